@@ -1,0 +1,22 @@
+# Compiler switches shared by the engine, the game, the tests and the benchmarks.
+add_library(quenor_options INTERFACE)
+target_compile_options(quenor_options INTERFACE
+    -Wall -Wextra -Wnon-virtual-dtor -Wcast-qual -Wformat=2 -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(quenor_options INTERFACE -Wshadow=local)
+else()
+    target_compile_options(quenor_options INTERFACE -Wshadow-uncaptured-local)
+endif()
+target_compile_definitions(quenor_options INTERFACE $<$<CONFIG:Debug>:QUENOR_DEBUG=1>)
+if(QUENOR_WERROR)
+    target_compile_options(quenor_options INTERFACE -Werror)
+endif()
+if(QUENOR_SANITIZE)
+    target_compile_options(quenor_options INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(quenor_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(QUENOR_BUILD_FUZZ)
+    target_compile_options(quenor_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+    target_link_options(quenor_options INTERFACE -fsanitize=address,undefined)
+endif()
