@@ -164,7 +164,7 @@ void applyVendor(ProcessorInfo& info, const char* vendor)
         if (vendor && sameTextIgnoringCase(vendor, row.vendor))
         {
             info.type = row.type;
-            info.name = row.name;
+            info.name = StringTable::get().insert(row.name);
             break;
         }
     }
@@ -217,7 +217,7 @@ void Processor::init(const ProcessorSources& sources)
 {
     Con::printLine("Processor Init:");
     info.type = 0;
-    info.name = "Unknown x86 Compatible";
+    info.name = StringTable::get().insert("Unknown x86 Compatible");
     info.mhz = 0;
     info.properties = PropC | 0x1000;
     // The vendor string is not read here, so no vendor row applies.
@@ -227,13 +227,13 @@ void Processor::init(const ProcessorSources& sources)
     info.mhz = readClockSpeed(sources);
     if (info.mhz == 0)
     {
-        Con::printLine("   %s, (Unknown) Mhz", info.name);
+        Con::printLine("   %s, (Unknown) Mhz", info.name.c_str());
         info.mhz = 200;
     }
     else if (info.mhz < 1000)
-        Con::printLine("   %s, ~%d Mhz", info.name, int(info.mhz));
+        Con::printLine("   %s, ~%d Mhz", info.name.c_str(), int(info.mhz));
     else
-        Con::printLine("   %s, ~%.2f Ghz", info.name, double(info.mhz) / 1000.0);
+        Con::printLine("   %s, ~%.2f Ghz", info.name.c_str(), double(info.mhz) / 1000.0);
 
     if (info.coreCount > 0 || info.packageCount > 0 || info.isHyperThreaded)
         info.properties |= PropMP;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/strings/stringTable.h"
+
 enum ProcessorProperty : std::uint32_t
 {
     PropC = 0x1, ///< portable C routines
@@ -19,7 +21,7 @@ enum ProcessorProperty : std::uint32_t
 struct ProcessorInfo
 {
     std::int32_t type = 0; ///< 0 unknown, 1 Intel, 21 AMD, 26 Cyrix
-    const char* name = "";
+    InternedString name;
     std::uint32_t mhz = 0;
     std::uint32_t properties = 0; ///< ProcessorProperty bits
     std::uint32_t logicalCount = 0;
