@@ -105,33 +105,13 @@ void debugBreak();
 
 // Fatal and warning checks exist in debug builds; ISV checks (invariants that
 // data from outside the program can break) in every build.
+// clang-format off
 #ifdef QUENOR_DEBUG
-#define QUENOR_ASSERT_FATAL(cond, message)                                                                   \
-    do                                                                                                       \
-    {                                                                                                        \
-        if (!(cond) && ::platformAssert(::PlatformAssert::Fatal, __FILE__, __LINE__, message))               \
-            ::Platform::debugBreak();                                                                        \
-    } while (false)
-#define QUENOR_ASSERT_WARN(cond, message)                                                                    \
-    do                                                                                                       \
-    {                                                                                                        \
-        if (!(cond) && ::platformAssert(::PlatformAssert::Warning, __FILE__, __LINE__, message))             \
-            ::Platform::debugBreak();                                                                        \
-    } while (false)
+#define QUENOR_ASSERT_FATAL(cond, message) do { if (!(cond) && ::platformAssert(::PlatformAssert::Fatal, __FILE__, __LINE__, message)) ::Platform::debugBreak(); } while (false)
+#define QUENOR_ASSERT_WARN(cond, message) do { if (!(cond) && ::platformAssert(::PlatformAssert::Warning, __FILE__, __LINE__, message)) ::Platform::debugBreak(); } while (false)
 #else
-#define QUENOR_ASSERT_FATAL(cond, message)                                                                   \
-    do                                                                                                       \
-    {                                                                                                        \
-    } while (false)
-#define QUENOR_ASSERT_WARN(cond, message)                                                                    \
-    do                                                                                                       \
-    {                                                                                                        \
-    } while (false)
+#define QUENOR_ASSERT_FATAL(cond, message) do { } while (false)
+#define QUENOR_ASSERT_WARN(cond, message) do { } while (false)
 #endif
-#define QUENOR_ASSERT_ISV(cond, message)                                                                     \
-    do                                                                                                       \
-    {                                                                                                        \
-        if (!(cond) && ::platformAssert(::PlatformAssert::FatalISV, __FILE__, __LINE__, message))            \
-            ::Platform::debugBreak();                                                                        \
-    } while (false)
+#define QUENOR_ASSERT_ISV(cond, message) do { if (!(cond) && ::platformAssert(::PlatformAssert::FatalISV, __FILE__, __LINE__, message)) ::Platform::debugBreak(); } while (false)
 // clang-format on
