@@ -110,8 +110,8 @@ void debugBreak();
 #define QUENOR_ASSERT_FATAL(cond, message) do { if (!(cond) && ::platformAssert(::PlatformAssert::Fatal, __FILE__, __LINE__, message)) ::Platform::debugBreak(); } while (false)
 #define QUENOR_ASSERT_WARN(cond, message) do { if (!(cond) && ::platformAssert(::PlatformAssert::Warning, __FILE__, __LINE__, message)) ::Platform::debugBreak(); } while (false)
 #else
-#define QUENOR_ASSERT_FATAL(cond, message) do { } while (false)
-#define QUENOR_ASSERT_WARN(cond, message) do { } while (false)
+#define QUENOR_ASSERT_FATAL(cond, message) do { (void)sizeof(!(cond)); } while (false)
+#define QUENOR_ASSERT_WARN(cond, message) do { (void)sizeof(!(cond)); } while (false)
 #endif
 #define QUENOR_ASSERT_ISV(cond, message) do { if (!(cond) && ::platformAssert(::PlatformAssert::FatalISV, __FILE__, __LINE__, message)) ::Platform::debugBreak(); } while (false)
 // clang-format on
