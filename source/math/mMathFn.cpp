@@ -197,17 +197,15 @@ void matrixOrthonormalize(MatrixF& mat)
 
 void matrixMultiply(const MatrixF& ma, const MatrixF& mb, MatrixF& mout)
 {
-    const float* a = ma.m;
-    const float* b = mb.m;
-    float* o = mout.m;
+    // Working on local copies tells the compiler that the output cannot alias
+    // the inputs, which lets it keep rows in vector registers.
+    float a[16], b[16], o[16];
+    std::memcpy(a, ma.m, sizeof(a));
+    std::memcpy(b, mb.m, sizeof(b));
     for (int r = 0; r < 4; ++r)
-    {
-        const float a0 = a[4 * r + 0], a1 = a[4 * r + 1], a2 = a[4 * r + 2], a3 = a[4 * r + 3];
-        o[4 * r + 0] = a0 * b[0] + a1 * b[4] + a2 * b[8] + a3 * b[12];
-        o[4 * r + 1] = a0 * b[1] + a1 * b[5] + a2 * b[9] + a3 * b[13];
-        o[4 * r + 2] = a0 * b[2] + a1 * b[6] + a2 * b[10] + a3 * b[14];
-        o[4 * r + 3] = a0 * b[3] + a1 * b[7] + a2 * b[11] + a3 * b[15];
-    }
+        for (int c = 0; c < 4; ++c)
+            o[4 * r + c] = a[4 * r] * b[c] + a[4 * r + 1] * b[4 + c] + a[4 * r + 2] * b[8 + c] + a[4 * r + 3] * b[12 + c];
+    std::memcpy(mout.m, o, sizeof(o));
 }
 
 void matrixMulBox(const MatrixF& mat, Point3F& min, Point3F& max)
@@ -243,10 +241,13 @@ float matrixDeterminant(const MatrixF& mat)
            (m[6] * m[1] - m[5] * m[2]) * m[8];
 }
 
-void matrixInverseTo(const MatrixF& mat, MatrixF& out)
+namespace
+{
+// The cofactor inverse with the 3x3 determinant already at hand.
+void inverseWithDeterminant(const MatrixF& mat, float det, MatrixF& out)
 {
     const float* m = mat.m;
-    const float invDet = 1.0f / matrixDeterminant(mat);
+    const float invDet = 1.0f / det;
     float r[9];
     r[0] = (m[5] * m[10] - m[6] * m[9]) * invDet;
     r[1] = (m[2] * m[9] - m[1] * m[10]) * invDet;
@@ -268,12 +269,19 @@ void matrixInverseTo(const MatrixF& mat, MatrixF& out)
     o[11] = -(r[6] * t0 + r[7] * t1 + r[8] * t2);
     o[12] = row3[0], o[13] = row3[1], o[14] = row3[2], o[15] = row3[3];
 }
+} // namespace
+
+void matrixInverseTo(const MatrixF& mat, MatrixF& out)
+{
+    inverseWithDeterminant(mat, matrixDeterminant(mat), out);
+}
 
 void matrixInverse(MatrixF& m)
 {
-    if (matrixDeterminant(m) == 0.0f)
+    const float det = matrixDeterminant(m);
+    if (det == 0.0f)
         return;
-    matrixInverseTo(m, m);
+    inverseWithDeterminant(m, det, m);
 }
 
 void matrixInverseScaled(const MatrixF& mat, const Point3F& s, const Plane3F& in, Plane3F& out)
