@@ -30,7 +30,8 @@ struct Inputs
 
 const Inputs& inputs()
 {
-    static const Inputs in = [] {
+    static const Inputs in = []
+    {
         Inputs r;
         std::mt19937 rng(1234);
         std::uniform_real_distribution<float> angle(-3.0f, 3.0f), pos(-10.0f, 10.0f), unit(0.0f, 1.0f);

@@ -11,14 +11,18 @@
 // Constant-initialised so that code running during static construction already
 // finds working kernels.
 constinit MathFunctionTable gMathFunctions = {
-    MathStd::matrixScale,        MathStd::normalizePoint3FTo,  MathStd::normalizePoint2F,
-    MathStd::normalizePoint3F,   MathStd::matrixAffineInverse, MathStd::eulerToMatrix,
-    MathStd::matrixTranspose,    MathStd::sinCos,              MathStd::matrixMulPoint4F,
-    MathStd::matrixOrthonormalize, MathStd::matrixMultiply,    MathStd::matrixMulBox,
-    MathStd::matrixInverseTo,    MathStd::matrixInverse,       MathStd::matrixMultiply,
-    MathStd::matrixInverseScaled, MathStd::quaternionToMatrix, MathStd::matrixDeterminant,
-    MathStd::normalizePoint2FTo, MathStd::dotProductArray,     MathStd::matrixIdentity,
-    MathStd::lerpPoint3F,        MathStd::catmullRom,          MathStd::eulerPosToMatrix,
+    MathStd::matrixScale,         MathStd::normalizePoint3FTo,
+    MathStd::normalizePoint2F,    MathStd::normalizePoint3F,
+    MathStd::matrixAffineInverse, MathStd::eulerToMatrix,
+    MathStd::matrixTranspose,     MathStd::sinCos,
+    MathStd::matrixMulPoint4F,    MathStd::matrixOrthonormalize,
+    MathStd::matrixMultiply,      MathStd::matrixMulBox,
+    MathStd::matrixInverseTo,     MathStd::matrixInverse,
+    MathStd::matrixMultiply,      MathStd::matrixInverseScaled,
+    MathStd::quaternionToMatrix,  MathStd::matrixDeterminant,
+    MathStd::normalizePoint2FTo,  MathStd::dotProductArray,
+    MathStd::matrixIdentity,      MathStd::lerpPoint3F,
+    MathStd::catmullRom,          MathStd::eulerPosToMatrix,
 };
 
 void installStandardMathFunctions()
@@ -204,7 +208,8 @@ void matrixMultiply(const MatrixF& ma, const MatrixF& mb, MatrixF& mout)
     std::memcpy(b, mb.m, sizeof(b));
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            o[4 * r + c] = a[4 * r] * b[c] + a[4 * r + 1] * b[4 + c] + a[4 * r + 2] * b[8 + c] + a[4 * r + 3] * b[12 + c];
+            o[4 * r + c] = a[4 * r] * b[c] + a[4 * r + 1] * b[4 + c] + a[4 * r + 2] * b[8 + c] +
+                           a[4 * r + 3] * b[12 + c];
     std::memcpy(mout.m, o, sizeof(o));
 }
 
@@ -329,7 +334,8 @@ void normalizePoint2FTo(Point2F& p, float len)
     p.y *= f;
 }
 
-void dotProductArray(const Point3F& n, const void* base, std::uint32_t count, std::uint32_t stride, float* out)
+void dotProductArray(const Point3F& n, const void* base, std::uint32_t count, std::uint32_t stride,
+                     float* out)
 {
     const auto* bytes = static_cast<const unsigned char*>(base);
     for (std::uint32_t i = 0; i < count; ++i)

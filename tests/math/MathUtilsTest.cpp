@@ -168,8 +168,10 @@ TEST(MathUtils, SegmentTriangleIsOneSided)
     EXPECT_TRUE(intersectSegmentTriangle(Point3F(0.2f, 0.2f, 1), Point3F(0.2f, 0.2f, -1), v0, v1, v2, &t));
     EXPECT_FLOAT_EQ(t, 0.5f);
     EXPECT_FALSE(intersectSegmentTriangle(Point3F(0.2f, 0.2f, -1), Point3F(0.2f, 0.2f, 1), v0, v1, v2, &t));
-    EXPECT_FALSE(intersectSegmentTriangle(Point3F(0.8f, 0.8f, 1), Point3F(0.8f, 0.8f, -1), v0, v1, v2, nullptr));
-    EXPECT_FALSE(intersectSegmentTriangle(Point3F(0.2f, 0.2f, 3), Point3F(0.2f, 0.2f, 2), v0, v1, v2, nullptr));
+    EXPECT_FALSE(
+        intersectSegmentTriangle(Point3F(0.8f, 0.8f, 1), Point3F(0.8f, 0.8f, -1), v0, v1, v2, nullptr));
+    EXPECT_FALSE(
+        intersectSegmentTriangle(Point3F(0.2f, 0.2f, 3), Point3F(0.2f, 0.2f, 2), v0, v1, v2, nullptr));
 }
 
 TEST(MathUtils, RayQuadAndPointInQuad)
