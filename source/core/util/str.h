@@ -5,7 +5,8 @@
 //
 // Threads: a String and its copies are used by one thread at a time (the
 // reference count is a plain integer). utf16() and intern() are safe to call
-// from several threads on shared buffers.
+// from several threads on shared buffers. Construction from UTF-16 converts
+// through the shared scratch buffer and is for the main thread only.
 //
 // Positions and counts given to the editing operations must lie within the
 // text. Debug builds stop at a call that breaks this; release builds clamp to
