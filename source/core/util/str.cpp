@@ -355,19 +355,8 @@ int String::compare(const String& other, std::uint32_t count, std::uint32_t mode
     return compare(other.c_str(), count, mode);
 }
 
-bool operator==(const String& a, const String& b)
+bool String::equalBytes(const String& a, const String& b)
 {
-    if (a.mData == b.mData)
-        return true;
-    // Two interned buffers never hold the same text.
-    if (a.mData->interned && b.mData->interned)
-        return false;
-    if (a.mData->length != b.mData->length)
-        return false;
-    const std::uint32_t hashA = a.mData->hashCaseSensitive.load(std::memory_order_relaxed);
-    const std::uint32_t hashB = b.mData->hashCaseSensitive.load(std::memory_order_relaxed);
-    if (hashA != String::StringData::NoHash && hashB != String::StringData::NoHash && hashA != hashB)
-        return false;
     return std::memcmp(a.c_str(), b.c_str(), a.length()) == 0;
 }
 
