@@ -128,6 +128,22 @@ private:
         throw ParseFailure::Syntax;
     }
 
+    [[noreturn]] static void overflow()
+    {
+        scriptParseError("parser stack overflow");
+        throw ParseFailure::StackOverflow;
+    }
+
+    /// Constructs built in a loop (operator chains, field and call chains,
+    /// index lists, switch cases and case values) nest their nodes as deep as
+    /// they are long, and the compiler walks trees recursively: their length
+    /// counts against the same limit as nesting.
+    void checkChain(std::int32_t length) const
+    {
+        if (length > kMaxParseStackEntries - mDepth)
+            overflow();
+    }
+
     // ---- nesting bound -------------------------------------------------------
 
     class Nesting
@@ -139,10 +155,7 @@ private:
             const std::uintptr_t used =
                 here < parser.mStackBase ? parser.mStackBase - here : here - parser.mStackBase;
             if (++parser.mDepth > kMaxParseStackEntries || used > kMaxParseStackBytes)
-            {
-                scriptParseError("parser stack overflow");
-                throw ParseFailure::StackOverflow;
-            }
+                overflow();
         }
         ~Nesting() { --mParser.mDepth; }
         Nesting(const Nesting&) = delete;
@@ -439,13 +452,17 @@ private:
         // switch costs no stack.
         IfStmtNode* first = nullptr;
         IfStmtNode* previous = nullptr;
+        std::int32_t caseCount = 0;
         do
         {
+            checkChain(++caseCount);
             const std::int32_t line = expect(ScriptToken::Case).line;
             ExprNode* values = parseValue();
             ExprNode* lastValue = values;
+            std::int32_t valueCount = 1;
             while (accept(ScriptToken::Or))
             {
+                checkChain(++valueCount);
                 ExprNode* value = parseValue();
                 lastValue->next = value;
                 lastValue = value;
@@ -689,7 +706,7 @@ private:
 
     Expr parseBinary(Expr left, int minBinding)
     {
-        for (;;)
+        for (std::int32_t chain = 1;; ++chain)
         {
             const std::int32_t op = peek();
             const int binding = bindingOf(op);
@@ -697,6 +714,7 @@ private:
                 return left;
             if (!left.node)
                 fail();
+            checkChain(chain);
             const ScanToken opToken = take();
             if (op == '?')
             {
@@ -754,13 +772,14 @@ private:
     // stmtexpr -> slot '=' expr | slot '=' '{' exprlist '}' | slot assignop
     Expr parsePostfix(Expr e)
     {
-        for (;;)
+        for (std::int32_t chain = 1;; ++chain)
         {
             const std::int32_t t = peek();
             if (t != '.' && t != ScriptToken::Arrow && t != ScriptToken::DoubleArrow)
                 return e;
             if (!e.node)
                 fail();
+            checkChain(chain);
             take();
             ExprNode* object = e.node;
             if (t != '.')
@@ -1016,8 +1035,9 @@ private:
     ExprNode* parseIndex()
     {
         ExprNode* index = parseValue();
-        while (accept(','))
+        for (std::int32_t chain = 1; accept(','); ++chain)
         {
+            checkChain(chain);
             ExprNode* right = parseValue();
             index = CommaCatExprNode::make(index->line, index, right);
         }

@@ -300,6 +300,7 @@ TEST(ScriptParser, Statements)
          "(if (== %a 1) ((call x)) elsecase (if (|| (== %a 2) (== %a 3)) ((call y)) ((call z))))"},
         {"switch$ (%s) { case \"a\" or \"b\": x(); }", "(if (|| ($= %s \"a\") ($= %s \"b\")) ((call x)))"},
         {"switch (%a) { case 1: }", "(if (== %a 1) ())"},
+        {"switch (%a) { case 1 or 2 or 3: x(); }", "(if (|| (== %a 1) (|| (== %a 2) (== %a 3))) ((call x)))"},
     };
     expectParses(cases, std::size(cases));
 }
@@ -569,8 +570,16 @@ TEST(ScriptParser, DeepNestingIsRefused)
         {"$a = " + nest(200000, "%b = ", "1", "") + ";", 2},
         {"$a = " + nest(200000, "new X() {", "", "};") + ";", 2},
         {"$a = " + nest(200000, "f(", "", ")") + ";", 2},
-        {"$a = " + nest(200000, "1 ? 2 : ", "3", "") + ";", 0},
-        {"$a = " + nest(200000, "1 + ", "3", "") + ";", 0},
+        // Chains built in a loop nest their trees as deep as they are long.
+        {"$a = " + nest(5000, "1 ? 2 : ", "3", "") + ";", 0},
+        {"$a = " + nest(5000, "1 + ", "3", "") + ";", 0},
+        {"$a = " + nest(200000, "1 ? 2 : ", "3", "") + ";", 2},
+        {"$a = " + nest(200000, "1 + ", "3", "") + ";", 2},
+        {"$a = %o" + nest(200000, ".f", "", "") + ";", 2},
+        {"$a = %o" + nest(200000, ".f()", "", "") + ";", 2},
+        {"$a = %v[" + nest(200000, "1, ", "1", "") + "];", 2},
+        {"switch (1) {" + nest(200000, " case 1: x();", "", "") + " }", 2},
+        {"switch (1) { case 0" + nest(200000, " or 1", "", "") + ": x(); }", 2},
     };
     for (const DepthCase& c : cases)
     {
@@ -591,8 +600,8 @@ TEST(ScriptParser, LongInputsParseWithoutDeepRecursion)
     for (int i = 0; i < 50000; ++i)
         statements += "$a = 1;\n";
     std::string cases = "switch (%a) {";
-    for (int i = 0; i < 20000; ++i)
-        cases += " case " + std::to_string(i) + ": x();";
+    for (int i = 0; i < 5000; ++i)
+        cases += " case " + std::to_string(i) + " or " + std::to_string(-i) + ": x();";
     cases += " }";
     for (const std::string& text : {statements, cases})
     {
