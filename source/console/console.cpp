@@ -1,51 +1,166 @@
-// Console output path.
+// Console output path, log file and console log list.
 #include "console/console.h"
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
+#include <cstring>
+#include <string>
 #include <vector>
+
+#include "console/consoleConstructor.h"
+#include "platform/consoleLogFile.h"
+#include "platform/platformTime.h"
+#include "platform/threads/mutex.h"
 
 namespace
 {
+constexpr std::size_t kPrintBufferSize = 8192;
+constexpr const char* kLogFileName = "console.log";
+
+// Output is accepted while gActive is set; gPrinting is held by the one print
+// that runs. Kept apart so that a shutdown during a print on another thread is
+// not undone when that print ends.
 std::atomic<bool> gActive{false};
+std::atomic<bool> gPrinting{false};
 std::vector<Con::OutputConsumer> gConsumers;
+
+bool gLogBufferEnabled = true;
+bool gUseTimestamp = false;
+std::int32_t gPrintLevel = 10;
+
+// Log file state. Prints are serialised by gPrinting, but setLogMode and
+// closeLogFile may come from another thread than a running print, so all file
+// state is also held under this lock. Never destroyed: prints can come late
+// in static destruction.
+Mutex& logFileLock()
+{
+    static Mutex* lock = new Mutex;
+    return *lock;
+}
+std::atomic<std::int32_t> gLogMode{0};
+bool gNewLogFile = false;
+ConsoleLogFile gLogFile;
+
+std::vector<ConsoleLogEntry> gLog;
+bool gLogLocked = false;
+
+std::string gUserDataPathOverride;
+
+std::uint32_t timestampOrigin()
+{
+    // Taken on the first time-stamped message; function statics initialise
+    // once even when two threads race here.
+    static const std::uint32_t origin = Platform::getRealMilliseconds();
+    return origin;
+}
+
+// The file path of the log in the user data folder, or false when it does not
+// fit the buffer.
+bool logFilePath(char* buffer, std::size_t size)
+{
+    const int written = std::snprintf(buffer, size, "%s%s", Con::getUserDataPath(), kLogFileName);
+    return written >= 0 && static_cast<std::size_t>(written) < size;
+}
+
+bool openLogFile(ConsoleLogFile::Access access)
+{
+    char path[4096];
+    if (!logFilePath(path, sizeof(path)))
+        return false;
+    return gLogFile.open(path, access);
+}
+
+void writeLogText(const char* text)
+{
+    gLogFile.write(text, std::strlen(text));
+    gLogFile.write("\r\n", 2);
+}
+
+void writeLogHeader()
+{
+    Platform::LocalTime now;
+    Platform::getLocalTime(now);
+    char header[128];
+    std::snprintf(header, sizeof(header), "//-------------------------- %d/%d/%d -- %02d:%02d:%02d -----\r\n",
+                  now.month + 1, now.monthday, now.year + 1900, now.hour, now.min, now.sec);
+    gLogFile.write(header, std::strlen(header));
+}
 } // namespace
+
+// ---- Output path --------------------------------------------------------------
 
 namespace Con
 {
 void initConsole()
 {
+    {
+        logFileLock().lock(true);
+        gNewLogFile = true;
+        logFileLock().unlock();
+    }
     gActive = true;
 }
 
 void shutdown()
 {
     gActive = false;
+    closeLogFile();
 }
 
 bool isActive()
 {
-    return gActive;
+    return gActive.load() && !gPrinting.load();
 }
 
 void logLine(ConsoleLogEntry::Level level, std::int32_t type, const char* format, std::va_list args)
 {
-    // A print from inside a consumer, or while another print runs, is dropped.
-    if (!gActive.exchange(false))
+    if (!gActive.load())
         return;
-    char buffer[8192];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    if (gPrinting.exchange(true))
+        return;
+
+    char buffer[kPrintBufferSize];
+    std::size_t offset = 0;
+    if (gUseTimestamp)
+    {
+        const std::uint32_t elapsed = Platform::getRealMilliseconds() - timestampOrigin();
+        const int seconds = static_cast<int>(elapsed * 0.001);
+        const int written =
+            std::snprintf(buffer, sizeof(buffer), "[+%4d.%03d]", seconds, static_cast<int>(elapsed % 1000));
+        if (written > 0)
+            offset = static_cast<std::size_t>(written);
+    }
+    std::vsnprintf(buffer + offset, sizeof(buffer) - offset, format, args);
+
     for (OutputConsumer consumer : gConsumers)
         consumer(static_cast<std::uint32_t>(level), buffer);
-    gActive = true;
+
+    if (gLogBufferEnabled || gLogMode.load() != 0)
+    {
+        for (char* c = buffer; *c != '\0'; ++c)
+            if (*c == '\t')
+                *c = '^';
+        char* line = buffer;
+        for (;;)
+        {
+            char* end = std::strchr(line, '\n');
+            if (end != nullptr)
+                *end = '\0';
+            logToFile(line);
+            if (end == nullptr)
+                break;
+            line = end + 1;
+        }
+    }
+
+    gPrinting = false;
 }
 
 void printLine(const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);
-    logLine(ConsoleLogEntry::Normal, 0, format, args);
+    logLine(ConsoleLogEntry::Normal, ConsoleLogEntry::General, format, args);
     va_end(args);
 }
 
@@ -53,7 +168,7 @@ void warnLine(const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);
-    logLine(ConsoleLogEntry::Warning, 0, format, args);
+    logLine(ConsoleLogEntry::Warning, ConsoleLogEntry::General, format, args);
     va_end(args);
 }
 
@@ -61,7 +176,7 @@ void errorLine(const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);
-    logLine(ConsoleLogEntry::Error, 0, format, args);
+    logLine(ConsoleLogEntry::Error, ConsoleLogEntry::General, format, args);
     va_end(args);
 }
 
@@ -97,4 +212,147 @@ void removeConsumer(OutputConsumer consumer)
         }
     }
 }
+
+// ---- Log file -----------------------------------------------------------------
+
+void setLogMode(std::int32_t mode)
+{
+    Mutex& lock = logFileLock();
+    lock.lock(true);
+    const std::int32_t current = gLogMode.load();
+    if ((mode & LogFileModeMask) != (current & LogFileModeMask))
+    {
+        if (mode != 0 && current == 0)
+            gNewLogFile = true;
+        if ((current & LogFileModeMask) == LogKeepOpen)
+            gLogFile.close();
+        else if ((mode & LogFileModeMask) == LogKeepOpen)
+            openLogFile(ConsoleLogFile::Access::WriteTruncate);
+        gLogMode = mode;
+    }
+    lock.unlock();
+}
+
+std::int32_t getLogMode()
+{
+    return gLogMode.load();
+}
+
+void closeLogFile()
+{
+    Mutex& lock = logFileLock();
+    lock.lock(true);
+    gLogFile.close();
+    lock.unlock();
+}
+
+void logToFile(const char* line)
+{
+    Mutex& lock = logFileLock();
+    lock.lock(true);
+    const std::int32_t mode = gLogMode.load();
+    if (mode != 0)
+    {
+        const bool openPerLine = (mode & LogFileModeMask) == LogOpenPerLine;
+        if (openPerLine)
+            openLogFile(ConsoleLogFile::Access::ReadWriteKeep);
+        if (gLogFile.isOpen())
+        {
+            gLogFile.seekToEnd();
+            if (gNewLogFile)
+            {
+                writeLogHeader();
+                gNewLogFile = false;
+                if ((mode & LogDumpList) != 0)
+                {
+                    gLogMode = mode & ~LogDumpList;
+                    ConsoleLogEntry* entries = nullptr;
+                    std::uint32_t count = 0;
+                    lockLog(entries, count);
+                    for (std::uint32_t i = 0; i < count; ++i)
+                        writeLogText(entries[i].mText);
+                    unlockLog();
+                }
+            }
+            writeLogText(line);
+        }
+        if (openPerLine)
+            gLogFile.close();
+    }
+    lock.unlock();
+}
+
+// ---- Console log list ---------------------------------------------------------
+
+void lockLog(ConsoleLogEntry*& entries, std::uint32_t& count)
+{
+    gLogLocked = true;
+    entries = gLog.data();
+    count = static_cast<std::uint32_t>(gLog.size());
+}
+
+void unlockLog()
+{
+    gLogLocked = false;
+}
+
+void clearLog()
+{
+    if (gLogLocked)
+        return;
+    gLog.clear();
+}
+
+// ---- Output switches ----------------------------------------------------------
+
+bool getLogBufferEnabled()
+{
+    return gLogBufferEnabled;
+}
+
+void setLogBufferEnabled(bool enabled)
+{
+    gLogBufferEnabled = enabled;
+}
+
+bool getUseTimestamp()
+{
+    return gUseTimestamp;
+}
+
+void setUseTimestamp(bool enabled)
+{
+    gUseTimestamp = enabled;
+}
+
+std::int32_t getPrintLevel()
+{
+    return gPrintLevel;
+}
+
+void setPrintLevel(std::int32_t level)
+{
+    gPrintLevel = level;
+}
+
+// ---- User data folder ---------------------------------------------------------
+
+void setUserDataPathOverride(const char* folder)
+{
+    gUserDataPathOverride = folder != nullptr ? folder : "";
+    if (!gUserDataPathOverride.empty() && gUserDataPathOverride.back() != '/')
+        gUserDataPathOverride += '/';
+}
+
+const char* getUserDataPath()
+{
+    return gUserDataPathOverride.c_str();
+}
 } // namespace Con
+
+// ---- Script functions ---------------------------------------------------------
+
+ConsoleFunction(cls, void, 1, 1, "()@brief Clears the console output.\n\n@ingroup Console")
+{
+    Con::clearLog();
+}
