@@ -15,6 +15,7 @@
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"
+#include "core/util/uuid.h"
 #include "math/mColor.h"
 #include "math/mRect.h"
 
@@ -42,6 +43,7 @@ std::int32_t TypeBoolVector;
 std::int32_t TypeColorF;
 std::int32_t TypeColorI;
 std::int32_t TypeRectUV;
+std::int32_t TypeUUID;
 
 namespace
 {
@@ -650,4 +652,25 @@ public:
 ColorFType gTypeColorF;
 ColorIType gTypeColorI;
 RectUVType gTypeRectUV;
+// ===========================================================================
+// Identifiers
+
+class UUIDType : public ValueType<Quenor::UUID>
+{
+public:
+    UUIDType() : ValueType(&TypeUUID, "TypeUUID", "uuid", &EngineTypes::uuidType()) {}
+    void setData(void* dest, std::int32_t argc, const char** argv, const EnumTable*, std::uint32_t) override
+    {
+        if (!single(argc, "(TypeUUID) Cannot set multiple args to a single uuid."))
+            return;
+        if (!value(dest).fromString(argv[0]))
+            Con::errorLine("Error parsing UUID: '%s'", argv[0] ? argv[0] : "");
+    }
+    const char* getData(const void* src, const EnumTable*, std::uint32_t) override
+    {
+        return Con::copyStringToScratchText(value(src).toString());
+    }
+};
+
+UUIDType gTypeUUID;
 } // namespace

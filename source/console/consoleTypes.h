@@ -42,3 +42,6 @@ extern std::int32_t TypeBoolVector;
 extern std::int32_t TypeColorF;
 extern std::int32_t TypeColorI;
 extern std::int32_t TypeRectUV;
+
+// Identifiers
+extern std::int32_t TypeUUID;

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/util/tVector.h"
+#include "core/util/uuid.h"
 #include "math/mColor.h"
 
 namespace
@@ -240,6 +241,13 @@ const EngineTypeInfo& colorIType()
     return sType;
 }
 
+const EngineTypeInfo& uuidType()
+{
+    static const EngineFieldTable sTable = {0, nullptr};
+    static EngineStructTypeInfo<Quenor::UUID> sType("UUID", &EngineExportScope::root(), nullptr, &sTable);
+    return sType;
+}
+
 const EngineTypeInfo& floatVectorType()
 {
     static const EngineFieldTable sTable = {0, nullptr};
@@ -274,5 +282,6 @@ namespace
      EngineTypes::byteType(), EngineTypes::ubyteType(), EngineTypes::intType(), EngineTypes::uintType(),
      EngineTypes::floatType(), EngineTypes::doubleType(), EngineTypes::stringType(), EngineTypes::ptrType(),
      EngineTypes::typeKindType(), EngineTypes::colorFType(), EngineTypes::colorIType(),
-     EngineTypes::floatVectorType(), EngineTypes::intVectorType(), EngineTypes::boolVectorType(), true);
+     EngineTypes::uuidType(), EngineTypes::floatVectorType(), EngineTypes::intVectorType(),
+     EngineTypes::boolVectorType(), true);
 } // namespace

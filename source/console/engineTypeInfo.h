@@ -375,6 +375,7 @@ const EngineTypeInfo& ptrType();
 const EngineTypeInfo& typeKindType();
 const EngineTypeInfo& colorFType();
 const EngineTypeInfo& colorIType();
+const EngineTypeInfo& uuidType();
 const EngineTypeInfo& floatVectorType();
 const EngineTypeInfo& intVectorType();
 const EngineTypeInfo& boolVectorType();

@@ -137,6 +137,7 @@ TEST(EngineTypeInfo, EveryRecordIsOnTheGlobalList)
                            "Reflection::EngineTypeKind",
                            "ColorF",
                            "ColorI",
+                           "UUID",
                            "FloatVector",
                            "IntVector",
                            "BoolVector",
