@@ -1,0 +1,1 @@
+// Vorlith: the main script the program runs at start-up.
