@@ -14,22 +14,11 @@
 
 #include "console/ast.h"
 #include "console/console.h"
+#include "console/consoleInternal.h"
 #include "console/scriptLexer.h"
 
 namespace
 {
-// TEMPORARY until the variable dictionary lands.
-std::string gTmpScriptError;
-const char* getScriptErrorText()
-{
-    return gTmpScriptError.c_str();
-}
-void setScriptErrorText(const char* t)
-{
-    gTmpScriptError = t;
-}
-void setScriptErrorHash(std::int32_t) {}
-
 /// Machine stack a parse may use; well inside the main thread's stack even in
 /// sanitizer builds, whose frames are several times larger.
 constexpr std::uintptr_t kMaxParseStackBytes = 4u << 20;
@@ -1193,9 +1182,25 @@ void scriptParseError(const char* format, ...)
     Con::errorLineOfType(ConsoleLogEntry::Script, "%s", context.c_str());
     Con::warnLineOfType(ConsoleLogEntry::Script, ">>> Error report complete.\n");
 
-    const std::string value = appendScriptError(getScriptErrorText(), fileName.c_str(), line);
-    setScriptErrorText(value.c_str());
-    setScriptErrorHash(gScriptErrorHash);
+    VariableTable& globals = gEvalState.getGlobals();
+    StringTable& names = StringTable::get();
+    const InternedString errorName = names.insert("$ScriptError");
+    // Read as the console reads a global: absent is empty, without a warning.
+    VariableEntry* previous = globals.find(errorName);
+    const char* previousText = previous ? previous->mValue.getText() : "";
+    const std::string value = appendScriptError(previousText ? previousText : "", fileName.c_str(), line);
+    globals.setVariable(errorName, value.c_str());
+
+    // An integer value, stored the way the console stores one.
+    VariableEntry* hash = globals.findOrAdd(names.insert("$ScriptErrorHash"));
+    if (hash && hash->mIsConstant)
+        Con::errorLine("Cannot assign value to constant '%s'.", hash->mName.c_str());
+    else if (hash)
+    {
+        hash->mValue.setInt(static_cast<std::uint32_t>(gScriptErrorHash));
+        if (hash->mNotify)
+            hash->mNotify->notify();
+    }
     if (gScriptErrorHash < INT32_MAX)
         ++gScriptErrorHash;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/ast.h"
+#include "console/consoleInternal.h"
 #include "console/scriptLexer.h"
 #include "support/logCapture.h"
 
@@ -637,4 +638,38 @@ TEST(ScriptParser, ScannerErrorsFailTheParse)
         }
         EXPECT_EQ(errors, c.errors) << c.text.substr(0, 40);
     }
+}
+
+TEST(ScriptParser, ErrorsAccumulateInScriptErrorVariables)
+{
+    test::LogCapture log;
+    VariableTable& globals = gEvalState.getGlobals();
+    const InternedString errorName = StringTable::get().insert("$ScriptError");
+    const InternedString hashName = StringTable::get().insert("$ScriptErrorHash");
+    globals.setVariable(errorName, "");
+
+    EXPECT_EQ(parse("%a;", "one.cs").result, 1);
+    EXPECT_STREQ(globals.getVariableText(errorName), "one.cs Line: 1 - Syntax error.");
+    const std::uint32_t firstHash = globals.find(hashName)->mValue.getInt();
+    EXPECT_GE(firstHash, 1000u);
+
+    EXPECT_EQ(parse("\n\n%b;", "two.cs").result, 1);
+    EXPECT_STREQ(globals.getVariableText(errorName),
+                 "one.cs Line: 1 - Syntax error.\ntwo.cs Line: 3 - Syntax error.");
+    EXPECT_EQ(globals.find(hashName)->mValue.getInt(), firstHash + 1);
+
+    // Without a file name only the message is logged; the variables stay.
+    EXPECT_EQ(parse("%c;", nullptr).result, 1);
+    EXPECT_EQ(globals.find(hashName)->mValue.getInt(), firstHash + 1);
+
+    // However many errors a run makes, the value keeps only the newest lines.
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(parse("%a;", "many.cs").result, 1);
+    const std::string value = globals.getVariableText(errorName);
+    EXPECT_LE(value.size(), 1023u);
+    const std::string line = "many.cs Line: 1 - Syntax error.";
+    EXPECT_EQ(value.rfind("\n" + line), value.size() - line.size() - 1);
+    EXPECT_EQ(value.find(line), 0u);
+    EXPECT_EQ(value.find("one.cs"), std::string::npos);
+    EXPECT_EQ(globals.find(hashName)->mValue.getInt(), firstHash + 101);
 }
