@@ -44,7 +44,9 @@ const MatrixF* LazyMatrixSet::computeProduct(LazyMatrixSet& set, std::uint32_t i
 
 const MatrixF* LazyMatrixSet::computeInverse(LazyMatrixSet& set, std::uint32_t index)
 {
-    const Index source = index == WorldToObject ? ObjectToWorld : index == CameraToWorld ? WorldToCamera : ObjectToCamera;
+    const Index source = index == WorldToObject   ? ObjectToWorld
+                         : index == CameraToWorld ? WorldToCamera
+                                                  : ObjectToCamera;
     const MatrixF& m = set.get(source);
     gMathFunctions.matrixInverseTo(m, set.mMatrices[index]);
     set.bind(Index(index), evaluateStored);

@@ -84,5 +84,6 @@ void BilinearPatch3F::set(const Point3F& a, const Point3F& b, const Point3F& c, 
 
 Point3F BilinearPatch3F::evaluate(float u, float v) const
 {
-    return (mCorners[0] * (1.0f - v) + mCorners[1] * v) * (1.0f - u) + (mCorners[2] * (1.0f - v) + mCorners[3] * v) * u;
+    return (mCorners[0] * (1.0f - v) + mCorners[1] * v) * (1.0f - u) +
+           (mCorners[2] * (1.0f - v) + mCorners[3] * v) * u;
 }

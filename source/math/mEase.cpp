@@ -293,9 +293,9 @@ float EaseF::getValue(float t, float b, float c, float d) const
     using Curve = float (*)(float, float, float, float);
     // Rows by type, columns by direction (in-out, in, out).
     static constexpr Curve curves[][3] = {
-        {easeInOutQuad, easeInQuad, easeOutQuad},       {easeInOutCubic, easeInCubic, easeOutCubic},
-        {easeInOutQuart, easeInQuart, easeOutQuart},    {easeInOutQuint, easeInQuint, easeOutQuint},
-        {easeInOutSine, easeInSine, easeOutSine},       {easeInOutExpo, easeInExpo, easeOutExpo},
+        {easeInOutQuad, easeInQuad, easeOutQuad},    {easeInOutCubic, easeInCubic, easeOutCubic},
+        {easeInOutQuart, easeInQuart, easeOutQuart}, {easeInOutQuint, easeInQuint, easeOutQuint},
+        {easeInOutSine, easeInSine, easeOutSine},    {easeInOutExpo, easeInExpo, easeOutExpo},
         {easeInOutCirc, easeInCirc, easeOutCirc},
     };
     switch (mType)

@@ -10,16 +10,18 @@ using Triangle = SubdividedSphere::Triangle;
 void computeNormals(Triangle* tris, std::uint32_t count)
 {
     for (std::uint32_t i = 0; i < count; ++i)
-        tris[i].normal = mCross(tris[i].corners[1] - tris[i].corners[0], tris[i].corners[2] - tris[i].corners[0]);
+        tris[i].normal =
+            mCross(tris[i].corners[1] - tris[i].corners[0], tris[i].corners[2] - tris[i].corners[0]);
 }
 
 const Triangle* octahedron()
 {
-    static const auto* const tris = [] {
+    static const auto* const tris = []
+    {
         static Triangle t[8] = {
-            {{{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {}},   {{{0, 1, 0}, {0, 0, 1}, {-1, 0, 0}}, {}},
-            {{{-1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, {}}, {{{0, -1, 0}, {0, 0, 1}, {1, 0, 0}}, {}},
-            {{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {}},  {{{0, 1, 0}, {-1, 0, 0}, {0, 0, -1}}, {}},
+            {{{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {}},    {{{0, 1, 0}, {0, 0, 1}, {-1, 0, 0}}, {}},
+            {{{-1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, {}},  {{{0, -1, 0}, {0, 0, 1}, {1, 0, 0}}, {}},
+            {{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {}},   {{{0, 1, 0}, {-1, 0, 0}, {0, 0, -1}}, {}},
             {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {}}, {{{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}, {}},
         };
         computeNormals(t, 8);
@@ -59,7 +61,8 @@ const SubdividedSphere::Mesh* SubdividedSphere::getLevel(std::uint32_t level)
             const Point3F& a = src.triangles[i].corners[0];
             const Point3F& b = src.triangles[i].corners[1];
             const Point3F& c = src.triangles[i].corners[2];
-            const Point3F ab = midpointOnSphere(a, b), bc = midpointOnSphere(b, c), ac = midpointOnSphere(a, c);
+            const Point3F ab = midpointOnSphere(a, b), bc = midpointOnSphere(b, c),
+                          ac = midpointOnSphere(a, c);
             *out++ = {{a, ab, ac}, {}};
             *out++ = {{ab, b, bc}, {}};
             *out++ = {{ac, ab, bc}, {}};

@@ -32,7 +32,7 @@ public:
 
     /// The mesh of a level, building the missing levels below it; null (with
     /// an error line) for a level above MaxLevel.
-    const Mesh* getLevel(std::uint32_t level);
+    [[nodiscard]] const Mesh* getLevel(std::uint32_t level);
     std::uint32_t getNumLevels() const { return std::uint32_t(mLevels.size()); }
 
 private:

@@ -106,7 +106,7 @@ TEST(OrientedBox, CornersAndContainment)
 TEST(Sphere3F, IntersectsLine)
 {
     const Sphere3F s(Point3F(0, 5, 0), 1.0f);
-    EXPECT_TRUE(s.intersectsLine(Point3F(0, 0, 0), Point3F(0, 1, 0)));  // end only gives the direction
+    EXPECT_TRUE(s.intersectsLine(Point3F(0, 0, 0), Point3F(0, 1, 0)));   // end only gives the direction
     EXPECT_FALSE(s.intersectsLine(Point3F(0, 0, 0), Point3F(0, -1, 0))); // behind
     EXPECT_FALSE(s.intersectsLine(Point3F(2, 0, 0), Point3F(2, 1, 0)));
     EXPECT_TRUE(s.intersectsLine(Point3F(0, 5, 0), Point3F(0, 6, 0))); // from inside

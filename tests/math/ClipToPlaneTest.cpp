@@ -13,8 +13,8 @@ const Plane3F kPlaneZ(0, 0, 1, 0); // keeps z >= 0
 std::vector<Point3F> clip(const std::vector<Point3F>& in, std::uint32_t capacity = 0)
 {
     std::vector<Point3F> out(capacity ? capacity : in.size() + 1);
-    const std::uint32_t n =
-        SGUtil::clipToPlane(in.data(), std::uint32_t(in.size()), kPlaneZ, out.data(), std::uint32_t(out.size()));
+    const std::uint32_t n = SGUtil::clipToPlane(in.data(), std::uint32_t(in.size()), kPlaneZ, out.data(),
+                                                std::uint32_t(out.size()));
     out.resize(n);
     return out;
 }
@@ -41,9 +41,7 @@ TEST(ClipToPlane, ClipsConvexPolygons)
         {"wholly in front is unchanged",
          {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
          {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}},
-        {"two vertices behind",
-         {{0, 0, 1}, {1, 0, -1}, {0, 0, -1}},
-         {{0, 0, 1}, {0.5f, 0, 0}, {0, 0, 0}}},
+        {"two vertices behind", {{0, 0, 1}, {1, 0, -1}, {0, 0, -1}}, {{0, 0, 1}, {0.5f, 0, 0}, {0, 0, 0}}},
         {"wholly behind", {{0, 0, -1}, {1, 0, -1}, {1, 1, -1}}, {}},
         {"on the plane only", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {}},
         {"empty", {}, {}},
@@ -84,12 +82,14 @@ TEST(ClipToPlane, RefusesResultsThatDoNotFit)
     log.clear();
     std::vector<Point3F> big(200);
     EXPECT_EQ(SGUtil::clipToPlane(ring.data(), 128, kPlaneZ, big.data(), 200), 0u);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "MaxWindingPoints exceeded in scenegraph.  Fatal error."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "MaxWindingPoints exceeded in scenegraph.  Fatal error."));
 
     std::vector<Point3F> tooMany(129, Point3F(0, 0, 1));
     log.clear();
     EXPECT_EQ(SGUtil::clipToPlane(tooMany.data(), 129, kPlaneZ, big.data(), 200), 0u);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "MaxWindingPoints exceeded in scenegraph.  Fatal error."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "MaxWindingPoints exceeded in scenegraph.  Fatal error."));
 }
 
 TEST(ClipToPlane, NaNPointsDoNotHang)

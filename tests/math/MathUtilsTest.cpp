@@ -81,7 +81,7 @@ TEST(MathUtils, AnglesAndDirections)
     EXPECT_NEAR(r.x, 0.0f, 1e-6f);
     EXPECT_NEAR(r.y, 1.0f, 1e-6f);
     Point2F four[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    rotatePoints2D(four, kPi);
+    rotatePoint2D(four, kPi);
     EXPECT_NEAR(four[1].y, -1.0f, 1e-6f);
     EXPECT_GT(cross2D(Point2F(0, 0), Point2F(1, 0), Point2F(0, 1)), 0.0f);
 }
@@ -168,8 +168,10 @@ TEST(MathUtils, SegmentTriangleIsOneSided)
     EXPECT_TRUE(intersectSegmentTriangle(Point3F(0.2f, 0.2f, 1), Point3F(0.2f, 0.2f, -1), v0, v1, v2, &t));
     EXPECT_FLOAT_EQ(t, 0.5f);
     EXPECT_FALSE(intersectSegmentTriangle(Point3F(0.2f, 0.2f, -1), Point3F(0.2f, 0.2f, 1), v0, v1, v2, &t));
-    EXPECT_FALSE(intersectSegmentTriangle(Point3F(0.8f, 0.8f, 1), Point3F(0.8f, 0.8f, -1), v0, v1, v2, nullptr));
-    EXPECT_FALSE(intersectSegmentTriangle(Point3F(0.2f, 0.2f, 3), Point3F(0.2f, 0.2f, 2), v0, v1, v2, nullptr));
+    EXPECT_FALSE(
+        intersectSegmentTriangle(Point3F(0.8f, 0.8f, 1), Point3F(0.8f, 0.8f, -1), v0, v1, v2, nullptr));
+    EXPECT_FALSE(
+        intersectSegmentTriangle(Point3F(0.2f, 0.2f, 3), Point3F(0.2f, 0.2f, 2), v0, v1, v2, nullptr));
 }
 
 TEST(MathUtils, RayQuadAndPointInQuad)

@@ -41,13 +41,15 @@ TEST(QuadPatch, RefusesFewerThanThreePoints)
     EXPECT_FALSE(patch.evaluate(0.5f, out));
     patch.setControlPoint(Point3F(1, 0, 0), 0);
     EXPECT_FALSE(patch.evaluate(0.5f, out));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "QuadPatch::evaluate - a quadratic patch needs three control points"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "QuadPatch::evaluate - a quadratic patch needs three control points"));
 
     SplCtrlPts two;
     two.addPoint(Point3F(0, 0, 0));
     two.addPoint(Point3F(1, 0, 0));
     EXPECT_FALSE(patch.calc(two, 0.5f, out));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "QuadPatch::calc - a quadratic patch needs three control points, got 2"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "QuadPatch::calc - a quadratic patch needs three control points, got 2"));
     EXPECT_EQ(out, Point3F(7, 7, 7));
 }
 

@@ -52,12 +52,9 @@ TEST(Plane3F, ClassifyBox)
         int expected;
     };
     const Case cases[] = {
-        {{0, 0, 1, 1, 1, 2}, 1},
-        {{0, 0, -2, 1, 1, -1}, -1},
-        {{0, 0, -1, 1, 1, 1}, 0},
-        {{0, 0, 0.004f, 1, 1, 1}, 0},    // touching within 0.005
-        {{0, 0, -1, 1, 1, -0.004f}, 0},
-        {{0, 0, 0.006f, 1, 1, 1}, 1},
+        {{0, 0, 1, 1, 1, 2}, 1},        {{0, 0, -2, 1, 1, -1}, -1},
+        {{0, 0, -1, 1, 1, 1}, 0},       {{0, 0, 0.004f, 1, 1, 1}, 0}, // touching within 0.005
+        {{0, 0, -1, 1, 1, -0.004f}, 0}, {{0, 0, 0.006f, 1, 1, 1}, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(plane.classifyBox(c.box), c.expected) << c.box.minExtents.z;

@@ -32,5 +32,6 @@ TEST(SubdividedSphere, RefusesLevelsPastTheLimit)
     EXPECT_EQ(s.getLevel(SubdividedSphere::MaxLevel + 1), nullptr);
     EXPECT_EQ(s.getLevel(0xFFFFFFFFu), nullptr);
     EXPECT_EQ(s.getNumLevels(), 1u);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "SubdividedSphere::getLevel - level 9 exceeds the limit of 8"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "SubdividedSphere::getLevel - level 9 exceeds the limit of 8"));
 }

@@ -139,7 +139,8 @@ TEST(ViewFrustum, ProjectionMatrices)
     EXPECT_EQ(ortho[10], -0.1f);
     EXPECT_EQ(ortho[15], 1.0f);
 
-    test::expectNear(projectionRotation, test::rows({1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}), 1e-7f);
+    test::expectNear(projectionRotation, test::rows({1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}),
+                     1e-7f);
 
     ViewFrustum f = standardFrustum();
     MatrixF viaFrustum, direct;
@@ -177,7 +178,8 @@ TEST(ViewFrustum, ProjectAndUnproject)
     // Unprojection of the viewport centre lands on the view axis.
     MatrixF affineProj(true);
     Point3F world;
-    MathUtils::unprojectScreenPoint(Point3F(400, 300, 0), world, viewport, MatrixF(true), affineProj, 1.0f, 100.0f);
+    MathUtils::unprojectScreenPoint(Point3F(400, 300, 0), world, viewport, MatrixF(true), affineProj, 1.0f,
+                                    100.0f);
     EXPECT_NEAR(world.x, 0.0f, 1e-5f);
     EXPECT_NEAR(world.y, 0.0f, 1e-5f);
     EXPECT_NEAR(world.z, 100.0f, 1e-3f);

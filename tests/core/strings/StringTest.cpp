@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/consoleConstructor.h"
 #include "core/strings/textBuilder.h"
 #include "core/util/str.h"
 
@@ -340,6 +341,15 @@ TEST(String, ReplaceTextReplacesEveryOccurrence)
     for (const Case& c : cases)
         EXPECT_STREQ(String(c.text).replace(String(c.from), String(c.to)).c_str(), c.expected) << c.text;
 
+    std::string many;
+    std::string expected;
+    for (int i = 0; i < 150; ++i)
+    {
+        many += "ab" + std::to_string(i);
+        expected += "X" + std::to_string(i);
+    }
+    EXPECT_STREQ(String(many.c_str()).replace(String("ab"), String("X")).c_str(), expected.c_str());
+
     String unchanged("abc");
     const char* before = unchanged.c_str();
     unchanged.replace(String("q"), String("r"));
@@ -404,4 +414,20 @@ TEST(String, SplitTrailingNumber)
     const String name("shared");
     std::int32_t number = 0;
     EXPECT_EQ(String::splitTrailingNumber(name, number).c_str(), name.c_str());
+}
+
+TEST(String, DumpStringMemStatsIsRegisteredWithoutArgumentBounds)
+{
+    const ConsoleConstructor* record = ConsoleConstructor::getFirst();
+    while (record != nullptr &&
+           (record->mFuncName == nullptr || std::strcmp(record->mFuncName, "dumpStringMemStats") != 0))
+        record = record->mNext;
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mClassName, nullptr);
+    EXPECT_EQ(record->mMinArgs, 0);
+    EXPECT_EQ(record->mMaxArgs, 0);
+    EXPECT_NE(record->mVoidCallback, nullptr);
+    EXPECT_STREQ(
+        record->mUsage,
+        "()@brief Dumps information about String memory usage\n\n@ingroup Debugging\n@ingroup Strings\n");
 }
