@@ -74,7 +74,8 @@ ConsoleFunction(mathInit, void, 1, 10,
                 "DETECT, C, FPU, MMX, 3DNOW or SSE; none means DETECT.\n@ingroup Math")
 {
     const char* words[9];
-    const std::int32_t count = argc - 1;
+    // The caller enforces the bounds; the clamp keeps words in range regardless.
+    const std::int32_t count = argc < 1 ? 0 : (argc > 10 ? 9 : argc - 1);
     for (std::int32_t i = 0; i < count; ++i)
         words[i] = argv[i + 1].getText();
     installMathFunctions(Platform::parseMathExtensions(count, words));
