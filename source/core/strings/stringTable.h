@@ -23,7 +23,10 @@ public:
     constexpr operator const char*() const noexcept { return mText; }
     constexpr bool isNull() const noexcept { return mText == nullptr; }
 
-    friend constexpr bool operator==(InternedString a, InternedString b) noexcept { return a.mText == b.mText; }
+    friend constexpr bool operator==(InternedString a, InternedString b) noexcept
+    {
+        return a.mText == b.mText;
+    }
     friend constexpr bool operator==(InternedString a, std::nullptr_t) noexcept { return a.mText == nullptr; }
     friend bool operator==(InternedString, const char*) = delete;
 

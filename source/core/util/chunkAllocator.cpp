@@ -12,9 +12,7 @@ std::size_t roundUp(std::size_t n)
 }
 } // namespace
 
-ChunkAllocator::ChunkAllocator(std::size_t blockSize) : mBlockSize(blockSize)
-{
-}
+ChunkAllocator::ChunkAllocator(std::size_t blockSize) : mBlockSize(blockSize) {}
 
 ChunkAllocator::~ChunkAllocator()
 {
