@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <locale.h>
+
+#include "core/util/str.h"
 
 namespace
 {
@@ -86,5 +89,36 @@ void fileTimeToLocalTime(std::uint64_t fileTime, LocalTime* out)
     copyCalendar(tm, *out);
     // tm_year counts from 1900, so an earlier year is negative here.
     out->year = std::uint16_t(tm.tm_year < 0 ? 0 : tm.tm_year);
+}
+
+String localTimeToDateString(const LocalTime& time)
+{
+    std::tm tm{};
+    tm.tm_sec = time.sec;
+    tm.tm_min = time.min;
+    tm.tm_hour = time.hour;
+    tm.tm_mday = time.monthday;
+    tm.tm_mon = time.month;
+    tm.tm_year = time.year;
+    tm.tm_wday = time.weekday;
+    tm.tm_yday = time.yearday;
+    tm.tm_isdst = time.isdst ? 1 : 0;
+
+    // The user's locale comes from the environment; the program's own stays "C".
+    locale_t userLocale = newlocale(LC_ALL_MASK, "", locale_t(0));
+    if (!userLocale)
+        userLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+
+    char date[1024] = "";
+    char clock[1024] = "";
+    if (userLocale)
+    {
+        if (strftime_l(date, sizeof(date), "%x", &tm, userLocale) == 0)
+            date[0] = 0;
+        if (strftime_l(clock, sizeof(clock), "%X", &tm, userLocale) == 0)
+            clock[0] = 0;
+        freelocale(userLocale);
+    }
+    return String(date) + "\t" + clock;
 }
 } // namespace Platform

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class String;
+
 namespace Platform
 {
 /// Local calendar time; field order is part of the interface.
@@ -40,4 +42,8 @@ bool getLocalTime(LocalTime& out);
 /// A null record: nothing. A time the calendar cannot express leaves the
 /// record zeroed. Years before 1900 read as year 0.
 void fileTimeToLocalTime(std::uint64_t fileTime, LocalTime* out);
+
+/// The user's locale's short date, one tab, then its time of day. A part the
+/// locale cannot format is left empty.
+String localTimeToDateString(const LocalTime& time);
 } // namespace Platform

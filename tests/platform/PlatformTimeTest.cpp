@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
+#include "core/util/str.h"
 #include "platform/platformTime.h"
 
 namespace
@@ -100,4 +102,24 @@ TEST(PlatformTime, LocalTimeMatchesTheCalendar)
     EXPECT_EQ(t.year, tm.tm_year);
     EXPECT_EQ(t.yearday, tm.tm_yday);
     EXPECT_GE(Platform::getTime(), std::uint32_t(before));
+}
+
+TEST(PlatformTime, DateStringSeparatesDateAndTimeByOneTab)
+{
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    setenv("LC_ALL", "C", 1);
+    Platform::LocalTime t;
+    t.year = 121;
+    t.month = 2;
+    t.monthday = 4;
+    t.weekday = 4;
+    t.hour = 5;
+    t.min = 6;
+    t.sec = 7;
+    EXPECT_STREQ(Platform::localTimeToDateString(t).c_str(), "03/04/21\t05:06:07");
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }

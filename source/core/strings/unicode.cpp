@@ -5,6 +5,8 @@
 
 #include "console/console.h"
 #include "core/strings/frameScratchBuffer.h"
+#include "core/util/hashFunction.h"
+#include "core/util/tDictionary.h"
 
 namespace
 {
@@ -46,6 +48,53 @@ bool isHighSurrogate(char16_t unit)
 bool isLowSurrogate(char16_t unit)
 {
     return (unit & 0xFC00) == 0xDC00;
+}
+
+// Memoised UTF-8 -> UTF-16 conversions, keyed by the lookup2 hash of the
+// UTF-8 text. A text whose hash is taken by another text is never cached.
+// Entries live until process exit.
+class ConversionCache
+{
+public:
+    struct Entry
+    {
+        char* text;
+        char16_t* units;
+        std::uint32_t count;
+    };
+
+    ~ConversionCache()
+    {
+        for (auto& node : mTable)
+        {
+            delete[] node.value.text;
+            delete[] node.value.units;
+        }
+    }
+
+    const Entry* find(std::uint32_t hash) const
+    {
+        const auto* node = mTable.find(hash);
+        return node != nullptr ? &node->value : nullptr;
+    }
+
+    void store(std::uint32_t hash, const char* text, std::size_t textLength, const char16_t* units,
+               std::uint32_t count)
+    {
+        Entry entry{new char[textLength + 1], new char16_t[count], count};
+        std::memcpy(entry.text, text, textLength + 1);
+        std::memcpy(entry.units, units, count * sizeof(char16_t));
+        mTable.insertUnique(hash, entry);
+    }
+
+private:
+    HashTable<std::uint32_t, Entry> mTable;
+};
+
+ConversionCache& conversionCache()
+{
+    static ConversionCache cache;
+    return cache;
 }
 
 // Converts text into buffer (count units); *complete tells whether the whole
@@ -189,8 +238,26 @@ std::uint32_t utf8ToUtf16(const char* text, char16_t* buffer, std::uint32_t coun
         buffer[0] = 0;
         return 0;
     }
+
+    // The whole text keys the cache, so a small buffer still receives every
+    // character that fits rather than a text cut mid-sequence.
+    const std::size_t length = std::strlen(text);
+    const std::uint32_t hash = hashBytes(text, length);
+    ConversionCache& cache = conversionCache();
+    const ConversionCache::Entry* cached = cache.find(hash);
+    if (cached != nullptr && std::strcmp(cached->text, text) == 0)
+    {
+        const std::uint32_t units = cached->count < count - 1 ? cached->count : count - 1;
+        std::memcpy(buffer, cached->units, units * sizeof(char16_t));
+        buffer[units] = 0;
+        return units;
+    }
+
     bool complete = false;
-    return decodeIntoUnits(text, buffer, count, &complete);
+    const std::uint32_t units = decodeIntoUnits(text, buffer, count, &complete);
+    if (cached == nullptr && complete)
+        cache.store(hash, text, length, buffer, units);
+    return units;
 }
 
 std::uint32_t utf16ToUtf8(const char16_t* text, char* buffer, std::uint32_t size)

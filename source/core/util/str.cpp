@@ -9,6 +9,7 @@
 #include <new>
 
 #include "console/console.h"
+#include "console/consoleConstructor.h"
 #include "core/strings/stringFunctions.h"
 #include "core/strings/textBuilder.h"
 #include "core/strings/unicode.h"
@@ -734,4 +735,13 @@ String String::splitTrailingNumber(const String& name, std::int32_t& number)
     if (cut == 0)
         return EmptyString;
     return name.substr(0, cut);
+}
+
+// ---- Script functions ------------------------------------------------------
+
+// Kept for scripts that call it; String keeps no memory statistics to dump.
+ConsoleFunction(
+    dumpStringMemStats, void, 0, 0,
+    "()@brief Dumps information about String memory usage\n\n@ingroup Debugging\n@ingroup Strings\n")
+{
 }

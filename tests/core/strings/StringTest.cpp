@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/consoleConstructor.h"
 #include "core/strings/textBuilder.h"
 #include "core/util/str.h"
 
@@ -404,4 +405,20 @@ TEST(String, SplitTrailingNumber)
     const String name("shared");
     std::int32_t number = 0;
     EXPECT_EQ(String::splitTrailingNumber(name, number).c_str(), name.c_str());
+}
+
+TEST(String, DumpStringMemStatsIsRegisteredWithoutArgumentBounds)
+{
+    const ConsoleConstructor* record = ConsoleConstructor::getFirst();
+    while (record != nullptr &&
+           (record->mFuncName == nullptr || std::strcmp(record->mFuncName, "dumpStringMemStats") != 0))
+        record = record->mNext;
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mClassName, nullptr);
+    EXPECT_EQ(record->mMinArgs, 0);
+    EXPECT_EQ(record->mMaxArgs, 0);
+    EXPECT_NE(record->mVoidCallback, nullptr);
+    EXPECT_STREQ(
+        record->mUsage,
+        "()@brief Dumps information about String memory usage\n\n@ingroup Debugging\n@ingroup Strings\n");
 }

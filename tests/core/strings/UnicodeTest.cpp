@@ -284,3 +284,15 @@ TEST(Unicode, IsValidUtf8Bom)
                 << c.warning;
     }
 }
+
+TEST(Unicode, CachedConversionsStayCorrectForTextsSharingAHash)
+{
+    // "t14447" and "t31255" have the same lookup2 hash.
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(toUnits("t14447"), (std::vector<char16_t>{'t', '1', '4', '4', '4', '7'}));
+        EXPECT_EQ(toUnits("t31255"), (std::vector<char16_t>{'t', '3', '1', '2', '5', '5'}));
+    }
+    // A cached text served into a smaller buffer is cut to it.
+    EXPECT_EQ(toUnits("t14447", 3), (std::vector<char16_t>{'t', '1'}));
+}
