@@ -107,6 +107,8 @@ public:
     /// leaves the content as it was.
     std::uint32_t write(const void* buffer, std::uint32_t size) override;
 
+    MemFileEntry* getEntry() const { return mEntry; }
+
 private:
     bool isUsable() const
     {
