@@ -2,6 +2,7 @@
 #include "core/resourceManager.h"
 
 #include "console/console.h"
+#include "console/consoleConstructor.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/mountSystem.h"
 #include "core/util/chunkAllocator.h"
@@ -308,3 +309,8 @@ void ResourceManager::notifiedFileChanged(const Path& path, bool log)
     }
     mChangeSignal.notify(path);
 }
+
+// ---- Script functions ------------------------------------------------------
+
+// Kept for scripts that still call it; the cache has nothing to report.
+ConsoleFunction(resourceDump, void, 1, 1, "") {}

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/consoleConstructor.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/fileSystemFunctions.h"
 #include "core/memVolume.h"
@@ -283,4 +284,17 @@ TEST_F(ResourceManagerTest, LoadWatchesTheFileUntilTheLastHandleGoes)
     }
     EXPECT_EQ(volume->notifier->removes, 1);
     Quenor::FS::unmount(String("rw"));
+}
+
+TEST(ResourceManager, ResourceDumpIsRegistered)
+{
+    const ConsoleConstructor* found = nullptr;
+    for (const ConsoleConstructor* record = ConsoleConstructor::getFirst(); record; record = record->mNext)
+        if (record->mClassName == nullptr && std::string(record->mFuncName) == "resourceDump")
+            found = record;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->mMinArgs, 1);
+    EXPECT_EQ(found->mMaxArgs, 1);
+    EXPECT_STREQ(found->mUsage, "");
+    EXPECT_NE(found->mVoidCallback, nullptr);
 }
