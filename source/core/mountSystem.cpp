@@ -17,6 +17,15 @@ bool sameRoot(const String& a, const String& b)
     return a.equal(b, String::NoCase);
 }
 
+/// Appends with geometric growth: results of a large tree would otherwise
+/// be copied again every sixteen entries.
+void appendResult(Vector<String>& out, String&& text)
+{
+    if (out.size() == out.capacity())
+        out.reserve(out.capacity() < 16 ? 16 : out.capacity() * 2);
+    out.push_back(std::move(text));
+}
+
 /// A path holding only root and directory part.
 Path rootAndDirectory(const String& root, const String& directory)
 {
@@ -327,7 +336,7 @@ std::int32_t MountSystem::findByPatternBase(const Path& base, const String& patt
         return -1;
 
     if (includeDirectories)
-        out.push_back(String("DIR:") + base.getPath());
+        appendResult(out, String("DIR:") + base.getPath());
 
     const String& basePath = base.getFullPath();
     Vector<String> subFolders;
@@ -348,7 +357,7 @@ std::int32_t MountSystem::findByPatternBase(const Path& base, const String& patt
         const bool matches = multiplePatterns ? matchAnyPattern(pattern.c_str(), info.name.c_str(), false)
                                               : matchWildcard(pattern.c_str(), info.name.c_str(), false);
         if (matches)
-            out.push_back(Path::join(basePath, '/', name));
+            appendResult(out, Path::join(basePath, '/', name));
     }
     dir->close();
     dir = DirectoryRef();
