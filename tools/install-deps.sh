@@ -8,6 +8,8 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config clang
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # libraries the benchmarks compare against
+    libeigen3-dev libglm-dev
     # libraries the engine links
     zlib1g-dev
     # tools the tests compare against

@@ -71,15 +71,24 @@ Point3F Box3F::getCorner(std::uint32_t i) const
     const Point3F& b = maxExtents;
     switch (i)
     {
-    case 0: return {b.x, a.y, a.z};
-    case 1: return {b.x, a.y, b.z};
-    case 2: return {a.x, a.y, b.z};
-    case 3: return {a.x, a.y, a.z};
-    case 4: return {b.x, b.y, a.z};
-    case 5: return {b.x, b.y, b.z};
-    case 6: return {a.x, b.y, b.z};
-    case 7: return {a.x, b.y, a.z};
-    default: return {0.0f, 0.0f, 0.0f};
+    case 0:
+        return {b.x, a.y, a.z};
+    case 1:
+        return {b.x, a.y, b.z};
+    case 2:
+        return {a.x, a.y, b.z};
+    case 3:
+        return {a.x, a.y, a.z};
+    case 4:
+        return {b.x, b.y, a.z};
+    case 5:
+        return {b.x, b.y, b.z};
+    case 6:
+        return {a.x, b.y, b.z};
+    case 7:
+        return {a.x, b.y, a.z};
+    default:
+        return {0.0f, 0.0f, 0.0f};
     }
 }
 

@@ -11,14 +11,18 @@
 // Constant-initialised so that code running during static construction already
 // finds working kernels.
 constinit MathFunctionTable gMathFunctions = {
-    MathStd::matrixScale,        MathStd::normalizePoint3FTo,  MathStd::normalizePoint2F,
-    MathStd::normalizePoint3F,   MathStd::matrixAffineInverse, MathStd::eulerToMatrix,
-    MathStd::matrixTranspose,    MathStd::sinCos,              MathStd::matrixMulPoint4F,
-    MathStd::matrixOrthonormalize, MathStd::matrixMultiply,    MathStd::matrixMulBox,
-    MathStd::matrixInverseTo,    MathStd::matrixInverse,       MathStd::matrixMultiply,
-    MathStd::matrixInverseScaled, MathStd::quaternionToMatrix, MathStd::matrixDeterminant,
-    MathStd::normalizePoint2FTo, MathStd::dotProductArray,     MathStd::matrixIdentity,
-    MathStd::lerpPoint3F,        MathStd::catmullRom,          MathStd::eulerPosToMatrix,
+    MathStd::matrixScale,         MathStd::normalizePoint3FTo,
+    MathStd::normalizePoint2F,    MathStd::normalizePoint3F,
+    MathStd::matrixAffineInverse, MathStd::eulerToMatrix,
+    MathStd::matrixTranspose,     MathStd::sinCos,
+    MathStd::matrixMulPoint4F,    MathStd::matrixOrthonormalize,
+    MathStd::matrixMultiply,      MathStd::matrixMulBox,
+    MathStd::matrixInverseTo,     MathStd::matrixInverse,
+    MathStd::matrixMultiply,      MathStd::matrixInverseScaled,
+    MathStd::quaternionToMatrix,  MathStd::matrixDeterminant,
+    MathStd::normalizePoint2FTo,  MathStd::dotProductArray,
+    MathStd::matrixIdentity,      MathStd::lerpPoint3F,
+    MathStd::catmullRom,          MathStd::eulerPosToMatrix,
 };
 
 void installStandardMathFunctions()
@@ -197,17 +201,16 @@ void matrixOrthonormalize(MatrixF& mat)
 
 void matrixMultiply(const MatrixF& ma, const MatrixF& mb, MatrixF& mout)
 {
-    const float* a = ma.m;
-    const float* b = mb.m;
-    float* o = mout.m;
+    // Working on local copies tells the compiler that the output cannot alias
+    // the inputs, which lets it keep rows in vector registers.
+    float a[16], b[16], o[16];
+    std::memcpy(a, ma.m, sizeof(a));
+    std::memcpy(b, mb.m, sizeof(b));
     for (int r = 0; r < 4; ++r)
-    {
-        const float a0 = a[4 * r + 0], a1 = a[4 * r + 1], a2 = a[4 * r + 2], a3 = a[4 * r + 3];
-        o[4 * r + 0] = a0 * b[0] + a1 * b[4] + a2 * b[8] + a3 * b[12];
-        o[4 * r + 1] = a0 * b[1] + a1 * b[5] + a2 * b[9] + a3 * b[13];
-        o[4 * r + 2] = a0 * b[2] + a1 * b[6] + a2 * b[10] + a3 * b[14];
-        o[4 * r + 3] = a0 * b[3] + a1 * b[7] + a2 * b[11] + a3 * b[15];
-    }
+        for (int c = 0; c < 4; ++c)
+            o[4 * r + c] = a[4 * r] * b[c] + a[4 * r + 1] * b[4 + c] + a[4 * r + 2] * b[8 + c] +
+                           a[4 * r + 3] * b[12 + c];
+    std::memcpy(mout.m, o, sizeof(o));
 }
 
 void matrixMulBox(const MatrixF& mat, Point3F& min, Point3F& max)
@@ -243,10 +246,13 @@ float matrixDeterminant(const MatrixF& mat)
            (m[6] * m[1] - m[5] * m[2]) * m[8];
 }
 
-void matrixInverseTo(const MatrixF& mat, MatrixF& out)
+namespace
+{
+// The cofactor inverse with the 3x3 determinant already at hand.
+void inverseWithDeterminant(const MatrixF& mat, float det, MatrixF& out)
 {
     const float* m = mat.m;
-    const float invDet = 1.0f / matrixDeterminant(mat);
+    const float invDet = 1.0f / det;
     float r[9];
     r[0] = (m[5] * m[10] - m[6] * m[9]) * invDet;
     r[1] = (m[2] * m[9] - m[1] * m[10]) * invDet;
@@ -268,12 +274,19 @@ void matrixInverseTo(const MatrixF& mat, MatrixF& out)
     o[11] = -(r[6] * t0 + r[7] * t1 + r[8] * t2);
     o[12] = row3[0], o[13] = row3[1], o[14] = row3[2], o[15] = row3[3];
 }
+} // namespace
+
+void matrixInverseTo(const MatrixF& mat, MatrixF& out)
+{
+    inverseWithDeterminant(mat, matrixDeterminant(mat), out);
+}
 
 void matrixInverse(MatrixF& m)
 {
-    if (matrixDeterminant(m) == 0.0f)
+    const float det = matrixDeterminant(m);
+    if (det == 0.0f)
         return;
-    matrixInverseTo(m, m);
+    inverseWithDeterminant(m, det, m);
 }
 
 void matrixInverseScaled(const MatrixF& mat, const Point3F& s, const Plane3F& in, Plane3F& out)
@@ -321,7 +334,8 @@ void normalizePoint2FTo(Point2F& p, float len)
     p.y *= f;
 }
 
-void dotProductArray(const Point3F& n, const void* base, std::uint32_t count, std::uint32_t stride, float* out)
+void dotProductArray(const Point3F& n, const void* base, std::uint32_t count, std::uint32_t stride,
+                     float* out)
 {
     const auto* bytes = static_cast<const unsigned char*>(base);
     for (std::uint32_t i = 0; i < count; ++i)

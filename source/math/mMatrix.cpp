@@ -42,9 +42,11 @@ bool MatrixF::isOrthonormalAffine() const
     for (int i = 0; i < 3; ++i)
     {
         for (int j = i + 1; j < 3; ++j)
-            if (std::fabs(mDot(cols[i], cols[j])) > tolerance || std::fabs(mDot(rows[i], rows[j])) > tolerance)
+            if (std::fabs(mDot(cols[i], cols[j])) > tolerance ||
+                std::fabs(mDot(rows[i], rows[j])) > tolerance)
                 return false;
-        if (std::fabs(cols[i].lenSquared() - 1.0f) > tolerance || std::fabs(rows[i].lenSquared() - 1.0f) > tolerance)
+        if (std::fabs(cols[i].lenSquared() - 1.0f) > tolerance ||
+            std::fabs(rows[i].lenSquared() - 1.0f) > tolerance)
             return false;
     }
     return true;

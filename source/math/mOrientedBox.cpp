@@ -28,8 +28,8 @@ void OrientedBox::updateCorners()
     static const float signs[8][3] = {{1, -1, -1}, {1, -1, 1}, {-1, -1, 1}, {-1, -1, -1},
                                       {1, 1, -1},  {1, 1, 1},  {-1, 1, 1},  {-1, 1, -1}};
     for (int c = 0; c < 8; ++c)
-        mPoints[c] = mCenter + mAxes[0] * (signs[c][0] * mHalfExtents.x) + mAxes[1] * (signs[c][1] * mHalfExtents.y) +
-                     mAxes[2] * (signs[c][2] * mHalfExtents.z);
+        mPoints[c] = mCenter + mAxes[0] * (signs[c][0] * mHalfExtents.x) +
+                     mAxes[1] * (signs[c][1] * mHalfExtents.y) + mAxes[2] * (signs[c][2] * mHalfExtents.z);
 }
 
 bool OrientedBox::isContained(const Point3F& p) const

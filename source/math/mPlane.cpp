@@ -92,7 +92,8 @@ void PlaneTransformer::transform(const Plane3F& in, Plane3F& out) const
 
 void PlaneTransformer::getIdentity(PlaneTransformer& out)
 {
-    static const PlaneTransformer identity = [] {
+    static const PlaneTransformer identity = []
+    {
         PlaneTransformer t;
         t.set(MatrixF(true), Point3F(1.0f, 1.0f, 1.0f));
         return t;
@@ -159,7 +160,8 @@ std::uint32_t clipToPlane(const Point3F* points, std::uint32_t count, const Plan
     Point3F result[MaxWindingPoints];
     std::uint32_t k = 0;
     bool overflow = false;
-    auto append = [&](const Point3F& p) {
+    auto append = [&](const Point3F& p)
+    {
         if (k >= limit)
         {
             overflow = true;

@@ -41,10 +41,10 @@ struct Plane3F
     void setPlaneFromPointNormal(const Point3F& point, const Point3F& normal);
     /// The point where p1 -> p2 crosses the plane; false when the segment is
     /// parallel or the crossing lies outside the segment.
-    bool intersectSegmentPoint(const Point3F& p1, const Point3F& p2, Point3F& out) const;
+    [[nodiscard]] bool intersectSegmentPoint(const Point3F& p1, const Point3F& p2, Point3F& out) const;
     /// The line shared with other: a point of both planes and the (not
     /// normalised) direction; false for parallel planes.
-    bool intersectTwoPlanes(const Plane3F& other, Point3F& point, Point3F& direction) const;
+    [[nodiscard]] bool intersectTwoPlanes(const Plane3F& other, Point3F& point, Point3F& direction) const;
     /// -1 wholly behind, 1 wholly in front, 0 straddling or within 0.005.
     int classifyBox(const Box3F& box) const;
 };

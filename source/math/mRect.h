@@ -13,7 +13,10 @@ struct RectI
 
     constexpr RectI() = default;
     constexpr RectI(const Point2I& p, const Point2I& e) : point(p), extent(e) {}
-    constexpr RectI(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) : point(x, y), extent(w, h) {}
+    constexpr RectI(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
+        : point(x, y), extent(w, h)
+    {
+    }
     constexpr bool operator==(const RectI&) const = default;
 
     /// Replaces this rectangle by its intersection with other (always written);

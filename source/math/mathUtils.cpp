@@ -14,8 +14,8 @@ namespace MathUtils
 // ---------------------------------------------------------------------------
 // Projections
 
-void tileExtents(float& left, float& right, float& top, float& bottom, std::uint32_t count, const Point2I& tile,
-                 const Point2F& overlap)
+void tileExtents(float& left, float& right, float& top, float& bottom, std::uint32_t count,
+                 const Point2I& tile, const Point2F& overlap)
 {
     if (count == 1)
         return;
@@ -89,7 +89,8 @@ bool projectToViewport(const Point3F& point, Point3F& out, const RectI& viewport
     out.y = (1.0f - v.y / v.w) * 0.5f * vh + vy;
     out.z = v.z / v.w;
     // Written as acceptance tests so that NaN results are rejected.
-    return out.z >= 0.0f && out.z <= 1.0f && out.x >= vx && out.x <= vx + vw && out.y >= vy && out.y <= vy + vh;
+    return out.z >= 0.0f && out.z <= 1.0f && out.x >= vx && out.x <= vx + vw && out.y >= vy &&
+           out.y <= vy + vh;
 }
 
 bool projectWorldToScreen(const Point3F& point, Point3F& out, const RectI& viewport, const MatrixF& world,
@@ -186,7 +187,7 @@ Point2F rotatePoint2D(const Point2F& p, float radians)
     return {p.x * c - p.y * s, p.x * s + p.y * c};
 }
 
-void rotatePoints2D(Point2F points[4], float radians)
+void rotatePoint2D(Point2F points[4], float radians)
 {
     for (int i = 0; i < 4; ++i)
         points[i] = rotatePoint2D(points[i], radians);
@@ -221,7 +222,8 @@ VectorF randomDirectionInCone(const VectorF& axis, float thetaMin, float thetaMa
 {
     MatrixF orient;
     orientationFromDirection(orient, axis);
-    const float theta = float(mathRandom.nextInt()) * (1.0f / 2147483648.0f) * (thetaMax - thetaMin) + thetaMin;
+    const float theta =
+        float(mathRandom.nextInt()) * (1.0f / 2147483648.0f) * (thetaMax - thetaMin) + thetaMin;
     const float phi = float(mathRandom.nextInt()) * (1.0f / 2147483648.0f) * (phiMax - phiMin) + phiMin;
 
     Point3F result = axis;
@@ -286,9 +288,11 @@ float distanceToTriangle(const Point3F& A, const Point3F& B, const Point3F& C, c
     float t = a01 * b0 - a00 * b1;
     float sq;
 
-    auto interior = [&] { return s * (a00 * s + a01 * t + 2.0f * b0) + t * (a01 * s + a11 * t + 2.0f * b1) + c; };
+    auto interior = [&]
+    { return s * (a00 * s + a01 * t + 2.0f * b0) + t * (a01 * s + a11 * t + 2.0f * b1) + c; };
     // Minimum along the edge t = 0 (s in [0, 1]) and along s = 0 (t in [0, 1]).
-    auto edgeS = [&] {
+    auto edgeS = [&]
+    {
         t = 0.0f;
         if (b0 >= 0.0f)
         {
@@ -306,7 +310,8 @@ float distanceToTriangle(const Point3F& A, const Point3F& B, const Point3F& C, c
             sq = b0 * s + c;
         }
     };
-    auto edgeT = [&] {
+    auto edgeT = [&]
+    {
         s = 0.0f;
         if (b1 >= 0.0f)
         {
@@ -621,12 +626,13 @@ std::vector<Point2F> convexHull2D(std::vector<Point2F> points)
     if (points.empty())
         return hull;
     sortPoint2FByXY(points);
-    auto buildChain = [](auto first, auto last) {
+    auto buildChain = [](auto first, auto last)
+    {
         std::vector<Point2F> chain;
         for (auto it = first; it != last; ++it)
         {
-            while (chain.size() >= 2 &&
-                   cross2D(chain[chain.size() - 1] - chain[chain.size() - 2], *it - chain[chain.size() - 2]) <= 0.0f)
+            while (chain.size() >= 2 && cross2D(chain[chain.size() - 1] - chain[chain.size() - 2],
+                                                *it - chain[chain.size() - 2]) <= 0.0f)
                 chain.pop_back();
             chain.push_back(*it);
         }

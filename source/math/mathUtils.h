@@ -17,8 +17,8 @@ namespace MathUtils
 // --- projections -----------------------------------------------------------
 
 /// Narrows the extents to one tile of count x count; nothing when count is 1.
-void tileExtents(float& left, float& right, float& top, float& bottom, std::uint32_t count, const Point2I& tile,
-                 const Point2F& overlap);
+void tileExtents(float& left, float& right, float& top, float& bottom, std::uint32_t count,
+                 const Point2I& tile, const Point2F& overlap);
 /// Near-plane extents of a vertical field of view; null outputs are skipped.
 void frustumExtentsFromFov(float* left, float* right, float* top, float* bottom, float fovY, float aspect,
                            float nearDist);
@@ -30,9 +30,10 @@ void makeOrthoProjection(MatrixF& out, float left, float right, float top, float
 void makePerspectiveProjection(MatrixF& out, float fovY, float aspect, float nearDist, float farDist);
 /// out is always written; false when the point lands outside the viewport or
 /// the depth range 0..1.
-bool projectToViewport(const Point3F& point, Point3F& out, const RectI& viewport, const MatrixF& m);
-bool projectWorldToScreen(const Point3F& point, Point3F& out, const RectI& viewport, const MatrixF& world,
-                          const MatrixF& projection);
+[[nodiscard]] bool projectToViewport(const Point3F& point, Point3F& out, const RectI& viewport,
+                                     const MatrixF& m);
+[[nodiscard]] bool projectWorldToScreen(const Point3F& point, Point3F& out, const RectI& viewport,
+                                        const MatrixF& world, const MatrixF& projection);
 void unprojectScreenPoint(const Point3F& screen, Point3F& out, const RectI& viewport, const MatrixF& world,
                           const MatrixF& projection, float zNear, float zFar);
 
@@ -48,7 +49,7 @@ void vectorFromYawPitch(VectorF& out, float yaw, float pitch);
 void rotateAroundX(Point3F& p, float degrees);
 void rotateAroundZ(Point3F& p, float degrees);
 Point2F rotatePoint2D(const Point2F& p, float radians);
-void rotatePoints2D(Point2F points[4], float radians);
+void rotatePoint2D(Point2F points[4], float radians);
 float cross2D(const Point2F& a, const Point2F& b);
 /// Positive for a counter-clockwise triangle a, b, c.
 float cross2D(const Point2F& a, const Point2F& b, const Point2F& c);
@@ -56,7 +57,8 @@ float cross2D(const Point2F& a, const Point2F& b, const Point2F& c);
 // --- random ----------------------------------------------------------------
 
 Point2F randomPointInCircle(float radius);
-VectorF randomDirectionInCone(const VectorF& axis, float thetaMin, float thetaMax, float phiMin, float phiMax);
+VectorF randomDirectionInCone(const VectorF& axis, float thetaMin, float thetaMax, float phiMin,
+                              float phiMax);
 
 // --- closest points and distances -----------------------------------------
 

@@ -59,7 +59,8 @@ void ViewFrustum::setFromFov(bool ortho, float fovY, float aspect, float nearDis
     mNearBottom = -mNearTop;
     mNearLeft = -mNearRight;
     if (mNumTiles != 1)
-        MathUtils::tileExtents(mNearLeft, mNearRight, mNearTop, mNearBottom, mNumTiles, mCurrTile, mTileOverlap);
+        MathUtils::tileExtents(mNearLeft, mNearRight, mNearTop, mNearBottom, mNumTiles, mCurrTile,
+                               mTileOverlap);
     mIsOrtho = ortho;
     mNearDist = nearDist;
     mFarDist = farDist;
@@ -258,8 +259,8 @@ void ViewFrustum::getProjectionMatrix(MatrixF& out, bool rotate) const
         MathUtils::makeOrthoProjection(out, mNearLeft, mNearRight, mNearTop, mNearBottom, mNearDist, mFarDist,
                                        rotate);
     else
-        MathUtils::makeFrustumProjection(out, mNearLeft, mNearRight, mNearTop, mNearBottom, mNearDist, mFarDist,
-                                         rotate);
+        MathUtils::makeFrustumProjection(out, mNearLeft, mNearRight, mNearTop, mNearBottom, mNearDist,
+                                         mFarDist, rotate);
     out.mulL(mProjectionOffsetMatrix);
 }
 

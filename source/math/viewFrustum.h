@@ -67,11 +67,13 @@ public:
                 const MatrixF& transform);
 
     // --- setters (each marks the derived data dirty)
-    void setExtents(bool ortho, float left, float right, float top, float bottom, float nearDist, float farDist,
+    void setExtents(bool ortho, float left, float right, float top, float bottom, float nearDist,
+                    float farDist, const MatrixF& transform);
+    void setFromFov(bool ortho, float fovY, float aspect, float nearDist, float farDist,
                     const MatrixF& transform);
-    void setFromFov(bool ortho, float fovY, float aspect, float nearDist, float farDist, const MatrixF& transform);
     /// Tangents up, down, left, right of the half angles.
-    void setFromTangents(bool ortho, float nearDist, float farDist, const float tangents[4], const MatrixF& transform);
+    void setFromTangents(bool ortho, float nearDist, float farDist, const float tangents[4],
+                         const MatrixF& transform);
     /// Keeps field of view and aspect; nothing when both values are current.
     void setNearFarDist(float nearDist, float farDist);
     void setNearDist(float nearDist) { setNearFarDist(nearDist, mFarDist); }

@@ -57,8 +57,8 @@ TEST(MatrixF, EulerSpecialCasesAgreeWithGeneralFormula)
 TEST(MatrixF, EulerGeneralIsProductYXZ)
 {
     const Point3F e(0.3f, -0.4f, 1.2f);
-    const MatrixF expected =
-        product(product(MatrixF(Point3F(0, e.y, 0)), MatrixF(Point3F(e.x, 0, 0))), MatrixF(Point3F(0, 0, e.z)));
+    const MatrixF expected = product(product(MatrixF(Point3F(0, e.y, 0)), MatrixF(Point3F(e.x, 0, 0))),
+                                     MatrixF(Point3F(0, 0, e.z)));
     test::expectNear(MatrixF(e), expected, 1e-6f);
 }
 

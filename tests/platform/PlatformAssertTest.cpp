@@ -114,6 +114,7 @@ TEST(PlatformAssertDeathTest, AbortEndsTheProcessWithCodeOne)
         testing::ExitedWithCode(1), "");
 }
 
+#ifdef QUENOR_DEBUG
 TEST(PlatformAssertDeathTest, HeadlessDebugBuildAborts)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -125,15 +126,22 @@ TEST(PlatformAssertDeathTest, HeadlessDebugBuildAborts)
         },
         testing::ExitedWithCode(1), "Fatal: \\(.*PlatformAssertTest.cpp @ [0-9]+\\): arithmetic");
 }
+#else
+TEST(PlatformAssert, HeadlessReleaseBuildIgnores)
+{
+    EXPECT_EQ(PlatformAssert::getHeadlessAnswer(), PlatformAssert::Answer::Ignore);
+}
+#endif
 
 TEST(PlatformAssert, HeadlessAnswerIsASetting)
 {
     PlatformAssert::create();
+    const PlatformAssert::Answer previous = PlatformAssert::getHeadlessAnswer();
     PlatformAssert::setHeadlessAnswer(PlatformAssert::Answer::Ignore);
     testing::internal::CaptureStderr();
     const bool result = platformAssert(PlatformAssert::Fatal, "h.cpp", 5, "headless");
     const std::string err = testing::internal::GetCapturedStderr();
-    PlatformAssert::setHeadlessAnswer(PlatformAssert::Answer::Abort);
+    PlatformAssert::setHeadlessAnswer(previous);
     PlatformAssert::destroy();
     EXPECT_FALSE(result);
     EXPECT_EQ(err, "Fatal: (h.cpp @ 5): headless\n");

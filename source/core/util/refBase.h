@@ -22,11 +22,8 @@ public:
         WeakRefBase* get() const { return mObject; }
         std::uint32_t getRefCount() const { return mRefCount; }
         void incRefCount() { ++mRefCount; }
-        void decRefCount()
-        {
-            if (--mRefCount == 0)
-                delete this;
-        }
+        /// Frees the record when this was its last holder.
+        void decRefCount();
 
     private:
         friend class WeakRefBase;

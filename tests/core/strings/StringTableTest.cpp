@@ -146,3 +146,16 @@ TEST(StringTable, GlobalTableIsCreatedOnce)
     EXPECT_EQ(&StringTable::get(), first);
     EXPECT_EQ(StringTable::get().insert(nullptr), first->getEmptyName());
 }
+
+TEST(StringTable, GrowthKeepsFirstSpellingFirst)
+{
+    StringTable table;
+    const InternedString upper = table.insert("Foo");
+    const InternedString lower = table.insert("foo", true);
+    for (int i = 0; i < 300; ++i)
+        table.insert(("filler" + std::to_string(i)).c_str());
+    EXPECT_GT(table.getBucketCount(), 115u);
+    EXPECT_EQ(table.insert("FOO"), upper);
+    EXPECT_EQ(table.lookup("fOo"), upper);
+    EXPECT_EQ(table.insert("foo", true), lower);
+}

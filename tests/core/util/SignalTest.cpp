@@ -12,7 +12,11 @@ struct Recorder
 {
     char name;
     std::string* calls;
-    void onEvent(int value) { *calls += std::string(1, name) + std::to_string(value); }
+    void onEvent(int value)
+    {
+        calls->push_back(name);
+        calls->append(std::to_string(value));
+    }
     bool onQuery()
     {
         *calls += name;
