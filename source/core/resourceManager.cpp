@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "console/consoleConstructor.h"
+#include "console/consoleInternal.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/mountSystem.h"
 #include "core/util/chunkAllocator.h"
@@ -311,6 +312,25 @@ void ResourceManager::notifiedFileChanged(const Path& path, bool log)
 }
 
 // ---- Script functions ------------------------------------------------------
+
+namespace
+{
+const ConsoleFunctionHeader sReloadResourceHeader{"void", "( const char* path )", ""};
+} // namespace
+
+ConsoleFunction(reloadResource, void, 2, 2,
+                "Force the resource at specified input path to be reloaded\n"
+                "@param path Path to the resource to be reloaded\n\n"
+                "@tsexample\n"
+                "reloadResource( \"art/shapes/box.dts\" );\n"
+                "@endtsexample\n\n"
+                "@note Currently used by editors only\n"
+                "@ingroup Editors\n"
+                "@internal",
+                false, &sReloadResourceHeader)
+{
+    ResourceManager::get().notifiedFileChanged(Path(argv[1].getText()), false);
+}
 
 // Kept for scripts that still call it; the cache has nothing to report.
 ConsoleFunction(resourceDump, void, 1, 1, "") {}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/consoleConstructor.h"
+#include "console/consoleInternal.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/fileSystemFunctions.h"
 #include "core/memVolume.h"
@@ -297,4 +298,29 @@ TEST(ResourceManager, ResourceDumpIsRegistered)
     EXPECT_EQ(found->mMaxArgs, 1);
     EXPECT_STREQ(found->mUsage, "");
     EXPECT_NE(found->mVoidCallback, nullptr);
+}
+
+TEST_F(ResourceManagerTest, ReloadResourceScriptFunctionMovesTheHeaderAside)
+{
+    const ConsoleConstructor* found = nullptr;
+    for (const ConsoleConstructor* record = ConsoleConstructor::getFirst(); record; record = record->mNext)
+        if (record->mClassName == nullptr && std::string(record->mFuncName) == "reloadResource")
+            found = record;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->mMinArgs, 2);
+    EXPECT_EQ(found->mMaxArgs, 2);
+    EXPECT_EQ(std::string(found->mUsage).rfind("Force the resource at specified input path to be reloaded", 0), 0u);
+    ASSERT_NE(found->mVoidCallback, nullptr);
+
+    Resource<Thing> old = ResourceManager::get().load(Path("res:/script.thing"));
+    ScriptValue name;
+    ScriptValue path;
+    name.setText("reloadResource");
+    path.setText("res:/script.thing");
+    ScriptValueRef argv[2] = {&name, &path};
+    test::LogCapture log;
+    found->mVoidCallback(nullptr, 2, argv);
+    EXPECT_TRUE(log.lines().empty());
+    Resource<Thing> fresh = ResourceManager::get().load(Path("res:/script.thing"));
+    EXPECT_NE(fresh.getPointer(), old.getPointer());
 }
