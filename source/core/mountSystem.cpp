@@ -189,7 +189,8 @@ DirectoryRef MountSystem::createDirectory(const Path& path, FileSystemRef fs)
         return DirectoryRef();
     if (fs->isReadOnly())
     {
-        log(String::format("Cannot create directory %s, filesystem is read-only", path.getFullPath().c_str()));
+        log(String::format("Cannot create directory %s, filesystem is read-only",
+                           path.getFullPath().c_str()));
         return DirectoryRef();
     }
     return asDirectory(fs->create(absolute, NodeAttributes::Directory));
@@ -311,14 +312,15 @@ void MountSystem::stopFileChangeNotifications()
 
 // ---- Pattern search --------------------------------------------------------
 
-std::int32_t MountSystem::findByPattern(const Path& base, const String& pattern, bool recursive, Vector<String>& out,
-                                        bool includeDirectories, bool multiplePatterns)
+std::int32_t MountSystem::findByPattern(const Path& base, const String& pattern, bool recursive,
+                                        Vector<String>& out, bool includeDirectories, bool multiplePatterns)
 {
     return findByPatternBase(base, pattern, recursive, out, includeDirectories, multiplePatterns);
 }
 
 std::int32_t MountSystem::findByPatternBase(const Path& base, const String& pattern, bool recursive,
-                                            Vector<String>& out, bool includeDirectories, bool multiplePatterns)
+                                            Vector<String>& out, bool includeDirectories,
+                                            bool multiplePatterns)
 {
     if (mForcedFileSystem.isNull() && !base.isDirectory())
         return -1;
@@ -437,7 +439,8 @@ FileSystemRef VirtualMountSystem::getFileSystem(const Path& path)
 }
 
 std::int32_t VirtualMountSystem::findByPattern(const Path& base, const String& pattern, bool recursive,
-                                               Vector<String>& out, bool includeDirectories, bool multiplePatterns)
+                                               Vector<String>& out, bool includeDirectories,
+                                               bool multiplePatterns)
 {
     if (mInPatternSearch)
         return findByPatternBase(base, pattern, recursive, out, includeDirectories, multiplePatterns);

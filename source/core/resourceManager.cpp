@@ -211,7 +211,8 @@ void ResourceManager::watch(const Path& path, bool add)
     if (fs.isNull() || !fs->getChangeNotifier())
         return;
     const auto callback =
-        Quenor::FS::FileSystemChangeNotifier::ChangeDelegate::fromMethod<&ResourceManager::onFileChanged>(this);
+        Quenor::FS::FileSystemChangeNotifier::ChangeDelegate::fromMethod<&ResourceManager::onFileChanged>(
+            this);
     if (add)
         fs->getChangeNotifier()->addNotification(path, callback);
     else
@@ -297,7 +298,8 @@ bool ResourceManager::remove(ResourceBase::Header* header)
 void ResourceManager::notifiedFileChanged(const Path& path, bool log)
 {
     if (log)
-        Con::warnLine("[ResourceManager::notifiedFileChanged] : File changed [%s]", path.getFullPath().c_str());
+        Con::warnLine("[ResourceManager::notifiedFileChanged] : File changed [%s]",
+                      path.getFullPath().c_str());
     auto* node = mResourceHeaderMap.find(path.getFullPath());
     if (node)
     {

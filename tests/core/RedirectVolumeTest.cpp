@@ -238,7 +238,8 @@ struct SelfRemover
     {
         ++calls;
         // Withdrawing this and the other callback mid-round: the round goes on as it started.
-        notifier->removeNotification(path, FileSystemChangeNotifier::ChangeDelegate::fromMethod<&SelfRemover::onChange>(this));
+        notifier->removeNotification(
+            path, FileSystemChangeNotifier::ChangeDelegate::fromMethod<&SelfRemover::onChange>(this));
         notifier->removeNotification(path, other->delegate());
     }
 };
@@ -249,7 +250,9 @@ TEST_F(ChangeNotification, CallbacksMayWithdrawDuringDelivery)
     RecordingNotifier& notifier = *volume->notifier;
     Received other;
     SelfRemover remover{&notifier, &other};
-    notifier.addNotification(Path("wgame:/a.txt"), FileSystemChangeNotifier::ChangeDelegate::fromMethod<&SelfRemover::onChange>(&remover));
+    notifier.addNotification(
+        Path("wgame:/a.txt"),
+        FileSystemChangeNotifier::ChangeDelegate::fromMethod<&SelfRemover::onChange>(&remover));
     notifier.addNotification(Path("wgame:/a.txt"), other.delegate());
     notifier.startNotification();
     touch("mem:/a.txt", 5);
@@ -288,7 +291,8 @@ TEST_F(ChangeNotification, RedirectForwardsNodeOperations)
     MountSystem& mounts = getMountSystem();
     EXPECT_TRUE(mounts.isFile(Path("data:/a.txt")));
     EXPECT_FALSE(mounts.isFile(Path("data:/b.txt")));
-    EXPECT_STREQ(mounts.getFileNode(Path("data:/a.txt"))->getName().getFullPath().c_str(), "mem:/common/a.txt");
+    EXPECT_STREQ(mounts.getFileNode(Path("data:/a.txt"))->getName().getFullPath().c_str(),
+                 "mem:/common/a.txt");
 
     FileRef created = mounts.openFile(Path("data:/sub/../new.txt"), AccessMode::Write);
     ASSERT_FALSE(created.isNull());

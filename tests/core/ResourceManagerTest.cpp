@@ -71,7 +71,8 @@ using ResourceManagerTest = ResourceManagerFixture;
 std::vector<std::string> gEvents;
 void onUnloaded(const Path& path, Thing* thing)
 {
-    gEvents.push_back(std::string("unloaded ") + path.getFullPath().c_str() + " " + std::to_string(thing->id));
+    gEvents.push_back(std::string("unloaded ") + path.getFullPath().c_str() + " " +
+                      std::to_string(thing->id));
 }
 void onLoaded(Resource<Thing>& handle)
 {
@@ -188,13 +189,15 @@ TEST_F(ResourceManagerTest, ReloadKeepsOldHandlesValid)
     EXPECT_EQ(Thing::live, 0);
     for (const test::LoggedLine& line : log.lines())
         EXPECT_NE(line.level, ConsoleLogEntry::Error) << line.text;
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "[ResourceManager::notifiedFileChanged] : File changed [res:/r.thing]"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "[ResourceManager::notifiedFileChanged] : File changed [res:/r.thing]"));
     EXPECT_EQ(changed, (std::vector<std::string>{"res:/r.thing", "res:/r.thing"}));
 
     // A path never loaded only fires the signal.
     ResourceManager::get().notifiedFileChanged(Path("res:/never.thing"), false);
     EXPECT_EQ(changed.size(), 3u);
-    EXPECT_EQ(ResourceManager::get().find(Path("res:/never.thing")).getHeader(), ResourceBase::getNullHeader());
+    EXPECT_EQ(ResourceManager::get().find(Path("res:/never.thing")).getHeader(),
+              ResourceBase::getNullHeader());
     ResourceManager::get().getChangedSignal().removeDelegate(delegate);
 }
 
@@ -222,8 +225,9 @@ TEST_F(ResourceManagerTest, RemovingAnUnknownHeaderIsRefused)
     test::LogCapture log;
     ResourceBase::Header* stray = new ResourceBase::Header(Path("res:/stray.thing"));
     EXPECT_FALSE(ResourceManager::get().remove(stray));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "ResourceManager::remove : Trying to remove non-existent resource [res:/stray.thing]"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "ResourceManager::remove : Trying to remove non-existent resource [res:/stray.thing]"));
     delete stray;
 }
 
@@ -240,7 +244,8 @@ TEST_F(ResourceManagerTest, ChecksumComesFromTheFile)
     test::LogCapture log;
     Resource<Thing> missing = ResourceManager::get().load(Path("rsum:/b.thing"));
     EXPECT_EQ(missing.getChecksum(), 0u);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ResourceBase::getChecksum could not access file: [rsum:/b.thing]"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "ResourceBase::getChecksum could not access file: [rsum:/b.thing]"));
     Quenor::FS::unmount(String("rsum"));
 }
 
@@ -309,7 +314,8 @@ TEST_F(ResourceManagerTest, ReloadResourceScriptFunctionMovesTheHeaderAside)
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->mMinArgs, 2);
     EXPECT_EQ(found->mMaxArgs, 2);
-    EXPECT_EQ(std::string(found->mUsage).rfind("Force the resource at specified input path to be reloaded", 0), 0u);
+    EXPECT_EQ(
+        std::string(found->mUsage).rfind("Force the resource at specified input path to be reloaded", 0), 0u);
     ASSERT_NE(found->mVoidCallback, nullptr);
 
     Resource<Thing> old = ResourceManager::get().load(Path("res:/script.thing"));
