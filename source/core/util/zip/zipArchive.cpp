@@ -2,9 +2,13 @@
 // stream chains, and rebuilding the archive with its changes.
 #include "core/util/zip/zipArchive.h"
 
+#include <cstdlib>
 #include <cstring>
 
+#include <strings.h>
+
 #include "console/console.h"
+#include "console/consoleInternal.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/filterStream.h"
@@ -121,7 +125,13 @@ ZipArchive::~ZipArchive()
 
 bool ZipArchive::isVerbose()
 {
-    return verboseSetting();
+    // Read as the console reads a bool: "true" in any case, or a number that
+    // is not 0. Absent or empty, the program's setting decides.
+    VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert("$pref::Zip::Verbose"));
+    const char* text = entry ? entry->mValue.getText() : nullptr;
+    if (String::isEmpty(text))
+        return verboseSetting();
+    return strcasecmp(text, "true") == 0 || std::strtod(text, nullptr) != 0.0;
 }
 
 const char* ZipArchive::archiveName() const

@@ -1,14 +1,13 @@
-// Process-wide settings of the zip support. The console variable
-// "$pref::Zip::Verbose" binds to verboseSetting's storage; the decryption
-// password is a setting, not a constant, so that a build or a game can supply
-// its own.
+// Process-wide settings of the zip support. The decryption password is a
+// setting, not a constant, so that a build or a game can supply its own.
 #pragma once
 
 #include "core/util/str.h"
 
 namespace Zip
 {
-/// Whether the archive code prints its diagnostics. Default false.
+/// Whether the archive code prints its diagnostics while the console
+/// variable "$pref::Zip::Verbose" is absent or empty. Default false.
 bool& verboseSetting();
 
 /// The one password tried on every traditionally encrypted member, read

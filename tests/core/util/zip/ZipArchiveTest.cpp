@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/consoleInternal.h"
 #include "core/stream/filterStream.h"
 #include "core/stream/memStream.h"
 #include "core/util/zip/zipArchive.h"
@@ -507,4 +508,34 @@ TEST_F(ZipArchiveTest, ReadsTheLargestDirectory)
     EXPECT_EQ(archive.entryCount(), 65535u);
     EXPECT_NE(archive.lookupEntry("dir34/file65534.txt"), nullptr);
     EXPECT_EQ(archive.getRoot()->mChildren.size(), 100u);
+}
+
+TEST_F(ZipArchiveTest, VerboseFollowsTheConsoleVariable)
+{
+    VariableTable& globals = gEvalState.getGlobals();
+    const InternedString name = StringTable::get().insert("$pref::Zip::Verbose");
+    struct Case
+    {
+        const char* value;
+        bool verbose;
+    };
+    const Case cases[] = {{"true", true}, {"TRUE", true},   {"1", true}, {"0.5", true},
+                          {"0", false},   {"false", false}, {"", false}};
+    for (const Case& c : cases)
+    {
+        globals.setVariable(name, c.value);
+        EXPECT_EQ(ZipArchive::isVerbose(), c.verbose) << c.value;
+        test::LogCapture log;
+        ZipArchive archive;
+        EXPECT_EQ(archive.openFile("a.txt", nullptr, Mode::ReadWrite), nullptr);
+        EXPECT_EQ(log.contains(ConsoleLogEntry::Error,
+                               "ZipArchive::openFile - Files within zips can only be opened "
+                               "as read or write, but not both at the same time."),
+                  c.verbose)
+            << c.value;
+    }
+    globals.removeVariable(name);
+    EXPECT_FALSE(ZipArchive::isVerbose());
+    Zip::verboseSetting() = true;
+    EXPECT_TRUE(ZipArchive::isVerbose()) << "without the variable the setting decides";
 }
