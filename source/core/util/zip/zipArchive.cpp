@@ -219,7 +219,6 @@ bool ZipArchive::readCentralDirectory()
     destroyTree();
     mRoot = makeDirectoryEntry(String(), nullptr, String());
 
-    const std::uint32_t archiveSize = mStream->getStreamSize();
     if (!mEOCD.locate(mStream) || !mEOCD.read(mStream))
     {
         Con::errorLine("ZipArchive::readCentralDirectory - %s: No end of central directory record found.",
@@ -296,7 +295,6 @@ bool ZipArchive::readCentralDirectory()
         }
         addEntryToTree(entry);
     }
-    (void)archiveSize;
     return true;
 }
 
