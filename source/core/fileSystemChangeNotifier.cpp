@@ -119,8 +119,9 @@ void FileSystemChangeNotifier::startNotification()
         for (ChangeWatch* watch : entry.value)
             watch->lastModified = readModifiedTime(watch->path);
     if (!mActive)
-        Process::notifyProcess(Process::ProcessSignal::DelegateSig::fromMethod<&FileSystemChangeNotifier::processOnce>(this),
-                               1.0f);
+        Process::notifyProcess(
+            Process::ProcessSignal::DelegateSig::fromMethod<&FileSystemChangeNotifier::processOnce>(this),
+            1.0f);
     mActive = true;
 }
 
@@ -149,7 +150,8 @@ void FileSystemChangeNotifier::internalNotifyDirChanged(const Path& dir)
     for (ChangeWatch* watch : node->value)
     {
         FileNodeInfo info;
-        if (!getMountSystem().getFileAttributes(watch->path, &info) || !(info.modifiedTime > watch->lastModified))
+        if (!getMountSystem().getFileAttributes(watch->path, &info) ||
+            !(info.modifiedTime > watch->lastModified))
             continue;
         watch->lastModified = info.modifiedTime;
         Changed copy;

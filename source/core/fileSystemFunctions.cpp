@@ -9,21 +9,66 @@ namespace Quenor::FS
 {
 // ---- Forwarding ------------------------------------------------------------
 
-FileRef openFile(const Path& path, AccessMode mode) { return getMountSystem().openFile(path, mode); }
-bool removePath(const Path& path) { return getMountSystem().removePath(path); }
-bool renamePath(const Path& from, const Path& to) { return getMountSystem().renamePath(from, to); }
-bool mount(const String& root, FileSystemRef fs) { return getMountSystem().mount(root, fs); }
-bool mountRedirect(const String& root, const Path& target) { return getMountSystem().mountRedirect(root, target); }
-FileSystemRef unmount(const String& root) { return getMountSystem().unmountRoot(root); }
-bool setCwd(const Path& path) { return getMountSystem().setCwd(path); }
-Path getCwd() { return getMountSystem().getCwd(); }
-FileSystemRef getFileSystem(const Path& path) { return getMountSystem().getFileSystemFor(path); }
-FileNodeRef getFileNode(const Path& path) { return getMountSystem().getFileNode(path); }
-bool getFileAttributes(const Path& path, FileNodeInfo* info) { return getMountSystem().getFileAttributes(path, info); }
-bool isFile(const Path& path) { return getMountSystem().isFile(path); }
-bool isDirectory(const Path& path) { return getMountSystem().isDirectory(path); }
-bool isReadOnly(const Path& path) { return getMountSystem().isReadOnly(path); }
-bool createPath(const Path& path) { return getMountSystem().createPath(path); }
+FileRef openFile(const Path& path, AccessMode mode)
+{
+    return getMountSystem().openFile(path, mode);
+}
+bool removePath(const Path& path)
+{
+    return getMountSystem().removePath(path);
+}
+bool renamePath(const Path& from, const Path& to)
+{
+    return getMountSystem().renamePath(from, to);
+}
+bool mount(const String& root, FileSystemRef fs)
+{
+    return getMountSystem().mount(root, fs);
+}
+bool mountRedirect(const String& root, const Path& target)
+{
+    return getMountSystem().mountRedirect(root, target);
+}
+FileSystemRef unmount(const String& root)
+{
+    return getMountSystem().unmountRoot(root);
+}
+bool setCwd(const Path& path)
+{
+    return getMountSystem().setCwd(path);
+}
+Path getCwd()
+{
+    return getMountSystem().getCwd();
+}
+FileSystemRef getFileSystem(const Path& path)
+{
+    return getMountSystem().getFileSystemFor(path);
+}
+FileNodeRef getFileNode(const Path& path)
+{
+    return getMountSystem().getFileNode(path);
+}
+bool getFileAttributes(const Path& path, FileNodeInfo* info)
+{
+    return getMountSystem().getFileAttributes(path, info);
+}
+bool isFile(const Path& path)
+{
+    return getMountSystem().isFile(path);
+}
+bool isDirectory(const Path& path)
+{
+    return getMountSystem().isDirectory(path);
+}
+bool isReadOnly(const Path& path)
+{
+    return getMountSystem().isReadOnly(path);
+}
+bool createPath(const Path& path)
+{
+    return getMountSystem().createPath(path);
+}
 
 std::int32_t findByPattern(const Path& base, const String& pattern, bool recursive, Vector<String>& out,
                            bool multiplePatterns)
@@ -31,8 +76,14 @@ std::int32_t findByPattern(const Path& base, const String& pattern, bool recursi
     return getMountSystem().findByPattern(base, pattern, recursive, out, false, multiplePatterns);
 }
 
-void startFileChangeNotifications() { getMountSystem().startFileChangeNotifications(); }
-void stopFileChangeNotifications() { getMountSystem().stopFileChangeNotifications(); }
+void startFileChangeNotifications()
+{
+    getMountSystem().startFileChangeNotifications();
+}
+void stopFileChangeNotifications()
+{
+    getMountSystem().stopFileChangeNotifications();
+}
 
 // ---- With logic of their own -----------------------------------------------
 

@@ -146,7 +146,8 @@ Path MemFileSystem::mapTo(const Path& path)
 Path MemFileSystem::mapFrom(const Path& path)
 {
     const String& text = path.getFullPath();
-    if (text.compare(mVolumeText, mVolumeText.length(), String::NoCase) != 0 || text.length() < mVolumeText.length())
+    if (text.compare(mVolumeText, mVolumeText.length(), String::NoCase) != 0 ||
+        text.length() < mVolumeText.length())
         return Path();
     return Path(text.substr(mVolumeText.length()));
 }
@@ -181,9 +182,15 @@ std::uint32_t MemFile::setPosition(std::int32_t offset, FS::SeekMode mode)
     std::int64_t target = mPosition;
     switch (mode)
     {
-    case FS::SeekMode::Begin: target = offset; break;
-    case FS::SeekMode::Current: target = static_cast<std::int64_t>(mPosition) + offset; break;
-    case FS::SeekMode::End: target = size - offset; break;
+    case FS::SeekMode::Begin:
+        target = offset;
+        break;
+    case FS::SeekMode::Current:
+        target = static_cast<std::int64_t>(mPosition) + offset;
+        break;
+    case FS::SeekMode::End:
+        target = size - offset;
+        break;
     }
     // Bounded to the content, so reads and writes always stay inside it.
     if (target < 0)

@@ -110,10 +110,7 @@ public:
     MemFileEntry* getEntry() const { return mEntry; }
 
 private:
-    bool isUsable() const
-    {
-        return mStatus == FS::NodeStatus::Open || mStatus == FS::NodeStatus::EndOfFile;
-    }
+    bool isUsable() const { return mStatus == FS::NodeStatus::Open || mStatus == FS::NodeStatus::EndOfFile; }
 
     MemFileEntryRef mEntry;
     FS::NodeStatus mStatus = FS::NodeStatus::Closed;

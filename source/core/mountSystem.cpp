@@ -17,6 +17,15 @@ bool sameRoot(const String& a, const String& b)
     return a.equal(b, String::NoCase);
 }
 
+/// Appends with geometric growth: results of a large tree would otherwise
+/// be copied again every sixteen entries.
+void appendResult(Vector<String>& out, String&& text)
+{
+    if (out.size() == out.capacity())
+        out.reserve(out.capacity() < 16 ? 16 : out.capacity() * 2);
+    out.push_back(std::move(text));
+}
+
 /// A path holding only root and directory part.
 Path rootAndDirectory(const String& root, const String& directory)
 {
@@ -180,7 +189,8 @@ DirectoryRef MountSystem::createDirectory(const Path& path, FileSystemRef fs)
         return DirectoryRef();
     if (fs->isReadOnly())
     {
-        log(String::format("Cannot create directory %s, filesystem is read-only", path.getFullPath().c_str()));
+        log(String::format("Cannot create directory %s, filesystem is read-only",
+                           path.getFullPath().c_str()));
         return DirectoryRef();
     }
     return asDirectory(fs->create(absolute, NodeAttributes::Directory));
@@ -302,14 +312,15 @@ void MountSystem::stopFileChangeNotifications()
 
 // ---- Pattern search --------------------------------------------------------
 
-std::int32_t MountSystem::findByPattern(const Path& base, const String& pattern, bool recursive, Vector<String>& out,
-                                        bool includeDirectories, bool multiplePatterns)
+std::int32_t MountSystem::findByPattern(const Path& base, const String& pattern, bool recursive,
+                                        Vector<String>& out, bool includeDirectories, bool multiplePatterns)
 {
     return findByPatternBase(base, pattern, recursive, out, includeDirectories, multiplePatterns);
 }
 
 std::int32_t MountSystem::findByPatternBase(const Path& base, const String& pattern, bool recursive,
-                                            Vector<String>& out, bool includeDirectories, bool multiplePatterns)
+                                            Vector<String>& out, bool includeDirectories,
+                                            bool multiplePatterns)
 {
     if (mForcedFileSystem.isNull() && !base.isDirectory())
         return -1;
@@ -327,7 +338,7 @@ std::int32_t MountSystem::findByPatternBase(const Path& base, const String& patt
         return -1;
 
     if (includeDirectories)
-        out.push_back(String("DIR:") + base.getPath());
+        appendResult(out, String("DIR:") + base.getPath());
 
     const String& basePath = base.getFullPath();
     Vector<String> subFolders;
@@ -348,7 +359,7 @@ std::int32_t MountSystem::findByPatternBase(const Path& base, const String& patt
         const bool matches = multiplePatterns ? matchAnyPattern(pattern.c_str(), info.name.c_str(), false)
                                               : matchWildcard(pattern.c_str(), info.name.c_str(), false);
         if (matches)
-            out.push_back(Path::join(basePath, '/', name));
+            appendResult(out, Path::join(basePath, '/', name));
     }
     dir->close();
     dir = DirectoryRef();
@@ -428,7 +439,8 @@ FileSystemRef VirtualMountSystem::getFileSystem(const Path& path)
 }
 
 std::int32_t VirtualMountSystem::findByPattern(const Path& base, const String& pattern, bool recursive,
-                                               Vector<String>& out, bool includeDirectories, bool multiplePatterns)
+                                               Vector<String>& out, bool includeDirectories,
+                                               bool multiplePatterns)
 {
     if (mInPatternSearch)
         return findByPatternBase(base, pattern, recursive, out, includeDirectories, multiplePatterns);

@@ -91,8 +91,8 @@ protected:
     };
 
     /// The base listing of one directory, recursing through the virtual slot.
-    std::int32_t findByPatternBase(const Path& base, const String& pattern, bool recursive, Vector<String>& out,
-                                   bool includeDirectories, bool multiplePatterns);
+    std::int32_t findByPatternBase(const Path& base, const String& pattern, bool recursive,
+                                   Vector<String>& out, bool includeDirectories, bool multiplePatterns);
 
     /// In mount order.
     Vector<MountFS> mMountList;

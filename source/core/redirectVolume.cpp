@@ -12,7 +12,8 @@ using FS::FileSystemRef;
 class ForwardScope
 {
 public:
-    explicit ForwardScope(FileSystemRedirect* redirect) : mRedirect(redirect), mEntered(!redirect->mForwarding)
+    explicit ForwardScope(FileSystemRedirect* redirect)
+        : mRedirect(redirect), mEntered(!redirect->mForwarding)
     {
         redirect->mForwarding = true;
     }

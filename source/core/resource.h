@@ -172,7 +172,10 @@ public:
         return sSignal;
     }
 
-    ResourceHolderBase* createHolder(void* object) override { return new ResourceHolder<T>(static_cast<T*>(object)); }
+    ResourceHolderBase* createHolder(void* object) override
+    {
+        return new ResourceHolder<T>(static_cast<T*>(object));
+    }
     void* create(const Quenor::Path& path) override;
     Signature getSignature() const override { return signature(); }
     LoadSignal& getLoadSignal() override { return getStaticLoadSignal(); }

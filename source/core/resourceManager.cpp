@@ -2,6 +2,8 @@
 #include "core/resourceManager.h"
 
 #include "console/console.h"
+#include "console/consoleConstructor.h"
+#include "console/consoleInternal.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/mountSystem.h"
 #include "core/util/chunkAllocator.h"
@@ -209,7 +211,8 @@ void ResourceManager::watch(const Path& path, bool add)
     if (fs.isNull() || !fs->getChangeNotifier())
         return;
     const auto callback =
-        Quenor::FS::FileSystemChangeNotifier::ChangeDelegate::fromMethod<&ResourceManager::onFileChanged>(this);
+        Quenor::FS::FileSystemChangeNotifier::ChangeDelegate::fromMethod<&ResourceManager::onFileChanged>(
+            this);
     if (add)
         fs->getChangeNotifier()->addNotification(path, callback);
     else
@@ -295,7 +298,8 @@ bool ResourceManager::remove(ResourceBase::Header* header)
 void ResourceManager::notifiedFileChanged(const Path& path, bool log)
 {
     if (log)
-        Con::warnLine("[ResourceManager::notifiedFileChanged] : File changed [%s]", path.getFullPath().c_str());
+        Con::warnLine("[ResourceManager::notifiedFileChanged] : File changed [%s]",
+                      path.getFullPath().c_str());
     auto* node = mResourceHeaderMap.find(path.getFullPath());
     if (node)
     {
@@ -308,3 +312,27 @@ void ResourceManager::notifiedFileChanged(const Path& path, bool log)
     }
     mChangeSignal.notify(path);
 }
+
+// ---- Script functions ------------------------------------------------------
+
+namespace
+{
+const ConsoleFunctionHeader sReloadResourceHeader{"void", "( const char* path )", ""};
+} // namespace
+
+ConsoleFunction(reloadResource, void, 2, 2,
+                "Force the resource at specified input path to be reloaded\n"
+                "@param path Path to the resource to be reloaded\n\n"
+                "@tsexample\n"
+                "reloadResource( \"art/shapes/box.dts\" );\n"
+                "@endtsexample\n\n"
+                "@note Currently used by editors only\n"
+                "@ingroup Editors\n"
+                "@internal",
+                false, &sReloadResourceHeader)
+{
+    ResourceManager::get().notifiedFileChanged(Path(argv[1].getText()), false);
+}
+
+// Kept for scripts that still call it; the cache has nothing to report.
+ConsoleFunction(resourceDump, void, 1, 1, "") {}

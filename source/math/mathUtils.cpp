@@ -187,7 +187,7 @@ Point2F rotatePoint2D(const Point2F& p, float radians)
     return {p.x * c - p.y * s, p.x * s + p.y * c};
 }
 
-void rotatePoints2D(Point2F points[4], float radians)
+void rotatePoint2D(Point2F points[4], float radians)
 {
     for (int i = 0; i < 4; ++i)
         points[i] = rotatePoint2D(points[i], radians);

@@ -49,7 +49,7 @@ void vectorFromYawPitch(VectorF& out, float yaw, float pitch);
 void rotateAroundX(Point3F& p, float degrees);
 void rotateAroundZ(Point3F& p, float degrees);
 Point2F rotatePoint2D(const Point2F& p, float radians);
-void rotatePoints2D(Point2F points[4], float radians);
+void rotatePoint2D(Point2F points[4], float radians);
 float cross2D(const Point2F& a, const Point2F& b);
 /// Positive for a counter-clockwise triangle a, b, c.
 float cross2D(const Point2F& a, const Point2F& b, const Point2F& c);

@@ -32,7 +32,8 @@ std::vector<std::string> list(MemFileSystem* fs, const char* path)
         return names;
     FileNodeInfo info;
     while (dir->read(&info))
-        names.push_back(std::string(info.flags == NodeAttributes::Directory ? "D:" : "F:") + info.name.c_str());
+        names.push_back(std::string(info.flags == NodeAttributes::Directory ? "D:" : "F:") +
+                        info.name.c_str());
     return names;
 }
 
@@ -170,8 +171,9 @@ TEST(MemVolume, PositionsStayWithinTheFile)
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {3, SeekMode::Begin, 3},       {100, SeekMode::Begin, 5},       {-1, SeekMode::Begin, 0},
-        {1, SeekMode::End, 4},         {-7, SeekMode::End, 5},          {9, SeekMode::End, 0},
+        {3, SeekMode::Begin, 3},          {100, SeekMode::Begin, 5},
+        {-1, SeekMode::Begin, 0},         {1, SeekMode::End, 4},
+        {-7, SeekMode::End, 5},           {9, SeekMode::End, 0},
         {0x7FFFFFFF, SeekMode::Begin, 5},
     };
     for (const Case& c : cases)

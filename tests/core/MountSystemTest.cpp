@@ -176,10 +176,8 @@ TEST(MountSystem, MakeAbsoluteCompletesAgainstTheCwd)
         const char* out;
     };
     const Case cases[] = {
-        {"scripts/main.cs", "game:/scripts/main.cs"},
-        {"other:x/y.txt", "other:x/y.txt"},
-        {"game:/abs/y.txt", "game:/abs/y.txt"},
-        {"GAME:rel/y.txt", "GAME:/rel/y.txt"},
+        {"scripts/main.cs", "game:/scripts/main.cs"}, {"other:x/y.txt", "other:x/y.txt"},
+        {"game:/abs/y.txt", "game:/abs/y.txt"},       {"GAME:rel/y.txt", "GAME:/rel/y.txt"},
         {"a/../b/./c.txt", "game:/b/c.txt"},
     };
     for (const Case& c : cases)
@@ -247,8 +245,8 @@ TEST(MountSystem, ReadOnlyVolumesRefuseChanges)
                              "VirtualMountSystem: Cannot create file ro:/b.txt, filesystem is read-only"));
     EXPECT_TRUE(log.contains("VirtualMountSystem: Cannot create directory ro:/d, filesystem is read-only"));
     EXPECT_TRUE(log.contains("VirtualMountSystem: Cannot remove path ro:/a.txt, filesystem is read-only"));
-    EXPECT_TRUE(
-        log.contains("VirtualMountSystem: Cannot rename path ro:/a.txt; source or target filesystem is read-only"));
+    EXPECT_TRUE(log.contains(
+        "VirtualMountSystem: Cannot rename path ro:/a.txt; source or target filesystem is read-only"));
     EXPECT_TRUE(mounts.isFile(Path("ro:/a.txt")));
 }
 
@@ -296,8 +294,9 @@ TEST(MountSystem, FindByPatternListsMatchesRecursively)
 
     out.clear();
     mounts.findByPattern(Path("game:/dir/"), String("*"), true, out, true);
-    EXPECT_EQ(toStd(out), (std::vector<std::string>{"DIR:/dir", "game:/dir/sub/", "game:/dir/a.cs",
-                                                     "game:/dir/b.txt", "DIR:/dir/sub", "game:/dir/sub/c.CS"}));
+    EXPECT_EQ(toStd(out),
+              (std::vector<std::string>{"DIR:/dir", "game:/dir/sub/", "game:/dir/a.cs", "game:/dir/b.txt",
+                                        "DIR:/dir/sub", "game:/dir/sub/c.CS"}));
 
     out.clear();
     mounts.findByPattern(Path("game:/dir/"), String("*.txt\t*.cs"), false, out, false, true);

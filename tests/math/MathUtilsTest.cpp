@@ -81,7 +81,7 @@ TEST(MathUtils, AnglesAndDirections)
     EXPECT_NEAR(r.x, 0.0f, 1e-6f);
     EXPECT_NEAR(r.y, 1.0f, 1e-6f);
     Point2F four[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    rotatePoints2D(four, kPi);
+    rotatePoint2D(four, kPi);
     EXPECT_NEAR(four[1].y, -1.0f, 1e-6f);
     EXPECT_GT(cross2D(Point2F(0, 0), Point2F(1, 0), Point2F(0, 1)), 0.0f);
 }

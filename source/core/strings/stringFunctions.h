@@ -3,8 +3,8 @@
 // character classes every text format of the engine agrees on.
 //
 // The unit functions return their result in one shared 2,048-byte buffer that
-// stays valid until the next unit call; they and scanFormatted are for the
-// main thread only. Everything else is reentrant.
+// stays valid until the next unit call; they are for the main thread only.
+// Everything else is reentrant.
 #pragma once
 
 #include <cstdarg>

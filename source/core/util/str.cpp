@@ -355,19 +355,8 @@ int String::compare(const String& other, std::uint32_t count, std::uint32_t mode
     return compare(other.c_str(), count, mode);
 }
 
-bool operator==(const String& a, const String& b)
+bool String::equalBytes(const String& a, const String& b)
 {
-    if (a.mData == b.mData)
-        return true;
-    // Two interned buffers never hold the same text.
-    if (a.mData->interned && b.mData->interned)
-        return false;
-    if (a.mData->length != b.mData->length)
-        return false;
-    const std::uint32_t hashA = a.mData->hashCaseSensitive.load(std::memory_order_relaxed);
-    const std::uint32_t hashB = b.mData->hashCaseSensitive.load(std::memory_order_relaxed);
-    if (hashA != String::StringData::NoHash && hashB != String::StringData::NoHash && hashA != hashB)
-        return false;
     return std::memcmp(a.c_str(), b.c_str(), a.length()) == 0;
 }
 
@@ -493,14 +482,45 @@ String& String::replace(char from, char to)
     return *this;
 }
 
+namespace
+{
+// The first occurrence of needle (n > 0 bytes) in [p, end), or null.
+const char* findBytes(const char* p, const char* end, const char* needle, std::size_t n)
+{
+    while (static_cast<std::size_t>(end - p) >= n)
+    {
+        p = static_cast<const char*>(std::memchr(p, needle[0], static_cast<std::size_t>(end - p) - n + 1));
+        if (p == nullptr)
+            return nullptr;
+        if (std::memcmp(p + 1, needle + 1, n - 1) == 0)
+            return p;
+        ++p;
+    }
+    return nullptr;
+}
+} // namespace
+
 String& String::replace(const String& from, const String& to)
 {
     if (from.isEmpty() || isEmpty())
         return *this;
+    const char* const begin = c_str();
+    const char* const end = begin + length();
+    const char* const needle = from.c_str();
+    const std::size_t fromLength = from.length();
+
+    // The first matches are remembered so that building the result need not
+    // search again; texts with more matches search again past the last one.
+    constexpr std::uint32_t Remembered = 64;
+    const char* matches[Remembered];
     std::uint32_t occurrences = 0;
-    for (const char* p = std::strstr(c_str(), from.c_str()); p != nullptr;
-         p = std::strstr(p + from.length(), from.c_str()))
+    for (const char* p = findBytes(begin, end, needle, fromLength); p != nullptr;
+         p = findBytes(p + fromLength, end, needle, fromLength))
+    {
+        if (occurrences < Remembered)
+            matches[occurrences] = p;
         ++occurrences;
+    }
     if (occurrences == 0)
         return *this;
 
@@ -514,17 +534,17 @@ String& String::replace(const String& from, const String& to)
     }
     StringData* data = newBuffer(checkedLength(newLength));
     char* out = data->data();
-    const char* in = c_str();
-    for (const char* match = std::strstr(in, from.c_str()); match != nullptr;
-         match = std::strstr(in, from.c_str()))
+    const char* in = begin;
+    for (std::uint32_t i = 0; i < occurrences; ++i)
     {
+        const char* match = i < Remembered ? matches[i] : findBytes(in, end, needle, fromLength);
         std::memcpy(out, in, match - in);
         out += match - in;
         std::memcpy(out, to.c_str(), to.length());
         out += to.length();
-        in = match + from.length();
+        in = match + fromLength;
     }
-    std::memcpy(out, in, c_str() + length() - in);
+    std::memcpy(out, in, end - in);
     adopt(data);
     return *this;
 }

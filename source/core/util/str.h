@@ -5,7 +5,8 @@
 //
 // Threads: a String and its copies are used by one thread at a time (the
 // reference count is a plain integer). utf16() and intern() are safe to call
-// from several threads on shared buffers.
+// from several threads on shared buffers. Construction from UTF-16 converts
+// through the shared scratch buffer and is for the main thread only.
 //
 // Positions and counts given to the editing operations must lie within the
 // text. Debug builds stop at a call that breaks this; release builds clamp to
@@ -112,7 +113,21 @@ public:
     int compare(const String& other, std::uint32_t count = 0, std::uint32_t mode = Case) const;
     /// Mode 0 is operator==; NoCase compares without case.
     bool equal(const String& other, std::uint32_t mode = Case) const;
-    friend bool operator==(const String& a, const String& b);
+    /// Shared buffers, the interned flags, the lengths and the cached hashes
+    /// decide most comparisons without reading the text.
+    friend bool operator==(const String& a, const String& b)
+    {
+        if (a.mData == b.mData)
+            return true;
+        // Two interned buffers never hold the same text.
+        if ((a.mData->interned & b.mData->interned) != 0 || a.mData->length != b.mData->length)
+            return false;
+        const std::uint32_t hashA = a.mData->hashCaseSensitive.load(std::memory_order_relaxed);
+        const std::uint32_t hashB = b.mData->hashCaseSensitive.load(std::memory_order_relaxed);
+        if (hashA != hashB && hashA != StringData::NoHash && hashB != StringData::NoHash)
+            return false;
+        return equalBytes(a, b);
+    }
     friend bool operator!=(const String& a, const String& b) { return !(a == b); }
     /// Natural order (digit runs as numbers), case-sensitive.
     friend bool operator<(const String& a, const String& b);
@@ -172,6 +187,7 @@ private:
     static EmptyBuffer smEmptyBuffer;
 
     explicit String(StringData* data) noexcept : mData(data) {}
+    static bool equalBytes(const String& a, const String& b);
     // Replaces the buffer with a new one, releasing the old.
     void adopt(StringData* data);
 

@@ -341,6 +341,15 @@ TEST(String, ReplaceTextReplacesEveryOccurrence)
     for (const Case& c : cases)
         EXPECT_STREQ(String(c.text).replace(String(c.from), String(c.to)).c_str(), c.expected) << c.text;
 
+    std::string many;
+    std::string expected;
+    for (int i = 0; i < 150; ++i)
+    {
+        many += "ab" + std::to_string(i);
+        expected += "X" + std::to_string(i);
+    }
+    EXPECT_STREQ(String(many.c_str()).replace(String("ab"), String("X")).c_str(), expected.c_str());
+
     String unchanged("abc");
     const char* before = unchanged.c_str();
     unchanged.replace(String("q"), String("r"));
