@@ -11,25 +11,11 @@
 #include "core/mountSystem.h"
 #include "platform/platformFile.h"
 #include "support/logCapture.h"
+#include "support/tempFolder.h"
 
 namespace
 {
 namespace fs = std::filesystem;
-
-fs::path freshFolder(const char* tag)
-{
-    const fs::path path =
-        fs::path(testing::TempDir()) / (std::string("pf_") + tag + "_" + std::to_string(getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-    return path;
-}
-
-void writeFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::set<std::string> fileNames(const Vector<Platform::FileInfo>& files)
 {
@@ -50,8 +36,8 @@ std::set<std::string> texts(const Vector<InternedString>& list)
 
 TEST(PlatformFile, KindTestsFollowDriveAndCase)
 {
-    const fs::path root = freshFolder("kind");
-    writeFile(root / "Art" / "A.dts", "x");
+    const fs::path root = test::freshFolder("pf_kind");
+    test::writeFile(root / "Art" / "A.dts", "x");
     const std::string base = root.string();
     struct Case
     {
@@ -77,10 +63,10 @@ TEST(PlatformFile, KindTestsFollowDriveAndCase)
 
 TEST(PlatformFile, ListFilesByDepth)
 {
-    const fs::path root = freshFolder("list");
-    writeFile(root / "top.txt", "1234");
-    writeFile(root / "sub" / "inner.txt", "1");
-    writeFile(root / "sub" / "deep" / "deepest.txt", "1");
+    const fs::path root = test::freshFolder("pf_list");
+    test::writeFile(root / "top.txt", "1234");
+    test::writeFile(root / "sub" / "inner.txt", "1");
+    test::writeFile(root / "sub" / "deep" / "deepest.txt", "1");
     const std::string base = root.string();
 
     Vector<Platform::FileInfo> files;
@@ -99,10 +85,10 @@ TEST(PlatformFile, ListFilesByDepth)
 
 TEST(PlatformFile, WalksNeverFollowDirectoryLinks)
 {
-    const fs::path root = freshFolder("links");
-    const fs::path outside = freshFolder("links_outside");
-    writeFile(root / "a" / "f.txt", "1");
-    writeFile(outside / "secret.txt", "1");
+    const fs::path root = test::freshFolder("pf_links");
+    const fs::path outside = test::freshFolder("pf_links_outside");
+    test::writeFile(root / "a" / "f.txt", "1");
+    test::writeFile(outside / "secret.txt", "1");
     fs::create_directory_symlink(outside, root / "a" / "out");
     fs::create_directory_symlink(root, root / "a" / "loop");
     const std::string base = root.string();
@@ -123,7 +109,7 @@ TEST(PlatformFile, WalksNeverFollowDirectoryLinks)
 
 TEST(PlatformFile, DirectoryTreeAndExclusionsApplyOnce)
 {
-    const fs::path root = freshFolder("tree");
+    const fs::path root = test::freshFolder("pf_tree");
     fs::create_directories(root / "a" / "b");
     fs::create_directories(root / "skip" / "c");
     const std::string base = root.string();
@@ -151,8 +137,8 @@ TEST(PlatformFile, DirectoryTreeAndExclusionsApplyOnce)
 
 TEST(PlatformFile, DeleteDirectoryRefusesAFile)
 {
-    const fs::path root = freshFolder("delfile");
-    writeFile(root / "f.txt", "1");
+    const fs::path root = test::freshFolder("pf_delfile");
+    test::writeFile(root / "f.txt", "1");
     const std::string file = (root / "f.txt").string();
     test::LogCapture log;
     EXPECT_FALSE(Platform::deleteDirectory(file.c_str()));
@@ -164,9 +150,9 @@ TEST(PlatformFile, DeleteDirectoryRefusesAFile)
 
 TEST(PlatformFile, PathCopyBuildsTheDestinationTree)
 {
-    const fs::path root = freshFolder("copy");
-    writeFile(root / "src" / "one.txt", "one");
-    writeFile(root / "src" / "x" / "y" / "two.txt", "two");
+    const fs::path root = test::freshFolder("pf_copy");
+    test::writeFile(root / "src" / "one.txt", "one");
+    test::writeFile(root / "src" / "x" / "y" / "two.txt", "two");
     fs::create_directories(root / "src" / "empty");
     const std::string source = (root / "src").string();
     const std::string destination = (root / "new" / "dst").string();
@@ -180,7 +166,7 @@ TEST(PlatformFile, PathCopyBuildsTheDestinationTree)
     EXPECT_TRUE(fs::exists(root / "new" / "dst" / "one.txt"));
 
     // A file replaces an existing destination.
-    writeFile(root / "other.txt", "old content");
+    test::writeFile(root / "other.txt", "old content");
     ASSERT_TRUE(Platform::pathCopy((root / "src" / "one.txt").c_str(), (root / "other.txt").c_str()));
     EXPECT_EQ(fs::file_size(root / "other.txt"), 3u);
     EXPECT_FALSE(Platform::pathCopy((root / "none").c_str(), (root / "n2").c_str()));
@@ -189,7 +175,7 @@ TEST(PlatformFile, PathCopyBuildsTheDestinationTree)
 
 TEST(PlatformFile, CreatePathStopsBeforeTheFileName)
 {
-    const fs::path root = freshFolder("create");
+    const fs::path root = test::freshFolder("pf_create");
     EXPECT_TRUE(Platform::createPath((root.string() + "/a/b/c.txt").c_str()));
     EXPECT_TRUE(fs::is_directory(root / "a" / "b"));
     EXPECT_FALSE(fs::exists(root / "a" / "b" / "c.txt"));
@@ -198,9 +184,9 @@ TEST(PlatformFile, CreatePathStopsBeforeTheFileName)
 
 TEST(PlatformFile, ModifiedTimesCompare)
 {
-    const fs::path root = freshFolder("times");
-    writeFile(root / "a", "1");
-    writeFile(root / "b", "1");
+    const fs::path root = test::freshFolder("pf_times");
+    test::writeFile(root / "a", "1");
+    test::writeFile(root / "b", "1");
     const auto now = fs::file_time_type::clock::now();
     fs::last_write_time(root / "a", now);
     fs::last_write_time(root / "b", now);

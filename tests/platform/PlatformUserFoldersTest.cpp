@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/platformUserFolders.h"
+#include "support/tempFolder.h"
 
 namespace
 {
@@ -37,18 +38,11 @@ private:
     bool mHadOld = false;
 };
 
-fs::path freshFolder(const char* tag)
-{
-    const fs::path path = fs::path(testing::TempDir()) / (std::string(tag) + "_" + std::to_string(getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-    return path;
-}
 } // namespace
 
 TEST(PlatformUserFolders, HomeDirectoryPrefersDocuments)
 {
-    const fs::path home = freshFolder("home_docs");
+    const fs::path home = test::freshFolder("home_docs");
     EnvOverride homeVar("HOME", home.c_str());
     EXPECT_STREQ(Platform::getUserHomeDirectory().c_str(), home.c_str());
     fs::create_directory(home / "Documents");
@@ -58,7 +52,7 @@ TEST(PlatformUserFolders, HomeDirectoryPrefersDocuments)
 
 TEST(PlatformUserFolders, DataDirectoryIsCreatedWhenMissing)
 {
-    const fs::path home = freshFolder("home_data");
+    const fs::path home = test::freshFolder("home_data");
     EnvOverride homeVar("HOME", home.c_str());
     EnvOverride dataVar("XDG_DATA_HOME", nullptr);
     const fs::path expected = home / ".local" / "share";
@@ -74,7 +68,7 @@ TEST(PlatformUserFolders, DataDirectoryIsCreatedWhenMissing)
 
 TEST(PlatformUserFolders, DataDirectoryThatCannotBeMadeIsEmpty)
 {
-    const fs::path home = freshFolder("home_blocked");
+    const fs::path home = test::freshFolder("home_blocked");
     const fs::path blocker = home / "file";
     {
         std::FILE* f = std::fopen(blocker.c_str(), "w");

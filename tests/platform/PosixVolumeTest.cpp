@@ -20,6 +20,7 @@
 #include "core/stream/fileStream.h"
 #include "platform/posixVolume.h"
 #include "support/logCapture.h"
+#include "support/tempFolder.h"
 
 using namespace Quenor;
 using namespace Quenor::FS;
@@ -27,21 +28,6 @@ using namespace Quenor::FS;
 namespace
 {
 namespace fs = std::filesystem;
-
-fs::path freshFolder(const char* tag)
-{
-    const fs::path path =
-        fs::path(testing::TempDir()) / (std::string("pv_") + tag + "_" + std::to_string(getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-    return path;
-}
-
-void writeFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string readFile(const fs::path& path)
 {
@@ -90,14 +76,14 @@ std::vector<std::string> sorted(const Vector<String>& list)
 
 TEST(PosixVolume, GameRootEndToEnd)
 {
-    const fs::path first = freshFolder("game1");
-    const fs::path second = freshFolder("game2");
-    writeFile(first / "scripts" / "main.cs", "main");
-    writeFile(first / "scripts" / "ai" / "brain.cs", "brain");
-    writeFile(first / "scripts" / "notes.txt", "notes");
-    writeFile(first / "art" / "a.dts", "shape");
-    writeFile(first / "shared.txt", "first");
-    writeFile(second / "shared.txt", "second");
+    const fs::path first = test::freshFolder("pv_game1");
+    const fs::path second = test::freshFolder("pv_game2");
+    test::writeFile(first / "scripts" / "main.cs", "main");
+    test::writeFile(first / "scripts" / "ai" / "brain.cs", "brain");
+    test::writeFile(first / "scripts" / "notes.txt", "notes");
+    test::writeFile(first / "art" / "a.dts", "shape");
+    test::writeFile(first / "shared.txt", "first");
+    test::writeFile(second / "shared.txt", "second");
 
     MountSystem& mounts = getMountSystem();
     const Path oldCwd = mounts.getCwd();
@@ -201,7 +187,7 @@ TEST(PosixVolume, GameRootEndToEnd)
 
 TEST(PosixVolume, FailedWritesAreReported)
 {
-    const fs::path folder = freshFolder("full");
+    const fs::path folder = test::freshFolder("pv_full");
     // The size limit stays in a child process.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -254,8 +240,8 @@ TEST(PosixVolume, FailedWritesAreReported)
 
 TEST(PosixVolume, ResolveGivesNodesByKind)
 {
-    const fs::path folder = freshFolder("resolve");
-    writeFile(folder / "f.txt", "x");
+    const fs::path folder = test::freshFolder("pv_resolve");
+    test::writeFile(folder / "f.txt", "x");
     fs::create_directory(folder / "dir");
     ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
     FileSystemRef volume = nativeVolume(folder);
@@ -277,8 +263,8 @@ TEST(PosixVolume, ResolveGivesNodesByKind)
 
 TEST(PosixVolume, FileOperationsSetStatus)
 {
-    const fs::path folder = freshFolder("fileops");
-    writeFile(folder / "hundred.bin", std::string(100, 'a'));
+    const fs::path folder = test::freshFolder("pv_fileops");
+    test::writeFile(folder / "hundred.bin", std::string(100, 'a'));
     FileSystemRef volume = nativeVolume(folder);
 
     FileRef missing = asFile(volume->create(Path("v:/new.bin"), NodeAttributes::File));
@@ -316,9 +302,9 @@ TEST(PosixVolume, FileOperationsSetStatus)
 
 TEST(PosixVolume, Checksum)
 {
-    const fs::path folder = freshFolder("crc");
-    writeFile(folder / "digits.txt", "123456789");
-    writeFile(folder / "empty.txt", "");
+    const fs::path folder = test::freshFolder("pv_crc");
+    test::writeFile(folder / "digits.txt", "123456789");
+    test::writeFile(folder / "empty.txt", "");
     FileSystemRef volume = nativeVolume(folder);
     // CRC-32 of "123456789" is 0xCBF43926; the volume leaves out the final inversion.
     EXPECT_EQ(asFile(volume->resolve(Path("v:/digits.txt")))->calculateChecksum(), ~0xCBF43926u);
@@ -328,8 +314,8 @@ TEST(PosixVolume, Checksum)
 
 TEST(PosixVolume, ListingSkipsDotsAndEnds)
 {
-    const fs::path folder = freshFolder("listing");
-    writeFile(folder / "a.txt", "1");
+    const fs::path folder = test::freshFolder("pv_listing");
+    test::writeFile(folder / "a.txt", "1");
     fs::create_directory(folder / "sub");
     fs::create_directory_symlink(folder / "sub", folder / "link");
     FileSystemRef volume = nativeVolume(folder);
@@ -372,8 +358,8 @@ TEST(PosixVolume, MapToAndFrom)
 
 TEST(PosixVolume, DriveMountServesAbsolutePaths)
 {
-    const fs::path folder = freshFolder("drive");
-    writeFile(folder / "x.txt", "drive");
+    const fs::path folder = test::freshFolder("pv_drive");
+    test::writeFile(folder / "x.txt", "drive");
     MountSystem& mounts = getMountSystem();
     const Path oldCwd = mounts.getCwd();
     ASSERT_TRUE(Platform::mountDrives());
@@ -387,7 +373,7 @@ TEST(PosixVolume, DriveMountServesAbsolutePaths)
 
 TEST(PosixVolume, WriteTestLeavesNothingBehind)
 {
-    const fs::path folder = freshFolder("writetest");
+    const fs::path folder = test::freshFolder("pv_writetest");
     EXPECT_TRUE(Platform::verifyWriteAccess(Path(String(folder.c_str()))));
     EXPECT_FALSE(fs::exists(folder / "quenor_writetest.tmp"));
     if (geteuid() != 0)

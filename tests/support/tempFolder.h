@@ -1,0 +1,30 @@
+// Scratch folders and files for tests that need real ones on disk.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace test
+{
+/// An empty folder under the test temporary folder, unique to this process
+/// and tag; anything left there by an earlier run is removed first.
+inline std::filesystem::path freshFolder(const std::string& tag)
+{
+    const std::filesystem::path path =
+        std::filesystem::path(testing::TempDir()) / (tag + "_" + std::to_string(getpid()));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+/// Writes text to a file, creating its folders.
+inline void writeFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+} // namespace test
