@@ -376,6 +376,7 @@ TEST(ScriptParser, SyntaxErrors)
         "$a = #;",
         "$a = \"\\x4\";",
         "\"\\xq\"; foo();",
+        "foo(\"\\x4\");",
     };
     for (const char* text : cases)
     {
