@@ -97,8 +97,51 @@ private:
     const EnumTable* mEnumTable = nullptr;
 };
 
-/// A reference to a value cell; script calls take arrays of them.
-using ScriptValueRef = ScriptValue*;
+/// A reference to a value cell; script calls take arrays of them. Assigning
+/// a value stores it into the referenced cell; copying a reference copies
+/// the pointer.
+class ScriptValueRef
+{
+public:
+    ScriptValueRef() = default;
+    ScriptValueRef(ScriptValue* value) : mValue(value) {}
+    ScriptValueRef(const ScriptValueRef&) = default;
+    ScriptValueRef& operator=(const ScriptValueRef&) = default;
+
+    ScriptValueRef& operator=(const char* text)
+    {
+        mValue->setText(text);
+        return *this;
+    }
+    /// Signed numbers are stored as floats, as scripts expect of them.
+    ScriptValueRef& operator=(std::int32_t number)
+    {
+        mValue->setFloat(static_cast<float>(number));
+        return *this;
+    }
+    ScriptValueRef& operator=(std::uint32_t number)
+    {
+        mValue->setInt(number);
+        return *this;
+    }
+    ScriptValueRef& operator=(float number)
+    {
+        mValue->setFloat(number);
+        return *this;
+    }
+
+    ScriptValue* getValue() const { return mValue; }
+    ScriptValue* operator->() const { return mValue; }
+    bool isNull() const { return mValue == nullptr; }
+
+    const char* getText() const { return mValue ? mValue->getText() : ""; }
+    std::uint32_t getInt() const { return mValue ? mValue->getInt() : 0; }
+    float getFloat() const { return mValue ? mValue->getFloat() : 0.0f; }
+    bool getBool() const { return mValue && mValue->getBool(); }
+
+private:
+    ScriptValue* mValue = nullptr;
+};
 
 // ---------------------------------------------------------------------------
 // Namespaces: the part of them that variables and back-traces read. The

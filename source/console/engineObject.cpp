@@ -1,12 +1,12 @@
 // Engine objects: allocation through object pools, counting and release.
 #include "console/engineObject.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include "console/console.h"
 #include "console/engineTypeInfo.h"
+#include "platform/platformAssert.h"
 
 namespace
 {
@@ -60,9 +60,10 @@ void* EngineObject::operator new(std::size_t size)
     void* memory = pool->allocateMemory(size);
     if (!memory)
     {
-        Con::errorLine("Out of memory. Shutting down.");
-        std::fputs("Quenor Memory Error: Out of memory. Shutting down.\n", stderr);
-        std::_Exit(-1);
+        // The modal box of this failure belongs to the platform layer's
+        // message boxes; until they exist the console line carries its text.
+        Con::errorLine("Quenor Memory Error: Out of memory. Shutting down.");
+        Platform::exitProcess(-1);
     }
     tPendingPool = pool;
     return memory;

@@ -55,7 +55,7 @@ private:
     std::uint32_t mTop = 0;
     std::uint32_t mFrameCount = 0;
     std::uint32_t mFrames[MaxFrames] = {};
-    ScriptValueRef mArgv[MaxArgs] = {};
+    ScriptValueRef mArgv[MaxArgs];
 };
 
 /// The script engine's value stack.

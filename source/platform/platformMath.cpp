@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include "console/console.h"
+#include "console/consoleConstructor.h"
+#include "console/consoleInternal.h"
 #include "math/mMathFn.h"
 #include "platform/platformCPU.h"
 
@@ -66,3 +68,15 @@ std::uint32_t parseMathExtensions(std::int32_t count, const char* const* words)
     return bits;
 }
 } // namespace Platform
+
+ConsoleFunction(mathInit, void, 1, 10,
+                "( [extension, ...] )Selects the math routines for the named instruction-set extensions: "
+                "DETECT, C, FPU, MMX, 3DNOW or SSE; none means DETECT.\n@ingroup Math")
+{
+    const char* words[9];
+    // The caller enforces the bounds; the clamp keeps words in range regardless.
+    const std::int32_t count = argc < 1 ? 0 : (argc > 10 ? 9 : argc - 1);
+    for (std::int32_t i = 0; i < count; ++i)
+        words[i] = argv[i + 1].getText();
+    installMathFunctions(Platform::parseMathExtensions(count, words));
+}

@@ -295,3 +295,28 @@ TEST(ConsoleTypes, ListsOfAnyLengthPrintWhole)
     EXPECT_EQ(roundTrip(type, value, one(text.c_str()), 0), expected);
     type->deleteNativeValue(value);
 }
+
+TEST(ConsoleTypes, EveryTypeSurvivesHostileTexts)
+{
+    ConsoleBaseType::initialize();
+    const std::string huge(100000, '9');
+    const std::string blanks(5000, ' ');
+    const char* texts[] = {nullptr, "",    "-",        "0x",         "1e999999",    "-99999999999999999999",
+                           "nan",   "inf", "\x01\xff", huge.c_str(), blanks.c_str()};
+    test::LogCapture log; // the lines themselves are checked elsewhere
+    for (ConsoleBaseType* type = ConsoleBaseType::getListHead(); type; type = type->getNextType())
+    {
+        void* value = type->newNativeValue();
+        ASSERT_NE(value, nullptr) << type->getTypeName().c_str();
+        for (const char* text : texts)
+        {
+            const char* argv[4] = {text, text, text, text};
+            for (std::int32_t argc : {1, 3, 4})
+            {
+                type->setData(value, argc, argv, nullptr, 1);
+                EXPECT_NE(type->getData(value, nullptr, 1), nullptr) << type->getTypeName().c_str();
+            }
+        }
+        type->deleteNativeValue(value);
+    }
+}

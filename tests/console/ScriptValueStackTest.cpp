@@ -108,7 +108,7 @@ TEST(ScriptValueStack, ReserveRefusesToReachTheCapacity)
     EXPECT_EQ(stack.getTop(), ScriptValueStack::MaxCells - 4);
     EXPECT_TRUE(stack.reserve(3, cells));
     EXPECT_EQ(stack.getTop(), ScriptValueStack::MaxCells - 1);
-    EXPECT_EQ(cells[2] - cells[0], 2);
+    EXPECT_EQ(cells[2].getValue() - cells[0].getValue(), 2);
 }
 
 TEST(ScriptValueStack, FrameOverflowIsRefused)
@@ -121,4 +121,26 @@ TEST(ScriptValueStack, FrameOverflowIsRefused)
     EXPECT_EQ(stack.getFrameCount(), ScriptValueStack::MaxFrames);
     EXPECT_TRUE(
         log.contains(ConsoleLogEntry::Error, "ScriptValueStack::pushFrame - more than 1024 nested frames"));
+}
+
+TEST(ScriptValueRef, AssignmentStoresIntoTheCell)
+{
+    ScriptValue cell;
+    ScriptValueRef ref(&cell);
+    ref = "text";
+    EXPECT_STREQ(cell.getText(), "text");
+    ref = std::int32_t(-3);
+    EXPECT_EQ(cell.getKind(), ScriptValue::KindFloat);
+    EXPECT_STREQ(ref.getText(), "-3");
+    ref = std::uint32_t(4);
+    EXPECT_EQ(cell.getKind(), ScriptValue::KindInt);
+    ref = 1.5f;
+    EXPECT_FLOAT_EQ(ref.getFloat(), 1.5f);
+
+    ScriptValue other;
+    ScriptValueRef copy = ref;
+    copy = ScriptValueRef(&other);
+    EXPECT_EQ(ref.getValue(), &cell);
+    EXPECT_EQ(copy.getValue(), &other);
+    EXPECT_STREQ(ScriptValueRef().getText(), "");
 }
