@@ -122,11 +122,13 @@ void BM_QuenorCompile(benchmark::State& state)
             state.SkipWithError("the generated script does not parse");
             break;
         }
-        CompiledCode code = Compiler::compileStatementList(getParsedStatements(), Compiler::CompileTarget::Immediate);
+        CompiledCode code =
+            Compiler::compileStatementList(getParsedStatements(), Compiler::CompileTarget::Immediate);
         benchmark::DoNotOptimize(code.code.get());
         freeCompilerArena();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
     state.counters["lines"] = FunctionCount * 10;
 }
 BENCHMARK(BM_QuenorCompile)->Unit(benchmark::kMillisecond)->UseRealTime();

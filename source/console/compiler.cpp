@@ -179,7 +179,8 @@ std::uint32_t ConstantTextTable::add(const char* text, bool exact, bool tag)
     {
         // Chains run newest first; the answer is the earliest match.
         const Entry* found = nullptr;
-        for (std::uint32_t i = mBuckets[hash & (mBuckets.size() - 1)]; i != 0; i = mEntries[i - 1].nextInBucket)
+        for (std::uint32_t i = mBuckets[hash & (mBuckets.size() - 1)]; i != 0;
+             i = mEntries[i - 1].nextInBucket)
         {
             const Entry& e = mEntries[i - 1];
             if (e.hash != hash || e.tag != tag)
@@ -528,7 +529,8 @@ CompiledCode compileStatementList(StmtNode* list, CompileTarget target, const Co
     if (reason[0])
     {
         const char* script = list && !list->sourceFile.isNull() ? list->sourceFile.c_str() : "<input>";
-        Con::errorLine("Compiler::compileStatementList - %s: script too large to compile: %s.", script, reason);
+        Con::errorLine("Compiler::compileStatementList - %s: script too large to compile: %s.", script,
+                       reason);
         setCurrentTextTable(globalTextTable());
         setCurrentFloatTable(globalFloatTable());
         emitter.reset();
@@ -540,8 +542,9 @@ CompiledCode compileStatementList(StmtNode* list, CompileTarget target, const Co
     if (code.codeSize != emitted)
     {
         if (target == CompileTarget::File)
-            Con::errorLine("CodeBlock::compile - precompile size mismatch, a precompile/compile function pair "
-                           "is probably mismatched.");
+            Con::errorLine(
+                "CodeBlock::compile - precompile size mismatch, a precompile/compile function pair "
+                "is probably mismatched.");
         else
             Con::warnLine("precompile size mismatch, precompile: %d compile: %d",
                           static_cast<std::int32_t>(code.codeSize), static_cast<std::int32_t>(emitted));

@@ -20,7 +20,8 @@ namespace
 {
 /// Parses and compiles text as a code block would; the compiler's tables
 /// keep the constants for inspection.
-CompiledCode compile(const std::string& text, Compiler::CompileTarget target = Compiler::CompileTarget::Immediate,
+CompiledCode compile(const std::string& text,
+                     Compiler::CompileTarget target = Compiler::CompileTarget::Immediate,
                      const CompilerLimits& limits = CompilerLimits())
 {
     freeCompilerArena();
@@ -689,7 +690,8 @@ TEST(Compiler, TextTableDeduplicates)
     EXPECT_EQ(table.add("0.5", true, false), 20u);
     EXPECT_EQ(table.add("", true, false), 24u);
     EXPECT_EQ(table.totalSize(), 25u);
-    const char expected[] = "abc\0ABC\0abc\0\0\0\0x\0-5\0" "0.5\0";
+    const char expected[] = "abc\0ABC\0abc\0\0\0\0x\0-5\0"
+                            "0.5\0";
     ASSERT_EQ(std::memcmp(table.data(), expected, sizeof(expected)), 0);
 
     // Many entries: every text keeps the offset it first got.
@@ -797,7 +799,8 @@ TEST(Compiler, FileCodeRecordsNameFixups)
     ASSERT_TRUE(Compiler::nameFixups().write(stream));
     std::vector<std::uint8_t> expected;
     appendU32(expected, 3);
-    for (std::uint32_t w : {records[0].offset, 1u, 1u, records[1].offset, 2u, 10u, 13u, records[2].offset, 1u, 17u})
+    for (std::uint32_t w :
+         {records[0].offset, 1u, 1u, records[1].offset, 2u, 10u, 13u, records[2].offset, 1u, 17u})
         appendU32(expected, w);
     EXPECT_EQ(bytesOf(stream), expected);
 }
@@ -825,7 +828,9 @@ TEST(Compiler, LimitsAreRefusedWithAnError)
         {"$a = 1; $b = 2;", {10, 100, 100, 100, 100}, "the code exceeds 10 words."},
         {"a(); b(); c();", {100, 2, 100, 100, 100}, "more than 2 statements."},
         {"$a = \"0123456789\";", {100, 100, 8, 100, 100}, "the string constants exceed 8 bytes."},
-        {"function f() { return \"0123456789\"; }", {100, 100, 8, 100, 100}, "the string constants exceed 8 bytes."},
+        {"function f() { return \"0123456789\"; }",
+         {100, 100, 8, 100, 100},
+         "the string constants exceed 8 bytes."},
         {"$a = 1.5; $b = 2.5;", {100, 100, 100, 1, 100}, "more than 1 float constants."},
         {"a();\n\n\nb();", {100, 100, 100, 100, 2}, "line 4 is above the largest line 2."},
     };
@@ -877,7 +882,8 @@ TEST(Compiler, DeepestParsedTreesCompile)
         std::uint32_t pc = 0;
         while (pc < code.codeSize)
         {
-            const std::uint32_t length = CodeInstructions::instructionLength(code.code.get(), code.codeSize, pc);
+            const std::uint32_t length =
+                CodeInstructions::instructionLength(code.code.get(), code.codeSize, pc);
             ASSERT_NE(length, 0u) << pc;
             const CodeInstructions::Instruction& in = CodeInstructions::kInstructions[code.code[pc]];
             std::uint32_t at = pc + 1;
@@ -928,11 +934,16 @@ TEST(CodeInstructions, CompoundAssignmentsUseTheTableOpcodes)
         std::uint32_t opcode;
     };
     const OperatorCase cases[] = {
-        {'+', ResultFloat, OpFloatAdd},           {'-', ResultFloat, OpFloatSubtract},
-        {'*', ResultFloat, OpFloatMultiply},      {'/', ResultFloat, OpFloatDivide},
-        {'%', ResultInt, OpIntModulo},            {'&', ResultInt, OpIntAnd},
-        {'^', ResultInt, OpIntXor},               {'|', ResultInt, OpIntOr},
-        {ScriptOp::ShiftLeft, ResultInt, OpIntShiftLeft}, {ScriptOp::ShiftRight, ResultInt, OpIntShiftRight},
+        {'+', ResultFloat, OpFloatAdd},
+        {'-', ResultFloat, OpFloatSubtract},
+        {'*', ResultFloat, OpFloatMultiply},
+        {'/', ResultFloat, OpFloatDivide},
+        {'%', ResultInt, OpIntModulo},
+        {'&', ResultInt, OpIntAnd},
+        {'^', ResultInt, OpIntXor},
+        {'|', ResultInt, OpIntOr},
+        {ScriptOp::ShiftLeft, ResultInt, OpIntShiftLeft},
+        {ScriptOp::ShiftRight, ResultInt, OpIntShiftRight},
     };
     for (const OperatorCase& c : cases)
     {
