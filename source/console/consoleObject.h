@@ -238,6 +238,16 @@ public:
     static ConsoleObject* createById(std::uint32_t group, std::uint32_t kind, std::uint32_t classId);
 };
 
+/// The byte offset of a data member inside its class, for field registration.
+/// (offsetof is not defined for classes with virtual functions.)
+template <class T, class M>
+std::int32_t fieldOffset(M T::*member)
+{
+    alignas(T) static unsigned char probe[sizeof(T)];
+    const T* object = reinterpret_cast<const T*>(probe);
+    return static_cast<std::int32_t>(reinterpret_cast<const unsigned char*>(&(object->*member)) - probe);
+}
+
 /// The record of one class T. T provides registerFields (ending with its
 /// parent's) and, optionally, consoleInit.
 template <class T>
