@@ -303,8 +303,8 @@ const char* getLocalVariable(const char* name)
 // ---------------------------------------------------------------------------
 // Typed native values
 
-void setTypedValue(std::int32_t type, void* storage, std::uint32_t index, std::int32_t argc, const char** argv,
-                   const EnumTable* table, std::uint32_t flags)
+void setTypedValue(std::int32_t type, void* storage, std::uint32_t index, std::int32_t argc,
+                   const char** argv, const EnumTable* table, std::uint32_t flags)
 {
     ConsoleBaseType* consoleType = ConsoleBaseType::getType(type);
     if (!consoleType)
@@ -314,12 +314,13 @@ void setTypedValue(std::int32_t type, void* storage, std::uint32_t index, std::i
     }
     if (!storage)
         return;
-    void* element = static_cast<char*>(storage) + static_cast<std::size_t>(index) * consoleType->getTypeSize();
+    void* element =
+        static_cast<char*>(storage) + static_cast<std::size_t>(index) * consoleType->getTypeSize();
     consoleType->setData(element, argc, argv, table, flags);
 }
 
-const char* getTypedValueText(std::int32_t type, const void* storage, std::uint32_t index, const EnumTable* table,
-                              std::uint32_t flags)
+const char* getTypedValueText(std::int32_t type, const void* storage, std::uint32_t index,
+                              const EnumTable* table, std::uint32_t flags)
 {
     ConsoleBaseType* consoleType = ConsoleBaseType::getType(type);
     if (!consoleType)
@@ -335,7 +336,8 @@ const char* getTypedValueText(std::int32_t type, const void* storage, std::uint3
     return text ? text : "";
 }
 
-const char* getFormattedTypedText(std::int32_t type, const char* data, const EnumTable* table, std::uint32_t flags)
+const char* getFormattedTypedText(std::int32_t type, const char* data, const EnumTable* table,
+                                  std::uint32_t flags)
 {
     ConsoleBaseType* consoleType = ConsoleBaseType::getType(type);
     if (!consoleType)

@@ -57,13 +57,13 @@ const char* getLocalVariable(const char* name);
 
 // ---- Typed native values --------------------------------------------------
 
-void setTypedValue(std::int32_t type, void* storage, std::uint32_t index, std::int32_t argc, const char** argv,
-             const EnumTable* table = nullptr, std::uint32_t flags = 0);
-const char* getTypedValueText(std::int32_t type, const void* storage, std::uint32_t index, const EnumTable* table = nullptr,
-                    std::uint32_t flags = 0);
+void setTypedValue(std::int32_t type, void* storage, std::uint32_t index, std::int32_t argc,
+                   const char** argv, const EnumTable* table = nullptr, std::uint32_t flags = 0);
+const char* getTypedValueText(std::int32_t type, const void* storage, std::uint32_t index,
+                              const EnumTable* table = nullptr, std::uint32_t flags = 0);
 /// The text as the type prints it after parsing it (or a variable's value).
 const char* getFormattedTypedText(std::int32_t type, const char* data, const EnumTable* table = nullptr,
-                             std::uint32_t flags = 0);
+                                  std::uint32_t flags = 0);
 
 // ---- Other services -------------------------------------------------------
 

@@ -257,9 +257,12 @@ TEST(ConsoleVariables, FormattedTypedText)
 
 TEST(ConsoleVariables, StripColorChars)
 {
-    char line[] = "\x01" "red\x07\x08\t\n\x0b\x0c\r\x0e\x11\x12" "end";
+    char line[] = "\x01"
+                  "red\x07\x08\t\n\x0b\x0c\r\x0e\x11\x12"
+                  "end";
     Con::stripColorChars(line);
-    EXPECT_STREQ(line, "red\x08\t\n\r\x12" "end");
+    EXPECT_STREQ(line, "red\x08\t\n\r\x12"
+                       "end");
 }
 
 TEST(ConsoleVariables, InstantGroupStack)
@@ -288,7 +291,8 @@ TEST(ConsoleVariables, TabCompletion)
     Con::setVariableText("$other", "1");
 
     char line[64] = "echo($pref::Vid";
-    std::uint32_t cursor = Con::tabComplete(line, static_cast<std::uint32_t>(std::strlen(line)), sizeof(line), true);
+    std::uint32_t cursor =
+        Con::tabComplete(line, static_cast<std::uint32_t>(std::strlen(line)), sizeof(line), true);
     EXPECT_STREQ(line, "echo($pref::Video::height");
     EXPECT_EQ(cursor, std::strlen(line));
     cursor = Con::tabComplete(line, cursor, sizeof(line), true);
@@ -296,7 +300,7 @@ TEST(ConsoleVariables, TabCompletion)
     cursor = Con::tabComplete(line, cursor, sizeof(line), false);
     EXPECT_STREQ(line, "echo($pref::Video::height");
 
-    Namespace* ns = VarThing::sClassRep.getNameSpace();
+    Namespace* ns = VarThing::sClassRep.getNamespace();
     ASSERT_NE(ns, nullptr);
     ns->addCommand(intern("getCount"), methodBody, "", 0, 0);
     ns->addCommand(intern("getLabel"), methodBody, "", 0, 0);

@@ -183,13 +183,15 @@ TEST(Namespace, ParentLinksAreCountedAndGuarded)
     EXPECT_TRUE(child->linkToParent(parent));
     EXPECT_TRUE(child->linkToParent(parent));
     EXPECT_FALSE(child->linkToParent(other));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "Error: cannot change namespace parent linkage of NsLinkChild from NsLinkParent to "
-                             "NsLinkOther."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "Error: cannot change namespace parent linkage of NsLinkChild from NsLinkParent to "
+                     "NsLinkOther."));
     EXPECT_FALSE(child->unlinkClass(other));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "Namespace::unlinkClass - cannot unlink namespace parent linkage for NsLinkChild for "
-                             "NsLinkParent."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "Namespace::unlinkClass - cannot unlink namespace parent linkage for NsLinkChild for "
+                     "NsLinkParent."));
 
     EXPECT_TRUE(child->unlinkClass(parent));
     EXPECT_EQ(child->getParent(), parent);
@@ -209,7 +211,8 @@ TEST(Namespace, LinkThatWouldLoopIsRefused)
     Namespace* b = Namespace::find(intern("NsLoopB"));
     ASSERT_TRUE(a->linkToParent(b));
     EXPECT_FALSE(b->linkToParent(a));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Error: cannot link namespace NsLoopB to NsLoopA: the chain would loop."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "Error: cannot link namespace NsLoopB to NsLoopA: the chain would loop."));
     EXPECT_EQ(b->getParent(), nullptr);
     EXPECT_EQ(a->findEntry(intern("anything")), nullptr);
     EXPECT_TRUE(a->unlinkClass(b));
@@ -237,7 +240,8 @@ TEST(Namespace, ArgumentCountsAreChecked)
             EXPECT_EQ(result.getInt(), static_cast<std::uint32_t>(c.argc));
         else
         {
-            EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "NsArgs::ranged - wrong number of arguments."));
+            EXPECT_TRUE(
+                log.contains(ConsoleLogEntry::Warning, "NsArgs::ranged - wrong number of arguments."));
             EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "usage: (a, [b])"));
         }
         gScriptValueStack.popFrame();
@@ -265,8 +269,9 @@ TEST(Namespace, ToolsOnlyCommandsAreRefused)
     ns->addCommand(intern("editorThing"), textOne, "", 0, 0, true);
     Call call("editorThing");
     EXPECT_TRUE(ns->findEntry(intern("editorThing"))->execute(1, call.argv, nullptr).isNull());
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "NsTools::editorThing - attempting to call tools only function from outside of tools"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "NsTools::editorThing - attempting to call tools only function from outside of tools"));
 }
 
 TEST(Namespace, MarkersAndCallbackSlotsGetNumberedNames)
@@ -395,8 +400,10 @@ TEST(NamespacePackages, OverrideAppearsAndDisappears)
     ASSERT_TRUE(clsChild->linkToParent(cls));
     cls->addCommand(intern("method"), textOne, "", 0, 0);
     // The package's class namespace exists before its base would otherwise be made.
-    Namespace::find(intern("PkgClass"), intern("PkgOverride"))->addCommand(intern("method"), textTwo, "", 0, 0);
-    Namespace::find(intern("PkgOnlyInPackage"), intern("PkgOverride"))->addCommand(intern("m"), textTwo, "", 0, 0);
+    Namespace::find(intern("PkgClass"), intern("PkgOverride"))
+        ->addCommand(intern("method"), textTwo, "", 0, 0);
+    Namespace::find(intern("PkgOnlyInPackage"), intern("PkgOverride"))
+        ->addCommand(intern("m"), textTwo, "", 0, 0);
 
     EXPECT_STREQ(callText(global, "pkgFoo"), "one");
     Namespace::activatePackage(intern("PkgOverride"));
@@ -463,8 +470,9 @@ TEST(NamespacePackages, ActivationLimit)
     {
         test::LogCapture log;
         Namespace::activatePackage(intern("PkgLimitOneTooMany"));
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal,
-                                 "ActivatePackage(PkgLimitOneTooMany) failed - Max package limit reached: 512"));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Normal,
+                         "ActivatePackage(PkgLimitOneTooMany) failed - Max package limit reached: 512"));
     }
     EXPECT_EQ(Namespace::getActivePackageCount(), 512u);
     EXPECT_EQ(Namespace::getActivePackage(511), intern("PkgLimit511"));
