@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "console/console.h"
+#include "console/consoleConstructor.h"
 #include "console/dynamicTypes.h"
 #include "console/engineTypeInfo.h"
 #include "console/scriptLexer.h"
@@ -861,4 +862,14 @@ void printScriptBacktrace()
         return;
     std::memcpy(text, trace.c_str(), trace.size() + 1);
     Con::printLine("BackTrace: %s", text);
+}
+
+namespace
+{
+const ConsoleFunctionHeader gBacktraceHeader = {"void", "( )", ""};
+} // namespace
+
+ConsoleFunction(backtrace, void, 0, 0, "", false, &gBacktraceHeader)
+{
+    printScriptBacktrace();
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/dynamicTypes.h"
@@ -461,4 +462,24 @@ TEST(ScriptEvalState, BacktraceNamesPackagesAndNamespaces)
     gEvalState.popFrame();
     gEvalState.popFrame();
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "BackTrace: ->start->[P]Foo::bar"));
+}
+
+TEST(ScriptEvalState, BacktraceIsAScriptFunction)
+{
+    const ConsoleConstructor* record = ConsoleConstructor::getFirst();
+    while (record && (record->mClassName || std::string(record->mFuncName) != "backtrace"))
+        record = record->mNext;
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mMinArgs, 0);
+    EXPECT_EQ(record->mMaxArgs, 0);
+    ASSERT_NE(record->mVoidCallback, nullptr);
+    ASSERT_NE(record->mHeader, nullptr);
+    EXPECT_STREQ(record->mHeader->mReturnType, "void");
+    EXPECT_STREQ(record->mHeader->mArguments, "( )");
+
+    test::LogCapture log;
+    gEvalState.pushFrame(intern("only"), nullptr);
+    record->mVoidCallback(nullptr, 1, nullptr);
+    gEvalState.popFrame();
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "BackTrace: ->only"));
 }
