@@ -491,3 +491,15 @@ TEST(ClassRegistryFunctions, LinkNamespaces)
     EXPECT_TRUE(callBool("linkNamespaces", {"RegLinkChild", "RegLinkOther"}));
     EXPECT_EQ(child->getParent(), Namespace::find(intern("RegLinkOther")));
 }
+
+TEST(AbstractClassRep, ChildRestrictionAndSchemaWriterAnswerNull)
+{
+    initRegistry();
+    EXPECT_EQ(RegChild::sClassRep.childClassRestriction(true), nullptr);
+    EXPECT_EQ(RegChild::sClassRep.childClassRestriction(false), nullptr);
+    EXPECT_EQ(RegChild::sClassRep.customSchemaWriter(), nullptr);
+    EXPECT_EQ(RegChild::sClassRep.typePrefix(), StringTable::get().getEmptyName());
+    char buffer[8];
+    const char* text = "abc";
+    EXPECT_EQ(RegChild::sClassRep.prepData(text, buffer, sizeof(buffer)), text);
+}

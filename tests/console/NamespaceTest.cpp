@@ -488,3 +488,23 @@ TEST(NamespacePackages, UnknownPackageDeactivationDoesNothing)
     Namespace::deactivatePackage(intern("PkgKnown"));
     EXPECT_EQ(Namespace::getActivePackageCount(), 0u);
 }
+
+TEST(Namespace, ShutdownClearsEntriesAndOwnedUsage)
+{
+    Namespace::setScriptFunctionCalls(&kTestCalls);
+    gScriptRefs = 0;
+    Namespace* ns = Namespace::find(intern("NsShutdown"));
+    ns->setUsage("Owned usage.", true);
+    ns->addFunction(intern("scripted"), fakeBlock(), 4, "usage");
+    ns->addCommand(intern("native"), textOne, "", 0, 0);
+    EXPECT_EQ(gScriptRefs, 1);
+    Namespace::shutdown();
+    EXPECT_EQ(gScriptRefs, 0);
+    EXPECT_EQ(ns->getUsage(), nullptr);
+    NamespaceEntry* entry = ns->findEntry(intern("scripted"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->mType, NamespaceEntry::InvalidKind);
+    EXPECT_EQ(entry->mCode, nullptr);
+    EXPECT_EQ(entry->mUsage, nullptr);
+    Namespace::setScriptFunctionCalls(nullptr);
+}
