@@ -902,6 +902,14 @@ const char* Namespace::getActivePackagesText()
     return buffer;
 }
 
+namespace Con
+{
+Namespace* findNamespace(const char* name)
+{
+    return Namespace::find(name ? StringTable::get().insert(name) : InternedString());
+}
+} // namespace Con
+
 // ---------------------------------------------------------------------------
 // Script functions
 

@@ -201,3 +201,9 @@ private:
     void buildHashTable();
     NamespaceEntry* newEntry(InternedString name);
 };
+
+namespace Con
+{
+/// The namespace of that name (no package), made when absent; null is the global namespace.
+Namespace* findNamespace(const char* name);
+} // namespace Con

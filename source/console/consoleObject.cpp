@@ -3,6 +3,7 @@
 #include "console/consoleObject.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstring>
 #include <strings.h>
 
@@ -303,8 +304,9 @@ String ConsoleObject::debugDescription(const char* format, std::va_list args) co
 {
     const AbstractClassRep* rep = getClassRep();
     const String message = String::formatV(format, args);
-    return String::format("%s - Object at %p - %s", rep ? rep->getClassName().c_str() : "UnknownClass",
-                          static_cast<const void*>(this), message.c_str());
+    return String::format("%s - Object at %" PRIxPTR " - %s",
+                          rep ? rep->getClassName().c_str() : "UnknownClass",
+                          reinterpret_cast<std::uintptr_t>(this), message.c_str());
 }
 
 const char* ConsoleObject::getClassName() const

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -351,8 +353,9 @@ TEST(ConsoleObject, DescriptionsAndLogLines)
     ASSERT_FALSE(log.lines().empty());
     const std::string line = log.lines().back().text;
     EXPECT_EQ(log.lines().back().level, ConsoleLogEntry::Warning);
-    EXPECT_TRUE(line.starts_with("RegThing - Object at ")) << line;
-    EXPECT_TRUE(line.ends_with(" - bad 5")) << line;
+    char address[32];
+    std::snprintf(address, sizeof(address), "%" PRIxPTR, reinterpret_cast<std::uintptr_t>(&thing));
+    EXPECT_EQ(line, "RegThing - Object at " + std::string(address) + " - bad 5");
     root.logError("oops");
     EXPECT_TRUE(log.lines().back().text.starts_with("UnknownClass - Object at "));
     EXPECT_EQ(log.lines().back().level, ConsoleLogEntry::Error);

@@ -106,6 +106,8 @@ TEST(Namespace, FindMakesOneNamespacePerNameAndPackage)
     EXPECT_EQ(packaged->mPackage, intern("NsFindPkg"));
     EXPECT_TRUE(Namespace::isPackage(intern("NsFindPkg")));
     EXPECT_FALSE(Namespace::isPackage(intern("NsFindNoPkg")));
+    EXPECT_EQ(Con::findNamespace("NSFINDA"), a);
+    EXPECT_EQ(Con::findNamespace(nullptr), global);
 }
 
 TEST(Namespace, RedefinitionReusesTheEntry)
