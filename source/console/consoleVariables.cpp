@@ -387,7 +387,8 @@ std::uint32_t tabComplete(char* inputBuffer, std::uint32_t cursorPos, std::uint3
     if (usable == 0)
         return cursorPos;
 
-    if (std::strcmp(inputBuffer, gCompletionLine) != 0)
+    // A cursor moved in front of the recorded word starts a new word too.
+    if (std::strcmp(inputBuffer, gCompletionLine) != 0 || gCompletionStart > cursorPos)
     {
         (void)formatToBuffer(gCompletionLine, sizeof(gCompletionLine), "%s", inputBuffer);
         std::uint32_t start = cursorPos;

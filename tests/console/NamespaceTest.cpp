@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "console/consoleNamespace.h"
@@ -509,4 +510,35 @@ TEST(Namespace, ShutdownClearsEntriesAndOwnedUsage)
     EXPECT_EQ(entry->mCode, nullptr);
     EXPECT_EQ(entry->mUsage, nullptr);
     Namespace::setScriptFunctionCalls(nullptr);
+}
+
+TEST(NamespacePackages, ScriptFunctions)
+{
+    auto find = [](const char* name)
+    {
+        for (ConsoleConstructor* walk = ConsoleConstructor::getFirst(); walk; walk = walk->mNext)
+            if (!walk->mClassName && std::strcmp(walk->mFuncName, name) == 0)
+                return walk;
+        return static_cast<ConsoleConstructor*>(nullptr);
+    };
+    ConsoleConstructor* isPackage = find("isPackage");
+    ConsoleConstructor* activate = find("activatePackage");
+    ConsoleConstructor* deactivate = find("deactivatePackage");
+    ConsoleConstructor* list = find("getPackageList");
+    ASSERT_TRUE(isPackage && activate && deactivate && list);
+    EXPECT_EQ(activate->mMinArgs, 2);
+    EXPECT_EQ(activate->mMaxArgs, 2);
+
+    Namespace::find(nullptr, intern("PkgScripted"))->addCommand(intern("pkgScriptedFn"), textOne, "", 0, 0);
+    Call call("isPackage");
+    call.values[1].setText("pkgscripted");
+    EXPECT_TRUE(isPackage->mBoolCallback(nullptr, 2, call.argv));
+    call.values[1].setText("PkgNotDeclared");
+    EXPECT_FALSE(isPackage->mBoolCallback(nullptr, 2, call.argv));
+
+    call.values[1].setText("PkgScripted");
+    activate->mVoidCallback(nullptr, 2, call.argv);
+    EXPECT_STREQ(list->mStringCallback(nullptr, 1, call.argv), "PkgScripted");
+    deactivate->mVoidCallback(nullptr, 2, call.argv);
+    EXPECT_STREQ(list->mStringCallback(nullptr, 1, call.argv), "");
 }
