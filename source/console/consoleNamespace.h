@@ -141,9 +141,9 @@ public:
     /// they carry the same name (active package namespaces).
     Namespace* getPackageRoot();
     /// False (with an error line) when already linked to another parent.
-    bool linkToParent(Namespace* parent);
+    [[nodiscard]] bool linkToParent(Namespace* parent);
     /// False (with an error line) on a mismatching parent.
-    bool unlinkClass(Namespace* parent);
+    [[nodiscard]] bool unlinkClass(Namespace* parent);
     Namespace* getParent() const { return mParent; }
     InternedString getName() const { return mName; }
     AbstractClassRep* getClassRep() const { return mClassRep; }

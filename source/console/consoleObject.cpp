@@ -160,8 +160,9 @@ bool AbstractClassRep::isDerivedFrom(InternedString className) const
 
 void AbstractClassRep::linkToParentNamespace()
 {
+    // A refusal has printed its error; the class keeps its namespace unlinked.
     if (mNamespace && mParentClass && mParentClass->mNamespace)
-        mNamespace->linkToParent(mParentClass->mNamespace);
+        (void)mNamespace->linkToParent(mParentClass->mNamespace);
 }
 
 void AbstractClassRep::initClassHook()

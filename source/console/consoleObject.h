@@ -232,7 +232,7 @@ public:
     static void beginFieldArray(const char* arrayName, std::int32_t count);
     static void endFieldArray(const char* arrayName);
     /// Removes the first field of that name (without case); false when none.
-    static bool removeField(const char* fieldName);
+    [[nodiscard]] static bool removeField(const char* fieldName);
 
     /// A new object of the named class; null when the class is unknown.
     static ConsoleObject* createByName(const char* className);

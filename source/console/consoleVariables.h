@@ -41,7 +41,7 @@ VariableEntry* findOrAddGlobalVariable(const char* name);
 
 /// The object and interned field name of "object.field"; false when the name
 /// starts with '$', has no '.', names no object or has no field part.
-bool resolveObjectFieldPath(const char* name, SimObject*& object, InternedString& fieldName);
+[[nodiscard]] bool resolveObjectFieldPath(const char* name, SimObject*& object, InternedString& fieldName);
 /// Null when the name is no object field path; the empty text when a step fails.
 const char* getObjectFieldPathText(const char* name);
 

@@ -25,14 +25,14 @@ public:
 
     /// Gives the object the next id and enters it in the id and name tables;
     /// false when it is already registered.
-    bool addToSim();
+    [[nodiscard]] bool addToSim();
     /// Leaves the id and name tables; the id stays as it was.
     void removeFromSim();
     bool isProperlyAdded() const { return mAdded; }
 
     /// Renames the object in the name table (null or "" removes the name);
     /// false when another registered object already has the name.
-    bool assignName(const char* name);
+    [[nodiscard]] bool assignName(const char* name);
     InternedString getName() const { return mObjectName; }
     SimObjectId getId() const { return mId; }
     /// The id as decimal text, kept in the object.

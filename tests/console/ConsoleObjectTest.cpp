@@ -68,7 +68,7 @@ public:
     {
         addTypedField("childOnly", TypeF32, fieldOffset(&RegChild::mValue));
         Parent::registerFields();
-        removeField("slot");
+        EXPECT_TRUE(removeField("slot"));
     }
 
     float mValue = 0.0f;
@@ -376,7 +376,7 @@ TEST(ConsoleObject, ObjectReferenceFieldsUseTheClassType)
     a.setDataField(intern("partner"), nullptr, "reftarget");
     EXPECT_EQ(a.mPartner, &b);
     EXPECT_STREQ(a.getDataField(intern("partner"), nullptr), "RefTarget");
-    b.assignName(nullptr);
+    EXPECT_TRUE(b.assignName(nullptr));
     EXPECT_STREQ(a.getDataField(intern("partner"), nullptr), b.getIdString());
 
     // An object of another class answers null.
