@@ -1,0 +1,875 @@
+// Script variables: value cells, variable tables and the evaluation state.
+#include "console/consoleInternal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <strings.h>
+
+#include "console/console.h"
+#include "console/consoleConstructor.h"
+#include "console/dynamicTypes.h"
+#include "console/engineTypeInfo.h"
+#include "console/scriptLexer.h"
+#include "console/stringStack.h"
+#include "core/util/str.h"
+
+ScriptEvalState gEvalState;
+bool gWarnUndefinedScriptVariables = false;
+
+namespace
+{
+const char* emptyText()
+{
+    return StringTable::get().getEmptyName();
+}
+
+std::uint32_t roundUp16(std::uint64_t n)
+{
+    return static_cast<std::uint32_t>((n + 15) & ~std::uint64_t(15));
+}
+
+std::int32_t formatInt(char* buffer, std::size_t size, std::int32_t value)
+{
+    return std::snprintf(buffer, size, "%d", value);
+}
+} // namespace
+
+// ===========================================================================
+// ScriptValue
+
+ScriptValue::ScriptValue() : mText(const_cast<char*>(emptyText())) {}
+
+ScriptValue::~ScriptValue()
+{
+    freeOwnedText();
+}
+
+void ScriptValue::freeOwnedText()
+{
+    if (!isTyped() && mBufferSize && mKind != KindStringStack)
+        std::free(mText);
+    mBufferSize = 0;
+}
+
+void ScriptValue::clear()
+{
+    freeOwnedText();
+    mKind = KindText;
+    mText = const_cast<char*>(emptyText());
+    mIntCache = 0;
+    mFloatCache = 0.0f;
+    mEnumTable = nullptr;
+}
+
+void ScriptValue::cacheReadings(const char* text)
+{
+    if (std::strlen(text) < MaxCachedTextLength)
+    {
+        mFloatCache = static_cast<float>(std::atof(text));
+        mIntCache = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
+    }
+    else
+    {
+        mFloatCache = 0.0f;
+        mIntCache = 0;
+    }
+}
+
+namespace
+{
+void setTypedText(std::int32_t typeId, void* storage, const EnumTable* table, const char* text)
+{
+    ConsoleBaseType* type = ConsoleBaseType::getType(typeId);
+    if (!type)
+    {
+        Con::errorLine("ScriptValue::setText - unknown console type %d", typeId);
+        return;
+    }
+    const char* argv[1] = {text ? text : ""};
+    type->setData(storage, 1, argv, table, 0);
+}
+} // namespace
+
+void ScriptValue::setText(const char* text)
+{
+    if (isTyped())
+    {
+        setTypedText(mKind, mData, mEnumTable, text);
+        return;
+    }
+    if (!text || text == emptyText() || !*text)
+    {
+        clear();
+        return;
+    }
+    const std::size_t length = std::strlen(text);
+    cacheReadings(text);
+    const std::uint32_t needed = roundUp16(std::uint64_t(length) + 1);
+    if (mKind == KindStringStack || mBufferSize == 0)
+    {
+        // A referenced text or a string-stack offset is not ours to reuse.
+        char* buffer = static_cast<char*>(std::malloc(needed));
+        if (!buffer)
+        {
+            Con::errorLine("ScriptValue::setText - out of memory for %zu characters", length);
+            return;
+        }
+        mText = buffer;
+    }
+    else if (mBufferSize < needed)
+    {
+        char* buffer = static_cast<char*>(std::realloc(mText, needed));
+        if (!buffer)
+        {
+            Con::errorLine("ScriptValue::setText - out of memory for %zu characters", length);
+            return;
+        }
+        mText = buffer;
+    }
+    // A text already in this buffer (the cell's own value) may overlap.
+    std::memmove(mText, text, length + 1);
+    mBufferSize = needed;
+    mKind = KindText;
+}
+
+void ScriptValue::setInternedText(const char* text)
+{
+    if (isTyped())
+    {
+        setTypedText(mKind, mData, mEnumTable, text);
+        return;
+    }
+    freeOwnedText();
+    if (!text || text == emptyText() || !*text)
+    {
+        clear();
+        return;
+    }
+    cacheReadings(text);
+    mKind = KindReferencedText;
+    mText = const_cast<char*>(text);
+}
+
+void ScriptValue::setStringStackText(std::uint32_t offset)
+{
+    const char* text = gScriptStringStack.textAt(offset);
+    if (isTyped())
+    {
+        setTypedText(mKind, mData, mEnumTable, text);
+        return;
+    }
+    freeOwnedText();
+    cacheReadings(text);
+    mKind = KindStringStack;
+    mOffset = offset;
+}
+
+void ScriptValue::setInt(std::uint32_t value)
+{
+    if (isTyped())
+    {
+        char text[32];
+        formatInt(text, sizeof(text), static_cast<std::int32_t>(value));
+        setTypedText(mKind, mData, mEnumTable, text);
+        return;
+    }
+    freeOwnedText();
+    mIntCache = value;
+    mFloatCache = static_cast<float>(value);
+    mKind = KindInt;
+    mText = const_cast<char*>(emptyText());
+}
+
+void ScriptValue::setFloat(float value)
+{
+    if (isTyped())
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+        setTypedText(mKind, mData, mEnumTable, text);
+        return;
+    }
+    freeOwnedText();
+    mFloatCache = value;
+    // A float beyond the int range has no defined truncation; keep it at 0.
+    mIntCache = (value > -2147483649.0f && value < 4294967296.0f)
+                    ? (value < 0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(value))
+                                 : static_cast<std::uint32_t>(value))
+                    : 0;
+    mKind = KindFloat;
+    mText = const_cast<char*>(emptyText());
+}
+
+void ScriptValue::bindTyped(std::int32_t typeId, void* storage, const EnumTable* table)
+{
+    freeOwnedText();
+    mKind = typeId;
+    mData = storage;
+    mEnumTable = table;
+    mIntCache = 0;
+    mFloatCache = 0.0f;
+}
+
+const char* ScriptValue::formatNumberText(const char* text)
+{
+    // Numbers are printed into the cell's own buffer so the text outlives the
+    // conversion scratch buffer it came from.
+    const std::size_t length = std::strlen(text);
+    const std::uint32_t needed = static_cast<std::uint32_t>((length + 16) & ~std::size_t(15));
+    if (mBufferSize < needed)
+    {
+        char* buffer = static_cast<char*>(std::realloc(mBufferSize ? mText : nullptr, needed));
+        if (!buffer)
+            return "";
+        mText = buffer;
+        mBufferSize = needed;
+    }
+    std::memcpy(mText, text, length + 1);
+    return mText;
+}
+
+const char* ScriptValue::getText()
+{
+    switch (mKind)
+    {
+    case KindText:
+    case KindReferencedText:
+        return mText;
+    case KindStringStack:
+        return gScriptStringStack.textAt(mOffset);
+    case KindFloat:
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%g", static_cast<double>(mFloatCache));
+        return formatNumberText(text);
+    }
+    case KindInt:
+    {
+        char text[32];
+        formatInt(text, sizeof(text), static_cast<std::int32_t>(mIntCache));
+        return formatNumberText(text);
+    }
+    default:
+        break;
+    }
+    ConsoleBaseType* type = ConsoleBaseType::getType(mKind);
+    if (!type)
+    {
+        Con::errorLine("ScriptValue::getText - unknown console type %d", mKind);
+        return "";
+    }
+    const char* text = type->getData(mData, mEnumTable, 0);
+    return text ? text : "";
+}
+
+std::uint32_t ScriptValue::getInt()
+{
+    if (isTyped())
+        return static_cast<std::uint32_t>(std::strtol(getText(), nullptr, 10));
+    return mIntCache;
+}
+
+std::int32_t ScriptValue::getSignedInt()
+{
+    if (isTyped())
+        return static_cast<std::int32_t>(std::strtol(getText(), nullptr, 10));
+    if (!(mFloatCache > -2147483649.0f && mFloatCache < 2147483648.0f))
+        return 0;
+    return static_cast<std::int32_t>(mFloatCache);
+}
+
+float ScriptValue::getFloat()
+{
+    if (isTyped())
+        return static_cast<float>(std::atof(getText()));
+    return mFloatCache;
+}
+
+bool ScriptValue::getBool()
+{
+    if (mKind == KindFloat)
+        return mFloatCache > 0.0f;
+    if (mKind == KindInt)
+        return mIntCache != 0;
+    const char* text = getText();
+    if (strcasecmp(text, "true") == 0)
+        return true;
+    return std::atof(text) != 0.0;
+}
+
+std::int32_t ScriptValue::getStackStringOffset() const
+{
+    return mKind == KindStringStack ? static_cast<std::int32_t>(mOffset) : -1;
+}
+
+VariableEntry::~VariableEntry()
+{
+    delete mNotify;
+}
+
+// ===========================================================================
+// VariableTable
+
+VariableTable::VariableTable()
+{
+    mOwnTable.owner = this;
+}
+
+VariableTable::~VariableTable()
+{
+    reset();
+    std::free(mOwnTable.buckets);
+    mOwnTable.buckets = nullptr;
+}
+
+std::uint32_t VariableTable::bucketOf(InternedString name, std::uint32_t bucketCount)
+{
+    const auto hash = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name.c_str()) >> 2);
+    return hash % bucketCount;
+}
+
+bool VariableTable::BucketData::makeBuckets()
+{
+    if (buckets)
+        return true;
+    buckets = static_cast<VariableEntry**>(std::calloc(InitialBucketCount, sizeof(VariableEntry*)));
+    bucketCount = buckets ? InitialBucketCount : 0;
+    return buckets != nullptr;
+}
+
+void VariableTable::attach(ScriptEvalState* state, VariableTable* shared)
+{
+    mEvalState = state;
+    if (shared && shared != this)
+        mTable = shared->mTable ? shared->mTable : &shared->mOwnTable;
+    else
+        mTable = &mOwnTable;
+    mTable->makeBuckets();
+}
+
+VariableEntry* VariableTable::find(InternedString name) const
+{
+    if (!mTable || !mTable->buckets || name.isNull())
+        return nullptr;
+    for (VariableEntry* walk = mTable->buckets[bucketOf(name, mTable->bucketCount)]; walk; walk = walk->mNext)
+    {
+        if (walk->mName == name)
+            return walk;
+    }
+    return nullptr;
+}
+
+void VariableTable::grow()
+{
+    const std::uint32_t oldCount = mTable->bucketCount;
+    const std::uint32_t newCount = oldCount * 4 - 1;
+    auto** buckets = static_cast<VariableEntry**>(std::calloc(newCount, sizeof(VariableEntry*)));
+    if (!buckets)
+        return; // Longer chains, but every entry is still found.
+    for (std::uint32_t i = 0; i < oldCount; ++i)
+    {
+        VariableEntry* walk = mTable->buckets[i];
+        while (walk)
+        {
+            VariableEntry* next = walk->mNext;
+            const std::uint32_t bucket = bucketOf(walk->mName, newCount);
+            walk->mNext = buckets[bucket];
+            buckets[bucket] = walk;
+            walk = next;
+        }
+    }
+    std::free(mTable->buckets);
+    mTable->buckets = buckets;
+    mTable->bucketCount = newCount;
+}
+
+VariableEntry* VariableTable::findOrAdd(InternedString name)
+{
+    if (name.isNull())
+        return nullptr;
+    if (!mTable)
+        attach(mEvalState);
+    if (VariableEntry* existing = find(name))
+        return existing;
+    if (!mTable->makeBuckets())
+    {
+        Con::errorLine("VariableTable::findOrAdd - out of memory");
+        return nullptr;
+    }
+
+    mTable->entryCount += 1;
+    if (std::uint32_t(mTable->entryCount) > mTable->bucketCount * 2)
+        grow();
+
+    void* memory;
+    if (mTable->freeList)
+    {
+        memory = mTable->freeList;
+        mTable->freeList = mTable->freeList->next;
+    }
+    else
+        memory = mTable->allocator.alloc(sizeof(VariableEntry));
+    auto* entry = new (memory) VariableEntry(name);
+
+    const std::uint32_t bucket = bucketOf(name, mTable->bucketCount);
+    entry->mNext = mTable->buckets[bucket];
+    mTable->buckets[bucket] = entry;
+    return entry;
+}
+
+void VariableTable::removeEntry(VariableEntry* entry)
+{
+    if (!entry || !mTable || !mTable->buckets)
+        return;
+    VariableEntry** link = &mTable->buckets[bucketOf(entry->mName, mTable->bucketCount)];
+    while (*link && *link != entry)
+        link = &(*link)->mNext;
+    if (!*link)
+        return;
+    *link = entry->mNext;
+    entry->~VariableEntry();
+    auto* freed = new (static_cast<void*>(entry)) FreeEntry{mTable->freeList};
+    mTable->freeList = freed;
+    mTable->entryCount -= 1;
+}
+
+bool VariableTable::removeVariable(InternedString name)
+{
+    VariableEntry* entry = find(name);
+    if (!entry)
+        return false;
+    removeEntry(entry);
+    return true;
+}
+
+const char* VariableTable::getVariableText(InternedString name)
+{
+    VariableEntry* entry = find(name);
+    if (!entry)
+    {
+        if (gWarnUndefinedScriptVariables)
+            Con::warnLine(" *** Accessed undefined variable '%s'", name.c_str() ? name.c_str() : "");
+        return emptyText();
+    }
+    return entry->mValue.getText();
+}
+
+void VariableTable::setVariable(InternedString name, const char* text)
+{
+    VariableEntry* entry = findOrAdd(name);
+    if (!entry)
+        return;
+    if (entry->mIsConstant)
+    {
+        Con::errorLine("Cannot assign value to constant '%s'.", entry->mName.c_str());
+        return;
+    }
+    entry->mValue.setText(text);
+    if (entry->mNotify)
+        entry->mNotify->notify();
+}
+
+VariableEntry* VariableTable::bindVariable(const char* name, std::int32_t typeId, void* storage,
+                                           const char* usage)
+{
+    if (!name)
+        return nullptr;
+    ConsoleBaseType* type = ConsoleBaseType::getType(typeId);
+    if (!type)
+    {
+        Con::errorLine("VariableTable::bindVariable - unknown console type %d for '%s'", typeId, name);
+        return nullptr;
+    }
+    char scratch[1024];
+    if (name[0] != '$')
+    {
+        const std::size_t length = std::strlen(name);
+        if (length > sizeof(scratch) - 2)
+        {
+            Con::errorLine("VariableTable::bindVariable - name too long: %.64s...", name);
+            return nullptr;
+        }
+        scratch[0] = '$';
+        std::memcpy(scratch + 1, name, length + 1);
+        name = scratch;
+    }
+    VariableEntry* entry = findOrAdd(StringTable::get().insert(name));
+    if (!entry)
+        return nullptr;
+    const EngineTypeInfo* info = type->getEngineTypeInfo();
+    entry->mUsage = usage;
+    entry->mValue.bindTyped(typeId, storage, info ? info->getEnumTable() : nullptr);
+    return entry;
+}
+
+void VariableTable::addNotify(const char* name, const VariableNotify& notify)
+{
+    VariableEntry* entry = find(StringTable::get().lookup(name));
+    if (!entry || !notify)
+        return;
+    if (!entry->mNotify)
+        entry->mNotify = new VariableChangeSignal;
+    entry->mNotify->subscribe(notify);
+}
+
+void VariableTable::removeNotify(const char* name, const VariableNotify& notify)
+{
+    VariableEntry* entry = find(StringTable::get().lookup(name));
+    if (entry && entry->mNotify)
+        entry->mNotify->removeDelegate(notify);
+}
+
+bool matchesVariablePattern(const char* pattern, const char* name)
+{
+    if (!pattern || !name)
+        return false;
+    const char* starPattern = nullptr;
+    const char* starName = nullptr;
+    while (*name)
+    {
+        if (*pattern == '*')
+        {
+            starPattern = ++pattern;
+            starName = name;
+        }
+        else if (*pattern == '?' || (*pattern && std::toupper(static_cast<unsigned char>(*pattern)) ==
+                                                     std::toupper(static_cast<unsigned char>(*name))))
+        {
+            ++pattern;
+            ++name;
+        }
+        else if (starPattern)
+        {
+            // Resume after the last '*', which now swallows one more character.
+            pattern = starPattern;
+            name = ++starName;
+        }
+        else
+            return false;
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == 0;
+}
+
+void VariableTable::collectMatching(const char* pattern, Vector<VariableEntry*>& out) const
+{
+    forEach(
+        [&](VariableEntry* entry)
+        {
+            if (matchesVariablePattern(pattern, entry->mName))
+                out.push_back(entry);
+        });
+    std::sort(out.begin(), out.end(),
+              [](const VariableEntry* a, const VariableEntry* b)
+              { return strcasecmp(a->mName, b->mName) < 0; });
+}
+
+void VariableTable::deleteMatching(const char* pattern)
+{
+    if (!mTable || !mTable->buckets)
+        return;
+    for (std::uint32_t i = 0; i < mTable->bucketCount; ++i)
+    {
+        VariableEntry* walk = mTable->buckets[i];
+        while (walk)
+        {
+            VariableEntry* next = walk->mNext;
+            if (matchesVariablePattern(pattern, walk->mName))
+                removeEntry(walk);
+            walk = next;
+        }
+    }
+}
+
+namespace
+{
+// Only names that scan as one script variable are written: anything else
+// would let a crafted name add statements to the exported script.
+bool isExportableName(const char* name)
+{
+    if (name[0] != '$')
+        return false;
+    const unsigned char first = static_cast<unsigned char>(name[1]);
+    if (!(std::isalpha(first) || first == '_'))
+        return false;
+    const char* walk = name + 2;
+    for (; *walk; ++walk)
+    {
+        const unsigned char c = static_cast<unsigned char>(*walk);
+        if (!(std::isalnum(c) || c == '_' || c == ':'))
+            return false;
+    }
+    return walk[-1] != ':';
+}
+
+std::string exportLine(VariableEntry* entry, const char* lineEnd)
+{
+    std::string line = entry->mName.c_str();
+    char number[64];
+    switch (entry->mValue.getKind())
+    {
+    case ScriptValue::KindInt:
+        std::snprintf(number, sizeof(number), " = %d;", static_cast<std::int32_t>(entry->mValue.getInt()));
+        line += number;
+        break;
+    case ScriptValue::KindFloat:
+        std::snprintf(number, sizeof(number), " = %g;", static_cast<double>(entry->mValue.getFloat()));
+        line += number;
+        break;
+    default:
+    {
+        const char* text = entry->mValue.getText();
+        std::string escaped(std::strlen(text) * 4 + 1, '\0');
+        expandEscapes(escaped.data(), text);
+        line += " = \"";
+        line += escaped.c_str();
+        line += "\";";
+        break;
+    }
+    }
+    line += lineEnd;
+    return line;
+}
+
+// Files are replaced only once the whole new text is on disk, so a failed
+// export never leaves half a preferences file behind.
+bool writeExportFile(const char* fileName, const std::string& text, bool append)
+{
+    std::string old;
+    if (append)
+    {
+        if (std::FILE* in = std::fopen(fileName, "rb"))
+        {
+            char chunk[4096];
+            std::size_t got;
+            while ((got = std::fread(chunk, 1, sizeof(chunk), in)) > 0)
+                old.append(chunk, got);
+            std::fclose(in);
+        }
+    }
+    const std::string temporary = std::string(fileName) + ".tmp";
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (!out)
+        return false;
+    bool ok = std::fwrite(old.data(), 1, old.size(), out) == old.size();
+    ok = ok && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    ok = (std::fclose(out) == 0) && ok;
+    if (!ok || std::rename(temporary.c_str(), fileName) != 0)
+    {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool VariableTable::exportMatching(const char* pattern, const char* fileName, bool append)
+{
+    Vector<VariableEntry*> matches;
+    collectMatching(pattern, matches);
+    if (matches.empty())
+        return true;
+
+    const char* lineEnd = fileName ? "\r\n" : "";
+    std::string text;
+    for (VariableEntry* entry : matches)
+    {
+        if (!isExportableName(entry->mName))
+        {
+            Con::errorLine("VariableTable::exportMatching - skipped a variable whose name is not a script "
+                           "name: '%s'",
+                           entry->mName.c_str());
+            continue;
+        }
+        const std::string line = exportLine(entry, lineEnd);
+        if (fileName)
+            text += line;
+        else
+            Con::printLine("%s", line.c_str());
+    }
+    if (fileName && !writeExportFile(fileName, text, append))
+    {
+        Con::errorLine("Unable to open file '%s for writing.", fileName);
+        return false;
+    }
+    return true;
+}
+
+std::uint32_t VariableTable::collectMatchingNames(const char* pattern, Vector<String>* names)
+{
+    Vector<VariableEntry*> matches;
+    collectMatching(pattern, matches);
+    if (names)
+    {
+        names->reserve(names->size() + matches.size());
+        for (VariableEntry* entry : matches)
+            names->push_back(String(entry->mName.c_str()));
+    }
+    return matches.size();
+}
+
+const char* VariableTable::tabComplete(const char* typed, std::uint32_t baseLength, bool forward)
+{
+    if (!typed)
+        return nullptr;
+    const std::size_t typedLength = std::strlen(typed);
+    const char* best = nullptr;
+    forEach(
+        [&](VariableEntry* entry)
+        {
+            const char* name = entry->mName;
+            if (strncasecmp(name, typed, baseLength) != 0)
+                return;
+            if (forward)
+            {
+                if (strcasecmp(name, typed) > 0 && (!best || strcasecmp(name, best) < 0))
+                    best = name;
+            }
+            else if (typedLength == baseLength)
+            {
+                if (strcasecmp(name, best ? best : typed) > 0)
+                    best = name;
+            }
+            else if (strcasecmp(name, typed) < 0 && (!best || strcasecmp(name, best) > 0))
+                best = name;
+        });
+    return best;
+}
+
+void VariableTable::reset()
+{
+    if (mTable && mTable != &mOwnTable)
+    {
+        mTable = nullptr;
+    }
+    else if (mOwnTable.buckets)
+    {
+        for (std::uint32_t i = 0; i < mOwnTable.bucketCount; ++i)
+        {
+            for (VariableEntry* walk = mOwnTable.buckets[i]; walk;)
+            {
+                VariableEntry* next = walk->mNext;
+                walk->~VariableEntry();
+                walk = next;
+            }
+            mOwnTable.buckets[i] = nullptr;
+        }
+        mOwnTable.allocator.freeBlocks(true);
+        mOwnTable.freeList = nullptr;
+        mOwnTable.entryCount = 0;
+    }
+    mFunctionName = nullptr;
+    mNamespace = nullptr;
+    mCode = nullptr;
+    mIp = 0;
+}
+
+// ===========================================================================
+// ScriptEvalState
+
+ScriptEvalState::ScriptEvalState()
+{
+    mStack.reserve(InitialFrameCapacity);
+    mGlobalVars.attach(this);
+}
+
+ScriptEvalState::~ScriptEvalState()
+{
+    for (VariableTable* table : mStack)
+        delete table;
+    mStack.clear();
+}
+
+VariableTable* ScriptEvalState::takeFrameTable()
+{
+    if (mStackDepth == mStack.size())
+        mStack.push_back(new VariableTable);
+    return mStack[mStackDepth];
+}
+
+void ScriptEvalState::pushFrame(InternedString functionName, Namespace* ns)
+{
+    VariableTable* table = takeFrameTable();
+    table->attach(this);
+    table->mFunctionName = functionName;
+    table->mNamespace = ns;
+    ++mStackDepth;
+    mCurrentVariable = nullptr;
+}
+
+bool ScriptEvalState::pushFrameRef(std::uint32_t index)
+{
+    if (index >= mStackDepth)
+    {
+        Con::errorLine("ScriptEvalState::pushFrameRef - no frame %u (depth %u)", index, mStackDepth);
+        return false;
+    }
+    VariableTable* table = takeFrameTable();
+    table->attach(this, mStack[index]);
+    ++mStackDepth;
+    mCurrentVariable = nullptr;
+    return true;
+}
+
+void ScriptEvalState::popFrame()
+{
+    if (mStackDepth == 0)
+    {
+        Con::errorLine("ScriptEvalState::popFrame - no frame is open");
+        return;
+    }
+    --mStackDepth;
+    mStack[mStackDepth]->reset();
+    mCurrentVariable = nullptr;
+}
+
+VariableTable* ScriptEvalState::getFrame(std::uint32_t index) const
+{
+    return index < mStackDepth ? mStack[index] : nullptr;
+}
+
+void printScriptBacktrace()
+{
+    std::string trace;
+    for (std::uint32_t i = 0; i < gEvalState.getStackDepth(); ++i)
+    {
+        const VariableTable* frame = gEvalState.getFrame(i);
+        trace += "->";
+        const Namespace* ns = frame->mNamespace;
+        if (ns && ns->mEntryList && ns->mEntryList->mNamespace &&
+            !ns->mEntryList->mNamespace->mPackage.isNull())
+        {
+            trace += "[";
+            trace += ns->mEntryList->mNamespace->mPackage.c_str();
+            trace += "]";
+        }
+        if (ns && !ns->mName.isNull())
+        {
+            trace += ns->mName.c_str();
+            trace += "::";
+        }
+        if (!frame->mFunctionName.isNull())
+            trace += frame->mFunctionName.c_str();
+    }
+    char* text = gScriptStringStack.reserveScratch(static_cast<std::uint32_t>(trace.size() + 1));
+    if (!text)
+        return;
+    std::memcpy(text, trace.c_str(), trace.size() + 1);
+    Con::printLine("BackTrace: %s", text);
+}
+
+namespace
+{
+const ConsoleFunctionHeader gBacktraceHeader = {"void", "( )", ""};
+} // namespace
+
+ConsoleFunction(backtrace, void, 0, 0, "", false, &gBacktraceHeader)
+{
+    printScriptBacktrace();
+}

@@ -1,0 +1,327 @@
+// Script variables: the value cell, the hash tables of named cells for global
+// and local variables, and the evaluation state that owns the global table and
+// the stack of call frames.
+//
+// Contract: names are interned (compared and hashed by pointer). Entries never
+// move in memory while they exist; released entries are reused. Failures are
+// console lines and neutral results (null, the empty text). Main thread only;
+// no locks.
+#pragma once
+
+#include <cstdint>
+
+#include "core/strings/stringTable.h"
+#include "core/util/chunkAllocator.h"
+#include "core/util/delegate.h"
+#include "core/util/tSignal.h"
+#include "core/util/tVector.h"
+
+class CodeBlock;
+class SimObject;
+class String;
+class ScriptEvalState;
+struct EnumTable;
+
+// ---------------------------------------------------------------------------
+// Value cell
+
+/// One script value: a text (owned, referenced or on the string stack), a
+/// float, an int, or native storage of a console type (kind = the type id).
+class ScriptValue
+{
+public:
+    enum Kind : std::int32_t
+    {
+        KindText = -1,
+        KindReferencedText = -2,
+        KindStringStack = -3,
+        KindFloat = -4,
+        KindInt = -5,
+    };
+
+    /// Texts of at least this many characters carry no numeric readings.
+    static constexpr std::uint32_t MaxCachedTextLength = 256;
+
+    ScriptValue();
+    ~ScriptValue();
+    ScriptValue(const ScriptValue&) = delete;
+    ScriptValue& operator=(const ScriptValue&) = delete;
+
+    /// Stores an owned copy (null means empty); a typed cell parses it into its storage.
+    void setText(const char* text);
+    /// Refers to the caller's text without copying; the caller keeps it alive.
+    void setInternedText(const char* text);
+    /// Refers to the text at an offset of the script string stack.
+    void setStringStackText(std::uint32_t offset);
+    void setInt(std::uint32_t value);
+    void setFloat(float value);
+    /// Stored as a float of the same number, as scripts expect of signed values.
+    void setSignedInt(std::int32_t value) { setFloat(static_cast<float>(value)); }
+
+    /// The value as text; for numbers a text kept in the cell's own buffer.
+    const char* getText();
+    std::uint32_t getInt();
+    std::int32_t getSignedInt();
+    float getFloat();
+    bool getBool();
+    /// The string-stack offset of a kind -3 cell, else -1.
+    std::int32_t getStackStringOffset() const;
+
+    /// Turns the cell into a view of native storage of a console type.
+    void bindTyped(std::int32_t typeId, void* storage, const EnumTable* table);
+    /// Back to an empty text cell, freeing owned storage.
+    void clear();
+
+    std::int32_t getKind() const { return mKind; }
+    bool isTyped() const { return mKind >= 0; }
+    /// Bytes of the owned text buffer, 0 when the text is not owned.
+    std::uint32_t getBufferSize() const { return mBufferSize; }
+    void* getTypedStorage() const { return isTyped() ? mData : nullptr; }
+
+private:
+    void freeOwnedText();
+    void cacheReadings(const char* text);
+    const char* formatNumberText(const char* text);
+
+    std::int32_t mKind = KindText;
+    union
+    {
+        char* mText;
+        std::uint32_t mOffset;
+        void* mData;
+    };
+    std::uint32_t mIntCache = 0;
+    float mFloatCache = 0.0f;
+    std::uint32_t mBufferSize = 0;
+    // Typed cells only: the enumeration table of their console type.
+    const EnumTable* mEnumTable = nullptr;
+};
+
+/// A reference to a value cell; script calls take arrays of them. Assigning
+/// a value stores it into the referenced cell; copying a reference copies
+/// the pointer.
+class ScriptValueRef
+{
+public:
+    ScriptValueRef() = default;
+    ScriptValueRef(ScriptValue* value) : mValue(value) {}
+    ScriptValueRef(const ScriptValueRef&) = default;
+    ScriptValueRef& operator=(const ScriptValueRef&) = default;
+
+    ScriptValueRef& operator=(const char* text)
+    {
+        mValue->setText(text);
+        return *this;
+    }
+    /// Signed numbers are stored as floats, as scripts expect of them.
+    ScriptValueRef& operator=(std::int32_t number)
+    {
+        mValue->setFloat(static_cast<float>(number));
+        return *this;
+    }
+    ScriptValueRef& operator=(std::uint32_t number)
+    {
+        mValue->setInt(number);
+        return *this;
+    }
+    ScriptValueRef& operator=(float number)
+    {
+        mValue->setFloat(number);
+        return *this;
+    }
+
+    ScriptValue* getValue() const { return mValue; }
+    ScriptValue* operator->() const { return mValue; }
+    bool isNull() const { return mValue == nullptr; }
+
+    const char* getText() const { return mValue ? mValue->getText() : ""; }
+    std::uint32_t getInt() const { return mValue ? mValue->getInt() : 0; }
+    float getFloat() const { return mValue ? mValue->getFloat() : 0.0f; }
+    bool getBool() const { return mValue && mValue->getBool(); }
+
+private:
+    ScriptValue* mValue = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Namespaces: the part of them that variables and back-traces read. The
+// namespace registry itself fills the rest.
+
+class Namespace
+{
+public:
+    struct Entry
+    {
+        Namespace* mNamespace = nullptr;
+        Entry* mNext = nullptr;
+        InternedString mFunctionName;
+    };
+
+    InternedString mName;
+    InternedString mPackage;
+    Namespace* mParent = nullptr;
+    Entry* mEntryList = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Variables
+
+/// Told after every store into a variable that has listeners.
+using VariableChangeSignal = Signal<void()>;
+/// Listener of a variable's change signal.
+using VariableNotify = Delegate<void()>;
+
+struct VariableEntry
+{
+    InternedString mName;
+    ScriptValue mValue;
+    VariableEntry* mNext = nullptr;
+    VariableChangeSignal* mNotify = nullptr;
+    const char* mUsage = nullptr;
+    bool mIsConstant = false;
+
+    explicit VariableEntry(InternedString name) : mName(name) {}
+    ~VariableEntry();
+    VariableEntry(const VariableEntry&) = delete;
+    VariableEntry& operator=(const VariableEntry&) = delete;
+};
+
+class VariableTable
+{
+public:
+    static constexpr std::uint32_t InitialBucketCount = 15;
+    static constexpr std::uint32_t EntryBlockSize = 16376;
+
+    /// Memory of a released entry, waiting for reuse.
+    struct FreeEntry
+    {
+        FreeEntry* next;
+    };
+
+    struct BucketData
+    {
+        VariableTable* owner = nullptr;
+        std::uint32_t bucketCount = 0;
+        std::int32_t entryCount = 0;
+        VariableEntry** buckets = nullptr;
+        ChunkAllocator allocator{EntryBlockSize};
+        FreeEntry* freeList = nullptr;
+
+        /// The first use makes the buckets; false when there is no memory for them.
+        bool makeBuckets();
+    };
+
+    VariableTable();
+    ~VariableTable();
+    VariableTable(const VariableTable&) = delete;
+    VariableTable& operator=(const VariableTable&) = delete;
+
+    /// Joins the evaluation state; with a table to share, its variables become this table's.
+    void attach(ScriptEvalState* state, VariableTable* shared = nullptr);
+
+    VariableEntry* find(InternedString name) const;
+    VariableEntry* findOrAdd(InternedString name);
+    void removeEntry(VariableEntry* entry);
+    bool removeVariable(InternedString name);
+
+    /// The empty text when absent (with a warning when undefined variables are reported).
+    const char* getVariableText(InternedString name);
+    /// Refuses constants with an error line; fires the change signal after a store.
+    void setVariable(InternedString name, const char* text);
+    /// Binds a global name ("$" added when missing) to native storage of a console
+    /// type; null when the name is too long or the type is unknown.
+    VariableEntry* bindVariable(const char* name, std::int32_t typeId, void* storage, const char* usage);
+
+    void addNotify(const char* name, const VariableNotify& notify);
+    void removeNotify(const char* name, const VariableNotify& notify);
+
+    void deleteMatching(const char* pattern);
+    /// Writes the matching variables as script assignments, to the file or to
+    /// the console; false when the file cannot be written.
+    bool exportMatching(const char* pattern, const char* fileName, bool append);
+    /// Appends the matching names, sorted without case; returns how many matched.
+    std::uint32_t collectMatchingNames(const char* pattern, Vector<String>* names);
+    /// The variable name completing the typed text; baseLength is the length of
+    /// the word being completed. Null when none.
+    const char* tabComplete(const char* typed, std::uint32_t baseLength, bool forward);
+
+    void reset();
+
+    std::uint32_t getBucketCount() const { return mTable ? mTable->bucketCount : 0; }
+    std::int32_t getEntryCount() const { return mTable ? mTable->entryCount : 0; }
+    bool sharesVariables() const { return mTable && mTable != &mOwnTable; }
+
+    /// Visits every entry bucket by bucket, each chain in order.
+    template <class Visit>
+    void forEach(Visit visit) const
+    {
+        if (!mTable || !mTable->buckets)
+            return;
+        for (std::uint32_t i = 0; i < mTable->bucketCount; ++i)
+            for (VariableEntry* walk = mTable->buckets[i]; walk; walk = walk->mNext)
+                visit(walk);
+    }
+
+    // Frame data of call-frame tables.
+    InternedString mFunctionName;
+    Namespace* mNamespace = nullptr;
+    CodeBlock* mCode = nullptr;
+    std::uint32_t mIp = 0;
+
+private:
+    static std::uint32_t bucketOf(InternedString name, std::uint32_t bucketCount);
+    void grow();
+    void collectMatching(const char* pattern, Vector<VariableEntry*>& out) const;
+
+    BucketData* mTable = nullptr;
+    BucketData mOwnTable;
+    ScriptEvalState* mEvalState = nullptr;
+};
+
+/// The interpreter's one evaluation state: the global variables and the frames.
+class ScriptEvalState
+{
+public:
+    static constexpr std::uint32_t InitialFrameCapacity = 64;
+
+    ScriptEvalState();
+    ~ScriptEvalState();
+    ScriptEvalState(const ScriptEvalState&) = delete;
+    ScriptEvalState& operator=(const ScriptEvalState&) = delete;
+
+    void pushFrame(InternedString functionName, Namespace* ns);
+    /// Enters a frame sharing the variables of the frame at index; false for a bad index.
+    bool pushFrameRef(std::uint32_t index);
+    void popFrame();
+
+    VariableTable& getGlobals() { return mGlobalVars; }
+    /// The frame at index (0 the outermost), null beyond the depth.
+    VariableTable* getFrame(std::uint32_t index) const;
+    std::uint32_t getStackDepth() const { return mStackDepth; }
+
+    SimObject* mThisObject = nullptr;
+    VariableEntry* mCurrentVariable = nullptr;
+    VariableEntry* mCopyVariable = nullptr;
+    bool mTraceOn = false;
+    bool mShouldReset = false;
+    bool mResetLocked = false;
+
+private:
+    VariableTable* takeFrameTable();
+
+    std::uint32_t mStackDepth = 0;
+    Vector<VariableTable*> mStack;
+    VariableTable mGlobalVars;
+};
+
+/// The script engine's evaluation state.
+extern ScriptEvalState gEvalState;
+
+/// Storage of $Con::warnUndefinedVariables (bound at console start-up).
+extern bool gWarnUndefinedScriptVariables;
+
+/// Whole-name wildcard match: '*' any run, '?' one character, others without case.
+bool matchesVariablePattern(const char* pattern, const char* name);
+
+/// Prints "BackTrace: ->frame->[package]Namespace::function" for the active frames.
+void printScriptBacktrace();

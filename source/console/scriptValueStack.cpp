@@ -1,0 +1,125 @@
+// The script call-argument stack.
+#include "console/scriptValueStack.h"
+
+#include "console/console.h"
+
+ScriptValueStack gScriptValueStack;
+
+ScriptValue* ScriptValueStack::next()
+{
+    return mTop < MaxCells ? &mCells[mTop++] : nullptr;
+}
+
+ScriptValue* ScriptValueStack::pushEmptyText()
+{
+    ScriptValue* cell = next();
+    if (cell)
+        cell->setText("");
+    return cell;
+}
+
+ScriptValue* ScriptValueStack::pushInternedText(const char* text)
+{
+    ScriptValue* cell = next();
+    if (cell)
+        cell->setInternedText(text);
+    return cell;
+}
+
+ScriptValue* ScriptValueStack::pushStringStackOffset(std::uint32_t offset)
+{
+    ScriptValue* cell = next();
+    if (cell)
+        cell->setStringStackText(offset);
+    return cell;
+}
+
+ScriptValue* ScriptValueStack::pushInt(std::uint32_t value)
+{
+    ScriptValue* cell = next();
+    if (cell)
+        cell->setInt(value);
+    return cell;
+}
+
+ScriptValue* ScriptValueStack::pushFloat(float value)
+{
+    ScriptValue* cell = next();
+    if (cell)
+        cell->setFloat(value);
+    return cell;
+}
+
+ScriptValue* ScriptValueStack::pushValue(ScriptValue& value)
+{
+    if (&value >= mCells + mTop && &value < mCells + MaxCells)
+    {
+        // A cell above the top is free and about to be reused; copying it onto
+        // itself would read what the push overwrites.
+        return nullptr;
+    }
+    ScriptValue* cell = next();
+    if (!cell)
+        return nullptr;
+    switch (value.getKind())
+    {
+    case ScriptValue::KindInt:
+        cell->setFloat(static_cast<float>(value.getInt()));
+        break;
+    case ScriptValue::KindFloat:
+        cell->setFloat(value.getFloat());
+        break;
+    case ScriptValue::KindStringStack:
+        cell->setStringStackText(static_cast<std::uint32_t>(value.getStackStringOffset()));
+        break;
+    default:
+        cell->setText(value.getText());
+        break;
+    }
+    return cell;
+}
+
+bool ScriptValueStack::reserve(std::uint32_t count, ScriptValueRef* out)
+{
+    if (count >= MaxCells - mTop)
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i)
+        out[i] = &mCells[mTop + i];
+    mTop += count;
+    return true;
+}
+
+bool ScriptValueStack::pushFrame()
+{
+    if (mFrameCount >= MaxFrames)
+    {
+        Con::errorLine("ScriptValueStack::pushFrame - more than %u nested frames", MaxFrames);
+        return false;
+    }
+    mFrames[mFrameCount++] = mTop;
+    return true;
+}
+
+void ScriptValueStack::popFrame()
+{
+    if (mFrameCount == 0)
+    {
+        mTop = 0;
+        return;
+    }
+    mTop = mFrames[--mFrameCount];
+}
+
+void ScriptValueStack::getArgcArgv(InternedString name, std::uint32_t* argc, ScriptValueRef** argv)
+{
+    const std::uint32_t start = mFrameCount ? mFrames[mFrameCount - 1] : 0;
+    const std::uint32_t end = mTop;
+    mArgv[0] = pushInternedText(name);
+    std::uint32_t count = end > start ? end - start : 0;
+    if (count > MaxArgs - 1)
+        count = MaxArgs - 1;
+    for (std::uint32_t i = 0; i < count; ++i)
+        mArgv[i + 1] = &mCells[start + i];
+    *argc = count + 1;
+    *argv = mArgv;
+}

@@ -1,0 +1,119 @@
+// The interpreter's text stack: every intermediate script text lives in one
+// growable byte buffer, addressed by offsets, and is discarded when its call
+// frame closes. Native functions build their result texts on top of it.
+//
+// Contract: texts are kept by offset because the buffer moves when it grows;
+// a pointer from getText, textAt or a return text is valid only until the next
+// operation that may grow the buffer. Return texts stay valid until script code
+// runs again. Main thread only, like the interpreter.
+#pragma once
+
+#include <cstdint>
+
+#include "core/strings/stringTable.h"
+
+class String;
+class TextBuilder;
+class Namespace;
+
+class ScriptStringStack
+{
+public:
+    /// Capacity of the frame and start-offset stacks; pushes beyond it are refused.
+    static constexpr std::uint32_t MaxStackDepth = 1024;
+    static constexpr std::uint32_t InitialSize = 10240;
+    /// Room left between a caller's text and the first text of a new frame, so
+    /// that a native function's return text never overlaps the caller's.
+    static constexpr std::uint32_t FrameGap = 512;
+
+    ScriptStringStack();
+    ~ScriptStringStack();
+    ScriptStringStack(const ScriptStringStack&) = delete;
+    ScriptStringStack& operator=(const ScriptStringStack&) = delete;
+
+    void init();
+    void release();
+
+    void setText(const char* text);
+    void setInt(std::uint32_t value);
+    void setFloat(double value);
+
+    char* getText() { return mBuffer + mStart; }
+    InternedString getInterned();
+    std::int32_t getInt();
+    double getFloat();
+
+    std::uint32_t getStart() const { return mStart; }
+    std::uint32_t getLength() const { return mLength; }
+    /// Offset of the string below the current one; the current start when none is saved.
+    std::uint32_t getPreviousStart() const;
+    const char* getPreviousText() { return mBuffer + getPreviousStart(); }
+    const char* textAt(std::uint32_t offset) const { return mBuffer + offset; }
+
+    /// The next string starts right after the current text, with no terminator between.
+    bool advance();
+    /// As advance, with one separator character (and a terminator) written between.
+    bool advanceChar(char c);
+    /// Terminates the current text and starts a new string after it.
+    bool push() { return advanceChar(0); }
+    /// Returns to the string below, which now also holds everything appended after it.
+    void rewind();
+    /// Throws away the current text and returns to the string below, cut at its own end.
+    void rewindTerminate();
+    /// Compares the string below with the current one without case and drops both.
+    bool compare();
+
+    bool pushFrame();
+    void popFrame();
+
+    std::uint32_t getFrameCount() const { return mFrameCount; }
+    std::uint32_t getStartStackSize() const { return mStartStackSize; }
+    std::uint32_t getBufferSize() const { return mBufferSize; }
+    std::uint32_t getReturnTextOffset() const { return mReturnTextOffset; }
+    /// The interpreter calls this whenever a run starts: return texts handed out
+    /// before are invalid from then on.
+    void clearReturnText() { mReturnTextOffset = 0; }
+
+    /// n bytes of return text above the current start; null when n cannot be had.
+    char* reserveReturnText(std::uint32_t n);
+    /// The shared conversion scratch buffer, at least n bytes; null when n cannot be had.
+    char* reserveScratch(std::uint32_t n);
+    std::uint32_t getScratchSize() const { return mScratchSize; }
+
+private:
+    /// Grows the buffer to at least newSize bytes; false when that is impossible.
+    bool growBuffer(std::uint64_t newSize);
+    bool saveStart();
+
+    char* mBuffer = nullptr;
+    std::uint32_t mBufferSize = 0;
+    std::uint32_t mFrameOffsets[MaxStackDepth] = {};
+    std::uint32_t mStartOffsets[MaxStackDepth] = {};
+    std::uint32_t mFrameCount = 0;
+    std::uint32_t mStart = 0;
+    std::uint32_t mLength = 0;
+    std::uint32_t mStartStackSize = 0;
+    std::uint32_t mReturnTextOffset = 0;
+    std::uint32_t mScratchSize = 0;
+    char* mScratch = nullptr;
+};
+
+/// The one string stack of the script engine.
+extern ScriptStringStack gScriptStringStack;
+
+namespace Con
+{
+/// n bytes of return text for a native function's result, valid until script runs again.
+char* reserveReturnText(std::uint32_t n);
+char* formatIntReturn(std::int32_t value);
+char* formatBoolReturn(bool value);
+char* formatFloatReturn(double value);
+char* copyStringToReturnText(const String& text);
+
+char* copyToScratchText(const char* text);
+char* copyStringToScratchText(const String& text);
+char* copyBuilderToScratchText(const TextBuilder& builder);
+} // namespace Con
+
+/// "A -> B -> C": the names of a namespace and its parents, in the scratch buffer.
+const char* formatNamespaceChain(const Namespace* ns);

@@ -1,0 +1,485 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/consoleConstructor.h"
+#include "console/consoleInternal.h"
+#include "console/consoleTypes.h"
+#include "console/dynamicTypes.h"
+#include "console/scriptLexer.h"
+#include "console/stringStack.h"
+#include "core/util/str.h"
+#include "support/logCapture.h"
+
+namespace
+{
+InternedString intern(const char* text)
+{
+    return StringTable::get().insert(text);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool fileExists(const std::string& path)
+{
+    std::ifstream in(path);
+    return in.good();
+}
+
+std::string tempPath(const char* name)
+{
+    return testing::TempDir() + name;
+}
+
+int gNotified = 0;
+void countNotify()
+{
+    ++gNotified;
+}
+} // namespace
+
+TEST(VariableTable, SetFindAndReadIgnoringCase)
+{
+    ScriptEvalState state;
+    VariableTable& globals = state.getGlobals();
+    globals.setVariable(intern("$Test::Value"), "42");
+    VariableEntry* entry = globals.find(intern("$test::value"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(globals.getVariableText(intern("$TEST::VALUE")), "42");
+    EXPECT_EQ(entry->mValue.getInt(), 42u);
+    EXPECT_FLOAT_EQ(entry->mValue.getFloat(), 42.0f);
+    EXPECT_STREQ(globals.getVariableText(intern("$Test::Missing")), "");
+}
+
+TEST(VariableTable, UndefinedVariableWarnsOnlyWhenAsked)
+{
+    ScriptEvalState state;
+    test::LogCapture log;
+    state.getGlobals().getVariableText(intern("$quiet"));
+    EXPECT_TRUE(log.lines().empty());
+    gWarnUndefinedScriptVariables = true;
+    state.getGlobals().getVariableText(intern("$loud"));
+    gWarnUndefinedScriptVariables = false;
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, " *** Accessed undefined variable '$loud'"));
+}
+
+TEST(VariableTable, GrowsAtTwiceTheBucketCount)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    EXPECT_EQ(table.getBucketCount(), 15u);
+    char name[32];
+    for (int i = 1; i <= 119; ++i)
+    {
+        std::snprintf(name, sizeof(name), "$grow%d", i);
+        table.setVariable(intern(name), "v");
+        if (i == 30)
+        {
+            EXPECT_EQ(table.getBucketCount(), 15u);
+        }
+        if (i == 31 || i == 118)
+        {
+            EXPECT_EQ(table.getBucketCount(), 59u);
+        }
+    }
+    EXPECT_EQ(table.getBucketCount(), 235u);
+    EXPECT_EQ(table.getEntryCount(), 119);
+    for (int i = 1; i <= 119; ++i)
+    {
+        std::snprintf(name, sizeof(name), "$grow%d", i);
+        EXPECT_NE(table.find(intern(name)), nullptr) << name;
+    }
+}
+
+TEST(VariableTable, RemovedEntriesAreReused)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    table.setVariable(intern("$gone"), "1");
+    VariableEntry* entry = table.find(intern("$gone"));
+    EXPECT_TRUE(table.removeVariable(intern("$gone")));
+    EXPECT_FALSE(table.removeVariable(intern("$gone")));
+    EXPECT_EQ(table.getEntryCount(), 0);
+    EXPECT_EQ(table.findOrAdd(intern("$again")), entry);
+}
+
+TEST(ScriptValue, TextBuffersGrowInSixteensAndAreKept)
+{
+    ScriptValue value;
+    value.setText("123456789012345");
+    EXPECT_EQ(value.getBufferSize(), 16u);
+    value.setText("1234567890");
+    EXPECT_EQ(value.getBufferSize(), 16u);
+    EXPECT_STREQ(value.getText(), "1234567890");
+    value.setText("12345678901234567");
+    EXPECT_EQ(value.getBufferSize(), 32u);
+    value.setText(nullptr);
+    EXPECT_EQ(value.getBufferSize(), 0u);
+    EXPECT_STREQ(value.getText(), "");
+}
+
+TEST(ScriptValue, LongTextsCarryNoNumbers)
+{
+    ScriptValue value;
+    const std::string longText = "123" + std::string(253, ' ');
+    value.setText(longText.c_str());
+    EXPECT_EQ(value.getInt(), 0u);
+    EXPECT_EQ(value.getFloat(), 0.0f);
+    const std::string shortText = "123" + std::string(252, ' ');
+    value.setText(shortText.c_str());
+    EXPECT_EQ(value.getInt(), 123u);
+}
+
+TEST(ScriptValue, KindsAndReadings)
+{
+    ScriptValue value;
+    value.setInt(7);
+    EXPECT_EQ(value.getKind(), ScriptValue::KindInt);
+    EXPECT_STREQ(value.getText(), "7");
+    value.setFloat(2.5f);
+    EXPECT_EQ(value.getKind(), ScriptValue::KindFloat);
+    EXPECT_STREQ(value.getText(), "2.5");
+    EXPECT_EQ(value.getInt(), 2u);
+    EXPECT_TRUE(value.getBool());
+
+    static const char referenced[] = "TRUE";
+    value.setInternedText(referenced);
+    EXPECT_EQ(value.getKind(), ScriptValue::KindReferencedText);
+    EXPECT_EQ(value.getText(), referenced);
+    EXPECT_TRUE(value.getBool());
+    value.setText("abc");
+    EXPECT_FALSE(value.getBool());
+
+    gScriptStringStack.init();
+    gScriptStringStack.setText("99");
+    value.setStringStackText(gScriptStringStack.getStart());
+    EXPECT_EQ(value.getKind(), ScriptValue::KindStringStack);
+    EXPECT_EQ(value.getStackStringOffset(), 0);
+    EXPECT_STREQ(value.getText(), "99");
+    EXPECT_EQ(value.getInt(), 99u);
+}
+
+TEST(ScriptValue, UnknownConsoleTypeIsAnErrorNotACrash)
+{
+    ConsoleBaseType::initialize();
+    test::LogCapture log;
+    std::int32_t storage = 3;
+    ScriptValue value;
+    value.bindTyped(1 << 20, &storage, nullptr);
+    EXPECT_STREQ(value.getText(), "");
+    value.setText("5");
+    value.setInt(6);
+    EXPECT_EQ(storage, 3);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ScriptValue::getText - unknown console type 1048576"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ScriptValue::setText - unknown console type 1048576"));
+    value.clear();
+}
+
+TEST(VariableTable, ConstantsRefuseAssignmentWithoutNotifying)
+{
+    ConsoleBaseType::initialize();
+    ScriptEvalState state;
+    test::LogCapture log;
+    std::int32_t storage = 5;
+    VariableEntry* entry = state.getGlobals().bindVariable("Const::five", TypeS32, &storage, "five");
+    ASSERT_NE(entry, nullptr);
+    entry->mIsConstant = true;
+    gNotified = 0;
+    state.getGlobals().addNotify("$Const::five", countNotify);
+    state.getGlobals().setVariable(intern("$Const::five"), "6");
+    EXPECT_EQ(storage, 5);
+    EXPECT_EQ(gNotified, 0);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Cannot assign value to constant '$Const::five'."));
+}
+
+TEST(VariableTable, BoundVariablesReadAndWriteNativeStorage)
+{
+    ConsoleBaseType::initialize();
+    ScriptEvalState state;
+    bool warn = false;
+    VariableEntry* entry =
+        state.getGlobals().bindVariable("Con::warnUndefinedVariables", TypeBool, &warn, "docs");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->mName, "$Con::warnUndefinedVariables");
+    EXPECT_STREQ(entry->mUsage, "docs");
+    state.getGlobals().setVariable(intern("$con::WARNundefinedvariables"), "true");
+    EXPECT_TRUE(warn);
+    warn = false;
+    EXPECT_STREQ(state.getGlobals().getVariableText(intern("$Con::warnUndefinedVariables")), "0");
+}
+
+TEST(VariableTable, BindingRefusesUnknownTypesAndOverlongNames)
+{
+    ConsoleBaseType::initialize();
+    ScriptEvalState state;
+    test::LogCapture log;
+    std::int32_t storage = 0;
+    EXPECT_EQ(state.getGlobals().bindVariable("bad", -1, &storage, nullptr), nullptr);
+    EXPECT_EQ(state.getGlobals().bindVariable("bad", 1 << 20, &storage, nullptr), nullptr);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "VariableTable::bindVariable - unknown console type -1 for 'bad'"));
+    const std::string longName(1023, 'n');
+    EXPECT_EQ(state.getGlobals().bindVariable(longName.c_str(), TypeS32, &storage, nullptr), nullptr);
+    const std::string fitting(1022, 'n');
+    EXPECT_NE(state.getGlobals().bindVariable(fitting.c_str(), TypeS32, &storage, nullptr), nullptr);
+}
+
+TEST(VariableTable, ChangeSignalFiresAfterEveryStore)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    gNotified = 0;
+    table.addNotify("$absent", countNotify); // nothing: no such variable
+    table.setVariable(intern("$watched"), "1");
+    table.addNotify("$watched", countNotify);
+    table.setVariable(intern("$watched"), "2");
+    table.setVariable(intern("$watched"), "3");
+    EXPECT_EQ(gNotified, 2);
+    table.removeNotify("$watched", countNotify);
+    table.setVariable(intern("$watched"), "4");
+    EXPECT_EQ(gNotified, 2);
+}
+
+TEST(VariableTable, WildcardPatterns)
+{
+    struct Case
+    {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"$pref::*", "$pref::x", true}, {"$pref::*", "$PREF::Y::z", true},
+        {"$pref::*", "$prefs", false},  {"$a?c", "$abc", true},
+        {"$a?c", "$ac", false},         {"*", "", true},
+        {"$a*b*c", "$aXbYbZc", true},   {"$a*b*c", "$aXbYbZ", false},
+        {"$x**", "$x", true},           {"$exact", "$EXACT", true},
+        {"$exact", "$exactly", false},  {"", "$a", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(matchesVariablePattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+TEST(VariableTable, DeleteMatchingRemovesOnlyMatches)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    table.setVariable(intern("$pref::x"), "1");
+    table.setVariable(intern("$PREF::Y::z"), "2");
+    table.setVariable(intern("$prefs"), "3");
+    table.deleteMatching("$pref::*");
+    EXPECT_EQ(table.find(intern("$pref::x")), nullptr);
+    EXPECT_EQ(table.find(intern("$PREF::Y::z")), nullptr);
+    EXPECT_NE(table.find(intern("$prefs")), nullptr);
+    EXPECT_EQ(table.getEntryCount(), 1);
+}
+
+TEST(VariableTable, ExportWritesSortedEscapedAssignments)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    table.findOrAdd(intern("$pref::Audio::volume"))->mValue.setFloat(0.5f);
+    table.setVariable(intern("$pref::Player::name"), "Ann\t");
+    table.findOrAdd(intern("$pref::count"))->mValue.setInt(3);
+    table.setVariable(intern("$other"), "x");
+
+    const std::string path = tempPath("export.cs");
+    std::remove(path.c_str());
+    ASSERT_TRUE(table.exportMatching("$pref::*", path.c_str(), false));
+    EXPECT_EQ(readFile(path), "$pref::Audio::volume = 0.5;\r\n"
+                              "$pref::count = 3;\r\n"
+                              "$pref::Player::name = \"Ann\\t\";\r\n");
+
+    table.setVariable(intern("$pref::zz"), "z");
+    ASSERT_TRUE(table.exportMatching("$pref::z*", path.c_str(), true));
+    EXPECT_EQ(readFile(path), "$pref::Audio::volume = 0.5;\r\n"
+                              "$pref::count = 3;\r\n"
+                              "$pref::Player::name = \"Ann\\t\";\r\n"
+                              "$pref::zz = \"z\";\r\n");
+    std::remove(path.c_str());
+}
+
+TEST(VariableTable, ExportSortsWithoutCase)
+{
+    ScriptEvalState state;
+    test::LogCapture log;
+    state.getGlobals().setVariable(intern("$B1"), "b");
+    state.getGlobals().setVariable(intern("$a2"), "a");
+    state.getGlobals().exportMatching("*", nullptr, false);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].text, "$a2 = \"a\";");
+    EXPECT_EQ(log.lines()[1].text, "$B1 = \"b\";");
+}
+
+TEST(VariableTable, ExportWithoutMatchCreatesNoFile)
+{
+    ScriptEvalState state;
+    state.getGlobals().setVariable(intern("$something"), "1");
+    const std::string path = tempPath("nomatch.cs");
+    std::remove(path.c_str());
+    EXPECT_TRUE(state.getGlobals().exportMatching("$nothing*", path.c_str(), false));
+    EXPECT_FALSE(fileExists(path));
+}
+
+TEST(VariableTable, ExportToAnUnwritablePlaceFailsWithTheMessage)
+{
+    ScriptEvalState state;
+    test::LogCapture log;
+    state.getGlobals().setVariable(intern("$x"), "1");
+    const std::string path = tempPath("no/such/folder/out.cs");
+    EXPECT_FALSE(state.getGlobals().exportMatching("$x", path.c_str(), false));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Unable to open file '" + path + " for writing."));
+}
+
+TEST(VariableTable, ExportCannotBeTurnedIntoStatements)
+{
+    ScriptEvalState state;
+    test::LogCapture log;
+    VariableTable& table = state.getGlobals();
+    table.setVariable(intern("$inject"), "\"; quit(); //\\");
+    table.setVariable(intern("$bad\"; quit(); $x"), "1");
+    table.exportMatching("*", nullptr, false);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "$inject = \"\\\"; quit(); //\\\\\";"));
+    EXPECT_FALSE(log.contains(ConsoleLogEntry::Normal, "$bad\"; quit(); $x = \"1\";"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "VariableTable::exportMatching - skipped a variable whose name is not a script name: "
+                     "'$bad\"; quit(); $x'"));
+
+    // The written value reads back as the very same text.
+    const char* exported = "\\\"; quit(); //\\\\";
+    std::string body(exported);
+    std::vector<char> text(body.begin(), body.end());
+    text.push_back(0);
+    ASSERT_TRUE(collapseEscapes(text.data()));
+    EXPECT_STREQ(text.data(), "\"; quit(); //\\");
+}
+
+TEST(VariableTable, ExportWritesLongValuesWhole)
+{
+    ScriptEvalState state;
+    test::LogCapture log;
+    const std::string longValue(3000, 'q');
+    state.getGlobals().setVariable(intern("$long"), longValue.c_str());
+    state.getGlobals().exportMatching("$long", nullptr, false);
+    EXPECT_TRUE(log.contains("$long = \"" + longValue + "\";"));
+}
+
+TEST(VariableTable, CollectMatchingNamesSorted)
+{
+    ScriptEvalState state;
+    state.getGlobals().setVariable(intern("$c"), "1");
+    state.getGlobals().setVariable(intern("$A"), "1");
+    state.getGlobals().setVariable(intern("$b"), "1");
+    Vector<String> names;
+    EXPECT_EQ(state.getGlobals().collectMatchingNames("*", &names), 3u);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_STREQ(names[0].c_str(), "$A");
+    EXPECT_STREQ(names[1].c_str(), "$b");
+    EXPECT_STREQ(names[2].c_str(), "$c");
+}
+
+TEST(VariableTable, TabCompletionCyclesThroughThePrefix)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    table.setVariable(intern("$pref::a"), "1");
+    table.setVariable(intern("$pref::b"), "1");
+    table.setVariable(intern("$pref::c"), "1");
+    table.setVariable(intern("$other"), "1");
+    const std::uint32_t base = 7; // "$pref::"
+    const char* first = table.tabComplete("$pref::", base, true);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first, "$pref::a");
+    EXPECT_STREQ(table.tabComplete(first, base, true), "$pref::b");
+    EXPECT_STREQ(table.tabComplete("$pref::b", base, true), "$pref::c");
+    EXPECT_EQ(table.tabComplete("$pref::c", base, true), nullptr);
+    EXPECT_STREQ(table.tabComplete("$pref::c", base, false), "$pref::b");
+    EXPECT_STREQ(table.tabComplete("$pref::", base, false), "$pref::c");
+}
+
+TEST(ScriptEvalState, FramesHaveTheirOwnLocals)
+{
+    ScriptEvalState state;
+    state.pushFrame(intern("outer"), nullptr);
+    state.getFrame(0)->setVariable(intern("%x"), "outer");
+    state.pushFrame(intern("inner"), nullptr);
+    EXPECT_EQ(state.getFrame(1)->find(intern("%x")), nullptr);
+    state.popFrame();
+    EXPECT_STREQ(state.getFrame(0)->getVariableText(intern("%x")), "outer");
+    state.popFrame();
+    EXPECT_EQ(state.getStackDepth(), 0u);
+}
+
+TEST(ScriptEvalState, FrameRefSharesTheVariablesOfItsFrame)
+{
+    ScriptEvalState state;
+    state.pushFrame(intern("f"), nullptr);
+    state.getFrame(0)->setVariable(intern("%a"), "1");
+    ASSERT_TRUE(state.pushFrameRef(0));
+    EXPECT_STREQ(state.getFrame(1)->getVariableText(intern("%a")), "1");
+    state.getFrame(1)->setVariable(intern("%b"), "2");
+    state.popFrame();
+    EXPECT_STREQ(state.getFrame(0)->getVariableText(intern("%a")), "1");
+    EXPECT_STREQ(state.getFrame(0)->getVariableText(intern("%b")), "2");
+    state.popFrame();
+}
+
+TEST(ScriptEvalState, FrameRefOnAMissingFrameIsRefused)
+{
+    ScriptEvalState state;
+    test::LogCapture log;
+    EXPECT_FALSE(state.pushFrameRef(0));
+    EXPECT_EQ(state.getStackDepth(), 0u);
+    state.popFrame();
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ScriptEvalState::pushFrameRef - no frame 0 (depth 0)"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ScriptEvalState::popFrame - no frame is open"));
+}
+
+TEST(ScriptEvalState, BacktraceNamesPackagesAndNamespaces)
+{
+    test::LogCapture log;
+    Namespace foo;
+    foo.mName = intern("Foo");
+    foo.mPackage = intern("P");
+    Namespace::Entry bar;
+    bar.mNamespace = &foo;
+    bar.mFunctionName = intern("bar");
+    foo.mEntryList = &bar;
+
+    gEvalState.pushFrame(intern("start"), nullptr);
+    gEvalState.pushFrame(intern("bar"), &foo);
+    printScriptBacktrace();
+    gEvalState.popFrame();
+    gEvalState.popFrame();
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "BackTrace: ->start->[P]Foo::bar"));
+}
+
+TEST(ScriptEvalState, BacktraceIsAScriptFunction)
+{
+    const ConsoleConstructor* record = ConsoleConstructor::getFirst();
+    while (record && (record->mClassName || std::string(record->mFuncName) != "backtrace"))
+        record = record->mNext;
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mMinArgs, 0);
+    EXPECT_EQ(record->mMaxArgs, 0);
+    ASSERT_NE(record->mVoidCallback, nullptr);
+    ASSERT_NE(record->mHeader, nullptr);
+    EXPECT_STREQ(record->mHeader->mReturnType, "void");
+    EXPECT_STREQ(record->mHeader->mArguments, "( )");
+
+    test::LogCapture log;
+    gEvalState.pushFrame(intern("only"), nullptr);
+    record->mVoidCallback(nullptr, 1, nullptr);
+    gEvalState.popFrame();
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "BackTrace: ->only"));
+}
