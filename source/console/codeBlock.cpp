@@ -441,6 +441,24 @@ bool CodeBlock::readCompiled(InternedString fileName, Stream& stream)
     return readCompiledBytes(fileName, data.get(), size);
 }
 
+bool CodeBlock::readCompiledFile(InternedString fileName, const std::uint8_t* data, std::uint32_t size)
+{
+    const char* shown = fileName.isNull() ? "<input>" : fileName.c_str();
+    if (!data || size < 4)
+    {
+        Con::errorLine("CodeBlock::readCompiled - %s: truncated", shown);
+        return false;
+    }
+    const std::uint32_t version = std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8 |
+                                  std::uint32_t(data[2]) << 16 | std::uint32_t(data[3]) << 24;
+    if (version != kVersion)
+    {
+        Con::errorLine("CodeBlock::readCompiled - %s: version %u, expected %u", shown, version, kVersion);
+        return false;
+    }
+    return readCompiledBytes(fileName, data + 4, size - 4);
+}
+
 bool CodeBlock::readCompiledBytes(InternedString fileName, const std::uint8_t* data, std::uint32_t size)
 {
     ByteReader in(data, size);

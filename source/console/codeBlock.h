@@ -72,6 +72,9 @@ public:
     /// with an error line, when the data is malformed; the block is then
     /// neither named nor listed and holds no code.
     [[nodiscard]] bool readCompiled(InternedString fileName, Stream& stream);
+    /// A whole ".dso" image, version word first; false with an error line
+    /// for a wrong version or malformed data.
+    [[nodiscard]] bool readCompiledFile(InternedString fileName, const std::uint8_t* data, std::uint32_t size);
     /// As readCompiled from the bytes after the version word.
     [[nodiscard]] bool readCompiledBytes(InternedString fileName, const std::uint8_t* data, std::uint32_t size);
 
