@@ -191,7 +191,7 @@ std::string findSystemPath(const char* path)
         {
             DirHandle folder(resolved.empty() ? std::string(".") : resolved);
             if (!folder.dir)
-                return exact;
+                return resolved + exact.substr(end - part.size());
             bool found = false;
             while (dirent* entry = readdir(folder.dir))
             {
@@ -202,8 +202,10 @@ std::string findSystemPath(const char* path)
                     break;
                 }
             }
+            // Nothing to match from here on: the rest stays as given, so a
+            // file about to be created lands in the matched folder.
             if (!found)
-                return exact;
+                return resolved + exact.substr(end - part.size());
         }
         resolved = candidate;
         if (end < exact.size())

@@ -37,8 +37,8 @@ using FileTime = std::uint64_t;
 /// dropped ("c:/x" -> "/x"), '\' turned into '/'.
 std::string toSystemPath(const char* path);
 /// The system path that names path, resolving components that are missing
-/// exactly by a case-blind match in their folder. The exact form when
-/// nothing matches (so callers report the name they were given).
+/// exactly by a case-blind match in their folder. From the first component
+/// that matches nothing, the rest stays as given.
 std::string findSystemPath(const char* path);
 
 bool isFile(const char* path);
