@@ -360,12 +360,14 @@ const char* getFormattedTypedText(std::int32_t type, const char* data, const Enu
         return data;
     const char* argv[1] = {data};
     consoleType->setData(value, 1, argv, table, flags);
-    const char* text = consoleType->getData(value, table, flags);
-    char* buffer = gScriptStringStack.reserveScratch(2048);
-    if (buffer)
-        (void)formatToBuffer(buffer, 2048, "%s", text ? text : "");
+    // The type's text may itself live in the scratch buffer it is copied into.
+    const String text(consoleType->getData(value, table, flags));
     consoleType->deleteNativeValue(value);
-    return buffer ? buffer : "";
+    char* buffer = gScriptStringStack.reserveScratch(2048);
+    if (!buffer)
+        return "";
+    (void)formatToBuffer(buffer, 2048, "%s", text.c_str());
+    return buffer;
 }
 
 // ---------------------------------------------------------------------------
