@@ -1,10 +1,16 @@
 // Printers of the engine documentation listing.
 #include "console/consoleDoc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "console/console.h"
+#include "console/consoleNamespace.h"
+#include "console/consoleObject.h"
+#include "console/dynamicTypes.h"
 
 namespace
 {
@@ -219,6 +225,141 @@ void printScriptFieldDocs(const char* usage)
         if (!*cursor)
             return;
     }
+}
+
+void dumpFunctions(Namespace* ns, bool dumpScript, bool dumpEngine)
+{
+    if (!ns)
+        return;
+    for (NamespaceEntry* entry = ns->mEntryList; entry; entry = entry->mNext)
+    {
+        const std::int32_t kind = entry->mType;
+        if (kind >= NamespaceEntry::ScriptFunctionKind && kind <= NamespaceEntry::BoolCallbackKind)
+        {
+            if (kind == NamespaceEntry::ScriptFunctionKind ? !dumpScript : !dumpEngine)
+                continue;
+            const String doc = entry->getDocString();
+            const String arguments = entry->getArgumentsString();
+            printFunctionDoc(kind, entry->mFunctionName.c_str(), doc.c_str(), arguments.c_str());
+            continue;
+        }
+        if (!dumpEngine)
+            continue;
+        if (kind == NamespaceEntry::GroupMarkerKind)
+            printFunctionGroupMarker(entry->cb.mGroupName, entry->mUsage);
+        else if (kind == NamespaceEntry::ScriptCallbackKind)
+            printCallbackDoc(entry->getDocString().c_str(), entry->getPrototypeString().c_str());
+        else if (!entry->mCode)
+            Con::printLine("   // got an unknown thing?? %d", kind);
+    }
+}
+
+namespace
+{
+bool hasEntryOfKind(Namespace* ns, bool scriptKind)
+{
+    for (NamespaceEntry* entry = ns->mEntryList; entry; entry = entry->mNext)
+        if ((entry->mType == NamespaceEntry::ScriptFunctionKind) == scriptKind)
+            return true;
+    return false;
+}
+
+const char* typeNameOf(std::int32_t type)
+{
+    ConsoleBaseType* consoleType = type >= 0 ? ConsoleBaseType::getType(type) : nullptr;
+    return consoleType && consoleType->getTypeName().c_str() ? consoleType->getTypeName().c_str()
+                                                             : "<unknown>";
+}
+
+void dumpClassFields(AbstractClassRep* rep)
+{
+    const AbstractClassRep* parent = rep->getParentClass();
+    for (const AbstractClassRep::Field& field : rep->getFieldList())
+    {
+        // Inherited fields are listed with the parent.
+        if (parent && !field.pFieldname.isNull() && parent->findField(field.pFieldname))
+            continue;
+        switch (field.type)
+        {
+        case AbstractClassRep::ArrayBeginMarker:
+        case AbstractClassRep::ArrayEndMarker:
+            break;
+        case AbstractClassRep::GroupBeginMarker:
+            printGroupHeader(field.pFieldname.c_str(), field.pFieldDocs);
+            break;
+        case AbstractClassRep::GroupEndMarker:
+            printGroupFooter();
+            break;
+        case AbstractClassRep::DeprecatedMarker:
+            printFieldDoc(nullptr, field.pFieldname.c_str(), field.pFieldDocs, true);
+            break;
+        default:
+            printFieldDoc(typeNameOf(field.type), field.pFieldname.c_str(), field.pFieldDocs, false);
+            break;
+        }
+    }
+}
+} // namespace
+
+void dumpClasses(bool dumpScript, bool dumpEngine)
+{
+    Namespace::trashCache();
+
+    // Each class after its parent: walk up from every namespace to the first
+    // one already placed, then place the walked ones top down.
+    std::unordered_set<Namespace*> visited;
+    std::vector<Namespace*> order;
+    order.reserve(1024);
+    std::vector<Namespace*> walked;
+    walked.reserve(1024);
+    for (Namespace* ns = Namespace::getFirst(); ns; ns = ns->mNext)
+    {
+        walked.clear();
+        for (Namespace* walk = ns; walk && !visited.count(walk); walk = walk->mParent)
+        {
+            if (!walk->mPackage.isNull())
+                continue;
+            visited.insert(walk);
+            walked.push_back(walk);
+        }
+        order.insert(order.end(), walked.rbegin(), walked.rend());
+    }
+
+    for (Namespace* ns : order)
+    {
+        if (ns->mName.isNull())
+            continue;
+        AbstractClassRep* rep =
+            ns->mClassRep && ns->mClassRep->getNameSpace() == ns ? ns->mClassRep : nullptr;
+        if (!dumpScript && !hasEntryOfKind(ns, false) && !rep)
+            continue;
+        if (!dumpEngine && !hasEntryOfKind(ns, true))
+            continue;
+        const char* parentName = ns->mParent ? ns->mParent->mName.c_str() : nullptr;
+        if (ns->mEntryList || rep)
+        {
+            printClassHeader(ns->mUsage, ns->mName.c_str(), parentName, false);
+            dumpFunctions(ns, dumpScript, dumpEngine);
+            if (dumpEngine && rep)
+                dumpClassFields(rep);
+            if (dumpScript)
+                printScriptFieldDocs(ns->mUsage);
+            printClassFooter();
+        }
+        else if (parentName)
+        {
+            printClassHeader(nullptr, ns->mName.c_str(), parentName, true);
+            printClassFooter();
+        }
+    }
+}
+
+void dumpGlobalFunctions(bool dumpScript, bool dumpEngine)
+{
+    line("namespace Global {");
+    for (Namespace* ns = Namespace::global(); ns; ns = ns->mParent)
+        dumpFunctions(ns, dumpScript, dumpEngine);
+    printClassFooter();
 }
 
 void resetState()

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class Namespace;
+
 namespace ConsoleDoc
 {
 /// Names of the entry kinds 0 to 5 ("Script", "string", "int", "float",
@@ -41,6 +43,16 @@ void printFieldDoc(const char* typeName, const char* fieldName, const char* doc,
 /// The fields a namespace's documentation describes with "@field type name
 /// description" (or "\field"), as member declarations.
 void printScriptFieldDocs(const char* usage);
+
+/// The entries of one namespace, newest first: script functions (kind 0)
+/// with dumpScript, native functions, group markers and callback slots with
+/// dumpEngine.
+void dumpFunctions(Namespace* ns, bool dumpScript, bool dumpEngine);
+/// Every class namespace, each after its parent, with its functions and
+/// fields; namespaces that only link a child to a parent print as stubs.
+void dumpClasses(bool dumpScript, bool dumpEngine);
+/// The global namespace and the package layers above it.
+void dumpGlobalFunctions(bool dumpScript, bool dumpEngine);
 
 /// Tests: the carried state back to its start.
 void resetState();

@@ -4,8 +4,11 @@
 #include <cstring>
 #include <strings.h>
 
+#include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleConstructor.h"
+#include "console/consoleDoc.h"
+#include "console/consoleEval.h"
 #include "console/consoleInternal.h"
 #include "console/consolePaths.h"
 #include "console/consolePrefs.h"
@@ -18,6 +21,21 @@ bool isTrueText(const char* text)
 {
     return strcasecmp(text, "true") == 0 || std::atof(text) != 0.0;
 }
+
+// Each line of a preferences or bindings file is compiled and run on its own,
+// at the outermost frame, with calls allowed.
+void evaluateUserScriptLine(const char* line)
+{
+    ScriptStackFrameSaver saver;
+    saver.save();
+    CodeBlock* block = new CodeBlock();
+    block->compileAndExecute(InternedString(), line, false, 0);
+}
+
+const ConsoleFunctionHeader kDumpClassesHeader{"void", "(bool dumpScript, bool dumpEngine)",
+                                               "( true, true )"};
+const ConsoleFunctionHeader kDumpFunctionsHeader{"void", "( bool dumpScript, bool dumpEngine )",
+                                                 "( true, true )"};
 } // namespace
 
 // ---- Logging -----------------------------------------------------------------------
@@ -52,9 +70,47 @@ ConsoleFunction(getUserPath, const char*, 0, 0, "no params")
     return Con::copyStringToReturnText(Con::getUserDataPath());
 }
 
+ConsoleFunction(loadClientPrefs, void, 1, 1, "")
+{
+    Con::importUserScriptFile(Con::UserScriptFile::Prefs, evaluateUserScriptLine);
+}
+
 ConsoleFunction(saveClientPrefs, void, 1, 1, "")
 {
     Con::saveClientPrefs();
+}
+
+ConsoleFunction(loadUserBindings, void, 1, 1, "")
+{
+    Con::importUserScriptFile(Con::UserScriptFile::Binds, evaluateUserScriptLine);
+}
+
+// ---- Documentation listing ----------------------------------------------------------
+
+ConsoleFunction(
+    dumpConsoleClasses, void, 1, 3,
+    "@brief Dumps all declared console classes to the console.\n\n@param dumpScript Optional "
+    "parameter specifying whether or not classes defined in script should be dumped.\n@param "
+    "dumpEngine Optional parameter specifying whether or not classes defined in the engine should be "
+    "dumped.\n@ingroup Logging",
+    false, &kDumpClassesHeader)
+{
+    const bool dumpScript = argc > 1 ? isTrueText(argv[1].getText()) : true;
+    const bool dumpEngine = argc > 2 ? isTrueText(argv[2].getText()) : true;
+    ConsoleDoc::dumpClasses(dumpScript, dumpEngine);
+}
+
+ConsoleFunction(
+    dumpConsoleFunctions, void, 1, 3,
+    "@brief Dumps all declared console functions to the console.\n@param dumpScript Optional "
+    "parameter specifying whether or not functions defined in script should be dumped.\n@param "
+    "dumpEngine Optional parameter specitying whether or not functions defined in the engine should "
+    "be dumped.\n@ingroup Logging",
+    false, &kDumpFunctionsHeader)
+{
+    const bool dumpScript = argc > 1 ? isTrueText(argv[1].getText()) : true;
+    const bool dumpEngine = argc > 2 ? isTrueText(argv[2].getText()) : true;
+    ConsoleDoc::dumpGlobalFunctions(dumpScript, dumpEngine);
 }
 
 // ---- Script file names and path expandos ---------------------------------------------

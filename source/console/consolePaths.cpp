@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <unordered_map>
 
+#include "console/codeBlock.h"
 #include "console/console.h"
 #include "platform/platformPaths.h"
 #include "platform/platformUserFolders.h"
@@ -283,9 +284,11 @@ void clearPathExpandos()
 
 RunningScript getRunningScript()
 {
-    // The interpreter's current code block is not linked into this build yet;
-    // until it is, no script counts as running.
-    return RunningScript();
+    RunningScript running;
+    running.name = CodeBlock::getCurrentName().c_str();
+    running.fullPath = CodeBlock::getCurrentFullPath().c_str();
+    running.modPath = CodeBlock::getCurrentModPath().c_str();
+    return running;
 }
 
 // ---- Helpers --------------------------------------------------------------------------------

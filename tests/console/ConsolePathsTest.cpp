@@ -6,7 +6,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "console/codeBlock.h"
+#include "console/consoleEval.h"
+#include "console/consoleNamespace.h"
 #include "console/consolePaths.h"
+#include "consoleFunctionCall.h"
 #include "platform/platformPaths.h"
 #include "support/logCapture.h"
 
@@ -410,4 +414,36 @@ TEST_F(UserDataFolderTest, TestFolderReplacesTheChoiceAtOnce)
     Con::setUserDataPathForTesting((mRoot / "t").c_str());
     EXPECT_EQ(std::string(Con::getUserDataPath().c_str()), (mRoot / "t").string() + "/");
     EXPECT_FALSE(fs::exists(mRoot / "t"));
+}
+
+namespace
+{
+class RunningScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Namespace::init();
+        CodeBlock::installFunctionCalls();
+        ConsoleConstructor* record = test::findConsoleFunction("expandFilename");
+        ASSERT_NE(record, nullptr);
+        Namespace::global()->addCommand(StringTable::get().insert("expandFilename"), record->mStringCallback,
+                                        "", 2, 2);
+    }
+    void TearDown() override { Namespace::shutdown(); }
+
+    static std::string global(const char* name)
+    {
+        return gEvalState.getGlobals().getVariableText(StringTable::get().insert(name));
+    }
+};
+} // namespace
+
+TEST_F(RunningScriptTest, NamesExpandAgainstTheScriptThatRuns)
+{
+    Con::evaluateText("$r1 = expandFilename(\"./x.cs\"); $r2 = expandFilename(\"~/y.cs\");", false,
+                      "game/scripts/main.cs");
+    EXPECT_EQ(global("$r1"), "game/scripts/x.cs");
+    EXPECT_EQ(global("$r2"), "game/y.cs");
+    EXPECT_EQ(Con::getRunningScript().name, nullptr);
 }

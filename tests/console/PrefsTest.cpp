@@ -7,9 +7,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "console/codeBlock.h"
 #include "console/consoleInternal.h"
+#include "console/consoleNamespace.h"
 #include "console/consolePaths.h"
 #include "console/consolePrefs.h"
+#include "consoleFunctionCall.h"
 #include "core/stream/memStream.h"
 #include "core/strings/stringTable.h"
 #include "support/logCapture.h"
@@ -185,4 +188,67 @@ TEST_F(PrefsTest, ImportSkipsAnOverlongLineWhole)
     EXPECT_TRUE(
         mLog.contains(ConsoleLogEntry::Error, "Con::importScriptLines - line 2 of " + path +
                                                   " is longer than 65536 characters and was skipped"));
+}
+
+namespace
+{
+// Preferences read back through the interpreter.
+class PrefsEvaluationTest : public PrefsTest
+{
+protected:
+    void SetUp() override
+    {
+        PrefsTest::SetUp();
+        Namespace::init();
+        CodeBlock::installFunctionCalls();
+        gEvalState.getGlobals().deleteMatching("$pwned");
+    }
+    void TearDown() override
+    {
+        Namespace::shutdown();
+        gEvalState.getGlobals().deleteMatching("$pwned");
+        PrefsTest::TearDown();
+    }
+
+    std::string global(const char* name)
+    {
+        return gEvalState.getGlobals().getVariableText(StringTable::get().insert(name));
+    }
+};
+} // namespace
+
+TEST_F(PrefsEvaluationTest, SavedValuesComeBackExactlyAndRunNothing)
+{
+    const char* hostile = "Bob\"; $pwned = 1; \"\\\n\ttab";
+    setGlobal("$pref::Player::name", hostile);
+    setGlobal("$pref::Audio::volume", "0.5");
+    ASSERT_TRUE(Con::saveClientPrefs());
+    gEvalState.getGlobals().deleteMatching("$pref::*");
+
+    test::callVoid("loadClientPrefs", {});
+    EXPECT_EQ(global("$pref::Player::name"), hostile);
+    EXPECT_EQ(global("$pref::Audio::volume"), "0.5");
+    EXPECT_EQ(global("$pref::KRN::version"), "1060057");
+    EXPECT_EQ(global("$pwned"), "");
+    EXPECT_TRUE(mLog.contains("Importing client prefs done."));
+}
+
+TEST_F(PrefsEvaluationTest, LongLinesRunWholeAndBrokenStatementsAreSkipped)
+{
+    const std::string value(600, 'v');
+    std::ofstream(mFolder / "prefs.cs") << "$pref::long = \"" << value << "\";\r\n"
+                                        << "$pref::split = \r\n\"x\";\r\n"
+                                        << "$pref::after = 2;";
+    test::callVoid("loadClientPrefs", {});
+    EXPECT_EQ(global("$pref::long"), value);
+    EXPECT_EQ(global("$pref::split"), "");
+    EXPECT_EQ(global("$pref::after"), "2");
+}
+
+TEST_F(PrefsEvaluationTest, BindingsFileRunsEachLine)
+{
+    std::ofstream(mFolder / "binds.cs") << "$pref::bound = 1;\n$pref::bound = $pref::bound + 1;\n";
+    test::callVoid("loadUserBindings", {});
+    EXPECT_EQ(global("$pref::bound"), "2");
+    EXPECT_TRUE(mLog.contains("Importing client binds done."));
 }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "console/codeBlock.h"
+#include "console/consoleEval.h"
+#include "console/consoleNamespace.h"
 #include "console/scriptBridgeTest.h"
+#include "consoleFunctionCall.h"
+#include "support/logCapture.h"
 
 TEST(ScriptBridge, ResultCodeFromArgumentsAndCallback)
 {
@@ -20,4 +25,31 @@ TEST(ScriptBridge, ResultCodeFromArgumentsAndCallback)
     for (const Case& c : cases)
         EXPECT_EQ(Con::scriptBridgeResultCode(c.a, c.b, c.c, c.callback), c.expected)
             << (c.a ? c.a : "null") << " " << (c.callback ? c.callback : "null");
+}
+
+namespace
+{
+class ScriptBridgeCall : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Namespace::init();
+        CodeBlock::installFunctionCalls();
+    }
+    void TearDown() override { Namespace::shutdown(); }
+};
+} // namespace
+
+TEST_F(ScriptBridgeCall, AnswersFromTheBridgedCallback)
+{
+    test::LogCapture log;
+    EXPECT_EQ(test::callText("testJavaScriptBridge", {"one", "two", "three"}), "3");
+
+    Con::evaluateText("function JS::bridgeCallback(%a, %b, %c) { return 42; }");
+    EXPECT_EQ(test::callText("testJavaScriptBridge", {"one", "two", "three"}), "0");
+    EXPECT_EQ(test::callText("testJavaScriptBridge", {"one", "two", "3"}), "2");
+
+    Con::evaluateText("function JS::bridgeCallback(%a, %b, %c) { return 420; }");
+    EXPECT_EQ(test::callText("testJavaScriptBridge", {"one", "two", "three"}), "3");
 }
