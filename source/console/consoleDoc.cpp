@@ -102,8 +102,13 @@ void printFunctionDoc(std::int32_t kind, const char* name, const char* doc, cons
     if (doc && doc[0] != '\0' && doc[0] != ';')
         Con::printLine("   /*! %s */", doc);
     const char* kindName = getEntryKindName(kind);
-    Con::printLine("   %s%s %s(%s) {}", "virtual ", kindName ? kindName : "", name ? name : "",
-                   arguments ? arguments : "");
+    // Argument strings usually come parenthesised already; they are not
+    // wrapped a second time, which would make the declaration unreadable.
+    const char* args = arguments ? arguments : "";
+    const std::size_t length = std::strlen(args);
+    const bool wrapped = length >= 2 && args[0] == '(' && args[length - 1] == ')';
+    Con::printLine(wrapped ? "   %s%s %s%s {}" : "   %s%s %s(%s) {}", "virtual ", kindName ? kindName : "",
+                   name ? name : "", args);
 }
 
 void printFunctionGroupMarker(const char* groupName, const char* usage)
@@ -267,8 +272,8 @@ bool hasEntryOfKind(Namespace* ns, bool scriptKind)
 const char* typeNameOf(std::int32_t type)
 {
     ConsoleBaseType* consoleType = type >= 0 ? ConsoleBaseType::getType(type) : nullptr;
-    return consoleType && consoleType->getTypeName().c_str() ? consoleType->getTypeName().c_str()
-                                                             : "<unknown>";
+    const char* name = consoleType ? consoleType->typeClassName() : nullptr;
+    return name ? name : "<unknown>";
 }
 
 void dumpClassFields(AbstractClassRep* rep)
@@ -285,7 +290,8 @@ void dumpClassFields(AbstractClassRep* rep)
         case AbstractClassRep::ArrayEndMarker:
             break;
         case AbstractClassRep::GroupBeginMarker:
-            printGroupHeader(field.pFieldname.c_str(), field.pFieldDocs);
+            printGroupHeader(field.pGroupname ? field.pGroupname : field.pFieldname.c_str(),
+                             field.pFieldDocs);
             break;
         case AbstractClassRep::GroupEndMarker:
             printGroupFooter();

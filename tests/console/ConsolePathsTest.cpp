@@ -423,14 +423,13 @@ class RunningScriptTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Namespace::init();
-        CodeBlock::installFunctionCalls();
+        test::startScriptEngine();
         ConsoleConstructor* record = test::findConsoleFunction("expandFilename");
         ASSERT_NE(record, nullptr);
         Namespace::global()->addCommand(StringTable::get().insert("expandFilename"), record->mStringCallback,
                                         "", 2, 2);
     }
-    void TearDown() override { Namespace::shutdown(); }
+    void TearDown() override { test::stopScriptEngine(); }
 
     static std::string global(const char* name)
     {

@@ -199,13 +199,12 @@ protected:
     void SetUp() override
     {
         PrefsTest::SetUp();
-        Namespace::init();
-        CodeBlock::installFunctionCalls();
+        test::startScriptEngine();
         gEvalState.getGlobals().deleteMatching("$pwned");
     }
     void TearDown() override
     {
-        Namespace::shutdown();
+        test::stopScriptEngine();
         gEvalState.getGlobals().deleteMatching("$pwned");
         PrefsTest::TearDown();
     }

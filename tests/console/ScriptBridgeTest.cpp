@@ -32,12 +32,8 @@ namespace
 class ScriptBridgeCall : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Namespace::init();
-        CodeBlock::installFunctionCalls();
-    }
-    void TearDown() override { Namespace::shutdown(); }
+    void SetUp() override { test::startScriptEngine(); }
+    void TearDown() override { test::stopScriptEngine(); }
 };
 } // namespace
 

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "console/codeBlock.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
+#include "console/consoleNamespace.h"
 
 namespace test
 {
@@ -41,6 +43,19 @@ private:
     std::unique_ptr<ScriptValue[]> mCells;
     std::vector<ScriptValueRef> mRefs;
 };
+
+/// Makes the global namespace and lets script functions reach their code.
+inline void startScriptEngine()
+{
+    Namespace::init();
+    CodeBlock::installFunctionCalls();
+}
+
+/// Releases the script functions' code blocks.
+inline void stopScriptEngine()
+{
+    Namespace::shutdown();
+}
 
 inline std::string callText(const char* name, std::initializer_list<const char*> args)
 {
