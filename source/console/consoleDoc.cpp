@@ -282,7 +282,7 @@ void dumpClassFields(AbstractClassRep* rep)
     for (const AbstractClassRep::Field& field : rep->getFieldList())
     {
         // Inherited fields are listed with the parent.
-        if (parent && !field.pFieldname.isNull() && parent->findField(field.pFieldname))
+        if (parent && !field.name.isNull() && parent->lookupField(field.name))
             continue;
         switch (field.type)
         {
@@ -290,17 +290,17 @@ void dumpClassFields(AbstractClassRep* rep)
         case AbstractClassRep::ArrayEndMarker:
             break;
         case AbstractClassRep::GroupBeginMarker:
-            printGroupHeader(field.pGroupname ? field.pGroupname : field.pFieldname.c_str(),
-                             field.pFieldDocs);
+            printGroupHeader(field.groupName ? field.groupName : field.name.c_str(),
+                             field.docs);
             break;
         case AbstractClassRep::GroupEndMarker:
             printGroupFooter();
             break;
         case AbstractClassRep::DeprecatedMarker:
-            printFieldDoc(nullptr, field.pFieldname.c_str(), field.pFieldDocs, true);
+            printFieldDoc(nullptr, field.name.c_str(), field.docs, true);
             break;
         default:
-            printFieldDoc(typeNameOf(field.type), field.pFieldname.c_str(), field.pFieldDocs, false);
+            printFieldDoc(typeNameOf(field.type), field.name.c_str(), field.docs, false);
             break;
         }
     }
@@ -336,7 +336,7 @@ void dumpClasses(bool dumpScript, bool dumpEngine)
         if (ns->mName.isNull())
             continue;
         AbstractClassRep* rep =
-            ns->mClassRep && ns->mClassRep->getNameSpace() == ns ? ns->mClassRep : nullptr;
+            ns->mClassRep && ns->mClassRep->getNamespace() == ns ? ns->mClassRep : nullptr;
         if (!dumpScript && !hasEntryOfKind(ns, false) && !rep)
             continue;
         if (!dumpEngine && !hasEntryOfKind(ns, true))

@@ -11,7 +11,7 @@
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
 #include "console/simObject.h"
-#include "consoleFunctionCall.h"
+#include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 
 namespace
@@ -268,7 +268,7 @@ TEST_F(ConsoleDocListing, ClassFieldsAreListedOnce)
 {
     ConsoleBaseType::initialize();
     AbstractClassRep::initializeAll();
-    DocDerived::sClassRep.getNameSpace()->setUsage("@brief Derived.\n@field int scripted A script field.\n",
+    DocDerived::sClassRep.getNamespace()->setUsage("@brief Derived.\n@field int scripted A script field.\n",
                                                    false);
     test::LogCapture log;
     ConsoleDoc::dumpClasses(true, true);

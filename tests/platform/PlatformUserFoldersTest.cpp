@@ -82,7 +82,7 @@ TEST(PlatformUserFolders, DataDirectoryThatCannotBeMadeIsEmpty)
 
 TEST(PlatformUserFolders, DocumentsFolderFromTheDesktopSettings)
 {
-    const fs::path home = freshFolder("home_xdg");
+    const fs::path home = test::freshFolder("home_xdg");
     EnvOverride homeVar("HOME", home.c_str());
     EnvOverride configVar("XDG_CONFIG_HOME", nullptr);
     EXPECT_STREQ(Platform::getUserDocumentsDirectory().c_str(), home.c_str());
@@ -126,7 +126,7 @@ TEST(PlatformUserFolders, DocumentsFolderFromTheDesktopSettings)
 
 TEST(PlatformUserFolders, WritableDirectoryIsCreatedWhenMissing)
 {
-    const fs::path root = freshFolder("writable");
+    const fs::path root = test::freshFolder("writable");
     EXPECT_TRUE(Platform::makeWritableDirectory(root.c_str()));
     EXPECT_TRUE(Platform::makeWritableDirectory((root / "a" / "b/").c_str()));
     EXPECT_TRUE(fs::is_directory(root / "a" / "b"));
