@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a while
+# (FUZZ_SECONDS, default 60). Corpora are kept under build/fuzz/corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+
+build=build/fuzz
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUENOR_BUILD_FUZZ=ON -DQUENOR_BUILD_TESTS=OFF -DQUENOR_BUILD_BENCH=OFF
+cmake --build "$build" -j "$(nproc)"
+
+seconds=${FUZZ_SECONDS:-60}
+for target in "$build"/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    corpus="$build/corpus/$name"
+    mkdir -p "$corpus"
+    echo "== $name ($seconds s)"
+    "$target" -max_total_time="$seconds" -rss_limit_mb=4096 "$corpus"
+done
