@@ -20,6 +20,8 @@ private:
 };
 } // namespace
 
+ConcreteClassRep<SimGroup> SimGroup::sClassRep("SimGroup", "TypeSimGroup", &SimSet::sClassRep);
+
 SimGroup::SimGroup() = default;
 
 SimGroup::~SimGroup()

@@ -14,6 +14,10 @@
 class SimGroup : public SimSet
 {
 public:
+    static ConcreteClassRep<SimGroup> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { SimSet::registerFields(); }
+
     SimGroup();
     ~SimGroup() override;
 

@@ -625,9 +625,20 @@ bool SimObject::isField(InternedString fieldName, bool includeStatic, bool inclu
     return includeDynamic && mFieldDictionary && mFieldDictionary->findDynamicField(fieldName);
 }
 
-bool SimObject::fieldWriteFilter(InternedString, const char* value)
+bool SimObject::fieldWriteFilter(InternedString slotName, const char* value)
 {
-    return value && *value;
+    if (!value || !*value)
+        return false;
+    const char* name = slotName.c_str();
+    if (!name)
+        return true;
+    if (strcasecmp(name, "owner") == 0 || strcasecmp(name, "parentGroup") == 0 ||
+        strcasecmp(name, "name") == 0 || strcasecmp(name, "className") == 0)
+        return false;
+    if ((strcasecmp(name, "hidden") == 0 || strcasecmp(name, "locked") == 0) &&
+        !(strcasecmp(value, "true") == 0 || std::strtol(value, nullptr, 10) != 0))
+        return false;
+    return true;
 }
 
 bool SimObject::isMethod(const char* methodName)
@@ -907,6 +918,11 @@ const char* getCanSaveField(void* object, const char*)
 
 void SimObject::registerFields()
 {
+    // "hidden", "locked" and "canSave" live in the flags word: their setters
+    // store them and their getters read them, so the type only ever reads a
+    // real bool (never written) at the offset they are given.
+    const std::int32_t flagFieldOffset = fieldOffset(&SimObject::mCanSaveFieldDictionary);
+
     addGuardedField("name", TypeName, fieldOffset(&SimObject::mObjectName), setNameField, getNameField,
                     "Optional global name of this object.");
 
@@ -924,15 +940,15 @@ void SimObject::registerFields()
     endFieldGroup("Object");
 
     beginFieldGroup("Editing");
-    addGuardedField("hidden", TypeBool, fieldOffset(&SimObject::mFlags), setHiddenField, getHiddenField,
+    addGuardedField("hidden", TypeBool, flagFieldOffset, setHiddenField, getHiddenField,
                     "Whether the object is visible.");
-    addGuardedField("locked", TypeBool, fieldOffset(&SimObject::mFlags), setLockedField, getLockedField,
+    addGuardedField("locked", TypeBool, flagFieldOffset, setLockedField, getLockedField,
                     "Whether the object can be edited.");
     endFieldGroup("Editing");
 
     beginFieldGroup("Persistence");
     addGuardedField(
-        "canSave", TypeBool, fieldOffset(&SimObject::mFlags), setCanSaveField, getCanSaveField,
+        "canSave", TypeBool, flagFieldOffset, setCanSaveField, getCanSaveField,
         "Whether the object can be saved out. If false, the object is purely transient in nature.");
     addTypedField("canSaveDynamicFields", TypeBool, fieldOffset(&SimObject::mCanSaveFieldDictionary),
                   "True if dynamic fields (added at runtime) should be saved. Defaults to true.");

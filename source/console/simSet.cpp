@@ -51,6 +51,8 @@ void raiseCallback(SimSet* set, const char* name, SimObject* object)
 }
 } // namespace
 
+ConcreteClassRep<SimSet> SimSet::sClassRep("SimSet", "TypeSimSet", &SimObject::sClassRep);
+
 SimSet::SimSet() = default;
 
 SimSet::~SimSet() = default;

@@ -29,6 +29,10 @@ public:
 
     using iterator = SimObject**;
 
+    static ConcreteClassRep<SimSet> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { SimObject::registerFields(); }
+
     SimSet();
     ~SimSet() override;
 

@@ -88,3 +88,21 @@ inline std::string callMethod(SimObject* object, std::vector<std::string> texts)
     return Con::execute(object, static_cast<std::int32_t>(refs.size()), refs.data(), false).getText();
 }
 } // namespace test
+
+#include "console/consoleObject.h"
+#include "console/dynamicTypes.h"
+
+namespace test
+{
+/// Console types, namespaces and class records, once per process.
+inline void initRegistry()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    ConsoleBaseType::initialize();
+    Namespace::init();
+    AbstractClassRep::initializeAll();
+}
+} // namespace test
