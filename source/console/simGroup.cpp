@@ -26,8 +26,18 @@ SimGroup::SimGroup() = default;
 
 SimGroup::~SimGroup()
 {
+    // Members are left only when the group dies without leaving the
+    // simulation (it was never registered): let them go rather than leave
+    // them pointing at a dead group.
     for (SimObject* member : mObjectList)
+    {
         mNameDictionary.remove(member);
+        if (member->mGroup == this)
+        {
+            member->mGroup = nullptr;
+            member->decRefCount();
+        }
+    }
 }
 
 void SimGroup::addObject(SimObject* object)

@@ -59,6 +59,7 @@ SimObject::~SimObject()
     // given new links) must not leave others pointing at it.
     if (mNotifyList || mGroup)
         detachFromOthers();
+    Sim::cancelPendingEvents(this);
     delete mFieldDictionary;
     mFieldDictionary = nullptr;
     // Releasing the copy source may delete it when it waits for its last reference.
@@ -953,4 +954,84 @@ void SimObject::registerFields()
     addTypedField("canSaveDynamicFields", TypeBool, fieldOffset(&SimObject::mCanSaveFieldDictionary),
                   "True if dynamic fields (added at runtime) should be saved. Defaults to true.");
     endFieldGroup("Persistence");
+}
+
+// ---------------------------------------------------------------------------
+// Prefixed field access and class queries
+
+void SimObject::setDataFieldTypeByName(InternedString slotName, const char* typeName)
+{
+    if (mFieldDictionary)
+        mFieldDictionary->setFieldType(slotName, typeName);
+}
+
+const char* SimObject::getDataFieldPrefix(InternedString slotName)
+{
+    const AbstractClassRep::Field* field = findStaticField(this, slotName);
+    ConsoleBaseType* type = field && !field->isMarker() ? ConsoleBaseType::getType(field->type) : nullptr;
+    const char* prefix = type ? type->typePrefix().c_str() : nullptr;
+    return prefix ? prefix : "";
+}
+
+const char* SimObject::getPrefixedDataField(InternedString slotName, const char* array)
+{
+    const char* value = getDataField(slotName, array);
+    if (!*value)
+        return "";
+    // One shared buffer, grown in 2 KB steps, overwritten by the next call.
+    static char* buffer = nullptr;
+    static std::size_t capacity = 0;
+    const char* prefix = getDataFieldPrefix(slotName);
+    const std::size_t needed = std::strlen(prefix) + std::strlen(value) + 1;
+    if (needed > capacity)
+    {
+        const std::size_t grown = (needed + 2047) / 2048 * 2048;
+        char* larger = static_cast<char*>(std::realloc(buffer, grown));
+        if (!larger)
+            return "";
+        buffer = larger;
+        capacity = grown;
+    }
+    std::snprintf(buffer, capacity, "%s%s", prefix, value);
+    return buffer;
+}
+
+void SimObject::setPrefixedDataField(InternedString slotName, const char* value)
+{
+    const char* prefix = getDataFieldPrefix(slotName);
+    const std::size_t length = std::strlen(prefix);
+    if (value && *value && length && strncasecmp(value, prefix, length) == 0)
+        value += length;
+    setDataField(slotName, nullptr, value);
+}
+
+bool SimObject::isMemberOfClass(const char* className) const
+{
+    if (!className)
+        return false;
+    for (const AbstractClassRep* walk = getClassRep(); walk; walk = walk->getParentClass())
+        if (strcasecmp(walk->getClassName().c_str(), className) == 0)
+            return true;
+    return false;
+}
+
+void SimObject::dumpClassHierarchy()
+{
+    for (const AbstractClassRep* walk = getClassRep(); walk; walk = walk->getParentClass())
+        Con::warnLine("%s ->", walk->getClassName().c_str());
+}
+
+void SimObject::copyScriptClassesTo(SimObject* target)
+{
+    if (!target)
+        return;
+    // Relinking the target (rather than this object, which is linked
+    // already) gives it the chain its new names describe.
+    const bool added = target->isProperlyAdded();
+    if (added)
+        target->unlinkNamespaces();
+    target->mClassName = mClassName;
+    target->mSuperClassName = mSuperClassName;
+    if (added)
+        target->linkNamespaces();
 }

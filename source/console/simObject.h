@@ -148,6 +148,8 @@ public:
     void setSuperClassNamespace(const char* name);
     /// Whether a namespace of the chain has that name (without case).
     bool isInNamespaceHierarchy(const char* name) const;
+    /// Whether the class or one of its parents has that name (without case).
+    bool isMemberOfClass(const char* className) const;
 
     // ---- Notification links -----------------------------------------------
 
@@ -175,6 +177,15 @@ public:
     /// The static field's type id, else the dynamic entry's, else 0.
     std::int32_t getDataFieldType(InternedString slotName);
     void setDataFieldType(std::int32_t typeId, InternedString slotName, const char* array);
+    /// Exact type name; an unknown name leaves the field untyped.
+    void setDataFieldTypeByName(InternedString slotName, const char* typeName);
+    /// The static field's type prefix, else the empty text.
+    const char* getDataFieldPrefix(InternedString slotName);
+    /// The field's text after its type prefix, in a shared buffer that the
+    /// next call overwrites; the empty text for an empty field.
+    const char* getPrefixedDataField(InternedString slotName, const char* array);
+    /// Strips the type prefix (in any case) when the value starts with it.
+    void setPrefixedDataField(InternedString slotName, const char* value);
     /// Copies static fields (when this class is the source's or derives from
     /// it) and dynamic fields with their types.
     void assignFieldsFrom(SimObject* source);
@@ -225,7 +236,11 @@ public:
     /// Which fields the text form writes: not empty values.
     virtual bool fieldWriteFilter(InternedString slotName, const char* value);
     virtual void setCanSave(bool canSave) { setFlag(SaveDisabled, !canSave); }
+    /// Prints the class chain, one warning line per class.
+    virtual void dumpClassHierarchy();
     virtual void dumpGroupHierarchy();
+    /// Gives the target this object's script class and super class.
+    virtual void copyScriptClassesTo(SimObject* target);
     virtual bool handlesScriptMethod(const char* methodName, std::int32_t* routing) { return false; }
 
 protected:

@@ -4,8 +4,70 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/console.h"
 #include "console/consoleCalls.h"
+#include "console/dynamicTypes.h"
+#include "console/sim.h"
 #include "console/simObject.h"
+#include "console/stringStack.h"
+
+// ---------------------------------------------------------------------------
+// Object references by name or id
+
+std::int32_t TypeSimObjectRef = -1;
+
+SimObject* SimObjectRef::resolve()
+{
+    if (!object.getPointer())
+    {
+        SimObject* found = nullptr;
+        if (id != 0)
+            found = Sim::lookupObjectById(id);
+        else if (!name.isNull() && *name.c_str())
+            found = Sim::lookupObject(name.c_str());
+        object = found;
+    }
+    return object.getPointer();
+}
+
+namespace
+{
+class SimObjectRefType : public ConsoleBaseType
+{
+public:
+    SimObjectRefType() : ConsoleBaseType(sizeof(SimObjectRef), &TypeSimObjectRef, "TypeSimObjectRef") {}
+
+    void setData(void* dest, std::int32_t argc, const char** argv, const EnumTable*, std::uint32_t) override
+    {
+        if (argc != 1 || !argv)
+            return;
+        auto* ref = static_cast<SimObjectRef*>(dest);
+        ref->name = StringTable::get().insert(argv[0]);
+        ref->id = 0;
+        ref->object = nullptr;
+    }
+    const char* getData(const void* src, const EnumTable*, std::uint32_t) override
+    {
+        // Reading resolves and caches: the cache is not part of the value.
+        auto* ref = const_cast<SimObjectRef*>(static_cast<const SimObjectRef*>(src));
+        SimObject* object = ref->resolve();
+        if (!object)
+            return "";
+        return Con::copyToScratchText(object->getName().isNull() ? object->getIdString()
+                                                                 : object->getName().c_str());
+    }
+    const char* typeClassName() override { return "SimObjectRef"; }
+    void* newNativeValue() override
+    {
+        auto* ref = new SimObjectRef;
+        ref->name = StringTable::get().getEmptyName();
+        return ref;
+    }
+    void deleteNativeValue(void* value) override { delete static_cast<SimObjectRef*>(value); }
+};
+
+SimObjectRefType gTypeSimObjectRef;
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Handles

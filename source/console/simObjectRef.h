@@ -8,11 +8,31 @@
 
 #include <cstdint>
 
+#include "core/strings/stringTable.h"
 #include "core/util/refBase.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"
 
 class SimObject;
+
+using SimObjectId = std::uint32_t;
+
+/// The console type of a field that keeps a name or id and finds the object
+/// only when it is read ("TypeSimObjectRef").
+extern std::int32_t TypeSimObjectRef;
+
+/// The value of a "TypeSimObjectRef" field. The found object is cached
+/// weakly: once it is deleted the next read looks the text up again.
+struct SimObjectRef
+{
+    InternedString name;
+    /// When not 0, used before the name.
+    SimObjectId id = 0;
+    WeakRefPtr<SimObject> object;
+
+    /// The object the name or id denotes now, or null.
+    SimObject* resolve();
+};
 
 class SimObjectHandle
 {

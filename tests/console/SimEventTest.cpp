@@ -256,3 +256,15 @@ TEST(SimEvent, CancelAllOfAnObject)
     EXPECT_EQ(test::call({"isEventPending", third}), "0");
     object->deleteObject();
 }
+
+TEST(SimEvent, DestroyingAnUnregisteredTargetCancelsItsEvents)
+{
+    test::SimKernel kernel;
+    gRan.clear();
+    auto* loose = new SimObject;
+    const std::uint32_t id = Sim::queueEvent(loose, new RecordingEvent("never"), 5);
+    loose->deleteObject();
+    EXPECT_FALSE(Sim::isEventPending(id));
+    Sim::advanceToTime(10);
+    EXPECT_TRUE(gRan.empty());
+}

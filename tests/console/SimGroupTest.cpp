@@ -156,3 +156,17 @@ TEST(SimGroup, DeletedMemberLeavesItsGroup)
     EXPECT_TRUE(group->empty());
     EXPECT_EQ(group->findChildByPath("member"), nullptr);
 }
+
+TEST(SimGroup, AnUnregisteredGroupReleasesItsMembers)
+{
+    test::SimKernel kernel;
+    auto* group = new SimGroup;
+    SimObject* member = test::newRegisteredObject("Released");
+    group->addObject(member);
+    const std::uint32_t count = member->getRefCount();
+    group->deleteObject();
+    EXPECT_EQ(member->getGroup(), nullptr);
+    EXPECT_EQ(member->getRefCount(), count - 1);
+    EXPECT_EQ(Sim::lookupObject("Released"), member);
+    member->deleteObject();
+}

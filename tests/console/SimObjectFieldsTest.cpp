@@ -232,3 +232,40 @@ TEST(SimObjectFields, SetsReachTheirClassMethods)
     set->deleteObject();
     copy->deleteObject();
 }
+
+TEST(SimObjectFields, PrefixedAccessAndClassQueries)
+{
+    test::initRegistry();
+    test::SimKernel kernel;
+    test::LogCapture log;
+    auto* thing = new FieldThing;
+    thing->addToSim();
+    thing->setPrefixedDataField(intern("count"), "12");
+    EXPECT_STREQ(thing->getPrefixedDataField(intern("count"), nullptr), "12");
+    EXPECT_STREQ(thing->getDataFieldPrefix(intern("count")), "");
+    thing->setDataField(intern("loose"), nullptr, "v");
+    thing->setDataFieldTypeByName(intern("loose"), "TypeColorI");
+    EXPECT_EQ(thing->getDataFieldType(intern("loose")), TypeColorI);
+    thing->setDataFieldTypeByName(intern("loose"), "typecolori");
+    EXPECT_EQ(thing->getDataFieldType(intern("loose")), TypeString) << "type names match with case";
+    EXPECT_STREQ(thing->getPrefixedDataField(intern("missing"), nullptr), "");
+
+    EXPECT_TRUE(thing->isMemberOfClass("simobject"));
+    EXPECT_TRUE(thing->isMemberOfClass("FieldThing"));
+    EXPECT_FALSE(thing->isMemberOfClass("SimSet"));
+    thing->dumpClassHierarchy();
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "FieldThing ->"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "SimObject ->"));
+
+    auto* source = new SimObject;
+    source->setClassNamespace("PlainScripts");
+    source->addToSim();
+    auto* target = new SimObject;
+    target->addToSim();
+    source->copyScriptClassesTo(target);
+    EXPECT_STREQ(target->getClassNamespace().c_str(), "PlainScripts");
+    EXPECT_TRUE(target->isInNamespaceHierarchy("PlainScripts"));
+    thing->deleteObject();
+    source->deleteObject();
+    target->deleteObject();
+}
