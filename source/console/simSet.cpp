@@ -434,6 +434,13 @@ void callOnMembers(SimSet* set, std::int32_t argc, ScriptValueRef* argv, bool re
     }
 }
 
+const ConsoleFunctionHeader kMemberCallbackHeader{"void", "( SimObject* object )", ""};
+ConsoleConstructor gOnObjectAddedCallback("SimSet", "onObjectAdded", "Called when an object is added to the set.",
+                                          &kMemberCallbackHeader);
+ConsoleConstructor gOnObjectRemovedCallback("SimSet", "onObjectRemoved",
+                                            "Called when an object is removed from the set.",
+                                            &kMemberCallbackHeader);
+
 ConsoleConstructor gListObjects(
     "SimSet", "listObjects",
     +[](SimObject* object, std::int32_t, ScriptValueRef*)

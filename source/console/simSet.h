@@ -117,3 +117,10 @@ private:
     Vector<Entry> mStack;
     bool mGroupsOnly;
 };
+
+/// The same walk, descending only into groups.
+class SimGroupTreeIterator : public SimSetTreeIterator
+{
+public:
+    explicit SimGroupTreeIterator(SimSet* set) : SimSetTreeIterator(set, true) {}
+};

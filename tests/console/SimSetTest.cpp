@@ -369,3 +369,28 @@ TEST(SimSet, CallOnChildrenRecursesIntoMemberSets)
     for (SimObject* each : std::vector<SimObject*>{outer, inner, direct, nested})
         each->deleteObject();
 }
+
+TEST(SimSet, GroupTreeIteratorSkipsPlainSets)
+{
+    test::SimKernel kernel;
+    auto* top = new SimGroup;
+    top->addToSim();
+    auto* set = new SimSet;
+    set->addToSim();
+    auto* group = new SimGroup;
+    group->addToSim();
+    SimObject* inSet = test::newRegisteredObject();
+    SimObject* inGroup = test::newRegisteredObject();
+    top->addObject(set);
+    top->addObject(group);
+    set->addObject(inSet);
+    group->addObject(inGroup);
+
+    std::vector<SimObject*> walked;
+    for (SimGroupTreeIterator it(top); !it.atEnd(); ++it)
+        walked.push_back(*it);
+    EXPECT_EQ(walked, (std::vector<SimObject*>{set, group, inGroup}));
+    set->removeObject(inSet);
+    inSet->deleteObject();
+    top->deleteObject();
+}
