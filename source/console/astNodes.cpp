@@ -102,18 +102,30 @@ IfStmtNode* IfStmtNode::make(std::int32_t line, ExprNode* condition, StmtNode* t
 
 ExprNode* makeSwitchTest(ExprNode* switchValue, ExprNode* caseValues, bool textSwitch)
 {
-    ExprNode* rest = caseValues->nextExpr();
-    // The case value is about to become an operand; its list link is spent.
-    caseValues->next = nullptr;
-    ExprNode* test;
-    if (textSwitch)
-        test = StreqExprNode::make(switchValue->line, switchValue, caseValues, true);
-    else
-        test = IntBinaryExprNode::make(switchValue->line, ScriptOp::Equal, switchValue, caseValues);
-    if (!rest)
-        return test;
-    return IntBinaryExprNode::make(test->line, ScriptOp::LogicalOr, test,
-                                   makeSwitchTest(switchValue, rest, textSwitch));
+    // Built from the last value back, so that a long case list costs no
+    // recursion. Each value's list link is spent once it becomes an operand.
+    ExprNode* reversed = nullptr;
+    while (caseValues)
+    {
+        ExprNode* following = caseValues->nextExpr();
+        caseValues->next = reversed;
+        reversed = caseValues;
+        caseValues = following;
+    }
+    ExprNode* rest = nullptr;
+    while (reversed)
+    {
+        ExprNode* value = reversed;
+        reversed = value->nextExpr();
+        value->next = nullptr;
+        ExprNode* test;
+        if (textSwitch)
+            test = StreqExprNode::make(switchValue->line, switchValue, value, true);
+        else
+            test = IntBinaryExprNode::make(switchValue->line, ScriptOp::Equal, switchValue, value);
+        rest = rest ? IntBinaryExprNode::make(test->line, ScriptOp::LogicalOr, test, rest) : test;
+    }
+    return rest;
 }
 
 void IfStmtNode::applySwitchValue(IfStmtNode* node, ExprNode* switchValue, bool textSwitch)

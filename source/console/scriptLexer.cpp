@@ -275,17 +275,31 @@ std::int32_t scanWord(std::size_t start)
     }
     if (length > kMaxScriptTokenLength)
         return failScan("token too long");
-    const std::string name(word, length);
     if (s.typeResolver)
     {
-        const std::int32_t typeId = s.typeResolver(name.c_str());
+        // Type names are matched byte for byte, so ask before interning
+        // (which would hand back whatever spelling came first).
+        char shortName[256];
+        std::string longName;
+        const char* name = shortName;
+        if (length < sizeof(shortName))
+        {
+            std::memcpy(shortName, word, length);
+            shortName[length] = '\0';
+        }
+        else
+        {
+            longName.assign(word, length);
+            name = longName.c_str();
+        }
+        const std::int32_t typeId = s.typeResolver(name);
         if (typeId >= 0)
         {
             s.token.intValue = typeId;
             return ScriptToken::TypeIdent;
         }
     }
-    s.token.name = StringTable::get().insert(name.c_str());
+    s.token.name = StringTable::get().insertn(word, length);
     return ScriptToken::Ident;
 }
 
@@ -321,8 +335,22 @@ std::int32_t scanNumber(std::size_t start)
     }
     if (end == floatEnd && floatEnd > decimalEnd)
     {
-        const std::string digits(s.text + start, end - start);
-        s.token.floatValue = static_cast<double>(std::strtof(digits.c_str(), nullptr));
+        // The float reader would run past the token (".5e3" is the float .5
+        // and the name e3), so it reads a terminated copy.
+        char shortDigits[64];
+        std::string longDigits;
+        const char* digits = shortDigits;
+        if (end - start < sizeof(shortDigits))
+        {
+            std::memcpy(shortDigits, s.text + start, end - start);
+            shortDigits[end - start] = '\0';
+        }
+        else
+        {
+            longDigits.assign(s.text + start, end - start);
+            digits = longDigits.c_str();
+        }
+        s.token.floatValue = static_cast<double>(std::strtof(digits, nullptr));
         return ScriptToken::FloatConst;
     }
     std::int64_t value = 0;

@@ -14,22 +14,11 @@
 
 #include "console/ast.h"
 #include "console/console.h"
+#include "console/consoleInternal.h"
 #include "console/scriptLexer.h"
 
 namespace
 {
-// TEMPORARY until the variable dictionary lands.
-std::string gTmpScriptError;
-const char* getScriptErrorText()
-{
-    return gTmpScriptError.c_str();
-}
-void setScriptErrorText(const char* t)
-{
-    gTmpScriptError = t;
-}
-void setScriptErrorHash(std::int32_t) {}
-
 /// Machine stack a parse may use; well inside the main thread's stack even in
 /// sanitizer builds, whose frames are several times larger.
 constexpr std::uintptr_t kMaxParseStackBytes = 4u << 20;
@@ -128,6 +117,22 @@ private:
         throw ParseFailure::Syntax;
     }
 
+    [[noreturn]] static void overflow()
+    {
+        scriptParseError("parser stack overflow");
+        throw ParseFailure::StackOverflow;
+    }
+
+    /// Constructs built in a loop (operator chains, field and call chains,
+    /// index lists, switch cases and case values) nest their nodes as deep as
+    /// they are long, and the compiler walks trees recursively: their length
+    /// counts against the same limit as nesting.
+    void checkChain(std::int32_t length) const
+    {
+        if (length > kMaxParseStackEntries - mDepth)
+            overflow();
+    }
+
     // ---- nesting bound -------------------------------------------------------
 
     class Nesting
@@ -139,10 +144,7 @@ private:
             const std::uintptr_t used =
                 here < parser.mStackBase ? parser.mStackBase - here : here - parser.mStackBase;
             if (++parser.mDepth > kMaxParseStackEntries || used > kMaxParseStackBytes)
-            {
-                scriptParseError("parser stack overflow");
-                throw ParseFailure::StackOverflow;
-            }
+                overflow();
         }
         ~Nesting() { --mParser.mDepth; }
         Nesting(const Nesting&) = delete;
@@ -439,13 +441,17 @@ private:
         // switch costs no stack.
         IfStmtNode* first = nullptr;
         IfStmtNode* previous = nullptr;
+        std::int32_t caseCount = 0;
         do
         {
+            checkChain(++caseCount);
             const std::int32_t line = expect(ScriptToken::Case).line;
             ExprNode* values = parseValue();
             ExprNode* lastValue = values;
+            std::int32_t valueCount = 1;
             while (accept(ScriptToken::Or))
             {
+                checkChain(++valueCount);
                 ExprNode* value = parseValue();
                 lastValue->next = value;
                 lastValue = value;
@@ -689,7 +695,7 @@ private:
 
     Expr parseBinary(Expr left, int minBinding)
     {
-        for (;;)
+        for (std::int32_t chain = 1;; ++chain)
         {
             const std::int32_t op = peek();
             const int binding = bindingOf(op);
@@ -697,6 +703,7 @@ private:
                 return left;
             if (!left.node)
                 fail();
+            checkChain(chain);
             const ScanToken opToken = take();
             if (op == '?')
             {
@@ -754,13 +761,14 @@ private:
     // stmtexpr -> slot '=' expr | slot '=' '{' exprlist '}' | slot assignop
     Expr parsePostfix(Expr e)
     {
-        for (;;)
+        for (std::int32_t chain = 1;; ++chain)
         {
             const std::int32_t t = peek();
             if (t != '.' && t != ScriptToken::Arrow && t != ScriptToken::DoubleArrow)
                 return e;
             if (!e.node)
                 fail();
+            checkChain(chain);
             take();
             ExprNode* object = e.node;
             if (t != '.')
@@ -1016,8 +1024,9 @@ private:
     ExprNode* parseIndex()
     {
         ExprNode* index = parseValue();
-        while (accept(','))
+        for (std::int32_t chain = 1; accept(','); ++chain)
         {
+            checkChain(chain);
             ExprNode* right = parseValue();
             index = CommaCatExprNode::make(index->line, index, right);
         }
@@ -1173,9 +1182,25 @@ void scriptParseError(const char* format, ...)
     Con::errorLineOfType(ConsoleLogEntry::Script, "%s", context.c_str());
     Con::warnLineOfType(ConsoleLogEntry::Script, ">>> Error report complete.\n");
 
-    const std::string value = appendScriptError(getScriptErrorText(), fileName.c_str(), line);
-    setScriptErrorText(value.c_str());
-    setScriptErrorHash(gScriptErrorHash);
+    VariableTable& globals = gEvalState.getGlobals();
+    StringTable& names = StringTable::get();
+    const InternedString errorName = names.insert("$ScriptError");
+    // Read as the console reads a global: absent is empty, without a warning.
+    VariableEntry* previous = globals.find(errorName);
+    const char* previousText = previous ? previous->mValue.getText() : "";
+    const std::string value = appendScriptError(previousText ? previousText : "", fileName.c_str(), line);
+    globals.setVariable(errorName, value.c_str());
+
+    // An integer value, stored the way the console stores one.
+    VariableEntry* hash = globals.findOrAdd(names.insert("$ScriptErrorHash"));
+    if (hash && hash->mIsConstant)
+        Con::errorLine("Cannot assign value to constant '%s'.", hash->mName.c_str());
+    else if (hash)
+    {
+        hash->mValue.setInt(static_cast<std::uint32_t>(gScriptErrorHash));
+        if (hash->mNotify)
+            hash->mNotify->notify();
+    }
     if (gScriptErrorHash < INT32_MAX)
         ++gScriptErrorHash;
 }

@@ -48,7 +48,8 @@ public:
     /// Offset of the string below the current one; the current start when none is saved.
     std::uint32_t getPreviousStart() const;
     const char* getPreviousText() { return mBuffer + getPreviousStart(); }
-    const char* textAt(std::uint32_t offset) const { return mBuffer + offset; }
+    /// The text at an offset; the empty text for an offset beyond the buffer.
+    const char* textAt(std::uint32_t offset) const { return offset < mBufferSize ? mBuffer + offset : ""; }
 
     /// The next string starts right after the current text, with no terminator between.
     bool advance();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/ast.h"
+#include "console/consoleInternal.h"
 #include "console/scriptLexer.h"
 #include "support/logCapture.h"
 
@@ -300,6 +301,7 @@ TEST(ScriptParser, Statements)
          "(if (== %a 1) ((call x)) elsecase (if (|| (== %a 2) (== %a 3)) ((call y)) ((call z))))"},
         {"switch$ (%s) { case \"a\" or \"b\": x(); }", "(if (|| ($= %s \"a\") ($= %s \"b\")) ((call x)))"},
         {"switch (%a) { case 1: }", "(if (== %a 1) ())"},
+        {"switch (%a) { case 1 or 2 or 3: x(); }", "(if (|| (== %a 1) (|| (== %a 2) (== %a 3))) ((call x)))"},
     };
     expectParses(cases, std::size(cases));
 }
@@ -569,8 +571,16 @@ TEST(ScriptParser, DeepNestingIsRefused)
         {"$a = " + nest(200000, "%b = ", "1", "") + ";", 2},
         {"$a = " + nest(200000, "new X() {", "", "};") + ";", 2},
         {"$a = " + nest(200000, "f(", "", ")") + ";", 2},
-        {"$a = " + nest(200000, "1 ? 2 : ", "3", "") + ";", 0},
-        {"$a = " + nest(200000, "1 + ", "3", "") + ";", 0},
+        // Chains built in a loop nest their trees as deep as they are long.
+        {"$a = " + nest(5000, "1 ? 2 : ", "3", "") + ";", 0},
+        {"$a = " + nest(5000, "1 + ", "3", "") + ";", 0},
+        {"$a = " + nest(200000, "1 ? 2 : ", "3", "") + ";", 2},
+        {"$a = " + nest(200000, "1 + ", "3", "") + ";", 2},
+        {"$a = %o" + nest(200000, ".f", "", "") + ";", 2},
+        {"$a = %o" + nest(200000, ".f()", "", "") + ";", 2},
+        {"$a = %v[" + nest(200000, "1, ", "1", "") + "];", 2},
+        {"switch (1) {" + nest(200000, " case 1: x();", "", "") + " }", 2},
+        {"switch (1) { case 0" + nest(200000, " or 1", "", "") + ": x(); }", 2},
     };
     for (const DepthCase& c : cases)
     {
@@ -591,8 +601,8 @@ TEST(ScriptParser, LongInputsParseWithoutDeepRecursion)
     for (int i = 0; i < 50000; ++i)
         statements += "$a = 1;\n";
     std::string cases = "switch (%a) {";
-    for (int i = 0; i < 20000; ++i)
-        cases += " case " + std::to_string(i) + ": x();";
+    for (int i = 0; i < 5000; ++i)
+        cases += " case " + std::to_string(i) + " or " + std::to_string(-i) + ": x();";
     cases += " }";
     for (const std::string& text : {statements, cases})
     {
@@ -628,4 +638,38 @@ TEST(ScriptParser, ScannerErrorsFailTheParse)
         }
         EXPECT_EQ(errors, c.errors) << c.text.substr(0, 40);
     }
+}
+
+TEST(ScriptParser, ErrorsAccumulateInScriptErrorVariables)
+{
+    test::LogCapture log;
+    VariableTable& globals = gEvalState.getGlobals();
+    const InternedString errorName = StringTable::get().insert("$ScriptError");
+    const InternedString hashName = StringTable::get().insert("$ScriptErrorHash");
+    globals.setVariable(errorName, "");
+
+    EXPECT_EQ(parse("%a;", "one.cs").result, 1);
+    EXPECT_STREQ(globals.getVariableText(errorName), "one.cs Line: 1 - Syntax error.");
+    const std::uint32_t firstHash = globals.find(hashName)->mValue.getInt();
+    EXPECT_GE(firstHash, 1000u);
+
+    EXPECT_EQ(parse("\n\n%b;", "two.cs").result, 1);
+    EXPECT_STREQ(globals.getVariableText(errorName),
+                 "one.cs Line: 1 - Syntax error.\ntwo.cs Line: 3 - Syntax error.");
+    EXPECT_EQ(globals.find(hashName)->mValue.getInt(), firstHash + 1);
+
+    // Without a file name only the message is logged; the variables stay.
+    EXPECT_EQ(parse("%c;", nullptr).result, 1);
+    EXPECT_EQ(globals.find(hashName)->mValue.getInt(), firstHash + 1);
+
+    // However many errors a run makes, the value keeps only the newest lines.
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(parse("%a;", "many.cs").result, 1);
+    const std::string value = globals.getVariableText(errorName);
+    EXPECT_LE(value.size(), 1023u);
+    const std::string line = "many.cs Line: 1 - Syntax error.";
+    EXPECT_EQ(value.rfind("\n" + line), value.size() - line.size() - 1);
+    EXPECT_EQ(value.find(line), 0u);
+    EXPECT_EQ(value.find("one.cs"), std::string::npos);
+    EXPECT_EQ(globals.find(hashName)->mValue.getInt(), firstHash + 101);
 }

@@ -61,6 +61,15 @@ TEST(ScriptStringStack, SetTextFromInsideTheBufferSurvivesGrowth)
     EXPECT_EQ(std::string(stack.getText()), long1);
 }
 
+TEST(ScriptStringStack, OffsetsBeyondTheBufferReadEmpty)
+{
+    FreshStack fresh;
+    EXPECT_STREQ(gScriptStringStack.textAt(0xFFFFFFF0u), "");
+    ScriptValue value;
+    value.setStringStackText(0xFFFFFFF0u);
+    EXPECT_STREQ(value.getText(), "");
+}
+
 TEST(ScriptStringStack, AdvanceCharSeparatesAndRewindJoins)
 {
     FreshStack fresh;
