@@ -127,7 +127,8 @@ void init()
     root->incRefCount();
     root->setId(RootGroupId);
     root->assignName("RootGroup");
-    root->addToSim();
+    if (!root->addToSim())
+        Con::errorLine("Sim::init - the root group could not be registered");
     gKernel.rootGroup = root;
 
     gKernel.nextObjectId = DynamicObjectIdFirst;
@@ -136,14 +137,16 @@ void init()
     {
         SimSet* object = named.isGroup ? new SimGroup : new SimSet;
         object->assignName(named.name);
-        object->addToSim();
+        if (!object->addToSim())
+            Con::errorLine("Sim::init - %s could not be registered", named.name);
         object->setNameChangeAllowed(false);
         root->addObject(object);
     }
 
     auto* dataBlocks = new SimDataBlockGroup;
     dataBlocks->assignName("DataBlockGroup");
-    dataBlocks->addToSim();
+    if (!dataBlocks->addToSim())
+        Con::errorLine("Sim::init - DataBlockGroup could not be registered");
     root->addObject(dataBlocks);
     gKernel.dataBlockGroup = dataBlocks;
 }

@@ -56,7 +56,7 @@ TEST(SimObjectFields, StaticFieldsByNameAndIndex)
     test::initRegistry();
     test::SimKernel kernel;
     auto* thing = new FieldThing;
-    thing->addToSim();
+    EXPECT_TRUE(thing->addToSim());
     thing->setDataField(intern("count"), nullptr, "7");
     thing->setDataField(intern("slots"), "2", "9");
     EXPECT_EQ(thing->mCount, 7);
@@ -82,7 +82,7 @@ TEST(SimObjectFields, ModificationFlagsRouteWrites)
     test::initRegistry();
     test::SimKernel kernel;
     auto* thing = new FieldThing;
-    thing->addToSim();
+    EXPECT_TRUE(thing->addToSim());
     thing->setModStaticFields(false);
     thing->setDataField(intern("count"), nullptr, "3");
     EXPECT_EQ(thing->mCount, 0);
@@ -103,7 +103,7 @@ TEST(SimObjectFields, OwnFieldsOfEveryObject)
     auto* loose = new SimObject;
     loose->setDataField(intern("name"), nullptr, "TooEarly");
     EXPECT_TRUE(loose->getName().isNull()) << "an unregistered object is not named through its field";
-    loose->addToSim();
+    EXPECT_TRUE(loose->addToSim());
     loose->setDataField(intern("name"), nullptr, "Named");
     EXPECT_EQ(Sim::lookupObject("Named"), loose);
     EXPECT_STREQ(loose->getDataField(intern("name"), nullptr), "Named");
@@ -119,7 +119,7 @@ TEST(SimObjectFields, OwnFieldsOfEveryObject)
 
     auto* set = new SimSet;
     set->assignName("JustASet");
-    set->addToSim();
+    EXPECT_TRUE(set->addToSim());
     loose->setDataField(intern("parentGroup"), nullptr, "JustASet");
     EXPECT_EQ(loose->getGroup(), nullptr);
     loose->setDataField(intern("parentGroup"), nullptr, "GuiGroup");
@@ -176,7 +176,7 @@ TEST(SimObjectFields, CloneJoinsTheGroupUnderAUniqueName)
     auto* gui = static_cast<SimGroup*>(Sim::lookupObject("GuiGroup"));
     auto* box = new FieldThing;
     box->assignName("Box");
-    box->addToSim();
+    EXPECT_TRUE(box->addToSim());
     box->mCount = 5;
     gui->addObject(box);
 
@@ -188,7 +188,7 @@ TEST(SimObjectFields, CloneJoinsTheGroupUnderAUniqueName)
     EXPECT_TRUE(copy->isProperlyAdded());
 
     auto* unnamed = new FieldThing;
-    unnamed->addToSim();
+    EXPECT_TRUE(unnamed->addToSim());
     SimObject* unnamedCopy = unnamed->clone();
     ASSERT_NE(unnamedCopy, nullptr);
     EXPECT_TRUE(unnamedCopy->getName().isNull());
@@ -206,7 +206,7 @@ TEST(SimObjectFields, ClassNamespaceThatCannotLinkKeepsThePreviousOne)
 
     auto* object = new SimObject;
     object->setClassNamespace("Mine");
-    object->addToSim();
+    EXPECT_TRUE(object->addToSim());
     ASSERT_TRUE(object->isInNamespaceHierarchy("mine"));
     object->setClassNamespace("Taken");
     EXPECT_STREQ(object->getClassNamespace().c_str(), "Mine");
@@ -222,7 +222,7 @@ TEST(SimObjectFields, SetsReachTheirClassMethods)
     test::SimKernel kernel;
     test::registerScriptFunctions();
     auto* set = new SimSet;
-    set->addToSim();
+    EXPECT_TRUE(set->addToSim());
     EXPECT_TRUE(set->isMethod("getCount"));
     EXPECT_TRUE(set->isInNamespaceHierarchy("SimObject"));
     EXPECT_EQ(test::callMethod(set, {"getCount"}), "0");
@@ -239,7 +239,7 @@ TEST(SimObjectFields, PrefixedAccessAndClassQueries)
     test::SimKernel kernel;
     test::LogCapture log;
     auto* thing = new FieldThing;
-    thing->addToSim();
+    EXPECT_TRUE(thing->addToSim());
     thing->setPrefixedDataField(intern("count"), "12");
     EXPECT_STREQ(thing->getPrefixedDataField(intern("count"), nullptr), "12");
     EXPECT_STREQ(thing->getDataFieldPrefix(intern("count")), "");
@@ -259,9 +259,9 @@ TEST(SimObjectFields, PrefixedAccessAndClassQueries)
 
     auto* source = new SimObject;
     source->setClassNamespace("PlainScripts");
-    source->addToSim();
+    EXPECT_TRUE(source->addToSim());
     auto* target = new SimObject;
-    target->addToSim();
+    EXPECT_TRUE(target->addToSim());
     source->copyScriptClassesTo(target);
     EXPECT_STREQ(target->getClassNamespace().c_str(), "PlainScripts");
     EXPECT_TRUE(target->isInNamespaceHierarchy("PlainScripts"));

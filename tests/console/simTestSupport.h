@@ -22,8 +22,8 @@ inline SimObject* newRegisteredObject(const char* name = nullptr)
     auto* object = new SimObject;
     if (name)
         object->assignName(name);
-    object->addToSim();
-    return object;
+    const bool added = object->addToSim();
+    return added ? object : nullptr;
 }
 } // namespace test
 
