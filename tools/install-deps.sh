@@ -14,6 +14,8 @@ packages=(
     zlib1g-dev
     # tools the tests compare against
     zip unzip
+    # tools the benchmarks compare against
+    lua5.4
 )
 
 missing=()

@@ -15,34 +15,32 @@
 // ---------------------------------------------------------------------------
 // Code emitter
 
-std::uint32_t* CodeEmitter::allocWords(std::uint32_t count)
+bool CodeEmitter::roomFor(std::uint32_t count)
 {
     if (mCodeOverflow || mCode.size() + count > mLimits.codeWords)
     {
         mCodeOverflow = true;
-        return nullptr;
+        return false;
     }
-    const std::size_t at = mCode.size();
-    mCode.resize(at + count);
-    return mCode.data() + at;
+    return true;
 }
 
 std::uint32_t CodeEmitter::emitWord(std::uint32_t word)
 {
     const std::uint32_t at = position();
-    if (std::uint32_t* slot = allocWords(1))
-        *slot = word;
+    if (roomFor(1))
+        mCode.push_back(word);
     return at;
 }
 
 std::uint32_t CodeEmitter::emitName(InternedString name)
 {
     const std::uint32_t at = position();
-    if (std::uint32_t* slot = allocWords(2))
+    if (roomFor(2))
     {
-        slot[0] = 0;
-        slot[1] = 0;
-        Compiler::nameSlotWriter(slot, at, name);
+        mCode.push_back(0);
+        mCode.push_back(0);
+        Compiler::nameSlotWriter(mCode.data() + at, at, name);
     }
     return at;
 }
@@ -125,11 +123,12 @@ CompiledCode CodeEmitter::finish()
 
 void CodeEmitter::reset(const CompilerLimits& limits)
 {
-    mCode.clear();
-    mLoopPatches.clear();
-    mLoopScopes.clear();
-    mPatches.clear();
-    mLineBreaks.clear();
+    // The storage goes too: one large script must not keep its code alive.
+    std::vector<std::uint32_t>().swap(mCode);
+    std::vector<LoopPatch>().swap(mLoopPatches);
+    std::vector<std::uint32_t>().swap(mLoopScopes);
+    std::vector<Patch>().swap(mPatches);
+    std::vector<std::uint32_t>().swap(mLineBreaks);
     mLimits = limits;
     mCodeOverflow = false;
     mLineBreakOverflow = false;
@@ -180,7 +179,8 @@ std::uint32_t ConstantTextTable::add(const char* text, bool exact, bool tag)
     {
         // Chains run newest first; the answer is the earliest match.
         const Entry* found = nullptr;
-        for (std::uint32_t i = mBuckets[hash & (mBuckets.size() - 1)]; i != 0; i = mEntries[i - 1].nextInBucket)
+        for (std::uint32_t i = mBuckets[hash & (mBuckets.size() - 1)]; i != 0;
+             i = mEntries[i - 1].nextInBucket)
         {
             const Entry& e = mEntries[i - 1];
             if (e.hash != hash || e.tag != tag)
@@ -246,9 +246,9 @@ bool ConstantTextTable::write(Stream& stream) const
 
 void ConstantTextTable::reset(std::uint32_t byteLimit)
 {
-    mData.clear();
-    mEntries.clear();
-    mBuckets.clear();
+    std::vector<char>().swap(mData);
+    std::vector<Entry>().swap(mEntries);
+    std::vector<std::uint32_t>().swap(mBuckets);
     mByteLimit = byteLimit;
     mOverflow = false;
 }
@@ -338,8 +338,8 @@ bool ConstantFloatTable::write(Stream& stream) const
 
 void ConstantFloatTable::reset(std::uint32_t countLimit)
 {
-    mValues.clear();
-    mBuckets.clear();
+    std::vector<double>().swap(mValues);
+    std::vector<std::uint32_t>().swap(mBuckets);
     mCountLimit = countLimit;
     mOverflow = false;
 }
@@ -529,7 +529,8 @@ CompiledCode compileStatementList(StmtNode* list, CompileTarget target, const Co
     if (reason[0])
     {
         const char* script = list && !list->sourceFile.isNull() ? list->sourceFile.c_str() : "<input>";
-        Con::errorLine("Compiler::compileStatementList - %s: script too large to compile: %s.", script, reason);
+        Con::errorLine("Compiler::compileStatementList - %s: script too large to compile: %s.", script,
+                       reason);
         setCurrentTextTable(globalTextTable());
         setCurrentFloatTable(globalFloatTable());
         emitter.reset();
@@ -541,8 +542,9 @@ CompiledCode compileStatementList(StmtNode* list, CompileTarget target, const Co
     if (code.codeSize != emitted)
     {
         if (target == CompileTarget::File)
-            Con::errorLine("CodeBlock::compile - precompile size mismatch, a precompile/compile function pair "
-                           "is probably mismatched.");
+            Con::errorLine(
+                "CodeBlock::compile - precompile size mismatch, a precompile/compile function pair "
+                "is probably mismatched.");
         else
             Con::warnLine("precompile size mismatch, precompile: %d compile: %d",
                           static_cast<std::int32_t>(code.codeSize), static_cast<std::int32_t>(emitted));

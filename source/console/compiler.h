@@ -104,8 +104,8 @@ private:
         std::uint32_t kind;
     };
 
-    /// Room for count words at the end, or null once the code limit is hit.
-    std::uint32_t* allocWords(std::uint32_t count);
+    /// False, marking the overflow, when count more words pass the code limit.
+    bool roomFor(std::uint32_t count);
 
     std::vector<std::uint32_t> mCode;
     std::vector<LoopPatch> mLoopPatches;

@@ -33,6 +33,14 @@ std::string quoted(const char* table, std::uint32_t size, std::uint32_t offset)
     return out + "\"";
 }
 
+std::string nameText(const std::uint32_t* slot)
+{
+    const InternedString name = Compiler::readNameSlot(slot);
+    if (name.isNull())
+        return "null";
+    return name.c_str()[0] ? std::string(name.c_str()) : std::string("\"\"");
+}
+
 std::string number(const double* values, std::uint32_t count, std::uint32_t index)
 {
     if (!values || index >= count)
@@ -89,18 +97,12 @@ std::string disassemble(const CodeView& v)
                 ++at;
                 break;
             case OperandKind::Name:
-            {
-                const InternedString name = Compiler::readNameSlot(v.code + at);
-                line += " " + (name.isNull() ? std::string("null") : std::string(name.c_str()));
+                line += " " + nameText(v.code + at);
                 at += 2;
                 break;
-            }
             case OperandKind::Names:
                 for (std::uint32_t n = 0; n < lastWord; ++n, at += 2)
-                {
-                    const InternedString name = Compiler::readNameSlot(v.code + at);
-                    line += " " + (name.isNull() ? std::string("null") : std::string(name.c_str()));
-                }
+                    line += " " + nameText(v.code + at);
                 break;
             }
         }

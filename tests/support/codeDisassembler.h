@@ -27,7 +27,7 @@ struct CodeView
 };
 
 /// One line per instruction: "<position> <name> <operands>", operands
-/// separated by spaces: names as their text ("null" for an empty slot),
+/// separated by spaces: names as their text ("null" for a zero slot, "" for the empty name),
 /// words as numbers, jump targets as "@<position>", texts quoted, floats with
 /// "%g". Inside a function body the function tables are used.
 std::string disassemble(const CodeView& view);
