@@ -12,8 +12,9 @@
 #include "console/typeValidators.h"
 #include "core/strings/stringFunctions.h"
 
-ConcreteClassRep<SimObject> SimObject::sClassRep("SimObject", "TypeSimObject", nullptr, "",
-                                                 "Base class for almost all objects involved in the simulation.");
+ConcreteClassRep<SimObject>
+    SimObject::sClassRep("SimObject", "TypeSimObject", nullptr, "",
+                         "Base class for almost all objects involved in the simulation.");
 
 namespace
 {
@@ -112,8 +113,7 @@ void SimObject::removeFromSim()
 
 bool SimObject::assignName(const char* name)
 {
-    const InternedString newName =
-        name && *name ? StringTable::get().insert(name) : InternedString();
+    const InternedString newName = name && *name ? StringTable::get().insert(name) : InternedString();
     SimTables& t = tables();
     if (mAdded && !newName.isNull())
     {
@@ -132,7 +132,7 @@ bool SimObject::assignName(const char* name)
 Namespace* SimObject::getNamespace() const
 {
     const AbstractClassRep* rep = getClassRep();
-    return rep ? rep->getNameSpace() : nullptr;
+    return rep ? rep->getNamespace() : nullptr;
 }
 
 void* SimObject::fieldStorage(const AbstractClassRep::Field& field, const char* array, std::uint32_t& index)
@@ -154,17 +154,17 @@ void* SimObject::fieldStorage(const AbstractClassRep::Field& field, const char* 
 void SimObject::setDataField(InternedString slotName, const char* array, const char* value)
 {
     const AbstractClassRep* rep = getClassRep();
-    const AbstractClassRep::Field* field = rep ? rep->findField(slotName) : nullptr;
+    const AbstractClassRep::Field* field = rep ? rep->lookupField(slotName) : nullptr;
     if (!field || field->isMarker())
         return;
     std::uint32_t index = 0;
     void* storage = fieldStorage(*field, array, index);
     if (!storage)
         return;
-    if (field->setDataFn && !field->setDataFn(this, array, value ? value : ""))
+    if (field->setter && !field->setter(this, array, value ? value : ""))
         return;
     const char* argv[1] = {value ? value : ""};
-    Con::setTypedValue(field->type, storage, index, 1, argv, field->table, field->flag);
+    Con::setTypedValue(field->type, storage, index, 1, argv, field->table, field->flags);
     if (field->validator)
     {
         const ConsoleBaseType* type = ConsoleBaseType::getType(field->type);
@@ -176,15 +176,15 @@ void SimObject::setDataField(InternedString slotName, const char* array, const c
 const char* SimObject::getDataField(InternedString slotName, const char* array)
 {
     const AbstractClassRep* rep = getClassRep();
-    const AbstractClassRep::Field* field = rep ? rep->findField(slotName) : nullptr;
+    const AbstractClassRep::Field* field = rep ? rep->lookupField(slotName) : nullptr;
     if (!field || field->isMarker())
         return "";
     std::uint32_t index = 0;
     void* storage = fieldStorage(*field, array, index);
     if (!storage)
         return "";
-    const char* text = Con::getTypedValueText(field->type, storage, index, field->table, field->flag);
-    if (field->getDataFn)
-        text = field->getDataFn(this, text);
+    const char* text = Con::getTypedValueText(field->type, storage, index, field->table, field->flags);
+    if (field->getter)
+        text = field->getter(this, text);
     return text ? text : "";
 }

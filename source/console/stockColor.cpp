@@ -270,8 +270,9 @@ ConsoleFunction(getStockColorF, const char*, 2, 2, "")
     char* text = Con::reserveReturnText(size);
     if (!text)
         return "";
-    (void)formatToBuffer(text, size, "%g %g %g %g", static_cast<double>(color.red), static_cast<double>(color.green),
-                         static_cast<double>(color.blue), static_cast<double>(color.alpha));
+    (void)formatToBuffer(text, size, "%g %g %g %g", static_cast<double>(color.red),
+                         static_cast<double>(color.green), static_cast<double>(color.blue),
+                         static_cast<double>(color.alpha));
     return text;
 }
 

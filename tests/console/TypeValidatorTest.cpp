@@ -47,7 +47,8 @@ public:
     std::int32_t mScaled = 0;
     float mDirection[3] = {0.0f, 0.0f, 1.0f};
 };
-ConcreteClassRep<Validated> Validated::sClassRep("ValidatedThing", "TypeValidatedThing", &SimObject::sClassRep);
+ConcreteClassRep<Validated> Validated::sClassRep("ValidatedThing", "TypeValidatedThing",
+                                                 &SimObject::sClassRep);
 
 void initRegistry()
 {
@@ -63,8 +64,8 @@ void initRegistry()
 std::string warningFor(const Validated& object, const char* field, const char* message)
 {
     const char* name = object.getName().isNull() ? "unnamed" : object.getName().c_str();
-    return "ValidatedThing - " + std::string(name) + "(" + object.getIdString() + ") - invalid value for " + field +
-           ": " + message;
+    return "ValidatedThing - " + std::string(name) + "(" + object.getIdString() + ") - invalid value for " +
+           field + ": " + message;
 }
 
 ConsoleConstructor* findFunction(const char* name)
@@ -93,8 +94,8 @@ TEST(TypeValidator, RegistrationStoresTheFieldIndex)
     EXPECT_EQ(gUnitRange.fieldIndex, 1);
     EXPECT_EQ(gTenRange.fieldIndex, 2);
     EXPECT_EQ(CommonValidators::NormalizedPoint3.fieldIndex, 4);
-    EXPECT_EQ(Validated::sClassRep.findField(intern("ratio"))->validator, &gUnitRange);
-    EXPECT_EQ(Validated::sClassRep.findField(intern("plain"))->validator, nullptr);
+    EXPECT_EQ(Validated::sClassRep.lookupField(intern("ratio"))->validator, &gUnitRange);
+    EXPECT_EQ(Validated::sClassRep.lookupField(intern("plain"))->validator, nullptr);
 }
 
 TEST(FRangeValidator, ClampsWithOneWarning)
@@ -108,7 +109,10 @@ TEST(FRangeValidator, ClampsWithOneWarning)
         float stored;
         bool warned;
     };
-    const Case cases[] = {{"1.5", 1.0f, true}, {"-2", 0.0f, true}, {"0.5", 0.5f, false}, {"0", 0.0f, false},
+    const Case cases[] = {{"1.5", 1.0f, true},
+                          {"-2", 0.0f, true},
+                          {"0.5", 0.5f, false},
+                          {"0", 0.0f, false},
                           {"1", 1.0f, false}};
     for (const Case& c : cases)
     {
@@ -144,7 +148,8 @@ TEST(IRangeValidator, ClampsNamedObjects)
     EXPECT_EQ(object.mLevel, 10);
     object.setDataField(intern("level"), nullptr, "0");
     EXPECT_EQ(object.mLevel, 1);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, warningFor(object, "level", "Must be between 1 and 10")));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning, warningFor(object, "level", "Must be between 1 and 10")));
     EXPECT_EQ(log.lines().size(), 2u);
 }
 
@@ -159,8 +164,8 @@ TEST(ScaledIRangeValidator, DividesThenClamps)
     EXPECT_TRUE(log.lines().empty());
     object.setDataField(intern("scaled"), nullptr, "90");
     EXPECT_EQ(object.mScaled, 5);
-    EXPECT_TRUE(
-        log.contains(ConsoleLogEntry::Warning, warningFor(object, "scaled", "Scaled value must be between 0 and 5")));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             warningFor(object, "scaled", "Scaled value must be between 0 and 5")));
 
     // A zero factor leaves the value unscaled instead of dividing by zero.
     ScaledIRangeValidator zero(0, 100, 0);
@@ -181,7 +186,8 @@ TEST(Point3NormalizeValidator, ScalesToLength)
         EXPECT_FLOAT_EQ(v[0], 0.0f);
         EXPECT_FLOAT_EQ(v[1], 0.6f);
         EXPECT_FLOAT_EQ(v[2], 0.8f);
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, warningFor(object, "direction", "Vector length must be 1")));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                                 warningFor(object, "direction", "Vector length must be 1")));
     }
     {
         test::LogCapture log;
@@ -216,9 +222,10 @@ TEST(StockColor, NamesParseAndPrint)
     EXPECT_STREQ(StockColor::getName(0), "InvisibleBlack");
     EXPECT_STREQ(StockColor::getName(141), "YellowGreen");
     EXPECT_EQ(StockColor::getName(142), nullptr);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "StockColor::getName() - Specified color index '142' is out of range.  Range is 0 "
-                             "to 141."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "StockColor::getName() - Specified color index '142' is out of range.  Range is 0 "
+                     "to 141."));
     EXPECT_TRUE(StockColor::isStockName("cornflowerblue"));
     EXPECT_FALSE(StockColor::isStockName("Grey"));
     EXPECT_STREQ(StockColor::nameOfColor(ColorI(0, 255, 255, 255)), "Aqua");
@@ -249,9 +256,10 @@ TEST(StockColorFunctions, ScriptQueries)
     };
     for (const Case& c : cases)
         EXPECT_EQ(callText(c.function, c.argument), c.result) << c.function << " " << c.argument;
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "StockColor::getName() - Specified color index '142' is out of range.  Range is 0 "
-                             "to 141."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "StockColor::getName() - Specified color index '142' is out of range.  Range is 0 "
+                     "to 141."));
 
     ConsoleConstructor* count = findFunction("getStockColorCount");
     ASSERT_NE(count, nullptr);
