@@ -100,13 +100,6 @@ bool functionExists(const char* name)
     return !interned.isNull() && Namespace::global()->findEntry(interned) != nullptr;
 }
 
-Namespace* findNamespace(const char* name)
-{
-    if (!name)
-        return Namespace::global();
-    return Namespace::find(StringTable::get().insert(name));
-}
-
 bool linkNamespaces(const char* parent, const char* child)
 {
     Namespace* parentNs = findNamespace(parent);
