@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "console/consoleConstructor.h"
+#include "console/consoleInternal.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "core/util/str.h"
@@ -573,3 +575,8 @@ File::Status File::close()
     return mStatus = Closed;
 }
 } // namespace Platform
+
+ConsoleFunction(addExcludedDirectory, void, 2, 2, "(const char *dir)")
+{
+    Platform::addExcludedDirectory(argv[1].getText());
+}

@@ -14,6 +14,7 @@
 
 #include "console/console.h"
 #include "console/consoleConstructor.h"
+#include "console/consoleInternal.h"
 #include "platform/platformFile.h"
 #include "platform/platformTime.h"
 
@@ -30,11 +31,12 @@ InternedString intern(const char* text)
     return StringTable::get().insert(text, true);
 }
 
-// The "$defaultGame" script global that "~" stands for. Script globals come
-// with the script engine; until it is linked in, "~" names the empty folder.
+// The "$defaultGame" script global that "~" stands for; empty when unset.
+// Looked up without the undefined-variable warning a plain read may print.
 const char* defaultGame()
 {
-    return "";
+    VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert("$defaultGame"));
+    return entry ? entry->mValue.getText() : "";
 }
 
 // Appends text after a '/' (unless the buffer ends in one), cut to fit size.
@@ -449,33 +451,25 @@ void slashToBackslash(char* text)
 }
 } // namespace Platform
 
-namespace
-{
-const char* scriptGetUserDataDirectory(SimObject*, std::int32_t, ScriptValueRef*)
+ConsoleFunction(getUserDataDirectory, const char*, 1, 1, "getUserDataDirectory()")
 {
     return Platform::getUserDataDirectory().c_str();
 }
-const char* scriptGetUserHomeDirectory(SimObject*, std::int32_t, ScriptValueRef*)
+
+ConsoleFunction(getUserHomeDirectory, const char*, 1, 1, "getUserHomeDirectory()")
 {
     return Platform::getUserHomeDirectory().c_str();
 }
-const char* scriptGetTemporaryDirectory(SimObject*, std::int32_t, ScriptValueRef*)
+
+ConsoleFunction(getTemporaryDirectory, const char*, 1, 1, "Returns the system's temporary folder.\n@internal")
 {
     return Platform::getTemporaryDirectory().c_str();
 }
-const char* scriptGetTemporaryFileName(SimObject*, std::int32_t, ScriptValueRef*)
+
+ConsoleFunction(
+    getTemporaryFileName, const char*, 1, 1,
+    "Creates a new, empty file with a fresh name in the user's private temporary folder and returns "
+    "its name.\n@internal")
 {
     return Platform::getTemporaryFileName().c_str();
 }
-
-ConsoleConstructor gGetUserDataDirectory(nullptr, "getUserDataDirectory", scriptGetUserDataDirectory,
-                                         "getUserDataDirectory()", 1, 1);
-ConsoleConstructor gGetUserHomeDirectory(nullptr, "getUserHomeDirectory", scriptGetUserHomeDirectory,
-                                         "getUserHomeDirectory()", 1, 1);
-ConsoleConstructor gGetTemporaryDirectory(nullptr, "getTemporaryDirectory", scriptGetTemporaryDirectory,
-                                          "Returns the system's temporary folder. @internal", 1, 1);
-ConsoleConstructor gGetTemporaryFileName(nullptr, "getTemporaryFileName", scriptGetTemporaryFileName,
-                                         "Creates a new empty file with a fresh name in the user's private "
-                                         "temporary folder and returns its name. @internal",
-                                         1, 1);
-} // namespace

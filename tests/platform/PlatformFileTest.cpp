@@ -7,6 +7,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/memVolume.h"
+#include "core/mountSystem.h"
 #include "platform/platformFile.h"
 #include "support/logCapture.h"
 
@@ -227,4 +229,20 @@ TEST(PlatformFile, CloseReportsStatus)
     EXPECT_EQ(file.close(), Platform::File::Closed);
     EXPECT_EQ(file.getHandle(), -1);
     EXPECT_EQ(file.close(), Platform::File::Closed);
+}
+
+TEST(PlatformFile, IsFileFallsBackToMountedVolumes)
+{
+    Quenor::FS::FileSystemRef volume(new Quenor::Mem::MemFileSystem(String("pfmem:/")));
+    Quenor::FS::getMountSystem().mount(String("pfmem"), volume);
+    Quenor::FS::FileRef file = Quenor::FS::asFile(
+        volume->create(Quenor::Path("pfmem:/packed.txt"), Quenor::FS::NodeAttributes::File));
+    ASSERT_FALSE(file.isNull());
+    ASSERT_TRUE(file->open(Quenor::FS::AccessMode::Write));
+    file->write("x", 1);
+    file->close();
+    EXPECT_TRUE(Platform::isFile("pfmem:/packed.txt"));
+    EXPECT_FALSE(Platform::isDirectory("pfmem:/packed.txt"));
+    EXPECT_FALSE(Platform::isFile("pfmem:/other.txt"));
+    Quenor::FS::getMountSystem().unmountFileSystem(volume);
 }

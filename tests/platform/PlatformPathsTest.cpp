@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/consoleInternal.h"
 #include "platform/platformPaths.h"
 
 TEST(PlatformPaths, MakeFullPath)
@@ -140,4 +141,15 @@ TEST(PlatformPaths, TemporaryFileNamesAreFreshPrivateFiles)
     }
     for (const std::string& name : seen)
         unlink(name.c_str());
+}
+
+TEST(PlatformPaths, TildeNamesTheDefaultGame)
+{
+    const InternedString name = StringTable::get().insert("$defaultGame");
+    gEvalState.getGlobals().setVariable(name, "demo");
+    char buffer[1024];
+    EXPECT_STREQ(Platform::makeFullPath("~/main.cs", buffer, sizeof(buffer), "c:/game"),
+                 "c:/game/demo/main.cs");
+    gEvalState.getGlobals().removeVariable(name);
+    EXPECT_STREQ(Platform::makeFullPath("~/main.cs", buffer, sizeof(buffer), "c:/game"), "c:/game/main.cs");
 }
