@@ -12,10 +12,10 @@
 namespace
 {
 constexpr int kEnd = -1;
-/// Input is taken into the scanner in pieces of at most this many characters,
+/// Input is taken into the scanner in chunks of at most this many characters,
 /// each ending after a line feed; error reports quote the text around the
-/// end of the last piece taken.
-constexpr std::size_t kInputPiece = 8192;
+/// end of the last chunk taken.
+constexpr std::size_t kInputChunk = 8192;
 
 struct Scanner
 {
@@ -39,7 +39,7 @@ struct Scanner
 Scanner gScanner;
 
 /// The character at q as an unsigned byte, or kEnd past the text. Reading
-/// takes input pieces as a buffered scanner would, which fixes the position
+/// takes input chunks as a buffered scanner would, which fixes the position
 /// error reports quote.
 int at(std::size_t q)
 {
@@ -47,7 +47,7 @@ int at(std::size_t q)
     while (q >= s.readPosition && s.readPosition < s.length)
     {
         const std::size_t limit =
-            s.readPosition + kInputPiece < s.length ? s.readPosition + kInputPiece : s.length;
+            s.readPosition + kInputChunk < s.length ? s.readPosition + kInputChunk : s.length;
         std::size_t e = s.readPosition;
         while (e < limit)
         {

@@ -141,7 +141,7 @@ void setScanTypeResolver(ScanTypeResolver resolver);
 /// Replaces every escape sequence of text in place. False on a malformed
 /// escape (text is then partly collapsed). An escape naming the byte 0 is
 /// malformed: it would silently cut the text.
-bool collapseEscapes(char* text);
+[[nodiscard]] bool collapseEscapes(char* text);
 /// Writes the escaped form of source into destination, which must hold four
 /// characters per source character plus one.
 void expandEscapes(char* destination, const char* source);

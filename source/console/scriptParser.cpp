@@ -3,8 +3,9 @@
 // Each parse function starts with the rule it parses. A syntax error unwinds
 // the whole parse at once through a private exception that never leaves
 // parseScript. Nesting is bounded twice: by a count of pending grammar
-// entries (the language's stack limit) and by the machine stack the parse
-// has used, so no input can overflow the real stack.
+// entries (the language's stack limit, which chains built in loops count
+// against too) and by the machine stack the parse has used, so no input can
+// overflow the real stack here or in the compiler's walk of the tree.
 #include "console/scriptParser.h"
 
 #include <cstdarg>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/ast.h"
+#include "console/dynamicTypes.h"
 #include "console/scriptParser.h"
 #include "support/logCapture.h"
 
@@ -76,10 +77,6 @@ struct TokenCase
     const char* tokens;
 };
 
-std::int32_t resolveTestType(const char* name)
-{
-    return std::strcmp(name, "TypeTestString") == 0 ? 7 : -1;
-}
 } // namespace
 
 TEST(ScriptLexer, TokensFollowTheLongestMatchRules)
@@ -190,10 +187,13 @@ TEST(ScriptLexer, LinesCountLineFeedsInCommentsAndDocBlocks)
 
 TEST(ScriptLexer, TypeNamesBecomeTypeIdentifiers)
 {
-    setScanTypeResolver(resolveTestType);
-    EXPECT_EQ(scanAll("TypeTestString typeTestString"), "TYPE 7 | IDENT typeTestString");
-    setScanTypeResolver(nullptr);
-    EXPECT_STRCASEEQ(scanAll("TypeTestString").c_str(), "IDENT TypeTestString");
+    ConsoleBaseType::initialize();
+    const ConsoleBaseType* type = ConsoleBaseType::getTypeByName("TypeString");
+    ASSERT_NE(type, nullptr);
+    // Type names match byte for byte; other spellings are identifiers.
+    const std::string tokens = scanAll("TypeString typestring");
+    EXPECT_EQ(tokens.substr(0, tokens.find(" | ")), "TYPE " + std::to_string(type->getTypeID()));
+    EXPECT_STRCASEEQ(tokens.substr(tokens.find(" | ") + 3).c_str(), "IDENT typestring");
 }
 
 TEST(ScriptLexer, CollapseEscapes)

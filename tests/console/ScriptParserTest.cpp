@@ -8,6 +8,7 @@
 
 #include "console/ast.h"
 #include "console/consoleInternal.h"
+#include "console/dynamicTypes.h"
 #include "console/scriptLexer.h"
 #include "support/logCapture.h"
 
@@ -330,14 +331,13 @@ TEST(ScriptParser, DeclarationsAndObjects)
 
 TEST(ScriptParser, TypedFieldsCarryTheTypeId)
 {
-    setScanTypeResolver([](const char* name) -> std::int32_t
-                        { return std::string(name) == "TypeFoo" ? 5 : -1; });
+    ConsoleBaseType::initialize();
+    const std::string id = std::to_string(ConsoleBaseType::getTypeByName("TypeString")->getTypeID());
+    const std::string tree = "(new X \"\" fields((.= _ f :type" + id + " 1) (.= _ g [2] :type" + id + " 3)))";
     const ParseCase cases[] = {
-        {"new X() { TypeFoo f = 1; TypeFoo g[2] = 3; };",
-         "(new X \"\" fields((.= _ f :type5 1) (.= _ g [2] :type5 3)))"},
+        {"new X() { TypeString f = 1; TypeString g[2] = 3; };", tree.c_str()},
     };
     expectParses(cases, std::size(cases));
-    setScanTypeResolver(nullptr);
 }
 
 TEST(ScriptParser, SyntaxErrors)
@@ -368,13 +368,15 @@ TEST(ScriptParser, SyntaxErrors)
         "datablock D() { };",
         "new Foo() { new K(); a = 1; };",
         "x = 1;",
-        "TypeFoo;",
+        "TypeString;",
+        "TypeString x = 1;",
         "namespace;",
         "$a = 1 $b = 2;",
         "foo() bar();",
         "$a = #;",
         "$a = \"\\x4\";",
         "\"\\xq\"; foo();",
+        "foo(\"\\x4\");",
     };
     for (const char* text : cases)
     {

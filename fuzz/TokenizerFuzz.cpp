@@ -1,0 +1,52 @@
+// Tokenizes arbitrary text forwards to the end and backwards to the start.
+// Broken quotes and over-long tokens are reported as ISV assertions, which
+// are answered with Ignore so the scan's own recovery is what gets exercised.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/memVolume.h"
+#include "core/mountSystem.h"
+#include "core/stream/fileStream.h"
+#include "core/tokenizer.h"
+#include "platform/platformAssert.h"
+
+namespace
+{
+PlatformAssert::Answer ignore(PlatformAssert::Buttons, const char*, const char*)
+{
+    return PlatformAssert::Answer::Ignore;
+}
+
+bool setUp()
+{
+    PlatformAssert::create();
+    PlatformAssert::setResponder(ignore);
+    Quenor::FS::getMountSystem().mount(
+        String("fuzz"), Quenor::FS::FileSystemRef(new Quenor::Mem::MemFileSystem(String("fuzz:/"))));
+    return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool ready = setUp();
+    (void)ready;
+    {
+        FileStream out;
+        if (!out.open(String("fuzz:/input.cs"), Quenor::FS::AccessMode::Write))
+            return 0;
+        if (size > 0)
+            (void)out.write(std::uint32_t(size), data);
+    }
+    Tokenizer tokenizer;
+    tokenizer.setSingleTokens("(){};=:");
+    if (!tokenizer.openFile("fuzz:/input.cs"))
+        return 0;
+    std::size_t steps = 0;
+    while (tokenizer.nextToken() && steps++ < size + 1)
+        (void)tokenizer.getTokenColumn();
+    steps = 0;
+    while (tokenizer.previousToken() && steps++ < size + 1)
+        (void)tokenizer.getCurrentLine();
+    return 0;
+}
