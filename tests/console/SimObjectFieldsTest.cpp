@@ -53,8 +53,8 @@ ConcreteClassRep<OtherThing> OtherThing::sClassRep("OtherThing", "TypeOtherThing
 
 TEST(SimObjectFields, StaticFieldsByNameAndIndex)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     auto* thing = new FieldThing;
     EXPECT_TRUE(thing->addToSim());
     thing->setDataField(intern("count"), nullptr, "7");
@@ -79,8 +79,8 @@ TEST(SimObjectFields, StaticFieldsByNameAndIndex)
 
 TEST(SimObjectFields, ModificationFlagsRouteWrites)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     auto* thing = new FieldThing;
     EXPECT_TRUE(thing->addToSim());
     thing->setModStaticFields(false);
@@ -98,8 +98,8 @@ TEST(SimObjectFields, ModificationFlagsRouteWrites)
 
 TEST(SimObjectFields, OwnFieldsOfEveryObject)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     auto* loose = new SimObject;
     loose->setDataField(intern("name"), nullptr, "TooEarly");
     EXPECT_TRUE(loose->getName().isNull()) << "an unregistered object is not named through its field";
@@ -130,8 +130,8 @@ TEST(SimObjectFields, OwnFieldsOfEveryObject)
 
 TEST(SimObjectFields, AssignFieldsFromUnrelatedClassCopiesDynamicFieldsOnly)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     test::LogCapture log;
     auto* source = new FieldThing;
     source->mCount = 4;
@@ -150,8 +150,8 @@ TEST(SimObjectFields, AssignFieldsFromUnrelatedClassCopiesDynamicFieldsOnly)
 
 TEST(SimObjectFields, CopiesTakeHiddenOnlyWhenSet)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     auto* hidden = new FieldThing;
     hidden->setHidden(true);
     hidden->mCount = 12;
@@ -171,8 +171,8 @@ TEST(SimObjectFields, CopiesTakeHiddenOnlyWhenSet)
 
 TEST(SimObjectFields, CloneJoinsTheGroupUnderAUniqueName)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     auto* gui = static_cast<SimGroup*>(Sim::lookupObject("GuiGroup"));
     auto* box = new FieldThing;
     box->assignName("Box");
@@ -198,8 +198,8 @@ TEST(SimObjectFields, CloneJoinsTheGroupUnderAUniqueName)
 
 TEST(SimObjectFields, ClassNamespaceThatCannotLinkKeepsThePreviousOne)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     test::LogCapture log;
     // "Taken" already hangs below another namespace.
     Namespace::find(intern("Taken"))->linkToParent(Namespace::find(intern("Elsewhere")));
@@ -218,9 +218,8 @@ TEST(SimObjectFields, ClassNamespaceThatCannotLinkKeepsThePreviousOne)
 
 TEST(SimObjectFields, SetsReachTheirClassMethods)
 {
-    test::initRegistry();
     test::SimKernel kernel;
-    test::registerScriptFunctions();
+    test::ScriptEngine engine;
     auto* set = new SimSet;
     EXPECT_TRUE(set->addToSim());
     EXPECT_TRUE(set->isMethod("getCount"));
@@ -235,8 +234,8 @@ TEST(SimObjectFields, SetsReachTheirClassMethods)
 
 TEST(SimObjectFields, PrefixedAccessAndClassQueries)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     test::LogCapture log;
     auto* thing = new FieldThing;
     EXPECT_TRUE(thing->addToSim());

@@ -275,7 +275,7 @@ TEST(SimSet, ScriptMethodsReachTheSet)
 {
     test::SimKernel kernel;
     test::LogCapture log;
-    test::registerScriptFunctions();
+    test::ScriptEngine engine;
     SimSet* set = newScriptSet("ScriptSet");
     SimObject* a = test::newRegisteredObject("memberA");
     SimObject* b = test::newRegisteredObject("memberB");
@@ -340,7 +340,7 @@ TEST(SimSet, ScriptCallbacksOnRegisteredSets)
 TEST(SimSet, CallOnChildrenRecursesIntoMemberSets)
 {
     test::SimKernel kernel;
-    test::registerScriptFunctions();
+    test::ScriptEngine engine;
     StringTable& names = StringTable::get();
     Namespace::find(names.insert("Caller"))->addCommand(names.insert("ping"), recordCallback, "", 2, 0);
     gCallbackCalls.clear();

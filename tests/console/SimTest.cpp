@@ -164,7 +164,7 @@ TEST(Sim, ScriptFunctions)
 {
     test::SimKernel kernel;
     test::LogCapture log;
-    test::registerScriptFunctions();
+    test::ScriptEngine engine;
     SimObject* named = test::newRegisteredObject("Scripted");
     const struct
     {
