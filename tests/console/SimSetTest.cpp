@@ -432,3 +432,19 @@ TEST(SimSet, HideAndShowSceneObjects)
     named->deleteObject();
     plain->deleteObject();
 }
+
+TEST(SimSet, VrixChildrenAreTheMembers)
+{
+    test::SimKernel kernel;
+    auto* set = new SimSet;
+    EXPECT_TRUE(set->addToSim());
+    SimObject* member = test::newRegisteredObject();
+    VrixChildren* children = set;
+    children->addVrixChild(member);
+    EXPECT_EQ(children->getVrixChildCount(), 1u);
+    EXPECT_EQ(children->getVrixChildAt(0), member);
+    EXPECT_EQ(children->getVrixChildAt(1), nullptr);
+    EXPECT_EQ(dynamic_cast<VrixChildren*>(static_cast<SimObject*>(member)), nullptr);
+    set->deleteObject();
+    member->deleteObject();
+}
