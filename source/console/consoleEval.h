@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "console/consoleInternal.h"
+#include "console/consoleNamespace.h"
 #include "core/strings/stringTable.h"
 
 class Namespace;

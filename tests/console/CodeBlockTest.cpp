@@ -6,6 +6,7 @@
 
 #include "console/codeBlock.h"
 #include "console/consoleEval.h"
+#include "console/consoleInit.h"
 #include "console/consoleNamespace.h"
 #include "core/stream/memStream.h"
 #include "support/logCapture.h"
@@ -17,10 +18,9 @@ class CodeBlockFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Namespace::init();
-        CodeBlock::installFunctionCalls();
+        Con::initScriptEngine();
     }
-    void TearDown() override { Namespace::shutdown(); }
+    void TearDown() override { Con::shutdownScriptEngine(); }
 
     static std::vector<std::uint8_t> compile(const char* script)
     {

@@ -5,6 +5,7 @@
 
 #include "console/codeBlock.h"
 #include "console/consoleEval.h"
+#include "console/consoleInit.h"
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
 #include "support/logCapture.h"
@@ -16,11 +17,10 @@ class Interpreter : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Namespace::init();
-        CodeBlock::installFunctionCalls();
+        Con::initScriptEngine();
     }
     // Script functions hold their code blocks; dropping them frees the blocks.
-    void TearDown() override { Namespace::shutdown(); }
+    void TearDown() override { Con::shutdownScriptEngine(); }
 
     static std::string global(const char* name)
     {
@@ -124,11 +124,9 @@ TEST_F(Interpreter, PackagesOverrideAndRestore)
                       "package Loud { function greet() { return \"loud:\" @ Parent::greet(); } };");
     Con::evaluateText("$g = greet();");
     EXPECT_EQ(global("$g"), "base");
-    Namespace::activatePackage(StringTable::get().insert("Loud"));
-    Con::evaluateText("$g = greet();");
+    Con::evaluateText("activatePackage(Loud); $g = greet();");
     EXPECT_EQ(global("$g"), "loud:base");
-    Namespace::deactivatePackage(StringTable::get().insert("Loud"));
-    Con::evaluateText("$g = greet();");
+    Con::evaluateText("deactivatePackage(Loud); $g = greet();");
     EXPECT_EQ(global("$g"), "base");
 }
 
