@@ -17,6 +17,8 @@
 #include "core/util/chunkAllocator.h"
 #include "core/util/str.h"
 
+class CodeEmitter;
+
 /// What an expression is asked to leave behind, and what it naturally yields.
 enum ResultType : std::int32_t
 {
@@ -77,8 +79,12 @@ public:
     std::int32_t line = 0;
 
     virtual ~StmtNode() = default;
+    /// Emits the node as a statement; returns the position after its code.
+    virtual std::uint32_t emitAsStatement(CodeEmitter& emitter) = 0;
     /// Tags a function declaration with the package it was declared in.
     virtual void assignPackage(InternedString packageName);
+    /// Records a line-break pair: this node's line at the current position.
+    void markLine(CodeEmitter& emitter) const;
 
 protected:
     explicit StmtNode(std::int32_t lineNumber);
@@ -87,6 +93,9 @@ protected:
 class ExprNode : public StmtNode
 {
 public:
+    std::uint32_t emitAsStatement(CodeEmitter& emitter) override;
+    /// Emits code leaving the value as request asks; returns the position after it.
+    virtual std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) = 0;
     virtual ResultType preferredResult() = 0;
 
     ExprNode* nextExpr() const { return static_cast<ExprNode*>(next); }
@@ -116,6 +125,7 @@ class BreakStmtNode : public StmtNode
 {
 public:
     static BreakStmtNode* make(std::int32_t line);
+    std::uint32_t emitAsStatement(CodeEmitter& emitter) override;
     virtual String kindName();
 
 private:
@@ -126,6 +136,7 @@ class ContinueStmtNode : public StmtNode
 {
 public:
     static ContinueStmtNode* make(std::int32_t line);
+    std::uint32_t emitAsStatement(CodeEmitter& emitter) override;
     virtual String kindName();
 
 private:
@@ -138,6 +149,7 @@ public:
     ExprNode* value = nullptr;
 
     static ReturnStmtNode* make(std::int32_t line, ExprNode* value);
+    std::uint32_t emitAsStatement(CodeEmitter& emitter) override;
     virtual String kindName();
 
 private:
@@ -161,6 +173,7 @@ public:
     /// Turns a parsed case chain, whose conditions still hold the case value
     /// lists, into comparisons against switchValue (text or numeric).
     static void applySwitchValue(IfStmtNode* node, ExprNode* switchValue, bool textSwitch);
+    std::uint32_t emitAsStatement(CodeEmitter& emitter) override;
     virtual String kindName();
 
 private:
@@ -183,6 +196,7 @@ public:
     /// A null condition loops forever (it becomes the integer 1).
     static LoopStmtNode* make(std::int32_t line, ExprNode* initExpr, ExprNode* condition, ExprNode* stepExpr,
                               StmtNode* body, bool isDoWhile);
+    std::uint32_t emitAsStatement(CodeEmitter& emitter) override;
     virtual String kindName();
 
 private:
@@ -201,6 +215,7 @@ public:
     static IterStmtNode* make(std::int32_t line, InternedString variableName, ExprNode* container,
                               StmtNode* body, bool overWords);
 
+    std::uint32_t emitAsStatement(CodeEmitter& emitter) override;
 private:
     using StmtNode::StmtNode;
 };
@@ -221,6 +236,7 @@ public:
     static FunctionDeclStmtNode* make(std::int32_t line, InternedString functionName,
                                       InternedString namespaceName, VarNode* parameters, StmtNode* body);
     void assignPackage(InternedString package) override;
+    std::uint32_t emitAsStatement(CodeEmitter& emitter) override;
     virtual String kindName();
 
 private:
@@ -236,6 +252,7 @@ public:
 
     static TTagSetStmtNode* make(std::int32_t line, ExprNode* tagExpr, ExprNode* valueExpr,
                                  ExprNode* textExpr);
+    std::uint32_t emitAsStatement(CodeEmitter& emitter) override;
     virtual String kindName();
 
 private:
@@ -249,6 +266,7 @@ class FloatBinaryExprNode : public BinaryExprNode
 {
 public:
     static FloatBinaryExprNode* make(std::int32_t line, std::int32_t op, ExprNode* left, ExprNode* right);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -263,6 +281,7 @@ public:
     std::uint32_t opcode = 0;
 
     static IntBinaryExprNode* make(std::int32_t line, std::int32_t op, ExprNode* left, ExprNode* right);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -277,6 +296,7 @@ public:
     bool equal = true;
 
     static StreqExprNode* make(std::int32_t line, ExprNode* left, ExprNode* right, bool equal);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -291,6 +311,7 @@ public:
     std::int32_t joinChar = 0;
 
     static StrcatExprNode* make(std::int32_t line, ExprNode* left, ExprNode* right, std::int32_t joinChar);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -303,6 +324,7 @@ class CommaCatExprNode : public BinaryExprNode
 {
 public:
     static CommaCatExprNode* make(std::int32_t line, ExprNode* left, ExprNode* right);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -320,6 +342,7 @@ public:
 
     static ConditionalExprNode* make(std::int32_t line, ExprNode* condition, ExprNode* whenTrue,
                                      ExprNode* whenFalse);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -335,6 +358,7 @@ public:
     bool intOperand = false;
 
     static IntUnaryExprNode* make(std::int32_t line, std::int32_t op, ExprNode* operand);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -349,6 +373,7 @@ public:
     ExprNode* operand = nullptr;
 
     static FloatUnaryExprNode* make(std::int32_t line, std::int32_t op, ExprNode* operand);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -364,6 +389,7 @@ public:
     ExprNode* index = nullptr;
 
     static VarNode* make(std::int32_t line, InternedString name, ExprNode* index);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -378,6 +404,7 @@ public:
     std::uint32_t tableOffset = 0;
 
     static IntNode* make(std::int32_t line, std::int32_t value);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -392,6 +419,7 @@ public:
     std::uint32_t tableOffset = 0;
 
     static FloatNode* make(std::int32_t line, double value);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -410,6 +438,7 @@ public:
     bool isDoc = false;
 
     static StrConstNode* make(std::int32_t line, const char* text, bool isTag, bool isDoc);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -426,6 +455,7 @@ public:
     std::uint32_t tableOffset = 0;
 
     static ConstantNode* make(std::int32_t line, InternedString name);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -443,6 +473,7 @@ public:
 
     static AssignExprNode* make(std::int32_t line, InternedString variableName, ExprNode* index,
                                 ExprNode* value);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -471,6 +502,7 @@ public:
 
     static AssignOpExprNode* make(std::int32_t line, InternedString variableName, ExprNode* index,
                                   ExprNode* value, std::int32_t op);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -484,6 +516,7 @@ public:
     ExprNode* operand = nullptr;
 
     static TTagDerefNode* make(std::int32_t line, ExprNode* operand);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -497,6 +530,7 @@ public:
     ExprNode* operand = nullptr;
 
     static TTagExprNode* make(std::int32_t line, ExprNode* operand);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -516,6 +550,7 @@ public:
     /// when namespaceName is "Parent" in any case; otherwise a plain call.
     static FuncCallExprNode* make(std::int32_t line, InternedString functionName,
                                   InternedString namespaceName, ExprNode* arguments, bool isMethod);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -532,6 +567,7 @@ public:
 
     static SlotAccessNode* make(std::int32_t line, ExprNode* object, ExprNode* index,
                                 InternedString slotName);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -549,6 +585,7 @@ public:
 
     static InternalSlotAccessNode* make(std::int32_t line, ExprNode* object, ExprNode* childName,
                                         bool recursive);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -569,6 +606,7 @@ public:
 
     static SlotAssignNode* make(std::int32_t line, ExprNode* object, ExprNode* index, InternedString slotName,
                                 ExprNode* value, std::int32_t fieldType = -1);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -589,6 +627,7 @@ public:
 
     static SlotAssignOpNode* make(std::int32_t line, ExprNode* object, InternedString slotName,
                                   ExprNode* index, std::int32_t op, ExprNode* value);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
     virtual String kindName();
 
@@ -616,7 +655,10 @@ public:
                                 ExprNode* arguments, InternedString copySource, SlotAssignNode* fields,
                                 ObjectDeclNode* children, bool isDatablock, bool isInternalName,
                                 bool isSingleton);
+    std::uint32_t emitValue(CodeEmitter& emitter, ResultType request) override;
     ResultType preferredResult() override;
+    /// Emits the declaration; a root leaves the new id on the integer stack.
+    std::uint32_t emitObject(CodeEmitter& emitter, bool root);
     virtual String kindName();
 
 private:

@@ -1,0 +1,67 @@
+// Native path completion and the special folders: names scripts and engine
+// code give become complete native paths ("c:/game/art/x.png") and back into
+// paths relative to a base folder; the executable, current, user and
+// temporary folders are known; temporary files get fresh names.
+//
+// Contract: results that outlive the call are interned texts the string
+// table owns. Names longer than the buffers are cut, never rejected. The
+// cached executable path and base folder are written on first use without a
+// lock: the main thread makes the first call during start-up.
+#pragma once
+
+#include <cstdint>
+
+#include "core/strings/stringTable.h"
+#include "core/util/str.h"
+#include "core/util/tVector.h"
+#include "platform/platformUserFolders.h"
+
+namespace Platform
+{
+/// True when path starts with '/' or its second character is ':'.
+bool isFullPath(const char* path);
+/// Completes name against directory (the current directory when null) into
+/// buffer of size bytes, resolving "." and ".." and "~" (the "$defaultGame"
+/// folder) in all but the last component. Returns buffer.
+char* makeFullPath(const char* name, char* buffer, std::uint32_t size, const char* directory = nullptr);
+/// Drops "./" and resolves "../" in place.
+void collapsePath(char* path);
+/// Writes "c:" in front of a path starting with '/'; size is the buffer's,
+/// and the tail is cut when the two characters do not fit.
+void addDefaultDrive(char* path, std::uint32_t size);
+/// path relative to base (the executable's folder when null).
+InternedString makeRelativePath(const char* path, const char* base);
+/// The rest of path after prefix (compared without case) and one '/'; null
+/// when path does not start with prefix.
+InternedString stripPrefixDirectory(const char* path, const char* prefix);
+/// path without the base folder, else without the current folder, else
+/// without a leading '/'. Null for null.
+InternedString trimBaseDirectory(const char* path);
+
+/// Extensions (".ogg") that stripValidExtension removes; the sound-file
+/// streams fill it with what they can read.
+Vector<String>& getValidExtensions();
+String stripValidExtension(const String& path);
+
+/// Either out pointer may be null.
+void getExecutablePath(InternedString* directory, InternedString* fileName);
+InternedString getExecutableDirectory();
+InternedString getExecutableName();
+void ensureBaseDirectory();
+InternedString setBaseDirectory(const char* directory);
+InternedString getCurrentDirectory();
+bool setCurrentDirectory(const char* path);
+
+/// The system's temporary folder ($TMPDIR, else /tmp) without a final '/';
+/// the current folder when that is not a folder.
+InternedString getTemporaryDirectory();
+/// A new, empty file of the form "%s/qrx.%08x.%02x.tmp" that this call
+/// created exclusively, in a folder private to the user (a sub-folder of the
+/// temporary folder): no other user can foresee or take the name. The empty
+/// text when no such file can be made.
+InternedString getTemporaryFileName();
+
+void backslashToSlash(char* text);
+void backslashToSlash(char16_t* text);
+void slashToBackslash(char* text);
+} // namespace Platform

@@ -1,0 +1,497 @@
+// Native volumes over POSIX files and folders.
+#include "platform/posixVolume.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/mountSystem.h"
+#include "core/strings/frameScratchBuffer.h"
+#include "core/util/crc.h"
+#include "platform/platformFile.h"
+#include "platform/posixFileSystemChangeNotifier.h"
+
+namespace Quenor::Posix
+{
+namespace
+{
+std::string systemName(const String& nativeName)
+{
+    return Platform::findSystemPath(nativeName.c_str());
+}
+
+Time toTime(const timespec& time)
+{
+    // Seconds from 1601-01-01 to 1970-01-01, then file-time units (100 ns)
+    // to the engine's 10 µs units counted from 0001-01-01.
+    constexpr std::int64_t EpochDifference = 11644473600LL;
+    constexpr std::int64_t FileTimeToEngine = 5049120960000000LL;
+    const std::int64_t fileTime =
+        (std::int64_t(time.tv_sec) + EpochDifference) * 10000000LL + time.tv_nsec / 100;
+    return Time(fileTime / 100 + FileTimeToEngine);
+}
+
+// Attribute record of a native entry. Only regular files are File: devices,
+// pipes and sockets are neither File nor Directory.
+bool readAttributes(const std::string& path, FS::FileNodeInfo* info)
+{
+    struct stat linkInfo
+    {
+    };
+    if (lstat(path.c_str(), &linkInfo) != 0)
+        return false;
+    struct stat target = linkInfo;
+    if (S_ISLNK(linkInfo.st_mode) && stat(path.c_str(), &target) != 0)
+        target = linkInfo;
+    info->flags = 0;
+    if (S_ISDIR(target.st_mode))
+        info->flags |= FS::NodeAttributes::Directory;
+    else if (S_ISREG(target.st_mode))
+        info->flags |= FS::NodeAttributes::File;
+    if (S_ISLNK(linkInfo.st_mode))
+        info->flags |= FS::NodeAttributes::Link;
+    if (access(path.c_str(), W_OK) != 0)
+        info->flags |= FS::NodeAttributes::ReadOnly;
+    info->modifiedTime = toTime(target.st_mtim);
+    info->lastAccessTime = toTime(target.st_atim);
+    info->size = std::uint64_t(target.st_size);
+    return true;
+}
+
+FS::NodeStatus fileStatusFromError(int error)
+{
+    switch (error)
+    {
+    case ENOENT:
+    case ENOTDIR:
+        return FS::NodeStatus::NoSuchFile;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return FS::NodeStatus::AccessDenied;
+    case EBUSY:
+    case ETXTBSY:
+        return FS::NodeStatus::SharingViolation;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return FS::NodeStatus::FileSystemFull;
+    default:
+        return FS::NodeStatus::UnknownError;
+    }
+}
+
+FS::NodeStatus directoryStatusFromError(int error)
+{
+    switch (error)
+    {
+    case ENOENT:
+    case ENOTDIR:
+        return FS::NodeStatus::NoSuchFile;
+    case EACCES:
+    case EPERM:
+        return FS::NodeStatus::AccessDenied;
+    case EBUSY:
+        return FS::NodeStatus::SharingViolation;
+    default:
+        return FS::NodeStatus::UnknownError;
+    }
+}
+} // namespace
+
+// ---- Volume
+
+PosixFileSystem::PosixFileSystem(const String& volume) : mVolume(Path::toForwardSlashes(volume))
+{
+    mChangeNotifier = new PosixFileSystemChangeNotifier(this);
+}
+
+String PosixFileSystem::getNativeName(const Path& path) const
+{
+    return Path::join(Path::join(mVolume, '/', path.getPath()), '/', path.getFullFileName());
+}
+
+FS::FileNodeRef PosixFileSystem::resolve(const Path& path)
+{
+    const String native = getNativeName(path);
+    struct stat info
+    {
+    };
+    if (stat(systemName(native).c_str(), &info) != 0)
+        return FS::FileNodeRef();
+    if (S_ISREG(info.st_mode))
+        return FS::FileNodeRef(new PosixFile(path, native));
+    if (S_ISDIR(info.st_mode))
+        return FS::FileNodeRef(new PosixDirectory(path, native));
+    return FS::FileNodeRef();
+}
+
+FS::FileNodeRef PosixFileSystem::create(const Path& path, std::uint32_t kind)
+{
+    const String native = getNativeName(path);
+    if (kind == FS::NodeAttributes::File)
+        return FS::FileNodeRef(new PosixFile(path, native));
+    if (kind == FS::NodeAttributes::Directory && mkdir(systemName(native).c_str(), 0777) == 0)
+        return FS::FileNodeRef(new PosixDirectory(path, native));
+    return FS::FileNodeRef();
+}
+
+bool PosixFileSystem::remove(const Path& path)
+{
+    const std::string native = systemName(getNativeName(path));
+    struct stat info
+    {
+    };
+    if (lstat(native.c_str(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) ? rmdir(native.c_str()) == 0 : unlink(native.c_str()) == 0;
+}
+
+bool PosixFileSystem::rename(const Path& from, const Path& to)
+{
+    return ::rename(systemName(getNativeName(from)).c_str(), systemName(getNativeName(to)).c_str()) == 0;
+}
+
+Path PosixFileSystem::mapTo(const Path& path)
+{
+    return Path(getNativeName(path));
+}
+
+Path PosixFileSystem::mapFrom(const Path& path)
+{
+    // A volume's final '/' ("C:/") belongs to the rest, which stays absolute.
+    std::uint32_t length = mVolume.length();
+    if (length > 0 && mVolume.c_str()[length - 1] == '/')
+        --length;
+    const String& text = path.getFullPath();
+    if (text.length() < length || strncasecmp(text.c_str(), mVolume.c_str(), length) != 0)
+        return Path();
+    return Path(text.substr(length));
+}
+
+// ---- Files
+
+PosixFile::PosixFile(const Path& path, const String& nativeName) : mPath(path), mNativeName(nativeName) {}
+
+PosixFile::~PosixFile()
+{
+    close();
+}
+
+bool PosixFile::getAttributes(FS::FileNodeInfo* info)
+{
+    if (!info || !readAttributes(systemName(mNativeName), info))
+        return false;
+    info->name = mPath.getFullPath();
+    return true;
+}
+
+std::uint64_t PosixFile::getSize()
+{
+    if (mStatus == FS::NodeStatus::Open && mHandle >= 0)
+    {
+        struct stat info
+        {
+        };
+        return fstat(mHandle, &info) == 0 ? std::uint64_t(info.st_size) : 0;
+    }
+    FS::FileNodeInfo info;
+    return getAttributes(&info) ? info.size : 0;
+}
+
+std::uint32_t PosixFile::calculateChecksum()
+{
+    constexpr std::uint32_t BlockSize = 4194304;
+    if (!open(FS::AccessMode::Read))
+        return 0;
+    std::uint64_t remaining = getSize();
+    FrameScratchTemp<std::uint8_t> block(BlockSize);
+    std::uint32_t crc = 0xFFFFFFFF;
+    while (remaining > 0)
+    {
+        const std::uint32_t count = remaining < BlockSize ? std::uint32_t(remaining) : BlockSize;
+        if (read(block, count) != count)
+        {
+            close();
+            return 0;
+        }
+        crc = calculateCrc32(block, count, crc);
+        remaining -= count;
+    }
+    close();
+    return crc;
+}
+
+std::uint32_t PosixFile::getPosition()
+{
+    if (!isUsable())
+        return 0;
+    const off_t position = lseek(mHandle, 0, SEEK_CUR);
+    return position < 0 ? 0 : std::uint32_t(position);
+}
+
+std::uint32_t PosixFile::setPosition(std::int32_t offset, FS::SeekMode mode)
+{
+    if (!isUsable())
+        return 0;
+    const int whence = mode == FS::SeekMode::Current ? SEEK_CUR
+                       : mode == FS::SeekMode::End   ? SEEK_END
+                                                     : SEEK_SET;
+    const off_t position = lseek(mHandle, offset, whence);
+    if (position < 0)
+    {
+        mStatus = FS::NodeStatus::UnknownError;
+        return 0;
+    }
+    mStatus = FS::NodeStatus::Open;
+    return std::uint32_t(position);
+}
+
+bool PosixFile::open(FS::AccessMode mode)
+{
+    close();
+    int flags = O_CLOEXEC;
+    switch (mode)
+    {
+    case FS::AccessMode::Read:
+        flags |= O_RDONLY;
+        break;
+    case FS::AccessMode::Write:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    case FS::AccessMode::ReadWrite:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    case FS::AccessMode::WriteAppend:
+        flags |= O_WRONLY | O_CREAT;
+        break;
+    default:
+        mStatus = FS::NodeStatus::IllegalCall;
+        return false;
+    }
+    const std::string native = systemName(mNativeName);
+    mHandle = ::open(native.c_str(), flags, 0666);
+    if (mHandle < 0)
+    {
+        mStatus = fileStatusFromError(errno);
+        return false;
+    }
+    struct stat info
+    {
+    };
+    if (fstat(mHandle, &info) == 0 && S_ISDIR(info.st_mode))
+    {
+        ::close(mHandle);
+        mHandle = -1;
+        mStatus = FS::NodeStatus::AccessDenied;
+        return false;
+    }
+    if (mode == FS::AccessMode::WriteAppend)
+        lseek(mHandle, 0, SEEK_END);
+    mStatus = FS::NodeStatus::Open;
+    return true;
+}
+
+bool PosixFile::close()
+{
+    if (mHandle >= 0)
+        ::close(mHandle);
+    mHandle = -1;
+    mStatus = FS::NodeStatus::Closed;
+    return true;
+}
+
+std::uint32_t PosixFile::read(void* buffer, std::uint32_t size)
+{
+    if (!isUsable())
+        return 0;
+    std::uint32_t done = 0;
+    while (done < size)
+    {
+        const ssize_t got = ::read(mHandle, static_cast<char*>(buffer) + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            mStatus = fileStatusFromError(errno);
+            return done;
+        }
+        if (got == 0)
+            break;
+        done += std::uint32_t(got);
+    }
+    if (done < size)
+        mStatus = FS::NodeStatus::EndOfFile;
+    return done;
+}
+
+std::uint32_t PosixFile::write(const void* buffer, std::uint32_t size)
+{
+    if (!isUsable() || size == 0)
+        return 0;
+    std::uint32_t done = 0;
+    while (done < size)
+    {
+        const ssize_t put = ::write(mHandle, static_cast<const char*>(buffer) + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+        {
+            mStatus = put < 0 ? fileStatusFromError(errno) : FS::NodeStatus::UnknownError;
+            break;
+        }
+        done += std::uint32_t(put);
+    }
+    return done;
+}
+
+// ---- Directories
+
+PosixDirectory::PosixDirectory(const Path& path, const String& nativeName)
+    : mPath(path), mNativeName(nativeName)
+{
+}
+
+PosixDirectory::~PosixDirectory()
+{
+    close();
+}
+
+bool PosixDirectory::getAttributes(FS::FileNodeInfo* info)
+{
+    if (!info)
+        return false;
+    if (!readAttributes(systemName(mNativeName), info))
+    {
+        mStatus = directoryStatusFromError(errno);
+        return false;
+    }
+    info->name = mPath.getFullPath();
+    return true;
+}
+
+bool PosixDirectory::open()
+{
+    struct stat info
+    {
+    };
+    if (stat(systemName(mNativeName).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    {
+        mStatus = FS::NodeStatus::Open;
+        return true;
+    }
+    mStatus = FS::NodeStatus::NoSuchFile;
+    return false;
+}
+
+bool PosixDirectory::close()
+{
+    if (!mHandle)
+        return false;
+    closedir(mHandle);
+    mHandle = nullptr;
+    return true;
+}
+
+bool PosixDirectory::read(FS::FileNodeInfo* info)
+{
+    if (mStatus != FS::NodeStatus::Open || !info)
+        return false;
+    const std::string folder = systemName(mNativeName);
+    if (!mHandle)
+    {
+        mHandle = opendir(folder.c_str());
+        if (!mHandle)
+        {
+            mStatus = directoryStatusFromError(errno);
+            return false;
+        }
+    }
+    for (;;)
+    {
+        errno = 0;
+        const dirent* entry = readdir(mHandle);
+        if (!entry)
+        {
+            mStatus = errno == 0 ? FS::NodeStatus::EndOfFile : directoryStatusFromError(errno);
+            return false;
+        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const std::string entryPath =
+            folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+        if (!readAttributes(entryPath, info))
+            continue; // vanished since it was listed
+        info->name = String(name);
+        return true;
+    }
+}
+} // namespace Quenor::Posix
+
+namespace Platform
+{
+Quenor::FS::FileSystemRef createNativeFS(const String& volume)
+{
+    return Quenor::FS::FileSystemRef(new Quenor::Posix::PosixFileSystem(volume));
+}
+
+bool mountDrives()
+{
+    Quenor::FS::MountSystem& mounts = Quenor::FS::getMountSystem();
+    mounts.mount(String("C"), createNativeFS(String("C:/")));
+
+    char buffer[4097];
+    if (getcwd(buffer, sizeof(buffer)))
+    {
+        Quenor::Path cwd(String("C:") + buffer + "/");
+        if (!cwd.getPath().isEmpty())
+            mounts.setCwd(cwd);
+    }
+    return true;
+}
+
+String getStartupDirectory()
+{
+    char buffer[4097];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    buffer[length > 0 ? length : 0] = '\0';
+    char* slash = std::strrchr(buffer, '/');
+    if (slash)
+        *slash = '\0';
+    return String(buffer);
+}
+
+bool verifyWriteAccess(const Quenor::Path& folder)
+{
+    const std::string test = toSystemPath((folder.getFullPath() + "/quenor_writetest.tmp").c_str());
+    unlink(test.c_str());
+    const std::uint32_t written = std::uint32_t(std::time(nullptr));
+    // O_NOFOLLOW: a link planted under the name is not written through.
+    int handle = open(test.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (handle < 0)
+        return false;
+    const bool wrote = ::write(handle, &written, sizeof(written)) == ssize_t(sizeof(written));
+    const bool closed = ::close(handle) == 0;
+    if (!wrote || !closed)
+    {
+        unlink(test.c_str());
+        return false;
+    }
+    handle = open(test.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+    {
+        unlink(test.c_str());
+        return false;
+    }
+    std::uint32_t read = 0;
+    const bool gotBytes = ::read(handle, &read, sizeof(read)) == ssize_t(sizeof(read));
+    ::close(handle);
+    unlink(test.c_str());
+    return gotBytes && read == written;
+}
+} // namespace Platform

@@ -1,0 +1,121 @@
+// The native volume: a folder of the operating system served through the
+// virtual file system's interfaces, with its file and directory nodes, and
+// the platform calls that mount the drives and the start-up folder.
+//
+// The drive model maps "c:" (root "C") to "/". A volume's native path is its
+// folder joined with the engine path's directories and file name (the root
+// only selected the volume). A name missing exactly is resolved without
+// regard to case. Nodes report failures through getStatus; volumes through
+// null and false. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <dirent.h>
+
+#include "core/volume.h"
+
+namespace Quenor::Posix
+{
+class PosixFileSystem : public FS::FileSystem
+{
+public:
+    /// volume: the native folder, '/' separators ("C:/" for the drive, a
+    /// game folder without a final '/'). Owns a change notifier.
+    explicit PosixFileSystem(const String& volume);
+
+    /// "Win32": the name other code and scripts know native volumes by.
+    String getTypeName() const override { return String("Win32"); }
+    /// A file node for a regular file, a directory node for a folder, else null.
+    FS::FileNodeRef resolve(const Path& path) override;
+    /// A File node touches nothing (opening for writing creates the file);
+    /// a Directory is made on the spot. Null for other kinds and failures.
+    FS::FileNodeRef create(const Path& path, std::uint32_t kind) override;
+    /// A file, or an empty folder.
+    bool remove(const Path& path) override;
+    bool rename(const Path& from, const Path& to) override;
+    /// The native path as a Path.
+    Path mapTo(const Path& path) override;
+    /// The rest of path after the volume's text (a case-blind text prefix
+    /// test); an empty Path outside the volume.
+    Path mapFrom(const Path& path) override;
+
+    const String& getVolume() const { return mVolume; }
+    /// The native name of an engine path, '/' separators, drive kept.
+    String getNativeName(const Path& path) const;
+
+private:
+    String mVolume;
+};
+
+class PosixFile : public FS::File
+{
+public:
+    PosixFile(const Path& path, const String& nativeName);
+    ~PosixFile() override;
+
+    Path getName() const override { return mPath; }
+    FS::NodeStatus getStatus() const override { return mStatus; }
+    bool getAttributes(FS::FileNodeInfo* info) override;
+    /// The open file's size, else the size on disk; 0 when unknown.
+    std::uint64_t getSize() override;
+    /// CRC-32 of the content without the final inversion (an empty file
+    /// gives 0xFFFFFFFF); 0 when it cannot be read. Leaves the file closed.
+    std::uint32_t calculateChecksum() override;
+
+    std::uint32_t getPosition() override;
+    std::uint32_t setPosition(std::int32_t offset, FS::SeekMode mode) override;
+    /// Write empties or creates the file; ReadWrite creates it when missing
+    /// and starts at 0; WriteAppend creates it when missing and starts at its
+    /// end, so appended bytes never overwrite what the file holds.
+    bool open(FS::AccessMode mode) override;
+    bool close() override;
+    std::uint32_t read(void* buffer, std::uint32_t size) override;
+    std::uint32_t write(const void* buffer, std::uint32_t size) override;
+
+private:
+    bool isUsable() const { return mStatus == FS::NodeStatus::Open || mStatus == FS::NodeStatus::EndOfFile; }
+
+    Path mPath;
+    String mNativeName;
+    int mHandle = -1;
+    FS::NodeStatus mStatus = FS::NodeStatus::Closed;
+};
+
+class PosixDirectory : public FS::Directory
+{
+public:
+    PosixDirectory(const Path& path, const String& nativeName);
+    ~PosixDirectory() override;
+
+    Path getName() const override { return mPath; }
+    FS::NodeStatus getStatus() const override { return mStatus; }
+    bool getAttributes(FS::FileNodeInfo* info) override;
+    std::uint32_t calculateChecksum() override { return 0; }
+
+    bool open() override;
+    /// True when a listing was open.
+    bool close() override;
+    /// Entries with their plain names; links carry the Link flag.
+    bool read(FS::FileNodeInfo* info) override;
+
+private:
+    Path mPath;
+    String mNativeName;
+    DIR* mHandle = nullptr;
+    FS::NodeStatus mStatus = FS::NodeStatus::Closed;
+};
+} // namespace Quenor::Posix
+
+namespace Platform
+{
+/// A new native volume for the folder.
+Quenor::FS::FileSystemRef createNativeFS(const String& volume);
+/// Mounts "/" under the root "C" and makes the process's current folder the
+/// mount system's current directory. Always true.
+bool mountDrives();
+/// The folder of the executable, '/' separators, no final '/'.
+String getStartupDirectory();
+/// Writes, reads back and deletes "quenor_writetest.tmp" in folder; true
+/// when the bytes came back. Leaves no file behind.
+bool verifyWriteAccess(const Quenor::Path& folder);
+} // namespace Platform

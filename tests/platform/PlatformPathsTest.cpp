@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/platformPaths.h"
+
+TEST(PlatformPaths, MakeFullPath)
+{
+    struct Case
+    {
+        const char* name;
+        const char* directory;
+        const char* expected;
+    } cases[] = {
+        {"art\\x.png", "c:/game", "c:/game/art/x.png"},
+        {"/data", "c:/game", "c:/data"},
+        {"d:/x/y", "c:/game", "d:/x/y"},
+        {"a/../b/./c", "c:/game", "c:/game/b/c"},
+        {"..", "c:/game", "c:/game/.."},
+        {"", "c:/game", "c:/game/"},
+        {"x", "c:/game/", "c:/game/x"},
+        {"../../a/b", "game", "game"},
+    };
+    for (const Case& c : cases)
+    {
+        char buffer[1024];
+        EXPECT_STREQ(Platform::makeFullPath(c.name, buffer, sizeof(buffer), c.directory), c.expected)
+            << c.name;
+    }
+    // Cut to the buffer, always terminated.
+    char small[8];
+    EXPECT_STREQ(Platform::makeFullPath("abcdef", small, sizeof(small), "c:/game"), "c:/game");
+}
+
+TEST(PlatformPaths, CollapsePath)
+{
+    struct Case
+    {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"c:/a/./b/../c", "c:/a/c"}, {"/a/b/../../../x", "/x"}, {"a/../../x", "../x"},
+        {"../a/../b", "../b"},       {"name./x", "name/x"},     {"c:/", "c:/"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text = c.path;
+        Platform::collapsePath(text.data());
+        EXPECT_STREQ(text.c_str(), c.expected) << c.path;
+    }
+}
+
+TEST(PlatformPaths, AddDefaultDriveKeepsTheTerminator)
+{
+    char buffer[6] = "/abc";
+    Platform::addDefaultDrive(buffer, sizeof(buffer));
+    EXPECT_STREQ(buffer, "c:/ab");
+    char relative[8] = "abc";
+    Platform::addDefaultDrive(relative, sizeof(relative));
+    EXPECT_STREQ(relative, "abc");
+}
+
+TEST(PlatformPaths, MakeRelativePath)
+{
+    struct Case
+    {
+        const char* path;
+        const char* base;
+        const char* expected;
+    } cases[] = {
+        {"c:/game/art/x.png", "c:/game/", "art/x.png"},
+        {"c:/game/art", "c:/game/art/", "."},
+        {"c:/game/art/", "c:/game/art/", "./"},
+        {"c:/game/a/x", "c:/game/b/c/", "../../a/x"},
+        {"c:/game", "c:/game/b", ".."},
+        {"d:/other/x", "c:/game/", "d:/other/x"},
+        {"", "c:/game/", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(Platform::makeRelativePath(c.path, c.base).c_str(), c.expected) << c.path;
+}
+
+TEST(PlatformPaths, StripPrefixAndTrimBase)
+{
+    EXPECT_STREQ(Platform::stripPrefixDirectory("C:/Game/art/x", "c:/game").c_str(), "art/x");
+    EXPECT_EQ(Platform::stripPrefixDirectory("c:/other", "c:/game"), nullptr);
+    Platform::setBaseDirectory("/base/dir");
+    EXPECT_STREQ(Platform::trimBaseDirectory("/base/dir/x.cs").c_str(), "x.cs");
+    const std::string cwd = std::string(Platform::getCurrentDirectory().c_str()) + "/y.cs";
+    EXPECT_STREQ(Platform::trimBaseDirectory(cwd.c_str()).c_str(), "y.cs");
+    EXPECT_STREQ(Platform::trimBaseDirectory("/elsewhere/z").c_str(), "elsewhere/z");
+    EXPECT_EQ(Platform::trimBaseDirectory(nullptr), nullptr);
+    Platform::setBaseDirectory(Platform::getExecutableDirectory().c_str());
+}
+
+TEST(PlatformPaths, StripValidExtension)
+{
+    Platform::getValidExtensions().push_back(String(".ogg"));
+    EXPECT_STREQ(Platform::stripValidExtension(String("music/theme.OGG")).c_str(), "music/theme");
+    EXPECT_STREQ(Platform::stripValidExtension(String("notes.txt")).c_str(), "notes.txt");
+    EXPECT_STREQ(Platform::stripValidExtension(String("noext")).c_str(), "noext");
+    Platform::getValidExtensions().pop_back();
+}
+
+TEST(PlatformPaths, ExecutableAndCurrentDirectory)
+{
+    EXPECT_STREQ(Platform::getExecutableName().c_str(), "test_platform");
+    EXPECT_TRUE(Platform::isFullPath(Platform::getExecutableDirectory().c_str()));
+    const std::string before = Platform::getCurrentDirectory().c_str();
+    ASSERT_TRUE(Platform::setCurrentDirectory(
+        ("c:" + std::string(Platform::getExecutableDirectory().c_str())).c_str()));
+    EXPECT_STREQ(Platform::getCurrentDirectory().c_str(), Platform::getExecutableDirectory().c_str());
+    ASSERT_TRUE(Platform::setCurrentDirectory(before.c_str()));
+    EXPECT_FALSE(Platform::setCurrentDirectory("/no/such/folder/here"));
+}
+
+TEST(PlatformPaths, TemporaryFileNamesAreFreshPrivateFiles)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::string name = Platform::getTemporaryFileName().c_str();
+        ASSERT_FALSE(name.empty());
+        EXPECT_TRUE(seen.insert(name).second) << name;
+        struct stat info
+        {
+        };
+        ASSERT_EQ(lstat(name.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 077, 0u);
+        const std::string folder = name.substr(0, name.rfind('/'));
+        ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 077, 0u);
+        EXPECT_EQ(info.st_uid, geteuid());
+        EXPECT_EQ(folder.rfind(Platform::getTemporaryDirectory().c_str(), 0), 0u);
+    }
+    for (const std::string& name : seen)
+        unlink(name.c_str());
+}

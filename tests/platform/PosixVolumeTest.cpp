@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/fileSystemChangeNotifier.h"
+#include "core/fileSystemFunctions.h"
+#include "core/mountSystem.h"
+#include "core/process.h"
+#include "core/stream/fileStream.h"
+#include "platform/posixVolume.h"
+#include "support/logCapture.h"
+
+using namespace Quenor;
+using namespace Quenor::FS;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+fs::path freshFolder(const char* tag)
+{
+    const fs::path path =
+        fs::path(testing::TempDir()) / (std::string("pv_") + tag + "_" + std::to_string(getpid()));
+    fs::remove_all(path);
+    fs::create_directories(path);
+    return path;
+}
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string readStream(const char* path)
+{
+    FileStream stream;
+    if (!stream.open(String(path), AccessMode::Read))
+        return "<unreadable>";
+    std::string text(stream.getStreamSize(), '\0');
+    if (!text.empty() && !stream.read(std::uint32_t(text.size()), text.data()))
+        return "<short>";
+    return text;
+}
+
+FileSystemRef nativeVolume(const fs::path& folder)
+{
+    return Platform::createNativeFS(String(folder.c_str()));
+}
+
+// Pushes a file's modification time forward so a change is seen whatever
+// the clock's granularity.
+void touchLater(const fs::path& path)
+{
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    timespec times[2] = {info.st_atim, info.st_mtim};
+    times[1].tv_sec += 10;
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::vector<std::string> sorted(const Vector<String>& list)
+{
+    std::vector<std::string> out;
+    for (const String& s : list)
+        out.emplace_back(s.c_str());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+} // namespace
+
+TEST(PosixVolume, GameRootEndToEnd)
+{
+    const fs::path first = freshFolder("game1");
+    const fs::path second = freshFolder("game2");
+    writeFile(first / "scripts" / "main.cs", "main");
+    writeFile(first / "scripts" / "ai" / "brain.cs", "brain");
+    writeFile(first / "scripts" / "notes.txt", "notes");
+    writeFile(first / "art" / "a.dts", "shape");
+    writeFile(first / "shared.txt", "first");
+    writeFile(second / "shared.txt", "second");
+
+    MountSystem& mounts = getMountSystem();
+    const Path oldCwd = mounts.getCwd();
+    FileSystemRef volume = nativeVolume(first);
+    ASSERT_TRUE(mount(String("game"), volume));
+    ASSERT_TRUE(setCwd(Path("game:/")));
+
+    // Write, read, append, read-write, all through relative paths.
+    {
+        FileStream out;
+        ASSERT_TRUE(out.open(String("data/log.txt"), AccessMode::Write));
+        ASSERT_TRUE(out.writeText("one"));
+        ASSERT_TRUE(out.close());
+    }
+    EXPECT_EQ(readFile(first / "data" / "log.txt"), "one");
+    {
+        FileStream out;
+        ASSERT_TRUE(out.open(String("game:/data/log.txt"), AccessMode::WriteAppend));
+        ASSERT_TRUE(out.writeText(",two"));
+        ASSERT_TRUE(out.close());
+    }
+    EXPECT_EQ(readStream("data/log.txt"), "one,two");
+    {
+        FileStream io;
+        ASSERT_TRUE(io.open(String("data/log.txt"), AccessMode::ReadWrite));
+        char head[3];
+        ASSERT_TRUE(io.read(3, head));
+        ASSERT_TRUE(io.writeText("+"));
+        ASSERT_TRUE(io.setPosition(0));
+        ASSERT_TRUE(io.writeText("ONE"));
+        ASSERT_TRUE(io.close());
+    }
+    EXPECT_EQ(readFile(first / "data" / "log.txt"), "ONE+two");
+
+    // Case-blind names reach the file on disk.
+    EXPECT_EQ(readStream("Art/A.DTS"), "shape");
+    EXPECT_TRUE(isFile(Path("game:/ART/a.DTS")));
+
+    // Rename and remove.
+    EXPECT_TRUE(renamePath(Path("game:/data/log.txt"), Path("game:/data/kept.txt")));
+    EXPECT_TRUE(fs::exists(first / "data" / "kept.txt"));
+    EXPECT_FALSE(fs::exists(first / "data" / "log.txt"));
+    EXPECT_TRUE(removePath(Path("game:/data/kept.txt")));
+    EXPECT_FALSE(fs::exists(first / "data" / "kept.txt"));
+
+    // Recursive pattern search.
+    Vector<String> found;
+    findByPattern(Path("game:/"), String("*.cs"), true, found);
+    EXPECT_EQ(sorted(found),
+              (std::vector<std::string>{"game:/scripts/ai/brain.cs", "game:/scripts/main.cs"}));
+
+    // The later of two volumes under one root serves a file both hold.
+    FileSystemRef later = nativeVolume(second);
+    ASSERT_TRUE(mount(String("game"), later));
+    EXPECT_EQ(readStream("game:/shared.txt"), "second");
+    EXPECT_EQ(readStream("game:/scripts/main.cs"), "main");
+    mounts.unmountFileSystem(later);
+    EXPECT_EQ(readStream("game:/shared.txt"), "first");
+
+    // A touched file reports on the next frame, directly and through a redirect.
+    FileSystemChangeNotifier* notifier = volume->getChangeNotifier();
+    ASSERT_NE(notifier, nullptr);
+    std::vector<std::string> changes;
+    auto onChange = [&changes](const Path& path) { changes.emplace_back(path.getFullPath().c_str()); };
+    const auto callback = FileSystemChangeNotifier::ChangeDelegate::fromCallable(&onChange);
+    ASSERT_TRUE(notifier->addNotification(Path("game:/scripts/main.cs"), callback));
+
+    ASSERT_TRUE(mountRedirect(String("redir"), Path("game:/art/")));
+    FileSystemRef redirect = getFileSystem(Path("redir:/a.dts"));
+    ASSERT_FALSE(redirect.isNull());
+    ASSERT_NE(redirect->getChangeNotifier(), nullptr);
+    EXPECT_TRUE(redirect->getChangeNotifier()->addNotification(Path("redir:/a.dts"), callback));
+    startFileChangeNotifications();
+
+    {
+        test::LogCapture log;
+        Process::processEvents();
+        EXPECT_TRUE(changes.empty());
+        touchLater(first / "scripts" / "main.cs");
+        touchLater(first / "art" / "a.dts");
+        Process::processEvents();
+    }
+    std::sort(changes.begin(), changes.end());
+    EXPECT_EQ(changes, (std::vector<std::string>{"game:/art/a.dts", "game:/scripts/main.cs"}));
+    changes.clear();
+    {
+        test::LogCapture log;
+        Process::processEvents();
+    }
+    EXPECT_TRUE(changes.empty());
+
+    stopFileChangeNotifications();
+    notifier->removeNotification(Path("game:/scripts/main.cs"), callback);
+    redirect->getChangeNotifier()->removeNotification(Path("redir:/a.dts"), callback);
+    unmount(String("redir"));
+    mounts.unmountFileSystem(volume);
+    mounts.setCwd(oldCwd);
+    fs::remove_all(first);
+    fs::remove_all(second);
+}
+
+TEST(PosixVolume, FailedWritesAreReported)
+{
+    const fs::path folder = freshFolder("full");
+    // The size limit stays in a child process.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{10000, 10000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        getMountSystem().mount(String("full"), nativeVolume(folder));
+        int failures = 0;
+
+        // Ends inside the limit's last block: only close can notice.
+        FileStream atClose;
+        if (!atClose.open(String("full:/close.bin"), AccessMode::Write))
+            _exit(10);
+        for (int i = 0; i < 12000; ++i)
+            if (!atClose.write(std::uint8_t(i)))
+                _exit(11);
+        {
+            test::LogCapture log;
+            if (atClose.close())
+                _exit(12);
+            if (!log.contains(ConsoleLogEntry::Error,
+                              "FileStream::close - could not write buffered data to full:/close.bin"))
+                _exit(13);
+        }
+
+        // Crosses the limit mid-stream: the write that has to flush fails.
+        FileStream midway;
+        if (!midway.open(String("full:/mid.bin"), AccessMode::Write))
+            _exit(20);
+        for (int i = 0; i < 20000 && failures == 0; ++i)
+            if (!midway.write(std::uint8_t(i)))
+                ++failures;
+        if (failures == 0 || midway.getStatus() != Stream::IOError)
+            _exit(21);
+        if (midway.flush())
+            _exit(22);
+        test::LogCapture log;
+        if (midway.close())
+            _exit(23);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fs::remove_all(folder);
+}
+
+TEST(PosixVolume, ResolveGivesNodesByKind)
+{
+    const fs::path folder = freshFolder("resolve");
+    writeFile(folder / "f.txt", "x");
+    fs::create_directory(folder / "dir");
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    FileSystemRef volume = nativeVolume(folder);
+    EXPECT_EQ(volume->getTypeName(), String("Win32"));
+    EXPECT_FALSE(asFile(volume->resolve(Path("v:/f.txt"))).isNull());
+    EXPECT_FALSE(asDirectory(volume->resolve(Path("v:/dir"))).isNull());
+    EXPECT_TRUE(volume->resolve(Path("v:/pipe")).isNull());
+    EXPECT_TRUE(volume->resolve(Path("v:/none.txt")).isNull());
+
+    FileRef inMissing = asFile(volume->create(Path("v:/nowhere/x.txt"), NodeAttributes::File));
+    ASSERT_FALSE(inMissing.isNull());
+    EXPECT_FALSE(inMissing->open(AccessMode::Write));
+    EXPECT_EQ(inMissing->getStatus(), NodeStatus::NoSuchFile);
+    EXPECT_FALSE(volume->create(Path("v:/made/"), NodeAttributes::Directory).isNull());
+    EXPECT_TRUE(fs::is_directory(folder / "made"));
+    EXPECT_TRUE(volume->create(Path("v:/x"), 0x100).isNull());
+    fs::remove_all(folder);
+}
+
+TEST(PosixVolume, FileOperationsSetStatus)
+{
+    const fs::path folder = freshFolder("fileops");
+    writeFile(folder / "hundred.bin", std::string(100, 'a'));
+    FileSystemRef volume = nativeVolume(folder);
+
+    FileRef missing = asFile(volume->create(Path("v:/new.bin"), NodeAttributes::File));
+    EXPECT_FALSE(missing->open(AccessMode::Read));
+    EXPECT_EQ(missing->getStatus(), NodeStatus::NoSuchFile);
+    EXPECT_TRUE(missing->open(AccessMode::ReadWrite));
+    EXPECT_TRUE(fs::exists(folder / "new.bin"));
+    EXPECT_EQ(missing->write("x", 0), 0u);
+    missing->close();
+
+    FileRef file = asFile(volume->resolve(Path("v:/hundred.bin")));
+    ASSERT_TRUE(file->open(AccessMode::Read));
+    EXPECT_EQ(file->setPosition(-30, SeekMode::End), 70u);
+    char buffer[100];
+    EXPECT_EQ(file->read(buffer, 100), 30u);
+    EXPECT_EQ(file->getStatus(), NodeStatus::EndOfFile);
+    EXPECT_EQ(file->setPosition(0, SeekMode::Begin), 0u);
+    EXPECT_EQ(file->getStatus(), NodeStatus::Open);
+    EXPECT_EQ(file->getSize(), 100u);
+    file->close();
+    EXPECT_EQ(file->getPosition(), 0u);
+
+    // Append mode starts at the end so nothing is overwritten.
+    ASSERT_TRUE(file->open(AccessMode::WriteAppend));
+    EXPECT_EQ(file->getPosition(), 100u);
+    file->close();
+
+    FileNodeInfo info;
+    ASSERT_TRUE(file->getAttributes(&info));
+    EXPECT_EQ(info.flags & (NodeAttributes::File | NodeAttributes::Directory), NodeAttributes::File);
+    EXPECT_EQ(info.size, 100u);
+    EXPECT_EQ(info.name, String("v:/hundred.bin"));
+    fs::remove_all(folder);
+}
+
+TEST(PosixVolume, Checksum)
+{
+    const fs::path folder = freshFolder("crc");
+    writeFile(folder / "digits.txt", "123456789");
+    writeFile(folder / "empty.txt", "");
+    FileSystemRef volume = nativeVolume(folder);
+    // CRC-32 of "123456789" is 0xCBF43926; the volume leaves out the final inversion.
+    EXPECT_EQ(asFile(volume->resolve(Path("v:/digits.txt")))->calculateChecksum(), ~0xCBF43926u);
+    EXPECT_EQ(asFile(volume->resolve(Path("v:/empty.txt")))->calculateChecksum(), 0xFFFFFFFFu);
+    fs::remove_all(folder);
+}
+
+TEST(PosixVolume, ListingSkipsDotsAndEnds)
+{
+    const fs::path folder = freshFolder("listing");
+    writeFile(folder / "a.txt", "1");
+    fs::create_directory(folder / "sub");
+    fs::create_directory_symlink(folder / "sub", folder / "link");
+    FileSystemRef volume = nativeVolume(folder);
+    DirectoryRef dir = asDirectory(volume->resolve(Path("v:/")));
+    ASSERT_FALSE(dir.isNull());
+    FileNodeInfo info;
+    EXPECT_FALSE(dir->read(&info));
+    ASSERT_TRUE(dir->open());
+    std::vector<std::string> names;
+    while (dir->read(&info))
+    {
+        names.emplace_back(info.name.c_str());
+        if (names.back() == "link")
+        {
+            EXPECT_EQ(info.flags, NodeAttributes::Directory | NodeAttributes::Link);
+        }
+    }
+    EXPECT_EQ(dir->getStatus(), NodeStatus::EndOfFile);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "link", "sub"}));
+    EXPECT_TRUE(dir->close());
+    EXPECT_FALSE(dir->close());
+    fs::remove_all(folder);
+}
+
+TEST(PosixVolume, MapToAndFrom)
+{
+    FileSystemRef game = Platform::createNativeFS(String("/opt/Games/Demo"));
+    EXPECT_EQ(game->mapTo(Path("game:/scripts/main.cs")).getFullPath(),
+              String("/opt/Games/Demo/scripts/main.cs"));
+    EXPECT_EQ(game->mapFrom(Path("/opt/games/demo/scripts/main.cs")).getFullPath(),
+              String("/scripts/main.cs"));
+    EXPECT_EQ(game->mapFrom(Path("/opt/Games/DemoX/a.txt")).getFullPath(), String("X/a.txt"));
+    EXPECT_TRUE(game->mapFrom(Path("/elsewhere/a.txt")).getFullPath().isEmpty());
+
+    FileSystemRef drive = Platform::createNativeFS(String("C:/"));
+    EXPECT_EQ(drive->mapTo(Path("C:/tmp/x.txt")).getFullPath(), String("C:/tmp/x.txt"));
+    EXPECT_EQ(drive->mapFrom(Path("C:/tmp/x.txt")).getFullPath(), String("/tmp/x.txt"));
+}
+
+TEST(PosixVolume, DriveMountServesAbsolutePaths)
+{
+    const fs::path folder = freshFolder("drive");
+    writeFile(folder / "x.txt", "drive");
+    MountSystem& mounts = getMountSystem();
+    const Path oldCwd = mounts.getCwd();
+    ASSERT_TRUE(Platform::mountDrives());
+    EXPECT_EQ(mounts.getCwd().getRoot(), String("C"));
+    const std::string path = "c:" + folder.string() + "/X.TXT";
+    EXPECT_EQ(readStream(path.c_str()), "drive");
+    mounts.unmountRoot(String("C"));
+    mounts.setCwd(oldCwd);
+    fs::remove_all(folder);
+}
+
+TEST(PosixVolume, WriteTestLeavesNothingBehind)
+{
+    const fs::path folder = freshFolder("writetest");
+    EXPECT_TRUE(Platform::verifyWriteAccess(Path(String(folder.c_str()))));
+    EXPECT_FALSE(fs::exists(folder / "quenor_writetest.tmp"));
+    if (geteuid() != 0)
+    {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(Platform::verifyWriteAccess(Path(String(folder.c_str()))));
+        fs::permissions(folder, fs::perms::owner_all);
+    }
+    EXPECT_FALSE(fs::exists(folder / "quenor_writetest.tmp"));
+    EXPECT_FALSE(Platform::getStartupDirectory().isEmpty());
+    fs::remove_all(folder);
+}
