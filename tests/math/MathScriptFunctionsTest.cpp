@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "console/consoleConstructor.h"
+#include "console/consoleEval.h"
+#include "console/consoleInit.h"
 #include "console/consoleInternal.h"
 #include "math/mRandom.h"
 #include "math/mathTypes.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -418,4 +421,32 @@ TEST(MathScriptFunctions, PolynomialRoots)
     ASSERT_EQ(solveQuartic(1, -10, 35, -50, 24, roots), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(roots[i], float(i + 1), 1e-2f);
+}
+
+TEST(MathScriptFunctions, CalledFromScript)
+{
+    Con::initScriptEngine();
+    const auto eval = [](const char* script)
+    {
+        Con::evaluateText(script);
+        return std::string(gEvalState.getGlobals().getVariableText(StringTable::get().insert("$r")));
+    };
+    EXPECT_EQ(eval("$r = VectorAdd(\"1 0 0\", \"0 1 0\");"), "1 1 0");
+    EXPECT_EQ(eval("$r = VectorDot(\"1 1 0\", \"2 0 1\") + 1;"), "3");
+    EXPECT_EQ(eval("$r = MatrixCreate(\"1 2 3\", \"0 0 1 \" @ 45 * 2);"), "1 2 3 0 0 1 1.5708");
+    EXPECT_EQ(eval("$r = mSolveQuadratic(1, -3, 2);"), "2 1 2");
+    EXPECT_EQ(eval("$r = mFloatLength(mPi(), 3);"), "3.142");
+    EXPECT_EQ(eval("$r = mIsPow2(1024) && !mIsPow2(6);"), "1");
+    EXPECT_EQ(eval("setRandomSeed(42); $r = getRandomSeed();"), "42");
+    EXPECT_EQ(eval("$r = getRandom(3, 3);"), "3");
+
+    {
+        test::LogCapture log;
+        // The interpreter refuses a wrong count before the body runs.
+        EXPECT_EQ(eval("$r = VectorAdd(\"1 0 0\");"), "");
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_NE(log.lines()[0].text.find("VectorAdd - wrong number of arguments"), std::string::npos)
+            << log.lines()[0].text;
+    }
+    Con::shutdownScriptEngine();
 }
