@@ -98,6 +98,14 @@ const ConsoleFunctionHeader gGetRandomSeedHeader = {"S32", "()", ""};
 const ConsoleFunctionHeader gGetRandomHeader = {"F32", "(S32 a, S32 b)", "(S32_MAX, S32_MAX)"};
 
 constexpr std::int32_t AbsentArgument = 2147483647;
+
+/// -1 asks for a seed from the clock.
+void seedGlobalRandom(std::int32_t seed)
+{
+    if (seed == -1)
+        seed = static_cast<std::int32_t>(Platform::getRealMilliseconds());
+    setGlobalRandomSeed(seed);
+}
 } // namespace
 
 // ===========================================================================
@@ -402,10 +410,7 @@ ConsoleFunction(
     "@ingroup Random",
     false, &gSetRandomSeedHeader)
 {
-    std::int32_t seed = argc > 1 ? argSigned(argc, argv, 1) : -1;
-    if (seed == -1)
-        seed = static_cast<std::int32_t>(Platform::getRealMilliseconds());
-    setGlobalRandomSeed(seed);
+    seedGlobalRandom(argc > 1 ? argSigned(argc, argv, 1) : -1);
 }
 
 ConsoleFunction(getRandomSeed, std::int32_t, 0, 0,
@@ -447,4 +452,20 @@ ConsoleFunction(
     const std::uint32_t span = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo) + 1u;
     const std::uint32_t offset = globalRandom.nextInt() % span;
     return static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) + offset));
+}
+
+// ===========================================================================
+// Exports for outside callers of the engine. Unlike the script function, the
+// seed arrives as an integer, so large seeds keep every bit. The check that
+// the engine interface is initialised joins these once that interface has
+// its flag.
+
+extern "C" void fnsetRandomSeed(std::int32_t seed)
+{
+    seedGlobalRandom(seed);
+}
+
+extern "C" std::int32_t fngetRandomSeed()
+{
+    return globalRandom.getSeed();
 }

@@ -16,6 +16,9 @@
 #include "math/mathTypes.h"
 #include "support/logCapture.h"
 
+extern "C" void fnsetRandomSeed(std::int32_t seed);
+extern "C" std::int32_t fngetRandomSeed();
+
 namespace
 {
 const ConsoleConstructor* findRecord(const char* name)
@@ -276,6 +279,11 @@ TEST(MathScriptFunctions, RandomSeedAndDraws)
     Call("setRandomSeed", {"16777217"}).run();
     EXPECT_EQ(Call("getRandomSeed", {}).integer(), 16777216);
     EXPECT_EQ(getGlobalRandomSeed(), 16777216);
+
+    // The export takes the integer as it is.
+    fnsetRandomSeed(16777217);
+    EXPECT_EQ(fngetRandomSeed(), 16777217);
+    EXPECT_EQ(Call("getRandomSeed", {}).integer(), 16777217);
 
     // Without an argument (or with -1) the seed comes from the clock.
     Call("setRandomSeed", {}).run();
