@@ -673,7 +673,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         VariableTable* frame = innermostFrame();
         for (std::uint32_t i = 0; i < bound; ++i)
         {
-            VariableEntry* parameter = frame->findOrAdd(Compiler::readNameSlot(code + ip + 9 + 2 * i));
+            const InternedString parameterName = Compiler::readNameSlot(code + ip + 9 + 2 * i);
+            VariableEntry* parameter = parameterName.isNull() ? nullptr : frame->findOrAdd(parameterName);
             ScriptValue* value = argv[i + 1].getValue();
             if (!value)
                 assignText(parameter, "");
@@ -752,6 +753,11 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             const InternedString fnNamespace = Compiler::readNameSlot(code + ip + 2);
             const InternedString fnPackage = Compiler::readNameSlot(code + ip + 4);
             const std::uint32_t lineAndBody = code[ip + 6];
+            if (fnName.isNull())
+            {
+                ip = end;
+                break;
+            }
             Namespace::suspendPackages();
             Namespace* ns = Namespace::find(fnNamespace, fnPackage);
             ns->addFunction(fnName, this, (lineAndBody & 1) ? ip : 0, docs.functionDoc, lineAndBody >> 1);
@@ -1112,6 +1118,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             prevField = curField;
             std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, kFieldIndexSize);
             curField = Compiler::readNameSlot(code + ip);
+            if (curField.isNull())
+                curField = StringTable::get().getEmptyName();
             ip += 2;
             gCurrentFieldIndex[0] = 0;
             break;
@@ -1236,7 +1244,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpCallLookup:
         case OpCall:
         {
-            const InternedString fnName = Compiler::readNameSlot(code + ip);
+            // A compiled file may leave a name slot empty: that calls nothing.
+            InternedString fnName = Compiler::readNameSlot(code + ip);
+            if (fnName.isNull())
+                fnName = StringTable::get().getEmptyName();
             const InternedString fnNamespace = Compiler::readNameSlot(code + ip + 2);
             const std::uint32_t callKind = code[ip + 4];
             ip += 5;

@@ -25,7 +25,7 @@ echo("postfixed ", isObject(Apple_2), " ", Apple_2.colour);
 $Con::redefineBehavior = "";
 new NoSuchClass(Thing);
 new SimObject(SimObject);
-new SimObject(Copy : Missing);
+new SimObject(Copy : AbsentGoldenSource);
 new SimObject(Copy : Apple);
 echo("copied ", Copy.colour, " ", Copy.size);
 foreach (%x in NoSuchSet) echo("never");
