@@ -347,6 +347,56 @@ bool warnVoidAssignment()
     return !entry || entry->mValue.getBool();
 }
 
+/// Decimal text of value into out (at least 12 bytes); the length.
+std::uint32_t formatDecimal(char* out, std::int32_t value)
+{
+    char digits[12];
+    std::uint32_t count = 0;
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    do
+    {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    std::uint32_t length = 0;
+    if (value < 0)
+        out[length++] = '-';
+    while (count)
+        out[length++] = digits[--count];
+    out[length] = 0;
+    return length;
+}
+
+/// The current text becomes "%d" of value, without going through printf.
+inline void setTextInt(std::int32_t value)
+{
+    char text[12];
+    formatDecimal(text, value);
+    gScriptStringStack.setText(text);
+}
+
+/// The current text becomes "%g" of value. Whole numbers below a million
+/// print the same digits either way, and are by far the most common.
+inline void setTextFloat(double value)
+{
+    if (value > -1e6 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
+        !(value == 0.0 && std::signbit(value)))
+        setTextInt(static_cast<std::int32_t>(value));
+    else
+        gScriptStringStack.setFloat(value);
+}
+
+/// A variable's text; numbers take the fast formatting above.
+inline void setTextOfValue(ScriptValue& value)
+{
+    if (value.getKind() == ScriptValue::KindFloat)
+        setTextFloat(static_cast<double>(value.getFloat()));
+    else if (value.getKind() == ScriptValue::KindInt)
+        setTextInt(static_cast<std::int32_t>(value.getInt()));
+    else
+        gScriptStringStack.setText(value.getText());
+}
+
 /// Both frames a call or declaration opened.
 inline void popFrames()
 {
@@ -1060,7 +1110,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpLoadVariableText:
         {
             VariableEntry* variable = gEvalState.mCurrentVariable;
-            S.setText(variable ? variable->mValue.getText() : "");
+            if (variable)
+                setTextOfValue(variable->mValue);
+            else
+                S.setText("");
             break;
         }
         case OpMarkVariableCopy:
@@ -1167,10 +1220,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             break;
         }
         case OpStoreFieldInt:
-            S.setInt(static_cast<std::uint32_t>(topInt()));
+            setTextInt(static_cast<std::int32_t>(topInt()));
             goto storeField;
         case OpStoreFieldFloat:
-            S.setFloat(topFloat());
+            setTextFloat(topFloat());
             goto storeField;
         case OpStoreFieldText:
         storeField:
@@ -1202,7 +1255,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             break;
         }
         case OpFloatToText:
-            S.setFloat(popFloat());
+            setTextFloat(popFloat());
             break;
         case OpDropFloat:
             --gFloatTop;
@@ -1211,7 +1264,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             pushFloat(static_cast<double>(static_cast<float>(popInt())));
             break;
         case OpIntToText:
-            S.setInt(static_cast<std::uint32_t>(popInt()));
+            setTextInt(static_cast<std::int32_t>(popInt()));
             break;
         case OpDropInt:
             --gIntTop;
@@ -1423,9 +1476,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                         else if (next == OpDropText)
                             ++ip;
                         else if (isFloat)
-                            S.setFloat(value);
+                            setTextFloat(value);
                         else
-                            S.setInt(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+                            setTextInt(static_cast<std::int32_t>(value));
                         break;
                     }
                     }
