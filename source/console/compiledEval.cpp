@@ -16,16 +16,16 @@
 #include "console/codeInstructions.h"
 #include "console/compiler.h"
 #include "console/console.h"
+#include "console/consoleInit.h"
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
-#include "console/scriptValueStack.h"
-#include "console/consoleInit.h"
 #include "console/consoleObject.h"
 #include "console/consoleVariables.h"
+#include "console/scriptValueStack.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
-#include "console/simSet.h"
 #include "console/simObject.h"
+#include "console/simSet.h"
 #include "console/stringStack.h"
 #include "core/strings/frameScratchBuffer.h"
 #include "core/strings/stringFunctions.h"
@@ -163,7 +163,8 @@ VariableEntry* selectVariable(InternedString name)
     else if (VariableTable* frame = innermostFrame())
         entry = frame->find(name);
     if (!entry && gWarnUndefinedScriptVariables)
-        Con::warnLineOfType(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name.c_str());
+        Con::warnLineOfType(ConsoleLogEntry::Script, "Variable referenced before assignment: %s",
+                            name.c_str());
     return entry;
 }
 
@@ -292,11 +293,13 @@ void traceEntry(InternedString package, Namespace* ns, InternedString function, 
                 ScriptValueRef* argv)
 {
     std::int32_t used = 0;
-    auto add = [&](const char* text) {
+    auto add = [&](const char* text)
+    {
         const std::int32_t room = static_cast<std::int32_t>(sizeof(gTraceBuffer)) - used;
         if (room > 1)
         {
-            const std::int32_t n = std::snprintf(gTraceBuffer + used, static_cast<std::size_t>(room), "%s", text);
+            const std::int32_t n =
+                std::snprintf(gTraceBuffer + used, static_cast<std::size_t>(room), "%s", text);
             used += n < room ? n : room - 1;
         }
     };
@@ -324,18 +327,20 @@ void traceEntry(InternedString package, Namespace* ns, InternedString function, 
     Con::printLine("%s", gTraceBuffer);
 }
 
-void traceExit(InternedString package, Namespace* ns, InternedString function)
+/// Typed returns leave the current text untouched, so the returned value
+/// is shown from the result itself.
+void traceExit(InternedString package, Namespace* ns, InternedString function, ScriptValueRef result)
 {
+    const char* returned = result.isNull() ? gScriptStringStack.getText() : result.getText();
     const char* packageOpen = package.isNull() ? "" : "[";
     const char* packageText = package.isNull() ? "" : package.c_str();
     const char* packageClose = package.isNull() ? "" : "]";
     if (ns && !ns->mName.isNull())
         std::snprintf(gTraceBuffer, sizeof(gTraceBuffer), "Leaving %s%s%s%s::%s() - return %s", packageOpen,
-                      packageText, packageClose, ns->mName.c_str(), nameText(function),
-                      gScriptStringStack.getText());
+                      packageText, packageClose, ns->mName.c_str(), nameText(function), returned);
     else
         std::snprintf(gTraceBuffer, sizeof(gTraceBuffer), "Leaving %s%s%s%s() - return %s", packageOpen,
-                      packageText, packageClose, nameText(function), gScriptStringStack.getText());
+                      packageText, packageClose, nameText(function), returned);
     Con::printLine("%s", gTraceBuffer);
 }
 
@@ -352,7 +357,8 @@ std::uint32_t formatDecimal(char* out, std::int32_t value)
 {
     char digits[12];
     std::uint32_t count = 0;
-    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     do
     {
         digits[count++] = static_cast<char>('0' + magnitude % 10);
@@ -506,8 +512,9 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
             {
                 if (strcasecmp(classNameOf(existing), className) != 0)
                 {
-                    Con::errorLine("%s: Cannot re-declare object [%s] with a different class [%s] - was [%s].",
-                                   position, objectName.c_str(), className, classNameOf(existing));
+                    Con::errorLine(
+                        "%s: Cannot re-declare object [%s] with a different class [%s] - was [%s].", position,
+                        objectName.c_str(), className, classNameOf(existing));
                     popFrames();
                     return false;
                 }
@@ -550,7 +557,8 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
                     candidate += Con::getVariableText("$Con::redefineBehaviorPostfix");
                     if (Sim::lookupObject(candidate.c_str()))
                     {
-                        Con::errorLine("%s: Cannot re-declare object with postfix [%s].", position, candidate.c_str());
+                        Con::errorLine("%s: Cannot re-declare object with postfix [%s].", position,
+                                       candidate.c_str());
                         popFrames();
                         return false;
                     }
@@ -843,8 +851,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             }
             if (creationTop >= kMaxObjectNesting)
             {
-                Con::errorLine("%s: object declarations nested deeper than %u.", describePosition(instructionIp),
-                               kMaxObjectNesting);
+                Con::errorLine("%s: object declarations nested deeper than %u.",
+                               describePosition(instructionIp), kMaxObjectNesting);
                 popFrames();
                 ip = fail;
                 break;
@@ -854,8 +862,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             std::uint32_t count = 0;
             ScriptValueRef* args = nullptr;
             gScriptValueStack.getArgcArgv(InternedString(), &count, &args);
-            if (!declareObject(*this, instructionIp, copySource, isDatablock, isInternal, isSingleton, line, count,
-                               args, curNewObject))
+            if (!declareObject(*this, instructionIp, copySource, isDatablock, isInternal, isSingleton, line,
+                               count, args, curNewObject))
                 ip = fail;
             break;
         }
@@ -1157,13 +1165,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             SimSet* set = dynamic_cast<SimSet*>(curObject);
             if (!set)
             {
-                Con::errorLineOfType(ConsoleLogEntry::Script, "%s: Attempt to use -> on non-set %s of class %s.",
-                                     describePosition(instructionIp), nameText(curObject->getName()),
-                                     classNameOf(curObject));
+                Con::errorLineOfType(
+                    ConsoleLogEntry::Script, "%s: Attempt to use -> on non-set %s of class %s.",
+                    describePosition(instructionIp), nameText(curObject->getName()), classNameOf(curObject));
                 pushInt(0);
                 break;
             }
-            SimObject* child = set->findObjectByInternalName(StringTable::get().insert(S.getText()), recursive);
+            SimObject* child =
+                set->findObjectByInternalName(StringTable::get().insert(S.getText()), recursive);
             pushInt(child ? static_cast<std::int64_t>(child->getId()) : 0);
             break;
         }
@@ -1200,11 +1209,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         {
             const char* text;
             if (curObject)
-                text = curObject->getDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
+                text =
+                    curObject->getDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
             else
             {
-                getFieldComponent(prevObject, prevField, gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr,
-                                  curField, componentBuffer, 1024);
+                getFieldComponent(prevObject, prevField,
+                                  gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr, curField,
+                                  componentBuffer, 1024);
                 text = componentBuffer;
             }
             if (op == OpLoadFieldInt)
@@ -1232,15 +1243,16 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                                         S.getText());
             else
             {
-                setFieldComponent(prevObject, prevField, gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr,
-                                  curField);
+                setFieldComponent(prevObject, prevField,
+                                  gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr, curField);
                 prevObject = nullptr;
             }
             break;
 
         // ---- Conversions ------------------------------------------------
         case OpTextToInt:
-            pushInt(static_cast<std::int64_t>(static_cast<std::uint32_t>(std::strtol(S.getText(), nullptr, 10))));
+            pushInt(
+                static_cast<std::int64_t>(static_cast<std::uint32_t>(std::strtol(S.getText(), nullptr, 10))));
             break;
         case OpTextToFloat:
             pushFloat(static_cast<double>(static_cast<float>(std::atof(S.getText()))));
@@ -1358,7 +1370,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             {
                 if (!entry && !noCalls)
                 {
-                    Con::warnLine("%s: Unknown command %s.", describePosition(instructionIp), nameText(fnName));
+                    Con::warnLine("%s: Unknown command %s.", describePosition(instructionIp),
+                                  nameText(fnName));
                     if (isMethod)
                     {
                         SimObject* object = gEvalState.mThisObject;
@@ -1378,8 +1391,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             {
                 ScriptValueRef callResult;
                 if (entry->mFunctionOffset && entry->mCode)
-                    callResult = entry->mCode->execute(entry->mFunctionOffset, fnName, entry->mNamespace, callArgc,
-                                                       callArgv, false, entry->mPackage, -1);
+                    callResult = entry->mCode->execute(entry->mFunctionOffset, fnName, entry->mNamespace,
+                                                       callArgc, callArgv, false, entry->mPackage, -1);
                 S.popFrame();
                 if (next == OpTextToInt)
                 {
@@ -1405,11 +1418,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 const std::int32_t count = static_cast<std::int32_t>(callArgc);
                 if (entry->mToolOnly)
                 {
-                    Con::errorLineOfType(ConsoleLogEntry::Script,
-                                         "%s: %s::%s - attempting to call tools only function from outside of "
-                                         "tools.",
-                                         describePosition(instructionIp), nameText(entry->mNamespace->mName),
-                                         nameText(fnName));
+                    Con::errorLineOfType(
+                        ConsoleLogEntry::Script,
+                        "%s: %s::%s - attempting to call tools only function from outside of "
+                        "tools.",
+                        describePosition(instructionIp), nameText(entry->mNamespace->mName),
+                        nameText(fnName));
                     popFrames();
                     S.setText("");
                 }
@@ -1417,13 +1431,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                          (entry->mMaxArgs && count > entry->mMaxArgs))
                 {
                     const char* position = describePosition(instructionIp);
-                    Con::warnLineOfType(ConsoleLogEntry::Script,
-                                        "%s: %s::%s - wrong number of arguments (got %i, expected min %i and max "
-                                        "%i).",
-                                        position, nameText(entry->mNamespace->mName), nameText(fnName), count,
-                                        entry->mMinArgs, entry->mMaxArgs);
-                    Con::warnLineOfType(ConsoleLogEntry::Script, "%s: usage: %s", describePosition(instructionIp),
-                                        entry->mUsage ? entry->mUsage : "");
+                    Con::warnLineOfType(
+                        ConsoleLogEntry::Script,
+                        "%s: %s::%s - wrong number of arguments (got %i, expected min %i and max "
+                        "%i).",
+                        position, nameText(entry->mNamespace->mName), nameText(fnName), count,
+                        entry->mMinArgs, entry->mMaxArgs);
+                    Con::warnLineOfType(ConsoleLogEntry::Script, "%s: usage: %s",
+                                        describePosition(instructionIp), entry->mUsage ? entry->mUsage : "");
                     popFrames();
                     S.setText("");
                 }
@@ -1669,7 +1684,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 done:
     gEvalState.popFrame();
     if (isCall && gEvalState.mTraceOn)
-        traceExit(thisPackage, thisNamespace, functionName);
+        traceExit(thisPackage, thisNamespace, functionName, result);
     smCurrentBlock = previousBlock;
     if (previousBlock && !previousBlock->name.isNull())
     {

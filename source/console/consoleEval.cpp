@@ -178,10 +178,12 @@ void ScriptCallbackCall::run(Added added, const char* text, std::int32_t value)
     const std::int32_t count = mArgc + (added != Added::None ? 1 : 0);
     if (count > MaxSlots)
     {
-        Con::errorLine("ScriptCallbackCall::run - %s: more than %d arguments", mCallbackName.c_str(), MaxSlots);
+        Con::errorLine("ScriptCallbackCall::run - %s: more than %d arguments", mCallbackName.c_str(),
+                       MaxSlots);
         return;
     }
-    auto fill = [&](ScriptValueRef* slots) {
+    auto fill = [&](ScriptValueRef* slots)
+    {
         slots[0]->setInternedText(mCallbackName.c_str());
         if (mObject)
             slots[1]->setText(mObject->getIdString());

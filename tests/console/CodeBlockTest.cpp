@@ -16,10 +16,7 @@ namespace
 class CodeBlockFile : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Con::initScriptEngine();
-    }
+    void SetUp() override { Con::initScriptEngine(); }
     void TearDown() override { Con::shutdownScriptEngine(); }
 
     static std::vector<std::uint8_t> compile(const char* script)
@@ -99,7 +96,8 @@ TEST_F(CodeBlockFile, RefusesMalformedFiles)
     cases.push_back({"version", wrongVersion, "CodeBlock::readCompiled - test.cs: version 47, expected 48"});
     for (std::size_t cut : {5u, 9u, 20u, 40u})
         if (cut < good.size())
-            cases.push_back({"truncated", std::vector<std::uint8_t>(good.begin(), good.begin() + cut), nullptr});
+            cases.push_back(
+                {"truncated", std::vector<std::uint8_t>(good.begin(), good.begin() + cut), nullptr});
     cases.push_back({"truncated end", std::vector<std::uint8_t>(good.begin(), good.end() - 1), nullptr});
     auto hugeCount = good;
     hugeCount[4] = 0xFF;

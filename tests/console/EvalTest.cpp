@@ -10,10 +10,10 @@
 #include "console/consoleInit.h"
 #include "console/consoleNamespace.h"
 #include "console/scriptValueStack.h"
-#include "console/stringStack.h"
 #include "console/sim.h"
 #include "console/simEvents.h"
 #include "console/simObject.h"
+#include "console/stringStack.h"
 #include "support/logCapture.h"
 
 #include <atomic>
@@ -151,12 +151,14 @@ TEST_F(Eval, WorkerThreadCallWaitsForTheMainThread)
     Con::evaluateText("function twice(%a) { return %a * 2; }");
     std::atomic<bool> done{false};
     std::string result;
-    std::thread worker([&] {
-        const char* argv[] = {"twice", "21"};
-        ScriptValueRef value = Con::executeFunctionTexts(2, argv);
-        result = value.isNull() ? "<null>" : value.getText();
-        done = true;
-    });
+    std::thread worker(
+        [&]
+        {
+            const char* argv[] = {"twice", "21"};
+            ScriptValueRef value = Con::executeFunctionTexts(2, argv);
+            result = value.isNull() ? "<null>" : value.getText();
+            done = true;
+        });
     // The worker cannot finish before the main thread has run its event.
     while (!done)
     {
@@ -181,7 +183,8 @@ TEST_F(Eval, MethodCallsFromEngineSeeThisAsId)
 
 TEST_F(Eval, CallbacksPassTheirArguments)
 {
-    Con::evaluateText("function onPing(%v) { $pinged = %v; } function SimObject::onPoke(%this, %t) { $poked = %t; }");
+    Con::evaluateText(
+        "function onPing(%v) { $pinged = %v; } function SimObject::onPoke(%this, %t) { $poked = %t; }");
     ScriptCallbackCall ping(nullptr, StringTable::get().insert("onPing"));
     ping.invokeWithInt(7);
     EXPECT_EQ(global("$pinged"), "7");
