@@ -207,11 +207,10 @@ void CodeBlock::addToList()
     {
         if (*walk != this && (*walk)->name == name)
         {
+            // It lives on for the functions defined from it, but is no longer findable.
             CodeBlock* older = *walk;
             *walk = older->nextFile;
             older->nextFile = nullptr;
-            // It lives on for the functions defined from it, but is no longer findable.
-            older->name = InternedString();
             break;
         }
     }

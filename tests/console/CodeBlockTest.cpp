@@ -1,10 +1,12 @@
 // Code blocks: the ".dso" round trip, refusal of malformed files, lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "console/codeBlock.h"
+#include "console/codeInstructions.h"
 #include "console/consoleEval.h"
 #include "console/consoleInit.h"
 #include "console/consoleNamespace.h"
@@ -149,4 +151,49 @@ TEST_F(CodeBlockFile, ArgumentNamesText)
     ASSERT_TRUE(two && none);
     EXPECT_STREQ(two->mCode->getArgumentNamesText(two->mFunctionOffset).c_str(), "string a, string b");
     EXPECT_STREQ(none->mCode->getArgumentNamesText(none->mFunctionOffset).c_str(), "");
+}
+
+TEST_F(CodeBlockFile, LargeWordsTakeFiveBytes)
+{
+    const std::vector<std::uint8_t> bytes = compile("$a = 254; $b = 255; $c = 256;");
+    auto contains = [&](std::vector<std::uint8_t> pattern)
+    { return std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end()) != bytes.end(); };
+    EXPECT_TRUE(contains({72, 0xFE}));
+    EXPECT_TRUE(contains({72, 0xFF, 0xFF, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(contains({72, 0xFF, 0x00, 0x01, 0x00, 0x00}));
+}
+
+TEST_F(CodeBlockFile, BreakListAlternatesSkipsAndRuns)
+{
+    CodeBlock block;
+    block.codeSize = 4;
+    block.lineBreakPairCount = 4;
+    block.code = new std::uint32_t[4 + 8]{OpPushInt, 1, OpDropInt, OpReturnNothing, 3, 0, 4, 0, 4, 2, 7, 3};
+    block.lineBreakPairs = block.code + 4;
+    block.buildBreakList();
+    ASSERT_EQ(block.breakListSize, 6u);
+    const std::vector<std::uint32_t> list(block.breakList, block.breakList + block.breakListSize);
+    EXPECT_EQ(list, (std::vector<std::uint32_t>{2, 2, 0xFFFFFFFF, 1, 2, 1}));
+    std::uint32_t line = 0, opcode = 0;
+    block.findLineBreak(2, line, opcode);
+    EXPECT_EQ(line, 4u);
+    EXPECT_EQ(opcode, static_cast<std::uint32_t>(OpDropInt));
+    EXPECT_TRUE(block.setBreakpoint(7));
+    EXPECT_EQ(block.code[3], static_cast<std::uint32_t>(OpBreakpoint));
+    block.clearBreakpoint(7);
+    EXPECT_EQ(block.code[3], static_cast<std::uint32_t>(OpReturnNothing));
+    EXPECT_EQ(block.findFirstBreakLine(5), 7u);
+    EXPECT_EQ(block.findFirstBreakLine(8), 0u);
+}
+
+TEST_F(CodeBlockFile, SameNameReplacesTheListedBlock)
+{
+    Con::evaluateText("function fromFirst() { return \"first\"; }", false, "same.cs");
+    CodeBlock* first = CodeBlock::find(StringTable::get().insert("same.cs", true));
+    ASSERT_NE(first, nullptr);
+    Con::evaluateText("function fromSecond() { return \"second\"; }", false, "same.cs");
+    CodeBlock* second = CodeBlock::find(StringTable::get().insert("same.cs", true));
+    EXPECT_NE(second, first);
+    Con::evaluateText("$both = fromFirst() @ fromSecond();");
+    EXPECT_EQ(global("$both"), "firstsecond");
 }
