@@ -3,6 +3,7 @@
 
 #include "console/codeBlock.h"
 #include "console/console.h"
+#include "console/consoleEval.h"
 #include "console/consoleNamespace.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
@@ -132,6 +133,7 @@ void initScriptEngine()
         "If true, a warning will be displayed in the console whenever a undefined variable is used in "
         "script.\n@ingroup Console\n");
     initInstantGroup();
+    getConsoleInputSignal().subscribe(ConsoleInputSignal::DelegateSig(postConsoleInput), 0.5f);
     addVariable(
         "$Con::objectCopyFailures", TypeS32, &gObjectCopyFailures,
         "If greater than zero then it counts the number of object creation failures based on a missing "
@@ -141,6 +143,7 @@ void initScriptEngine()
 void shutdownScriptEngine()
 {
     gStarted = false;
+    getConsoleInputSignal().removeDelegate(ConsoleInputSignal::DelegateSig(postConsoleInput));
     Namespace::shutdown();
 }
 } // namespace Con

@@ -2,6 +2,7 @@
 // helpers, and the script engine's start-up registration.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "console/codeBlock.h"
@@ -210,4 +211,26 @@ TEST_F(Eval, ValueMarshalling)
     EXPECT_EQ(consoleValueToInt(ScriptValueRef()), 0);
     EXPECT_STREQ(consoleValueToText(ScriptValueRef()), "");
     EXPECT_STREQ(consoleValueToText(ScriptValueRef(&value)), "-2.5");
+}
+
+namespace
+{
+void evalNative(SimObject*, std::int32_t, ScriptValueRef* argv)
+{
+    Con::evaluateText(argv[1].getText());
+}
+} // namespace
+
+TEST_F(Eval, ConsoleInputRunsOnTheMainThreadsQueue)
+{
+    Con::addCommand(nullptr, "eval", evalNative, "(text)", 2, 2);
+    const char line[] = "$fromConsole = 5;";
+    char* owned = new char[sizeof(line)];
+    std::memcpy(owned, line, sizeof(line));
+    RawData data(owned, sizeof(line) - 1, true);
+    triggerConsoleInput(data);
+    EXPECT_EQ(data.data, nullptr);
+    EXPECT_EQ(global("$fromConsole"), "");
+    Sim::advanceTime(1);
+    EXPECT_EQ(global("$fromConsole"), "5");
 }
