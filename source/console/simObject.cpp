@@ -673,7 +673,7 @@ void SimObject::linkNamespaces()
         Namespace* superNs = Namespace::find(mSuperClassName);
         Namespace* root = superNs->getPackageRoot();
         if (!root->mParent)
-            superNs->linkToParent(parent);
+            (void)superNs->linkToParent(parent); // a refusal prints its own error
         else
         {
             // Already linked by another object: count this one on every
@@ -714,14 +714,14 @@ void SimObject::unlinkNamespaces()
         {
             Namespace* next = walk->mParent;
             if (walk->mPackage.isNull())
-                walk->unlinkClass(nullptr);
+                (void)walk->unlinkClass(nullptr); // never refused without a parent to check
             walk = next;
         }
     }
     if (!mClassName.isNull() && *mClassName.c_str())
-        Namespace::find(mClassName)->unlinkClass(nullptr);
+        (void)Namespace::find(mClassName)->unlinkClass(nullptr);
     if (!mObjectName.isNull())
-        mNameSpace->unlinkClass(nullptr);
+        (void)mNameSpace->unlinkClass(nullptr);
     mNameSpace = nullptr;
 }
 

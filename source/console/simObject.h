@@ -17,6 +17,7 @@
 #include "console/sim.h"
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
+#include "persistence/vrix/vrixCallbacks.h"
 
 class Namespace;
 class SimFieldDictionary;
@@ -28,7 +29,7 @@ class Stream;
 
 using SimObjectId = std::uint32_t;
 
-class SimObject : public ConsoleObject
+class SimObject : public ConsoleObject, public VrixCallbacks
 {
 public:
     static ConcreteClassRep<SimObject> sClassRep;
@@ -81,9 +82,9 @@ public:
 
     /// Registers the object: id (the forced one, or the next ordinary one when
     /// it has none), the id and name tables, then onAdd. False when onAdd refuses.
-    bool addToSim();
-    bool addToSim(SimObjectId id);
-    bool addToSim(const char* name);
+    [[nodiscard]] bool addToSim();
+    [[nodiscard]] bool addToSim(SimObjectId id);
+    [[nodiscard]] bool addToSim(const char* name);
     /// Leaves the simulation: onRemove, watches dropped, group left, watchers
     /// told, references cleared, tables left, pending events cancelled.
     void removeFromSim();
