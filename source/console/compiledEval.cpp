@@ -1340,6 +1340,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             gScriptValueStack.getArgcArgv(fnName, &callArgc, &callArgv);
 
             SimObject* savedThis = gEvalState.mThisObject;
+            std::int32_t routing = -1;
             const bool isMethod = callKind == static_cast<std::uint32_t>(CallKind::OnObject);
             if (callKind == static_cast<std::uint32_t>(CallKind::Plain))
             {
@@ -1359,6 +1360,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     break;
                 }
                 gEvalState.mThisObject = object;
+                // An object may route methods itself (-2); no class of this
+                // build takes such calls, so they answer the empty text.
+                object->handlesScriptMethod(fnName.c_str(), &routing);
                 Namespace* objectNs = object->getNamespace();
                 entry = objectNs ? objectNs->findEntry(fnName) : nullptr;
             }
@@ -1368,7 +1372,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
             if (!entry || noCalls)
             {
-                if (!entry && !noCalls)
+                if (!entry && !noCalls && routing != -2)
                 {
                     Con::warnLine("%s: Unknown command %s.", describePosition(instructionIp),
                                   nameText(fnName));
