@@ -10,6 +10,9 @@
 #include "console/consoleEval.h"
 #include "console/consoleInit.h"
 #include "console/consoleNamespace.h"
+#include "core/fileSystemFunctions.h"
+#include "core/memVolume.h"
+#include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
 #include "support/logCapture.h"
 
@@ -196,4 +199,34 @@ TEST_F(CodeBlockFile, SameNameReplacesTheListedBlock)
     EXPECT_NE(second, first);
     Con::evaluateText("$both = fromFirst() @ fromSecond();");
     EXPECT_EQ(global("$both"), "firstsecond");
+}
+
+TEST_F(CodeBlockFile, CompileToFileAndReadBack)
+{
+    using namespace Quenor;
+    FS::FileSystemRef volume(new Mem::MemFileSystem(String("dsotest:/")));
+    ASSERT_TRUE(FS::mount(String("dsotest"), volume));
+    {
+        CodeBlock compiler;
+        EXPECT_TRUE(
+            compiler.compile("dsotest:/prog.cs.dso", StringTable::get().insert("prog.cs", true), kProgram));
+        test::LogCapture log;
+        CodeBlock broken;
+        EXPECT_FALSE(broken.compile("dsotest:/broken.cs.dso", StringTable::get().insert("broken.cs", true),
+                                    "function ( {"));
+        EXPECT_FALSE(FS::isFile(Path("dsotest:/broken.cs.dso")));
+    }
+    FileStream* stream = FileStream::createAndOpen(String("dsotest:/prog.cs.dso"), FS::AccessMode::Read);
+    ASSERT_NE(stream, nullptr);
+    std::uint32_t version = 0;
+    ASSERT_TRUE(stream->read(&version));
+    EXPECT_EQ(version, CodeBlock::kVersion);
+    CodeBlock* block = new CodeBlock();
+    ASSERT_TRUE(block->readCompiled(StringTable::get().insert("prog.cs", true), *stream));
+    delete stream;
+    EXPECT_EQ(CodeBlock::find(StringTable::get().insert("prog.cs", true)), block);
+    block->execute(0, block->name, nullptr, 0, nullptr, false, InternedString(), -1);
+    EXPECT_EQ(global("$r"), "42");
+    EXPECT_EQ(global("$s"), "a-b-c-");
+    FS::unmount(String("dsotest"));
 }
