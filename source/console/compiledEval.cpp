@@ -764,7 +764,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     smCurrentBlock = this;
     static const InternedString sConFile = StringTable::get().insert("$Con::File");
     static const InternedString sConRoot = StringTable::get().insert("$Con::Root");
-    if (!name.isNull())
+    // A call within the same block leaves both names as they are: the
+    // common case of script calling script costs no variable stores.
+    if (!name.isNull() && previousBlock != this)
     {
         gEvalState.getGlobals().setVariable(sConFile, name.c_str());
         gEvalState.getGlobals().setVariable(sConRoot, nameText(modPath));
@@ -1690,7 +1692,7 @@ done:
     if (isCall && gEvalState.mTraceOn)
         traceExit(thisPackage, thisNamespace, functionName, result);
     smCurrentBlock = previousBlock;
-    if (previousBlock && !previousBlock->name.isNull())
+    if (previousBlock && previousBlock != this && !previousBlock->name.isNull())
     {
         gEvalState.getGlobals().setVariable(sConFile, previousBlock->name.c_str());
         gEvalState.getGlobals().setVariable(sConRoot, nameText(previousBlock->modPath));

@@ -195,3 +195,10 @@ TEST_F(Interpreter, ConstantsRefuseStores)
     EXPECT_EQ(global("$FixedFive"), "5");
     EXPECT_TRUE(log.contains("Cannot assign value to constant '$FixedFive'."));
 }
+
+TEST_F(Interpreter, RunningFileIsPublished)
+{
+    Con::evaluateText("function whereAmI() { return $Con::File; }", false, "mods/where.cs");
+    Con::evaluateText("$w = whereAmI() @ \"|\" @ $Con::File @ \"|\" @ $Con::Root;", false, "other/caller.cs");
+    EXPECT_EQ(global("$w"), "mods/where.cs|other/caller.cs|other");
+}
