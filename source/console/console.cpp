@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/consoleConstructor.h"
+#include "console/consolePaths.h"
 #include "platform/consoleLogFile.h"
 #include "platform/platformTime.h"
 #include "platform/threads/mutex.h"
@@ -15,7 +16,6 @@
 namespace
 {
 constexpr std::size_t kPrintBufferSize = 8192;
-constexpr const char* kLogFileName = "console.log";
 
 // Output is accepted while gActive is set; gPrinting is held by the one print
 // that runs. Kept apart so that a shutdown during a print on another thread is
@@ -44,8 +44,6 @@ ConsoleLogFile gLogFile;
 std::vector<ConsoleLogEntry> gLog;
 bool gLogLocked = false;
 
-std::string gUserDataPathOverride;
-
 std::uint32_t timestampOrigin()
 {
     // Taken on the first time-stamped message; function statics initialise
@@ -58,7 +56,7 @@ std::uint32_t timestampOrigin()
 // fit the buffer.
 bool logFilePath(char* buffer, std::size_t size)
 {
-    const int written = std::snprintf(buffer, size, "%s%s", Con::getUserDataPath(), kLogFileName);
+    const int written = std::snprintf(buffer, size, "%s", Con::getUserLogFile().c_str());
     return written >= 0 && static_cast<std::size_t>(written) < size;
 }
 
@@ -333,20 +331,6 @@ std::int32_t getPrintLevel()
 void setPrintLevel(std::int32_t level)
 {
     gPrintLevel = level;
-}
-
-// ---- User data folder ---------------------------------------------------------
-
-void setUserDataPathOverride(const char* folder)
-{
-    gUserDataPathOverride = folder != nullptr ? folder : "";
-    if (!gUserDataPathOverride.empty() && gUserDataPathOverride.back() != '/')
-        gUserDataPathOverride += '/';
-}
-
-const char* getUserDataPath()
-{
-    return gUserDataPathOverride.c_str();
 }
 } // namespace Con
 

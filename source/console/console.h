@@ -107,12 +107,4 @@ void setUseTimestamp(bool enabled);
 /// Kept for scripts that set it; it has no effect.
 std::int32_t getPrintLevel();
 void setPrintLevel(std::int32_t level);
-
-// ---- User data folder -----------------------------------------------------
-
-/// Uses folder as the user data folder. Call before the folder is first used.
-void setUserDataPathOverride(const char* folder);
-/// The folder the player's files go to, ending with a separator; the empty
-/// text means the current directory. The override when one is set.
-const char* getUserDataPath();
 } // namespace Con

@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "console/console.h"
+#include "console/consoleConstructor.h"
+#include "console/consoleInternal.h"
+#include "console/consoleVariables.h"
 #include "core/strings/stringFunctions.h"
 #include "core/strings/unicode.h"
 
@@ -142,6 +146,11 @@ bool PlatformAssert::reportAssert(AssertType type, const char* file, std::int32_
         return false;
     }
 
+    // Unattended runs set this so that a broken invariant ends the run
+    // instead of waiting on a box.
+    if (Con::getVariableBool("$FP::DisableAsserts", false))
+        Platform::exitProcess(1);
+
     char title[2048];
     (void)formatToBuffer(title, sizeof(title), "%s: (%s @ %ld)", typeName, file, long(line));
     char shortTitle[MaxTitleUnits * 3 + 4];
@@ -234,3 +243,27 @@ void exitProcess(std::int32_t code)
     std::exit(code);
 }
 } // namespace Platform
+
+namespace
+{
+// A condition holds when it reads "true" in any case or as a non-zero
+// number; NaN is non-zero.
+bool assertConditionHolds(const char* text)
+{
+    if (strcasecmp(text, "true") == 0)
+        return true;
+    const double value = std::strtod(text, nullptr);
+    return value != 0.0;
+}
+} // namespace
+
+ConsoleFunction(Assert, void, 3, 3,
+                "(condition, message)Raises a fatal assertion with the message unless the condition is true.\n"
+                "@ingroup Debugging")
+{
+    if (argc < 3 || assertConditionHolds(argv[1].getText()))
+        return;
+    // The reported place is the script function itself.
+    if (platformAssert(PlatformAssert::FatalISV, __FILE__, 191, argv[2].getText()))
+        Platform::debugBreak();
+}

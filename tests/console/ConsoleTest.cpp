@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/consolePaths.h"
 #include "support/logCapture.h"
 
 namespace
@@ -92,13 +93,13 @@ protected:
                   (std::string("quenor-console-") + info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(mFolder);
         std::filesystem::create_directories(mFolder);
-        Con::setUserDataPathOverride(mFolder.c_str());
+        Con::setUserDataPathForTesting(mFolder.c_str());
     }
 
     void TearDown() override
     {
         Con::setLogMode(0);
-        Con::setUserDataPathOverride("");
+        Con::setUserDataPathForTesting("");
         std::filesystem::remove_all(mFolder);
     }
 
@@ -253,7 +254,7 @@ TEST(Console, TwoThreadsPrintingAtOnceCorruptNothing)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("quenor-console-threads-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    Con::setUserDataPathOverride(folder.c_str());
+    Con::setUserDataPathForTesting(folder.c_str());
 
     test::LogCapture log;
     Con::addConsumer(consumer);
@@ -293,7 +294,7 @@ TEST(Console, TwoThreadsPrintingAtOnceCorruptNothing)
     ASSERT_TRUE(takeHeader(file, pos)) << file.substr(0, 80);
     EXPECT_EQ(file.substr(pos), expectedFile);
 
-    Con::setUserDataPathOverride("");
+    Con::setUserDataPathForTesting("");
     std::filesystem::remove_all(folder);
 }
 
@@ -380,7 +381,7 @@ TEST_F(ConsoleLogFileTest, LinesAreLoggedWhenTheLogBufferIsOffButTheModeIsSet)
 
 TEST_F(ConsoleLogFileTest, UnwritableFolderLosesTheLinesQuietly)
 {
-    Con::setUserDataPathOverride((mFolder / "missing").c_str());
+    Con::setUserDataPathForTesting((mFolder / "missing").c_str());
     Con::setLogMode(1);
     Con::printLine("lost");
     EXPECT_TRUE(mLog.contains("lost"));

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/platformAssert.h"
+#include "console/consoleVariables.h"
+#include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 
 namespace
@@ -245,4 +247,52 @@ TEST(Platform, DebugBreakWithoutDebuggerReturns)
         GTEST_SKIP() << "running under a debugger";
     Platform::debugBreak();
     SUCCEED();
+}
+
+TEST(PlatformAssertDeathTest, DisableAssertsEndsWithoutABox)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ScriptedAsserts asserts(PlatformAssert::Answer::Ignore);
+            Con::setVariableText("$FP::DisableAsserts", "1");
+            platformAssert(PlatformAssert::Fatal, "z.cpp", 3, "stop");
+            // Reached only when the variable was not honoured.
+            std::_Exit(gShown.empty() ? 3 : 4);
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+TEST(PlatformAssert, DisableAssertsLeavesWarningsAlone)
+{
+    ScriptedAsserts asserts(PlatformAssert::Answer::Ignore);
+    Con::setVariableText("$FP::DisableAsserts", "1");
+    EXPECT_FALSE(platformAssert(PlatformAssert::Warning, "w.cpp", 2, "note"));
+    Con::setVariableText("$FP::DisableAsserts", "0");
+    EXPECT_TRUE(gShown.empty());
+}
+
+TEST(PlatformAssert, ScriptAssertRaisesOnlyForAFalseCondition)
+{
+    struct Case
+    {
+        const char* condition;
+        bool raises;
+    };
+    const Case cases[] = {
+        {"true", false}, {"TRUE", false}, {"1", false}, {"-0.5", false}, {"nan", false},
+        {"0", true},     {"", true},      {"false", true}, {"abc", true}, {"0.0", true},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptedAsserts asserts(PlatformAssert::Answer::Ignore);
+        test::callVoidFunction("Assert", {c.condition, "script check"});
+        ASSERT_EQ(gShown.size(), c.raises ? 1u : 0u) << "condition '" << c.condition << "'";
+        if (c.raises)
+        {
+            EXPECT_EQ(gShown[0].message, "script check");
+            EXPECT_NE(gShown[0].title.find("Fatal-ISV: ("), std::string::npos);
+            EXPECT_NE(gShown[0].title.find(" @ 191)"), std::string::npos);
+        }
+    }
 }

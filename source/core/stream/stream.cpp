@@ -1,5 +1,6 @@
 // The stream encodings, all built on the read and write slots.
 #include "core/stream/stream.h"
+#include "core/util/netAddress.h"
 
 #include <cstring>
 #include <memory>
@@ -167,6 +168,30 @@ InternedString Stream::readSTString(bool caseSensitive)
 }
 
 // ---- Colours ------------------------------------------------------------
+
+bool Stream::writeNetAddress(const NetAddress& address)
+{
+    bool ok = write(address.type) && write(address.port);
+    for (std::uint8_t byte : address.ip)
+        ok = ok && write(byte);
+    for (std::uint8_t byte : address.node)
+        ok = ok && write(byte);
+    return ok;
+}
+
+bool Stream::readNetAddress(NetAddress* address)
+{
+    // Read into a copy so a short stream leaves the caller's address as it was.
+    NetAddress result = {};
+    bool ok = read(&result.type) && read(&result.port);
+    for (std::uint8_t& byte : result.ip)
+        ok = ok && read(&byte);
+    for (std::uint8_t& byte : result.node)
+        ok = ok && read(&byte);
+    if (ok)
+        *address = result;
+    return ok;
+}
 
 bool Stream::writeColorI(const ColorI& color)
 {

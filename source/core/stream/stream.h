@@ -12,6 +12,7 @@
 class String;
 struct RawData;
 struct ColorI;
+struct NetAddress;
 struct ColorF;
 
 /// Streams report failures through their results and their status; nothing
@@ -122,6 +123,11 @@ public:
     /// As ColorI, each channel scaled to 0-255 on writing and back on reading.
     bool writeColorF(const ColorF& color);
     [[nodiscard]] bool readColorF(ColorF* color);
+
+    /// The 32-bit type, the 16-bit port, then the four address bytes and the
+    /// six node bytes. True when every transfer succeeded.
+    bool writeNetAddress(const NetAddress& address);
+    [[nodiscard]] bool readNetAddress(NetAddress* address);
 
     /// A 32-bit size, then the bytes.
     bool writeRawData(const RawData& data);

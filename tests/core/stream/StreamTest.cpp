@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/stream/memStream.h"
+#include "core/util/netAddress.h"
 #include "core/util/rawData.h"
 #include "core/util/str.h"
 #include "math/mColor.h"
@@ -328,4 +329,32 @@ TEST(Stream, CopyFromTakesTheRestOfAnotherStream)
     MemStream tooSmall(sizeof(small), small);
     ASSERT_TRUE(from.setPosition(0));
     EXPECT_FALSE(tooSmall.copyFrom(&from));
+}
+
+TEST(Stream, NetAddressIsTypePortThenAddressAndNodeBytes)
+{
+    NetAddress address;
+    address.type = 0;
+    const std::uint8_t ip[4] = {1, 2, 3, 4};
+    const std::uint8_t node[6] = {9, 8, 7, 6, 5, 4};
+    std::memcpy(address.ip, ip, 4);
+    std::memcpy(address.node, node, 6);
+    address.port = 28000;
+
+    MemStream out(64);
+    ASSERT_TRUE(out.writeNetAddress(address));
+    const std::vector<std::uint8_t> expected = {0, 0, 0, 0, 0x60, 0x6D, 1, 2, 3, 4, 9, 8, 7, 6, 5, 4};
+    EXPECT_EQ(bytesOf(out), expected);
+
+    ASSERT_TRUE(out.setPosition(0));
+    NetAddress back;
+    ASSERT_TRUE(out.readNetAddress(&back));
+    EXPECT_EQ(back, address);
+
+    // A truncated address fails and leaves the destination as it was.
+    Input in(std::vector<std::uint8_t>(expected.begin(), expected.end() - 1));
+    NetAddress untouched;
+    untouched.port = 7;
+    EXPECT_FALSE(in.stream.readNetAddress(&untouched));
+    EXPECT_EQ(untouched.port, 7);
 }

@@ -1,0 +1,84 @@
+// Calls a registered native script function directly, as the interpreter
+// would after its argument check: argument 0 is the function's name.
+#pragma once
+
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/codeBlock.h"
+#include "console/consoleConstructor.h"
+#include "console/consoleInternal.h"
+#include "console/consoleNamespace.h"
+
+namespace test
+{
+inline ConsoleConstructor* findConsoleFunction(const char* name)
+{
+    for (ConsoleConstructor* walk = ConsoleConstructor::getFirst(); walk; walk = walk->mNext)
+        if (!walk->mClassName && walk->mFuncName && std::strcmp(walk->mFuncName, name) == 0)
+            return walk;
+    return nullptr;
+}
+
+class ScriptArgs
+{
+public:
+    ScriptArgs(const char* name, std::initializer_list<const char*> args)
+    {
+        mCells.reset(new ScriptValue[args.size() + 1]);
+        mCells[0].setText(name);
+        std::size_t i = 1;
+        for (const char* arg : args)
+            mCells[i++].setText(arg);
+        for (std::size_t j = 0; j <= args.size(); ++j)
+            mRefs.emplace_back(&mCells[j]);
+    }
+    std::int32_t argc() const { return static_cast<std::int32_t>(mRefs.size()); }
+    ScriptValueRef* argv() { return mRefs.data(); }
+
+private:
+    std::unique_ptr<ScriptValue[]> mCells;
+    std::vector<ScriptValueRef> mRefs;
+};
+
+/// Makes the global namespace and lets script functions reach their code.
+inline void startScriptEngine()
+{
+    Namespace::init();
+    CodeBlock::installFunctionCalls();
+}
+
+/// Releases the script functions' code blocks.
+inline void stopScriptEngine()
+{
+    Namespace::shutdown();
+}
+
+inline std::string callText(const char* name, std::initializer_list<const char*> args)
+{
+    ConsoleConstructor* record = findConsoleFunction(name);
+    if (!record || !record->mStringCallback)
+        return "<no such function>";
+    ScriptArgs call(name, args);
+    const char* result = record->mStringCallback(nullptr, call.argc(), call.argv());
+    return result ? result : "<null>";
+}
+
+inline bool callBool(const char* name, std::initializer_list<const char*> args)
+{
+    ConsoleConstructor* record = findConsoleFunction(name);
+    ScriptArgs call(name, args);
+    return record && record->mBoolCallback && record->mBoolCallback(nullptr, call.argc(), call.argv());
+}
+
+inline void callVoid(const char* name, std::initializer_list<const char*> args)
+{
+    ConsoleConstructor* record = findConsoleFunction(name);
+    ScriptArgs call(name, args);
+    if (record && record->mVoidCallback)
+        record->mVoidCallback(nullptr, call.argc(), call.argv());
+}
+} // namespace test
