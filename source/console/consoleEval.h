@@ -22,8 +22,6 @@ ScriptValueRef evaluateText(const char* text, bool echo = false, const char* fil
 /// Formats into a 4,096-byte buffer (cut when longer) and evaluates it.
 ScriptValueRef evaluateFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool functionExists(const char* name);
-/// Null: the global namespace; otherwise the namespace of that name (made when absent).
-Namespace* findNamespace(const char* name);
 bool linkNamespaces(const char* parent, const char* child);
 bool classLinkNamespaces(Namespace* parent, Namespace* child);
 /// Separately allocated copies of the argument texts; free with freeArgvTexts.

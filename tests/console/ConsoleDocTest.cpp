@@ -11,7 +11,7 @@
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
 #include "console/simObject.h"
-#include "consoleFunctionCall.h"
+#include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 
 namespace

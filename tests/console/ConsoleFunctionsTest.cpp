@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "console/consolePaths.h"
-#include "consoleFunctionCall.h"
+#include "support/consoleFunctionCall.h"
 #include "platform/platformPaths.h"
 #include "support/logCapture.h"
 

@@ -10,7 +10,7 @@
 #include "console/consoleEval.h"
 #include "console/consoleNamespace.h"
 #include "console/consolePaths.h"
-#include "consoleFunctionCall.h"
+#include "support/consoleFunctionCall.h"
 #include "platform/platformPaths.h"
 #include "support/logCapture.h"
 

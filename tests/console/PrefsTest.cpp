@@ -12,7 +12,7 @@
 #include "console/consoleNamespace.h"
 #include "console/consolePaths.h"
 #include "console/consolePrefs.h"
-#include "consoleFunctionCall.h"
+#include "support/consoleFunctionCall.h"
 #include "core/stream/memStream.h"
 #include "core/strings/stringTable.h"
 #include "support/logCapture.h"

@@ -4,7 +4,7 @@
 #include "console/consoleEval.h"
 #include "console/consoleNamespace.h"
 #include "console/scriptBridgeTest.h"
-#include "consoleFunctionCall.h"
+#include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 
 TEST(ScriptBridge, ResultCodeFromArgumentsAndCallback)

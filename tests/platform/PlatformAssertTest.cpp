@@ -286,7 +286,7 @@ TEST(PlatformAssert, ScriptAssertRaisesOnlyForAFalseCondition)
     for (const Case& c : cases)
     {
         ScriptedAsserts asserts(PlatformAssert::Answer::Ignore);
-        test::callVoidFunction("Assert", {c.condition, "script check"});
+        test::callVoid("Assert", {c.condition, "script check"});
         ASSERT_EQ(gShown.size(), c.raises ? 1u : 0u) << "condition '" << c.condition << "'";
         if (c.raises)
         {

@@ -1,22 +1,27 @@
-// Calls a registered native script function straight through its record, for
-// tests of script functions that need no interpreter.
+// Calls a registered native script function straight through its record, as
+// the interpreter would after its argument check (argument 0 is the
+// function's name), for tests that need no script text.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "console/codeBlock.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
+#include "console/consoleNamespace.h"
 
 namespace test
 {
 /// The record of a global script function (className null) or method.
-inline const ConsoleConstructor* findConsoleFunction(const char* name, const char* className = nullptr)
+inline ConsoleConstructor* findConsoleFunction(const char* name, const char* className = nullptr)
 {
-    for (const ConsoleConstructor* record = ConsoleConstructor::getFirst(); record; record = record->mNext)
+    for (ConsoleConstructor* record = ConsoleConstructor::getFirst(); record; record = record->mNext)
     {
         if (record->mGroup || record->mNamespaceUsage || record->mScriptCallback || !record->mFuncName)
             continue;
@@ -29,34 +34,65 @@ inline const ConsoleConstructor* findConsoleFunction(const char* name, const cha
     return nullptr;
 }
 
-/// Argument cells as a script call passes them: argument 0 is the function name.
-class ConsoleArgs
+/// Argument cells of one call: the function name, then the texts.
+class ScriptArgs
 {
 public:
-    ConsoleArgs(const char* name, std::initializer_list<const char*> args) : mValues(args.size() + 1)
+    ScriptArgs(const char* name, std::initializer_list<const char*> args)
     {
-        mValues[0].setText(name);
+        mCells.reset(new ScriptValue[args.size() + 1]);
+        mCells[0].setText(name);
         std::size_t i = 1;
         for (const char* arg : args)
-            mValues[i++].setText(arg);
-        for (ScriptValue& value : mValues)
-            mRefs.emplace_back(&value);
+            mCells[i++].setText(arg);
+        for (std::size_t j = 0; j <= args.size(); ++j)
+            mRefs.emplace_back(&mCells[j]);
     }
     std::int32_t argc() const { return static_cast<std::int32_t>(mRefs.size()); }
     ScriptValueRef* argv() { return mRefs.data(); }
 
 private:
-    std::vector<ScriptValue> mValues;
+    std::unique_ptr<ScriptValue[]> mCells;
     std::vector<ScriptValueRef> mRefs;
 };
 
-/// Runs a void global script function with text arguments.
-inline void callVoidFunction(const char* name, std::initializer_list<const char*> args)
+/// Makes the global namespace and lets script functions reach their code.
+inline void startScriptEngine()
 {
-    const ConsoleConstructor* record = findConsoleFunction(name);
+    Namespace::init();
+    CodeBlock::installFunctionCalls();
+}
+
+/// Releases the script functions' code blocks.
+inline void stopScriptEngine()
+{
+    Namespace::shutdown();
+}
+
+inline std::string callText(const char* name, std::initializer_list<const char*> args)
+{
+    ConsoleConstructor* record = findConsoleFunction(name);
+    if (!record || !record->mStringCallback)
+        return "<no such function>";
+    ScriptArgs call(name, args);
+    const char* result = record->mStringCallback(nullptr, call.argc(), call.argv());
+    return result ? result : "<null>";
+}
+
+inline bool callBool(const char* name, std::initializer_list<const char*> args)
+{
+    ConsoleConstructor* record = findConsoleFunction(name);
+    ScriptArgs call(name, args);
+    return record && record->mBoolCallback && record->mBoolCallback(nullptr, call.argc(), call.argv());
+}
+
+/// Runs a void function; a missing function fails the test.
+inline void callVoid(const char* name, std::initializer_list<const char*> args)
+{
+    ConsoleConstructor* record = findConsoleFunction(name);
     ASSERT_NE(record, nullptr) << name;
     ASSERT_NE(record->mVoidCallback, nullptr) << name;
-    ConsoleArgs call(name, args);
+    ScriptArgs call(name, args);
     record->mVoidCallback(nullptr, call.argc(), call.argv());
 }
 } // namespace test
