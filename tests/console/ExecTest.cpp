@@ -134,6 +134,14 @@ TEST_F(Exec, ANewerSourceIsCompiledAgain)
     EXPECT_EQ(var("$value"), "second");
 }
 
+TEST_F(Exec, RootedNamesCompileBesideTheirScript)
+{
+    write("top.cs", kFirst);
+    EXPECT_EQ(exec("game:/top.cs"), "1");
+    EXPECT_EQ(var("$value"), "first");
+    EXPECT_TRUE(fs::exists(root / "top.cs.dso"));
+}
+
 TEST_F(Exec, TheCompiledNameRunsTheSource)
 {
     write("scripts/a.cs", kFirst);

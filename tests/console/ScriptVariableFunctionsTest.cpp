@@ -2,6 +2,7 @@
 // flags, through the registered native bodies.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "console/codeBlock.h"
@@ -163,4 +164,31 @@ TEST_F(ScriptVariableFunctions, QuitWithErrorMessageLogsTheTextLiterally)
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "broken %s here"));
     EXPECT_FALSE(Process::processEvents());
     EXPECT_EQ(Process::getReturnStatus(), 0);
+}
+
+TEST_F(ScriptVariableFunctions, DebugvPrintsNameAndValue)
+{
+    Con::setVariableText("$svfShown", "value");
+    test::LogCapture log;
+    call("debugv", {"$svfShown"});
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "$svfShown = value"));
+    call("debugv", {"%svfLocal"});
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "%svfLocal = "));
+}
+
+TEST_F(ScriptVariableFunctions, ExportWritesMatchingVariablesToAFile)
+{
+    const std::string path = testing::TempDir() + "svf_export.cs";
+    Con::setVariableText("$svfExportB", "two words");
+    Con::setVariableText("$svfExportA", "1");
+    call("export", {"$svfExport*", path.c_str()});
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char buffer[256] = {};
+    const std::size_t read = std::fread(buffer, 1, sizeof(buffer) - 1, file);
+    std::fclose(file);
+    std::remove(path.c_str());
+    const std::string text(buffer, read);
+    EXPECT_NE(text.find("$svfExportB = \"two words\";\r\n"), std::string::npos) << text;
+    EXPECT_LT(text.find("svfExportA"), text.find("svfExportB")) << text;
 }
