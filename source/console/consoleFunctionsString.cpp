@@ -342,6 +342,12 @@ const char* changeCaseImpl(const char* str, bool upper)
 const char* expandEscapeImpl(const char* text)
 {
     const std::string source(text);
+    // Four bytes out per byte in: the size must not wrap.
+    if (source.size() > kMaxBuiltTextLength / 4)
+    {
+        Con::errorLine("expandEscape: text of %zu characters is too long", source.size());
+        return "";
+    }
     char* out = gScriptStringStack.reserveScratch(static_cast<std::uint32_t>(source.size() * 4 + 1));
     if (!out)
         return "";

@@ -296,3 +296,16 @@ TEST(ScriptStringFunctions, Escapes)
         {"collapseEscape", {"a\\xZZ"}, "a\\xZZ"},
     });
 }
+
+TEST(ScriptStringFunctions, OversizedResultsAreRefusedWithoutAllocating)
+{
+    test::LogCapture log;
+    EXPECT_EQ(test::callScriptFunction("strrepeat", {"abcd", "100000000"}), "");
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "strrepeat: result of 400000000 characters is too long"));
+    const std::string many(70000, 'a');
+    const std::string big(1000, 'b');
+    EXPECT_EQ(test::callScriptFunction("strreplace", {many.c_str(), "a", big.c_str()}), "");
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "strreplace: result of 70000000 characters is too long"));
+}
