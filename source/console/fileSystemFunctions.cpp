@@ -20,6 +20,7 @@
 #include "console/stringStack.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
+#include "core/strings/stringFunctions.h"
 #include "core/util/path.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"
@@ -208,9 +209,30 @@ const char* expandNativeName(const char* fileName, char* buffer)
     return buffer;
 }
 
+// A name with '*' or '?' in its last part stands for the first file of its
+// folder that matches, as the system's first-match search answers it; the
+// name itself when nothing matches.
+std::string resolveFirstMatch(const char* name)
+{
+    const char* slash = std::strrchr(name, '/');
+    const char* last = slash ? slash + 1 : name;
+    if (!std::strpbrk(last, "*?"))
+        return name;
+    const std::string folder =
+        slash ? std::string(name, static_cast<std::size_t>(slash - name)) : std::string(".");
+    Vector<Platform::FileInfo> files;
+    if (!Platform::listFiles(folder.empty() ? "/" : folder.c_str(), files, 0))
+        return name;
+    for (const Platform::FileInfo& file : files)
+        if (matchWildcard(last, file.fileName, false))
+            return folder + "/" + static_cast<const char*>(file.fileName);
+    return name;
+}
+
 std::int32_t nativeFileSize(const char* fileName)
 {
-    const char* name = expandNativeName(fileName, expandedPathBuffer);
+    const std::string resolved = resolveFirstMatch(expandNativeName(fileName, expandedPathBuffer));
+    const char* name = resolved.c_str();
     if (name[0] == '\0' || !Platform::isFile(name))
         return -1;
     return static_cast<std::int32_t>(Platform::getFileSize(name));
@@ -218,7 +240,8 @@ std::int32_t nativeFileSize(const char* fileName)
 
 const char* nativeFileTime(const char* fileName, bool created)
 {
-    const char* name = expandNativeName(fileName, expandedPathBuffer);
+    const std::string resolved = resolveFirstMatch(expandNativeName(fileName, expandedPathBuffer));
+    const char* name = resolved.c_str();
     Platform::FileTime createTime = 0;
     Platform::FileTime modifyTime = 0;
     if (name[0] == '\0' || !Platform::getFileTimes(name, &createTime, &modifyTime))

@@ -183,6 +183,9 @@ TEST_F(ScriptFileFunctions, NativeSizes)
     EXPECT_EQ(call("fileSize", {native("art").c_str()}), "-1");
     EXPECT_EQ(call("fileSize", {native("missing").c_str()}), "-1");
     EXPECT_EQ(call("fileSize", {""}), "-1");
+    // A wildcard name is answered by its first match.
+    EXPECT_EQ(call("fileSize", {native("ab?.TXT").c_str()}), "3");
+    EXPECT_EQ(call("fileSize", {native("nomatch*").c_str()}), "-1");
     // Only the low 32 bits of the size come back.
     {
         std::ofstream big(root / "big.bin", std::ios::binary);
