@@ -20,6 +20,7 @@ class CodeBlock;
 class SimObject;
 class String;
 class ScriptEvalState;
+class Namespace;
 struct EnumTable;
 
 // ---------------------------------------------------------------------------
@@ -141,26 +142,6 @@ public:
 
 private:
     ScriptValue* mValue = nullptr;
-};
-
-// ---------------------------------------------------------------------------
-// Namespaces: the part of them that variables and back-traces read. The
-// namespace registry itself fills the rest.
-
-class Namespace
-{
-public:
-    struct Entry
-    {
-        Namespace* mNamespace = nullptr;
-        Entry* mNext = nullptr;
-        InternedString mFunctionName;
-    };
-
-    InternedString mName;
-    InternedString mPackage;
-    Namespace* mParent = nullptr;
-    Entry* mEntryList = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -325,3 +306,6 @@ bool matchesVariablePattern(const char* pattern, const char* name);
 
 /// Prints "BackTrace: ->frame->[package]Namespace::function" for the active frames.
 void printScriptBacktrace();
+
+// The namespace records that frames and back-traces read.
+#include "console/consoleNamespace.h"

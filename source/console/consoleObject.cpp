@@ -1,0 +1,587 @@
+// Class records, the field lists they collect, class lookup and network class
+// ids, ConsoleObject, and the script functions that query the registry.
+#include "console/consoleObject.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "console/console.h"
+#include "console/consoleNamespace.h"
+#include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
+#include "console/engineTypeInfo.h"
+#include "console/simObject.h"
+#include "console/stringStack.h"
+#include "console/typeValidators.h"
+#include "core/strings/stringFunctions.h"
+
+using _Private::_AbstractClassBase;
+
+namespace
+{
+// The fields of the class whose registerFields runs; filled only during initializeAll.
+Vector<AbstractClassRep::Field>& tempFieldList()
+{
+    static Vector<AbstractClassRep::Field> list;
+    return list;
+}
+
+// One table per (group, kind), ordered by class id.
+struct ClassTable
+{
+    Vector<AbstractClassRep*> classes;
+    std::uint32_t bitSize = 0;
+};
+
+ClassTable gClassTables[AbstractClassRep::GroupCount][AbstractClassRep::KindCount];
+
+// Group and array names with blanks replaced, then the marker suffix.
+InternedString decoratedName(const char* name, const char* suffix)
+{
+    String text(name ? name : "");
+    text.replace(' ', '_');
+    text += suffix;
+    return StringTable::get().insert(text.c_str());
+}
+
+AbstractClassRep::Field& appendField(const char* name)
+{
+    AbstractClassRep::Field field;
+    field.pFieldname = StringTable::get().insert(name ? name : "");
+    tempFieldList().push_back(field);
+    return tempFieldList().last();
+}
+
+const EnumTable* enumTableOf(std::int32_t type)
+{
+    const ConsoleBaseType* consoleType = ConsoleBaseType::getType(type);
+    const EngineTypeInfo* engineType = consoleType ? consoleType->getEngineTypeInfo() : nullptr;
+    return engineType ? engineType->getEnumTable() : nullptr;
+}
+
+// Not networked first, then objects, datablocks and events; within a kind by
+// name in natural order, without case. Network class ids depend on this order.
+bool classOrder(const AbstractClassRep* a, const AbstractClassRep* b)
+{
+    if (a->getClassKind() != b->getClassKind())
+        return a->getClassKind() < b->getClassKind();
+    return compareNaturalNoCase(a->getClassName().c_str(), b->getClassName().c_str()) < 0;
+}
+
+const char* joinClassNames(Vector<AbstractClassRep*>& classes)
+{
+    std::sort(classes.begin(), classes.end(), classOrder);
+    std::size_t length = 0;
+    for (AbstractClassRep* rep : classes)
+        length += std::strlen(rep->getClassName().c_str()) + 1;
+    char* buffer = gScriptStringStack.reserveScratch(static_cast<std::uint32_t>(length + 2048));
+    if (!buffer)
+        return "";
+    char* out = buffer;
+    for (std::uint32_t i = 0; i < classes.size(); ++i)
+    {
+        if (i > 0)
+            *out++ = '\t';
+        const char* name = classes[i]->getClassName().c_str();
+        const std::size_t n = std::strlen(name);
+        std::memcpy(out, name, n);
+        out += n;
+    }
+    *out = '\0';
+    return buffer;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Class records
+
+AbstractClassRep::AbstractClassRep(std::int32_t* idVariable, const char* typeName)
+    : ConsoleBaseType(static_cast<std::int32_t>(sizeof(void*)), idVariable, typeName)
+{
+}
+
+AbstractClassRep::~AbstractClassRep() = default;
+
+void AbstractClassRep::registerClassRep(const char* className, const char* category, const char* description,
+                                        const EngineTypeInfo* type, std::uint32_t groupMask,
+                                        std::int32_t classKind, std::int32_t eventDirection,
+                                        AbstractClassRep* parent, std::int32_t instanceSize)
+{
+    mClassName = StringTable::get().insert(className);
+    mCategory = category ? category : "";
+    mDescription = description;
+    mTypeInfo = type;
+    mClassGroupMask = groupMask;
+    mClassKind = classKind;
+    mEventDirection = eventDirection;
+    for (std::int32_t& id : mClassId)
+        id = -1;
+    mParentClass = parent;
+    mInstanceSize = instanceSize;
+    mNextClass = smClassList;
+    smClassList = this;
+}
+
+const char* AbstractClassRep::getDocString() const
+{
+    const char* doc = mTypeInfo ? mTypeInfo->getDocString() : nullptr;
+    return doc ? doc : "";
+}
+
+const AbstractClassRep::Field* AbstractClassRep::findField(InternedString name) const
+{
+    if (name.isNull())
+        return nullptr;
+    for (const Field& field : mFieldList)
+        if (field.pFieldname == name) // interned: pointer equality is name equality
+            return &field;
+    return nullptr;
+}
+
+const AbstractClassRep* AbstractClassRep::findFieldOwner(InternedString name) const
+{
+    if (!findField(name))
+        return nullptr;
+    const AbstractClassRep* owner = this;
+    while (owner->mParentClass && owner->mParentClass->findField(name))
+        owner = owner->mParentClass;
+    return owner;
+}
+
+bool AbstractClassRep::isDerivedFrom(InternedString className) const
+{
+    for (const AbstractClassRep* walk = this; walk; walk = walk->mParentClass)
+        if (walk->mClassName == className)
+            return true;
+    return false;
+}
+
+void AbstractClassRep::linkToParentNamespace()
+{
+    if (mNamespace && mParentClass && mParentClass->mNamespace)
+        mNamespace->linkToParent(mParentClass->mNamespace);
+}
+
+void AbstractClassRep::initClassHook()
+{
+    if (!isDerivedFrom(StringTable::get().insert("SceneObject")))
+        return;
+    const String renderable = String::format("$%s::isRenderable", mClassName.c_str());
+    const String selectable = String::format("$%s::isSelectable", mClassName.c_str());
+    Con::addVariable(renderable.c_str(), TypeBool, &mIsRenderEnabled,
+                     "@brief Disables rendering of all instances of this type.\n\n");
+    Con::addVariable(selectable.c_str(), TypeBool, &mIsSelectionEnabled,
+                     "@brief Disables selection of all instances of this type.\n\n");
+}
+
+bool AbstractClassRep::lookupForSetData(std::int32_t argc, const char** argv, SimObject*& found)
+{
+    if (argc != 1 || !argv)
+    {
+        Con::errorLine("Cannot set multiple args to a single ConsoleObject*.");
+        return false;
+    }
+    found = Sim::lookupObject(argv[0]);
+    return true;
+}
+
+const char* AbstractClassRep::getObjectData(const SimObject* object)
+{
+    if (!object)
+        return "";
+    const char* text = object->getName().isNull() ? object->getIdString() : object->getName().c_str();
+    return Con::copyToScratchText(text);
+}
+
+// ---------------------------------------------------------------------------
+// The registry
+
+AbstractClassRep* AbstractClassRep::findClassRep(const char* className)
+{
+    if (!className)
+        return nullptr;
+    for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
+        if (strcasecmp(walk->mClassName.c_str(), className) == 0)
+            return walk;
+    return nullptr;
+}
+
+AbstractClassRep* AbstractClassRep::findClassRep(std::uint32_t group, std::uint32_t kind, std::uint32_t classId)
+{
+    if (group >= GroupCount || kind >= KindCount)
+        return nullptr;
+    const Vector<AbstractClassRep*>& classes = gClassTables[group][kind].classes;
+    return classId < classes.size() ? classes[classId] : nullptr;
+}
+
+std::uint32_t AbstractClassRep::getClassCount(std::uint32_t group, std::uint32_t kind)
+{
+    return group < GroupCount && kind < KindCount ? gClassTables[group][kind].classes.size() : 0;
+}
+
+std::uint32_t AbstractClassRep::getClassBitSize(std::uint32_t group, std::uint32_t kind)
+{
+    return group < GroupCount && kind < KindCount ? gClassTables[group][kind].bitSize : 0;
+}
+
+void AbstractClassRep::initializeAll()
+{
+    for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
+    {
+        walk->mNamespace = Namespace::find(walk->mClassName);
+        walk->mNamespace->setUsage(walk->getDocString(), false);
+        walk->mNamespace->mClassRep = walk;
+    }
+
+    for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
+    {
+        tempFieldList().clear();
+        walk->init();
+        walk->mFieldList = tempFieldList();
+        tempFieldList().clear();
+    }
+
+    for (std::uint32_t group = 0; group < GroupCount; ++group)
+    {
+        for (std::uint32_t kind = 0; kind < KindCount; ++kind)
+        {
+            ClassTable& table = gClassTables[group][kind];
+            table.classes.clear();
+            for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
+                if (walk->mClassKind == static_cast<std::int32_t>(kind) && (walk->mClassGroupMask & (1u << group)))
+                    table.classes.push_back(walk);
+            std::sort(table.classes.begin(), table.classes.end(), classOrder);
+            for (std::uint32_t i = 0; i < table.classes.size(); ++i)
+                table.classes[i]->mClassId[group] = static_cast<std::int32_t>(i);
+
+            // Ids 0..count-1 plus one spare value, so count + 1 must fit.
+            table.bitSize = 0;
+            if (!table.classes.empty())
+                while ((1u << table.bitSize) < table.classes.size() + 1)
+                    ++table.bitSize;
+        }
+    }
+}
+
+void AbstractClassRep::shutdown()
+{
+    for (auto& row : gClassTables)
+    {
+        for (ClassTable& table : row)
+        {
+            table.classes.clear();
+            table.classes.compact();
+            table.bitSize = 0;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// ConsoleObject
+
+const EngineTypeInfo* ConsoleObject::staticGetType()
+{
+    static EngineClassTypeInfo<ConsoleObject, _AbstractClassBase<ConsoleObject>> sType(
+        "ConsoleObject", &EngineExportScope::root(), "Legacy console system root class.  Will disappear.",
+        EngineObject::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* ConsoleObject::getType() const
+{
+    return staticGetType();
+}
+
+String ConsoleObject::debugDescription(const char* format, std::va_list args) const
+{
+    const AbstractClassRep* rep = getClassRep();
+    const String message = String::formatV(format, args);
+    return String::format("%s - Object at %p - %s", rep ? rep->getClassName().c_str() : "UnknownClass",
+                          static_cast<const void*>(this), message.c_str());
+}
+
+const char* ConsoleObject::getClassName() const
+{
+    const AbstractClassRep* rep = getClassRep();
+    return rep ? rep->getClassName().c_str() : "UnknownClass";
+}
+
+void ConsoleObject::logWarning(const char* format, ...) const
+{
+    std::va_list args;
+    va_start(args, format);
+    const String text = debugDescription(format, args);
+    va_end(args);
+    Con::warnLine("%s", text.c_str());
+}
+
+void ConsoleObject::logError(const char* format, ...) const
+{
+    std::va_list args;
+    va_start(args, format);
+    const String text = debugDescription(format, args);
+    va_end(args);
+    Con::errorLine("%s", text.c_str());
+}
+
+void ConsoleObject::addTypedField(const char* fieldName, std::int32_t type, std::int32_t offset,
+                                  std::int32_t elementCount, const char* docs, std::uint32_t flags)
+{
+    AbstractClassRep::Field& field = appendField(fieldName);
+    field.pFieldDocs = docs;
+    field.type = type;
+    field.offset = offset;
+    field.elementCount = elementCount;
+    field.table = enumTableOf(type);
+    field.flag = flags;
+}
+
+void ConsoleObject::addTypedField(const char* fieldName, std::int32_t type, std::int32_t offset, const char* docs,
+                                  std::uint32_t flags)
+{
+    addTypedField(fieldName, type, offset, 1, docs, flags);
+}
+
+void ConsoleObject::addGuardedField(const char* fieldName, std::int32_t type, std::int32_t offset,
+                                    AbstractClassRep::SetDataNotify setter, AbstractClassRep::GetDataNotify getter,
+                                    AbstractClassRep::WriteDataNotify writeCheck, std::int32_t elementCount,
+                                    const char* docs, std::uint32_t flags)
+{
+    addTypedField(fieldName, type, offset, elementCount, docs, flags);
+    AbstractClassRep::Field& field = tempFieldList().last();
+    field.setDataFn = setter;
+    field.getDataFn = getter;
+    field.writeDataFn = writeCheck;
+}
+
+void ConsoleObject::addGuardedField(const char* fieldName, std::int32_t type, std::int32_t offset,
+                                    AbstractClassRep::SetDataNotify setter, AbstractClassRep::GetDataNotify getter,
+                                    const char* docs, std::uint32_t flags)
+{
+    addGuardedField(fieldName, type, offset, setter, getter, nullptr, 1, docs, flags);
+}
+
+void ConsoleObject::addValidatedField(const char* fieldName, std::int32_t type, std::int32_t offset,
+                                      TypeValidator* validator, const char* docs)
+{
+    const std::uint32_t index = tempFieldList().size();
+    AbstractClassRep::Field& field = appendField(fieldName);
+    field.pFieldDocs = docs;
+    field.type = type;
+    field.offset = offset;
+    field.elementCount = 1;
+    field.validator = validator;
+    if (validator)
+        validator->fieldIndex = static_cast<std::int32_t>(index);
+}
+
+void ConsoleObject::markFieldDeprecated(const char* fieldName)
+{
+    AbstractClassRep::Field& field = appendField(fieldName);
+    field.type = AbstractClassRep::DeprecatedMarker;
+}
+
+void ConsoleObject::beginFieldGroup(const char* groupName, const char* docs)
+{
+    AbstractClassRep::Field field;
+    field.pFieldname = decoratedName(groupName, "_begingroup");
+    field.pGroupname = groupName;
+    field.pFieldDocs = docs;
+    field.type = AbstractClassRep::GroupBeginMarker;
+    tempFieldList().push_back(field);
+}
+
+void ConsoleObject::endFieldGroup(const char* groupName)
+{
+    AbstractClassRep::Field field;
+    field.pFieldname = decoratedName(groupName, "_endgroup");
+    field.pGroupname = groupName;
+    field.type = AbstractClassRep::GroupEndMarker;
+    tempFieldList().push_back(field);
+}
+
+void ConsoleObject::beginFieldArray(const char* arrayName, std::int32_t count)
+{
+    AbstractClassRep::Field field;
+    field.pFieldname = decoratedName(arrayName, "_beginarray");
+    field.pGroupname = arrayName;
+    field.type = AbstractClassRep::ArrayBeginMarker;
+    field.elementCount = count;
+    tempFieldList().push_back(field);
+}
+
+void ConsoleObject::endFieldArray(const char* arrayName)
+{
+    AbstractClassRep::Field field;
+    field.pFieldname = decoratedName(arrayName, "_endarray");
+    field.pGroupname = arrayName;
+    field.type = AbstractClassRep::ArrayEndMarker;
+    tempFieldList().push_back(field);
+}
+
+bool ConsoleObject::removeField(const char* fieldName)
+{
+    if (!fieldName)
+        return false;
+    Vector<AbstractClassRep::Field>& list = tempFieldList();
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+    {
+        if (strcasecmp(list[i].pFieldname.c_str(), fieldName) == 0)
+        {
+            list.erase(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+ConsoleObject* ConsoleObject::createByName(const char* className)
+{
+    AbstractClassRep* rep = AbstractClassRep::findClassRep(className);
+    return rep ? rep->create() : nullptr;
+}
+
+ConsoleObject* ConsoleObject::createById(std::uint32_t group, std::uint32_t kind, std::uint32_t classId)
+{
+    AbstractClassRep* rep = AbstractClassRep::findClassRep(group, kind, classId);
+    return rep ? rep->create() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Script functions
+
+ConsoleFunction(isClass, bool, 2, 2,
+                "@brief Returns true if the passed identifier is the name of a declared class.\n\n"
+                "@ingroup Console")
+{
+    return AbstractClassRep::findClassRep(argv[1].getText()) != nullptr;
+}
+
+ConsoleFunction(isMemberOfClass, bool, 3, 3,
+                "@brief Returns true if the class is derived from the super class.\n\n"
+                "If either class doesn't exist this returns false.\n"
+                "@param className The class name.\n"
+                "@param superClassName The super class to look for.\n"
+                "@ingroup Console")
+{
+    const char* superClassName = argv[2].getText();
+    for (AbstractClassRep* walk = AbstractClassRep::findClassRep(argv[1].getText()); walk;
+         walk = walk->getParentClass())
+        if (strcasecmp(walk->getClassName().c_str(), superClassName) == 0)
+            return true;
+    return false;
+}
+
+ConsoleFunction(getDescriptionOfClass, const char*, 2, 2,
+                "@brief Returns the description string for the named class.\n\n"
+                "@param className The name of the class.\n"
+                "@return The class description in string format.\n"
+                "@ingroup Console")
+{
+    const char* className = argv[1].getText();
+    AbstractClassRep* rep = AbstractClassRep::findClassRep(className);
+    if (!rep)
+    {
+        Con::errorLine("getDescriptionOfClass - no class called '%s'", className);
+        return "";
+    }
+    return rep->getDescription() ? rep->getDescription() : "";
+}
+
+ConsoleFunction(getCategoryOfClass, const char*, 2, 2,
+                "@brief Returns the category of the given class.\n\n"
+                "@param className The name of the class.\n"
+                "@return The class category in string format.\n"
+                "@ingroup Console")
+{
+    const char* className = argv[1].getText();
+    AbstractClassRep* rep = AbstractClassRep::findClassRep(className);
+    if (!rep)
+    {
+        Con::errorLine("getCategoryOfClass - no class called '%s'", className);
+        return "";
+    }
+    return rep->getCategory();
+}
+
+ConsoleFunction(enumerateConsoleClasses, const char*, 1, 2,
+                "@brief Returns a list of classes that derive from the named class.\n\n"
+                "If the named class is omitted this dumps all the classes.\n"
+                "@param className The optional base class name.\n"
+                "@return A tab delimited list of classes.\n"
+                "@ingroup Editors\n@internal")
+{
+    AbstractClassRep* base = nullptr;
+    if (argc > 1 && *argv[1].getText())
+    {
+        base = AbstractClassRep::findClassRep(argv[1].getText());
+        if (!base)
+            return "";
+    }
+    Vector<AbstractClassRep*> classes;
+    for (AbstractClassRep* walk = AbstractClassRep::getClassList(); walk; walk = walk->getNextClass())
+        if (!base || walk->isDerivedFrom(base->getClassName()))
+            classes.push_back(walk);
+    return joinClassNames(classes);
+}
+
+ConsoleFunction(enumerateConsoleClassesByCategory, const char*, 2, 2,
+                "@brief Provide a list of classes that belong to the given category.\n\n"
+                "@param category The category name.\n"
+                "@return A tab delimited list of classes.\n"
+                "@ingroup Editors\n@internal")
+{
+    const char* category = argv[1].getText();
+    const std::size_t length = std::strlen(category);
+    Vector<AbstractClassRep*> classes;
+    for (AbstractClassRep* walk = AbstractClassRep::getClassList(); walk; walk = walk->getNextClass())
+    {
+        const char* own = walk->getCategory();
+        if (strncasecmp(own, category, length) == 0 && (own[length] == '\0' || own[length] == ' '))
+            classes.push_back(walk);
+    }
+    return joinClassNames(classes);
+}
+
+ConsoleFunction(sizeof, std::int32_t, 2, 2,
+                "@brief Determines the memory consumption of a class or object.\n\n"
+                "@param objectOrClass The object or class being measured.\n"
+                "@return Returns the total size of an object in bytes.\n"
+                "@ingroup Debugging\n")
+{
+    const char* text = argv[1].getText();
+    AbstractClassRep* rep = nullptr;
+    if (SimObject* object = Sim::lookupObject(text))
+        rep = object->getClassRep();
+    else
+        rep = AbstractClassRep::findClassRep(text);
+    if (rep)
+        return rep->getSizeof();
+    if (strcasecmp(text, "ConsoleObject") == 0)
+        return static_cast<std::int32_t>(sizeof(ConsoleObject));
+    Con::warnLine("could not find a class rep for that object or class name.");
+    return 0;
+}
+
+ConsoleFunction(linkNamespaces, bool, 3, 3,
+                "@brief Links childNS to parentNS.\n\n"
+                "Links childNS to parentNS, or nothing if parentNS is NULL.\n"
+                "Will unlink the namespace from previous namespace if a parent already exists.\n"
+                "@internal\n")
+{
+    Namespace* child = Namespace::find(StringTable::get().insert(argv[1].getText()));
+    Namespace* parent = Namespace::find(StringTable::get().insert(argv[2].getText()));
+    if (child->getPackageRoot()->getParent() == parent)
+        return true;
+    if (child->getPackageRoot()->getParent() && !child->unlinkClass(nullptr))
+        return false;
+    return child->linkToParent(parent);
+}
+
+ConsoleFunction(dumpNetStats, void, 1, 1,
+                "@brief Dumps network statistics for each class to the console.\n\n"
+                "Does nothing in this build.\n"
+                "@ingroup Networking")
+{
+}

@@ -1,0 +1,482 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/consoleNamespace.h"
+#include "console/scriptValueStack.h"
+#include "core/strings/stringFunctions.h"
+#include "support/logCapture.h"
+
+namespace
+{
+InternedString intern(const char* text)
+{
+    return StringTable::get().insert(text);
+}
+
+const char* textOne(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    return "one";
+}
+const char* textTwo(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    return "two";
+}
+std::int32_t countArgs(SimObject*, std::int32_t argc, ScriptValueRef*)
+{
+    return argc;
+}
+std::int32_t bigInt(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    return 123456789;
+}
+float preciseFloat(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    return 1234.5678f;
+}
+bool yes(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    return true;
+}
+
+// A call with argc arguments, all empty texts but the function name.
+struct Call
+{
+    ScriptValue values[8];
+    ScriptValueRef argv[8];
+
+    explicit Call(const char* name)
+    {
+        for (int i = 0; i < 8; ++i)
+            argv[i] = ScriptValueRef(&values[i]);
+        values[0].setText(name);
+    }
+};
+
+const char* callText(Namespace* ns, const char* name)
+{
+    NamespaceEntry* entry = ns->findEntry(intern(name));
+    if (!entry)
+        return nullptr;
+    Call call(name);
+    ScriptValueRef result = entry->execute(1, call.argv, nullptr);
+    return result.isNull() ? nullptr : result.getText();
+}
+
+// Script functions are run by the interpreter; these stand in for its
+// operations to observe what the namespace hands over.
+int gScriptRefs = 0;
+std::uint32_t gLastOffset = 0;
+Namespace* gLastNamespace = nullptr;
+InternedString gLastPackage;
+ScriptValue gScriptResult;
+
+const ScriptFunctionCalls kTestCalls{
+    [](CodeBlock*) { ++gScriptRefs; },
+    [](CodeBlock*) { --gScriptRefs; },
+    [](CodeBlock*, std::uint32_t offset, InternedString, Namespace* ns, std::int32_t, ScriptValueRef*,
+       InternedString package) -> ScriptValueRef
+    {
+        gLastOffset = offset;
+        gLastNamespace = ns;
+        gLastPackage = package;
+        gScriptResult.setText("script");
+        return ScriptValueRef(&gScriptResult);
+    },
+    [](CodeBlock*, std::uint32_t offset) -> String { return offset == 7 ? String("%a, %b") : String(); },
+};
+
+CodeBlock* fakeBlock()
+{
+    static int storage;
+    return reinterpret_cast<CodeBlock*>(&storage);
+}
+} // namespace
+
+TEST(Namespace, FindMakesOneNamespacePerNameAndPackage)
+{
+    Namespace::init();
+    Namespace* global = Namespace::global();
+    EXPECT_EQ(Namespace::find(nullptr, nullptr), global);
+    Namespace* a = Namespace::find(intern("NsFindA"));
+    EXPECT_EQ(Namespace::find(intern("nsfinda")), a);
+    EXPECT_EQ(Namespace::getFirst(), a);
+    Namespace* packaged = Namespace::find(intern("NsFindA"), intern("NsFindPkg"));
+    EXPECT_NE(packaged, a);
+    EXPECT_EQ(packaged->mPackage, intern("NsFindPkg"));
+    EXPECT_TRUE(Namespace::isPackage(intern("NsFindPkg")));
+    EXPECT_FALSE(Namespace::isPackage(intern("NsFindNoPkg")));
+}
+
+TEST(Namespace, RedefinitionReusesTheEntry)
+{
+    Namespace::setScriptFunctionCalls(&kTestCalls);
+    Namespace* ns = Namespace::find(intern("NsRedefine"));
+    ns->addFunction(intern("f"), fakeBlock(), 3, "first");
+    NamespaceEntry* first = ns->findEntry(intern("f"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(gScriptRefs, 1);
+    ns->addFunction(intern("F"), fakeBlock(), 9, "second");
+    EXPECT_EQ(ns->findEntry(intern("f")), first);
+    EXPECT_EQ(first->mFunctionOffset, 9u);
+    EXPECT_STREQ(first->mUsage, "second");
+    EXPECT_EQ(gScriptRefs, 1);
+
+    Call call("f");
+    ScriptValueRef result = first->execute(1, call.argv, nullptr);
+    EXPECT_STREQ(result.getText(), "script");
+    EXPECT_EQ(gLastOffset, 9u);
+    EXPECT_EQ(gLastNamespace, ns);
+
+    ns->addCommand(intern("f"), textOne, "", 0, 0);
+    EXPECT_EQ(gScriptRefs, 0);
+    EXPECT_STREQ(callText(ns, "f"), "one");
+    Namespace::setScriptFunctionCalls(nullptr);
+}
+
+TEST(Namespace, ScriptFunctionWithoutBodyReturnsNull)
+{
+    Namespace* ns = Namespace::find(intern("NsNoBody"));
+    ns->addFunction(intern("g"), nullptr, 0);
+    Call call("g");
+    EXPECT_TRUE(ns->findEntry(intern("g"))->execute(1, call.argv, nullptr).isNull());
+}
+
+TEST(Namespace, LookupWalksParentsNearestFirst)
+{
+    Namespace* base = Namespace::find(intern("NsLookupBase"));
+    Namespace* child = Namespace::find(intern("NsLookupChild"));
+    Namespace* empty = Namespace::find(intern("NsLookupEmpty"));
+    base->addCommand(intern("shared"), textOne, "", 0, 0);
+    base->addCommand(intern("baseOnly"), textOne, "", 0, 0);
+    child->addCommand(intern("shared"), textTwo, "", 0, 0);
+    ASSERT_TRUE(child->linkToParent(base));
+    ASSERT_TRUE(empty->linkToParent(child));
+
+    EXPECT_STREQ(callText(child, "shared"), "two");
+    EXPECT_STREQ(callText(child, "baseOnly"), "one");
+    // A namespace without entries shares its parent's cache.
+    EXPECT_STREQ(callText(empty, "shared"), "two");
+    EXPECT_EQ(child->findEntry(intern("missing")), nullptr);
+    EXPECT_EQ(child->findEntry(intern("shared")), child->findEntryRecursive(intern("shared")));
+
+    // A definition after the cache was built is seen at once.
+    base->addCommand(intern("late"), textOne, "", 0, 0);
+    EXPECT_STREQ(callText(empty, "late"), "one");
+
+    Vector<NamespaceEntry*> entries;
+    child->getEntryList(&entries);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_STREQ(entries[0]->mFunctionName.c_str(), "baseOnly");
+    EXPECT_STREQ(entries[1]->mFunctionName.c_str(), "late");
+    EXPECT_STREQ(entries[2]->mFunctionName.c_str(), "shared");
+    EXPECT_EQ(entries[2]->mNamespace, child);
+}
+
+TEST(Namespace, ParentLinksAreCountedAndGuarded)
+{
+    test::LogCapture log;
+    Namespace* parent = Namespace::find(intern("NsLinkParent"));
+    Namespace* other = Namespace::find(intern("NsLinkOther"));
+    Namespace* child = Namespace::find(intern("NsLinkChild"));
+
+    EXPECT_TRUE(child->linkToParent(parent));
+    EXPECT_TRUE(child->linkToParent(parent));
+    EXPECT_FALSE(child->linkToParent(other));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "Error: cannot change namespace parent linkage of NsLinkChild from NsLinkParent to "
+                             "NsLinkOther."));
+    EXPECT_FALSE(child->unlinkClass(other));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "Namespace::unlinkClass - cannot unlink namespace parent linkage for NsLinkChild for "
+                             "NsLinkParent."));
+
+    EXPECT_TRUE(child->unlinkClass(parent));
+    EXPECT_EQ(child->getParent(), parent);
+    EXPECT_TRUE(child->unlinkClass(parent));
+    EXPECT_EQ(child->getParent(), nullptr);
+    // Extra unlinks keep the count at zero, so the next link can be undone.
+    EXPECT_TRUE(child->unlinkClass(nullptr));
+    EXPECT_TRUE(child->linkToParent(other));
+    EXPECT_TRUE(child->unlinkClass(other));
+    EXPECT_EQ(child->getParent(), nullptr);
+}
+
+TEST(Namespace, LinkThatWouldLoopIsRefused)
+{
+    test::LogCapture log;
+    Namespace* a = Namespace::find(intern("NsLoopA"));
+    Namespace* b = Namespace::find(intern("NsLoopB"));
+    ASSERT_TRUE(a->linkToParent(b));
+    EXPECT_FALSE(b->linkToParent(a));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Error: cannot link namespace NsLoopB to NsLoopA: the chain would loop."));
+    EXPECT_EQ(b->getParent(), nullptr);
+    EXPECT_EQ(a->findEntry(intern("anything")), nullptr);
+    EXPECT_TRUE(a->unlinkClass(b));
+}
+
+TEST(Namespace, ArgumentCountsAreChecked)
+{
+    Namespace* ns = Namespace::find(intern("NsArgs"));
+    ns->addCommand(intern("ranged"), countArgs, "(a, [b])", 2, 3);
+    NamespaceEntry* entry = ns->findEntry(intern("ranged"));
+    struct Case
+    {
+        std::int32_t argc;
+        bool accepted;
+    };
+    const Case cases[] = {{1, false}, {2, true}, {3, true}, {4, false}};
+    for (const Case& c : cases)
+    {
+        test::LogCapture log;
+        gScriptValueStack.pushFrame();
+        Call call("ranged");
+        ScriptValueRef result = entry->execute(c.argc, call.argv, nullptr);
+        EXPECT_EQ(result.isNull(), !c.accepted) << c.argc;
+        if (c.accepted)
+            EXPECT_EQ(result.getInt(), static_cast<std::uint32_t>(c.argc));
+        else
+        {
+            EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "NsArgs::ranged - wrong number of arguments."));
+            EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "usage: (a, [b])"));
+        }
+        gScriptValueStack.popFrame();
+    }
+}
+
+TEST(Namespace, ResultsKeepTheirFullValue)
+{
+    Namespace* ns = Namespace::find(intern("NsResults"));
+    ns->addCommand(intern("i"), bigInt, "", 0, 0);
+    ns->addCommand(intern("f"), preciseFloat, "", 0, 0);
+    ns->addCommand(intern("b"), yes, "", 0, 0);
+    gScriptValueStack.pushFrame();
+    Call call("x");
+    EXPECT_EQ(ns->findEntry(intern("i"))->execute(1, call.argv, nullptr).getInt(), 123456789u);
+    EXPECT_FLOAT_EQ(ns->findEntry(intern("f"))->execute(1, call.argv, nullptr).getFloat(), 1234.5678f);
+    EXPECT_EQ(ns->findEntry(intern("b"))->execute(1, call.argv, nullptr).getInt(), 1u);
+    gScriptValueStack.popFrame();
+}
+
+TEST(Namespace, ToolsOnlyCommandsAreRefused)
+{
+    test::LogCapture log;
+    Namespace* ns = Namespace::find(intern("NsTools"));
+    ns->addCommand(intern("editorThing"), textOne, "", 0, 0, true);
+    Call call("editorThing");
+    EXPECT_TRUE(ns->findEntry(intern("editorThing"))->execute(1, call.argv, nullptr).isNull());
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "NsTools::editorThing - attempting to call tools only function from outside of tools"));
+}
+
+TEST(Namespace, MarkersAndCallbackSlotsGetNumberedNames)
+{
+    Namespace* ns = Namespace::find(intern("NsMarkers"));
+    ns->markGroup("Things", "Things usage.");
+    ns->markGroup("More", nullptr);
+    ns->addScriptCallback("onThing", "( int n )", nullptr);
+
+    NamespaceEntry* callback = ns->mEntryList;
+    ASSERT_NE(callback, nullptr);
+    EXPECT_EQ(callback->mType, NamespaceEntry::ScriptCallbackKind);
+    EXPECT_TRUE(std::string(callback->mFunctionName.c_str()).starts_with("onThing_"));
+    EXPECT_TRUE(std::string(callback->mFunctionName.c_str()).ends_with("_cb"));
+    EXPECT_EQ(callback->mMinArgs, -2);
+    EXPECT_EQ(callback->mMaxArgs, -3);
+    EXPECT_EQ(callback->getPrototypeString(), String("onThing( int n )"));
+
+    NamespaceEntry* more = callback->mNext;
+    NamespaceEntry* things = more->mNext;
+    EXPECT_EQ(more->mType, NamespaceEntry::GroupMarkerKind);
+    EXPECT_STREQ(more->cb.mGroupName, "More");
+    EXPECT_STREQ(more->mUsage, "Things usage.");
+    EXPECT_STREQ(things->mUsage, "Things usage.");
+    EXPECT_TRUE(std::string(things->mFunctionName.c_str()).starts_with("Things_"));
+
+    // Calling a marker always fails the argument check.
+    test::LogCapture log;
+    Call call("x");
+    EXPECT_TRUE(things->execute(1, call.argv, nullptr).isNull());
+}
+
+TEST(NamespaceEntry, DocumentationTexts)
+{
+    struct Case
+    {
+        const char* usage;
+        const char* doc;
+        const char* brief;
+        const char* arguments;
+    };
+    const Case cases[] = {
+        {"(string a, int b) - Does things.", "Does things.", "Does things.", "(string a, int b)"},
+        {"(a, (nested), \"(\") Text\nMore.", "Text\nMore.", "Text", "(a, (nested), \"(\")"},
+        {"Returns x (or y).", "Returns x (or y).", "Returns x (or y).", ""},
+        {"@brief Line one.\nLine two", "@brief Line one.\nLine two", "@brief Line one.", ""},
+        {"(unclosed", "(unclosed", "(unclosed", ""},
+    };
+    Namespace* ns = Namespace::find(intern("NsDocs"));
+    for (const Case& c : cases)
+    {
+        ns->addCommand(intern("documented"), textOne, c.usage, 0, 0);
+        NamespaceEntry* entry = ns->findEntry(intern("documented"));
+        EXPECT_EQ(entry->getDocString(), String(c.doc)) << c.usage;
+        EXPECT_EQ(entry->getBriefDescription(), String(c.brief)) << c.usage;
+        EXPECT_EQ(entry->getArgumentsString(), String(c.arguments)) << c.usage;
+    }
+    String remainder;
+    ns->addCommand(intern("documented"), textOne, "() First\nSecond\nThird", 0, 0);
+    EXPECT_EQ(ns->findEntry(intern("documented"))->getBriefDescription(&remainder), String("First"));
+    EXPECT_EQ(remainder, String("Second\nThird"));
+}
+
+TEST(NamespaceEntry, ArgumentsAndPrototypeFromHeader)
+{
+    static const ConsoleFunctionHeader header{"const char*", "( const char* name, S32 count, F32 scale )",
+                                              "( 1, 2.0 )"};
+    static const ConsoleFunctionHeader refs{"Point3F&", "( const Point3F& p, SimObject* obj, U32 n )", ""};
+    static const ConsoleFunctionHeader none{"void", "()", ""};
+    Namespace* ns = Namespace::find(intern("NsHeader"));
+    ns->addCommand(intern("withHeader"), textOne, "", 0, 0, false, &header);
+    ns->addCommand(intern("withRefs"), textOne, "", 0, 0, false, &refs);
+    ns->addCommand(intern("withNone"), yes, "", 0, 0, false, &none);
+    ns->addCommand(intern("plainBool"), yes, "(int a) Bool.", 0, 0);
+
+    EXPECT_EQ(ns->findEntry(intern("withHeader"))->getArgumentsString(),
+              String("( string name, int count=1, float scale=2.0 )"));
+    EXPECT_EQ(ns->findEntry(intern("withHeader"))->getPrototypeString(),
+              String("string withHeader( string name, int count=1, float scale=2.0 )"));
+    EXPECT_EQ(ns->findEntry(intern("withRefs"))->getPrototypeString(),
+              String("Point3F withRefs( Point3F p, SimObject obj, int n )"));
+    EXPECT_EQ(ns->findEntry(intern("withNone"))->getPrototypeString(), String("void withNone()"));
+    EXPECT_EQ(ns->findEntry(intern("plainBool"))->getPrototypeString(), String("bool plainBool(int a)"));
+}
+
+TEST(NamespaceEntry, ScriptFunctionArguments)
+{
+    Namespace::setScriptFunctionCalls(&kTestCalls);
+    Namespace* ns = Namespace::find(intern("NsScriptArgs"));
+    ns->addFunction(intern("withParams"), fakeBlock(), 7);
+    ns->addFunction(intern("noParams"), fakeBlock(), 5);
+    ns->addFunction(intern("declared"), fakeBlock(), 0);
+    EXPECT_EQ(ns->findEntry(intern("withParams"))->getArgumentsString(), String("( %a, %b )"));
+    EXPECT_EQ(ns->findEntry(intern("noParams"))->getArgumentsString(), String("()"));
+    EXPECT_EQ(ns->findEntry(intern("declared"))->getArgumentsString(), String("()"));
+    EXPECT_EQ(ns->findEntry(intern("withParams"))->getPrototypeString(), String("withParams( %a, %b )"));
+    Namespace::setScriptFunctionCalls(nullptr);
+}
+
+TEST(Namespace, TabCompleteCyclesThroughCallableNames)
+{
+    Namespace* ns = Namespace::find(intern("NsComplete"));
+    ns->addCommand(intern("echoAlpha"), textOne, "", 0, 0);
+    ns->addCommand(intern("echoBeta"), textOne, "", 0, 0);
+    ns->addCommand(intern("other"), textOne, "", 0, 0);
+    ns->markGroup("echoGroup", nullptr);
+    EXPECT_STREQ(ns->tabComplete("echo", 4, true), "echoAlpha");
+    EXPECT_STREQ(ns->tabComplete("echoAlpha", 4, true), "echoBeta");
+    EXPECT_EQ(ns->tabComplete("echoBeta", 4, true), nullptr);
+    EXPECT_STREQ(ns->tabComplete("echoBeta", 4, false), "echoAlpha");
+    EXPECT_EQ(ns->tabComplete("zzz", 3, true), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Packages
+
+TEST(NamespacePackages, OverrideAppearsAndDisappears)
+{
+    Namespace* global = Namespace::global();
+    global->addCommand(intern("pkgFoo"), textOne, "", 0, 0);
+    Namespace* pkgGlobal = Namespace::find(nullptr, intern("PkgOverride"));
+    pkgGlobal->addCommand(intern("pkgFoo"), textTwo, "", 0, 0);
+
+    Namespace* cls = Namespace::find(intern("PkgClass"));
+    Namespace* clsChild = Namespace::find(intern("PkgClassChild"));
+    ASSERT_TRUE(clsChild->linkToParent(cls));
+    cls->addCommand(intern("method"), textOne, "", 0, 0);
+    // The package's class namespace exists before its base would otherwise be made.
+    Namespace::find(intern("PkgClass"), intern("PkgOverride"))->addCommand(intern("method"), textTwo, "", 0, 0);
+    Namespace::find(intern("PkgOnlyInPackage"), intern("PkgOverride"))->addCommand(intern("m"), textTwo, "", 0, 0);
+
+    EXPECT_STREQ(callText(global, "pkgFoo"), "one");
+    Namespace::activatePackage(intern("PkgOverride"));
+    EXPECT_STREQ(callText(global, "pkgFoo"), "two");
+    EXPECT_STREQ(callText(clsChild, "method"), "two");
+    EXPECT_EQ(global->findEntry(intern("pkgFoo"))->mPackage, intern("PkgOverride"));
+    EXPECT_STREQ(callText(Namespace::find(intern("PkgOnlyInPackage")), "m"), "two");
+    // Class linkage goes on the package root while the package is active.
+    EXPECT_EQ(cls->getPackageRoot()->mPackage, intern("PkgOverride"));
+    EXPECT_EQ(clsChild->getParent(), cls);
+
+    Namespace::deactivatePackage(intern("PkgOverride"));
+    EXPECT_STREQ(callText(global, "pkgFoo"), "one");
+    EXPECT_STREQ(callText(clsChild, "method"), "one");
+    EXPECT_EQ(callText(Namespace::find(intern("PkgOnlyInPackage")), "m"), nullptr);
+    EXPECT_EQ(Namespace::getActivePackageCount(), 0u);
+}
+
+TEST(NamespacePackages, DeactivatingOneKeepsThoseAbove)
+{
+    Namespace* global = Namespace::global();
+    global->addCommand(intern("stackFn"), textOne, "", 0, 0);
+    Namespace::find(nullptr, intern("PkgA"))->addCommand(intern("stackFn"), textTwo, "", 0, 0);
+    Namespace::find(nullptr, intern("PkgB"))->addCommand(intern("stackFn"), countArgs, "", 0, 0);
+    Namespace::find(nullptr, intern("PkgC"));
+
+    Namespace::activatePackage(intern("PkgA"));
+    Namespace::activatePackage(intern("PkgB"));
+    Namespace::activatePackage(intern("PkgC"));
+    EXPECT_STREQ(Namespace::getActivePackagesText(), "PkgA PkgB PkgC");
+    Namespace::deactivatePackage(intern("PkgB"));
+    EXPECT_STREQ(Namespace::getActivePackagesText(), "PkgA PkgC");
+    EXPECT_STREQ(callText(global, "stackFn"), "two");
+    EXPECT_EQ(Namespace::getActivePackage(1), intern("PkgC"));
+    EXPECT_EQ(Namespace::getActivePackage(2), StringTable::get().getEmptyName());
+
+    Namespace::suspendPackages();
+    EXPECT_EQ(Namespace::getActivePackageCount(), 0u);
+    EXPECT_STREQ(callText(global, "stackFn"), "one");
+    Namespace::resumePackages();
+    EXPECT_STREQ(Namespace::getActivePackagesText(), "PkgA PkgC");
+    EXPECT_STREQ(callText(global, "stackFn"), "two");
+
+    Namespace::deactivatePackageStack(intern("PkgA"));
+    EXPECT_STREQ(Namespace::getActivePackagesText(), "");
+    EXPECT_STREQ(callText(global, "stackFn"), "one");
+}
+
+TEST(NamespacePackages, ActivationLimit)
+{
+    Namespace::activatePackage(intern("PkgLimit0"));
+    Namespace::activatePackage(intern("PkgLimit0"));
+    EXPECT_EQ(Namespace::getActivePackageCount(), 1u);
+    Namespace::activatePackage(nullptr);
+    EXPECT_EQ(Namespace::getActivePackageCount(), 1u);
+
+    char name[32];
+    for (int i = 1; i < 512; ++i)
+    {
+        (void)formatToBuffer(name, sizeof(name), "PkgLimit%d", i);
+        Namespace::activatePackage(intern(name));
+    }
+    ASSERT_EQ(Namespace::getActivePackageCount(), 512u);
+    {
+        test::LogCapture log;
+        Namespace::activatePackage(intern("PkgLimitOneTooMany"));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal,
+                                 "ActivatePackage(PkgLimitOneTooMany) failed - Max package limit reached: 512"));
+    }
+    EXPECT_EQ(Namespace::getActivePackageCount(), 512u);
+    EXPECT_EQ(Namespace::getActivePackage(511), intern("PkgLimit511"));
+    Namespace::deactivatePackageStack(intern("PkgLimit0"));
+    EXPECT_EQ(Namespace::getActivePackageCount(), 0u);
+}
+
+TEST(NamespacePackages, UnknownPackageDeactivationDoesNothing)
+{
+    Namespace::activatePackage(intern("PkgKnown"));
+    Namespace::deactivatePackage(intern("PkgNeverActive"));
+    EXPECT_STREQ(Namespace::getActivePackagesText(), "PkgKnown");
+    Namespace::deactivatePackage(intern("PkgKnown"));
+    EXPECT_EQ(Namespace::getActivePackageCount(), 0u);
+}
