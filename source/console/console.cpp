@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/consoleConstructor.h"
+#include "console/consoleInit.h"
 #include "platform/consoleLogFile.h"
 #include "platform/platformTime.h"
 #include "platform/threads/mutex.h"
@@ -99,6 +100,7 @@ void initConsole()
         logFileLock().unlock();
     }
     gActive = true;
+    initScriptEngine();
 }
 
 void shutdown()

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "console/console.h"
+#include "console/consoleEval.h"
 #include "console/consoleNamespace.h"
 #include "console/scriptValueStack.h"
 #include "console/sim.h"
@@ -16,31 +17,6 @@ namespace
 {
 // Recorded during static initialisation, on the thread that runs it.
 const std::thread::id gMainThreadId = std::this_thread::get_id();
-
-/// Brackets an entry into the interpreter with a frame of its value and text
-/// stacks, so that the call leaves them as it found them.
-class ScriptStackFrameSaver
-{
-public:
-    ScriptStackFrameSaver()
-    {
-        mValueSaved = gScriptValueStack.pushFrame();
-        mStringSaved = gScriptStringStack.pushFrame();
-    }
-    ~ScriptStackFrameSaver()
-    {
-        if (mStringSaved)
-            gScriptStringStack.popFrame();
-        if (mValueSaved)
-            gScriptValueStack.popFrame();
-    }
-    ScriptStackFrameSaver(const ScriptStackFrameSaver&) = delete;
-    ScriptStackFrameSaver& operator=(const ScriptStackFrameSaver&) = delete;
-
-private:
-    bool mValueSaved = false;
-    bool mStringSaved = false;
-};
 
 /// Posts the call to the main thread and waits for it. The result is copied
 /// into a cell of the calling thread, valid until its next call.
@@ -81,6 +57,7 @@ ScriptValueRef executeFunction(std::int32_t argc, ScriptValueRef* argv)
     if (!isMainThread())
         return postAndWait(nullptr, argc, argv);
     ScriptStackFrameSaver saver;
+    saver.save();
     return executeGlobal(argc, argv);
 }
 
@@ -131,6 +108,7 @@ ScriptValueRef execute(SimObject* object, std::int32_t argc, ScriptValueRef* arg
         if (!isMainThread())
             return postAndWait(object, argc, argv);
         ScriptStackFrameSaver saver;
+        saver.save();
         return executeLocal(object, argc, argv, thisCallOnly);
     }
     Con::warnLineOfType(ConsoleLogEntry::Script, "Con::execute - %u has no namespace: %s", object->getId(),

@@ -218,8 +218,8 @@ ScriptValueRef NamespaceEntry::execute(std::int32_t argc, ScriptValueRef* argv, 
         if (mFunctionOffset == 0 || !mCode || !gScriptCalls || !gScriptCalls->execute)
             return ScriptValueRef();
         const char* name = (argc > 0 && argv) ? argv[0].getText() : "";
-        return gScriptCalls->execute(mCode, mFunctionOffset, StringTable::get().insert(name), mNamespace, argc,
-                                     argv, mPackage);
+        return gScriptCalls->execute(mCode, mFunctionOffset, StringTable::get().insert(name), mNamespace,
+                                     argc, argv, mPackage);
     }
 
     if (mToolOnly)
@@ -232,8 +232,8 @@ ScriptValueRef NamespaceEntry::execute(std::int32_t argc, ScriptValueRef* argv, 
 
     if ((mMinArgs && argc < mMinArgs) || (mMaxArgs && argc > mMaxArgs))
     {
-        Con::warnLineOfType(ConsoleLogEntry::Script, "%s::%s - wrong number of arguments.", nameText(mNamespace),
-                            nameText(mFunctionName));
+        Con::warnLineOfType(ConsoleLogEntry::Script, "%s::%s - wrong number of arguments.",
+                            nameText(mNamespace), nameText(mFunctionName));
         Con::warnLineOfType(ConsoleLogEntry::Script, "usage: %s", mUsage ? mUsage : "");
         return ScriptValueRef();
     }
@@ -665,8 +665,9 @@ NamespaceEntry* fillCommand(Namespace* ns, InternedString name, const char* usag
 }
 } // namespace
 
-void Namespace::addCommand(InternedString name, StringCallback callback, const char* usage, std::int32_t minArgs,
-                           std::int32_t maxArgs, bool toolOnly, const ConsoleFunctionHeader* header)
+void Namespace::addCommand(InternedString name, StringCallback callback, const char* usage,
+                           std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                           const ConsoleFunctionHeader* header)
 {
     fillCommand(this, name, usage, minArgs, maxArgs, toolOnly, header, NamespaceEntry::StringCallbackKind)
         ->cb.mStringCallback = callback;
@@ -679,34 +680,39 @@ void Namespace::addCommand(InternedString name, IntCallback callback, const char
         ->cb.mIntCallback = callback;
 }
 
-void Namespace::addCommand(InternedString name, FloatCallback callback, const char* usage, std::int32_t minArgs,
-                           std::int32_t maxArgs, bool toolOnly, const ConsoleFunctionHeader* header)
+void Namespace::addCommand(InternedString name, FloatCallback callback, const char* usage,
+                           std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                           const ConsoleFunctionHeader* header)
 {
     fillCommand(this, name, usage, minArgs, maxArgs, toolOnly, header, NamespaceEntry::FloatCallbackKind)
         ->cb.mFloatCallback = callback;
 }
 
-void Namespace::addCommand(InternedString name, VoidCallback callback, const char* usage, std::int32_t minArgs,
-                           std::int32_t maxArgs, bool toolOnly, const ConsoleFunctionHeader* header)
+void Namespace::addCommand(InternedString name, VoidCallback callback, const char* usage,
+                           std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                           const ConsoleFunctionHeader* header)
 {
     fillCommand(this, name, usage, minArgs, maxArgs, toolOnly, header, NamespaceEntry::VoidCallbackKind)
         ->cb.mVoidCallback = callback;
 }
 
-void Namespace::addCommand(InternedString name, BoolCallback callback, const char* usage, std::int32_t minArgs,
-                           std::int32_t maxArgs, bool toolOnly, const ConsoleFunctionHeader* header)
+void Namespace::addCommand(InternedString name, BoolCallback callback, const char* usage,
+                           std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                           const ConsoleFunctionHeader* header)
 {
     fillCommand(this, name, usage, minArgs, maxArgs, toolOnly, header, NamespaceEntry::BoolCallbackKind)
         ->cb.mBoolCallback = callback;
 }
 
-void Namespace::addScriptCallback(const char* callbackName, const char* usage, const ConsoleFunctionHeader* header)
+void Namespace::addScriptCallback(const char* callbackName, const char* usage,
+                                  const ConsoleFunctionHeader* header)
 {
     char buffer[1024];
-    (void)formatToBuffer(buffer, sizeof(buffer), "%s_%d_cb", callbackName ? callbackName : "", gCallbackCounter++);
-    NamespaceEntry* entry = fillCommand(this, StringTable::get().insert(buffer), usage,
-                                        ConsoleConstructor::CallbackMinArgs, ConsoleConstructor::CallbackMaxArgs,
-                                        false, header, NamespaceEntry::ScriptCallbackKind);
+    (void)formatToBuffer(buffer, sizeof(buffer), "%s_%d_cb", callbackName ? callbackName : "",
+                         gCallbackCounter++);
+    NamespaceEntry* entry =
+        fillCommand(this, StringTable::get().insert(buffer), usage, ConsoleConstructor::CallbackMinArgs,
+                    ConsoleConstructor::CallbackMaxArgs, false, header, NamespaceEntry::ScriptCallbackKind);
     entry->cb.mCallbackName = callbackName;
 }
 
@@ -716,10 +722,9 @@ void Namespace::markGroup(const char* groupName, const char* usage)
     (void)formatToBuffer(buffer, sizeof(buffer), "%s_%d", groupName ? groupName : "", gGroupCounter++);
     if (usage)
         mLastUsage = usage;
-    NamespaceEntry* entry =
-        fillCommand(this, StringTable::get().insert(buffer), usage ? usage : mLastUsage,
-                    ConsoleConstructor::GroupMinArgs, ConsoleConstructor::GroupMaxArgs, false, nullptr,
-                    NamespaceEntry::GroupMarkerKind);
+    NamespaceEntry* entry = fillCommand(this, StringTable::get().insert(buffer), usage ? usage : mLastUsage,
+                                        ConsoleConstructor::GroupMinArgs, ConsoleConstructor::GroupMaxArgs,
+                                        false, nullptr, NamespaceEntry::GroupMarkerKind);
     entry->cb.mGroupName = groupName;
 }
 
@@ -731,7 +736,8 @@ void Namespace::getEntryList(Vector<NamespaceEntry*>* list)
         for (NamespaceEntry* walk = ns->mEntryList; walk; walk = walk->mNext)
             if (findEntry(walk->mFunctionName) == walk)
                 list->push_back(walk);
-    std::sort(list->begin(), list->end(), [](const NamespaceEntry* a, const NamespaceEntry* b)
+    std::sort(list->begin(), list->end(),
+              [](const NamespaceEntry* a, const NamespaceEntry* b)
               { return strcasecmp(nameText(a->mFunctionName), nameText(b->mFunctionName)) < 0; });
 }
 
@@ -896,34 +902,46 @@ const char* Namespace::getActivePackagesText()
     return buffer;
 }
 
+namespace Con
+{
+Namespace* findNamespace(const char* name)
+{
+    return Namespace::find(name ? StringTable::get().insert(name) : InternedString());
+}
+} // namespace Con
+
 // ---------------------------------------------------------------------------
 // Script functions
 
-ConsoleFunction(isPackage, bool, 2, 2, "(String identifier)\n"
-                                       "@brief Returns true if the identifier is the name of a declared package.\n\n"
-                                       "@ingroup Packages\n")
+ConsoleFunction(isPackage, bool, 2, 2,
+                "(String identifier)\n"
+                "@brief Returns true if the identifier is the name of a declared package.\n\n"
+                "@ingroup Packages\n")
 {
     return Namespace::isPackage(StringTable::get().insert(argv[1].getText()));
 }
 
-ConsoleFunction(activatePackage, void, 2, 2, "(String packageName)\n"
-                                             "@brief Activates an existing package.\n\n"
-                                             "@ingroup Packages\n")
+ConsoleFunction(activatePackage, void, 2, 2,
+                "(String packageName)\n"
+                "@brief Activates an existing package.\n\n"
+                "@ingroup Packages\n")
 {
     Namespace::activatePackage(StringTable::get().insert(argv[1].getText()));
 }
 
-ConsoleFunction(deactivatePackage, void, 2, 2, "(String packageName)\n"
-                                               "@brief Deactivates a previously activated package.\n\n"
-                                               "@ingroup Packages\n")
+ConsoleFunction(deactivatePackage, void, 2, 2,
+                "(String packageName)\n"
+                "@brief Deactivates a previously activated package.\n\n"
+                "@ingroup Packages\n")
 {
     Namespace::deactivatePackage(StringTable::get().insert(argv[1].getText()));
 }
 
-ConsoleFunction(getPackageList, const char*, 1, 1, "()\n"
-                                                   "@brief Returns a space delimited list of the active packages "
-                                                   "in stack order.\n\n"
-                                                   "@ingroup Packages\n")
+ConsoleFunction(getPackageList, const char*, 1, 1,
+                "()\n"
+                "@brief Returns a space delimited list of the active packages "
+                "in stack order.\n\n"
+                "@ingroup Packages\n")
 {
     return Namespace::getActivePackagesText();
 }

@@ -160,15 +160,20 @@ public:
     void addFunction(InternedString name, CodeBlock* code, std::uint32_t offset, const char* usage = nullptr,
                      std::uint32_t lineNumber = 0);
     void addCommand(InternedString name, StringCallback callback, const char* usage, std::int32_t minArgs,
-                    std::int32_t maxArgs, bool toolOnly = false, const ConsoleFunctionHeader* header = nullptr);
+                    std::int32_t maxArgs, bool toolOnly = false,
+                    const ConsoleFunctionHeader* header = nullptr);
     void addCommand(InternedString name, IntCallback callback, const char* usage, std::int32_t minArgs,
-                    std::int32_t maxArgs, bool toolOnly = false, const ConsoleFunctionHeader* header = nullptr);
+                    std::int32_t maxArgs, bool toolOnly = false,
+                    const ConsoleFunctionHeader* header = nullptr);
     void addCommand(InternedString name, FloatCallback callback, const char* usage, std::int32_t minArgs,
-                    std::int32_t maxArgs, bool toolOnly = false, const ConsoleFunctionHeader* header = nullptr);
+                    std::int32_t maxArgs, bool toolOnly = false,
+                    const ConsoleFunctionHeader* header = nullptr);
     void addCommand(InternedString name, VoidCallback callback, const char* usage, std::int32_t minArgs,
-                    std::int32_t maxArgs, bool toolOnly = false, const ConsoleFunctionHeader* header = nullptr);
+                    std::int32_t maxArgs, bool toolOnly = false,
+                    const ConsoleFunctionHeader* header = nullptr);
     void addCommand(InternedString name, BoolCallback callback, const char* usage, std::int32_t minArgs,
-                    std::int32_t maxArgs, bool toolOnly = false, const ConsoleFunctionHeader* header = nullptr);
+                    std::int32_t maxArgs, bool toolOnly = false,
+                    const ConsoleFunctionHeader* header = nullptr);
     void addScriptCallback(const char* callbackName, const char* usage, const ConsoleFunctionHeader* header);
     void markGroup(const char* groupName, const char* usage);
     /// Every visible entry of the chain, sorted by name without case.
@@ -196,3 +201,9 @@ private:
     void buildHashTable();
     NamespaceEntry* newEntry(InternedString name);
 };
+
+namespace Con
+{
+/// The namespace of that name (no package), made when absent; null is the global namespace.
+Namespace* findNamespace(const char* name);
+} // namespace Con

@@ -3,6 +3,7 @@
 #include "console/consoleObject.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstring>
 #include <strings.h>
 
@@ -48,7 +49,7 @@ InternedString decoratedName(const char* name, const char* suffix)
 AbstractClassRep::Field& appendField(const char* name)
 {
     AbstractClassRep::Field field;
-    field.pFieldname = StringTable::get().insert(name ? name : "");
+    field.name = StringTable::get().insert(name ? name : "");
     tempFieldList().push_back(field);
     return tempFieldList().last();
 }
@@ -129,22 +130,22 @@ const char* AbstractClassRep::getDocString() const
     return doc ? doc : "";
 }
 
-const AbstractClassRep::Field* AbstractClassRep::findField(InternedString name) const
+const AbstractClassRep::Field* AbstractClassRep::lookupField(InternedString name) const
 {
     if (name.isNull())
         return nullptr;
     for (const Field& field : mFieldList)
-        if (field.pFieldname == name) // interned: pointer equality is name equality
+        if (field.name == name) // interned: pointer equality is name equality
             return &field;
     return nullptr;
 }
 
 const AbstractClassRep* AbstractClassRep::findFieldOwner(InternedString name) const
 {
-    if (!findField(name))
+    if (!lookupField(name))
         return nullptr;
     const AbstractClassRep* owner = this;
-    while (owner->mParentClass && owner->mParentClass->findField(name))
+    while (owner->mParentClass && owner->mParentClass->lookupField(name))
         owner = owner->mParentClass;
     return owner;
 }
@@ -197,17 +198,22 @@ const char* AbstractClassRep::getObjectData(const SimObject* object)
 // ---------------------------------------------------------------------------
 // The registry
 
-AbstractClassRep* AbstractClassRep::findClassRep(const char* className)
+AbstractClassRep* AbstractClassRep::lookupClass(const char* className)
 {
     if (!className)
         return nullptr;
+    // Interning ignores case, so the walk compares pointers; a text that was
+    // never interned names no class (and is not added to the table).
+    const InternedString name = StringTable::get().lookup(className);
+    if (name.isNull())
+        return nullptr;
     for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
-        if (strcasecmp(walk->mClassName.c_str(), className) == 0)
+        if (walk->mClassName == name)
             return walk;
     return nullptr;
 }
 
-AbstractClassRep* AbstractClassRep::findClassRep(std::uint32_t group, std::uint32_t kind, std::uint32_t classId)
+AbstractClassRep* AbstractClassRep::classAtId(std::uint32_t group, std::uint32_t kind, std::uint32_t classId)
 {
     if (group >= GroupCount || kind >= KindCount)
         return nullptr;
@@ -249,7 +255,8 @@ void AbstractClassRep::initializeAll()
             ClassTable& table = gClassTables[group][kind];
             table.classes.clear();
             for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
-                if (walk->mClassKind == static_cast<std::int32_t>(kind) && (walk->mClassGroupMask & (1u << group)))
+                if (walk->mClassKind == static_cast<std::int32_t>(kind) &&
+                    (walk->mClassGroupMask & (1u << group)))
                     table.classes.push_back(walk);
             std::sort(table.classes.begin(), table.classes.end(), classOrder);
             for (std::uint32_t i = 0; i < table.classes.size(); ++i)
@@ -297,8 +304,9 @@ String ConsoleObject::debugDescription(const char* format, std::va_list args) co
 {
     const AbstractClassRep* rep = getClassRep();
     const String message = String::formatV(format, args);
-    return String::format("%s - Object at %p - %s", rep ? rep->getClassName().c_str() : "UnknownClass",
-                          static_cast<const void*>(this), message.c_str());
+    return String::format("%s - Object at %" PRIxPTR " - %s",
+                          rep ? rep->getClassName().c_str() : "UnknownClass",
+                          reinterpret_cast<std::uintptr_t>(this), message.c_str());
 }
 
 const char* ConsoleObject::getClassName() const
@@ -329,35 +337,37 @@ void ConsoleObject::addTypedField(const char* fieldName, std::int32_t type, std:
                                   std::int32_t elementCount, const char* docs, std::uint32_t flags)
 {
     AbstractClassRep::Field& field = appendField(fieldName);
-    field.pFieldDocs = docs;
+    field.docs = docs;
     field.type = type;
     field.offset = offset;
     field.elementCount = elementCount;
     field.table = enumTableOf(type);
-    field.flag = flags;
+    field.flags = flags;
 }
 
-void ConsoleObject::addTypedField(const char* fieldName, std::int32_t type, std::int32_t offset, const char* docs,
-                                  std::uint32_t flags)
+void ConsoleObject::addTypedField(const char* fieldName, std::int32_t type, std::int32_t offset,
+                                  const char* docs, std::uint32_t flags)
 {
     addTypedField(fieldName, type, offset, 1, docs, flags);
 }
 
 void ConsoleObject::addGuardedField(const char* fieldName, std::int32_t type, std::int32_t offset,
-                                    AbstractClassRep::SetDataNotify setter, AbstractClassRep::GetDataNotify getter,
+                                    AbstractClassRep::SetDataNotify setter,
+                                    AbstractClassRep::GetDataNotify getter,
                                     AbstractClassRep::WriteDataNotify writeCheck, std::int32_t elementCount,
                                     const char* docs, std::uint32_t flags)
 {
     addTypedField(fieldName, type, offset, elementCount, docs, flags);
     AbstractClassRep::Field& field = tempFieldList().last();
-    field.setDataFn = setter;
-    field.getDataFn = getter;
-    field.writeDataFn = writeCheck;
+    field.setter = setter;
+    field.getter = getter;
+    field.writeCheck = writeCheck;
 }
 
 void ConsoleObject::addGuardedField(const char* fieldName, std::int32_t type, std::int32_t offset,
-                                    AbstractClassRep::SetDataNotify setter, AbstractClassRep::GetDataNotify getter,
-                                    const char* docs, std::uint32_t flags)
+                                    AbstractClassRep::SetDataNotify setter,
+                                    AbstractClassRep::GetDataNotify getter, const char* docs,
+                                    std::uint32_t flags)
 {
     addGuardedField(fieldName, type, offset, setter, getter, nullptr, 1, docs, flags);
 }
@@ -367,7 +377,7 @@ void ConsoleObject::addValidatedField(const char* fieldName, std::int32_t type, 
 {
     const std::uint32_t index = tempFieldList().size();
     AbstractClassRep::Field& field = appendField(fieldName);
-    field.pFieldDocs = docs;
+    field.docs = docs;
     field.type = type;
     field.offset = offset;
     field.elementCount = 1;
@@ -385,9 +395,9 @@ void ConsoleObject::markFieldDeprecated(const char* fieldName)
 void ConsoleObject::beginFieldGroup(const char* groupName, const char* docs)
 {
     AbstractClassRep::Field field;
-    field.pFieldname = decoratedName(groupName, "_begingroup");
-    field.pGroupname = groupName;
-    field.pFieldDocs = docs;
+    field.name = decoratedName(groupName, "_begingroup");
+    field.groupName = groupName;
+    field.docs = docs;
     field.type = AbstractClassRep::GroupBeginMarker;
     tempFieldList().push_back(field);
 }
@@ -395,8 +405,8 @@ void ConsoleObject::beginFieldGroup(const char* groupName, const char* docs)
 void ConsoleObject::endFieldGroup(const char* groupName)
 {
     AbstractClassRep::Field field;
-    field.pFieldname = decoratedName(groupName, "_endgroup");
-    field.pGroupname = groupName;
+    field.name = decoratedName(groupName, "_endgroup");
+    field.groupName = groupName;
     field.type = AbstractClassRep::GroupEndMarker;
     tempFieldList().push_back(field);
 }
@@ -404,8 +414,8 @@ void ConsoleObject::endFieldGroup(const char* groupName)
 void ConsoleObject::beginFieldArray(const char* arrayName, std::int32_t count)
 {
     AbstractClassRep::Field field;
-    field.pFieldname = decoratedName(arrayName, "_beginarray");
-    field.pGroupname = arrayName;
+    field.name = decoratedName(arrayName, "_beginarray");
+    field.groupName = arrayName;
     field.type = AbstractClassRep::ArrayBeginMarker;
     field.elementCount = count;
     tempFieldList().push_back(field);
@@ -414,8 +424,8 @@ void ConsoleObject::beginFieldArray(const char* arrayName, std::int32_t count)
 void ConsoleObject::endFieldArray(const char* arrayName)
 {
     AbstractClassRep::Field field;
-    field.pFieldname = decoratedName(arrayName, "_endarray");
-    field.pGroupname = arrayName;
+    field.name = decoratedName(arrayName, "_endarray");
+    field.groupName = arrayName;
     field.type = AbstractClassRep::ArrayEndMarker;
     tempFieldList().push_back(field);
 }
@@ -427,7 +437,7 @@ bool ConsoleObject::removeField(const char* fieldName)
     Vector<AbstractClassRep::Field>& list = tempFieldList();
     for (std::uint32_t i = 0; i < list.size(); ++i)
     {
-        if (strcasecmp(list[i].pFieldname.c_str(), fieldName) == 0)
+        if (strcasecmp(list[i].name.c_str(), fieldName) == 0)
         {
             list.erase(i);
             return true;
@@ -438,13 +448,13 @@ bool ConsoleObject::removeField(const char* fieldName)
 
 ConsoleObject* ConsoleObject::createByName(const char* className)
 {
-    AbstractClassRep* rep = AbstractClassRep::findClassRep(className);
+    AbstractClassRep* rep = AbstractClassRep::lookupClass(className);
     return rep ? rep->create() : nullptr;
 }
 
 ConsoleObject* ConsoleObject::createById(std::uint32_t group, std::uint32_t kind, std::uint32_t classId)
 {
-    AbstractClassRep* rep = AbstractClassRep::findClassRep(group, kind, classId);
+    AbstractClassRep* rep = AbstractClassRep::classAtId(group, kind, classId);
     return rep ? rep->create() : nullptr;
 }
 
@@ -455,7 +465,7 @@ ConsoleFunction(isClass, bool, 2, 2,
                 "@brief Returns true if the passed identifier is the name of a declared class.\n\n"
                 "@ingroup Console")
 {
-    return AbstractClassRep::findClassRep(argv[1].getText()) != nullptr;
+    return AbstractClassRep::lookupClass(argv[1].getText()) != nullptr;
 }
 
 ConsoleFunction(isMemberOfClass, bool, 3, 3,
@@ -466,7 +476,7 @@ ConsoleFunction(isMemberOfClass, bool, 3, 3,
                 "@ingroup Console")
 {
     const char* superClassName = argv[2].getText();
-    for (AbstractClassRep* walk = AbstractClassRep::findClassRep(argv[1].getText()); walk;
+    for (AbstractClassRep* walk = AbstractClassRep::lookupClass(argv[1].getText()); walk;
          walk = walk->getParentClass())
         if (strcasecmp(walk->getClassName().c_str(), superClassName) == 0)
             return true;
@@ -480,7 +490,7 @@ ConsoleFunction(getDescriptionOfClass, const char*, 2, 2,
                 "@ingroup Console")
 {
     const char* className = argv[1].getText();
-    AbstractClassRep* rep = AbstractClassRep::findClassRep(className);
+    AbstractClassRep* rep = AbstractClassRep::lookupClass(className);
     if (!rep)
     {
         Con::errorLine("getDescriptionOfClass - no class called '%s'", className);
@@ -496,7 +506,7 @@ ConsoleFunction(getCategoryOfClass, const char*, 2, 2,
                 "@ingroup Console")
 {
     const char* className = argv[1].getText();
-    AbstractClassRep* rep = AbstractClassRep::findClassRep(className);
+    AbstractClassRep* rep = AbstractClassRep::lookupClass(className);
     if (!rep)
     {
         Con::errorLine("getCategoryOfClass - no class called '%s'", className);
@@ -515,7 +525,7 @@ ConsoleFunction(enumerateConsoleClasses, const char*, 1, 2,
     AbstractClassRep* base = nullptr;
     if (argc > 1 && *argv[1].getText())
     {
-        base = AbstractClassRep::findClassRep(argv[1].getText());
+        base = AbstractClassRep::lookupClass(argv[1].getText());
         if (!base)
             return "";
     }
@@ -555,7 +565,7 @@ ConsoleFunction(sizeof, std::int32_t, 2, 2,
     if (SimObject* object = Sim::lookupObject(text))
         rep = object->getClassRep();
     else
-        rep = AbstractClassRep::findClassRep(text);
+        rep = AbstractClassRep::lookupClass(text);
     if (rep)
         return rep->getSizeof();
     if (strcasecmp(text, "ConsoleObject") == 0)

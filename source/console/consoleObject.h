@@ -66,20 +66,20 @@ public:
 
     struct Field
     {
-        InternedString pFieldname;
-        const char* pGroupname = nullptr;
-        const char* pFieldDocs = nullptr;
-        bool groupExpand = false;
+        InternedString name;
+        const char* groupName = nullptr;
+        const char* docs = nullptr;
+        bool expanded = false;
         std::int32_t type = 0;
         std::int32_t offset = 0;
         std::int32_t elementCount = 0;
         const EnumTable* table = nullptr;
         /// Bit 0: hidden from inspectors. For TypeFlag fields, the bit mask.
-        std::uint32_t flag = 0;
+        std::uint32_t flags = 0;
         TypeValidator* validator = nullptr;
-        SetDataNotify setDataFn = nullptr;
-        GetDataNotify getDataFn = nullptr;
-        WriteDataNotify writeDataFn = nullptr;
+        SetDataNotify setter = nullptr;
+        GetDataNotify getter = nullptr;
+        WriteDataNotify writeCheck = nullptr;
 
         /// True for group, array and deprecation markers.
         bool isMarker() const { return static_cast<std::uint32_t>(type) >= static_cast<std::uint32_t>(-5); }
@@ -107,7 +107,7 @@ public:
     /// Null when the class declares no description of its own.
     const char* getDescription() const { return mDescription; }
     AbstractClassRep* getParentClass() const { return mParentClass; }
-    Namespace* getNameSpace() const { return mNamespace; }
+    Namespace* getNamespace() const { return mNamespace; }
     std::int32_t getSizeof() const { return mInstanceSize; }
     std::int32_t getClassId(std::uint32_t group) const { return group < GroupCount ? mClassId[group] : -1; }
     std::uint32_t getClassGroupMask() const { return mClassGroupMask; }
@@ -123,7 +123,7 @@ public:
     // ---- Fields ---------------------------------------------------------
 
     /// The field whose interned name is the same pointer; null when none.
-    const Field* findField(InternedString name) const;
+    const Field* lookupField(InternedString name) const;
     /// The most basic record up the parent chain that still lists the field;
     /// null when this record does not.
     const AbstractClassRep* findFieldOwner(InternedString name) const;
@@ -134,9 +134,9 @@ public:
 
     static AbstractClassRep* getClassList() { return smClassList; }
     /// The first record whose class name matches without case; null when none.
-    static AbstractClassRep* findClassRep(const char* className);
+    static AbstractClassRep* lookupClass(const char* className);
     /// Null for a group, kind or id out of range.
-    static AbstractClassRep* findClassRep(std::uint32_t group, std::uint32_t kind, std::uint32_t classId);
+    static AbstractClassRep* classAtId(std::uint32_t group, std::uint32_t kind, std::uint32_t classId);
     static std::uint32_t getClassCount(std::uint32_t group, std::uint32_t kind);
     static std::uint32_t getClassBitSize(std::uint32_t group, std::uint32_t kind);
     /// Namespaces, field lists and class ids; once, at console start-up.
@@ -215,12 +215,14 @@ public:
     static void addTypedField(const char* fieldName, std::int32_t type, std::int32_t offset,
                               const char* docs = nullptr, std::uint32_t flags = 0);
     static void addGuardedField(const char* fieldName, std::int32_t type, std::int32_t offset,
-                                AbstractClassRep::SetDataNotify setter, AbstractClassRep::GetDataNotify getter,
+                                AbstractClassRep::SetDataNotify setter,
+                                AbstractClassRep::GetDataNotify getter,
                                 AbstractClassRep::WriteDataNotify writeCheck, std::int32_t elementCount,
                                 const char* docs = nullptr, std::uint32_t flags = 0);
     static void addGuardedField(const char* fieldName, std::int32_t type, std::int32_t offset,
-                                AbstractClassRep::SetDataNotify setter, AbstractClassRep::GetDataNotify getter,
-                                const char* docs = nullptr, std::uint32_t flags = 0);
+                                AbstractClassRep::SetDataNotify setter,
+                                AbstractClassRep::GetDataNotify getter, const char* docs = nullptr,
+                                std::uint32_t flags = 0);
     /// The validator learns the index the field gets.
     static void addValidatedField(const char* fieldName, std::int32_t type, std::int32_t offset,
                                   TypeValidator* validator, const char* docs = nullptr);

@@ -303,8 +303,8 @@ const char* getLocalVariable(const char* name)
 // ---------------------------------------------------------------------------
 // Typed native values
 
-void setTypedValue(std::int32_t type, void* storage, std::uint32_t index, std::int32_t argc, const char** argv,
-                   const EnumTable* table, std::uint32_t flags)
+void setTypedValue(std::int32_t type, void* storage, std::uint32_t index, std::int32_t argc,
+                   const char** argv, const EnumTable* table, std::uint32_t flags)
 {
     ConsoleBaseType* consoleType = ConsoleBaseType::getType(type);
     if (!consoleType)
@@ -314,12 +314,13 @@ void setTypedValue(std::int32_t type, void* storage, std::uint32_t index, std::i
     }
     if (!storage)
         return;
-    void* element = static_cast<char*>(storage) + static_cast<std::size_t>(index) * consoleType->getTypeSize();
+    void* element =
+        static_cast<char*>(storage) + static_cast<std::size_t>(index) * consoleType->getTypeSize();
     consoleType->setData(element, argc, argv, table, flags);
 }
 
-const char* getTypedValueText(std::int32_t type, const void* storage, std::uint32_t index, const EnumTable* table,
-                              std::uint32_t flags)
+const char* getTypedValueText(std::int32_t type, const void* storage, std::uint32_t index,
+                              const EnumTable* table, std::uint32_t flags)
 {
     ConsoleBaseType* consoleType = ConsoleBaseType::getType(type);
     if (!consoleType)
@@ -335,7 +336,8 @@ const char* getTypedValueText(std::int32_t type, const void* storage, std::uint3
     return text ? text : "";
 }
 
-const char* getFormattedTypedText(std::int32_t type, const char* data, const EnumTable* table, std::uint32_t flags)
+const char* getFormattedTypedText(std::int32_t type, const char* data, const EnumTable* table,
+                                  std::uint32_t flags)
 {
     ConsoleBaseType* consoleType = ConsoleBaseType::getType(type);
     if (!consoleType)
@@ -360,12 +362,14 @@ const char* getFormattedTypedText(std::int32_t type, const char* data, const Enu
         return data;
     const char* argv[1] = {data};
     consoleType->setData(value, 1, argv, table, flags);
-    const char* text = consoleType->getData(value, table, flags);
-    char* buffer = gScriptStringStack.reserveScratch(2048);
-    if (buffer)
-        (void)formatToBuffer(buffer, 2048, "%s", text ? text : "");
+    // The type's text may itself live in the scratch buffer it is copied into.
+    const String text(consoleType->getData(value, table, flags));
     consoleType->deleteNativeValue(value);
-    return buffer ? buffer : "";
+    char* buffer = gScriptStringStack.reserveScratch(2048);
+    if (!buffer)
+        return "";
+    (void)formatToBuffer(buffer, 2048, "%s", text.c_str());
+    return buffer;
 }
 
 // ---------------------------------------------------------------------------
@@ -383,7 +387,8 @@ std::uint32_t tabComplete(char* inputBuffer, std::uint32_t cursorPos, std::uint3
     if (usable == 0)
         return cursorPos;
 
-    if (std::strcmp(inputBuffer, gCompletionLine) != 0)
+    // A cursor moved in front of the recorded word starts a new word too.
+    if (std::strcmp(inputBuffer, gCompletionLine) != 0 || gCompletionStart > cursorPos)
     {
         (void)formatToBuffer(gCompletionLine, sizeof(gCompletionLine), "%s", inputBuffer);
         std::uint32_t start = cursorPos;

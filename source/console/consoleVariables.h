@@ -22,6 +22,11 @@ namespace Con
 // ---- Globals and object fields -------------------------------------------
 
 void setVariableText(const char* name, const char* value);
+/// The same as setVariableText, under the name the object model uses.
+inline void setVariable(const char* name, const char* value)
+{
+    setVariableText(name, value);
+}
 void setVariableBool(const char* name, bool value);
 void setVariableInt(const char* name, std::int32_t value);
 void setVariableFloat(const char* name, float value);
@@ -57,13 +62,19 @@ const char* getLocalVariable(const char* name);
 
 // ---- Typed native values --------------------------------------------------
 
-void setTypedValue(std::int32_t type, void* storage, std::uint32_t index, std::int32_t argc, const char** argv,
-             const EnumTable* table = nullptr, std::uint32_t flags = 0);
-const char* getTypedValueText(std::int32_t type, const void* storage, std::uint32_t index, const EnumTable* table = nullptr,
-                    std::uint32_t flags = 0);
+void setTypedValue(std::int32_t type, void* storage, std::uint32_t index, std::int32_t argc,
+                   const char** argv, const EnumTable* table = nullptr, std::uint32_t flags = 0);
+const char* getTypedValueText(std::int32_t type, const void* storage, std::uint32_t index,
+                              const EnumTable* table = nullptr, std::uint32_t flags = 0);
 /// The text as the type prints it after parsing it (or a variable's value).
 const char* getFormattedTypedText(std::int32_t type, const char* data, const EnumTable* table = nullptr,
-                             std::uint32_t flags = 0);
+                                  std::uint32_t flags = 0);
+/// The same as getFormattedTypedText, under the name the object model uses.
+inline const char* getFormattedData(std::int32_t type, const char* data, const EnumTable* table = nullptr,
+                                    std::uint32_t flags = 0)
+{
+    return getFormattedTypedText(type, data, table, flags);
+}
 
 // ---- Other services -------------------------------------------------------
 

@@ -6,7 +6,9 @@
 
 #include "console/console.h"
 #include "console/consoleConstructor.h"
+#include "console/consoleEval.h"
 #include "console/consoleInternal.h"
+#include "console/consoleVariables.h"
 #include "console/simDatablock.h"
 #include "console/simDictionary.h"
 #include "console/simEvents.h"
@@ -127,7 +129,8 @@ void init()
     root->incRefCount();
     root->setId(RootGroupId);
     root->assignName("RootGroup");
-    root->addToSim();
+    if (!root->addToSim())
+        Con::errorLine("Sim::init - the root group could not be registered");
     gKernel.rootGroup = root;
 
     gKernel.nextObjectId = DynamicObjectIdFirst;
@@ -136,14 +139,16 @@ void init()
     {
         SimSet* object = named.isGroup ? new SimGroup : new SimSet;
         object->assignName(named.name);
-        object->addToSim();
+        if (!object->addToSim())
+            Con::errorLine("Sim::init - %s could not be registered", named.name);
         object->setNameChangeAllowed(false);
         root->addObject(object);
     }
 
     auto* dataBlocks = new SimDataBlockGroup;
     dataBlocks->assignName("DataBlockGroup");
-    dataBlocks->addToSim();
+    if (!dataBlocks->addToSim())
+        Con::errorLine("Sim::init - DataBlockGroup could not be registered");
     root->addObject(dataBlocks);
     gKernel.dataBlockGroup = dataBlocks;
 }
@@ -338,6 +343,57 @@ String getUniqueInternalName(const char* baseName, SimSet* set, bool searchChild
     return String();
 }
 
+namespace
+{
+/// A class, object or datablock name pasted into script text: an identifier,
+/// or (for a datablock) a decimal id.
+bool isPastableName(const String& text, bool allowId)
+{
+    if (text.isEmpty())
+        return true;
+    if (allowId)
+    {
+        bool digits = true;
+        for (const char* walk = text.c_str(); *walk; ++walk)
+            digits = digits && *walk >= '0' && *walk <= '9';
+        if (digits)
+            return true;
+    }
+    return isValidObjectName(text.c_str());
+}
+} // namespace
+
+SimObject* spawnObject(const String& spawnClass, const String& spawnDataBlock, const String& spawnName,
+                       const String& spawnProperties, const String& spawnScript)
+{
+    if (spawnClass.isEmpty())
+    {
+        Con::errorLine("Unable to spawn an object without a spawnClass");
+        return nullptr;
+    }
+    // The names are pasted into a statement: anything but a name would change
+    // what the statement does.
+    if (!isPastableName(spawnClass, false) || !isPastableName(spawnName, false) ||
+        !isPastableName(spawnDataBlock, true))
+    {
+        Con::errorLine("Sim::spawnObject - refusing a class, name or datablock that is not a plain name");
+        return nullptr;
+    }
+
+    String text = String("$SpawnObject = new ") + spawnClass + "(" + spawnName + ") { ";
+    if (!spawnDataBlock.isEmpty() && !spawnDataBlock.equal(String("None"), String::NoCase))
+        text += String("datablock = ") + spawnDataBlock + "; ";
+    if (!spawnProperties.isEmpty())
+        text += spawnProperties + " ";
+    text += "};";
+    Con::evaluateText(text.c_str(), false, nullptr);
+
+    SimObject* object = lookupObject(Con::getVariableText("$SpawnObject"));
+    if (!spawnScript.isEmpty())
+        Con::evaluateText(spawnScript.c_str(), true, nullptr);
+    return object;
+}
+
 bool isValidObjectName(const char* name)
 {
     if (!name || !*name)
@@ -389,6 +445,14 @@ ConsoleFunction(getUniqueInternalName, const char*, 4, 4,
         return "";
     }
     return Con::copyStringToReturnText(Sim::getUniqueInternalName(argv[1].getText(), set, argv[3].getBool()));
+}
+
+ConsoleFunction(spawnObject, std::int32_t, 2, 6, "spawnObject(class [, dataBlock, name, properties, script])")
+{
+    const auto text = [argc, argv](std::int32_t index)
+    { return String(index < argc ? argv[index].getText() : ""); };
+    SimObject* object = Sim::spawnObject(text(1), text(2), text(3), text(4), text(5));
+    return object ? static_cast<std::int32_t>(object->getId()) : -1;
 }
 
 ConsoleFunction(isValidObjectName, bool, 2, 2, "( string name )")

@@ -56,6 +56,11 @@ SimObject* findObjectByDeclaration(const char* fileName, std::int32_t line);
 String getUniqueName(const char* baseName);
 /// The same among the internal names of a set; "Box" tries "Box0" first.
 String getUniqueInternalName(const char* baseName, SimSet* set, bool searchChildren);
+/// Creates an object by evaluating a "new" statement built from the parts
+/// (a datablock of "None" is left out), then runs the spawn script, which can
+/// refer to $SpawnObject. Null when nothing was made.
+SimObject* spawnObject(const String& spawnClass, const String& spawnDataBlock, const String& spawnName,
+                       const String& spawnProperties, const String& spawnScript);
 /// Empty, or a letter or '_' followed by letters, digits and '_'.
 bool isValidObjectName(const char* name);
 

@@ -433,16 +433,16 @@ InternedString joinedFieldName(InternedString slotName, const char* array)
 const AbstractClassRep::Field* findStaticField(const SimObject* object, InternedString name)
 {
     const AbstractClassRep* rep = object->getClassRep();
-    return rep ? rep->findField(name) : nullptr;
+    return rep ? rep->lookupField(name) : nullptr;
 }
 
 /// The text a field's element reads as: through the type, then the getter.
 const char* readElement(SimObject* object, const AbstractClassRep::Field& field, std::uint32_t index)
 {
     const char* text = Con::getTypedValueText(field.type, reinterpret_cast<char*>(object) + field.offset,
-                                              index, field.table, field.flag);
-    if (field.getDataFn)
-        text = field.getDataFn(object, text);
+                                              index, field.table, field.flags);
+    if (field.getter)
+        text = field.getter(object, text);
     return text;
 }
 
@@ -451,7 +451,7 @@ const char* readElement(SimObject* object, const AbstractClassRep::Field& field,
 /// stored through the type.
 bool askSetter(SimObject* object, const AbstractClassRep::Field& field, const char* array, const char* value)
 {
-    if (!field.setDataFn)
+    if (!field.setter)
         return true;
     constexpr std::uint32_t BufferSize = 2048;
     const std::uint32_t watermark = FrameScratchBuffer::getWatermark();
@@ -461,7 +461,7 @@ bool askSetter(SimObject* object, const AbstractClassRep::Field& field, const ch
     const char* prep = type ? type->prepData(value, prepared, BufferSize) : value;
     std::memset(copy, 0, BufferSize);
     std::strncpy(copy, prep ? prep : "", BufferSize - 1);
-    const bool store = field.setDataFn(object, array, copy);
+    const bool store = field.setter(object, array, copy);
     FrameScratchBuffer::setWatermark(watermark);
     return store;
 }
@@ -507,7 +507,7 @@ void SimObject::setDataField(InternedString slotName, const char* array, const c
             {
                 const char* argv[1] = {value ? value : ""};
                 Con::setTypedValue(field->type, storage, static_cast<std::uint32_t>(index), 1, argv,
-                                   field->table, field->flag);
+                                   field->table, field->flags);
             }
             if (field->validator)
             {
@@ -572,14 +572,14 @@ void SimObject::assignFieldsFrom(SimObject* source)
         const InternedString persistentIdField = StringTable::get().insert("persistentId");
         for (const AbstractClassRep::Field& field : sourceRep->getFieldList())
         {
-            if (field.isMarker() || field.pFieldname == nameField || field.pFieldname == persistentIdField)
+            if (field.isMarker() || field.name == nameField || field.name == persistentIdField)
                 continue;
             for (std::int32_t i = 0; i < field.elementCount; ++i)
             {
                 const char* text = readElement(source, field, static_cast<std::uint32_t>(i));
                 if (!text)
                     continue;
-                if (*text && !fieldWriteFilter(field.pFieldname, text))
+                if (*text && !fieldWriteFilter(field.name, text))
                     continue;
                 // The type's text lives in a shared buffer: keep a copy.
                 const String value(text);
@@ -587,7 +587,7 @@ void SimObject::assignFieldsFrom(SimObject* source)
                     continue;
                 const char* argv[1] = {value.c_str()};
                 Con::setTypedValue(field.type, reinterpret_cast<char*>(this) + field.offset,
-                                   static_cast<std::uint32_t>(i), 1, argv, field.table, field.flag);
+                                   static_cast<std::uint32_t>(i), 1, argv, field.table, field.flags);
             }
         }
     }
@@ -604,7 +604,7 @@ bool SimObject::setFieldByName(const char* fieldName, const char* value)
         return false;
     const char* argv[1] = {value};
     Con::setTypedValue(field->type, reinterpret_cast<char*>(this) + field->offset, 0, 1, argv, field->table,
-                       field->flag);
+                       field->flags);
     return true;
 }
 
@@ -655,7 +655,7 @@ bool SimObject::isMethod(const char* methodName)
 Namespace* SimObject::getClassRepNamespace() const
 {
     const AbstractClassRep* rep = getClassRep();
-    return rep ? rep->getNameSpace() : nullptr;
+    return rep ? rep->getNamespace() : nullptr;
 }
 
 void SimObject::linkNamespaces()
@@ -673,7 +673,7 @@ void SimObject::linkNamespaces()
         Namespace* superNs = Namespace::find(mSuperClassName);
         Namespace* root = superNs->getPackageRoot();
         if (!root->mParent)
-            superNs->linkToParent(parent);
+            (void)superNs->linkToParent(parent); // a refusal prints its own error
         else
         {
             // Already linked by another object: count this one on every
@@ -714,14 +714,14 @@ void SimObject::unlinkNamespaces()
         {
             Namespace* next = walk->mParent;
             if (walk->mPackage.isNull())
-                walk->unlinkClass(nullptr);
+                (void)walk->unlinkClass(nullptr); // never refused without a parent to check
             walk = next;
         }
     }
     if (!mClassName.isNull() && *mClassName.c_str())
-        Namespace::find(mClassName)->unlinkClass(nullptr);
+        (void)Namespace::find(mClassName)->unlinkClass(nullptr);
     if (!mObjectName.isNull())
-        mNameSpace->unlinkClass(nullptr);
+        (void)mNameSpace->unlinkClass(nullptr);
     mNameSpace = nullptr;
 }
 

@@ -81,9 +81,9 @@ public:
 
     /// Registers the object: id (the forced one, or the next ordinary one when
     /// it has none), the id and name tables, then onAdd. False when onAdd refuses.
-    bool addToSim();
-    bool addToSim(SimObjectId id);
-    bool addToSim(const char* name);
+    [[nodiscard]] bool addToSim();
+    [[nodiscard]] bool addToSim(SimObjectId id);
+    [[nodiscard]] bool addToSim(const char* name);
     /// Leaves the simulation: onRemove, watches dropped, group left, watchers
     /// told, references cleared, tables left, pending events cancelled.
     void removeFromSim();

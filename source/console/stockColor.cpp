@@ -4,6 +4,10 @@
 #include <strings.h>
 
 #include "console/console.h"
+#include "console/consoleConstructor.h"
+#include "console/consoleInternal.h"
+#include "console/stringStack.h"
+#include "core/strings/stringFunctions.h"
 
 namespace
 {
@@ -236,3 +240,52 @@ const char* getName(std::uint32_t index)
     return gStockColors[index].name;
 }
 } // namespace StockColor
+
+// ---------------------------------------------------------------------------
+// Script functions
+
+ConsoleFunction(getStockColorCount, std::int32_t, 1, 1, "")
+{
+    return static_cast<std::int32_t>(StockColor::count);
+}
+
+ConsoleFunction(getStockColorName, const char*, 2, 2, "")
+{
+    const char* name = StockColor::getName(argv[1].getInt());
+    return name ? name : "";
+}
+
+ConsoleFunction(isStockColor, bool, 2, 2, "")
+{
+    return StockColor::isStockName(argv[1].getText());
+}
+
+ConsoleFunction(getStockColorF, const char*, 2, 2, "")
+{
+    const char* name = argv[1].getText();
+    if (!StockColor::isStockName(name))
+        return "";
+    const ColorF color = StockColor::findColorF(name);
+    constexpr std::uint32_t size = 64;
+    char* text = Con::reserveReturnText(size);
+    if (!text)
+        return "";
+    (void)formatToBuffer(text, size, "%g %g %g %g", static_cast<double>(color.red),
+                         static_cast<double>(color.green), static_cast<double>(color.blue),
+                         static_cast<double>(color.alpha));
+    return text;
+}
+
+ConsoleFunction(getStockColorI, const char*, 2, 2, "")
+{
+    const char* name = argv[1].getText();
+    if (!StockColor::isStockName(name))
+        return "";
+    const ColorI color = StockColor::findColorI(name);
+    constexpr std::uint32_t size = 32;
+    char* text = Con::reserveReturnText(size);
+    if (!text)
+        return "";
+    (void)formatToBuffer(text, size, "%d %d %d %d", color.red, color.green, color.blue, color.alpha);
+    return text;
+}

@@ -19,10 +19,11 @@ void TypeValidator::consoleError(SimObject* object, const char* format, ...)
     const AbstractClassRep* rep = object ? object->getClassRep() : nullptr;
     const char* fieldName = "";
     if (rep && fieldIndex >= 0 && static_cast<std::uint32_t>(fieldIndex) < rep->getFieldList().size())
-        fieldName = rep->getFieldList()[static_cast<std::uint32_t>(fieldIndex)].pFieldname.c_str();
+        fieldName = rep->getFieldList()[static_cast<std::uint32_t>(fieldIndex)].name.c_str();
     const char* objectName = object && !object->getName().isNull() ? object->getName().c_str() : "unnamed";
-    Con::warnLine("%s - %s(%d) - invalid value for %s: %s", rep ? rep->getClassName().c_str() : "UnknownClass",
-                  objectName, object ? static_cast<int>(object->getId()) : 0, fieldName, message);
+    Con::warnLine("%s - %s(%d) - invalid value for %s: %s",
+                  rep ? rep->getClassName().c_str() : "UnknownClass", objectName,
+                  object ? static_cast<int>(object->getId()) : 0, fieldName, message);
 }
 
 void FRangeValidator::validateType(SimObject* object, void* typePtr)
@@ -30,7 +31,8 @@ void FRangeValidator::validateType(SimObject* object, void* typePtr)
     float& value = *static_cast<float*>(typePtr);
     if (value < minV || value > maxV)
     {
-        consoleError(object, "Must be between %g and %g", static_cast<double>(minV), static_cast<double>(maxV));
+        consoleError(object, "Must be between %g and %g", static_cast<double>(minV),
+                     static_cast<double>(maxV));
         value = value < minV ? minV : maxV;
     }
 }

@@ -80,4 +80,4 @@ namespace CommonValidators
 {
 /// Scales vectors to unit length.
 extern Point3NormalizeValidator NormalizedPoint3;
-}
+} // namespace CommonValidators

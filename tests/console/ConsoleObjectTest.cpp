@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "console/consoleNamespace.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
-#include "console/engineTypeInfo.h"
 #include "console/consoleVariables.h"
+#include "console/engineTypeInfo.h"
 #include "console/simObject.h"
 #include "console/typeValidators.h"
 #include "support/logCapture.h"
@@ -52,8 +54,8 @@ public:
     std::int32_t mSlots[4] = {};
     RegThing* mPartner = nullptr;
 };
-ConcreteClassRep<RegThing> RegThing::sClassRep("RegThing", "TypeRegThing", &SimObject::sClassRep, "Gui Editor",
-                                               "A thing for tests.");
+ConcreteClassRep<RegThing> RegThing::sClassRep("RegThing", "TypeRegThing", &SimObject::sClassRep,
+                                               "Gui Editor", "A thing for tests.");
 
 class RegChild : public RegThing
 {
@@ -91,25 +93,32 @@ public:
 };
 template <>
 ConcreteClassRep<RegNet<0>> RegNet<0>::sClassRep("RegItem10", "TypeRegItem10", nullptr, "", nullptr,
-                                                 AbstractClassRep::GameGroupMask, AbstractClassRep::NetObjectKind);
+                                                 AbstractClassRep::GameGroupMask,
+                                                 AbstractClassRep::NetObjectKind);
 template <>
 ConcreteClassRep<RegNet<1>> RegNet<1>::sClassRep("RegItem2", "TypeRegItem2", nullptr, "", nullptr,
-                                                 AbstractClassRep::GameGroupMask, AbstractClassRep::NetObjectKind);
+                                                 AbstractClassRep::GameGroupMask,
+                                                 AbstractClassRep::NetObjectKind);
 template <>
 ConcreteClassRep<RegNet<2>> RegNet<2>::sClassRep("regitem3", "TypeRegItem3", nullptr, "", nullptr,
-                                                 AbstractClassRep::GameGroupMask, AbstractClassRep::NetObjectKind);
+                                                 AbstractClassRep::GameGroupMask,
+                                                 AbstractClassRep::NetObjectKind);
 template <>
 ConcreteClassRep<RegNet<3>> RegNet<3>::sClassRep("RegAlpha", "TypeRegAlpha", nullptr, "", nullptr,
-                                                 AbstractClassRep::GameGroupMask, AbstractClassRep::NetObjectKind);
+                                                 AbstractClassRep::GameGroupMask,
+                                                 AbstractClassRep::NetObjectKind);
 template <>
 ConcreteClassRep<RegNet<4>> RegNet<4>::sClassRep("RegData", "TypeRegData", nullptr, "", nullptr,
-                                                 AbstractClassRep::GameGroupMask, AbstractClassRep::DataBlockKind);
+                                                 AbstractClassRep::GameGroupMask,
+                                                 AbstractClassRep::DataBlockKind);
 template <>
 ConcreteClassRep<RegNet<5>> RegNet<5>::sClassRep("RegEventB", "TypeRegEventB", nullptr, "", nullptr,
-                                                 AbstractClassRep::GameGroupMask, AbstractClassRep::NetEventKind, 1);
+                                                 AbstractClassRep::GameGroupMask,
+                                                 AbstractClassRep::NetEventKind, 1);
 template <>
 ConcreteClassRep<RegNet<6>> RegNet<6>::sClassRep("RegEventA", "TypeRegEventA", nullptr, "", nullptr,
-                                                 AbstractClassRep::GameGroupMask, AbstractClassRep::NetEventKind);
+                                                 AbstractClassRep::GameGroupMask,
+                                                 AbstractClassRep::NetEventKind);
 
 // A scene class gets its render and selection switches as globals.
 class RegScene : public SimObject
@@ -205,10 +214,10 @@ TEST(AbstractClassRep, FreshRecordDefaults)
 TEST(AbstractClassRep, LookupByNameIgnoresCase)
 {
     initRegistry();
-    EXPECT_EQ(AbstractClassRep::findClassRep("regthing"), &RegThing::sClassRep);
-    EXPECT_EQ(AbstractClassRep::findClassRep("REGCHILD"), &RegChild::sClassRep);
-    EXPECT_EQ(AbstractClassRep::findClassRep("NoSuchClass"), nullptr);
-    EXPECT_EQ(AbstractClassRep::findClassRep(nullptr), nullptr);
+    EXPECT_EQ(AbstractClassRep::lookupClass("regthing"), &RegThing::sClassRep);
+    EXPECT_EQ(AbstractClassRep::lookupClass("REGCHILD"), &RegChild::sClassRep);
+    EXPECT_EQ(AbstractClassRep::lookupClass("NoSuchClass"), nullptr);
+    EXPECT_EQ(AbstractClassRep::lookupClass(nullptr), nullptr);
     EXPECT_EQ(RegChild::sClassRep.getParentClass(), &RegThing::sClassRep);
     EXPECT_TRUE(RegChild::sClassRep.isDerivedFrom(intern("simobject")));
     EXPECT_FALSE(RegThing::sClassRep.isDerivedFrom(intern("RegChild")));
@@ -217,29 +226,36 @@ TEST(AbstractClassRep, LookupByNameIgnoresCase)
 TEST(AbstractClassRep, NamespacesFollowTheClassChain)
 {
     initRegistry();
-    Namespace* ns = RegChild::sClassRep.getNameSpace();
+    Namespace* ns = RegChild::sClassRep.getNamespace();
     ASSERT_NE(ns, nullptr);
     EXPECT_EQ(ns->getName(), intern("RegChild"));
     EXPECT_EQ(ns->getClassRep(), &RegChild::sClassRep);
-    EXPECT_EQ(ns->getParent(), RegThing::sClassRep.getNameSpace());
-    EXPECT_EQ(ns->getParent()->getParent(), SimObject::sClassRep.getNameSpace());
-    EXPECT_EQ(RegPlain::sClassRep.getNameSpace()->getParent(), nullptr);
+    EXPECT_EQ(ns->getParent(), RegThing::sClassRep.getNamespace());
+    EXPECT_EQ(ns->getParent()->getParent(), SimObject::sClassRep.getNamespace());
+    EXPECT_EQ(RegPlain::sClassRep.getNamespace()->getParent(), nullptr);
 }
 
 TEST(AbstractClassRep, FieldListsHoldOwnFieldsThenInherited)
 {
     initRegistry();
     const AbstractClassRep::FieldList& fields = RegThing::sClassRep.getFieldList();
-    const char* expected[] = {"Main_Group_begingroup", "count", "guarded", "Main_Group_endgroup", "oldField",
-                              "slots_beginarray", "slot", "slots_endarray", "partner"};
+    const char* expected[] = {"Main_Group_begingroup",
+                              "count",
+                              "guarded",
+                              "Main_Group_endgroup",
+                              "oldField",
+                              "slots_beginarray",
+                              "slot",
+                              "slots_endarray",
+                              "partner"};
     // SimObject's own fields follow the class's.
     ASSERT_EQ(fields.size(), std::size(expected) + SimObject::sClassRep.getFieldList().size());
     for (std::uint32_t i = 0; i < std::size(expected); ++i)
-        EXPECT_STREQ(fields[i].pFieldname.c_str(), expected[i]) << i;
+        EXPECT_STREQ(fields[i].name.c_str(), expected[i]) << i;
 
     EXPECT_EQ(fields[0].type, AbstractClassRep::GroupBeginMarker);
-    EXPECT_STREQ(fields[0].pGroupname, "Main Group");
-    EXPECT_STREQ(fields[0].pFieldDocs, "The main fields.");
+    EXPECT_STREQ(fields[0].groupName, "Main Group");
+    EXPECT_STREQ(fields[0].docs, "The main fields.");
     EXPECT_EQ(fields[3].type, AbstractClassRep::GroupEndMarker);
     EXPECT_EQ(fields[4].type, AbstractClassRep::DeprecatedMarker);
     EXPECT_EQ(fields[4].elementCount, 0);
@@ -254,20 +270,20 @@ TEST(AbstractClassRep, FieldListsHoldOwnFieldsThenInherited)
 
     const AbstractClassRep::FieldList& child = RegChild::sClassRep.getFieldList();
     ASSERT_FALSE(child.empty());
-    EXPECT_STREQ(child[0].pFieldname.c_str(), "childOnly");
-    EXPECT_EQ(RegChild::sClassRep.findField(intern("slot")), nullptr);
-    EXPECT_NE(RegChild::sClassRep.findField(intern("COUNT")), nullptr);
+    EXPECT_STREQ(child[0].name.c_str(), "childOnly");
+    EXPECT_EQ(RegChild::sClassRep.lookupField(intern("slot")), nullptr);
+    EXPECT_NE(RegChild::sClassRep.lookupField(intern("COUNT")), nullptr);
 }
 
 TEST(AbstractClassRep, FieldsAreFoundByInternedName)
 {
     initRegistry();
-    const AbstractClassRep::Field* field = RegThing::sClassRep.findField(intern("Count"));
+    const AbstractClassRep::Field* field = RegThing::sClassRep.lookupField(intern("Count"));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->type, TypeS32);
-    EXPECT_STREQ(field->pFieldDocs, "How many.");
-    EXPECT_EQ(RegThing::sClassRep.findField(intern("missing")), nullptr);
-    EXPECT_EQ(RegThing::sClassRep.findField(InternedString()), nullptr);
+    EXPECT_STREQ(field->docs, "How many.");
+    EXPECT_EQ(RegThing::sClassRep.lookupField(intern("missing")), nullptr);
+    EXPECT_EQ(RegThing::sClassRep.lookupField(InternedString()), nullptr);
     EXPECT_EQ(RegChild::sClassRep.findFieldOwner(intern("count")), &RegThing::sClassRep);
     EXPECT_EQ(RegChild::sClassRep.findFieldOwner(intern("childOnly")), &RegChild::sClassRep);
     EXPECT_EQ(RegChild::sClassRep.findFieldOwner(intern("missing")), nullptr);
@@ -282,7 +298,7 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     const char* order[] = {"RegAlpha", "RegItem2", "regitem3", "RegItem10"};
     for (std::uint32_t i = 0; i < 4; ++i)
     {
-        AbstractClassRep* rep = Rep::findClassRep(0, Rep::NetObjectKind, i);
+        AbstractClassRep* rep = Rep::classAtId(0, Rep::NetObjectKind, i);
         ASSERT_NE(rep, nullptr);
         EXPECT_STREQ(rep->getClassName().c_str(), order[i]);
         EXPECT_EQ(rep->getClassId(0), static_cast<std::int32_t>(i));
@@ -300,9 +316,9 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     EXPECT_EQ(RegThing::sClassRep.getClassId(0), -1);
 
     // Out of range: no record, no count, never a crash.
-    EXPECT_EQ(Rep::findClassRep(0, Rep::NetObjectKind, 4), nullptr);
-    EXPECT_EQ(Rep::findClassRep(4, 0, 0), nullptr);
-    EXPECT_EQ(Rep::findClassRep(0, 3, 0), nullptr);
+    EXPECT_EQ(Rep::classAtId(0, Rep::NetObjectKind, 4), nullptr);
+    EXPECT_EQ(Rep::classAtId(4, 0, 0), nullptr);
+    EXPECT_EQ(Rep::classAtId(0, 3, 0), nullptr);
     EXPECT_EQ(Rep::getClassCount(9, 9), 0u);
     EXPECT_EQ(ConsoleObject::createById(0, Rep::NetObjectKind, 99), nullptr);
 }
@@ -332,7 +348,8 @@ TEST(ConsoleObject, DescriptionsAndLogLines)
     RegThing thing;
     EXPECT_STREQ(root.getClassName(), "UnknownClass");
     EXPECT_STREQ(ConsoleObject::staticGetType()->getExportName(), "ConsoleObject");
-    EXPECT_STREQ(ConsoleObject::staticGetType()->getDocString(), "Legacy console system root class.  Will disappear.");
+    EXPECT_STREQ(ConsoleObject::staticGetType()->getDocString(),
+                 "Legacy console system root class.  Will disappear.");
     thing.logWarning("bad %d", 5);
     ASSERT_FALSE(log.lines().empty());
     const std::string line = log.lines().back().text;
@@ -391,7 +408,8 @@ TEST(ConsoleObject, StaticFieldsByNameAndIndex)
     thing.setDataField(intern("slot"), "2", "7");
     EXPECT_EQ(thing.mSlots[2], 7);
     EXPECT_STREQ(thing.getDataField(intern("slot"), "2"), "7");
-    // Indices outside the array and unknown or marker fields change nothing.
+    // Indices outside the array and marker fields change nothing; an
+    // unknown name becomes a dynamic field.
     thing.setDataField(intern("slot"), "4", "9");
     thing.setDataField(intern("slot"), "-1", "9");
     EXPECT_STREQ(thing.getDataField(intern("slot"), "4"), "");
@@ -441,7 +459,8 @@ TEST(ClassRegistryFunctions, Enumerations)
     const std::string all = callText("enumerateConsoleClasses", {});
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
-    EXPECT_NE(all.find("RegAlpha\tRegItem2\tregitem3\tRegItem10\tRegData\tRegEventA\tRegEventB"), std::string::npos)
+    EXPECT_NE(all.find("RegAlpha\tRegItem2\tregitem3\tRegItem10\tRegData\tRegEventA\tRegEventB"),
+              std::string::npos)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
     EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}), "RegChild\tRegThing");
@@ -459,7 +478,8 @@ TEST(ClassRegistryFunctions, SizeofObjectsAndClasses)
     EXPECT_EQ(callInt("sizeof", {"regplain"}), static_cast<std::int32_t>(sizeof(RegPlain)));
     EXPECT_EQ(callInt("sizeof", {"consoleobject"}), static_cast<std::int32_t>(sizeof(ConsoleObject)));
     EXPECT_EQ(callInt("sizeof", {"Nope"}), 0);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "could not find a class rep for that object or class name."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning, "could not find a class rep for that object or class name."));
 }
 
 TEST(ClassRegistryFunctions, LinkNamespaces)
@@ -473,4 +493,16 @@ TEST(ClassRegistryFunctions, LinkNamespaces)
     EXPECT_EQ(child->mRefCountToParent, 1);
     EXPECT_TRUE(callBool("linkNamespaces", {"RegLinkChild", "RegLinkOther"}));
     EXPECT_EQ(child->getParent(), Namespace::find(intern("RegLinkOther")));
+}
+
+TEST(AbstractClassRep, ChildRestrictionAndSchemaWriterAnswerNull)
+{
+    initRegistry();
+    EXPECT_EQ(RegChild::sClassRep.childClassRestriction(true), nullptr);
+    EXPECT_EQ(RegChild::sClassRep.childClassRestriction(false), nullptr);
+    EXPECT_EQ(RegChild::sClassRep.customSchemaWriter(), nullptr);
+    EXPECT_EQ(RegChild::sClassRep.typePrefix(), StringTable::get().getEmptyName());
+    char buffer[8];
+    const char* text = "abc";
+    EXPECT_EQ(RegChild::sClassRep.prepData(text, buffer, sizeof(buffer)), text);
 }

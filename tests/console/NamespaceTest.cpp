@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "console/consoleNamespace.h"
@@ -106,6 +107,8 @@ TEST(Namespace, FindMakesOneNamespacePerNameAndPackage)
     EXPECT_EQ(packaged->mPackage, intern("NsFindPkg"));
     EXPECT_TRUE(Namespace::isPackage(intern("NsFindPkg")));
     EXPECT_FALSE(Namespace::isPackage(intern("NsFindNoPkg")));
+    EXPECT_EQ(Con::findNamespace("NSFINDA"), a);
+    EXPECT_EQ(Con::findNamespace(nullptr), global);
 }
 
 TEST(Namespace, RedefinitionReusesTheEntry)
@@ -183,13 +186,15 @@ TEST(Namespace, ParentLinksAreCountedAndGuarded)
     EXPECT_TRUE(child->linkToParent(parent));
     EXPECT_TRUE(child->linkToParent(parent));
     EXPECT_FALSE(child->linkToParent(other));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "Error: cannot change namespace parent linkage of NsLinkChild from NsLinkParent to "
-                             "NsLinkOther."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "Error: cannot change namespace parent linkage of NsLinkChild from NsLinkParent to "
+                     "NsLinkOther."));
     EXPECT_FALSE(child->unlinkClass(other));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "Namespace::unlinkClass - cannot unlink namespace parent linkage for NsLinkChild for "
-                             "NsLinkParent."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "Namespace::unlinkClass - cannot unlink namespace parent linkage for NsLinkChild for "
+                     "NsLinkParent."));
 
     EXPECT_TRUE(child->unlinkClass(parent));
     EXPECT_EQ(child->getParent(), parent);
@@ -209,7 +214,8 @@ TEST(Namespace, LinkThatWouldLoopIsRefused)
     Namespace* b = Namespace::find(intern("NsLoopB"));
     ASSERT_TRUE(a->linkToParent(b));
     EXPECT_FALSE(b->linkToParent(a));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Error: cannot link namespace NsLoopB to NsLoopA: the chain would loop."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "Error: cannot link namespace NsLoopB to NsLoopA: the chain would loop."));
     EXPECT_EQ(b->getParent(), nullptr);
     EXPECT_EQ(a->findEntry(intern("anything")), nullptr);
     EXPECT_TRUE(a->unlinkClass(b));
@@ -237,7 +243,8 @@ TEST(Namespace, ArgumentCountsAreChecked)
             EXPECT_EQ(result.getInt(), static_cast<std::uint32_t>(c.argc));
         else
         {
-            EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "NsArgs::ranged - wrong number of arguments."));
+            EXPECT_TRUE(
+                log.contains(ConsoleLogEntry::Warning, "NsArgs::ranged - wrong number of arguments."));
             EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "usage: (a, [b])"));
         }
         gScriptValueStack.popFrame();
@@ -265,8 +272,9 @@ TEST(Namespace, ToolsOnlyCommandsAreRefused)
     ns->addCommand(intern("editorThing"), textOne, "", 0, 0, true);
     Call call("editorThing");
     EXPECT_TRUE(ns->findEntry(intern("editorThing"))->execute(1, call.argv, nullptr).isNull());
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "NsTools::editorThing - attempting to call tools only function from outside of tools"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "NsTools::editorThing - attempting to call tools only function from outside of tools"));
 }
 
 TEST(Namespace, MarkersAndCallbackSlotsGetNumberedNames)
@@ -395,8 +403,10 @@ TEST(NamespacePackages, OverrideAppearsAndDisappears)
     ASSERT_TRUE(clsChild->linkToParent(cls));
     cls->addCommand(intern("method"), textOne, "", 0, 0);
     // The package's class namespace exists before its base would otherwise be made.
-    Namespace::find(intern("PkgClass"), intern("PkgOverride"))->addCommand(intern("method"), textTwo, "", 0, 0);
-    Namespace::find(intern("PkgOnlyInPackage"), intern("PkgOverride"))->addCommand(intern("m"), textTwo, "", 0, 0);
+    Namespace::find(intern("PkgClass"), intern("PkgOverride"))
+        ->addCommand(intern("method"), textTwo, "", 0, 0);
+    Namespace::find(intern("PkgOnlyInPackage"), intern("PkgOverride"))
+        ->addCommand(intern("m"), textTwo, "", 0, 0);
 
     EXPECT_STREQ(callText(global, "pkgFoo"), "one");
     Namespace::activatePackage(intern("PkgOverride"));
@@ -463,8 +473,9 @@ TEST(NamespacePackages, ActivationLimit)
     {
         test::LogCapture log;
         Namespace::activatePackage(intern("PkgLimitOneTooMany"));
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal,
-                                 "ActivatePackage(PkgLimitOneTooMany) failed - Max package limit reached: 512"));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Normal,
+                         "ActivatePackage(PkgLimitOneTooMany) failed - Max package limit reached: 512"));
     }
     EXPECT_EQ(Namespace::getActivePackageCount(), 512u);
     EXPECT_EQ(Namespace::getActivePackage(511), intern("PkgLimit511"));
@@ -479,4 +490,55 @@ TEST(NamespacePackages, UnknownPackageDeactivationDoesNothing)
     EXPECT_STREQ(Namespace::getActivePackagesText(), "PkgKnown");
     Namespace::deactivatePackage(intern("PkgKnown"));
     EXPECT_EQ(Namespace::getActivePackageCount(), 0u);
+}
+
+TEST(Namespace, ShutdownClearsEntriesAndOwnedUsage)
+{
+    Namespace::setScriptFunctionCalls(&kTestCalls);
+    gScriptRefs = 0;
+    Namespace* ns = Namespace::find(intern("NsShutdown"));
+    ns->setUsage("Owned usage.", true);
+    ns->addFunction(intern("scripted"), fakeBlock(), 4, "usage");
+    ns->addCommand(intern("native"), textOne, "", 0, 0);
+    EXPECT_EQ(gScriptRefs, 1);
+    Namespace::shutdown();
+    EXPECT_EQ(gScriptRefs, 0);
+    EXPECT_EQ(ns->getUsage(), nullptr);
+    NamespaceEntry* entry = ns->findEntry(intern("scripted"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->mType, NamespaceEntry::InvalidKind);
+    EXPECT_EQ(entry->mCode, nullptr);
+    EXPECT_EQ(entry->mUsage, nullptr);
+    Namespace::setScriptFunctionCalls(nullptr);
+}
+
+TEST(NamespacePackages, ScriptFunctions)
+{
+    auto find = [](const char* name)
+    {
+        for (ConsoleConstructor* walk = ConsoleConstructor::getFirst(); walk; walk = walk->mNext)
+            if (!walk->mClassName && std::strcmp(walk->mFuncName, name) == 0)
+                return walk;
+        return static_cast<ConsoleConstructor*>(nullptr);
+    };
+    ConsoleConstructor* isPackage = find("isPackage");
+    ConsoleConstructor* activate = find("activatePackage");
+    ConsoleConstructor* deactivate = find("deactivatePackage");
+    ConsoleConstructor* list = find("getPackageList");
+    ASSERT_TRUE(isPackage && activate && deactivate && list);
+    EXPECT_EQ(activate->mMinArgs, 2);
+    EXPECT_EQ(activate->mMaxArgs, 2);
+
+    Namespace::find(nullptr, intern("PkgScripted"))->addCommand(intern("pkgScriptedFn"), textOne, "", 0, 0);
+    Call call("isPackage");
+    call.values[1].setText("pkgscripted");
+    EXPECT_TRUE(isPackage->mBoolCallback(nullptr, 2, call.argv));
+    call.values[1].setText("PkgNotDeclared");
+    EXPECT_FALSE(isPackage->mBoolCallback(nullptr, 2, call.argv));
+
+    call.values[1].setText("PkgScripted");
+    activate->mVoidCallback(nullptr, 2, call.argv);
+    EXPECT_STREQ(list->mStringCallback(nullptr, 1, call.argv), "PkgScripted");
+    deactivate->mVoidCallback(nullptr, 2, call.argv);
+    EXPECT_STREQ(list->mStringCallback(nullptr, 1, call.argv), "");
 }

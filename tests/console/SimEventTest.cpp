@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "console/consoleCalls.h"
+#include "console/consoleEval.h"
 #include "console/consoleNamespace.h"
+#include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simEvents.h"
 #include "console/simGroup.h"
@@ -221,7 +223,7 @@ TEST(SimEvent, ShutdownReleasesAWaitingWorker)
 TEST(SimEvent, ScheduleQueuesAGlobalCall)
 {
     test::SimKernel kernel;
-    test::registerScriptFunctions();
+    test::ScriptEngine engine;
     registerTestFunctions();
     gRan.clear();
     Sim::advanceToTime(1000);
@@ -243,7 +245,7 @@ TEST(SimEvent, ScheduleQueuesAGlobalCall)
 TEST(SimEvent, CancelAllOfAnObject)
 {
     test::SimKernel kernel;
-    test::registerScriptFunctions();
+    test::ScriptEngine engine;
     registerTestFunctions();
     SimObject* object = test::newRegisteredObject("Busy");
     const std::string first = test::call({"schedule", "10", "Busy", "simEventRecord"});
@@ -267,4 +269,87 @@ TEST(SimEvent, DestroyingAnUnregisteredTargetCancelsItsEvents)
     EXPECT_FALSE(Sim::isEventPending(id));
     Sim::advanceToTime(10);
     EXPECT_TRUE(gRan.empty());
+}
+
+namespace
+{
+std::string globalText(const char* name)
+{
+    return Con::getVariableText(name);
+}
+
+std::int32_t lookupPercentObj(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    SimObject* object = Sim::lookupObject("%obj");
+    return object ? static_cast<std::int32_t>(object->getId()) : -1;
+}
+} // namespace
+
+TEST(SimEvent, ScheduledScriptFunctionsRunOnTime)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function simSchedTarget(%a, %b) { $simSchedResult = %a @ %b; }");
+    Con::evaluateText("$simSchedId = schedule(50, 0, \"simSchedTarget\", \"x\", \"y\");");
+    EXPECT_TRUE(Sim::isEventPending(static_cast<std::uint32_t>(std::stoul(globalText("$simSchedId")))));
+    Sim::advanceTime(49);
+    EXPECT_EQ(globalText("$simSchedResult"), "");
+    Sim::advanceTime(1);
+    EXPECT_EQ(globalText("$simSchedResult"), "xy");
+}
+
+TEST(SimEvent, PercentTextInsideAFunctionReadsTheLocal)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Namespace::global()->addCommand(StringTable::get().insert("simLookupPercentObj"), lookupPercentObj, "", 1,
+                                    1);
+    SimObject* object = test::newRegisteredObject();
+    Con::evaluateText("function simFindLocal(%obj) { return simLookupPercentObj(); }");
+    EXPECT_EQ(test::call({"simFindLocal", object->getIdString()}), object->getIdString());
+    object->deleteObject();
+}
+
+TEST(SimEvent, WorkerCallOfAScriptFunction)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function simWorkerTarget(%a) { return %a * 2; }");
+    std::atomic<bool> done{false};
+    std::string result;
+    std::thread worker(
+        [&]
+        {
+            ScriptValue cells[2];
+            cells[0].setText("simWorkerTarget");
+            cells[1].setText("21");
+            ScriptValueRef argv[2] = {&cells[0], &cells[1]};
+            result = Con::executeFunction(2, argv).getText();
+            done = true;
+        });
+    while (!done)
+    {
+        Sim::advanceTime(1);
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_EQ(result, "42");
+}
+
+TEST(SimEvent, SpawnObjectChecksItsPartsAndRunsItsScript)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    test::LogCapture log;
+    EXPECT_EQ(test::call({"spawnObject", ""}), "-1");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Unable to spawn an object without a spawnClass"));
+
+    // Names are pasted into a statement: anything else is refused unevaluated.
+    EXPECT_EQ(test::call({"spawnObject", "SimObject", "", "bad name; $hacked = 1"}), "-1");
+    EXPECT_EQ(test::call({"spawnObject", "SimObject", "x); $hacked = 1; //"}), "-1");
+    EXPECT_EQ(globalText("$hacked"), "");
+
+    // The spawn script runs whether or not an object was made.
+    test::call({"spawnObject", "SimObject", "None", "", "", "$spawnScriptRan = 1;"});
+    EXPECT_EQ(globalText("$spawnScriptRan"), "1");
 }

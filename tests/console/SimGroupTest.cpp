@@ -37,7 +37,7 @@ RecordingGroup* newGroup(const char* name = nullptr)
     auto* group = new RecordingGroup;
     if (name)
         group->assignName(name);
-    group->addToSim();
+    EXPECT_TRUE(group->addToSim());
     Sim::getRootGroup()->addObject(group);
     return group;
 }
@@ -73,7 +73,7 @@ TEST(SimGroup, SelfAndCyclesAreRefused)
     test::LogCapture log;
     RecordingGroup* outer = newGroup();
     auto* inner = new SimGroup;
-    inner->addToSim();
+    EXPECT_TRUE(inner->addToSim());
     outer->addObject(inner);
     outer->addObject(outer);
     EXPECT_TRUE(
@@ -95,7 +95,7 @@ TEST(SimGroup, DeletingAGroupDeletesMembersFromTheHighestId)
     {
         auto* object = new Tracked;
         object->setId(id);
-        object->addToSim();
+        EXPECT_TRUE(object->addToSim());
         group->addObject(object);
     }
     group->deleteObject();
@@ -109,7 +109,7 @@ TEST(SimGroup, PathsUseTheNewestMemberOfAName)
     RecordingGroup* group = newGroup("Top");
     auto* first = new SimGroup;
     first->assignName("pathA");
-    first->addToSim();
+    EXPECT_TRUE(first->addToSim());
     group->addObject(first);
     SimObject* b = test::newRegisteredObject("pathB");
     first->addObject(b);

@@ -53,10 +53,10 @@ ConcreteClassRep<OtherThing> OtherThing::sClassRep("OtherThing", "TypeOtherThing
 
 TEST(SimObjectFields, StaticFieldsByNameAndIndex)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     auto* thing = new FieldThing;
-    thing->addToSim();
+    EXPECT_TRUE(thing->addToSim());
     thing->setDataField(intern("count"), nullptr, "7");
     thing->setDataField(intern("slots"), "2", "9");
     EXPECT_EQ(thing->mCount, 7);
@@ -79,10 +79,10 @@ TEST(SimObjectFields, StaticFieldsByNameAndIndex)
 
 TEST(SimObjectFields, ModificationFlagsRouteWrites)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     auto* thing = new FieldThing;
-    thing->addToSim();
+    EXPECT_TRUE(thing->addToSim());
     thing->setModStaticFields(false);
     thing->setDataField(intern("count"), nullptr, "3");
     EXPECT_EQ(thing->mCount, 0);
@@ -98,12 +98,12 @@ TEST(SimObjectFields, ModificationFlagsRouteWrites)
 
 TEST(SimObjectFields, OwnFieldsOfEveryObject)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     auto* loose = new SimObject;
     loose->setDataField(intern("name"), nullptr, "TooEarly");
     EXPECT_TRUE(loose->getName().isNull()) << "an unregistered object is not named through its field";
-    loose->addToSim();
+    EXPECT_TRUE(loose->addToSim());
     loose->setDataField(intern("name"), nullptr, "Named");
     EXPECT_EQ(Sim::lookupObject("Named"), loose);
     EXPECT_STREQ(loose->getDataField(intern("name"), nullptr), "Named");
@@ -119,7 +119,7 @@ TEST(SimObjectFields, OwnFieldsOfEveryObject)
 
     auto* set = new SimSet;
     set->assignName("JustASet");
-    set->addToSim();
+    EXPECT_TRUE(set->addToSim());
     loose->setDataField(intern("parentGroup"), nullptr, "JustASet");
     EXPECT_EQ(loose->getGroup(), nullptr);
     loose->setDataField(intern("parentGroup"), nullptr, "GuiGroup");
@@ -130,8 +130,8 @@ TEST(SimObjectFields, OwnFieldsOfEveryObject)
 
 TEST(SimObjectFields, AssignFieldsFromUnrelatedClassCopiesDynamicFieldsOnly)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     test::LogCapture log;
     auto* source = new FieldThing;
     source->mCount = 4;
@@ -150,8 +150,8 @@ TEST(SimObjectFields, AssignFieldsFromUnrelatedClassCopiesDynamicFieldsOnly)
 
 TEST(SimObjectFields, CopiesTakeHiddenOnlyWhenSet)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     auto* hidden = new FieldThing;
     hidden->setHidden(true);
     hidden->mCount = 12;
@@ -171,12 +171,12 @@ TEST(SimObjectFields, CopiesTakeHiddenOnlyWhenSet)
 
 TEST(SimObjectFields, CloneJoinsTheGroupUnderAUniqueName)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     auto* gui = static_cast<SimGroup*>(Sim::lookupObject("GuiGroup"));
     auto* box = new FieldThing;
     box->assignName("Box");
-    box->addToSim();
+    EXPECT_TRUE(box->addToSim());
     box->mCount = 5;
     gui->addObject(box);
 
@@ -188,7 +188,7 @@ TEST(SimObjectFields, CloneJoinsTheGroupUnderAUniqueName)
     EXPECT_TRUE(copy->isProperlyAdded());
 
     auto* unnamed = new FieldThing;
-    unnamed->addToSim();
+    EXPECT_TRUE(unnamed->addToSim());
     SimObject* unnamedCopy = unnamed->clone();
     ASSERT_NE(unnamedCopy, nullptr);
     EXPECT_TRUE(unnamedCopy->getName().isNull());
@@ -198,15 +198,15 @@ TEST(SimObjectFields, CloneJoinsTheGroupUnderAUniqueName)
 
 TEST(SimObjectFields, ClassNamespaceThatCannotLinkKeepsThePreviousOne)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     test::LogCapture log;
     // "Taken" already hangs below another namespace.
     Namespace::find(intern("Taken"))->linkToParent(Namespace::find(intern("Elsewhere")));
 
     auto* object = new SimObject;
     object->setClassNamespace("Mine");
-    object->addToSim();
+    EXPECT_TRUE(object->addToSim());
     ASSERT_TRUE(object->isInNamespaceHierarchy("mine"));
     object->setClassNamespace("Taken");
     EXPECT_STREQ(object->getClassNamespace().c_str(), "Mine");
@@ -218,11 +218,10 @@ TEST(SimObjectFields, ClassNamespaceThatCannotLinkKeepsThePreviousOne)
 
 TEST(SimObjectFields, SetsReachTheirClassMethods)
 {
-    test::initRegistry();
     test::SimKernel kernel;
-    test::registerScriptFunctions();
+    test::ScriptEngine engine;
     auto* set = new SimSet;
-    set->addToSim();
+    EXPECT_TRUE(set->addToSim());
     EXPECT_TRUE(set->isMethod("getCount"));
     EXPECT_TRUE(set->isInNamespaceHierarchy("SimObject"));
     EXPECT_EQ(test::callMethod(set, {"getCount"}), "0");
@@ -235,11 +234,11 @@ TEST(SimObjectFields, SetsReachTheirClassMethods)
 
 TEST(SimObjectFields, PrefixedAccessAndClassQueries)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     test::LogCapture log;
     auto* thing = new FieldThing;
-    thing->addToSim();
+    EXPECT_TRUE(thing->addToSim());
     thing->setPrefixedDataField(intern("count"), "12");
     EXPECT_STREQ(thing->getPrefixedDataField(intern("count"), nullptr), "12");
     EXPECT_STREQ(thing->getDataFieldPrefix(intern("count")), "");
@@ -259,9 +258,9 @@ TEST(SimObjectFields, PrefixedAccessAndClassQueries)
 
     auto* source = new SimObject;
     source->setClassNamespace("PlainScripts");
-    source->addToSim();
+    EXPECT_TRUE(source->addToSim());
     auto* target = new SimObject;
-    target->addToSim();
+    EXPECT_TRUE(target->addToSim());
     source->copyScriptClassesTo(target);
     EXPECT_STREQ(target->getClassNamespace().c_str(), "PlainScripts");
     EXPECT_TRUE(target->isInNamespaceHierarchy("PlainScripts"));

@@ -19,8 +19,8 @@ std::int32_t differenceOfIds(SimObject*, std::int32_t, ScriptValueRef* argv)
 
 TEST(SimObjectRef, ResolvesOnReadAndAgainAfterDeletion)
 {
-    test::initRegistry();
     test::SimKernel kernel;
+    test::ScriptEngine engine;
     ConsoleBaseType* type = ConsoleBaseType::getType(TypeSimObjectRef);
     ASSERT_NE(type, nullptr);
     void* value = type->newNativeValue();

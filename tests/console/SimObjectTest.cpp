@@ -32,7 +32,7 @@ TEST(SimObject, RegistrationAssignsIds)
 
     auto* preset = new SimObject;
     preset->setId(20000);
-    preset->addToSim();
+    EXPECT_TRUE(preset->addToSim());
     EXPECT_EQ(preset->getId(), 20000u);
     EXPECT_EQ(Sim::getNextObjectId(), next + 1) << "a preset id leaves the counter alone";
 
@@ -97,9 +97,9 @@ TEST(SimObject, WatchersAreToldOnce)
 {
     test::SimKernel kernel;
     auto* first = new Watcher;
-    first->addToSim();
+    EXPECT_TRUE(first->addToSim());
     auto* second = new Watcher;
-    second->addToSim();
+    EXPECT_TRUE(second->addToSim());
     SimObject* watched = test::newRegisteredObject();
     first->notifyOnDeletionOf(watched);
     second->notifyOnDeletionOf(watched);
@@ -118,7 +118,7 @@ TEST(SimObject, CancelledWatchIsNotTold)
 {
     test::SimKernel kernel;
     auto* watcher = new Watcher;
-    watcher->addToSim();
+    EXPECT_TRUE(watcher->addToSim());
     SimObject* watched = test::newRegisteredObject();
     watcher->notifyOnDeletionOf(watched);
     watcher->cancelDeletionNotice(watched);
@@ -247,7 +247,7 @@ TEST(SimObject, DeletingAnUnregisteredObjectDetachesIt)
 {
     test::SimKernel kernel;
     auto* watcher = new Watcher;
-    watcher->addToSim();
+    EXPECT_TRUE(watcher->addToSim());
     auto* loose = new SimObject;
     watcher->notifyOnDeletionOf(loose);
     SimObject* slot = loose;

@@ -52,7 +52,7 @@ TEST(SimSet, AddingRaisesSignalAndCallbackOnce)
 {
     test::SimKernel kernel;
     auto* set = new RecordingSet;
-    set->addToSim();
+    EXPECT_TRUE(set->addToSim());
     SignalRecorder recorder(set);
     SimObject* a = test::newRegisteredObject();
     auto* unregistered = new SimObject;
@@ -75,7 +75,7 @@ TEST(SimSet, AppendMovesAMemberToTheEndSilently)
 {
     test::SimKernel kernel;
     auto* set = new RecordingSet;
-    set->addToSim();
+    EXPECT_TRUE(set->addToSim());
     SimObject* a = test::newRegisteredObject();
     SimObject* b = test::newRegisteredObject();
     set->addObject(a);
@@ -93,7 +93,7 @@ TEST(SimSet, InsertAndReorder)
 {
     test::SimKernel kernel;
     auto* set = new SimSet;
-    set->addToSim();
+    EXPECT_TRUE(set->addToSim());
     SimObject* a = test::newRegisteredObject();
     SimObject* b = test::newRegisteredObject();
     SimObject* c = test::newRegisteredObject();
@@ -126,9 +126,9 @@ TEST(SimSet, DeletedMemberLeavesEverySet)
 {
     test::SimKernel kernel;
     auto* first = new RecordingSet;
-    first->addToSim();
+    EXPECT_TRUE(first->addToSim());
     auto* second = new RecordingSet;
-    second->addToSim();
+    EXPECT_TRUE(second->addToSim());
     SimObject* member = test::newRegisteredObject();
     first->addObject(member);
     second->addObject(member);
@@ -149,7 +149,7 @@ TEST(SimSet, ClearRemovesLastFirstThenSignalsCleared)
 {
     test::SimKernel kernel;
     auto* set = new RecordingSet;
-    set->addToSim();
+    EXPECT_TRUE(set->addToSim());
     SimObject* a = test::newRegisteredObject();
     SimObject* b = test::newRegisteredObject();
     set->addObject(a);
@@ -170,7 +170,7 @@ TEST(SimSet, RemovedSetListsMembersByIdAndStopsWatching)
 {
     test::SimKernel kernel;
     auto* set = new SimSet;
-    set->addToSim();
+    EXPECT_TRUE(set->addToSim());
     SimObject* high = test::newRegisteredObject();
     SimObject* low = test::newRegisteredObject();
     low->setId(high->getId() - 100);
@@ -188,10 +188,10 @@ TEST(SimSet, PathsInternalNamesAndCounts)
 {
     test::SimKernel kernel;
     auto* outer = new SimSet;
-    outer->addToSim();
+    EXPECT_TRUE(outer->addToSim());
     auto* inner = new SimSet;
     inner->assignName("inner");
-    inner->addToSim();
+    EXPECT_TRUE(inner->addToSim());
     SimObject* leaf = test::newRegisteredObject("leaf");
     leaf->setInternalName("tag");
     outer->addObject(inner);
@@ -219,9 +219,9 @@ TEST(SimSet, CyclesAreRefused)
     test::SimKernel kernel;
     test::LogCapture log;
     auto* a = new SimSet;
-    a->addToSim();
+    EXPECT_TRUE(a->addToSim());
     auto* b = new SimSet;
-    b->addToSim();
+    EXPECT_TRUE(b->addToSim());
     a->addObject(b);
     b->addObject(a);
     EXPECT_FALSE(b->isMember(a));
@@ -238,7 +238,7 @@ TEST(SimSet, DeleteAllObjectsDeletesMembers)
 {
     test::SimKernel kernel;
     auto* set = new RecordingSet;
-    set->addToSim();
+    EXPECT_TRUE(set->addToSim());
     set->addObject(test::newRegisteredObject("gone1"));
     set->addObject(test::newRegisteredObject("gone2"));
     set->deleteAllObjects();
@@ -256,7 +256,7 @@ SimSet* newScriptSet(const char* name)
     auto* set = new SimSet;
     set->assignName(name);
     set->setClassNamespace("SimSet");
-    set->addToSim();
+    EXPECT_TRUE(set->addToSim());
     return set;
 }
 
@@ -275,7 +275,7 @@ TEST(SimSet, ScriptMethodsReachTheSet)
 {
     test::SimKernel kernel;
     test::LogCapture log;
-    test::registerScriptFunctions();
+    test::ScriptEngine engine;
     SimSet* set = newScriptSet("ScriptSet");
     SimObject* a = test::newRegisteredObject("memberA");
     SimObject* b = test::newRegisteredObject("memberB");
@@ -322,7 +322,7 @@ TEST(SimSet, ScriptCallbacksOnRegisteredSets)
 
     auto* set = new SimSet;
     set->assignName("CallbackSet");
-    set->addToSim();
+    EXPECT_TRUE(set->addToSim());
     SimObject* member = test::newRegisteredObject();
     set->addObject(member);
     set->removeObject(member);
@@ -340,20 +340,20 @@ TEST(SimSet, ScriptCallbacksOnRegisteredSets)
 TEST(SimSet, CallOnChildrenRecursesIntoMemberSets)
 {
     test::SimKernel kernel;
-    test::registerScriptFunctions();
+    test::ScriptEngine engine;
     StringTable& names = StringTable::get();
     Namespace::find(names.insert("Caller"))->addCommand(names.insert("ping"), recordCallback, "", 2, 0);
     gCallbackCalls.clear();
 
     SimSet* outer = newScriptSet("OuterSet");
     auto* inner = new SimSet;
-    inner->addToSim();
+    EXPECT_TRUE(inner->addToSim());
     auto* direct = new SimObject;
     direct->setClassNamespace("Caller");
-    direct->addToSim();
+    EXPECT_TRUE(direct->addToSim());
     auto* nested = new SimObject;
     nested->setClassNamespace("Caller");
-    nested->addToSim();
+    EXPECT_TRUE(nested->addToSim());
     outer->addObject(direct);
     outer->addObject(inner);
     inner->addObject(nested);
@@ -374,11 +374,11 @@ TEST(SimSet, GroupTreeIteratorSkipsPlainSets)
 {
     test::SimKernel kernel;
     auto* top = new SimGroup;
-    top->addToSim();
+    EXPECT_TRUE(top->addToSim());
     auto* set = new SimSet;
-    set->addToSim();
+    EXPECT_TRUE(set->addToSim());
     auto* group = new SimGroup;
-    group->addToSim();
+    EXPECT_TRUE(group->addToSim());
     SimObject* inSet = test::newRegisteredObject();
     SimObject* inGroup = test::newRegisteredObject();
     top->addObject(set);

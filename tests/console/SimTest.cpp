@@ -50,7 +50,7 @@ TEST(Sim, LookupFollowsTheTextForms)
     test::SimKernel kernel;
     auto* holder = new SimGroup;
     holder->assignName("Holder");
-    holder->addToSim();
+    EXPECT_TRUE(holder->addToSim());
     Sim::getRootGroup()->addObject(holder);
     SimObject* child = test::newRegisteredObject("child");
     holder->addObject(child);
@@ -111,7 +111,7 @@ TEST(Sim, UniqueNames)
     box2->deleteObject();
 
     auto* set = new SimSet;
-    set->addToSim();
+    EXPECT_TRUE(set->addToSim());
     SimObject* member = test::newRegisteredObject();
     member->setInternalName("Box");
     set->addObject(member);
@@ -164,7 +164,7 @@ TEST(Sim, ScriptFunctions)
 {
     test::SimKernel kernel;
     test::LogCapture log;
-    test::registerScriptFunctions();
+    test::ScriptEngine engine;
     SimObject* named = test::newRegisteredObject("Scripted");
     const struct
     {

@@ -1,0 +1,1354 @@
+// The bytecode interpreter: CodeBlock::execute and the machinery its
+// instructions name (typed stacks, current variable, objects and fields,
+// calls, iteration, object declarations).
+//
+// The integer and float stacks are indexed through a mask: well-formed code
+// stays far below their size, and code that does not (a hand-made ".dso")
+// wraps around inside them instead of writing past them.
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/codeBlock.h"
+#include "console/codeInstructions.h"
+#include "console/compiler.h"
+#include "console/console.h"
+#include "console/consoleInternal.h"
+#include "console/consoleNamespace.h"
+#include "console/scriptValueStack.h"
+#include "console/sim.h"
+#include "console/simObject.h"
+#include "console/stringStack.h"
+#include "core/strings/frameScratchBuffer.h"
+#include "core/strings/stringFunctions.h"
+
+namespace
+{
+constexpr std::uint32_t kStackCells = 1024;
+constexpr std::uint32_t kStackMask = kStackCells - 1;
+constexpr std::uint32_t kMaxIterators = 1024;
+constexpr std::uint32_t kMaxObjectNesting = 32;
+constexpr std::uint32_t kFieldIndexSize = 256;
+/// Script calls nest as machine-stack frames; deeper recursion is refused
+/// long before the stack or the scratch buffer could run out.
+constexpr std::uint32_t kMaxCallDepth = 1000;
+
+std::int64_t gIntStack[kStackCells];
+std::uint32_t gIntTop = 0;
+double gFloatStack[kStackCells];
+std::uint32_t gFloatTop = 0;
+
+struct IteratorRecord
+{
+    bool words = false;
+    VariableEntry* variable = nullptr;
+    SimObjectId setId = 0; ///< looked up again each step: the set may go away
+    std::uint32_t textOffset = 0;
+    std::uint32_t charIndex = 0;
+    std::uint32_t memberIndex = 0;
+};
+IteratorRecord gIterators[kMaxIterators];
+std::uint32_t gIteratorTop = 0;
+
+char gCurrentFieldIndex[kFieldIndexSize];
+char gPreviousFieldIndex[kFieldIndexSize];
+char gTraceBuffer[1024];
+std::uint32_t gCallDepth = 0;
+
+inline void pushInt(std::int64_t value)
+{
+    gIntStack[++gIntTop & kStackMask] = value;
+}
+inline std::int64_t& topInt()
+{
+    return gIntStack[gIntTop & kStackMask];
+}
+inline std::int64_t popInt()
+{
+    return gIntStack[gIntTop-- & kStackMask];
+}
+inline void pushFloat(double value)
+{
+    gFloatStack[++gFloatTop & kStackMask] = value;
+}
+inline double& topFloat()
+{
+    return gFloatStack[gFloatTop & kStackMask];
+}
+inline double popFloat()
+{
+    return gFloatStack[gFloatTop-- & kStackMask];
+}
+
+inline bool isSpaceChar(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+inline const char* nameText(InternedString name)
+{
+    return name.isNull() ? "" : name.c_str();
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+bool refuseConstant(VariableEntry* entry)
+{
+    if (!entry->mIsConstant)
+        return false;
+    Con::errorLine("Cannot assign value to constant '%s'.", nameText(entry->mName));
+    return true;
+}
+
+inline void notifyChange(VariableEntry* entry)
+{
+    if (entry->mNotify)
+        entry->mNotify->notify();
+}
+
+void assignInt(VariableEntry* entry, std::uint32_t value)
+{
+    if (!entry || refuseConstant(entry))
+        return;
+    entry->mValue.setInt(value);
+    notifyChange(entry);
+}
+
+void assignFloat(VariableEntry* entry, float value)
+{
+    if (!entry || refuseConstant(entry))
+        return;
+    entry->mValue.setFloat(value);
+    notifyChange(entry);
+}
+
+void assignText(VariableEntry* entry, const char* text)
+{
+    if (!entry || refuseConstant(entry))
+        return;
+    entry->mValue.setText(text);
+    notifyChange(entry);
+}
+
+void assignStringStackText(VariableEntry* entry, std::uint32_t offset)
+{
+    if (!entry || refuseConstant(entry))
+        return;
+    entry->mValue.setStringStackText(offset);
+    notifyChange(entry);
+}
+
+VariableTable* innermostFrame()
+{
+    const std::uint32_t depth = gEvalState.getStackDepth();
+    return depth ? gEvalState.getFrame(depth - 1) : nullptr;
+}
+
+VariableEntry* selectVariable(InternedString name)
+{
+    if (name.isNull())
+        return nullptr;
+    VariableEntry* entry = nullptr;
+    if (name.c_str()[0] == '$')
+        entry = gEvalState.getGlobals().find(name);
+    else if (VariableTable* frame = innermostFrame())
+        entry = frame->find(name);
+    if (!entry && gWarnUndefinedScriptVariables)
+        Con::warnLineOfType(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name.c_str());
+    return entry;
+}
+
+VariableEntry* selectVariableCreate(InternedString name)
+{
+    if (name.isNull())
+        return nullptr;
+    if (name.c_str()[0] == '$')
+        return gEvalState.getGlobals().findOrAdd(name);
+    VariableTable* frame = innermostFrame();
+    if (!frame)
+    {
+        Con::warnLineOfType(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s",
+                            name.c_str());
+        return nullptr;
+    }
+    return frame->findOrAdd(name);
+}
+
+void storeCopyVariable()
+{
+    VariableEntry* target = gEvalState.mCurrentVariable;
+    VariableEntry* source = gEvalState.mCopyVariable;
+    if (!source)
+    {
+        assignText(target, "");
+        return;
+    }
+    switch (source->mValue.getKind())
+    {
+    case ScriptValue::KindInt:
+        assignInt(target, source->mValue.getInt());
+        break;
+    case ScriptValue::KindFloat:
+        assignFloat(target, source->mValue.getFloat());
+        break;
+    default:
+        assignText(target, source->mValue.getText());
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Field components
+
+/// Word 0..3 for x/y/z/w and r/g/b/a, -1 for any other field name.
+std::int32_t componentWord(InternedString component)
+{
+    static const InternedString names[8] = {
+        StringTable::get().insert("x"), StringTable::get().insert("y"), StringTable::get().insert("z"),
+        StringTable::get().insert("w"), StringTable::get().insert("r"), StringTable::get().insert("g"),
+        StringTable::get().insert("b"), StringTable::get().insert("a"),
+    };
+    for (std::int32_t i = 0; i < 8; ++i)
+        if (names[i] == component)
+            return i & 3;
+    return -1;
+}
+
+inline bool isSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+/// Word `word` of text into out (size bytes), the empty text when missing.
+void copyWord(const char* text, std::int32_t word, char* out, std::uint32_t size)
+{
+    out[0] = 0;
+    if (!text || word < 0)
+        return;
+    for (std::int32_t i = 0; i < word; ++i)
+    {
+        while (*text && !isSeparator(*text))
+            ++text;
+        if (!*text)
+            return;
+        ++text;
+    }
+    std::uint32_t length = 0;
+    while (text[length] && !isSeparator(text[length]) && length + 1 < size)
+        ++length;
+    std::memcpy(out, text, length);
+    out[length] = 0;
+}
+
+void getFieldComponent(SimObject* object, InternedString field, const char* index, InternedString component,
+                       char* out, std::uint32_t size)
+{
+    const char* source =
+        object && !field.isNull() ? object->getDataField(field, index) : gScriptStringStack.getText();
+    copyWord(source, componentWord(component), out, size < 2048 ? size : 2048);
+}
+
+void setFieldComponent(SimObject* object, InternedString field, const char* index, InternedString component)
+{
+    const char* newWord = gScriptStringStack.getText();
+    const bool onObject = object && !field.isNull();
+    VariableEntry* variable = gEvalState.mCurrentVariable;
+    if (!onObject && !variable)
+        return;
+    const char* old = onObject ? object->getDataField(field, index) : variable->mValue.getText();
+    const std::int32_t word = componentWord(component);
+    String result;
+    if (word == 0)
+    {
+        const char* rest = old;
+        while (*rest && !isSeparator(*rest))
+            ++rest;
+        result = String(newWord);
+        result += rest;
+    }
+    else if (word > 0)
+        result = String(replaceUnit(old, static_cast<std::uint32_t>(word), newWord, " \t\n"));
+    if (result.length() == 0)
+        return;
+    if (onObject)
+        object->setDataField(field, index, result.c_str());
+    else
+        assignText(variable, result.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Tracing
+
+void traceEntry(InternedString package, Namespace* ns, InternedString function, std::uint32_t count,
+                ScriptValueRef* argv)
+{
+    std::int32_t used = 0;
+    auto add = [&](const char* text) {
+        const std::int32_t room = static_cast<std::int32_t>(sizeof(gTraceBuffer)) - used;
+        if (room > 1)
+        {
+            const std::int32_t n = std::snprintf(gTraceBuffer + used, static_cast<std::size_t>(room), "%s", text);
+            used += n < room ? n : room - 1;
+        }
+    };
+    add("Entering ");
+    if (!package.isNull())
+    {
+        add("[");
+        add(package.c_str());
+        add("]");
+    }
+    if (ns && !ns->mName.isNull())
+    {
+        add(ns->mName.c_str());
+        add("::");
+    }
+    add(nameText(function));
+    add("(");
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        if (i)
+            add(", ");
+        add(argv[i + 1].isNull() ? "" : argv[i + 1].getText());
+    }
+    add(")");
+    Con::printLine("%s", gTraceBuffer);
+}
+
+void traceExit(InternedString package, Namespace* ns, InternedString function)
+{
+    const char* packageOpen = package.isNull() ? "" : "[";
+    const char* packageText = package.isNull() ? "" : package.c_str();
+    const char* packageClose = package.isNull() ? "" : "]";
+    if (ns && !ns->mName.isNull())
+        std::snprintf(gTraceBuffer, sizeof(gTraceBuffer), "Leaving %s%s%s%s::%s() - return %s", packageOpen,
+                      packageText, packageClose, ns->mName.c_str(), nameText(function),
+                      gScriptStringStack.getText());
+    else
+        std::snprintf(gTraceBuffer, sizeof(gTraceBuffer), "Leaving %s%s%s%s() - return %s", packageOpen,
+                      packageText, packageClose, nameText(function), gScriptStringStack.getText());
+    Con::printLine("%s", gTraceBuffer);
+}
+
+/// $Con::warnVoidAssignment, true unless set otherwise.
+bool warnVoidAssignment()
+{
+    static const InternedString name = StringTable::get().insert("$Con::warnVoidAssignment");
+    VariableEntry* entry = gEvalState.getGlobals().find(name);
+    return !entry || entry->mValue.getBool();
+}
+
+/// Both frames a call or declaration opened.
+inline void popFrames()
+{
+    gScriptStringStack.popFrame();
+    gScriptValueStack.popFrame();
+}
+
+/// The pending documentation of a run.
+struct PendingDocs
+{
+    const char* functionDoc = nullptr;
+    const char* namespaceDoc = nullptr;
+    char className[128] = {};
+
+    void clear()
+    {
+        functionDoc = nullptr;
+        namespaceDoc = nullptr;
+        className[0] = 0;
+    }
+};
+
+void recordDocText(PendingDocs& docs, const char* text)
+{
+    const char* marker = std::strstr(text, "@class");
+    if (!marker)
+        marker = std::strstr(text, "\\class");
+    if (!marker)
+    {
+        docs.functionDoc = text;
+        return;
+    }
+    const char* start = marker;
+    for (int i = 0; i < 7 && *start; ++i)
+        ++start;
+    std::uint32_t length = 0;
+    while (start[length] && start[length] != ' ' && start[length] != '\n' && length < 127)
+        ++length;
+    std::memcpy(docs.className, start, length);
+    docs.className[length] = 0;
+    docs.namespaceDoc = start[length] ? start + length + 1 : start + length;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The run
+
+ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName, Namespace* thisNamespace,
+                                  std::uint32_t argc, ScriptValueRef* argv, bool noCalls,
+                                  InternedString thisPackage, std::int32_t setFrame)
+{
+    if (gCallDepth >= kMaxCallDepth)
+    {
+        Con::errorLine("CodeBlock::execute - %s: script calls nested deeper than %u", nameText(functionName),
+                       kMaxCallDepth);
+        gScriptStringStack.clearReturnText();
+        return ScriptValueRef();
+    }
+    ++gCallDepth;
+    addReference();
+    gScriptStringStack.clearReturnText();
+
+    const char* curStrings;
+    const double* curFloats;
+    const bool isCall = argv != nullptr && argc > 0;
+    if (isCall)
+    {
+        functionName = Compiler::readNameSlot(code + ip);
+        const std::uint32_t parameterCount = code[ip + 8];
+        const std::uint32_t bound = argc - 1 < parameterCount ? argc - 1 : parameterCount;
+        if (gEvalState.mTraceOn)
+            traceEntry(thisPackage, thisNamespace, functionName, bound, argv);
+        gEvalState.pushFrame(functionName, thisNamespace);
+        VariableTable* frame = innermostFrame();
+        for (std::uint32_t i = 0; i < bound; ++i)
+        {
+            VariableEntry* parameter = frame->findOrAdd(Compiler::readNameSlot(code + ip + 9 + 2 * i));
+            ScriptValue* value = argv[i + 1].getValue();
+            if (!value)
+                assignText(parameter, "");
+            else if (value->getKind() == ScriptValue::KindInt)
+                assignInt(parameter, value->getInt());
+            else if (value->getKind() == ScriptValue::KindFloat)
+                assignFloat(parameter, value->getFloat());
+            else if (value->getKind() == ScriptValue::KindStringStack)
+                assignStringStackText(parameter, static_cast<std::uint32_t>(value->getStackStringOffset()));
+            else
+                assignText(parameter, value->getText());
+        }
+        ip = ip + 9 + 2 * parameterCount;
+        curStrings = functionStrings;
+        curFloats = functionFloats;
+    }
+    else
+    {
+        curStrings = globalStrings;
+        curFloats = globalFloats;
+        const std::uint32_t depth = gEvalState.getStackDepth();
+        if (setFrame >= 0 && static_cast<std::uint32_t>(setFrame) < depth)
+            gEvalState.pushFrameRef(depth - 1 - static_cast<std::uint32_t>(setFrame));
+        else
+            gEvalState.pushFrame(InternedString(), nullptr);
+    }
+
+    CodeBlock* previousBlock = smCurrentBlock;
+    smCurrentBlock = this;
+    static const InternedString sConFile = StringTable::get().insert("$Con::File");
+    static const InternedString sConRoot = StringTable::get().insert("$Con::Root");
+    if (!name.isNull())
+    {
+        gEvalState.getGlobals().setVariable(sConFile, name.c_str());
+        gEvalState.getGlobals().setVariable(sConRoot, nameText(modPath));
+    }
+
+    ScriptValueRef result;
+    const std::uint32_t watermark = FrameScratchBuffer::getWatermark();
+    char* componentBuffer = static_cast<char*>(FrameScratchBuffer::alloc(1024));
+
+    SimObject* curObject = nullptr;
+    SimObject* prevObject = nullptr;
+    InternedString curField;
+    InternedString prevField;
+    SimObject* curNewObject = nullptr;
+    std::uint32_t failJump = 0;
+    struct ObjectCreationRecord
+    {
+        SimObject* newObject;
+        std::uint32_t failJump;
+    } creation[kMaxObjectNesting];
+    std::uint32_t creationTop = 0;
+    std::uint32_t iteratorCount = 0;
+    PendingDocs docs;
+    ScriptStringStack& S = gScriptStringStack;
+
+    auto textAt = [&](std::uint32_t offset) { return curStrings + offset; };
+
+    for (;;)
+    {
+        std::uint32_t instructionIp = ip;
+        std::uint32_t op = code[ip++];
+    dispatch:
+        switch (op)
+        {
+        case OpDefineFunction:
+        {
+            const std::uint32_t end = code[ip + 7];
+            if (noCalls)
+            {
+                ip = end;
+                break;
+            }
+            const InternedString fnName = Compiler::readNameSlot(code + ip);
+            const InternedString fnNamespace = Compiler::readNameSlot(code + ip + 2);
+            const InternedString fnPackage = Compiler::readNameSlot(code + ip + 4);
+            const std::uint32_t lineAndBody = code[ip + 6];
+            Namespace::suspendPackages();
+            Namespace* ns = Namespace::find(fnNamespace, fnPackage);
+            ns->addFunction(fnName, this, (lineAndBody & 1) ? ip : 0, docs.functionDoc, lineAndBody >> 1);
+            if (docs.namespaceDoc && !fnNamespace.isNull())
+            {
+                const InternedString docClass = StringTable::get().lookup(docs.className);
+                if (docClass == fnNamespace)
+                {
+                    ns->setUsage(docs.namespaceDoc, false);
+                    docs.namespaceDoc = nullptr;
+                }
+            }
+            Namespace::resumePackages();
+            docs.functionDoc = nullptr;
+            ip = end;
+            break;
+        }
+
+        // ---- Object declarations ----------------------------------------
+        case OpNewObject:
+        {
+            const std::uint32_t fail = code[ip + 6];
+            if (noCalls)
+            {
+                ip = fail;
+                break;
+            }
+            if (creationTop >= kMaxObjectNesting)
+            {
+                Con::errorLine("%s: object declarations nested deeper than %u.", describePosition(instructionIp),
+                               kMaxObjectNesting);
+                popFrames();
+                ip = fail;
+                break;
+            }
+            creation[creationTop++] = {curNewObject, failJump};
+            failJump = fail;
+            std::uint32_t count = 0;
+            ScriptValueRef* args = nullptr;
+            gScriptValueStack.getArgcArgv(InternedString(), &count, &args);
+            const char* className = count > 1 ? args[1].getText() : "";
+            curNewObject = nullptr;
+            // The class registry is not part of this build yet: no class can
+            // be instantiated, so every declaration takes its fail path.
+            Con::errorLine("%s: Unable to instantiate non-conobject class %s.", describePosition(instructionIp),
+                           className);
+            popFrames();
+            ip = fail;
+            break;
+        }
+        case OpRegisterObject:
+        {
+            docs.clear();
+            const bool placeAtRoot = code[ip++] != 0;
+            if (!curNewObject)
+            {
+                ip = failJump;
+                break;
+            }
+            if (placeAtRoot)
+                topInt() = curNewObject->getId();
+            else
+                pushInt(curNewObject->getId());
+            break;
+        }
+        case OpCloseObject:
+            if (code[ip++] == 0)
+                popInt();
+            break;
+        case OpFinishObject:
+            if (creationTop > 0)
+            {
+                --creationTop;
+                curNewObject = creation[creationTop].newObject;
+                failJump = creation[creationTop].failJump;
+            }
+            break;
+
+        // ---- Jumps ------------------------------------------------------
+        case OpJumpIfFloatZero:
+            ip = popFloat() == 0.0 ? code[ip] : ip + 1;
+            break;
+        case OpJumpIfIntZero:
+            ip = popInt() == 0 ? code[ip] : ip + 1;
+            break;
+        case OpJumpIfFloatNonzero:
+            ip = popFloat() != 0.0 ? code[ip] : ip + 1;
+            break;
+        case OpJumpIfIntNonzero:
+            ip = popInt() != 0 ? code[ip] : ip + 1;
+            break;
+        case OpJumpIfIntZeroKeep:
+            if (topInt() == 0)
+                ip = code[ip];
+            else
+            {
+                --gIntTop;
+                ++ip;
+            }
+            break;
+        case OpJumpIfIntNonzeroKeep:
+            if (topInt() != 0)
+                ip = code[ip];
+            else
+            {
+                --gIntTop;
+                ++ip;
+            }
+            break;
+        case OpJump:
+            ip = code[ip];
+            break;
+
+        // ---- Returns ----------------------------------------------------
+        case OpReturnNothing:
+            S.setText("");
+            [[fallthrough]];
+        case OpReturnText:
+        case OpReturnFloat:
+        case OpReturnInt:
+        {
+            if (iteratorCount > 0)
+            {
+                for (; iteratorCount > 0; --iteratorCount)
+                    gIterators[--gIteratorTop].words = false;
+                if (op == OpReturnText || op == OpReturnNothing)
+                {
+                    // Move the returned text below the iterated texts.
+                    const std::uint32_t from = S.getStart();
+                    S.rewind();
+                    S.setText(S.textAt(from));
+                }
+            }
+            ScriptValue* cell = nullptr;
+            if (op == OpReturnFloat)
+                cell = gScriptValueStack.pushFloat(static_cast<float>(popFloat()));
+            else if (op == OpReturnInt)
+                cell = gScriptValueStack.pushInt(static_cast<std::uint32_t>(popInt()));
+            else
+                cell = gScriptValueStack.pushStringStackOffset(S.getStart());
+            result = ScriptValueRef(cell);
+            goto done;
+        }
+
+        // ---- Arithmetic -------------------------------------------------
+        case OpFloatEqual:
+        case OpFloatGreater:
+        case OpFloatGreaterEqual:
+        case OpFloatLess:
+        case OpFloatLessEqual:
+        case OpFloatNotEqual:
+        {
+            const double a = popFloat();
+            const double b = popFloat();
+            bool value = false;
+            switch (op)
+            {
+            case OpFloatEqual:
+                value = a == b;
+                break;
+            case OpFloatGreater:
+                value = a > b;
+                break;
+            case OpFloatGreaterEqual:
+                value = a >= b;
+                break;
+            case OpFloatLess:
+                value = a < b;
+                break;
+            case OpFloatLessEqual:
+                value = a <= b;
+                break;
+            default:
+                value = a != b;
+                break;
+            }
+            pushInt(value ? 1 : 0);
+            break;
+        }
+        case OpIntXor:
+        {
+            const std::int64_t a = popInt();
+            topInt() ^= a;
+            break;
+        }
+        case OpIntModulo:
+        {
+            const std::int64_t a = popInt();
+            const std::int64_t b = topInt();
+            // x mod -1 is 0; computing it could overflow for the smallest x.
+            topInt() = (b == 0 || b == -1) ? 0 : a % b;
+            break;
+        }
+        case OpIntAnd:
+        {
+            const std::int64_t a = popInt();
+            topInt() &= a;
+            break;
+        }
+        case OpIntOr:
+        {
+            const std::int64_t a = popInt();
+            topInt() |= a;
+            break;
+        }
+        case OpIntNot:
+            topInt() = topInt() == 0 ? 1 : 0;
+            break;
+        case OpFloatNot:
+            pushInt(popFloat() == 0.0 ? 1 : 0);
+            break;
+        case OpIntComplement:
+            topInt() = ~topInt();
+            break;
+        case OpIntShiftRight:
+        {
+            const std::int64_t a = popInt();
+            topInt() = a >> (topInt() & 63);
+            break;
+        }
+        case OpIntShiftLeft:
+        {
+            const std::int64_t a = popInt();
+            topInt() = static_cast<std::int64_t>(static_cast<std::uint64_t>(a) << (topInt() & 63));
+            break;
+        }
+        case OpIntLogicalAnd:
+        {
+            const std::int64_t a = popInt();
+            topInt() = (a && topInt()) ? 1 : 0;
+            break;
+        }
+        case OpIntLogicalOr:
+        {
+            const std::int64_t a = popInt();
+            topInt() = (a || topInt()) ? 1 : 0;
+            break;
+        }
+        case OpFloatAdd:
+        {
+            const double a = popFloat();
+            topFloat() = a + topFloat();
+            break;
+        }
+        case OpFloatSubtract:
+        {
+            const double a = popFloat();
+            topFloat() = a - topFloat();
+            break;
+        }
+        case OpFloatMultiply:
+        {
+            const double a = popFloat();
+            topFloat() = a * topFloat();
+            break;
+        }
+        case OpFloatDivide:
+        {
+            const double a = popFloat();
+            topFloat() = a / topFloat();
+            break;
+        }
+        case OpFloatNegate:
+            topFloat() = -topFloat();
+            break;
+
+        // ---- Variables --------------------------------------------------
+        case OpSelectVariable:
+        case OpSelectVariableCreate:
+        {
+            const InternedString varName = Compiler::readNameSlot(code + ip);
+            ip += 2;
+            curObject = prevObject = nullptr;
+            prevField = InternedString();
+            docs.clear();
+            gEvalState.mCurrentVariable =
+                op == OpSelectVariable ? selectVariable(varName) : selectVariableCreate(varName);
+            break;
+        }
+        case OpSelectVariableByText:
+        case OpSelectVariableByTextCreate:
+        {
+            const InternedString varName = StringTable::get().insert(S.getText());
+            curObject = prevObject = nullptr;
+            prevField = InternedString();
+            docs.clear();
+            gEvalState.mCurrentVariable =
+                op == OpSelectVariableByText ? selectVariable(varName) : selectVariableCreate(varName);
+            break;
+        }
+        case OpLoadVariableInt:
+        {
+            VariableEntry* variable = gEvalState.mCurrentVariable;
+            pushInt(variable ? static_cast<std::int32_t>(variable->mValue.getInt()) : 0);
+            break;
+        }
+        case OpLoadVariableFloat:
+        {
+            VariableEntry* variable = gEvalState.mCurrentVariable;
+            pushFloat(variable ? static_cast<double>(variable->mValue.getFloat()) : 0.0);
+            break;
+        }
+        case OpLoadVariableText:
+        {
+            VariableEntry* variable = gEvalState.mCurrentVariable;
+            S.setText(variable ? variable->mValue.getText() : "");
+            break;
+        }
+        case OpMarkVariableCopy:
+            gEvalState.mCopyVariable = gEvalState.mCurrentVariable;
+            break;
+        case OpStoreVariableInt:
+            assignInt(gEvalState.mCurrentVariable, static_cast<std::uint32_t>(topInt()));
+            break;
+        case OpStoreVariableFloat:
+            assignFloat(gEvalState.mCurrentVariable, static_cast<float>(topFloat()));
+            break;
+        case OpStoreVariableText:
+            assignText(gEvalState.mCurrentVariable, S.getText());
+            break;
+        case OpStoreVariableCopy:
+            storeCopyVariable();
+            break;
+        case OpClearVariableCopy:
+            gEvalState.mCopyVariable = nullptr;
+            break;
+
+        // ---- Objects and fields -----------------------------------------
+        case OpSelectObject:
+        {
+            prevObject = curObject;
+            const char* text = S.getText();
+            curObject = std::strchr(text, ' ') ? Sim::lookupObject("") : Sim::lookupObject(text);
+            break;
+        }
+        case OpSelectNewObject:
+            curObject = curNewObject;
+            break;
+        case OpSelectChildObject:
+        {
+            ++ip; // the recursive flag matters only for sets
+            if (!curObject)
+            {
+                pushInt(0);
+                break;
+            }
+            // No object of this build is a set yet.
+            Con::errorLineOfType(ConsoleLogEntry::Script, "%s: Attempt to use -> on non-set %s of class %s.",
+                                 describePosition(instructionIp), nameText(curObject->getName()),
+                                 curObject->getClassRep() ? curObject->getClassRep()->getClassName() : "");
+            pushInt(0);
+            break;
+        }
+        case OpSelectField:
+            prevField = curField;
+            std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, kFieldIndexSize);
+            curField = Compiler::readNameSlot(code + ip);
+            ip += 2;
+            gCurrentFieldIndex[0] = 0;
+            break;
+        case OpSelectFieldIndex:
+        {
+            const char* text = S.getText();
+            std::size_t length = std::strlen(text);
+            if (length > kFieldIndexSize - 1)
+                length = kFieldIndexSize - 1;
+            std::memcpy(gCurrentFieldIndex, text, length);
+            gCurrentFieldIndex[length] = 0;
+            break;
+        }
+        case OpSetFieldType:
+            // Dynamic field types are kept by the object model; nothing to
+            // record for static fields.
+            ++ip;
+            break;
+        case OpLoadFieldInt:
+        case OpLoadFieldFloat:
+        case OpLoadFieldText:
+        {
+            const char* text;
+            if (curObject)
+                text = curObject->getDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
+            else
+            {
+                getFieldComponent(prevObject, prevField, gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr,
+                                  curField, componentBuffer, 1024);
+                text = componentBuffer;
+            }
+            if (op == OpLoadFieldInt)
+            {
+                const long value = std::strtol(text, nullptr, 10);
+                pushInt(curObject ? static_cast<std::int64_t>(static_cast<std::uint32_t>(value))
+                                  : static_cast<std::int64_t>(static_cast<std::int32_t>(value)));
+            }
+            else if (op == OpLoadFieldFloat)
+                pushFloat(static_cast<double>(static_cast<float>(std::atof(text))));
+            else
+                S.setText(text);
+            break;
+        }
+        case OpStoreFieldInt:
+            S.setInt(static_cast<std::uint32_t>(topInt()));
+            goto storeField;
+        case OpStoreFieldFloat:
+            S.setFloat(topFloat());
+            goto storeField;
+        case OpStoreFieldText:
+        storeField:
+            if (curObject)
+                curObject->setDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr,
+                                        S.getText());
+            else
+            {
+                setFieldComponent(prevObject, prevField, gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr,
+                                  curField);
+                prevObject = nullptr;
+            }
+            break;
+
+        // ---- Conversions ------------------------------------------------
+        case OpTextToInt:
+            pushInt(static_cast<std::int64_t>(static_cast<std::uint32_t>(std::strtol(S.getText(), nullptr, 10))));
+            break;
+        case OpTextToFloat:
+            pushFloat(static_cast<double>(static_cast<float>(std::atof(S.getText()))));
+            break;
+        case OpDropText:
+            break;
+        case OpFloatToInt:
+        {
+            const double value = popFloat();
+            // Out-of-range values have no integer; keep the conversion defined.
+            pushInt(std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<std::int64_t>(value) : 0);
+            break;
+        }
+        case OpFloatToText:
+            S.setFloat(popFloat());
+            break;
+        case OpDropFloat:
+            --gFloatTop;
+            break;
+        case OpIntToFloat:
+            pushFloat(static_cast<double>(static_cast<float>(popInt())));
+            break;
+        case OpIntToText:
+            S.setInt(static_cast<std::uint32_t>(popInt()));
+            break;
+        case OpDropInt:
+            --gIntTop;
+            break;
+
+        // ---- Constants --------------------------------------------------
+        case OpPushInt:
+            pushInt(code[ip++]);
+            break;
+        case OpPushFloat:
+            pushFloat(curFloats[code[ip++]]);
+            break;
+        case OpPushTagText:
+            // Tags are resolved once; without a network string table the
+            // text stands for itself.
+            code[ip - 1] = OpLoadText;
+            [[fallthrough]];
+        case OpLoadText:
+            S.setText(textAt(code[ip++]));
+            break;
+        case OpDocText:
+            recordDocText(docs, textAt(code[ip++]));
+            break;
+        case OpLoadName:
+            S.setText(nameText(Compiler::readNameSlot(code + ip)));
+            ip += 2;
+            break;
+
+        // ---- Calls ------------------------------------------------------
+        case OpCallLookup:
+        case OpCall:
+        {
+            const InternedString fnName = Compiler::readNameSlot(code + ip);
+            const InternedString fnNamespace = Compiler::readNameSlot(code + ip + 2);
+            const std::uint32_t callKind = code[ip + 4];
+            ip += 5;
+            NamespaceEntry* entry = nullptr;
+            if (op == OpCallLookup)
+            {
+                entry = Namespace::find(fnNamespace)->findEntry(fnName);
+                if (!entry)
+                {
+                    Con::warnLine("%s: Unable to find function %s%s%s", describePosition(instructionIp),
+                                  nameText(fnNamespace), fnNamespace.isNull() ? "" : "::", nameText(fnName));
+                    popFrames();
+                    S.setText("");
+                    break;
+                }
+            }
+            if (const std::uint32_t depth = gEvalState.getStackDepth())
+            {
+                VariableTable* frame = gEvalState.getFrame(depth - 1);
+                frame->mCode = this;
+                frame->mIp = instructionIp;
+            }
+            std::uint32_t callArgc = 0;
+            ScriptValueRef* callArgv = nullptr;
+            gScriptValueStack.getArgcArgv(fnName, &callArgc, &callArgv);
+
+            SimObject* savedThis = gEvalState.mThisObject;
+            const bool isMethod = callKind == static_cast<std::uint32_t>(CallKind::OnObject);
+            if (callKind == static_cast<std::uint32_t>(CallKind::Plain))
+            {
+                if (!entry)
+                    entry = Namespace::global()->findEntry(fnName);
+            }
+            else if (isMethod)
+            {
+                const char* objectText = callArgc > 1 ? callArgv[1].getText() : "";
+                SimObject* object = Sim::lookupObject(objectText);
+                if (!object)
+                {
+                    Con::warnLine("%s: Unable to find object: '%s' attempting to call function '%s'",
+                                  describePosition(instructionIp), objectText, nameText(fnName));
+                    popFrames();
+                    S.setText("");
+                    break;
+                }
+                gEvalState.mThisObject = object;
+                Namespace* objectNs = object->getNamespace();
+                entry = objectNs ? objectNs->findEntry(fnName) : nullptr;
+            }
+            else
+                entry = thisNamespace && thisNamespace->mParent ? thisNamespace->mParent->findEntry(fnName)
+                                                                : nullptr;
+
+            if (!entry || noCalls)
+            {
+                if (!entry && !noCalls)
+                {
+                    Con::warnLine("%s: Unknown command %s.", describePosition(instructionIp), nameText(fnName));
+                    if (isMethod)
+                    {
+                        SimObject* object = gEvalState.mThisObject;
+                        Con::warnLine("  Object %s(%d) %s", nameText(object->getName()),
+                                      static_cast<std::int32_t>(object->getId()),
+                                      formatNamespaceChain(object->getNamespace()));
+                    }
+                }
+                popFrames();
+                S.setText("");
+                gEvalState.mThisObject = savedThis;
+                break;
+            }
+
+            const std::uint32_t next = code[ip];
+            if (entry->mType == NamespaceEntry::ScriptFunctionKind)
+            {
+                ScriptValueRef callResult;
+                if (entry->mFunctionOffset && entry->mCode)
+                    callResult = entry->mCode->execute(entry->mFunctionOffset, fnName, entry->mNamespace, callArgc,
+                                                       callArgv, false, entry->mPackage, -1);
+                S.popFrame();
+                if (next == OpTextToInt)
+                {
+                    ++ip;
+                    pushInt(static_cast<std::int64_t>(callResult.getInt()));
+                }
+                else if (next == OpTextToFloat)
+                {
+                    ++ip;
+                    pushFloat(static_cast<double>(callResult.getFloat()));
+                }
+                else
+                {
+                    if (next == OpDropText)
+                        ++ip;
+                    S.setText(callResult.isNull() ? "" : callResult.getText());
+                }
+                gScriptValueStack.popFrame();
+            }
+            else if (entry->mType >= NamespaceEntry::StringCallbackKind &&
+                     entry->mType <= NamespaceEntry::BoolCallbackKind)
+            {
+                const std::int32_t count = static_cast<std::int32_t>(callArgc);
+                if (entry->mToolOnly)
+                {
+                    Con::errorLineOfType(ConsoleLogEntry::Script,
+                                         "%s: %s::%s - attempting to call tools only function from outside of "
+                                         "tools.",
+                                         describePosition(instructionIp), nameText(entry->mNamespace->mName),
+                                         nameText(fnName));
+                    popFrames();
+                    S.setText("");
+                }
+                else if ((entry->mMinArgs && count < entry->mMinArgs) ||
+                         (entry->mMaxArgs && count > entry->mMaxArgs))
+                {
+                    const char* position = describePosition(instructionIp);
+                    Con::warnLineOfType(ConsoleLogEntry::Script,
+                                        "%s: %s::%s - wrong number of arguments (got %i, expected min %i and max "
+                                        "%i).",
+                                        position, nameText(entry->mNamespace->mName), nameText(fnName), count,
+                                        entry->mMinArgs, entry->mMaxArgs);
+                    Con::warnLineOfType(ConsoleLogEntry::Script, "%s: usage: %s", describePosition(instructionIp),
+                                        entry->mUsage ? entry->mUsage : "");
+                    popFrames();
+                    S.setText("");
+                }
+                else
+                {
+                    SimObject* object = gEvalState.mThisObject;
+                    switch (entry->mType)
+                    {
+                    case NamespaceEntry::StringCallbackKind:
+                    {
+                        const char* text = entry->cb.mStringCallback(object, count, callArgv);
+                        popFrames();
+                        if (text != S.getText())
+                            S.setText(text ? text : "");
+                        break;
+                    }
+                    case NamespaceEntry::VoidCallbackKind:
+                        entry->cb.mVoidCallback(object, count, callArgv);
+                        popFrames();
+                        if (next != OpDropText && warnVoidAssignment())
+                            Con::warnLine("%s: Call to %s in %s uses result of void function call.",
+                                          describePosition(instructionIp), nameText(fnName),
+                                          nameText(functionName));
+                        S.setText("");
+                        break;
+                    default:
+                    {
+                        double value = 0.0;
+                        bool isFloat = false;
+                        if (entry->mType == NamespaceEntry::IntCallbackKind)
+                            value = entry->cb.mIntCallback(object, count, callArgv);
+                        else if (entry->mType == NamespaceEntry::BoolCallbackKind)
+                            value = entry->cb.mBoolCallback(object, count, callArgv) ? 1.0 : 0.0;
+                        else
+                        {
+                            value = entry->cb.mFloatCallback(object, count, callArgv);
+                            isFloat = true;
+                        }
+                        popFrames();
+                        if (next == OpTextToInt)
+                        {
+                            ++ip;
+                            pushInt(std::isfinite(value) ? static_cast<std::int64_t>(value) : 0);
+                        }
+                        else if (next == OpTextToFloat)
+                        {
+                            ++ip;
+                            pushFloat(value);
+                        }
+                        else if (next == OpDropText)
+                            ++ip;
+                        else if (isFloat)
+                            S.setFloat(value);
+                        else
+                            S.setInt(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+                        break;
+                    }
+                    }
+                }
+            }
+            else
+            {
+                // Group markers and callback slots are not callable.
+                popFrames();
+                S.setText("");
+            }
+            gEvalState.mThisObject = savedThis;
+            break;
+        }
+
+        // ---- The string stack -------------------------------------------
+        case OpTextAdvance:
+            S.advance();
+            break;
+        case OpTextAdvanceChar:
+            S.advanceChar(static_cast<char>(code[ip++]));
+            break;
+        case OpTextAdvanceUnderscore:
+            S.advanceChar('_');
+            break;
+        case OpTextAdvanceTerminate:
+            S.advanceChar(0);
+            break;
+        case OpTextRewind:
+            S.rewind();
+            break;
+        case OpTextRewindDrop:
+            S.rewindTerminate();
+            break;
+        case OpTextCompare:
+            pushInt(S.compare() ? 1 : 0);
+            break;
+
+        // ---- Arguments --------------------------------------------------
+        case OpArgText:
+        {
+            const std::uint32_t offset = S.getStart();
+            S.push();
+            gScriptValueStack.pushStringStackOffset(offset);
+            break;
+        }
+        case OpArgInt:
+            gScriptValueStack.pushInt(static_cast<std::uint32_t>(popInt()));
+            break;
+        case OpArgFloat:
+            gScriptValueStack.pushFloat(static_cast<float>(popFloat()));
+            break;
+        case OpArgVariable:
+            if (gEvalState.mCurrentVariable)
+                gScriptValueStack.pushValue(gEvalState.mCurrentVariable->mValue);
+            else
+                gScriptValueStack.pushEmptyText();
+            break;
+        case OpArgFrame:
+            S.pushFrame();
+            gScriptValueStack.pushFrame();
+            break;
+
+        case OpAssert:
+        {
+            const char* message = textAt(code[ip++]);
+            if (popInt() == 0)
+            {
+                std::uint32_t line = 0, saved = 0;
+                findLineBreak(instructionIp, line, saved);
+                Con::errorLine("Fatal: %s(%u): %s", name.isNull() ? "eval" : name.c_str(), line, message);
+            }
+            break;
+        }
+        case OpBreakpoint:
+        {
+            if (const std::uint32_t depth = gEvalState.getStackDepth())
+            {
+                VariableTable* frame = gEvalState.getFrame(depth - 1);
+                frame->mCode = this;
+                frame->mIp = instructionIp;
+            }
+            std::uint32_t line = 0, saved = 0;
+            findLineBreak(instructionIp, line, saved);
+            // The covered instruction runs as if it stood in the code.
+            if (saved == OpBreakpoint || saved >= OpInvalid)
+                goto done;
+            op = saved;
+            goto dispatch;
+        }
+
+        // ---- Iteration --------------------------------------------------
+        case OpForEachBegin:
+        case OpForEachWordBegin:
+        {
+            const InternedString varName = Compiler::readNameSlot(code + ip);
+            const std::uint32_t exit = code[ip + 2];
+            ip += 3;
+            if (gIteratorTop >= kMaxIterators)
+            {
+                Con::errorLine("%s: more than %u nested iterations.", describePosition(instructionIp),
+                               kMaxIterators);
+                ip = exit;
+                break;
+            }
+            IteratorRecord& record = gIterators[gIteratorTop];
+            record.words = op == OpForEachWordBegin;
+            record.variable = selectVariableCreate(varName);
+            if (record.words)
+            {
+                record.textOffset = S.getStart();
+                record.charIndex = 0;
+            }
+            else
+            {
+                const char* setName = S.getText();
+                // Sets are not part of this build yet: no name finds one.
+                SimObject* set = nullptr;
+                if (!set)
+                {
+                    Con::errorLine("No SimSet object '%s'", setName);
+                    Con::errorLine("Did you mean to use 'foreach$' instead of 'foreach'?");
+                    record.words = false;
+                    ip = exit;
+                    break;
+                }
+                record.setId = set->getId();
+                record.memberIndex = 0;
+            }
+            ++gIteratorTop;
+            ++iteratorCount;
+            S.push();
+            break;
+        }
+        case OpForEachNext:
+        {
+            const std::uint32_t doneTarget = code[ip++];
+            if (iteratorCount == 0)
+            {
+                ip = doneTarget;
+                break;
+            }
+            IteratorRecord& record = gIterators[gIteratorTop - 1];
+            if (record.words)
+            {
+                const char* text = S.textAt(record.textOffset);
+                const std::uint32_t start = record.charIndex;
+                if (!text[start])
+                {
+                    ip = doneTarget;
+                    break;
+                }
+                std::uint32_t end = start;
+                while (text[end] && !isSpaceChar(text[end]))
+                    ++end;
+                const bool last = text[end] == 0;
+                String word(text + start, end - start);
+                assignText(record.variable, word.c_str());
+                record.charIndex = last ? end : end + 1;
+            }
+            else
+            {
+                ip = doneTarget;
+            }
+            break;
+        }
+        case OpForEachEnd:
+            if (iteratorCount > 0)
+            {
+                --iteratorCount;
+                gIterators[--gIteratorTop].words = false;
+                S.rewind();
+            }
+            break;
+
+        default:
+            // Any other word ends the block without a value.
+            goto done;
+        }
+    }
+
+done:
+    gEvalState.popFrame();
+    if (isCall && gEvalState.mTraceOn)
+        traceExit(thisPackage, thisNamespace, functionName);
+    smCurrentBlock = previousBlock;
+    if (previousBlock && !previousBlock->name.isNull())
+    {
+        gEvalState.getGlobals().setVariable(sConFile, previousBlock->name.c_str());
+        gEvalState.getGlobals().setVariable(sConRoot, nameText(previousBlock->modPath));
+    }
+    // Iterators a malformed block left open are closed with its run.
+    for (; iteratorCount > 0; --iteratorCount)
+        gIterators[--gIteratorTop].words = false;
+    FrameScratchBuffer::setWatermark(watermark);
+    --gCallDepth;
+    release();
+    return result;
+}

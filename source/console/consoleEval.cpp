@@ -1,0 +1,151 @@
+// Evaluation of script texts from engine code, the stack-frame guard and
+// argument cells.
+#include "console/consoleEval.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "console/codeBlock.h"
+#include "console/console.h"
+#include "console/consoleNamespace.h"
+#include "console/scriptValueStack.h"
+#include "console/simObject.h"
+#include "console/stringStack.h"
+
+// ---------------------------------------------------------------------------
+// Stack-frame guard and argument cells
+
+void ScriptStackFrameSaver::save()
+{
+    if (mValueSaved || mStringSaved)
+        return;
+    mValueSaved = gScriptValueStack.pushFrame();
+    mStringSaved = gScriptStringStack.pushFrame();
+}
+
+void ScriptStackFrameSaver::restore()
+{
+    if (mStringSaved)
+        gScriptStringStack.popFrame();
+    if (mValueSaved)
+        gScriptValueStack.popFrame();
+    mValueSaved = mStringSaved = false;
+}
+
+TextArgumentCells::TextArgumentCells(std::int32_t argc, const char** argv)
+{
+    mCount = argc > 0 ? argc : 0;
+    if (!mCount)
+        return;
+    mCells = new ScriptValue[static_cast<std::size_t>(mCount)];
+    mRefs = new ScriptValueRef[static_cast<std::size_t>(mCount)];
+    for (std::int32_t i = 0; i < mCount; ++i)
+    {
+        mCells[i].setInternedText(argv[i] ? argv[i] : "");
+        mRefs[i] = ScriptValueRef(&mCells[i]);
+    }
+}
+
+TextArgumentCells::~TextArgumentCells()
+{
+    for (std::int32_t i = 0; i < mCount; ++i)
+        mCells[i].setFloat(0.0f);
+    delete[] mCells;
+    delete[] mRefs;
+}
+
+namespace Con
+{
+// ---------------------------------------------------------------------------
+// Evaluation
+
+ScriptValueRef evaluateText(const char* text, bool echo, const char* fileName)
+{
+    ScriptStackFrameSaver saver;
+    saver.save();
+    if (!text)
+        text = "";
+    if (echo)
+    {
+        if (text[0] == '%')
+            Con::printLine("%s", text);
+        else
+        {
+            static const InternedString prompt = StringTable::get().insert("$Con::prompt");
+            Con::printLine("%s%s", gEvalState.getGlobals().getVariableText(prompt), text);
+        }
+    }
+    const InternedString name = fileName ? StringTable::get().insert(fileName) : InternedString();
+    CodeBlock* block = new CodeBlock();
+    return block->compileAndExecute(name, text, false, fileName ? -1 : 0);
+}
+
+ScriptValueRef evaluateFormatted(const char* format, ...)
+{
+    char buffer[4096];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return evaluateText(buffer, false, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Calls with plain texts
+
+bool functionExists(const char* name)
+{
+    const InternedString interned = name ? StringTable::get().lookup(name) : InternedString();
+    return !interned.isNull() && Namespace::global()->findEntry(interned) != nullptr;
+}
+
+bool linkNamespaces(const char* parent, const char* child)
+{
+    Namespace* parentNs = findNamespace(parent);
+    Namespace* childNs = findNamespace(child);
+    return parentNs && childNs && childNs->linkToParent(parentNs);
+}
+
+bool classLinkNamespaces(Namespace* parent, Namespace* child)
+{
+    return parent && child && child->linkToParent(parent);
+}
+
+char** copyArgvTexts(std::int32_t argc, ScriptValueRef* argv)
+{
+    if (argc <= 0)
+        return nullptr;
+    char** texts = new char*[static_cast<std::size_t>(argc)];
+    for (std::int32_t i = 0; i < argc; ++i)
+    {
+        const char* text = argv[i].isNull() ? "" : argv[i].getText();
+        const std::size_t length = std::strlen(text);
+        texts[i] = new char[length + 1];
+        std::memcpy(texts[i], text, length + 1);
+    }
+    return texts;
+}
+
+void freeArgvTexts(std::int32_t argc, char** texts)
+{
+    if (!texts)
+        return;
+    for (std::int32_t i = 0; i < argc; ++i)
+        delete[] texts[i];
+    delete[] texts;
+}
+} // namespace Con
+
+// ---------------------------------------------------------------------------
+// Marshalling
+
+const char* consoleValueToText(ScriptValueRef value)
+{
+    return value.isNull() ? "" : value->getText();
+}
+
+std::int32_t consoleValueToInt(ScriptValueRef value)
+{
+    return value.isNull() ? 0 : value->getSignedInt();
+}

@@ -1,0 +1,73 @@
+// Running script from engine code: evaluating texts, calling functions with
+// plain-text argument cells, the stack-frame guard around every entry, and
+// the marshalling of argument values.
+//
+// Contract: every entry leaves the interpreter's value and string stacks as
+// it found them; results live on those stacks until script runs again.
+// Evaluation is main-thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "console/consoleInternal.h"
+#include "console/consoleNamespace.h"
+#include "core/strings/stringTable.h"
+
+class Namespace;
+class SimObject;
+
+namespace Con
+{
+/// Evaluates script text; the script's result reference, null for none.
+ScriptValueRef evaluateText(const char* text, bool echo = false, const char* fileName = nullptr);
+/// Formats into a 4,096-byte buffer (cut when longer) and evaluates it.
+ScriptValueRef evaluateFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool functionExists(const char* name);
+bool linkNamespaces(const char* parent, const char* child);
+bool classLinkNamespaces(Namespace* parent, Namespace* child);
+/// Separately allocated copies of the argument texts; free with freeArgvTexts.
+char** copyArgvTexts(std::int32_t argc, ScriptValueRef* argv);
+void freeArgvTexts(std::int32_t argc, char** texts);
+} // namespace Con
+
+/// Brackets a call from native code with a frame of the value and string
+/// stacks; restores (once) on destruction.
+class ScriptStackFrameSaver
+{
+public:
+    ScriptStackFrameSaver() = default;
+    ~ScriptStackFrameSaver() { restore(); }
+    ScriptStackFrameSaver(const ScriptStackFrameSaver&) = delete;
+    ScriptStackFrameSaver& operator=(const ScriptStackFrameSaver&) = delete;
+
+    void save();
+    void restore();
+
+private:
+    bool mValueSaved = false;
+    bool mStringSaved = false;
+};
+
+/// Value cells referring to plain texts without copying; the texts must
+/// outlive the call.
+class TextArgumentCells
+{
+public:
+    TextArgumentCells(std::int32_t argc, const char** argv);
+    ~TextArgumentCells();
+    TextArgumentCells(const TextArgumentCells&) = delete;
+    TextArgumentCells& operator=(const TextArgumentCells&) = delete;
+
+    std::int32_t count() const { return mCount; }
+    ScriptValueRef* refs() { return mRefs; }
+
+private:
+    std::int32_t mCount = 0;
+    ScriptValue* mCells = nullptr;
+    ScriptValueRef* mRefs = nullptr;
+};
+
+/// The argument's text; the empty text for a null reference.
+const char* consoleValueToText(ScriptValueRef value);
+/// The argument as a signed int (numbers truncated toward zero); 0 for null.
+std::int32_t consoleValueToInt(ScriptValueRef value);

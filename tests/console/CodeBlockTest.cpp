@@ -1,0 +1,154 @@
+// Code blocks: the ".dso" round trip, refusal of malformed files, lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/codeBlock.h"
+#include "console/consoleEval.h"
+#include "console/consoleInit.h"
+#include "console/consoleNamespace.h"
+#include "core/stream/memStream.h"
+#include "support/logCapture.h"
+
+namespace
+{
+class CodeBlockFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Con::initScriptEngine();
+    }
+    void TearDown() override { Con::shutdownScriptEngine(); }
+
+    static std::vector<std::uint8_t> compile(const char* script)
+    {
+        MemStream stream(4096);
+        CodeBlock block;
+        EXPECT_TRUE(block.compileToStream(stream, StringTable::get().insert("test.cs", true), script));
+        std::vector<std::uint8_t> bytes(stream.getStreamSize());
+        EXPECT_TRUE(stream.setPosition(0));
+        EXPECT_TRUE(stream.read(static_cast<std::uint32_t>(bytes.size()), bytes.data()));
+        return bytes;
+    }
+
+    /// Loads and runs the image; false when it was refused.
+    static bool run(const std::vector<std::uint8_t>& bytes)
+    {
+        CodeBlock* block = new CodeBlock();
+        if (!block->readCompiledFile(StringTable::get().insert("test.cs", true), bytes.data(),
+                                     static_cast<std::uint32_t>(bytes.size())))
+        {
+            delete block;
+            return false;
+        }
+        block->execute(0, InternedString(), nullptr, 0, nullptr, false, InternedString(), -1);
+        return true;
+    }
+
+    static std::string global(const char* name)
+    {
+        return gEvalState.getGlobals().getVariableText(StringTable::get().insert(name));
+    }
+};
+
+const char* const kProgram = "function twice(%a) { return %a * 2; }"
+                             "$r = twice(21);"
+                             "$s = \"\"; foreach$ (%w in \"a b c\") $s = $s @ %w @ \"-\";"
+                             "$f = 1.5 + 2.25; $t = \"x\" @ 3000;";
+} // namespace
+
+TEST_F(CodeBlockFile, StartsWithVersionWord)
+{
+    const std::vector<std::uint8_t> bytes = compile("$a = 1;");
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], 48);
+    EXPECT_EQ(bytes[1], 0);
+    EXPECT_EQ(bytes[2], 0);
+    EXPECT_EQ(bytes[3], 0);
+}
+
+TEST_F(CodeBlockFile, RoundTripRunsLikeSource)
+{
+    Con::evaluateText(kProgram);
+    const std::string r = global("$r"), s = global("$s"), f = global("$f"), t = global("$t");
+    Con::evaluateText("$r = $s = $f = $t = \"\";");
+    ASSERT_TRUE(run(compile(kProgram)));
+    EXPECT_EQ(global("$r"), r);
+    EXPECT_EQ(global("$s"), s);
+    EXPECT_EQ(global("$f"), f);
+    EXPECT_EQ(global("$t"), t);
+    EXPECT_EQ(r, "42");
+    EXPECT_EQ(s, "a-b-c-");
+}
+
+TEST_F(CodeBlockFile, RefusesMalformedFiles)
+{
+    const std::vector<std::uint8_t> good = compile(kProgram);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty", {}, "CodeBlock::readCompiled - test.cs: truncated"});
+    auto wrongVersion = good;
+    wrongVersion[0] = 47;
+    cases.push_back({"version", wrongVersion, "CodeBlock::readCompiled - test.cs: version 47, expected 48"});
+    for (std::size_t cut : {5u, 9u, 20u, 40u})
+        if (cut < good.size())
+            cases.push_back({"truncated", std::vector<std::uint8_t>(good.begin(), good.begin() + cut), nullptr});
+    cases.push_back({"truncated end", std::vector<std::uint8_t>(good.begin(), good.end() - 1), nullptr});
+    auto hugeCount = good;
+    hugeCount[4] = 0xFF;
+    hugeCount[5] = 0xFF;
+    hugeCount[6] = 0xFF;
+    hugeCount[7] = 0x7F;
+    cases.push_back({"count", hugeCount, "CodeBlock::readCompiled - test.cs: count exceeds data"});
+
+    for (const Case& c : cases)
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(run(c.bytes)) << c.what;
+        if (c.message)
+            EXPECT_TRUE(log.contains(c.message)) << c.what;
+        else
+            EXPECT_FALSE(log.lines().empty()) << c.what;
+    }
+}
+
+TEST_F(CodeBlockFile, RefusesJumpOutsideTheCode)
+{
+    // Single-byte code words: flip each one to 254 in turn; none may crash,
+    // and the ones that are jump operands are refused.
+    const std::vector<std::uint8_t> bytes = compile("if ($a) $b = 2; else $b = 3;");
+    std::uint32_t refused = 0;
+    for (std::size_t i = 4; i < bytes.size(); ++i)
+    {
+        std::vector<std::uint8_t> changed = bytes;
+        changed[i] = 254;
+        test::LogCapture log;
+        if (!run(changed))
+            ++refused;
+    }
+    EXPECT_GT(refused, 0u);
+}
+
+TEST_F(CodeBlockFile, DescribePositionNamesLine)
+{
+    test::LogCapture log;
+    Con::evaluateText("$x = 1;\n$y = nosuch();", false, "lines.cs");
+    EXPECT_TRUE(log.contains("lines.cs (2): Unable to find function nosuch"));
+}
+
+TEST_F(CodeBlockFile, ArgumentNamesText)
+{
+    Con::evaluateText("function two(%a, %b) { return 1; } function none() { return 2; }");
+    NamespaceEntry* two = Namespace::global()->findEntry(StringTable::get().insert("two"));
+    NamespaceEntry* none = Namespace::global()->findEntry(StringTable::get().insert("none"));
+    ASSERT_TRUE(two && none);
+    EXPECT_STREQ(two->mCode->getArgumentNamesText(two->mFunctionOffset).c_str(), "string a, string b");
+    EXPECT_STREQ(none->mCode->getArgumentNamesText(none->mFunctionOffset).c_str(), "");
+}
