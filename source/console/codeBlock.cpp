@@ -562,12 +562,21 @@ bool CodeBlock::readCompiledBytes(InternedString fileName, const std::uint8_t* d
         for (std::uint32_t o = 0; o < row->operandCount; ++o)
         {
             const auto kind = row->operands[o].kind;
+            // A file stores name slots as zero words and lists them for
+            // patching; whatever else stands there must never be taken for
+            // a name's address.
             if (kind == CodeInstructions::OperandKind::Name)
+            {
                 nameSlot[at] = 1;
+                code[at] = code[at + 1] = 0;
+            }
             if (kind == CodeInstructions::OperandKind::Names)
             {
                 for (std::uint32_t p = 0; p < code[at - 1]; ++p)
+                {
                     nameSlot[at + 2 * p] = 1;
+                    code[at + 2 * p] = code[at + 2 * p + 1] = 0;
+                }
             }
             at += CodeInstructions::operandWords(kind);
         }
@@ -631,17 +640,42 @@ bool CodeBlock::readCompiledBytes(InternedString fileName, const std::uint8_t* d
     return true;
 }
 
+namespace
+{
+/// Execution never continues past such an instruction.
+bool endsFlow(std::uint32_t op)
+{
+    return op >= OpInvalid || op == OpJump || (op >= OpReturnText && op <= OpReturnInt);
+}
+} // namespace
+
 bool CodeBlock::validateCode(const char*& reason) const
 {
     using namespace CodeInstructions;
-    std::vector<std::uint8_t> starts(codeSize + 1, 0);
-    std::uint32_t functionEnd = 0; // code below it is a function body
+    // Which code each instruction belongs to: 0 for top-level code, else one
+    // plus the position of the function definition whose body holds it.
+    // Bodies read the function tables, so no jump may cross between them.
+    constexpr std::uint32_t kNotStart = 0xFFFFFFFF;
+    std::vector<std::uint32_t> region(codeSize, kNotStart);
+    std::uint32_t functionEnd = 0;
+    std::uint32_t currentRegion = 0;
+    std::uint32_t previous = OpInvalid;
     std::uint32_t lastStart = 0;
     for (std::uint32_t ip = 0; ip < codeSize;)
     {
-        starts[ip] = 1;
+        if (currentRegion != 0 && ip >= functionEnd)
+        {
+            if (ip != functionEnd || !endsFlow(previous))
+            {
+                reason = "function body runs on into other code";
+                return false;
+            }
+            currentRegion = 0;
+        }
+        region[ip] = currentRegion;
         lastStart = ip;
         const std::uint32_t op = code[ip];
+        previous = op;
         if (op >= OpInvalid)
         {
             ++ip;
@@ -659,7 +693,7 @@ bool CodeBlock::validateCode(const char*& reason) const
             return false;
         }
         const Instruction& row = kInstructions[op];
-        const bool inFunction = ip < functionEnd;
+        const bool inFunction = currentRegion != 0;
         const std::uint32_t textSize = inFunction ? functionStringsMaxLen : globalStringsMaxLen;
         const std::uint32_t floatCount = inFunction ? functionFloatCount : globalFloatCount;
         std::uint32_t at = ip + 1;
@@ -695,29 +729,31 @@ bool CodeBlock::validateCode(const char*& reason) const
             }
             at += operandWords(row.operands[o].kind);
         }
-        if (op == OpDefineFunction)
-        {
-            const std::uint32_t end = code[ip + 8];
-            if ((code[ip + 7] & 1) != 0)
-            {
-                if (inFunction || end <= ip)
-                {
-                    reason = "function body out of order";
-                    return false;
-                }
-                functionEnd = end;
-            }
-        }
         ip += length;
+        if (op == OpDefineFunction && (code[lastStart + 7] & 1) != 0)
+        {
+            const std::uint32_t end = code[lastStart + 8];
+            if (inFunction || end <= ip)
+            {
+                reason = "function body out of order";
+                return false;
+            }
+            functionEnd = end;
+            currentRegion = lastStart + 1;
+            previous = OpInvalid;
+        }
     }
-    // Execution must never run off the end: the last instruction leaves.
-    const std::uint32_t last = code[lastStart];
-    if (!(last >= OpInvalid || last == OpJump || (last >= OpReturnText && last <= OpReturnInt)))
+    if (currentRegion != 0)
+    {
+        reason = "function body runs past the code";
+        return false;
+    }
+    if (!endsFlow(code[lastStart]))
     {
         reason = "code does not end in a return";
         return false;
     }
-    // Every jump lands on an instruction.
+    // Every jump lands on an instruction of its own body or top-level code.
     for (std::uint32_t ip = 0; ip < codeSize;)
     {
         const std::uint32_t op = code[ip];
@@ -730,9 +766,9 @@ bool CodeBlock::validateCode(const char*& reason) const
         std::uint32_t at = ip + 1;
         for (std::uint32_t o = 0; o < row.operandCount; ++o)
         {
-            if (row.operands[o].kind == OperandKind::Jump && !starts[code[at]])
+            if (row.operands[o].kind == OperandKind::Jump && region[code[at]] != region[ip])
             {
-                reason = "jump target inside an instruction";
+                reason = "jump target inside an instruction or another function";
                 return false;
             }
             at += operandWords(row.operands[o].kind);

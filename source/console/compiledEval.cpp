@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "console/codeBlock.h"
 #include "console/codeInstructions.h"
@@ -18,7 +19,12 @@
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
 #include "console/scriptValueStack.h"
+#include "console/consoleInit.h"
+#include "console/consoleObject.h"
+#include "console/consoleVariables.h"
 #include "console/sim.h"
+#include "console/simGroup.h"
+#include "console/simSet.h"
 #include "console/simObject.h"
 #include "console/stringStack.h"
 #include "core/strings/frameScratchBuffer.h"
@@ -383,6 +389,256 @@ void recordDocText(PendingDocs& docs, const char* text)
     docs.className[length] = 0;
     docs.namespaceDoc = start[length] ? start + length + 1 : start + length;
 }
+
+// ---------------------------------------------------------------------------
+// Object declarations
+
+void deleteInstance(ConsoleObject* object)
+{
+    if (auto* simObject = dynamic_cast<SimObject*>(object))
+        simObject->deleteObject();
+    else if (object)
+        object->destroySelf();
+}
+
+bool namesAClass(const char* name)
+{
+    for (AbstractClassRep* walk = AbstractClassRep::getClassList(); walk; walk = walk->getNextClass())
+        if (!walk->getClassName().isNull() && strcasecmp(walk->getClassName().c_str(), name) == 0)
+            return true;
+    return false;
+}
+
+const char* classNameOf(SimObject* object)
+{
+    AbstractClassRep* rep = object->getClassRep();
+    return rep && !rep->getClassName().isNull() ? rep->getClassName().c_str() : "";
+}
+
+/// Creates or reuses the object of a declaration; false to take the fail
+/// path. Pops the declaration's string-stack and argument frames.
+bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource, bool isDatablock,
+                   bool isInternal, bool isSingleton, std::uint32_t line, std::uint32_t count,
+                   ScriptValueRef* args, SimObject*& newObject)
+{
+    const char* position = block.describePosition(ip);
+    const char* className = count > 1 ? args[1].getText() : "";
+    String objectName(count > 2 ? args[2].getText() : "");
+    newObject = nullptr;
+
+    if (isDatablock)
+    {
+        SimObject* existing = Sim::lookupObject(objectName.c_str());
+        if (existing && existing->getGroup() == Sim::getDataBlockGroup() && objectName.length())
+        {
+            if (strcasecmp(classNameOf(existing), className) != 0)
+            {
+                Con::errorLine("%s: Cannot re-declare data block %s with a different class.", position,
+                               objectName.c_str());
+                popFrames();
+                return false;
+            }
+            newObject = existing;
+        }
+    }
+    else if (!isInternal && objectName.length())
+    {
+        if (namesAClass(objectName.c_str()))
+        {
+            Con::errorLine("%s: Cannot name object [%s] the same name as a script class.", position,
+                           objectName.c_str());
+            popFrames();
+            return false;
+        }
+        if (SimObject* existing = Sim::lookupObject(objectName.c_str()))
+        {
+            if (isSingleton)
+            {
+                if (strcasecmp(classNameOf(existing), className) != 0)
+                {
+                    Con::errorLine("%s: Cannot re-declare object [%s] with a different class [%s] - was [%s].",
+                                   position, objectName.c_str(), className, classNameOf(existing));
+                    popFrames();
+                    return false;
+                }
+                newObject = existing;
+                if (!copySource.isNull() && copySource.c_str()[0])
+                    if (SimObject* source = Sim::lookupObject(copySource.c_str()))
+                    {
+                        existing->setCopySource(source);
+                        existing->assignFieldsFrom(source);
+                    }
+            }
+            else
+            {
+                const char* behavior = Con::getVariableText("$Con::redefineBehavior");
+                if (strcasecmp(behavior, "replaceExisting") == 0)
+                {
+                    // The class name and constructor arguments stay readable:
+                    // deleting may run script on top of them.
+                    ScriptValueRef saved[ScriptValueStack::MaxArgs];
+                    for (std::uint32_t i = 0; i < count && i < ScriptValueStack::MaxArgs; ++i)
+                        saved[i] = args[i];
+                    gScriptStringStack.pushFrame();
+                    gScriptValueStack.pushFrame();
+                    existing->deleteObject();
+                    popFrames();
+                    for (std::uint32_t i = 0; i < count && i < ScriptValueStack::MaxArgs; ++i)
+                        args[i] = saved[i];
+                }
+                else if (strcasecmp(behavior, "renameNew") == 0)
+                {
+                    const String candidate = Sim::getUniqueName(objectName.c_str());
+                    if (!Sim::lookupObject(candidate.c_str()))
+                        objectName = candidate;
+                }
+                else if (strcasecmp(behavior, "unnameNew") == 0)
+                    objectName = String();
+                else if (strcasecmp(behavior, "postfixNew") == 0)
+                {
+                    String candidate = objectName;
+                    candidate += Con::getVariableText("$Con::redefineBehaviorPostfix");
+                    if (Sim::lookupObject(candidate.c_str()))
+                    {
+                        Con::errorLine("%s: Cannot re-declare object with postfix [%s].", position, candidate.c_str());
+                        popFrames();
+                        return false;
+                    }
+                    objectName = candidate;
+                }
+                else
+                {
+                    Con::errorLine("%s: Cannot re-declare object [%s].", position, objectName.c_str());
+                    popFrames();
+                    return false;
+                }
+            }
+        }
+    }
+
+    // The class name may live in the frame's texts: keep a copy.
+    const String classText(className);
+    popFrames();
+    if (newObject)
+        return true;
+
+    ConsoleObject* instance = ConsoleObject::createByName(classText.c_str());
+    if (!instance)
+    {
+        Con::errorLine("%s: Unable to instantiate non-conobject class %s.", position, classText.c_str());
+        return false;
+    }
+    if (isDatablock)
+    {
+        // No datablock class is part of this build.
+        Con::errorLine("%s: Unable to instantiate non-datablock class %s.", position, classText.c_str());
+        deleteInstance(instance);
+        return false;
+    }
+    auto* object = dynamic_cast<SimObject*>(instance);
+    if (!object)
+    {
+        Con::errorLine("%s: Unable to instantiate non-SimObject class %s.", position, classText.c_str());
+        deleteInstance(instance);
+        return false;
+    }
+    object->setDeclarationLine(static_cast<std::int32_t>(line));
+    object->setFilename(block.name.isNull() ? "" : block.name.c_str());
+
+    if (!copySource.isNull() && copySource.c_str()[0])
+    {
+        SimObject* source = Sim::lookupObject(copySource.c_str());
+        if (!source)
+        {
+            if (Con::gObjectCopyFailures == -1)
+                Con::errorLine("%s: Unable to find parent object %s for %s.", position, copySource.c_str(),
+                               objectName.c_str());
+            else
+                ++Con::gObjectCopyFailures;
+            object->deleteObject();
+            return false;
+        }
+        object->setCopySource(source);
+        object->assignFieldsFrom(source);
+    }
+    if (objectName.length())
+    {
+        if (isInternal)
+            object->setInternalName(objectName.c_str());
+        else
+            object->assignName(objectName.c_str());
+        object->setDeclaredName(objectName.c_str());
+    }
+
+    // Constructor arguments follow the class and object names.
+    const std::uint32_t extra = count > 3 ? count - 3 : 0;
+    const char* texts[ScriptValueStack::MaxArgs] = {};
+    for (std::uint32_t i = 0; i < extra; ++i)
+        texts[i] = args[3 + i].getText();
+    gScriptStringStack.pushFrame();
+    gScriptValueStack.pushFrame();
+    const bool accepted = object->processArguments(static_cast<std::int32_t>(extra), texts);
+    popFrames();
+    if (!accepted)
+    {
+        object->deleteObject();
+        return false;
+    }
+    object->setModStaticFields(true);
+    object->setModDynamicFields(true);
+    newObject = object;
+    return true;
+}
+
+/// Registers the declared object and puts it into its group; false (the
+/// object deleted) when that fails.
+bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool placeAtRoot)
+{
+    if (!object)
+        return false;
+    gScriptStringStack.pushFrame();
+    gScriptValueStack.pushFrame();
+    if (!object->isProperlyAdded() && !object->addToSim())
+    {
+        Con::warnLine("%s: Register object failed for object %s of class %s.", block.describePosition(ip),
+                      nameText(object->getName()), classNameOf(object));
+        object->deleteObject();
+        popFrames();
+        return false;
+    }
+    if (!(placeAtRoot && object->getGroup()))
+    {
+        SimGroup* group = nullptr;
+        SimSet* alsoSet = nullptr;
+        if (!placeAtRoot)
+        {
+            SimObject* parent = Sim::lookupObjectById(static_cast<SimObjectId>(topInt()));
+            group = dynamic_cast<SimGroup*>(parent);
+            if (!group)
+                alsoSet = dynamic_cast<SimSet*>(parent);
+        }
+        else
+        {
+            const char* instantGroup = Con::getVariableText("$instantGroup");
+            if (instantGroup[0])
+                group = dynamic_cast<SimGroup*>(Sim::lookupObject(instantGroup));
+        }
+        if (!group)
+            group = Sim::getRootGroup();
+        if (group)
+            group->addObject(object);
+        if (!object->getGroup() && Sim::getRootGroup())
+            Sim::getRootGroup()->addObject(object);
+        if (alsoSet)
+            alsoSet->addObject(object);
+    }
+    if (placeAtRoot)
+        topInt() = object->getId();
+    else
+        pushInt(object->getId());
+    popFrames();
+    return true;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -417,7 +673,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         VariableTable* frame = innermostFrame();
         for (std::uint32_t i = 0; i < bound; ++i)
         {
-            VariableEntry* parameter = frame->findOrAdd(Compiler::readNameSlot(code + ip + 9 + 2 * i));
+            const InternedString parameterName = Compiler::readNameSlot(code + ip + 9 + 2 * i);
+            VariableEntry* parameter = parameterName.isNull() ? nullptr : frame->findOrAdd(parameterName);
             ScriptValue* value = argv[i + 1].getValue();
             if (!value)
                 assignText(parameter, "");
@@ -496,6 +753,11 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             const InternedString fnNamespace = Compiler::readNameSlot(code + ip + 2);
             const InternedString fnPackage = Compiler::readNameSlot(code + ip + 4);
             const std::uint32_t lineAndBody = code[ip + 6];
+            if (fnName.isNull())
+            {
+                ip = end;
+                break;
+            }
             Namespace::suspendPackages();
             Namespace* ns = Namespace::find(fnNamespace, fnPackage);
             ns->addFunction(fnName, this, (lineAndBody & 1) ? ip : 0, docs.functionDoc, lineAndBody >> 1);
@@ -517,7 +779,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         // ---- Object declarations ----------------------------------------
         case OpNewObject:
         {
+            const InternedString copySource = Compiler::readNameSlot(code + ip);
+            const bool isDatablock = code[ip + 2] != 0;
+            const bool isInternal = code[ip + 3] != 0;
+            const bool isSingleton = code[ip + 4] != 0;
+            const std::uint32_t line = code[ip + 5];
             const std::uint32_t fail = code[ip + 6];
+            ip += 7;
             if (noCalls)
             {
                 ip = fail;
@@ -536,29 +804,20 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             std::uint32_t count = 0;
             ScriptValueRef* args = nullptr;
             gScriptValueStack.getArgcArgv(InternedString(), &count, &args);
-            const char* className = count > 1 ? args[1].getText() : "";
-            curNewObject = nullptr;
-            // The class registry is not part of this build yet: no class can
-            // be instantiated, so every declaration takes its fail path.
-            Con::errorLine("%s: Unable to instantiate non-conobject class %s.", describePosition(instructionIp),
-                           className);
-            popFrames();
-            ip = fail;
+            if (!declareObject(*this, instructionIp, copySource, isDatablock, isInternal, isSingleton, line, count,
+                               args, curNewObject))
+                ip = fail;
             break;
         }
         case OpRegisterObject:
         {
             docs.clear();
             const bool placeAtRoot = code[ip++] != 0;
-            if (!curNewObject)
+            if (!registerObject(*this, instructionIp, curNewObject, placeAtRoot))
             {
+                curNewObject = nullptr;
                 ip = failJump;
-                break;
             }
-            if (placeAtRoot)
-                topInt() = curNewObject->getId();
-            else
-                pushInt(curNewObject->getId());
             break;
         }
         case OpCloseObject:
@@ -836,23 +1095,31 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             break;
         case OpSelectChildObject:
         {
-            ++ip; // the recursive flag matters only for sets
+            const bool recursive = code[ip++] != 0;
             if (!curObject)
             {
                 pushInt(0);
                 break;
             }
-            // No object of this build is a set yet.
-            Con::errorLineOfType(ConsoleLogEntry::Script, "%s: Attempt to use -> on non-set %s of class %s.",
-                                 describePosition(instructionIp), nameText(curObject->getName()),
-                                 curObject->getClassRep() ? curObject->getClassRep()->getClassName() : "");
-            pushInt(0);
+            SimSet* set = dynamic_cast<SimSet*>(curObject);
+            if (!set)
+            {
+                Con::errorLineOfType(ConsoleLogEntry::Script, "%s: Attempt to use -> on non-set %s of class %s.",
+                                     describePosition(instructionIp), nameText(curObject->getName()),
+                                     classNameOf(curObject));
+                pushInt(0);
+                break;
+            }
+            SimObject* child = set->findObjectByInternalName(StringTable::get().insert(S.getText()), recursive);
+            pushInt(child ? static_cast<std::int64_t>(child->getId()) : 0);
             break;
         }
         case OpSelectField:
             prevField = curField;
             std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, kFieldIndexSize);
             curField = Compiler::readNameSlot(code + ip);
+            if (curField.isNull())
+                curField = StringTable::get().getEmptyName();
             ip += 2;
             gCurrentFieldIndex[0] = 0;
             break;
@@ -867,10 +1134,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             break;
         }
         case OpSetFieldType:
-            // Dynamic field types are kept by the object model; nothing to
-            // record for static fields.
-            ++ip;
+        {
+            const std::uint32_t typeId = code[ip++];
+            if (curObject)
+                curObject->setDataFieldType(static_cast<std::int32_t>(typeId), curField,
+                                            gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
             break;
+        }
         case OpLoadFieldInt:
         case OpLoadFieldFloat:
         case OpLoadFieldText:
@@ -974,7 +1244,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpCallLookup:
         case OpCall:
         {
-            const InternedString fnName = Compiler::readNameSlot(code + ip);
+            // A compiled file may leave a name slot empty: that calls nothing.
+            InternedString fnName = Compiler::readNameSlot(code + ip);
+            if (fnName.isNull())
+                fnName = StringTable::get().getEmptyName();
             const InternedString fnNamespace = Compiler::readNameSlot(code + ip + 2);
             const std::uint32_t callKind = code[ip + 4];
             ip += 5;
@@ -1269,8 +1542,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             else
             {
                 const char* setName = S.getText();
-                // Sets are not part of this build yet: no name finds one.
-                SimObject* set = nullptr;
+                SimSet* set = dynamic_cast<SimSet*>(Sim::lookupObject(setName));
                 if (!set)
                 {
                     Con::errorLine("No SimSet object '%s'", setName);
@@ -1315,7 +1587,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             }
             else
             {
-                ip = doneTarget;
+                SimSet* set = dynamic_cast<SimSet*>(Sim::lookupObjectById(record.setId));
+                if (!set || record.memberIndex >= set->size())
+                {
+                    ip = doneTarget;
+                    break;
+                }
+                assignInt(record.variable, set->at(record.memberIndex)->getId());
+                ++record.memberIndex;
             }
             break;
         }

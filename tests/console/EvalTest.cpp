@@ -11,15 +11,29 @@
 #include "console/consoleNamespace.h"
 #include "console/scriptValueStack.h"
 #include "console/stringStack.h"
+#include "console/sim.h"
+#include "console/simEvents.h"
+#include "console/simObject.h"
 #include "support/logCapture.h"
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
 class Eval : public ::testing::Test
 {
 protected:
-    void SetUp() override { Con::initScriptEngine(); }
-    void TearDown() override { Con::shutdownScriptEngine(); }
+    void SetUp() override
+    {
+        Con::initScriptEngine();
+        Sim::init();
+    }
+    void TearDown() override
+    {
+        Sim::shutdown();
+        Con::shutdownScriptEngine();
+    }
 
     static std::string global(const char* name)
     {
@@ -130,4 +144,67 @@ TEST_F(Eval, FrameGuardLeavesStacksBalanced)
     EXPECT_EQ(global("$b"), "xxxx");
     EXPECT_EQ(gScriptValueStack.getTop(), top);
     EXPECT_EQ(gScriptStringStack.getFrameCount(), frames);
+}
+
+TEST_F(Eval, WorkerThreadCallWaitsForTheMainThread)
+{
+    Con::evaluateText("function twice(%a) { return %a * 2; }");
+    std::atomic<bool> done{false};
+    std::string result;
+    std::thread worker([&] {
+        const char* argv[] = {"twice", "21"};
+        ScriptValueRef value = Con::executeFunctionTexts(2, argv);
+        result = value.isNull() ? "<null>" : value.getText();
+        done = true;
+    });
+    // The worker cannot finish before the main thread has run its event.
+    while (!done)
+    {
+        Sim::advanceTime(1);
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_EQ(result, "42");
+}
+
+TEST_F(Eval, MethodCallsFromEngineSeeThisAsId)
+{
+    Con::evaluateText("function SimObject::whoAmI(%this, %x) { return %this @ \"/\" @ %x; }");
+    SimObject* object = new SimObject();
+    ASSERT_TRUE(object->addToSim());
+    const char* argv[] = {"whoAmI", "", "arg"};
+    ScriptValueRef result = Con::executeTexts(object, 3, argv);
+    ASSERT_FALSE(result.isNull());
+    EXPECT_EQ(std::string(result.getText()), std::string(object->getIdString()) + "/arg");
+    object->deleteObject();
+}
+
+TEST_F(Eval, CallbacksPassTheirArguments)
+{
+    Con::evaluateText("function onPing(%v) { $pinged = %v; } function SimObject::onPoke(%this, %t) { $poked = %t; }");
+    ScriptCallbackCall ping(nullptr, StringTable::get().insert("onPing"));
+    ping.invokeWithInt(7);
+    EXPECT_EQ(global("$pinged"), "7");
+    EXPECT_EQ(ping.getArgumentCount(), 1);
+
+    SimObject* object = new SimObject();
+    ScriptCallbackCall poke(object, StringTable::get().insert("onPoke"));
+    poke.invokeWithText("early");
+    EXPECT_EQ(global("$poked"), "");
+    ASSERT_TRUE(object->addToSim());
+    poke.invokeWithText("late");
+    EXPECT_EQ(global("$poked"), "late");
+    object->deleteObject();
+}
+
+TEST_F(Eval, ValueMarshalling)
+{
+    ScriptValue value;
+    value.setText("3.9");
+    EXPECT_EQ(consoleValueToInt(ScriptValueRef(&value)), 3);
+    value.setText("-2.5");
+    EXPECT_EQ(consoleValueToInt(ScriptValueRef(&value)), -2);
+    EXPECT_EQ(consoleValueToInt(ScriptValueRef()), 0);
+    EXPECT_STREQ(consoleValueToText(ScriptValueRef()), "");
+    EXPECT_STREQ(consoleValueToText(ScriptValueRef(&value)), "-2.5");
 }

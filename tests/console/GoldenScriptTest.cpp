@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/consoleEval.h"
 #include "console/consoleInit.h"
+#include "console/sim.h"
 #include "core/stream/memStream.h"
 #include "support/logCapture.h"
 
@@ -77,14 +78,21 @@ std::string runThroughDso(const std::string& name, const std::string& text)
     return captured(log);
 }
 
+void restart()
+{
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+    Con::initScriptEngine();
+    Sim::init();
+    Con::addCommand(nullptr, "echo", echoCallback, "(...)", 1, 0);
+    // Variables left by an earlier script must not leak into the next one.
+    Con::evaluateText("$Con::redefineBehavior = \"\"; $Con::redefineBehaviorPostfix = \"\";");
+}
+
 class GoldenScript : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Con::initScriptEngine();
-        Con::addCommand(nullptr, "echo", echoCallback, "(...)", 1, 0);
-    }
+    void SetUp() override { Con::initScriptEngine(); }
     void TearDown() override { Con::shutdownScriptEngine(); }
 };
 } // namespace
@@ -107,16 +115,12 @@ TEST_F(GoldenScript, SourceAndCompiledFileMatchExpectedOutput)
         fs::path expectedPath = script;
         expectedPath.replace_extension(".out");
 
-        // Each run starts from fresh namespaces and variables it defines itself.
-        Con::shutdownScriptEngine();
-        Con::initScriptEngine();
-        Con::addCommand(nullptr, "echo", echoCallback, "(...)", 1, 0);
+        // Each run starts from fresh namespaces and a fresh object kernel.
+        restart();
         const std::string fromSource = runFromSource(name, text);
-
-        Con::shutdownScriptEngine();
-        Con::initScriptEngine();
-        Con::addCommand(nullptr, "echo", echoCallback, "(...)", 1, 0);
+        restart();
         const std::string fromDso = runThroughDso(name, text);
+        Sim::shutdown();
 
         if (regenerate)
         {
