@@ -78,11 +78,10 @@ class EngineApiFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        test::initRegistry();
-        test::registerScriptFunctions();
         gScriptPings.clear();
         gNativePings.clear();
     }
+    test::ScriptEngine mEngine;
     test::SimKernel mKernel;
 };
 } // namespace
