@@ -350,7 +350,8 @@ struct ScriptResult
                            std::conditional_t<std::is_floating_point_v<U>, float,
                                               std::conditional_t<isText, const char*, std::int32_t>>>>;
 
-    static Type convert(const U& value)
+    template <class V>
+    static Type convert(const V& value)
     {
         if constexpr (std::is_same_v<U, String>)
             return storeScriptResult(value);
