@@ -5,17 +5,41 @@
 #include <cstring>
 #include <vector>
 
-#include "console/scriptLexer.h"
-
 namespace Con
 {
 String escapeScriptString(const char* text)
 {
     if (!text || !*text)
         return String();
-    // The lexer's escaper needs room for four characters per input character.
-    std::vector<char> buffer(std::strlen(text) * 4 + 1);
-    expandEscapes(buffer.data(), text);
+    // Every control character leaves as a hexadecimal escape: the colour
+    // escapes the lexer also knows do not read back to the same bytes.
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::vector<char> buffer;
+    buffer.reserve(std::strlen(text) * 4 + 1);
+    for (const unsigned char* in = reinterpret_cast<const unsigned char*>(text); *in; ++in)
+    {
+        const unsigned char c = *in;
+        if (c == '"' || c == '\\' || c == '\'')
+        {
+            buffer.push_back('\\');
+            buffer.push_back(static_cast<char>(c));
+        }
+        else if (c == '\t' || c == '\n' || c == '\r')
+        {
+            buffer.push_back('\\');
+            buffer.push_back(c == '\t' ? 't' : c == '\n' ? 'n' : 'r');
+        }
+        else if (c < 32)
+        {
+            buffer.push_back('\\');
+            buffer.push_back('x');
+            buffer.push_back(kDigits[c >> 4]);
+            buffer.push_back(kDigits[c & 15]);
+        }
+        else
+            buffer.push_back(static_cast<char>(c));
+    }
+    buffer.push_back('\0');
     return String(buffer.data());
 }
 
