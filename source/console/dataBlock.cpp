@@ -73,7 +73,9 @@ bool SimDataBlock::onAdd()
 
 void SimDataBlock::onStaticModified(const char* slotName, const char* newValue)
 {
-    mModifiedKey = smNextModifiedKey++;
+    // A fresh key, as in onAdd: taking the counter's current value would
+    // hand out the key onAdd just used, and the write would go unnoticed.
+    mModifiedKey = ++smNextModifiedKey;
 }
 
 // ---------------------------------------------------------------------------
