@@ -262,20 +262,24 @@ SimObject* lookupObject(const char* text)
         return gKernel.rootGroup ? gKernel.rootGroup->findChildByPath(text + 1) : nullptr;
     else if (text[0] >= '0' && text[0] <= '9')
     {
-        SimObjectId id = 0;
+        // A number beyond 32 bits names no object (rather than wrapping
+        // around onto one).
+        std::uint64_t id = 0;
         const char* walk = text;
         for (; *walk; ++walk)
         {
             if (*walk == '/')
             {
-                SimObject* object = lookupObjectById(id);
+                SimObject* object =
+                    id <= 0xFFFFFFFFu ? lookupObjectById(static_cast<SimObjectId>(id)) : nullptr;
                 return object ? object->findChildByPath(walk + 1) : nullptr;
             }
             if (*walk < '0' || *walk > '9')
                 return nullptr;
-            id = id * 10 + static_cast<SimObjectId>(*walk - '0');
+            if (id <= 0xFFFFFFFFu)
+                id = id * 10 + static_cast<std::uint64_t>(*walk - '0');
         }
-        return lookupObjectById(id);
+        return id <= 0xFFFFFFFFu ? lookupObjectById(static_cast<SimObjectId>(id)) : nullptr;
     }
 
     const char* slash = std::strchr(text, '/');
@@ -307,12 +311,14 @@ String getUniqueName(const char* baseName)
     if (!lookupObject(baseName))
         return String(baseName);
 
-    std::int32_t number = -1;
-    const String stem = String::splitTrailingNumber(String(baseName), number);
+    std::int32_t trailing = -1;
+    const String stem = String::splitTrailingNumber(String(baseName), trailing);
+    // Wide enough that the most negative trailing number has an absolute value.
+    std::int64_t number = trailing;
     number = (number < 0 ? -number : number) + 1;
     for (std::int32_t attempt = 0; attempt < 100; ++attempt, ++number)
     {
-        String candidate = String::format("%s%d", stem.c_str(), number);
+        String candidate = String::format("%s%lld", stem.c_str(), static_cast<long long>(number));
         if (!lookupObject(candidate.c_str()))
             return candidate;
     }
@@ -328,13 +334,13 @@ String getUniqueInternalName(const char* baseName, SimSet* set, bool searchChild
     if (!set || !set->findObjectByInternalName(base, searchChildren))
         return String(base.c_str());
 
-    std::int32_t number = -1;
-    const String stem = String::splitTrailingNumber(String(base.c_str()), number);
-    ++number;
+    std::int32_t trailing = -1;
+    const String stem = String::splitTrailingNumber(String(base.c_str()), trailing);
+    std::int64_t number = static_cast<std::int64_t>(trailing) + 1;
     char buffer[512];
     for (std::int32_t attempt = 0; attempt < 100; ++attempt, ++number)
     {
-        (void)formatToBuffer(buffer, sizeof(buffer), "%s%d", stem.c_str(), number);
+        (void)formatToBuffer(buffer, sizeof(buffer), "%s%lld", stem.c_str(), static_cast<long long>(number));
         const InternedString candidate = StringTable::get().insert(buffer);
         if (!set->findObjectByInternalName(candidate, searchChildren))
             return String(candidate.c_str());

@@ -17,6 +17,7 @@
 #include "console/sim.h"
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
+#include "persistence/vrix/vrixCallbacks.h"
 
 class Namespace;
 class SimFieldDictionary;
@@ -28,7 +29,7 @@ class Stream;
 
 using SimObjectId = std::uint32_t;
 
-class SimObject : public ConsoleObject
+class SimObject : public ConsoleObject, public VrixCallbacks
 {
 public:
     static ConcreteClassRep<SimObject> sClassRep;

@@ -8,7 +8,10 @@
 #include "console/simGroup.h"
 #include "console/stringStack.h"
 #include "core/strings/stringTable.h"
+#include "krn_common/gameIO.h"
+#include "krn_common/gameMap.h"
 #include "math/mRandom.h"
+#include "scene/sceneObject.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -405,6 +408,19 @@ const char* objectResult(SimObject* object)
     return object ? Con::copyStringToReturnText(String(object->getIdString())) : "";
 }
 
+/// Shows or hides the set's scene objects, and records the visibility of
+/// the set under its name in the game map.
+void setMembersVisible(SimSet* set, bool visible, const char* caller)
+{
+    if (set->getName().isNull())
+        CIO::warning("%s - object %u of class %s has no name.", caller, set->getId(), classNameOf(set));
+    else
+        CGameMap::setObjectVisibility(set->getName().c_str(), visible);
+    for (std::uint32_t i = 0; i < set->size(); ++i)
+        if (auto* sceneObject = dynamic_cast<SceneObject*>(set->at(i)))
+            sceneObject->setRenderEnabled(visible);
+}
+
 /// Calls method on every member that has it, descending into member sets
 /// when asked. The arguments are the method name, a slot for the member's
 /// id, then at most 19 more.
@@ -435,7 +451,8 @@ void callOnMembers(SimSet* set, std::int32_t argc, ScriptValueRef* argv, bool re
 }
 
 const ConsoleFunctionHeader kMemberCallbackHeader{"void", "( SimObject* object )", ""};
-ConsoleConstructor gOnObjectAddedCallback("SimSet", "onObjectAdded", "Called when an object is added to the set.",
+ConsoleConstructor gOnObjectAddedCallback("SimSet", "onObjectAdded",
+                                          "Called when an object is added to the set.",
                                           &kMemberCallbackHeader);
 ConsoleConstructor gOnObjectRemovedCallback("SimSet", "onObjectRemoved",
                                             "Called when an object is removed from the set.",
@@ -676,6 +693,24 @@ ConsoleConstructor gSort(
             set->scriptSort(argv[2].getText());
     },
     "( string callbackFunction ) Sort the objects in the set using the given comparison function.", 3, 3);
+
+ConsoleConstructor gHideObjects(
+    "SimSet", "hideObjects",
+    +[](SimObject* object, std::int32_t, ScriptValueRef*)
+    {
+        if (SimSet* set = setOf(object))
+            setMembersVisible(set, false, "SimSet::hideObjects");
+    },
+    "Stop rendering all SceneObjects within a set.", 2, 2);
+
+ConsoleConstructor gShowObjects(
+    "SimSet", "showObjects",
+    +[](SimObject* object, std::int32_t, ScriptValueRef*)
+    {
+        if (SimSet* set = setOf(object))
+            setMembersVisible(set, true, "SimSet::showObjects");
+    },
+    "Start rendering all SceneObjects within a set.", 2, 2);
 
 ConsoleConstructor gAcceptsAsChild(
     "SimSet", "acceptsAsChild",

@@ -16,7 +16,7 @@
 #include "core/util/tSignal.h"
 #include "platform/threads/mutex.h"
 
-class SimSet : public SimObject
+class SimSet : public SimObject, public VrixChildren
 {
 public:
     enum SetModification
@@ -60,6 +60,12 @@ public:
 
     void lock() { mMutex.lock(true); }
     void unlock() { mMutex.unlock(); }
+
+    // ---- Vrix persistence -------------------------------------------------
+
+    std::uint32_t getVrixChildCount() const override { return size(); }
+    SimObject* getVrixChildAt(std::uint32_t index) const override { return at(index); }
+    void addVrixChild(SimObject* object) override { addObject(object); }
 
     // ---- Virtual operations -----------------------------------------------
 

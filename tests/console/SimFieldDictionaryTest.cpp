@@ -8,6 +8,7 @@
 #include "core/stream/memStream.h"
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
+#include "simTestSupport.h"
 
 namespace
 {
@@ -112,4 +113,20 @@ TEST(SimFieldDictionary, IteratorVisitsEveryEntryOnce)
     for (SimFieldDictionaryIterator it(&dictionary); *it; ++it)
         ++count;
     EXPECT_EQ(count, 50);
+}
+
+TEST(SimFieldDictionary, WritingSkipsStaticNamesAndValuelessEntries)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* object = new SimObject;
+    SimFieldDictionary dictionary;
+    dictionary.setFieldValue(name("internalName"), "shadowed");
+    dictionary.setFieldType(name("typedOnly"), TypeColorF);
+    dictionary.setFieldValue(name("kept"), "yes");
+    MemStream stream(256);
+    dictionary.writeFields(object, stream, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()),
+              "   kept = \"yes\";\r\n");
+    delete object;
 }

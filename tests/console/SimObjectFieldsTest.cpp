@@ -268,3 +268,20 @@ TEST(SimObjectFields, PrefixedAccessAndClassQueries)
     source->deleteObject();
     target->deleteObject();
 }
+
+TEST(SimObjectFields, NameEqualToTheClassNameIsReportedAndKept)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    test::LogCapture log;
+    SimObject* object = test::newRegisteredObject();
+    object->assignName("simobject");
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "SimObject::assignName - Assigning name 'SimObject' to instance of object with type "
+                     "'simobject'. This can cause namespace linking issues."));
+    // Names are interned without case: the class's spelling is the name's.
+    EXPECT_EQ(object->getName(), intern("SimObject"));
+    EXPECT_EQ(Sim::lookupObject("simobject"), object);
+    object->deleteObject();
+}

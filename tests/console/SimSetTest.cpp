@@ -6,6 +6,8 @@
 #include "console/sim.h"
 #include "console/simGroup.h"
 #include "console/simSet.h"
+#include "krn_common/gameMap.h"
+#include "scene/sceneObject.h"
 #include "simTestSupport.h"
 #include "support/logCapture.h"
 
@@ -393,4 +395,56 @@ TEST(SimSet, GroupTreeIteratorSkipsPlainSets)
     set->removeObject(inSet);
     inSet->deleteObject();
     top->deleteObject();
+}
+
+TEST(SimSet, HideAndShowSceneObjects)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    test::LogCapture log;
+    auto* unnamed = new SimSet;
+    EXPECT_TRUE(unnamed->addToSim());
+    auto* scene = new SceneObject;
+    EXPECT_TRUE(scene->addToSim());
+    SimObject* plain = test::newRegisteredObject();
+    unnamed->addObject(scene);
+    unnamed->addObject(plain);
+
+    test::callMethod(unnamed, {"hideObjects"});
+    EXPECT_FALSE(scene->isRenderEnabled());
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     String::format("Warning: SimSet::hideObjects - object %u of class SimSet has no name.",
+                                    unnamed->getId())
+                         .c_str()));
+
+    auto* named = new SimGroup;
+    named->assignName("VisibleGroup");
+    EXPECT_TRUE(named->addToSim());
+    named->addObject(scene);
+    test::callMethod(named, {"hideObjects"});
+    EXPECT_FALSE(CGameMap::getObjectVisibility("visiblegroup"));
+    test::callMethod(named, {"showObjects"});
+    EXPECT_TRUE(scene->isRenderEnabled());
+    EXPECT_TRUE(CGameMap::getObjectVisibility("VisibleGroup"));
+
+    unnamed->deleteObject();
+    named->deleteObject();
+    plain->deleteObject();
+}
+
+TEST(SimSet, VrixChildrenAreTheMembers)
+{
+    test::SimKernel kernel;
+    auto* set = new SimSet;
+    EXPECT_TRUE(set->addToSim());
+    SimObject* member = test::newRegisteredObject();
+    VrixChildren* children = set;
+    children->addVrixChild(member);
+    EXPECT_EQ(children->getVrixChildCount(), 1u);
+    EXPECT_EQ(children->getVrixChildAt(0), member);
+    EXPECT_EQ(children->getVrixChildAt(1), nullptr);
+    EXPECT_EQ(dynamic_cast<VrixChildren*>(static_cast<SimObject*>(member)), nullptr);
+    set->deleteObject();
+    member->deleteObject();
 }

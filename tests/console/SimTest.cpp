@@ -71,6 +71,10 @@ TEST(Sim, LookupFollowsTheTextForms)
         {"Holder/nobody", nullptr},
         {"neverInternedName12345", nullptr},
         {"99999999", nullptr},
+        {"4294967295", Sim::getRootGroup()},
+        {"4294967295/GuiGroup", Sim::lookupObject("GuiGroup")},
+        {"18446744073709551615", nullptr},
+        {String("1") + String::format("%010u", holder->getId()), nullptr},
         {"%notAVariable", nullptr},
     };
     for (const auto& row : rows)
@@ -107,6 +111,9 @@ TEST(Sim, UniqueNames)
     EXPECT_STREQ(Sim::getUniqueName("Crate").c_str(), "Crate");
     EXPECT_STREQ(Sim::getUniqueName("").c_str(), "");
     EXPECT_STREQ(Sim::getUniqueName("Box7").c_str(), "Box7");
+    SimObject* extreme = test::newRegisteredObject("Box2147483647");
+    EXPECT_STREQ(Sim::getUniqueName("Box2147483647").c_str(), "Box2147483648");
+    extreme->deleteObject();
     box->deleteObject();
     box2->deleteObject();
 
