@@ -39,7 +39,8 @@ end
 
 void ensureScript()
 {
-    static const bool ready = [] {
+    static const bool ready = []
+    {
         Con::initScriptEngine();
         Con::evaluateText(kScript);
         return true;
@@ -62,7 +63,8 @@ void runScript(benchmark::State& state, const char* statement, const char* expec
 
 lua_State* luaState()
 {
-    static lua_State* L = [] {
+    static lua_State* L = []
+    {
         lua_State* state = luaL_newstate();
         luaL_openlibs(state);
         if (luaL_dostring(state, kLua) != LUA_OK)

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
     }
     std::vector<std::uint8_t> bytes(stream.getStreamSize());
-    if (bytes.empty() || !stream.setPosition(0) || !stream.read(static_cast<std::uint32_t>(bytes.size()), bytes.data()))
+    if (bytes.empty() || !stream.setPosition(0) ||
+        !stream.read(static_cast<std::uint32_t>(bytes.size()), bytes.data()))
         return 0;
     bytes[data[0] % bytes.size()] ^= static_cast<std::uint8_t>(data[1] | 1);
     load(bytes.data(), bytes.size());

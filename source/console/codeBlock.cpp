@@ -45,7 +45,8 @@ ScriptValueRef executeThunk(CodeBlock* code, std::uint32_t offset, InternedStrin
 {
     if (!code || argc < 1)
         return ScriptValueRef();
-    return code->execute(offset, functionName, ns, static_cast<std::uint32_t>(argc), argv, false, package, -1);
+    return code->execute(offset, functionName, ns, static_cast<std::uint32_t>(argc), argv, false, package,
+                         -1);
 }
 
 String parameterNamesThunk(CodeBlock* code, std::uint32_t offset)
@@ -74,8 +75,8 @@ const char* skipByteOrderMark(const char* text)
     else if (bytes[0] == 0xFE && bytes[1] == 0xFF)
         kind = "UTF16 BE";
     if (kind)
-        Con::errorLine("Encountered a %s BOM in this file; Quenor does NOT support this file encoding. Use UTF8!",
-                       kind);
+        Con::errorLine(
+            "Encountered a %s BOM in this file; Quenor does NOT support this file encoding. Use UTF8!", kind);
     return text;
 }
 
@@ -206,11 +207,10 @@ void CodeBlock::addToList()
     {
         if (*walk != this && (*walk)->name == name)
         {
+            // It lives on for the functions defined from it, but is no longer findable.
             CodeBlock* older = *walk;
             *walk = older->nextFile;
             older->nextFile = nullptr;
-            // It lives on for the functions defined from it, but is no longer findable.
-            older->name = InternedString();
             break;
         }
     }
@@ -294,7 +294,8 @@ bool CodeBlock::takeCompiledCode(CompiledCode& compiled)
 {
     if (!compiled.code)
         return false;
-    auto copyText = [](const ConstantTextTable& table, char*& out, std::uint32_t& size) {
+    auto copyText = [](const ConstantTextTable& table, char*& out, std::uint32_t& size)
+    {
         size = table.totalSize();
         out = nullptr;
         if (size)
@@ -303,7 +304,8 @@ bool CodeBlock::takeCompiledCode(CompiledCode& compiled)
             std::memcpy(out, table.data(), size);
         }
     };
-    auto copyFloats = [](const ConstantFloatTable& table, double*& out, std::uint32_t& count) {
+    auto copyFloats = [](const ConstantFloatTable& table, double*& out, std::uint32_t& count)
+    {
         count = table.count();
         out = nullptr;
         if (count)
@@ -428,7 +430,8 @@ bool CodeBlock::readCompiled(InternedString fileName, Stream& stream)
     const std::uint32_t total = stream.getStreamSize();
     if (position > total || total - position > kMaxFileBytes)
     {
-        Con::errorLine("CodeBlock::readCompiled - %s: file too large", fileName.isNull() ? "" : fileName.c_str());
+        Con::errorLine("CodeBlock::readCompiled - %s: file too large",
+                       fileName.isNull() ? "" : fileName.c_str());
         return false;
     }
     const std::uint32_t size = total - position;
@@ -470,8 +473,10 @@ bool CodeBlock::readCompiledBytes(InternedString fileName, const std::uint8_t* d
     std::unique_ptr<std::uint32_t[]> words;
     std::uint32_t words32 = 0, pairs = 0;
 
-    auto fail = [&](const char* why) {
-        Con::errorLine("CodeBlock::readCompiled - %s: %s", fileName.isNull() ? "<input>" : fileName.c_str(), why);
+    auto fail = [&](const char* why)
+    {
+        Con::errorLine("CodeBlock::readCompiled - %s: %s", fileName.isNull() ? "<input>" : fileName.c_str(),
+                       why);
         return false;
     };
 

@@ -10,22 +10,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "console/codeBlock.h"
 #include "console/codeInstructions.h"
+#include "console/compiledEvalObjects.h"
 #include "console/compiler.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
 #include "console/scriptValueStack.h"
-#include "console/consoleInit.h"
-#include "console/consoleObject.h"
-#include "console/consoleVariables.h"
 #include "console/sim.h"
-#include "console/simGroup.h"
-#include "console/simSet.h"
 #include "console/simObject.h"
+#include "console/simSet.h"
 #include "console/stringStack.h"
 #include "core/strings/frameScratchBuffer.h"
 #include "core/strings/stringFunctions.h"
@@ -163,7 +159,8 @@ VariableEntry* selectVariable(InternedString name)
     else if (VariableTable* frame = innermostFrame())
         entry = frame->find(name);
     if (!entry && gWarnUndefinedScriptVariables)
-        Con::warnLineOfType(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name.c_str());
+        Con::warnLineOfType(ConsoleLogEntry::Script, "Variable referenced before assignment: %s",
+                            name.c_str());
     return entry;
 }
 
@@ -292,11 +289,13 @@ void traceEntry(InternedString package, Namespace* ns, InternedString function, 
                 ScriptValueRef* argv)
 {
     std::int32_t used = 0;
-    auto add = [&](const char* text) {
+    auto add = [&](const char* text)
+    {
         const std::int32_t room = static_cast<std::int32_t>(sizeof(gTraceBuffer)) - used;
         if (room > 1)
         {
-            const std::int32_t n = std::snprintf(gTraceBuffer + used, static_cast<std::size_t>(room), "%s", text);
+            const std::int32_t n =
+                std::snprintf(gTraceBuffer + used, static_cast<std::size_t>(room), "%s", text);
             used += n < room ? n : room - 1;
         }
     };
@@ -324,18 +323,20 @@ void traceEntry(InternedString package, Namespace* ns, InternedString function, 
     Con::printLine("%s", gTraceBuffer);
 }
 
-void traceExit(InternedString package, Namespace* ns, InternedString function)
+/// Typed returns leave the current text untouched, so the returned value
+/// is shown from the result itself.
+void traceExit(InternedString package, Namespace* ns, InternedString function, ScriptValueRef result)
 {
+    const char* returned = result.isNull() ? gScriptStringStack.getText() : result.getText();
     const char* packageOpen = package.isNull() ? "" : "[";
     const char* packageText = package.isNull() ? "" : package.c_str();
     const char* packageClose = package.isNull() ? "" : "]";
     if (ns && !ns->mName.isNull())
         std::snprintf(gTraceBuffer, sizeof(gTraceBuffer), "Leaving %s%s%s%s::%s() - return %s", packageOpen,
-                      packageText, packageClose, ns->mName.c_str(), nameText(function),
-                      gScriptStringStack.getText());
+                      packageText, packageClose, ns->mName.c_str(), nameText(function), returned);
     else
         std::snprintf(gTraceBuffer, sizeof(gTraceBuffer), "Leaving %s%s%s%s() - return %s", packageOpen,
-                      packageText, packageClose, nameText(function), gScriptStringStack.getText());
+                      packageText, packageClose, nameText(function), returned);
     Con::printLine("%s", gTraceBuffer);
 }
 
@@ -345,6 +346,57 @@ bool warnVoidAssignment()
     static const InternedString name = StringTable::get().insert("$Con::warnVoidAssignment");
     VariableEntry* entry = gEvalState.getGlobals().find(name);
     return !entry || entry->mValue.getBool();
+}
+
+/// Decimal text of value into out (at least 12 bytes); the length.
+std::uint32_t formatDecimal(char* out, std::int32_t value)
+{
+    char digits[12];
+    std::uint32_t count = 0;
+    std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    do
+    {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    std::uint32_t length = 0;
+    if (value < 0)
+        out[length++] = '-';
+    while (count)
+        out[length++] = digits[--count];
+    out[length] = 0;
+    return length;
+}
+
+/// The current text becomes "%d" of value, without going through printf.
+inline void setTextInt(std::int32_t value)
+{
+    char text[12];
+    formatDecimal(text, value);
+    gScriptStringStack.setText(text);
+}
+
+/// The current text becomes "%g" of value. Whole numbers below a million
+/// print the same digits either way, and are by far the most common.
+inline void setTextFloat(double value)
+{
+    if (value > -1e6 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
+        !(value == 0.0 && std::signbit(value)))
+        setTextInt(static_cast<std::int32_t>(value));
+    else
+        gScriptStringStack.setFloat(value);
+}
+
+/// A variable's text; numbers take the fast formatting above.
+inline void setTextOfValue(ScriptValue& value)
+{
+    if (value.getKind() == ScriptValue::KindFloat)
+        setTextFloat(static_cast<double>(value.getFloat()));
+    else if (value.getKind() == ScriptValue::KindInt)
+        setTextInt(static_cast<std::int32_t>(value.getInt()));
+    else
+        gScriptStringStack.setText(value.getText());
 }
 
 /// Both frames a call or declaration opened.
@@ -390,255 +442,6 @@ void recordDocText(PendingDocs& docs, const char* text)
     docs.namespaceDoc = start[length] ? start + length + 1 : start + length;
 }
 
-// ---------------------------------------------------------------------------
-// Object declarations
-
-void deleteInstance(ConsoleObject* object)
-{
-    if (auto* simObject = dynamic_cast<SimObject*>(object))
-        simObject->deleteObject();
-    else if (object)
-        object->destroySelf();
-}
-
-bool namesAClass(const char* name)
-{
-    for (AbstractClassRep* walk = AbstractClassRep::getClassList(); walk; walk = walk->getNextClass())
-        if (!walk->getClassName().isNull() && strcasecmp(walk->getClassName().c_str(), name) == 0)
-            return true;
-    return false;
-}
-
-const char* classNameOf(SimObject* object)
-{
-    AbstractClassRep* rep = object->getClassRep();
-    return rep && !rep->getClassName().isNull() ? rep->getClassName().c_str() : "";
-}
-
-/// Creates or reuses the object of a declaration; false to take the fail
-/// path. Pops the declaration's string-stack and argument frames.
-bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource, bool isDatablock,
-                   bool isInternal, bool isSingleton, std::uint32_t line, std::uint32_t count,
-                   ScriptValueRef* args, SimObject*& newObject)
-{
-    const char* position = block.describePosition(ip);
-    const char* className = count > 1 ? args[1].getText() : "";
-    String objectName(count > 2 ? args[2].getText() : "");
-    newObject = nullptr;
-
-    if (isDatablock)
-    {
-        SimObject* existing = Sim::lookupObject(objectName.c_str());
-        if (existing && existing->getGroup() == Sim::getDataBlockGroup() && objectName.length())
-        {
-            if (strcasecmp(classNameOf(existing), className) != 0)
-            {
-                Con::errorLine("%s: Cannot re-declare data block %s with a different class.", position,
-                               objectName.c_str());
-                popFrames();
-                return false;
-            }
-            newObject = existing;
-        }
-    }
-    else if (!isInternal && objectName.length())
-    {
-        if (namesAClass(objectName.c_str()))
-        {
-            Con::errorLine("%s: Cannot name object [%s] the same name as a script class.", position,
-                           objectName.c_str());
-            popFrames();
-            return false;
-        }
-        if (SimObject* existing = Sim::lookupObject(objectName.c_str()))
-        {
-            if (isSingleton)
-            {
-                if (strcasecmp(classNameOf(existing), className) != 0)
-                {
-                    Con::errorLine("%s: Cannot re-declare object [%s] with a different class [%s] - was [%s].",
-                                   position, objectName.c_str(), className, classNameOf(existing));
-                    popFrames();
-                    return false;
-                }
-                newObject = existing;
-                if (!copySource.isNull() && copySource.c_str()[0])
-                    if (SimObject* source = Sim::lookupObject(copySource.c_str()))
-                    {
-                        existing->setCopySource(source);
-                        existing->assignFieldsFrom(source);
-                    }
-            }
-            else
-            {
-                const char* behavior = Con::getVariableText("$Con::redefineBehavior");
-                if (strcasecmp(behavior, "replaceExisting") == 0)
-                {
-                    // The class name and constructor arguments stay readable:
-                    // deleting may run script on top of them.
-                    ScriptValueRef saved[ScriptValueStack::MaxArgs];
-                    for (std::uint32_t i = 0; i < count && i < ScriptValueStack::MaxArgs; ++i)
-                        saved[i] = args[i];
-                    gScriptStringStack.pushFrame();
-                    gScriptValueStack.pushFrame();
-                    existing->deleteObject();
-                    popFrames();
-                    for (std::uint32_t i = 0; i < count && i < ScriptValueStack::MaxArgs; ++i)
-                        args[i] = saved[i];
-                }
-                else if (strcasecmp(behavior, "renameNew") == 0)
-                {
-                    const String candidate = Sim::getUniqueName(objectName.c_str());
-                    if (!Sim::lookupObject(candidate.c_str()))
-                        objectName = candidate;
-                }
-                else if (strcasecmp(behavior, "unnameNew") == 0)
-                    objectName = String();
-                else if (strcasecmp(behavior, "postfixNew") == 0)
-                {
-                    String candidate = objectName;
-                    candidate += Con::getVariableText("$Con::redefineBehaviorPostfix");
-                    if (Sim::lookupObject(candidate.c_str()))
-                    {
-                        Con::errorLine("%s: Cannot re-declare object with postfix [%s].", position, candidate.c_str());
-                        popFrames();
-                        return false;
-                    }
-                    objectName = candidate;
-                }
-                else
-                {
-                    Con::errorLine("%s: Cannot re-declare object [%s].", position, objectName.c_str());
-                    popFrames();
-                    return false;
-                }
-            }
-        }
-    }
-
-    // The class name may live in the frame's texts: keep a copy.
-    const String classText(className);
-    popFrames();
-    if (newObject)
-        return true;
-
-    ConsoleObject* instance = ConsoleObject::createByName(classText.c_str());
-    if (!instance)
-    {
-        Con::errorLine("%s: Unable to instantiate non-conobject class %s.", position, classText.c_str());
-        return false;
-    }
-    if (isDatablock)
-    {
-        // No datablock class is part of this build.
-        Con::errorLine("%s: Unable to instantiate non-datablock class %s.", position, classText.c_str());
-        deleteInstance(instance);
-        return false;
-    }
-    auto* object = dynamic_cast<SimObject*>(instance);
-    if (!object)
-    {
-        Con::errorLine("%s: Unable to instantiate non-SimObject class %s.", position, classText.c_str());
-        deleteInstance(instance);
-        return false;
-    }
-    object->setDeclarationLine(static_cast<std::int32_t>(line));
-    object->setFilename(block.name.isNull() ? "" : block.name.c_str());
-
-    if (!copySource.isNull() && copySource.c_str()[0])
-    {
-        SimObject* source = Sim::lookupObject(copySource.c_str());
-        if (!source)
-        {
-            if (Con::gObjectCopyFailures == -1)
-                Con::errorLine("%s: Unable to find parent object %s for %s.", position, copySource.c_str(),
-                               objectName.c_str());
-            else
-                ++Con::gObjectCopyFailures;
-            object->deleteObject();
-            return false;
-        }
-        object->setCopySource(source);
-        object->assignFieldsFrom(source);
-    }
-    if (objectName.length())
-    {
-        if (isInternal)
-            object->setInternalName(objectName.c_str());
-        else
-            object->assignName(objectName.c_str());
-        object->setDeclaredName(objectName.c_str());
-    }
-
-    // Constructor arguments follow the class and object names.
-    const std::uint32_t extra = count > 3 ? count - 3 : 0;
-    const char* texts[ScriptValueStack::MaxArgs] = {};
-    for (std::uint32_t i = 0; i < extra; ++i)
-        texts[i] = args[3 + i].getText();
-    gScriptStringStack.pushFrame();
-    gScriptValueStack.pushFrame();
-    const bool accepted = object->processArguments(static_cast<std::int32_t>(extra), texts);
-    popFrames();
-    if (!accepted)
-    {
-        object->deleteObject();
-        return false;
-    }
-    object->setModStaticFields(true);
-    object->setModDynamicFields(true);
-    newObject = object;
-    return true;
-}
-
-/// Registers the declared object and puts it into its group; false (the
-/// object deleted) when that fails.
-bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool placeAtRoot)
-{
-    if (!object)
-        return false;
-    gScriptStringStack.pushFrame();
-    gScriptValueStack.pushFrame();
-    if (!object->isProperlyAdded() && !object->addToSim())
-    {
-        Con::warnLine("%s: Register object failed for object %s of class %s.", block.describePosition(ip),
-                      nameText(object->getName()), classNameOf(object));
-        object->deleteObject();
-        popFrames();
-        return false;
-    }
-    if (!(placeAtRoot && object->getGroup()))
-    {
-        SimGroup* group = nullptr;
-        SimSet* alsoSet = nullptr;
-        if (!placeAtRoot)
-        {
-            SimObject* parent = Sim::lookupObjectById(static_cast<SimObjectId>(topInt()));
-            group = dynamic_cast<SimGroup*>(parent);
-            if (!group)
-                alsoSet = dynamic_cast<SimSet*>(parent);
-        }
-        else
-        {
-            const char* instantGroup = Con::getVariableText("$instantGroup");
-            if (instantGroup[0])
-                group = dynamic_cast<SimGroup*>(Sim::lookupObject(instantGroup));
-        }
-        if (!group)
-            group = Sim::getRootGroup();
-        if (group)
-            group->addObject(object);
-        if (!object->getGroup() && Sim::getRootGroup())
-            Sim::getRootGroup()->addObject(object);
-        if (alsoSet)
-            alsoSet->addObject(object);
-    }
-    if (placeAtRoot)
-        topInt() = object->getId();
-    else
-        pushInt(object->getId());
-    popFrames();
-    return true;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -706,7 +509,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     smCurrentBlock = this;
     static const InternedString sConFile = StringTable::get().insert("$Con::File");
     static const InternedString sConRoot = StringTable::get().insert("$Con::Root");
-    if (!name.isNull())
+    // A call within the same block leaves both names as they are: the
+    // common case of script calling script costs no variable stores.
+    if (!name.isNull() && previousBlock != this)
     {
         gEvalState.getGlobals().setVariable(sConFile, name.c_str());
         gEvalState.getGlobals().setVariable(sConRoot, nameText(modPath));
@@ -793,8 +598,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             }
             if (creationTop >= kMaxObjectNesting)
             {
-                Con::errorLine("%s: object declarations nested deeper than %u.", describePosition(instructionIp),
-                               kMaxObjectNesting);
+                Con::errorLine("%s: object declarations nested deeper than %u.",
+                               describePosition(instructionIp), kMaxObjectNesting);
                 popFrames();
                 ip = fail;
                 break;
@@ -804,8 +609,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             std::uint32_t count = 0;
             ScriptValueRef* args = nullptr;
             gScriptValueStack.getArgcArgv(InternedString(), &count, &args);
-            if (!declareObject(*this, instructionIp, copySource, isDatablock, isInternal, isSingleton, line, count,
-                               args, curNewObject))
+            if (!ScriptObjects::declareObject(*this, instructionIp, copySource, isDatablock, isInternal,
+                                              isSingleton, line, count, args, curNewObject))
                 ip = fail;
             break;
         }
@@ -813,11 +618,17 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         {
             docs.clear();
             const bool placeAtRoot = code[ip++] != 0;
-            if (!registerObject(*this, instructionIp, curNewObject, placeAtRoot))
+            if (!ScriptObjects::registerObject(*this, instructionIp, curNewObject, placeAtRoot,
+                                               static_cast<SimObjectId>(topInt())))
             {
                 curNewObject = nullptr;
                 ip = failJump;
+                break;
             }
+            if (placeAtRoot)
+                topInt() = curNewObject->getId();
+            else
+                pushInt(curNewObject->getId());
             break;
         }
         case OpCloseObject:
@@ -1060,7 +871,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpLoadVariableText:
         {
             VariableEntry* variable = gEvalState.mCurrentVariable;
-            S.setText(variable ? variable->mValue.getText() : "");
+            if (variable)
+                setTextOfValue(variable->mValue);
+            else
+                S.setText("");
             break;
         }
         case OpMarkVariableCopy:
@@ -1104,13 +918,15 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             SimSet* set = dynamic_cast<SimSet*>(curObject);
             if (!set)
             {
-                Con::errorLineOfType(ConsoleLogEntry::Script, "%s: Attempt to use -> on non-set %s of class %s.",
+                Con::errorLineOfType(ConsoleLogEntry::Script,
+                                     "%s: Attempt to use -> on non-set %s of class %s.",
                                      describePosition(instructionIp), nameText(curObject->getName()),
-                                     classNameOf(curObject));
+                                     ScriptObjects::classNameOf(curObject));
                 pushInt(0);
                 break;
             }
-            SimObject* child = set->findObjectByInternalName(StringTable::get().insert(S.getText()), recursive);
+            SimObject* child =
+                set->findObjectByInternalName(StringTable::get().insert(S.getText()), recursive);
             pushInt(child ? static_cast<std::int64_t>(child->getId()) : 0);
             break;
         }
@@ -1147,11 +963,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         {
             const char* text;
             if (curObject)
-                text = curObject->getDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
+                text =
+                    curObject->getDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
             else
             {
-                getFieldComponent(prevObject, prevField, gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr,
-                                  curField, componentBuffer, 1024);
+                getFieldComponent(prevObject, prevField,
+                                  gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr, curField,
+                                  componentBuffer, 1024);
                 text = componentBuffer;
             }
             if (op == OpLoadFieldInt)
@@ -1167,10 +985,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             break;
         }
         case OpStoreFieldInt:
-            S.setInt(static_cast<std::uint32_t>(topInt()));
+            setTextInt(static_cast<std::int32_t>(topInt()));
             goto storeField;
         case OpStoreFieldFloat:
-            S.setFloat(topFloat());
+            setTextFloat(topFloat());
             goto storeField;
         case OpStoreFieldText:
         storeField:
@@ -1179,15 +997,16 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                                         S.getText());
             else
             {
-                setFieldComponent(prevObject, prevField, gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr,
-                                  curField);
+                setFieldComponent(prevObject, prevField,
+                                  gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr, curField);
                 prevObject = nullptr;
             }
             break;
 
         // ---- Conversions ------------------------------------------------
         case OpTextToInt:
-            pushInt(static_cast<std::int64_t>(static_cast<std::uint32_t>(std::strtol(S.getText(), nullptr, 10))));
+            pushInt(
+                static_cast<std::int64_t>(static_cast<std::uint32_t>(std::strtol(S.getText(), nullptr, 10))));
             break;
         case OpTextToFloat:
             pushFloat(static_cast<double>(static_cast<float>(std::atof(S.getText()))));
@@ -1202,7 +1021,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             break;
         }
         case OpFloatToText:
-            S.setFloat(popFloat());
+            setTextFloat(popFloat());
             break;
         case OpDropFloat:
             --gFloatTop;
@@ -1211,7 +1030,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             pushFloat(static_cast<double>(static_cast<float>(popInt())));
             break;
         case OpIntToText:
-            S.setInt(static_cast<std::uint32_t>(popInt()));
+            setTextInt(static_cast<std::int32_t>(popInt()));
             break;
         case OpDropInt:
             --gIntTop;
@@ -1275,6 +1094,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             gScriptValueStack.getArgcArgv(fnName, &callArgc, &callArgv);
 
             SimObject* savedThis = gEvalState.mThisObject;
+            std::int32_t routing = -1;
             const bool isMethod = callKind == static_cast<std::uint32_t>(CallKind::OnObject);
             if (callKind == static_cast<std::uint32_t>(CallKind::Plain))
             {
@@ -1294,6 +1114,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     break;
                 }
                 gEvalState.mThisObject = object;
+                // An object may route methods itself (-2); no class of this
+                // build takes such calls, so they answer the empty text.
+                object->handlesScriptMethod(fnName.c_str(), &routing);
                 Namespace* objectNs = object->getNamespace();
                 entry = objectNs ? objectNs->findEntry(fnName) : nullptr;
             }
@@ -1303,9 +1126,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
             if (!entry || noCalls)
             {
-                if (!entry && !noCalls)
+                if (!entry && !noCalls && routing != -2)
                 {
-                    Con::warnLine("%s: Unknown command %s.", describePosition(instructionIp), nameText(fnName));
+                    Con::warnLine("%s: Unknown command %s.", describePosition(instructionIp),
+                                  nameText(fnName));
                     if (isMethod)
                     {
                         SimObject* object = gEvalState.mThisObject;
@@ -1325,8 +1149,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             {
                 ScriptValueRef callResult;
                 if (entry->mFunctionOffset && entry->mCode)
-                    callResult = entry->mCode->execute(entry->mFunctionOffset, fnName, entry->mNamespace, callArgc,
-                                                       callArgv, false, entry->mPackage, -1);
+                    callResult = entry->mCode->execute(entry->mFunctionOffset, fnName, entry->mNamespace,
+                                                       callArgc, callArgv, false, entry->mPackage, -1);
                 S.popFrame();
                 if (next == OpTextToInt)
                 {
@@ -1352,11 +1176,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 const std::int32_t count = static_cast<std::int32_t>(callArgc);
                 if (entry->mToolOnly)
                 {
-                    Con::errorLineOfType(ConsoleLogEntry::Script,
-                                         "%s: %s::%s - attempting to call tools only function from outside of "
-                                         "tools.",
-                                         describePosition(instructionIp), nameText(entry->mNamespace->mName),
-                                         nameText(fnName));
+                    Con::errorLineOfType(
+                        ConsoleLogEntry::Script,
+                        "%s: %s::%s - attempting to call tools only function from outside of "
+                        "tools.",
+                        describePosition(instructionIp), nameText(entry->mNamespace->mName),
+                        nameText(fnName));
                     popFrames();
                     S.setText("");
                 }
@@ -1364,13 +1189,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                          (entry->mMaxArgs && count > entry->mMaxArgs))
                 {
                     const char* position = describePosition(instructionIp);
-                    Con::warnLineOfType(ConsoleLogEntry::Script,
-                                        "%s: %s::%s - wrong number of arguments (got %i, expected min %i and max "
-                                        "%i).",
-                                        position, nameText(entry->mNamespace->mName), nameText(fnName), count,
-                                        entry->mMinArgs, entry->mMaxArgs);
-                    Con::warnLineOfType(ConsoleLogEntry::Script, "%s: usage: %s", describePosition(instructionIp),
-                                        entry->mUsage ? entry->mUsage : "");
+                    Con::warnLineOfType(
+                        ConsoleLogEntry::Script,
+                        "%s: %s::%s - wrong number of arguments (got %i, expected min %i and max "
+                        "%i).",
+                        position, nameText(entry->mNamespace->mName), nameText(fnName), count,
+                        entry->mMinArgs, entry->mMaxArgs);
+                    Con::warnLineOfType(ConsoleLogEntry::Script, "%s: usage: %s",
+                                        describePosition(instructionIp), entry->mUsage ? entry->mUsage : "");
                     popFrames();
                     S.setText("");
                 }
@@ -1423,9 +1249,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                         else if (next == OpDropText)
                             ++ip;
                         else if (isFloat)
-                            S.setFloat(value);
+                            setTextFloat(value);
                         else
-                            S.setInt(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+                            setTextInt(static_cast<std::int32_t>(value));
                         break;
                     }
                     }
@@ -1616,9 +1442,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 done:
     gEvalState.popFrame();
     if (isCall && gEvalState.mTraceOn)
-        traceExit(thisPackage, thisNamespace, functionName);
+        traceExit(thisPackage, thisNamespace, functionName, result);
     smCurrentBlock = previousBlock;
-    if (previousBlock && !previousBlock->name.isNull())
+    if (previousBlock && previousBlock != this && !previousBlock->name.isNull())
     {
         gEvalState.getGlobals().setVariable(sConFile, previousBlock->name.c_str());
         gEvalState.getGlobals().setVariable(sConRoot, nameText(previousBlock->modPath));

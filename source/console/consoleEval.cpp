@@ -5,12 +5,16 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleCalls.h"
 #include "console/consoleNamespace.h"
 #include "console/scriptValueStack.h"
+#include "console/sim.h"
+#include "console/simEvents.h"
+#include "console/simGroup.h"
 #include "console/simObject.h"
 #include "console/stringStack.h"
 
@@ -107,6 +111,18 @@ ScriptValueRef executeTexts(SimObject* object, std::int32_t argc, const char** a
     return Con::execute(object, cells.count(), cells.refs(), false);
 }
 
+void postConsoleInput(const RawData& data)
+{
+    SimGroup* root = Sim::getRootGroup();
+    if (!root || !data.data)
+        return;
+    // The line may lack a terminator; the event copies what it is given.
+    const std::string line(data.data, strnlen(data.data, data.size));
+    const char* texts[] = {"eval", line.c_str()};
+    TextArgumentCells cells(2, texts);
+    Sim::queueEvent(root, new SimConsoleEvent(2, cells.refs(), false), Sim::getCurrentTime());
+}
+
 bool functionExists(const char* name)
 {
     const InternedString interned = name ? StringTable::get().lookup(name) : InternedString();
@@ -151,6 +167,22 @@ void freeArgvTexts(std::int32_t argc, char** texts)
 } // namespace Con
 
 // ---------------------------------------------------------------------------
+// Console input
+
+ConsoleInputSignal& getConsoleInputSignal()
+{
+    static ConsoleInputSignal signal;
+    return signal;
+}
+
+void triggerConsoleInput(RawData& data)
+{
+    const RawData view(data.data, data.size, false);
+    getConsoleInputSignal().notify(view);
+    data.reset();
+}
+
+// ---------------------------------------------------------------------------
 // Script callbacks
 
 ScriptCallbackCall::ScriptCallbackCall(SimObject* object, InternedString callbackName)
@@ -178,10 +210,12 @@ void ScriptCallbackCall::run(Added added, const char* text, std::int32_t value)
     const std::int32_t count = mArgc + (added != Added::None ? 1 : 0);
     if (count > MaxSlots)
     {
-        Con::errorLine("ScriptCallbackCall::run - %s: more than %d arguments", mCallbackName.c_str(), MaxSlots);
+        Con::errorLine("ScriptCallbackCall::run - %s: more than %d arguments", mCallbackName.c_str(),
+                       MaxSlots);
         return;
     }
-    auto fill = [&](ScriptValueRef* slots) {
+    auto fill = [&](ScriptValueRef* slots)
+    {
         slots[0]->setInternedText(mCallbackName.c_str());
         if (mObject)
             slots[1]->setText(mObject->getIdString());

@@ -14,6 +14,8 @@
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
 #include "core/strings/stringTable.h"
+#include "core/util/rawData.h"
+#include "core/util/tSignal.h"
 
 class Namespace;
 class SimObject;
@@ -31,10 +33,19 @@ ScriptValueRef executeTexts(SimObject* object, std::int32_t argc, const char** a
 bool functionExists(const char* name);
 bool linkNamespaces(const char* parent, const char* child);
 bool classLinkNamespaces(Namespace* parent, Namespace* child);
+/// Handler of the console input signal: posts an "eval" of the line to the
+/// main thread's event queue (nothing before the simulation runs).
+void postConsoleInput(const RawData& data);
 /// Separately allocated copies of the argument texts; free with freeArgvTexts.
 char** copyArgvTexts(std::int32_t argc, ScriptValueRef* argv);
 void freeArgvTexts(std::int32_t argc, char** texts);
 } // namespace Con
+
+/// Lines typed into the platform console, delivered as raw text.
+using ConsoleInputSignal = Signal<void(const RawData&)>;
+ConsoleInputSignal& getConsoleInputSignal();
+/// Calls every handler with a non-owning view, then frees owned data.
+void triggerConsoleInput(RawData& data);
 
 /// Brackets a call from native code with a frame of the value and string
 /// stacks; restores (once) on destruction.

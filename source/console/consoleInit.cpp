@@ -3,6 +3,7 @@
 
 #include "console/codeBlock.h"
 #include "console/console.h"
+#include "console/consoleEval.h"
 #include "console/consoleNamespace.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
@@ -23,7 +24,8 @@ Namespace* namespaceOf(const char* className)
 
 template <class Callback>
 void addAnyCommand(const char* className, const char* name, Callback callback, const char* usage,
-                   std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly, const ConsoleFunctionHeader* header)
+                   std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                   const ConsoleFunctionHeader* header)
 {
     namespaceOf(className)->addCommand(StringTable::get().insert(name), callback, usage, minArgs, maxArgs,
                                        toolOnly, header);
@@ -31,31 +33,36 @@ void addAnyCommand(const char* className, const char* name, Callback callback, c
 } // namespace
 
 void addCommand(const char* className, const char* name, StringCallback callback, const char* usage,
-                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly, const ConsoleFunctionHeader* header)
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                const ConsoleFunctionHeader* header)
 {
     addAnyCommand(className, name, callback, usage, minArgs, maxArgs, toolOnly, header);
 }
 
 void addCommand(const char* className, const char* name, IntCallback callback, const char* usage,
-                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly, const ConsoleFunctionHeader* header)
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                const ConsoleFunctionHeader* header)
 {
     addAnyCommand(className, name, callback, usage, minArgs, maxArgs, toolOnly, header);
 }
 
 void addCommand(const char* className, const char* name, FloatCallback callback, const char* usage,
-                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly, const ConsoleFunctionHeader* header)
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                const ConsoleFunctionHeader* header)
 {
     addAnyCommand(className, name, callback, usage, minArgs, maxArgs, toolOnly, header);
 }
 
 void addCommand(const char* className, const char* name, VoidCallback callback, const char* usage,
-                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly, const ConsoleFunctionHeader* header)
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                const ConsoleFunctionHeader* header)
 {
     addAnyCommand(className, name, callback, usage, minArgs, maxArgs, toolOnly, header);
 }
 
 void addCommand(const char* className, const char* name, BoolCallback callback, const char* usage,
-                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly, const ConsoleFunctionHeader* header)
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                const ConsoleFunctionHeader* header)
 {
     addAnyCommand(className, name, callback, usage, minArgs, maxArgs, toolOnly, header);
 }
@@ -121,18 +128,22 @@ void initScriptEngine()
     ConsoleBaseType::initialize();
     AbstractClassRep::initializeAll();
     setVariableText("$Con::prompt", "% ");
-    addVariable("$Con::warnUndefinedVariables", TypeBool, &gWarnUndefinedScriptVariables,
-                "If true, a warning will be displayed in the console whenever a undefined variable is used in "
-                "script.\n@ingroup Console\n");
+    addVariable(
+        "$Con::warnUndefinedVariables", TypeBool, &gWarnUndefinedScriptVariables,
+        "If true, a warning will be displayed in the console whenever a undefined variable is used in "
+        "script.\n@ingroup Console\n");
     initInstantGroup();
-    addVariable("$Con::objectCopyFailures", TypeS32, &gObjectCopyFailures,
-                "If greater than zero then it counts the number of object creation failures based on a missing "
-                "copy object and does not report an error..\n@ingroup Console\n");
+    getConsoleInputSignal().subscribe(ConsoleInputSignal::DelegateSig(postConsoleInput), 0.5f);
+    addVariable(
+        "$Con::objectCopyFailures", TypeS32, &gObjectCopyFailures,
+        "If greater than zero then it counts the number of object creation failures based on a missing "
+        "copy object and does not report an error..\n@ingroup Console\n");
 }
 
 void shutdownScriptEngine()
 {
     gStarted = false;
+    getConsoleInputSignal().removeDelegate(ConsoleInputSignal::DelegateSig(postConsoleInput));
     Namespace::shutdown();
 }
 } // namespace Con

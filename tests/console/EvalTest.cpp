@@ -2,6 +2,7 @@
 // helpers, and the script engine's start-up registration.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "console/codeBlock.h"
@@ -10,10 +11,10 @@
 #include "console/consoleInit.h"
 #include "console/consoleNamespace.h"
 #include "console/scriptValueStack.h"
-#include "console/stringStack.h"
 #include "console/sim.h"
 #include "console/simEvents.h"
 #include "console/simObject.h"
+#include "console/stringStack.h"
 #include "support/logCapture.h"
 
 #include <atomic>
@@ -151,12 +152,14 @@ TEST_F(Eval, WorkerThreadCallWaitsForTheMainThread)
     Con::evaluateText("function twice(%a) { return %a * 2; }");
     std::atomic<bool> done{false};
     std::string result;
-    std::thread worker([&] {
-        const char* argv[] = {"twice", "21"};
-        ScriptValueRef value = Con::executeFunctionTexts(2, argv);
-        result = value.isNull() ? "<null>" : value.getText();
-        done = true;
-    });
+    std::thread worker(
+        [&]
+        {
+            const char* argv[] = {"twice", "21"};
+            ScriptValueRef value = Con::executeFunctionTexts(2, argv);
+            result = value.isNull() ? "<null>" : value.getText();
+            done = true;
+        });
     // The worker cannot finish before the main thread has run its event.
     while (!done)
     {
@@ -181,7 +184,8 @@ TEST_F(Eval, MethodCallsFromEngineSeeThisAsId)
 
 TEST_F(Eval, CallbacksPassTheirArguments)
 {
-    Con::evaluateText("function onPing(%v) { $pinged = %v; } function SimObject::onPoke(%this, %t) { $poked = %t; }");
+    Con::evaluateText(
+        "function onPing(%v) { $pinged = %v; } function SimObject::onPoke(%this, %t) { $poked = %t; }");
     ScriptCallbackCall ping(nullptr, StringTable::get().insert("onPing"));
     ping.invokeWithInt(7);
     EXPECT_EQ(global("$pinged"), "7");
@@ -207,4 +211,26 @@ TEST_F(Eval, ValueMarshalling)
     EXPECT_EQ(consoleValueToInt(ScriptValueRef()), 0);
     EXPECT_STREQ(consoleValueToText(ScriptValueRef()), "");
     EXPECT_STREQ(consoleValueToText(ScriptValueRef(&value)), "-2.5");
+}
+
+namespace
+{
+void evalNative(SimObject*, std::int32_t, ScriptValueRef* argv)
+{
+    Con::evaluateText(argv[1].getText());
+}
+} // namespace
+
+TEST_F(Eval, ConsoleInputRunsOnTheMainThreadsQueue)
+{
+    Con::addCommand(nullptr, "eval", evalNative, "(text)", 2, 2);
+    const char line[] = "$fromConsole = 5;";
+    char* owned = new char[sizeof(line)];
+    std::memcpy(owned, line, sizeof(line));
+    RawData data(owned, sizeof(line) - 1, true);
+    triggerConsoleInput(data);
+    EXPECT_EQ(data.data, nullptr);
+    EXPECT_EQ(global("$fromConsole"), "");
+    Sim::advanceTime(1);
+    EXPECT_EQ(global("$fromConsole"), "5");
 }
