@@ -134,8 +134,8 @@ TEST_F(ObjectTextForm, SelectedOnlyOffersMembersOfAnUnselectedSet)
 
 TEST_F(ObjectTextForm, WrittenTextEvaluatesToAnEqualObject)
 {
-    const char* values[] = {"plain",          "say \"hi\"", "back\\slash\\",
-                            "two\r\nlines\n", "tab\there",  "\x01\x0f\x1b"};
+    const char* values[] = {"plain",     "say \"hi\"",   "back\\slash\\", "two\r\nlines\n",
+                            "tab\there", "\x01\x0f\x1b", "it's {x};"};
     SimObject* object = test::newRegisteredObject();
     object->setInternalName("inner \"name\"");
     for (std::size_t i = 0; i < std::size(values); ++i)
