@@ -45,7 +45,8 @@ ScriptValueRef executeThunk(CodeBlock* code, std::uint32_t offset, InternedStrin
 {
     if (!code || argc < 1)
         return ScriptValueRef();
-    return code->execute(offset, functionName, ns, static_cast<std::uint32_t>(argc), argv, false, package, -1);
+    return code->execute(offset, functionName, ns, static_cast<std::uint32_t>(argc), argv, false, package,
+                         -1);
 }
 
 String parameterNamesThunk(CodeBlock* code, std::uint32_t offset)
@@ -74,8 +75,8 @@ const char* skipByteOrderMark(const char* text)
     else if (bytes[0] == 0xFE && bytes[1] == 0xFF)
         kind = "UTF16 BE";
     if (kind)
-        Con::errorLine("Encountered a %s BOM in this file; Quenor does NOT support this file encoding. Use UTF8!",
-                       kind);
+        Con::errorLine(
+            "Encountered a %s BOM in this file; Quenor does NOT support this file encoding. Use UTF8!", kind);
     return text;
 }
 
@@ -206,11 +207,10 @@ void CodeBlock::addToList()
     {
         if (*walk != this && (*walk)->name == name)
         {
+            // It lives on for the functions defined from it, but is no longer findable.
             CodeBlock* older = *walk;
             *walk = older->nextFile;
             older->nextFile = nullptr;
-            // It lives on for the functions defined from it, but is no longer findable.
-            older->name = InternedString();
             break;
         }
     }
@@ -294,7 +294,8 @@ bool CodeBlock::takeCompiledCode(CompiledCode& compiled)
 {
     if (!compiled.code)
         return false;
-    auto copyText = [](const ConstantTextTable& table, char*& out, std::uint32_t& size) {
+    auto copyText = [](const ConstantTextTable& table, char*& out, std::uint32_t& size)
+    {
         size = table.totalSize();
         out = nullptr;
         if (size)
@@ -303,7 +304,8 @@ bool CodeBlock::takeCompiledCode(CompiledCode& compiled)
             std::memcpy(out, table.data(), size);
         }
     };
-    auto copyFloats = [](const ConstantFloatTable& table, double*& out, std::uint32_t& count) {
+    auto copyFloats = [](const ConstantFloatTable& table, double*& out, std::uint32_t& count)
+    {
         count = table.count();
         out = nullptr;
         if (count)
@@ -428,7 +430,8 @@ bool CodeBlock::readCompiled(InternedString fileName, Stream& stream)
     const std::uint32_t total = stream.getStreamSize();
     if (position > total || total - position > kMaxFileBytes)
     {
-        Con::errorLine("CodeBlock::readCompiled - %s: file too large", fileName.isNull() ? "" : fileName.c_str());
+        Con::errorLine("CodeBlock::readCompiled - %s: file too large",
+                       fileName.isNull() ? "" : fileName.c_str());
         return false;
     }
     const std::uint32_t size = total - position;
@@ -470,8 +473,10 @@ bool CodeBlock::readCompiledBytes(InternedString fileName, const std::uint8_t* d
     std::unique_ptr<std::uint32_t[]> words;
     std::uint32_t words32 = 0, pairs = 0;
 
-    auto fail = [&](const char* why) {
-        Con::errorLine("CodeBlock::readCompiled - %s: %s", fileName.isNull() ? "<input>" : fileName.c_str(), why);
+    auto fail = [&](const char* why)
+    {
+        Con::errorLine("CodeBlock::readCompiled - %s: %s", fileName.isNull() ? "<input>" : fileName.c_str(),
+                       why);
         return false;
     };
 
@@ -562,12 +567,21 @@ bool CodeBlock::readCompiledBytes(InternedString fileName, const std::uint8_t* d
         for (std::uint32_t o = 0; o < row->operandCount; ++o)
         {
             const auto kind = row->operands[o].kind;
+            // A file stores name slots as zero words and lists them for
+            // patching; whatever else stands there must never be taken for
+            // a name's address.
             if (kind == CodeInstructions::OperandKind::Name)
+            {
                 nameSlot[at] = 1;
+                code[at] = code[at + 1] = 0;
+            }
             if (kind == CodeInstructions::OperandKind::Names)
             {
                 for (std::uint32_t p = 0; p < code[at - 1]; ++p)
+                {
                     nameSlot[at + 2 * p] = 1;
+                    code[at + 2 * p] = code[at + 2 * p + 1] = 0;
+                }
             }
             at += CodeInstructions::operandWords(kind);
         }
@@ -631,17 +645,42 @@ bool CodeBlock::readCompiledBytes(InternedString fileName, const std::uint8_t* d
     return true;
 }
 
+namespace
+{
+/// Execution never continues past such an instruction.
+bool endsFlow(std::uint32_t op)
+{
+    return op >= OpInvalid || op == OpJump || (op >= OpReturnText && op <= OpReturnInt);
+}
+} // namespace
+
 bool CodeBlock::validateCode(const char*& reason) const
 {
     using namespace CodeInstructions;
-    std::vector<std::uint8_t> starts(codeSize + 1, 0);
-    std::uint32_t functionEnd = 0; // code below it is a function body
+    // Which code each instruction belongs to: 0 for top-level code, else one
+    // plus the position of the function definition whose body holds it.
+    // Bodies read the function tables, so no jump may cross between them.
+    constexpr std::uint32_t kNotStart = 0xFFFFFFFF;
+    std::vector<std::uint32_t> region(codeSize, kNotStart);
+    std::uint32_t functionEnd = 0;
+    std::uint32_t currentRegion = 0;
+    std::uint32_t previous = OpInvalid;
     std::uint32_t lastStart = 0;
     for (std::uint32_t ip = 0; ip < codeSize;)
     {
-        starts[ip] = 1;
+        if (currentRegion != 0 && ip >= functionEnd)
+        {
+            if (ip != functionEnd || !endsFlow(previous))
+            {
+                reason = "function body runs on into other code";
+                return false;
+            }
+            currentRegion = 0;
+        }
+        region[ip] = currentRegion;
         lastStart = ip;
         const std::uint32_t op = code[ip];
+        previous = op;
         if (op >= OpInvalid)
         {
             ++ip;
@@ -659,7 +698,7 @@ bool CodeBlock::validateCode(const char*& reason) const
             return false;
         }
         const Instruction& row = kInstructions[op];
-        const bool inFunction = ip < functionEnd;
+        const bool inFunction = currentRegion != 0;
         const std::uint32_t textSize = inFunction ? functionStringsMaxLen : globalStringsMaxLen;
         const std::uint32_t floatCount = inFunction ? functionFloatCount : globalFloatCount;
         std::uint32_t at = ip + 1;
@@ -695,29 +734,31 @@ bool CodeBlock::validateCode(const char*& reason) const
             }
             at += operandWords(row.operands[o].kind);
         }
-        if (op == OpDefineFunction)
-        {
-            const std::uint32_t end = code[ip + 8];
-            if ((code[ip + 7] & 1) != 0)
-            {
-                if (inFunction || end <= ip)
-                {
-                    reason = "function body out of order";
-                    return false;
-                }
-                functionEnd = end;
-            }
-        }
         ip += length;
+        if (op == OpDefineFunction && (code[lastStart + 7] & 1) != 0)
+        {
+            const std::uint32_t end = code[lastStart + 8];
+            if (inFunction || end <= ip)
+            {
+                reason = "function body out of order";
+                return false;
+            }
+            functionEnd = end;
+            currentRegion = lastStart + 1;
+            previous = OpInvalid;
+        }
     }
-    // Execution must never run off the end: the last instruction leaves.
-    const std::uint32_t last = code[lastStart];
-    if (!(last >= OpInvalid || last == OpJump || (last >= OpReturnText && last <= OpReturnInt)))
+    if (currentRegion != 0)
+    {
+        reason = "function body runs past the code";
+        return false;
+    }
+    if (!endsFlow(code[lastStart]))
     {
         reason = "code does not end in a return";
         return false;
     }
-    // Every jump lands on an instruction.
+    // Every jump lands on an instruction of its own body or top-level code.
     for (std::uint32_t ip = 0; ip < codeSize;)
     {
         const std::uint32_t op = code[ip];
@@ -730,9 +771,9 @@ bool CodeBlock::validateCode(const char*& reason) const
         std::uint32_t at = ip + 1;
         for (std::uint32_t o = 0; o < row.operandCount; ++o)
         {
-            if (row.operands[o].kind == OperandKind::Jump && !starts[code[at]])
+            if (row.operands[o].kind == OperandKind::Jump && region[code[at]] != region[ip])
             {
-                reason = "jump target inside an instruction";
+                reason = "jump target inside an instruction or another function";
                 return false;
             }
             at += operandWords(row.operands[o].kind);

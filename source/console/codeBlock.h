@@ -74,14 +74,17 @@ public:
     [[nodiscard]] bool readCompiled(InternedString fileName, Stream& stream);
     /// A whole ".dso" image, version word first; false with an error line
     /// for a wrong version or malformed data.
-    [[nodiscard]] bool readCompiledFile(InternedString fileName, const std::uint8_t* data, std::uint32_t size);
+    [[nodiscard]] bool readCompiledFile(InternedString fileName, const std::uint8_t* data,
+                                        std::uint32_t size);
     /// As readCompiled from the bytes after the version word.
-    [[nodiscard]] bool readCompiledBytes(InternedString fileName, const std::uint8_t* data, std::uint32_t size);
+    [[nodiscard]] bool readCompiledBytes(InternedString fileName, const std::uint8_t* data,
+                                         std::uint32_t size);
 
     /// Runs code from ip. argc and argv: a function call (argv[0] the name);
     /// without them top-level code. setFrame >= 0 shares that frame's locals.
     ScriptValueRef execute(std::uint32_t ip, InternedString functionName, Namespace* ns, std::uint32_t argc,
-                           ScriptValueRef* argv, bool noCalls, InternedString packageName, std::int32_t setFrame);
+                           ScriptValueRef* argv, bool noCalls, InternedString packageName,
+                           std::int32_t setFrame);
 
     // ---- Lifetime and the block list ---------------------------------------
 

@@ -13,6 +13,7 @@
 
 #include "console/codeBlock.h"
 #include "console/codeInstructions.h"
+#include "console/compiledEvalObjects.h"
 #include "console/compiler.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
@@ -20,6 +21,7 @@
 #include "console/scriptValueStack.h"
 #include "console/sim.h"
 #include "console/simObject.h"
+#include "console/simSet.h"
 #include "console/stringStack.h"
 #include "core/strings/frameScratchBuffer.h"
 #include "core/strings/stringFunctions.h"
@@ -157,7 +159,8 @@ VariableEntry* selectVariable(InternedString name)
     else if (VariableTable* frame = innermostFrame())
         entry = frame->find(name);
     if (!entry && gWarnUndefinedScriptVariables)
-        Con::warnLineOfType(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name.c_str());
+        Con::warnLineOfType(ConsoleLogEntry::Script, "Variable referenced before assignment: %s",
+                            name.c_str());
     return entry;
 }
 
@@ -286,11 +289,13 @@ void traceEntry(InternedString package, Namespace* ns, InternedString function, 
                 ScriptValueRef* argv)
 {
     std::int32_t used = 0;
-    auto add = [&](const char* text) {
+    auto add = [&](const char* text)
+    {
         const std::int32_t room = static_cast<std::int32_t>(sizeof(gTraceBuffer)) - used;
         if (room > 1)
         {
-            const std::int32_t n = std::snprintf(gTraceBuffer + used, static_cast<std::size_t>(room), "%s", text);
+            const std::int32_t n =
+                std::snprintf(gTraceBuffer + used, static_cast<std::size_t>(room), "%s", text);
             used += n < room ? n : room - 1;
         }
     };
@@ -318,18 +323,20 @@ void traceEntry(InternedString package, Namespace* ns, InternedString function, 
     Con::printLine("%s", gTraceBuffer);
 }
 
-void traceExit(InternedString package, Namespace* ns, InternedString function)
+/// Typed returns leave the current text untouched, so the returned value
+/// is shown from the result itself.
+void traceExit(InternedString package, Namespace* ns, InternedString function, ScriptValueRef result)
 {
+    const char* returned = result.isNull() ? gScriptStringStack.getText() : result.getText();
     const char* packageOpen = package.isNull() ? "" : "[";
     const char* packageText = package.isNull() ? "" : package.c_str();
     const char* packageClose = package.isNull() ? "" : "]";
     if (ns && !ns->mName.isNull())
         std::snprintf(gTraceBuffer, sizeof(gTraceBuffer), "Leaving %s%s%s%s::%s() - return %s", packageOpen,
-                      packageText, packageClose, ns->mName.c_str(), nameText(function),
-                      gScriptStringStack.getText());
+                      packageText, packageClose, ns->mName.c_str(), nameText(function), returned);
     else
         std::snprintf(gTraceBuffer, sizeof(gTraceBuffer), "Leaving %s%s%s%s() - return %s", packageOpen,
-                      packageText, packageClose, nameText(function), gScriptStringStack.getText());
+                      packageText, packageClose, nameText(function), returned);
     Con::printLine("%s", gTraceBuffer);
 }
 
@@ -339,6 +346,57 @@ bool warnVoidAssignment()
     static const InternedString name = StringTable::get().insert("$Con::warnVoidAssignment");
     VariableEntry* entry = gEvalState.getGlobals().find(name);
     return !entry || entry->mValue.getBool();
+}
+
+/// Decimal text of value into out (at least 12 bytes); the length.
+std::uint32_t formatDecimal(char* out, std::int32_t value)
+{
+    char digits[12];
+    std::uint32_t count = 0;
+    std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    do
+    {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    std::uint32_t length = 0;
+    if (value < 0)
+        out[length++] = '-';
+    while (count)
+        out[length++] = digits[--count];
+    out[length] = 0;
+    return length;
+}
+
+/// The current text becomes "%d" of value, without going through printf.
+inline void setTextInt(std::int32_t value)
+{
+    char text[12];
+    formatDecimal(text, value);
+    gScriptStringStack.setText(text);
+}
+
+/// The current text becomes "%g" of value. Whole numbers below a million
+/// print the same digits either way, and are by far the most common.
+inline void setTextFloat(double value)
+{
+    if (value > -1e6 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
+        !(value == 0.0 && std::signbit(value)))
+        setTextInt(static_cast<std::int32_t>(value));
+    else
+        gScriptStringStack.setFloat(value);
+}
+
+/// A variable's text; numbers take the fast formatting above.
+inline void setTextOfValue(ScriptValue& value)
+{
+    if (value.getKind() == ScriptValue::KindFloat)
+        setTextFloat(static_cast<double>(value.getFloat()));
+    else if (value.getKind() == ScriptValue::KindInt)
+        setTextInt(static_cast<std::int32_t>(value.getInt()));
+    else
+        gScriptStringStack.setText(value.getText());
 }
 
 /// Both frames a call or declaration opened.
@@ -383,6 +441,7 @@ void recordDocText(PendingDocs& docs, const char* text)
     docs.className[length] = 0;
     docs.namespaceDoc = start[length] ? start + length + 1 : start + length;
 }
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -417,7 +476,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         VariableTable* frame = innermostFrame();
         for (std::uint32_t i = 0; i < bound; ++i)
         {
-            VariableEntry* parameter = frame->findOrAdd(Compiler::readNameSlot(code + ip + 9 + 2 * i));
+            const InternedString parameterName = Compiler::readNameSlot(code + ip + 9 + 2 * i);
+            VariableEntry* parameter = parameterName.isNull() ? nullptr : frame->findOrAdd(parameterName);
             ScriptValue* value = argv[i + 1].getValue();
             if (!value)
                 assignText(parameter, "");
@@ -449,7 +509,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     smCurrentBlock = this;
     static const InternedString sConFile = StringTable::get().insert("$Con::File");
     static const InternedString sConRoot = StringTable::get().insert("$Con::Root");
-    if (!name.isNull())
+    // A call within the same block leaves both names as they are: the
+    // common case of script calling script costs no variable stores.
+    if (!name.isNull() && previousBlock != this)
     {
         gEvalState.getGlobals().setVariable(sConFile, name.c_str());
         gEvalState.getGlobals().setVariable(sConRoot, nameText(modPath));
@@ -496,6 +558,11 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             const InternedString fnNamespace = Compiler::readNameSlot(code + ip + 2);
             const InternedString fnPackage = Compiler::readNameSlot(code + ip + 4);
             const std::uint32_t lineAndBody = code[ip + 6];
+            if (fnName.isNull())
+            {
+                ip = end;
+                break;
+            }
             Namespace::suspendPackages();
             Namespace* ns = Namespace::find(fnNamespace, fnPackage);
             ns->addFunction(fnName, this, (lineAndBody & 1) ? ip : 0, docs.functionDoc, lineAndBody >> 1);
@@ -517,7 +584,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         // ---- Object declarations ----------------------------------------
         case OpNewObject:
         {
+            const InternedString copySource = Compiler::readNameSlot(code + ip);
+            const bool isDatablock = code[ip + 2] != 0;
+            const bool isInternal = code[ip + 3] != 0;
+            const bool isSingleton = code[ip + 4] != 0;
+            const std::uint32_t line = code[ip + 5];
             const std::uint32_t fail = code[ip + 6];
+            ip += 7;
             if (noCalls)
             {
                 ip = fail;
@@ -525,8 +598,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             }
             if (creationTop >= kMaxObjectNesting)
             {
-                Con::errorLine("%s: object declarations nested deeper than %u.", describePosition(instructionIp),
-                               kMaxObjectNesting);
+                Con::errorLine("%s: object declarations nested deeper than %u.",
+                               describePosition(instructionIp), kMaxObjectNesting);
                 popFrames();
                 ip = fail;
                 break;
@@ -536,22 +609,19 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             std::uint32_t count = 0;
             ScriptValueRef* args = nullptr;
             gScriptValueStack.getArgcArgv(InternedString(), &count, &args);
-            const char* className = count > 1 ? args[1].getText() : "";
-            curNewObject = nullptr;
-            // The class registry is not part of this build yet: no class can
-            // be instantiated, so every declaration takes its fail path.
-            Con::errorLine("%s: Unable to instantiate non-conobject class %s.", describePosition(instructionIp),
-                           className);
-            popFrames();
-            ip = fail;
+            if (!ScriptObjects::declareObject(*this, instructionIp, copySource, isDatablock, isInternal,
+                                              isSingleton, line, count, args, curNewObject))
+                ip = fail;
             break;
         }
         case OpRegisterObject:
         {
             docs.clear();
             const bool placeAtRoot = code[ip++] != 0;
-            if (!curNewObject)
+            if (!ScriptObjects::registerObject(*this, instructionIp, curNewObject, placeAtRoot,
+                                               static_cast<SimObjectId>(topInt())))
             {
+                curNewObject = nullptr;
                 ip = failJump;
                 break;
             }
@@ -801,7 +871,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpLoadVariableText:
         {
             VariableEntry* variable = gEvalState.mCurrentVariable;
-            S.setText(variable ? variable->mValue.getText() : "");
+            if (variable)
+                setTextOfValue(variable->mValue);
+            else
+                S.setText("");
             break;
         }
         case OpMarkVariableCopy:
@@ -836,23 +909,33 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             break;
         case OpSelectChildObject:
         {
-            ++ip; // the recursive flag matters only for sets
+            const bool recursive = code[ip++] != 0;
             if (!curObject)
             {
                 pushInt(0);
                 break;
             }
-            // No object of this build is a set yet.
-            Con::errorLineOfType(ConsoleLogEntry::Script, "%s: Attempt to use -> on non-set %s of class %s.",
-                                 describePosition(instructionIp), nameText(curObject->getName()),
-                                 curObject->getClassRep() ? curObject->getClassRep()->getClassName() : "");
-            pushInt(0);
+            SimSet* set = dynamic_cast<SimSet*>(curObject);
+            if (!set)
+            {
+                Con::errorLineOfType(ConsoleLogEntry::Script,
+                                     "%s: Attempt to use -> on non-set %s of class %s.",
+                                     describePosition(instructionIp), nameText(curObject->getName()),
+                                     ScriptObjects::classNameOf(curObject));
+                pushInt(0);
+                break;
+            }
+            SimObject* child =
+                set->findObjectByInternalName(StringTable::get().insert(S.getText()), recursive);
+            pushInt(child ? static_cast<std::int64_t>(child->getId()) : 0);
             break;
         }
         case OpSelectField:
             prevField = curField;
             std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, kFieldIndexSize);
             curField = Compiler::readNameSlot(code + ip);
+            if (curField.isNull())
+                curField = StringTable::get().getEmptyName();
             ip += 2;
             gCurrentFieldIndex[0] = 0;
             break;
@@ -867,21 +950,26 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             break;
         }
         case OpSetFieldType:
-            // Dynamic field types are kept by the object model; nothing to
-            // record for static fields.
-            ++ip;
+        {
+            const std::uint32_t typeId = code[ip++];
+            if (curObject)
+                curObject->setDataFieldType(static_cast<std::int32_t>(typeId), curField,
+                                            gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
             break;
+        }
         case OpLoadFieldInt:
         case OpLoadFieldFloat:
         case OpLoadFieldText:
         {
             const char* text;
             if (curObject)
-                text = curObject->getDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
+                text =
+                    curObject->getDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
             else
             {
-                getFieldComponent(prevObject, prevField, gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr,
-                                  curField, componentBuffer, 1024);
+                getFieldComponent(prevObject, prevField,
+                                  gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr, curField,
+                                  componentBuffer, 1024);
                 text = componentBuffer;
             }
             if (op == OpLoadFieldInt)
@@ -897,10 +985,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             break;
         }
         case OpStoreFieldInt:
-            S.setInt(static_cast<std::uint32_t>(topInt()));
+            setTextInt(static_cast<std::int32_t>(topInt()));
             goto storeField;
         case OpStoreFieldFloat:
-            S.setFloat(topFloat());
+            setTextFloat(topFloat());
             goto storeField;
         case OpStoreFieldText:
         storeField:
@@ -909,15 +997,16 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                                         S.getText());
             else
             {
-                setFieldComponent(prevObject, prevField, gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr,
-                                  curField);
+                setFieldComponent(prevObject, prevField,
+                                  gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr, curField);
                 prevObject = nullptr;
             }
             break;
 
         // ---- Conversions ------------------------------------------------
         case OpTextToInt:
-            pushInt(static_cast<std::int64_t>(static_cast<std::uint32_t>(std::strtol(S.getText(), nullptr, 10))));
+            pushInt(
+                static_cast<std::int64_t>(static_cast<std::uint32_t>(std::strtol(S.getText(), nullptr, 10))));
             break;
         case OpTextToFloat:
             pushFloat(static_cast<double>(static_cast<float>(std::atof(S.getText()))));
@@ -932,7 +1021,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             break;
         }
         case OpFloatToText:
-            S.setFloat(popFloat());
+            setTextFloat(popFloat());
             break;
         case OpDropFloat:
             --gFloatTop;
@@ -941,7 +1030,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             pushFloat(static_cast<double>(static_cast<float>(popInt())));
             break;
         case OpIntToText:
-            S.setInt(static_cast<std::uint32_t>(popInt()));
+            setTextInt(static_cast<std::int32_t>(popInt()));
             break;
         case OpDropInt:
             --gIntTop;
@@ -974,7 +1063,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpCallLookup:
         case OpCall:
         {
-            const InternedString fnName = Compiler::readNameSlot(code + ip);
+            // A compiled file may leave a name slot empty: that calls nothing.
+            InternedString fnName = Compiler::readNameSlot(code + ip);
+            if (fnName.isNull())
+                fnName = StringTable::get().getEmptyName();
             const InternedString fnNamespace = Compiler::readNameSlot(code + ip + 2);
             const std::uint32_t callKind = code[ip + 4];
             ip += 5;
@@ -1002,6 +1094,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             gScriptValueStack.getArgcArgv(fnName, &callArgc, &callArgv);
 
             SimObject* savedThis = gEvalState.mThisObject;
+            std::int32_t routing = -1;
             const bool isMethod = callKind == static_cast<std::uint32_t>(CallKind::OnObject);
             if (callKind == static_cast<std::uint32_t>(CallKind::Plain))
             {
@@ -1021,6 +1114,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     break;
                 }
                 gEvalState.mThisObject = object;
+                // An object may route methods itself (-2); no class of this
+                // build takes such calls, so they answer the empty text.
+                object->handlesScriptMethod(fnName.c_str(), &routing);
                 Namespace* objectNs = object->getNamespace();
                 entry = objectNs ? objectNs->findEntry(fnName) : nullptr;
             }
@@ -1030,9 +1126,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
             if (!entry || noCalls)
             {
-                if (!entry && !noCalls)
+                if (!entry && !noCalls && routing != -2)
                 {
-                    Con::warnLine("%s: Unknown command %s.", describePosition(instructionIp), nameText(fnName));
+                    Con::warnLine("%s: Unknown command %s.", describePosition(instructionIp),
+                                  nameText(fnName));
                     if (isMethod)
                     {
                         SimObject* object = gEvalState.mThisObject;
@@ -1047,13 +1144,17 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 break;
             }
 
+            // Before: S and V each hold the call's frame (argument texts and
+            // cells). After: both frames are gone and the result is the
+            // current text, or already on I or F when the next instruction
+            // would only have converted the text.
             const std::uint32_t next = code[ip];
             if (entry->mType == NamespaceEntry::ScriptFunctionKind)
             {
                 ScriptValueRef callResult;
                 if (entry->mFunctionOffset && entry->mCode)
-                    callResult = entry->mCode->execute(entry->mFunctionOffset, fnName, entry->mNamespace, callArgc,
-                                                       callArgv, false, entry->mPackage, -1);
+                    callResult = entry->mCode->execute(entry->mFunctionOffset, fnName, entry->mNamespace,
+                                                       callArgc, callArgv, false, entry->mPackage, -1);
                 S.popFrame();
                 if (next == OpTextToInt)
                 {
@@ -1079,11 +1180,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 const std::int32_t count = static_cast<std::int32_t>(callArgc);
                 if (entry->mToolOnly)
                 {
-                    Con::errorLineOfType(ConsoleLogEntry::Script,
-                                         "%s: %s::%s - attempting to call tools only function from outside of "
-                                         "tools.",
-                                         describePosition(instructionIp), nameText(entry->mNamespace->mName),
-                                         nameText(fnName));
+                    Con::errorLineOfType(
+                        ConsoleLogEntry::Script,
+                        "%s: %s::%s - attempting to call tools only function from outside of "
+                        "tools.",
+                        describePosition(instructionIp), nameText(entry->mNamespace->mName),
+                        nameText(fnName));
                     popFrames();
                     S.setText("");
                 }
@@ -1091,13 +1193,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                          (entry->mMaxArgs && count > entry->mMaxArgs))
                 {
                     const char* position = describePosition(instructionIp);
-                    Con::warnLineOfType(ConsoleLogEntry::Script,
-                                        "%s: %s::%s - wrong number of arguments (got %i, expected min %i and max "
-                                        "%i).",
-                                        position, nameText(entry->mNamespace->mName), nameText(fnName), count,
-                                        entry->mMinArgs, entry->mMaxArgs);
-                    Con::warnLineOfType(ConsoleLogEntry::Script, "%s: usage: %s", describePosition(instructionIp),
-                                        entry->mUsage ? entry->mUsage : "");
+                    Con::warnLineOfType(
+                        ConsoleLogEntry::Script,
+                        "%s: %s::%s - wrong number of arguments (got %i, expected min %i and max "
+                        "%i).",
+                        position, nameText(entry->mNamespace->mName), nameText(fnName), count,
+                        entry->mMinArgs, entry->mMaxArgs);
+                    Con::warnLineOfType(ConsoleLogEntry::Script, "%s: usage: %s",
+                                        describePosition(instructionIp), entry->mUsage ? entry->mUsage : "");
                     popFrames();
                     S.setText("");
                 }
@@ -1150,9 +1253,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                         else if (next == OpDropText)
                             ++ip;
                         else if (isFloat)
-                            S.setFloat(value);
+                            setTextFloat(value);
                         else
-                            S.setInt(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+                            setTextInt(static_cast<std::int32_t>(value));
                         break;
                     }
                     }
@@ -1188,12 +1291,15 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             S.rewindTerminate();
             break;
         case OpTextCompare:
+            // S: ... prev, cur -> S: ... (prev emptied); I: ... -> I: ..., prev == cur
             pushInt(S.compare() ? 1 : 0);
             break;
 
         // ---- Arguments --------------------------------------------------
         case OpArgText:
         {
+            // S: ... text          -> S: ... text\0 (new empty string)
+            // V: ... args          -> V: ... args, ref(text offset)
             const std::uint32_t offset = S.getStart();
             S.push();
             gScriptValueStack.pushStringStackOffset(offset);
@@ -1269,8 +1375,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             else
             {
                 const char* setName = S.getText();
-                // Sets are not part of this build yet: no name finds one.
-                SimObject* set = nullptr;
+                SimSet* set = dynamic_cast<SimSet*>(Sim::lookupObject(setName));
                 if (!set)
                 {
                     Con::errorLine("No SimSet object '%s'", setName);
@@ -1315,7 +1420,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             }
             else
             {
-                ip = doneTarget;
+                SimSet* set = dynamic_cast<SimSet*>(Sim::lookupObjectById(record.setId));
+                if (!set || record.memberIndex >= set->size())
+                {
+                    ip = doneTarget;
+                    break;
+                }
+                assignInt(record.variable, set->at(record.memberIndex)->getId());
+                ++record.memberIndex;
             }
             break;
         }
@@ -1337,9 +1449,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 done:
     gEvalState.popFrame();
     if (isCall && gEvalState.mTraceOn)
-        traceExit(thisPackage, thisNamespace, functionName);
+        traceExit(thisPackage, thisNamespace, functionName, result);
     smCurrentBlock = previousBlock;
-    if (previousBlock && !previousBlock->name.isNull())
+    if (previousBlock && previousBlock != this && !previousBlock->name.isNull())
     {
         gEvalState.getGlobals().setVariable(sConFile, previousBlock->name.c_str());
         gEvalState.getGlobals().setVariable(sConRoot, nameText(previousBlock->modPath));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/consoleConstructor.h"
+#include "console/consoleInit.h"
 #include "console/consolePaths.h"
 #include "platform/consoleLogFile.h"
 #include "platform/platformTime.h"
@@ -97,6 +98,7 @@ void initConsole()
         logFileLock().unlock();
     }
     gActive = true;
+    initScriptEngine();
 }
 
 void shutdown()

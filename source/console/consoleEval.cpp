@@ -1,15 +1,20 @@
-// Evaluation of script texts from engine code, the stack-frame guard and
-// argument cells.
+// Evaluation of script texts and calls with plain-text arguments from engine
+// code, the stack-frame guard, and script callback argument blocks.
 #include "console/consoleEval.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/codeBlock.h"
 #include "console/console.h"
+#include "console/consoleCalls.h"
 #include "console/consoleNamespace.h"
 #include "console/scriptValueStack.h"
+#include "console/sim.h"
+#include "console/simEvents.h"
+#include "console/simGroup.h"
 #include "console/simObject.h"
 #include "console/stringStack.h"
 
@@ -94,6 +99,30 @@ ScriptValueRef evaluateFormatted(const char* format, ...)
 // ---------------------------------------------------------------------------
 // Calls with plain texts
 
+ScriptValueRef executeFunctionTexts(std::int32_t argc, const char** argv)
+{
+    TextArgumentCells cells(argc, argv);
+    return Con::executeFunction(cells.count(), cells.refs());
+}
+
+ScriptValueRef executeTexts(SimObject* object, std::int32_t argc, const char** argv)
+{
+    TextArgumentCells cells(argc, argv);
+    return Con::execute(object, cells.count(), cells.refs(), false);
+}
+
+void postConsoleInput(const RawData& data)
+{
+    SimGroup* root = Sim::getRootGroup();
+    if (!root || !data.data)
+        return;
+    // The line may lack a terminator; the event copies what it is given.
+    const std::string line(data.data, strnlen(data.data, data.size));
+    const char* texts[] = {"eval", line.c_str()};
+    TextArgumentCells cells(2, texts);
+    Sim::queueEvent(root, new SimConsoleEvent(2, cells.refs(), false), Sim::getCurrentTime());
+}
+
 bool functionExists(const char* name)
 {
     const InternedString interned = name ? StringTable::get().lookup(name) : InternedString();
@@ -136,6 +165,106 @@ void freeArgvTexts(std::int32_t argc, char** texts)
     delete[] texts;
 }
 } // namespace Con
+
+// ---------------------------------------------------------------------------
+// Console input
+
+ConsoleInputSignal& getConsoleInputSignal()
+{
+    static ConsoleInputSignal signal;
+    return signal;
+}
+
+void triggerConsoleInput(RawData& data)
+{
+    const RawData view(data.data, data.size, false);
+    getConsoleInputSignal().notify(view);
+    data.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Script callbacks
+
+ScriptCallbackCall::ScriptCallbackCall(SimObject* object, InternedString callbackName)
+    : mObject(object), mInitialArgc(object ? 2 : 1), mArgc(mInitialArgc), mCallbackName(callbackName)
+{
+}
+
+void ScriptCallbackCall::invoke()
+{
+    run(Added::None, nullptr, 0);
+}
+
+void ScriptCallbackCall::invokeWithText(const char* text)
+{
+    run(Added::Text, text, 0);
+}
+
+void ScriptCallbackCall::invokeWithInt(std::int32_t value)
+{
+    run(Added::Int, nullptr, value);
+}
+
+void ScriptCallbackCall::run(Added added, const char* text, std::int32_t value)
+{
+    const std::int32_t count = mArgc + (added != Added::None ? 1 : 0);
+    if (count > MaxSlots)
+    {
+        Con::errorLine("ScriptCallbackCall::run - %s: more than %d arguments", mCallbackName.c_str(),
+                       MaxSlots);
+        return;
+    }
+    auto fill = [&](ScriptValueRef* slots)
+    {
+        slots[0]->setInternedText(mCallbackName.c_str());
+        if (mObject)
+            slots[1]->setText(mObject->getIdString());
+        if (added == Added::Text)
+            slots[mArgc]->setText(text ? text : "");
+        else if (added == Added::Int)
+            slots[mArgc]->setSignedInt(value);
+    };
+
+    if (!Con::isMainThread())
+    {
+        // The posted event copies the argument texts before this returns.
+        ScriptValue cells[MaxSlots];
+        for (std::int32_t i = 0; i < count; ++i)
+            mArgv[i] = ScriptValueRef(&cells[i]);
+        fill(mArgv);
+        ScriptValueRef result =
+            mObject ? Con::execute(mObject, count, mArgv, false) : Con::executeFunction(count, mArgv);
+        if (!result.isNull())
+            (void)result.getText();
+        for (ScriptValueRef& slot : mArgv)
+            slot = ScriptValueRef();
+        mArgc = mInitialArgc;
+        return;
+    }
+
+    ScriptStackFrameSaver saver;
+    saver.save();
+    if (!gScriptValueStack.reserve(static_cast<std::uint32_t>(count), mArgv))
+    {
+        Con::errorLine("ScriptCallbackCall::run - %s: the script value stack is full", mCallbackName.c_str());
+        mArgc = mInitialArgc;
+        return;
+    }
+    fill(mArgv);
+    mArgc = count;
+    ScriptValueRef result;
+    if (!mObject)
+        result = Con::executeGlobal(mArgc, mArgv);
+    else if (mObject->isProperlyAdded())
+        result = Con::executeLocal(mObject, mArgc, mArgv, false);
+    else
+        gScriptStringStack.clearReturnText();
+    mArgc = mInitialArgc;
+    if (!result.isNull())
+        (void)result.getText();
+    for (ScriptValueRef& slot : mArgv)
+        slot = ScriptValueRef();
+}
 
 // ---------------------------------------------------------------------------
 // Marshalling

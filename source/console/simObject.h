@@ -1,58 +1,291 @@
-// SimObject: the base of every object registered with the simulation, as far
-// as the console needs it: an id, a name, its class namespace and the static
-// fields read and written by name.
+// The base of every object the simulation registers: id and names, its one
+// group, the namespace chain of its script methods, its flags, dynamic
+// fields, and the notification links through which others learn of its
+// deletion.
 //
-// Contract: an object is findable through Sim::lookupObject between addToSim
-// and removeFromSim (or its destruction). Field access by an unknown name or
-// an index beyond the field's elements changes nothing and reads as the empty
-// text. Main thread only.
+// Contract: objects are created unregistered, registered by addToSim (which
+// gives them an id and calls onAdd), unregistered by removeFromSim and ended
+// only by deleteObject; the strong count never destroys a SimObject. Errors
+// are console lines; the object stays consistent. Main thread only, except
+// the kernel's id and name tables, which lock themselves.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "console/consoleObject.h"
 #include "console/sim.h"
+#include "core/strings/stringTable.h"
+#include "core/util/str.h"
+#include "persistence/vrix/vrixCallbacks.h"
 
-class SimObject : public ConsoleObject
+class Namespace;
+class SimFieldDictionary;
+class SimGroup;
+class SimIdDictionary;
+class SimNameDictionary;
+class SimSet;
+class Stream;
+
+using SimObjectId = std::uint32_t;
+
+class SimObject : public ConsoleObject, public VrixCallbacks
 {
 public:
-    SimObject() = default;
-    ~SimObject() override;
-
     static ConcreteClassRep<SimObject> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
-    static void registerFields() {}
+    /// The script fields of every simulation object.
+    static void registerFields();
 
-    /// Gives the object the next id and enters it in the id and name tables;
-    /// false when it is already registered.
+    enum SimObjectFlags : std::uint32_t
+    {
+        Deleted = 0x1,
+        Removed = 0x2,
+        Added = 0x8,
+        Selected = 0x10,
+        Expanded = 0x20,
+        StaticFieldsModifiable = 0x40,
+        DynamicFieldsModifiable = 0x80,
+        DeleteWhenUnreferenced = 0x100,
+        SaveDisabled = 0x200,
+        EditorOnly = 0x400,
+        NameChangeForbidden = 0x800,
+        Hidden = 0x1000,
+        Locked = 0x2000,
+    };
+
+    /// One link of a notify list.
+    struct Notify
+    {
+        enum Type : std::uint32_t
+        {
+            /// This object asked to be told when the object at ptr is deleted.
+            Watching = 0,
+            /// The object at ptr asked to be told when this object is deleted.
+            WatchedBy = 1,
+            /// ptr is a pointer slot to clear when this object is removed.
+            ObjectRef = 2,
+            Free = 3,
+        };
+        Type type;
+        void* ptr;
+        Notify* next;
+    };
+
+    /// Block size of the process-wide pool of notify links.
+    static constexpr std::uint32_t NotifyBlockSize = 128000;
+
+    SimObject();
+    ~SimObject() override;
+
+    // ---- Registration, identity, deletion --------------------------------
+
+    /// Registers the object: id (the forced one, or the next ordinary one when
+    /// it has none), the id and name tables, then onAdd. False when onAdd refuses.
     [[nodiscard]] bool addToSim();
-    /// Leaves the id and name tables; the id stays as it was.
+    [[nodiscard]] bool addToSim(SimObjectId id);
+    [[nodiscard]] bool addToSim(const char* name);
+    /// Leaves the simulation: onRemove, watches dropped, group left, watchers
+    /// told, references cleared, tables left, pending events cancelled.
     void removeFromSim();
-    bool isProperlyAdded() const { return mAdded; }
+    /// onDestroy, destructor, memory back to the object's pool.
+    void deleteObject();
+    /// Deletes the object one millisecond of simulation time from now.
+    void scheduleDelete();
 
-    /// Renames the object in the name table (null or "" removes the name);
-    /// false when another registered object already has the name.
-    [[nodiscard]] bool assignName(const char* name);
-    InternedString getName() const { return mObjectName; }
+    void setId(SimObjectId id);
     SimObjectId getId() const { return mId; }
-    /// The id as decimal text, kept in the object.
     const char* getIdString() const { return mIdString; }
-    /// The class namespace, null before the registry is initialised.
-    Namespace* getNamespace() const;
 
-    /// Stores the text into the static field of that name through its
-    /// console type, then runs the field's validator. Unknown fields and
-    /// out-of-range indices change nothing.
-    virtual void setDataField(InternedString slotName, const char* array, const char* value);
-    /// The static field's text, "" when there is no such field.
+    /// Renames the object (the empty text removes the name); false when the
+    /// object's name is locked.
+    bool assignName(const char* name);
+    InternedString getName() const { return mObjectName; }
+    void setInternalName(const char* name);
+    InternedString getInternalName() const { return mInternalName; }
+    void setDeclaredName(const char* name);
+    InternedString getDeclaredName() const { return mDeclaredName; }
+    void setFilename(const char* file);
+    InternedString getFilename() const { return mFilename; }
+    void setDeclarationLine(std::int32_t line) { mDeclarationLine = line; }
+    std::int32_t getDeclarationLine() const { return mDeclarationLine; }
+
+    SimGroup* getGroup() const { return mGroup; }
+    bool isChildOfGroup(SimGroup* group) const;
+
+    bool isProperlyAdded() const { return (mFlags & Added) != 0; }
+    bool isDeleted() const { return (mFlags & Deleted) != 0; }
+    bool isRemoved() const { return (mFlags & (Deleted | Removed)) != 0; }
+    std::uint32_t getFlags() const { return mFlags; }
+
+    // ---- Flags ------------------------------------------------------------
+
+    void setSelected(bool selected);
+    bool isSelected() const { return (mFlags & Selected) != 0; }
+    bool isSelectedInHierarchy() const;
+    void setExpanded(bool expanded) { setFlag(Expanded, expanded); }
+    bool isExpanded() const { return (mFlags & Expanded) != 0; }
+    bool getCanSave() const { return (mFlags & SaveDisabled) == 0; }
+    void setEditorOnly(bool editorOnly) { setFlag(EditorOnly, editorOnly); }
+    bool isEditorOnly() const { return (mFlags & EditorOnly) != 0; }
+    void setNameChangeAllowed(bool allowed) { setFlag(NameChangeForbidden, !allowed); }
+    bool isNameChangeAllowed() const { return (mFlags & NameChangeForbidden) == 0; }
+    void setModStaticFields(bool allowed) { setFlag(StaticFieldsModifiable, allowed); }
+    void setModDynamicFields(bool allowed) { setFlag(DynamicFieldsModifiable, allowed); }
+    void setAutoDelete(bool autoDelete) { setFlag(DeleteWhenUnreferenced, autoDelete); }
+    bool isAutoDeleted() const { return (mFlags & DeleteWhenUnreferenced) != 0; }
+
+    // ---- Namespaces -------------------------------------------------------
+
+    Namespace* getNamespace() const { return mNameSpace; }
+    InternedString getClassNamespace() const { return mClassName; }
+    InternedString getSuperClassNamespace() const { return mSuperClassName; }
+    /// Links super class, class and name namespaces under the class's own;
+    /// a class namespace that cannot be linked clears the class name.
+    void linkNamespaces();
+    void unlinkNamespaces();
+    /// Relinks a registered object; a name that cannot be linked keeps the previous one.
+    void setClassNamespace(const char* name);
+    void setSuperClassNamespace(const char* name);
+    /// Whether a namespace of the chain has that name (without case).
+    bool isInNamespaceHierarchy(const char* name) const;
+    /// Whether the class or one of its parents has that name (without case).
+    bool isMemberOfClass(const char* className) const;
+
+    // ---- Notification links -----------------------------------------------
+
+    /// This object gets onDeleteNotify(other) when other is removed.
+    void notifyOnDeletionOf(SimObject* other);
+    void cancelDeletionNotice(SimObject* other);
+    /// The slot, which holds this object, is set to null when this object is removed.
+    void registerReference(SimObject** slot);
+    /// Drops the first link of that slot; the last one deletes an object
+    /// marked DeleteWhenUnreferenced.
+    void unregisterReference(SimObject** slot);
+    SimObject* getCopySource() const { return mCopySource; }
+    void setCopySource(SimObject* object);
+
+    // ---- Fields -----------------------------------------------------------
+
+    SimFieldDictionary* getFieldDictionary() const { return mFieldDictionary; }
+    /// A static field of the class, else a dynamic field (the index text
+    /// joined to the name); the empty text when absent, never null.
     virtual const char* getDataField(InternedString slotName, const char* array);
+    /// Writes a static field through its console type (setter, validator,
+    /// onStaticModified), else a dynamic field; an empty value removes a
+    /// dynamic field.
+    virtual void setDataField(InternedString slotName, const char* array, const char* value);
+    /// The static field's type id, else the dynamic entry's, else 0.
+    std::int32_t getDataFieldType(InternedString slotName);
+    void setDataFieldType(std::int32_t typeId, InternedString slotName, const char* array);
+    /// Exact type name; an unknown name leaves the field untyped.
+    void setDataFieldTypeByName(InternedString slotName, const char* typeName);
+    /// The static field's type prefix, else the empty text.
+    const char* getDataFieldPrefix(InternedString slotName);
+    /// The field's text after its type prefix, in a shared buffer that the
+    /// next call overwrites; the empty text for an empty field.
+    const char* getPrefixedDataField(InternedString slotName, const char* array);
+    /// Strips the type prefix (in any case) when the value starts with it.
+    void setPrefixedDataField(InternedString slotName, const char* value);
+    /// Copies static fields (when this class is the source's or derives from
+    /// it) and dynamic fields with their types.
+    void assignFieldsFrom(SimObject* source);
+    void assignDynamicFieldsFrom(SimObject* source);
+    /// Stores into element 0 of a static field without setter or
+    /// notification; false for unknown fields and null texts.
+    bool setFieldByName(const char* fieldName, const char* value);
+
+    bool getCanSaveDynamicFields() const { return mCanSaveFieldDictionary; }
+    void setCanSaveDynamicFields(bool canSave) { mCanSaveFieldDictionary = canSave; }
+
+    // ---- Virtual operations, in slot order --------------------------------
+
+    /// A SimObject is never destroyed by its strong count.
+    void destroySelf() override {}
+    /// Marks the object deleted and removes it from the simulation when registered.
+    void onDestroy() override;
+    String describeClass() const override;
+    /// "<class> - <name>(<id>) - <message>".
+    String debugDescription(const char* format, std::va_list args) const override;
+    virtual void onSelected() {}
+    virtual void onUnselected() {}
+    /// A registered copy (in this object's group, under a unique name), or null.
+    virtual SimObject* clone();
+    virtual SimObject* deepClone() { return clone(); }
+    virtual InternedString getClassNameEntry() const;
+    virtual bool isMethod(const char* methodName);
+    virtual bool isField(InternedString fieldName, bool includeStatic = true, bool includeDynamic = true);
+    /// Extra constructor arguments of a script new are refused.
+    virtual bool processArguments(std::int32_t argc, const char** argv) { return argc == 0; }
+    virtual bool onAdd();
+    virtual void onRemove();
+    virtual void onGroupAdd() {}
+    virtual void onGroupRemove() {}
+    virtual void onNameChange(const char* newName) {}
+    virtual void onStaticModified(const char* slotName, const char* newValue) {}
+    virtual void onDynamicModified(const char* slotName, const char* newValue) {}
+    virtual void inspectPreApply() {}
+    virtual void inspectPostApply() {}
+    virtual void onDeleteNotify(SimObject* object) {}
+    virtual void onEditorEnable() {}
+    virtual void onEditorDisable() {}
+    virtual SimObject* findChildByPath(const char* path) { return nullptr; }
+    virtual bool isLocked() const { return (mFlags & Locked) != 0; }
+    virtual void setLocked(bool locked) { setFlag(Locked, locked); }
+    virtual bool isHidden() const { return (mFlags & Hidden) != 0; }
+    virtual void setHidden(bool hidden) { setFlag(Hidden, hidden); }
+    /// Which fields the text form writes: not empty values.
+    virtual bool fieldWriteFilter(InternedString slotName, const char* value);
+    virtual void setCanSave(bool canSave) { setFlag(SaveDisabled, !canSave); }
+    /// Prints the class chain, one warning line per class.
+    virtual void dumpClassHierarchy();
+    virtual void dumpGroupHierarchy();
+    /// Gives the target this object's script class and super class.
+    virtual void copyScriptClassesTo(SimObject* target);
+    virtual bool handlesScriptMethod(const char* methodName, std::int32_t* routing) { return false; }
+
+protected:
+    void setFlag(std::uint32_t flag, bool on)
+    {
+        if (on)
+            mFlags |= flag;
+        else
+            mFlags &= ~flag;
+    }
 
 private:
-    // The field and element an index text addresses; null when out of range.
-    void* fieldStorage(const AbstractClassRep::Field& field, const char* array, std::uint32_t& index);
+    friend class SimGroup;
+    friend class SimIdDictionary;
+    friend class SimNameDictionary;
 
-    SimObjectId mId = 0;
-    char mIdString[12] = "0";
+    /// The namespace of the object's class, the root of its chain.
+    Namespace* getClassRepNamespace() const;
+    /// Drops this object's watches, leaves its group, tells its watchers and
+    /// clears the pointer slots that refer to it.
+    void detachFromOthers();
+    static Notify* allocNotify();
+    static void freeNotify(Notify* notify);
+    /// Unlinks and returns the first node of that type and pointer, or null.
+    Notify* removeNotify(void* ptr, Notify::Type type);
+    void writeIdString();
+
     InternedString mObjectName;
-    bool mAdded = false;
+    InternedString mDeclaredName;
+    SimObject* mNextGroupNameObject;
+    SimObject* mNextNameObject;
+    SimObject* mNextIdObject = nullptr;
+    SimGroup* mGroup = nullptr;
+    std::uint32_t mFlags = StaticFieldsModifiable | DynamicFieldsModifiable;
+    SimObject* mCopySource = nullptr;
+    SimFieldDictionary* mFieldDictionary = nullptr;
+    char mIdString[11] = {};
+    InternedString mFilename;
+    std::int32_t mDeclarationLine = -1;
+    Notify* mNotifyList = nullptr;
+    SimObjectId mId = 0;
+    InternedString mInternalName;
+    bool mCanSaveFieldDictionary = true;
+    Namespace* mNameSpace = nullptr;
+    InternedString mClassName;
+    InternedString mSuperClassName;
 };

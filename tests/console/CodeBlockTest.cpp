@@ -1,12 +1,18 @@
 // Code blocks: the ".dso" round trip, refusal of malformed files, lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "console/codeBlock.h"
+#include "console/codeInstructions.h"
 #include "console/consoleEval.h"
+#include "console/consoleInit.h"
 #include "console/consoleNamespace.h"
+#include "core/fileSystemFunctions.h"
+#include "core/memVolume.h"
+#include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
 #include "support/logCapture.h"
 
@@ -15,12 +21,8 @@ namespace
 class CodeBlockFile : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Namespace::init();
-        CodeBlock::installFunctionCalls();
-    }
-    void TearDown() override { Namespace::shutdown(); }
+    void SetUp() override { Con::initScriptEngine(); }
+    void TearDown() override { Con::shutdownScriptEngine(); }
 
     static std::vector<std::uint8_t> compile(const char* script)
     {
@@ -99,7 +101,8 @@ TEST_F(CodeBlockFile, RefusesMalformedFiles)
     cases.push_back({"version", wrongVersion, "CodeBlock::readCompiled - test.cs: version 47, expected 48"});
     for (std::size_t cut : {5u, 9u, 20u, 40u})
         if (cut < good.size())
-            cases.push_back({"truncated", std::vector<std::uint8_t>(good.begin(), good.begin() + cut), nullptr});
+            cases.push_back(
+                {"truncated", std::vector<std::uint8_t>(good.begin(), good.begin() + cut), nullptr});
     cases.push_back({"truncated end", std::vector<std::uint8_t>(good.begin(), good.end() - 1), nullptr});
     auto hugeCount = good;
     hugeCount[4] = 0xFF;
@@ -151,4 +154,79 @@ TEST_F(CodeBlockFile, ArgumentNamesText)
     ASSERT_TRUE(two && none);
     EXPECT_STREQ(two->mCode->getArgumentNamesText(two->mFunctionOffset).c_str(), "string a, string b");
     EXPECT_STREQ(none->mCode->getArgumentNamesText(none->mFunctionOffset).c_str(), "");
+}
+
+TEST_F(CodeBlockFile, LargeWordsTakeFiveBytes)
+{
+    const std::vector<std::uint8_t> bytes = compile("$a = 254; $b = 255; $c = 256;");
+    auto contains = [&](std::vector<std::uint8_t> pattern)
+    { return std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end()) != bytes.end(); };
+    EXPECT_TRUE(contains({72, 0xFE}));
+    EXPECT_TRUE(contains({72, 0xFF, 0xFF, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(contains({72, 0xFF, 0x00, 0x01, 0x00, 0x00}));
+}
+
+TEST_F(CodeBlockFile, BreakListAlternatesSkipsAndRuns)
+{
+    CodeBlock block;
+    block.codeSize = 4;
+    block.lineBreakPairCount = 4;
+    block.code = new std::uint32_t[4 + 8]{OpPushInt, 1, OpDropInt, OpReturnNothing, 3, 0, 4, 0, 4, 2, 7, 3};
+    block.lineBreakPairs = block.code + 4;
+    block.buildBreakList();
+    ASSERT_EQ(block.breakListSize, 6u);
+    const std::vector<std::uint32_t> list(block.breakList, block.breakList + block.breakListSize);
+    EXPECT_EQ(list, (std::vector<std::uint32_t>{2, 2, 0xFFFFFFFF, 1, 2, 1}));
+    std::uint32_t line = 0, opcode = 0;
+    block.findLineBreak(2, line, opcode);
+    EXPECT_EQ(line, 4u);
+    EXPECT_EQ(opcode, static_cast<std::uint32_t>(OpDropInt));
+    EXPECT_TRUE(block.setBreakpoint(7));
+    EXPECT_EQ(block.code[3], static_cast<std::uint32_t>(OpBreakpoint));
+    block.clearBreakpoint(7);
+    EXPECT_EQ(block.code[3], static_cast<std::uint32_t>(OpReturnNothing));
+    EXPECT_EQ(block.findFirstBreakLine(5), 7u);
+    EXPECT_EQ(block.findFirstBreakLine(8), 0u);
+}
+
+TEST_F(CodeBlockFile, SameNameReplacesTheListedBlock)
+{
+    Con::evaluateText("function fromFirst() { return \"first\"; }", false, "same.cs");
+    CodeBlock* first = CodeBlock::find(StringTable::get().insert("same.cs", true));
+    ASSERT_NE(first, nullptr);
+    Con::evaluateText("function fromSecond() { return \"second\"; }", false, "same.cs");
+    CodeBlock* second = CodeBlock::find(StringTable::get().insert("same.cs", true));
+    EXPECT_NE(second, first);
+    Con::evaluateText("$both = fromFirst() @ fromSecond();");
+    EXPECT_EQ(global("$both"), "firstsecond");
+}
+
+TEST_F(CodeBlockFile, CompileToFileAndReadBack)
+{
+    using namespace Quenor;
+    FS::FileSystemRef volume(new Mem::MemFileSystem(String("dsotest:/")));
+    ASSERT_TRUE(FS::mount(String("dsotest"), volume));
+    {
+        CodeBlock compiler;
+        EXPECT_TRUE(
+            compiler.compile("dsotest:/prog.cs.dso", StringTable::get().insert("prog.cs", true), kProgram));
+        test::LogCapture log;
+        CodeBlock broken;
+        EXPECT_FALSE(broken.compile("dsotest:/broken.cs.dso", StringTable::get().insert("broken.cs", true),
+                                    "function ( {"));
+        EXPECT_FALSE(FS::isFile(Path("dsotest:/broken.cs.dso")));
+    }
+    FileStream* stream = FileStream::createAndOpen(String("dsotest:/prog.cs.dso"), FS::AccessMode::Read);
+    ASSERT_NE(stream, nullptr);
+    std::uint32_t version = 0;
+    ASSERT_TRUE(stream->read(&version));
+    EXPECT_EQ(version, CodeBlock::kVersion);
+    CodeBlock* block = new CodeBlock();
+    ASSERT_TRUE(block->readCompiled(StringTable::get().insert("prog.cs", true), *stream));
+    delete stream;
+    EXPECT_EQ(CodeBlock::find(StringTable::get().insert("prog.cs", true)), block);
+    block->execute(0, block->name, nullptr, 0, nullptr, false, InternedString(), -1);
+    EXPECT_EQ(global("$r"), "42");
+    EXPECT_EQ(global("$s"), "a-b-c-");
+    FS::unmount(String("dsotest"));
 }

@@ -248,8 +248,9 @@ TEST(AbstractClassRep, FieldListsHoldOwnFieldsThenInherited)
                               "slot",
                               "slots_endarray",
                               "partner"};
-    ASSERT_EQ(fields.size(), std::size(expected));
-    for (std::uint32_t i = 0; i < fields.size(); ++i)
+    // SimObject's own fields follow the class's.
+    ASSERT_EQ(fields.size(), std::size(expected) + SimObject::sClassRep.getFieldList().size());
+    for (std::uint32_t i = 0; i < std::size(expected); ++i)
         EXPECT_STREQ(fields[i].name.c_str(), expected[i]) << i;
 
     EXPECT_EQ(fields[0].type, AbstractClassRep::GroupBeginMarker);
@@ -353,9 +354,8 @@ TEST(ConsoleObject, DescriptionsAndLogLines)
     ASSERT_FALSE(log.lines().empty());
     const std::string line = log.lines().back().text;
     EXPECT_EQ(log.lines().back().level, ConsoleLogEntry::Warning);
-    char address[32];
-    std::snprintf(address, sizeof(address), "%" PRIxPTR, reinterpret_cast<std::uintptr_t>(&thing));
-    EXPECT_EQ(line, "RegThing - Object at " + std::string(address) + " - bad 5");
+    // Simulation objects describe themselves by name and id.
+    EXPECT_EQ(line, "RegThing - Unnamed(0) - bad 5");
     root.logError("oops");
     EXPECT_TRUE(log.lines().back().text.starts_with("UnknownClass - Object at "));
     EXPECT_EQ(log.lines().back().level, ConsoleLogEntry::Error);
@@ -408,13 +408,13 @@ TEST(ConsoleObject, StaticFieldsByNameAndIndex)
     thing.setDataField(intern("slot"), "2", "7");
     EXPECT_EQ(thing.mSlots[2], 7);
     EXPECT_STREQ(thing.getDataField(intern("slot"), "2"), "7");
-    // Indices outside the array and unknown or marker fields change nothing.
+    // Indices outside the array and marker fields change nothing; an
+    // unknown name becomes a dynamic field.
     thing.setDataField(intern("slot"), "4", "9");
     thing.setDataField(intern("slot"), "-1", "9");
     EXPECT_STREQ(thing.getDataField(intern("slot"), "4"), "");
-    thing.setDataField(intern("nothing"), nullptr, "1");
     thing.setDataField(intern("oldField"), nullptr, "1");
-    EXPECT_STREQ(thing.getDataField(intern("nothing"), nullptr), "");
+    EXPECT_STREQ(thing.getDataField(intern("oldField"), nullptr), "");
     EXPECT_STREQ(thing.getDataField(intern("Main_Group_begingroup"), nullptr), "");
     // The setter decides whether the value is stored.
     thing.setDataField(intern("guarded"), nullptr, "-5");

@@ -5,8 +5,10 @@
 
 #include "console/codeBlock.h"
 #include "console/consoleEval.h"
+#include "console/consoleInit.h"
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
+#include "console/consoleVariables.h"
 #include "support/logCapture.h"
 
 namespace
@@ -14,13 +16,9 @@ namespace
 class Interpreter : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Namespace::init();
-        CodeBlock::installFunctionCalls();
-    }
+    void SetUp() override { Con::initScriptEngine(); }
     // Script functions hold their code blocks; dropping them frees the blocks.
-    void TearDown() override { Namespace::shutdown(); }
+    void TearDown() override { Con::shutdownScriptEngine(); }
 
     static std::string global(const char* name)
     {
@@ -75,6 +73,18 @@ TEST_F(Interpreter, Expressions)
         {"$y = 5; $y += 3; $x = $y;", "8"},
         {"$a[1, 2] = 9; $x = $a1_2;", "9"},
         {"$x = \"a\\tb\";", "a\tb"},
+        // Numbers printed as text: whole numbers take a fast path that must
+        // print exactly what "%g" prints.
+        {"$x = 999999 + 0.0;", "999999"},
+        {"$x = 1000000 + 0.0;", "1e+06"},
+        {"$x = -999999 - 0.0;", "-999999"},
+        {"$x = 0.5 * 3;", "1.5"},
+        {"$x = 0 * -1.0;", "-0"},
+        {"$x = 2147483647 + 0;", "2.14748e+09"},
+        {"%v = 12.0; $x = %v @ \"\";", "12"},
+        {"%v = 1234567; $x = %v @ \"\";", "1234567"},
+        {"%v = 1234567.0 * 1; $x = %v @ \"\";", "1.23457e+06"},
+        {"%v = -3; $x = %v @ \"\";", "-3"},
     };
     for (const Case& c : cases)
     {
@@ -85,13 +95,16 @@ TEST_F(Interpreter, Expressions)
 
 TEST_F(Interpreter, ControlFlow)
 {
-    Con::evaluateText("$s = 0; for (%i = 0; %i < 10; %i++) { if (%i == 5) continue; if (%i == 8) break; $s += %i; }");
+    Con::evaluateText(
+        "$s = 0; for (%i = 0; %i < 10; %i++) { if (%i == 5) continue; if (%i == 8) break; $s += %i; }");
     EXPECT_EQ(global("$s"), "23");
     Con::evaluateText("$s = 0; %i = 0; while (%i < 4) { $s = $s @ %i; %i++; }");
     EXPECT_EQ(global("$s"), "00123");
-    Con::evaluateText("switch (2) { case 1: $s = \"one\"; case 2 or 3: $s = \"two\"; default: $s = \"none\"; }");
+    Con::evaluateText(
+        "switch (2) { case 1: $s = \"one\"; case 2 or 3: $s = \"two\"; default: $s = \"none\"; }");
     EXPECT_EQ(global("$s"), "two");
-    Con::evaluateText("switch$ (\"B\") { case \"a\": $s = \"A\"; case \"b\": $s = \"b\"; default: $s = \"-\"; }");
+    Con::evaluateText(
+        "switch$ (\"B\") { case \"a\": $s = \"A\"; case \"b\": $s = \"b\"; default: $s = \"-\"; }");
     EXPECT_EQ(global("$s"), "b");
     Con::evaluateText("switch (9) { case 1: $s = \"one\"; default: $s = \"none\"; }");
     EXPECT_EQ(global("$s"), "none");
@@ -109,10 +122,11 @@ TEST_F(Interpreter, ForEachWords)
 
 TEST_F(Interpreter, ReturnFromNestedIterations)
 {
-    Con::evaluateText("function find(%list, %want) {"
-                      "  foreach$ (%a in %list) foreach$ (%b in %list) if (%a @ %b $= %want) return %a @ \"+\" @ %b;"
-                      "  return \"none\"; }"
-                      "$r1 = find(\"x y z\", \"zy\"); $r2 = find(\"x y\", \"q\"); $r3 = find(\"p q\", \"qp\") @ \"!\";");
+    Con::evaluateText(
+        "function find(%list, %want) {"
+        "  foreach$ (%a in %list) foreach$ (%b in %list) if (%a @ %b $= %want) return %a @ \"+\" @ %b;"
+        "  return \"none\"; }"
+        "$r1 = find(\"x y z\", \"zy\"); $r2 = find(\"x y\", \"q\"); $r3 = find(\"p q\", \"qp\") @ \"!\";");
     EXPECT_EQ(global("$r1"), "z+y");
     EXPECT_EQ(global("$r2"), "none");
     EXPECT_EQ(global("$r3"), "q+p!");
@@ -124,11 +138,9 @@ TEST_F(Interpreter, PackagesOverrideAndRestore)
                       "package Loud { function greet() { return \"loud:\" @ Parent::greet(); } };");
     Con::evaluateText("$g = greet();");
     EXPECT_EQ(global("$g"), "base");
-    Namespace::activatePackage(StringTable::get().insert("Loud"));
-    Con::evaluateText("$g = greet();");
+    Con::evaluateText("activatePackage(Loud); $g = greet();");
     EXPECT_EQ(global("$g"), "loud:base");
-    Namespace::deactivatePackage(StringTable::get().insert("Loud"));
-    Con::evaluateText("$g = greet();");
+    Con::evaluateText("deactivatePackage(Loud); $g = greet();");
     EXPECT_EQ(global("$g"), "base");
 }
 
@@ -150,6 +162,43 @@ TEST_F(Interpreter, RecursionIsBounded)
 
 TEST_F(Interpreter, FibonacciAndStringsMatch)
 {
-    Con::evaluateText("function fib(%n) { if (%n < 2) return %n; return fib(%n - 1) + fib(%n - 2); } $f = fib(15);");
+    Con::evaluateText(
+        "function fib(%n) { if (%n < 2) return %n; return fib(%n - 1) + fib(%n - 2); } $f = fib(15);");
     EXPECT_EQ(global("$f"), "610");
+}
+
+TEST_F(Interpreter, TraceShowsEntryAndExit)
+{
+    Con::evaluateText("function Tr::add(%a, %b) { return %a + %b; }");
+    test::LogCapture log;
+    gEvalState.mTraceOn = true;
+    Con::evaluateText("$t = Tr::add(1, 2, 99);");
+    gEvalState.mTraceOn = false;
+    EXPECT_EQ(global("$t"), "3");
+    EXPECT_TRUE(log.contains("Entering Tr::add(1, 2)"));
+    EXPECT_TRUE(log.contains("Leaving Tr::add() - return 3"));
+}
+
+TEST_F(Interpreter, MissingParametersAreAbsent)
+{
+    Con::evaluateText(
+        "function probe(%a, %b) { return \"[\" @ %a @ \"][\" @ %b @ \"]\"; } $p = probe(\"x\");");
+    EXPECT_EQ(global("$p"), "[x][]");
+}
+
+TEST_F(Interpreter, ConstantsRefuseStores)
+{
+    static const std::int32_t fixed = 5;
+    Con::addConstant("$FixedFive", &fixed);
+    test::LogCapture log;
+    Con::evaluateText("$FixedFive = 6;");
+    EXPECT_EQ(global("$FixedFive"), "5");
+    EXPECT_TRUE(log.contains("Cannot assign value to constant '$FixedFive'."));
+}
+
+TEST_F(Interpreter, RunningFileIsPublished)
+{
+    Con::evaluateText("function whereAmI() { return $Con::File; }", false, "mods/where.cs");
+    Con::evaluateText("$w = whereAmI() @ \"|\" @ $Con::File @ \"|\" @ $Con::Root;", false, "other/caller.cs");
+    EXPECT_EQ(global("$w"), "mods/where.cs|other/caller.cs|other");
 }

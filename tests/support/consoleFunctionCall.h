@@ -13,6 +13,7 @@
 
 #include "console/codeBlock.h"
 #include "console/consoleConstructor.h"
+#include "console/consoleInit.h"
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
 
@@ -56,17 +57,18 @@ private:
     std::vector<ScriptValueRef> mRefs;
 };
 
-/// Makes the global namespace and lets script functions reach their code.
+/// Starts the script engine as the console does: namespaces, registered
+/// functions, console types and class representations.
 inline void startScriptEngine()
 {
-    Namespace::init();
-    CodeBlock::installFunctionCalls();
+    Con::initScriptEngine();
 }
 
-/// Releases the script functions' code blocks.
+/// Releases the script functions' code blocks; the next start enters the
+/// registered functions again.
 inline void stopScriptEngine()
 {
-    Namespace::shutdown();
+    Con::shutdownScriptEngine();
 }
 
 inline std::string callText(const char* name, std::initializer_list<const char*> args)

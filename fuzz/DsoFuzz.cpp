@@ -1,0 +1,58 @@
+// Loads arbitrary bytes as a compiled-script (".dso") file: any input must be
+// refused with an error line or accepted as code that passed validation,
+// never a crash, hang or runaway allocation. Inputs that do not start with
+// the version word are first compiled as script text and the resulting file
+// is loaded with one byte changed, which reaches the deeper checks.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/codeBlock.h"
+#include "console/consoleInit.h"
+#include "core/stream/memStream.h"
+
+namespace
+{
+void load(const std::uint8_t* data, std::size_t size)
+{
+    CodeBlock* block = new CodeBlock();
+    const bool accepted = block->readCompiledFile(InternedString(), data, static_cast<std::uint32_t>(size));
+    if (accepted)
+    {
+        // Lines and breakpoints must cope with whatever passed validation.
+        (void)block->describePosition(block->codeSize / 2);
+        block->setAllBreaks();
+        block->clearAllBreaks();
+    }
+    delete block;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool started = (Con::initScriptEngine(), true);
+    (void)started;
+    if (size >= 4 && data[0] == 48 && data[1] == 0 && data[2] == 0 && data[3] == 0)
+    {
+        load(data, size);
+        return 0;
+    }
+    if (size < 3)
+        return 0;
+    // Bytes 0 and 1 choose the change, the rest is script text.
+    const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+    MemStream stream(4096);
+    {
+        CodeBlock compiler;
+        if (!compiler.compileToStream(stream, InternedString(), text.c_str()))
+            return 0;
+    }
+    std::vector<std::uint8_t> bytes(stream.getStreamSize());
+    if (bytes.empty() || !stream.setPosition(0) ||
+        !stream.read(static_cast<std::uint32_t>(bytes.size()), bytes.data()))
+        return 0;
+    bytes[data[0] % bytes.size()] ^= static_cast<std::uint8_t>(data[1] | 1);
+    load(bytes.data(), bytes.size());
+    return 0;
+}

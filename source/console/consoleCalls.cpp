@@ -1,0 +1,119 @@
+// Script calls by name, and their hand-over from other threads to the main thread.
+#include "console/consoleCalls.h"
+
+#include <thread>
+
+#include "console/console.h"
+#include "console/consoleEval.h"
+#include "console/consoleNamespace.h"
+#include "console/scriptValueStack.h"
+#include "console/sim.h"
+#include "console/simEvents.h"
+#include "console/simGroup.h"
+#include "console/simObject.h"
+#include "console/stringStack.h"
+
+namespace
+{
+// Recorded during static initialisation, on the thread that runs it.
+const std::thread::id gMainThreadId = std::this_thread::get_id();
+
+/// Posts the call to the main thread and waits for it. The result is copied
+/// into a cell of the calling thread, valid until its next call.
+ScriptValueRef postAndWait(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    ThreadExecWait wait;
+    auto* event = new SimConsoleThreadExecEvent(argc, argv, object != nullptr, &wait, object);
+    Sim::queueEvent(Sim::getRootGroup(), event, Sim::getCurrentTime());
+    wait.semaphore.acquire();
+    thread_local ScriptValue result;
+    result.setText(wait.result.c_str());
+    return ScriptValueRef(&result);
+}
+} // namespace
+
+namespace Con
+{
+bool isMainThread()
+{
+    return std::this_thread::get_id() == gMainThreadId;
+}
+
+ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv)
+{
+    const char* name = argc > 0 ? argv[0].getText() : "";
+    NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert(name));
+    if (!entry)
+    {
+        Con::warnLineOfType(ConsoleLogEntry::Script, "%s: Unknown command.", name);
+        gScriptStringStack.clearReturnText();
+        return ScriptValueRef();
+    }
+    return entry->execute(argc, argv, &gEvalState);
+}
+
+ScriptValueRef executeFunction(std::int32_t argc, ScriptValueRef* argv)
+{
+    if (!isMainThread())
+        return postAndWait(nullptr, argc, argv);
+    ScriptStackFrameSaver saver;
+    saver.save();
+    return executeGlobal(argc, argv);
+}
+
+ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef* argv, bool /*thisCallOnly*/)
+{
+    if (argc < 2 || !object)
+    {
+        gScriptStringStack.clearReturnText();
+        return ScriptValueRef();
+    }
+    const char* name = argv[0].getText();
+    Namespace* ns = object->getNamespace();
+    if (!ns)
+    {
+        Con::warnLineOfType(ConsoleLogEntry::Script, "Con::execute - %u has no namespace: %s",
+                            object->getId(), name);
+        gScriptStringStack.clearReturnText();
+        return ScriptValueRef();
+    }
+    NamespaceEntry* entry = ns->findEntry(StringTable::get().insert(name));
+    if (!entry)
+    {
+        gScriptStringStack.clearReturnText();
+        return ScriptValueRef();
+    }
+
+    ScriptValue idValue;
+    idValue.setFloat(static_cast<float>(object->getId()));
+    const ScriptValueRef savedThis = argv[1];
+    argv[1] = ScriptValueRef(&idValue);
+    SimObject* savedObject = gEvalState.mThisObject;
+    gEvalState.mThisObject = object;
+    ScriptValueRef result = entry->execute(argc, argv, &gEvalState);
+    gEvalState.mThisObject = savedObject;
+    argv[1] = savedThis;
+    return result;
+}
+
+ScriptValueRef execute(SimObject* object, std::int32_t argc, ScriptValueRef* argv, bool thisCallOnly)
+{
+    if (argc < 2 || !object)
+    {
+        gScriptStringStack.clearReturnText();
+        return ScriptValueRef();
+    }
+    if (object->getNamespace() || !thisCallOnly)
+    {
+        if (!isMainThread())
+            return postAndWait(object, argc, argv);
+        ScriptStackFrameSaver saver;
+        saver.save();
+        return executeLocal(object, argc, argv, thisCallOnly);
+    }
+    Con::warnLineOfType(ConsoleLogEntry::Script, "Con::execute - %u has no namespace: %s", object->getId(),
+                        argv[0].getText());
+    gScriptStringStack.clearReturnText();
+    return ScriptValueRef();
+}
+} // namespace Con

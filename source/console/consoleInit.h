@@ -1,0 +1,45 @@
+// Start-up and shutdown of the script engine: every static registration
+// record becomes a namespace entry, the class representations and console
+// types are finished, and the engine's own script variables are bound.
+//
+// Contract: Con::initConsole runs Con::initScriptEngine (once until
+// Con::shutdownScriptEngine, which the engine's shutdown calls after
+// Con::shutdown). Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "console/consoleConstructor.h"
+
+namespace Con
+{
+void initScriptEngine();
+/// Drops every namespace entry's code and owned texts.
+void shutdownScriptEngine();
+
+/// Enters every ConsoleConstructor record into its namespace, newest first.
+void registerConstructors();
+
+/// Fills the class's (or the global) namespace entry of that name.
+void addCommand(const char* className, const char* name, StringCallback callback, const char* usage,
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly = false,
+                const ConsoleFunctionHeader* header = nullptr);
+void addCommand(const char* className, const char* name, IntCallback callback, const char* usage,
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly = false,
+                const ConsoleFunctionHeader* header = nullptr);
+void addCommand(const char* className, const char* name, FloatCallback callback, const char* usage,
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly = false,
+                const ConsoleFunctionHeader* header = nullptr);
+void addCommand(const char* className, const char* name, VoidCallback callback, const char* usage,
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly = false,
+                const ConsoleFunctionHeader* header = nullptr);
+void addCommand(const char* className, const char* name, BoolCallback callback, const char* usage,
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly = false,
+                const ConsoleFunctionHeader* header = nullptr);
+void noteScriptCallback(const char* className, const char* callbackName, const char* usage,
+                        const ConsoleFunctionHeader* header);
+void markCommandGroup(const char* className, const char* groupName, const char* usage);
+
+/// Storage of $Con::objectCopyFailures (-1: report missing copy sources).
+extern std::int32_t gObjectCopyFailures;
+} // namespace Con

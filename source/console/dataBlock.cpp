@@ -1,0 +1,142 @@
+// Datablock ids, modified keys, the datablock group and the script functions
+// that manage all datablocks at once.
+#include "console/dataBlock.h"
+
+#include "console/console.h"
+#include "console/consoleConstructor.h"
+#include "console/engineAPI.h"
+#include "console/sim.h"
+#include "console/simGroup.h"
+#include "console/simSet.h"
+#include "qnr/gamebase/gameConnection.h"
+
+ConcreteClassRep<SimDataBlock> SimDataBlock::sClassRep(
+    "SimDataBlock", "TypeSimDataBlock", &SimObject::sClassRep, "",
+    "A datablock holds static data shared by every object that refers to it, sent from the server to every "
+    "client before play.\n\n@section Datablock_Networking\n\n@section Datablock_ClientSide\n");
+
+void SimDataBlock::resetCounters()
+{
+    smNextObjectId = FirstId;
+    smNextModifiedKey = 0;
+}
+
+void SimDataBlock::updateCounters()
+{
+    SimGroup* group = Sim::getDataBlockGroup();
+    if (!group)
+        return;
+    std::int64_t highestKey = -1;
+    SimObjectId highestId = FirstId - 1;
+    for (std::uint32_t i = 0; i < group->size(); ++i)
+    {
+        auto* dataBlock = dynamic_cast<SimDataBlock*>(group->at(i));
+        if (!dataBlock)
+            continue;
+        if (static_cast<std::int64_t>(dataBlock->mModifiedKey) > highestKey)
+            highestKey = dataBlock->mModifiedKey;
+        if (dataBlock->getId() > highestId)
+            highestId = dataBlock->getId();
+    }
+    smNextObjectId = highestId + 1;
+    smNextModifiedKey = static_cast<std::uint32_t>(highestKey + 1);
+}
+
+bool SimDataBlock::assignId()
+{
+    if (isDataBlockId(getId()))
+        return true;
+    // The counter is never allowed past the range: the next ids belong to
+    // ordinary objects.
+    if (!isDataBlockId(smNextObjectId))
+    {
+        Con::errorLine("SimDataBlock::assignId - all %u datablock ids are taken; '%s' gets none",
+                       LastId - FirstId + 1, getName().isNull() ? "" : getName().c_str());
+        return false;
+    }
+    setId(smNextObjectId++);
+    return true;
+}
+
+bool SimDataBlock::onAdd()
+{
+    if (!SimObject::onAdd())
+        return false;
+    mModifiedKey = ++smNextModifiedKey;
+    if (isDataBlockId(getId()))
+        if (SimGroup* group = Sim::getDataBlockGroup())
+            group->addObject(this);
+    if (auto* set = dynamic_cast<SimSet*>(Sim::lookupObject("DataBlockSet")))
+        set->addObject(this);
+    return true;
+}
+
+void SimDataBlock::onStaticModified(const char* slotName, const char* newValue)
+{
+    // A fresh key, as in onAdd: taking the counter's current value would
+    // hand out the key onAdd just used, and the write would go unnoticed.
+    mModifiedKey = ++smNextModifiedKey;
+}
+
+// ---------------------------------------------------------------------------
+// Engine interface and scripts
+
+ENGINE_EXPORT_CREATE(SimDataBlock);
+
+namespace
+{
+void reloadOnLocalClient(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    auto* dataBlock = dynamic_cast<SimDataBlock*>(object);
+    if (!dataBlock || !GameConnection::getConnectionToServer())
+        return;
+    String errorText;
+    if (!dataBlock->preload(true, errorText))
+    {
+        Con::errorLine("%s", errorText.c_str());
+        return;
+    }
+    // The round trip through the datablock's own packing needs the bit
+    // stream, which the networking layer provides.
+    if (dataBlock->preload(false, errorText))
+        dataBlock->inspectPostApply();
+    else
+        Con::errorLine("%s", errorText.c_str());
+}
+
+ConsoleConstructor gReloadOnLocalClient("SimDataBlock", "reloadOnLocalClient", reloadOnLocalClient,
+                                        "Reload the datablock.  This can only be used with a local client "
+                                        "configuration.",
+                                        2, 2);
+} // namespace
+
+ConsoleFunction(preloadClientDataBlocks, void, 1, 1, "Preload all datablocks in client mode.")
+{
+    SimGroup* group = Sim::getDataBlockGroup();
+    if (!group)
+        return;
+    for (std::uint32_t i = group->size(); i-- > 0;)
+    {
+        auto* dataBlock = dynamic_cast<SimDataBlock*>(group->at(i));
+        if (!dataBlock)
+            continue;
+        String errorText;
+        if (!dataBlock->preload(false, errorText))
+            Con::errorLine("Failed to preload client datablock, %s: %s",
+                           dataBlock->getName().isNull() ? "" : dataBlock->getName().c_str(),
+                           errorText.c_str());
+    }
+}
+
+ConsoleFunction(deleteDataBlocks, void, 1, 1, "Delete all the datablocks we've downloaded.")
+{
+    if (SimGroup* group = Sim::getDataBlockGroup())
+        group->deleteAllObjects();
+    SimDataBlock::resetCounters();
+}
+
+ConsoleFunction(updateDataBlockId, void, 1, 1,
+                "Check the max datablock ID in DataBlockGroup and set sNextObjectId accordingly.")
+{
+    SimDataBlock::updateCounters();
+}

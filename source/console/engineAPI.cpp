@@ -1,0 +1,243 @@
+// The engine-initialised flag, the string result store, the script side of
+// callbacks, and the exports of the reflection classes.
+#include "console/engineAPI.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+#include "console/console.h"
+#include "console/sim.h"
+#include "console/simObject.h"
+
+namespace EngineAPI
+{
+namespace
+{
+std::atomic<bool> gEngineInitialized{false};
+
+// Shared by every thread without a lock: a text result is valid only until
+// the next one, whichever thread asks.
+String& resultStore()
+{
+    static String sStore;
+    return sStore;
+}
+
+String& scriptResultStore()
+{
+    static String sStore;
+    return sStore;
+}
+} // namespace
+
+bool isEngineInitialized()
+{
+    return gEngineInitialized.load(std::memory_order_acquire);
+}
+
+void setEngineInitialized(bool initialized)
+{
+    gEngineInitialized.store(initialized, std::memory_order_release);
+}
+
+bool checkInitialized(const char* calledName)
+{
+    if (isEngineInitialized())
+        return true;
+    Con::errorLine("EngineAPI: Engine not initialized when calling %s", calledName);
+    return false;
+}
+
+const char16_t* storeStringResult(const String& text)
+{
+    String& store = resultStore();
+    store = text;
+    // String keeps its UTF-16 copy with the shared buffer, so the pointer
+    // lives exactly as long as the stored content.
+    return store.utf16();
+}
+
+String stringFromUtf16(const char16_t* text)
+{
+    if (!text || !*text)
+        return String();
+    return String(text);
+}
+
+const char* storeScriptResult(const String& text)
+{
+    String& store = scriptResultStore();
+    store = text;
+    return store.c_str();
+}
+
+const char* objectIdText(const SimObject* object)
+{
+    return object ? object->getIdString() : "0";
+}
+
+SimObject* lookupScriptObject(const char* text)
+{
+    return text && *text ? Sim::lookupObject(text) : nullptr;
+}
+
+bool isObjectRegistered(const SimObject* object)
+{
+    return object && object->isProperlyAdded();
+}
+
+bool textToBool(const char* text)
+{
+    if (!text || !*text)
+        return false;
+    if (strcasecmp(text, "true") == 0)
+        return true;
+    return std::strtod(text, nullptr) != 0.0;
+}
+
+String callbackArgText(bool value)
+{
+    return String(value ? "1" : "0");
+}
+
+String callbackArgText(std::int32_t value)
+{
+    return String::format("%d", value);
+}
+
+String callbackArgText(std::uint32_t value)
+{
+    return String::format("%u", value);
+}
+
+String callbackArgText(float value)
+{
+    return String::format("%g", static_cast<double>(value));
+}
+
+String callbackArgText(double value)
+{
+    return String::format("%g", value);
+}
+
+String callbackArgText(const char* value)
+{
+    return String(value ? value : "");
+}
+
+String callbackArgText(const String& value)
+{
+    return value;
+}
+
+String callbackArgText(const SimObject* value)
+{
+    return String(objectIdText(value));
+}
+
+String raiseScriptCallback(InternedString name, SimObject* object, std::int32_t argc, const String* args)
+{
+    // Callbacks carry few arguments; more than this is a definition error.
+    constexpr std::int32_t MaxArgs = 20;
+    if (argc < 0 || argc > MaxArgs)
+        return String();
+    if (object && !object->isProperlyAdded())
+        return String();
+
+    ScriptValue cells[MaxArgs + 2];
+    ScriptValueRef argv[MaxArgs + 2];
+    std::int32_t count = 0;
+    cells[count].setText(name.c_str());
+    argv[count] = &cells[count];
+    ++count;
+    if (object)
+    {
+        cells[count].setText(object->getIdString());
+        argv[count] = &cells[count];
+        ++count;
+    }
+    for (std::int32_t i = 0; i < argc; ++i, ++count)
+    {
+        cells[count].setText(args[i].c_str());
+        argv[count] = &cells[count];
+    }
+    const ScriptValueRef result =
+        object ? Con::execute(object, count, argv, false) : Con::executeFunction(count, argv);
+    return String(result.getText());
+}
+} // namespace EngineAPI
+
+// ---------------------------------------------------------------------------
+// Exports of the reflection classes. None of them can be created.
+
+namespace
+{
+const EngineTypeInfo* engineObjectGetType(EngineObject* object)
+{
+    return object ? object->getType() : nullptr;
+}
+
+void engineObjectAddRef(EngineObject* object)
+{
+    object->addRef();
+}
+
+void engineObjectRelease(EngineObject* object)
+{
+    object->release();
+}
+
+void* engineObjectGetUserData(EngineObject* object)
+{
+    return object->getUserData();
+}
+
+void engineObjectSetUserData(EngineObject* object, void* ptr)
+{
+    object->setUserData(ptr);
+}
+
+EngineTypeKind engineTypeInfoGetTypeKind(EngineTypeInfo* type)
+{
+    return type->getTypeKind();
+}
+
+const EngineTypeInfo* engineTypeInfoGetSuperType(EngineTypeInfo* type)
+{
+    return type->getSuperType();
+}
+} // namespace
+
+ENGINE_EXPORT_STATIC_GET_TYPE(EngineObject);
+ENGINE_EXPORT_STATIC_GET_TYPE(StaticEngineObject);
+ENGINE_EXPORT_STATIC_GET_TYPE(EngineExport);
+ENGINE_EXPORT_STATIC_GET_TYPE(EngineExportScope);
+ENGINE_EXPORT_STATIC_GET_TYPE(EngineFunctionInfo);
+ENGINE_EXPORT_STATIC_GET_TYPE(EngineTypeInfo);
+
+ENGINE_EXPORT_METHOD0(
+    EngineObject, getType, engineObjectGetType, "virtual const EngineTypeInfo* getType()",
+    "Return the type descriptor for the type the object is an instance of.\n@return The type "
+    "descriptor for the object's dynamic type.");
+ENGINE_EXPORT_METHOD0(EngineObject, addRef, engineObjectAddRef, "virtual void addRef()",
+                      "Increase the reference count of the given object.\n\n@param object An object.");
+ENGINE_EXPORT_METHOD0(
+    EngineObject, release, engineObjectRelease, "virtual void release()",
+    "Decrease the reference count of the given object.  If the count drops to zero, the object "
+    "will be deleted.\n\n@param object An object.");
+ENGINE_EXPORT_METHOD0(
+    EngineObject, getUserData, engineObjectGetUserData, "virtual void* getUserData()",
+    "Get the opaque user data pointer installed on the object.\n@return The user data pointer "
+    "previously installed on the object; NULL by default.");
+ENGINE_EXPORT_METHOD(
+    EngineObject, setUserData, engineObjectSetUserData, "virtual void setUserData( void* ptr )",
+    "Install an opaque pointer on the object that the control layer can use to associate data "
+    "with the object.\n@param ptr A pointer.\n");
+ENGINE_EXPORT_METHOD0(EngineTypeInfo, getTypeKind, engineTypeInfoGetTypeKind,
+                      "virtual EngineTypeKind getTypeKind()",
+                      "Get the kind of the type.\n@return The type kind.");
+ENGINE_EXPORT_METHOD0(
+    EngineTypeInfo, getSuperType, engineTypeInfoGetSuperType, "virtual const EngineTypeInfo* getSuperType()",
+    "Get the type that this type subtypes from.\n@return The supertype info instance or NULL.");

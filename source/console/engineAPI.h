@@ -1,0 +1,658 @@
+// The engine's exported interface: the C-callable thunks `fn...`, the
+// callback slots `cb...` with their setters `set_cb...`, the per-class `create`
+// and `staticGetType` exports, and the script functions that the same
+// definitions register.
+//
+// Binary interface on Linux (x86-64 and every other target built here):
+// - Every export is an `extern "C"` symbol of default visibility in the engine
+//   library (libquenor.so), found with dlsym; the System V calling convention
+//   of the platform applies.
+// - A method thunk takes the object pointer, then the argument record; a
+//   function thunk takes the argument record alone; without arguments the
+//   record parameter is left out. The record holds the arguments (after the
+//   object) in order, packed without padding: numbers and enumerations by their
+//   own size, bool as one byte, texts as `const char16_t*` (UTF-16, 0-terminated,
+//   null accepted as the empty text), objects and type records as pointers,
+//   value structs as pointers to the value. A record larger than 8 bytes is
+//   passed as a pointer to it, a smaller one by value.
+// - Text results are `const char16_t*` into one process-wide store; the
+//   pointer stays valid until the next text result of any thunk (on any
+//   thread). Struct results are returned by value.
+// - Callback slots hold a function taking the object pointer and the
+//   callback's arguments in native form: numbers and bools by value, objects
+//   as pointers, texts as 8-bit (UTF-8) `const char*`, structs as pointers to
+//   a copy made for the call.
+//
+// Contract: guarded thunks refuse with "EngineAPI: Engine not initialized
+// when calling <name>" and a zero result until setEngineInitialized(true);
+// create, staticGetType and the setters always work. Scripts call the
+// implementations directly and never consult the flag. Thunks run on the
+// calling thread; callbacks raised off the main thread run on it while the
+// raising thread waits.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "console/consoleCalls.h"
+#include "console/consoleConstructor.h"
+#include "console/consoleInternal.h"
+#include "console/engineFunctions.h"
+#include "console/engineTypeInfo.h"
+#include "core/strings/stringTable.h"
+#include "core/util/str.h"
+
+class SimObject;
+
+#define QUENOR_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace EngineAPI
+{
+/// The engine-initialised flag: false at start. The program sets it once its
+/// start-up is complete; until then guarded thunks refuse.
+bool isEngineInitialized();
+void setEngineInitialized(bool initialized);
+
+/// False (after the error line naming calledName) while the flag is false.
+bool checkInitialized(const char* calledName);
+
+/// Replaces the content of the string result store; its UTF-16 copy, valid
+/// until the next text result.
+const char16_t* storeStringResult(const String& text);
+
+/// A text argument from the host: null and the empty text give the empty String.
+String stringFromUtf16(const char16_t* text);
+
+/// Keeps a script result text alive until the next text result of a script wrapper.
+const char* storeScriptResult(const String& text);
+
+/// The object's id text ("0" for null) and the object a script text names.
+const char* objectIdText(const SimObject* object);
+SimObject* lookupScriptObject(const char* text);
+bool isObjectRegistered(const SimObject* object);
+
+/// Boolean text as scripts write it: "true" or a non-zero number.
+bool textToBool(const char* text);
+
+// ---------------------------------------------------------------------------
+// Type records of the C++ types that cross the interface
+
+template <class T>
+struct TypeOf
+{
+    static const EngineTypeInfo* get()
+    {
+        using U = std::remove_cvref_t<T>;
+        if constexpr (std::is_same_v<U, bool>)
+            return &EngineTypes::boolType();
+        else if constexpr (std::is_same_v<U, std::int8_t>)
+            return &EngineTypes::byteType();
+        else if constexpr (std::is_same_v<U, std::uint8_t>)
+            return &EngineTypes::ubyteType();
+        else if constexpr (std::is_same_v<U, std::int32_t>)
+            return &EngineTypes::intType();
+        else if constexpr (std::is_same_v<U, std::uint32_t>)
+            return &EngineTypes::uintType();
+        else if constexpr (std::is_same_v<U, float>)
+            return &EngineTypes::floatType();
+        else if constexpr (std::is_same_v<U, double>)
+            return &EngineTypes::doubleType();
+        else if constexpr (std::is_same_v<U, String> || std::is_same_v<U, const char*>)
+            return &EngineTypes::stringType();
+        else if constexpr (std::is_same_v<U, EngineTypeKind>)
+            return &EngineTypes::typeKindType();
+        else if constexpr (std::is_pointer_v<U>)
+        {
+            using P = std::remove_cv_t<std::remove_pointer_t<U>>;
+            if constexpr (requires { P::staticGetType(); })
+                return P::staticGetType();
+            else
+                return &EngineTypes::ptrType();
+        }
+        else if constexpr (requires { U::staticGetType(); })
+            return U::staticGetType();
+        else
+            return nullptr;
+    }
+};
+template <>
+struct TypeOf<void>
+{
+    static const EngineTypeInfo* get() { return nullptr; }
+};
+
+/// The function type record of one signature (the object first for methods).
+template <class R, class... A>
+const EngineTypeInfo* functionTypeOf()
+{
+    static const EngineTypeInfo* const sArguments[sizeof...(A) + 1] = {TypeOf<A>::get()..., nullptr};
+    static const EngineArgumentTypeTable sTable{TypeOf<R>::get(), sizeof...(A), sArguments};
+    static EngineFunctionTypeInfo<R(A...)> sType("function", nullptr, &sTable);
+    return &sType;
+}
+
+/// The scope that holds a class's exports: its type record.
+template <class C>
+EngineExportScope* scopeOf()
+{
+    return const_cast<EngineTypeInfo*>(C::staticGetType());
+}
+
+// ---------------------------------------------------------------------------
+// Host side: argument records and results
+
+template <class T>
+struct ArgMarshal
+{
+    using Wire = T;
+    static T in(Wire value) { return value; }
+};
+template <>
+struct ArgMarshal<String>
+{
+    using Wire = const char16_t*;
+    static String in(Wire value) { return stringFromUtf16(value); }
+};
+template <class T>
+requires(std::is_class_v<T> && !std::is_same_v<T, String>) struct ArgMarshal<T>
+{
+    using Wire = const T*;
+    static T in(Wire value) { return value ? *value : T{}; }
+};
+
+template <class R>
+struct ResultMarshal
+{
+    using Wire = R;
+    static R out(R value) { return value; }
+    static R none() { return R{}; }
+};
+template <>
+struct ResultMarshal<void>
+{
+    using Wire = void;
+};
+template <>
+struct ResultMarshal<String>
+{
+    using Wire = const char16_t*;
+    static Wire out(const String& value) { return storeStringResult(value); }
+    static Wire none() { return storeStringResult(String()); }
+};
+template <>
+struct ResultMarshal<const char*>
+{
+    using Wire = const char16_t*;
+    static Wire out(const char* value) { return storeStringResult(String(value ? value : "")); }
+    static Wire none() { return storeStringResult(String()); }
+};
+
+template <class... A>
+using RecordOf = PackedRecord<typename ArgMarshal<std::remove_cvref_t<A>>::Wire...>;
+
+/// Records larger than 8 bytes travel by reference.
+template <class Record>
+using RecordParam = std::conditional_t<(sizeof(Record) > 8), const Record*, Record>;
+
+template <class Record>
+const Record& recordRef(const Record& record)
+{
+    return record;
+}
+template <class Record>
+const Record& recordRef(const Record* record)
+{
+    return *record;
+}
+
+template <class R, class F>
+typename ResultMarshal<R>::Wire callAndMarshal(F&& call)
+{
+    if constexpr (std::is_void_v<R>)
+        call();
+    else
+        return ResultMarshal<R>::out(call());
+}
+
+template <class R>
+typename ResultMarshal<R>::Wire refuse()
+{
+    if constexpr (!std::is_void_v<R>)
+        return ResultMarshal<R>::none();
+}
+
+template <auto Impl>
+struct MethodThunk;
+
+/// The host's door to a method implementation R impl(C* object, A... args).
+template <class R, class C, class... A, R (*Impl)(C*, A...)>
+struct MethodThunk<Impl>
+{
+    using Result = typename ResultMarshal<R>::Wire;
+    using Record = RecordOf<A...>;
+    using Param = RecordParam<Record>;
+
+    static Result call(const char* calledName, C* object, Param record)
+    {
+        if (!checkInitialized(calledName))
+            return refuse<R>();
+        const Record& r = recordRef(record);
+        return invoke(object, r, std::index_sequence_for<A...>{});
+    }
+    static Result call(const char* calledName, C* object)
+    {
+        static_assert(sizeof...(A) == 0, "a method with arguments takes its record");
+        if (!checkInitialized(calledName))
+            return refuse<R>();
+        return callAndMarshal<R>([&] { return Impl(object); });
+    }
+    static const EngineTypeInfo* functionType() { return functionTypeOf<R, C*, A...>(); }
+
+private:
+    template <std::size_t... I>
+    static Result invoke(C* object, const Record& r, std::index_sequence<I...>)
+    {
+        return callAndMarshal<R>(
+            [&] { return Impl(object, ArgMarshal<std::remove_cvref_t<A>>::in(packedGet<I>(r))...); });
+    }
+};
+
+template <auto Impl>
+struct FunctionThunk;
+
+/// The host's door to a function implementation R impl(A... args).
+template <class R, class... A, R (*Impl)(A...)>
+struct FunctionThunk<Impl>
+{
+    using Result = typename ResultMarshal<R>::Wire;
+    using Record = RecordOf<A...>;
+    using Param = RecordParam<Record>;
+
+    static Result call(const char* calledName, Param record)
+    {
+        if (!checkInitialized(calledName))
+            return refuse<R>();
+        const Record& r = recordRef(record);
+        return invoke(r, std::index_sequence_for<A...>{});
+    }
+    static Result call(const char* calledName)
+    {
+        static_assert(sizeof...(A) == 0, "a function with arguments takes its record");
+        if (!checkInitialized(calledName))
+            return refuse<R>();
+        return callAndMarshal<R>([&] { return Impl(); });
+    }
+    static const EngineTypeInfo* functionType() { return functionTypeOf<R, A...>(); }
+
+private:
+    template <std::size_t... I>
+    static Result invoke(const Record& r, std::index_sequence<I...>)
+    {
+        return callAndMarshal<R>(
+            [&] { return Impl(ArgMarshal<std::remove_cvref_t<A>>::in(packedGet<I>(r))...); });
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Script side: texts to values and back
+
+template <class T>
+struct ScriptArg
+{
+    using U = std::remove_cvref_t<T>;
+    static U fromText(const char* text)
+    {
+        if (!text)
+            text = "";
+        if constexpr (std::is_same_v<U, bool>)
+            return textToBool(text);
+        else if constexpr (std::is_same_v<U, String>)
+            return String(text);
+        else if constexpr (std::is_same_v<U, const char*>)
+            return text;
+        else if constexpr (std::is_floating_point_v<U>)
+            return static_cast<U>(std::strtod(text, nullptr));
+        else if constexpr (std::is_enum_v<U> || std::is_signed_v<U>)
+            return static_cast<U>(std::strtol(text, nullptr, 10));
+        else if constexpr (std::is_unsigned_v<U>)
+            return static_cast<U>(std::strtoul(text, nullptr, 10));
+        else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<SimObject, std::remove_pointer_t<U>>)
+            return dynamic_cast<U>(lookupScriptObject(text));
+        else
+            static_assert(!sizeof(U), "no script conversion for this argument type");
+    }
+    /// From a default-argument slot (texts are stored as 8-bit pointers).
+    template <class Slot>
+    static U fromSlot(Slot value)
+    {
+        if constexpr (std::is_same_v<U, String>)
+            return String(value ? value : "");
+        else
+            return static_cast<U>(value);
+    }
+};
+
+/// The script result kind of a native result type.
+template <class R>
+struct ScriptResult
+{
+    using U = std::remove_cvref_t<R>;
+    static constexpr bool isText =
+        std::is_same_v<U, String> || std::is_same_v<U, const char*> ||
+        (std::is_pointer_v<U> && std::is_base_of_v<SimObject, std::remove_cv_t<std::remove_pointer_t<U>>>);
+    using Type = std::conditional_t<
+        std::is_void_v<U>, void,
+        std::conditional_t<std::is_same_v<U, bool>, bool,
+                           std::conditional_t<std::is_floating_point_v<U>, float,
+                                              std::conditional_t<isText, const char*, std::int32_t>>>>;
+
+    template <class V>
+    static Type convert(const V& value)
+    {
+        if constexpr (std::is_same_v<U, String>)
+            return storeScriptResult(value);
+        else if constexpr (std::is_same_v<U, const char*>)
+            return storeScriptResult(String(value ? value : ""));
+        else if constexpr (isText)
+            return value ? objectIdText(value) : "";
+        else
+            return static_cast<Type>(value);
+    }
+    static Type none()
+    {
+        if constexpr (isText)
+            return "";
+        else if constexpr (!std::is_void_v<U>)
+            return Type{};
+    }
+};
+
+/// Argument counts of the script wrapper: fixed arguments plus the name (and
+/// the object), up to every argument.
+constexpr std::int32_t scriptMinArgs(std::int32_t leading, std::int32_t arguments, std::int32_t defaults)
+{
+    return leading + arguments - defaults;
+}
+constexpr std::int32_t scriptMaxArgs(std::int32_t leading, std::int32_t arguments)
+{
+    return leading + arguments;
+}
+
+template <auto Impl, const auto* Defaults>
+struct ScriptMethod;
+
+/// The script method of R impl(C* object, A... args); missing trailing
+/// arguments come from the default-argument block.
+template <class R, class C, class... A, R (*Impl)(C*, A...), const auto* Defaults>
+struct ScriptMethod<Impl, Defaults>
+{
+    using Result = typename ScriptResult<R>::Type;
+
+    static Result call(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+    {
+        C* self = dynamic_cast<C*>(object);
+        if (!self)
+            return ScriptResult<R>::none();
+        return invoke(self, argc, argv, std::index_sequence_for<A...>{});
+    }
+    static constexpr std::int32_t minArgs(std::int32_t defaults)
+    {
+        return scriptMinArgs(2, sizeof...(A), defaults);
+    }
+    static constexpr std::int32_t maxArgs() { return scriptMaxArgs(2, sizeof...(A)); }
+
+private:
+    template <std::size_t I>
+    static auto arg(std::int32_t argc, ScriptValueRef* argv)
+    {
+        using T = std::tuple_element_t<I, std::tuple<A...>>;
+        if (static_cast<std::int32_t>(I) + 2 < argc)
+            return ScriptArg<T>::fromText(argv[I + 2].getText());
+        // The object takes slot 0 of a method's block.
+        return ScriptArg<T>::fromSlot(Defaults->template slot<I + 1>());
+    }
+    template <std::size_t... I>
+    static Result invoke(C* self, std::int32_t argc, ScriptValueRef* argv, std::index_sequence<I...>)
+    {
+        if constexpr (std::is_void_v<R>)
+            Impl(self, arg<I>(argc, argv)...);
+        else
+            return ScriptResult<R>::convert(Impl(self, arg<I>(argc, argv)...));
+    }
+};
+
+template <auto Impl, const auto* Defaults>
+struct ScriptFunction;
+
+template <class R, class... A, R (*Impl)(A...), const auto* Defaults>
+struct ScriptFunction<Impl, Defaults>
+{
+    using Result = typename ScriptResult<R>::Type;
+
+    static Result call(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+    {
+        return invoke(argc, argv, std::index_sequence_for<A...>{});
+    }
+    static constexpr std::int32_t minArgs(std::int32_t defaults)
+    {
+        return scriptMinArgs(1, sizeof...(A), defaults);
+    }
+    static constexpr std::int32_t maxArgs() { return scriptMaxArgs(1, sizeof...(A)); }
+
+private:
+    template <std::size_t I>
+    static auto arg(std::int32_t argc, ScriptValueRef* argv)
+    {
+        using T = std::tuple_element_t<I, std::tuple<A...>>;
+        if (static_cast<std::int32_t>(I) + 1 < argc)
+            return ScriptArg<T>::fromText(argv[I + 1].getText());
+        return ScriptArg<T>::fromSlot(Defaults->template slot<I>());
+    }
+    template <std::size_t... I>
+    static Result invoke(std::int32_t argc, ScriptValueRef* argv, std::index_sequence<I...>)
+    {
+        if constexpr (std::is_void_v<R>)
+            Impl(arg<I>(argc, argv)...);
+        else
+            return ScriptResult<R>::convert(Impl(arg<I>(argc, argv)...));
+    }
+};
+
+/// The default-argument block type of an implementation (the object first for methods).
+template <auto Impl>
+struct DefaultsOf;
+template <class R, class... A, R (*Impl)(A...)>
+struct DefaultsOf<Impl>
+{
+    using Type = DefaultArgumentBlock<A...>;
+};
+
+// ---------------------------------------------------------------------------
+// Callbacks
+
+/// How a callback argument reaches a native slot.
+template <class T>
+struct NativeArg
+{
+    using U = std::remove_cvref_t<T>;
+    using Type = std::conditional_t<std::is_same_v<U, String>, const char*,
+                                    std::conditional_t<std::is_class_v<U>, const U*, U>>;
+};
+
+/// A callback argument as script text.
+String callbackArgText(bool value);
+String callbackArgText(std::int32_t value);
+String callbackArgText(std::uint32_t value);
+String callbackArgText(float value);
+String callbackArgText(double value);
+String callbackArgText(const char* value);
+String callbackArgText(const String& value);
+String callbackArgText(const SimObject* value);
+
+/// Runs the script side of a callback: the method on a registered object (on
+/// the main thread; other threads post and wait), the global function when
+/// object is null. The result text, empty when nothing ran.
+String raiseScriptCallback(InternedString name, SimObject* object, std::int32_t argc, const String* args);
+
+/// One callback of class C with result R and arguments A: its slot type and
+/// the raise that prefers the native slot over the script.
+template <class C, class R, class... A>
+class CallbackRaiser
+{
+public:
+    using Slot = R (*)(C*, typename NativeArg<A>::Type...);
+
+    CallbackRaiser(const char* name, Slot* slot) : mName(name), mSlot(slot) {}
+
+    R raise(C* object, A... args)
+    {
+        if (Slot native = *mSlot)
+            return native(object, toNative(args)...);
+        if (mInterned.isNull())
+            mInterned = StringTable::get().insert(mName);
+        const String texts[sizeof...(A) + 1] = {callbackArgText(args)..., String()};
+        const String result = raiseScriptCallback(mInterned, object, sizeof...(A), texts);
+        if constexpr (!std::is_void_v<R>)
+            return ScriptArg<R>::fromText(result.c_str());
+    }
+
+private:
+    template <class T>
+    static typename NativeArg<T>::Type toNative(const T& value)
+    {
+        using U = std::remove_cvref_t<T>;
+        if constexpr (std::is_same_v<U, String>)
+            return value.c_str();
+        else if constexpr (std::is_class_v<U>)
+            return &value; // the by-value parameter is the copy made for the call
+        else
+            return value;
+    }
+
+    const char* mName;
+    Slot* mSlot;
+    InternedString mInterned;
+};
+
+/// create: one strong count; simulation objects are registered (a refused
+/// registration still hands the object out, unregistered).
+template <class T>
+T* createObject()
+{
+    T* object = new T();
+    object->addRef();
+    if constexpr (requires(T & t) { t.addToSim(); })
+        (void)object->addToSim();
+    return object;
+}
+} // namespace EngineAPI
+
+// ---------------------------------------------------------------------------
+// Definition macros. Each places one export (and its record) in a source file;
+// the prototype and documentation texts are the record's.
+
+/// Method export with an argument record; the trailing arguments are the
+/// default values of the last arguments.
+#define ENGINE_EXPORT_METHOD(cls, method, impl, prototype, doc, ...)                                         \
+    QUENOR_EXPORT EngineAPI::MethodThunk<&impl>::Result fn##cls##_##method(                                  \
+        cls* object, EngineAPI::MethodThunk<&impl>::Param record)                                            \
+    {                                                                                                        \
+        return EngineAPI::MethodThunk<&impl>::call(#cls "::" #method, object, record);                       \
+    }                                                                                                        \
+    ENGINE_METHOD_RECORD(cls, method, impl, prototype, doc __VA_OPT__(, ) __VA_ARGS__)
+
+/// Method export of a method without arguments after the object.
+#define ENGINE_EXPORT_METHOD0(cls, method, impl, prototype, doc)                                             \
+    QUENOR_EXPORT EngineAPI::MethodThunk<&impl>::Result fn##cls##_##method(cls* object)                      \
+    {                                                                                                        \
+        return EngineAPI::MethodThunk<&impl>::call(#cls "::" #method, object);                               \
+    }                                                                                                        \
+    ENGINE_METHOD_RECORD(cls, method, impl, prototype, doc)
+
+#define ENGINE_METHOD_RECORD(cls, method, impl, prototype, doc, ...)                                         \
+    static const EngineAPI::DefaultsOf<&impl>::Type engineDefaults_##cls##_##method{__VA_ARGS__};            \
+    static EngineFunctionInfo engineFunction_##cls##_##method(                                               \
+        #method, EngineAPI::scopeOf<cls>(), doc, prototype, "fn" #cls "_" #method,                           \
+        EngineAPI::MethodThunk<&impl>::functionType(), engineDefaults_##cls##_##method.get(),                \
+        reinterpret_cast<void*>(&fn##cls##_##method), 0)
+
+/// A method export that is also the script method of the same name.
+#define ENGINE_SCRIPT_METHOD(cls, method, impl, prototype, doc, ...)                                         \
+    ENGINE_EXPORT_METHOD(cls, method, impl, prototype, doc __VA_OPT__(, ) __VA_ARGS__);                      \
+    ENGINE_METHOD_SCRIPT_RECORD(cls, method, impl, doc)
+
+#define ENGINE_SCRIPT_METHOD0(cls, method, impl, prototype, doc)                                             \
+    ENGINE_EXPORT_METHOD0(cls, method, impl, prototype, doc);                                                \
+    ENGINE_METHOD_SCRIPT_RECORD(cls, method, impl, doc)
+
+#define ENGINE_METHOD_SCRIPT_RECORD(cls, method, impl, doc)                                                  \
+    using engineScript_##cls##_##method = EngineAPI::ScriptMethod<&impl, &engineDefaults_##cls##_##method>;  \
+    static ConsoleConstructor engineScriptRecord_##cls##_##method(                                           \
+        #cls, #method, &engineScript_##cls##_##method::call, doc,                                            \
+        engineScript_##cls##_##method::minArgs(engineDefaults_##cls##_##method.mNumDefaultArgs),             \
+        engineScript_##cls##_##method::maxArgs())
+
+/// Function export of the root scope ("fn<name>") that is also the script function of that name.
+#define ENGINE_SCRIPT_FUNCTION(name, impl, prototype, doc, ...)                                              \
+    QUENOR_EXPORT EngineAPI::FunctionThunk<&impl>::Result fn##name(                                          \
+        EngineAPI::FunctionThunk<&impl>::Param record)                                                       \
+    {                                                                                                        \
+        return EngineAPI::FunctionThunk<&impl>::call(#name, record);                                         \
+    }                                                                                                        \
+    static const EngineAPI::DefaultsOf<&impl>::Type engineDefaults_##name{__VA_ARGS__};                      \
+    static EngineFunctionInfo engineFunction_##name(                                                         \
+        #name, &EngineExportScope::root(), doc, prototype, "fn" #name,                                       \
+        EngineAPI::FunctionThunk<&impl>::functionType(), engineDefaults_##name.get(),                        \
+        reinterpret_cast<void*>(&fn##name), 0);                                                              \
+    using engineScript_##name = EngineAPI::ScriptFunction<&impl, &engineDefaults_##name>;                    \
+    static ConsoleConstructor engineScriptRecord_##name(                                                     \
+        nullptr, #name, &engineScript_##name::call, doc,                                                     \
+        engineScript_##name::minArgs(engineDefaults_##name.mNumDefaultArgs), engineScript_##name::maxArgs())
+
+/// fn<Class>_staticGetType.
+#define ENGINE_EXPORT_STATIC_GET_TYPE(cls)                                                                   \
+    QUENOR_EXPORT const EngineTypeInfo* fn##cls##_staticGetType()                                            \
+    {                                                                                                        \
+        return cls::staticGetType();                                                                         \
+    }                                                                                                        \
+    static EngineFunctionInfo engineFunction_##cls##_staticGetType(                                          \
+        "staticGetType", EngineAPI::scopeOf<cls>(),                                                          \
+        "Get the type info object for the " #cls " class.\n\n@return The type info object for " #cls,        \
+        "const EngineTypeInfo* staticGetType()", "fn" #cls "_staticGetType",                                 \
+        EngineAPI::functionTypeOf<const EngineTypeInfo*>(), nullptr,                                         \
+        reinterpret_cast<void*>(&fn##cls##_staticGetType), 0)
+
+/// fn<Class>_create.
+#define ENGINE_EXPORT_CREATE(cls)                                                                            \
+    QUENOR_EXPORT cls* fn##cls##_create()                                                                    \
+    {                                                                                                        \
+        return EngineAPI::createObject<cls>();                                                               \
+    }                                                                                                        \
+    static EngineFunctionInfo engineFunction_##cls##_create(                                                 \
+        "create", EngineAPI::scopeOf<cls>(),                                                                 \
+        "Create a new " #cls " instance.\n@return A new " #cls " instance with a reference count of 1.",     \
+        #cls "* create()", "fn" #cls "_create", EngineAPI::functionTypeOf<cls*>(), nullptr,                  \
+        reinterpret_cast<void*>(&fn##cls##_create), 0)
+
+/// A callback of class cls: the slot cb<cls>_<name>, its setter, its record,
+/// and the raiser object <cls>_<name>_callback. The variadic part lists the
+/// callback's argument types after the object.
+#define ENGINE_CALLBACK(cls, name, result, prototype, doc, ...)                                              \
+    using cls##_##name##_callbackType = EngineAPI::CallbackRaiser<cls, result __VA_OPT__(, ) __VA_ARGS__>;   \
+    extern "C"                                                                                               \
+    {                                                                                                        \
+        __attribute__((visibility("default"))) cls##_##name##_callbackType::Slot cb##cls##_##name = nullptr; \
+    }                                                                                                        \
+    QUENOR_EXPORT void set_cb##cls##_##name(cls##_##name##_callbackType::Slot function)                      \
+    {                                                                                                        \
+        cb##cls##_##name = function;                                                                         \
+    }                                                                                                        \
+    static EngineFunctionInfo engineCallback_##cls##_##name(                                                 \
+        #name, EngineAPI::scopeOf<cls>(), doc, prototype, "cb" #cls "_" #name,                               \
+        EngineAPI::functionTypeOf<result, cls * __VA_OPT__(, ) __VA_ARGS__>(), nullptr,                      \
+        reinterpret_cast<void*>(&cb##cls##_##name), EngineFunctionInfo::CallbackFlag);                       \
+    static cls##_##name##_callbackType cls##_##name##_callback(#name, &cb##cls##_##name)

@@ -1,0 +1,78 @@
+// The kernel's object tables: objects by id and by interned name. Each group
+// keeps a name table of the same kind for its members.
+//
+// Contract: objects are chained through their own links (no allocation per
+// entry). Every operation takes the table's recursive lock for its whole
+// duration and never calls out to objects, so any thread may look up.
+#pragma once
+
+#include <cstdint>
+
+#include "core/strings/stringTable.h"
+#include "platform/threads/mutex.h"
+
+class SimObject;
+
+/// Objects by interned name, chained through one of the object's two name
+/// links. Two objects of one name are both chained; lookup finds the one
+/// inserted last.
+class SimNameDictionary
+{
+public:
+    static constexpr std::uint32_t DefaultTableSize = 29;
+
+    /// Which of the object's links the table chains through.
+    enum LinkKind
+    {
+        KernelLink,
+        GroupLink,
+    };
+
+    /// A group table makes its buckets on first insertion and warns about
+    /// duplicate names; the kernel table makes them at once.
+    explicit SimNameDictionary(LinkKind kind);
+    ~SimNameDictionary();
+    SimNameDictionary(const SimNameDictionary&) = delete;
+    SimNameDictionary& operator=(const SimNameDictionary&) = delete;
+
+    /// Unnamed objects are not entered.
+    void insert(SimObject* object);
+    /// Unlinks the object and marks its link unused; nothing when absent.
+    void remove(SimObject* object);
+    SimObject* find(InternedString name);
+
+    std::uint32_t getTableSize() const { return mHashTableSize; }
+    std::uint32_t getCount() const { return mHashEntryCount; }
+
+private:
+    SimObject*& linkOf(SimObject* object) const;
+    std::uint32_t bucketOf(InternedString name) const;
+    void grow();
+
+    LinkKind mKind;
+    SimObject** mHashTable = nullptr;
+    std::uint32_t mHashTableSize = 0;
+    std::uint32_t mHashEntryCount = 0;
+    Mutex mMutex;
+};
+
+/// Objects by id: 4,096 chains indexed by the id's low 12 bits.
+class SimIdDictionary
+{
+public:
+    static constexpr std::uint32_t TableSize = 4096;
+    static constexpr std::uint32_t TableMask = TableSize - 1;
+
+    SimIdDictionary();
+    ~SimIdDictionary();
+    SimIdDictionary(const SimIdDictionary&) = delete;
+    SimIdDictionary& operator=(const SimIdDictionary&) = delete;
+
+    void insert(SimObject* object);
+    void remove(SimObject* object);
+    SimObject* find(std::uint32_t id);
+
+private:
+    SimObject* mTable[TableSize];
+    Mutex mMutex;
+};

@@ -1,0 +1,104 @@
+// The dynamic fields of one simulation object: fields its class does not
+// declare, kept as private text copies in a small fixed hash table, each with
+// an optional console type for display and persistence.
+//
+// Contract: names are interned and compared by pointer (interning ignores
+// case, so Foo and foo are one field). Setting a field to null or the empty
+// text removes it. Entries come from one process-wide pool. Main thread only;
+// no locks.
+#pragma once
+
+#include <cstdint>
+
+#include "core/strings/stringTable.h"
+
+class ConsoleBaseType;
+class SimObject;
+class Stream;
+class String;
+
+class SimFieldDictionary
+{
+public:
+    /// Fixed: objects carry few dynamic fields, so the table never grows.
+    static constexpr std::uint32_t HashTableSize = 19;
+    /// Block size of the process-wide entry pool.
+    static constexpr std::uint32_t EntryBlockSize = 16376;
+    /// Longest line printFields prints.
+    static constexpr std::uint32_t MaxPrintLine = 4096;
+
+    struct Entry
+    {
+        InternedString slotName;
+        /// Owned copy of the text; null for an entry that only carries a type.
+        char* value;
+        Entry* next;
+        /// Null for plain text.
+        ConsoleBaseType* type;
+    };
+
+    SimFieldDictionary();
+    ~SimFieldDictionary();
+    SimFieldDictionary(const SimFieldDictionary&) = delete;
+    SimFieldDictionary& operator=(const SimFieldDictionary&) = delete;
+
+    /// A non-empty value replaces or creates the entry; null or empty removes it.
+    void setFieldValue(InternedString slotName, const char* value);
+    /// The value text or null.
+    const char* getFieldValue(InternedString slotName) const;
+    Entry* findDynamicField(InternedString slotName) const;
+    /// Interns the name first.
+    Entry* findDynamicField(const String& slotName) const;
+
+    /// Sets the entry's type, creating a valueless entry when there is none.
+    void setFieldType(InternedString slotName, ConsoleBaseType* type);
+    /// -1 or an unregistered id means no type.
+    void setFieldType(InternedString slotName, std::int32_t typeId);
+    /// Exact, case-sensitive type name; an unknown name means no type.
+    void setFieldType(InternedString slotName, const char* typeName);
+    /// The entry's type id; the string type's id when untyped or absent.
+    std::int32_t getFieldType(InternedString slotName) const;
+
+    /// Copies every entry of other, types included.
+    void assignFrom(const SimFieldDictionary* other);
+
+    /// Writes the fields that are not static fields of the object's class and
+    /// that its write filter accepts, sorted by name without case, as
+    /// assignments indented (tabStop + 1) * 3 spaces (none for -1).
+    void writeFields(SimObject* object, Stream& stream, std::int32_t tabStop);
+    /// Lists the same fields (no write filter) on the console.
+    void printFields(SimObject* object);
+
+    std::int32_t getNumFields() const { return mNumFields; }
+    /// Rises with every insertion, removal and copy, not with value updates.
+    std::uint32_t getVersion() const { return mVersion; }
+
+    static std::uint32_t getHashValue(InternedString slotName);
+
+private:
+    friend class SimFieldDictionaryIterator;
+
+    Entry* addEntry(std::uint32_t bucket, InternedString slotName, ConsoleBaseType* type, char* value);
+    void freeEntry(Entry* entry);
+
+    Entry* mHashTable[HashTableSize];
+    std::int32_t mNumFields = 0;
+    std::uint32_t mVersion = 0;
+};
+
+/// Visits buckets 0 to 18, each chain from its head (newest entry first).
+class SimFieldDictionaryIterator
+{
+public:
+    explicit SimFieldDictionaryIterator(const SimFieldDictionary* dictionary);
+
+    /// The current entry, or null at the end.
+    SimFieldDictionary::Entry* operator*() const { return mEntry; }
+    /// Moves on and returns the new current entry (null at the end).
+    SimFieldDictionary::Entry* operator++();
+
+private:
+    const SimFieldDictionary* mDictionary;
+    std::int32_t mHashIndex = -1;
+    SimFieldDictionary::Entry* mEntry = nullptr;
+};

@@ -1,0 +1,174 @@
+// SimGroup: exclusive membership, member names and deletion of members.
+#include "console/simGroup.h"
+
+#include <cstring>
+
+#include "console/console.h"
+
+namespace
+{
+class SetLock
+{
+public:
+    explicit SetLock(SimSet* set) : mSet(set) { mSet->lock(); }
+    ~SetLock() { mSet->unlock(); }
+    SetLock(const SetLock&) = delete;
+    SetLock& operator=(const SetLock&) = delete;
+
+private:
+    SimSet* mSet;
+};
+} // namespace
+
+ConcreteClassRep<SimGroup> SimGroup::sClassRep("SimGroup", "TypeSimGroup", &SimSet::sClassRep);
+
+SimGroup::SimGroup() = default;
+
+SimGroup::~SimGroup()
+{
+    // Members are left only when the group dies without leaving the
+    // simulation (it was never registered): let them go rather than leave
+    // them pointing at a dead group.
+    for (SimObject* member : mObjectList)
+    {
+        mNameDictionary.remove(member);
+        if (member->mGroup == this)
+        {
+            member->mGroup = nullptr;
+            member->decRefCount();
+        }
+    }
+}
+
+void SimGroup::addObject(SimObject* object)
+{
+    if (!object)
+        return;
+    if (object == this)
+    {
+        Con::errorLine("SimGroup::addObject - (%u) can't add self!", getId());
+        return;
+    }
+    if (object->getGroup() == this)
+        return;
+    if (wouldMakeCycle(object, "SimGroup::addObject"))
+        return;
+
+    SetLock lock(this);
+    object->incRefCount();
+    if (SimGroup* previous = object->getGroup())
+        previous->removeObject(object);
+
+    if (mObjectList.append(object))
+    {
+        mNameDictionary.insert(object);
+        object->mGroup = this;
+        object->onGroupAdd();
+        raiseAdded(object);
+    }
+    else
+        object->decRefCount();
+}
+
+void SimGroup::removeObject(SimObject* object)
+{
+    if (!object)
+        return;
+    SetLock lock(this);
+    if (object->getGroup() != this)
+        return;
+    object->onGroupRemove();
+    mNameDictionary.remove(object);
+    mObjectList.removeKeepingOrder(object);
+    object->mGroup = nullptr;
+    raiseRemoved(object);
+    object->decRefCount();
+}
+
+void SimGroup::removeLastObject()
+{
+    SetLock lock(this);
+    if (mObjectList.empty())
+        return;
+    SimObject* object = mObjectList.last();
+    mObjectList.pop_back();
+    object->onGroupRemove();
+    object->mGroup = nullptr;
+    cancelDeletionNotice(object);
+    mNameDictionary.remove(object);
+    raiseRemoved(object);
+    object->decRefCount();
+}
+
+void SimGroup::clear()
+{
+    {
+        SetLock lock(this);
+        while (!mObjectList.empty())
+        {
+            SimObject* object = mObjectList.last();
+            mObjectList.pop_back();
+            object->onGroupRemove();
+            mNameDictionary.remove(object);
+            object->mGroup = nullptr;
+            raiseRemoved(object);
+            object->deleteObject();
+        }
+    }
+    mSetModificationSignal.notify(SetCleared, this, nullptr);
+}
+
+void SimGroup::onRemove()
+{
+    {
+        SetLock lock(this);
+        if (!mObjectList.empty())
+        {
+            // Members go from the highest id down.
+            mObjectList.sortById();
+            clear();
+        }
+    }
+    SimObject::onRemove();
+}
+
+SimObject* SimGroup::findChildByPath(const char* path)
+{
+    if (!path)
+        return nullptr;
+    const char* slash = std::strchr(path, '/');
+    const std::size_t length = slash ? static_cast<std::size_t>(slash - path) : std::strlen(path);
+    const InternedString name = StringTable::get().lookupn(path, length);
+    if (name.isNull())
+        return nullptr;
+    SimObject* found = mNameDictionary.find(name);
+    if (found && slash)
+        return found->findChildByPath(slash + 1);
+    return found;
+}
+
+SimObject* SimGroup::clone()
+{
+    SimObject* copy = SimObject::clone();
+    if (!copy)
+        return nullptr;
+    auto* group = dynamic_cast<SimGroup*>(copy);
+    if (!group)
+    {
+        copy->deleteObject();
+        return nullptr;
+    }
+    return group;
+}
+
+SimObject* SimGroup::deepClone()
+{
+    SimObject* copy = clone();
+    if (!copy)
+        return nullptr;
+    auto* group = static_cast<SimGroup*>(copy);
+    for (std::uint32_t i = 0; i < size(); ++i)
+        if (SimObject* memberCopy = at(i)->deepClone())
+            group->addObject(memberCopy);
+    return group;
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string>
+
+#include "console/dataBlock.h"
+#include "console/engineAPI.h"
+#include "console/sim.h"
+#include "console/simGroup.h"
+#include "console/simObjectTextForm.h"
+#include "core/stream/memStream.h"
+#include "simTestSupport.h"
+#include "support/logCapture.h"
+
+namespace
+{
+class DataBlock : public ::testing::Test
+{
+protected:
+    void SetUp() override { SimDataBlock::resetCounters(); }
+    void TearDown() override { SimDataBlock::resetCounters(); }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+};
+
+/// What the interpreter does for a datablock declaration.
+SimDataBlock* declare(const char* name, SimDataBlock* block = nullptr)
+{
+    if (!block)
+        block = new SimDataBlock;
+    if (name)
+        (void)block->assignName(name);
+    if (!block->assignId() || !block->addToSim())
+    {
+        delete block;
+        return nullptr;
+    }
+    return block;
+}
+
+SimSet* dataBlockSet()
+{
+    return dynamic_cast<SimSet*>(Sim::lookupObject("DataBlockSet"));
+}
+
+std::string written(SimObject* object)
+{
+    MemStream stream(1024);
+    SimObjectText::write(object, stream, 0, 0);
+    return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
+}
+
+class FailingBlock : public SimDataBlock
+{
+public:
+    bool preload(bool server, String& errorText) override
+    {
+        errorText = "no shape";
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(DataBlock, DeclaredDataBlocksTakeIdsFromThreeUpward)
+{
+    SimDataBlock* first = declare("FirstData");
+    SimDataBlock* second = new SimDataBlock;
+    // The declaration's field writes take keys before the block is added.
+    second->setDataField(StringTable::get().insert("internalName"), nullptr, "x");
+    second = declare("SecondData", second);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getId(), 3u);
+    EXPECT_EQ(second->getId(), 4u);
+    EXPECT_EQ(first->getModifiedKey(), 1u);
+    EXPECT_GT(second->getModifiedKey(), first->getModifiedKey());
+    EXPECT_EQ(first->getGroup(), Sim::getDataBlockGroup());
+    EXPECT_TRUE(dataBlockSet()->isMember(first));
+    EXPECT_EQ(Sim::getDataBlockGroup()->at(0), first);
+    EXPECT_EQ(Sim::getDataBlockGroup()->at(1), second);
+}
+
+TEST_F(DataBlock, CreatedThroughTheEngineInterfaceTakesAnOrdinaryId)
+{
+    void* library = dlopen(nullptr, RTLD_NOW);
+    ASSERT_NE(library, nullptr);
+    using Create = SimDataBlock* (*)();
+    auto create = reinterpret_cast<Create>(dlsym(library, "fnSimDataBlock_create"));
+    ASSERT_NE(create, nullptr);
+    SimDataBlock* block = create();
+    ASSERT_TRUE(block->isProperlyAdded());
+    EXPECT_GE(block->getId(), 16451u);
+    EXPECT_EQ(block->getRefCount(), 1u);
+    EXPECT_TRUE(dataBlockSet()->isMember(block));
+    EXPECT_FALSE(Sim::getDataBlockGroup()->isMember(block));
+    block->deleteObject();
+    dlclose(library);
+}
+
+TEST_F(DataBlock, OutOfRangeIdJoinsOnlyTheSetAndWritesAsNew)
+{
+    auto* block = new SimDataBlock;
+    ASSERT_TRUE(block->assignName("Far"));
+    ASSERT_TRUE(block->addToSim(20000));
+    EXPECT_TRUE(dataBlockSet()->isMember(block));
+    EXPECT_FALSE(Sim::getDataBlockGroup()->isMember(block));
+    EXPECT_EQ(written(block).substr(0, 22), "new SimDataBlock(Far) ");
+
+    SimDataBlock* near = declare("Near");
+    EXPECT_EQ(written(near),
+              "datablock SimDataBlock(Near) {\r\n   canSave = \"1\";\r\n   canSaveDynamicFields = "
+              "\"1\";\r\n};\r\n");
+    block->deleteObject();
+}
+
+TEST_F(DataBlock, CountersRestartAndFollowTheGroup)
+{
+    ASSERT_NE(declare("A"), nullptr);
+    ASSERT_NE(declare("B"), nullptr);
+    test::call({"deleteDataBlocks"});
+    EXPECT_EQ(Sim::getDataBlockGroup()->size(), 0u);
+    EXPECT_EQ(SimDataBlock::getNextModifiedKey(), 0u);
+    SimDataBlock* again = declare("C");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getId(), 3u);
+
+    auto* loaded = new SimDataBlock;
+    ASSERT_TRUE(loaded->addToSim(40));
+    test::call({"updateDataBlockId"});
+    EXPECT_EQ(SimDataBlock::getNextDataBlockId(), 41u);
+    EXPECT_EQ(SimDataBlock::getNextModifiedKey(), loaded->getModifiedKey() + 1);
+}
+
+TEST_F(DataBlock, StaticFieldWritesChangeTheKeyDynamicOnesDoNot)
+{
+    SimDataBlock* block = declare("Keyed");
+    const std::uint32_t added = block->getModifiedKey();
+    block->setDataField(StringTable::get().insert("someDynamic"), nullptr, "1");
+    EXPECT_EQ(block->getModifiedKey(), added);
+    block->setDataField(StringTable::get().insert("internalName"), nullptr, "inner");
+    EXPECT_NE(block->getModifiedKey(), added);
+}
+
+TEST_F(DataBlock, IdsNeverReachTheOrdinaryRange)
+{
+    auto* loaded = new SimDataBlock;
+    ASSERT_TRUE(loaded->addToSim(SimDataBlock::LastId));
+    test::call({"updateDataBlockId"});
+    test::LogCapture log;
+    auto* extra = new SimDataBlock;
+    EXPECT_FALSE(extra->assignId());
+    EXPECT_TRUE(log.contains("SimDataBlock::assignId - all 16384 datablock ids are taken; '' gets none"));
+    delete extra;
+}
+
+TEST_F(DataBlock, PreloadFailuresAreReportedAndTheWalkGoesOn)
+{
+    ASSERT_NE(declare("Broken", new FailingBlock), nullptr);
+    ASSERT_NE(declare("Fine"), nullptr);
+    test::LogCapture log;
+    test::call({"preloadClientDataBlocks"});
+    EXPECT_TRUE(log.contains("Failed to preload client datablock, Broken: no shape"));
+}

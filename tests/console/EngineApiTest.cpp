@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+#include "console/engineAPI.h"
+#include "console/simObject.h"
+#include "core/strings/unicode.h"
+#include "simTestSupport.h"
+#include "support/logCapture.h"
+
+namespace
+{
+// A few exports of the pattern's every family, defined here as a class's own
+// source file would.
+
+String echoText(String text, std::int32_t count)
+{
+    String result;
+    for (std::int32_t i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
+std::int32_t flagsMask(SimObject*, bool a, bool b, bool c)
+{
+    return (a ? 4 : 0) | (b ? 2 : 0) | (c ? 1 : 0);
+}
+
+std::string utf8(const char16_t* text)
+{
+    char* converted = utf16ToNewUtf8(text);
+    std::string result = converted ? converted : "";
+    delete[] converted;
+    return result;
+}
+
+/// The flag as a test needs it, and back to false afterwards.
+class EngineInitialized
+{
+public:
+    explicit EngineInitialized(bool on) { EngineAPI::setEngineInitialized(on); }
+    ~EngineInitialized() { EngineAPI::setEngineInitialized(false); }
+};
+
+std::vector<std::string> gScriptPings;
+
+std::int32_t scriptPing(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    gScriptPings.push_back(std::string(argv[2].getText()) + ":" + argv[3].getText());
+    return 7;
+}
+
+std::vector<std::string> gNativePings;
+} // namespace
+
+ENGINE_SCRIPT_FUNCTION(engineApiTestEcho, echoText, "String engineApiTestEcho( String text, S32 count )",
+                       "Repeats the text.", 2);
+ENGINE_SCRIPT_METHOD(SimObject, engineApiTestFlags, flagsMask,
+                     "virtual S32 engineApiTestFlags( bool a, bool b, bool c )", "Packs three flags.", true,
+                     false, true);
+ENGINE_CALLBACK(SimObject, onEngineApiTestPing, std::int32_t,
+                "virtual S32 onEngineApiTestPing( S32 value, const char* text )", "Test callback.",
+                std::int32_t, String);
+static ConsoleConstructor gScriptPingRecord("SimObject", "onEngineApiTestPing", scriptPing, "", 4, 4);
+
+namespace
+{
+std::int32_t nativePing(SimObject* object, std::int32_t value, const char* text)
+{
+    gNativePings.push_back(std::to_string(value) + ":" + text);
+    return value * 2;
+}
+
+class EngineApiFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gScriptPings.clear();
+        gNativePings.clear();
+    }
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+};
+} // namespace
+
+TEST(EngineApi, GuardedThunkRefusesBeforeStartUp)
+{
+    void* library = dlopen(nullptr, RTLD_NOW);
+    ASSERT_NE(library, nullptr);
+    using GetUserData = void* (*)(EngineObject*);
+    auto getUserData = reinterpret_cast<GetUserData>(dlsym(library, "fnEngineObject_getUserData"));
+    ASSERT_NE(getUserData, nullptr);
+
+    int marker = 0;
+    StaticEngineObject object;
+    object.setUserData(&marker);
+    {
+        test::LogCapture log;
+        EXPECT_EQ(getUserData(&object), nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].text,
+                  "EngineAPI: Engine not initialized when calling EngineObject::getUserData");
+        EXPECT_EQ(log.lines()[0].level, ConsoleLogEntry::Error);
+    }
+    {
+        EngineInitialized initialized(true);
+        test::LogCapture log;
+        EXPECT_EQ(getUserData(&object), &marker);
+        EXPECT_TRUE(log.lines().empty());
+    }
+    dlclose(library);
+}
+
+TEST(EngineApi, TextThunksConvertUtf16AndShareOneResultStore)
+{
+    {
+        test::LogCapture log;
+        const char16_t hello[] = u"h\u00e9";
+        auto record = EngineAPI::FunctionThunk<&echoText>::Record{};
+        EngineAPI::packedSet<0>(record, hello);
+        EngineAPI::packedSet<1>(record, 3);
+        const char16_t* refused = fnengineApiTestEcho(&record);
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(refused[0], u'\0');
+        EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling engineApiTestEcho"));
+    }
+    EngineInitialized initialized(true);
+    auto record = EngineAPI::FunctionThunk<&echoText>::Record{};
+    EngineAPI::packedSet<0>(record, u"h\u00e9");
+    EngineAPI::packedSet<1>(record, 2);
+    EXPECT_EQ(utf8(fnengineApiTestEcho(&record)), "h\xc3\xa9h\xc3\xa9");
+    // A null text is the empty text; the second result replaces the first.
+    EngineAPI::packedSet<0>(record, static_cast<const char16_t*>(nullptr));
+    const char16_t* second = fnengineApiTestEcho(&record);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second[0], u'\0');
+}
+
+TEST(EngineApi, ArgumentRecordsArePackedAndLargeOnesTravelByPointer)
+{
+    // face name, size, file name, padding, kerning
+    using Record = EngineAPI::RecordOf<String, std::int32_t, String, std::int32_t, bool>;
+    EXPECT_EQ(sizeof(Record), 25u);
+    EXPECT_EQ((EngineAPI::packedOffset<2, const char16_t*, std::int32_t, const char16_t*>()), 12u);
+    EXPECT_EQ(
+        (EngineAPI::packedOffset<4, const char16_t*, std::int32_t, const char16_t*, std::int32_t, bool>()),
+        24u);
+    EXPECT_TRUE((std::is_same_v<EngineAPI::RecordParam<Record>, const Record*>));
+    using Small = EngineAPI::RecordOf<void*>;
+    EXPECT_TRUE((std::is_same_v<EngineAPI::RecordParam<Small>, Small>));
+}
+
+TEST(EngineApi, DefaultArgumentBlocksPackTheirSlots)
+{
+    struct Projectile;
+    const EngineAPI::DefaultArgumentBlock<Projectile*, float> presimulate(1.0f);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(presimulate.get());
+    EXPECT_EQ(presimulate.get()->getNumDefaultArguments(), 1);
+    float value = 0;
+    std::memcpy(&value, bytes + 12, sizeof value);
+    EXPECT_EQ(value, 1.0f);
+
+    struct CameraKRN;
+    const EngineAPI::DefaultArgumentBlock<CameraKRN*, std::int32_t, bool> lookAtChar(true);
+    const auto* lookBytes = reinterpret_cast<const unsigned char*>(lookAtChar.get());
+    EXPECT_EQ(lookAtChar.get()->getNumDefaultArguments(), 1);
+    EXPECT_EQ(lookBytes[16], 1);
+    EXPECT_EQ(lookBytes[12], 0);
+}
+
+TEST(EngineApi, FunctionRecordsDescribeTheirExports)
+{
+    void* library = dlopen(nullptr, RTLD_NOW);
+    ASSERT_NE(library, nullptr);
+    const EngineFunctionInfo* info = EngineFunctionInfo::findFunction("fnEngineObject_getUserData");
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->getExportName(), "getUserData");
+    EXPECT_EQ(info->getExportKind(), EngineExportKindFunction);
+    EXPECT_STREQ(info->getPrototypeString(), "virtual void* getUserData()");
+    EXPECT_FALSE(info->isCallback());
+    EXPECT_EQ(info->getExportScope(), EngineObject::staticGetType());
+    EXPECT_EQ(info->getAddress(), dlsym(library, "fnEngineObject_getUserData"));
+    EXPECT_EQ(info->getFullyQualifiedExportName(), String("EngineObject::getUserData"));
+    EXPECT_EQ(info->getType(), EngineFunctionInfo::staticGetType());
+
+    const EngineFunctionInfo* callback = EngineFunctionInfo::findFunction("cbSimObject_onEngineApiTestPing");
+    ASSERT_NE(callback, nullptr);
+    EXPECT_TRUE(callback->isCallback());
+    EXPECT_EQ(callback->getDefaultArguments(), nullptr);
+    EXPECT_EQ(callback->getAddress(), static_cast<void*>(&cbSimObject_onEngineApiTestPing));
+
+    const EngineFunctionInfo* staticGetType =
+        EngineFunctionInfo::findFunction("fnEngineTypeInfo_staticGetType");
+    ASSERT_NE(staticGetType, nullptr);
+    EXPECT_STREQ(staticGetType->getDocString(),
+                 "Get the type info object for the EngineTypeInfo class.\n\n@return The type info object for "
+                 "EngineTypeInfo");
+    dlclose(library);
+}
+
+TEST_F(EngineApiFixture, CreateRegistersSimObjectsWithOneStrongCount)
+{
+    void* library = dlopen(nullptr, RTLD_NOW);
+    ASSERT_NE(library, nullptr);
+    using Create = SimObject* (*)();
+    using Release = void (*)(EngineObject*);
+    auto create = reinterpret_cast<Create>(dlsym(library, "fnSimObject_create"));
+    auto release = reinterpret_cast<Release>(dlsym(library, "fnEngineObject_release"));
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(release, nullptr);
+
+    SimObject* object = create();
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->isProperlyAdded());
+    EXPECT_EQ(object->getRefCount(), 1u);
+    const SimObjectId id = object->getId();
+    {
+        EngineInitialized initialized(true);
+        release(object);
+    }
+    EXPECT_EQ(Sim::lookupObjectById(id), object);
+    object->deleteObject();
+    dlclose(library);
+}
+
+TEST_F(EngineApiFixture, ScriptMethodTakesMissingArgumentsFromDefaults)
+{
+    SimObject* object = test::newRegisteredObject();
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string result;
+    };
+    const Case cases[] = {
+        {{"engineApiTestFlags"}, "5"},
+        {{"engineApiTestFlags", "0"}, "1"},
+        {{"engineApiTestFlags", "0", "1"}, "3"},
+        {{"engineApiTestFlags", "true", "1", "0"}, "6"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(test::callMethod(object, c.args), c.result) << c.args.size();
+    EXPECT_EQ(engineScriptRecord_SimObject_engineApiTestFlags.mMinArgs, 2);
+    EXPECT_EQ(engineScriptRecord_SimObject_engineApiTestFlags.mMaxArgs, 5);
+    // Scripts never consult the engine-initialised flag.
+    EXPECT_FALSE(EngineAPI::isEngineInitialized());
+    EXPECT_EQ(test::call({"engineApiTestEcho", "ab"}), "abab");
+    object->deleteObject();
+}
+
+TEST_F(EngineApiFixture, NativeCallbackSlotReplacesTheScript)
+{
+    SimObject* object = test::newRegisteredObject();
+
+    EXPECT_EQ(SimObject_onEngineApiTestPing_callback.raise(object, 3, String("a")), 7);
+    EXPECT_EQ(gScriptPings, std::vector<std::string>{"3:a"});
+
+    set_cbSimObject_onEngineApiTestPing(&nativePing);
+    EXPECT_EQ(SimObject_onEngineApiTestPing_callback.raise(object, 4, String("b")), 8);
+    EXPECT_EQ(gNativePings, std::vector<std::string>{"4:b"});
+    EXPECT_EQ(gScriptPings.size(), 1u);
+
+    set_cbSimObject_onEngineApiTestPing(nullptr);
+    EXPECT_EQ(SimObject_onEngineApiTestPing_callback.raise(object, 5, String("c")), 7);
+    EXPECT_EQ(gScriptPings.size(), 2u);
+    object->deleteObject();
+}
+
+TEST_F(EngineApiFixture, CallbackOfUnregisteredObjectDoesNotReachTheScript)
+{
+    auto* object = new SimObject;
+    EXPECT_EQ(SimObject_onEngineApiTestPing_callback.raise(object, 1, String("x")), 0);
+    EXPECT_TRUE(gScriptPings.empty());
+    object->deleteObject();
+}

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "console/simFieldDictionary.h"
+#include "console/simGroup.h"
+#include "console/simObject.h"
+#include "console/simObjectTextForm.h"
+#include "core/fileSystemFunctions.h"
+#include "core/mountSystem.h"
+#include "core/stream/fileStream.h"
+#include "core/stream/memStream.h"
+#include "platform/posixVolume.h"
+#include "simTestSupport.h"
+#include "support/logCapture.h"
+#include "support/tempFolder.h"
+
+namespace
+{
+class ObjectTextForm : public ::testing::Test
+{
+protected:
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+};
+
+std::string written(SimObject* object, std::uint32_t tabStop = 0, std::uint32_t flags = 0)
+{
+    MemStream stream(1024);
+    SimObjectText::write(object, stream, tabStop, flags);
+    return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
+}
+
+constexpr const char* PlainBody = "   canSave = \"1\";\r\n   canSaveDynamicFields = \"1\";\r\n";
+
+/// Mounts a fresh native folder under "otf" for one test.
+class NativeRoot
+{
+public:
+    NativeRoot() : mFs(new Quenor::Posix::PosixFileSystem(String(test::freshFolder("otf").string().c_str())))
+    {
+        Quenor::FS::getMountSystem().mount(String("otf"), mFs);
+    }
+    ~NativeRoot() { Quenor::FS::getMountSystem().unmountFileSystem(mFs); }
+
+private:
+    Quenor::FS::FileSystemRef mFs;
+};
+
+void writeWhole(const char* path, const std::string& text)
+{
+    FileStream stream;
+    ASSERT_TRUE(stream.open(String(path), Quenor::FS::AccessMode::Write));
+    stream.write(static_cast<std::uint32_t>(text.size()), text.data());
+    ASSERT_TRUE(stream.close());
+}
+
+std::string readWhole(const char* path)
+{
+    void* buffer = nullptr;
+    std::uint32_t size = 0;
+    if (!Quenor::FS::readFile(Quenor::Path(path), buffer, size))
+        return "<missing>";
+    std::string text(static_cast<const char*>(buffer), size);
+    delete[] static_cast<char*>(buffer);
+    return text;
+}
+} // namespace
+
+TEST_F(ObjectTextForm, PlainObjectWritesItsHeaderTwoFieldLinesAndClosing)
+{
+    SimObject* object = test::newRegisteredObject();
+    EXPECT_EQ(written(object), std::string("new SimObject() {\r\n") + PlainBody + "};\r\n");
+    object->deleteObject();
+}
+
+TEST_F(ObjectTextForm, NamesAndIndentation)
+{
+    SimObject* object = test::newRegisteredObject("Alpha");
+    EXPECT_EQ(written(object, 1),
+              std::string("   new SimObject(Alpha) {\r\n   ") +
+                  "   canSave = \"1\";\r\n      canSaveDynamicFields = \"1\";\r\n   };\r\n");
+    EXPECT_EQ(written(object, 0, SimObjectText::WriteWithoutNames),
+              std::string("new SimObject() {\r\n") + PlainBody + "};\r\n");
+    object->deleteObject();
+}
+
+TEST_F(ObjectTextForm, DynamicFieldsAreSortedOneLevelDeeper)
+{
+    SimObject* object = test::newRegisteredObject();
+    object->setDataField(StringTable::get().insert("zeta"), nullptr, "2");
+    object->setDataField(StringTable::get().insert("Alpha"), nullptr, "1");
+    EXPECT_EQ(written(object), std::string("new SimObject() {\r\n") + PlainBody +
+                                   "      Alpha = \"1\";\r\n      zeta = \"2\";\r\n};\r\n");
+    object->deleteObject();
+}
+
+TEST_F(ObjectTextForm, SaveDisabledObjects)
+{
+    auto* group = new SimGroup;
+    ASSERT_TRUE(group->addToSim());
+    SimObject* kept = test::newRegisteredObject();
+    SimObject* skipped = test::newRegisteredObject();
+    skipped->setCanSave(false);
+    group->addObject(kept);
+    group->addObject(skipped);
+
+    const std::string member = std::string("   new SimObject() {\r\n") +
+                               "      canSave = \"1\";\r\n      canSaveDynamicFields = \"1\";\r\n   };\r\n";
+    EXPECT_EQ(written(group, 0, SimObjectText::WriteEvenIfSaveDisabled),
+              std::string("new SimGroup() {\r\n") + PlainBody + "\r\n" + member + "};\r\n");
+    // A top-level object with SaveDisabled only with the flag.
+    EXPECT_EQ(written(skipped), "");
+    EXPECT_NE(written(skipped, 0, SimObjectText::WriteEvenIfSaveDisabled), "");
+    group->deleteObject();
+}
+
+TEST_F(ObjectTextForm, SelectedOnlyOffersMembersOfAnUnselectedSet)
+{
+    auto* group = new SimGroup;
+    ASSERT_TRUE(group->addToSim());
+    SimObject* chosen = test::newRegisteredObject();
+    SimObject* other = test::newRegisteredObject();
+    group->addObject(chosen);
+    group->addObject(other);
+    chosen->setSelected(true);
+    EXPECT_EQ(written(group, 0, SimObjectText::WriteSelectedOnly),
+              std::string("new SimObject() {\r\n") + PlainBody + "};\r\n");
+    group->deleteObject();
+}
+
+TEST_F(ObjectTextForm, WrittenTextEvaluatesToAnEqualObject)
+{
+    const char* values[] = {"plain",     "say \"hi\"",   "back\\slash\\", "two\r\nlines\n",
+                            "tab\there", "\x01\x0f\x1b", "it's {x};"};
+    SimObject* object = test::newRegisteredObject();
+    object->setInternalName("inner \"name\"");
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        object->setDataField(StringTable::get().insert(("field" + std::to_string(i)).c_str()), nullptr,
+                             values[i]);
+
+    const std::string text = written(object);
+    const std::string statement = "$Copy = " + text.substr(0, text.size() - 2);
+    Con::evaluateText(statement.c_str());
+    SimObject* copy = Sim::lookupObject(Con::getVariableText("$Copy"));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, object);
+    EXPECT_STREQ(copy->getInternalName().c_str(), "inner \"name\"");
+    for (std::size_t i = 0; i < std::size(values); ++i)
+    {
+        const InternedString name = StringTable::get().insert(("field" + std::to_string(i)).c_str());
+        EXPECT_STREQ(copy->getDataField(name, nullptr), values[i]) << i;
+    }
+    EXPECT_EQ(written(copy), text);
+    copy->deleteObject();
+    object->deleteObject();
+}
+
+TEST_F(ObjectTextForm, NamesThatAreNotScriptNamesAreLeftOut)
+{
+    SimObject* object = test::newRegisteredObject();
+    ASSERT_TRUE(object->assignName("x(){};$Injected=1;new SimObject(y"));
+    object->setDataField(StringTable::get().insert("a=1;$Injected=2;//"), nullptr, "v");
+    object->setDataField(StringTable::get().insert("value"), nullptr, "\";$Injected=3;//");
+
+    test::LogCapture log;
+    const std::string text = written(object);
+    EXPECT_TRUE(log.contains("SimObject::write - name 'x(){};$Injected=1;new SimObject(y' of object " +
+                             std::string(object->getIdString()) +
+                             " is not a valid script name; written without it"));
+    EXPECT_TRUE(log.contains("SimObject::writeFields - dynamic field 'a=1;$Injected=2;//' of object " +
+                             std::string(object->getIdString()) + " is not a valid script name; left out"));
+
+    Con::setVariable("$Injected", "0");
+    const std::string statement = "$Copy = " + text.substr(0, text.size() - 2);
+    Con::evaluateText(statement.c_str());
+    EXPECT_STREQ(Con::getVariableText("$Injected"), "0");
+    SimObject* copy = Sim::lookupObject(Con::getVariableText("$Copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->getDataField(StringTable::get().insert("value"), nullptr), "\";$Injected=3;//");
+    copy->deleteObject();
+    object->deleteObject();
+}
+
+TEST_F(ObjectTextForm, SaveReplacesOnlyTheMarkedBlock)
+{
+    NativeRoot root;
+    writeWhole("otf:/level.cs", "// head\nfirst();\r\nsecond();\r");
+    SimObject* object = test::newRegisteredObject();
+    const std::string block = std::string("//--- OBJECT WRITE BEGIN ---\r\nnew SimObject() {\r\n") +
+                              PlainBody + "};\r\n//--- OBJECT WRITE END ---\r\n";
+
+    ASSERT_TRUE(SimObjectText::save(object, "otf:/level.cs"));
+    EXPECT_EQ(readWhole("otf:/level.cs"), "// head\r\nfirst();\r\nsecond();\r\n" + block);
+
+    writeWhole("otf:/level.cs",
+               "before();\n//--- OBJECT WRITE BEGIN ---\nold stuff\n//--- OBJECT WRITE END ---\nafter();");
+    ASSERT_TRUE(SimObjectText::save(object, "otf:/level.cs", false, "// pre\r\n"));
+    EXPECT_EQ(readWhole("otf:/level.cs"),
+              "before();\r\n//--- OBJECT WRITE BEGIN ---\r\n// pre\r\nnew SimObject() {\r\n" +
+                  std::string(PlainBody) + "};\r\n//--- OBJECT WRITE END ---\r\nafter();\r\n");
+    EXPECT_STREQ(Con::getVariableText("$DocRoot"), "");
+    object->deleteObject();
+}
+
+TEST_F(ObjectTextForm, SaveToAnUnwritablePlaceFails)
+{
+    SimObject* object = test::newRegisteredObject();
+    test::LogCapture log;
+    EXPECT_FALSE(SimObjectText::save(object, "nosuchroot:/x.cs"));
+    object->deleteObject();
+}

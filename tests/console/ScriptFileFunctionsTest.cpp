@@ -1,0 +1,285 @@
+// The file-system script functions over a scratch folder mounted as "sfn".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/fileSystemFunctions.h"
+#include "core/mountSystem.h"
+#include "platform/platformPaths.h"
+#include "platform/posixVolume.h"
+#include "scriptLibraryCall.h"
+#include "support/logCapture.h"
+#include "support/tempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class ScriptFileFunctions : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = test::freshFolder("script_file_functions");
+        test::writeFile(root / "main.cs", "// main");
+        test::writeFile(root / "scripts/a.cs", "// a");
+        test::writeFile(root / "scripts/b.cs", "// b");
+        test::writeFile(root / "scripts/sub/c.cs", "// c");
+        test::writeFile(root / "scripts/.hidden.cs", "// hidden");
+        test::writeFile(root / "art/x.dts", "x");
+        test::writeFile(root / "art/y.dae", "y");
+        test::writeFile(root / "art/z.png", "z");
+        test::writeFile(root / "abc.txt", "abc");
+        test::writeFile(root / "empty.txt", "");
+        fs::create_directories(root / "match.cs");
+
+        mSavedCwd = Quenor::FS::getCwd();
+        ASSERT_TRUE(Quenor::FS::mount(
+            String("sfn"),
+            Quenor::FS::FileSystemRef(new Quenor::Posix::PosixFileSystem(String(root.string().c_str())))));
+        ASSERT_TRUE(Quenor::FS::setCwd(Quenor::Path("sfn:/")));
+    }
+    void TearDown() override
+    {
+        Quenor::FS::unmount(String("sfn"));
+        Quenor::FS::getMountSystem().setCwd(mSavedCwd);
+        fs::remove_all(root);
+    }
+
+    static std::string call(const char* name, std::initializer_list<const char*> args)
+    {
+        return test::callScriptFunction(name, args);
+    }
+
+    // The first match and every further one until the empty text, sorted.
+    static std::vector<std::string> walk(const char* first, const char* next, const char* pattern,
+                                         const char* recurse = "1")
+    {
+        std::vector<std::string> found;
+        for (std::string f = call(first, {pattern, recurse}); !f.empty(); f = call(next, {}))
+            found.push_back(f);
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    std::string native(const char* relative) const { return (root / relative).string(); }
+
+    fs::path root;
+
+private:
+    Quenor::Path mSavedCwd;
+};
+
+using Names = std::vector<std::string>;
+} // namespace
+
+TEST_F(ScriptFileFunctions, FindNextBeforeAnySearchIsEmpty)
+{
+    EXPECT_EQ(call("findNextFile", {}), "");
+    EXPECT_EQ(call("findNextFileMultiExpr", {""}), "");
+}
+
+TEST_F(ScriptFileFunctions, RelativePatternsGiveRelativeResults)
+{
+    EXPECT_EQ(walk("findFirstFile", "findNextFile", "scripts/*.cs"),
+              (Names{"scripts/a.cs", "scripts/b.cs", "scripts/sub/c.cs"}));
+    // The search ended: further calls stay empty.
+    EXPECT_EQ(call("findNextFile", {}), "");
+    EXPECT_EQ(call("findNextFile", {}), "");
+}
+
+TEST_F(ScriptFileFunctions, RootedPatternsGiveRootedResults)
+{
+    EXPECT_EQ(walk("findFirstFile", "findNextFile", "sfn:/scripts/*.cs", "0"),
+              (Names{"sfn:/scripts/a.cs", "sfn:/scripts/b.cs"}));
+}
+
+TEST_F(ScriptFileFunctions, BarePatternSearchesTheWorkingDirectoryAndFoldersMatchLikeFiles)
+{
+    const Names top = walk("findFirstFile", "findNextFile", "*.cs", "0");
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0], "main.cs");
+    EXPECT_EQ(top[1].rfind("match.cs", 0), 0u);
+    // recurse defaults to true.
+    EXPECT_EQ(call("getFileCount", {"*.cs"}), "5");
+    EXPECT_EQ(call("getFileCount", {"*.cs", "false"}), "2");
+}
+
+TEST_F(ScriptFileFunctions, MultiplePatternsSkipEmptyPieces)
+{
+    EXPECT_EQ(walk("findFirstFileMultiExpr", "findNextFileMultiExpr", "art/*.dts\t\t*.dae"),
+              (Names{"art/x.dts", "art/y.dae"}));
+    EXPECT_EQ(call("getFileCountMultiExpr", {"art/*.png\t*.dts"}), "2");
+}
+
+TEST_F(ScriptFileFunctions, CountBetweenFirstAndNextReplacesResultsButKeepsTheCursor)
+{
+    ASSERT_NE(call("findFirstFile", {"art/*.*"}), "");
+    EXPECT_EQ(call("getFileCount", {"scripts/*.cs"}), "3");
+    const std::string second = call("findNextFile", {});
+    EXPECT_EQ(second.rfind("scripts/", 0), 0u) << second;
+}
+
+TEST_F(ScriptFileFunctions, SearchFailuresAreReported)
+{
+    {
+        test::LogCapture log;
+        EXPECT_EQ(call("findFirstFile", {""}), "");
+        ASSERT_EQ(log.lines().size(), 2u);
+        EXPECT_EQ(log.lines()[0].text, "findFirstFile() requires a search pattern");
+        EXPECT_EQ(log.lines()[1].text, "findFirstFile() search directory not found: ''");
+        EXPECT_EQ(log.lines()[1].level, ConsoleLogEntry::Error);
+    }
+    {
+        test::LogCapture log;
+        EXPECT_EQ(call("findFirstFileMultiExpr", {"scripts/"}), "");
+        EXPECT_TRUE(log.contains("findFirstFile() requires a search expression: 'scripts/'"));
+        EXPECT_TRUE(log.contains("findFirstFileMultiExpr() search directory not found: 'scripts/'"));
+    }
+    {
+        test::LogCapture log;
+        EXPECT_EQ(call("getFileCount", {"nothere/*.cs"}), "0");
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].text.rfind("findFirstFile() invalid initial search directory: 'sfn:", 0), 0u)
+            << log.lines()[0].text;
+    }
+    // A failed search leaves nothing to step through.
+    EXPECT_EQ(call("findNextFile", {}), "");
+}
+
+TEST_F(ScriptFileFunctions, ChecksumsOfMountedFiles)
+{
+    EXPECT_EQ(call("getFileCRC", {"abc.txt"}), "-891568579");
+    EXPECT_EQ(call("getFileCRC", {"sfn:\\abc.txt"}), "-891568579");
+    {
+        test::LogCapture log;
+        EXPECT_EQ(call("getFileCRC", {"empty.txt"}), "-1");
+        EXPECT_TRUE(log.lines().empty());
+    }
+    test::LogCapture log;
+    EXPECT_EQ(call("getFileCRC", {"sfn:/missing.txt"}), "-1");
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "getFileCRC() - could not access file: [sfn:/missing.txt]"));
+}
+
+TEST_F(ScriptFileFunctions, MountedFileAndFolderTests)
+{
+    EXPECT_EQ(call("isFile", {"scripts/a.cs"}), "1");
+    EXPECT_EQ(call("isFile", {"scripts"}), "0");
+    EXPECT_EQ(call("isFile", {"scripts/zz.cs"}), "0");
+    EXPECT_EQ(call("IsDirectory", {"sfn:/scripts/sub"}), "1");
+    EXPECT_EQ(call("IsDirectory", {"main.cs"}), "0");
+    EXPECT_EQ(call("isWriteableFileName", {"sfn:/scripts/new.cs"}), "1");
+    EXPECT_EQ(call("isWriteableFileName", {"nomount:/new.cs"}), "0");
+}
+
+TEST_F(ScriptFileFunctions, NativeSizes)
+{
+    EXPECT_EQ(call("fileSize", {native("abc.txt").c_str()}), "3");
+    EXPECT_EQ(call("fileSize", {native("art").c_str()}), "-1");
+    EXPECT_EQ(call("fileSize", {native("missing").c_str()}), "-1");
+    EXPECT_EQ(call("fileSize", {""}), "-1");
+    // A wildcard name is answered by its first match.
+    EXPECT_EQ(call("fileSize", {native("ab?.TXT").c_str()}), "3");
+    EXPECT_EQ(call("fileSize", {native("nomatch*").c_str()}), "-1");
+    // Only the low 32 bits of the size come back.
+    {
+        std::ofstream big(root / "big.bin", std::ios::binary);
+    }
+    fs::resize_file(root / "big.bin", 5000000000ull);
+    EXPECT_EQ(call("fileSize", {native("big.bin").c_str()}), "705032704");
+}
+
+TEST_F(ScriptFileFunctions, NativeTimesAreDateTabTime)
+{
+    const std::string modified = call("fileModifiedTime", {native("abc.txt").c_str()});
+    EXPECT_NE(modified.find('\t'), std::string::npos) << modified;
+    EXPECT_NE(call("fileCreatedTime", {native("abc.txt").c_str()}).find('\t'), std::string::npos);
+    // A missing file formats the zero time rather than failing.
+    EXPECT_NE(call("fileModifiedTime", {native("missing").c_str()}).find('\t'), std::string::npos);
+}
+
+TEST_F(ScriptFileFunctions, DeletingFilesAndEmptyFolders)
+{
+    EXPECT_EQ(call("fileDelete", {native("abc.txt").c_str()}), "1");
+    EXPECT_FALSE(fs::exists(root / "abc.txt"));
+    EXPECT_EQ(call("fileDelete", {native("art").c_str()}), "0");
+    EXPECT_TRUE(fs::exists(root / "art/x.dts"));
+    EXPECT_EQ(call("fileDelete", {native("match.cs").c_str()}), "1");
+    EXPECT_FALSE(fs::exists(root / "match.cs"));
+    EXPECT_EQ(call("fileDelete", {native("missing").c_str()}), "0");
+}
+
+TEST_F(ScriptFileFunctions, DirectoryLists)
+{
+    auto sortedFields = [](const std::string& text)
+    {
+        Names names;
+        std::size_t start = 0;
+        while (!text.empty())
+        {
+            const std::size_t tab = text.find('\t', start);
+            names.push_back(text.substr(start, tab - start));
+            if (tab == std::string::npos)
+                break;
+            start = tab + 1;
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(sortedFields(call("getDirectoryList", {native("").c_str(), "0"})),
+              (Names{"art", "match.cs", "scripts"}));
+    EXPECT_EQ(sortedFields(call("getDirectoryList", {native("").c_str(), "-1"})),
+              (Names{"art", "match.cs", "scripts", "scripts/sub"}));
+    EXPECT_EQ(call("getDirectoryList", {native("").c_str(), "-2"}), "");
+    EXPECT_EQ(call("getDirectoryList", {native("missing").c_str()}), "");
+}
+
+TEST_F(ScriptFileFunctions, PathTexts)
+{
+    struct Case
+    {
+        const char* function;
+        const char* argument;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"fileExt", "a/b.txt", ".txt"},     {"fileExt", "noext", ""},
+        {"fileExt", "a.d/file", ".d/file"}, {"fileBase", "a/b.c.d", "b.c"},
+        {"fileBase", "x\\y\\z.cs", "z"},    {"fileBase", "plain", "plain"},
+        {"fileName", "a/b/", ""},           {"fileName", "a\\b.cs", "b.cs"},
+        {"fileName", "b.cs", "b.cs"},       {"filePath", "b.cs", ""},
+        {"filePath", "/b.cs", ""},          {"filePath", "a/b/c.cs", "a/b"},
+        {"filePath", "a\\b\\c.cs", "a/b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(call(c.function, {c.argument}), c.expected) << c.function << "(" << c.argument << ")";
+}
+
+TEST_F(ScriptFileFunctions, PathCompletion)
+{
+    const std::string cwd = static_cast<const char*>(Platform::getCurrentDirectory());
+    EXPECT_EQ(call("getWorkingDirectory", {}), cwd);
+    EXPECT_EQ(call("makeFullPath", {"x/y.cs", "/"}), call("makeFullPath", {"x/y.cs"}));
+    const std::string joined = call("pathConcat", {"/base/dir", "../f.cs"});
+    EXPECT_EQ(joined.substr(joined.size() - 10), "/base/f.cs") << joined;
+    EXPECT_EQ(call("makeRelativePath", {"/base/dir/f.cs", "/base"}), "dir/f.cs");
+    EXPECT_FALSE(call("getExecutableName", {}).empty());
+    EXPECT_EQ(call("getMainDotCsDir", {}), static_cast<const char*>(Platform::getExecutableDirectory()));
+}
+
+TEST_F(ScriptFileFunctions, RegisteredWithTheirArgumentLimits)
+{
+    const ConsoleConstructor* first = test::findScriptFunction("findFirstFile");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->mMinArgs, 1);
+    EXPECT_EQ(first->mMaxArgs, 3);
+    EXPECT_EQ(test::findScriptFunction("findNextFile")->mMaxArgs, 2);
+    EXPECT_EQ(test::findScriptFunction("getFileCRC")->mMinArgs, 2);
+    EXPECT_EQ(test::findScriptFunction("getWorkingDirectory")->mMaxArgs, 0);
+    EXPECT_STREQ(first->mHeader->mArguments, "( const char* pattern, bool recurse )");
+}

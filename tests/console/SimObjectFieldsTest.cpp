@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/consoleNamespace.h"
+#include "console/consoleTypes.h"
+#include "console/sim.h"
+#include "console/simFieldDictionary.h"
+#include "console/simGroup.h"
+#include "console/simObject.h"
+#include "simTestSupport.h"
+#include "support/logCapture.h"
+
+namespace
+{
+InternedString intern(const char* text)
+{
+    return StringTable::get().insert(text);
+}
+
+class FieldThing : public SimObject
+{
+public:
+    static ConcreteClassRep<FieldThing> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields()
+    {
+        addTypedField("count", TypeS32, fieldOffset(&FieldThing::mCount), "A number.");
+        addTypedField("slots", TypeS32, fieldOffset(&FieldThing::mSlots), 3, "Three numbers.");
+        SimObject::registerFields();
+    }
+    void onStaticModified(const char* slotName, const char* value) override
+    {
+        modified.push_back(std::string(slotName) + "=" + (value ? value : ""));
+    }
+
+    std::int32_t mCount = 0;
+    std::int32_t mSlots[3] = {};
+    std::vector<std::string> modified;
+};
+ConcreteClassRep<FieldThing> FieldThing::sClassRep("FieldThing", "TypeFieldThing", &SimObject::sClassRep);
+
+class OtherThing : public SimObject
+{
+public:
+    static ConcreteClassRep<OtherThing> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { SimObject::registerFields(); }
+};
+ConcreteClassRep<OtherThing> OtherThing::sClassRep("OtherThing", "TypeOtherThing", &SimObject::sClassRep);
+} // namespace
+
+TEST(SimObjectFields, StaticFieldsByNameAndIndex)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* thing = new FieldThing;
+    EXPECT_TRUE(thing->addToSim());
+    thing->setDataField(intern("count"), nullptr, "7");
+    thing->setDataField(intern("slots"), "2", "9");
+    EXPECT_EQ(thing->mCount, 7);
+    EXPECT_EQ(thing->mSlots[2], 9);
+    EXPECT_STREQ(thing->getDataField(intern("count"), "0"), "7");
+    EXPECT_STREQ(thing->getDataField(intern("slots"), nullptr), "") << "an array needs an index";
+    EXPECT_STREQ(thing->getDataField(intern("slots"), "2"), "9");
+    EXPECT_EQ(thing->getFieldDictionary(), nullptr) << "static writes make no dynamic field";
+
+    thing->modified.clear();
+    thing->setDataField(intern("slots"), "3", "5");
+    EXPECT_EQ(thing->modified, std::vector<std::string>{"slots=5"}) << "told even when nothing is stored";
+    EXPECT_STREQ(thing->getDataField(intern("slots"), "3"), "");
+
+    EXPECT_EQ(thing->getDataFieldType(intern("count")), TypeS32);
+    EXPECT_TRUE(thing->isField(intern("count"), true, false));
+    EXPECT_FALSE(thing->isField(intern("count"), false, true));
+    thing->deleteObject();
+}
+
+TEST(SimObjectFields, ModificationFlagsRouteWrites)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* thing = new FieldThing;
+    EXPECT_TRUE(thing->addToSim());
+    thing->setModStaticFields(false);
+    thing->setDataField(intern("count"), nullptr, "3");
+    EXPECT_EQ(thing->mCount, 0);
+    ASSERT_NE(thing->getFieldDictionary(), nullptr);
+    EXPECT_STREQ(thing->getFieldDictionary()->getFieldValue(intern("count")), "3");
+
+    thing->setModDynamicFields(false);
+    EXPECT_STREQ(thing->getDataField(intern("count"), nullptr), "");
+    thing->setDataField(intern("other"), nullptr, "x");
+    EXPECT_EQ(thing->getFieldDictionary()->getFieldValue(intern("other")), nullptr);
+    thing->deleteObject();
+}
+
+TEST(SimObjectFields, OwnFieldsOfEveryObject)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* loose = new SimObject;
+    loose->setDataField(intern("name"), nullptr, "TooEarly");
+    EXPECT_TRUE(loose->getName().isNull()) << "an unregistered object is not named through its field";
+    EXPECT_TRUE(loose->addToSim());
+    loose->setDataField(intern("name"), nullptr, "Named");
+    EXPECT_EQ(Sim::lookupObject("Named"), loose);
+    EXPECT_STREQ(loose->getDataField(intern("name"), nullptr), "Named");
+
+    loose->setDataField(intern("hidden"), nullptr, "TRUE");
+    EXPECT_TRUE(loose->isHidden());
+    EXPECT_STREQ(loose->getDataField(intern("hidden"), nullptr), "1");
+    loose->setDataField(intern("canSave"), nullptr, "0");
+    EXPECT_FALSE(loose->getCanSave());
+    EXPECT_STREQ(loose->getDataField(intern("canSave"), nullptr), "0");
+    loose->setDataField(intern("internalName"), nullptr, "inner");
+    EXPECT_STREQ(loose->getInternalName().c_str(), "inner");
+
+    auto* set = new SimSet;
+    set->assignName("JustASet");
+    EXPECT_TRUE(set->addToSim());
+    loose->setDataField(intern("parentGroup"), nullptr, "JustASet");
+    EXPECT_EQ(loose->getGroup(), nullptr);
+    loose->setDataField(intern("parentGroup"), nullptr, "GuiGroup");
+    EXPECT_EQ(loose->getGroup(), Sim::lookupObject("GuiGroup"));
+    EXPECT_STREQ(loose->getDataField(intern("parentGroup"), nullptr), "GuiGroup");
+    set->deleteObject();
+}
+
+TEST(SimObjectFields, AssignFieldsFromUnrelatedClassCopiesDynamicFieldsOnly)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    test::LogCapture log;
+    auto* source = new FieldThing;
+    source->mCount = 4;
+    source->setDataField(intern("tint"), nullptr, "1 0 0 1");
+    source->setDataFieldType(TypeColorF, intern("tint"), nullptr);
+    auto* target = new OtherThing;
+    target->assignFieldsFrom(source);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "SimObject::assignFieldsFrom() - cannot assigned fields from object of type "
+                             "'FieldThing' to object of type 'OtherThing'"));
+    EXPECT_STREQ(target->getDataField(intern("tint"), nullptr), "1 0 0 1");
+    EXPECT_EQ(target->getDataFieldType(intern("tint")), TypeColorF);
+    delete source;
+    delete target;
+}
+
+TEST(SimObjectFields, CopiesTakeHiddenOnlyWhenSet)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* hidden = new FieldThing;
+    hidden->setHidden(true);
+    hidden->mCount = 12;
+    auto* copy = new FieldThing;
+    copy->assignFieldsFrom(hidden);
+    EXPECT_TRUE(copy->isHidden());
+    EXPECT_EQ(copy->mCount, 12);
+
+    auto* shown = new FieldThing;
+    auto* keeps = new FieldThing;
+    keeps->setHidden(true);
+    keeps->assignFieldsFrom(shown);
+    EXPECT_TRUE(keeps->isHidden()) << "a false flag is not copied";
+    for (SimObject* each : std::vector<SimObject*>{hidden, copy, shown, keeps})
+        delete each;
+}
+
+TEST(SimObjectFields, CloneJoinsTheGroupUnderAUniqueName)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* gui = static_cast<SimGroup*>(Sim::lookupObject("GuiGroup"));
+    auto* box = new FieldThing;
+    box->assignName("Box");
+    EXPECT_TRUE(box->addToSim());
+    box->mCount = 5;
+    gui->addObject(box);
+
+    SimObject* copy = box->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->getName().c_str(), "Box2");
+    EXPECT_EQ(copy->getGroup(), gui);
+    EXPECT_EQ(static_cast<FieldThing*>(copy)->mCount, 5);
+    EXPECT_TRUE(copy->isProperlyAdded());
+
+    auto* unnamed = new FieldThing;
+    EXPECT_TRUE(unnamed->addToSim());
+    SimObject* unnamedCopy = unnamed->clone();
+    ASSERT_NE(unnamedCopy, nullptr);
+    EXPECT_TRUE(unnamedCopy->getName().isNull());
+    unnamed->deleteObject();
+    unnamedCopy->deleteObject();
+}
+
+TEST(SimObjectFields, ClassNamespaceThatCannotLinkKeepsThePreviousOne)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    test::LogCapture log;
+    // "Taken" already hangs below another namespace.
+    ASSERT_TRUE(Namespace::find(intern("Taken"))->linkToParent(Namespace::find(intern("Elsewhere"))));
+
+    auto* object = new SimObject;
+    object->setClassNamespace("Mine");
+    EXPECT_TRUE(object->addToSim());
+    ASSERT_TRUE(object->isInNamespaceHierarchy("mine"));
+    object->setClassNamespace("Taken");
+    EXPECT_STREQ(object->getClassNamespace().c_str(), "Mine");
+    EXPECT_TRUE(object->isInNamespaceHierarchy("Mine"));
+    EXPECT_TRUE(object->isInNamespaceHierarchy("SimObject"));
+    EXPECT_FALSE(object->isInNamespaceHierarchy("Taken"));
+    object->deleteObject();
+}
+
+TEST(SimObjectFields, SetsReachTheirClassMethods)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* set = new SimSet;
+    EXPECT_TRUE(set->addToSim());
+    EXPECT_TRUE(set->isMethod("getCount"));
+    EXPECT_TRUE(set->isInNamespaceHierarchy("SimObject"));
+    EXPECT_EQ(test::callMethod(set, {"getCount"}), "0");
+    SimObject* copy = set->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(dynamic_cast<SimSet*>(copy), nullptr);
+    set->deleteObject();
+    copy->deleteObject();
+}
+
+TEST(SimObjectFields, PrefixedAccessAndClassQueries)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    test::LogCapture log;
+    auto* thing = new FieldThing;
+    EXPECT_TRUE(thing->addToSim());
+    thing->setPrefixedDataField(intern("count"), "12");
+    EXPECT_STREQ(thing->getPrefixedDataField(intern("count"), nullptr), "12");
+    EXPECT_STREQ(thing->getDataFieldPrefix(intern("count")), "");
+    thing->setDataField(intern("loose"), nullptr, "v");
+    thing->setDataFieldTypeByName(intern("loose"), "TypeColorI");
+    EXPECT_EQ(thing->getDataFieldType(intern("loose")), TypeColorI);
+    thing->setDataFieldTypeByName(intern("loose"), "typecolori");
+    EXPECT_EQ(thing->getDataFieldType(intern("loose")), TypeString) << "type names match with case";
+    EXPECT_STREQ(thing->getPrefixedDataField(intern("missing"), nullptr), "");
+
+    EXPECT_TRUE(thing->isMemberOfClass("simobject"));
+    EXPECT_TRUE(thing->isMemberOfClass("FieldThing"));
+    EXPECT_FALSE(thing->isMemberOfClass("SimSet"));
+    thing->dumpClassHierarchy();
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "FieldThing ->"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "SimObject ->"));
+
+    auto* source = new SimObject;
+    source->setClassNamespace("PlainScripts");
+    EXPECT_TRUE(source->addToSim());
+    auto* target = new SimObject;
+    EXPECT_TRUE(target->addToSim());
+    source->copyScriptClassesTo(target);
+    EXPECT_STREQ(target->getClassNamespace().c_str(), "PlainScripts");
+    EXPECT_TRUE(target->isInNamespaceHierarchy("PlainScripts"));
+    thing->deleteObject();
+    source->deleteObject();
+    target->deleteObject();
+}
+
+TEST(SimObjectFields, NameEqualToTheClassNameIsReportedAndKept)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    test::LogCapture log;
+    SimObject* object = test::newRegisteredObject();
+    object->assignName("simobject");
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "SimObject::assignName - Assigning name 'SimObject' to instance of object with type "
+                     "'simobject'. This can cause namespace linking issues."));
+    // Names are interned without case: the class's spelling is the name's.
+    EXPECT_EQ(object->getName(), intern("SimObject"));
+    EXPECT_EQ(Sim::lookupObject("simobject"), object);
+    object->deleteObject();
+}

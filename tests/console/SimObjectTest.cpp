@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console/sim.h"
+#include "console/simEvents.h"
+#include "console/simGroup.h"
+#include "console/simObject.h"
+#include "console/simObjectRef.h"
+#include "simTestSupport.h"
+#include "support/logCapture.h"
+
+namespace
+{
+class Watcher : public SimObject
+{
+public:
+    void onDeleteNotify(SimObject* object) override { told.push_back(object); }
+    std::vector<SimObject*> told;
+};
+} // namespace
+
+TEST(SimObject, RegistrationAssignsIds)
+{
+    test::SimKernel kernel;
+    const SimObjectId next = Sim::getNextObjectId();
+    SimObject* object = test::newRegisteredObject();
+    EXPECT_EQ(object->getId(), next);
+    EXPECT_EQ(String(object->getIdString()), String::format("%u", next));
+    EXPECT_TRUE(object->isProperlyAdded());
+    EXPECT_EQ(Sim::lookupObjectById(next), object);
+
+    auto* preset = new SimObject;
+    preset->setId(20000);
+    EXPECT_TRUE(preset->addToSim());
+    EXPECT_EQ(preset->getId(), 20000u);
+    EXPECT_EQ(Sim::getNextObjectId(), next + 1) << "a preset id leaves the counter alone";
+
+    Sim::setForcedId(30000);
+    SimObject* forced = test::newRegisteredObject();
+    EXPECT_EQ(forced->getId(), 30000u);
+    SimObject* after = test::newRegisteredObject();
+    EXPECT_EQ(after->getId(), next + 1);
+
+    for (SimObject* each : {object, preset, forced, after})
+        each->deleteObject();
+    EXPECT_EQ(Sim::lookupObjectById(next), nullptr);
+}
+
+TEST(SimObject, SetIdMovesARegisteredObject)
+{
+    test::SimKernel kernel;
+    SimObject* object = test::newRegisteredObject();
+    const SimObjectId old = object->getId();
+    object->setId(25000);
+    EXPECT_EQ(Sim::lookupObjectById(old), nullptr);
+    EXPECT_EQ(Sim::lookupObjectById(25000), object);
+    EXPECT_STREQ(object->getIdString(), "25000");
+    object->deleteObject();
+}
+
+TEST(SimObject, RenamingUpdatesEveryTable)
+{
+    test::SimKernel kernel;
+    auto* group = static_cast<SimGroup*>(Sim::lookupObject("GuiGroup"));
+    SimObject* object = test::newRegisteredObject("First");
+    group->addObject(object);
+    EXPECT_EQ(Sim::lookupObject("/GuiGroup/First"), object);
+
+    object->assignName("Second");
+    EXPECT_EQ(Sim::lookupObject("First"), nullptr);
+    EXPECT_EQ(Sim::lookupObject("Second"), object);
+    EXPECT_EQ(Sim::lookupObject("/GuiGroup/Second"), object);
+
+    object->assignName("");
+    EXPECT_TRUE(object->getName().isNull());
+    EXPECT_EQ(Sim::lookupObject("Second"), nullptr);
+    EXPECT_EQ(Sim::lookupObject("/GuiGroup/Second"), nullptr);
+}
+
+TEST(SimObject, NameLockOnlyGuardsAnExistingName)
+{
+    test::SimKernel kernel;
+    test::LogCapture log;
+    SimObject* object = test::newRegisteredObject();
+    object->setNameChangeAllowed(false);
+    object->assignName("Given");
+    EXPECT_STREQ(object->getName().c_str(), "Given");
+    object->assignName("Other");
+    EXPECT_STREQ(object->getName().c_str(), "Given");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "SimObject::assignName - not allowed to change name of object 'Given'"));
+    object->deleteObject();
+}
+
+TEST(SimObject, WatchersAreToldOnce)
+{
+    test::SimKernel kernel;
+    auto* first = new Watcher;
+    EXPECT_TRUE(first->addToSim());
+    auto* second = new Watcher;
+    EXPECT_TRUE(second->addToSim());
+    SimObject* watched = test::newRegisteredObject();
+    first->notifyOnDeletionOf(watched);
+    second->notifyOnDeletionOf(watched);
+    second->cancelDeletionNotice(first); // no such watch: nothing happens
+
+    watched->deleteObject();
+    EXPECT_EQ(first->told, std::vector<SimObject*>{watched});
+    EXPECT_EQ(second->told, std::vector<SimObject*>{watched});
+
+    // Nothing refers to the gone object any more: deleting the watchers is clean.
+    first->deleteObject();
+    second->deleteObject();
+}
+
+TEST(SimObject, CancelledWatchIsNotTold)
+{
+    test::SimKernel kernel;
+    auto* watcher = new Watcher;
+    EXPECT_TRUE(watcher->addToSim());
+    SimObject* watched = test::newRegisteredObject();
+    watcher->notifyOnDeletionOf(watched);
+    watcher->cancelDeletionNotice(watched);
+    watched->deleteObject();
+    EXPECT_TRUE(watcher->told.empty());
+    watcher->deleteObject();
+}
+
+TEST(SimObject, ReferencesAreClearedAndCanDeleteTheObject)
+{
+    test::SimKernel kernel;
+    SimObject* object = test::newRegisteredObject();
+    SimObject* slot = object;
+    object->registerReference(&slot);
+    object->deleteObject();
+    EXPECT_EQ(slot, nullptr);
+
+    SimObject* autoDeleted = test::newRegisteredObject("Transient");
+    autoDeleted->setAutoDelete(true);
+    SimObject* first = autoDeleted;
+    SimObject* second = autoDeleted;
+    autoDeleted->registerReference(&first);
+    autoDeleted->registerReference(&second);
+    autoDeleted->unregisterReference(&first);
+    EXPECT_EQ(Sim::lookupObject("Transient"), autoDeleted);
+    autoDeleted->unregisterReference(&second);
+    EXPECT_EQ(Sim::lookupObject("Transient"), nullptr);
+}
+
+TEST(SimObject, CopySourceReleasedWithTheCopy)
+{
+    test::SimKernel kernel;
+    SimObject* source = test::newRegisteredObject("Source");
+    source->setAutoDelete(true);
+    SimObject* copy = test::newRegisteredObject();
+    copy->setCopySource(source);
+    EXPECT_EQ(copy->getCopySource(), source);
+    copy->deleteObject();
+    EXPECT_EQ(Sim::lookupObject("Source"), nullptr);
+
+    SimObject* kept = test::newRegisteredObject("Kept");
+    SimObject* other = test::newRegisteredObject();
+    other->setCopySource(kept);
+    kept->deleteObject();
+    EXPECT_EQ(other->getCopySource(), nullptr);
+    other->deleteObject();
+}
+
+TEST(SimObject, HandlesReadNullAndDeleteUnreferencedObjects)
+{
+    test::SimKernel kernel;
+    SimObject* object = test::newRegisteredObject("Handled");
+    SimObjectHandle handle(object);
+    EXPECT_EQ(handle.getObject(), object);
+    object->deleteObject();
+    EXPECT_EQ(handle.getObject(), nullptr);
+    handle = nullptr;
+
+    SimObject* transient = test::newRegisteredObject("Transient");
+    transient->setAutoDelete(true);
+    SimObjectHandle first(transient);
+    SimObjectHandle second(transient);
+    first = transient; // the same object: nothing changes
+    first = nullptr;
+    EXPECT_EQ(Sim::lookupObject("Transient"), transient);
+    second = nullptr;
+    EXPECT_EQ(Sim::lookupObject("Transient"), nullptr);
+}
+
+TEST(SimObject, GroupMembershipQueries)
+{
+    test::SimKernel kernel;
+    auto* gui = static_cast<SimGroup*>(Sim::lookupObject("GuiGroup"));
+    SimObject* object = test::newRegisteredObject();
+    gui->addObject(object);
+    EXPECT_TRUE(object->isChildOfGroup(gui));
+    EXPECT_TRUE(object->isChildOfGroup(Sim::getRootGroup()));
+    EXPECT_TRUE(gui->isChildOfGroup(gui));
+    EXPECT_FALSE(object->isChildOfGroup(nullptr));
+
+    EXPECT_FALSE(object->isSelectedInHierarchy());
+    gui->setSelected(true);
+    EXPECT_TRUE(object->isSelectedInHierarchy());
+}
+
+TEST(SimObject, DynamicFieldsFollowTheModificationFlag)
+{
+    test::SimKernel kernel;
+    SimObject* object = test::newRegisteredObject();
+    const InternedString points = StringTable::get().insert("points");
+    object->setDataField(points, "2", "1 2 3");
+    EXPECT_STREQ(object->getDataField(StringTable::get().insert("points2"), nullptr), "1 2 3");
+    EXPECT_STREQ(object->getDataField(points, "2"), "1 2 3");
+
+    object->setModDynamicFields(false);
+    object->setDataField(points, nullptr, "x");
+    EXPECT_STREQ(object->getDataField(points, nullptr), "");
+    EXPECT_STREQ(object->getDataField(points, "2"), "");
+    object->deleteObject();
+}
+
+TEST(SimObject, DescribeTextOfAPlainObject)
+{
+    test::SimKernel kernel;
+    SimObject* object = test::newRegisteredObject();
+    const String text = object->describeClass();
+    EXPECT_NE(text.find(String::format("|id: %u", object->getId()).c_str()), String::NPos) << text.c_str();
+    EXPECT_EQ(text.find("|name:"), String::NPos);
+    EXPECT_EQ(text.find("|group:"), String::NPos);
+    EXPECT_TRUE(text.startsWith("class: "));
+    object->deleteObject();
+}
+
+TEST(SimObject, ScheduledDeleteRunsOneMillisecondLater)
+{
+    test::SimKernel kernel;
+    SimObject* object = test::newRegisteredObject("Doomed");
+    object->scheduleDelete();
+    Sim::advanceTime(0);
+    EXPECT_EQ(Sim::lookupObject("Doomed"), object);
+    Sim::advanceTime(1);
+    EXPECT_EQ(Sim::lookupObject("Doomed"), nullptr);
+}
+
+TEST(SimObject, DeletingAnUnregisteredObjectDetachesIt)
+{
+    test::SimKernel kernel;
+    auto* watcher = new Watcher;
+    EXPECT_TRUE(watcher->addToSim());
+    auto* loose = new SimObject;
+    watcher->notifyOnDeletionOf(loose);
+    SimObject* slot = loose;
+    loose->registerReference(&slot);
+    auto* gui = static_cast<SimGroup*>(Sim::lookupObject("GuiGroup"));
+    const std::uint32_t before = gui->size();
+    gui->addObject(loose);
+
+    loose->deleteObject();
+    EXPECT_EQ(watcher->told, std::vector<SimObject*>{loose});
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(gui->size(), before);
+    watcher->deleteObject();
+}
