@@ -290,9 +290,18 @@ bool save(SimObject* object, const char* fileName, bool selectedOnly, const char
     writeText(stream, String(EndMarker));
     writeText(stream, String(LineEnd));
 
+    // The old block runs to the end marker. Without one, nothing after the
+    // begin marker can be told from the block, so all of it is kept.
+    const std::size_t beginLine = line;
     for (; line < oldLines.size(); ++line)
         if (oldLines[line] == String(EndMarker))
             break;
+    if (beginLine < oldLines.size() && line == oldLines.size())
+    {
+        Con::warnLine("SimObject::save - '%s' has a begin marker without an end marker; the text after it is kept",
+                      fileName);
+        line = beginLine;
+    }
     for (++line; line < oldLines.size(); ++line)
     {
         writeText(stream, oldLines[line]);

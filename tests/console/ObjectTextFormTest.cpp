@@ -206,6 +206,22 @@ TEST_F(ObjectTextForm, SaveReplacesOnlyTheMarkedBlock)
     object->deleteObject();
 }
 
+TEST_F(ObjectTextForm, SaveWithoutAnEndMarkerKeepsTheTextAfterTheBlock)
+{
+    NativeRoot root;
+    writeWhole("otf:/level.cs", "before();\n//--- OBJECT WRITE BEGIN ---\nkept();\nalso();");
+    SimObject* object = test::newRegisteredObject();
+    test::LogCapture log;
+    ASSERT_TRUE(SimObjectText::save(object, "otf:/level.cs"));
+    EXPECT_EQ(readWhole("otf:/level.cs"), "before();\r\n//--- OBJECT WRITE BEGIN ---\r\nnew SimObject() {\r\n" +
+                                              std::string(PlainBody) +
+                                              "};\r\n//--- OBJECT WRITE END ---\r\nkept();\r\nalso();\r\n");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "SimObject::save - 'otf:/level.cs' has a begin marker without an end marker; the text "
+                             "after it is kept"));
+    object->deleteObject();
+}
+
 TEST_F(ObjectTextForm, SaveToAnUnwritablePlaceFails)
 {
     SimObject* object = test::newRegisteredObject();
