@@ -59,10 +59,38 @@ const char16_t* storeStringResult(const String& text)
     return store.utf16();
 }
 
+namespace
+{
+// Well-formed UTF-16: every high surrogate followed by a low one, no low
+// surrogate on its own.
+bool isWellFormedUtf16(const char16_t* text)
+{
+    for (const char16_t* at = text; *at; ++at)
+    {
+        if (*at >= 0xD800 && *at <= 0xDBFF)
+        {
+            if (at[1] < 0xDC00 || at[1] > 0xDFFF)
+                return false;
+            ++at;
+        }
+        else if (*at >= 0xDC00 && *at <= 0xDFFF)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 String stringFromUtf16(const char16_t* text)
 {
     if (!text || !*text)
         return String();
+    // A broken text is refused rather than guessed at: the call sees the
+    // empty text.
+    if (!isWellFormedUtf16(text))
+    {
+        Con::errorLine("EngineAPI: refused a text argument that is not well-formed UTF-16");
+        return String();
+    }
     return String(text);
 }
 

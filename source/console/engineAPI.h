@@ -64,7 +64,9 @@ bool checkInitialized(const char* calledName);
 /// until the next text result.
 const char16_t* storeStringResult(const String& text);
 
-/// A text argument from the host: null and the empty text give the empty String.
+/// A text argument from the host: null and the empty text give the empty String;
+/// a text that is not well-formed UTF-16 (a lone surrogate) is refused with an
+/// error line and also gives the empty String.
 String stringFromUtf16(const char16_t* text);
 
 /// Keeps a script result text alive until the next text result of a script wrapper.

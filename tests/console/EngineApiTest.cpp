@@ -139,6 +139,31 @@ TEST(EngineApi, TextThunksConvertUtf16AndShareOneResultStore)
     EXPECT_EQ(second[0], u'\0');
 }
 
+TEST(EngineApi, TextArgumentsThatAreNotWellFormedUtf16AreRefused)
+{
+    EngineInitialized initialized(true);
+    const char16_t loneHigh[] = {u'a', 0xD800, u'b', 0};
+    const char16_t loneLow[] = {0xDC00, 0};
+    const char16_t highAtEnd[] = {u'x', 0xDBFF, 0};
+    for (const char16_t* text : {loneHigh, loneLow, highAtEnd})
+    {
+        test::LogCapture log;
+        auto record = EngineAPI::FunctionThunk<&echoText>::Record{};
+        EngineAPI::packedSet<0>(record, text);
+        EngineAPI::packedSet<1>(record, 2);
+        EXPECT_EQ(utf8(fnengineApiTestEcho(&record)), "");
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "EngineAPI: refused a text argument that is not well-formed UTF-16"));
+    }
+    // A surrogate pair is well formed and accepted; the engine's texts cover
+    // the Basic Multilingual Plane, so it arrives as the replacement character.
+    const char16_t pair[] = {0xD83D, 0xDE00, 0};
+    auto record = EngineAPI::FunctionThunk<&echoText>::Record{};
+    EngineAPI::packedSet<0>(record, pair);
+    EngineAPI::packedSet<1>(record, 1);
+    EXPECT_EQ(utf8(fnengineApiTestEcho(&record)), "\xef\xbf\xbd");
+}
+
 TEST(EngineApi, ArgumentRecordsArePackedAndLargeOnesTravelByPointer)
 {
     // face name, size, file name, padding, kerning
