@@ -1,1 +1,25 @@
 // Vorlith: the main script the program runs at start-up.
+//
+// Until the engine's main loop and the game's screens exist, this script
+// shows that the script engine and its library work: it prints what the
+// program was started with, takes a text apart, looks at the game folder and
+// runs a second script.
+
+echo("Vorlith - started as" SPC $Game::argv0 SPC "with" SPC ($Game::argc - 1) SPC "argument(s)");
+
+// Text, word and field functions.
+%party = "Arvid Brenna Cato";
+echo("Party of" SPC getWordCount(%party) @ ":" SPC strupr(%party));
+%record = "Brenna" TAB "ranger" TAB "level 3";
+echo("Second member:" SPC getField(%record, 0) @ "," SPC getField(%record, 1) @ "," SPC getField(%record, 2));
+echo("Padded number:" SPC strformat("%05d", 42));
+
+// The game folder through the virtual file system.
+%count = 0;
+for (%file = findFirstFile("*.cs"); %file !$= ""; %file = findNextFile("*.cs"))
+   %count++;
+echo("Scripts in the game folder:" SPC %count);
+
+// A second script, compiled to a .dso beside it on first use.
+exec("scripts/greeting.cs");
+echo(greeting("traveller"));

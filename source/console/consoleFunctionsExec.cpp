@@ -14,6 +14,7 @@
 #include <strings.h>
 
 #include "console/codeBlock.h"
+#include "console/scriptParser.h"
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleEval.h"
@@ -224,8 +225,11 @@ bool execImpl(const char* fileName, bool noCalls, bool journalScript)
         }
         if (!useCompiled)
         {
-            (new CodeBlock)->compileAndExecute(scriptName, text.get(), noCalls);
-            return true;
+            // A run gives a result reference; none with a syntax error means
+            // the text did not compile (none without one: it was empty).
+            clearScriptSyntaxError();
+            const ScriptValueRef result = (new CodeBlock)->compileAndExecute(scriptName, text.get(), noCalls);
+            return !(result.isNull() && hasScriptSyntaxError());
         }
         std::unique_ptr<CodeBlock> compiler(new CodeBlock);
         // A source that no longer compiles must not run the compiled file an

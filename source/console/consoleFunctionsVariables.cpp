@@ -435,7 +435,9 @@ ConsoleFunction(realQuit, void, 0, 0, "() Ends the program after the current ste
 ConsoleFunction(quitWithStatus, void, 1, 2, "( status ) Ends the program after the current step.", false,
                 &kQuitStatus)
 {
-    Process::requestShutdown(0);
+    // The status is the program's exit status, so a failing script run can
+    // say so to whoever started the program.
+    Process::requestShutdown(argc > 1 ? argv[1].getInt() : 0);
 }
 
 ConsoleFunction(quitWithErrorMessage, void, 2, 3,
@@ -443,5 +445,5 @@ ConsoleFunction(quitWithErrorMessage, void, 2, 3,
                 &kQuitMessage)
 {
     Con::errorLine("%s", argv[1].getText());
-    Process::requestShutdown(0);
+    Process::requestShutdown(argc > 2 ? argv[2].getInt() : 0);
 }
