@@ -1144,6 +1144,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 break;
             }
 
+            // Before: S and V each hold the call's frame (argument texts and
+            // cells). After: both frames are gone and the result is the
+            // current text, or already on I or F when the next instruction
+            // would only have converted the text.
             const std::uint32_t next = code[ip];
             if (entry->mType == NamespaceEntry::ScriptFunctionKind)
             {
@@ -1287,12 +1291,15 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             S.rewindTerminate();
             break;
         case OpTextCompare:
+            // S: ... prev, cur -> S: ... (prev emptied); I: ... -> I: ..., prev == cur
             pushInt(S.compare() ? 1 : 0);
             break;
 
         // ---- Arguments --------------------------------------------------
         case OpArgText:
         {
+            // S: ... text          -> S: ... text\0 (new empty string)
+            // V: ... args          -> V: ... args, ref(text offset)
             const std::uint32_t offset = S.getStart();
             S.push();
             gScriptValueStack.pushStringStackOffset(offset);
