@@ -20,6 +20,9 @@ class SimDataBlock : public SimObject
 public:
     static ConcreteClassRep<SimDataBlock> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    /// The engine interface's record of the class; the scope of its exports.
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
     static void registerFields() { SimObject::registerFields(); }
 
     static constexpr SimObjectId FirstId = 3;

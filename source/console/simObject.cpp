@@ -12,6 +12,7 @@
 #include "console/consoleNamespace.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/engineTypeInfo.h"
 #include "console/sim.h"
 #include "console/simDictionary.h"
 #include "console/simEvents.h"
@@ -44,9 +45,26 @@ InternedString internOrEmpty(const char* text)
 }
 } // namespace
 
-ConcreteClassRep<SimObject>
-    SimObject::sClassRep("SimObject", "TypeSimObject", nullptr, "",
-                         "Base class for almost all objects involved in the simulation.");
+namespace
+{
+// Shared by the class record and the type record; the type record may be
+// made during static initialisation, before the class record exists.
+constexpr const char* kSimObjectDoc = "Base class for almost all objects involved in the simulation.";
+} // namespace
+
+ConcreteClassRep<SimObject> SimObject::sClassRep("SimObject", "TypeSimObject", nullptr, "", kSimObjectDoc);
+
+const EngineTypeInfo* SimObject::staticGetType()
+{
+    static EngineClassTypeInfo<SimObject, _Private::_ConcreteClassBase<SimObject>> sType(
+        "SimObject", &EngineExportScope::root(), kSimObjectDoc, ConsoleObject::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* SimObject::getType() const
+{
+    return staticGetType();
+}
 
 SimObject::SimObject() : mNextGroupNameObject(kNotInTable), mNextNameObject(kNotInTable) {}
 

@@ -34,6 +34,9 @@ class SimObject : public ConsoleObject, public VrixCallbacks
 public:
     static ConcreteClassRep<SimObject> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    /// The engine interface's record of the class; the scope of its exports.
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
     /// The script fields of every simulation object.
     static void registerFields();
 

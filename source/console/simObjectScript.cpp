@@ -20,6 +20,7 @@
 #include "console/simObjectTextForm.h"
 
 ENGINE_EXPORT_CREATE(SimObject);
+ENGINE_EXPORT_STATIC_GET_TYPE(SimObject);
 
 namespace
 {
