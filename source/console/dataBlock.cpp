@@ -8,6 +8,7 @@
 #include "console/engineTypeInfo.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
+#include "console/simObjectTextForm.h"
 #include "console/simSet.h"
 #include "qnr/gamebase/gameConnection.h"
 
@@ -96,6 +97,11 @@ void SimDataBlock::onStaticModified(const char* slotName, const char* newValue)
     // A fresh key, as in onAdd: taking the counter's current value would
     // hand out the key onAdd just used, and the write would go unnoticed.
     mModifiedKey = ++smNextModifiedKey;
+}
+
+void SimDataBlock::write(Stream& stream, std::uint32_t tabStop, std::uint32_t flags)
+{
+    SimObjectText::writeDataBlock(this, stream, tabStop, flags);
 }
 
 // ---------------------------------------------------------------------------

@@ -45,6 +45,8 @@ public:
 
     bool onAdd() override;
     void onStaticModified(const char* slotName, const char* newValue) override;
+    /// Under "datablock" when the id is in the datablock range, else "new".
+    void write(Stream& stream, std::uint32_t tabStop, std::uint32_t flags) override;
 
     /// Writes the fields sent to clients; nothing here.
     virtual void packData(BitStream* stream) {}

@@ -18,6 +18,7 @@
 #include "console/simEvents.h"
 #include "console/simFieldDictionary.h"
 #include "console/simGroup.h"
+#include "console/simObjectTextForm.h"
 #include "console/typeValidators.h"
 #include "core/strings/frameScratchBuffer.h"
 #include "core/util/chunkAllocator.h"
@@ -64,6 +65,21 @@ const EngineTypeInfo* SimObject::staticGetType()
 const EngineTypeInfo* SimObject::getType() const
 {
     return staticGetType();
+}
+
+void SimObject::write(Stream& stream, std::uint32_t tabStop, std::uint32_t flags)
+{
+    SimObjectText::writeObject(this, stream, tabStop, flags);
+}
+
+void SimObject::writeFieldLines(Stream& stream, std::uint32_t tabStop)
+{
+    SimObjectText::writeFieldLines(this, stream, tabStop);
+}
+
+bool SimObject::save(const char* fileName, bool selectedOnly, const char* preAppend)
+{
+    return SimObjectText::save(this, fileName, selectedOnly, preAppend);
 }
 
 SimObject::SimObject() : mNextGroupNameObject(kNotInTable), mNextNameObject(kNotInTable) {}
