@@ -9,6 +9,7 @@
 #include "console/consoleInit.h"
 #include "console/consoleObject.h"
 #include "console/consoleVariables.h"
+#include "console/dataBlock.h"
 #include "console/scriptValueStack.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
@@ -173,10 +174,20 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     }
     if (isDatablock)
     {
-        // No datablock class is part of this build.
-        Con::errorLine("%s: Unable to instantiate non-datablock class %s.", position, classText.c_str());
-        deleteInstance(instance);
-        return false;
+        auto* dataBlock = dynamic_cast<SimDataBlock*>(instance);
+        if (!dataBlock)
+        {
+            Con::errorLine("%s: Unable to instantiate non-datablock class %s.", position, classText.c_str());
+            deleteInstance(instance);
+            return false;
+        }
+        // With the datablock range used up the declaration fails: an
+        // ordinary id would put the block outside the datablock group.
+        if (!dataBlock->assignId())
+        {
+            deleteInstance(instance);
+            return false;
+        }
     }
     auto* object = dynamic_cast<SimObject*>(instance);
     if (!object)
@@ -227,8 +238,11 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
         object->deleteObject();
         return false;
     }
-    object->setModStaticFields(true);
-    object->setModDynamicFields(true);
+    if (!isDatablock)
+    {
+        object->setModStaticFields(true);
+        object->setModDynamicFields(true);
+    }
     newObject = object;
     return true;
 }
@@ -249,6 +263,19 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
         object->deleteObject();
         popFrames();
         return false;
+    }
+    // A re-declared datablock is preloaded again, so edited fields resolve.
+    if (auto* dataBlock = dynamic_cast<SimDataBlock*>(object))
+    {
+        String errorText;
+        if (!dataBlock->preload(true, errorText))
+        {
+            Con::errorLine("%s: preload failed for %s: %s.", block.describePosition(ip),
+                           nameText(object->getName()), errorText.c_str());
+            object->deleteObject();
+            popFrames();
+            return false;
+        }
     }
     if (!(placeAtRoot && object->getGroup()))
     {

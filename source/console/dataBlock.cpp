@@ -5,15 +5,36 @@
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/engineAPI.h"
+#include "console/engineTypeInfo.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
+#include "console/simObjectTextForm.h"
 #include "console/simSet.h"
 #include "qnr/gamebase/gameConnection.h"
 
-ConcreteClassRep<SimDataBlock> SimDataBlock::sClassRep(
-    "SimDataBlock", "TypeSimDataBlock", &SimObject::sClassRep, "",
+namespace
+{
+// Shared by the class record and the type record; the type record may be
+// made during static initialisation, before the class record exists.
+constexpr const char* kDataBlockDoc =
     "A datablock holds static data shared by every object that refers to it, sent from the server to every "
-    "client before play.\n\n@section Datablock_Networking\n\n@section Datablock_ClientSide\n");
+    "client before play.\n\n@section Datablock_Networking\n\n@section Datablock_ClientSide\n";
+} // namespace
+
+ConcreteClassRep<SimDataBlock> SimDataBlock::sClassRep("SimDataBlock", "TypeSimDataBlock",
+                                                       &SimObject::sClassRep, "", kDataBlockDoc);
+
+const EngineTypeInfo* SimDataBlock::staticGetType()
+{
+    static EngineClassTypeInfo<SimDataBlock, _Private::_ConcreteClassBase<SimDataBlock>> sType(
+        "SimDataBlock", &EngineExportScope::root(), kDataBlockDoc, SimObject::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* SimDataBlock::getType() const
+{
+    return staticGetType();
+}
 
 void SimDataBlock::resetCounters()
 {
@@ -78,10 +99,16 @@ void SimDataBlock::onStaticModified(const char* slotName, const char* newValue)
     mModifiedKey = ++smNextModifiedKey;
 }
 
+void SimDataBlock::write(Stream& stream, std::uint32_t tabStop, std::uint32_t flags)
+{
+    SimObjectText::writeDataBlock(this, stream, tabStop, flags);
+}
+
 // ---------------------------------------------------------------------------
 // Engine interface and scripts
 
 ENGINE_EXPORT_CREATE(SimDataBlock);
+ENGINE_EXPORT_STATIC_GET_TYPE(SimDataBlock);
 
 namespace
 {

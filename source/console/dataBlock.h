@@ -20,6 +20,9 @@ class SimDataBlock : public SimObject
 public:
     static ConcreteClassRep<SimDataBlock> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    /// The engine interface's record of the class; the scope of its exports.
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
     static void registerFields() { SimObject::registerFields(); }
 
     static constexpr SimObjectId FirstId = 3;
@@ -42,6 +45,8 @@ public:
 
     bool onAdd() override;
     void onStaticModified(const char* slotName, const char* newValue) override;
+    /// Under "datablock" when the id is in the datablock range, else "new".
+    void write(Stream& stream, std::uint32_t tabStop, std::uint32_t flags) override;
 
     /// Writes the fields sent to clients; nothing here.
     virtual void packData(BitStream* stream) {}

@@ -12,11 +12,13 @@
 #include "console/consoleNamespace.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/engineTypeInfo.h"
 #include "console/sim.h"
 #include "console/simDictionary.h"
 #include "console/simEvents.h"
 #include "console/simFieldDictionary.h"
 #include "console/simGroup.h"
+#include "console/simObjectTextForm.h"
 #include "console/typeValidators.h"
 #include "core/strings/frameScratchBuffer.h"
 #include "core/util/chunkAllocator.h"
@@ -44,9 +46,41 @@ InternedString internOrEmpty(const char* text)
 }
 } // namespace
 
-ConcreteClassRep<SimObject>
-    SimObject::sClassRep("SimObject", "TypeSimObject", nullptr, "",
-                         "Base class for almost all objects involved in the simulation.");
+namespace
+{
+// Shared by the class record and the type record; the type record may be
+// made during static initialisation, before the class record exists.
+constexpr const char* kSimObjectDoc = "Base class for almost all objects involved in the simulation.";
+} // namespace
+
+ConcreteClassRep<SimObject> SimObject::sClassRep("SimObject", "TypeSimObject", nullptr, "", kSimObjectDoc);
+
+const EngineTypeInfo* SimObject::staticGetType()
+{
+    static EngineClassTypeInfo<SimObject, _Private::_ConcreteClassBase<SimObject>> sType(
+        "SimObject", &EngineExportScope::root(), kSimObjectDoc, ConsoleObject::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* SimObject::getType() const
+{
+    return staticGetType();
+}
+
+void SimObject::write(Stream& stream, std::uint32_t tabStop, std::uint32_t flags)
+{
+    SimObjectText::writeObject(this, stream, tabStop, flags);
+}
+
+void SimObject::writeFieldLines(Stream& stream, std::uint32_t tabStop)
+{
+    SimObjectText::writeFieldLines(this, stream, tabStop);
+}
+
+bool SimObject::save(const char* fileName, bool selectedOnly, const char* preAppend)
+{
+    return SimObjectText::save(this, fileName, selectedOnly, preAppend);
+}
 
 SimObject::SimObject() : mNextGroupNameObject(kNotInTable), mNextNameObject(kNotInTable) {}
 

@@ -34,6 +34,9 @@ class SimObject : public ConsoleObject, public VrixCallbacks
 public:
     static ConcreteClassRep<SimObject> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    /// The engine interface's record of the class; the scope of its exports.
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
     /// The script fields of every simulation object.
     static void registerFields();
 
@@ -236,6 +239,14 @@ public:
     virtual void setHidden(bool hidden) { setFlag(Hidden, hidden); }
     /// Which fields the text form writes: not empty values.
     virtual bool fieldWriteFilter(InternedString slotName, const char* value);
+    /// The object's text form at indent level tabStop (flags of SimObjectText);
+    /// sets add their members, datablocks write their own header.
+    virtual void write(Stream& stream, std::uint32_t tabStop, std::uint32_t flags);
+    /// The static and dynamic field lines of the text form's body.
+    virtual void writeFieldLines(Stream& stream, std::uint32_t tabStop);
+    /// Writes the object into fileName between the object markers; false
+    /// (file untouched) when the file cannot be written.
+    virtual bool save(const char* fileName, bool selectedOnly = false, const char* preAppend = nullptr);
     virtual void setCanSave(bool canSave) { setFlag(SaveDisabled, !canSave); }
     /// Prints the class chain, one warning line per class.
     virtual void dumpClassHierarchy();

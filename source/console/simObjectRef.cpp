@@ -30,45 +30,6 @@ SimObject* SimObjectRef::resolve()
     return object.getPointer();
 }
 
-namespace
-{
-class SimObjectRefType : public ConsoleBaseType
-{
-public:
-    SimObjectRefType() : ConsoleBaseType(sizeof(SimObjectRef), &TypeSimObjectRef, "TypeSimObjectRef") {}
-
-    void setData(void* dest, std::int32_t argc, const char** argv, const EnumTable*, std::uint32_t) override
-    {
-        if (argc != 1 || !argv)
-            return;
-        auto* ref = static_cast<SimObjectRef*>(dest);
-        ref->name = StringTable::get().insert(argv[0]);
-        ref->id = 0;
-        ref->object = nullptr;
-    }
-    const char* getData(const void* src, const EnumTable*, std::uint32_t) override
-    {
-        // Reading resolves and caches: the cache is not part of the value.
-        auto* ref = const_cast<SimObjectRef*>(static_cast<const SimObjectRef*>(src));
-        SimObject* object = ref->resolve();
-        if (!object)
-            return "";
-        return Con::copyToScratchText(object->getName().isNull() ? object->getIdString()
-                                                                 : object->getName().c_str());
-    }
-    const char* typeClassName() override { return "SimObjectRef"; }
-    void* newNativeValue() override
-    {
-        auto* ref = new SimObjectRef;
-        ref->name = StringTable::get().getEmptyName();
-        return ref;
-    }
-    void deleteNativeValue(void* value) override { delete static_cast<SimObjectRef*>(value); }
-};
-
-SimObjectRefType gTypeSimObjectRef;
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Handles
 

@@ -20,6 +20,7 @@
 #include "console/simObjectTextForm.h"
 
 ENGINE_EXPORT_CREATE(SimObject);
+ENGINE_EXPORT_STATIC_GET_TYPE(SimObject);
 
 namespace
 {
@@ -295,7 +296,7 @@ void setCanSave(SimObject* object, bool value)
 
 bool saveObject(SimObject* object, String fileName, bool selectedOnly, String preAppend)
 {
-    return SimObjectText::save(object, fileName.c_str(), selectedOnly, preAppend.c_str());
+    return object->save(fileName.c_str(), selectedOnly, preAppend.c_str());
 }
 
 const char* getClassName(SimObject* object)

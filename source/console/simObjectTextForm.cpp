@@ -162,53 +162,56 @@ void writeFieldLines(SimObject* object, Stream& stream, std::uint32_t tabStop)
 
 void write(SimObject* object, Stream& stream, std::uint32_t tabStop, std::uint32_t flags)
 {
-    if (!object)
-        return;
+    if (object)
+        object->write(stream, tabStop, flags);
+}
 
-    if (auto* dataBlock = dynamic_cast<SimDataBlock*>(object))
-    {
-        if ((flags & WriteSelectedOnly) && !isSelected(object))
-            return;
-        writeHeader(object, stream, tabStop,
-                    SimDataBlock::isDataBlockId(dataBlock->getId()) ? "datablock" : "new",
-                    headerName(object, false));
-        writeFieldLines(object, stream, tabStop + 1);
-        writeClosing(stream, tabStop);
+void writeDataBlock(SimDataBlock* dataBlock, Stream& stream, std::uint32_t tabStop, std::uint32_t flags)
+{
+    if (!dataBlock || ((flags & WriteSelectedOnly) && !isSelected(dataBlock)))
         return;
-    }
+    writeHeader(dataBlock, stream, tabStop,
+                SimDataBlock::isDataBlockId(dataBlock->getId()) ? "datablock" : "new",
+                headerName(dataBlock, false));
+    dataBlock->writeFieldLines(stream, tabStop + 1);
+    writeClosing(stream, tabStop);
+}
 
-    if (auto* set = dynamic_cast<SimSet*>(object))
+void writeSet(SimSet* set, Stream& stream, std::uint32_t tabStop, std::uint32_t flags)
+{
+    if (!set)
+        return;
+    set->lock();
+    if ((flags & WriteSelectedOnly) && !isSelected(set))
     {
-        set->lock();
-        if ((flags & WriteSelectedOnly) && !isSelected(object))
-        {
-            for (std::uint32_t i = 0; i < set->size(); ++i)
-                write(set->at(i), stream, tabStop, flags);
-            set->unlock();
-            return;
-        }
-        writeHeader(object, stream, tabStop, "new", headerName(object, flags & WriteWithoutNames));
-        writeFieldLines(object, stream, tabStop + 1);
-        if (set->size())
-        {
-            writeText(stream, String(LineEnd));
-            for (std::uint32_t i = 0; i < set->size(); ++i)
-            {
-                SimObject* member = set->at(i);
-                if (member && member->getCanSave())
-                    write(member, stream, tabStop + 1, flags);
-            }
-        }
-        writeClosing(stream, tabStop);
+        for (std::uint32_t i = 0; i < set->size(); ++i)
+            write(set->at(i), stream, tabStop, flags);
         set->unlock();
         return;
     }
+    writeHeader(set, stream, tabStop, "new", headerName(set, flags & WriteWithoutNames));
+    set->writeFieldLines(stream, tabStop + 1);
+    if (set->size())
+    {
+        writeText(stream, String(LineEnd));
+        for (std::uint32_t i = 0; i < set->size(); ++i)
+        {
+            SimObject* member = set->at(i);
+            if (member && member->getCanSave())
+                member->write(stream, tabStop + 1, flags);
+        }
+    }
+    writeClosing(stream, tabStop);
+    set->unlock();
+}
 
-    if ((!object->getCanSave() && !(flags & WriteEvenIfSaveDisabled)) ||
+void writeObject(SimObject* object, Stream& stream, std::uint32_t tabStop, std::uint32_t flags)
+{
+    if (!object || (!object->getCanSave() && !(flags & WriteEvenIfSaveDisabled)) ||
         ((flags & WriteSelectedOnly) && !isSelected(object)))
         return;
     writeHeader(object, stream, tabStop, "new", headerName(object, flags & WriteWithoutNames));
-    writeFieldLines(object, stream, tabStop + 1);
+    object->writeFieldLines(stream, tabStop + 1);
     writeClosing(stream, tabStop);
 }
 
@@ -286,7 +289,7 @@ bool save(SimObject* object, const char* fileName, bool selectedOnly, const char
     writeText(stream, String(LineEnd));
     if (preAppend && *preAppend)
         writeText(stream, String(preAppend));
-    write(object, stream, 0, selectedOnly ? static_cast<std::uint32_t>(WriteSelectedOnly) : 0u);
+    object->write(stream, 0, selectedOnly ? static_cast<std::uint32_t>(WriteSelectedOnly) : 0u);
     writeText(stream, String(EndMarker));
     writeText(stream, String(LineEnd));
 

@@ -13,7 +13,9 @@
 
 #include "core/strings/stringTable.h"
 
+class SimDataBlock;
 class SimObject;
+class SimSet;
 class Stream;
 
 namespace SimObjectText
@@ -31,13 +33,21 @@ enum WriteFlags : std::uint32_t
 inline constexpr const char* BeginMarker = "//--- OBJECT WRITE BEGIN ---";
 inline constexpr const char* EndMarker = "//--- OBJECT WRITE END ---";
 
-/// The object (and, for sets, its members) at indent level tabStop.
+/// The object (and, for sets, its members) at indent level tabStop, through
+/// the object's own write.
 void write(SimObject* object, Stream& stream, std::uint32_t tabStop, std::uint32_t flags);
-/// The static and dynamic field lines of the object's body at level tabStop.
+/// The forms behind SimObject::write, SimSet::write and SimDataBlock::write.
+/// Bodies come from the object's own writeFieldLines, members from their own write.
+void writeObject(SimObject* object, Stream& stream, std::uint32_t tabStop, std::uint32_t flags);
+void writeSet(SimSet* set, Stream& stream, std::uint32_t tabStop, std::uint32_t flags);
+void writeDataBlock(SimDataBlock* dataBlock, Stream& stream, std::uint32_t tabStop, std::uint32_t flags);
+/// The static and dynamic field lines of the object's body at level tabStop
+/// (what SimObject::writeFieldLines writes).
 void writeFieldLines(SimObject* object, Stream& stream, std::uint32_t tabStop);
-/// Writes the object into fileName between the markers, keeping the text
-/// around an earlier block. The file is replaced only after the new text was
-/// written completely. False (file untouched) when it cannot be written.
+/// Writes the object, through its own write, into fileName between the
+/// markers, keeping the text around an earlier block. The file is replaced
+/// only after the new text was written completely. False (file untouched)
+/// when it cannot be written. What SimObject::save does.
 bool save(SimObject* object, const char* fileName, bool selectedOnly = false,
           const char* preAppend = nullptr);
 } // namespace SimObjectText

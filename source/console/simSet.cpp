@@ -6,6 +6,7 @@
 #include "console/consoleConstructor.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
+#include "console/simObjectTextForm.h"
 #include "console/stringStack.h"
 #include "core/strings/stringTable.h"
 #include "krn_common/gameIO.h"
@@ -260,6 +261,11 @@ std::uint32_t SimSet::sizeRecursive()
             count += set->sizeRecursive();
     }
     return count;
+}
+
+void SimSet::write(Stream& stream, std::uint32_t tabStop, std::uint32_t flags)
+{
+    SimObjectText::writeSet(this, stream, tabStop, flags);
 }
 
 SimObject* SimSet::findChildByPath(const char* path)

@@ -73,6 +73,8 @@ public:
     void onRemove() override;
     void onDeleteNotify(SimObject* object) override;
     SimObject* findChildByPath(const char* path) override;
+    /// The set's header and fields with its members nested inside.
+    void write(Stream& stream, std::uint32_t tabStop, std::uint32_t flags) override;
 
     /// Raise the script callbacks (only while the set is registered).
     virtual void onObjectAdded(SimObject* object);

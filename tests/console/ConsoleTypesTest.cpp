@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "console/consoleTypes.h"
+#include "console/consoleTypesSim.h"
+#include "console/dataBlock.h"
 #include "console/dynamicTypes.h"
 #include "console/engineTypeInfo.h"
 #include "console/scriptLexer.h"
+#include "console/simGroup.h"
+#include "simTestSupport.h"
 #include "support/logCapture.h"
 
 namespace
@@ -54,6 +58,22 @@ std::string roundTrip(ConsoleBaseType* type, void* value, const Args& args, std:
 TEST(ConsoleTypes, TextRoundTrips)
 {
     ConsoleBaseType::initialize();
+    // Objects for the object types; the kernel's shutdown deletes them.
+    test::SimKernel kernel;
+    SimObject* target = test::newRegisteredObject("TypeTarget");
+    SimObject* nameless = test::newRegisteredObject();
+    auto* group = new SimGroup;
+    ASSERT_TRUE(group->assignName("TypeGroup"));
+    ASSERT_TRUE(group->addToSim());
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(nameless, nullptr);
+    for (SimObject* object : {target, nameless, static_cast<SimObject*>(group)})
+        Sim::getRootGroup()->addObject(object);
+    auto* dataBlock = new SimDataBlock;
+    ASSERT_TRUE(dataBlock->assignName("TypeData"));
+    ASSERT_TRUE(dataBlock->assignId() && dataBlock->addToSim());
+    const std::string targetId = target->getIdString();
+    const std::string namelessId = nameless->getIdString();
     StringTable::get().insert("EarlySpelling");
     constexpr auto N = ConsoleLogEntry::Normal;
     constexpr auto W = ConsoleLogEntry::Warning;
@@ -225,6 +245,31 @@ TEST(ConsoleTypes, TextRoundTrips)
          W,
          0},
         {"custom item list", &TypeCustomItemList, {}, one("x"), "true", nullptr, N, 0},
+        // objects
+        {"object by name", &TypeSimObjectName, {}, one("TypeTarget"), "TypeTarget", nullptr, N, 0},
+        {"object by id", &TypeSimObjectName, {}, one(targetId.c_str()), "TypeTarget", nullptr, N, 0},
+        {"nameless object", &TypeSimObjectName, {}, one(namelessId.c_str()), "", nullptr, N, 0},
+        {"missing object", &TypeSimObjectName, one("TypeTarget"), one("NoSuchObject"), "", nullptr, N, 0},
+        {"object count", &TypeSimObjectName, one("TypeTarget"), Args{{"TypeGroup", "x"}}, "TypeTarget",
+         "(TypeSimObjectName) Cannot set multiple args to a single S32.", N, 0},
+        {"reference by name", &TypeSimObjectRef, {}, one("TypeGroup"), "TypeGroup", nullptr, N, 0},
+        {"reference by id", &TypeSimObjectRef, {}, one(targetId.c_str()), "TypeTarget", nullptr, N, 0},
+        {"reference to nameless",
+         &TypeSimObjectRef,
+         {},
+         one(namelessId.c_str()),
+         namelessId.c_str(),
+         nullptr,
+         N,
+         0},
+        {"reference to missing", &TypeSimObjectRef, {}, one("NoSuchObject"), "", nullptr, N, 0},
+        {"reference count", &TypeSimObjectRef, one("TypeTarget"), Args{{"TypeGroup", "x"}}, "TypeTarget",
+         nullptr, N, 0},
+        {"set reference to a group", &TypeSimSetRef, {}, one("TypeGroup"), "TypeGroup", nullptr, N, 0},
+        {"set reference to a plain object", &TypeSimSetRef, {}, one("TypeTarget"), "", nullptr, N, 0},
+        {"group reference", &TypeSimGroupRef, {}, one("TypeGroup"), "TypeGroup", nullptr, N, 0},
+        {"datablock reference", &TypeSimDataBlockRef, {}, one("TypeData"), "TypeData", nullptr, N, 0},
+        {"datablock reference to a group", &TypeSimDataBlockRef, {}, one("TypeGroup"), "", nullptr, N, 0},
     };
 
     for (const Case& c : cases)
@@ -267,6 +312,14 @@ TEST(ConsoleTypes, RegistryLookups)
     EXPECT_STREQ(s32->typePrefix(), "");
     EXPECT_STREQ(ConsoleBaseType::getType(TypeColorF)->typeClassName(), "ColorF");
     EXPECT_EQ(ConsoleBaseType::getType(TypeColorF)->getEngineTypeInfo(), &EngineTypes::colorFType());
+    // Reference types report their class; none of them is a datablock type.
+    EXPECT_STREQ(ConsoleBaseType::getType(TypeSimObjectRef)->typeClassName(), "SimObject");
+    EXPECT_STREQ(ConsoleBaseType::getType(TypeSimGroupRef)->typeClassName(), "SimGroup");
+    ConsoleBaseType* dataBlockRef = ConsoleBaseType::getTypeByName("TypeSimDataBlockRef");
+    ASSERT_NE(dataBlockRef, nullptr);
+    EXPECT_STREQ(dataBlockRef->typeClassName(), "SimDataBlock");
+    EXPECT_FALSE(dataBlockRef->isDatablockType());
+    EXPECT_STREQ(ConsoleBaseType::getType(TypeSimObjectName)->typeClassName(), "SimObject");
 }
 
 TEST(ConsoleTypes, ScannerKnowsTypeNames)

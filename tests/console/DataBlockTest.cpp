@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <string>
 
+#include "console/consoleEval.h"
 #include "console/dataBlock.h"
 #include "console/engineAPI.h"
 #include "console/sim.h"
@@ -54,12 +55,42 @@ std::string written(SimObject* object)
 class FailingBlock : public SimDataBlock
 {
 public:
+    static ConcreteClassRep<FailingBlock> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { SimDataBlock::registerFields(); }
+
     bool preload(bool server, String& errorText) override
     {
         errorText = "no shape";
         return false;
     }
 };
+ConcreteClassRep<FailingBlock> FailingBlock::sClassRep("FailingTestData", "TypeFailingTestData",
+                                                       &SimDataBlock::sClassRep, "");
+
+/// Counts the preloads a declaration asks for.
+class CountedBlock : public SimDataBlock
+{
+public:
+    static ConcreteClassRep<CountedBlock> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { SimDataBlock::registerFields(); }
+
+    bool preload(bool server, String& errorText) override
+    {
+        mServerPreloads += server ? 1 : 0;
+        return true;
+    }
+    int mServerPreloads = 0;
+};
+ConcreteClassRep<CountedBlock> CountedBlock::sClassRep("CountedTestData", "TypeCountedTestData",
+                                                       &SimDataBlock::sClassRep, "");
+
+std::string field(SimObject* object, const char* name)
+{
+    const char* value = object->getDataField(StringTable::get().insert(name), nullptr);
+    return value ? value : "";
+}
 } // namespace
 
 TEST_F(DataBlock, DeclaredDataBlocksTakeIdsFromThreeUpward)
@@ -161,4 +192,66 @@ TEST_F(DataBlock, PreloadFailuresAreReportedAndTheWalkGoesOn)
     test::LogCapture log;
     test::call({"preloadClientDataBlocks"});
     EXPECT_TRUE(log.contains("Failed to preload client datablock, Broken: no shape"));
+}
+
+TEST_F(DataBlock, ScriptDeclarationTakesTheNextIdAndItsFields)
+{
+    Con::evaluateText("datablock CountedTestData(FirstScriptData) { speed = 3; };"
+                      "datablock SimDataBlock(SecondScriptData) { speed = 5; };");
+    auto* first = dynamic_cast<CountedBlock*>(Sim::lookupObject("FirstScriptData"));
+    SimObject* second = Sim::lookupObject("SecondScriptData");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getId(), 3u);
+    EXPECT_EQ(second->getId(), 4u);
+    EXPECT_EQ(field(first, "speed"), "3");
+    EXPECT_EQ(field(second, "speed"), "5");
+    EXPECT_EQ(first->getGroup(), Sim::getDataBlockGroup());
+    EXPECT_EQ(second->getGroup(), Sim::getDataBlockGroup());
+    EXPECT_TRUE(dataBlockSet()->isMember(first));
+    EXPECT_EQ(first->mServerPreloads, 1);
+}
+
+TEST_F(DataBlock, RedeclarationUpdatesAndPreloadsAgainWithTheSameClassOnly)
+{
+    Con::evaluateText("datablock CountedTestData(Shared) { speed = 3; };");
+    auto* block = dynamic_cast<CountedBlock*>(Sim::lookupObject("Shared"));
+    ASSERT_NE(block, nullptr);
+
+    Con::evaluateText("datablock countedtestdata(Shared) { speed = 4; };");
+    EXPECT_EQ(Sim::lookupObject("Shared"), block);
+    EXPECT_EQ(block->getId(), 3u);
+    EXPECT_EQ(field(block, "speed"), "4");
+    EXPECT_EQ(block->mServerPreloads, 2);
+    EXPECT_EQ(Sim::getDataBlockGroup()->size(), 1u);
+
+    test::LogCapture log;
+    Con::evaluateText("datablock SimDataBlock(Shared) { speed = 9; };");
+    EXPECT_TRUE(log.contains("<input> (1): Cannot re-declare data block Shared with a different class."));
+    EXPECT_EQ(Sim::lookupObject("Shared"), block);
+    EXPECT_EQ(field(block, "speed"), "4");
+    EXPECT_EQ(block->mServerPreloads, 2);
+    EXPECT_EQ(SimDataBlock::getNextDataBlockId(), 4u);
+}
+
+TEST_F(DataBlock, ScriptDeclarationFailures)
+{
+    test::LogCapture log;
+    Con::evaluateText("datablock SimObject(PlainData) { a = 1; };");
+    EXPECT_TRUE(log.contains("<input> (1): Unable to instantiate non-datablock class SimObject."));
+    EXPECT_EQ(Sim::lookupObject("PlainData"), nullptr);
+
+    Con::evaluateText("datablock FailingTestData(Broken) { a = 1; };");
+    EXPECT_TRUE(log.contains("<input> (1): preload failed for Broken: no shape."));
+    EXPECT_EQ(Sim::lookupObject("Broken"), nullptr);
+    EXPECT_EQ(Sim::getDataBlockGroup()->size(), 0u);
+    EXPECT_EQ(dataBlockSet()->size(), 0u);
+
+    // With the range used up nothing is made, rather than a block with an ordinary id.
+    auto* last = new SimDataBlock;
+    ASSERT_TRUE(last->addToSim(SimDataBlock::LastId));
+    test::call({"updateDataBlockId"});
+    Con::evaluateText("datablock SimDataBlock(Overflow) { a = 1; };");
+    EXPECT_TRUE(log.contains("SimDataBlock::assignId - all 16384 datablock ids are taken; '' gets none"));
+    EXPECT_EQ(Sim::lookupObject("Overflow"), nullptr);
 }

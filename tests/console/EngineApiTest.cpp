@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "console/dataBlock.h"
 #include "console/engineAPI.h"
+#include "console/engineTypeInfo.h"
 #include "console/simObject.h"
 #include "core/strings/unicode.h"
 #include "simTestSupport.h"
@@ -223,6 +225,59 @@ TEST(EngineApi, FunctionRecordsDescribeTheirExports)
     EXPECT_STREQ(staticGetType->getDocString(),
                  "Get the type info object for the EngineTypeInfo class.\n\n@return The type info object for "
                  "EngineTypeInfo");
+    dlclose(library);
+}
+
+TEST(EngineApi, SimObjectAndDataBlockHaveTypeRecordsOfTheirOwn)
+{
+    void* library = dlopen(nullptr, RTLD_NOW);
+    ASSERT_NE(library, nullptr);
+    using StaticGetType = const EngineTypeInfo* (*)();
+    auto simObjectType = reinterpret_cast<StaticGetType>(dlsym(library, "fnSimObject_staticGetType"));
+    auto dataBlockType = reinterpret_cast<StaticGetType>(dlsym(library, "fnSimDataBlock_staticGetType"));
+    ASSERT_NE(simObjectType, nullptr);
+    ASSERT_NE(dataBlockType, nullptr);
+
+    const EngineTypeInfo* simObject = simObjectType();
+    EXPECT_EQ(simObject, SimObject::staticGetType());
+    EXPECT_STREQ(simObject->getExportName(), "SimObject");
+    EXPECT_EQ(simObject->getSuperType(), ConsoleObject::staticGetType());
+    EXPECT_TRUE(simObject->isInstantiable());
+    EXPECT_EQ(simObject->getInstanceSize(), sizeof(SimObject));
+
+    const EngineTypeInfo* dataBlock = dataBlockType();
+    EXPECT_EQ(dataBlock, SimDataBlock::staticGetType());
+    EXPECT_EQ(dataBlock->getSuperType(), simObject);
+    auto* block = new SimDataBlock;
+    EXPECT_EQ(block->getType(), dataBlock);
+    delete block;
+
+    // The class's exports sit in its own scope.
+    struct Case
+    {
+        const char* binding;
+        const EngineTypeInfo* scope;
+        const char* qualified;
+    };
+    const Case cases[] = {
+        {"fnSimObject_create", simObject, "SimObject::create"},
+        {"fnSimObject_staticGetType", simObject, "SimObject::staticGetType"},
+        {"fnSimObject_getName", simObject, "SimObject::getName"},
+        {"fnSimDataBlock_create", dataBlock, "SimDataBlock::create"},
+        {"fnSimDataBlock_staticGetType", dataBlock, "SimDataBlock::staticGetType"},
+    };
+    for (const Case& c : cases)
+    {
+        const EngineFunctionInfo* info = EngineFunctionInfo::findFunction(c.binding);
+        ASSERT_NE(info, nullptr) << c.binding;
+        EXPECT_EQ(info->getExportScope(), c.scope) << c.binding;
+        EXPECT_EQ(info->getFullyQualifiedExportName(), String(c.qualified)) << c.binding;
+        EXPECT_EQ(info->getAddress(), dlsym(library, c.binding)) << c.binding;
+    }
+    const EngineFunctionInfo* getType = EngineFunctionInfo::findFunction("fnSimObject_staticGetType");
+    EXPECT_STREQ(
+        getType->getDocString(),
+        "Get the type info object for the SimObject class.\n\n@return The type info object for SimObject");
     dlclose(library);
 }
 

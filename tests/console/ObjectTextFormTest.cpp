@@ -118,6 +118,33 @@ TEST_F(ObjectTextForm, SaveDisabledObjects)
     group->deleteObject();
 }
 
+namespace
+{
+/// A class that writes its own body, as subclasses with derived state do.
+class OwnBodyObject : public SimObject
+{
+public:
+    void writeFieldLines(Stream& stream, std::uint32_t tabStop) override
+    {
+        const std::string line = std::string(tabStop * 3, ' ') + "own = \"1\";\r\n";
+        stream.write(static_cast<std::uint32_t>(line.size()), line.data());
+    }
+};
+} // namespace
+
+TEST_F(ObjectTextForm, ClassesOverrideTheirBodyAndSetsUseTheMembersOwnForm)
+{
+    auto* group = new SimGroup;
+    ASSERT_TRUE(group->addToSim());
+    auto* member = new OwnBodyObject;
+    ASSERT_TRUE(member->addToSim());
+    group->addObject(member);
+    EXPECT_EQ(written(member), "new SimObject() {\r\n   own = \"1\";\r\n};\r\n");
+    EXPECT_EQ(written(group), std::string("new SimGroup() {\r\n") + PlainBody +
+                                  "\r\n   new SimObject() {\r\n      own = \"1\";\r\n   };\r\n};\r\n");
+    group->deleteObject();
+}
+
 TEST_F(ObjectTextForm, SelectedOnlyOffersMembersOfAnUnselectedSet)
 {
     auto* group = new SimGroup;
