@@ -17,7 +17,7 @@
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "platform/posixVolume.h"
-#include "scriptLibraryCall.h"
+#include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
 
@@ -28,7 +28,7 @@ namespace
 // Makes a registered native function callable from script text.
 void registerFunction(const char* name)
 {
-    const ConsoleConstructor* record = test::findScriptFunction(name);
+    const ConsoleConstructor* record = test::findConsoleFunction(name);
     ASSERT_NE(record, nullptr) << name;
     const InternedString interned = StringTable::get().insert(name);
     Namespace* global = Namespace::global();

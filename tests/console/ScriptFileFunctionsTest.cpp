@@ -11,7 +11,7 @@
 #include "core/mountSystem.h"
 #include "platform/platformPaths.h"
 #include "platform/posixVolume.h"
-#include "scriptLibraryCall.h"
+#include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
 
@@ -274,12 +274,12 @@ TEST_F(ScriptFileFunctions, PathCompletion)
 
 TEST_F(ScriptFileFunctions, RegisteredWithTheirArgumentLimits)
 {
-    const ConsoleConstructor* first = test::findScriptFunction("findFirstFile");
+    const ConsoleConstructor* first = test::findConsoleFunction("findFirstFile");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->mMinArgs, 1);
     EXPECT_EQ(first->mMaxArgs, 3);
-    EXPECT_EQ(test::findScriptFunction("findNextFile")->mMaxArgs, 2);
-    EXPECT_EQ(test::findScriptFunction("getFileCRC")->mMinArgs, 2);
-    EXPECT_EQ(test::findScriptFunction("getWorkingDirectory")->mMaxArgs, 0);
+    EXPECT_EQ(test::findConsoleFunction("findNextFile")->mMaxArgs, 2);
+    EXPECT_EQ(test::findConsoleFunction("getFileCRC")->mMinArgs, 2);
+    EXPECT_EQ(test::findConsoleFunction("getWorkingDirectory")->mMaxArgs, 0);
     EXPECT_STREQ(first->mHeader->mArguments, "( const char* pattern, bool recurse )");
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/consoleConstructor.h"
-#include "scriptLibraryCall.h"
+#include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 
 namespace
@@ -88,15 +88,15 @@ TEST(ScriptStringFunctions, RegisteredWithTheirArgumentLimits)
     };
     for (const Limits& l : limits)
     {
-        const ConsoleConstructor* record = test::findScriptFunction(l.name);
+        const ConsoleConstructor* record = test::findConsoleFunction(l.name);
         ASSERT_NE(record, nullptr) << l.name;
         EXPECT_EQ(record->mMinArgs, l.min) << l.name;
         EXPECT_EQ(record->mMaxArgs, l.max) << l.name;
         ASSERT_NE(record->mHeader, nullptr) << l.name;
     }
-    EXPECT_STREQ(test::findScriptFunction("strpos")->mHeader->mDefaultArgs, "( 0 )");
-    EXPECT_STREQ(test::findScriptFunction("stripTrailingNumber")->mHeader->mReturnType, "String");
-    EXPECT_STREQ(test::findScriptFunction("strasc")->mHeader->mReturnType, "int");
+    EXPECT_STREQ(test::findConsoleFunction("strpos")->mHeader->mDefaultArgs, "( 0 )");
+    EXPECT_STREQ(test::findConsoleFunction("stripTrailingNumber")->mHeader->mReturnType, "String");
+    EXPECT_STREQ(test::findConsoleFunction("strasc")->mHeader->mReturnType, "int");
 }
 
 TEST(ScriptStringFunctions, LengthsCodesAndComparison)

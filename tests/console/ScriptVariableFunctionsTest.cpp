@@ -12,7 +12,7 @@
 #include "console/consoleVariables.h"
 #include "core/process.h"
 #include "core/strings/stringTable.h"
-#include "scriptLibraryCall.h"
+#include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 
 namespace

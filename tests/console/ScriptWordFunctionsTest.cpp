@@ -9,7 +9,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleVariables.h"
 #include "core/strings/stringTable.h"
-#include "scriptLibraryCall.h"
+#include "support/consoleFunctionCall.h"
 
 namespace
 {
@@ -63,16 +63,16 @@ TEST(ScriptWordFunctions, RegisteredWithTheirArgumentLimits)
              {Limits{"get" + f, 3, 3}, Limits{"get" + f + "s", 3, 4}, Limits{"set" + f, 4, 4},
               Limits{"remove" + f, 3, 3}, Limits{"get" + f + "Count", 2, 2}})
         {
-            const ConsoleConstructor* record = test::findScriptFunction(l.name.c_str());
+            const ConsoleConstructor* record = test::findConsoleFunction(l.name.c_str());
             ASSERT_NE(record, nullptr) << l.name;
             EXPECT_EQ(record->mMinArgs, l.min) << l.name;
             EXPECT_EQ(record->mMaxArgs, l.max) << l.name;
         }
     }
     for (const char* name : {"firstWord", "restWords"})
-        EXPECT_EQ(test::findScriptFunction(name)->mMaxArgs, 2) << name;
-    EXPECT_EQ(test::findScriptFunction("nextToken")->mMinArgs, 4);
-    EXPECT_STREQ(test::findScriptFunction("getWords")->mHeader->mDefaultArgs, "( -1 )");
+        EXPECT_EQ(test::findConsoleFunction(name)->mMaxArgs, 2) << name;
+    EXPECT_EQ(test::findConsoleFunction("nextToken")->mMinArgs, 4);
+    EXPECT_STREQ(test::findConsoleFunction("getWords")->mHeader->mDefaultArgs, "( -1 )");
 }
 
 TEST(ScriptWordFunctions, CountsAndSingleUnits)

@@ -97,4 +97,34 @@ inline void callVoid(const char* name, std::initializer_list<const char*> args)
     ScriptArgs call(name, args);
     record->mVoidCallback(nullptr, call.argc(), call.argv());
 }
+/// Runs any global function with the given arguments and gives its result as
+/// text (integers in decimal, booleans as "1" or "0"), checking the argument
+/// count as the interpreter would.
+inline std::string callScriptFunction(const char* name, std::initializer_list<const char*> args)
+{
+    const ConsoleConstructor* record = findConsoleFunction(name);
+    if (!record)
+        return "<no such function>";
+    ScriptArgs call(name, args);
+    const std::int32_t argc = call.argc();
+    if (argc < record->mMinArgs || (record->mMaxArgs != 0 && argc > record->mMaxArgs))
+        return "<wrong number of arguments>";
+    if (record->mStringCallback)
+    {
+        const char* result = record->mStringCallback(nullptr, argc, call.argv());
+        return result ? result : "<null>";
+    }
+    if (record->mIntCallback)
+        return std::to_string(record->mIntCallback(nullptr, argc, call.argv()));
+    if (record->mBoolCallback)
+        return record->mBoolCallback(nullptr, argc, call.argv()) ? "1" : "0";
+    if (record->mFloatCallback)
+        return std::to_string(record->mFloatCallback(nullptr, argc, call.argv()));
+    if (record->mVoidCallback)
+    {
+        record->mVoidCallback(nullptr, argc, call.argv());
+        return "";
+    }
+    return "<no callback>";
+}
 } // namespace test
