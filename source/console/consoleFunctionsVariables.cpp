@@ -24,6 +24,9 @@
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
 #include "core/util/uuid.h"
+#include "platform/platformBrowser.h"
+#include "platform/platformFile.h"
+#include "platform/platformPaths.h"
 
 namespace
 {
@@ -229,6 +232,18 @@ const ConsoleFunctionHeader kPrefsPath{"const char*", "( const char* relativeFil
 const ConsoleFunctionHeader kBoolNoArgs{"bool", "()", ""};
 const ConsoleFunctionHeader kQuitMessage{"void", "( const char* message, S32 status )", "( 0 )"};
 const ConsoleFunctionHeader kQuitStatus{"void", "( S32 status )", "( 0 )"};
+const ConsoleFunctionHeader kGotoWebPage{"void", "( const char* address )", ""};
+
+// The address gotoWebPage opens: a URL as it is, an existing file or folder
+// as a file URL below the current directory, anything else as http.
+std::string webPageAddress(const char* address)
+{
+    if (std::strstr(address, "://"))
+        return address;
+    if (Platform::isFile(address) || Platform::isDirectory(address))
+        return std::string("file://") + Platform::getCurrentDirectory().c_str() + "/" + address;
+    return std::string("http://") + address;
+}
 } // namespace
 
 // ---- Variables -------------------------------------------------------------------------------
@@ -438,6 +453,12 @@ ConsoleFunction(quitWithStatus, void, 1, 2, "( status ) Ends the program after t
     // The status is the program's exit status, so a failing script run can
     // say so to whoever started the program.
     Process::requestShutdown(argc > 1 ? argv[1].getInt() : 0);
+}
+
+ConsoleFunction(gotoWebPage, void, 2, 2, "( address ) Opens the address in the user's web browser.", false,
+                &kGotoWebPage)
+{
+    Platform::openWebBrowser(webPageAddress(argv[1].getText()).c_str());
 }
 
 ConsoleFunction(quitWithErrorMessage, void, 2, 3,
