@@ -1,22 +1,40 @@
-// The script interpreter against Lua 5.4 on the same loop-heavy programs:
-// recursive calls (fib), text concatenation in a loop, and array-like
-// global variables written and summed.
+// The script interpreter against Lua 5.4 on the same programs: recursive
+// calls (fib), a long arithmetic loop, text concatenation in a loop, a method
+// called on an object in a loop, and array-like global variables written and
+// summed. Each program's result is checked against the expected one, so a
+// fast wrong answer shows up as an error rather than a good time.
 #include <benchmark/benchmark.h>
 
 #include <lua5.4/lua.hpp>
 
-#include <cstring>
+#include <cstdint>
 #include <string>
 
 #include "console/consoleEval.h"
 #include "console/consoleInit.h"
 #include "console/consoleInternal.h"
+#include "console/sim.h"
 
 namespace
 {
 const char* const kScript = R"(
 function fib(%n) { if (%n < 2) return %n; return fib(%n - 1) + fib(%n - 2); }
+function arith(%n)
+{
+   %s = 0;
+   for (%i = 0; %i < %n; %i++) %s = (%s + %i * 3) % 1000003;
+   return %s;
+}
 function concat(%n) { %s = ""; for (%i = 0; %i < %n; %i++) %s = %s @ "x"; return %s; }
+new SimObject(BenchCounter);
+function BenchCounter::step(%this, %x) { return %x + 1; }
+function dispatch(%n)
+{
+   %o = BenchCounter;
+   %v = 0;
+   for (%i = 0; %i < %n; %i++) %v = %o.step(%v);
+   return %v;
+}
 function arrays(%n)
 {
    for (%i = 0; %i < %n; %i++) $arr[%i] = %i * 2;
@@ -26,9 +44,27 @@ function arrays(%n)
 }
 )";
 
+// Lua's numeric for is its idiomatic counted loop; the method lives on a
+// class table reached through the object's metatable, as script methods are
+// reached through the object's namespace.
 const char* const kLua = R"(
 function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
+function arith(n)
+   local s = 0
+   for i = 0, n - 1 do s = (s + i * 3) % 1000003 end
+   return s
+end
 function concat(n) local s = "" for i = 0, n - 1 do s = s .. "x" end return s end
+BenchCounter = {}
+BenchCounter.__index = BenchCounter
+function BenchCounter:step(x) return x + 1 end
+counter = setmetatable({}, BenchCounter)
+function dispatch(n)
+   local o = counter
+   local v = 0
+   for i = 0, n - 1 do v = o:step(v) end
+   return v
+end
 function arrays(n)
    for i = 0, n - 1 do _G["arr" .. i] = i * 2 end
    local sum = 0
@@ -37,44 +73,77 @@ function arrays(n)
 end
 )";
 
+std::string fibOf(int n)
+{
+    std::int64_t a = 0, b = 1;
+    for (int i = 0; i < n; ++i)
+    {
+        const std::int64_t next = a + b;
+        a = b;
+        b = next;
+    }
+    return std::to_string(a);
+}
+
+std::string arithOf(std::int64_t n)
+{
+    std::int64_t s = 0;
+    for (std::int64_t i = 0; i < n; ++i)
+        s = (s + i * 3) % 1000003;
+    return std::to_string(s);
+}
+
+std::string arraysOf(std::int64_t n)
+{
+    return std::to_string(n * (n - 1));
+}
+
+bool gScriptStarted = false;
+
 void ensureScript()
 {
     static const bool ready = []
     {
+        gScriptStarted = true;
         Con::initScriptEngine();
+        Sim::init();
         Con::evaluateText(kScript);
         return true;
     }();
     (void)ready;
 }
 
-void runScript(benchmark::State& state, const char* statement, const char* expected)
+// Runs "return <function>(<argument>);" in the script engine.
+void runScript(benchmark::State& state, const char* function, const std::string& expected)
 {
     ensureScript();
+    const std::string statement =
+        std::string("return ") + function + "(" + std::to_string(state.range(0)) + ");";
+    std::string last;
     for (auto _ : state)
     {
-        ScriptValueRef result = Con::evaluateText(statement);
-        benchmark::DoNotOptimize(result.getText());
+        ScriptValueRef result = Con::evaluateText(statement.c_str());
+        // Keeping the text is what keeps the run from being optimised away.
+        last = result.getText();
     }
-    ScriptValueRef check = Con::evaluateText(statement);
-    if (expected && std::strcmp(check.getText(), expected) != 0)
-        state.SkipWithError("wrong result");
+    if (last != expected)
+        state.SkipWithError(("wrong result: " + last.substr(0, 40)).c_str());
 }
+
+lua_State* gLua = nullptr;
 
 lua_State* luaState()
 {
     static lua_State* L = []
     {
-        lua_State* state = luaL_newstate();
-        luaL_openlibs(state);
-        if (luaL_dostring(state, kLua) != LUA_OK)
-            return static_cast<lua_State*>(nullptr);
-        return state;
+        gLua = luaL_newstate();
+        luaL_openlibs(gLua);
+        return luaL_dostring(gLua, kLua) == LUA_OK ? gLua : static_cast<lua_State*>(nullptr);
     }();
     return L;
 }
 
-void runLua(benchmark::State& state, const char* function, int argument, const char* expected)
+void runLua(benchmark::State& state, const char* function, const std::string& expected)
 {
     lua_State* L = luaState();
     if (!L)
@@ -82,6 +151,7 @@ void runLua(benchmark::State& state, const char* function, int argument, const c
         state.SkipWithError("lua setup failed");
         return;
     }
+    const lua_Integer argument = state.range(0);
     std::string last;
     for (auto _ : state)
     {
@@ -90,46 +160,80 @@ void runLua(benchmark::State& state, const char* function, int argument, const c
         lua_call(L, 1, 1);
         std::size_t length = 0;
         const char* text = lua_tolstring(L, -1, &length);
-        benchmark::DoNotOptimize(text);
-        if (expected)
-            last.assign(text, length);
+        last.assign(text, length);
         lua_pop(L, 1);
     }
-    if (expected && last != expected)
-        state.SkipWithError("wrong result");
+    if (last != expected)
+        state.SkipWithError(("wrong result: " + last.substr(0, 40)).c_str());
 }
 
-void BM_Script_Fib20(benchmark::State& state)
+void BM_Script_Fib(benchmark::State& state)
 {
-    runScript(state, "return fib(20);", "6765");
+    runScript(state, "fib", fibOf(static_cast<int>(state.range(0))));
 }
-void BM_Lua_Fib20(benchmark::State& state)
+void BM_Lua_Fib(benchmark::State& state)
 {
-    runLua(state, "fib", 20, "6765");
+    runLua(state, "fib", fibOf(static_cast<int>(state.range(0))));
 }
-void BM_Script_Concat1000(benchmark::State& state)
+void BM_Script_ArithLoop(benchmark::State& state)
 {
-    runScript(state, "return concat(1000);", nullptr);
+    runScript(state, "arith", arithOf(state.range(0)));
 }
-void BM_Lua_Concat1000(benchmark::State& state)
+void BM_Lua_ArithLoop(benchmark::State& state)
 {
-    runLua(state, "concat", 1000, nullptr);
+    runLua(state, "arith", arithOf(state.range(0)));
 }
-void BM_Script_ArrayGlobals1000(benchmark::State& state)
+void BM_Script_Concat(benchmark::State& state)
 {
-    runScript(state, "return arrays(1000);", "999000");
+    runScript(state, "concat", std::string(static_cast<std::size_t>(state.range(0)), 'x'));
 }
-void BM_Lua_ArrayGlobals1000(benchmark::State& state)
+void BM_Lua_Concat(benchmark::State& state)
 {
-    runLua(state, "arrays", 1000, "999000");
+    runLua(state, "concat", std::string(static_cast<std::size_t>(state.range(0)), 'x'));
+}
+void BM_Script_MethodCall(benchmark::State& state)
+{
+    runScript(state, "dispatch", std::to_string(state.range(0)));
+}
+void BM_Lua_MethodCall(benchmark::State& state)
+{
+    runLua(state, "dispatch", std::to_string(state.range(0)));
+}
+void BM_Script_ArrayGlobals(benchmark::State& state)
+{
+    runScript(state, "arrays", arraysOf(state.range(0)));
+}
+void BM_Lua_ArrayGlobals(benchmark::State& state)
+{
+    runLua(state, "arrays", arraysOf(state.range(0)));
 }
 
-BENCHMARK(BM_Script_Fib20);
-BENCHMARK(BM_Lua_Fib20);
-BENCHMARK(BM_Script_Concat1000);
-BENCHMARK(BM_Lua_Concat1000);
-BENCHMARK(BM_Script_ArrayGlobals1000);
-BENCHMARK(BM_Lua_ArrayGlobals1000);
+BENCHMARK(BM_Script_Fib)->Arg(27)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lua_Fib)->Arg(27)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_ArithLoop)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lua_ArithLoop)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_Concat)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Lua_Concat)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Script_MethodCall)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lua_MethodCall)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_ArrayGlobals)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Lua_ArrayGlobals)->Arg(1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // Both interpreters are stopped, so a leak check sees only real leaks.
+    if (gLua)
+        lua_close(gLua);
+    if (gScriptStarted)
+    {
+        Sim::shutdown();
+        Con::shutdownScriptEngine();
+    }
+    return 0;
+}
