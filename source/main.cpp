@@ -69,7 +69,7 @@ int runScript(const char* scriptArgument)
     cells[0].setText("exec");
     cells[1].setText(script.getFullFileName().c_str());
     ScriptValueRef args[2] = {ScriptValueRef(&cells[0]), ScriptValueRef(&cells[1])};
-    if (!Con::executeGlobal(2, args).getBool())
+    if (!Con::executeFunction(2, args).getBool())
         return 1;
     return Process::getReturnStatus();
 }

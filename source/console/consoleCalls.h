@@ -19,7 +19,9 @@ namespace Con
 bool isMainThread();
 
 /// Calls the global function named by argument 0 on the calling thread;
-/// "%s: Unknown command." when there is none.
+/// "%s: Unknown command." when there is none. The result stays on the script
+/// value stack: only callers that restore the stack frame themselves (the
+/// interpreter) use this; engine code calls executeFunction.
 ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv);
 /// executeGlobal on the main thread; from another thread the call is posted
 /// to the root group and the caller waits until it has run.
