@@ -8,6 +8,8 @@
 
 #include "console/console.h"
 #include "console/consoleObject.h"
+#include "console/consolePaths.h"
+#include "console/consoleTypesFilename.h"
 #include "console/consoleVariables.h"
 #include "console/dataBlock.h"
 #include "console/dynamicTypes.h"
@@ -146,11 +148,20 @@ void writeFieldLines(SimObject* object, Stream& stream, std::uint32_t tabStop)
                 const String value(read);
                 if (!object->fieldWriteFilter(field.name, value.c_str()))
                     continue;
+                // File names are stored expanded; the text carries the short
+                // form so that it still reads right when the folders move.
+                char collapsed[Con::PathBufferSize];
+                const char* written = value.c_str();
+                if (Con::isFilenameType(ConsoleBaseType::getType(field.type)))
+                {
+                    Con::collapseScriptPath(collapsed, sizeof(collapsed), written);
+                    written = collapsed;
+                }
                 String line(field.name.c_str());
                 if (field.elementCount != 1)
                     line += String::format("[%d]", i);
                 line += " = ";
-                line += Con::quoteScriptString(value.c_str());
+                line += Con::quoteScriptString(written);
                 line += ";\r\n";
                 writeIndent(stream, tabStop);
                 writeText(stream, line);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/consoleTypes.h"
+#include "console/consoleTypesFilename.h"
 #include "console/consoleTypesSim.h"
 #include "console/dataBlock.h"
 #include "console/dynamicTypes.h"
@@ -245,6 +246,22 @@ TEST(ConsoleTypes, TextRoundTrips)
          W,
          0},
         {"custom item list", &TypeCustomItemList, {}, one("x"), "true", nullptr, N, 0},
+        // file names (no script runs, so plain names stay as they are)
+        {"filename", &TypeFilename, {}, one("art/shapes/box.dts"), "art/shapes/box.dts", nullptr, N, 0},
+        {"filename variable stays", &TypeFilename, {}, one("$Pref::Folder/a.png"), "$Pref::Folder/a.png",
+         nullptr, N, 0},
+        {"filename count", &TypeFilename, one("a.png"), Args{{"b", "c"}}, "a.png",
+         "(TypeFilename) Cannot set multiple args to a single filename.", N, 0},
+        {"string filename", &TypeStringFilename, {}, one("Art/A.png"), "Art/A.png", nullptr, N, 0},
+        {"string filename count", &TypeStringFilename, one("a.png"), Args{{}}, "a.png",
+         "(TypeStringFilename) Cannot set multiple args to a single filename.", N, 0},
+        {"prefab filename", &TypePrefabFilename, {}, one("levels/a.prefab"), "levels/a.prefab", nullptr, N, 0},
+        {"prefab filename count", &TypePrefabFilename, one("a"), Args{{"b", "c"}}, "a",
+         "(TypeStringFilename) Cannot set multiple args to a single filename.", N, 0},
+        {"image filename", &TypeImageFilename, {}, one("art/a.png"), "art/a.png", nullptr, N, 0},
+        {"shape filename", &TypeShapeFilename, {}, one("art/b.dts"), "art/b.dts", nullptr, N, 0},
+        {"shape filename count", &TypeShapeFilename, one("a"), Args{{"b", "c"}}, "a",
+         "(TypeFilename) Cannot set multiple args to a single filename.", N, 0},
         // objects
         {"object by name", &TypeSimObjectName, {}, one("TypeTarget"), "TypeTarget", nullptr, N, 0},
         {"object by id", &TypeSimObjectName, {}, one(targetId.c_str()), "TypeTarget", nullptr, N, 0},
@@ -289,6 +306,69 @@ TEST(ConsoleTypes, TextRoundTrips)
         else
             EXPECT_TRUE(log.lines().empty()) << c.label << ": " << log.lines()[0].text;
         type->deleteNativeValue(value);
+    }
+}
+
+TEST(ConsoleTypes, FileNamesThatDoNotFitAreRefused)
+{
+    ConsoleBaseType::initialize();
+    const std::string tooLong = std::string(1100, 'a') + ".png";
+    const std::string overflowLine = "Buffer overflow attempting to expand filename: " + tooLong;
+    struct Row
+    {
+        const std::int32_t* type;
+        const char* warning;
+    };
+    const Row rows[] = {{&TypeFilename, "(TypeFilename) illegal filename detected: "},
+                        {&TypeStringFilename, "(TypeStringFilename) illegal filename detected: "},
+                        {&TypePrefabFilename, "(TypeStringFilename) illegal filename detected: "},
+                        {&TypeImageFilename, "(TypeStringFilename) illegal filename detected: "},
+                        {&TypeShapeFilename, "(TypeFilename) illegal filename detected: "}};
+    for (const Row& row : rows)
+    {
+        ConsoleBaseType* type = ConsoleBaseType::getType(*row.type);
+        ASSERT_NE(type, nullptr);
+        void* value = type->newNativeValue();
+        roundTrip(type, value, one("kept.png"), 0);
+        test::LogCapture log;
+        // The old value stays; the name is neither stored nor written past the buffer.
+        EXPECT_EQ(roundTrip(type, value, one(tooLong.c_str()), 0), "kept.png") << type->getTypeName().c_str();
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, overflowLine.c_str()));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, (row.warning + tooLong).c_str()));
+        EXPECT_EQ(log.lines().size(), 2u);
+
+        // A variable name is taken as it stands, cut to fit.
+        const std::string variable = "$" + tooLong;
+        EXPECT_EQ(roundTrip(type, value, one(variable.c_str()), 0), variable.substr(0, 1023));
+        type->deleteNativeValue(value);
+    }
+}
+
+TEST(ConsoleTypes, FileNamesPrepareIntoTheCallersBuffer)
+{
+    ConsoleBaseType::initialize();
+    struct Row
+    {
+        const std::int32_t* type;
+        const char* warning;
+    };
+    const Row rows[] = {{&TypeFilename, "(TypeFilename) illegal filename detected: long/name.png"},
+                        {&TypeStringFilename, "(TypeFilename) illegal filename detected: long/name.png"},
+                        {&TypePrefabFilename, "(TypePrefabFilename) illegal filename detected: long/name.png"},
+                        {&TypeImageFilename, "(TypeImageFilename) illegal filename detected: long/name.png"},
+                        {&TypeShapeFilename, "(TypeShapeFilename) illegal filename detected: long/name.png"}};
+    for (const Row& row : rows)
+    {
+        ConsoleBaseType* type = ConsoleBaseType::getType(*row.type);
+        ASSERT_NE(type, nullptr);
+        EXPECT_STREQ(type->typeClassName(), "filename");
+        char buffer[64] = {};
+        EXPECT_STREQ(type->prepData("a/b.png", buffer, sizeof(buffer)), "a/b.png");
+        char small[8] = {};
+        test::LogCapture log;
+        const char* text = "long/name.png";
+        EXPECT_EQ(type->prepData(text, small, sizeof(small)), text);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, row.warning)) << type->getTypeName().c_str();
     }
 }
 

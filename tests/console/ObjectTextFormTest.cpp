@@ -3,6 +3,9 @@
 #include <string>
 
 #include "console/consoleEval.h"
+#include "console/consolePaths.h"
+#include "console/consoleTypes.h"
+#include "console/consoleTypesFilename.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simFieldDictionary.h"
@@ -143,6 +146,59 @@ TEST_F(ObjectTextForm, ClassesOverrideTheirBodyAndSetsUseTheMembersOwnForm)
     EXPECT_EQ(written(group), std::string("new SimGroup() {\r\n") + PlainBody +
                                   "\r\n   new SimObject() {\r\n      own = \"1\";\r\n   };\r\n};\r\n");
     group->deleteObject();
+}
+
+namespace
+{
+/// A class with file-name fields of both storages.
+class FileThing : public SimObject
+{
+public:
+    using Parent = SimObject;
+    static ConcreteClassRep<FileThing> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+
+    static void registerFields()
+    {
+        addTypedField("file", TypeStringFilename, fieldOffset(&FileThing::mFile), "A file.");
+        addTypedField("shape", TypeShapeFilename, fieldOffset(&FileThing::mShape), "A shape.");
+        addTypedField("label", TypeString, fieldOffset(&FileThing::mLabel), "Not a file.");
+        Parent::registerFields();
+    }
+
+    String mFile;
+    InternedString mShape = StringTable::get().getEmptyName();
+    InternedString mLabel = StringTable::get().getEmptyName();
+};
+ConcreteClassRep<FileThing> FileThing::sClassRep("FileThing", "TypeFileThing", &SimObject::sClassRep, "",
+                                                 "An object with file names for tests.");
+} // namespace
+
+TEST_F(ObjectTextForm, FileNamesAreExpandedWhenSetAndWrittenInTheirShortForm)
+{
+    // Set from a script in game/scripts: "./" is the script's folder, "~/" its mod folder.
+    Con::evaluateText(
+        "$Files = new FileThing() { file = \"./a.png\"; shape = \"~/b.dts\"; label = \"./c\"; };", false,
+        "game/scripts/files.cs");
+    auto* loaded = dynamic_cast<FileThing*>(Sim::lookupObject(Con::getVariableText("$Files")));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->mFile.c_str(), "game/scripts/a.png");
+    EXPECT_STREQ(loaded->mShape.c_str(), "game/b.dts");
+    EXPECT_STREQ(loaded->mLabel.c_str(), "./c");
+    loaded->deleteObject();
+
+    Con::setScriptPathExpando("game", "/q/game", false);
+    auto* object = new FileThing;
+    ASSERT_TRUE(object->addToSim());
+    object->mFile = "/q/game/art/a.png";
+    object->mShape = StringTable::get().insert("/elsewhere/b.dts");
+    object->mLabel = StringTable::get().insert("/q/game/c");
+    const std::string text = written(object);
+    EXPECT_NE(text.find("   file = \"~/art/a.png\";\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   shape = \"/elsewhere/b.dts\";\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   label = \"/q/game/c\";\r\n"), std::string::npos) << text;
+    object->deleteObject();
+    Con::removePathExpando("game");
 }
 
 TEST_F(ObjectTextForm, SelectedOnlyOffersMembersOfAnUnselectedSet)
