@@ -187,12 +187,10 @@ void CodeBlock::freeContents()
 
 void CodeBlock::installFunctionCalls()
 {
-    static bool installed = false;
-    if (!installed)
-    {
-        installed = true;
-        Namespace::setScriptFunctionCalls(&kFunctionCalls);
-    }
+    // Installed again with every block: whoever replaced the calls in the
+    // meantime (a test of namespaces alone) must not leave script functions
+    // without their reference counting.
+    Namespace::setScriptFunctionCalls(&kFunctionCalls);
 }
 
 void CodeBlock::release()
