@@ -19,7 +19,6 @@
 #include "platform/platformGameArchive.h"
 #include "platform/platformPaths.h"
 #include "platform/platformStdout.h"
-#include "platform/posixVolume.h"
 
 #ifndef QUENOR_VERSION
 #define QUENOR_VERSION "0"
@@ -35,16 +34,6 @@ void publishCommandLine(int argc, char** argv)
         Con::setVariableText(("$Game::argv" + std::to_string(i)).c_str(), argv[i]);
 }
 
-// Mounts the folder under "game" with its archives and makes "game:/" current.
-bool mountGameFolder(const String& folder)
-{
-    Quenor::FS::FileSystemRef volume = Platform::createNativeFS(folder);
-    if (volume.isNull() || !Quenor::FS::mount(String("game"), volume))
-        return false;
-    Platform::mountGameArchives(String("game"));
-    return Quenor::FS::setCwd(Quenor::Path("game:/"));
-}
-
 int runScript(const char* scriptArgument)
 {
     char fullPath[4096];
@@ -57,7 +46,9 @@ int runScript(const char* scriptArgument)
     String folder = script.getRootAndPath();
     if (folder.isEmpty())
         folder = String("/");
-    if (!mountGameFolder(folder))
+    // A damaged archive is reported and left out; the folder itself still serves.
+    Platform::mountGameFolder(folder);
+    if (!Quenor::FS::setCwd(Quenor::Path("game:/")))
     {
         Con::errorLine("vorlith - cannot mount the folder %s", folder.c_str());
         return 1;

@@ -33,12 +33,16 @@ bool mountGameArchives(const String& root)
     return mounted == archives.size();
 }
 
-bool mountGameFolder()
+bool mountGameFolder(const String& folder)
 {
-    const String folder = getStartupDirectory();
     Quenor::FS::FileSystemRef volume = createNativeFS(folder);
     if (volume.isNull() || !Quenor::FS::mount(String("game"), volume))
         return false;
     return mountGameArchives(String("game"));
+}
+
+bool mountGameFolder()
+{
+    return mountGameFolder(getStartupDirectory());
 }
 } // namespace Platform

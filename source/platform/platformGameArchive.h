@@ -19,8 +19,9 @@ namespace Platform
 /// one was mounted; a failed archive does not stop the others.
 bool mountGameArchives(const String& root);
 
-/// The folder of the executable under "game", then its archives. False when
-/// the folder cannot be mounted (no archive is searched then) or an archive
-/// mount failed.
+/// The folder under "game", then its archives. False when the folder cannot
+/// be mounted (no archive is searched then) or an archive mount failed.
+bool mountGameFolder(const String& folder);
+/// mountGameFolder of the executable's folder.
 bool mountGameFolder();
 } // namespace Platform
