@@ -1,9 +1,11 @@
-// Drives every stream decoding over arbitrary bytes: each step's operation is
-// chosen by the next byte, the rest of the input is what it decodes.
+// Drives every stream decoding over arbitrary bytes, directly and through the
+// script wrapper: each step's operation is chosen by the next byte, the rest
+// of the input is what it decodes.
 #include <cstddef>
 #include <cstdint>
 
 #include "core/stream/memStream.h"
+#include "core/stream/streamObject.h"
 #include "core/util/rawData.h"
 #include "core/util/str.h"
 #include "math/mColor.h"
@@ -13,11 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 || size > 0xFFFFFFu)
         return 0;
     MemStream stream(std::uint32_t(size), const_cast<std::uint8_t*>(data), true, false);
+    StreamObject wrapper(&stream);
     std::uint8_t op = 0;
     // Positioning can move backwards, so the number of steps is bounded by the input.
     for (std::size_t step = 0; step < size && stream.read(&op); ++step)
     {
-        switch (op % 12)
+        switch (op % 15)
         {
         case 0:
         {
@@ -81,6 +84,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             MemStream copy(64);
             (void)copy.copyFrom(&stream);
+            break;
+        }
+        case 11:
+            (void)wrapper.readLine();
+            break;
+        case 12:
+            (void)wrapper.readString();
+            break;
+        case 13:
+        {
+            // The limit comes from the input too: negative and huge ones included.
+            std::int32_t maxLength = 0;
+            if (stream.read(&maxLength))
+                (void)wrapper.readLongString(maxLength);
             break;
         }
         default:

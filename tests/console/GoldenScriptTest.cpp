@@ -18,6 +18,7 @@
 #include "console/sim.h"
 #include "core/stream/memStream.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 
 namespace
 {
@@ -94,6 +95,9 @@ class GoldenScript : public ::testing::Test
 protected:
     void SetUp() override { Con::initScriptEngine(); }
     void TearDown() override { Con::shutdownScriptEngine(); }
+
+    // Scripts that write files write them under "golden:/".
+    test::MountedFolder mFolder{"golden"};
 };
 } // namespace
 
