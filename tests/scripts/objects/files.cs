@@ -39,7 +39,7 @@ $target = new FileStreamObject();
 echo("open " @ $source.open("golden:/notes.txt", "Read") @ " " @ $target.open("golden:/copy.txt", "WRITE"));
 echo("copyFrom " @ $target.copyFrom($source) @ " " @ $source.isEOS());
 echo("bad mode " @ $target.open("golden:/copy.txt", "append"));
-$target.writeString("tail");
+$target.writeLine("tail");
 $source.delete();
 $target.delete();
 
