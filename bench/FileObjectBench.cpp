@@ -90,6 +90,24 @@ void BM_FileObjectReadLines(benchmark::State& state)
 }
 BENCHMARK(BM_FileObjectReadLines)->Unit(benchmark::kMillisecond);
 
+// The load alone (one allocation, one read), to show what the line loop adds.
+void BM_FileObjectOpenOnly(benchmark::State& state)
+{
+    benchFile();
+    for (auto _ : state)
+    {
+        FileObject file;
+        if (!file.openForRead("bench:/lines.txt"))
+        {
+            state.SkipWithError("openForRead failed");
+            return;
+        }
+        benchmark::DoNotOptimize(file.getLoadedText());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(BM_FileObjectOpenOnly)->Unit(benchmark::kMillisecond);
+
 void BM_GlibcGetline(benchmark::State& state)
 {
     const std::string path = benchFile().nativePath;

@@ -198,3 +198,17 @@ TEST_F(FileObjectTest, ScriptMethods)
     EXPECT_EQ(folder.read("o.txt").rfind("hi\r\n%a = new FileObject() {", 0), 0u) << folder.read("o.txt");
     EXPECT_TRUE(log.contains("FileObject::writeObject - Invalid Object!"));
 }
+
+TEST_F(FileObjectTest, FileTooBigForThirtyTwoBitCountsIsRefused)
+{
+    // Sparse, so the disk holds nothing; the refusal comes before any allocation.
+    folder.write("huge.bin", "");
+    std::error_code error;
+    std::filesystem::resize_file(folder.native("huge.bin"), 0xFFFFFFFFull, error);
+    if (error)
+        GTEST_SKIP() << "no sparse files here: " << error.message();
+    FileObject file;
+    EXPECT_FALSE(file.openForRead(folder.path("huge.bin").c_str()));
+    EXPECT_TRUE(file.isEOF());
+    EXPECT_EQ(file.getLoadedText(), nullptr);
+}
