@@ -11,27 +11,30 @@ namespace
 {
 // Shared by the class records and the type records; a type record may be
 // made during static initialisation, before its class record exists.
-constexpr const char* kScriptObjectDoc = "A script-level OOP object which allows binding of a class, superClass "
-                                         "and arguments along with declaration of methods.";
+constexpr const char* kScriptObjectDoc =
+    "A script-level OOP object which allows binding of a class, superClass "
+    "and arguments along with declaration of methods.";
 constexpr const char* kScriptTickObjectDoc = "A ScriptObject that responds to tick and frame events.";
-constexpr const char* kScriptGroupDoc = "Essentially a SimGroup, but with onAdd and onRemove script callbacks.";
+constexpr const char* kScriptGroupDoc =
+    "Essentially a SimGroup, but with onAdd and onRemove script callbacks.";
 
 std::int32_t gTypeScriptObjectRefId = -1;
 std::int32_t gTypeScriptTickObjectRefId = -1;
 std::int32_t gTypeScriptGroupRefId = -1;
-SimObjectRefConsoleBaseType<ScriptObject> gTypeScriptObjectRef(&gTypeScriptObjectRefId, "TypeScriptObjectRef");
+SimObjectRefConsoleBaseType<ScriptObject> gTypeScriptObjectRef(&gTypeScriptObjectRefId,
+                                                               "TypeScriptObjectRef");
 SimObjectRefConsoleBaseType<ScriptTickObject> gTypeScriptTickObjectRef(&gTypeScriptTickObjectRefId,
                                                                        "TypeScriptTickObjectRef");
 SimObjectRefConsoleBaseType<ScriptGroup> gTypeScriptGroupRef(&gTypeScriptGroupRefId, "TypeScriptGroupRef");
 } // namespace
 
-ConcreteClassRep<ScriptObject> ScriptObject::sClassRep("ScriptObject", "TypeScriptObject", &SimObject::sClassRep,
-                                                       "", kScriptObjectDoc);
+ConcreteClassRep<ScriptObject> ScriptObject::sClassRep("ScriptObject", "TypeScriptObject",
+                                                       &SimObject::sClassRep, "", kScriptObjectDoc);
 ConcreteClassRep<ScriptTickObject> ScriptTickObject::sClassRep("ScriptTickObject", "TypeScriptTickObject",
                                                                &ScriptObject::sClassRep, "",
                                                                kScriptTickObjectDoc);
-ConcreteClassRep<ScriptGroup> ScriptGroup::sClassRep("ScriptGroup", "TypeScriptGroup", &SimGroup::sClassRep, "",
-                                                     kScriptGroupDoc);
+ConcreteClassRep<ScriptGroup> ScriptGroup::sClassRep("ScriptGroup", "TypeScriptGroup", &SimGroup::sClassRep,
+                                                     "", kScriptGroupDoc);
 
 const EngineTypeInfo* ScriptObject::staticGetType()
 {

@@ -165,9 +165,8 @@ const char* FileObject::peekLine()
     if (mLoadedText)
     {
         const char* text = mLoadedText.get();
-        for (std::uint32_t position = mReadPosition;
-             position < mLoadedSize && copied < kPeekBufferSize - 1 && text[position] != '\r' &&
-             text[position] != '\n';
+        for (std::uint32_t position = mReadPosition; position < mLoadedSize && copied < kPeekBufferSize - 1 &&
+                                                     text[position] != '\r' && text[position] != '\n';
              ++position)
             buffer[copied++] = text[position];
     }
@@ -242,7 +241,8 @@ void fileWriteObject(FileObject* object, SimObject* target, const char* prepend)
 ENGINE_EXPORT_CREATE(FileObject);
 ENGINE_EXPORT_STATIC_GET_TYPE(FileObject);
 
-ENGINE_SCRIPT_METHOD(FileObject, openForRead, fileOpenForRead, "virtual bool openForRead( const char* filename )",
+ENGINE_SCRIPT_METHOD(FileObject, openForRead, fileOpenForRead,
+                     "virtual bool openForRead( const char* filename )",
                      "@brief Open a specified file for reading\n\nThere is no limit as to what kind of file "
                      "you can read. Any format and data contained within is accessible, not just text\n\n"
                      "@param filename Path, name, and extension of file to be read\n\n@tsexample\n// Create "

@@ -61,20 +61,24 @@ bool ITickable::advanceAll(std::uint32_t timeDelta)
     {
         do
         {
-            forEachTickable([](ITickable* object) {
-                if (object->isProcessingTicks())
-                    object->processTick();
-            });
+            forEachTickable(
+                [](ITickable* object)
+                {
+                    if (object->isProcessingTicks())
+                        object->processTick();
+                });
             s.lastTick += TickMs;
         } while (s.lastTick != targetTick);
     }
 
     s.lastDelta = (TickMs - (targetTime & TickMask)) & TickMask;
     const float delta = static_cast<float>(s.lastDelta) / static_cast<float>(TickMs);
-    forEachTickable([delta](ITickable* object) {
-        if (object->isProcessingTicks())
-            object->interpolateTick(delta);
-    });
+    forEachTickable(
+        [delta](ITickable* object)
+        {
+            if (object->isProcessingTicks())
+                object->interpolateTick(delta);
+        });
 
     const float seconds = static_cast<float>(timeDelta) / 1000.0f;
     forEachTickable([seconds](ITickable* object) { object->advanceTime(seconds); });

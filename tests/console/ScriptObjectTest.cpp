@@ -41,24 +41,26 @@ void nativeOnAdd(ScriptObject*, SimObjectId)
 
 TEST_F(ScriptObjects, ClassCallbacksOnAddAndRemove)
 {
-    Con::evaluateText("function MyClass::helper(%this) { return \"found\"; }"
-                      "function MyClass::onAdd(%this, %id) { $adds = $adds @ \"[\" @ (%this == %id) @ \"]\"; }"
-                      "function MyClass::onRemove(%this, %id) { $removed = %this.helper() @ (%this == %id); }"
-                      "$adds = \"\";"
-                      "$o = new ScriptObject() { class = MyClass; };"
-                      "$o.delete();");
+    Con::evaluateText(
+        "function MyClass::helper(%this) { return \"found\"; }"
+        "function MyClass::onAdd(%this, %id) { $adds = $adds @ \"[\" @ (%this == %id) @ \"]\"; }"
+        "function MyClass::onRemove(%this, %id) { $removed = %this.helper() @ (%this == %id); }"
+        "$adds = \"\";"
+        "$o = new ScriptObject() { class = MyClass; };"
+        "$o.delete();");
     EXPECT_EQ(var("$adds"), "[1]");
     EXPECT_EQ(var("$removed"), "found1");
 }
 
 TEST_F(ScriptObjects, GroupOnRemoveSeesItsMembers)
 {
-    Con::evaluateText("function ScriptGroup::onAdd(%this, %id) { $groupAdded = (%this == %id); }"
-                      "function ScriptGroup::onRemove(%this) { $seen = %this.getCount() @ \"/\" @ isObject($m); }"
-                      "$g = new ScriptGroup() { new SimObject() { }; new SimObject() { }; };"
-                      "$m = $g.getObject(0);"
-                      "$g.delete();"
-                      "$after = isObject($m);");
+    Con::evaluateText(
+        "function ScriptGroup::onAdd(%this, %id) { $groupAdded = (%this == %id); }"
+        "function ScriptGroup::onRemove(%this) { $seen = %this.getCount() @ \"/\" @ isObject($m); }"
+        "$g = new ScriptGroup() { new SimObject() { }; new SimObject() { }; };"
+        "$m = $g.getObject(0);"
+        "$g.delete();"
+        "$after = isObject($m);");
     EXPECT_EQ(var("$groupAdded"), "1");
     EXPECT_EQ(var("$seen"), "2/1");
     EXPECT_EQ(var("$after"), "0");
@@ -108,9 +110,10 @@ TEST_F(ScriptObjects, TickObjectGetsTicksAndTime)
 
 TEST_F(ScriptObjects, TickObjectFollowsTheTenMillisecondPattern)
 {
-    Con::evaluateText("function Pattern::onProcessTick(%this) { $log = $log @ \"T\"; }"
-                      "function Pattern::onInterpolateTick(%this, %d) { $log = $log @ mFloor(%d * 32 + 0.5) @ \" \"; }"
-                      "$log = \"\"; $p = new ScriptTickObject() { class = Pattern; };");
+    Con::evaluateText(
+        "function Pattern::onProcessTick(%this) { $log = $log @ \"T\"; }"
+        "function Pattern::onInterpolateTick(%this, %d) { $log = $log @ mFloor(%d * 32 + 0.5) @ \" \"; }"
+        "$log = \"\"; $p = new ScriptTickObject() { class = Pattern; };");
     for (int i = 0; i < 4; ++i)
         ITickable::advanceAll(10);
     EXPECT_EQ(var("$log"), "T22 12 2 T24 ");
@@ -130,9 +133,10 @@ TEST_F(ScriptObjects, ExportsAndRecords)
     for (const char* name :
          {"fnScriptObject_create", "fnScriptObject_staticGetType", "fnScriptTickObject_create",
           "fnScriptTickObject_staticGetType", "fnScriptGroup_create", "fnScriptGroup_staticGetType",
-          "fnScriptTickObject_setProcessTicks", "fnScriptTickObject_isProcessingTicks", "set_cbScriptObject_onRemove",
-          "set_cbScriptTickObject_onInterpolateTick", "set_cbScriptTickObject_onProcessTick",
-          "set_cbScriptTickObject_onAdvanceTime", "set_cbScriptGroup_onAdd", "set_cbScriptGroup_onRemove"})
+          "fnScriptTickObject_setProcessTicks", "fnScriptTickObject_isProcessingTicks",
+          "set_cbScriptObject_onRemove", "set_cbScriptTickObject_onInterpolateTick",
+          "set_cbScriptTickObject_onProcessTick", "set_cbScriptTickObject_onAdvanceTime",
+          "set_cbScriptGroup_onAdd", "set_cbScriptGroup_onRemove"})
         EXPECT_NE(exported(name), nullptr) << name;
     EXPECT_STREQ(ScriptTickObject::sClassRep.getParentClass()->getClassName().c_str(), "ScriptObject");
     EXPECT_STREQ(ScriptGroup::sClassRep.getParentClass()->getClassName().c_str(), "SimGroup");

@@ -183,13 +183,14 @@ TEST_F(FileObjectTest, ScriptMethods)
 {
     folder.write("s.txt", "one\ntwo");
     test::LogCapture log;
-    Con::evaluateText("$f = new FileObject();"
-                      "$ok = $f.openForRead(\"fot:/s.txt\");"
-                      "$peek = $f.peekLine();"
-                      "$l1 = $f.readLine(); $l2 = $f.readLine(); $eof = $f.isEOF();"
-                      "$f.close();"
-                      "$w = $f.openForWrite(\"fot:/o.txt\"); $f.writeLine(\"hi\"); $f.writeObject($f, \"%a = \");"
-                      "$f.writeObject(NoSuchThing); $f.close(); $f.delete();");
+    Con::evaluateText(
+        "$f = new FileObject();"
+        "$ok = $f.openForRead(\"fot:/s.txt\");"
+        "$peek = $f.peekLine();"
+        "$l1 = $f.readLine(); $l2 = $f.readLine(); $eof = $f.isEOF();"
+        "$f.close();"
+        "$w = $f.openForWrite(\"fot:/o.txt\"); $f.writeLine(\"hi\"); $f.writeObject($f, \"%a = \");"
+        "$f.writeObject(NoSuchThing); $f.close(); $f.delete();");
     EXPECT_EQ(std::string(Con::getVariableText("$ok")), "1");
     EXPECT_EQ(std::string(Con::getVariableText("$peek")), "one");
     EXPECT_EQ(std::string(Con::getVariableText("$l1")), "one");

@@ -75,7 +75,8 @@ TEST_F(ITickableTest, HundredMillisecondsFromABoundaryRunsFourTicks)
 {
     Recorder a("a", log);
     EXPECT_TRUE(ITickable::advanceAll(100));
-    EXPECT_EQ(log, (std::vector<std::string>{"a:tick", "a:tick", "a:tick", "a:tick", "a:interp:28", "a:time:100"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"a:tick", "a:tick", "a:tick", "a:tick", "a:interp:28", "a:time:100"}));
     EXPECT_EQ(ITickable::getLastTick(), 128u);
 }
 
@@ -114,11 +115,12 @@ TEST_F(ITickableTest, ObjectMadeDuringAPassIsReachedInThatPass)
 {
     Recorder a("a", log);
     std::unique_ptr<Recorder> late;
-    a.onTick = [&] {
+    a.onTick = [&]
+    {
         if (!late)
             late = std::make_unique<Recorder>("late", log);
     };
     ITickable::advanceAll(32);
-    EXPECT_EQ(log, (std::vector<std::string>{"a:tick", "late:tick", "a:interp:0", "late:interp:0", "a:time:32",
-                                             "late:time:32"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:tick", "late:tick", "a:interp:0", "late:interp:0",
+                                             "a:time:32", "late:time:32"}));
 }

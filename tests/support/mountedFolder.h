@@ -37,7 +37,10 @@ public:
     std::string path(const std::string& relative) const { return mRoot + ":/" + relative; }
     std::filesystem::path native(const std::string& relative) const { return mFolder / relative; }
 
-    void write(const std::string& relative, const std::string& bytes) const { writeFile(native(relative), bytes); }
+    void write(const std::string& relative, const std::string& bytes) const
+    {
+        writeFile(native(relative), bytes);
+    }
     std::string read(const std::string& relative) const
     {
         std::ifstream in(native(relative), std::ios::binary);

@@ -27,8 +27,8 @@ constexpr const char* kFileStreamObjectDoc =
 constexpr std::uint32_t kLineBufferSize = 256;
 } // namespace
 
-ConcreteClassRep<StreamObject> StreamObject::sClassRep("StreamObject", "TypeStreamObject", &SimObject::sClassRep,
-                                                       "", kStreamObjectDoc);
+ConcreteClassRep<StreamObject> StreamObject::sClassRep("StreamObject", "TypeStreamObject",
+                                                       &SimObject::sClassRep, "", kStreamObjectDoc);
 ConcreteClassRep<FileStreamObject> FileStreamObject::sClassRep("FileStreamObject", "TypeFileStreamObject",
                                                                &StreamObject::sClassRep, "",
                                                                kFileStreamObjectDoc);
@@ -37,7 +37,8 @@ namespace
 {
 std::int32_t gTypeStreamObjectRefId = -1;
 std::int32_t gTypeFileStreamObjectRefId = -1;
-SimObjectRefConsoleBaseType<StreamObject> gTypeStreamObjectRef(&gTypeStreamObjectRefId, "TypeStreamObjectRef");
+SimObjectRefConsoleBaseType<StreamObject> gTypeStreamObjectRef(&gTypeStreamObjectRefId,
+                                                               "TypeStreamObjectRef");
 SimObjectRefConsoleBaseType<FileStreamObject> gTypeFileStreamObjectRef(&gTypeFileStreamObjectRefId,
                                                                        "TypeFileStreamObjectRef");
 } // namespace
@@ -171,7 +172,8 @@ const char* StreamObject::readLongString(std::int32_t maxLength)
     const std::uint32_t size = mStream->getStreamSize();
     const std::uint32_t position = mStream->getPosition();
     const std::uint32_t left = size > position ? size - position : 0;
-    const std::uint32_t supply = left > sizeof(std::uint32_t) ? left - std::uint32_t(sizeof(std::uint32_t)) : 0;
+    const std::uint32_t supply =
+        left > sizeof(std::uint32_t) ? left - std::uint32_t(sizeof(std::uint32_t)) : 0;
     const std::uint32_t cap = std::min(static_cast<std::uint32_t>(maxLength), supply);
     char* buffer = Con::reserveReturnText(cap + 1);
     if (!buffer)
@@ -223,9 +225,9 @@ bool FileStreamObject::open(const char* fileName, const char* openMode)
         {"readwrite", AccessMode::ReadWrite},
         {"writeappend", AccessMode::WriteAppend},
     };
-    const auto* found = std::find_if(std::begin(kModes), std::end(kModes), [openMode](const auto& entry) {
-        return openMode && strcasecmp(entry.name, openMode) == 0;
-    });
+    const auto* found = std::find_if(std::begin(kModes), std::end(kModes),
+                                     [openMode](const auto& entry)
+                                     { return openMode && strcasecmp(entry.name, openMode) == 0; });
     if (found == std::end(kModes))
     {
         Con::errorLine("FileStreamObject::open - Mode must be one of Read, Write, ReadWrite or WriteAppend.");
@@ -320,18 +322,19 @@ ENGINE_EXPORT_STATIC_GET_TYPE(StreamObject);
 ENGINE_EXPORT_CREATE(FileStreamObject);
 ENGINE_EXPORT_STATIC_GET_TYPE(FileStreamObject);
 
-ENGINE_SCRIPT_METHOD0(StreamObject, getStatus, streamGetStatus, "virtual const char* getStatus()",
-                      "@brief Gets a printable string form of the stream's status\n\n@tsexample\n// Create a "
-                      "file stream object for reading\n%fsObject = new FileStreamObject();\n\n// Open a file "
-                      "for reading\n%fsObject.open(\"./test.txt\", \"read\");\n\n// Get the status and print "
-                      "it\n%status = %fsObject.getStatus();\necho(%status);\n\n// Always remember to close a "
-                      "file stream when finished\n%fsObject.close();\n@endtsexample\n\n@return String "
-                      "containing status constant, one of the following:\n\n\tOK - Stream is active and no "
-                      "file errors\n\n\tIOError - Something went wrong during read or writing the stream\n\n\t"
-                      "EOS - End of Stream reached (mostly for reads)\n\n\tIllegalCall - An unsupported "
-                      "operation used.  Always w/ accompanied by AssertWarn\n\n\tClosed - Tried to operate "
-                      "on a closed stream (or detached filter)\n\n\tUnknownError - Catch all for an error of "
-                      "some kind\n\n\tInvalid - Entire object is invalid\n\n");
+ENGINE_SCRIPT_METHOD0(
+    StreamObject, getStatus, streamGetStatus, "virtual const char* getStatus()",
+    "@brief Gets a printable string form of the stream's status\n\n@tsexample\n// Create a "
+    "file stream object for reading\n%fsObject = new FileStreamObject();\n\n// Open a file "
+    "for reading\n%fsObject.open(\"./test.txt\", \"read\");\n\n// Get the status and print "
+    "it\n%status = %fsObject.getStatus();\necho(%status);\n\n// Always remember to close a "
+    "file stream when finished\n%fsObject.close();\n@endtsexample\n\n@return String "
+    "containing status constant, one of the following:\n\n\tOK - Stream is active and no "
+    "file errors\n\n\tIOError - Something went wrong during read or writing the stream\n\n\t"
+    "EOS - End of Stream reached (mostly for reads)\n\n\tIllegalCall - An unsupported "
+    "operation used.  Always w/ accompanied by AssertWarn\n\n\tClosed - Tried to operate "
+    "on a closed stream (or detached filter)\n\n\tUnknownError - Catch all for an error of "
+    "some kind\n\n\tInvalid - Entire object is invalid\n\n");
 ENGINE_SCRIPT_METHOD0(StreamObject, isEOS, streamIsEOS, "virtual bool isEOS()",
                       "@brief Tests if the stream has reached the end of the file\n\nThis is an alternative "
                       "name for isEOF. Both functions are interchangeable. This simply exists for those who "
@@ -346,16 +349,19 @@ ENGINE_SCRIPT_METHOD0(StreamObject, getPosition, streamGetPosition, "virtual S32
                       "think of a cursor in a text file. If you have moved the cursor by five characters, "
                       "the current position is 5.\n\n@return (integer) Number of bytes which stream has "
                       "parsed so far, null terminators, file endings, etc.\n");
-ENGINE_SCRIPT_METHOD(StreamObject, setPosition, streamSetPosition, "virtual bool setPosition( S32 newPosition )",
-                     "@brief Gets the position in the stream\n\n@param newPosition Number of bytes to move the "
-                     "cursor to in the stream\n\n@return True if the position was set, false otherwise\n");
-ENGINE_SCRIPT_METHOD0(StreamObject, getStreamSize, streamGetStreamSize, "virtual S32 getStreamSize()",
-                      "@brief Gets the size of the stream\n\n@return Number of bytes in the stream, including "
-                      "null terminators, file endings, etc.\n");
-ENGINE_SCRIPT_METHOD0(StreamObject, readLine, streamReadLine, "virtual const char* readLine()",
-                      "@brief Read a line from the stream.\n\nEmphasis on *line*, as in you cannot parse "
-                      "individual characters or chunks of data. There is no limitation as to what kind of "
-                      "data you can read.\n\n@return String containing the line of data that was just read\n");
+ENGINE_SCRIPT_METHOD(
+    StreamObject, setPosition, streamSetPosition, "virtual bool setPosition( S32 newPosition )",
+    "@brief Gets the position in the stream\n\n@param newPosition Number of bytes to move the "
+    "cursor to in the stream\n\n@return True if the position was set, false otherwise\n");
+ENGINE_SCRIPT_METHOD0(
+    StreamObject, getStreamSize, streamGetStreamSize, "virtual S32 getStreamSize()",
+    "@brief Gets the size of the stream\n\n@return Number of bytes in the stream, including "
+    "null terminators, file endings, etc.\n");
+ENGINE_SCRIPT_METHOD0(
+    StreamObject, readLine, streamReadLine, "virtual const char* readLine()",
+    "@brief Read a line from the stream.\n\nEmphasis on *line*, as in you cannot parse "
+    "individual characters or chunks of data. There is no limitation as to what kind of "
+    "data you can read.\n\n@return String containing the line of data that was just read\n");
 ENGINE_SCRIPT_METHOD(StreamObject, writeLine, streamWriteLine, "virtual void writeLine( const char* line )",
                      "@brief Write a line to the stream, if it was opened for writing.\n\nThere is no "
                      "limit as to what kind of data you can write. Any format and data is allowable, not "

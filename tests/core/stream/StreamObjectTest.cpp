@@ -37,8 +37,8 @@ protected:
 struct Wrapped
 {
     explicit Wrapped(std::string bytes)
-        : data(std::move(bytes)),
-          stream(std::uint32_t(data.size()), data.data(), true, false), object(&stream)
+        : data(std::move(bytes)), stream(std::uint32_t(data.size()), data.data(), true, false),
+          object(&stream)
     {
         (void)stream.setPosition(0);
     }
@@ -88,8 +88,12 @@ TEST_F(StreamObjectTest, WrittenBytes)
         void (*write)(StreamObject&);
         std::string bytes;
     } cases[] = {
-        {"writeString default", [](StreamObject& o) { o.writeString("abc", 256); }, "\x03" "abc"},
-        {"writeString cut", [](StreamObject& o) { o.writeString("abcdef", 2); }, "\x02" "ab"},
+        {"writeString default", [](StreamObject& o) { o.writeString("abc", 256); },
+         "\x03"
+         "abc"},
+        {"writeString cut", [](StreamObject& o) { o.writeString("abcdef", 2); },
+         "\x02"
+         "ab"},
         {"writeString negative", [](StreamObject& o) { o.writeString("abc", -5); }, std::string(1, '\0')},
         {"writeString long", [](StreamObject& o) { o.writeString(std::string(300, 'z').c_str(), 100000); },
          "\xff" + std::string(255, 'z')},
@@ -109,7 +113,9 @@ TEST_F(StreamObjectTest, WrittenBytes)
 
 TEST_F(StreamObjectTest, ReadsAndStatus)
 {
-    Wrapped w("\x03" "abc" + le32(3) + "xyz" + le32(200) + "12" + "line\r\nrest");
+    Wrapped w("\x03"
+              "abc" +
+              le32(3) + "xyz" + le32(200) + "12" + "line\r\nrest");
     EXPECT_STREQ(w.object.getStatus(), "Ok");
     EXPECT_STREQ(w.object.readString(), "abc");
     EXPECT_STREQ(w.object.readLongString(3), "xyz");
@@ -148,7 +154,10 @@ TEST_F(StreamObjectTest, ReadLineStopsAt255Characters)
 TEST_F(StreamObjectTest, ReadSTStringKeepsTheFirstSpelling)
 {
     (void)StringTable::get().insert("MixedCase");
-    Wrapped w("\x09" "mixedcase" "\x09" "mixedcase");
+    Wrapped w("\x09"
+              "mixedcase"
+              "\x09"
+              "mixedcase");
     EXPECT_STREQ(w.object.readSTString(false), "MixedCase");
     EXPECT_STREQ(w.object.readSTString(true), "mixedcase");
 }
@@ -172,8 +181,9 @@ TEST_F(StreamObjectTest, FileStreamObjectOpenModes)
     EXPECT_EQ(var("$open"), "1");
     EXPECT_EQ(var("$l1"), "first");
     EXPECT_EQ(var("$bad"), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "FileStreamObject::open - Mode must be one of Read, Write, ReadWrite or WriteAppend."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "FileStreamObject::open - Mode must be one of Read, Write, ReadWrite or WriteAppend."));
     EXPECT_EQ(var("$l2"), "second");
     EXPECT_EQ(var("$rw"), "1");
     EXPECT_EQ(var("$missing"), "0");

@@ -23,7 +23,8 @@ constexpr const char* kZipObjectDoc =
     "%archive = new ZipObject();\n%archive.openArchive(\"testArchive.zip\", Write);\n\n// Add a file to the "
     "archive with the given name\n%archive.addFile(\"./water.png\", \"water.png\");\n\n// Close the archive "
     "to save the changes\n%archive.closeArchive();\n@endtsexample\n\n@note Behind the scenes all of the work "
-    "is being done with the ZipArchive and StreamObject classes.\n@see StreamObject when using methods such as "
+    "is being done with the ZipArchive and StreamObject classes.\n@see StreamObject when using methods such "
+    "as "
     "openFileForRead() and openFileForWrite()\n\n@ingroup FileSystem\n";
 
 std::int32_t gTypeZipObjectRefId = -1;
@@ -105,8 +106,8 @@ StreamObject* ZipObject::openMember(const char* fileName, bool write)
 {
     if (!mArchive)
         return nullptr;
-    Stream* stream = mArchive->openFile(fileName ? fileName : "", write ? Quenor::FS::AccessMode::Write
-                                                                         : Quenor::FS::AccessMode::Read);
+    Stream* stream = mArchive->openFile(fileName ? fileName : "",
+                                        write ? Quenor::FS::AccessMode::Write : Quenor::FS::AccessMode::Read);
     if (!stream)
         return nullptr;
 
@@ -200,8 +201,8 @@ String ZipObject::getFileEntry(std::int32_t index) const
     char buffer[1024];
     std::snprintf(buffer, sizeof(buffer), "%s\t%d\t%d\t%d\t%08x", record->mFilename.c_str(),
                   static_cast<std::int32_t>(record->mUncompressedSize),
-                  static_cast<std::int32_t>(record->mCompressedSize), static_cast<int>(record->mCompressMethod),
-                  static_cast<unsigned>(record->mCRC32));
+                  static_cast<std::int32_t>(record->mCompressedSize),
+                  static_cast<int>(record->mCompressMethod), static_cast<unsigned>(record->mCRC32));
     return String(buffer);
 }
 
