@@ -55,15 +55,23 @@ TEST_F(ScriptObjects, ClassCallbacksOnAddAndRemove)
 TEST_F(ScriptObjects, GroupOnRemoveSeesItsMembers)
 {
     Con::evaluateText(
-        "function ScriptGroup::onAdd(%this, %id) { $groupAdded = (%this == %id); }"
-        "function ScriptGroup::onRemove(%this) { $seen = %this.getCount() @ \"/\" @ isObject($m); }"
-        "$g = new ScriptGroup() { new SimObject() { }; new SimObject() { }; };"
-        "$m = $g.getObject(0);"
-        "$g.delete();"
-        "$after = isObject($m);");
+        "function Watcher::onAdd(%this, %id) { $groupAdded = (%this == %id); }"
+        "function Watcher::onRemove(%this) { $seen = %this.getCount() @ \"/\" @ isObject($m); }");
+    auto* group = new ScriptGroup;
+    group->setClassNamespace("Watcher");
+    ASSERT_TRUE(group->addToSim());
+    auto* first = new SimObject;
+    auto* second = new SimObject;
+    ASSERT_TRUE(first->addToSim());
+    ASSERT_TRUE(second->addToSim());
+    group->addObject(first);
+    group->addObject(second);
+    Con::setVariableText("$m", first->getIdString());
+    const SimObjectId firstId = first->getId();
+    group->deleteObject();
     EXPECT_EQ(var("$groupAdded"), "1");
     EXPECT_EQ(var("$seen"), "2/1");
-    EXPECT_EQ(var("$after"), "0");
+    EXPECT_EQ(Sim::lookupObjectById(firstId), nullptr);
 }
 
 TEST_F(ScriptObjects, NativeHandlerReplacesTheScriptCall)
