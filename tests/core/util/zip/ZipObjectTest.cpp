@@ -197,3 +197,21 @@ TEST_F(ZipObjectTest, WrapperDeletedByScriptLeavesThePool)
     EXPECT_EQ(var("$entry"), "");
     EXPECT_EQ(var("$gone"), "0");
 }
+
+TEST_F(ZipObjectTest, ClosingTheArchiveFilesMembersStillOpen)
+{
+    {
+        ZipObject zip;
+        ASSERT_TRUE(zip.openArchive(enginePath("open.zip").c_str(), "write"));
+        StreamObject* stream = zip.openFileForWrite("left/open.txt");
+        ASSERT_NE(stream, nullptr);
+        stream->writeString("kept", 255);
+        // Neither closeFile nor closeArchive: destroying the zip object closes both.
+    }
+    EXPECT_EQ(ziptest::runIn(mDir.path(), "unzip -tq open.zip"), 0);
+    ZipObject zip;
+    ASSERT_TRUE(zip.openArchive(enginePath("open.zip").c_str(), "read"));
+    StreamObject* stream = zip.openFileForRead("left/open.txt");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_STREQ(stream->readString(), "kept");
+}
