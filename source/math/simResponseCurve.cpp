@@ -65,7 +65,7 @@ ENGINE_EXPORT_STATIC_GET_TYPE(SimResponseCurve);
 namespace
 {
 SimObjectRefConsoleBaseType<SimResponseCurve> gTypeSimResponseCurveRef(&TypeSimResponseCurveRef,
-                                                                      "TypeSimResponseCurveRef");
+                                                                       "TypeSimResponseCurveRef");
 
 float argFloat(std::int32_t argc, ScriptValueRef* argv, std::int32_t i)
 {
@@ -100,10 +100,11 @@ const ConsoleFunctionHeader gAddPointHeader = {"void", "( F32 value, F32 time )"
 const ConsoleFunctionHeader gGetValueHeader = {"F32", "( F32 time )", ""};
 const ConsoleFunctionHeader gClearHeader = {"void", "()", ""};
 
-ConsoleConstructor gAddPointRecord("SimResponseCurve", "addPoint", scriptAddPoint, "addPoint( F32 value, F32 time )",
-                                   4, 4, false, &gAddPointHeader);
-ConsoleConstructor gGetValueRecord("SimResponseCurve", "getValue", scriptGetValue, "getValue( F32 time )", 3, 3,
-                                   false, &gGetValueHeader);
+ConsoleConstructor gAddPointRecord("SimResponseCurve", "addPoint", scriptAddPoint,
+                                   "addPoint( F32 value, F32 time )", 4, 4, false, &gAddPointHeader);
+ConsoleConstructor gGetValueRecord("SimResponseCurve", "getValue", scriptGetValue, "getValue( F32 time )", 3,
+                                   3, false, &gGetValueHeader);
 // No argument limit: scripts may pass anything to clear.
-ConsoleConstructor gClearRecord("SimResponseCurve", "clear", scriptClear, "clear()", 0, 0, false, &gClearHeader);
+ConsoleConstructor gClearRecord("SimResponseCurve", "clear", scriptClear, "clear()", 0, 0, false,
+                                &gClearHeader);
 } // namespace
