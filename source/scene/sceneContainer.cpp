@@ -47,6 +47,7 @@ void SceneContainer::forEachInBox(const Box3F& box, std::uint32_t mask, FindCall
     // A copy: a callback may add or remove objects.
     const Vector<SceneObject*> objects(mObjects);
     for (SceneObject* object : objects)
-        if ((object->getTypeMask() & mask) && boxesOverlap(object->getWorldBox(), box))
+        if ((object->getTypeMask() & mask) && object->isCollisionEnabled() &&
+            boxesOverlap(object->getWorldBox(), box))
             callback(object, key);
 }

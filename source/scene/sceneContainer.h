@@ -30,6 +30,7 @@ public:
 
     /// Calls callback(object, key) for every object whose type mask shares a
     /// bit with mask and whose world box overlaps box (touching counts).
+    /// Objects with collision suspended are skipped.
     void forEachInBox(const Box3F& box, std::uint32_t mask, FindCallback callback, void* key);
 
     /// Whether two boxes overlap; boxes that only touch do.
