@@ -90,10 +90,10 @@ TEST(ExtrudedPolyList, ContactTimesDecideWhatIsKept)
         float time;
     };
     const Case cases[] = {
-        {-0.5f, 2, 0.49f},   // same time: a second contact
-        {-0.7f, 1, 0.49f},   // later: nothing
-        {-0.25f, 1, 0.24f},  // earlier: the list starts again
-        {-1.5f, 1, 0.49f},   // beyond this step's reach
+        {-0.5f, 2, 0.49f},  // same time: a second contact
+        {-0.7f, 1, 0.49f},  // later: nothing
+        {-0.25f, 1, 0.24f}, // earlier: the list starts again
+        {-1.5f, 1, 0.49f},  // beyond this step's reach
     };
     for (const Case& c : cases)
     {
@@ -163,8 +163,8 @@ TEST(ExtrudedPolyList, PolyhedronNeedingTooManySweptPlanesIsRefused)
     }
     ExtrudedPolyList list;
     EXPECT_FALSE(list.extrude(many, VectorF(1, 1, 1)));
-    EXPECT_TRUE(log.contains(
-        "ExtrudedPolyList::extrude - the polyhedron needs 72 swept planes, at most 32 are supported; refused"));
+    EXPECT_TRUE(log.contains("ExtrudedPolyList::extrude - the polyhedron needs 72 swept planes, at most 32 "
+                             "are supported; refused"));
     ContactList contacts;
     list.setVelocity(VectorF(1, 1, 1));
     list.setContactList(&contacts);

@@ -22,10 +22,7 @@ struct BoxPair
     {
         state.set(&a.mConvex, &b.mConvex, a.getTransform(), b.getTransform());
     }
-    float distance(float limit = 1e30f)
-    {
-        return state.distance(a.getTransform(), b.getTransform(), limit);
-    }
+    float distance(float limit = 1e30f) { return state.distance(a.getTransform(), b.getTransform(), limit); }
     test::BoxOwner a;
     test::BoxOwner b;
     GjkCollisionState state;

@@ -166,7 +166,8 @@ TEST(OptimizedPolyList, ToPolyhedronSkipsBrokenPolygons)
     EXPECT_EQ(out.mPlaneList.size(), 0u);
     EXPECT_EQ(out.mEdgeList.size(), 0u);
     EXPECT_TRUE(log.contains("OptimizedPolyList::toPolyhedron - polygon 0 has no plane; skipped"));
-    EXPECT_TRUE(log.contains("OptimizedPolyList::toPolyhedron - polygon 1 does not hold whole triangles; skipped"));
+    EXPECT_TRUE(
+        log.contains("OptimizedPolyList::toPolyhedron - polygon 1 does not hold whole triangles; skipped"));
 }
 
 TEST(OptimizedPolyList, KindTwoPolygonsAndPlanes)

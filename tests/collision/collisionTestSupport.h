@@ -84,7 +84,8 @@ inline PolyhedronImpl boxPolyhedron(const Point3F& mn, const Point3F& mx)
             const Point3F pa = p.mPointList[a];
             const Point3F pb = p.mPointList[b];
             // Face centre: the box centre moved onto the face.
-            const Point3F faceCentre = centre + Point3F(n0.x * (mx.x - mn.x), n0.y * (mx.y - mn.y), n0.z * (mx.z - mn.z)) * 0.5f;
+            const Point3F faceCentre =
+                centre + Point3F(n0.x * (mx.x - mn.x), n0.y * (mx.y - mn.y), n0.z * (mx.z - mn.z)) * 0.5f;
             if (mDot(mCross(pb - pa, faceCentre - pa), n0) > 0.0f)
                 std::swap(edge.vertex[0], edge.vertex[1]);
             p.mEdgeList.push_back(edge);
