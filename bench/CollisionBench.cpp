@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 #include <fcl/fcl.h>
 
@@ -32,7 +33,12 @@ void BM_EngineGjkBoxBox(benchmark::State& state)
     BoxConvex b;
     a.mSize.set(0.5f, 0.5f, 0.5f);
     b.mSize.set(0.5f, 0.5f, 0.5f);
-    MatrixF aToWorld(Point3F(0, 0, angle));
+    // The same counter-clockwise turn about z as the other libraries use.
+    MatrixF aToWorld(true);
+    aToWorld(0, 0) = std::cos(angle);
+    aToWorld(0, 1) = -std::sin(angle);
+    aToWorld(1, 0) = std::sin(angle);
+    aToWorld(1, 1) = std::cos(angle);
     aToWorld.setPosition(Point3F(kOffsetX, kOffsetY, kOffsetZ));
     const MatrixF bToWorld(true);
     MatrixF worldToA = aToWorld;
@@ -44,10 +50,13 @@ void BM_EngineGjkBoxBox(benchmark::State& state)
     float d = 0.0f;
     for (auto _ : state)
     {
-        d = gjk.distance(aToWorld, bToWorld, 1e30f, &worldToA, &worldToB);
-        benchmark::DoNotOptimize(d);
+        // A const result: the writable form of DoNotOptimize garbles floats
+        // with this compiler.
+        const float result = gjk.distance(aToWorld, bToWorld, 1e30f, &worldToA, &worldToB);
+        benchmark::DoNotOptimize(result);
+        d = result;
     }
-    state.counters["distance"] = d;
+    state.SetLabel("distance " + std::to_string(d));
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -68,10 +77,11 @@ void BM_FclDistanceBoxBox(benchmark::State& state)
     {
         fcl::DistanceResultd result;
         fcl::distance(&objA, &objB, request, result);
-        d = result.min_distance;
-        benchmark::DoNotOptimize(d);
+        const double found = result.min_distance;
+        benchmark::DoNotOptimize(found);
+        d = found;
     }
-    state.counters["distance"] = d;
+    state.SetLabel("distance " + std::to_string(d));
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -95,10 +105,11 @@ void BM_BulletGjkBoxBox(benchmark::State& state)
     {
         btPointCollector output;
         detector.getClosestPoints(input, output, nullptr);
-        d = output.m_distance;
-        benchmark::DoNotOptimize(d);
+        const double found = output.m_distance;
+        benchmark::DoNotOptimize(found);
+        d = found;
     }
-    state.counters["distance"] = d;
+    state.SetLabel("distance " + std::to_string(d));
     state.SetItemsProcessed(state.iterations());
 }
 } // namespace
