@@ -242,3 +242,11 @@ TEST(ContactFeatures, ContactListStopsAtSixtyFour)
     EXPECT_EQ(contacts.count, 64);
     EXPECT_EQ(contacts.increment(), nullptr);
 }
+
+TEST(BoxConvex, RenderDrawsItsSixFaces)
+{
+    test::RecordingDevice device;
+    test::BoxOwner owner({0, 0, 0}, {1, 1, 1});
+    owner.mConvex.render();
+    EXPECT_EQ(device.primitives.size(), 6u);
+}

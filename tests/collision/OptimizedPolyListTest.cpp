@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "collision/extrudedPolyList.h"
 #include "collision/optimizedPolyList.h"
 #include "collision/planeExtractorPolyList.h"
 #include "collision/vertexPolyList.h"
@@ -140,6 +141,41 @@ TEST(OptimizedPolyList, ClosedBoxGivesSixPlanesAndTwelveSharedEdges)
     // Outward planes: the centre is behind each.
     for (const Plane3F& p : out.mPlaneList)
         EXPECT_LT(p.distToPlane(Point3F(0.5f, 0.5f, 0.5f)), 0.0f);
+}
+
+TEST(OptimizedPolyList, PolyhedronSweepsLikeAHandBuiltOne)
+{
+    OptimizedPolyList list;
+    addClosedBox(list);
+    PolyhedronImpl box;
+    list.toPolyhedron(box);
+
+    const PolyhedronImpl byHand = test::boxPolyhedron({0, 0, 0}, {1, 1, 1});
+    for (const PolyhedronImpl* body : {static_cast<const PolyhedronImpl*>(&box), &byHand})
+    {
+        ExtrudedPolyList sweep;
+        ContactList contacts;
+        ASSERT_TRUE(sweep.extrude(*body, VectorF(0, 0, -1)));
+        sweep.setVelocity(VectorF(0, 0, -1));
+        sweep.setContactList(&contacts);
+        // Ground below, only partly under the box.
+        const std::uint32_t a = sweep.addPoint(Point3F(0.5f, -2, -0.5f));
+        const std::uint32_t b = sweep.addPoint(Point3F(3, -2, -0.5f));
+        const std::uint32_t c = sweep.addPoint(Point3F(3, 3, -0.5f));
+        const std::uint32_t d = sweep.addPoint(Point3F(0.5f, 3, -0.5f));
+        sweep.beginPolygon(nullptr, 0);
+        for (std::uint32_t i : {a, b, c, d})
+            sweep.addVertex(i);
+        sweep.setPolygonPlane(Plane3F(0, 0, 1, 0.5f));
+        sweep.endPolygon();
+        ASSERT_EQ(contacts.count, 1);
+        EXPECT_NEAR(contacts.time, 0.49f, 1e-5f);
+        // The touch point lies under the box.
+        EXPECT_GE(contacts.contacts[0].point.x, 0.5f - 1e-5f);
+        EXPECT_LE(contacts.contacts[0].point.x, 1.0f + 1e-5f);
+        EXPECT_GE(contacts.contacts[0].point.y, -1e-5f);
+        EXPECT_LE(contacts.contacts[0].point.y, 1.0f + 1e-5f);
+    }
 }
 
 TEST(OptimizedPolyList, ToPolyhedronSkipsBrokenPolygons)
