@@ -40,7 +40,7 @@ public:
 
     /// Appends a clip plane, in list space; set them up before adding points.
     /// The 33rd and later are refused with an error (false).
-    bool addClipPlane(const Plane3F& plane);
+    [[nodiscard]] bool addClipPlane(const Plane3F& plane);
     void clearClipPlanes() { mPlaneList.setSize(0); }
     const Vector<Plane3F>& getClipPlanes() const { return mPlaneList; }
 

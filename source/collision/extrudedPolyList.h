@@ -45,7 +45,7 @@ public:
     /// Refuses (false, with an error; nothing will collide) a polyhedron
     /// needing more than MaxSweptPlanes planes; edges naming missing faces or
     /// points are skipped with an error.
-    bool extrude(const PolyhedronImpl& polyhedron, const VectorF& vector);
+    [[nodiscard]] bool extrude(const PolyhedronImpl& polyhedron, const VectorF& vector);
     void setVelocity(const VectorF& velocity);
     /// Attaches the list, empties it and sets its time to 2.
     void setContactList(ContactList* list);
