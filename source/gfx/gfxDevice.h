@@ -1,0 +1,58 @@
+// The graphics device: the one active device the engine draws through.
+// Only what immediate debug drawing needs is declared so far: state blocks
+// and drawing gathered vertices.
+//
+// Contract: main thread only. Without an active device drawing calls do
+// nothing. A device stays active until it is replaced or destroyed.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/gfxStateBlock.h"
+#include "math/mColor.h"
+#include "math/mPoint3.h"
+
+enum GFXPrimitiveType
+{
+    GFXPointList = 0,
+    GFXLineList = 1,
+    GFXLineStrip = 2,
+    GFXTriangleList = 3,
+    GFXTriangleStrip = 4,
+    GFXTriangleFan = 5,
+};
+
+/// A position with a colour, the vertex of immediate drawing.
+struct GFXVertexPC
+{
+    Point3F point;
+    ColorI color;
+};
+
+class GFXDevice
+{
+public:
+    GFXDevice() = default;
+    /// Stops being the active device.
+    virtual ~GFXDevice();
+    GFXDevice(const GFXDevice&) = delete;
+    GFXDevice& operator=(const GFXDevice&) = delete;
+
+    /// The active device, or null.
+    static GFXDevice* get() { return smActive; }
+    /// Makes device (or null) the active device.
+    static void setActive(GFXDevice* device) { smActive = device; }
+
+    /// A new state block; never null.
+    virtual GFXStateBlockRef createStateBlock(const GFXStateBlockSpec& spec);
+    /// Makes block current; the device keeps a reference while it is.
+    virtual void setStateBlock(GFXStateBlock* block) { mCurrentStateBlock = block; }
+    GFXStateBlock* getStateBlock() const { return mCurrentStateBlock; }
+
+    /// Draws count vertices as one primitive of the type.
+    virtual void drawImmediate(GFXPrimitiveType type, const GFXVertexPC* vertices, std::uint32_t count) = 0;
+
+private:
+    GFXStateBlockRef mCurrentStateBlock;
+    static inline GFXDevice* smActive = nullptr;
+};
