@@ -148,19 +148,20 @@ void BM_MemcpyUnpack(benchmark::State& state)
 // ---- Journal recording ------------------------------------------------
 
 // An input event's worth of arguments: 20 bytes, 24 with the function id.
-using InputSizedEvent =
-    JournaledSignal<void(std::uint32_t device, std::uint32_t object, std::uint32_t action, std::uint32_t modifiers,
-                         float value)>;
+using InputSizedEvent = JournaledSignal<void(std::uint32_t device, std::uint32_t object, std::uint32_t action,
+                                             std::uint32_t modifiers, float value)>;
 
 struct BenchFolder
 {
     BenchFolder()
     {
         const char* tmp = std::getenv("TMPDIR");
-        native = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/quenor_jbench_" + std::to_string(getpid());
+        native =
+            std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/quenor_jbench_" + std::to_string(getpid());
         mkdir(native.c_str(), 0700);
-        (void)Quenor::FS::mount(String("jbench"), Quenor::FS::FileSystemRef(new Quenor::Posix::PosixFileSystem(
-                                                       String(native.c_str()))));
+        (void)Quenor::FS::mount(
+            String("jbench"),
+            Quenor::FS::FileSystemRef(new Quenor::Posix::PosixFileSystem(String(native.c_str()))));
     }
     ~BenchFolder()
     {

@@ -13,7 +13,7 @@
 /// The state a connection-notify event reports; the numbers are journaled.
 enum class ConnectionEvent : std::uint32_t
 {
-    EvResolved = 0,      ///< name found, connection under way
+    EvResolved = 0, ///< name found, connection under way
     EvResolveFailed = 1,
     EvConnected = 2,
     EvConnectFailed = 3,

@@ -65,7 +65,8 @@ std::vector<std::uint8_t> packet(const Header& header)
     stream.writeInt(std::int32_t(header.highestAck & 0x1FF), 9);
     stream.writeInt(std::int32_t(header.type), 2);
     stream.writeInt(std::int32_t(header.ackBytes), 3);
-    stream.writeInt(std::int32_t(header.ackMask), header.ackBytes >= 4 ? 32 : std::int32_t(header.ackBytes * 8));
+    stream.writeInt(std::int32_t(header.ackMask),
+                    header.ackBytes >= 4 ? 32 : std::int32_t(header.ackBytes * 8));
     if (header.type == ConnectionProtocol::DataPacket)
         stream.writeInt(header.payload, 8);
     bytes.resize(stream.getPosition());
@@ -89,7 +90,12 @@ TEST(ConnectionProtocol, AFirstDataPacketHasTheShortestHeader)
     peer.writePacketHeader(stream, ConnectionProtocol::DataPacket);
     EXPECT_EQ(stream.getBitPosition(), ConnectionProtocol::HeaderBits);
     // Flag, connect bit, sequence 1, last received 0, type 0, no ack bytes.
-    EXPECT_EQ(bitsOf(stream), "1" "0" "100000000" "000000000" "00" "000");
+    EXPECT_EQ(bitsOf(stream), "1"
+                              "0"
+                              "100000000"
+                              "000000000"
+                              "00"
+                              "000");
     EXPECT_EQ(peer.getLastSendSequence(), 1u);
 
     // Pings and acks do not take a sequence.
@@ -236,10 +242,14 @@ TEST(ConnectionProtocol, PacketsThatDoNotBelongAreDroppedWithoutATrace)
     std::vector<std::uint8_t> cutMask = packet(shortMask);
     cutMask.resize(4);
     const Case cases[] = {
-        {"foreign connection", packet(foreign)}, {"ack count above 4", packet(tooManyAckBytes)},
-        {"type 3", packet(badType)},           {"far ahead", packet(farAhead)},
-        {"ack of unsent packets", packet(unsentAck)}, {"header cut short", cut},
-        {"ack mask cut short", cutMask},        {"empty", {}},
+        {"foreign connection", packet(foreign)},
+        {"ack count above 4", packet(tooManyAckBytes)},
+        {"type 3", packet(badType)},
+        {"far ahead", packet(farAhead)},
+        {"ack of unsent packets", packet(unsentAck)},
+        {"header cut short", cut},
+        {"ack mask cut short", cutMask},
+        {"empty", {}},
     };
     for (const Case& c : cases)
     {

@@ -63,8 +63,9 @@ struct Recorder
 
     static std::string text(const NetAddress& from)
     {
-        return std::to_string(from.ip[0]) + "." + std::to_string(from.ip[1]) + "." + std::to_string(from.ip[2]) +
-               "." + std::to_string(from.ip[3]) + ":" + std::to_string(from.port);
+        return std::to_string(from.ip[0]) + "." + std::to_string(from.ip[1]) + "." +
+               std::to_string(from.ip[2]) + "." + std::to_string(from.ip[3]) + ":" +
+               std::to_string(from.port);
     }
     void packet(const NetAddress& from, const RawData& data)
     {
@@ -76,7 +77,8 @@ struct Recorder
     }
     void accepted(NetSocket listening, NetSocket socket, const NetAddress& peer)
     {
-        events.push_back("accepted " + std::to_string(listening) + " " + std::to_string(socket) + " " + text(peer));
+        events.push_back("accepted " + std::to_string(listening) + " " + std::to_string(socket) + " " +
+                         text(peer));
     }
     void notify(NetSocket socket, ConnectionEvent state)
     {
@@ -91,13 +93,16 @@ struct Recorder
             ConnectionReceiveEvent::DelegateSig::fromMethod<&Recorder::received>(this));
         Net::connectionAccepted.subscribe(
             ConnectionAcceptedEvent::DelegateSig::fromMethod<&Recorder::accepted>(this));
-        Net::connectionNotify.subscribe(ConnectionNotifyEvent::DelegateSig::fromMethod<&Recorder::notify>(this));
+        Net::connectionNotify.subscribe(
+            ConnectionNotifyEvent::DelegateSig::fromMethod<&Recorder::notify>(this));
         timeManager.timeEvent.subscribe(TimeManagerEvent::DelegateSig::fromMethod<&Recorder::time>(this));
     }
     void unsubscribeAll(TimeManager& timeManager)
     {
-        timeManager.timeEvent.removeDelegate(TimeManagerEvent::DelegateSig::fromMethod<&Recorder::time>(this));
-        Net::packetReceived.removeDelegate(PacketReceiveEvent::DelegateSig::fromMethod<&Recorder::packet>(this));
+        timeManager.timeEvent.removeDelegate(
+            TimeManagerEvent::DelegateSig::fromMethod<&Recorder::time>(this));
+        Net::packetReceived.removeDelegate(
+            PacketReceiveEvent::DelegateSig::fromMethod<&Recorder::packet>(this));
         Net::connectionReceived.removeDelegate(
             ConnectionReceiveEvent::DelegateSig::fromMethod<&Recorder::received>(this));
         Net::connectionAccepted.removeDelegate(
@@ -131,7 +136,8 @@ TEST_F(JournaledSignals, ADatagramIsRecordedInItsStreamForm)
     std::vector<std::uint8_t> expected = {1, 0, 0, 0};
     for (int i = 0; i < 4; ++i)
         expected.push_back(std::uint8_t(id >> (8 * i)));
-    const std::uint8_t rest[] = {0, 0, 0, 0, 28000 & 0xFF, 28000 >> 8, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0};
+    const std::uint8_t rest[] = {0, 0, 0, 0, 28000 & 0xFF, 28000 >> 8, 1, 2, 3, 4, 0, 0,
+                                 0, 0, 0, 0, 12,           0,          0, 0};
     expected.insert(expected.end(), std::begin(rest), std::end(rest));
     expected.insert(expected.end(), std::begin(payload), std::end(payload));
     EXPECT_EQ(bytes("udp.jrn"), expected);
@@ -147,7 +153,7 @@ TEST_F(JournaledSignals, PlaybackRaisesTheRecordedEventsInsteadOfLiveOnes)
     Journal::Stop();
     live.unsubscribeAll(timeManager);
     const std::vector<std::string> expected = {
-        "packet 10.0.0.1:28000 hello", "received 7 tcp", "accepted 3 9 127.0.0.1:4000", "notify 9 4",
+        "packet 10.0.0.1:28000 hello",     "received 7 tcp", "accepted 3 9 127.0.0.1:4000", "notify 9 4",
         "time " + std::to_string(INT_MAX), "time 16",
     };
     EXPECT_EQ(live.events, expected);

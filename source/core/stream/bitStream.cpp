@@ -117,11 +117,32 @@ void BitStream::writeBits(std::int32_t bitCount, const void* bits)
         mError = true;
         return;
     }
+    // Whole source bytes are merged into the two stream bytes they straddle;
+    // stream bits outside the written range keep their values.
     const auto* source = static_cast<const std::uint8_t*>(bits);
-    for (std::int32_t k = 0; k < bitCount; ++k, ++mBitNum)
+    const std::int32_t wholeBytes = bitCount >> 3;
+    const std::int32_t shift = mBitNum & 7;
+    std::uint8_t* out = mDataPtr + (mBitNum >> 3);
+    if (shift == 0)
+    {
+        std::memcpy(out, source, std::size_t(wholeBytes));
+    }
+    else
+    {
+        const std::uint8_t lowMask = std::uint8_t((1u << shift) - 1);
+        for (std::int32_t i = 0; i < wholeBytes; ++i)
+        {
+            const std::uint32_t value = source[i];
+            out[i] = std::uint8_t((out[i] & lowMask) | (value << shift));
+            out[i + 1] = std::uint8_t((out[i + 1] & ~lowMask) | (value >> (8 - shift)));
+        }
+    }
+    mBitNum += wholeBytes << 3;
+    const std::uint32_t tail = (bitCount & 7) != 0 ? source[wholeBytes] : 0u;
+    for (std::int32_t k = 0; k < (bitCount & 7); ++k, ++mBitNum)
     {
         const std::uint8_t mask = std::uint8_t(1u << (mBitNum & 7));
-        if ((source[k >> 3] >> (k & 7)) & 1)
+        if ((tail >> k) & 1)
             mDataPtr[mBitNum >> 3] |= mask;
         else
             mDataPtr[mBitNum >> 3] &= std::uint8_t(~mask);

@@ -81,7 +81,11 @@ TEST(BitStream, EncodingsLayTheirBitsOutAsDocumented)
              w.stream.writeString("abc");
              return bitsOf(w.stream);
          },
-         "1" "11000000" "1001" "1101110" "00011"},
+         "1"
+         "11000000"
+         "1001"
+         "1101110"
+         "00011"},
         {"four characters 255 go raw",
          []
          {
@@ -371,4 +375,39 @@ TEST(BitStream, APointRoundedPastItsClassKeepsTheLargestMagnitude)
     Point3F point;
     in.readCompressedPoint(&point, 1.0f);
     EXPECT_EQ(point.x, 32767.0f);
+}
+
+TEST(BitStream, BitWritesMatchAPlainBitByBitCopy)
+{
+    std::uint32_t seed = 99;
+    auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 300; ++round)
+    {
+        std::uint8_t buffer[40];
+        for (std::uint8_t& byte : buffer)
+            byte = std::uint8_t(next());
+        std::uint8_t expected[40];
+        std::memcpy(expected, buffer, sizeof(buffer));
+        std::uint8_t source[20];
+        for (std::uint8_t& byte : source)
+            byte = std::uint8_t(next());
+        const std::int32_t start = std::int32_t(next() % 100);
+        const std::int32_t count = std::int32_t(next() % 150);
+        for (std::int32_t k = 0; k < count; ++k)
+        {
+            const std::int32_t bit = start + k;
+            const bool value = (source[k >> 3] >> (k & 7)) & 1;
+            expected[bit >> 3] = std::uint8_t(value ? expected[bit >> 3] | (1u << (bit & 7))
+                                                    : expected[bit >> 3] & ~(1u << (bit & 7)));
+        }
+        BitStream stream(buffer, sizeof(buffer));
+        stream.setBitPosition(start);
+        stream.writeBits(count, source);
+        ASSERT_EQ(stream.getBitPosition(), start + count) << round;
+        ASSERT_EQ(std::memcmp(buffer, expected, sizeof(buffer)), 0) << "start " << start << " count " << count;
+    }
 }

@@ -69,8 +69,8 @@ void registerExitStep()
 void printDisabled(const char* operation, const char* what, const char* option, const char* fileName)
 {
     Con::errorLine("//---------------------------------------------//");
-    Con::errorLine("Journal::%s() - Cannot %s a journal after GuiCanvas or NetConnection creation!", operation,
-                   what);
+    Con::errorLine("Journal::%s() - Cannot %s a journal after GuiCanvas or NetConnection creation!",
+                   operation, what);
     Con::errorLine("To %s before canvas/netConnection creation, run %s with the following arguments: %s %s",
                    what, Platform::getExecutableName().c_str(), option, fileName);
     Con::errorLine("//---------------------------------------------//");
@@ -188,8 +188,9 @@ bool Journal::playNext()
     std::uint32_t id = 0;
     if (!journal.file->read(&id))
     {
-        Con::errorLine("Journal::playNext - The journal ends before its %u remaining events; playback stopped",
-                       journal.count);
+        Con::errorLine(
+            "Journal::playNext - The journal ends before its %u remaining events; playback stopped",
+            journal.count);
         return abandonPlayback();
     }
     const FuncDecl* decl = nullptr;

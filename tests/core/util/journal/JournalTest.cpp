@@ -191,7 +191,8 @@ TEST_F(JournalTest, FilesThatCannotBeOpenedAreReported)
     Journal::Play("jrn:/missing.jrn");
     Journal::Record("nosuchroot:/x/y.jrn");
     EXPECT_EQ(Journal::getMode(), Journal::StopState);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Journal: Could not open journal file 'jrn:/missing.jrn'"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "Journal: Could not open journal file 'jrn:/missing.jrn'"));
     EXPECT_TRUE(
         log.contains(ConsoleLogEntry::Error, "Journal: Could not create journal file 'nosuchroot:/x/y.jrn'"));
 }
@@ -284,18 +285,18 @@ TEST_F(JournalTest, PlaybackStopsAtWhatThisBuildCannotRead)
     shortHead.push_back(0);
     shortHead.push_back(0);
     putWord(noEvents, 0);
-    const std::string cutText =
-        "Journal::playNext - The arguments of an event of function " + std::to_string(valueId) +
-        " are cut short; playback stopped";
-    const std::string blockText =
-        "Journal::playNext - The arguments of an event of function " + std::to_string(blockId) +
-        " are cut short; playback stopped";
+    const std::string cutText = "Journal::playNext - The arguments of an event of function " +
+                                std::to_string(valueId) + " are cut short; playback stopped";
+    const std::string blockText = "Journal::playNext - The arguments of an event of function " +
+                                  std::to_string(blockId) + " are cut short; playback stopped";
     const Case cases[] = {
-        {"unknown.jrn", unknown, "Journal::playNext - No journaled function has the id 60000; playback stopped"},
+        {"unknown.jrn", unknown,
+         "Journal::playNext - No journaled function has the id 60000; playback stopped"},
         {"cut.jrn", cutArgs, cutText.c_str()},
         {"huge.jrn", hugeBlock, blockText.c_str()},
-        {"short.jrn", shortHead, "Journal::playNext - The journal ends before its 2 remaining events; playback "
-                                 "stopped"},
+        {"short.jrn", shortHead,
+         "Journal::playNext - The journal ends before its 2 remaining events; playback "
+         "stopped"},
         {"empty.jrn", noEvents, nullptr},
     };
     for (const Case& c : cases)
