@@ -408,6 +408,7 @@ TEST(BitStream, BitWritesMatchAPlainBitByBitCopy)
         stream.setBitPosition(start);
         stream.writeBits(count, source);
         ASSERT_EQ(stream.getBitPosition(), start + count) << round;
-        ASSERT_EQ(std::memcmp(buffer, expected, sizeof(buffer)), 0) << "start " << start << " count " << count;
+        ASSERT_EQ(std::memcmp(buffer, expected, sizeof(buffer)), 0)
+            << "start " << start << " count " << count;
     }
 }
