@@ -112,7 +112,7 @@ void BitStream::writeBits(std::int32_t bitCount, const void* bits)
 {
     if (bitCount <= 0)
         return;
-    if (bitCount > mMaxWriteBitNum - mBitNum)
+    if (mBitNum < 0 || bitCount > mMaxWriteBitNum - mBitNum)
     {
         mError = true;
         return;
@@ -153,7 +153,7 @@ void BitStream::readBits(std::int32_t bitCount, void* bits)
 {
     if (bitCount <= 0)
         return;
-    if (bitCount > mMaxReadBitNum - mBitNum)
+    if (mBitNum < 0 || bitCount > mMaxReadBitNum - mBitNum)
     {
         mError = true;
         return;
@@ -177,7 +177,7 @@ void BitStream::readBits(std::int32_t bitCount, void* bits)
 
 bool BitStream::writeFlag(bool value)
 {
-    if (mBitNum + 1 > mMaxWriteBitNum)
+    if (mBitNum < 0 || mBitNum + 1 > mMaxWriteBitNum)
     {
         mError = true;
         return false;
@@ -192,7 +192,7 @@ bool BitStream::writeFlag(bool value)
 
 bool BitStream::readFlag()
 {
-    if (mBitNum + 1 > mMaxReadBitNum)
+    if (mBitNum < 0 || mBitNum + 1 > mMaxReadBitNum)
     {
         mError = true;
         return false;

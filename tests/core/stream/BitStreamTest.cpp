@@ -313,6 +313,14 @@ TEST(BitStream, PeerChosenSizesCannotReachPastTheBuffers)
     EXPECT_EQ(word, 77u);
     EXPECT_TRUE(shortIn.hasError());
 
+    // A position before the buffer reads and writes nothing either.
+    BitStream before(two, 2);
+    before.setBitPosition(-3);
+    EXPECT_FALSE(before.readFlag());
+    before.writeFlag(true);
+    EXPECT_TRUE(before.hasError());
+    EXPECT_EQ(two[0], 1);
+
     // Writes past the limit transfer nothing.
     std::uint8_t one[1] = {};
     BitStream full(one, 1);
