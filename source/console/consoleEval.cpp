@@ -175,10 +175,17 @@ ConsoleInputSignal& getConsoleInputSignal()
     return signal;
 }
 
+namespace
+{
+// Made during static initialisation, so its journal id is the same in the
+// recording run and the playing one.
+[[maybe_unused]] ConsoleInputSignal& gConsoleInputAtStart = getConsoleInputSignal();
+} // namespace
+
 void triggerConsoleInput(RawData& data)
 {
     const RawData view(data.data, data.size, false);
-    getConsoleInputSignal().notify(view);
+    getConsoleInputSignal().trigger(view);
     data.reset();
 }
 

@@ -14,6 +14,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
 #include "core/strings/stringTable.h"
+#include "core/util/journal/journaledSignal.h"
 #include "core/util/rawData.h"
 #include "core/util/tSignal.h"
 
@@ -41,8 +42,9 @@ char** copyArgvTexts(std::int32_t argc, ScriptValueRef* argv);
 void freeArgvTexts(std::int32_t argc, char** texts);
 } // namespace Con
 
-/// Lines typed into the platform console, delivered as raw text.
-using ConsoleInputSignal = Signal<void(const RawData&)>;
+/// Lines typed into the platform console, delivered as raw text. Journaled,
+/// so console input is recorded and replayed with the journal.
+using ConsoleInputSignal = JournaledSignal<void(const RawData&)>;
 ConsoleInputSignal& getConsoleInputSignal();
 /// Calls every handler with a non-owning view, then frees owned data.
 void triggerConsoleInput(RawData& data);

@@ -27,7 +27,9 @@
 #include "core/stream/fileStream.h"
 #include "core/strings/stringFunctions.h"
 #include "core/strings/stringTable.h"
+#include "core/util/journal/journal.h"
 #include "core/util/path.h"
+#include "core/util/rawData.h"
 #include "platform/platformFile.h"
 #include "platform/platformPaths.h"
 
@@ -147,6 +149,36 @@ std::unique_ptr<FileStream> openCompiled(const char* compiledName, std::uint32_t
     return stream;
 }
 
+// ---- Journaled exec: the script name, a byte telling whether the source
+// text follows, then its 32-bit length and bytes.
+
+// Runs the script text the journal recorded for this exec in place of the file.
+bool execFromJournal(InternedString scriptName, bool noCalls)
+{
+    Stream* journal = Journal::getStream();
+    char recordedName[256] = "";
+    std::uint8_t hasText = 0;
+    RawData text;
+    // The length is checked against the bytes left before anything is allocated.
+    if (!journal->readString(recordedName) || !journal->read(&hasText) || hasText == 0 ||
+        !journal->readRawData(text))
+    {
+        Con::errorLine("Journal script read (failed) for %s", recordedName);
+        return false;
+    }
+    std::string source(text.data, text.size);
+    Con::printLine("Executing (journal-read) %s.", scriptName.c_str());
+    clearScriptSyntaxError();
+    const ScriptValueRef result = (new CodeBlock)->compileAndExecute(scriptName, source.c_str(), noCalls);
+    return !(result.isNull() && hasScriptSyntaxError());
+}
+
+// The journal while a journaled exec is being recorded, else null.
+Stream* recordingJournal(bool journaled)
+{
+    return journaled && Journal::IsRecording() ? Journal::getStream() : nullptr;
+}
+
 bool execImpl(const char* fileName, bool noCalls, bool journalScript)
 {
     ExecDepthGuard depthGuard;
@@ -183,6 +215,10 @@ bool execImpl(const char* fileName, bool noCalls, bool journalScript)
                              !Con::getVariableBool("$Scripts::ignoreDSOs", false) &&
                              !isOutsideProgramFolders(scriptName) && directory.c_str()[0] != '\0';
 
+    // A played journal supplies the text; no file is touched.
+    if (journaled && Journal::IsPlaying())
+        return execFromJournal(scriptName, noCalls);
+
     Quenor::FS::VirtualMountSystem& mounts = Quenor::FS::getMountSystem();
     Quenor::FS::FileNodeRef sourceNode = mounts.getFileNode(Quenor::Path(scriptName.c_str()));
     Quenor::FS::FileNodeRef compiledNode;
@@ -215,9 +251,23 @@ bool execImpl(const char* fileName, bool noCalls, bool journalScript)
         }
     }
 
+    Stream* journal = recordingJournal(journaled);
+    if (journal)
+        journal->writeString(scriptName.c_str(), 255);
+
     if (sourceNode && !compiled)
     {
         std::unique_ptr<char[]> text = readSourceText(scriptName);
+        if (journal)
+        {
+            journal->write(std::uint8_t(text ? 1 : 0));
+            if (text)
+            {
+                const std::uint32_t length = std::uint32_t(std::strlen(text.get()));
+                journal->write(length);
+                journal->write(length, text.get());
+            }
+        }
         if (!text)
         {
             Con::errorLine("exec: invalid script file %s.", scriptName.c_str());
@@ -240,6 +290,10 @@ bool execImpl(const char* fileName, bool noCalls, bool journalScript)
         compiled = openCompiled(compiledName.c_str(), version);
         if (!compiled)
             return false;
+    }
+    else if (journal)
+    {
+        journal->write(std::uint8_t(0));
     }
 
     if (compiled)

@@ -2,6 +2,9 @@
 // that manage all datablocks at once.
 #include "console/dataBlock.h"
 
+#include <cstdint>
+#include <memory>
+
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/engineAPI.h"
@@ -10,6 +13,7 @@
 #include "console/simGroup.h"
 #include "console/simObjectTextForm.h"
 #include "console/simSet.h"
+#include "core/stream/bitStream.h"
 #include "qnr/gamebase/gameConnection.h"
 
 namespace
@@ -112,6 +116,8 @@ ENGINE_EXPORT_STATIC_GET_TYPE(SimDataBlock);
 
 namespace
 {
+constexpr std::int32_t kReloadStreamSize = 16384;
+
 void reloadOnLocalClient(SimObject* object, std::int32_t, ScriptValueRef*)
 {
     auto* dataBlock = dynamic_cast<SimDataBlock*>(object);
@@ -123,8 +129,12 @@ void reloadOnLocalClient(SimObject* object, std::int32_t, ScriptValueRef*)
         Con::errorLine("%s", errorText.c_str());
         return;
     }
-    // The round trip through the datablock's own packing needs the bit
-    // stream, which the networking layer provides.
+    // The datablock travels to the local client as it would over the network.
+    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kReloadStreamSize]());
+    BitStream stream(buffer.get(), kReloadStreamSize);
+    dataBlock->packData(&stream);
+    stream.setPosition(0);
+    dataBlock->unpackData(&stream);
     if (dataBlock->preload(false, errorText))
         dataBlock->inspectPostApply();
     else

@@ -3,6 +3,7 @@
 #include "core/process.h"
 
 #include "core/module.h"
+#include "core/util/journal/journal.h"
 
 Process& Process::get()
 {
@@ -49,6 +50,9 @@ bool Process::processEvents()
         process.mShutdownRequested = false;
         return false;
     }
+    // A journal being played supplies one event per frame; its last one ends the loop.
+    if (Journal::IsPlaying())
+        return Journal::playNext();
     return true;
 }
 

@@ -33,8 +33,10 @@ public:
     /// later ones were not called).
     static bool init();
     static void handleCommandLine(std::int32_t argc, const char** argv);
-    /// Runs one frame's processing. False when the main loop should end: a
-    /// shutdown was requested (the request is consumed).
+    /// Runs one frame's processing, then plays the next event of a journal
+    /// being played back. False when the main loop should end: a shutdown was
+    /// requested (the request is consumed), or the journal's last event was
+    /// played or its file could not be read.
     static bool processEvents();
     static void requestShutdown(std::int32_t status = 0);
     static std::int32_t getReturnStatus();

@@ -9,7 +9,9 @@
 #include "console/sim.h"
 #include "console/simGroup.h"
 #include "console/simObjectTextForm.h"
+#include "core/stream/bitStream.h"
 #include "core/stream/memStream.h"
+#include "qnr/gamebase/gameConnection.h"
 #include "simTestSupport.h"
 #include "support/logCapture.h"
 
@@ -85,6 +87,40 @@ public:
 };
 ConcreteClassRep<CountedBlock> CountedBlock::sClassRep("CountedTestData", "TypeCountedTestData",
                                                        &SimDataBlock::sClassRep, "");
+
+/// Sends one field through its own packing and notes each step of a reload.
+class PackedBlock : public SimDataBlock
+{
+public:
+    static ConcreteClassRep<PackedBlock> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { SimDataBlock::registerFields(); }
+
+    void packData(BitStream* stream) override
+    {
+        steps += "pack ";
+        stream->writeInt(mSpeed, 16);
+        stream->writeString("fast");
+    }
+    void unpackData(BitStream* stream) override
+    {
+        char text[256];
+        mSpeed = stream->readInt(16);
+        const bool read = stream->readString(text);
+        steps += "unpack " + std::to_string(mSpeed) + (read ? std::string(" ") + text : "") + " ";
+    }
+    bool preload(bool server, String& errorText) override
+    {
+        steps += server ? "server " : "client ";
+        return true;
+    }
+    void inspectPostApply() override { steps += "applied"; }
+
+    std::int32_t mSpeed = 0;
+    std::string steps;
+};
+ConcreteClassRep<PackedBlock> PackedBlock::sClassRep("PackedTestData", "TypePackedTestData",
+                                                     &SimDataBlock::sClassRep, "");
 
 std::string field(SimObject* object, const char* name)
 {
@@ -254,4 +290,21 @@ TEST_F(DataBlock, ScriptDeclarationFailures)
     Con::evaluateText("datablock SimDataBlock(Overflow) { a = 1; };");
     EXPECT_TRUE(log.contains("SimDataBlock::assignId - all 16384 datablock ids are taken; '' gets none"));
     EXPECT_EQ(Sim::lookupObject("Overflow"), nullptr);
+}
+
+TEST_F(DataBlock, ReloadOnLocalClientPacksAndUnpacksTheDataBlock)
+{
+    auto* block = new PackedBlock;
+    block->mSpeed = 1234;
+    ASSERT_NE(declare("Packed", block), nullptr);
+    block->steps.clear();
+    // Without a connection to a server nothing happens.
+    Con::evaluateText("Packed.reloadOnLocalClient();");
+    EXPECT_EQ(block->steps, "");
+
+    GameConnection connection;
+    GameConnection::setConnectionToServer(&connection);
+    Con::evaluateText("Packed.reloadOnLocalClient();");
+    GameConnection::setConnectionToServer(nullptr);
+    EXPECT_EQ(block->steps, "server pack unpack 1234 fast client applied");
 }

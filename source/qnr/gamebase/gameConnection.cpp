@@ -11,3 +11,8 @@ GameConnection* GameConnection::getConnectionToServer()
 {
     return gConnectionToServer;
 }
+
+void GameConnection::setConnectionToServer(GameConnection* connection)
+{
+    gConnectionToServer = connection;
+}

@@ -12,4 +12,7 @@ public:
 
     /// This process's connection to a server, or null.
     static GameConnection* getConnectionToServer();
+    /// Set by the networking layer when it connects to a server, cleared
+    /// (null) when that connection goes.
+    static void setConnectionToServer(GameConnection* connection);
 };
