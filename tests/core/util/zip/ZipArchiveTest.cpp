@@ -674,6 +674,9 @@ TEST_F(ZipArchiveTest, MemberStreamsReadIndependently)
     EXPECT_EQ(byte, fresh[10]) << "a finished member's file can be positioned by its readers";
     writable.closeFile(a);
     writable.closeFile(b);
+    EXPECT_TRUE(writable.closeArchive());
+    EXPECT_EQ(runIn(mDir.path(), "unzip -tq plain.zip"), 0);
+    EXPECT_EQ(unzipMember(nativePath("plain.zip"), "new.bin"), fresh);
 }
 
 // Members made as a stream carry data descriptors (flag bit 3, zero CRC and
@@ -775,6 +778,7 @@ TEST_F(ZipArchiveTest, MemberDataWaitsInPrivateTemporaryFiles)
     else
         unsetenv("TMPDIR");
 
+    EXPECT_EQ(runIn(mDir.path(), "unzip -tq small.zip"), 0);
     EXPECT_EQ(unzipMember(nativePath("small.zip"), "six.txt"), Bytes({'s', 'i', 'x', 's', 'i', 'x'}));
     EXPECT_FALSE(std::filesystem::exists(pending[0]));
     for (int i = 0; i < 3; ++i)
