@@ -433,8 +433,10 @@ InternedString getTemporaryFileName()
         if (getrandom(&random, 1, 0) != 1)
             random = std::uint8_t(attempt);
         char name[4200];
-        std::snprintf(name, sizeof(name), "%s/qrx.%08x.%02x.tmp", folder.c_str(), getRealMilliseconds(),
-                      unsigned(random % 255));
+        const int length = std::snprintf(name, sizeof(name), "%s/qrx.%08x.%02x.tmp", folder.c_str(),
+                                         getRealMilliseconds(), unsigned(random % 255));
+        if (length < 0 || std::size_t(length) >= sizeof(name))
+            break;
         const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0)
         {
