@@ -139,9 +139,7 @@ bool ZipSubRStream::restart()
     const std::uint32_t compressedSize = mCompressedSize;
     const bool hasCompressedSize = mHasCompressedSize;
     detachStream();
-    // Compared first: an inner stream that only rewinds (a member's
-    // temporary file) is already at its start when nothing was read.
-    if (!inner || (inner->getPosition() != start && !inner->setPosition(start)) || !attachStream(inner))
+    if (!inner || !inner->setPosition(start) || !attachStream(inner))
         return false;
     mUncompressedSize = uncompressedSize;
     mCompressedSize = compressedSize;
