@@ -93,13 +93,6 @@ std::string fileNamePart(const std::string& scriptName)
     return slash == std::string::npos ? scriptName : scriptName.substr(slash + 1);
 }
 
-std::string cut(std::string text, std::size_t size)
-{
-    if (text.size() > size - 1)
-        text.resize(size - 1);
-    return text;
-}
-
 // The whole source text, terminated; null for a missing, empty, oversized or
 // short-read file.
 std::unique_ptr<char[]> readSourceText(const char* scriptName)
@@ -211,9 +204,8 @@ bool execImpl(const char* fileName, bool noCalls, bool journalScript)
     const bool editor = isEditorScript(expanded.c_str());
     const InternedString scriptName = StringTable::get().insert(expanded.c_str());
 
-    const bool useCompiled = !isMission && !journaled &&
-                             !Con::getVariableBool("$Scripts::ignoreDSOs", false) &&
-                             !isOutsideProgramFolders(scriptName) && directory.c_str()[0] != '\0';
+    bool useCompiled = !isMission && !journaled && !Con::getVariableBool("$Scripts::ignoreDSOs", false) &&
+                       !isOutsideProgramFolders(scriptName) && directory.c_str()[0] != '\0';
 
     // A played journal supplies the text; no file is touched.
     if (journaled && Journal::IsPlaying())
@@ -232,9 +224,18 @@ bool execImpl(const char* fileName, bool noCalls, bool journalScript)
     else if (useCompiled)
     {
         char completed[kPathBufferSize];
-        Platform::makeFullPath(fileNamePart(expanded).c_str(), completed, kPathBufferSize, directory.c_str());
-        compiledName = cut(std::string(completed) + (editor ? ".edso" : ".dso"), kCompiledNameSize);
-        compiledNode = mounts.getFileNode(Quenor::Path(compiledName.c_str()));
+        std::string name;
+        if (Platform::makeFullPath(fileNamePart(expanded).c_str(), completed, kPathBufferSize,
+                                   directory.c_str()))
+            name = std::string(completed) + (editor ? ".edso" : ".dso");
+        // A name that does not fit has no compiled file: cut, it would name another's.
+        if (name.empty() || name.size() >= kCompiledNameSize)
+            useCompiled = false;
+        else
+        {
+            compiledName = name;
+            compiledNode = mounts.getFileNode(Quenor::Path(compiledName.c_str()));
+        }
     }
 
     std::unique_ptr<FileStream> compiled;
@@ -321,8 +322,12 @@ bool compileImpl(const char* fileName)
         return false;
     const bool editor = isEditorScript(expanded.c_str());
     const std::string compiledName =
-        cut(std::string(directory.c_str()) + "/" + fileNamePart(expanded) + (editor ? ".edso" : ".dso"),
-            kCompiledNameSize);
+        std::string(directory.c_str()) + "/" + fileNamePart(expanded) + (editor ? ".edso" : ".dso");
+    if (compiledName.size() >= kCompiledNameSize)
+    {
+        Con::errorLine("compile: the compiled file name is too long: %s", compiledName.c_str());
+        return false;
+    }
 
     std::unique_ptr<char[]> text = readSourceText(expanded.c_str());
     if (!text)

@@ -400,7 +400,8 @@ bool expandOldStyleScriptFilename(char* destination, std::uint32_t destinationSi
     if (source[0] == '^')
     {
         char work[PathBufferSize];
-        Platform::makeFullPath(source + 1, work, sizeof(work));
+        if (!Platform::makeFullPath(source + 1, work, sizeof(work)))
+            return overflow();
         return copyFitting(destination, destinationSize, work) || overflow();
     }
     return copyFitting(destination, destinationSize, source) || overflow();
@@ -516,8 +517,8 @@ bool expandPath(char* destination, const char* source, const char* workingFolder
         const std::size_t used = std::strlen(work);
         std::snprintf(work + used, sizeof(work) - used, "/%s", rest);
     }
-    else
-        Platform::makeFullPath(source, work, sizeof(work), workingFolder);
+    else if (!Platform::makeFullPath(source, work, sizeof(work), workingFolder))
+        return giveBack();
 
     if (ensureTrailingSlash)
     {
@@ -595,7 +596,11 @@ bool expandScriptFilename(char* destination, const char* source, const Con::Runn
         const char* afterTilde = source + 1 + (source[1] == '/' ? 1 : 0);
         if (!String::isEmpty(script.modPath) && !String::isEmpty(script.fullPath))
         {
-            Platform::makeFullPath(script.modPath, base, sizeof(base));
+            if (!Platform::makeFullPath(script.modPath, base, sizeof(base)))
+            {
+                destination[0] = '\0';
+                return false;
+            }
             haveBase = true;
             rest = afterTilde;
         }
@@ -610,8 +615,8 @@ bool expandScriptFilename(char* destination, const char* source, const Con::Runn
                            source);
     }
 
-    Platform::makeFullPath(rest, destination, Con::PathBufferSize, haveBase ? base : nullptr);
-    return true;
+    return Platform::makeFullPath(rest, destination, Con::PathBufferSize, haveBase ? base : nullptr) !=
+           nullptr;
 }
 
 bool expandScriptFilename(char* destination, const char* source)

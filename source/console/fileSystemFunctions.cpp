@@ -167,12 +167,14 @@ std::int32_t fileCrc(const char* fileName)
 {
     const Quenor::Path path = prepareMountedPath(fileName);
     Quenor::FS::FileNodeRef node = Quenor::FS::getMountSystem().getFileNode(path);
-    if (!node)
+    // A checksum of 0 means none could be computed: the file cannot be read.
+    const std::uint32_t checksum = node ? node->getChecksum() : 0;
+    if (checksum == 0)
     {
         Con::errorLine("getFileCRC() - could not access file: [%s]", path.getFullPath().c_str());
         return -1;
     }
-    return static_cast<std::int32_t>(node->getChecksum());
+    return static_cast<std::int32_t>(checksum);
 }
 
 bool isMountedFile(const char* fileName)
@@ -255,8 +257,14 @@ bool nativeDelete(const char* path)
 {
     static char expandedName[kPathBufferSize];
     static char fullPath[kPathBufferSize];
-    expandNativeName(path, expandedName);
-    Platform::makeFullPath(expandedName, fullPath, kPathBufferSize);
+    // A name that cannot be expanded or completed whole is refused: what is
+    // left of it (or the current folder) is not the file meant.
+    if (!Con::expandOldStyleScriptFilename(expandedName, kPathBufferSize, path ? path : "") ||
+        !Platform::makeFullPath(expandedName, fullPath, kPathBufferSize))
+    {
+        Con::errorLine("fileDelete() - cannot complete the path: '%s'", path ? path : "");
+        return false;
+    }
     // The drive volume removes a file, or a folder only when it is empty.
     Quenor::Posix::PosixFileSystem drive(String("C:/"));
     return drive.remove(Quenor::Path(fullPath));
@@ -267,7 +275,8 @@ const char* directoryList(const char* path, std::int32_t depth)
     if (std::strcmp(path, "/") == 0)
         path = "";
     char folder[kPathBufferSize];
-    Platform::makeFullPath(path, folder, kPathBufferSize);
+    if (!Platform::makeFullPath(path, folder, kPathBufferSize))
+        return "";
     const std::size_t length = std::strlen(folder);
     if (length > 0 && folder[length - 1] != '/' && length + 1 < kPathBufferSize)
     {
@@ -322,7 +331,8 @@ std::string pathFolder(const char* fileName)
 const char* fullPath(const char* path, const char* cwd)
 {
     char result[512];
-    Platform::makeFullPath(path, result, sizeof(result), std::strlen(cwd) >= 2 ? cwd : nullptr);
+    if (!Platform::makeFullPath(path, result, sizeof(result), std::strlen(cwd) >= 2 ? cwd : nullptr))
+        return "";
     return result[0] ? Con::copyToScratchText(result) : "";
 }
 
@@ -335,7 +345,8 @@ const char* relativePath(const char* path, const char* to)
 const char* concatPath(const char* path, const char* file)
 {
     char result[kPathBufferSize];
-    Platform::makeFullPath(file, result, sizeof(result), path);
+    if (!Platform::makeFullPath(file, result, sizeof(result), path))
+        return "";
     return Con::copyToScratchText(result);
 }
 

@@ -2,6 +2,8 @@
 // current directory, and the path-level operations with their refusals.
 #include "core/mountSystem.h"
 
+#include <cstring>
+
 #include "console/console.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/process.h"
@@ -345,7 +347,11 @@ std::int32_t MountSystem::findByPatternBase(const Path& base, const String& patt
     FileNodeInfo info;
     while (dir->read(&info))
     {
-        if (info.name.c_str()[0] == '.')
+        // An entry must be one name below base: an empty name, or one that
+        // holds a separator, would lead the walk back into base (or elsewhere)
+        // and never end.
+        const char* text = info.name.c_str();
+        if (text[0] == '.' || text[0] == '\0' || std::strpbrk(text, "/\\"))
             continue;
         String name = info.name;
         // Entries that are links are listed but never walked through, so a

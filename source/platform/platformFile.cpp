@@ -139,10 +139,12 @@ bool copyFile(const std::string& from, const std::string& to)
     return ok;
 }
 
+// Empty when the completed path does not fit (makeFullPath reports it).
 String fullPathOf(const char* name, const char* directory = nullptr)
 {
     char buffer[1024];
-    makeFullPath(name, buffer, sizeof(buffer), directory);
+    if (!makeFullPath(name, buffer, sizeof(buffer), directory))
+        return String();
     return String(buffer);
 }
 } // namespace
@@ -269,7 +271,10 @@ bool listFiles(const char* path, Vector<FileInfo>& out, std::int32_t depth)
 {
     if (!path)
         return false;
-    const std::string folder = findSystemPath(fullPathOf(path).c_str());
+    const String full = fullPathOf(path);
+    if (full.isEmpty())
+        return false;
+    const std::string folder = findSystemPath(full.c_str());
     DirHandle listing(folder);
     if (!listing.dir)
         return false;
@@ -391,6 +396,23 @@ bool deleteDirectory(const char* path)
         Con::warnLine("Cannot delete directory '%s' as it specifies a file.", path);
         return false;
     }
+    // A link to a folder is removed as the link it is: followed, it would
+    // empty its target, which lies outside the tree being deleted.
+    std::string named = findSystemPath(path);
+    while (named.size() > 1 && named.back() == '/')
+        named.pop_back();
+    struct stat linkInfo
+    {
+    };
+    if (lstat(named.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode))
+    {
+        if (unlink(named.c_str()) != 0)
+        {
+            Con::warnLine("Could not delete directory '%s'.", path);
+            return false;
+        }
+        return true;
+    }
 
     Vector<InternedString> folders;
     if (!listDirectoryTree(path, folders, 0, false))
@@ -480,6 +502,8 @@ bool pathCopy(const char* source, const char* destination)
         if (strcasecmp(folder, source) != 0 && std::strlen(folder) > sourceLength)
             rest = folder + sourceLength + (folder[sourceLength] == '/' ? 1 : 0);
         std::string target = fullPathOf(rest, destination).c_str();
+        if (target.empty())
+            return target;
         for (char& c : target)
             if (c == '\\')
                 c = '/';
@@ -489,12 +513,18 @@ bool pathCopy(const char* source, const char* destination)
     };
 
     for (const InternedString& folder : folders)
-        createPath(destinationOf(folder.c_str()).c_str());
+    {
+        const std::string target = destinationOf(folder.c_str());
+        if (target.empty())
+            return false;
+        createPath(target.c_str());
+    }
     for (const FileInfo& file : files)
     {
         const std::string from = std::string(file.path.c_str()) + "/" + file.fileName.c_str();
-        const std::string to = destinationOf(file.path.c_str()) + file.fileName.c_str();
-        if (!copyFile(findSystemPath(from.c_str()), toSystemPath(to.c_str())))
+        const std::string folder = destinationOf(file.path.c_str());
+        if (folder.empty() ||
+            !copyFile(findSystemPath(from.c_str()), toSystemPath((folder + file.fileName.c_str()).c_str())))
             return false;
     }
     return true;

@@ -40,30 +40,44 @@ const char* defaultGame()
 }
 
 // Appends text after a '/' (unless the buffer ends in one), cut to fit size.
-void appendComponent(char* buffer, std::uint32_t size, const char* text)
+// False when it had to be cut.
+bool appendComponent(char* buffer, std::uint32_t size, const char* text)
 {
     std::size_t length = std::strlen(buffer);
-    if ((length == 0 || buffer[length - 1] != '/') && length + 1 < size)
+    bool fits = true;
+    if (length == 0 || buffer[length - 1] != '/')
     {
-        buffer[length++] = '/';
-        buffer[length] = '\0';
+        if (length + 1 < size)
+        {
+            buffer[length++] = '/';
+            buffer[length] = '\0';
+        }
+        else
+            fits = false;
     }
     std::size_t count = std::strlen(text);
     if (length + count >= size)
+    {
         count = size - 1 - length;
+        fits = false;
+    }
     std::memcpy(buffer + length, text, count);
     buffer[length + count] = '\0';
+    return fits;
 }
 
-void copyCut(char* buffer, std::uint32_t size, const char* text)
+// False when text had to be cut.
+bool copyCut(char* buffer, std::uint32_t size, const char* text)
 {
     if (size == 0)
-        return;
+        return false;
     std::size_t count = std::strlen(text);
-    if (count >= size)
+    const bool fits = count < size;
+    if (!fits)
         count = size - 1;
     std::memcpy(buffer, text, count);
     buffer[count] = '\0';
+    return fits;
 }
 
 std::string collapsed(std::string text)
@@ -109,24 +123,33 @@ void addDefaultDrive(char* path, std::uint32_t size)
 char* makeFullPath(const char* name, char* buffer, std::uint32_t size, const char* directory)
 {
     if (!buffer || size == 0)
-        return buffer;
+        return nullptr;
+    // A cut path names another file or folder than the one meant (a prefix
+    // of it, or its parent): it is refused, never handed on.
+    auto refuse = [&]() -> char*
+    {
+        Con::errorLine("Platform::makeFullPath - the path does not fit in %u characters: %s", size - 1,
+                       name ? name : "");
+        buffer[0] = '\0';
+        return nullptr;
+    };
     char work[1024];
-    copyCut(work, sizeof(work), name ? name : "");
+    if (!copyCut(work, sizeof(work), name ? name : ""))
+        return refuse();
     backslashToSlash(work);
 
     if (work[0] == '/')
     {
+        if (std::strlen(work) + 2 >= sizeof(work))
+            return refuse();
         addDefaultDrive(work, sizeof(work));
-        copyCut(buffer, size, work);
-        return buffer;
+        return copyCut(buffer, size, work) ? buffer : refuse();
     }
     if (work[0] != '\0' && work[1] == ':')
-    {
-        copyCut(buffer, size, work);
-        return buffer;
-    }
+        return copyCut(buffer, size, work) ? buffer : refuse();
 
-    copyCut(buffer, size, directory ? directory : getCurrentDirectory().c_str());
+    if (!copyCut(buffer, size, directory ? directory : getCurrentDirectory().c_str()))
+        return refuse();
     const char* game = defaultGame();
 
     // Every component before the last; a ".." with nothing left to undo
@@ -145,17 +168,13 @@ char* makeFullPath(const char* name, char* buffer, std::uint32_t size, const cha
             else
                 stuck = true;
         }
-        else if (part == ".")
+        else if (part == "." || stuck)
             continue;
-        else if (stuck)
-            continue;
-        else if (part == "~")
-            appendComponent(buffer, size, game);
-        else
-            appendComponent(buffer, size, part.c_str());
+        else if (!appendComponent(buffer, size, part == "~" ? game : part.c_str()))
+            return refuse();
     }
-    if (!stuck)
-        appendComponent(buffer, size, component);
+    if (!stuck && !appendComponent(buffer, size, component))
+        return refuse();
     return buffer;
 }
 
@@ -414,8 +433,10 @@ InternedString getTemporaryFileName()
         if (getrandom(&random, 1, 0) != 1)
             random = std::uint8_t(attempt);
         char name[4200];
-        std::snprintf(name, sizeof(name), "%s/qrx.%08x.%02x.tmp", folder.c_str(), getRealMilliseconds(),
-                      unsigned(random % 255));
+        const int length = std::snprintf(name, sizeof(name), "%s/qrx.%08x.%02x.tmp", folder.c_str(),
+                                         getRealMilliseconds(), unsigned(random % 255));
+        if (length < 0 || std::size_t(length) >= sizeof(name))
+            break;
         const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0)
         {

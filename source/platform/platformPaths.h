@@ -4,7 +4,8 @@
 // temporary folders are known; temporary files get fresh names.
 //
 // Contract: results that outlive the call are interned texts the string
-// table owns. Names longer than the buffers are cut, never rejected. The
+// table owns. A completed path that does not fit its buffer is refused,
+// never cut: a cut path names another file. The
 // cached executable path and base folder are written on first use without a
 // lock: the main thread makes the first call during start-up.
 #pragma once
@@ -22,7 +23,8 @@ namespace Platform
 bool isFullPath(const char* path);
 /// Completes name against directory (the current directory when null) into
 /// buffer of size bytes, resolving "." and ".." and "~" (the "$defaultGame"
-/// folder) in all but the last component. Returns buffer.
+/// folder) in all but the last component. Returns buffer; null, with an
+/// error line and an empty buffer, when the result (or name) does not fit.
 char* makeFullPath(const char* name, char* buffer, std::uint32_t size, const char* directory = nullptr);
 /// Drops "./" and resolves "../" in place.
 void collapsePath(char* path);

@@ -170,6 +170,9 @@ Path PosixFileSystem::mapFrom(const Path& path)
     const String& text = path.getFullPath();
     if (text.length() < length || strncasecmp(text.c_str(), mVolume.c_str(), length) != 0)
         return Path();
+    // Whole components only: /x/demoX is not inside the volume /x/demo.
+    if (text.length() > length && text.c_str()[length] != '/')
+        return Path();
     return Path(text.substr(length));
 }
 

@@ -35,8 +35,8 @@ public:
     bool rename(const Path& from, const Path& to) override;
     /// The native path as a Path.
     Path mapTo(const Path& path) override;
-    /// The rest of path after the volume's text (a case-blind text prefix
-    /// test); an empty Path outside the volume.
+    /// The rest of path after the volume's folder (matched without case, by
+    /// whole components); an empty Path outside the volume.
     Path mapFrom(const Path& path) override;
 
     const String& getVolume() const { return mVolume; }

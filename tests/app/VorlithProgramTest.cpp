@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -80,4 +81,40 @@ TEST(VorlithProgram, ScriptArgumentSetsTheExitStatus)
     const ProgramRun missing = runVorlith(folder, "missing.cs");
     EXPECT_EQ(missing.status, 1) << missing.output;
     fs::remove_all(folder);
+}
+
+// A game archive as modders make them: a member named with a doubled slash,
+// a stored member that is itself a zip, and an archive comment. The program
+// mounts it, lists its scripts through the pattern search and runs them.
+TEST(VorlithProgram, RunsScriptsFromAGameArchive)
+{
+    const fs::path game = test::freshFolder("vorlith_archive");
+    test::writeFile(game / "make.py",
+                    "import io, zipfile\n"
+                    "inner = io.BytesIO()\n"
+                    "with zipfile.ZipFile(inner, 'w') as z:\n"
+                    "    z.writestr('inner.txt', 'nested')\n"
+                    "with zipfile.ZipFile('pack.qel', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                    "    z.writestr('a//b.cs', 'echo(\"ran b from the archive\");\\n')\n"
+                    "    z.writestr('a\\\\c\\\\', '')\n"
+                    "    z.writestr('tools/c.cs', 'echo(\"ran c from the archive\");\\n')\n"
+                    "    z.writestr(zipfile.ZipInfo('nested.zip'), inner.getvalue(), zipfile.ZIP_STORED)\n"
+                    "    z.comment = b'a game archive'\n");
+    ASSERT_EQ(std::system(("cd '" + game.string() + "' && python3 make.py").c_str()), 0);
+    fs::remove(game / "make.py");
+    test::writeFile(game / "main.cs",
+                    "$Scripts::ignoreDSOs = true;\n"
+                    "for (%f = findFirstFile(\"*.cs\"); %f !$= \"\"; %f = findNextFile(\"*.cs\"))\n"
+                    "{\n"
+                    "   echo(\"script \" @ %f);\n"
+                    "   if (%f !$= \"main.cs\")\n"
+                    "      exec(%f);\n"
+                    "}\n"
+                    "echo(\"nested \" @ isFile(\"pack/nested.zip\"));\n");
+    const ProgramRun run = runVorlith(game, "");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"script main.cs", "script pack/a/b.cs", "script pack/tools/c.cs",
+                             "ran b from the archive", "ran c from the archive", "nested 1"})
+        EXPECT_TRUE(hasLine(run.output, line)) << line << "\n" << run.output;
+    fs::remove_all(game);
 }

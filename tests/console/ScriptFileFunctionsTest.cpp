@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "platform/platformPaths.h"
@@ -166,6 +168,50 @@ TEST_F(ScriptFileFunctions, ChecksumsOfMountedFiles)
         log.contains(ConsoleLogEntry::Error, "getFileCRC() - could not access file: [sfn:/missing.txt]"));
 }
 
+namespace
+{
+// A file that is there but cannot be read, whoever runs the test (the owner
+// of the process may read files whatever their permissions say).
+class UnreadableFile : public Quenor::Posix::PosixFile
+{
+public:
+    using PosixFile::PosixFile;
+    bool open(Quenor::FS::AccessMode) override { return false; }
+};
+
+class UnreadableVolume : public Quenor::Posix::PosixFileSystem
+{
+public:
+    using PosixFileSystem::PosixFileSystem;
+    Quenor::FS::FileNodeRef resolve(const Quenor::Path& path) override
+    {
+        Quenor::FS::FileNodeRef node = PosixFileSystem::resolve(path);
+        if (!Quenor::FS::asFile(node))
+            return node;
+        return Quenor::FS::FileNodeRef(new UnreadableFile(path, getNativeName(path)));
+    }
+};
+} // namespace
+
+TEST_F(ScriptFileFunctions, ChecksumOfAnUnreadableFileIsMinusOne)
+{
+    ASSERT_TRUE(Quenor::FS::mount(
+        String("sfnlocked"), Quenor::FS::FileSystemRef(new UnreadableVolume(String(root.string().c_str())))));
+    {
+        test::LogCapture log;
+        EXPECT_EQ(call("getFileCRC", {"sfnlocked:/abc.txt"}), "-1");
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "getFileCRC() - could not access file: [sfnlocked:/abc.txt]"));
+    }
+    Quenor::FS::unmount(String("sfnlocked"));
+    if (geteuid() != 0)
+    {
+        fs::permissions(root / "abc.txt", fs::perms::none);
+        EXPECT_EQ(call("getFileCRC", {"abc.txt"}), "-1");
+        fs::permissions(root / "abc.txt", fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
 TEST_F(ScriptFileFunctions, MountedFileAndFolderTests)
 {
     EXPECT_EQ(call("isFile", {"scripts/a.cs"}), "1");
@@ -258,6 +304,40 @@ TEST_F(ScriptFileFunctions, PathTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(call(c.function, {c.argument}), c.expected) << c.function << "(" << c.argument << ")";
+}
+
+// A name that does not fit once completed against the current folder is
+// refused: cut, it would name a shorter file, or the current folder itself.
+TEST_F(ScriptFileFunctions, DeletingRefusesNamesThatDoNotFit)
+{
+    // A current folder deep enough that a 200-character name still fits
+    // after it and a 250-character one does not.
+    fs::path deep = root / "deep";
+    while (deep.string().size() < 790)
+        deep /= std::string(std::min<std::size_t>(100, 790 - deep.string().size()), 'd');
+    fs::create_directories(deep / "empty");
+    const std::string shortName(200, 'n');
+    const std::string longName(250, 'n');
+    test::writeFile(deep / shortName, "keep");
+    const fs::path savedCwd = fs::current_path();
+    fs::current_path(deep);
+    {
+        test::LogCapture log;
+        EXPECT_EQ(call("fileDelete", {longName.c_str()}), "0");
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "fileDelete() - cannot complete the path: '" + longName + "'"));
+    }
+    EXPECT_TRUE(fs::exists(deep / shortName));
+
+    fs::current_path(deep / "empty");
+    const std::string huge(2000, 'b');
+    EXPECT_EQ(call("fileDelete", {huge.c_str()}), "0");
+    EXPECT_EQ(call("makeFullPath", {huge.c_str()}), "");
+    EXPECT_EQ(call("pathConcat", {(deep / "empty").string().c_str(), longName.c_str()}), "");
+    fs::current_path(savedCwd);
+    EXPECT_TRUE(fs::is_directory(deep / "empty"));
+    // What fits is still deleted.
+    EXPECT_EQ(call("fileDelete", {(deep / shortName).string().c_str()}), "1");
 }
 
 TEST_F(ScriptFileFunctions, PathCompletion)

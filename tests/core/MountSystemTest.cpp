@@ -372,3 +372,76 @@ TEST(MountSystem, GlobalMountSystemIsOne)
 {
     EXPECT_EQ(&getMountSystem(), &getMountSystem());
 }
+
+namespace
+{
+// Every folder of this volume lists the same entries, among them folders
+// whose names (empty, holding a separator) would lead a walk back into the
+// folder it lists, and one proper sub-folder that ends the tree.
+class OddNamesDirectory : public Directory
+{
+public:
+    explicit OddNamesDirectory(const Path& path) : mPath(path) {}
+    Path getName() const override { return mPath; }
+    NodeStatus getStatus() const override { return NodeStatus::Open; }
+    bool getAttributes(FileNodeInfo* info) override
+    {
+        info->flags = NodeAttributes::Directory;
+        info->name = mPath.getFullPath();
+        return true;
+    }
+    std::uint32_t calculateChecksum() override { return 0; }
+    bool open() override
+    {
+        mNext = 0;
+        return true;
+    }
+    bool close() override { return true; }
+    bool read(FileNodeInfo* info) override
+    {
+        static const char* const names[] = {"", "/", "x/..", "a\\b", "leaf.cs", "sub"};
+        if (mNext >= std::size(names))
+            return false;
+        info->name = String(names[mNext]);
+        info->flags =
+            std::strcmp(names[mNext], "leaf.cs") == 0 ? NodeAttributes::File : NodeAttributes::Directory;
+        ++mNext;
+        return true;
+    }
+
+private:
+    Path mPath;
+    std::size_t mNext = 0;
+};
+
+class OddNamesVolume : public FileSystem
+{
+public:
+    String getTypeName() const override { return String("Odd"); }
+    FileNodeRef resolve(const Path& path) override
+    {
+        // Folders only down to "sub"; below it nothing resolves.
+        if (std::strstr(path.getFullPath().c_str(), "sub/sub"))
+            return FileNodeRef();
+        return FileNodeRef(new OddNamesDirectory(path));
+    }
+    FileNodeRef create(const Path&, std::uint32_t) override { return FileNodeRef(); }
+    bool remove(const Path&) override { return false; }
+    bool rename(const Path&, const Path&) override { return false; }
+    Path mapTo(const Path& path) override { return path; }
+    Path mapFrom(const Path& path) override { return path; }
+};
+} // namespace
+
+TEST(MountSystem, PatternSearchNeverReentersTheFolderItLists)
+{
+    VirtualMountSystem mounts;
+    mounts.mount(String("odd"), FileSystemRef(new OddNamesVolume));
+    Vector<String> found;
+    EXPECT_EQ(mounts.findByPattern(Path("odd:/"), String("*"), true, found), 4);
+    std::vector<std::string> names;
+    for (const String& name : found)
+        names.emplace_back(name.c_str());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"odd:/leaf.cs", "odd:/sub/", "odd:/sub/leaf.cs", "odd:/sub/sub/"}));
+}

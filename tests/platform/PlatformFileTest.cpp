@@ -107,6 +107,46 @@ TEST(PlatformFile, WalksNeverFollowDirectoryLinks)
     fs::remove_all(outside);
 }
 
+// The link named itself is removed as a link, with or without a final '/',
+// and its target keeps every file.
+TEST(PlatformFile, DeleteDirectoryOfALinkRemovesOnlyTheLink)
+{
+    const fs::path root = test::freshFolder("pf_dellink");
+    const fs::path target = test::freshFolder("pf_dellink_target");
+    test::writeFile(target / "keep.txt", "1");
+    test::writeFile(target / "sub" / "deep.txt", "1");
+    for (const char* suffix : {"", "/"})
+    {
+        fs::create_directory_symlink(target, root / "link");
+        const std::string link = (root / "link").string() + suffix;
+        EXPECT_TRUE(Platform::deleteDirectory(link.c_str())) << link;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root / "link"))) << link;
+        EXPECT_TRUE(fs::exists(target / "keep.txt")) << link;
+        EXPECT_TRUE(fs::exists(target / "sub" / "deep.txt")) << link;
+    }
+    fs::remove_all(root);
+    fs::remove_all(target);
+}
+
+// Completed paths that do not fit are refused: nothing is listed or copied
+// through a cut name.
+TEST(PlatformFile, TreeOperationsRefusePathsThatDoNotFit)
+{
+    const fs::path root = test::freshFolder("pf_long");
+    test::writeFile(root / "f.txt", "1");
+    const std::string longName = root.string() + "/" + std::string(1100, 'x');
+    test::LogCapture log;
+    Vector<Platform::FileInfo> files;
+    EXPECT_FALSE(Platform::listFiles(longName.c_str(), files, 0));
+    EXPECT_TRUE(files.empty());
+    const fs::path copy = test::freshFolder("pf_long_copy");
+    const std::string deepTarget = copy.string() + "/" + std::string(1100, 'y');
+    EXPECT_FALSE(Platform::pathCopy(root.string().c_str(), deepTarget.c_str()));
+    EXPECT_TRUE(fs::is_empty(copy));
+    fs::remove_all(root);
+    fs::remove_all(copy);
+}
+
 TEST(PlatformFile, DirectoryTreeAndExclusionsApplyOnce)
 {
     const fs::path root = test::freshFolder("pf_tree");

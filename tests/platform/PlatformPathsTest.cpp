@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "console/consoleInternal.h"
 #include "platform/platformPaths.h"
+#include "support/logCapture.h"
 
 TEST(PlatformPaths, MakeFullPath)
 {
@@ -32,9 +35,43 @@ TEST(PlatformPaths, MakeFullPath)
         EXPECT_STREQ(Platform::makeFullPath(c.name, buffer, sizeof(buffer), c.directory), c.expected)
             << c.name;
     }
-    // Cut to the buffer, always terminated.
-    char small[8];
-    EXPECT_STREQ(Platform::makeFullPath("abcdef", small, sizeof(small), "c:/game"), "c:/game");
+}
+
+// A cut path names another file (a prefix of the one meant, or its folder):
+// whatever does not fit is refused with an error line and an empty buffer.
+TEST(PlatformPaths, MakeFullPathRefusesWhatDoesNotFit)
+{
+    const std::string longName(250, 'n');
+    const std::string deepFolder = "c:/" + std::string(900, 'd');
+    struct Case
+    {
+        std::string name;
+        std::string directory;
+        std::uint32_t size;
+    } cases[] = {
+        {"abcdef", "c:/game", 8},
+        {"sub/x", "c:/game", 12},
+        {longName, deepFolder, 1024},
+        {std::string(2000, 'b'), "c:/game", 1024},
+        {"x", deepFolder, 512},
+        {"/" + std::string(1022, 'a'), "c:/game", 1024},
+        {"d:/" + std::string(600, 'a'), "c:/game", 512},
+    };
+    for (const Case& c : cases)
+    {
+        test::LogCapture log;
+        char buffer[1024];
+        std::memset(buffer, 'z', sizeof(buffer));
+        EXPECT_EQ(Platform::makeFullPath(c.name.c_str(), buffer, c.size, c.directory.c_str()), nullptr)
+            << c.name.size() << " in " << c.size;
+        EXPECT_STREQ(buffer, "");
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error, "Platform::makeFullPath - the path does not fit in " +
+                                                     std::to_string(c.size - 1) + " characters: " + c.name));
+    }
+    // Exactly filling the buffer still fits.
+    char exact[13];
+    EXPECT_STREQ(Platform::makeFullPath("abcd", exact, sizeof(exact), "c:/game"), "c:/game/abcd");
 }
 
 TEST(PlatformPaths, CollapsePath)

@@ -348,7 +348,11 @@ TEST(PosixVolume, MapToAndFrom)
               String("/opt/Games/Demo/scripts/main.cs"));
     EXPECT_EQ(game->mapFrom(Path("/opt/games/demo/scripts/main.cs")).getFullPath(),
               String("/scripts/main.cs"));
-    EXPECT_EQ(game->mapFrom(Path("/opt/Games/DemoX/a.txt")).getFullPath(), String("X/a.txt"));
+    // Whole components only: a sibling folder whose name starts alike is outside.
+    EXPECT_TRUE(game->mapFrom(Path("/opt/Games/DemoX/a.txt")).getFullPath().isEmpty());
+    EXPECT_TRUE(game->mapFrom(Path("/opt/Games/Demo.old")).getFullPath().isEmpty());
+    EXPECT_TRUE(game->mapFrom(Path("/opt/Games/Demo")).getFullPath().isEmpty());
+    EXPECT_EQ(game->mapFrom(Path("/opt/Games/Demo/a.txt")).getFullPath(), String("/a.txt"));
     EXPECT_TRUE(game->mapFrom(Path("/elsewhere/a.txt")).getFullPath().isEmpty());
 
     FileSystemRef drive = Platform::createNativeFS(String("C:/"));

@@ -81,7 +81,15 @@ bool FileStream::open(const String& path, AccessMode mode)
     const Quenor::Path target(path);
     if (mode != AccessMode::Read)
         Quenor::FS::getMountSystem().createPath(target);
-    mFile = Quenor::FS::openFile(target, mode);
+    return adoptOpenFile(Quenor::FS::openFile(target, mode), mode);
+}
+
+bool FileStream::adoptOpenFile(Quenor::FS::FileRef file, AccessMode mode)
+{
+    if (mFile)
+        close();
+    dropBuffer(true);
+    mFile = file;
     if (!mFile)
     {
         setStatus(IOError);

@@ -53,6 +53,11 @@ public:
     /// not all be written, and the bytes stay buffered.
     bool flush();
 
+protected:
+    /// Takes file, which its caller opened with mode outside the mount
+    /// system; as open from there on (null fails with IOError).
+    bool adoptOpenFile(Quenor::FS::FileRef file, Quenor::FS::AccessMode mode);
+
 private:
     static constexpr std::uint32_t NoBuffer = 0xFFFFFFFFu;
     static std::uint32_t blockHead(std::uint32_t position) { return position & ~(BufferSize - 1); }

@@ -49,32 +49,33 @@ bool EndOfCentralDir::locate(Stream* stream)
         return false;
     };
 
-    // Most archives carry no comment: the record then ends the file.
-    std::uint32_t signature = 0;
-    if (size >= FixedSize)
-    {
-        if (!stream->setPosition(size - FixedSize))
-            return fail();
-        if (stream->read(&signature) && signature == Signature)
-            return stream->setPosition(size - FixedSize) || fail();
-    }
-
-    // The scan looks at every start below size - 4, forward, so the first
-    // signature in the last 64 KiB wins. The tail is read once and scanned in
-    // memory rather than one 4-byte read per position.
-    if (size <= 4)
+    // Scanned backwards over the tail, read once: the real record is the last
+    // one, and its comment runs exactly to the end. Earlier signatures may
+    // stand in a comment or in the data of a stored member that is a zip.
+    if (size < 4)
         return fail();
     const std::uint32_t scanStart = size > SearchSpan ? size - SearchSpan : 0;
     const std::uint32_t tailSize = size - scanStart;
     const auto tail = std::make_unique<std::uint8_t[]>(tailSize);
     if (!stream->setPosition(scanStart) || !stream->read(tailSize, tail.get()))
         return fail();
-    for (std::uint32_t i = 0; scanStart + i < size - 4; ++i)
+    std::uint32_t signature = 0;
+    std::uint32_t lastFound = size;
+    for (std::uint32_t i = tailSize - 4 + 1; i-- > 0;)
     {
         ByteReader at(tail.get() + i, tailSize - i);
-        if (at.readU32(signature) && signature == Signature)
+        if (!at.readU32(signature) || signature != Signature)
+            continue;
+        if (lastFound == size)
+            lastFound = scanStart + i;
+        std::uint16_t commentLength = 0;
+        ByteReader fixed(tail.get() + i, tailSize - i);
+        if (tailSize - i >= FixedSize && fixed.skip(20) && fixed.readU16(commentLength) &&
+            std::uint64_t(scanStart) + i + FixedSize + commentLength == size)
             return stream->setPosition(scanStart + i) || fail();
     }
+    if (lastFound < size)
+        return stream->setPosition(lastFound) || fail();
     return fail();
 }
 

@@ -16,17 +16,20 @@ public:
     static constexpr std::uint32_t Signature = 0x06054b50;
     static constexpr std::uint32_t FixedSize = 22;
     /// The comment length field is 16 bits, so the record lies in the last
-    /// 64 KiB of an archive.
-    static constexpr std::uint32_t SearchSpan = 65536;
+    /// 64 KiB of an archive, plus its own fixed part.
+    static constexpr std::uint32_t SearchSpan = FixedSize + 0xFFFF;
 
     EndOfCentralDir();
     EndOfCentralDir(const EndOfCentralDir&) = delete;
     EndOfCentralDir& operator=(const EndOfCentralDir&) = delete;
     virtual ~EndOfCentralDir();
 
-    /// Positions the stream at the end record: first where a record without
-    /// comment would stand, then the first signature found in the last
-    /// 64 KiB. False, with the position unchanged, when there is none.
+    /// Positions the stream at the end record: searching back from the end,
+    /// the first signature whose comment length reaches exactly the end of
+    /// the stream (a comment, or a stored member holding a zip, may contain
+    /// signatures of its own); failing that, the last signature, for an
+    /// archive with bytes appended. False, with the position unchanged, when
+    /// there is none.
     [[nodiscard]] virtual bool locate(Stream* stream);
     /// False for a wrong signature or a record or comment cut short.
     [[nodiscard]] virtual bool read(Stream* stream);

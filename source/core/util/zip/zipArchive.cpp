@@ -315,14 +315,29 @@ bool ZipArchive::addEntryToTree(ArchiveEntry* entry)
     for (std::uint32_t slash = path.find('/'); slash != String::NPos; slash = path.find('/', start))
     {
         const String component = path.substr(start, slash - start);
+        start = slash + 1;
+        // "a//b" names a/b: a folder without a name would hold itself to
+        // anything that walks the tree by names.
+        if (component.isEmpty())
+            continue;
         auto* node = directory->mChildren.find(component);
         if (!node)
         {
             ArchiveEntry* created = makeDirectoryEntry(component, directory, path.substr(0, slash));
             node = directory->mChildren.insertUnique(component, created).first;
         }
+        else if (!node->value->mIsDirectory)
+        {
+            // Below a file the entry would die with that file when it is
+            // replaced, while the list of entries still held it.
+            Con::errorLine(
+                "ZipArchive::addEntryToTree - %s: Ignoring member %s: a file holds its folder's name.",
+                archiveName(), path.c_str());
+            mUnsafeEntries.push_back(entry);
+            mEntries.push_back(entry);
+            return false;
+        }
         directory = node->value;
-        start = slash + 1;
     }
 
     if (start >= path.length())
@@ -355,15 +370,21 @@ ZipArchive::ArchiveEntry* ZipArchive::lookupEntry(const char* fileName)
     if (!mRoot || !fileName)
         return nullptr;
     const String path = normalizedPath(fileName);
+    if (path.startsWith("/"))
+        return nullptr;
     ArchiveEntry* directory = mRoot;
     std::uint32_t start = 0;
     for (std::uint32_t slash = path.find('/'); slash != String::NPos; slash = path.find('/', start))
     {
-        auto* node = directory->mChildren.find(path.substr(start, slash - start));
+        const String component = path.substr(start, slash - start);
+        start = slash + 1;
+        // Doubled slashes inside the path are read as one, as the tree was built.
+        if (component.isEmpty())
+            continue;
+        auto* node = directory->mChildren.find(component);
         if (!node)
             return nullptr;
         directory = node->value;
-        start = slash + 1;
     }
     if (start >= path.length())
         return nullptr;
@@ -781,6 +802,18 @@ bool ZipArchive::writeArchiveTo(Stream* target)
         FileHeader local;
         if (!mStream->setPosition(record.mLocalHeadOffset) || !local.read(mStream))
             return false;
+        // A member written as a stream left its CRC and sizes to a data
+        // descriptor behind its data, which is not copied: the header gets
+        // them from the central record instead. Encrypted members keep the
+        // flag, since it decides what their password check byte is, and get
+        // a descriptor of their own.
+        const bool descriptor = (record.mFlags & FileHeader::FlagDataDescriptor) != 0 && record.isEncrypted();
+        if (!descriptor)
+            record.mFlags &= std::uint16_t(~FileHeader::FlagDataDescriptor);
+        local.mFlags = record.mFlags;
+        local.mCRC32 = record.mCRC32;
+        local.mCompressedSize = record.mCompressedSize;
+        local.mUncompressedSize = record.mUncompressedSize;
         record.mLocalHeadOffset = target->getPosition();
         if (!local.write(target))
             return false;
@@ -793,6 +826,10 @@ bool ZipArchive::writeArchiveTo(Stream* target)
         const bool copied = target->copyFrom(data);
         delete data;
         if (!copied)
+            return false;
+        if (descriptor &&
+            !(target->write(FileHeader::DataDescriptorSignature) && target->write(record.mCRC32) &&
+              target->write(record.mCompressedSize) && target->write(record.mUncompressedSize)))
             return false;
     }
 

@@ -61,6 +61,7 @@ bool ZipCryptRStream::attachStream(Stream* stream)
     for (std::uint8_t byte : header)
         decryptByte(byte);
     mFileStartPos = stream->getPosition();
+    mPosition = mFileStartPos;
     mMarkPos = mFileStartPos;
     std::memcpy(mMarkKeys, mKeys, sizeof(mKeys));
     setStatus(Ok);
@@ -81,18 +82,21 @@ bool ZipCryptRStream::read(std::uint32_t size, void* buffer)
         return true;
     if (!mStream)
         return false;
-    const std::uint32_t position = mStream->getPosition();
+    const std::uint32_t position = mPosition;
     if (position >= mFileEndPos)
     {
         setStatus(EOS);
         return false;
     }
     size = std::min(size, mFileEndPos - position);
-    if (!mStream->read(size, buffer))
+    // The inner stream is shared with the archive's other member streams.
+    if ((mStream->getPosition() != position && !mStream->setPosition(position)) ||
+        !mStream->read(size, buffer))
     {
         setStatus(mStream->getStatus());
         return false;
     }
+    mPosition = position + size;
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     for (std::uint32_t i = 0; i < size; ++i)
         bytes[i] = decryptByte(bytes[i]);
@@ -108,10 +112,9 @@ bool ZipCryptRStream::read(std::uint32_t size, void* buffer)
 bool ZipCryptRStream::skipTo(std::uint32_t position)
 {
     std::uint8_t discard[1024];
-    while (mStream->getPosition() < position)
+    while (mPosition < position)
     {
-        const std::uint32_t piece =
-            std::min<std::uint32_t>(sizeof(discard), position - mStream->getPosition());
+        const std::uint32_t piece = std::min<std::uint32_t>(sizeof(discard), position - mPosition);
         if (!read(piece, discard))
             return false;
     }
@@ -122,13 +125,12 @@ bool ZipCryptRStream::setPosition(std::uint32_t position)
 {
     if (!mStream || position > mFileEndPos)
         return false;
-    const std::uint32_t current = mStream->getPosition();
+    const std::uint32_t current = mPosition;
     if (position == current)
         return true;
     if (position == mMarkPos && mMarkPos > current)
     {
-        if (!mStream->setPosition(position))
-            return false;
+        mPosition = position;
         std::memcpy(mKeys, mMarkKeys, sizeof(mKeys));
         return true;
     }

@@ -34,8 +34,9 @@ public:
     /// Returns fewer bytes than asked only at the member's end; fails when
     /// nothing is left.
     [[nodiscard]] bool read(std::uint32_t size, void* buffer) override;
-    /// The inner stream's position.
-    std::uint32_t getPosition() const override { return mStream ? mStream->getPosition() : 0; }
+    /// The place in the inner stream of the next byte to read (the inner
+    /// stream itself may stand elsewhere: it is shared).
+    std::uint32_t getPosition() const override { return mStream ? mPosition : 0; }
     /// Backwards re-keys and reads forward from the data start.
     bool setPosition(std::uint32_t position) override;
 
@@ -48,6 +49,7 @@ private:
     std::uint32_t mStreamStartPos = 0;
     std::uint32_t mFileStartPos = 0;
     std::uint32_t mFileEndPos = 0;
+    std::uint32_t mPosition = 0;
     std::uint32_t mKeys[3] = {};
     String mPassword;
     /// The furthest point reached and the keys there, so that a reader that

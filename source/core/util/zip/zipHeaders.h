@@ -44,6 +44,9 @@ public:
     static constexpr std::uint32_t FixedSize = 30;
     /// General-purpose flag bit 0: the member is encrypted.
     static constexpr std::uint16_t FlagEncrypted = 0x0001;
+    /// Bit 3: CRC and sizes follow the data in a data descriptor.
+    static constexpr std::uint16_t FlagDataDescriptor = 0x0008;
+    static constexpr std::uint32_t DataDescriptorSignature = 0x08074b50;
 
     FileHeader();
     /// Copies the numbers and shares the name; extra fields stay with the source.

@@ -34,6 +34,7 @@ bool ZipSubRStream::attachStream(Stream* stream)
     }
     mStream = stream;
     mOriginalSlavePosition = stream->getPosition();
+    mInnerPosition = mOriginalSlavePosition;
     mCurrentPosition = 0;
     mUncompressedSize = 0;
     mHasCompressedSize = false;
@@ -51,7 +52,7 @@ void ZipSubRStream::detachStream()
         mZStream.reset();
     }
     mStream = nullptr;
-    mCurrentPosition = mUncompressedSize = mOriginalSlavePosition = 0;
+    mCurrentPosition = mUncompressedSize = mOriginalSlavePosition = mInnerPosition = 0;
     mHasCompressedSize = false;
     setStatus(Closed);
 }
@@ -64,14 +65,18 @@ void ZipSubRStream::setCompressedSize(std::uint32_t size)
 
 void ZipSubRStream::fillInputBuffer()
 {
-    const std::uint32_t position = mStream->getPosition();
+    // The inner stream is shared with the archive's other member streams:
+    // it stands wherever the last of them left it.
+    const std::uint32_t position = mInnerPosition;
     std::uint64_t end = mStream->getStreamSize();
     if (mHasCompressedSize)
         end = std::min<std::uint64_t>(end, std::uint64_t(mOriginalSlavePosition) + mCompressedSize);
     const std::uint32_t left = position < end ? std::uint32_t(end - position) : 0;
     const std::uint32_t n = std::min(InputBufferSize, left);
     mZStream->next_in = mInputBuffer;
-    mZStream->avail_in = (n > 0 && mStream->read(n, mInputBuffer)) ? n : 0;
+    const bool placed = mStream->getPosition() == position || mStream->setPosition(position);
+    mZStream->avail_in = (n > 0 && placed && mStream->read(n, mInputBuffer)) ? n : 0;
+    mInnerPosition += mZStream->avail_in;
     if (mZStream->avail_in == 0)
         mInputExhausted = true;
 }

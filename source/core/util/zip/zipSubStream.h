@@ -12,8 +12,9 @@ struct z_stream_s;
 
 /// Reads a member's uncompressed bytes. The compressed input is taken from
 /// the inner stream in 4 KiB blocks, never beyond the member's compressed
-/// data. Positioning restarts and reads forward. Damaged or cut-short
-/// compressed data fails the read with IOError.
+/// data; each block is read at this stream's own place in the inner stream,
+/// so several readers may share one inner stream. Positioning restarts and reads forward. Damaged or
+/// cut-short compressed data fails the read with IOError.
 class ZipSubRStream : public FilterStream, public IStreamByteCount
 {
 public:
@@ -56,6 +57,8 @@ private:
     Stream* mStream = nullptr;
     std::unique_ptr<z_stream_s> mZStream;
     std::uint32_t mOriginalSlavePosition = 0;
+    /// Where the next compressed byte lies in the inner stream.
+    std::uint32_t mInnerPosition = 0;
     std::uint32_t mUncompressedSize = 0;
     std::uint32_t mCompressedSize = 0;
     bool mHasCompressedSize = false;

@@ -1,16 +1,14 @@
-// Temporary member files: generated names, positioning only by rewind, and
-// removal through the volume that holds them.
+// Temporary member files: private, exclusively created files, positioning
+// only by rewind while the member is written, and removal after use.
 #include "core/util/zip/zipTempStream.h"
 
 #include "core/mountSystem.h"
+#include "core/util/zip/zipHeaders.h"
+#include "platform/platformPaths.h"
+#include "platform/posixVolume.h"
 
 namespace Zip
 {
-namespace
-{
-std::uint32_t gTempFileCounter = 0;
-} // namespace
-
 ZipTempStream::~ZipTempStream()
 {
     close();
@@ -23,14 +21,27 @@ bool ZipTempStream::open()
 
 bool ZipTempStream::open(const String& path, Quenor::FS::AccessMode mode)
 {
+    close();
     mFilename = path;
     mDeleteOnClose = false;
-    if (mFilename.isEmpty())
-    {
-        mFilename = String::format("_ZipTempStream_tempfile%u", gTempFileCounter++);
-        mDeleteOnClose = true;
-    }
-    return FileStream::open(mFilename, mode);
+    mTempVolume = Quenor::FS::FileSystemRef();
+    if (!mFilename.isEmpty())
+        return FileStream::open(mFilename, mode);
+
+    // A generated file is made new, by this call alone, in the user's
+    // private temporary folder: a file another run (or another user) left
+    // or planted under a foreseeable name never becomes a member's content.
+    const String native(Platform::getTemporaryFileName().c_str());
+    if (native.isEmpty())
+        return false;
+    const Quenor::Path nativePath(native);
+    mTempVolume = Platform::createNativeFS(nativePath.getRootAndPath());
+    mFilename = nativePath.getFullFileName();
+    mDeleteOnClose = true;
+    Quenor::FS::FileRef file = Quenor::FS::asFile(mTempVolume->resolve(Quenor::Path(mFilename)));
+    if (file && !file->open(mode))
+        file = Quenor::FS::FileRef();
+    return adoptOpenFile(file, mode);
 }
 
 bool ZipTempStream::close()
@@ -39,22 +50,21 @@ bool ZipTempStream::close()
     if (!mDeleteOnClose)
         return closed;
     mDeleteOnClose = false;
-    Quenor::FS::VirtualMountSystem& mounts = Quenor::FS::getMountSystem();
-    const Quenor::Path path = mounts.makeAbsolute(Quenor::Path(mFilename));
-    Quenor::FS::FileSystemRef volume = mounts.getFileSystem(path);
-    if (volume.isNull())
-        return closed;
-    if (volume->isReadOnly())
-        mounts.log(
-            String::format("Cannot remove path %s, filesystem is read-only", path.getFullPath().c_str()));
-    else
-        volume->remove(path);
+    if (mTempVolume)
+    {
+        mTempVolume->remove(Quenor::Path(mFilename));
+        mTempVolume = Quenor::FS::FileSystemRef();
+    }
     return closed;
 }
 
-bool ZipTempStream::setPosition(std::uint32_t)
+bool ZipTempStream::setPosition(std::uint32_t position)
 {
-    return false;
+    // Only while the member is written: readers of the finished member share
+    // the file and each goes to its own place in it.
+    if (mRecord && mRecord->hasInternalFlag(CentralDir::OpenForWrite))
+        return false;
+    return FileStream::setPosition(position);
 }
 
 bool ZipTempStream::hasCapability(std::uint32_t bits) const

@@ -11,9 +11,9 @@ namespace Zip
 {
 class CentralDir;
 
-/// A file stream that cannot be positioned (the compressing writer on top
-/// must not seek) except back to its start by rewind. A generated name is
-/// removed again when the stream closes.
+/// A file stream that cannot be positioned while its member is written (the
+/// compressing writer on top must not seek) except back to its start by
+/// rewind. A generated file is removed again when the stream closes.
 class ZipTempStream : public FileStream
 {
 public:
@@ -25,14 +25,16 @@ public:
     using Stream::read;
     using Stream::write;
 
-    /// A generated name in the current directory of the file system, read-write.
+    /// A generated file, read-write.
     virtual bool open();
-    /// An empty name becomes "_ZipTempStream_tempfile" and a process-wide
-    /// number, and such a file is removed when the stream closes.
+    /// An empty name makes a new file, created exclusively in the user's
+    /// private temporary folder; such a file is removed when the stream
+    /// closes. Other names open through the mount system.
     bool open(const String& path, Quenor::FS::AccessMode mode) override;
     bool close() override;
 
-    /// Always fails: positioning is reserved to rewind.
+    /// Fails while the member is being written: positioning is then
+    /// reserved to rewind.
     bool setPosition(std::uint32_t position) override;
     bool hasCapability(std::uint32_t bits) const override;
     /// Back to the first byte.
@@ -44,6 +46,9 @@ public:
 private:
     CentralDir* mRecord;
     bool mDeleteOnClose = false;
+    /// The file name; for a generated file, its name in mTempVolume.
     String mFilename;
+    /// The private temporary folder that holds a generated file.
+    Quenor::FS::FileSystemRef mTempVolume;
 };
 } // namespace Zip

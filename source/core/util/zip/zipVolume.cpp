@@ -146,6 +146,11 @@ bool ZipFileNode::getAttributes(FS::FileNodeInfo* info)
     return true;
 }
 
+std::uint32_t ZipFileNode::calculateChecksum()
+{
+    return mEntry ? ~mEntry->mCD.mCRC32 : 0;
+}
+
 std::uint32_t ZipFileNode::getPosition()
 {
     return mMemberStream ? mMemberStream->getPosition() : 0;

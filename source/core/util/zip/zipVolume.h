@@ -69,7 +69,10 @@ public:
     Path getName() const override { return Path(mName); }
     FS::NodeStatus getStatus() const override;
     bool getAttributes(FS::FileNodeInfo* info) override;
-    std::uint32_t calculateChecksum() override { return 0; }
+    /// The CRC-32 the central record holds, in the form native files give
+    /// theirs (without the final inversion), so equal content checksums
+    /// alike wherever it lies; nothing is read.
+    std::uint32_t calculateChecksum() override;
     std::uint32_t getPosition() override;
     /// Only from the start (SeekMode::Begin).
     std::uint32_t setPosition(std::int32_t offset, FS::SeekMode mode) override;

@@ -539,3 +539,248 @@ TEST_F(ZipArchiveTest, VerboseFollowsTheConsoleVariable)
     Zip::verboseSetting() = true;
     EXPECT_TRUE(ZipArchive::isVerbose()) << "without the variable the setting decides";
 }
+
+namespace
+{
+/// Runs a Python script in folder (zipfile makes shapes the zip tool will not).
+int runPython(const std::string& folder, const std::string& script)
+{
+    writeFile(folder + "/make.py", script);
+    return runIn(folder, "python3 make.py");
+}
+} // namespace
+
+// Empty components ("a//b", leading backslash pairs) name no folder of their
+// own: the tree holds a/b, and nothing in it has an empty name.
+TEST_F(ZipArchiveTest, EmptyPathComponentsAreSkipped)
+{
+    ASSERT_EQ(runPython(mDir.path(), "import zipfile\n"
+                                     "with zipfile.ZipFile('empty.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                     "    z.writestr('a//b.cs', 'echo(\"b\");')\n"
+                                     "    z.writestr('a\\\\\\\\c\\\\', '')\n"
+                                     "    z.writestr('x///y//z.txt', 'zz')\n"),
+              0);
+    ZipArchive archive;
+    ASSERT_TRUE(archive.openArchive(enginePath("empty.zip").c_str(), Mode::Read));
+    EXPECT_EQ(archive.entryCount(), 2u);
+    std::vector<const ZipArchive::ArchiveEntry*> pending = {archive.getRoot()};
+    std::size_t nodes = 0;
+    while (!pending.empty())
+    {
+        const ZipArchive::ArchiveEntry* entry = pending.back();
+        pending.pop_back();
+        ++nodes;
+        for (auto& child : entry->mChildren)
+        {
+            EXPECT_FALSE(child.value->mName.isEmpty()) << "below " << entry->mName.c_str();
+            pending.push_back(child.value);
+        }
+    }
+    EXPECT_EQ(nodes, 7u) << "root, a, b.cs, a/c, x, x/y, z.txt";
+    struct Case
+    {
+        const char* path;
+        bool found;
+    } cases[] = {
+        {"a/b.cs", true},    {"a//b.cs", true},  {"A\\\\B.cs", true}, {"a/c", true},
+        {"x/y/z.txt", true}, {"/a/b.cs", false}, {"a/b.cs/", false},  {"a//", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(archive.lookupEntry(c.path) != nullptr, c.found) << c.path;
+    EXPECT_EQ(readMember(archive, "a/b.cs"), unzipMember(nativePath("empty.zip"), "a//b.cs"));
+}
+
+namespace
+{
+/// Reads both streams to their ends in turns of 1000 bytes.
+void readInterleaved(Stream* a, Stream* b, Bytes& outA, Bytes& outB)
+{
+    std::uint8_t buffer[1000];
+    bool aDone = false;
+    bool bDone = false;
+    for (int turn = 0; turn < 100000 && !(aDone && bDone); ++turn)
+    {
+        Stream* stream = turn % 2 == 0 ? a : b;
+        bool& done = turn % 2 == 0 ? aDone : bDone;
+        Bytes& out = turn % 2 == 0 ? outA : outB;
+        if (done)
+            continue;
+        const std::uint32_t before = stream->getPosition();
+        const bool ok = stream->read(sizeof(buffer), buffer);
+        const std::uint32_t got = stream->getPosition() - before;
+        out.insert(out.end(), buffer, buffer + got);
+        done = !ok || stream->getStatus() == Stream::EOS || got == 0;
+    }
+}
+} // namespace
+
+// Member streams share the archive stream; each reads at its own place in
+// it, so any two read independently (deflated, stored, encrypted, and a
+// member written but not yet in the archive).
+TEST_F(ZipArchiveTest, MemberStreamsReadIndependently)
+{
+    writeFile(mDir / "src/a.bin", patterned(300000, 31));
+    writeFile(mDir / "src/b.bin", patterned(250000, 32));
+    writeFile(mDir / "src/c.txt", patterned(120000, 33));
+    ASSERT_EQ(runIn(mDir / "src", "zip -q '" + nativePath("plain.zip") + "' a.bin b.bin"), 0);
+    ASSERT_EQ(runIn(mDir / "src", "zip -q -0 '" + nativePath("plain.zip") + "' c.txt"), 0);
+    ASSERT_EQ(runIn(mDir / "src", "zip -q -P mordlipt '" + nativePath("crypt.zip") + "' a.bin b.bin"), 0);
+    ASSERT_EQ(runIn(mDir / "src", "zip -q -0 -P mordlipt '" + nativePath("crypt.zip") + "' c.txt"), 0);
+
+    const std::pair<const char*, const char*> pairs[] = {
+        {"a.bin", "b.bin"}, {"a.bin", "c.txt"}, {"a.bin", "a.bin"}};
+    for (const char* name : {"plain.zip", "crypt.zip"})
+    {
+        ZipArchive archive;
+        ASSERT_TRUE(archive.openArchive(enginePath(name).c_str(), Mode::Read));
+        for (const auto& [first, second] : pairs)
+        {
+            Stream* a = archive.openFile(first, Mode::Read);
+            ASSERT_NE(a, nullptr);
+            std::uint8_t head[1000];
+            ASSERT_TRUE(a->read(sizeof(head), head));
+            Stream* b = archive.openFile(second, Mode::Read);
+            ASSERT_NE(b, nullptr);
+            Bytes outA(head, head + sizeof(head));
+            Bytes outB;
+            readInterleaved(a, b, outA, outB);
+            const std::string password = std::string(name) == "crypt.zip" ? "mordlipt" : "";
+            EXPECT_EQ(outA, unzipMember(nativePath(name), first, password)) << name << " " << first;
+            EXPECT_EQ(outB, unzipMember(nativePath(name), second, password)) << name << " " << second;
+            archive.closeFile(a);
+            archive.closeFile(b);
+        }
+    }
+
+    ZipArchive writable;
+    ASSERT_TRUE(writable.openArchive(enginePath("plain.zip").c_str(), Mode::ReadWrite));
+    Stream* member = writable.openFile("new.bin", Mode::Write);
+    ASSERT_NE(member, nullptr);
+    const Bytes fresh = patterned(90000, 34);
+    ASSERT_TRUE(member->write(std::uint32_t(fresh.size()), fresh.data()));
+    writable.closeFile(member);
+    Stream* a = writable.openFile("new.bin", Mode::Read);
+    Stream* b = writable.openFile("new.bin", Mode::Read);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    Bytes outA;
+    Bytes outB;
+    readInterleaved(a, b, outA, outB);
+    EXPECT_EQ(outA, fresh);
+    EXPECT_EQ(outB, fresh);
+    ASSERT_TRUE(a->setPosition(10));
+    std::uint8_t byte = 0;
+    ASSERT_TRUE(a->read(1, &byte));
+    EXPECT_EQ(byte, fresh[10]) << "a finished member's file can be positioned by its readers";
+    writable.closeFile(a);
+    writable.closeFile(b);
+    EXPECT_TRUE(writable.closeArchive());
+    EXPECT_EQ(runIn(mDir.path(), "unzip -tq plain.zip"), 0);
+    EXPECT_EQ(unzipMember(nativePath("plain.zip"), "new.bin"), fresh);
+}
+
+// Members made as a stream carry data descriptors (flag bit 3, zero CRC and
+// sizes in the local header). Their rewritten local headers get CRC and
+// sizes from the central record; encrypted ones keep the flag (their
+// password check byte depends on it) and get a descriptor behind the data.
+TEST_F(ZipArchiveTest, RewritingStreamedMembersWritesCompleteHeaders)
+{
+    writeFile(mDir / "src/a.txt", patterned(40000, 41));
+    writeFile(mDir / "src/dir/b.txt", std::string("bee\n"));
+    writeFile(mDir / "extra.txt", std::string("added later\n"));
+    ASSERT_EQ(runIn(mDir / "src", "(zip -q - a.txt dir/b.txt | cat > '" + nativePath("dd.zip") + "')"), 0);
+    ASSERT_EQ(
+        runIn(mDir / "src", "(zip -q -P mordlipt - a.txt dir/b.txt | cat > '" + nativePath("dde.zip") + "')"),
+        0);
+    for (const char* name : {"dd.zip", "dde.zip"})
+    {
+        const std::string password = std::string(name) == "dde.zip" ? "-P mordlipt " : "";
+        {
+            ZipArchive archive;
+            ASSERT_TRUE(archive.openArchive(enginePath(name).c_str(), Mode::ReadWrite));
+            ASSERT_NE(archive.lookupRecord("a.txt")->mFlags & Zip::FileHeader::FlagDataDescriptor, 0)
+                << "the zip tool streams with data descriptors";
+            EXPECT_TRUE(archive.addFile(enginePath("extra.txt").c_str(), "extra.txt"));
+            EXPECT_TRUE(archive.closeArchive());
+        }
+        EXPECT_EQ(runIn(mDir.path(), "unzip -tq " + password + name), 0) << name;
+        EXPECT_EQ(unzipMember(nativePath(name), "a.txt", password.empty() ? "" : "mordlipt"),
+                  patterned(40000, 41))
+            << name;
+        ZipArchive reopened;
+        ASSERT_TRUE(reopened.openArchive(enginePath(name).c_str(), Mode::Read));
+        EXPECT_EQ(readMember(reopened, "dir/b.txt"), readFile(mDir / "src/dir/b.txt")) << name;
+        // Rewritten again, the result still tests whole.
+        reopened.closeArchive();
+        ZipArchive again;
+        ASSERT_TRUE(again.openArchive(enginePath(name).c_str(), Mode::ReadWrite));
+        EXPECT_TRUE(again.deleteFile("extra.txt"));
+        EXPECT_TRUE(again.closeArchive());
+        EXPECT_EQ(runIn(mDir.path(), "unzip -tq " + password + name), 0) << name;
+    }
+}
+
+// A stored member that is itself a zip holds an end record of its own in the
+// archive's last 64 KiB; with a comment after the archive's own record, only
+// the record whose comment reaches the end of the file is the archive's.
+TEST_F(ZipArchiveTest, EndRecordIsTheOneThatEndsTheFile)
+{
+    writeFile(mDir / "src/inner.txt", std::string("inside the nested archive\n"));
+    writeFile(mDir / "src/top.txt", std::string("top level\n"));
+    ASSERT_EQ(runIn(mDir / "src", "zip -q inner.zip inner.txt"), 0);
+    ASSERT_EQ(runIn(mDir / "src", "zip -q -0 '" + nativePath("outer.zip") + "' inner.zip top.txt"), 0);
+    ASSERT_EQ(runIn(mDir.path(), "echo 'outer comment' | zip -q -z outer.zip"), 0);
+    // Bytes appended behind an archive still leave its record found.
+    Bytes trailing = readFile(nativePath("outer.zip"));
+    trailing.insert(trailing.end(), {'j', 'u', 'n', 'k'});
+    writeFile(nativePath("trailing.zip"), trailing);
+    for (const char* name : {"outer.zip", "trailing.zip"})
+    {
+        ZipArchive archive;
+        ASSERT_TRUE(archive.openArchive(enginePath(name).c_str(), Mode::Read)) << name;
+        EXPECT_EQ(archive.entryCount(), 2u) << name;
+        EXPECT_EQ(readMember(archive, "inner.zip"), readFile(mDir / "src/inner.zip")) << name;
+        EXPECT_EQ(readMember(archive, "top.txt"), readFile(mDir / "src/top.txt")) << name;
+    }
+}
+
+// A member's data waits in a file created new, for this archive alone, in the
+// user's private temporary folder; a file left under any old name is never
+// taken up, and nothing remains once the archive is written.
+TEST_F(ZipArchiveTest, MemberDataWaitsInPrivateTemporaryFiles)
+{
+    const char* savedTmp = std::getenv("TMPDIR");
+    const std::string oldTmp = savedTmp ? savedTmp : "";
+    const std::string tmp = mDir / "tmp";
+    std::filesystem::create_directories(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    for (int i = 0; i < 3; ++i)
+        writeFile(mDir / ("_ZipTempStream_tempfile" + std::to_string(i)), patterned(50000, 51));
+
+    ZipArchive archive;
+    ASSERT_TRUE(archive.openArchive(enginePath("small.zip").c_str(), Mode::ReadWrite));
+    Stream* member = archive.openFile("six.txt", Mode::Write);
+    ASSERT_NE(member, nullptr);
+    ASSERT_TRUE(member->write(6, "sixsix"));
+    std::vector<std::filesystem::path> pending;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp))
+        if (entry.is_regular_file())
+            pending.push_back(entry.path());
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(std::filesystem::status(pending[0]).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(pending[0].parent_path()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    archive.closeFile(member);
+    EXPECT_TRUE(archive.closeArchive());
+    if (savedTmp)
+        setenv("TMPDIR", oldTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+
+    EXPECT_EQ(runIn(mDir.path(), "unzip -tq small.zip"), 0);
+    EXPECT_EQ(unzipMember(nativePath("small.zip"), "six.txt"), Bytes({'s', 'i', 'x', 's', 'i', 'x'}));
+    EXPECT_FALSE(std::filesystem::exists(pending[0]));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(readFile(mDir / ("_ZipTempStream_tempfile" + std::to_string(i))), patterned(50000, 51));
+}

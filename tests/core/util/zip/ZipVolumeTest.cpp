@@ -188,3 +188,54 @@ TEST_F(ZipVolumeTest, MountedArchiveServesFiles)
     EXPECT_TRUE(isReadOnly(Path("zipped:/data/art/sky.png")));
     getMountSystem().unmountFileSystem(volume);
 }
+
+// A member's checksum is the CRC its central record holds, in the form a
+// native file of the same bytes gives, kept like any node's.
+TEST_F(ZipVolumeTest, MemberChecksumComesFromItsRecord)
+{
+    FileSystemRef volume(new ZipFileSystem(String(enginePath("data.zip").c_str()), true));
+    ASSERT_TRUE(mount(String("zipcrc"), volume));
+    for (const char* member : {"readme.txt", "art/sky.png", "art/deep/x.txt"})
+    {
+        FileNodeRef node =
+            getMountSystem().getFileNode(Path(("zipcrc:/data/" + std::string(member)).c_str()));
+        ASSERT_FALSE(node.isNull()) << member;
+        FileNodeRef native =
+            getMountSystem().getFileNode(Path(enginePath("src/" + std::string(member)).c_str()));
+        ASSERT_FALSE(native.isNull()) << member;
+        EXPECT_NE(node->getChecksum(), 0u) << member;
+        EXPECT_EQ(node->getChecksum(), native->getChecksum()) << member;
+    }
+    getMountSystem().unmountFileSystem(volume);
+}
+
+// Member names with doubled separators ("a//b.cs", "a\\b\\") are listed and
+// searched like their single-separator forms, and a search over the mounted
+// archive ends.
+TEST_F(ZipVolumeTest, PatternSearchOverDoubledSeparatorsEnds)
+{
+    writeFile(mDir / "make.py", std::string("import zipfile\n"
+                                            "with zipfile.ZipFile('odd.zip', 'w') as z:\n"
+                                            "    z.writestr('a//b.cs', 'b')\n"
+                                            "    z.writestr('a\\\\c\\\\', '')\n"
+                                            "    z.writestr('a\\\\c\\\\d.cs', 'd')\n"
+                                            "    z.writestr('top.cs', 't')\n"
+                                            "    z.writestr('//lead.cs', 'l')\n"));
+    ASSERT_EQ(runIn(mDir.path(), "python3 make.py"), 0);
+    FileSystemRef volume(new ZipFileSystem(String(enginePath("odd.zip").c_str()), true));
+    ASSERT_TRUE(mount(String("zipodd"), volume));
+    Vector<String> found;
+    getMountSystem().findByPattern(Path("zipodd:/"), String("*.cs"), true, found);
+    std::vector<std::string> names;
+    for (const String& name : found)
+        names.emplace_back(name.c_str());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"zipodd:/odd/a/b.cs", "zipodd:/odd/a/c/d.cs", "zipodd:/odd/top.cs"}));
+    void* buffer = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_TRUE(readFile(Path("zipodd:/odd/a/c/d.cs"), buffer, size));
+    EXPECT_EQ(std::string(static_cast<char*>(buffer), size), "d");
+    delete[] static_cast<char*>(buffer);
+    getMountSystem().unmountFileSystem(volume);
+}
