@@ -702,7 +702,8 @@ bool CodeBlock::validateCode(const char*& reason) const
         std::uint32_t at = ip + 1;
         for (std::uint32_t o = 0; o < row.operandCount; ++o)
         {
-            const std::uint32_t value = code[at];
+            // An empty name list at the end of the code has no word to read.
+            const std::uint32_t value = at < codeSize ? code[at] : 0;
             switch (row.operands[o].kind)
             {
             case OperandKind::Jump:
