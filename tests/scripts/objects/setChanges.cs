@@ -24,10 +24,10 @@ listPile("sorted");
 
 function changing(%a, %b)
 {
-   if (!$changed)
+   if (!Pile.changed)
    {
-      $changed = 1;
-      Pile.add(new SimObject(Late) { weight = -1; });
+      Pile.changed = 1;
+      Pile.add(new SimObject(Latecomer) { weight = -1; });
       Item3.delete();
       Pile.remove(Item0);
    }
@@ -42,9 +42,9 @@ Other.add(new SimObject(Amy) { weight = 2; });
 function byName(%a, %b) { return stricmp(%a.getName(), %b.getName()); }
 function nesting(%a, %b)
 {
-   if (!$nested)
+   if (!Pile.nested)
    {
-      $nested = 1;
+      Pile.nested = 1;
       Other.sort("byName");
    }
    return %a.weight - %b.weight;
