@@ -1146,6 +1146,19 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 frame->mCode = this;
                 frame->mIp = instructionIp;
             }
+            const std::uint32_t passed = gScriptValueStack.getFrameSize();
+            if (passed > ScriptValueStack::MaxArgs - 1)
+            {
+                // Calls carry a fixed number of arguments; dropping the rest
+                // would run the function on input the script never meant.
+                Con::errorLine("%s: %s%s%s - too many arguments (%u), a call passes at most %u.",
+                               describePosition(instructionIp), nameText(fnNamespace),
+                               fnNamespace.isNull() ? "" : "::", nameText(fnName), passed,
+                               ScriptValueStack::MaxArgs - 1);
+                popFrames();
+                S.setText("");
+                break;
+            }
             std::uint32_t callArgc = 0;
             ScriptValueRef* callArgv = nullptr;
             gScriptValueStack.getArgcArgv(fnName, &callArgc, &callArgv);

@@ -56,6 +56,8 @@ public:
     /// next call.
     void getArgcArgv(InternedString name, std::uint32_t* argc, ScriptValueRef** argv);
 
+    /// Cells pushed since the current frame opened (since the bottom without one).
+    std::uint32_t getFrameSize() const { return mTop - (mFrameCount ? mFrames[mFrameCount - 1] : 0); }
     std::uint32_t getTop() const { return mTop; }
     std::uint32_t getFrameCount() const { return mFrameCount; }
 
