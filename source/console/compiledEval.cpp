@@ -672,6 +672,11 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         }
         case OpRegisterObject:
         {
+            // Outside a declaration there is no fail target, and a fail target
+            // behind this instruction would loop: only a malformed ".dso" has
+            // either, and its run ends there.
+            if (creationTop == 0 || failJump <= instructionIp)
+                goto done;
             docs.clear();
             const bool placeAtRoot = code[ip++] != 0;
             if (!ScriptObjects::registerObject(*this, instructionIp, curNewObject, placeAtRoot,

@@ -141,6 +141,21 @@ TEST_F(CodeBlockFile, EmptyNameListEndingTheCodeIsCheckedInBounds)
     }
 }
 
+TEST_F(CodeBlockFile, RegistrationOutsideADeclarationEndsTheRun)
+{
+    // OpRegisterObject with no declaration open, then a return: without a
+    // fail target of its own the run once went back to the start forever.
+    std::vector<std::uint8_t> bytes = {48, 0, 0, 0};
+    for (int field = 0; field < 4; ++field)
+        bytes.insert(bytes.end(), {0, 0, 0, 0});
+    bytes.insert(bytes.end(), {3, 0, 0, 0, 0, 0, 0, 0});
+    bytes.insert(bytes.end(),
+                 {static_cast<std::uint8_t>(OpRegisterObject), 0, static_cast<std::uint8_t>(OpReturnText)});
+    bytes.insert(bytes.end(), {0, 0, 0, 0});
+    test::LogCapture log;
+    EXPECT_TRUE(run(bytes));
+}
+
 TEST_F(CodeBlockFile, RefusesJumpOutsideTheCode)
 {
     // Single-byte code words: flip each one to 254 in turn; none may crash,
