@@ -244,9 +244,11 @@ TEST(SimEvent, ScheduleQueuesAGlobalCall)
 
 TEST(SimEvent, BothSchedulesConvertTheDelayAlike)
 {
-    test::SimKernel kernel;
+    // The engine first, so the object's class namespace has its methods.
     test::ScriptEngine engine;
+    test::SimKernel kernel;
     registerTestFunctions();
+    SimObject* object = test::newRegisteredObject();
     Sim::advanceToTime(1000);
     struct Case
     {
@@ -262,12 +264,13 @@ TEST(SimEvent, BothSchedulesConvertTheDelayAlike)
     for (const Case& c : cases)
     {
         const std::string global = test::call({"schedule", c.delay, "0", "simEventRecord"});
-        const std::string method = test::callMethod(Sim::getRootGroup(), {"schedule", c.delay, "getId"});
+        const std::string method = test::callMethod(object, {"schedule", c.delay, "getId"});
         EXPECT_EQ(test::call({"getEventTimeLeft", global}), c.timeLeft) << c.delay;
         EXPECT_EQ(test::call({"getEventTimeLeft", method}), c.timeLeft) << c.delay;
         test::call({"cancel", global});
         test::call({"cancel", method});
     }
+    object->deleteObject();
 }
 
 TEST(SimEvent, CancelAllOfAnObject)
