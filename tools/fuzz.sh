@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a while
-# (FUZZ_SECONDS, default 60). Corpora are kept under build/fuzz/corpus.
+# (FUZZ_SECONDS, default 60). Corpora are kept under build/fuzz/corpus; the
+# committed seeds under fuzz/corpus start them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,12 @@ for target in "$build"/fuzz/fuzz_*; do
     name=$(basename "$target")
     corpus="$build/corpus/$name"
     mkdir -p "$corpus"
-    echo "== $name ($seconds s)"
-    "$target" -max_total_time="$seconds" -rss_limit_mb=4096 "$corpus"
+    # Committed seeds (fuzz/corpus/<kind>) are read alongside the working corpus.
+    case "$name" in
+        fuzz_Dso*) seeds=fuzz/corpus/dso ;;
+        *) seeds="fuzz/corpus/${name#fuzz_}" ;;
+    esac
+    [ -d "$seeds" ] || seeds=
+    echo "== $name ($seconds s)${seeds:+, seeds from $seeds}"
+    "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=25 "$corpus" ${seeds:+"$seeds"}
 done

@@ -407,16 +407,27 @@ bool CodeBlock::compileToStream(Stream& stream, InternedString fileName, const c
 bool CodeBlock::compile(const char* outputPath, InternedString fileName, const char* script)
 {
     MemStream bytes(65536);
-    if (!compileToStream(bytes, fileName, script))
-        return false;
-    Quenor::FS::FileRef file = Quenor::FS::openFile(Quenor::Path(outputPath), Quenor::FS::AccessMode::Write);
-    if (!file)
-        return false;
+    return compileToStream(bytes, fileName, script) && writeCompiledFile(outputPath, bytes);
+}
+
+bool CodeBlock::writeCompiledFile(const char* outputPath, MemStream& bytes)
+{
     const std::uint32_t size = bytes.getStreamSize();
     std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[size ? size : 1]);
     if (!bytes.setPosition(0) || !bytes.read(size, data.get()))
         return false;
-    return file->write(data.get(), size) == size;
+    const Quenor::Path path(outputPath);
+    bool written = false;
+    {
+        Quenor::FS::FileRef file = Quenor::FS::openFile(path, Quenor::FS::AccessMode::Write);
+        if (!file)
+            return false;
+        written = file->write(data.get(), size) == size;
+    }
+    // A cut-off file would be taken for the current compiled form next time.
+    if (!written)
+        (void)Quenor::FS::removePath(path);
+    return written;
 }
 
 // ---------------------------------------------------------------------------
@@ -702,7 +713,8 @@ bool CodeBlock::validateCode(const char*& reason) const
         std::uint32_t at = ip + 1;
         for (std::uint32_t o = 0; o < row.operandCount; ++o)
         {
-            const std::uint32_t value = code[at];
+            // An empty name list at the end of the code has no word to read.
+            const std::uint32_t value = at < codeSize ? code[at] : 0;
             switch (row.operands[o].kind)
             {
             case OperandKind::Jump:

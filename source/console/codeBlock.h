@@ -16,6 +16,7 @@
 #include "core/strings/stringTable.h"
 
 class Stream;
+class MemStream;
 class Namespace;
 struct CompiledCode;
 
@@ -68,6 +69,9 @@ public:
     [[nodiscard]] bool compile(const char* outputPath, InternedString fileName, const char* script);
     /// As compile, into a stream (the file's bytes, version word first).
     [[nodiscard]] bool compileToStream(Stream& stream, InternedString fileName, const char* script);
+    /// Writes the bytes compileToStream left in the stream to a ".dso" file;
+    /// false when it cannot be written (a file written in part is removed).
+    [[nodiscard]] static bool writeCompiledFile(const char* outputPath, MemStream& bytes);
     /// Reads the rest of a ".dso" whose version word was already read. False,
     /// with an error line, when the data is malformed; the block is then
     /// neither named nor listed and holds no code.

@@ -2,14 +2,17 @@
 // instructions name (typed stacks, current variable, objects and fields,
 // calls, iteration, object declarations).
 //
-// The integer and float stacks are indexed through a mask: well-formed code
-// stays far below their size, and code that does not (a hand-made ".dso")
-// wraps around inside them instead of writing past them.
+// Every stack a run uses grows on demand up to a bound far beyond what calls
+// nested to the depth limit need. A run that would exceed a bound, or nest
+// calls deeper than the limit, ends the whole script run with an error line:
+// a computed value is never silently wrong. Pops never go below the bottom,
+// so code that does not balance its stacks (a hand-made ".dso") stays inside them.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console/codeBlock.h"
 #include "console/codeInstructions.h"
@@ -28,8 +31,9 @@
 
 namespace
 {
-constexpr std::uint32_t kStackCells = 1024;
-constexpr std::uint32_t kStackMask = kStackCells - 1;
+/// Bound of the integer and float stacks, which start at kInitialStackCells.
+constexpr std::uint32_t kMaxStackCells = 131072;
+constexpr std::uint32_t kInitialStackCells = 1024;
 constexpr std::uint32_t kMaxIterators = 1024;
 constexpr std::uint32_t kMaxObjectNesting = 32;
 constexpr std::uint32_t kFieldIndexSize = 256;
@@ -37,9 +41,10 @@ constexpr std::uint32_t kFieldIndexSize = 256;
 /// long before the stack or the scratch buffer could run out.
 constexpr std::uint32_t kMaxCallDepth = 1000;
 
-std::int64_t gIntStack[kStackCells];
+// Slot 0 is the bottom: it is never pushed to, and a pop leaves the top there.
+std::vector<std::int64_t> gIntStack(kInitialStackCells);
 std::uint32_t gIntTop = 0;
-double gFloatStack[kStackCells];
+std::vector<double> gFloatStack(kInitialStackCells);
 std::uint32_t gFloatTop = 0;
 
 struct IteratorRecord
@@ -58,30 +63,70 @@ char gCurrentFieldIndex[kFieldIndexSize];
 char gPreviousFieldIndex[kFieldIndexSize];
 char gTraceBuffer[1024];
 std::uint32_t gCallDepth = 0;
+/// Set when the script run must end (calls nested too deep or a stack
+/// exhausted): every nested run returns at once, and the outermost one puts
+/// the stacks back to where they stood when it began.
+bool gRunEnding = false;
+
+void endRunStacksExhausted()
+{
+    if (!gRunEnding)
+        Con::errorLine("CodeBlock::execute - script stacks exhausted; the script run ends");
+    gRunEnding = true;
+}
+
+template <typename T>
+bool growOperandStack(std::vector<T>& stack)
+{
+    if (stack.size() >= kMaxStackCells)
+    {
+        endRunStacksExhausted();
+        return false;
+    }
+    stack.resize(stack.size() * 2);
+    return true;
+}
 
 inline void pushInt(std::int64_t value)
 {
-    gIntStack[++gIntTop & kStackMask] = value;
+    if (gIntTop + 1 >= gIntStack.size() && !growOperandStack(gIntStack))
+        return;
+    gIntStack[++gIntTop] = value;
 }
 inline std::int64_t& topInt()
 {
-    return gIntStack[gIntTop & kStackMask];
+    return gIntStack[gIntTop];
 }
 inline std::int64_t popInt()
 {
-    return gIntStack[gIntTop-- & kStackMask];
+    const std::int64_t value = gIntStack[gIntTop];
+    if (gIntTop)
+        --gIntTop;
+    return value;
 }
 inline void pushFloat(double value)
 {
-    gFloatStack[++gFloatTop & kStackMask] = value;
+    if (gFloatTop + 1 >= gFloatStack.size() && !growOperandStack(gFloatStack))
+        return;
+    gFloatStack[++gFloatTop] = value;
 }
 inline double& topFloat()
 {
-    return gFloatStack[gFloatTop & kStackMask];
+    return gFloatStack[gFloatTop];
 }
 inline double popFloat()
 {
-    return gFloatStack[gFloatTop-- & kStackMask];
+    const double value = gFloatStack[gFloatTop];
+    if (gFloatTop)
+        --gFloatTop;
+    return value;
+}
+
+/// A push whose stack is exhausted ends the run.
+inline void checkPush(bool pushed)
+{
+    if (!pushed)
+        endRunStacksExhausted();
 }
 
 inline bool isSpaceChar(char c)
@@ -451,13 +496,22 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                                   std::uint32_t argc, ScriptValueRef* argv, bool noCalls,
                                   InternedString thisPackage, std::int32_t setFrame)
 {
-    if (gCallDepth >= kMaxCallDepth)
+    if (gRunEnding || gCallDepth >= kMaxCallDepth)
     {
-        Con::errorLine("CodeBlock::execute - %s: script calls nested deeper than %u", nameText(functionName),
-                       kMaxCallDepth);
+        // Reached only from inside a run; the run's outermost level unwinds.
+        if (!gRunEnding)
+            Con::errorLine("CodeBlock::execute - %s: script calls nested deeper than %u; the script run ends",
+                           nameText(functionName), kMaxCallDepth);
+        gRunEnding = true;
         gScriptStringStack.clearReturnText();
         return ScriptValueRef();
     }
+    // Where the stacks stand, for the outermost level to return to when the run ends early.
+    const ScriptStringStack::Mark stringMark = gScriptStringStack.mark();
+    const std::uint32_t valueTop = gScriptValueStack.getTop();
+    const std::uint32_t valueFrames = gScriptValueStack.getFrameCount();
+    const std::uint32_t intTop = gIntTop;
+    const std::uint32_t floatTop = gFloatTop;
     ++gCallDepth;
     addReference();
     gScriptStringStack.clearReturnText();
@@ -541,6 +595,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
     for (;;)
     {
+        if (gRunEnding)
+            goto done;
         std::uint32_t instructionIp = ip;
         std::uint32_t op = code[ip++];
     dispatch:
@@ -616,6 +672,11 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         }
         case OpRegisterObject:
         {
+            // Outside a declaration there is no fail target, and a fail target
+            // behind this instruction would loop: only a malformed ".dso" has
+            // either, and its run ends there.
+            if (creationTop == 0 || failJump <= instructionIp)
+                goto done;
             docs.clear();
             const bool placeAtRoot = code[ip++] != 0;
             if (!ScriptObjects::registerObject(*this, instructionIp, curNewObject, placeAtRoot,
@@ -662,7 +723,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 ip = code[ip];
             else
             {
-                --gIntTop;
+                popInt();
                 ++ip;
             }
             break;
@@ -671,7 +732,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 ip = code[ip];
             else
             {
-                --gIntTop;
+                popInt();
                 ++ip;
             }
             break;
@@ -706,6 +767,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 cell = gScriptValueStack.pushInt(static_cast<std::uint32_t>(popInt()));
             else
                 cell = gScriptValueStack.pushStringStackOffset(S.getStart());
+            checkPush(cell != nullptr);
             result = ScriptValueRef(cell);
             goto done;
         }
@@ -1024,7 +1086,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             setTextFloat(popFloat());
             break;
         case OpDropFloat:
-            --gFloatTop;
+            popFloat();
             break;
         case OpIntToFloat:
             pushFloat(static_cast<double>(static_cast<float>(popInt())));
@@ -1033,7 +1095,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             setTextInt(static_cast<std::int32_t>(popInt()));
             break;
         case OpDropInt:
-            --gIntTop;
+            popInt();
             break;
 
         // ---- Constants --------------------------------------------------
@@ -1089,9 +1151,28 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 frame->mCode = this;
                 frame->mIp = instructionIp;
             }
+            const std::uint32_t passed = gScriptValueStack.getFrameSize();
+            if (passed > ScriptValueStack::MaxArgs - 1)
+            {
+                // Calls carry a fixed number of arguments; dropping the rest
+                // would run the function on input the script never meant.
+                Con::errorLine("%s: %s%s%s - too many arguments (%u), a call passes at most %u.",
+                               describePosition(instructionIp), nameText(fnNamespace),
+                               fnNamespace.isNull() ? "" : "::", nameText(fnName), passed,
+                               ScriptValueStack::MaxArgs - 1);
+                popFrames();
+                S.setText("");
+                break;
+            }
             std::uint32_t callArgc = 0;
             ScriptValueRef* callArgv = nullptr;
             gScriptValueStack.getArgcArgv(fnName, &callArgc, &callArgv);
+            if (callArgv[0].isNull())
+            {
+                endRunStacksExhausted();
+                popFrames();
+                break;
+            }
 
             SimObject* savedThis = gEvalState.mThisObject;
             std::int32_t routing = -1;
@@ -1273,16 +1354,16 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
         // ---- The string stack -------------------------------------------
         case OpTextAdvance:
-            S.advance();
+            checkPush(S.advance());
             break;
         case OpTextAdvanceChar:
-            S.advanceChar(static_cast<char>(code[ip++]));
+            checkPush(S.advanceChar(static_cast<char>(code[ip++])));
             break;
         case OpTextAdvanceUnderscore:
-            S.advanceChar('_');
+            checkPush(S.advanceChar('_'));
             break;
         case OpTextAdvanceTerminate:
-            S.advanceChar(0);
+            checkPush(S.advanceChar(0));
             break;
         case OpTextRewind:
             S.rewind();
@@ -1301,25 +1382,30 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             // S: ... text          -> S: ... text\0 (new empty string)
             // V: ... args          -> V: ... args, ref(text offset)
             const std::uint32_t offset = S.getStart();
-            S.push();
-            gScriptValueStack.pushStringStackOffset(offset);
+            checkPush(S.push() && gScriptValueStack.pushStringStackOffset(offset));
             break;
         }
         case OpArgInt:
-            gScriptValueStack.pushInt(static_cast<std::uint32_t>(popInt()));
+            checkPush(gScriptValueStack.pushInt(static_cast<std::uint32_t>(popInt())));
             break;
         case OpArgFloat:
-            gScriptValueStack.pushFloat(static_cast<float>(popFloat()));
+            checkPush(gScriptValueStack.pushFloat(static_cast<float>(popFloat())));
             break;
         case OpArgVariable:
             if (gEvalState.mCurrentVariable)
-                gScriptValueStack.pushValue(gEvalState.mCurrentVariable->mValue);
+                checkPush(gScriptValueStack.pushValue(gEvalState.mCurrentVariable->mValue));
             else
-                gScriptValueStack.pushEmptyText();
+                checkPush(gScriptValueStack.pushEmptyText());
             break;
         case OpArgFrame:
-            S.pushFrame();
-            gScriptValueStack.pushFrame();
+            // The two frames open together or not at all, so popFrames stays balanced.
+            if (!S.pushFrame())
+                endRunStacksExhausted();
+            else if (!gScriptValueStack.pushFrame())
+            {
+                S.popFrame();
+                endRunStacksExhausted();
+            }
             break;
 
         case OpAssert:
@@ -1389,7 +1475,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             }
             ++gIteratorTop;
             ++iteratorCount;
-            S.push();
+            checkPush(S.push());
             break;
         }
         case OpForEachNext:
@@ -1461,6 +1547,18 @@ done:
         gIterators[--gIteratorTop].words = false;
     FrameScratchBuffer::setWatermark(watermark);
     --gCallDepth;
+    if (gRunEnding)
+    {
+        result = ScriptValueRef();
+        if (gCallDepth == 0)
+        {
+            gScriptStringStack.unwindTo(stringMark);
+            gScriptValueStack.unwindTo(valueTop, valueFrames);
+            gIntTop = intTop;
+            gFloatTop = floatTop;
+            gRunEnding = false;
+        }
+    }
     release();
     return result;
 }

@@ -10,6 +10,8 @@
 #include "console/consoleConstructor.h"
 #include "console/consoleInit.h"
 #include "console/consolePaths.h"
+#include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
 #include "platform/consoleLogFile.h"
 #include "platform/platformTime.h"
 #include "platform/threads/mutex.h"
@@ -88,6 +90,21 @@ void writeLogHeader()
 
 // ---- Output path --------------------------------------------------------------
 
+namespace
+{
+/// Scripts set the output switches through these variables.
+void bindOutputVariables()
+{
+    Con::addVariable("$Con::logBufferEnabled", TypeBool, &gLogBufferEnabled,
+                     "If true, the log buffer will be enabled.\n@ingroup Console\n");
+    Con::addVariable(
+        "$Con::printLevel", TypeS32, &gPrintLevel,
+        "@brief This is deprecated.\n\nIt is no longer in use and does nothing.\n@ingroup Console\n");
+    Con::addVariable("$Con::useTimestamp", TypeBool, &gUseTimestamp,
+                     "If true a timestamp is prepended to every console message.\n@ingroup Console\n");
+}
+} // namespace
+
 namespace Con
 {
 void initConsole()
@@ -99,6 +116,7 @@ void initConsole()
     }
     gActive = true;
     initScriptEngine();
+    bindOutputVariables();
 }
 
 void shutdown()

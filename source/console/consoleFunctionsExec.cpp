@@ -14,7 +14,6 @@
 #include <strings.h>
 
 #include "console/codeBlock.h"
-#include "console/scriptParser.h"
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleEval.h"
@@ -22,9 +21,11 @@
 #include "console/consoleNamespace.h"
 #include "console/consolePaths.h"
 #include "console/consoleVariables.h"
+#include "console/scriptParser.h"
 #include "console/stringStack.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/memStream.h"
 #include "core/strings/stringFunctions.h"
 #include "core/strings/stringTable.h"
 #include "core/util/journal/journal.h"
@@ -172,6 +173,23 @@ Stream* recordingJournal(bool journaled)
     return journaled && Journal::IsRecording() ? Journal::getStream() : nullptr;
 }
 
+// Runs a compiled image held in memory, as exec runs a ".dso" file.
+bool runCompiledBytes(InternedString scriptName, MemStream& bytes, bool noCalls)
+{
+    const std::uint32_t size = bytes.getStreamSize();
+    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[size ? size : 1]);
+    if (!bytes.setPosition(0) || !bytes.read(size, data.get()))
+        return false;
+    CodeBlock* block = new CodeBlock;
+    if (!block->readCompiledFile(scriptName, data.get(), size))
+    {
+        delete block;
+        return false;
+    }
+    block->execute(0, scriptName, nullptr, 0, nullptr, noCalls, InternedString(), -1);
+    return true;
+}
+
 bool execImpl(const char* fileName, bool noCalls, bool journalScript)
 {
     ExecDepthGuard depthGuard;
@@ -282,11 +300,21 @@ bool execImpl(const char* fileName, bool noCalls, bool journalScript)
             const ScriptValueRef result = (new CodeBlock)->compileAndExecute(scriptName, text.get(), noCalls);
             return !(result.isNull() && hasScriptSyntaxError());
         }
-        std::unique_ptr<CodeBlock> compiler(new CodeBlock);
-        // A source that no longer compiles must not run the compiled file an
-        // earlier version of it left behind.
-        if (!compiler->compile(compiledName.c_str(), scriptName, text.get()))
-            return false;
+        MemStream bytes(65536);
+        {
+            // A source that no longer compiles must not run the compiled file
+            // an earlier version of it left behind.
+            CodeBlock compiler;
+            if (!compiler.compileToStream(bytes, scriptName, text.get()))
+                return false;
+        }
+        if (!CodeBlock::writeCompiledFile(compiledName.c_str(), bytes))
+        {
+            // A read-only folder or an archive still runs its scripts.
+            Con::warnLine("exec: cannot write %s; running %s compiled in memory.", compiledName.c_str(),
+                          scriptName.c_str());
+            return runCompiledBytes(scriptName, bytes, noCalls);
+        }
         std::uint32_t version = 0;
         compiled = openCompiled(compiledName.c_str(), version);
         if (!compiled)

@@ -12,4 +12,6 @@ namespace Con
 /// else 2. Null texts count as empty.
 std::int32_t scriptBridgeResultCode(const char* arg1, const char* arg2, const char* arg3,
                                     const char* callbackResult);
+/// The same answer once the arguments have been compared.
+std::int32_t scriptBridgeResultCode(bool argumentsMatched, const char* callbackResult);
 } // namespace Con

@@ -383,8 +383,12 @@ std::int32_t scanQuoted(std::size_t start, int quote)
     char* text = static_cast<char*>(compilerAlloc(length + 1));
     std::memcpy(text, s.text + start + 1, length);
     text[length] = '\0';
-    if (!collapseEscapes(text))
+    const char* reason = nullptr;
+    if (!collapseEscapes(text, reason))
     {
+        // The token stream ends here; the reason is reported first, then the
+        // parser reports the text as not accepted.
+        scriptParseError("%s", reason);
         s.ended = true;
         s.cut = true;
         return -1;
@@ -788,6 +792,12 @@ void setScanTypeResolver(ScanTypeResolver resolver)
 
 bool collapseEscapes(char* text)
 {
+    const char* reason = nullptr;
+    return collapseEscapes(text, reason);
+}
+
+bool collapseEscapes(char* text, const char*& reason)
+{
     // Colour codes \c0 to \c9; byte 1 at the very start is written as 2, 1.
     static const char kColourCodes[10] = {1, 2, 3, 4, 5, 6, 7, 11, 12, 14};
     char* out = text;
@@ -806,10 +816,16 @@ bool collapseEscapes(char* text)
             const int high = static_cast<unsigned char>(in[2]);
             const int low = high ? static_cast<unsigned char>(in[3]) : 0;
             if (!isHexDigit(high) || !isHexDigit(low))
+            {
+                reason = "malformed escape in a string: \\x takes two hexadecimal digits";
                 return false;
+            }
             const int value = hexValue(high) * 16 + hexValue(low);
             if (value == 0)
+            {
+                reason = "\\x00 in a string: a text cannot hold a zero byte";
                 return false;
+            }
             *out++ = static_cast<char>(value);
             in += 4;
             break;
@@ -827,7 +843,10 @@ bool collapseEscapes(char* text)
             else if (code == 'o')
                 value = 17;
             else
+            {
+                reason = "malformed escape in a string: \\c takes a digit, r, p or o";
                 return false;
+            }
             if (value == 1 && out == text)
             {
                 // Two bytes out for three in: the text never outgrows itself.

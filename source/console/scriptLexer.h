@@ -142,6 +142,8 @@ void setScanTypeResolver(ScanTypeResolver resolver);
 /// escape (text is then partly collapsed). An escape naming the byte 0 is
 /// malformed: it would silently cut the text.
 [[nodiscard]] bool collapseEscapes(char* text);
+/// As above; on failure reason says what is wrong with the escape.
+[[nodiscard]] bool collapseEscapes(char* text, const char*& reason);
 /// Writes the escaped form of source into destination, which must hold four
 /// characters per source character plus one.
 void expandEscapes(char* destination, const char* source);

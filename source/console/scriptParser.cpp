@@ -53,6 +53,8 @@ public:
     // decls -> nothing | decls decl
     void parseProgram()
     {
+        // Each parse starts from empty lists: what an earlier parse left is not this text's.
+        clearParseResults();
         StmtNode* tail = nullptr;
         while (peek() != ScriptToken::End)
         {
@@ -1128,9 +1130,16 @@ std::int32_t parseScript()
     }
     catch (ParseFailure failure)
     {
+        // A failed parse leaves no statements behind to be compiled by mistake.
+        clearParseResults();
         return failure == ParseFailure::StackOverflow ? 2 : 1;
     }
-    return scanReportedError() ? 1 : 0;
+    if (scanReportedError())
+    {
+        clearParseResults();
+        return 1;
+    }
+    return 0;
 }
 
 StmtNode* getParsedStatements()

@@ -1,13 +1,33 @@
 // The script call-argument stack.
 #include "console/scriptValueStack.h"
 
+#include <functional>
+
 #include "console/console.h"
 
 ScriptValueStack gScriptValueStack;
 
 ScriptValue* ScriptValueStack::next()
 {
-    return mTop < MaxCells ? &mCells[mTop++] : nullptr;
+    if (mTop >= mBlocks.size() * BlockCells)
+    {
+        if (mTop >= MaxCells)
+            return nullptr;
+        mBlocks.push_back(std::make_unique<ScriptValue[]>(BlockCells));
+    }
+    return &cell(mTop++);
+}
+
+bool ScriptValueStack::isFreeCell(const ScriptValue& value) const
+{
+    const std::less<const ScriptValue*> before;
+    for (std::size_t block = 0; block < mBlocks.size(); ++block)
+    {
+        const ScriptValue* first = mBlocks[block].get();
+        if (!before(&value, first) && before(&value, first + BlockCells))
+            return block * BlockCells + static_cast<std::size_t>(&value - first) >= mTop;
+    }
+    return false;
 }
 
 ScriptValue* ScriptValueStack::pushEmptyText()
@@ -52,7 +72,7 @@ ScriptValue* ScriptValueStack::pushFloat(float value)
 
 ScriptValue* ScriptValueStack::pushValue(ScriptValue& value)
 {
-    if (&value >= mCells + mTop && &value < mCells + MaxCells)
+    if (isFreeCell(value))
     {
         // A cell above the top is free and about to be reused; copying it onto
         // itself would read what the push overwrites.
@@ -84,8 +104,7 @@ bool ScriptValueStack::reserve(std::uint32_t count, ScriptValueRef* out)
     if (count >= MaxCells - mTop)
         return false;
     for (std::uint32_t i = 0; i < count; ++i)
-        out[i] = &mCells[mTop + i];
-    mTop += count;
+        out[i] = next();
     return true;
 }
 
@@ -96,6 +115,8 @@ bool ScriptValueStack::pushFrame()
         Con::errorLine("ScriptValueStack::pushFrame - more than %u nested frames", MaxFrames);
         return false;
     }
+    if (mFrameCount >= mFrames.size())
+        mFrames.resize(mFrames.size() < 64 ? 64 : mFrames.size() * 2);
     mFrames[mFrameCount++] = mTop;
     return true;
 }
@@ -110,6 +131,14 @@ void ScriptValueStack::popFrame()
     mTop = mFrames[--mFrameCount];
 }
 
+void ScriptValueStack::unwindTo(std::uint32_t top, std::uint32_t frameCount)
+{
+    if (frameCount < mFrameCount)
+        mFrameCount = frameCount;
+    if (top < mTop)
+        mTop = top;
+}
+
 void ScriptValueStack::getArgcArgv(InternedString name, std::uint32_t* argc, ScriptValueRef** argv)
 {
     const std::uint32_t start = mFrameCount ? mFrames[mFrameCount - 1] : 0;
@@ -119,7 +148,7 @@ void ScriptValueStack::getArgcArgv(InternedString name, std::uint32_t* argc, Scr
     if (count > MaxArgs - 1)
         count = MaxArgs - 1;
     for (std::uint32_t i = 0; i < count; ++i)
-        mArgv[i + 1] = &mCells[start + i];
+        mArgv[i + 1] = &cell(start + i);
     *argc = count + 1;
     *argv = mArgv;
 }

@@ -4,18 +4,26 @@
 // frame after the call. Native code calling script callbacks reserves cells.
 //
 // Contract: every push takes exactly one cell and returns it, or null (and
-// changes nothing) when all cells are in use. Main thread only.
+// changes nothing) when all cells are in use. Cells are allocated in blocks
+// as the stack grows and never move, so a cell reference stays valid while
+// the cell is in use. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "console/consoleInternal.h"
 
 class ScriptValueStack
 {
 public:
-    static constexpr std::uint32_t MaxCells = 1024;
-    static constexpr std::uint32_t MaxFrames = 1024;
+    /// Capacity: far beyond what calls nested to the interpreter's depth limit
+    /// need, so only runaway code reaches it.
+    static constexpr std::uint32_t MaxCells = 131072;
+    static constexpr std::uint32_t MaxFrames = 131072;
+    /// Cells are allocated this many at a time.
+    static constexpr std::uint32_t BlockCells = 1024;
     /// Argument vector size: the function name and at most 19 arguments.
     static constexpr std::uint32_t MaxArgs = 20;
 
@@ -39,22 +47,30 @@ public:
     /// False when MaxFrames frames are already open.
     bool pushFrame();
     void popFrame();
+    /// Back to an earlier top and frame count, closing every frame opened since
+    /// (a script run that ends early leaves its pending calls this way).
+    void unwindTo(std::uint32_t top, std::uint32_t frameCount);
 
     /// Pushes the name as argument 0 and returns the arguments of the current
     /// frame (at most MaxArgs - 1 of them) after it. argv stays valid until the
     /// next call.
     void getArgcArgv(InternedString name, std::uint32_t* argc, ScriptValueRef** argv);
 
+    /// Cells pushed since the current frame opened (since the bottom without one).
+    std::uint32_t getFrameSize() const { return mTop - (mFrameCount ? mFrames[mFrameCount - 1] : 0); }
     std::uint32_t getTop() const { return mTop; }
     std::uint32_t getFrameCount() const { return mFrameCount; }
 
 private:
     ScriptValue* next();
+    ScriptValue& cell(std::uint32_t index) { return mBlocks[index / BlockCells][index % BlockCells]; }
+    /// True when value is one of the cells at or above the top.
+    bool isFreeCell(const ScriptValue& value) const;
 
-    ScriptValue mCells[MaxCells];
+    std::vector<std::unique_ptr<ScriptValue[]>> mBlocks;
     std::uint32_t mTop = 0;
     std::uint32_t mFrameCount = 0;
-    std::uint32_t mFrames[MaxFrames] = {};
+    std::vector<std::uint32_t> mFrames;
     ScriptValueRef mArgv[MaxArgs];
 };
 

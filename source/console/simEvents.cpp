@@ -360,12 +360,20 @@ ConsoleFunction(getTimeSinceStart, std::int32_t, 2, 2, "getTimeSinceStart(%sched
     return Sim::getTimeSinceStart(eventIdArgument(argv));
 }
 
+SimTime Sim::delayFromText(const char* text)
+{
+    const double milliseconds = std::strtod(text ? text : "", nullptr);
+    // Written so that a NaN fails the first test.
+    if (!(milliseconds > 0.0))
+        return 0;
+    return milliseconds < 2147483647.0 ? static_cast<SimTime>(milliseconds) : 2147483647u;
+}
+
 // schedule(time, refObject, command, args...): a global call of command after
 // time milliseconds; the reference object only decides the event's lifetime.
 ConsoleFunction(schedule, std::int32_t, 4, 0, "")
 {
-    const auto delay =
-        static_cast<SimTime>(static_cast<std::int64_t>(std::strtod(argv[1].getText(), nullptr)));
+    const SimTime delay = Sim::delayFromText(argv[1].getText());
     const char* reference = argv[2].getText();
     SimObject* target = Sim::lookupObject(reference);
     if (!target)

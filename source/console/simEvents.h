@@ -131,6 +131,11 @@ std::int32_t getScheduleDuration(std::uint32_t eventId);
 /// The current time minus the event's posting time; 0 when not queued.
 std::int32_t getTimeSinceStart(std::uint32_t eventId);
 
+/// A script's delay text as whole milliseconds, truncated toward zero. A
+/// negative or unreadable delay is 0, a huge one at most 2^31 - 1, so the
+/// event never lands before now or wraps around the clock.
+SimTime delayFromText(const char* text);
+
 /// Runs every event due up to targetTime, in queue order, then sets the clock
 /// to targetTime. Main thread only.
 void advanceToTime(SimTime targetTime);

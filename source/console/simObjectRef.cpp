@@ -1,8 +1,11 @@
 // Object handles and the member list of sets.
 #include "console/simObjectRef.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
+#include <vector>
 
 #include "console/console.h"
 #include "console/consoleCalls.h"
@@ -126,23 +129,43 @@ int compareById(const void* a, const void* b)
     return idA < idB ? -1 : (idA > idB ? 1 : 0);
 }
 
-// The comparison callback of qsort has no context, so the script function's
-// name waits here for the length of one sort. Sorts therefore do not nest.
-String gSortFunction;
-
-int compareByScript(const void* a, const void* b)
+/// The script comparator's verdict on two members: negative puts a first.
+std::int32_t compareByScript(const char* functionName, SimObjectId a, SimObjectId b)
 {
-    char idA[64];
-    char idB[64];
-    std::snprintf(idA, sizeof(idA), "%d", static_cast<int>((*static_cast<SimObject* const*>(a))->getId()));
-    std::snprintf(idB, sizeof(idB), "%d", static_cast<int>((*static_cast<SimObject* const*>(b))->getId()));
+    char idA[16];
+    char idB[16];
+    std::snprintf(idA, sizeof(idA), "%d", static_cast<int>(a));
+    std::snprintf(idB, sizeof(idB), "%d", static_cast<int>(b));
     ScriptValue cells[3];
-    cells[0].setText(gSortFunction.c_str());
+    cells[0].setText(functionName);
     cells[1].setText(idA);
     cells[2].setText(idB);
     ScriptValueRef argv[3] = {&cells[0], &cells[1], &cells[2]};
     ScriptValueRef result = Con::executeFunction(3, argv);
-    return static_cast<int>(std::strtol(result.getText(), nullptr, 10));
+    return static_cast<std::int32_t>(std::strtol(result.getText(), nullptr, 10));
+}
+
+/// Merge sort of ids: whatever the comparator answers (inconsistent or
+/// changing verdicts included), it touches only the two given arrays.
+void mergeSortIds(std::vector<SimObjectId>& ids, const char* functionName)
+{
+    std::vector<SimObjectId> scratch(ids.size());
+    for (std::size_t width = 1; width < ids.size(); width *= 2)
+    {
+        for (std::size_t left = 0; left < ids.size(); left += 2 * width)
+        {
+            const std::size_t middle = std::min(left + width, ids.size());
+            const std::size_t right = std::min(left + 2 * width, ids.size());
+            std::size_t i = left, j = middle, out = left;
+            while (i < middle && j < right)
+                scratch[out++] = compareByScript(functionName, ids[j], ids[i]) < 0 ? ids[j++] : ids[i++];
+            while (i < middle)
+                scratch[out++] = ids[i++];
+            while (j < right)
+                scratch[out++] = ids[j++];
+        }
+        ids.swap(scratch);
+    }
 }
 } // namespace
 
@@ -154,8 +177,35 @@ void SimMemberList::sortById()
 
 void SimMemberList::sortByScript(const char* functionName)
 {
-    gSortFunction = functionName ? functionName : "";
-    if (size() > 1)
-        std::qsort(address(), size(), sizeof(SimObject*), compareByScript);
-    gSortFunction = "";
+    if (size() < 2)
+        return;
+    // The comparator is script: it may add, remove or delete members while
+    // the sort runs. The sort therefore orders a snapshot of ids, and the
+    // list is rebuilt from the members that are still listed afterwards.
+    const String name(functionName ? functionName : "");
+    std::vector<SimObjectId> ids;
+    ids.reserve(size());
+    for (SimObject* member : *this)
+        ids.push_back(member->getId());
+    mergeSortIds(ids, name.c_str());
+
+    std::unordered_map<SimObjectId, SimObject*> listed;
+    for (SimObject* member : *this)
+        listed.emplace(member->getId(), member);
+    std::vector<SimObject*> ordered;
+    ordered.reserve(size());
+    for (SimObjectId id : ids)
+    {
+        auto found = listed.find(id);
+        if (found == listed.end() || !found->second)
+            continue;
+        ordered.push_back(found->second);
+        found->second = nullptr;
+    }
+    // Members added by the comparator keep their places after the sorted ones.
+    for (SimObject* member : *this)
+        if (listed[member->getId()] != nullptr)
+            ordered.push_back(member);
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        (*this)[static_cast<std::uint32_t>(i)] = ordered[i];
 }

@@ -457,11 +457,7 @@ const char* callMethod(SimObject* object, std::int32_t argc, ScriptValueRef* arg
 std::int32_t scheduleMethod(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
 {
     // argv: "schedule", object, time, method, arguments... -> method, object, arguments...
-    // Out-of-range times (negative, huge, not a number) are clamped before
-    // the conversion, which would otherwise be undefined.
-    const double milliseconds = std::strtod(argv[2].getText(), nullptr);
-    const auto delay =
-        static_cast<SimTime>(std::clamp(milliseconds >= 0.0 ? milliseconds : 0.0, 0.0, 2147483647.0));
+    const SimTime delay = Sim::delayFromText(argv[2].getText());
     std::vector<ScriptValueRef> args;
     args.push_back(argv[3]);
     args.push_back(argv[1]);

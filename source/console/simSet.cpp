@@ -140,7 +140,8 @@ void SimSet::insertObject(SimObject* object, std::uint32_t index)
 {
     if (!object)
         return;
-    SimSet::addObject(object);
+    // The class's own addObject: a group must take the object out of its old group.
+    addObject(object);
     if (size() < 2)
         return;
     if (index > size())

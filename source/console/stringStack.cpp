@@ -81,6 +81,11 @@ void ScriptStringStack::release()
 
 bool ScriptStringStack::growBuffer(std::uint64_t newSize)
 {
+    // At least half again: deep recursion grows the stack frame by frame,
+    // and growing by a fixed step would copy it over and over.
+    const std::uint64_t geometric = std::uint64_t(mBufferSize) + mBufferSize / 2;
+    if (newSize < geometric && geometric <= MaxBufferSize)
+        newSize = geometric;
     if (growTo(mBuffer, mBufferSize, newSize))
         return true;
     Con::errorLine("ScriptStringStack - cannot grow the string stack to %llu bytes",
@@ -149,9 +154,20 @@ std::uint32_t ScriptStringStack::getPreviousStart() const
     return mStartStackSize ? mStartOffsets[mStartStackSize - 1] : mStart;
 }
 
+bool ScriptStringStack::makeRoom(std::vector<std::uint32_t>& stack, std::uint32_t used)
+{
+    if (used < stack.size())
+        return true;
+    if (used >= MaxStackDepth)
+        return false;
+    const std::size_t grown = stack.size() < 1024 ? 1024 : stack.size() * 2;
+    stack.resize(grown < MaxStackDepth ? grown : MaxStackDepth);
+    return true;
+}
+
 bool ScriptStringStack::saveStart()
 {
-    if (mStartStackSize >= MaxStackDepth)
+    if (!makeRoom(mStartOffsets, mStartStackSize))
     {
         Con::errorLine("ScriptStringStack - string nesting deeper than %u", MaxStackDepth);
         return false;
@@ -219,7 +235,7 @@ bool ScriptStringStack::compare()
 
 bool ScriptStringStack::pushFrame()
 {
-    if (mFrameCount >= MaxStackDepth || mStartStackSize >= MaxStackDepth)
+    if (!makeRoom(mFrameOffsets, mFrameCount) || !makeRoom(mStartOffsets, mStartStackSize))
     {
         Con::errorLine("ScriptStringStack::pushFrame - more than %u nested frames", MaxStackDepth);
         return false;
@@ -244,6 +260,17 @@ void ScriptStringStack::popFrame()
     mStartStackSize = mFrameOffsets[--mFrameCount];
     mStart = mStartOffsets[mStartStackSize];
     mLength = 0;
+}
+
+void ScriptStringStack::unwindTo(const Mark& mark)
+{
+    if (mark.frameCount > mFrameCount || mark.startStackSize > mStartStackSize || mark.start >= mBufferSize)
+        return;
+    mFrameCount = mark.frameCount;
+    mStartStackSize = mark.startStackSize;
+    mStart = mark.start;
+    mLength = 0;
+    mBuffer[mStart] = 0;
 }
 
 char* ScriptStringStack::reserveReturnText(std::uint32_t n)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/strings/stringTable.h"
 
@@ -19,8 +20,10 @@ class Namespace;
 class ScriptStringStack
 {
 public:
-    /// Capacity of the frame and start-offset stacks; pushes beyond it are refused.
-    static constexpr std::uint32_t MaxStackDepth = 1024;
+    /// Capacity of the frame and start-offset stacks, which grow on demand: far
+    /// beyond what calls nested to the interpreter's depth limit need. Pushes
+    /// beyond it are refused.
+    static constexpr std::uint32_t MaxStackDepth = 65536;
     static constexpr std::uint32_t InitialSize = 10240;
     /// Room left between a caller's text and the first text of a new frame, so
     /// that a native function's return text never overlaps the caller's.
@@ -67,6 +70,17 @@ public:
     bool pushFrame();
     void popFrame();
 
+    /// Where the stack stands, to return to it after a script run that ended early.
+    struct Mark
+    {
+        std::uint32_t frameCount = 0;
+        std::uint32_t startStackSize = 0;
+        std::uint32_t start = 0;
+    };
+    Mark mark() const { return {mFrameCount, mStartStackSize, mStart}; }
+    /// Closes every frame and string opened since the mark; the current text is empty.
+    void unwindTo(const Mark& mark);
+
     std::uint32_t getFrameCount() const { return mFrameCount; }
     std::uint32_t getStartStackSize() const { return mStartStackSize; }
     std::uint32_t getBufferSize() const { return mBufferSize; }
@@ -85,11 +99,13 @@ private:
     /// Grows the buffer to at least newSize bytes; false when that is impossible.
     bool growBuffer(std::uint64_t newSize);
     bool saveStart();
+    /// Room for one more entry in a growable offset stack; false at MaxStackDepth.
+    static bool makeRoom(std::vector<std::uint32_t>& stack, std::uint32_t used);
 
     char* mBuffer = nullptr;
     std::uint32_t mBufferSize = 0;
-    std::uint32_t mFrameOffsets[MaxStackDepth] = {};
-    std::uint32_t mStartOffsets[MaxStackDepth] = {};
+    std::vector<std::uint32_t> mFrameOffsets;
+    std::vector<std::uint32_t> mStartOffsets;
     std::uint32_t mFrameCount = 0;
     std::uint32_t mStart = 0;
     std::uint32_t mLength = 0;

@@ -69,6 +69,7 @@ TEST(VorlithProgram, ScriptArgumentSetsTheExitStatus)
     const Case cases[] = {
         {"echo(\"argc \" @ $Game::argc SPC $Game::argv2);\n", 0, "argc 3 extra"},
         {"echo(\"leaving\");\nquitWithStatus(3);\n", 3, "leaving"},
+        {"quitWithErrorMessage(\"broken %s\", 4);\n", 4, "broken %s"},
         {"echo(\"x\" ;\n", 1, "run.cs Line: 1 - parse error"},
     };
     for (const Case& c : cases)

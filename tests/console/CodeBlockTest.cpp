@@ -122,6 +122,40 @@ TEST_F(CodeBlockFile, RefusesMalformedFiles)
     }
 }
 
+TEST_F(CodeBlockFile, EmptyNameListEndingTheCodeIsCheckedInBounds)
+{
+    // Version 48, empty tables, ten zero code words (a function definition
+    // whose empty parameter list ends the code), no line breaks, no names.
+    std::vector<std::uint8_t> bytes = {48, 0, 0, 0};
+    for (int field = 0; field < 4; ++field)
+        bytes.insert(bytes.end(), {0, 0, 0, 0});
+    bytes.insert(bytes.end(), {10, 0, 0, 0, 0, 0, 0, 0});
+    bytes.insert(bytes.end(), 10, 0);
+    const std::size_t withoutNames = bytes.size();
+    bytes.insert(bytes.end(), {0, 0, 0, 0});
+    for (const std::size_t size : {withoutNames, bytes.size()})
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(run(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + size))) << size;
+        EXPECT_FALSE(log.lines().empty()) << size;
+    }
+}
+
+TEST_F(CodeBlockFile, RegistrationOutsideADeclarationEndsTheRun)
+{
+    // OpRegisterObject with no declaration open, then a return: without a
+    // fail target of its own the run once went back to the start forever.
+    std::vector<std::uint8_t> bytes = {48, 0, 0, 0};
+    for (int field = 0; field < 4; ++field)
+        bytes.insert(bytes.end(), {0, 0, 0, 0});
+    bytes.insert(bytes.end(), {3, 0, 0, 0, 0, 0, 0, 0});
+    bytes.insert(bytes.end(),
+                 {static_cast<std::uint8_t>(OpRegisterObject), 0, static_cast<std::uint8_t>(OpReturnText)});
+    bytes.insert(bytes.end(), {0, 0, 0, 0});
+    test::LogCapture log;
+    EXPECT_TRUE(run(bytes));
+}
+
 TEST_F(CodeBlockFile, RefusesJumpOutsideTheCode)
 {
     // Single-byte code words: flip each one to 254 in turn; none may crash,

@@ -12,7 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "console/consoleEval.h"
+#include "console/consoleInit.h"
 #include "console/consolePaths.h"
+#include "console/consoleVariables.h"
 #include "support/logCapture.h"
 
 namespace
@@ -221,6 +224,28 @@ TEST(Console, OutputSwitchesStartAtTheirDefaults)
     Con::setPrintLevel(3);
     EXPECT_EQ(Con::getPrintLevel(), 3);
     Con::setPrintLevel(10);
+}
+
+TEST(Console, OutputSwitchesAreBoundToScriptVariables)
+{
+    test::LogCapture log;
+    Con::initConsole();
+    EXPECT_STREQ(Con::getVariableText("$Con::logBufferEnabled"), "1");
+    EXPECT_STREQ(Con::getVariableText("$Con::printLevel"), "10");
+    EXPECT_STREQ(Con::getVariableText("$Con::useTimestamp"), "0");
+    Con::evaluateText("$Con::logBufferEnabled = 0; $Con::printLevel = 3; $Con::useTimestamp = true;");
+    EXPECT_FALSE(Con::getLogBufferEnabled());
+    EXPECT_EQ(Con::getPrintLevel(), 3);
+    EXPECT_TRUE(Con::getUseTimestamp());
+    Con::setUseTimestamp(false);
+    Con::setLogBufferEnabled(true);
+    Con::setPrintLevel(10);
+    EXPECT_STREQ(Con::getVariableText("$Con::useTimestamp"), "0");
+    EXPECT_STREQ(Con::getVariableText("$Con::logBufferEnabled"), "1");
+    EXPECT_STREQ(Con::getVariableText("$Con::printLevel"), "10");
+    for (const char* name : {"$Con::logBufferEnabled", "$Con::printLevel", "$Con::useTimestamp"})
+        EXPECT_TRUE(Con::removeVariable(name));
+    Con::shutdownScriptEngine();
 }
 
 TEST(Console, LockedLogIsNotCleared)

@@ -216,6 +216,34 @@ TEST_F(Exec, FailuresAreReported)
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Missing file: scripts/none.cs!"));
 }
 
+TEST_F(Exec, AnUnwritableFolderRunsTheScriptCompiledInMemory)
+{
+    // A folder where nothing can be created, as in an archive.
+    class NoCreateFileSystem : public Quenor::Posix::PosixFileSystem
+    {
+    public:
+        using PosixFileSystem::PosixFileSystem;
+        Quenor::FS::FileNodeRef create(const Quenor::Path&, std::uint32_t) override { return {}; }
+    };
+    write("scripts/a.cs", kFirst);
+    Quenor::FS::unmount(String("game"));
+    ASSERT_TRUE(Quenor::FS::mount(
+        String("game"), Quenor::FS::FileSystemRef(new NoCreateFileSystem(String(root.string().c_str())))));
+    ASSERT_TRUE(Quenor::FS::setCwd(Quenor::Path("game:/")));
+
+    test::LogCapture log;
+    EXPECT_EQ(exec("scripts/a.cs"), "1");
+    EXPECT_EQ(var("$ran"), "1");
+    EXPECT_EQ(var("$value"), "first");
+    EXPECT_FALSE(fs::exists(root / "scripts/a.cs.dso"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, ConsoleLogEntry::Warning);
+    EXPECT_NE(log.lines()[0].text.find("exec: cannot write "), std::string::npos) << log.lines()[0].text;
+    EXPECT_NE(log.lines()[0].text.find("a.cs.dso; running scripts/a.cs compiled in memory."),
+              std::string::npos)
+        << log.lines()[0].text;
+}
+
 TEST_F(Exec, ASourceThatNoLongerCompilesDoesNotRunTheOldCompiledFile)
 {
     write("scripts/a.cs", kFirst);

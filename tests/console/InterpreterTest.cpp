@@ -1,6 +1,7 @@
 // The bytecode interpreter through evaluated script text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "console/codeBlock.h"
@@ -152,12 +153,22 @@ TEST_F(Interpreter, UnknownFunctionWarnsAndYieldsEmpty)
     EXPECT_TRUE(log.contains("<input> (1): Unable to find function nosuchfunction"));
 }
 
-TEST_F(Interpreter, RecursionIsBounded)
+TEST_F(Interpreter, RecursionBeyondTheLimitEndsTheRun)
 {
     test::LogCapture log;
-    Con::evaluateText("function down(%n) { return down(%n + 1); } $d = down(0) @ \"end\";");
-    EXPECT_EQ(global("$d"), "end");
-    EXPECT_TRUE(log.contains("CodeBlock::execute - down: script calls nested deeper than 1000"));
+    Con::evaluateText("$d = \"unset\";");
+    Con::evaluateText("function down(%n) { return down(%n + 1); } $d = down(0) @ \"end\"; $after = 1;");
+    EXPECT_EQ(global("$d"), "unset");
+    EXPECT_EQ(global("$after"), "");
+    EXPECT_TRUE(
+        log.contains("CodeBlock::execute - down: script calls nested deeper than 1000; the script run ends"));
+    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                            [](const test::LoggedLine& line)
+                            { return line.text.find("nested deeper") != std::string::npos; }),
+              1);
+    // The stacks are back where they were: the next run computes normally.
+    Con::evaluateText("$d = strlen(\"abc\") @ \"end\";");
+    EXPECT_EQ(global("$d"), "3end");
 }
 
 TEST_F(Interpreter, FibonacciAndStringsMatch)

@@ -388,6 +388,32 @@ TEST(ScriptParser, SyntaxErrors)
     }
 }
 
+TEST(ScriptParser, EachParseStartsFromEmptyLists)
+{
+    test::LogCapture log;
+    // A leftover list from a parse nobody collected must not be appended to.
+    setScanBuffer("$a = 1;", 7, "test.cs");
+    restartScanner();
+    ASSERT_EQ(parseScript(), 0);
+    ASSERT_NE(getParsedStatements(), nullptr);
+    setScanBuffer("$b = 2; $c = 3;", 15, "test.cs");
+    restartScanner();
+    ASSERT_EQ(parseScript(), 0);
+    std::string tree;
+    for (const StmtNode* n = getParsedStatements(); n; n = n->next)
+        tree += (tree.empty() ? "" : " ") + dump(n);
+    EXPECT_EQ(tree, parse("$b = 2; $c = 3;").tree);
+
+    // A failed parse leaves no statements or anonymous functions.
+    setScanBuffer("$d = 4; $e = ;", 14, "test.cs");
+    restartScanner();
+    EXPECT_EQ(parseScript(), 1);
+    EXPECT_EQ(getParsedStatements(), nullptr);
+    EXPECT_EQ(getParsedAnonymousFunctions(), nullptr);
+    freeCompilerArena();
+    clearScriptSyntaxError();
+}
+
 TEST(ScriptParser, AnonymousFunctionsAreNamedInOrder)
 {
     test::LogCapture log;
@@ -625,6 +651,15 @@ TEST(ScriptParser, ScannerErrorsFailTheParse)
         {"foo( /* open",
          {"test.cs Line: 1 - unexpected end of file found in comment", "test.cs Line: 1 - parse error"}},
         {std::string("foo();\0bar();", 13), {"test.cs Line: 1 - unexpected NUL byte in script text"}},
+        {"foo(\"a\\x00b\");",
+         {"test.cs Line: 1 - \\x00 in a string: a text cannot hold a zero byte",
+          "test.cs Line: 1 - parse error"}},
+        {"foo(\"\\xg1\");",
+         {"test.cs Line: 1 - malformed escape in a string: \\x takes two hexadecimal digits",
+          "test.cs Line: 1 - parse error"}},
+        {"foo('\\cq');",
+         {"test.cs Line: 1 - malformed escape in a string: \\c takes a digit, r, p or o",
+          "test.cs Line: 1 - parse error"}},
         {"foo(\"" + std::string(kMaxScriptTokenLength + 1, 's') + "\");",
          {"test.cs Line: 1 - token too long", "test.cs Line: 1 - parse error"}},
     };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "console/scriptValueStack.h"
 #include "console/stringStack.h"
 #include "support/logCapture.h"
@@ -24,6 +26,28 @@ TEST(ScriptValueStack, PushesFillTheStackAndTheNextIsRefused)
     EXPECT_EQ(stack.pushInt(1), nullptr);
     EXPECT_EQ(stack.pushEmptyText(), nullptr);
     EXPECT_EQ(stack.getTop(), ScriptValueStack::MaxCells);
+}
+
+TEST(ScriptValueStack, CellsKeepTheirPlaceWhileTheStackGrows)
+{
+    ScriptValueStack& stack = freshStack();
+    ScriptValue* first = stack.pushInt(7);
+    ASSERT_NE(first, nullptr);
+    for (std::uint32_t i = 1; i < 5 * ScriptValueStack::BlockCells; ++i)
+        ASSERT_NE(stack.pushInt(i), nullptr) << i;
+    EXPECT_EQ(first->getInt(), 7u);
+    ASSERT_TRUE(stack.pushFrame());
+    stack.pushInt(99);
+    std::uint32_t argc = 0;
+    ScriptValueRef* argv = nullptr;
+    stack.getArgcArgv(StringTable::get().insert("f"), &argc, &argv);
+    ASSERT_EQ(argc, 2u);
+    EXPECT_EQ(argv[1].getInt(), 99u);
+    // A copy of a cell above the top would read what the push overwrites.
+    stack.popFrame();
+    ScriptValue* freed = argv[1].getValue();
+    EXPECT_EQ(stack.pushValue(*freed), nullptr);
+    EXPECT_NE(stack.pushValue(*first), nullptr);
 }
 
 TEST(ScriptValueStack, EachPushKeepsItsKind)
@@ -119,8 +143,9 @@ TEST(ScriptValueStack, FrameOverflowIsRefused)
         ASSERT_TRUE(stack.pushFrame());
     EXPECT_FALSE(stack.pushFrame());
     EXPECT_EQ(stack.getFrameCount(), ScriptValueStack::MaxFrames);
-    EXPECT_TRUE(
-        log.contains(ConsoleLogEntry::Error, "ScriptValueStack::pushFrame - more than 1024 nested frames"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ScriptValueStack::pushFrame - more than " +
+                                                         std::to_string(ScriptValueStack::MaxFrames) +
+                                                         " nested frames"));
 }
 
 TEST(ScriptValueRef, AssignmentStoresIntoTheCell)

@@ -164,6 +164,12 @@ TEST_F(ScriptVariableFunctions, QuitWithErrorMessageLogsTheTextLiterally)
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "broken %s here"));
     EXPECT_FALSE(Process::processEvents());
     EXPECT_EQ(Process::getReturnStatus(), 0);
+    // A failing run says so to whoever started the program.
+    call("quitWithErrorMessage", {"failed", "4"});
+    EXPECT_FALSE(Process::processEvents());
+    EXPECT_EQ(Process::getReturnStatus(), 4);
+    Process::requestShutdown(0);
+    EXPECT_FALSE(Process::processEvents());
 }
 
 TEST_F(ScriptVariableFunctions, DebugvPrintsNameAndValue)

@@ -242,6 +242,37 @@ TEST(SimEvent, ScheduleQueuesAGlobalCall)
     EXPECT_EQ(test::call({"getTimeSinceStart", id}), "0");
 }
 
+TEST(SimEvent, BothSchedulesConvertTheDelayAlike)
+{
+    // The engine first, so the object's class namespace has its methods.
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    registerTestFunctions();
+    SimObject* object = test::newRegisteredObject();
+    Sim::advanceToTime(1000);
+    struct Case
+    {
+        const char* delay;
+        const char* timeLeft;
+    };
+    const Case cases[] = {
+        {"100.9", "100"}, {"-5", "0"},
+        {"-0.5", "0"},    {"nan", "0"},
+        {"abc", "0"},     {"1e30", "2147483647"},
+        {"-1e30", "0"},   {"2147483648", "2147483647"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string global = test::call({"schedule", c.delay, "0", "simEventRecord"});
+        const std::string method = test::callMethod(object, {"schedule", c.delay, "getId"});
+        EXPECT_EQ(test::call({"getEventTimeLeft", global}), c.timeLeft) << c.delay;
+        EXPECT_EQ(test::call({"getEventTimeLeft", method}), c.timeLeft) << c.delay;
+        test::call({"cancel", global});
+        test::call({"cancel", method});
+    }
+    object->deleteObject();
+}
+
 TEST(SimEvent, CancelAllOfAnObject)
 {
     test::SimKernel kernel;

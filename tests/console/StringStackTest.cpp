@@ -156,8 +156,9 @@ TEST(ScriptStringStack, FrameOverflowIsRefusedWithAnError)
     EXPECT_FALSE(stack.pushFrame());
     EXPECT_EQ(stack.getStart(), start);
     EXPECT_EQ(stack.getFrameCount(), ScriptStringStack::MaxStackDepth);
-    EXPECT_TRUE(
-        log.contains(ConsoleLogEntry::Error, "ScriptStringStack::pushFrame - more than 1024 nested frames"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ScriptStringStack::pushFrame - more than " +
+                                                         std::to_string(ScriptStringStack::MaxStackDepth) +
+                                                         " nested frames"));
     EXPECT_FALSE(stack.advance());
 
     for (std::uint32_t i = 0; i < ScriptStringStack::MaxStackDepth; ++i)

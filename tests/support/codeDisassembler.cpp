@@ -72,7 +72,8 @@ std::string disassemble(const CodeView& v)
         std::uint32_t lastWord = 0;
         for (std::uint32_t i = 0; i < in.operandCount; ++i)
         {
-            const std::uint32_t w = v.code[at];
+            // An empty name list may end the code: there is no word to read.
+            const std::uint32_t w = at < v.codeSize ? v.code[at] : 0;
             switch (in.operands[i].kind)
             {
             case OperandKind::Word:
