@@ -45,6 +45,7 @@
 #include "console/engineTypeInfo.h"
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
+#include "core/util/uuid.h"
 
 class SimObject;
 
@@ -107,6 +108,8 @@ struct TypeOf
             return &EngineTypes::stringType();
         else if constexpr (std::is_same_v<U, EngineTypeKind>)
             return &EngineTypes::typeKindType();
+        else if constexpr (std::is_same_v<U, Quenor::UUID>)
+            return &EngineTypes::uuidType();
         else if constexpr (std::is_pointer_v<U>)
         {
             using P = std::remove_cv_t<std::remove_pointer_t<U>>;
@@ -472,6 +475,186 @@ struct DefaultsOf<Impl>
 {
     using Type = DefaultArgumentBlock<A...>;
 };
+
+// ---------------------------------------------------------------------------
+// Exports of native script bodies
+//
+// A script function or method declared with ConsoleFunction / ConsoleMethod
+// (or any ConsoleConstructor record) has one native body that takes script
+// values. Its exported form takes the typed arguments of the declared C
+// signature, turns each into the script value the interpreter would pass,
+// runs the same body and turns its result into the declared result type.
+
+/// What a native body gave back, whichever of the five kinds it is.
+struct ScriptBodyResult
+{
+    enum Kind
+    {
+        None,
+        Text,
+        Int,
+        Float,
+        Bool,
+    };
+    Kind kind = None;
+    String text; ///< copied out of the body's return buffer
+    std::int32_t intValue = 0;
+    float floatValue = 0.0f;
+    bool boolValue = false;
+
+    /// The result as scripts would read it.
+    const char* asText() const;
+    std::int32_t asInt() const;
+    float asFloat() const;
+    bool asBool() const;
+};
+
+/// Runs the record's body with argv (argv[0] the name, argv[1] the object of
+/// a method) inside its own string-stack and value-stack frame.
+ScriptBodyResult runScriptBody(const ConsoleConstructor& record, SimObject* object, std::int32_t argc,
+                               ScriptValueRef* argv);
+
+/// The script value of one exported argument.
+void setScriptArgument(ScriptValue& cell, const char16_t* text);
+void setScriptArgument(ScriptValue& cell, bool value);
+void setScriptArgument(ScriptValue& cell, std::int32_t value);
+void setScriptArgument(ScriptValue& cell, std::uint32_t value);
+void setScriptArgument(ScriptValue& cell, float value);
+void setScriptArgument(ScriptValue& cell, double value);
+void setScriptArgument(ScriptValue& cell, const SimObject* value);
+
+/// The exported wire form of argument type T: texts as UTF-16.
+template <class T>
+struct BodyArgWire
+{
+    using U = std::remove_cvref_t<T>;
+    using Type =
+        std::conditional_t<std::is_same_v<U, String> || std::is_same_v<U, const char*>, const char16_t*, U>;
+};
+
+/// The body's result as the declared result type.
+template <class R>
+R convertBodyResult(const ScriptBodyResult& result)
+{
+    using U = std::remove_cvref_t<R>;
+    if constexpr (std::is_same_v<U, bool>)
+        return result.asBool();
+    else if constexpr (std::is_same_v<U, String> || std::is_same_v<U, const char*>)
+        return String(result.asText());
+    else if constexpr (std::is_floating_point_v<U>)
+        return static_cast<U>(result.asFloat());
+    else if constexpr (std::is_enum_v<U> || std::is_integral_v<U>)
+        return static_cast<U>(result.asInt());
+    else if constexpr (std::is_same_v<U, Quenor::UUID>)
+    {
+        Quenor::UUID uuid;
+        (void)Quenor::UUID::fromString(result.asText(), uuid);
+        return uuid;
+    }
+    else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<SimObject, std::remove_pointer_t<U>>)
+        return dynamic_cast<U>(lookupScriptObject(result.asText()));
+    else
+        static_assert(!sizeof(U), "no conversion of a script result to this type");
+}
+
+template <class Signature>
+struct ScriptBodyExport;
+
+/// The exported form of a script body whose C signature is R(A...); methods
+/// take their object first, functions a null object.
+template <class R, class... A>
+struct ScriptBodyExport<R(A...)>
+{
+    using Host = std::conditional_t<std::is_same_v<std::remove_cvref_t<R>, const char*>, String, R>;
+    using Result = typename ResultMarshal<Host>::Wire;
+    using Record = PackedRecord<typename BodyArgWire<A>::Type...>;
+    using Param = RecordParam<Record>;
+    static constexpr std::int32_t ArgumentCount = sizeof...(A);
+
+    static Result call(const ConsoleConstructor* body, const char* calledName, SimObject* object,
+                       bool isMethod, Param record)
+    {
+        if (!checkInitialized(calledName))
+            return refuse<Host>();
+        return run(body, object, isMethod, &recordRef(record), std::index_sequence_for<A...>{});
+    }
+    static Result call(const ConsoleConstructor* body, const char* calledName, SimObject* object,
+                       bool isMethod)
+    {
+        static_assert(sizeof...(A) == 0, "an export with arguments takes its record");
+        if (!checkInitialized(calledName))
+            return refuse<Host>();
+        return run(body, object, isMethod, nullptr, std::index_sequence<>{});
+    }
+    template <class C = void>
+    static const EngineTypeInfo* functionType()
+    {
+        if constexpr (std::is_void_v<C>)
+            return functionTypeOf<Host, A...>();
+        else
+            return functionTypeOf<Host, C*, A...>();
+    }
+
+private:
+    template <std::size_t... I>
+    static Result run(const ConsoleConstructor* body, SimObject* object, bool isMethod, const Record* record,
+                      std::index_sequence<I...>)
+    {
+        // A body registered under this name is missing only when the
+        // declaration that binds to it by name is wrong.
+        if (!body)
+            return refuse<Host>();
+        constexpr std::int32_t MaxCells = sizeof...(A) + 2;
+        ScriptValue cells[MaxCells];
+        ScriptValueRef argv[MaxCells];
+        std::int32_t argc = 0;
+        cells[argc].setText(body->mFuncName);
+        argv[argc] = &cells[argc];
+        ++argc;
+        if (isMethod)
+        {
+            setScriptArgument(cells[argc], object);
+            argv[argc] = &cells[argc];
+            ++argc;
+        }
+        if constexpr (sizeof...(A) > 0)
+            ((setScriptArgument(cells[argc + I], packedGet<I>(*record)), argv[argc + I] = &cells[argc + I]),
+             ...);
+        argc += static_cast<std::int32_t>(sizeof...(A));
+        const ScriptBodyResult result = runScriptBody(*body, object, argc, argv);
+        if constexpr (std::is_void_v<Host>)
+            return;
+        else
+            return ResultMarshal<Host>::out(convertBodyResult<Host>(result));
+    }
+};
+
+/// The export type named by a ConsoleExportHeader pointer.
+template <class HeaderPointer>
+using ExportOf = ScriptBodyExport<typename std::remove_cvref_t<std::remove_pointer_t<HeaderPointer>>::Type>;
+
+/// The function record of an exported script body, with the prototype text
+/// made from the header ("bool isClass( const char* identifier )"; methods
+/// start with "virtual ").
+class ScriptBodyExportRecord
+{
+public:
+    ScriptBodyExportRecord(const char* name, EngineExportScope* scope, const char* docString,
+                           const ConsoleFunctionHeader* header, bool isMethod, const char* bindingName,
+                           const EngineTypeInfo* functionType, void* address);
+    ScriptBodyExportRecord(const ScriptBodyExportRecord&) = delete;
+    ScriptBodyExportRecord& operator=(const ScriptBodyExportRecord&) = delete;
+
+    const EngineFunctionInfo& info() const { return mInfo; }
+
+private:
+    String mPrototype;
+    EngineFunctionInfo mInfo;
+};
+
+/// The record of a script body declared in another file, found by class
+/// (null for functions) and name; null when there is none.
+const ConsoleConstructor* findScriptBody(const char* className, const char* name);
 
 // ---------------------------------------------------------------------------
 // Callbacks
