@@ -110,9 +110,8 @@ void SimDataBlock::write(Stream& stream, std::uint32_t tabStop, std::uint32_t fl
 ENGINE_EXPORT_CREATE(SimDataBlock);
 ENGINE_EXPORT_STATIC_GET_TYPE(SimDataBlock);
 
-namespace
-{
-void reloadOnLocalClient(SimObject* object, std::int32_t, ScriptValueRef*)
+ConsoleMethod(SimDataBlock, reloadOnLocalClient, void, 2, 2,
+              "Reload the datablock.  This can only be used with a local client configuration.")
 {
     auto* dataBlock = dynamic_cast<SimDataBlock*>(object);
     if (!dataBlock || !GameConnection::getConnectionToServer())
@@ -130,12 +129,6 @@ void reloadOnLocalClient(SimObject* object, std::int32_t, ScriptValueRef*)
     else
         Con::errorLine("%s", errorText.c_str());
 }
-
-ConsoleConstructor gReloadOnLocalClient("SimDataBlock", "reloadOnLocalClient", reloadOnLocalClient,
-                                        "Reload the datablock.  This can only be used with a local client "
-                                        "configuration.",
-                                        2, 2);
-} // namespace
 
 ConsoleFunction(preloadClientDataBlocks, void, 1, 1, "Preload all datablocks in client mode.")
 {
