@@ -220,7 +220,8 @@ struct ConsoleExportHeader : ConsoleFunctionHeader
 #define CONSOLE_FUNCTION_EXPORT_RECORD(name, usage, header)                                                  \
     static EngineAPI::ScriptBodyExportRecord consoleExportRecord_##name(                                     \
         #name, &EngineExportScope::root(), usage, header, false, "fn" #name,                                 \
-        EngineAPI::ExportOf<decltype(header)>::functionType(), reinterpret_cast<void*>(&fn##name))
+        EngineAPI::ExportOf<decltype(header)>::functionType(),                                               \
+        EngineAPI::ExportOf<decltype(header)>::defaults(header), reinterpret_cast<void*>(&fn##name))
 
 #define CONSOLE_METHOD_RECORD_0(className, name, minArgs, maxArgs, usage, ...)                               \
     static ConsoleConstructor consoleRecord_##className##_##name(                                            \
@@ -255,4 +256,5 @@ struct ConsoleExportHeader : ConsoleFunctionHeader
     static EngineAPI::ScriptBodyExportRecord consoleExportRecord_##className##_##name(                       \
         #name, EngineAPI::scopeOf<className>(), nullptr, header, true, "fn" #className "_" #name,            \
         EngineAPI::ExportOf<decltype(header)>::functionType<className>(),                                    \
+        EngineAPI::ExportOf<decltype(header)>::defaults<className>(header),                                  \
         reinterpret_cast<void*>(&fn##className##_##name))

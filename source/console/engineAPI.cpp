@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <strings.h>
 
 #include "console/console.h"
@@ -304,12 +305,50 @@ void setScriptArgument(ScriptValue& cell, const SimObject* value)
 ScriptBodyExportRecord::ScriptBodyExportRecord(const char* name, EngineExportScope* scope,
                                                const char* docString, const ConsoleFunctionHeader* header,
                                                bool isMethod, const char* bindingName,
-                                               const EngineTypeInfo* functionType, void* address)
+                                               const EngineTypeInfo* functionType,
+                                               ScriptBodyDefaults defaults, void* address)
     : mPrototype(String::format("%s%s %s%s", isMethod ? "virtual " : "",
                                 header && header->mReturnType ? header->mReturnType : "void", name,
                                 header && header->mArguments ? header->mArguments : "()")),
-      mInfo(name, scope, docString, mPrototype.c_str(), bindingName, functionType, nullptr, address, 0)
+      mDefaults(std::move(defaults)), mInfo(name, scope, docString, mPrototype.c_str(), bindingName,
+                                            functionType, mDefaults.block, address, 0)
 {
+}
+
+std::vector<String> splitDefaultTexts(const char* text)
+{
+    std::vector<String> items;
+    if (!text)
+        return items;
+    const char* at = text;
+    while (*at == ' ' || *at == '(')
+        ++at;
+    while (*at && *at != ')')
+    {
+        std::string item;
+        if (*at == '"')
+        {
+            for (++at; *at && *at != '"'; ++at)
+            {
+                if (*at == '\\' && at[1])
+                    ++at;
+                item += *at;
+            }
+            if (*at == '"')
+                ++at;
+        }
+        else
+            while (*at && *at != ',' && *at != ')' && *at != ' ')
+                item += *at++;
+        items.emplace_back(item.c_str());
+        while (*at == ' ')
+            ++at;
+        if (*at == ',')
+            ++at;
+        while (*at == ' ')
+            ++at;
+    }
+    return items;
 }
 
 const ConsoleConstructor* findScriptBody(const char* className, const char* name)
@@ -400,6 +439,7 @@ const EngineTypeInfo* engineTypeInfoGetSuperType(EngineTypeInfo* type)
 } // namespace
 
 ENGINE_EXPORT_STATIC_GET_TYPE(EngineObject);
+ENGINE_EXPORT_STATIC_GET_TYPE(ConsoleObject);
 ENGINE_EXPORT_STATIC_GET_TYPE(StaticEngineObject);
 ENGINE_EXPORT_STATIC_GET_TYPE(EngineExport);
 ENGINE_EXPORT_STATIC_GET_TYPE(EngineExportScope);

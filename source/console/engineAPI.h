@@ -31,12 +31,16 @@
 // raising thread waits.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "console/consoleCalls.h"
 #include "console/consoleConstructor.h"
@@ -557,6 +561,62 @@ R convertBodyResult(const ScriptBodyResult& result)
         static_assert(!sizeof(U), "no conversion of a script result to this type");
 }
 
+/// The default-argument block of an export, with the texts its text slots
+/// point to; owner keeps both alive.
+struct ScriptBodyDefaults
+{
+    std::shared_ptr<const void> owner;
+    const EngineFunctionDefaultArguments* block = nullptr;
+};
+
+/// The items of a header's default text, "( \"\", true )" giving the empty
+/// text and true; quoted items lose their quotes and escapes.
+std::vector<String> splitDefaultTexts(const char* text);
+
+/// One default value read from its text as the slot's type.
+template <class T>
+T defaultSlotValue(const String& text)
+{
+    if constexpr (std::is_same_v<T, const char*>)
+        return text.c_str();
+    else if constexpr (std::is_same_v<T, bool>)
+        return textToBool(text.c_str());
+    else if constexpr (std::is_floating_point_v<T>)
+        return static_cast<T>(std::strtod(text.c_str(), nullptr));
+    else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>)
+        return static_cast<T>(std::strtol(text.c_str(), nullptr, 0));
+    else
+        return T{};
+}
+
+/// The block of a function whose arguments (the object first for methods)
+/// are Args, its last values read from the header's default text.
+template <class... Args>
+ScriptBodyDefaults makeScriptBodyDefaults(const ConsoleFunctionHeader* header)
+{
+    struct Holder
+    {
+        std::vector<String> texts;
+        DefaultArgumentBlock<Args...> block;
+    };
+    auto holder = std::make_shared<Holder>();
+    holder->texts = splitDefaultTexts(header ? header->mDefaultArgs : nullptr);
+    constexpr std::size_t Total = sizeof...(Args);
+    const std::size_t count = std::min<std::size_t>(holder->texts.size(), Total);
+    holder->block.mNumDefaultArgs = static_cast<std::int32_t>(count);
+    const std::size_t first = Total - count;
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        using Slots = std::tuple<typename DefaultSlot<Args>::Type...>;
+        ((I >= first ? packedSet<I>(holder->block.mSlots, defaultSlotValue<std::tuple_element_t<I, Slots>>(
+                                                              holder->texts[I - first]))
+                     : void()),
+         ...);
+    }
+    (std::index_sequence_for<Args...>{});
+    return {holder, holder->block.get()};
+}
+
 template <class Signature>
 struct ScriptBodyExport;
 
@@ -585,6 +645,14 @@ struct ScriptBodyExport<R(A...)>
         if (!checkInitialized(calledName))
             return refuse<Host>();
         return run(body, object, isMethod, nullptr, std::index_sequence<>{});
+    }
+    template <class C = void>
+    static ScriptBodyDefaults defaults(const ConsoleFunctionHeader* header)
+    {
+        if constexpr (std::is_void_v<C>)
+            return makeScriptBodyDefaults<A...>(header);
+        else
+            return makeScriptBodyDefaults<C*, A...>(header);
     }
     template <class C = void>
     static const EngineTypeInfo* functionType()
@@ -641,7 +709,7 @@ class ScriptBodyExportRecord
 public:
     ScriptBodyExportRecord(const char* name, EngineExportScope* scope, const char* docString,
                            const ConsoleFunctionHeader* header, bool isMethod, const char* bindingName,
-                           const EngineTypeInfo* functionType, void* address);
+                           const EngineTypeInfo* functionType, ScriptBodyDefaults defaults, void* address);
     ScriptBodyExportRecord(const ScriptBodyExportRecord&) = delete;
     ScriptBodyExportRecord& operator=(const ScriptBodyExportRecord&) = delete;
 
@@ -649,6 +717,7 @@ public:
 
 private:
     String mPrototype;
+    ScriptBodyDefaults mDefaults;
     EngineFunctionInfo mInfo;
 };
 

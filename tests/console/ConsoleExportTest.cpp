@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <dlfcn.h>
 #include <string>
 #include <type_traits>
@@ -235,4 +236,33 @@ TEST(ConsoleExport, RecordsCarryBindingPrototypeScopeAndSignature)
         EXPECT_EQ(info->getFunctionType()->getArgumentTypeTable()->getNumArguments(), c.argumentCount)
             << c.binding;
     }
+}
+
+TEST(ConsoleExport, DefaultBlocksHoldTheHeadersDefaults)
+{
+    // findFirstFile( const char* pattern = "", bool recurse = true ): a text
+    // pointer at 4, the bool at 12.
+    const EngineFunctionInfo* find = EngineFunctionInfo::findFunction("fnfindFirstFile");
+    ASSERT_NE(find, nullptr);
+    const EngineFunctionDefaultArguments* defaults = find->getDefaultArguments();
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(defaults->getNumDefaultArguments(), 2);
+    const char* pattern = nullptr;
+    std::memcpy(&pattern, defaults->getSlots(), sizeof pattern);
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_STREQ(pattern, "");
+    EXPECT_EQ(defaults->getSlots()[8], 1);
+
+    // getDirectoryList( const char* path = "", S32 depth = 0 ); isClass has none.
+    const EngineFunctionDefaultArguments* list =
+        EngineFunctionInfo::findFunction("fngetDirectoryList")->getDefaultArguments();
+    EXPECT_EQ(list->getNumDefaultArguments(), 2);
+    EXPECT_EQ(EngineFunctionInfo::findFunction("fnisClass")->getDefaultArguments()->getNumDefaultArguments(),
+              0);
+
+    // A method's object slot comes first: findObjectByInternalName( name, searchChildren = false ).
+    const EngineFunctionDefaultArguments* byName =
+        EngineFunctionInfo::findFunction("fnSimSet_findObjectByInternalName")->getDefaultArguments();
+    EXPECT_EQ(byName->getNumDefaultArguments(), 1);
+    EXPECT_EQ(byName->getSlots()[16], 0);
 }
