@@ -199,6 +199,25 @@ struct ResultMarshal<const char*>
     static Wire out(const char* value) { return storeStringResult(String(value ? value : "")); }
     static Wire none() { return storeStringResult(String()); }
 };
+/// A struct result leaves by value as plain bytes of its size and alignment:
+/// the same registers or memory as the struct, and a type C accepts.
+template <class R>
+requires(std::is_class_v<R> && !std::is_same_v<R, String>) struct ResultMarshal<R>
+{
+    struct Wire
+    {
+        alignas(alignof(R)) unsigned char bytes[sizeof(R)];
+    };
+    // Completes Wire wherever the result type is named (a C declaration needs it).
+    static_assert(sizeof(Wire) == sizeof(R));
+    static Wire out(const R& value)
+    {
+        Wire wire;
+        std::memcpy(wire.bytes, static_cast<const void*>(&value), sizeof(R));
+        return wire;
+    }
+    static Wire none() { return out(R{}); }
+};
 
 template <class... A>
 using RecordOf = PackedRecord<typename ArgMarshal<std::remove_cvref_t<A>>::Wire...>;

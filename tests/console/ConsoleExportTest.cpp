@@ -139,6 +139,12 @@ TEST(ConsoleExport, ExportsRunTheScriptBodyWithTypedArguments)
     EXPECT_EQ(countBits(0x7fffffff), 31);
     EXPECT_EQ(countBits(-1), 32);
     EXPECT_EQ(utf8(fileExt(u"scripts/main.cs")), ".cs");
+    // A struct result comes back by value.
+    auto generateUUID = lookup<Quenor::UUID (*)()>("fngenerateUUID");
+    ASSERT_NE(generateUUID, nullptr);
+    const Quenor::UUID made = generateUUID();
+    EXPECT_FALSE(made.isNull());
+    EXPECT_FALSE(made == generateUUID());
 
     SimObject* object = test::newRegisteredObject("ExportTarget");
     ASSERT_NE(object, nullptr);
