@@ -136,7 +136,9 @@ struct ConsoleExportHeader : ConsoleFunctionHeader
 //     "fn<Class>_<name>", taking the object first). The export refuses until
 //     the engine is initialised, takes every argument of its signature
 //     (maxArgs counts them) and runs the body as a script call would.
-// Files that export include console/engineAPI.h.
+// Files that export include console/engineAPI.h. A class whose methods
+// already have typed C++ implementations (SimObject's) registers them through
+// ENGINE_SCRIPT_METHOD of that header, which makes the same two records.
 
 #define ConsoleFunction(name, resultType, minArgs, maxArgs, usage, ...)                                      \
     static resultType consoleFunction_##name(SimObject*, std::int32_t argc, ScriptValueRef* argv);           \
