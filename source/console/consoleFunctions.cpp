@@ -12,6 +12,7 @@
 #include "console/consoleInternal.h"
 #include "console/consolePaths.h"
 #include "console/consolePrefs.h"
+#include "console/engineAPI.h"
 #include "console/stringStack.h"
 
 namespace
@@ -38,19 +39,29 @@ const ConsoleFunctionHeader kDumpFunctionsHeader{"void", "( bool dumpScript, boo
                                                  "( true, true )"};
 } // namespace
 
+namespace
+{
+const ConsoleExportHeader<void(const char*)> kLog{"void", "( const char* message )", ""};
+const ConsoleExportHeader<void(const char*)> kLogError{"void", "( const char* message )", ""};
+const ConsoleExportHeader<void(const char*)> kLogWarning{"void", "( const char* message )", ""};
+const ConsoleExportHeader<String()> kGetUserPath{"String", "()", ""};
+} // namespace
+
 // ---- Logging -----------------------------------------------------------------------
 
 ConsoleFunction(
     log, void, 2, 2,
     "@brief Logs a message to the console.\n\n@param message The message text.\n@note By default, "
-    "messages will appear white in the console.\n@ingroup Logging")
+    "messages will appear white in the console.\n@ingroup Logging",
+    Exported, &kLog)
 {
     Con::printLine("%s", argv[1].getText());
 }
 
 ConsoleFunction(logError, void, 2, 2,
                 "@brief Logs an error message to the console.\n\n@param message The message text.\n@note By "
-                "default, errors will appear red in the console.\n@ingroup Logging")
+                "default, errors will appear red in the console.\n@ingroup Logging",
+                Exported, &kLogError)
 {
     Con::errorLine("%s", argv[1].getText());
 }
@@ -58,14 +69,15 @@ ConsoleFunction(logError, void, 2, 2,
 ConsoleFunction(
     logWarning, void, 2, 2,
     "@brief Logs a warning message to the console.\n\n@param message The message text.\n\n@note By "
-    "default, warnings will appear turquoise in the console.\n@ingroup Logging")
+    "default, warnings will appear turquoise in the console.\n@ingroup Logging",
+    Exported, &kLogWarning)
 {
     Con::warnLine("%s", argv[1].getText());
 }
 
 // ---- User data folder and preferences -----------------------------------------------
 
-ConsoleFunction(getUserPath, const char*, 0, 0, "no params")
+ConsoleFunction(getUserPath, const char*, 0, 0, "no params", Exported, &kGetUserPath)
 {
     return Con::copyStringToReturnText(Con::getUserDataPath());
 }

@@ -23,6 +23,7 @@
 #include "console/consoleVariables.h"
 #include "console/scriptParser.h"
 #include "console/stringStack.h"
+#include "console/engineAPI.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
@@ -417,9 +418,10 @@ bool execPrefsImpl(std::int32_t argc, ScriptValueRef* argv)
     return !result.isNull() && readsTrue(result.getText());
 }
 
-const ConsoleFunctionHeader kExec{"bool", "( const char* fileName, bool noCalls, bool journalScript )",
-                                  "( false, false )"};
-const ConsoleFunctionHeader kCompile{"bool", "( const char* fileName, bool overrideNoDSO )", "( false )"};
+const ConsoleExportHeader<bool(const char*, bool, bool)> kExec{
+    "bool", "( const char* fileName, bool noCalls, bool journalScript )", "( false, false )"};
+const ConsoleExportHeader<bool(const char*, bool)> kCompile{
+    "bool", "( const char* fileName, bool overrideNoDSO )", "( false )"};
 const ConsoleFunctionHeader kEval{"const char*", "( const char* consoleString )", ""};
 const ConsoleFunctionHeader kGetDSOPath{"const char*", "( const char* scriptFileName )", ""};
 } // namespace
@@ -428,7 +430,7 @@ ConsoleFunction(
     exec, bool, 2, 4,
     "( fileName, noCalls, journalScript ) Runs a script file, through its compiled form when that is "
     "current; false when it cannot be run.",
-    false, &kExec)
+    Exported, &kExec)
 {
     const bool noCalls = argc > 2 && argv[2].getBool();
     const bool journalScript = argc > 3 && argv[3].getBool();
@@ -437,7 +439,7 @@ ConsoleFunction(
 
 ConsoleFunction(
     compile, bool, 2, 3,
-    "( fileName, overrideNoDSO ) Compiles a script file into its compiled form without running it.", false,
+    "( fileName, overrideNoDSO ) Compiles a script file into its compiled form without running it.", Exported,
     &kCompile)
 {
     return compileImpl(argv[1].getText());

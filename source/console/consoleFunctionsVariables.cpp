@@ -15,6 +15,7 @@
 #include "console/consoleNamespace.h"
 #include "console/consolePaths.h"
 #include "console/consoleVariables.h"
+#include "console/engineAPI.h"
 #include "console/scriptLexer.h"
 #include "console/sim.h"
 #include "console/simObject.h"
@@ -210,10 +211,10 @@ const char* getTagImpl(const char* text)
 const ConsoleFunctionHeader kVarName{"const char*", "( const char* varName )", ""};
 const ConsoleFunctionHeader kSetVariable{"void", "( const char* varName, const char* value )", ""};
 const ConsoleFunctionHeader kIsDefined{"bool", "( const char* varName, const char* varValue )", "( \"\" )"};
-const ConsoleFunctionHeader kPattern{"void", "( const char* pattern )", ""};
+const ConsoleExportHeader<void(const char*)> kPattern{"void", "( const char* pattern )", ""};
 const ConsoleFunctionHeader kExport{"void", "( const char* pattern, const char* filename, bool append )",
                                     "( \"\", false )"};
-const ConsoleFunctionHeader kDebugv{"void", "( const char* variableName )", ""};
+const ConsoleExportHeader<void(const char*)> kDebugv{"void", "( const char* variableName )", ""};
 const ConsoleFunctionHeader kIsFunction{"bool", "( const char* funcName )", ""};
 const ConsoleFunctionHeader kFunctionPackage{"const char*", "( const char* funcName )", ""};
 const ConsoleFunctionHeader kIsMethod{"bool", "( const char* nameSpace, const char* method )", ""};
@@ -221,18 +222,18 @@ const ConsoleFunctionHeader kMethodPackage{"const char*", "( const char* nameSpa
                                            ""};
 const ConsoleFunctionHeader kPushGroup{"void", "( String group )", "( \"\" )"};
 const ConsoleFunctionHeader kNoArgs{"void", "()", ""};
-const ConsoleFunctionHeader kSetLogMode{"void", "( S32 mode )", ""};
+const ConsoleExportHeader<void(std::int32_t)> kSetLogMode{"void", "( S32 mode )", ""};
 const ConsoleFunctionHeader kTrace{"void", "( bool enable )", "( true )"};
-const ConsoleFunctionHeader kDetag{"const char*", "( const char* str )", ""};
+const ConsoleExportHeader<const char*(const char*)> kDetag{"const char*", "( const char* str )", ""};
 const ConsoleFunctionHeader kGetTag{"const char*", "( const char* textTagString )", ""};
-const ConsoleFunctionHeader kCountBits{"S32", "( S32 v )", ""};
-const ConsoleFunctionHeader kUuid{"Quenor::UUID", "()", ""};
+const ConsoleExportHeader<std::int32_t(std::int32_t)> kCountBits{"S32", "( S32 v )", ""};
+const ConsoleExportHeader<Quenor::UUID()> kUuid{"Quenor::UUID", "()", ""};
 const ConsoleFunctionHeader kModName{"String", "( const char* path )", ""};
 const ConsoleFunctionHeader kPrefsPath{"const char*", "( const char* relativeFileName )", "( \"\" )"};
-const ConsoleFunctionHeader kBoolNoArgs{"bool", "()", ""};
+const ConsoleExportHeader<bool()> kBoolNoArgs{"bool", "()", ""};
 const ConsoleFunctionHeader kQuitMessage{"void", "( const char* message, S32 status )", "( 0 )"};
 const ConsoleFunctionHeader kQuitStatus{"void", "( S32 status )", "( 0 )"};
-const ConsoleFunctionHeader kGotoWebPage{"void", "( const char* address )", ""};
+const ConsoleExportHeader<void(const char*)> kGotoWebPage{"void", "( const char* address )", ""};
 
 // The address gotoWebPage opens: a URL as it is, an existing file or folder
 // as a file URL below the current directory, anything else as http.
@@ -270,7 +271,7 @@ ConsoleFunction(
 }
 
 ConsoleFunction(deleteVariables, void, 2, 2,
-                "( pattern ) Removes every global variable matching the pattern.", false, &kPattern)
+                "( pattern ) Removes every global variable matching the pattern.", Exported, &kPattern)
 {
     gEvalState.getGlobals().deleteMatching(argv[1].getText());
 }
@@ -285,7 +286,7 @@ ConsoleFunction(
 }
 
 ConsoleFunction(debugv, void, 2, 2, "( variableName ) Prints \"name = value\" of a local or global variable.",
-                false, &kDebugv)
+                Exported, &kDebugv)
 {
     debugVariable(argv[1].getText());
 }
@@ -357,7 +358,7 @@ ConsoleFunction(
     setLogMode, void, 2, 2,
     "( mode ) Console log file: 0 none, 1 opened for each line, 2 kept open; add 4 to copy the earlier "
     "lines into a new log.",
-    false, &kSetLogMode)
+    Exported, &kSetLogMode)
 {
     Con::setLogMode(static_cast<std::int32_t>(argv[1].getInt()));
 }
@@ -370,7 +371,7 @@ ConsoleFunction(trace, void, 1, 2, "( enable ) Switches the tracing of script ca
 
 // ---- Tagged strings, numbers and identifiers --------------------------------------------------------
 
-ConsoleFunction(detag, const char*, 2, 2, "( str ) The text of a tagged string without its tag.", false,
+ConsoleFunction(detag, const char*, 2, 2, "( str ) The text of a tagged string without its tag.", Exported,
                 &kDetag)
 {
     return detagImpl(argv[1].getText());
@@ -381,13 +382,13 @@ ConsoleFunction(getTag, const char*, 2, 2, "( textTagString ) The tag of a tagge
     return getTagImpl(argv[1].getText());
 }
 
-ConsoleFunction(countBits, std::int32_t, 2, 2, "( v ) The number of 1 bits of the 32-bit value.", false,
+ConsoleFunction(countBits, std::int32_t, 2, 2, "( v ) The number of 1 bits of the 32-bit value.", Exported,
                 &kCountBits)
 {
     return static_cast<std::int32_t>(__builtin_popcount(argv[1].getInt()));
 }
 
-ConsoleFunction(generateUUID, const char*, 0, 0, "() A new random UUID.", false, &kUuid)
+ConsoleFunction(generateUUID, const char*, 0, 0, "() A new random UUID.", Exported, &kUuid)
 {
     return Con::copyStringToScratchText(Quenor::UUID::generate().toString());
 }
@@ -414,22 +415,22 @@ ConsoleFunction(isCurrentScriptToolScript, bool, 0, 0, "() Whether the running s
     return false;
 }
 
-ConsoleFunction(isShippingBuild, bool, 0, 0, "() Whether this is a shipping build.", false, &kBoolNoArgs)
+ConsoleFunction(isShippingBuild, bool, 0, 0, "() Whether this is a shipping build.", Exported, &kBoolNoArgs)
 {
     return true;
 }
 
-ConsoleFunction(isDebugBuild, bool, 0, 0, "() Whether this is a debug build.", false, &kBoolNoArgs)
+ConsoleFunction(isDebugBuild, bool, 0, 0, "() Whether this is a debug build.", Exported, &kBoolNoArgs)
 {
     return false;
 }
 
-ConsoleFunction(isToolBuild, bool, 0, 0, "() Whether this build has the tools.", false, &kBoolNoArgs)
+ConsoleFunction(isToolBuild, bool, 0, 0, "() Whether this build has the tools.", Exported, &kBoolNoArgs)
 {
     return false;
 }
 
-ConsoleFunction(getWebDeployment, bool, 0, 0, "() Whether the program runs as a web deployment.", false,
+ConsoleFunction(getWebDeployment, bool, 0, 0, "() Whether the program runs as a web deployment.", Exported,
                 &kBoolNoArgs)
 {
     return getWebDeployment();
@@ -455,7 +456,7 @@ ConsoleFunction(quitWithStatus, void, 1, 2, "( status ) Ends the program after t
     Process::requestShutdown(argc > 1 ? argv[1].getInt() : 0);
 }
 
-ConsoleFunction(gotoWebPage, void, 2, 2, "( address ) Opens the address in the user's web browser.", false,
+ConsoleFunction(gotoWebPage, void, 2, 2, "( address ) Opens the address in the user's web browser.", Exported,
                 &kGotoWebPage)
 {
     Platform::openWebBrowser(webPageAddress(argv[1].getText()).c_str());

@@ -20,7 +20,9 @@ void shutdownScriptEngine();
 /// Enters every ConsoleConstructor record into its namespace, newest first.
 void registerConstructors();
 
-/// Fills the class's (or the global) namespace entry of that name.
+/// Fills the class's (or the global) namespace entry of that name. Used by
+/// the registration walk only: code declares script functions and methods
+/// with ConsoleFunction / ConsoleMethod (console/consoleConstructor.h).
 void addCommand(const char* className, const char* name, StringCallback callback, const char* usage,
                 std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly = false,
                 const ConsoleFunctionHeader* header = nullptr);

@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/dynamicTypes.h"
+#include "console/engineAPI.h"
 #include "console/engineTypeInfo.h"
 #include "console/scriptLexer.h"
 #include "console/stringStack.h"
@@ -866,10 +867,10 @@ void printScriptBacktrace()
 
 namespace
 {
-const ConsoleFunctionHeader gBacktraceHeader = {"void", "( )", ""};
+const ConsoleExportHeader<void()> gBacktraceHeader = {"void", "( )", ""};
 } // namespace
 
-ConsoleFunction(backtrace, void, 0, 0, "", false, &gBacktraceHeader)
+ConsoleFunction(backtrace, void, 0, 0, "", Exported, &gBacktraceHeader)
 {
     printScriptBacktrace();
 }

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "console/console.h"
+#include "console/engineAPI.h"
 #include "console/scriptValueStack.h"
 #include "console/stringStack.h"
 #include "core/strings/stringFunctions.h"
@@ -913,10 +914,19 @@ Namespace* findNamespace(const char* name)
 // ---------------------------------------------------------------------------
 // Script functions
 
+namespace
+{
+const ConsoleExportHeader<bool(String)> kIsPackage{"bool", "( String identifier )", ""};
+const ConsoleExportHeader<void(String)> kActivatePackage{"void", "( String packageName )", ""};
+const ConsoleExportHeader<void(String)> kDeactivatePackage{"void", "( String packageName )", ""};
+const ConsoleExportHeader<const char*()> kGetPackageList{"const char*", "()", ""};
+} // namespace
+
 ConsoleFunction(isPackage, bool, 2, 2,
                 "(String identifier)\n"
                 "@brief Returns true if the identifier is the name of a declared package.\n\n"
-                "@ingroup Packages\n")
+                "@ingroup Packages\n",
+                Exported, &kIsPackage)
 {
     return Namespace::isPackage(StringTable::get().insert(argv[1].getText()));
 }
@@ -924,7 +934,8 @@ ConsoleFunction(isPackage, bool, 2, 2,
 ConsoleFunction(activatePackage, void, 2, 2,
                 "(String packageName)\n"
                 "@brief Activates an existing package.\n\n"
-                "@ingroup Packages\n")
+                "@ingroup Packages\n",
+                Exported, &kActivatePackage)
 {
     Namespace::activatePackage(StringTable::get().insert(argv[1].getText()));
 }
@@ -932,7 +943,8 @@ ConsoleFunction(activatePackage, void, 2, 2,
 ConsoleFunction(deactivatePackage, void, 2, 2,
                 "(String packageName)\n"
                 "@brief Deactivates a previously activated package.\n\n"
-                "@ingroup Packages\n")
+                "@ingroup Packages\n",
+                Exported, &kDeactivatePackage)
 {
     Namespace::deactivatePackage(StringTable::get().insert(argv[1].getText()));
 }
@@ -941,7 +953,8 @@ ConsoleFunction(getPackageList, const char*, 1, 1,
                 "()\n"
                 "@brief Returns a space delimited list of the active packages "
                 "in stack order.\n\n"
-                "@ingroup Packages\n")
+                "@ingroup Packages\n",
+                Exported, &kGetPackageList)
 {
     return Namespace::getActivePackagesText();
 }

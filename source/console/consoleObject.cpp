@@ -11,6 +11,7 @@
 #include "console/consoleNamespace.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/engineAPI.h"
 #include "console/engineTypeInfo.h"
 #include "console/simObject.h"
 #include "console/stringStack.h"
@@ -462,9 +463,29 @@ ConsoleObject* ConsoleObject::createById(std::uint32_t group, std::uint32_t kind
 // ---------------------------------------------------------------------------
 // Script functions
 
+namespace
+{
+const ConsoleExportHeader<bool(const char*)> kIsClass{"bool", "( const char* identifier )", ""};
+const ConsoleExportHeader<bool(const char*, const char*)> kIsMemberOfClass{
+    "bool", "( const char* className, const char* superClassName )", ""};
+const ConsoleExportHeader<const char*(const char*)> kGetDescriptionOfClass{"const char*",
+                                                                           "( const char* className )", ""};
+const ConsoleExportHeader<const char*(const char*)> kGetCategoryOfClass{"const char*",
+                                                                        "( const char* className )", ""};
+const ConsoleExportHeader<const char*(const char*)> kEnumerateConsoleClasses{"const char*",
+                                                                             "( const char* className )", ""};
+const ConsoleExportHeader<const char*(String)> kEnumerateConsoleClassesByCategory{"const char*",
+                                                                                  "( String category )", ""};
+const ConsoleExportHeader<void()> kDumpNetStats{"void", "()", ""};
+const ConsoleExportHeader<std::int32_t(const char*)> kSizeof{"S32", "( const char *objectOrClass )", ""};
+const ConsoleExportHeader<bool(String, String)> kLinkNamespaces{
+    "bool", "( String childNSName, String parentNSName )", ""};
+} // namespace
+
 ConsoleFunction(isClass, bool, 2, 2,
                 "@brief Returns true if the passed identifier is the name of a declared class.\n\n"
-                "@ingroup Console")
+                "@ingroup Console",
+                Exported, &kIsClass)
 {
     return AbstractClassRep::lookupClass(argv[1].getText()) != nullptr;
 }
@@ -474,7 +495,8 @@ ConsoleFunction(isMemberOfClass, bool, 3, 3,
                 "If either class doesn't exist this returns false.\n"
                 "@param className The class name.\n"
                 "@param superClassName The super class to look for.\n"
-                "@ingroup Console")
+                "@ingroup Console",
+                Exported, &kIsMemberOfClass)
 {
     const char* superClassName = argv[2].getText();
     for (AbstractClassRep* walk = AbstractClassRep::lookupClass(argv[1].getText()); walk;
@@ -488,7 +510,8 @@ ConsoleFunction(getDescriptionOfClass, const char*, 2, 2,
                 "@brief Returns the description string for the named class.\n\n"
                 "@param className The name of the class.\n"
                 "@return The class description in string format.\n"
-                "@ingroup Console")
+                "@ingroup Console",
+                Exported, &kGetDescriptionOfClass)
 {
     const char* className = argv[1].getText();
     AbstractClassRep* rep = AbstractClassRep::lookupClass(className);
@@ -504,7 +527,8 @@ ConsoleFunction(getCategoryOfClass, const char*, 2, 2,
                 "@brief Returns the category of the given class.\n\n"
                 "@param className The name of the class.\n"
                 "@return The class category in string format.\n"
-                "@ingroup Console")
+                "@ingroup Console",
+                Exported, &kGetCategoryOfClass)
 {
     const char* className = argv[1].getText();
     AbstractClassRep* rep = AbstractClassRep::lookupClass(className);
@@ -521,7 +545,8 @@ ConsoleFunction(enumerateConsoleClasses, const char*, 1, 2,
                 "If the named class is omitted this dumps all the classes.\n"
                 "@param className The optional base class name.\n"
                 "@return A tab delimited list of classes.\n"
-                "@ingroup Editors\n@internal")
+                "@ingroup Editors\n@internal",
+                Exported, &kEnumerateConsoleClasses)
 {
     AbstractClassRep* base = nullptr;
     if (argc > 1 && *argv[1].getText())
@@ -541,7 +566,8 @@ ConsoleFunction(enumerateConsoleClassesByCategory, const char*, 2, 2,
                 "@brief Provide a list of classes that belong to the given category.\n\n"
                 "@param category The category name.\n"
                 "@return A tab delimited list of classes.\n"
-                "@ingroup Editors\n@internal")
+                "@ingroup Editors\n@internal",
+                Exported, &kEnumerateConsoleClassesByCategory)
 {
     const char* category = argv[1].getText();
     const std::size_t length = std::strlen(category);
@@ -559,7 +585,8 @@ ConsoleFunction(sizeof, std::int32_t, 2, 2,
                 "@brief Determines the memory consumption of a class or object.\n\n"
                 "@param objectOrClass The object or class being measured.\n"
                 "@return Returns the total size of an object in bytes.\n"
-                "@ingroup Debugging\n")
+                "@ingroup Debugging\n",
+                Exported, &kSizeof)
 {
     const char* text = argv[1].getText();
     AbstractClassRep* rep = nullptr;
@@ -579,7 +606,8 @@ ConsoleFunction(linkNamespaces, bool, 3, 3,
                 "@brief Links childNS to parentNS.\n\n"
                 "Links childNS to parentNS, or nothing if parentNS is NULL.\n"
                 "Will unlink the namespace from previous namespace if a parent already exists.\n"
-                "@internal\n")
+                "@internal\n",
+                Exported, &kLinkNamespaces)
 {
     Namespace* child = Namespace::find(StringTable::get().insert(argv[1].getText()));
     Namespace* parent = Namespace::find(StringTable::get().insert(argv[2].getText()));
@@ -593,6 +621,7 @@ ConsoleFunction(linkNamespaces, bool, 3, 3,
 ConsoleFunction(dumpNetStats, void, 1, 1,
                 "@brief Dumps network statistics for each class to the console.\n\n"
                 "Does nothing in this build.\n"
-                "@ingroup Networking")
+                "@ingroup Networking",
+                Exported, &kDumpNetStats)
 {
 }

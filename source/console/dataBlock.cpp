@@ -117,8 +117,10 @@ ENGINE_EXPORT_STATIC_GET_TYPE(SimDataBlock);
 namespace
 {
 constexpr std::int32_t kReloadStreamSize = 16384;
+} // namespace
 
-void reloadOnLocalClient(SimObject* object, std::int32_t, ScriptValueRef*)
+ConsoleMethod(SimDataBlock, reloadOnLocalClient, void, 2, 2,
+              "Reload the datablock.  This can only be used with a local client configuration.")
 {
     auto* dataBlock = dynamic_cast<SimDataBlock*>(object);
     if (!dataBlock || !GameConnection::getConnectionToServer())
@@ -140,12 +142,6 @@ void reloadOnLocalClient(SimObject* object, std::int32_t, ScriptValueRef*)
     else
         Con::errorLine("%s", errorText.c_str());
 }
-
-ConsoleConstructor gReloadOnLocalClient("SimDataBlock", "reloadOnLocalClient", reloadOnLocalClient,
-                                        "Reload the datablock.  This can only be used with a local client "
-                                        "configuration.",
-                                        2, 2);
-} // namespace
 
 ConsoleFunction(preloadClientDataBlocks, void, 1, 1, "Preload all datablocks in client mode.")
 {

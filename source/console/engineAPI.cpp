@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <strings.h>
 
 #include "console/console.h"
+#include "console/consoleEval.h"
 #include "console/sim.h"
 #include "console/simObject.h"
 
@@ -165,6 +167,204 @@ String callbackArgText(const SimObject* value)
     return String(objectIdText(value));
 }
 
+// ---------------------------------------------------------------------------
+// Exports of native script bodies
+
+const char* ScriptBodyResult::asText() const
+{
+    return kind == Text ? text.c_str() : "";
+}
+
+std::int32_t ScriptBodyResult::asInt() const
+{
+    switch (kind)
+    {
+    case Text:
+        return static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
+    case Int:
+        return intValue;
+    case Float:
+        return static_cast<std::int32_t>(floatValue);
+    case Bool:
+        return boolValue ? 1 : 0;
+    case None:
+        break;
+    }
+    return 0;
+}
+
+float ScriptBodyResult::asFloat() const
+{
+    switch (kind)
+    {
+    case Text:
+        return static_cast<float>(std::strtod(text.c_str(), nullptr));
+    case Int:
+        return static_cast<float>(intValue);
+    case Float:
+        return floatValue;
+    case Bool:
+        return boolValue ? 1.0f : 0.0f;
+    case None:
+        break;
+    }
+    return 0.0f;
+}
+
+bool ScriptBodyResult::asBool() const
+{
+    switch (kind)
+    {
+    case Text:
+        return textToBool(text.c_str());
+    case Int:
+        return intValue != 0;
+    case Float:
+        return floatValue != 0.0f;
+    case Bool:
+        return boolValue;
+    case None:
+        break;
+    }
+    return false;
+}
+
+ScriptBodyResult runScriptBody(const ConsoleConstructor& record, SimObject* object, std::int32_t argc,
+                               ScriptValueRef* argv)
+{
+    // The body may leave its text in the return buffer of the string stack;
+    // the frame keeps a script that is running from losing its own texts, and
+    // the text is copied out before the frame goes.
+    ScriptStackFrameSaver frame;
+    frame.save();
+    ScriptBodyResult result;
+    if (record.mStringCallback)
+    {
+        const char* text = record.mStringCallback(object, argc, argv);
+        result.kind = ScriptBodyResult::Text;
+        result.text = String(text ? text : "");
+    }
+    else if (record.mIntCallback)
+    {
+        result.kind = ScriptBodyResult::Int;
+        result.intValue = record.mIntCallback(object, argc, argv);
+    }
+    else if (record.mFloatCallback)
+    {
+        result.kind = ScriptBodyResult::Float;
+        result.floatValue = record.mFloatCallback(object, argc, argv);
+    }
+    else if (record.mBoolCallback)
+    {
+        result.kind = ScriptBodyResult::Bool;
+        result.boolValue = record.mBoolCallback(object, argc, argv);
+    }
+    else if (record.mVoidCallback)
+        record.mVoidCallback(object, argc, argv);
+    return result;
+}
+
+void setScriptArgument(ScriptValue& cell, const char16_t* text)
+{
+    const String converted = stringFromUtf16(text);
+    cell.setText(converted.c_str());
+}
+
+void setScriptArgument(ScriptValue& cell, bool value)
+{
+    cell.setText(value ? "1" : "0");
+}
+
+// Whole numbers travel as texts: a float cell would round values above 2^24.
+void setScriptArgument(ScriptValue& cell, std::int32_t value)
+{
+    cell.setText(String::format("%d", value).c_str());
+}
+
+void setScriptArgument(ScriptValue& cell, std::uint32_t value)
+{
+    cell.setText(String::format("%u", value).c_str());
+}
+
+void setScriptArgument(ScriptValue& cell, float value)
+{
+    cell.setFloat(value);
+}
+
+void setScriptArgument(ScriptValue& cell, double value)
+{
+    cell.setFloat(static_cast<float>(value));
+}
+
+void setScriptArgument(ScriptValue& cell, const SimObject* value)
+{
+    // A null object is the empty text, which names no object.
+    cell.setText(value ? value->getIdString() : "");
+}
+
+ScriptBodyExportRecord::ScriptBodyExportRecord(const char* name, EngineExportScope* scope,
+                                               const char* docString, const ConsoleFunctionHeader* header,
+                                               bool isMethod, const char* bindingName,
+                                               const EngineTypeInfo* functionType,
+                                               ScriptBodyDefaults defaults, void* address)
+    : mPrototype(String::format("%s%s %s%s", isMethod ? "virtual " : "",
+                                header && header->mReturnType ? header->mReturnType : "void", name,
+                                header && header->mArguments ? header->mArguments : "()")),
+      mDefaults(std::move(defaults)), mInfo(name, scope, docString, mPrototype.c_str(), bindingName,
+                                            functionType, mDefaults.block, address, 0)
+{
+}
+
+std::vector<String> splitDefaultTexts(const char* text)
+{
+    std::vector<String> items;
+    if (!text)
+        return items;
+    const char* at = text;
+    while (*at == ' ' || *at == '(')
+        ++at;
+    while (*at && *at != ')')
+    {
+        std::string item;
+        if (*at == '"')
+        {
+            for (++at; *at && *at != '"'; ++at)
+            {
+                if (*at == '\\' && at[1])
+                    ++at;
+                item += *at;
+            }
+            if (*at == '"')
+                ++at;
+        }
+        else
+            while (*at && *at != ',' && *at != ')' && *at != ' ')
+                item += *at++;
+        items.emplace_back(item.c_str());
+        while (*at == ' ')
+            ++at;
+        if (*at == ',')
+            ++at;
+        while (*at == ' ')
+            ++at;
+    }
+    return items;
+}
+
+const ConsoleConstructor* findScriptBody(const char* className, const char* name)
+{
+    for (const ConsoleConstructor* walk = ConsoleConstructor::getFirst(); walk; walk = walk->mNext)
+    {
+        const bool callable = walk->mStringCallback || walk->mIntCallback || walk->mFloatCallback ||
+                              walk->mVoidCallback || walk->mBoolCallback;
+        if (!callable || !walk->mFuncName || strcasecmp(walk->mFuncName, name) != 0)
+            continue;
+        if (!className ? !walk->mClassName : walk->mClassName && strcasecmp(walk->mClassName, className) == 0)
+            return walk;
+    }
+    return nullptr;
+}
+
 String raiseScriptCallback(InternedString name, SimObject* object, std::int32_t argc, const String* args)
 {
     // Callbacks carry few arguments; more than this is a definition error.
@@ -239,6 +439,7 @@ const EngineTypeInfo* engineTypeInfoGetSuperType(EngineTypeInfo* type)
 } // namespace
 
 ENGINE_EXPORT_STATIC_GET_TYPE(EngineObject);
+ENGINE_EXPORT_STATIC_GET_TYPE(ConsoleObject);
 ENGINE_EXPORT_STATIC_GET_TYPE(StaticEngineObject);
 ENGINE_EXPORT_STATIC_GET_TYPE(EngineExport);
 ENGINE_EXPORT_STATIC_GET_TYPE(EngineExportScope);

@@ -31,12 +31,16 @@
 // raising thread waits.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "console/consoleCalls.h"
 #include "console/consoleConstructor.h"
@@ -45,6 +49,7 @@
 #include "console/engineTypeInfo.h"
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
+#include "core/util/uuid.h"
 
 class SimObject;
 
@@ -107,6 +112,8 @@ struct TypeOf
             return &EngineTypes::stringType();
         else if constexpr (std::is_same_v<U, EngineTypeKind>)
             return &EngineTypes::typeKindType();
+        else if constexpr (std::is_same_v<U, Quenor::UUID>)
+            return &EngineTypes::uuidType();
         else if constexpr (std::is_pointer_v<U>)
         {
             using P = std::remove_cv_t<std::remove_pointer_t<U>>;
@@ -191,6 +198,25 @@ struct ResultMarshal<const char*>
     using Wire = const char16_t*;
     static Wire out(const char* value) { return storeStringResult(String(value ? value : "")); }
     static Wire none() { return storeStringResult(String()); }
+};
+/// A struct result leaves by value as plain bytes of its size and alignment:
+/// the same registers or memory as the struct, and a type C accepts.
+template <class R>
+requires(std::is_class_v<R> && !std::is_same_v<R, String>) struct ResultMarshal<R>
+{
+    struct Wire
+    {
+        alignas(alignof(R)) unsigned char bytes[sizeof(R)];
+    };
+    // Completes Wire wherever the result type is named (a C declaration needs it).
+    static_assert(sizeof(Wire) == sizeof(R));
+    static Wire out(const R& value)
+    {
+        Wire wire;
+        std::memcpy(wire.bytes, static_cast<const void*>(&value), sizeof(R));
+        return wire;
+    }
+    static Wire none() { return out(R{}); }
 };
 
 template <class... A>
@@ -472,6 +498,251 @@ struct DefaultsOf<Impl>
 {
     using Type = DefaultArgumentBlock<A...>;
 };
+
+// ---------------------------------------------------------------------------
+// Exports of native script bodies
+//
+// A script function or method declared with ConsoleFunction / ConsoleMethod
+// (or any ConsoleConstructor record) has one native body that takes script
+// values. Its exported form takes the typed arguments of the declared C
+// signature, turns each into the script value the interpreter would pass,
+// runs the same body and turns its result into the declared result type.
+
+/// What a native body gave back, whichever of the five kinds it is.
+struct ScriptBodyResult
+{
+    enum Kind
+    {
+        None,
+        Text,
+        Int,
+        Float,
+        Bool,
+    };
+    Kind kind = None;
+    String text; ///< copied out of the body's return buffer
+    std::int32_t intValue = 0;
+    float floatValue = 0.0f;
+    bool boolValue = false;
+
+    /// The result as scripts would read it.
+    const char* asText() const;
+    std::int32_t asInt() const;
+    float asFloat() const;
+    bool asBool() const;
+};
+
+/// Runs the record's body with argv (argv[0] the name, argv[1] the object of
+/// a method) inside its own string-stack and value-stack frame.
+ScriptBodyResult runScriptBody(const ConsoleConstructor& record, SimObject* object, std::int32_t argc,
+                               ScriptValueRef* argv);
+
+/// The script value of one exported argument.
+void setScriptArgument(ScriptValue& cell, const char16_t* text);
+void setScriptArgument(ScriptValue& cell, bool value);
+void setScriptArgument(ScriptValue& cell, std::int32_t value);
+void setScriptArgument(ScriptValue& cell, std::uint32_t value);
+void setScriptArgument(ScriptValue& cell, float value);
+void setScriptArgument(ScriptValue& cell, double value);
+void setScriptArgument(ScriptValue& cell, const SimObject* value);
+
+/// The exported wire form of argument type T: texts as UTF-16.
+template <class T>
+struct BodyArgWire
+{
+    using U = std::remove_cvref_t<T>;
+    using Type =
+        std::conditional_t<std::is_same_v<U, String> || std::is_same_v<U, const char*>, const char16_t*, U>;
+};
+
+/// The body's result as the declared result type.
+template <class R>
+R convertBodyResult(const ScriptBodyResult& result)
+{
+    using U = std::remove_cvref_t<R>;
+    if constexpr (std::is_same_v<U, bool>)
+        return result.asBool();
+    else if constexpr (std::is_same_v<U, String> || std::is_same_v<U, const char*>)
+        return String(result.asText());
+    else if constexpr (std::is_floating_point_v<U>)
+        return static_cast<U>(result.asFloat());
+    else if constexpr (std::is_enum_v<U> || std::is_integral_v<U>)
+        return static_cast<U>(result.asInt());
+    else if constexpr (std::is_same_v<U, Quenor::UUID>)
+    {
+        Quenor::UUID uuid;
+        (void)Quenor::UUID::fromString(result.asText(), uuid);
+        return uuid;
+    }
+    else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<SimObject, std::remove_pointer_t<U>>)
+        return dynamic_cast<U>(lookupScriptObject(result.asText()));
+    else
+        static_assert(!sizeof(U), "no conversion of a script result to this type");
+}
+
+/// The default-argument block of an export, with the texts its text slots
+/// point to; owner keeps both alive.
+struct ScriptBodyDefaults
+{
+    std::shared_ptr<const void> owner;
+    const EngineFunctionDefaultArguments* block = nullptr;
+};
+
+/// The items of a header's default text, "( \"\", true )" giving the empty
+/// text and true; quoted items lose their quotes and escapes.
+std::vector<String> splitDefaultTexts(const char* text);
+
+/// One default value read from its text as the slot's type.
+template <class T>
+T defaultSlotValue(const String& text)
+{
+    if constexpr (std::is_same_v<T, const char*>)
+        return text.c_str();
+    else if constexpr (std::is_same_v<T, bool>)
+        return textToBool(text.c_str());
+    else if constexpr (std::is_floating_point_v<T>)
+        return static_cast<T>(std::strtod(text.c_str(), nullptr));
+    else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>)
+        return static_cast<T>(std::strtol(text.c_str(), nullptr, 0));
+    else
+        return T{};
+}
+
+/// The block of a function whose arguments (the object first for methods)
+/// are Args, its last values read from the header's default text.
+template <class... Args>
+ScriptBodyDefaults makeScriptBodyDefaults(const ConsoleFunctionHeader* header)
+{
+    struct Holder
+    {
+        std::vector<String> texts;
+        DefaultArgumentBlock<Args...> block;
+    };
+    auto holder = std::make_shared<Holder>();
+    holder->texts = splitDefaultTexts(header ? header->mDefaultArgs : nullptr);
+    constexpr std::size_t Total = sizeof...(Args);
+    const std::size_t count = std::min<std::size_t>(holder->texts.size(), Total);
+    holder->block.mNumDefaultArgs = static_cast<std::int32_t>(count);
+    const std::size_t first = Total - count;
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        using Slots = std::tuple<typename DefaultSlot<Args>::Type...>;
+        ((I >= first ? packedSet<I>(holder->block.mSlots, defaultSlotValue<std::tuple_element_t<I, Slots>>(
+                                                              holder->texts[I - first]))
+                     : void()),
+         ...);
+    }
+    (std::index_sequence_for<Args...>{});
+    return {holder, holder->block.get()};
+}
+
+template <class Signature>
+struct ScriptBodyExport;
+
+/// The exported form of a script body whose C signature is R(A...); methods
+/// take their object first, functions a null object.
+template <class R, class... A>
+struct ScriptBodyExport<R(A...)>
+{
+    using Host = std::conditional_t<std::is_same_v<std::remove_cvref_t<R>, const char*>, String, R>;
+    using Result = typename ResultMarshal<Host>::Wire;
+    using Record = PackedRecord<typename BodyArgWire<A>::Type...>;
+    using Param = RecordParam<Record>;
+    static constexpr std::int32_t ArgumentCount = sizeof...(A);
+
+    static Result call(const ConsoleConstructor* body, const char* calledName, SimObject* object,
+                       bool isMethod, Param record)
+    {
+        if (!checkInitialized(calledName))
+            return refuse<Host>();
+        return run(body, object, isMethod, &recordRef(record), std::index_sequence_for<A...>{});
+    }
+    static Result call(const ConsoleConstructor* body, const char* calledName, SimObject* object,
+                       bool isMethod)
+    {
+        static_assert(sizeof...(A) == 0, "an export with arguments takes its record");
+        if (!checkInitialized(calledName))
+            return refuse<Host>();
+        return run(body, object, isMethod, nullptr, std::index_sequence<>{});
+    }
+    template <class C = void>
+    static ScriptBodyDefaults defaults(const ConsoleFunctionHeader* header)
+    {
+        if constexpr (std::is_void_v<C>)
+            return makeScriptBodyDefaults<A...>(header);
+        else
+            return makeScriptBodyDefaults<C*, A...>(header);
+    }
+    template <class C = void>
+    static const EngineTypeInfo* functionType()
+    {
+        if constexpr (std::is_void_v<C>)
+            return functionTypeOf<Host, A...>();
+        else
+            return functionTypeOf<Host, C*, A...>();
+    }
+
+private:
+    template <std::size_t... I>
+    static Result run(const ConsoleConstructor* body, SimObject* object, bool isMethod, const Record* record,
+                      std::index_sequence<I...>)
+    {
+        // A body registered under this name is missing only when the
+        // declaration that binds to it by name is wrong.
+        if (!body)
+            return refuse<Host>();
+        constexpr std::int32_t MaxCells = sizeof...(A) + 2;
+        ScriptValue cells[MaxCells];
+        ScriptValueRef argv[MaxCells];
+        std::int32_t argc = 0;
+        cells[argc].setText(body->mFuncName);
+        argv[argc] = &cells[argc];
+        ++argc;
+        if (isMethod)
+        {
+            setScriptArgument(cells[argc], object);
+            argv[argc] = &cells[argc];
+            ++argc;
+        }
+        if constexpr (sizeof...(A) > 0)
+            ((setScriptArgument(cells[argc + I], packedGet<I>(*record)), argv[argc + I] = &cells[argc + I]),
+             ...);
+        argc += static_cast<std::int32_t>(sizeof...(A));
+        const ScriptBodyResult result = runScriptBody(*body, object, argc, argv);
+        if constexpr (std::is_void_v<Host>)
+            return;
+        else
+            return ResultMarshal<Host>::out(convertBodyResult<Host>(result));
+    }
+};
+
+/// The export type named by a ConsoleExportHeader pointer.
+template <class HeaderPointer>
+using ExportOf = ScriptBodyExport<typename std::remove_cvref_t<std::remove_pointer_t<HeaderPointer>>::Type>;
+
+/// The function record of an exported script body, with the prototype text
+/// made from the header ("bool isClass( const char* identifier )"; methods
+/// start with "virtual ").
+class ScriptBodyExportRecord
+{
+public:
+    ScriptBodyExportRecord(const char* name, EngineExportScope* scope, const char* docString,
+                           const ConsoleFunctionHeader* header, bool isMethod, const char* bindingName,
+                           const EngineTypeInfo* functionType, ScriptBodyDefaults defaults, void* address);
+    ScriptBodyExportRecord(const ScriptBodyExportRecord&) = delete;
+    ScriptBodyExportRecord& operator=(const ScriptBodyExportRecord&) = delete;
+
+    const EngineFunctionInfo& info() const { return mInfo; }
+
+private:
+    String mPrototype;
+    ScriptBodyDefaults mDefaults;
+    EngineFunctionInfo mInfo;
+};
+
+/// The record of a script body declared in another file, found by class
+/// (null for functions) and name; null when there is none.
+const ConsoleConstructor* findScriptBody(const char* className, const char* name);
 
 // ---------------------------------------------------------------------------
 // Callbacks

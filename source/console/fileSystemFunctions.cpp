@@ -17,6 +17,7 @@
 #include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
 #include "console/consolePaths.h"
+#include "console/engineAPI.h"
 #include "console/stringStack.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
@@ -362,21 +363,27 @@ const char* mainDotCsDir()
     return Con::copyStringToScratchText(folder);
 }
 
-const ConsoleFunctionHeader kPatternRecurse{"String", "( const char* pattern, bool recurse )",
-                                            "( \"\", true )"};
-const ConsoleFunctionHeader kPatternCount{"S32", "( const char* pattern, bool recurse )", "( \"\", true )"};
-const ConsoleFunctionHeader kPatternOnly{"String", "( const char* pattern )", "( \"\" )"};
-const ConsoleFunctionHeader kFileNameInt{"S32", "( const char* fileName )", ""};
-const ConsoleFunctionHeader kFileNameBool{"bool", "( const char* fileName )", ""};
-const ConsoleFunctionHeader kDirectoryBool{"bool", "( const char* directory )", ""};
-const ConsoleFunctionHeader kFileNameText{"String", "( const char* fileName )", ""};
-const ConsoleFunctionHeader kNoArguments{"void", "()", ""};
-const ConsoleFunctionHeader kNoArgumentsText{"String", "()", ""};
-const ConsoleFunctionHeader kDirectoryList{"String", "( const char* path, S32 depth )", "( \"\", 0 )"};
-const ConsoleFunctionHeader kPathBool{"bool", "( const char* path )", ""};
-const ConsoleFunctionHeader kFullPath{"String", "( const char* path, const char* cwd )", "( \"\", \"\" )"};
-const ConsoleFunctionHeader kRelativePath{"String", "( const char* path, const char* to )", "( \"\", \"\" )"};
-const ConsoleFunctionHeader kPathConcat{"String", "( const char* path, const char* file )", "( \"\", \"\" )"};
+const ConsoleExportHeader<const char*(const char*, bool)> kPatternRecurse{
+    "String", "( const char* pattern, bool recurse )", "( \"\", true )"};
+const ConsoleExportHeader<std::int32_t(const char*, bool)> kPatternCount{
+    "S32", "( const char* pattern, bool recurse )", "( \"\", true )"};
+const ConsoleExportHeader<const char*(const char*)> kPatternOnly{"String", "( const char* pattern )",
+                                                                 "( \"\" )"};
+const ConsoleExportHeader<std::int32_t(const char*)> kFileNameInt{"S32", "( const char* fileName )", ""};
+const ConsoleExportHeader<bool(const char*)> kFileNameBool{"bool", "( const char* fileName )", ""};
+const ConsoleExportHeader<bool(const char*)> kDirectoryBool{"bool", "( const char* directory )", ""};
+const ConsoleExportHeader<const char*(const char*)> kFileNameText{"String", "( const char* fileName )", ""};
+const ConsoleExportHeader<void()> kNoArguments{"void", "()", ""};
+const ConsoleExportHeader<const char*()> kNoArgumentsText{"String", "()", ""};
+const ConsoleExportHeader<const char*(const char*, std::int32_t)> kDirectoryList{
+    "String", "( const char* path, S32 depth )", "( \"\", 0 )"};
+const ConsoleExportHeader<bool(const char*)> kPathBool{"bool", "( const char* path )", ""};
+const ConsoleExportHeader<const char*(const char*, const char*)> kFullPath{
+    "String", "( const char* path, const char* cwd )", "( \"\", \"\" )"};
+const ConsoleExportHeader<const char*(const char*, const char*)> kRelativePath{
+    "String", "( const char* path, const char* to )", "( \"\", \"\" )"};
+const ConsoleExportHeader<const char*(const char*, const char*)> kPathConcat{
+    "String", "( const char* path, const char* file )", "( \"\", \"\" )"};
 } // namespace
 
 // ---- Searching ----------------------------------------------------------------------------
@@ -386,7 +393,7 @@ ConsoleFunction(
     "( pattern, recurse ) Starts a search of the mounted volumes for pattern ('*' and '?'; a folder "
     "may lead it, e.g. \"scripts/*.cs\") and returns the first match or \"\".\n"
     "for (%f = findFirstFile(\"scripts/*.cs\"); %f !$= \"\"; %f = findNextFile()) exec(%f);",
-    false, &kPatternRecurse)
+    Exported, &kPatternRecurse)
 {
     return findFirst(argText(argv, argc, 1), argBool(argv, argc, 2, true), false, "findFirstFile()");
 }
@@ -394,21 +401,21 @@ ConsoleFunction(
 ConsoleFunction(
     findNextFile, const char*, 1, 2,
     "( pattern ) The next match of the current search, or \"\" after the last. The pattern is ignored.",
-    false, &kPatternOnly)
+    Exported, &kPatternOnly)
 {
     return findNext();
 }
 
 ConsoleFunction(getFileCount, std::int32_t, 1, 3,
                 "( pattern, recurse ) The number of files matching pattern; 0 when the search cannot run.",
-                false, &kPatternCount)
+                Exported, &kPatternCount)
 {
     return countFiles(argText(argv, argc, 1), argBool(argv, argc, 2, true), false);
 }
 
 ConsoleFunction(findFirstFileMultiExpr, const char*, 1, 3,
                 "( pattern, recurse ) Like findFirstFile with tab-separated patterns, e.g. \"*.cs\\t*.dso\".",
-                false, &kPatternRecurse)
+                Exported, &kPatternRecurse)
 {
     return findFirst(argText(argv, argc, 1), argBool(argv, argc, 2, true), true, "findFirstFileMultiExpr()");
 }
@@ -416,14 +423,14 @@ ConsoleFunction(findFirstFileMultiExpr, const char*, 1, 3,
 ConsoleFunction(
     findNextFileMultiExpr, const char*, 1, 2,
     "( pattern ) The next match of the current search, or \"\" after the last. The pattern is ignored.",
-    false, &kPatternOnly)
+    Exported, &kPatternOnly)
 {
     return findNext();
 }
 
 ConsoleFunction(getFileCountMultiExpr, std::int32_t, 1, 3,
-                "( pattern, recurse ) The number of files matching any of the tab-separated patterns.", false,
-                &kPatternCount)
+                "( pattern, recurse ) The number of files matching any of the tab-separated patterns.",
+                Exported, &kPatternCount)
 {
     return countFiles(argText(argv, argc, 1), argBool(argv, argc, 2, true), true);
 }
@@ -431,38 +438,39 @@ ConsoleFunction(getFileCountMultiExpr, std::int32_t, 1, 3,
 // ---- Mounted files ---------------------------------------------------------------------------
 
 ConsoleFunction(getFileCRC, std::int32_t, 2, 2,
-                "( fileName ) The CRC-32 of the file's content, -1 when unreachable.", false, &kFileNameInt)
+                "( fileName ) The CRC-32 of the file's content, -1 when unreachable.", Exported,
+                &kFileNameInt)
 {
     return fileCrc(argv[1].getText());
 }
 
 ConsoleFunction(isFile, bool, 2, 2, "( fileName ) Whether fileName names a file of the mounted volumes.",
-                false, &kFileNameBool)
+                Exported, &kFileNameBool)
 {
     return isMountedFile(argv[1].getText());
 }
 
 ConsoleFunction(IsDirectory, bool, 2, 2,
-                "( directory ) Whether directory names a folder of the mounted volumes.", false,
+                "( directory ) Whether directory names a folder of the mounted volumes.", Exported,
                 &kDirectoryBool)
 {
     return isMountedDirectory(argv[1].getText());
 }
 
 ConsoleFunction(isWriteableFileName, bool, 2, 2,
-                "( fileName ) Whether fileName lies where files may be written.", false, &kFileNameBool)
+                "( fileName ) Whether fileName lies where files may be written.", Exported, &kFileNameBool)
 {
     return isWriteable(argv[1].getText());
 }
 
 ConsoleFunction(startFileChangeNotifications, void, 0, 0,
-                "() Starts the change notifications of every mounted volume.", false, &kNoArguments)
+                "() Starts the change notifications of every mounted volume.", Exported, &kNoArguments)
 {
     Quenor::FS::startFileChangeNotifications();
 }
 
 ConsoleFunction(stopFileChangeNotifications, void, 0, 0,
-                "() Stops the change notifications of every mounted volume.", false, &kNoArguments)
+                "() Stops the change notifications of every mounted volume.", Exported, &kNoArguments)
 {
     Quenor::FS::stopFileChangeNotifications();
 }
@@ -471,34 +479,35 @@ ConsoleFunction(stopFileChangeNotifications, void, 0, 0,
 
 ConsoleFunction(
     getDirectoryList, const char*, 1, 3,
-    "( path, depth ) The tab-separated sub-folders of a native folder, depth levels deep (-1: all).", false,
-    &kDirectoryList)
+    "( path, depth ) The tab-separated sub-folders of a native folder, depth levels deep (-1: all).",
+    Exported, &kDirectoryList)
 {
     return directoryList(argText(argv, argc, 1), argc > 2 ? static_cast<std::int32_t>(argv[2].getInt()) : 0);
 }
 
 ConsoleFunction(fileSize, std::int32_t, 2, 2,
-                "( fileName ) The size of a native file in bytes, -1 when none.", false, &kFileNameInt)
+                "( fileName ) The size of a native file in bytes, -1 when none.", Exported, &kFileNameInt)
 {
     return nativeFileSize(argv[1].getText());
 }
 
 ConsoleFunction(fileModifiedTime, const char*, 2, 2,
                 "( fileName ) The last-write time of a native file as local date, a tab and local time.",
-                false, &kFileNameText)
+                Exported, &kFileNameText)
 {
     return nativeFileTime(argv[1].getText(), false);
 }
 
 ConsoleFunction(fileCreatedTime, const char*, 2, 2,
-                "( fileName ) The creation time of a native file as local date, a tab and local time.", false,
-                &kFileNameText)
+                "( fileName ) The creation time of a native file as local date, a tab and local time.",
+                Exported, &kFileNameText)
 {
     return nativeFileTime(argv[1].getText(), true);
 }
 
 ConsoleFunction(fileDelete, bool, 2, 2,
-                "( path ) Deletes a native file or empty folder; false when that fails.", false, &kPathBool)
+                "( path ) Deletes a native file or empty folder; false when that fails.", Exported,
+                &kPathBool)
 {
     return nativeDelete(argv[1].getText());
 }
@@ -506,24 +515,24 @@ ConsoleFunction(fileDelete, bool, 2, 2,
 // ---- Path texts -----------------------------------------------------------------------------------
 
 ConsoleFunction(fileExt, const char*, 2, 2,
-                "( fileName ) The extension with its dot, \"\" when there is none.", false, &kFileNameText)
+                "( fileName ) The extension with its dot, \"\" when there is none.", Exported, &kFileNameText)
 {
     return pathExtension(argv[1].getText());
 }
 
 ConsoleFunction(fileBase, const char*, 2, 2, "( fileName ) The file name without folder and extension.",
-                false, &kFileNameText)
+                Exported, &kFileNameText)
 {
     return Con::copyToScratchText(pathBase(argv[1].getText()).c_str());
 }
 
-ConsoleFunction(fileName, const char*, 2, 2, "( fileName ) The file name without its folder.", false,
+ConsoleFunction(fileName, const char*, 2, 2, "( fileName ) The file name without its folder.", Exported,
                 &kFileNameText)
 {
     return Con::copyToScratchText(pathName(argv[1].getText()).c_str());
 }
 
-ConsoleFunction(filePath, const char*, 2, 2, "( fileName ) The folder part, without the final '/'.", false,
+ConsoleFunction(filePath, const char*, 2, 2, "( fileName ) The folder part, without the final '/'.", Exported,
                 &kFileNameText)
 {
     return Con::copyToScratchText(pathFolder(argv[1].getText()).c_str());
@@ -531,7 +540,7 @@ ConsoleFunction(filePath, const char*, 2, 2, "( fileName ) The folder part, with
 
 // ---- Path completion and program locations ------------------------------------------------------------
 
-ConsoleFunction(getWorkingDirectory, const char*, 0, 0, "() The process's current directory.", false,
+ConsoleFunction(getWorkingDirectory, const char*, 0, 0, "() The process's current directory.", Exported,
                 &kNoArgumentsText)
 {
     return Con::copyToScratchText(Platform::getCurrentDirectory());
@@ -539,31 +548,32 @@ ConsoleFunction(getWorkingDirectory, const char*, 0, 0, "() The process's curren
 
 ConsoleFunction(makeFullPath, const char*, 1, 3,
                 "( path, cwd ) path completed to a full native path against cwd (or the current directory).",
-                false, &kFullPath)
+                Exported, &kFullPath)
 {
     return fullPath(argText(argv, argc, 1), argText(argv, argc, 2));
 }
 
 ConsoleFunction(makeRelativePath, const char*, 1, 3,
-                "( path, to ) path relative to the folder to (or the executable's folder).", false,
+                "( path, to ) path relative to the folder to (or the executable's folder).", Exported,
                 &kRelativePath)
 {
     return relativePath(argText(argv, argc, 1), argText(argv, argc, 2));
 }
 
 ConsoleFunction(pathConcat, const char*, 1, 3, "( path, file ) file completed against the folder path.",
-                false, &kPathConcat)
+                Exported, &kPathConcat)
 {
     return concatPath(argText(argv, argc, 1), argText(argv, argc, 2));
 }
 
-ConsoleFunction(getExecutableName, const char*, 0, 0, "() The executable's file name.", false,
+ConsoleFunction(getExecutableName, const char*, 0, 0, "() The executable's file name.", Exported,
                 &kNoArgumentsText)
 {
     return Con::copyToScratchText(Platform::getExecutableName());
 }
 
-ConsoleFunction(getMainDotCsDir, const char*, 0, 0, "() The executable's folder.", false, &kNoArgumentsText)
+ConsoleFunction(getMainDotCsDir, const char*, 0, 0, "() The executable's folder.", Exported,
+                &kNoArgumentsText)
 {
     return mainDotCsDir();
 }

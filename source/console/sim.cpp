@@ -9,6 +9,7 @@
 #include "console/consoleEval.h"
 #include "console/consoleInternal.h"
 #include "console/consoleVariables.h"
+#include "console/engineAPI.h"
 #include "console/simDatablock.h"
 #include "console/simDictionary.h"
 #include "console/simEvents.h"
@@ -420,13 +421,28 @@ bool isValidObjectName(const char* name)
 // ---------------------------------------------------------------------------
 // Script functions
 
-ConsoleFunction(nameToID, std::int32_t, 2, 2, "nameToID(object)")
+namespace
+{
+const ConsoleExportHeader<std::int32_t(const char*)> kNameToID{"S32", "( const char* object )", ""};
+const ConsoleExportHeader<bool(const char*)> kIsObject{"bool", "( const char* object )", ""};
+const ConsoleExportHeader<const char*(const char*)> kGetUniqueName{"String", "( const char* baseName )", ""};
+const ConsoleExportHeader<const char*(const char*, SimSet*, bool)> kGetUniqueInternalName{
+    "String", "( const char* baseName, SimSet* set, bool searchChildren )", ""};
+const ConsoleExportHeader<std::int32_t(String, String, String, String, String)> kSpawnObject{
+    "S32",
+    "( String spawnClass, String spawnDataBlock, String spawnName, String spawnProperties, String "
+    "spawnScript )",
+    "( \"\", \"\", \"\", \"\" )"};
+const ConsoleExportHeader<bool(const char*)> kIsValidObjectName{"bool", "( const char* name )", ""};
+} // namespace
+
+ConsoleFunction(nameToID, std::int32_t, 2, 2, "nameToID(object)", Exported, &kNameToID)
 {
     SimObject* object = Sim::lookupObject(argv[1].getText());
     return object ? static_cast<std::int32_t>(object->getId()) : -1;
 }
 
-ConsoleFunction(isObject, bool, 2, 2, "isObject(object)")
+ConsoleFunction(isObject, bool, 2, 2, "isObject(object)", Exported, &kIsObject)
 {
     const char* text = argv[1].getText();
     if (!*text || std::strcmp(text, "0") == 0)
@@ -436,13 +452,14 @@ ConsoleFunction(isObject, bool, 2, 2, "isObject(object)")
 
 ConsoleFunction(
     getUniqueName, const char*, 2, 2,
-    "( String baseName )\n@brief Returns a unique unused SimObject name based on a given base name.")
+    "( String baseName )\n@brief Returns a unique unused SimObject name based on a given base name.",
+    Exported, &kGetUniqueName)
 {
     return Con::copyStringToReturnText(Sim::getUniqueName(argv[1].getText()));
 }
 
 ConsoleFunction(getUniqueInternalName, const char*, 4, 4,
-                "( String baseName, SimSet set, bool searchChildren )")
+                "( String baseName, SimSet set, bool searchChildren )", Exported, &kGetUniqueInternalName)
 {
     auto* set = dynamic_cast<SimSet*>(Sim::lookupObject(argv[2].getText()));
     if (!set)
@@ -453,7 +470,8 @@ ConsoleFunction(getUniqueInternalName, const char*, 4, 4,
     return Con::copyStringToReturnText(Sim::getUniqueInternalName(argv[1].getText(), set, argv[3].getBool()));
 }
 
-ConsoleFunction(spawnObject, std::int32_t, 2, 6, "spawnObject(class [, dataBlock, name, properties, script])")
+ConsoleFunction(spawnObject, std::int32_t, 2, 6, "spawnObject(class [, dataBlock, name, properties, script])",
+                Exported, &kSpawnObject)
 {
     const auto text = [argc, argv](std::int32_t index)
     { return String(index < argc ? argv[index].getText() : ""); };
@@ -461,7 +479,7 @@ ConsoleFunction(spawnObject, std::int32_t, 2, 6, "spawnObject(class [, dataBlock
     return object ? static_cast<std::int32_t>(object->getId()) : -1;
 }
 
-ConsoleFunction(isValidObjectName, bool, 2, 2, "( string name )")
+ConsoleFunction(isValidObjectName, bool, 2, 2, "( string name )", Exported, &kIsValidObjectName)
 {
     return Sim::isValidObjectName(argv[1].getText());
 }

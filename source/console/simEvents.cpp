@@ -9,6 +9,7 @@
 #include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
+#include "console/engineAPI.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
 #include "console/simObject.h"
@@ -325,7 +326,17 @@ std::uint32_t eventIdArgument(ScriptValueRef* argv)
 }
 } // namespace
 
-ConsoleFunction(cancel, void, 2, 2, "cancel(eventId)")
+namespace
+{
+const ConsoleExportHeader<void(std::int32_t)> kCancel{"void", "( S32 eventId )", ""};
+const ConsoleExportHeader<void(const char*)> kCancelAll{"void", "( const char* objectId )", ""};
+const ConsoleExportHeader<bool(std::int32_t)> kIsEventPending{"bool", "( S32 scheduleId )", ""};
+const ConsoleExportHeader<std::int32_t(std::int32_t)> kGetEventTimeLeft{"S32", "( S32 scheduleId )", ""};
+const ConsoleExportHeader<std::int32_t(std::int32_t)> kGetScheduleDuration{"S32", "( S32 scheduleId )", ""};
+const ConsoleExportHeader<std::int32_t(std::int32_t)> kGetTimeSinceStart{"S32", "( S32 scheduleId )", ""};
+} // namespace
+
+ConsoleFunction(cancel, void, 2, 2, "cancel(eventId)", Exported, &kCancel)
 {
     Sim::cancelQueuedEvent(eventIdArgument(argv));
 }
@@ -333,29 +344,33 @@ ConsoleFunction(cancel, void, 2, 2, "cancel(eventId)")
 ConsoleFunction(
     cancelAll, void, 2, 2,
     "cancelAll(objectId): cancel pending events on the specified object.  Events will be automatically "
-    "cancelled if object is deleted.")
+    "cancelled if object is deleted.",
+    Exported, &kCancelAll)
 {
     if (SimObject* object = Sim::lookupObject(argv[1].getText()))
         Sim::cancelPendingEvents(object);
 }
 
-ConsoleFunction(isEventPending, bool, 2, 2, "isEventPending(%scheduleId);")
+ConsoleFunction(isEventPending, bool, 2, 2, "isEventPending(%scheduleId);", Exported, &kIsEventPending)
 {
     return Sim::isEventPending(eventIdArgument(argv));
 }
 
 ConsoleFunction(getEventTimeLeft, std::int32_t, 2, 2,
-                "getEventTimeLeft(scheduleId) Get the time left in ms until this event will trigger.")
+                "getEventTimeLeft(scheduleId) Get the time left in ms until this event will trigger.",
+                Exported, &kGetEventTimeLeft)
 {
     return Sim::getEventTimeLeft(eventIdArgument(argv));
 }
 
-ConsoleFunction(getScheduleDuration, std::int32_t, 2, 2, "getScheduleDuration(%scheduleId);")
+ConsoleFunction(getScheduleDuration, std::int32_t, 2, 2, "getScheduleDuration(%scheduleId);", Exported,
+                &kGetScheduleDuration)
 {
     return Sim::getScheduleDuration(eventIdArgument(argv));
 }
 
-ConsoleFunction(getTimeSinceStart, std::int32_t, 2, 2, "getTimeSinceStart(%scheduleId);")
+ConsoleFunction(getTimeSinceStart, std::int32_t, 2, 2, "getTimeSinceStart(%scheduleId);", Exported,
+                &kGetTimeSinceStart)
 {
     return Sim::getTimeSinceStart(eventIdArgument(argv));
 }

@@ -444,7 +444,7 @@ const char* getField(SimObject* object, std::int32_t index)
 
 // "call" and "schedule" take any number of arguments and pass them on as they came.
 
-const char* callMethod(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+ConsoleMethod(SimObject, call, const char*, 3, 0, "")
 {
     // argv: "call", object, method, arguments... -> method, object, arguments...
     std::vector<ScriptValueRef> args(argv + 1, argv + argc);
@@ -454,7 +454,7 @@ const char* callMethod(SimObject* object, std::int32_t argc, ScriptValueRef* arg
     return EngineAPI::storeScriptResult(String(result.getText()));
 }
 
-std::int32_t scheduleMethod(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+ConsoleMethod(SimObject, schedule, std::int32_t, 4, 0, "")
 {
     // argv: "schedule", object, time, method, arguments... -> method, object, arguments...
     const SimTime delay = Sim::delayFromText(argv[2].getText());
@@ -467,8 +467,6 @@ std::int32_t scheduleMethod(SimObject* object, std::int32_t argc, ScriptValueRef
     return static_cast<std::int32_t>(Sim::queueEvent(object, event, Sim::getCurrentTime() + delay));
 }
 
-ConsoleConstructor gCall("SimObject", "call", callMethod, "", 3, 0);
-ConsoleConstructor gSchedule("SimObject", "schedule", scheduleMethod, "", 4, 0);
 } // namespace
 
 // ---------------------------------------------------------------------------

@@ -42,17 +42,6 @@ bool setContains(SimSet* haystack, SimObject* needle)
             return true;
     return false;
 }
-
-/// Raises a script callback on a registered set with the object's id as argument.
-void raiseCallback(SimSet* set, const char* name, SimObject* object)
-{
-    ScriptValue cells[3];
-    cells[0].setText(name);
-    cells[1].setText(set->getIdString());
-    cells[2].setText(object->getIdString());
-    ScriptValueRef argv[3] = {&cells[0], &cells[1], &cells[2]};
-    Con::execute(set, 3, argv, false);
-}
 } // namespace
 
 ConcreteClassRep<SimSet> SimSet::sClassRep("SimSet", "TypeSimSet", &SimObject::sClassRep);
@@ -66,14 +55,12 @@ SimSet::~SimSet() = default;
 
 void SimSet::onObjectAdded(SimObject* object)
 {
-    if (isProperlyAdded())
-        raiseCallback(this, "onObjectAdded", object);
+    raiseSimSetObjectAdded(this, object);
 }
 
 void SimSet::onObjectRemoved(SimObject* object)
 {
-    if (isProperlyAdded())
-        raiseCallback(this, "onObjectRemoved", object);
+    raiseSimSetObjectRemoved(this, object);
 }
 
 void SimSet::raiseAdded(SimObject* object)

@@ -32,6 +32,9 @@ public:
     static ConcreteClassRep<SimSet> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     static void registerFields() { SimObject::registerFields(); }
+    /// The engine interface's record of the class; the scope of its exports.
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
 
     SimSet();
     ~SimSet() override;
@@ -132,3 +135,9 @@ class SimGroupTreeIterator : public SimSetTreeIterator
 public:
     explicit SimGroupTreeIterator(SimSet* set) : SimSetTreeIterator(set, true) {}
 };
+
+/// Raise onObjectAdded / onObjectRemoved on a set: the native handler that
+/// the engine interface installed (set_cbSimSet_...) when there is one, else
+/// the script method, only while the set is registered.
+void raiseSimSetObjectAdded(SimSet* set, SimObject* object);
+void raiseSimSetObjectRemoved(SimSet* set, SimObject* object);

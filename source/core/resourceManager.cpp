@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
+#include "console/engineAPI.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/mountSystem.h"
 #include "core/util/chunkAllocator.h"
@@ -317,7 +318,7 @@ void ResourceManager::notifiedFileChanged(const Path& path, bool log)
 
 namespace
 {
-const ConsoleFunctionHeader sReloadResourceHeader{"void", "( const char* path )", ""};
+const ConsoleExportHeader<void(const char*)> sReloadResourceHeader{"void", "( const char* path )", ""};
 } // namespace
 
 ConsoleFunction(reloadResource, void, 2, 2,
@@ -329,7 +330,7 @@ ConsoleFunction(reloadResource, void, 2, 2,
                 "@note Currently used by editors only\n"
                 "@ingroup Editors\n"
                 "@internal",
-                false, &sReloadResourceHeader)
+                Exported, &sReloadResourceHeader)
 {
     ResourceManager::get().notifiedFileChanged(Path(argv[1].getText()), false);
 }

@@ -66,9 +66,12 @@ TEST(ConsoleTypes, TextRoundTrips)
     auto* group = new SimGroup;
     ASSERT_TRUE(group->assignName("TypeGroup"));
     ASSERT_TRUE(group->addToSim());
+    auto* set = new SimSet;
+    ASSERT_TRUE(set->assignName("TypeSet"));
+    ASSERT_TRUE(set->addToSim());
     ASSERT_NE(target, nullptr);
     ASSERT_NE(nameless, nullptr);
-    for (SimObject* object : {target, nameless, static_cast<SimObject*>(group)})
+    for (SimObject* object : {target, nameless, static_cast<SimObject*>(group), static_cast<SimObject*>(set)})
         Sim::getRootGroup()->addObject(object);
     auto* dataBlock = new SimDataBlock;
     ASSERT_TRUE(dataBlock->assignName("TypeData"));
@@ -284,7 +287,10 @@ TEST(ConsoleTypes, TextRoundTrips)
          nullptr, N, 0},
         {"set reference to a group", &TypeSimSetRef, {}, one("TypeGroup"), "TypeGroup", nullptr, N, 0},
         {"set reference to a plain object", &TypeSimSetRef, {}, one("TypeTarget"), "", nullptr, N, 0},
+        {"set reference to a plain set", &TypeSimSetRef, {}, one("TypeSet"), "TypeSet", nullptr, N, 0},
         {"group reference", &TypeSimGroupRef, {}, one("TypeGroup"), "TypeGroup", nullptr, N, 0},
+        {"group reference to a plain set", &TypeSimGroupRef, {}, one("TypeSet"), "", nullptr, N, 0},
+        {"group reference to a plain object", &TypeSimGroupRef, {}, one("TypeTarget"), "", nullptr, N, 0},
         {"datablock reference", &TypeSimDataBlockRef, {}, one("TypeData"), "TypeData", nullptr, N, 0},
         {"datablock reference to a group", &TypeSimDataBlockRef, {}, one("TypeGroup"), "", nullptr, N, 0},
     };
