@@ -81,3 +81,20 @@ TEST(VorlithProgram, ScriptArgumentSetsTheExitStatus)
     EXPECT_EQ(missing.status, 1) << missing.output;
     fs::remove_all(folder);
 }
+
+TEST(VorlithProgram, PrecisionTimersAndFreeMemoryDump)
+{
+    const fs::path folder = test::freshFolder("vorlith_process_services");
+    test::writeFile(folder / "run.cs",
+                    "echo(\"start \" @ startPrecisionTimer());\n"
+                    "echo(\"stop \" @ stopPrecisionTimer(99));\n"
+                    "freeMemoryDump();\n");
+    const ProgramRun run = runVorlith(folder, "run.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "start 1")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "stop -1")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "Total free blocks: 0  Max Depth: 0  Min Depth: 1000  Average Depth: 0"))
+        << run.output;
+    EXPECT_EQ(run.output.find("Size: "), std::string::npos) << run.output;
+    fs::remove_all(folder);
+}
