@@ -40,12 +40,14 @@ namespace MainLoop
 void init()
 {
     MainLoopState& loop = state();
-    Con::addVariable("$_forceAllMainThread", TypeBool, &ThreadPool::sForceAllMainThread,
-                     "Force all work items to execute on main thread. turns this into a single-threaded system. "
-                     "Primarily useful to find whether malfunctions are caused by parallel execution or not.\n"
-                     "@ingroup Platform");
-    Con::addVariable("$platform::backgroundSleepTime", TypeS32, &loop.backgroundSleepTime,
-                     "Controls processor time usage when the game window is out of focus.\n@ingroup Platform\n");
+    Con::addVariable(
+        "$_forceAllMainThread", TypeBool, &ThreadPool::sForceAllMainThread,
+        "Force all work items to execute on main thread. turns this into a single-threaded system. "
+        "Primarily useful to find whether malfunctions are caused by parallel execution or not.\n"
+        "@ingroup Platform");
+    Con::addVariable(
+        "$platform::backgroundSleepTime", TypeS32, &loop.backgroundSleepTime,
+        "Controls processor time usage when the game window is out of focus.\n@ingroup Platform\n");
     Con::addVariable("$platform::timeManagerProcessInterval", TypeS32, &loop.processInterval,
                      "Controls processor time usage when the game window is in focus.\n@ingroup Platform\n");
 

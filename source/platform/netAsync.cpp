@@ -24,7 +24,8 @@ auto findRecord(std::int32_t socket)
 {
     auto& list = records();
     return std::find_if(list.begin(), list.end(),
-                        [socket](const std::shared_ptr<LookupRecord>& record) { return record->socket == socket; });
+                        [socket](const std::shared_ptr<LookupRecord>& record)
+                        { return record->socket == socket; });
 }
 } // namespace
 

@@ -51,8 +51,8 @@ void dumpFreeMemory()
             total.minDepth = sizeClass.minDepth;
         if (sizeClass.blocks == 0)
             continue;
-        Con::printLine("Size: %d - Free blocks: %d  Max Depth: %d  Min Depth: %d  Average Depth: %g", 16 << index,
-                       sizeClass.blocks, sizeClass.maxDepth, sizeClass.minDepth,
+        Con::printLine("Size: %d - Free blocks: %d  Max Depth: %d  Min Depth: %d  Average Depth: %g",
+                       16 << index, sizeClass.blocks, sizeClass.maxDepth, sizeClass.minDepth,
                        double(sizeClass.totalDepth) / sizeClass.blocks);
     }
     // No blocks: the average is 0 rather than a division by zero.
@@ -135,22 +135,25 @@ void memFreeAligned(void* block)
 }
 } // namespace Platform
 
-ConsoleFunction(startPrecisionTimer, std::int32_t, 1, 1,
-                "startPrecisionTimer() - Create and start a high resolution platform timer. Returns the timer id.")
+ConsoleFunction(
+    startPrecisionTimer, std::int32_t, 1, 1,
+    "startPrecisionTimer() - Create and start a high resolution platform timer. Returns the timer id.")
 {
     return Platform::startPrecisionTimer();
 }
 
-ConsoleFunction(stopPrecisionTimer, std::int32_t, 2, 2,
-                "stopPrecisionTimer( S32 id ) - Stop and destroy timer with the passed id.  Returns the elapsed "
-                "milliseconds.")
+ConsoleFunction(
+    stopPrecisionTimer, std::int32_t, 2, 2,
+    "stopPrecisionTimer( S32 id ) - Stop and destroy timer with the passed id.  Returns the elapsed "
+    "milliseconds.")
 {
     return Platform::stopPrecisionTimer(std::atoi(argv[1].getText()));
 }
 
-ConsoleFunction(freeMemoryDump, void, 1, 1,
-                "Dumps some useful statistics regarding free memory. Dumps an analysis of 'free chunks' of memory. "
-                "Does not print how much memory is free.")
+ConsoleFunction(
+    freeMemoryDump, void, 1, 1,
+    "Dumps some useful statistics regarding free memory. Dumps an analysis of 'free chunks' of memory. "
+    "Does not print how much memory is free.")
 {
     dumpFreeMemory();
 }

@@ -19,7 +19,7 @@ public:
         PVI_Name = 2,
         PVI_ChipSet = 3,
         PVI_DriverVersion = 4,
-        PVI_VRAM = 5, ///< MiB
+        PVI_VRAM = 5,        ///< MiB
         PVI_NumAdapters = 7, ///< asked with adapter index 0
     };
 

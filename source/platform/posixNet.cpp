@@ -212,8 +212,8 @@ void drainUdp(std::uint8_t* buffer)
         if (from.sin_family != AF_INET || received == 0 || received > ReceiveBufferSize)
             continue;
         const NetAddress sender = addressFrom(from);
-        const bool fromSelf = sender.ip[0] == 127 && sender.ip[1] == 0 && sender.ip[2] == 0 && sender.ip[3] == 1 &&
-                              sender.port == static_cast<std::uint16_t>(net.udpPort);
+        const bool fromSelf = sender.ip[0] == 127 && sender.ip[1] == 0 && sender.ip[2] == 0 &&
+                              sender.ip[3] == 1 && sender.port == static_cast<std::uint16_t>(net.udpPort);
         if (fromSelf)
             continue;
         RawData data(reinterpret_cast<char*>(buffer), static_cast<std::uint32_t>(received), false);
@@ -678,8 +678,8 @@ void addressToString(const NetAddress& address, char buffer[256])
     else if (address.ip[0] == 255 && address.ip[1] == 255 && address.ip[2] == 255 && address.ip[3] == 255)
         std::snprintf(buffer, 256, "IP:Broadcast:%d", address.port);
     else
-        std::snprintf(buffer, 256, "IP:%d.%d.%d.%d:%d", address.ip[0], address.ip[1], address.ip[2], address.ip[3],
-                      address.port);
+        std::snprintf(buffer, 256, "IP:%d.%d.%d.%d:%d", address.ip[0], address.ip[1], address.ip[2],
+                      address.ip[3], address.port);
 }
 
 bool compareAddresses(const NetAddress& a, const NetAddress& b)

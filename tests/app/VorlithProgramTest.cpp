@@ -85,10 +85,9 @@ TEST(VorlithProgram, ScriptArgumentSetsTheExitStatus)
 TEST(VorlithProgram, PrecisionTimersAndFreeMemoryDump)
 {
     const fs::path folder = test::freshFolder("vorlith_process_services");
-    test::writeFile(folder / "run.cs",
-                    "echo(\"start \" @ startPrecisionTimer());\n"
-                    "echo(\"stop \" @ stopPrecisionTimer(99));\n"
-                    "freeMemoryDump();\n");
+    test::writeFile(folder / "run.cs", "echo(\"start \" @ startPrecisionTimer());\n"
+                                       "echo(\"stop \" @ stopPrecisionTimer(99));\n"
+                                       "freeMemoryDump();\n");
     const ProgramRun run = runVorlith(folder, "run.cs");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(hasLine(run.output, "start 1")) << run.output;

@@ -86,7 +86,8 @@ protected:
             ConnectionReceiveEvent::DelegateSig::fromMethod<&Events::received>(&mEvents));
         Net::connectionAccepted.subscribe(
             ConnectionAcceptedEvent::DelegateSig::fromMethod<&Events::accept>(&mEvents));
-        Net::connectionNotify.subscribe(ConnectionNotifyEvent::DelegateSig::fromMethod<&Events::notify>(&mEvents));
+        Net::connectionNotify.subscribe(
+            ConnectionNotifyEvent::DelegateSig::fromMethod<&Events::notify>(&mEvents));
     }
     void TearDown() override
     {
@@ -247,11 +248,13 @@ TEST_F(PlatformNet, TcpConnectsDeliversAndNoticesTheClose)
 
     const NetSocket client = Net::openConnectTo(("127.0.0.1:" + std::to_string(port)).c_str());
     ASSERT_NE(client, InvalidNetSocket);
-    ASSERT_TRUE(pumpUntil([&] {
-        return mEvents.accepted.size() == 1 &&
-               mEvents.count(notifyLine(mEvents.accepted[0], ConnectionEvent::EvConnected)) == 1 &&
-               mEvents.count(notifyLine(client, ConnectionEvent::EvConnected)) == 1;
-    }));
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            return mEvents.accepted.size() == 1 &&
+                   mEvents.count(notifyLine(mEvents.accepted[0], ConnectionEvent::EvConnected)) == 1 &&
+                   mEvents.count(notifyLine(client, ConnectionEvent::EvConnected)) == 1;
+        }));
     const NetSocket server = mEvents.accepted[0];
     EXPECT_EQ(mEvents.count("accepted " + std::to_string(listener) + " " + std::to_string(server)), 1u);
 
@@ -267,7 +270,8 @@ TEST_F(PlatformNet, TcpConnectsDeliversAndNoticesTheClose)
 
     Net::closeConnectTo(client);
     EXPECT_FALSE(Net::findPolledSocket(client, nullptr));
-    ASSERT_TRUE(pumpUntil([&] { return mEvents.count(notifyLine(server, ConnectionEvent::EvDisconnected)) == 1; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return mEvents.count(notifyLine(server, ConnectionEvent::EvDisconnected)) == 1; }));
     EXPECT_FALSE(Net::findPolledSocket(server, nullptr));
 }
 
@@ -282,7 +286,8 @@ TEST_F(PlatformNet, HostNamesAreLookedUpOnTheGlobalPool)
     PolledSocketState state;
     ASSERT_TRUE(Net::findPolledSocket(client, &state));
     EXPECT_EQ(state, PolledSocketState::AwaitingLookup);
-    ASSERT_TRUE(pumpUntil([&] { return mEvents.count(notifyLine(client, ConnectionEvent::EvConnected)) == 1; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return mEvents.count(notifyLine(client, ConnectionEvent::EvConnected)) == 1; }));
     for (int i = 0; i < 3; ++i)
         Net::process();
 
@@ -338,15 +343,16 @@ TEST_F(PlatformNet, AConfiguredBindAddressIsUsed)
     EXPECT_TRUE(log.contains("Binding server port to 127.0.0.1"));
     Con::setVariableText("$pref::Net::BindAddress", "not-an-address");
     ASSERT_TRUE(Net::openPort(freePort(SOCK_DGRAM)));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "inet_addr() failed for not-an-address while binding!"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning, "inet_addr() failed for not-an-address while binding!"));
 }
 
 TEST_F(PlatformNet, WhileAJournalPlaysNothingIsSentAndResultsAreReplayed)
 {
     namespace fs = std::filesystem;
     const fs::path root = test::freshFolder("platform_net_journal");
-    ASSERT_TRUE(Quenor::FS::mount(
-        String("pnj"), Quenor::FS::FileSystemRef(new Quenor::Posix::PosixFileSystem(String(root.string().c_str())))));
+    ASSERT_TRUE(Quenor::FS::mount(String("pnj"), Quenor::FS::FileSystemRef(new Quenor::Posix::PosixFileSystem(
+                                                     String(root.string().c_str())))));
 
     const std::uint16_t port = freePort(SOCK_STREAM);
     const NetSocket listener = Net::openListenPort(port);

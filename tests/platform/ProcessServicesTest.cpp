@@ -94,9 +94,9 @@ TEST(PrecisionTimers, IdsAndStopping)
 TEST(PlatformVideoInfo, ProfilesTheAdapters)
 {
     TableVideoInfo source;
-    source.mAnswers = {{{7, 0}, "2"},          {{0, 0}, "1"},      {{1, 0}, "First card"}, {{2, 0}, "card0"},
-                       {{3, 0}, "chip"},       {{4, 0}, "1.0"},    {{5, 0}, "512"},        {{1, 1}, "Second card"},
-                       {{5, 1}, "256"}};
+    source.mAnswers = {{{7, 0}, "2"},     {{0, 0}, "1"},           {{1, 0}, "First card"},
+                       {{2, 0}, "card0"}, {{3, 0}, "chip"},        {{4, 0}, "1.0"},
+                       {{5, 0}, "512"},   {{1, 1}, "Second card"}, {{5, 1}, "256"}};
     ASSERT_TRUE(source.profileAdapters());
     ASSERT_EQ(source.getAdapters().size(), 2u);
     const auto& first = source.getAdapters()[0];

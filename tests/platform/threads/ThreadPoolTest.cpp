@@ -206,10 +206,12 @@ TEST(ThreadPoolStress, EveryItemRunsOnce)
     std::vector<std::thread> producers;
     for (int p = 0; p < Producers; ++p)
     {
-        producers.emplace_back([&, p] {
-            for (int i = 0; i < PerProducer; ++i)
-                pool.queueWorkItem(new MarkItem(runs[p * PerProducer + i]));
-        });
+        producers.emplace_back(
+            [&, p]
+            {
+                for (int i = 0; i < PerProducer; ++i)
+                    pool.queueWorkItem(new MarkItem(runs[p * PerProducer + i]));
+            });
     }
     for (auto& producer : producers)
         producer.join();
