@@ -259,6 +259,12 @@ void ThreadPool::queueWorkItem(WorkItem* item)
         item->process();
         return;
     }
+    if (!mQueue)
+    {
+        // Shut down: the item is released unrun, like the ones left queued.
+        WorkItemRef drop(item);
+        return;
+    }
     mNumPendingItems.fetch_add(1);
     mQueue->insert(item->getPriority(), item);
     mSemaphore->release();
