@@ -100,7 +100,17 @@ void ThreadPool::WorkQueue::insertLocked(float priority, WorkItem* item, std::ui
 {
     const Key key{priority, mNextSequence++};
     mItems.emplace(key, WorkItemRef(item));
-    mUpdates.push_back(Update{now + mUpdateInterval, key});
+    pushUpdateLocked(Update{now + mUpdateInterval, key});
+}
+
+void ThreadPool::WorkQueue::pushUpdateLocked(const Update& update)
+{
+    mUpdates.push_back(update);
+    if (mUpdates.size() == 1)
+    {
+        mFirstDeadline.store(update.deadline);
+        mHasUpdates.store(true);
+    }
 }
 
 void ThreadPool::WorkQueue::insert(float priority, WorkItem* item)
@@ -124,6 +134,8 @@ bool ThreadPool::WorkQueue::takeNext(WorkItemRef& out)
 void ThreadPool::WorkQueue::updatePriorities()
 {
     const std::uint32_t now = Platform::getRealMilliseconds();
+    if (!mHasUpdates.load() || !isAtOrPast(now, mFirstDeadline.load()))
+        return;
     std::lock_guard lock(mMutex);
     while (!mUpdates.empty() && isAtOrPast(now, mUpdates.front().deadline))
     {
@@ -146,6 +158,18 @@ void ThreadPool::WorkQueue::updatePriorities()
         mItems.erase(found);
         insertLocked(priority, item, now);
     }
+    publishFirstDeadlineLocked();
+}
+
+void ThreadPool::WorkQueue::publishFirstDeadlineLocked()
+{
+    if (mUpdates.empty())
+        mHasUpdates.store(false);
+    else
+    {
+        mFirstDeadline.store(mUpdates.front().deadline);
+        mHasUpdates.store(true);
+    }
 }
 
 bool ThreadPool::WorkQueue::isEmpty()
@@ -162,6 +186,7 @@ void ThreadPool::WorkQueue::clear()
         std::lock_guard lock(mMutex);
         items.swap(mItems);
         mUpdates.clear();
+        publishFirstDeadlineLocked();
     }
 }
 

@@ -124,12 +124,18 @@ public:
         };
 
         void insertLocked(float priority, WorkItem* item, std::uint32_t now);
+        void pushUpdateLocked(const Update& update);
+        void publishFirstDeadlineLocked();
 
         std::mutex mMutex;
         std::map<Key, WorkItemRef> mItems;
         /// Deadlines are queued in rising order: each is the time of its
         /// insertion plus the same interval.
         std::deque<Update> mUpdates;
+        /// The first deadline, readable without the lock so that a pass with
+        /// nothing due costs no locking.
+        std::atomic<bool> mHasUpdates{false};
+        std::atomic<std::uint32_t> mFirstDeadline{0};
         std::uint64_t mNextSequence = 0;
         const std::uint32_t mUpdateInterval;
         const float mPriorityBoost;
