@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -143,7 +144,12 @@ TEST(ThreadPool, ShutdownReleasesQueuedItemsUnrun)
     pool.queueWorkItem(queued.ptr());
     EXPECT_EQ(queued->getRefCount(), 2u);
 
-    std::thread releaser([&] { block->proceed.release(); });
+    // Lets the running item finish once shutdown has set the stop requests,
+    // which it does before it waits for the workers.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        block->proceed.release();
+    });
     pool.shutdown();
     releaser.join();
     EXPECT_TRUE(block->hasExecuted()); // the running item finished first
