@@ -9,7 +9,7 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # libraries the benchmarks compare against
-    libeigen3-dev libglm-dev liblua5.4-dev libfcl-dev libbullet-dev
+    libeigen3-dev libglm-dev liblua5.4-dev libfcl-dev libbullet-dev libtbb-dev
     # libraries the engine links
     zlib1g-dev
     # tools the tests compare against

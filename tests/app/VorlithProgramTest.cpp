@@ -119,3 +119,19 @@ TEST(VorlithProgram, RunsScriptsFromAGameArchive)
         EXPECT_TRUE(hasLine(run.output, line)) << line << "\n" << run.output;
     fs::remove_all(game);
 }
+
+TEST(VorlithProgram, PrecisionTimersAndFreeMemoryDump)
+{
+    const fs::path folder = test::freshFolder("vorlith_process_services");
+    test::writeFile(folder / "run.cs", "echo(\"start \" @ startPrecisionTimer());\n"
+                                       "echo(\"stop \" @ stopPrecisionTimer(99));\n"
+                                       "freeMemoryDump();\n");
+    const ProgramRun run = runVorlith(folder, "run.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "start 1")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "stop -1")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "Total free blocks: 0  Max Depth: 0  Min Depth: 1000  Average Depth: 0"))
+        << run.output;
+    EXPECT_EQ(run.output.find("Size: "), std::string::npos) << run.output;
+    fs::remove_all(folder);
+}

@@ -1,0 +1,133 @@
+// Update threads and their lists.
+#include "platform/threads/asyncUpdate.h"
+
+#include "platform/platformTime.h"
+
+// ---- AsyncUpdateList -----------------------------------------------------------
+
+bool AsyncUpdateList::takeFront(IPolled*& item)
+{
+    std::lock_guard lock(mMutex);
+    if (mItems.empty())
+        return false;
+    item = mItems.front();
+    mItems.pop_front();
+    return true;
+}
+
+void AsyncUpdateList::pushFront(IPolled* item)
+{
+    std::lock_guard lock(mMutex);
+    mItems.push_front(item);
+}
+
+void AsyncUpdateList::add(IPolled* item)
+{
+    std::lock_guard lock(mMutex);
+    mItems.push_back(item);
+}
+
+std::uint32_t AsyncUpdateList::size()
+{
+    std::lock_guard lock(mMutex);
+    return static_cast<std::uint32_t>(mItems.size());
+}
+
+void AsyncUpdateList::process(std::int32_t timeOutMs)
+{
+    const std::uint32_t end = Platform::getRealMilliseconds() + static_cast<std::uint32_t>(timeOutMs);
+    IPolled* first = nullptr;
+    IPolled* item = nullptr;
+    while (takeFront(item))
+    {
+        if (item == first)
+        {
+            pushFront(item); // every object has been polled once
+            return;
+        }
+        if (item->update())
+        {
+            add(item);
+            if (!first)
+                first = item;
+        }
+        if (timeOutMs != -1 && static_cast<std::int32_t>(Platform::getRealMilliseconds() - end) >= 0)
+            return;
+    }
+}
+
+// ---- AsyncUpdateThread ---------------------------------------------------------
+
+AsyncUpdateThread::AsyncUpdateThread(const char* name, AsyncUpdateList* list) : mName(name), mList(list) {}
+
+AsyncUpdateThread::~AsyncUpdateThread()
+{
+    stopAndJoin();
+}
+
+void AsyncUpdateThread::stopAndJoin()
+{
+    // An owner that forgot to stop and wake the thread must not hang here.
+    stopRequested = 1;
+    triggerUpdate();
+    join();
+}
+
+void AsyncUpdateThread::run(void*)
+{
+    while (!stopRequested.load())
+    {
+        waitForUpdate();
+        if (stopRequested.load())
+            break;
+        mList->process(-1);
+    }
+}
+
+void AsyncUpdateThread::waitForUpdate()
+{
+    waitForEvent(nullptr);
+}
+
+void AsyncUpdateThread::triggerUpdate()
+{
+    {
+        std::lock_guard lock(mEventMutex);
+        mSignalled = true;
+    }
+    mEventCondition.notify_one();
+}
+
+void AsyncUpdateThread::waitForEvent(const std::chrono::steady_clock::time_point* deadline)
+{
+    std::unique_lock lock(mEventMutex);
+    if (deadline)
+        mEventCondition.wait_until(lock, *deadline, [this] { return mSignalled; });
+    else
+        mEventCondition.wait(lock, [this] { return mSignalled; });
+    mSignalled = false;
+}
+
+// ---- AsyncPeriodicUpdateThread -------------------------------------------------
+
+AsyncPeriodicUpdateThread::AsyncPeriodicUpdateThread(const char* name, AsyncUpdateList* list,
+                                                     std::uint32_t periodMs)
+    : AsyncUpdateThread(name, list), mPeriod(periodMs == 0 ? 1 : periodMs),
+      mNextTick(std::chrono::steady_clock::now() + mPeriod)
+{
+}
+
+AsyncPeriodicUpdateThread::~AsyncPeriodicUpdateThread()
+{
+    // The run reads this object's timer; it must be over before that goes.
+    stopAndJoin();
+}
+
+void AsyncPeriodicUpdateThread::waitForUpdate()
+{
+    const auto deadline = mNextTick;
+    waitForEvent(&deadline);
+    const auto now = std::chrono::steady_clock::now();
+    while (mNextTick <= now)
+        mNextTick += mPeriod;
+}

@@ -1,0 +1,356 @@
+// Worker pools over one shared prioritised queue.
+#include "platform/threads/threadPool.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "platform/platformTime.h"
+
+namespace
+{
+ThreadPool* gGlobalPool = nullptr;
+
+// Unsigned tick comparison that survives the 49.7-day wrap.
+bool isAtOrPast(std::uint32_t now, std::uint32_t deadline)
+{
+    return static_cast<std::int32_t>(now - deadline) >= 0;
+}
+} // namespace
+
+bool ThreadPool::sForceAllMainThread = false;
+std::uint32_t ThreadPool::sMainThreadTimeBudgetMs = 0;
+
+// ---- Context ------------------------------------------------------------------
+
+ThreadPool::Context::Context(const char* contextName, Context* parentContext, float bias)
+    : name(contextName), parent(parentContext), priorityBias(bias)
+{
+    if (parent)
+    {
+        nextSibling = parent->firstChild;
+        parent->firstChild = this;
+    }
+}
+
+ThreadPool::Context::~Context()
+{
+    if (!parent)
+        return;
+    for (Context** link = &parent->firstChild; *link; link = &(*link)->nextSibling)
+    {
+        if (*link == this)
+        {
+            *link = nextSibling;
+            break;
+        }
+    }
+}
+
+ThreadPool::Context* ThreadPool::Context::getRoot()
+{
+    static Context root("ROOT", nullptr, 1.0f);
+    return &root;
+}
+
+float ThreadPool::Context::getAccumulatedPriorityBias()
+{
+    if (accumulatedPriorityBias == 0.0f)
+    {
+        float bias = priorityBias;
+        for (Context* ancestor = parent; ancestor; ancestor = ancestor->parent)
+            bias *= ancestor->priorityBias;
+        accumulatedPriorityBias = bias;
+        refreshChildren();
+    }
+    return accumulatedPriorityBias;
+}
+
+void ThreadPool::Context::refreshChildren()
+{
+    for (Context* child = firstChild; child; child = child->nextSibling)
+    {
+        child->accumulatedPriorityBias = child->priorityBias * accumulatedPriorityBias;
+        child->refreshChildren();
+    }
+}
+
+// ---- WorkItem -----------------------------------------------------------------
+
+ThreadPool::WorkItem::WorkItem(Context* context) : mContext(context ? context : Context::getRoot()) {}
+
+void ThreadPool::WorkItem::process()
+{
+    execute();
+    mExecuted.store(true, std::memory_order_release);
+}
+
+// ---- WorkQueue ----------------------------------------------------------------
+
+ThreadPool::WorkQueue::WorkQueue(std::uint32_t updateIntervalMs, float priorityBoost)
+    : mUpdateInterval(updateIntervalMs), mPriorityBoost(priorityBoost)
+{
+}
+
+ThreadPool::WorkQueue::~WorkQueue()
+{
+    clear();
+}
+
+void ThreadPool::WorkQueue::insertLocked(float priority, WorkItem* item, std::uint32_t now)
+{
+    const Key key{priority, mNextSequence++};
+    mItems.emplace(key, WorkItemRef(item));
+    pushUpdateLocked(Update{now + mUpdateInterval, key});
+}
+
+void ThreadPool::WorkQueue::pushUpdateLocked(const Update& update)
+{
+    mUpdates.push_back(update);
+    if (mUpdates.size() == 1)
+    {
+        mFirstDeadline.store(update.deadline);
+        mHasUpdates.store(true);
+    }
+}
+
+void ThreadPool::WorkQueue::insert(float priority, WorkItem* item)
+{
+    const std::uint32_t now = Platform::getRealMilliseconds();
+    std::lock_guard lock(mMutex);
+    insertLocked(priority, item, now);
+}
+
+bool ThreadPool::WorkQueue::takeNext(WorkItemRef& out)
+{
+    std::lock_guard lock(mMutex);
+    if (mItems.empty())
+        return false;
+    auto first = mItems.begin();
+    out = first->second;
+    mItems.erase(first);
+    return true;
+}
+
+void ThreadPool::WorkQueue::updatePriorities()
+{
+    const std::uint32_t now = Platform::getRealMilliseconds();
+    if (!mHasUpdates.load() || !isAtOrPast(now, mFirstDeadline.load()))
+        return;
+    std::lock_guard lock(mMutex);
+    while (!mUpdates.empty() && isAtOrPast(now, mUpdates.front().deadline))
+    {
+        const Key key = mUpdates.front().key;
+        mUpdates.pop_front();
+        auto found = mItems.find(key);
+        // Taken meanwhile, or cancelled: a worker drops the latter when it
+        // reaches it, so it needs no further re-evaluation.
+        if (found == mItems.end() || found->second->isCancelled())
+            continue;
+        WorkItem* item = found->second.ptr();
+        const float priority =
+            item->getPriority() * item->getContext()->getAccumulatedPriorityBias() + mPriorityBoost;
+        if (priority == key.priority)
+        {
+            mUpdates.push_back(Update{now + mUpdateInterval, key});
+            continue;
+        }
+        WorkItemRef keep = found->second;
+        mItems.erase(found);
+        insertLocked(priority, item, now);
+    }
+    publishFirstDeadlineLocked();
+}
+
+void ThreadPool::WorkQueue::publishFirstDeadlineLocked()
+{
+    if (mUpdates.empty())
+        mHasUpdates.store(false);
+    else
+    {
+        mFirstDeadline.store(mUpdates.front().deadline);
+        mHasUpdates.store(true);
+    }
+}
+
+bool ThreadPool::WorkQueue::isEmpty()
+{
+    std::lock_guard lock(mMutex);
+    return mItems.empty();
+}
+
+void ThreadPool::WorkQueue::clear()
+{
+    // Released outside the lock: an item's destructor may queue work.
+    std::map<Key, WorkItemRef> items;
+    {
+        std::lock_guard lock(mMutex);
+        items.swap(mItems);
+        mUpdates.clear();
+        publishFirstDeadlineLocked();
+    }
+}
+
+// ---- Pool ---------------------------------------------------------------------
+
+class ThreadPool::WorkerThread final : public Thread
+{
+public:
+    WorkerThread(std::uint32_t index, ThreadPool& pool) : mIndex(index), mPool(pool) {}
+    ~WorkerThread() override { join(); }
+
+    void run(void*) override { mPool.workerLoop(*this); }
+
+    std::uint32_t getIndex() const { return mIndex; }
+
+private:
+    std::uint32_t mIndex;
+    ThreadPool& mPool;
+};
+
+ThreadPool::ThreadPool(const char* name, std::uint32_t numThreads, const ProcessorSources& sources)
+    : mName(name), mSemaphore(std::make_unique<Semaphore>(0)), mQueue(std::make_unique<WorkQueue>())
+{
+    if (numThreads == 0)
+    {
+        std::uint32_t logical = 0;
+        std::uint32_t cores = 0;
+        std::uint32_t packages = 0;
+        Processor::countProcessors(logical, cores, packages, sources);
+        numThreads = std::max(logical, cores);
+        if (numThreads == 0)
+            numThreads = 2;
+    }
+    mNumThreads = numThreads;
+    mNumThreadsAwake = numThreads;
+    mNumThreadsReady = numThreads;
+    for (std::uint32_t index = 0; index < numThreads; ++index)
+    {
+        mThreads.push_back(std::make_unique<WorkerThread>(index, *this));
+        mThreads.back()->start();
+    }
+}
+
+ThreadPool::~ThreadPool()
+{
+    if (mQueue)
+        shutdown();
+    if (gGlobalPool == this)
+        gGlobalPool = nullptr;
+}
+
+void ThreadPool::workerLoop(WorkerThread& worker)
+{
+    while (!worker.stopRequested.load())
+    {
+        mNumThreadsReady.fetch_sub(1);
+        mQueue->updatePriorities();
+
+        bool waitForSignal = true;
+        WorkItemRef item;
+        while (mQueue->takeNext(item))
+        {
+            if (item->isCancelled())
+            {
+                item = nullptr;
+                mNumPendingItems.fetch_sub(1);
+                continue;
+            }
+            mNumThreadsReady.fetch_add(1);
+            item->process();
+            mNumPendingItems.fetch_sub(1);
+            item = nullptr;
+            waitForSignal = false;
+            break;
+        }
+
+        if (waitForSignal)
+        {
+            mNumThreadsAwake.fetch_sub(1);
+            mSemaphore->acquire();
+            mNumThreadsAwake.fetch_add(1);
+            mNumThreadsReady.fetch_add(1);
+        }
+    }
+    mNumThreads.fetch_sub(1);
+}
+
+void ThreadPool::queueWorkItem(WorkItem* item)
+{
+    if (sForceAllMainThread)
+    {
+        // Keeps a caller that hands over its only reference from losing the
+        // item during the call.
+        WorkItemRef keep(item);
+        item->process();
+        return;
+    }
+    if (!mQueue)
+    {
+        // Shut down: the item is released unrun, like the ones left queued.
+        WorkItemRef drop(item);
+        return;
+    }
+    mNumPendingItems.fetch_add(1);
+    mQueue->insert(item->getPriority(), item);
+    mSemaphore->release();
+}
+
+void ThreadPool::flushWorkItems()
+{
+    while (!mQueue->isEmpty())
+        Platform::sleep(25);
+}
+
+void ThreadPool::shutdown()
+{
+    if (!mQueue)
+        return;
+    for (auto& worker : mThreads)
+        worker->stopRequested = 1;
+    const std::uint32_t count = mNumThreads.load();
+    for (std::uint32_t i = 0; i < count; ++i)
+        mSemaphore->release();
+    // Newest first, as the workers were listed.
+    for (auto it = mThreads.rbegin(); it != mThreads.rend(); ++it)
+        (*it)->join();
+    mThreads.clear();
+    mNumThreads = 0;
+    mQueue.reset();
+    mSemaphore.reset();
+    mName = String();
+}
+
+ThreadPool* ThreadPool::getGlobal()
+{
+    return gGlobalPool;
+}
+
+void ThreadPool::setGlobal(ThreadPool* pool)
+{
+    gGlobalPool = pool;
+}
+
+ThreadPool::WorkQueue& ThreadPool::getMainThreadQueue()
+{
+    static WorkQueue queue;
+    return queue;
+}
+
+void processMainThreadWorkItems()
+{
+    ThreadPool::WorkQueue& queue = ThreadPool::getMainThreadQueue();
+    const std::uint32_t deadline = Platform::getRealMilliseconds() + ThreadPool::sMainThreadTimeBudgetMs;
+    for (;;)
+    {
+        queue.updatePriorities();
+        ThreadPool::WorkItemRef item;
+        if (!queue.takeNext(item))
+            return;
+        if (item->isCancelled())
+            continue;
+        item->process();
+        item = nullptr;
+        if (isAtOrPast(Platform::getRealMilliseconds(), deadline))
+            return;
+    }
+}
