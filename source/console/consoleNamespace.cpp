@@ -40,6 +40,7 @@ std::int32_t gGroupCounter = 0;
 InternedString gActivePackages[Namespace::MaxActivePackages];
 std::uint32_t gActivePackageCount = 0;
 std::uint32_t gSuspendedPackageCount = 0;
+std::uint32_t gShutdownCount = 0;
 
 const char* nameText(InternedString name)
 {
@@ -199,9 +200,10 @@ void NamespaceEntry::clear()
 {
     if (mCode)
     {
-        if (gScriptCalls && gScriptCalls->release)
-            gScriptCalls->release(mCode);
+        if (mCalls && mCalls->release)
+            mCalls->release(mCode);
         mCode = nullptr;
+        mCalls = nullptr;
     }
     // Only script functions own their usage text; native ones point at static texts.
     if (mType == ScriptFunctionKind && mUsage)
@@ -215,10 +217,10 @@ ScriptValueRef NamespaceEntry::execute(std::int32_t argc, ScriptValueRef* argv, 
 
     if (mType == ScriptFunctionKind)
     {
-        if (mFunctionOffset == 0 || !mCode || !gScriptCalls || !gScriptCalls->execute)
+        if (mFunctionOffset == 0 || !mCode || !mCalls || !mCalls->execute)
             return ScriptValueRef();
         const char* name = (argc > 0 && argv) ? argv[0].getText() : "";
-        return gScriptCalls->execute(mCode, mFunctionOffset, StringTable::get().insert(name), mNamespace,
+        return mCalls->execute(mCode, mFunctionOffset, StringTable::get().insert(name), mNamespace,
                                      argc, argv, mPackage);
     }
 
@@ -352,8 +354,8 @@ String NamespaceEntry::getArgumentsString() const
     if (mType != ScriptFunctionKind || !mCode)
         return String();
     String names;
-    if (mFunctionOffset != 0 && gScriptCalls && gScriptCalls->parameterNames)
-        names = gScriptCalls->parameterNames(mCode, mFunctionOffset);
+    if (mFunctionOffset != 0 && mCalls && mCalls->parameterNames)
+        names = mCalls->parameterNames(mCode, mFunctionOffset);
     if (names.isEmpty())
         return String("()");
     return String("( ") + names + " )";
@@ -409,6 +411,10 @@ void Namespace::init()
 
 void Namespace::shutdown()
 {
+    gSuspendedPackageCount = 0;
+    if (gActivePackageCount > 0)
+        deactivatePackageStack(gActivePackages[0]);
+    ++gShutdownCount;
     for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
     {
         for (NamespaceEntry* entry = walk->mEntryList; entry; entry = entry->mNext)
@@ -420,8 +426,16 @@ void Namespace::shutdown()
             delete[] walk->mUsage;
         walk->mUsage = nullptr;
         walk->mCleanUpUsage = false;
+        // Links come again from the class records and the scripts of the next start.
+        walk->mParent = nullptr;
+        walk->mRefCountToParent = 0;
     }
     trashCache();
+}
+
+std::uint32_t Namespace::getShutdownCount()
+{
+    return gShutdownCount;
 }
 
 Namespace* Namespace::global()
@@ -634,6 +648,7 @@ void Namespace::addFunction(InternedString name, CodeBlock* code, std::uint32_t 
     trashCache();
     entry->mUsage = usage ? duplicateText(usage) : nullptr;
     entry->mCode = code;
+    entry->mCalls = code ? gScriptCalls : nullptr;
     if (code && gScriptCalls && gScriptCalls->addRef)
         gScriptCalls->addRef(code);
     entry->mFunctionOffset = offset;

@@ -150,18 +150,18 @@ TEST(Namespace, LookupWalksParentsNearestFirst)
     Namespace* base = Namespace::find(intern("NsLookupBase"));
     Namespace* child = Namespace::find(intern("NsLookupChild"));
     Namespace* empty = Namespace::find(intern("NsLookupEmpty"));
-    base->addCommand(intern("shared"), textOne, "", 0, 0);
+    base->addCommand(intern("nsShared"), textOne, "", 0, 0);
     base->addCommand(intern("baseOnly"), textOne, "", 0, 0);
-    child->addCommand(intern("shared"), textTwo, "", 0, 0);
+    child->addCommand(intern("nsShared"), textTwo, "", 0, 0);
     ASSERT_TRUE(child->linkToParent(base));
     ASSERT_TRUE(empty->linkToParent(child));
 
-    EXPECT_STREQ(callText(child, "shared"), "two");
+    EXPECT_STREQ(callText(child, "nsShared"), "two");
     EXPECT_STREQ(callText(child, "baseOnly"), "one");
     // A namespace without entries shares its parent's cache.
-    EXPECT_STREQ(callText(empty, "shared"), "two");
+    EXPECT_STREQ(callText(empty, "nsShared"), "two");
     EXPECT_EQ(child->findEntry(intern("missing")), nullptr);
-    EXPECT_EQ(child->findEntry(intern("shared")), child->findEntryRecursive(intern("shared")));
+    EXPECT_EQ(child->findEntry(intern("nsShared")), child->findEntryRecursive(intern("nsShared")));
 
     // A definition after the cache was built is seen at once.
     base->addCommand(intern("late"), textOne, "", 0, 0);
@@ -172,7 +172,7 @@ TEST(Namespace, LookupWalksParentsNearestFirst)
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_STREQ(entries[0]->mFunctionName.c_str(), "baseOnly");
     EXPECT_STREQ(entries[1]->mFunctionName.c_str(), "late");
-    EXPECT_STREQ(entries[2]->mFunctionName.c_str(), "shared");
+    EXPECT_STREQ(entries[2]->mFunctionName.c_str(), "nsShared");
     EXPECT_EQ(entries[2]->mNamespace, child);
 }
 

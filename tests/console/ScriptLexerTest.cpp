@@ -107,7 +107,7 @@ TEST(ScriptLexer, TokensFollowTheLongestMatchRules)
         {"$a:", "VAR $a | :"},
         {"$a::", "VAR $a | #324"},
         {"%this.x", "VAR %this | . | IDENT x"},
-        {"Foo::bar", "IDENT Foo | #324 | IDENT bar"},
+        {"LexFoo::bar", "IDENT LexFoo | #324 | IDENT bar"},
         {"$1a", "ILLEGAL"},
         {"%1", "% | INT 1"},
         {"%1abc:d", "ILLEGAL"},
