@@ -162,6 +162,7 @@ void shutdownScriptEngine()
     gEvalState.mTraceOn = false;
     clearParseResults();
     clearScriptSyntaxError();
+    clearFileSearch();
     Namespace::shutdown();
     AbstractClassRep::shutdown();
 }

@@ -415,6 +415,10 @@ void Namespace::shutdown()
     if (gActivePackageCount > 0)
         deactivatePackageStack(gActivePackages[0]);
     ++gShutdownCount;
+    // Group markers and callbacks are named by these counts: a restart names
+    // them as the first start did, so that their entries are found again.
+    gCallbackCounter = 0;
+    gGroupCounter = 0;
     for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
     {
         for (NamespaceEntry* entry = walk->mEntryList; entry; entry = entry->mNext)

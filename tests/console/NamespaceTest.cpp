@@ -101,7 +101,13 @@ TEST(Namespace, FindMakesOneNamespacePerNameAndPackage)
     EXPECT_EQ(Namespace::find(nullptr, nullptr), global);
     Namespace* a = Namespace::find(intern("NsFindA"));
     EXPECT_EQ(Namespace::find(intern("nsfinda")), a);
-    EXPECT_EQ(Namespace::getFirst(), a);
+    // Namespaces live as long as the process: only a name never used before
+    // makes a new one, at the head of the list.
+    static int runs = 0;
+    char fresh[32];
+    (void)formatToBuffer(fresh, sizeof(fresh), "NsFindFresh%d", runs++);
+    Namespace* made = Namespace::find(intern(fresh));
+    EXPECT_EQ(Namespace::getFirst(), made);
     Namespace* packaged = Namespace::find(intern("NsFindA"), intern("NsFindPkg"));
     EXPECT_NE(packaged, a);
     EXPECT_EQ(packaged->mPackage, intern("NsFindPkg"));
@@ -371,6 +377,10 @@ TEST(NamespaceEntry, ScriptFunctionArguments)
     EXPECT_EQ(ns->findEntry(intern("noParams"))->getArgumentsString(), String("()"));
     EXPECT_EQ(ns->findEntry(intern("declared"))->getArgumentsString(), String("()"));
     EXPECT_EQ(ns->findEntry(intern("withParams"))->getPrototypeString(), String("withParams( %a, %b )"));
+    // The fake blocks' references go back before the calls are uninstalled.
+    for (const char* name : {"withParams", "noParams", "declared"})
+        ns->addCommand(intern(name), textOne, "", 0, 0);
+    EXPECT_EQ(gScriptRefs, 0);
     Namespace::setScriptFunctionCalls(nullptr);
 }
 

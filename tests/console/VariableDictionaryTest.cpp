@@ -453,15 +453,15 @@ TEST(ScriptEvalState, BacktraceNamesPackagesAndNamespaces)
     foo.mPackage = intern("TraceP");
     Namespace::Entry bar;
     bar.mNamespace = &foo;
-    bar.mFunctionName = intern("bar");
+    bar.mFunctionName = intern("tracedBar");
     foo.mEntryList = &bar;
 
     gEvalState.pushFrame(intern("start"), nullptr);
-    gEvalState.pushFrame(intern("bar"), &foo);
+    gEvalState.pushFrame(intern("tracedBar"), &foo);
     printScriptBacktrace();
     gEvalState.popFrame();
     gEvalState.popFrame();
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "BackTrace: ->start->[TraceP]TraceFoo::bar"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "BackTrace: ->start->[TraceP]TraceFoo::tracedBar"));
 }
 
 TEST(ScriptEvalState, BacktraceIsAScriptFunction)
