@@ -128,6 +128,7 @@ void initScriptEngine()
         return;
     gStarted = true;
     gWarnUndefinedScriptVariables = false;
+    Namespace::dropClearedEntries();
     Namespace::init();
     CodeBlock::installFunctionCalls();
     registerConstructors();
@@ -164,6 +165,9 @@ void shutdownScriptEngine()
     clearScriptSyntaxError();
     clearFileSearch();
     Namespace::shutdown();
+    Namespace::dropClearedEntries();
     AbstractClassRep::shutdown();
+    // Script variables go with the engine; the next start binds its own again.
+    gEvalState.getGlobals().reset();
 }
 } // namespace Con

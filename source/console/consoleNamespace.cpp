@@ -41,6 +41,8 @@ InternedString gActivePackages[Namespace::MaxActivePackages];
 std::uint32_t gActivePackageCount = 0;
 std::uint32_t gSuspendedPackageCount = 0;
 std::uint32_t gShutdownCount = 0;
+// Entries taken out of their lists, kept for reuse: they live in the record allocator.
+NamespaceEntry* gFreeEntries = nullptr;
 
 const char* nameText(InternedString name)
 {
@@ -415,10 +417,6 @@ void Namespace::shutdown()
     if (gActivePackageCount > 0)
         deactivatePackageStack(gActivePackages[0]);
     ++gShutdownCount;
-    // Group markers and callbacks are named by these counts: a restart names
-    // them as the first start did, so that their entries are found again.
-    gCallbackCounter = 0;
-    gGroupCounter = 0;
     for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
     {
         for (NamespaceEntry* entry = walk->mEntryList; entry; entry = entry->mNext)
@@ -621,9 +619,35 @@ NamespaceEntry* Namespace::findEntryRecursive(InternedString name)
     return nullptr;
 }
 
+void Namespace::dropClearedEntries()
+{
+    for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
+    {
+        for (NamespaceEntry** link = &walk->mEntryList; *link;)
+        {
+            NamespaceEntry* entry = *link;
+            if (entry->mType != NamespaceEntry::InvalidKind)
+            {
+                link = &entry->mNext;
+                continue;
+            }
+            *link = entry->mNext;
+            entry->clear();
+            entry->mNext = gFreeEntries;
+            gFreeEntries = entry;
+        }
+    }
+    trashCache();
+}
+
 NamespaceEntry* Namespace::newEntry(InternedString name)
 {
-    auto* entry = new (recordAllocator().alloc(sizeof(NamespaceEntry))) NamespaceEntry();
+    void* memory = gFreeEntries;
+    if (memory)
+        gFreeEntries = gFreeEntries->mNext;
+    else
+        memory = recordAllocator().alloc(sizeof(NamespaceEntry));
+    auto* entry = new (memory) NamespaceEntry();
     entry->mNamespace = this;
     entry->mFunctionName = name;
     entry->mPackage = mPackage;

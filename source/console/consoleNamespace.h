@@ -131,6 +131,9 @@ public:
     /// How often the namespaces were shut down, so that a start can tell whether
     /// its entries are still there.
     static std::uint32_t getShutdownCount();
+    /// Takes the entries a shutdown cleared out of their namespaces, so that a
+    /// new start makes its entries afresh and in its own order.
+    static void dropClearedEntries();
     static Namespace* global();
     /// The namespace of exactly that name and package, made at the head of
     /// the list when absent. (null, null) is the global namespace.

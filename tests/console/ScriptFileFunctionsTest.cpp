@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/consoleInit.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "platform/platformPaths.h"
@@ -48,6 +49,8 @@ protected:
         Quenor::FS::unmount(String("sfn"));
         Quenor::FS::getMountSystem().setCwd(mSavedCwd);
         fs::remove_all(root);
+        // The search state belongs to the engine; its shutdown ends the search.
+        Con::shutdownScriptEngine();
     }
 
     static std::string call(const char* name, std::initializer_list<const char*> args)
