@@ -24,6 +24,12 @@
 #include "console/simObject.h"
 #include "core/strings/stringTable.h"
 
+// GCC sees the replaced operators inlined into each other and takes malloc
+// and free behind them for a mismatched pair.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace
 {
 std::atomic<std::uint64_t> gAllocations{0};
