@@ -1,6 +1,7 @@
 // Console output path, log file and console log list.
 #include "console/console.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "console/consoleConstructor.h"
 #include "console/consoleInit.h"
+#include "console/consoleInternal.h"
 #include "console/consolePaths.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
@@ -139,14 +141,22 @@ void logLine(ConsoleLogEntry::Level level, std::int32_t type, const char* format
 
     char buffer[kPrintBufferSize];
     std::size_t offset = 0;
+    // Traced runs read as a call tree: every line is set in by the call depth.
+    if (gEvalState.mTraceOn)
+    {
+        const std::size_t depth = gEvalState.getStackDepth();
+        offset = std::min<std::size_t>(depth * 3, sizeof(buffer) - 1);
+        std::memset(buffer, ' ', offset);
+        buffer[offset] = '\0';
+    }
     if (gUseTimestamp)
     {
         const std::uint32_t elapsed = Platform::getRealMilliseconds() - timestampOrigin();
         const int seconds = static_cast<int>(elapsed * 0.001);
-        const int written =
-            std::snprintf(buffer, sizeof(buffer), "[+%4d.%03d]", seconds, static_cast<int>(elapsed % 1000));
+        const int written = std::snprintf(buffer + offset, sizeof(buffer) - offset, "[+%4d.%03d]", seconds,
+                                          static_cast<int>(elapsed % 1000));
         if (written > 0)
-            offset = static_cast<std::size_t>(written);
+            offset = std::min(offset + static_cast<std::size_t>(written), sizeof(buffer) - 1);
     }
     std::vsnprintf(buffer + offset, sizeof(buffer) - offset, format, args);
 

@@ -4,10 +4,12 @@
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleEval.h"
+#include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/scriptParser.h"
 #include "console/dynamicTypes.h"
 #include "core/strings/stringTable.h"
 
@@ -114,14 +116,19 @@ namespace
 // The console is started and stopped around every captured log in the
 // tests; the records are entered once until the namespaces are shut down.
 bool gStarted = false;
+// The namespaces' shutdown count when the engine last started: a shutdown of
+// the namespaces alone since then leaves no native function to find, so the
+// next start must enter the records again.
+std::uint32_t gStartedAtShutdown = 0;
 } // namespace
 
 void initScriptEngine()
 {
-    if (gStarted)
+    if (gStarted && gStartedAtShutdown == Namespace::getShutdownCount())
         return;
     gStarted = true;
     gWarnUndefinedScriptVariables = false;
+    Namespace::dropClearedEntries();
     Namespace::init();
     CodeBlock::installFunctionCalls();
     registerConstructors();
@@ -133,17 +140,34 @@ void initScriptEngine()
         "If true, a warning will be displayed in the console whenever a undefined variable is used in "
         "script.\n@ingroup Console\n");
     initInstantGroup();
+    getConsoleInputSignal().removeDelegate(ConsoleInputSignal::DelegateSig(postConsoleInput));
     getConsoleInputSignal().subscribe(ConsoleInputSignal::DelegateSig(postConsoleInput), 0.5f);
     addVariable(
         "$Con::objectCopyFailures", TypeS32, &gObjectCopyFailures,
         "If greater than zero then it counts the number of object creation failures based on a missing "
         "copy object and does not report an error..\n@ingroup Console\n");
+    gStartedAtShutdown = Namespace::getShutdownCount();
+}
+
+bool isScriptEngineStarted()
+{
+    return gStarted && gStartedAtShutdown == Namespace::getShutdownCount();
 }
 
 void shutdownScriptEngine()
 {
     gStarted = false;
     getConsoleInputSignal().removeDelegate(ConsoleInputSignal::DelegateSig(postConsoleInput));
+    // A restart begins as the program did: no trace, no half-parsed program,
+    // class records not yet finished and (with the namespaces) no package active.
+    gEvalState.mTraceOn = false;
+    clearParseResults();
+    clearScriptSyntaxError();
+    clearFileSearch();
     Namespace::shutdown();
+    Namespace::dropClearedEntries();
+    AbstractClassRep::shutdown();
+    // Script variables go with the engine; the next start binds its own again.
+    gEvalState.getGlobals().reset();
 }
 } // namespace Con

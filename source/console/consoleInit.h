@@ -16,6 +16,10 @@ namespace Con
 void initScriptEngine();
 /// Drops every namespace entry's code and owned texts.
 void shutdownScriptEngine();
+/// Ends the script file search (findFirstFile and the like); shutdown does.
+void clearFileSearch();
+/// True between initScriptEngine and the next shutdown of the namespaces.
+bool isScriptEngineStarted();
 
 /// Enters every ConsoleConstructor record into its namespace, newest first.
 void registerConstructors();

@@ -41,6 +41,9 @@ std::int32_t gGroupCounter = 0;
 InternedString gActivePackages[Namespace::MaxActivePackages];
 std::uint32_t gActivePackageCount = 0;
 std::uint32_t gSuspendedPackageCount = 0;
+std::uint32_t gShutdownCount = 0;
+// Entries taken out of their lists, kept for reuse: they live in the record allocator.
+NamespaceEntry* gFreeEntries = nullptr;
 
 const char* nameText(InternedString name)
 {
@@ -200,9 +203,10 @@ void NamespaceEntry::clear()
 {
     if (mCode)
     {
-        if (gScriptCalls && gScriptCalls->release)
-            gScriptCalls->release(mCode);
+        if (mCalls && mCalls->release)
+            mCalls->release(mCode);
         mCode = nullptr;
+        mCalls = nullptr;
     }
     // Only script functions own their usage text; native ones point at static texts.
     if (mType == ScriptFunctionKind && mUsage)
@@ -216,10 +220,10 @@ ScriptValueRef NamespaceEntry::execute(std::int32_t argc, ScriptValueRef* argv, 
 
     if (mType == ScriptFunctionKind)
     {
-        if (mFunctionOffset == 0 || !mCode || !gScriptCalls || !gScriptCalls->execute)
+        if (mFunctionOffset == 0 || !mCode || !mCalls || !mCalls->execute)
             return ScriptValueRef();
         const char* name = (argc > 0 && argv) ? argv[0].getText() : "";
-        return gScriptCalls->execute(mCode, mFunctionOffset, StringTable::get().insert(name), mNamespace,
+        return mCalls->execute(mCode, mFunctionOffset, StringTable::get().insert(name), mNamespace,
                                      argc, argv, mPackage);
     }
 
@@ -353,8 +357,8 @@ String NamespaceEntry::getArgumentsString() const
     if (mType != ScriptFunctionKind || !mCode)
         return String();
     String names;
-    if (mFunctionOffset != 0 && gScriptCalls && gScriptCalls->parameterNames)
-        names = gScriptCalls->parameterNames(mCode, mFunctionOffset);
+    if (mFunctionOffset != 0 && mCalls && mCalls->parameterNames)
+        names = mCalls->parameterNames(mCode, mFunctionOffset);
     if (names.isEmpty())
         return String("()");
     return String("( ") + names + " )";
@@ -410,6 +414,10 @@ void Namespace::init()
 
 void Namespace::shutdown()
 {
+    gSuspendedPackageCount = 0;
+    if (gActivePackageCount > 0)
+        deactivatePackageStack(gActivePackages[0]);
+    ++gShutdownCount;
     for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
     {
         for (NamespaceEntry* entry = walk->mEntryList; entry; entry = entry->mNext)
@@ -421,8 +429,16 @@ void Namespace::shutdown()
             delete[] walk->mUsage;
         walk->mUsage = nullptr;
         walk->mCleanUpUsage = false;
+        // Links come again from the class records and the scripts of the next start.
+        walk->mParent = nullptr;
+        walk->mRefCountToParent = 0;
     }
     trashCache();
+}
+
+std::uint32_t Namespace::getShutdownCount()
+{
+    return gShutdownCount;
 }
 
 Namespace* Namespace::global()
@@ -604,9 +620,35 @@ NamespaceEntry* Namespace::findEntryRecursive(InternedString name)
     return nullptr;
 }
 
+void Namespace::dropClearedEntries()
+{
+    for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
+    {
+        for (NamespaceEntry** link = &walk->mEntryList; *link;)
+        {
+            NamespaceEntry* entry = *link;
+            if (entry->mType != NamespaceEntry::InvalidKind)
+            {
+                link = &entry->mNext;
+                continue;
+            }
+            *link = entry->mNext;
+            entry->clear();
+            entry->mNext = gFreeEntries;
+            gFreeEntries = entry;
+        }
+    }
+    trashCache();
+}
+
 NamespaceEntry* Namespace::newEntry(InternedString name)
 {
-    auto* entry = new (recordAllocator().alloc(sizeof(NamespaceEntry))) NamespaceEntry();
+    void* memory = gFreeEntries;
+    if (memory)
+        gFreeEntries = gFreeEntries->mNext;
+    else
+        memory = recordAllocator().alloc(sizeof(NamespaceEntry));
+    auto* entry = new (memory) NamespaceEntry();
     entry->mNamespace = this;
     entry->mFunctionName = name;
     entry->mPackage = mPackage;
@@ -635,6 +677,7 @@ void Namespace::addFunction(InternedString name, CodeBlock* code, std::uint32_t 
     trashCache();
     entry->mUsage = usage ? duplicateText(usage) : nullptr;
     entry->mCode = code;
+    entry->mCalls = code ? gScriptCalls : nullptr;
     if (code && gScriptCalls && gScriptCalls->addRef)
         gScriptCalls->addRef(code);
     entry->mFunctionOffset = offset;

@@ -66,6 +66,9 @@ public:
     const char* mUsage = nullptr;
     const ConsoleFunctionHeader* mHeader = nullptr;
     CodeBlock* mCode = nullptr;
+    /// The calls the code's reference was taken through; it is dropped, and
+    /// the body run, through the same ones even if others are installed since.
+    const ScriptFunctionCalls* mCalls = nullptr;
     /// 0 means declared without a body.
     std::uint32_t mFunctionOffset = 0;
     std::uint32_t mFunctionLineNumber = 0;
@@ -125,6 +128,12 @@ public:
     static void init();
     /// Clears every entry and frees owned usage texts.
     static void shutdown();
+    /// How often the namespaces were shut down, so that a start can tell whether
+    /// its entries are still there.
+    static std::uint32_t getShutdownCount();
+    /// Takes the entries a shutdown cleared out of their namespaces, so that a
+    /// new start makes its entries afresh and in its own order.
+    static void dropClearedEntries();
     static Namespace* global();
     /// The namespace of exactly that name and package, made at the head of
     /// the list when absent. (null, null) is the global namespace.

@@ -275,6 +275,18 @@ void AbstractClassRep::initializeAll()
 
 void AbstractClassRep::shutdown()
 {
+    // Back to the records as constructed, so that the next initializeAll
+    // starts from the same state as the first.
+    for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
+    {
+        if (walk->mNamespace)
+            walk->mNamespace->mClassRep = nullptr;
+        walk->mNamespace = nullptr;
+        walk->mFieldList.clear();
+        walk->mFieldList.compact();
+        for (std::int32_t& id : walk->mClassId)
+            id = -1;
+    }
     for (auto& row : gClassTables)
     {
         for (ClassTable& table : row)

@@ -15,6 +15,7 @@
 
 #include "console/console.h"
 #include "console/consoleConstructor.h"
+#include "console/consoleInit.h"
 #include "console/consoleInternal.h"
 #include "console/consolePaths.h"
 #include "console/engineAPI.h"
@@ -38,6 +39,17 @@ constexpr std::uint32_t kPathBufferSize = 1024;
 Vector<String> fileSearchResults;
 std::uint32_t fileSearchCursor = 0;
 char expandedPathBuffer[kPathBufferSize];
+} // namespace
+
+void Con::clearFileSearch()
+{
+    fileSearchResults.clear();
+    fileSearchResults.compact();
+    fileSearchCursor = 0;
+}
+
+namespace
+{
 
 std::string withForwardSlashes(const char* text)
 {

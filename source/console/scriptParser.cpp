@@ -1123,6 +1123,9 @@ std::string appendScriptError(const char* previous, const char* fileName, std::i
 
 std::int32_t parseScript()
 {
+    // Every parse is a program of its own: the nodes of an earlier one belong
+    // to a compile that has finished with them.
+    clearParseResults();
     Parser parser;
     try
     {

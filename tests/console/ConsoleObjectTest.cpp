@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/consoleInit.h"
 #include "console/consoleNamespace.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
@@ -129,12 +130,12 @@ public:
 };
 ConcreteClassRep<RegScene> RegScene::sClassRep("SceneObject", "TypeSceneObject", &SimObject::sClassRep);
 
+// The registry as the console's start-up finishes it; again after any test
+// that shut the script engine down.
 void initRegistry()
 {
-    static bool done = false;
-    if (done)
+    if (RegPlain::sClassRep.getNamespace())
         return;
-    done = true;
     ConsoleBaseType::initialize();
     Namespace::init();
     AbstractClassRep::initializeAll();
@@ -194,6 +195,7 @@ std::int32_t callInt(const char* name, std::initializer_list<const char*> args)
 TEST(AbstractClassRep, FreshRecordDefaults)
 {
     // Before the registry is initialised: nothing but the construction.
+    Con::shutdownScriptEngine();
     const AbstractClassRep& rep = RegPlain::sClassRep;
     EXPECT_TRUE(rep.isRenderEnabled());
     EXPECT_TRUE(rep.isSelectionEnabled());

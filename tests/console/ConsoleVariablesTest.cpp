@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/consoleInit.h"
 #include "console/consoleNamespace.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
@@ -41,12 +42,12 @@ const char* methodBody(SimObject*, std::int32_t, ScriptValueRef*)
     return "";
 }
 
+// The registry as the console's start-up finishes it; again after any test
+// that shut the script engine down.
 void initConsoleState()
 {
-    static bool done = false;
-    if (done)
+    if (VarThing::sClassRep.getNamespace())
         return;
-    done = true;
     ConsoleBaseType::initialize();
     Namespace::init();
     AbstractClassRep::initializeAll();
@@ -285,6 +286,8 @@ TEST(ConsoleVariables, InstantGroupStack)
 
 TEST(ConsoleVariables, TabCompletion)
 {
+    // Only this test's own methods: no native method is registered.
+    Con::shutdownScriptEngine();
     initConsoleState();
     Con::setVariableText("$pref::Video::width", "800");
     Con::setVariableText("$pref::Video::height", "600");

@@ -186,8 +186,10 @@ TEST_F(Interpreter, TraceShowsEntryAndExit)
     Con::evaluateText("$t = Tr::add(1, 2, 99);");
     gEvalState.mTraceOn = false;
     EXPECT_EQ(global("$t"), "3");
-    EXPECT_TRUE(log.contains("Entering Tr::add(1, 2)"));
-    EXPECT_TRUE(log.contains("Leaving Tr::add() - return 3"));
+    // Set in by three spaces per active frame: the caller's frame for the
+    // entry and exit lines.
+    EXPECT_TRUE(log.contains("   Entering Tr::add(1, 2)"));
+    EXPECT_TRUE(log.contains("   Leaving Tr::add() - return 3"));
 }
 
 TEST_F(Interpreter, MissingParametersAreAbsent)

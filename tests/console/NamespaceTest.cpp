@@ -101,7 +101,13 @@ TEST(Namespace, FindMakesOneNamespacePerNameAndPackage)
     EXPECT_EQ(Namespace::find(nullptr, nullptr), global);
     Namespace* a = Namespace::find(intern("NsFindA"));
     EXPECT_EQ(Namespace::find(intern("nsfinda")), a);
-    EXPECT_EQ(Namespace::getFirst(), a);
+    // Namespaces live as long as the process: only a name never used before
+    // makes a new one, at the head of the list.
+    static int runs = 0;
+    char fresh[32];
+    (void)formatToBuffer(fresh, sizeof(fresh), "NsFindFresh%d", runs++);
+    Namespace* made = Namespace::find(intern(fresh));
+    EXPECT_EQ(Namespace::getFirst(), made);
     Namespace* packaged = Namespace::find(intern("NsFindA"), intern("NsFindPkg"));
     EXPECT_NE(packaged, a);
     EXPECT_EQ(packaged->mPackage, intern("NsFindPkg"));
@@ -150,18 +156,18 @@ TEST(Namespace, LookupWalksParentsNearestFirst)
     Namespace* base = Namespace::find(intern("NsLookupBase"));
     Namespace* child = Namespace::find(intern("NsLookupChild"));
     Namespace* empty = Namespace::find(intern("NsLookupEmpty"));
-    base->addCommand(intern("shared"), textOne, "", 0, 0);
+    base->addCommand(intern("nsShared"), textOne, "", 0, 0);
     base->addCommand(intern("baseOnly"), textOne, "", 0, 0);
-    child->addCommand(intern("shared"), textTwo, "", 0, 0);
+    child->addCommand(intern("nsShared"), textTwo, "", 0, 0);
     ASSERT_TRUE(child->linkToParent(base));
     ASSERT_TRUE(empty->linkToParent(child));
 
-    EXPECT_STREQ(callText(child, "shared"), "two");
+    EXPECT_STREQ(callText(child, "nsShared"), "two");
     EXPECT_STREQ(callText(child, "baseOnly"), "one");
     // A namespace without entries shares its parent's cache.
-    EXPECT_STREQ(callText(empty, "shared"), "two");
+    EXPECT_STREQ(callText(empty, "nsShared"), "two");
     EXPECT_EQ(child->findEntry(intern("missing")), nullptr);
-    EXPECT_EQ(child->findEntry(intern("shared")), child->findEntryRecursive(intern("shared")));
+    EXPECT_EQ(child->findEntry(intern("nsShared")), child->findEntryRecursive(intern("nsShared")));
 
     // A definition after the cache was built is seen at once.
     base->addCommand(intern("late"), textOne, "", 0, 0);
@@ -172,7 +178,7 @@ TEST(Namespace, LookupWalksParentsNearestFirst)
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_STREQ(entries[0]->mFunctionName.c_str(), "baseOnly");
     EXPECT_STREQ(entries[1]->mFunctionName.c_str(), "late");
-    EXPECT_STREQ(entries[2]->mFunctionName.c_str(), "shared");
+    EXPECT_STREQ(entries[2]->mFunctionName.c_str(), "nsShared");
     EXPECT_EQ(entries[2]->mNamespace, child);
 }
 
@@ -371,6 +377,10 @@ TEST(NamespaceEntry, ScriptFunctionArguments)
     EXPECT_EQ(ns->findEntry(intern("noParams"))->getArgumentsString(), String("()"));
     EXPECT_EQ(ns->findEntry(intern("declared"))->getArgumentsString(), String("()"));
     EXPECT_EQ(ns->findEntry(intern("withParams"))->getPrototypeString(), String("withParams( %a, %b )"));
+    // The fake blocks' references go back before the calls are uninstalled.
+    for (const char* name : {"withParams", "noParams", "declared"})
+        ns->addCommand(intern(name), textOne, "", 0, 0);
+    EXPECT_EQ(gScriptRefs, 0);
     Namespace::setScriptFunctionCalls(nullptr);
 }
 

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "console/consoleInit.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "platform/platformPaths.h"
@@ -50,6 +51,8 @@ protected:
         Quenor::FS::unmount(String("sfn"));
         Quenor::FS::getMountSystem().setCwd(mSavedCwd);
         fs::remove_all(root);
+        // The search state belongs to the engine; its shutdown ends the search.
+        Con::shutdownScriptEngine();
     }
 
     static std::string call(const char* name, std::initializer_list<const char*> args)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,16 @@
 
 namespace
 {
+/// Names are interned without case: the process keeps the first spelling any
+/// test gave, so names are compared folded.
+std::string folded(const char* name)
+{
+    std::string text(name);
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 /// One token written as text: its kind and value.
 std::string describe(std::int32_t code, const ScanToken& t)
 {
@@ -27,9 +38,9 @@ std::string describe(std::int32_t code, const ScanToken& t)
         return text;
     }
     case ScriptToken::Var:
-        return std::string("VAR ") + t.name.c_str();
+        return "VAR " + folded(t.name.c_str());
     case ScriptToken::Ident:
-        return std::string("IDENT ") + t.name.c_str();
+        return "IDENT " + folded(t.name.c_str());
     case ScriptToken::TypeIdent:
         return "TYPE " + std::to_string(t.intValue);
     case ScriptToken::Str:
@@ -107,13 +118,13 @@ TEST(ScriptLexer, TokensFollowTheLongestMatchRules)
         {"$a:", "VAR $a | :"},
         {"$a::", "VAR $a | #324"},
         {"%this.x", "VAR %this | . | IDENT x"},
-        {"Foo::bar", "IDENT Foo | #324 | IDENT bar"},
+        {"Foo::bar", "IDENT foo | #324 | IDENT bar"},
         {"$1a", "ILLEGAL"},
         {"%1", "% | INT 1"},
         {"%1abc:d", "ILLEGAL"},
         {"$", "ILLEGAL"},
         {"$ =", "ILLEGAL | ="},
-        {"While", "IDENT While"},
+        {"While", "IDENT while"},
         {"trueish", "IDENT trueish"},
         // Keywords.
         {"switch$", "#282"},
@@ -133,7 +144,7 @@ TEST(ScriptLexer, TokensFollowTheLongestMatchRules)
          "? | [ | ] | ( | ) | + | - | * | / | < | > | | | . | ! | : | ; | { | } | , | "
          "& | % | ^ | ~ | ="},
         {"a-->b", "IDENT a | #300 | IDENT b"},
-        {"@ NL TAB SPC NLx", "CAT 0 | CAT 10 | CAT 9 | CAT 32 | IDENT NLx"},
+        {"@ NL TAB SPC NLx", "CAT 0 | CAT 10 | CAT 9 | CAT 32 | IDENT nlx"},
         // Strings and escapes.
         {"\"abc\"", "STR abc"},
         {"'tag'", "TAG tag"},

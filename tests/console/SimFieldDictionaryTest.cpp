@@ -123,10 +123,10 @@ TEST(SimFieldDictionary, WritingSkipsStaticNamesAndValuelessEntries)
     SimFieldDictionary dictionary;
     dictionary.setFieldValue(name("internalName"), "shadowed");
     dictionary.setFieldType(name("typedOnly"), TypeColorF);
-    dictionary.setFieldValue(name("kept"), "yes");
+    dictionary.setFieldValue(name("keptWrittenField"), "yes");
     MemStream stream(256);
     dictionary.writeFields(object, stream, 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()),
-              "   kept = \"yes\";\r\n");
+              "   keptWrittenField = \"yes\";\r\n");
     delete object;
 }

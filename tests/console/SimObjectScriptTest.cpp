@@ -17,7 +17,7 @@ namespace
 class SimObjectScript : public ::testing::Test
 {
 protected:
-    void SetUp() override { mObject = test::newRegisteredObject("Scripted"); }
+    void SetUp() override { mObject = test::newRegisteredObject("ScriptedObject"); }
     void TearDown() override
     {
         if (mObject)
@@ -83,7 +83,7 @@ TEST_F(SimObjectScript, ArgumentCountsAsRegistered)
 
 TEST_F(SimObjectScript, NamesIdsAndGroups)
 {
-    EXPECT_EQ(call({"getName"}), "Scripted");
+    EXPECT_EQ(call({"getName"}), "ScriptedObject");
     EXPECT_EQ(call({"getId"}), mObject->getIdString());
     EXPECT_EQ(call({"getClassName"}), "SimObject");
     EXPECT_EQ(call({"getGroup"}), "");
@@ -191,14 +191,14 @@ TEST_F(SimObjectScript, ExportsRefuseBeforeStartUpWithoutTouchingTheObject)
         test::LogCapture log;
         EXPECT_EQ(getId(mObject), 0);
         EXPECT_EQ(getName(mObject)[0], u'\0');
-        setName(mObject, u"Other");
+        setName(mObject, u"OtherScriptedObject");
         EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling SimObject::getId"));
         EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling SimObject::setName"));
-        EXPECT_STREQ(mObject->getName().c_str(), "Scripted");
+        EXPECT_STREQ(mObject->getName().c_str(), "ScriptedObject");
     }
     EngineAPI::setEngineInitialized(true);
     EXPECT_EQ(getId(mObject), static_cast<std::int32_t>(mObject->getId()));
-    setName(mObject, u"Other");
-    EXPECT_STREQ(mObject->getName().c_str(), "Other");
+    setName(mObject, u"OtherScriptedObject");
+    EXPECT_STREQ(mObject->getName().c_str(), "OtherScriptedObject");
     EngineAPI::setEngineInitialized(false);
 }

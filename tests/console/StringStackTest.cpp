@@ -12,7 +12,11 @@ namespace
 {
 struct FreshStack
 {
-    FreshStack() { gScriptStringStack.init(); }
+    FreshStack()
+    {
+        gScriptStringStack.release();
+        gScriptStringStack.init();
+    }
     ~FreshStack() { gScriptStringStack.init(); }
 };
 } // namespace
@@ -226,11 +230,11 @@ TEST(ScriptStringStack, ScratchGrowsToFitCopies)
 TEST(ScriptStringStack, NamespaceChainJoinsParents)
 {
     Namespace b;
-    b.mName = StringTable::get().insert("B");
+    b.mName = StringTable::get().insert("ChainB");
     Namespace a;
-    a.mName = StringTable::get().insert("A");
+    a.mName = StringTable::get().insert("ChainA");
     a.mParent = &b;
-    EXPECT_STREQ(formatNamespaceChain(&a), "A -> B");
-    EXPECT_STREQ(formatNamespaceChain(&b), "B");
+    EXPECT_STREQ(formatNamespaceChain(&a), "ChainA -> ChainB");
+    EXPECT_STREQ(formatNamespaceChain(&b), "ChainB");
     EXPECT_STREQ(formatNamespaceChain(nullptr), "");
 }

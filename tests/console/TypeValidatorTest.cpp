@@ -50,12 +50,12 @@ public:
 ConcreteClassRep<Validated> Validated::sClassRep("ValidatedThing", "TypeValidatedThing",
                                                  &SimObject::sClassRep);
 
+// The registry as the console's start-up finishes it; again after any test
+// that shut the script engine down.
 void initRegistry()
 {
-    static bool done = false;
-    if (done)
+    if (Validated::sClassRep.getNamespace())
         return;
-    done = true;
     ConsoleBaseType::initialize();
     Namespace::init();
     AbstractClassRep::initializeAll();

@@ -378,12 +378,12 @@ TEST(VariableTable, CollectMatchingNamesSorted)
 {
     ScriptEvalState state;
     state.getGlobals().setVariable(intern("$c"), "1");
-    state.getGlobals().setVariable(intern("$A"), "1");
+    state.getGlobals().setVariable(intern("$Acollected"), "1");
     state.getGlobals().setVariable(intern("$b"), "1");
     Vector<String> names;
     EXPECT_EQ(state.getGlobals().collectMatchingNames("*", &names), 3u);
     ASSERT_EQ(names.size(), 3u);
-    EXPECT_STREQ(names[0].c_str(), "$A");
+    EXPECT_STREQ(names[0].c_str(), "$Acollected");
     EXPECT_STREQ(names[1].c_str(), "$b");
     EXPECT_STREQ(names[2].c_str(), "$c");
 }
@@ -449,19 +449,19 @@ TEST(ScriptEvalState, BacktraceNamesPackagesAndNamespaces)
 {
     test::LogCapture log;
     Namespace foo;
-    foo.mName = intern("Foo");
-    foo.mPackage = intern("P");
+    foo.mName = intern("TraceFoo");
+    foo.mPackage = intern("TraceP");
     Namespace::Entry bar;
     bar.mNamespace = &foo;
-    bar.mFunctionName = intern("bar");
+    bar.mFunctionName = intern("tracedBar");
     foo.mEntryList = &bar;
 
     gEvalState.pushFrame(intern("start"), nullptr);
-    gEvalState.pushFrame(intern("bar"), &foo);
+    gEvalState.pushFrame(intern("tracedBar"), &foo);
     printScriptBacktrace();
     gEvalState.popFrame();
     gEvalState.popFrame();
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "BackTrace: ->start->[P]Foo::bar"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "BackTrace: ->start->[TraceP]TraceFoo::tracedBar"));
 }
 
 TEST(ScriptEvalState, BacktraceIsAScriptFunction)

@@ -245,6 +245,9 @@ TEST(MathScriptFunctions, VectorTexts)
     expectNumbers(text("VectorRot", {"1 0 5", "1.5707964"}), {0, 1, 5}, 1e-6f);
 }
 
+// Rotation follows the math library's convention in every matrix function
+// below (the same as MatrixF and the Euler matrices), rather than any other
+// handedness a caller might expect from a script example.
 TEST(MathScriptFunctions, MatrixTexts)
 {
     EXPECT_EQ(text("MatrixCreate", {"1 2 3", "0 0 1 90"}), "1 2 3 0 0 1 1.5708");
