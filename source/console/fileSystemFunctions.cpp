@@ -31,12 +31,12 @@
 
 namespace
 {
-constexpr std::uint32_t kPathBufferSize = 1024;
+constexpr std::uint32_t kFsPathBufferSize = 1024;
 
 // The one search: a new search replaces the results, find-next walks them.
 Vector<String> fileSearchResults;
 std::uint32_t fileSearchCursor = 0;
-char expandedPathBuffer[kPathBufferSize];
+char expandedPathBuffer[kFsPathBufferSize];
 
 std::string withForwardSlashes(const char* text)
 {
@@ -47,7 +47,7 @@ std::string withForwardSlashes(const char* text)
     return copy;
 }
 
-bool argBool(ScriptValueRef* argv, std::int32_t argc, std::int32_t index, bool fallback)
+bool fsArgBool(ScriptValueRef* argv, std::int32_t argc, std::int32_t index, bool fallback)
 {
     return index < argc ? argv[index].getBool() : fallback;
 }
@@ -69,7 +69,7 @@ std::int32_t searchFiles(const char* pattern, bool recurse, bool multiMatch)
         Con::errorLine("findFirstFile() requires a search pattern");
         return -1;
     }
-    if (!Con::expandOldStyleScriptFilename(expandedPathBuffer, kPathBufferSize, slashed.c_str()))
+    if (!Con::expandOldStyleScriptFilename(expandedPathBuffer, kFsPathBufferSize, slashed.c_str()))
     {
         Con::errorLine("findFirstFile() given initial directory cannot be expanded: '%s'", pattern);
         return -1;
@@ -158,7 +158,7 @@ std::int32_t countFiles(const char* pattern, bool recurse, bool multiMatch)
 Quenor::Path prepareMountedPath(const char* fileName)
 {
     const std::string slashed = withForwardSlashes(fileName);
-    if (!Con::expandOldStyleScriptFilename(expandedPathBuffer, kPathBufferSize, slashed.c_str()))
+    if (!Con::expandOldStyleScriptFilename(expandedPathBuffer, kFsPathBufferSize, slashed.c_str()))
         expandedPathBuffer[0] = '\0';
     return Quenor::Path(Quenor::Path::collapseRelativeSegments(String(expandedPathBuffer)));
 }
@@ -204,7 +204,7 @@ bool isWriteable(const char* fileName)
 // The expanded name, empty when the expansion fails.
 const char* expandNativeName(const char* fileName, char* buffer)
 {
-    if (!Con::expandOldStyleScriptFilename(buffer, kPathBufferSize, fileName ? fileName : ""))
+    if (!Con::expandOldStyleScriptFilename(buffer, kFsPathBufferSize, fileName ? fileName : ""))
         buffer[0] = '\0';
     return buffer;
 }
@@ -253,10 +253,10 @@ const char* nativeFileTime(const char* fileName, bool created)
 
 bool nativeDelete(const char* path)
 {
-    static char expandedName[kPathBufferSize];
-    static char fullPath[kPathBufferSize];
+    static char expandedName[kFsPathBufferSize];
+    static char fullPath[kFsPathBufferSize];
     expandNativeName(path, expandedName);
-    Platform::makeFullPath(expandedName, fullPath, kPathBufferSize);
+    Platform::makeFullPath(expandedName, fullPath, kFsPathBufferSize);
     // The drive volume removes a file, or a folder only when it is empty.
     Quenor::Posix::PosixFileSystem drive(String("C:/"));
     return drive.remove(Quenor::Path(fullPath));
@@ -266,10 +266,10 @@ const char* directoryList(const char* path, std::int32_t depth)
 {
     if (std::strcmp(path, "/") == 0)
         path = "";
-    char folder[kPathBufferSize];
-    Platform::makeFullPath(path, folder, kPathBufferSize);
+    char folder[kFsPathBufferSize];
+    Platform::makeFullPath(path, folder, kFsPathBufferSize);
     const std::size_t length = std::strlen(folder);
-    if (length > 0 && folder[length - 1] != '/' && length + 1 < kPathBufferSize)
+    if (length > 0 && folder[length - 1] != '/' && length + 1 < kFsPathBufferSize)
     {
         folder[length] = '/';
         folder[length + 1] = '\0';
@@ -334,7 +334,7 @@ const char* relativePath(const char* path, const char* to)
 
 const char* concatPath(const char* path, const char* file)
 {
-    char result[kPathBufferSize];
+    char result[kFsPathBufferSize];
     Platform::makeFullPath(file, result, sizeof(result), path);
     return Con::copyToScratchText(result);
 }
@@ -377,7 +377,7 @@ ConsoleFunction(
     "for (%f = findFirstFile(\"scripts/*.cs\"); %f !$= \"\"; %f = findNextFile()) exec(%f);",
     false, &kPatternRecurse)
 {
-    return findFirst(argText(argv, argc, 1), argBool(argv, argc, 2, true), false, "findFirstFile()");
+    return findFirst(argText(argv, argc, 1), fsArgBool(argv, argc, 2, true), false, "findFirstFile()");
 }
 
 ConsoleFunction(
@@ -392,14 +392,14 @@ ConsoleFunction(getFileCount, std::int32_t, 1, 3,
                 "( pattern, recurse ) The number of files matching pattern; 0 when the search cannot run.",
                 false, &kPatternCount)
 {
-    return countFiles(argText(argv, argc, 1), argBool(argv, argc, 2, true), false);
+    return countFiles(argText(argv, argc, 1), fsArgBool(argv, argc, 2, true), false);
 }
 
 ConsoleFunction(findFirstFileMultiExpr, const char*, 1, 3,
                 "( pattern, recurse ) Like findFirstFile with tab-separated patterns, e.g. \"*.cs\\t*.dso\".",
                 false, &kPatternRecurse)
 {
-    return findFirst(argText(argv, argc, 1), argBool(argv, argc, 2, true), true, "findFirstFileMultiExpr()");
+    return findFirst(argText(argv, argc, 1), fsArgBool(argv, argc, 2, true), true, "findFirstFileMultiExpr()");
 }
 
 ConsoleFunction(
@@ -414,7 +414,7 @@ ConsoleFunction(getFileCountMultiExpr, std::int32_t, 1, 3,
                 "( pattern, recurse ) The number of files matching any of the tab-separated patterns.", false,
                 &kPatternCount)
 {
-    return countFiles(argText(argv, argc, 1), argBool(argv, argc, 2, true), true);
+    return countFiles(argText(argv, argc, 1), fsArgBool(argv, argc, 2, true), true);
 }
 
 // ---- Mounted files ---------------------------------------------------------------------------
