@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENOR_BUILD_TESTS=OFF -DQUENOR_BUILD_BENCH=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENOR_BUILD_TESTS=OFF -DQUENOR_BUILD_BENCH=OFF \
+    -DQUENOR_UNITY=OFF
 cmake --build "$build" -j "$(nproc)"
 cd game
 exec "../$build/vorlith" "$@"

@@ -13,7 +13,8 @@ cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DQUENOR_SANITIZE=ON \
-    -DQUENOR_WERROR=ON
+    -DQUENOR_WERROR=ON \
+    -DQUENOR_UNITY=ON
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure --timeout 300 -j "$jobs"

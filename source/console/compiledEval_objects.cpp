@@ -19,13 +19,13 @@
 
 namespace
 {
-inline const char* nameText(InternedString name)
+inline const char* objectNameText(InternedString name)
 {
     return name.isNull() ? "" : name.c_str();
 }
 
 /// Both frames a declaration opened.
-inline void popFrames()
+inline void popObjectFrames()
 {
     gScriptStringStack.popFrame();
     gScriptValueStack.popFrame();
@@ -77,7 +77,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
             {
                 Con::errorLine("%s: Cannot re-declare data block %s with a different class.", position,
                                objectName.c_str());
-                popFrames();
+                popObjectFrames();
                 return false;
             }
             newObject = existing;
@@ -89,7 +89,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
         {
             Con::errorLine("%s: Cannot name object [%s] the same name as a script class.", position,
                            objectName.c_str());
-            popFrames();
+            popObjectFrames();
             return false;
         }
         if (SimObject* existing = Sim::lookupObject(objectName.c_str()))
@@ -101,7 +101,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
                     Con::errorLine(
                         "%s: Cannot re-declare object [%s] with a different class [%s] - was [%s].", position,
                         objectName.c_str(), className, classNameOf(existing));
-                    popFrames();
+                    popObjectFrames();
                     return false;
                 }
                 newObject = existing;
@@ -125,7 +125,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
                     gScriptStringStack.pushFrame();
                     gScriptValueStack.pushFrame();
                     existing->deleteObject();
-                    popFrames();
+                    popObjectFrames();
                     for (std::uint32_t i = 0; i < count && i < ScriptValueStack::MaxArgs; ++i)
                         args[i] = saved[i];
                 }
@@ -145,7 +145,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
                     {
                         Con::errorLine("%s: Cannot re-declare object with postfix [%s].", position,
                                        candidate.c_str());
-                        popFrames();
+                        popObjectFrames();
                         return false;
                     }
                     objectName = candidate;
@@ -153,7 +153,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
                 else
                 {
                     Con::errorLine("%s: Cannot re-declare object [%s].", position, objectName.c_str());
-                    popFrames();
+                    popObjectFrames();
                     return false;
                 }
             }
@@ -162,7 +162,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
 
     // The class name may live in the frame's texts: keep a copy.
     const String classText(className);
-    popFrames();
+    popObjectFrames();
     if (newObject)
         return true;
 
@@ -232,7 +232,7 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     gScriptStringStack.pushFrame();
     gScriptValueStack.pushFrame();
     const bool accepted = object->processArguments(static_cast<std::int32_t>(extra), texts);
-    popFrames();
+    popObjectFrames();
     if (!accepted)
     {
         object->deleteObject();
@@ -259,9 +259,9 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
     if (!object->isProperlyAdded() && !object->addToSim())
     {
         Con::warnLine("%s: Register object failed for object %s of class %s.", block.describePosition(ip),
-                      nameText(object->getName()), classNameOf(object));
+                      objectNameText(object->getName()), classNameOf(object));
         object->deleteObject();
-        popFrames();
+        popObjectFrames();
         return false;
     }
     // A re-declared datablock is preloaded again, so edited fields resolve.
@@ -271,9 +271,9 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
         if (!dataBlock->preload(true, errorText))
         {
             Con::errorLine("%s: preload failed for %s: %s.", block.describePosition(ip),
-                           nameText(object->getName()), errorText.c_str());
+                           objectNameText(object->getName()), errorText.c_str());
             object->deleteObject();
-            popFrames();
+            popObjectFrames();
             return false;
         }
     }
@@ -303,7 +303,7 @@ bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool 
         if (alsoSet)
             alsoSet->addObject(object);
     }
-    popFrames();
+    popObjectFrames();
     return true;
 }
 } // namespace ScriptObjects

@@ -38,7 +38,7 @@ InternedString lookupName(const char* name)
     return StringTable::get().lookup(name ? name : "");
 }
 
-VariableTable* innermostFrame()
+VariableTable* innermostVariableFrame()
 {
     const std::uint32_t depth = gEvalState.getStackDepth();
     return depth > 0 ? gEvalState.getFrame(depth - 1) : nullptr;
@@ -61,7 +61,7 @@ void debugVariable(const char* name)
     const char* value = "";
     if (name[0] == '%')
     {
-        VariableTable* frame = innermostFrame();
+        VariableTable* frame = innermostVariableFrame();
         VariableEntry* entry = frame ? frame->find(StringTable::get().insert(name)) : nullptr;
         if (entry)
             value = entry->mValue.getText();
@@ -116,7 +116,7 @@ bool isDefinedImpl(const char* name, const char* value)
         return isObjectPathDefined(name, value);
     if (name[0] == '%')
     {
-        VariableTable* frame = innermostFrame();
+        VariableTable* frame = innermostVariableFrame();
         if (!frame)
         {
             Con::errorLine("%s() - no local variable frame.", kIsDefinedName);

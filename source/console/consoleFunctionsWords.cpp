@@ -25,7 +25,7 @@ constexpr const char* kRecordSeparators = "\n";
 constexpr std::int32_t kToTheEnd = 1000000;
 constexpr std::uint32_t kTokenBufferSize = 4096;
 
-std::int32_t argInt(ScriptValueRef* argv, std::int32_t argc, std::int32_t index, std::int32_t fallback)
+std::int32_t wordArgInt(ScriptValueRef* argv, std::int32_t argc, std::int32_t index, std::int32_t fallback)
 {
     return index < argc ? static_cast<std::int32_t>(argv[index].getInt()) : fallback;
 }
@@ -146,7 +146,7 @@ const ConsoleFunctionHeader kGetUnits{"const char*", "( const char* text, S32 st
 const ConsoleFunctionHeader kSetUnit{"const char*",
                                      "( const char* text, S32 index, const char* replacement )", ""};
 const ConsoleFunctionHeader kCountUnits{"S32", "( const char* text )", ""};
-const ConsoleFunctionHeader kOneText{"const char*", "( const char* text )", ""};
+const ConsoleFunctionHeader kOneWordText{"const char*", "( const char* text )", ""};
 const ConsoleFunctionHeader kNextToken{"const char*",
                                        "( const char* str1, const char* token, const char* delim)", ""};
 } // namespace
@@ -156,7 +156,7 @@ const ConsoleFunctionHeader kNextToken{"const char*",
 ConsoleFunction(getWord, const char*, 3, 3, "( text, index ) Word index of text, \"\" when there is none.",
                 false, &kGetUnit)
 {
-    return getUnitImpl(argv[1].getText(), argInt(argv, argc, 2, 0), kWordSeparators);
+    return getUnitImpl(argv[1].getText(), wordArgInt(argv, argc, 2, 0), kWordSeparators);
 }
 
 ConsoleFunction(
@@ -164,19 +164,19 @@ ConsoleFunction(
     "( text, startIndex, endIndex ) Words startIndex to endIndex (-1: to the end) with their separators.",
     false, &kGetUnits)
 {
-    return getUnitsImpl(argv[1].getText(), argInt(argv, argc, 2, 0), argInt(argv, argc, 3, -1),
+    return getUnitsImpl(argv[1].getText(), wordArgInt(argv, argc, 2, 0), wordArgInt(argv, argc, 3, -1),
                         kWordSeparators);
 }
 
 ConsoleFunction(setWord, const char*, 4, 4, "( text, index, replacement ) text with word index replaced.",
                 false, &kSetUnit)
 {
-    return setUnitImpl(argv[1].getText(), argInt(argv, argc, 2, 0), argv[3].getText(), kWordSeparators);
+    return setUnitImpl(argv[1].getText(), wordArgInt(argv, argc, 2, 0), argv[3].getText(), kWordSeparators);
 }
 
 ConsoleFunction(removeWord, const char*, 3, 3, "( text, index ) text without word index.", false, &kGetUnit)
 {
-    return removeUnitImpl(argv[1].getText(), argInt(argv, argc, 2, 0), kWordSeparators);
+    return removeUnitImpl(argv[1].getText(), wordArgInt(argv, argc, 2, 0), kWordSeparators);
 }
 
 ConsoleFunction(getWordCount, std::int32_t, 2, 2, "( text ) The number of words of text.", false,
@@ -190,7 +190,7 @@ ConsoleFunction(getWordCount, std::int32_t, 2, 2, "( text ) The number of words 
 ConsoleFunction(getField, const char*, 3, 3, "( text, index ) Field index of text, \"\" when there is none.",
                 false, &kGetUnit)
 {
-    return getUnitImpl(argv[1].getText(), argInt(argv, argc, 2, 0), kFieldSeparators);
+    return getUnitImpl(argv[1].getText(), wordArgInt(argv, argc, 2, 0), kFieldSeparators);
 }
 
 ConsoleFunction(
@@ -198,19 +198,19 @@ ConsoleFunction(
     "( text, startIndex, endIndex ) Fields startIndex to endIndex (-1: to the end) with their separators.",
     false, &kGetUnits)
 {
-    return getUnitsImpl(argv[1].getText(), argInt(argv, argc, 2, 0), argInt(argv, argc, 3, -1),
+    return getUnitsImpl(argv[1].getText(), wordArgInt(argv, argc, 2, 0), wordArgInt(argv, argc, 3, -1),
                         kFieldSeparators);
 }
 
 ConsoleFunction(setField, const char*, 4, 4, "( text, index, replacement ) text with field index replaced.",
                 false, &kSetUnit)
 {
-    return setUnitImpl(argv[1].getText(), argInt(argv, argc, 2, 0), argv[3].getText(), kFieldSeparators);
+    return setUnitImpl(argv[1].getText(), wordArgInt(argv, argc, 2, 0), argv[3].getText(), kFieldSeparators);
 }
 
 ConsoleFunction(removeField, const char*, 3, 3, "( text, index ) text without field index.", false, &kGetUnit)
 {
-    return removeUnitImpl(argv[1].getText(), argInt(argv, argc, 2, 0), kFieldSeparators);
+    return removeUnitImpl(argv[1].getText(), wordArgInt(argv, argc, 2, 0), kFieldSeparators);
 }
 
 ConsoleFunction(getFieldCount, std::int32_t, 2, 2, "( text ) The number of fields of text.", false,
@@ -224,7 +224,7 @@ ConsoleFunction(getFieldCount, std::int32_t, 2, 2, "( text ) The number of field
 ConsoleFunction(getRecord, const char*, 3, 3,
                 "( text, index ) Record index of text, \"\" when there is none.", false, &kGetUnit)
 {
-    return getUnitImpl(argv[1].getText(), argInt(argv, argc, 2, 0), kRecordSeparators);
+    return getUnitImpl(argv[1].getText(), wordArgInt(argv, argc, 2, 0), kRecordSeparators);
 }
 
 ConsoleFunction(getRecords, const char*, 3, 4,
@@ -232,20 +232,20 @@ ConsoleFunction(getRecords, const char*, 3, 4,
                 "separators.",
                 false, &kGetUnits)
 {
-    return getUnitsImpl(argv[1].getText(), argInt(argv, argc, 2, 0), argInt(argv, argc, 3, -1),
+    return getUnitsImpl(argv[1].getText(), wordArgInt(argv, argc, 2, 0), wordArgInt(argv, argc, 3, -1),
                         kRecordSeparators);
 }
 
 ConsoleFunction(setRecord, const char*, 4, 4, "( text, index, replacement ) text with record index replaced.",
                 false, &kSetUnit)
 {
-    return setUnitImpl(argv[1].getText(), argInt(argv, argc, 2, 0), argv[3].getText(), kRecordSeparators);
+    return setUnitImpl(argv[1].getText(), wordArgInt(argv, argc, 2, 0), argv[3].getText(), kRecordSeparators);
 }
 
 ConsoleFunction(removeRecord, const char*, 3, 3, "( text, index ) text without record index.", false,
                 &kGetUnit)
 {
-    return removeUnitImpl(argv[1].getText(), argInt(argv, argc, 2, 0), kRecordSeparators);
+    return removeUnitImpl(argv[1].getText(), wordArgInt(argv, argc, 2, 0), kRecordSeparators);
 }
 
 ConsoleFunction(getRecordCount, std::int32_t, 2, 2, "( text ) The number of records of text.", false,
@@ -257,13 +257,13 @@ ConsoleFunction(getRecordCount, std::int32_t, 2, 2, "( text ) The number of reco
 // ---- First word, rest and tokens -------------------------------------------------------
 
 ConsoleFunction(firstWord, const char*, 2, 2, "( text ) The text up to its first word separator.", false,
-                &kOneText)
+                &kOneWordText)
 {
     return firstWordImpl(argv[1].getText());
 }
 
 ConsoleFunction(restWords, const char*, 2, 2, "( text ) The text after its first word separator.", false,
-                &kOneText)
+                &kOneWordText)
 {
     return restWordsImpl(argv[1].getText());
 }

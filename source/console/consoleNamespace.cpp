@@ -45,14 +45,14 @@ std::uint32_t gShutdownCount = 0;
 // Entries taken out of their lists, kept for reuse: they live in the record allocator.
 NamespaceEntry* gFreeEntries = nullptr;
 
-const char* nameText(InternedString name)
+const char* nsNameText(InternedString name)
 {
     return name.isNull() ? "" : name.c_str();
 }
 
-const char* nameText(const Namespace* ns)
+const char* nsNameText(const Namespace* ns)
 {
-    return ns ? nameText(ns->mName) : "";
+    return ns ? nsNameText(ns->mName) : "";
 }
 
 std::uint32_t hashSlot(InternedString name, std::uint32_t size)
@@ -231,14 +231,14 @@ ScriptValueRef NamespaceEntry::execute(std::int32_t argc, ScriptValueRef* argv, 
     {
         Con::errorLineOfType(ConsoleLogEntry::Script,
                              "%s::%s - attempting to call tools only function from outside of tools",
-                             nameText(mNamespace), nameText(mFunctionName));
+                             nsNameText(mNamespace), nsNameText(mFunctionName));
         return ScriptValueRef();
     }
 
     if ((mMinArgs && argc < mMinArgs) || (mMaxArgs && argc > mMaxArgs))
     {
         Con::warnLineOfType(ConsoleLogEntry::Script, "%s::%s - wrong number of arguments.",
-                            nameText(mNamespace), nameText(mFunctionName));
+                            nsNameText(mNamespace), nsNameText(mFunctionName));
         Con::warnLineOfType(ConsoleLogEntry::Script, "usage: %s", mUsage ? mUsage : "");
         return ScriptValueRef();
     }
@@ -398,7 +398,7 @@ String NamespaceEntry::getPrototypeString() const
     if (mType == ScriptCallbackKind)
         text += cb.mCallbackName ? cb.mCallbackName : "";
     else
-        text += nameText(mFunctionName);
+        text += nsNameText(mFunctionName);
     text += getArgumentsString();
     return text;
 }
@@ -498,8 +498,8 @@ bool Namespace::linkToParent(Namespace* parent)
     Namespace* root = getPackageRoot();
     if (root->mParent && root->mParent != parent)
     {
-        Con::errorLine("Error: cannot change namespace parent linkage of %s from %s to %s.", nameText(root),
-                       nameText(root->mParent), nameText(parent));
+        Con::errorLine("Error: cannot change namespace parent linkage of %s from %s to %s.", nsNameText(root),
+                       nsNameText(root->mParent), nsNameText(parent));
         return false;
     }
     // A parent chain that leads back here would make every lookup loop forever.
@@ -507,8 +507,8 @@ bool Namespace::linkToParent(Namespace* parent)
     {
         if (walk == this || walk == root)
         {
-            Con::errorLine("Error: cannot link namespace %s to %s: the chain would loop.", nameText(root),
-                           nameText(parent));
+            Con::errorLine("Error: cannot link namespace %s to %s: the chain would loop.", nsNameText(root),
+                           nsNameText(parent));
             return false;
         }
     }
@@ -524,7 +524,7 @@ bool Namespace::unlinkClass(Namespace* parent)
     if (parent && root->mParent != parent)
     {
         Con::errorLine("Namespace::unlinkClass - cannot unlink namespace parent linkage for %s for %s.",
-                       nameText(root), nameText(root->mParent));
+                       nsNameText(root), nsNameText(root->mParent));
         return false;
     }
     // More unlinks than links would leave the count negative and the next
@@ -782,7 +782,7 @@ void Namespace::getEntryList(Vector<NamespaceEntry*>* list)
                 list->push_back(walk);
     std::sort(list->begin(), list->end(),
               [](const NamespaceEntry* a, const NamespaceEntry* b)
-              { return strcasecmp(nameText(a->mFunctionName), nameText(b->mFunctionName)) < 0; });
+              { return strcasecmp(nsNameText(a->mFunctionName), nsNameText(b->mFunctionName)) < 0; });
 }
 
 const char* Namespace::tabComplete(const char* prevText, std::uint32_t baseLength, bool forward)
@@ -801,7 +801,7 @@ const char* Namespace::tabComplete(const char* prevText, std::uint32_t baseLengt
         // Markers and callback slots are not callable names.
         if (entry->mType < NamespaceEntry::ScriptFunctionKind)
             continue;
-        const char* name = nameText(entry->mFunctionName);
+        const char* name = nsNameText(entry->mFunctionName);
         if (strncasecmp(name, prevText, baseLength) != 0)
             continue;
         if (forward)
@@ -837,7 +837,7 @@ void Namespace::activatePackage(InternedString name)
 {
     if (gActivePackageCount == MaxActivePackages)
     {
-        Con::printLine("ActivatePackage(%s) failed - Max package limit reached: %d", nameText(name),
+        Con::printLine("ActivatePackage(%s) failed - Max package limit reached: %d", nsNameText(name),
                        static_cast<int>(MaxActivePackages));
         return;
     }
@@ -928,7 +928,7 @@ const char* Namespace::getActivePackagesText()
 {
     std::size_t length = 0;
     for (std::uint32_t i = 0; i < gActivePackageCount; ++i)
-        length += std::strlen(nameText(gActivePackages[i])) + 1;
+        length += std::strlen(nsNameText(gActivePackages[i])) + 1;
     char* buffer = gScriptStringStack.reserveScratch(static_cast<std::uint32_t>(length + 2048));
     if (!buffer)
         return "";
@@ -937,7 +937,7 @@ const char* Namespace::getActivePackagesText()
     {
         if (i > 0)
             *out++ = ' ';
-        const char* text = nameText(gActivePackages[i]);
+        const char* text = nsNameText(gActivePackages[i]);
         const std::size_t n = std::strlen(text);
         std::memcpy(out, text, n);
         out += n;

@@ -33,12 +33,12 @@
 
 namespace
 {
-constexpr std::uint32_t kPathBufferSize = 1024;
+constexpr std::uint32_t kFsPathBufferSize = 1024;
 
 // The one search: a new search replaces the results, find-next walks them.
 Vector<String> fileSearchResults;
 std::uint32_t fileSearchCursor = 0;
-char expandedPathBuffer[kPathBufferSize];
+char expandedPathBuffer[kFsPathBufferSize];
 } // namespace
 
 void Con::clearFileSearch()
@@ -60,7 +60,7 @@ std::string withForwardSlashes(const char* text)
     return copy;
 }
 
-bool argBool(ScriptValueRef* argv, std::int32_t argc, std::int32_t index, bool fallback)
+bool fsArgBool(ScriptValueRef* argv, std::int32_t argc, std::int32_t index, bool fallback)
 {
     return index < argc ? argv[index].getBool() : fallback;
 }
@@ -82,7 +82,7 @@ std::int32_t searchFiles(const char* pattern, bool recurse, bool multiMatch)
         Con::errorLine("findFirstFile() requires a search pattern");
         return -1;
     }
-    if (!Con::expandOldStyleScriptFilename(expandedPathBuffer, kPathBufferSize, slashed.c_str()))
+    if (!Con::expandOldStyleScriptFilename(expandedPathBuffer, kFsPathBufferSize, slashed.c_str()))
     {
         Con::errorLine("findFirstFile() given initial directory cannot be expanded: '%s'", pattern);
         return -1;
@@ -171,7 +171,7 @@ std::int32_t countFiles(const char* pattern, bool recurse, bool multiMatch)
 Quenor::Path prepareMountedPath(const char* fileName)
 {
     const std::string slashed = withForwardSlashes(fileName);
-    if (!Con::expandOldStyleScriptFilename(expandedPathBuffer, kPathBufferSize, slashed.c_str()))
+    if (!Con::expandOldStyleScriptFilename(expandedPathBuffer, kFsPathBufferSize, slashed.c_str()))
         expandedPathBuffer[0] = '\0';
     return Quenor::Path(Quenor::Path::collapseRelativeSegments(String(expandedPathBuffer)));
 }
@@ -219,7 +219,7 @@ bool isWriteable(const char* fileName)
 // The expanded name, empty when the expansion fails.
 const char* expandNativeName(const char* fileName, char* buffer)
 {
-    if (!Con::expandOldStyleScriptFilename(buffer, kPathBufferSize, fileName ? fileName : ""))
+    if (!Con::expandOldStyleScriptFilename(buffer, kFsPathBufferSize, fileName ? fileName : ""))
         buffer[0] = '\0';
     return buffer;
 }
@@ -268,12 +268,12 @@ const char* nativeFileTime(const char* fileName, bool created)
 
 bool nativeDelete(const char* path)
 {
-    static char expandedName[kPathBufferSize];
-    static char fullPath[kPathBufferSize];
+    static char expandedName[kFsPathBufferSize];
+    static char fullPath[kFsPathBufferSize];
     // A name that cannot be expanded or completed whole is refused: what is
     // left of it (or the current folder) is not the file meant.
-    if (!Con::expandOldStyleScriptFilename(expandedName, kPathBufferSize, path ? path : "") ||
-        !Platform::makeFullPath(expandedName, fullPath, kPathBufferSize))
+    if (!Con::expandOldStyleScriptFilename(expandedName, kFsPathBufferSize, path ? path : "") ||
+        !Platform::makeFullPath(expandedName, fullPath, kFsPathBufferSize))
     {
         Con::errorLine("fileDelete() - cannot complete the path: '%s'", path ? path : "");
         return false;
@@ -287,11 +287,11 @@ const char* directoryList(const char* path, std::int32_t depth)
 {
     if (std::strcmp(path, "/") == 0)
         path = "";
-    char folder[kPathBufferSize];
-    if (!Platform::makeFullPath(path, folder, kPathBufferSize))
+    char folder[kFsPathBufferSize];
+    if (!Platform::makeFullPath(path, folder, kFsPathBufferSize))
         return "";
     const std::size_t length = std::strlen(folder);
-    if (length > 0 && folder[length - 1] != '/' && length + 1 < kPathBufferSize)
+    if (length > 0 && folder[length - 1] != '/' && length + 1 < kFsPathBufferSize)
     {
         folder[length] = '/';
         folder[length + 1] = '\0';
@@ -357,7 +357,7 @@ const char* relativePath(const char* path, const char* to)
 
 const char* concatPath(const char* path, const char* file)
 {
-    char result[kPathBufferSize];
+    char result[kFsPathBufferSize];
     if (!Platform::makeFullPath(file, result, sizeof(result), path))
         return "";
     return Con::copyToScratchText(result);
@@ -407,7 +407,7 @@ ConsoleFunction(
     "for (%f = findFirstFile(\"scripts/*.cs\"); %f !$= \"\"; %f = findNextFile()) exec(%f);",
     Exported, &kPatternRecurse)
 {
-    return findFirst(argText(argv, argc, 1), argBool(argv, argc, 2, true), false, "findFirstFile()");
+    return findFirst(argText(argv, argc, 1), fsArgBool(argv, argc, 2, true), false, "findFirstFile()");
 }
 
 ConsoleFunction(
@@ -422,14 +422,14 @@ ConsoleFunction(getFileCount, std::int32_t, 1, 3,
                 "( pattern, recurse ) The number of files matching pattern; 0 when the search cannot run.",
                 Exported, &kPatternCount)
 {
-    return countFiles(argText(argv, argc, 1), argBool(argv, argc, 2, true), false);
+    return countFiles(argText(argv, argc, 1), fsArgBool(argv, argc, 2, true), false);
 }
 
 ConsoleFunction(findFirstFileMultiExpr, const char*, 1, 3,
                 "( pattern, recurse ) Like findFirstFile with tab-separated patterns, e.g. \"*.cs\\t*.dso\".",
                 Exported, &kPatternRecurse)
 {
-    return findFirst(argText(argv, argc, 1), argBool(argv, argc, 2, true), true, "findFirstFileMultiExpr()");
+    return findFirst(argText(argv, argc, 1), fsArgBool(argv, argc, 2, true), true, "findFirstFileMultiExpr()");
 }
 
 ConsoleFunction(
@@ -444,7 +444,7 @@ ConsoleFunction(getFileCountMultiExpr, std::int32_t, 1, 3,
                 "( pattern, recurse ) The number of files matching any of the tab-separated patterns.",
                 Exported, &kPatternCount)
 {
-    return countFiles(argText(argv, argc, 1), argBool(argv, argc, 2, true), true);
+    return countFiles(argText(argv, argc, 1), fsArgBool(argv, argc, 2, true), true);
 }
 
 // ---- Mounted files ---------------------------------------------------------------------------

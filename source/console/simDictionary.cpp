@@ -9,7 +9,7 @@
 namespace
 {
 // An all-bits-set link marks an object that is in no table.
-SimObject* const kNotInTable = reinterpret_cast<SimObject*>(~std::uintptr_t(0));
+SimObject* const kNotInDictionary = reinterpret_cast<SimObject*>(~std::uintptr_t(0));
 
 class ScopedLock
 {
@@ -119,7 +119,7 @@ void SimNameDictionary::remove(SimObject* object)
         if (*link == object)
         {
             *link = linkOf(object);
-            linkOf(object) = kNotInTable;
+            linkOf(object) = kNotInDictionary;
             --mHashEntryCount;
             return;
         }

@@ -7,13 +7,13 @@
 
 namespace
 {
-class SetLock
+class GroupLock
 {
 public:
-    explicit SetLock(SimSet* set) : mSet(set) { mSet->lock(); }
-    ~SetLock() { mSet->unlock(); }
-    SetLock(const SetLock&) = delete;
-    SetLock& operator=(const SetLock&) = delete;
+    explicit GroupLock(SimSet* set) : mSet(set) { mSet->lock(); }
+    ~GroupLock() { mSet->unlock(); }
+    GroupLock(const GroupLock&) = delete;
+    GroupLock& operator=(const GroupLock&) = delete;
 
 private:
     SimSet* mSet;
@@ -54,7 +54,7 @@ void SimGroup::addObject(SimObject* object)
     if (wouldMakeCycle(object, "SimGroup::addObject"))
         return;
 
-    SetLock lock(this);
+    GroupLock lock(this);
     object->incRefCount();
     if (SimGroup* previous = object->getGroup())
         previous->removeObject(object);
@@ -74,7 +74,7 @@ void SimGroup::removeObject(SimObject* object)
 {
     if (!object)
         return;
-    SetLock lock(this);
+    GroupLock lock(this);
     if (object->getGroup() != this)
         return;
     object->onGroupRemove();
@@ -87,7 +87,7 @@ void SimGroup::removeObject(SimObject* object)
 
 void SimGroup::removeLastObject()
 {
-    SetLock lock(this);
+    GroupLock lock(this);
     if (mObjectList.empty())
         return;
     SimObject* object = mObjectList.last();
@@ -103,7 +103,7 @@ void SimGroup::removeLastObject()
 void SimGroup::clear()
 {
     {
-        SetLock lock(this);
+        GroupLock lock(this);
         while (!mObjectList.empty())
         {
             SimObject* object = mObjectList.last();
@@ -121,7 +121,7 @@ void SimGroup::clear()
 void SimGroup::onRemove()
 {
     {
-        SetLock lock(this);
+        GroupLock lock(this);
         if (!mObjectList.empty())
         {
             // Members go from the highest id down.

@@ -31,7 +31,7 @@ const char* argText(std::int32_t argc, ScriptValueRef* argv, std::int32_t i)
     return i < argc ? argv[i].getText() : "";
 }
 
-float argFloat(std::int32_t argc, ScriptValueRef* argv, std::int32_t i)
+float scriptArgFloat(std::int32_t argc, ScriptValueRef* argv, std::int32_t i)
 {
     return i < argc ? argv[i].getFloat() : 0.0f;
 }
@@ -165,7 +165,7 @@ ConsoleFunction(VectorScale, const char*, 3, 3,
                 "@ingroup Vectors",
                 false, &gVectorScaleHeader)
 {
-    return toScriptText(argPoint(argc, argv, 1) * argFloat(argc, argv, 2));
+    return toScriptText(argPoint(argc, argv, 1) * scriptArgFloat(argc, argv, 2));
 }
 
 ConsoleFunction(VectorNormalize, const char*, 2, 2,
@@ -275,7 +275,7 @@ ConsoleFunction(VectorRot, const char*, 3, 3, "(Vector3F, float) rotate a vector
                 &gVectorRotHeader)
 {
     const Point3F v = argPoint(argc, argv, 1);
-    const float angle = argFloat(argc, argv, 2);
+    const float angle = scriptArgFloat(argc, argv, 2);
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     char* text = gScriptStringStack.reserveScratch(256);
@@ -303,7 +303,7 @@ ConsoleFunction(VectorLerp, const char*, 4, 4,
                 false, &gVectorLerpHeader)
 {
     Point3F out;
-    gMathFunctions.lerpPoint3F(argPoint(argc, argv, 1), argPoint(argc, argv, 2), argFloat(argc, argv, 3),
+    gMathFunctions.lerpPoint3F(argPoint(argc, argv, 1), argPoint(argc, argv, 2), scriptArgFloat(argc, argv, 3),
                                out);
     return toScriptText(out);
 }

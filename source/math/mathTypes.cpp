@@ -175,7 +175,7 @@ namespace
 // ===========================================================================
 // Reading and printing numbers
 
-constexpr float Pi = 3.1415927f;
+constexpr float kPiF = 3.1415927f;
 // Room for the longest printed text plus its terminator.
 constexpr std::uint32_t TextCapacity = 256;
 
@@ -296,12 +296,12 @@ const char* printNumbers(std::initializer_list<NumberRef> values)
 
 float degreesToRadians(float degrees)
 {
-    return degrees * Pi / 180.0f;
+    return degrees * kPiF / 180.0f;
 }
 
 float radiansToDegrees(float radians)
 {
-    return radians * 180.0f / Pi;
+    return radians * 180.0f / kPiF;
 }
 
 // ===========================================================================

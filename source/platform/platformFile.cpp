@@ -153,18 +153,17 @@ std::string toSystemPath(const char* path)
 {
     if (!path)
         return {};
-    std::string text(path);
-    bool hadDrive = false;
-    if (text.size() >= 2 && text[1] == ':')
-    {
-        text.erase(0, 2);
-        hadDrive = true;
-    }
-    for (char& c : text)
-        if (c == '\\')
-            c = '/';
-    if (hadDrive && text.empty())
-        text = "/";
+    // A drive letter is dropped and a bare drive names the root. Built in
+    // one pass: erasing the drive in place and then assigning "/" made GCC
+    // warn about overlapping copies that cannot happen.
+    const bool hadDrive = path[0] != '\0' && path[1] == ':';
+    const char* rest = hadDrive ? path + 2 : path;
+    if (hadDrive && *rest == '\0')
+        return std::string(1, '/');
+    std::string text;
+    text.reserve(std::strlen(rest));
+    for (const char* c = rest; *c != '\0'; ++c)
+        text.push_back(*c == '\\' ? '/' : *c);
     return text;
 }
 

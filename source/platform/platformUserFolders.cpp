@@ -13,7 +13,7 @@
 
 namespace
 {
-bool isDirectory(const std::string& path)
+bool isFolder(const std::string& path)
 {
     struct stat info
     {
@@ -54,7 +54,7 @@ bool makeFolders(const std::string& path)
         if (slash == std::string::npos)
             break;
     }
-    return isDirectory(path);
+    return isFolder(path);
 }
 
 // The Documents entry of the desktop's user-folder settings, or the empty
@@ -105,7 +105,7 @@ std::string configuredDocumentsFolder(const std::string& home)
     return found;
 }
 
-InternedString intern(const std::string& path)
+InternedString internFolder(const std::string& path)
 {
     return StringTable::get().insert(path.c_str(), true);
 }
@@ -119,7 +119,7 @@ InternedString getUserHomeDirectory()
     if (home.empty())
         return StringTable::get().getEmptyName();
     const std::string documents = home + "/Documents";
-    return intern(isDirectory(documents) ? documents : home);
+    return internFolder(isFolder(documents) ? documents : home);
 }
 
 InternedString getUserDocumentsDirectory()
@@ -128,7 +128,7 @@ InternedString getUserDocumentsDirectory()
     if (home.empty())
         return StringTable::get().getEmptyName();
     const std::string documents = configuredDocumentsFolder(home);
-    return intern(!documents.empty() && isDirectory(documents) ? documents : home);
+    return internFolder(!documents.empty() && isFolder(documents) ? documents : home);
 }
 
 bool makeWritableDirectory(const char* path)
@@ -139,7 +139,7 @@ bool makeWritableDirectory(const char* path)
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     if (access(folder.c_str(), R_OK | W_OK) == 0)
-        return isDirectory(folder);
+        return isFolder(folder);
     if (errno != ENOENT)
         return false;
     return makeFolders(folder) && access(folder.c_str(), R_OK | W_OK) == 0;
@@ -160,6 +160,6 @@ InternedString getUserDataDirectory()
     std::replace(folder.begin(), folder.end(), '\\', '/');
     if (folder.empty() || !makeFolders(folder))
         return StringTable::get().getEmptyName();
-    return intern(folder);
+    return internFolder(folder);
 }
 } // namespace Platform

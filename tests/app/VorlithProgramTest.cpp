@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/tempFolder.h"
+#include "support/testPaths.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ struct ProgramRun
 ProgramRun runVorlith(const fs::path& folder, const std::string& arguments)
 {
     const std::string command =
-        "cd '" + folder.string() + "' && '" QUENOR_VORLITH_PATH "' " + arguments + " 2>&1";
+        "cd '" + folder.string() + "' && '" + test::vorlithPath() + "' " + arguments + " 2>&1";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -47,7 +48,7 @@ bool hasLine(const std::string& output, const std::string& line)
 TEST(VorlithProgram, RunsTheGameFolderMainScript)
 {
     const fs::path game = test::freshFolder("vorlith_game");
-    fs::copy(QUENOR_GAME_DIR, game, fs::copy_options::recursive);
+    fs::copy(test::gameFolder(), game, fs::copy_options::recursive);
     const ProgramRun run = runVorlith(game, "");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(hasLine(run.output, "Party of 3: ARVID BRENNA CATO")) << run.output;

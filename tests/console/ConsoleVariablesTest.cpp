@@ -13,7 +13,7 @@
 
 namespace
 {
-InternedString intern(const char* text)
+InternedString varIntern(const char* text)
 {
     return StringTable::get().insert(text);
 }
@@ -138,7 +138,7 @@ TEST(ConsoleVariables, ObjectFieldPaths)
     InternedString field;
     EXPECT_TRUE(Con::resolveObjectFieldPath("MyObject.count", object, field));
     EXPECT_EQ(object, &thing);
-    EXPECT_EQ(field, intern("count"));
+    EXPECT_EQ(field, varIntern("count"));
     EXPECT_FALSE(Con::resolveObjectFieldPath("MyObject.", object, field));
     EXPECT_FALSE(Con::resolveObjectFieldPath("$MyObject.count", object, field));
     EXPECT_FALSE(Con::resolveObjectFieldPath("MyObject", object, field));
@@ -213,7 +213,7 @@ TEST(ConsoleVariables, LocalsOfTheRunningFunction)
     Con::setLocalVariable("lonely", "1");
     EXPECT_STREQ(Con::getLocalVariable("lonely"), "");
 
-    gEvalState.pushFrame(intern("someFunction"), nullptr);
+    gEvalState.pushFrame(varIntern("someFunction"), nullptr);
     Con::setLocalVariable("a", "10");
     EXPECT_STREQ(Con::getLocalVariable("%A"), "10");
     EXPECT_STREQ(Con::getVariableText("a"), "");
@@ -305,8 +305,8 @@ TEST(ConsoleVariables, TabCompletion)
 
     Namespace* ns = VarThing::sClassRep.getNamespace();
     ASSERT_NE(ns, nullptr);
-    ns->addCommand(intern("getCount"), methodBody, "", 0, 0);
-    ns->addCommand(intern("getLabel"), methodBody, "", 0, 0);
+    ns->addCommand(varIntern("getCount"), methodBody, "", 0, 0);
+    ns->addCommand(varIntern("getLabel"), methodBody, "", 0, 0);
     VarThing thing;
     ASSERT_TRUE(thing.addToSim());
     ASSERT_TRUE(thing.assignName("obj"));
@@ -316,7 +316,7 @@ TEST(ConsoleVariables, TabCompletion)
     cursor = Con::tabComplete(method, cursor, sizeof(method), true);
     EXPECT_STREQ(method, "obj.getLabel");
 
-    Namespace::global()->addCommand(intern("cvGlobalFunction"), methodBody, "", 0, 0);
+    Namespace::global()->addCommand(varIntern("cvGlobalFunction"), methodBody, "", 0, 0);
     char global[64] = "cvGlob";
     cursor = Con::tabComplete(global, 6, sizeof(global), true);
     EXPECT_STREQ(global, "cvGlobalFunction");

@@ -19,6 +19,7 @@
 #include "core/stream/memStream.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include "support/testPaths.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ void echoCallback(SimObject*, std::int32_t argc, ScriptValueRef* argv)
     Con::printLine("%s", line.c_str());
 }
 
-std::string readFile(const fs::path& path)
+std::string readScriptFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -103,7 +104,7 @@ protected:
 
 TEST_F(GoldenScript, SourceAndCompiledFileMatchExpectedOutput)
 {
-    const fs::path root = fs::path(QUENOR_TEST_DATA_DIR).parent_path() / "scripts";
+    const fs::path root = fs::path(test::dataFolder()).parent_path() / "scripts";
     ASSERT_TRUE(fs::is_directory(root)) << root;
     const bool regenerate = std::getenv("QUENOR_REGENERATE_GOLDEN") != nullptr;
     std::vector<fs::path> scripts;
@@ -115,7 +116,7 @@ TEST_F(GoldenScript, SourceAndCompiledFileMatchExpectedOutput)
     for (const fs::path& script : scripts)
     {
         const std::string name = fs::relative(script, root).generic_string();
-        const std::string text = readFile(script);
+        const std::string text = readScriptFile(script);
         fs::path expectedPath = script;
         expectedPath.replace_extension(".out");
 
@@ -132,7 +133,7 @@ TEST_F(GoldenScript, SourceAndCompiledFileMatchExpectedOutput)
             continue;
         }
         ASSERT_TRUE(fs::exists(expectedPath)) << expectedPath;
-        const std::string expected = readFile(expectedPath);
+        const std::string expected = readScriptFile(expectedPath);
         EXPECT_EQ(fromSource, expected) << name << " from source";
         EXPECT_EQ(fromDso, expected) << name << " through .dso";
     }

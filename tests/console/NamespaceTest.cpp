@@ -10,7 +10,7 @@
 
 namespace
 {
-InternedString intern(const char* text)
+InternedString nsIntern(const char* text)
 {
     return StringTable::get().insert(text);
 }
@@ -56,7 +56,7 @@ struct Call
 
 const char* callText(Namespace* ns, const char* name)
 {
-    NamespaceEntry* entry = ns->findEntry(intern(name));
+    NamespaceEntry* entry = ns->findEntry(nsIntern(name));
     if (!entry)
         return nullptr;
     Call call(name);
@@ -99,20 +99,20 @@ TEST(Namespace, FindMakesOneNamespacePerNameAndPackage)
     Namespace::init();
     Namespace* global = Namespace::global();
     EXPECT_EQ(Namespace::find(nullptr, nullptr), global);
-    Namespace* a = Namespace::find(intern("NsFindA"));
-    EXPECT_EQ(Namespace::find(intern("nsfinda")), a);
+    Namespace* a = Namespace::find(nsIntern("NsFindA"));
+    EXPECT_EQ(Namespace::find(nsIntern("nsfinda")), a);
     // Namespaces live as long as the process: only a name never used before
     // makes a new one, at the head of the list.
     static int runs = 0;
     char fresh[32];
     (void)formatToBuffer(fresh, sizeof(fresh), "NsFindFresh%d", runs++);
-    Namespace* made = Namespace::find(intern(fresh));
+    Namespace* made = Namespace::find(nsIntern(fresh));
     EXPECT_EQ(Namespace::getFirst(), made);
-    Namespace* packaged = Namespace::find(intern("NsFindA"), intern("NsFindPkg"));
+    Namespace* packaged = Namespace::find(nsIntern("NsFindA"), nsIntern("NsFindPkg"));
     EXPECT_NE(packaged, a);
-    EXPECT_EQ(packaged->mPackage, intern("NsFindPkg"));
-    EXPECT_TRUE(Namespace::isPackage(intern("NsFindPkg")));
-    EXPECT_FALSE(Namespace::isPackage(intern("NsFindNoPkg")));
+    EXPECT_EQ(packaged->mPackage, nsIntern("NsFindPkg"));
+    EXPECT_TRUE(Namespace::isPackage(nsIntern("NsFindPkg")));
+    EXPECT_FALSE(Namespace::isPackage(nsIntern("NsFindNoPkg")));
     EXPECT_EQ(Con::findNamespace("NSFINDA"), a);
     EXPECT_EQ(Con::findNamespace(nullptr), global);
 }
@@ -120,13 +120,13 @@ TEST(Namespace, FindMakesOneNamespacePerNameAndPackage)
 TEST(Namespace, RedefinitionReusesTheEntry)
 {
     Namespace::setScriptFunctionCalls(&kTestCalls);
-    Namespace* ns = Namespace::find(intern("NsRedefine"));
-    ns->addFunction(intern("f"), fakeBlock(), 3, "first");
-    NamespaceEntry* first = ns->findEntry(intern("f"));
+    Namespace* ns = Namespace::find(nsIntern("NsRedefine"));
+    ns->addFunction(nsIntern("f"), fakeBlock(), 3, "first");
+    NamespaceEntry* first = ns->findEntry(nsIntern("f"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(gScriptRefs, 1);
-    ns->addFunction(intern("F"), fakeBlock(), 9, "second");
-    EXPECT_EQ(ns->findEntry(intern("f")), first);
+    ns->addFunction(nsIntern("F"), fakeBlock(), 9, "second");
+    EXPECT_EQ(ns->findEntry(nsIntern("f")), first);
     EXPECT_EQ(first->mFunctionOffset, 9u);
     EXPECT_STREQ(first->mUsage, "second");
     EXPECT_EQ(gScriptRefs, 1);
@@ -137,7 +137,7 @@ TEST(Namespace, RedefinitionReusesTheEntry)
     EXPECT_EQ(gLastOffset, 9u);
     EXPECT_EQ(gLastNamespace, ns);
 
-    ns->addCommand(intern("f"), textOne, "", 0, 0);
+    ns->addCommand(nsIntern("f"), textOne, "", 0, 0);
     EXPECT_EQ(gScriptRefs, 0);
     EXPECT_STREQ(callText(ns, "f"), "one");
     Namespace::setScriptFunctionCalls(nullptr);
@@ -145,20 +145,20 @@ TEST(Namespace, RedefinitionReusesTheEntry)
 
 TEST(Namespace, ScriptFunctionWithoutBodyReturnsNull)
 {
-    Namespace* ns = Namespace::find(intern("NsNoBody"));
-    ns->addFunction(intern("g"), nullptr, 0);
+    Namespace* ns = Namespace::find(nsIntern("NsNoBody"));
+    ns->addFunction(nsIntern("g"), nullptr, 0);
     Call call("g");
-    EXPECT_TRUE(ns->findEntry(intern("g"))->execute(1, call.argv, nullptr).isNull());
+    EXPECT_TRUE(ns->findEntry(nsIntern("g"))->execute(1, call.argv, nullptr).isNull());
 }
 
 TEST(Namespace, LookupWalksParentsNearestFirst)
 {
-    Namespace* base = Namespace::find(intern("NsLookupBase"));
-    Namespace* child = Namespace::find(intern("NsLookupChild"));
-    Namespace* empty = Namespace::find(intern("NsLookupEmpty"));
-    base->addCommand(intern("nsShared"), textOne, "", 0, 0);
-    base->addCommand(intern("baseOnly"), textOne, "", 0, 0);
-    child->addCommand(intern("nsShared"), textTwo, "", 0, 0);
+    Namespace* base = Namespace::find(nsIntern("NsLookupBase"));
+    Namespace* child = Namespace::find(nsIntern("NsLookupChild"));
+    Namespace* empty = Namespace::find(nsIntern("NsLookupEmpty"));
+    base->addCommand(nsIntern("nsShared"), textOne, "", 0, 0);
+    base->addCommand(nsIntern("baseOnly"), textOne, "", 0, 0);
+    child->addCommand(nsIntern("nsShared"), textTwo, "", 0, 0);
     ASSERT_TRUE(child->linkToParent(base));
     ASSERT_TRUE(empty->linkToParent(child));
 
@@ -166,11 +166,11 @@ TEST(Namespace, LookupWalksParentsNearestFirst)
     EXPECT_STREQ(callText(child, "baseOnly"), "one");
     // A namespace without entries shares its parent's cache.
     EXPECT_STREQ(callText(empty, "nsShared"), "two");
-    EXPECT_EQ(child->findEntry(intern("missing")), nullptr);
-    EXPECT_EQ(child->findEntry(intern("nsShared")), child->findEntryRecursive(intern("nsShared")));
+    EXPECT_EQ(child->findEntry(nsIntern("missing")), nullptr);
+    EXPECT_EQ(child->findEntry(nsIntern("nsShared")), child->findEntryRecursive(nsIntern("nsShared")));
 
     // A definition after the cache was built is seen at once.
-    base->addCommand(intern("late"), textOne, "", 0, 0);
+    base->addCommand(nsIntern("late"), textOne, "", 0, 0);
     EXPECT_STREQ(callText(empty, "late"), "one");
 
     Vector<NamespaceEntry*> entries;
@@ -185,9 +185,9 @@ TEST(Namespace, LookupWalksParentsNearestFirst)
 TEST(Namespace, ParentLinksAreCountedAndGuarded)
 {
     test::LogCapture log;
-    Namespace* parent = Namespace::find(intern("NsLinkParent"));
-    Namespace* other = Namespace::find(intern("NsLinkOther"));
-    Namespace* child = Namespace::find(intern("NsLinkChild"));
+    Namespace* parent = Namespace::find(nsIntern("NsLinkParent"));
+    Namespace* other = Namespace::find(nsIntern("NsLinkOther"));
+    Namespace* child = Namespace::find(nsIntern("NsLinkChild"));
 
     EXPECT_TRUE(child->linkToParent(parent));
     EXPECT_TRUE(child->linkToParent(parent));
@@ -216,22 +216,22 @@ TEST(Namespace, ParentLinksAreCountedAndGuarded)
 TEST(Namespace, LinkThatWouldLoopIsRefused)
 {
     test::LogCapture log;
-    Namespace* a = Namespace::find(intern("NsLoopA"));
-    Namespace* b = Namespace::find(intern("NsLoopB"));
+    Namespace* a = Namespace::find(nsIntern("NsLoopA"));
+    Namespace* b = Namespace::find(nsIntern("NsLoopB"));
     ASSERT_TRUE(a->linkToParent(b));
     EXPECT_FALSE(b->linkToParent(a));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                              "Error: cannot link namespace NsLoopB to NsLoopA: the chain would loop."));
     EXPECT_EQ(b->getParent(), nullptr);
-    EXPECT_EQ(a->findEntry(intern("anything")), nullptr);
+    EXPECT_EQ(a->findEntry(nsIntern("anything")), nullptr);
     EXPECT_TRUE(a->unlinkClass(b));
 }
 
 TEST(Namespace, ArgumentCountsAreChecked)
 {
-    Namespace* ns = Namespace::find(intern("NsArgs"));
-    ns->addCommand(intern("ranged"), countArgs, "(a, [b])", 2, 3);
-    NamespaceEntry* entry = ns->findEntry(intern("ranged"));
+    Namespace* ns = Namespace::find(nsIntern("NsArgs"));
+    ns->addCommand(nsIntern("ranged"), countArgs, "(a, [b])", 2, 3);
+    NamespaceEntry* entry = ns->findEntry(nsIntern("ranged"));
     struct Case
     {
         std::int32_t argc;
@@ -259,25 +259,25 @@ TEST(Namespace, ArgumentCountsAreChecked)
 
 TEST(Namespace, ResultsKeepTheirFullValue)
 {
-    Namespace* ns = Namespace::find(intern("NsResults"));
-    ns->addCommand(intern("i"), bigInt, "", 0, 0);
-    ns->addCommand(intern("f"), preciseFloat, "", 0, 0);
-    ns->addCommand(intern("b"), yes, "", 0, 0);
+    Namespace* ns = Namespace::find(nsIntern("NsResults"));
+    ns->addCommand(nsIntern("i"), bigInt, "", 0, 0);
+    ns->addCommand(nsIntern("f"), preciseFloat, "", 0, 0);
+    ns->addCommand(nsIntern("b"), yes, "", 0, 0);
     gScriptValueStack.pushFrame();
     Call call("x");
-    EXPECT_EQ(ns->findEntry(intern("i"))->execute(1, call.argv, nullptr).getInt(), 123456789u);
-    EXPECT_FLOAT_EQ(ns->findEntry(intern("f"))->execute(1, call.argv, nullptr).getFloat(), 1234.5678f);
-    EXPECT_EQ(ns->findEntry(intern("b"))->execute(1, call.argv, nullptr).getInt(), 1u);
+    EXPECT_EQ(ns->findEntry(nsIntern("i"))->execute(1, call.argv, nullptr).getInt(), 123456789u);
+    EXPECT_FLOAT_EQ(ns->findEntry(nsIntern("f"))->execute(1, call.argv, nullptr).getFloat(), 1234.5678f);
+    EXPECT_EQ(ns->findEntry(nsIntern("b"))->execute(1, call.argv, nullptr).getInt(), 1u);
     gScriptValueStack.popFrame();
 }
 
 TEST(Namespace, ToolsOnlyCommandsAreRefused)
 {
     test::LogCapture log;
-    Namespace* ns = Namespace::find(intern("NsTools"));
-    ns->addCommand(intern("editorThing"), textOne, "", 0, 0, true);
+    Namespace* ns = Namespace::find(nsIntern("NsTools"));
+    ns->addCommand(nsIntern("editorThing"), textOne, "", 0, 0, true);
     Call call("editorThing");
-    EXPECT_TRUE(ns->findEntry(intern("editorThing"))->execute(1, call.argv, nullptr).isNull());
+    EXPECT_TRUE(ns->findEntry(nsIntern("editorThing"))->execute(1, call.argv, nullptr).isNull());
     EXPECT_TRUE(
         log.contains(ConsoleLogEntry::Error,
                      "NsTools::editorThing - attempting to call tools only function from outside of tools"));
@@ -285,7 +285,7 @@ TEST(Namespace, ToolsOnlyCommandsAreRefused)
 
 TEST(Namespace, MarkersAndCallbackSlotsGetNumberedNames)
 {
-    Namespace* ns = Namespace::find(intern("NsMarkers"));
+    Namespace* ns = Namespace::find(nsIntern("NsMarkers"));
     ns->markGroup("Things", "Things usage.");
     ns->markGroup("More", nullptr);
     ns->addScriptCallback("onThing", "( int n )", nullptr);
@@ -329,18 +329,18 @@ TEST(NamespaceEntry, DocumentationTexts)
         {"@brief Line one.\nLine two", "@brief Line one.\nLine two", "@brief Line one.", ""},
         {"(unclosed", "(unclosed", "(unclosed", ""},
     };
-    Namespace* ns = Namespace::find(intern("NsDocs"));
+    Namespace* ns = Namespace::find(nsIntern("NsDocs"));
     for (const Case& c : cases)
     {
-        ns->addCommand(intern("documented"), textOne, c.usage, 0, 0);
-        NamespaceEntry* entry = ns->findEntry(intern("documented"));
+        ns->addCommand(nsIntern("documented"), textOne, c.usage, 0, 0);
+        NamespaceEntry* entry = ns->findEntry(nsIntern("documented"));
         EXPECT_EQ(entry->getDocString(), String(c.doc)) << c.usage;
         EXPECT_EQ(entry->getBriefDescription(), String(c.brief)) << c.usage;
         EXPECT_EQ(entry->getArgumentsString(), String(c.arguments)) << c.usage;
     }
     String remainder;
-    ns->addCommand(intern("documented"), textOne, "() First\nSecond\nThird", 0, 0);
-    EXPECT_EQ(ns->findEntry(intern("documented"))->getBriefDescription(&remainder), String("First"));
+    ns->addCommand(nsIntern("documented"), textOne, "() First\nSecond\nThird", 0, 0);
+    EXPECT_EQ(ns->findEntry(nsIntern("documented"))->getBriefDescription(&remainder), String("First"));
     EXPECT_EQ(remainder, String("Second\nThird"));
 }
 
@@ -350,46 +350,46 @@ TEST(NamespaceEntry, ArgumentsAndPrototypeFromHeader)
                                               "( 1, 2.0 )"};
     static const ConsoleFunctionHeader refs{"Point3F&", "( const Point3F& p, SimObject* obj, U32 n )", ""};
     static const ConsoleFunctionHeader none{"void", "()", ""};
-    Namespace* ns = Namespace::find(intern("NsHeader"));
-    ns->addCommand(intern("withHeader"), textOne, "", 0, 0, false, &header);
-    ns->addCommand(intern("withRefs"), textOne, "", 0, 0, false, &refs);
-    ns->addCommand(intern("withNone"), yes, "", 0, 0, false, &none);
-    ns->addCommand(intern("plainBool"), yes, "(int a) Bool.", 0, 0);
+    Namespace* ns = Namespace::find(nsIntern("NsHeader"));
+    ns->addCommand(nsIntern("withHeader"), textOne, "", 0, 0, false, &header);
+    ns->addCommand(nsIntern("withRefs"), textOne, "", 0, 0, false, &refs);
+    ns->addCommand(nsIntern("withNone"), yes, "", 0, 0, false, &none);
+    ns->addCommand(nsIntern("plainBool"), yes, "(int a) Bool.", 0, 0);
 
-    EXPECT_EQ(ns->findEntry(intern("withHeader"))->getArgumentsString(),
+    EXPECT_EQ(ns->findEntry(nsIntern("withHeader"))->getArgumentsString(),
               String("( string name, int count=1, float scale=2.0 )"));
-    EXPECT_EQ(ns->findEntry(intern("withHeader"))->getPrototypeString(),
+    EXPECT_EQ(ns->findEntry(nsIntern("withHeader"))->getPrototypeString(),
               String("string withHeader( string name, int count=1, float scale=2.0 )"));
-    EXPECT_EQ(ns->findEntry(intern("withRefs"))->getPrototypeString(),
+    EXPECT_EQ(ns->findEntry(nsIntern("withRefs"))->getPrototypeString(),
               String("Point3F withRefs( Point3F p, SimObject obj, int n )"));
-    EXPECT_EQ(ns->findEntry(intern("withNone"))->getPrototypeString(), String("void withNone()"));
-    EXPECT_EQ(ns->findEntry(intern("plainBool"))->getPrototypeString(), String("bool plainBool(int a)"));
+    EXPECT_EQ(ns->findEntry(nsIntern("withNone"))->getPrototypeString(), String("void withNone()"));
+    EXPECT_EQ(ns->findEntry(nsIntern("plainBool"))->getPrototypeString(), String("bool plainBool(int a)"));
 }
 
 TEST(NamespaceEntry, ScriptFunctionArguments)
 {
     Namespace::setScriptFunctionCalls(&kTestCalls);
-    Namespace* ns = Namespace::find(intern("NsScriptArgs"));
-    ns->addFunction(intern("withParams"), fakeBlock(), 7);
-    ns->addFunction(intern("noParams"), fakeBlock(), 5);
-    ns->addFunction(intern("declared"), fakeBlock(), 0);
-    EXPECT_EQ(ns->findEntry(intern("withParams"))->getArgumentsString(), String("( %a, %b )"));
-    EXPECT_EQ(ns->findEntry(intern("noParams"))->getArgumentsString(), String("()"));
-    EXPECT_EQ(ns->findEntry(intern("declared"))->getArgumentsString(), String("()"));
-    EXPECT_EQ(ns->findEntry(intern("withParams"))->getPrototypeString(), String("withParams( %a, %b )"));
+    Namespace* ns = Namespace::find(nsIntern("NsScriptArgs"));
+    ns->addFunction(nsIntern("withParams"), fakeBlock(), 7);
+    ns->addFunction(nsIntern("noParams"), fakeBlock(), 5);
+    ns->addFunction(nsIntern("declared"), fakeBlock(), 0);
+    EXPECT_EQ(ns->findEntry(nsIntern("withParams"))->getArgumentsString(), String("( %a, %b )"));
+    EXPECT_EQ(ns->findEntry(nsIntern("noParams"))->getArgumentsString(), String("()"));
+    EXPECT_EQ(ns->findEntry(nsIntern("declared"))->getArgumentsString(), String("()"));
+    EXPECT_EQ(ns->findEntry(nsIntern("withParams"))->getPrototypeString(), String("withParams( %a, %b )"));
     // The fake blocks' references go back before the calls are uninstalled.
     for (const char* name : {"withParams", "noParams", "declared"})
-        ns->addCommand(intern(name), textOne, "", 0, 0);
+        ns->addCommand(nsIntern(name), textOne, "", 0, 0);
     EXPECT_EQ(gScriptRefs, 0);
     Namespace::setScriptFunctionCalls(nullptr);
 }
 
 TEST(Namespace, TabCompleteCyclesThroughCallableNames)
 {
-    Namespace* ns = Namespace::find(intern("NsComplete"));
-    ns->addCommand(intern("echoAlpha"), textOne, "", 0, 0);
-    ns->addCommand(intern("echoBeta"), textOne, "", 0, 0);
-    ns->addCommand(intern("other"), textOne, "", 0, 0);
+    Namespace* ns = Namespace::find(nsIntern("NsComplete"));
+    ns->addCommand(nsIntern("echoAlpha"), textOne, "", 0, 0);
+    ns->addCommand(nsIntern("echoBeta"), textOne, "", 0, 0);
+    ns->addCommand(nsIntern("other"), textOne, "", 0, 0);
     ns->markGroup("echoGroup", nullptr);
     EXPECT_STREQ(ns->tabComplete("echo", 4, true), "echoAlpha");
     EXPECT_STREQ(ns->tabComplete("echoAlpha", 4, true), "echoBeta");
@@ -404,53 +404,53 @@ TEST(Namespace, TabCompleteCyclesThroughCallableNames)
 TEST(NamespacePackages, OverrideAppearsAndDisappears)
 {
     Namespace* global = Namespace::global();
-    global->addCommand(intern("pkgFoo"), textOne, "", 0, 0);
-    Namespace* pkgGlobal = Namespace::find(nullptr, intern("PkgOverride"));
-    pkgGlobal->addCommand(intern("pkgFoo"), textTwo, "", 0, 0);
+    global->addCommand(nsIntern("pkgFoo"), textOne, "", 0, 0);
+    Namespace* pkgGlobal = Namespace::find(nullptr, nsIntern("PkgOverride"));
+    pkgGlobal->addCommand(nsIntern("pkgFoo"), textTwo, "", 0, 0);
 
-    Namespace* cls = Namespace::find(intern("PkgClass"));
-    Namespace* clsChild = Namespace::find(intern("PkgClassChild"));
+    Namespace* cls = Namespace::find(nsIntern("PkgClass"));
+    Namespace* clsChild = Namespace::find(nsIntern("PkgClassChild"));
     ASSERT_TRUE(clsChild->linkToParent(cls));
-    cls->addCommand(intern("method"), textOne, "", 0, 0);
+    cls->addCommand(nsIntern("method"), textOne, "", 0, 0);
     // The package's class namespace exists before its base would otherwise be made.
-    Namespace::find(intern("PkgClass"), intern("PkgOverride"))
-        ->addCommand(intern("method"), textTwo, "", 0, 0);
-    Namespace::find(intern("PkgOnlyInPackage"), intern("PkgOverride"))
-        ->addCommand(intern("m"), textTwo, "", 0, 0);
+    Namespace::find(nsIntern("PkgClass"), nsIntern("PkgOverride"))
+        ->addCommand(nsIntern("method"), textTwo, "", 0, 0);
+    Namespace::find(nsIntern("PkgOnlyInPackage"), nsIntern("PkgOverride"))
+        ->addCommand(nsIntern("m"), textTwo, "", 0, 0);
 
     EXPECT_STREQ(callText(global, "pkgFoo"), "one");
-    Namespace::activatePackage(intern("PkgOverride"));
+    Namespace::activatePackage(nsIntern("PkgOverride"));
     EXPECT_STREQ(callText(global, "pkgFoo"), "two");
     EXPECT_STREQ(callText(clsChild, "method"), "two");
-    EXPECT_EQ(global->findEntry(intern("pkgFoo"))->mPackage, intern("PkgOverride"));
-    EXPECT_STREQ(callText(Namespace::find(intern("PkgOnlyInPackage")), "m"), "two");
+    EXPECT_EQ(global->findEntry(nsIntern("pkgFoo"))->mPackage, nsIntern("PkgOverride"));
+    EXPECT_STREQ(callText(Namespace::find(nsIntern("PkgOnlyInPackage")), "m"), "two");
     // Class linkage goes on the package root while the package is active.
-    EXPECT_EQ(cls->getPackageRoot()->mPackage, intern("PkgOverride"));
+    EXPECT_EQ(cls->getPackageRoot()->mPackage, nsIntern("PkgOverride"));
     EXPECT_EQ(clsChild->getParent(), cls);
 
-    Namespace::deactivatePackage(intern("PkgOverride"));
+    Namespace::deactivatePackage(nsIntern("PkgOverride"));
     EXPECT_STREQ(callText(global, "pkgFoo"), "one");
     EXPECT_STREQ(callText(clsChild, "method"), "one");
-    EXPECT_EQ(callText(Namespace::find(intern("PkgOnlyInPackage")), "m"), nullptr);
+    EXPECT_EQ(callText(Namespace::find(nsIntern("PkgOnlyInPackage")), "m"), nullptr);
     EXPECT_EQ(Namespace::getActivePackageCount(), 0u);
 }
 
 TEST(NamespacePackages, DeactivatingOneKeepsThoseAbove)
 {
     Namespace* global = Namespace::global();
-    global->addCommand(intern("stackFn"), textOne, "", 0, 0);
-    Namespace::find(nullptr, intern("PkgA"))->addCommand(intern("stackFn"), textTwo, "", 0, 0);
-    Namespace::find(nullptr, intern("PkgB"))->addCommand(intern("stackFn"), countArgs, "", 0, 0);
-    Namespace::find(nullptr, intern("PkgC"));
+    global->addCommand(nsIntern("stackFn"), textOne, "", 0, 0);
+    Namespace::find(nullptr, nsIntern("PkgA"))->addCommand(nsIntern("stackFn"), textTwo, "", 0, 0);
+    Namespace::find(nullptr, nsIntern("PkgB"))->addCommand(nsIntern("stackFn"), countArgs, "", 0, 0);
+    Namespace::find(nullptr, nsIntern("PkgC"));
 
-    Namespace::activatePackage(intern("PkgA"));
-    Namespace::activatePackage(intern("PkgB"));
-    Namespace::activatePackage(intern("PkgC"));
+    Namespace::activatePackage(nsIntern("PkgA"));
+    Namespace::activatePackage(nsIntern("PkgB"));
+    Namespace::activatePackage(nsIntern("PkgC"));
     EXPECT_STREQ(Namespace::getActivePackagesText(), "PkgA PkgB PkgC");
-    Namespace::deactivatePackage(intern("PkgB"));
+    Namespace::deactivatePackage(nsIntern("PkgB"));
     EXPECT_STREQ(Namespace::getActivePackagesText(), "PkgA PkgC");
     EXPECT_STREQ(callText(global, "stackFn"), "two");
-    EXPECT_EQ(Namespace::getActivePackage(1), intern("PkgC"));
+    EXPECT_EQ(Namespace::getActivePackage(1), nsIntern("PkgC"));
     EXPECT_EQ(Namespace::getActivePackage(2), StringTable::get().getEmptyName());
 
     Namespace::suspendPackages();
@@ -460,15 +460,15 @@ TEST(NamespacePackages, DeactivatingOneKeepsThoseAbove)
     EXPECT_STREQ(Namespace::getActivePackagesText(), "PkgA PkgC");
     EXPECT_STREQ(callText(global, "stackFn"), "two");
 
-    Namespace::deactivatePackageStack(intern("PkgA"));
+    Namespace::deactivatePackageStack(nsIntern("PkgA"));
     EXPECT_STREQ(Namespace::getActivePackagesText(), "");
     EXPECT_STREQ(callText(global, "stackFn"), "one");
 }
 
 TEST(NamespacePackages, ActivationLimit)
 {
-    Namespace::activatePackage(intern("PkgLimit0"));
-    Namespace::activatePackage(intern("PkgLimit0"));
+    Namespace::activatePackage(nsIntern("PkgLimit0"));
+    Namespace::activatePackage(nsIntern("PkgLimit0"));
     EXPECT_EQ(Namespace::getActivePackageCount(), 1u);
     Namespace::activatePackage(nullptr);
     EXPECT_EQ(Namespace::getActivePackageCount(), 1u);
@@ -477,28 +477,28 @@ TEST(NamespacePackages, ActivationLimit)
     for (int i = 1; i < 512; ++i)
     {
         (void)formatToBuffer(name, sizeof(name), "PkgLimit%d", i);
-        Namespace::activatePackage(intern(name));
+        Namespace::activatePackage(nsIntern(name));
     }
     ASSERT_EQ(Namespace::getActivePackageCount(), 512u);
     {
         test::LogCapture log;
-        Namespace::activatePackage(intern("PkgLimitOneTooMany"));
+        Namespace::activatePackage(nsIntern("PkgLimitOneTooMany"));
         EXPECT_TRUE(
             log.contains(ConsoleLogEntry::Normal,
                          "ActivatePackage(PkgLimitOneTooMany) failed - Max package limit reached: 512"));
     }
     EXPECT_EQ(Namespace::getActivePackageCount(), 512u);
-    EXPECT_EQ(Namespace::getActivePackage(511), intern("PkgLimit511"));
-    Namespace::deactivatePackageStack(intern("PkgLimit0"));
+    EXPECT_EQ(Namespace::getActivePackage(511), nsIntern("PkgLimit511"));
+    Namespace::deactivatePackageStack(nsIntern("PkgLimit0"));
     EXPECT_EQ(Namespace::getActivePackageCount(), 0u);
 }
 
 TEST(NamespacePackages, UnknownPackageDeactivationDoesNothing)
 {
-    Namespace::activatePackage(intern("PkgKnown"));
-    Namespace::deactivatePackage(intern("PkgNeverActive"));
+    Namespace::activatePackage(nsIntern("PkgKnown"));
+    Namespace::deactivatePackage(nsIntern("PkgNeverActive"));
     EXPECT_STREQ(Namespace::getActivePackagesText(), "PkgKnown");
-    Namespace::deactivatePackage(intern("PkgKnown"));
+    Namespace::deactivatePackage(nsIntern("PkgKnown"));
     EXPECT_EQ(Namespace::getActivePackageCount(), 0u);
 }
 
@@ -506,15 +506,15 @@ TEST(Namespace, ShutdownClearsEntriesAndOwnedUsage)
 {
     Namespace::setScriptFunctionCalls(&kTestCalls);
     gScriptRefs = 0;
-    Namespace* ns = Namespace::find(intern("NsShutdown"));
+    Namespace* ns = Namespace::find(nsIntern("NsShutdown"));
     ns->setUsage("Owned usage.", true);
-    ns->addFunction(intern("scripted"), fakeBlock(), 4, "usage");
-    ns->addCommand(intern("native"), textOne, "", 0, 0);
+    ns->addFunction(nsIntern("scripted"), fakeBlock(), 4, "usage");
+    ns->addCommand(nsIntern("native"), textOne, "", 0, 0);
     EXPECT_EQ(gScriptRefs, 1);
     Namespace::shutdown();
     EXPECT_EQ(gScriptRefs, 0);
     EXPECT_EQ(ns->getUsage(), nullptr);
-    NamespaceEntry* entry = ns->findEntry(intern("scripted"));
+    NamespaceEntry* entry = ns->findEntry(nsIntern("scripted"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->mType, NamespaceEntry::InvalidKind);
     EXPECT_EQ(entry->mCode, nullptr);
@@ -539,7 +539,7 @@ TEST(NamespacePackages, ScriptFunctions)
     EXPECT_EQ(activate->mMinArgs, 2);
     EXPECT_EQ(activate->mMaxArgs, 2);
 
-    Namespace::find(nullptr, intern("PkgScripted"))->addCommand(intern("pkgScriptedFn"), textOne, "", 0, 0);
+    Namespace::find(nullptr, nsIntern("PkgScripted"))->addCommand(nsIntern("pkgScriptedFn"), textOne, "", 0, 0);
     Call call("isPackage");
     call.values[1].setText("pkgscripted");
     EXPECT_TRUE(isPackage->mBoolCallback(nullptr, 2, call.argv));

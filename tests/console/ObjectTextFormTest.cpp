@@ -30,7 +30,7 @@ protected:
     test::SimKernel mKernel;
 };
 
-std::string written(SimObject* object, std::uint32_t tabStop = 0, std::uint32_t flags = 0)
+std::string writtenForm(SimObject* object, std::uint32_t tabStop = 0, std::uint32_t flags = 0)
 {
     MemStream stream(1024);
     SimObjectText::write(object, stream, tabStop, flags);
@@ -76,17 +76,17 @@ std::string readWhole(const char* path)
 TEST_F(ObjectTextForm, PlainObjectWritesItsHeaderTwoFieldLinesAndClosing)
 {
     SimObject* object = test::newRegisteredObject();
-    EXPECT_EQ(written(object), std::string("new SimObject() {\r\n") + PlainBody + "};\r\n");
+    EXPECT_EQ(writtenForm(object), std::string("new SimObject() {\r\n") + PlainBody + "};\r\n");
     object->deleteObject();
 }
 
 TEST_F(ObjectTextForm, NamesAndIndentation)
 {
     SimObject* object = test::newRegisteredObject("Alpha");
-    EXPECT_EQ(written(object, 1),
+    EXPECT_EQ(writtenForm(object, 1),
               std::string("   new SimObject(Alpha) {\r\n   ") +
                   "   canSave = \"1\";\r\n      canSaveDynamicFields = \"1\";\r\n   };\r\n");
-    EXPECT_EQ(written(object, 0, SimObjectText::WriteWithoutNames),
+    EXPECT_EQ(writtenForm(object, 0, SimObjectText::WriteWithoutNames),
               std::string("new SimObject() {\r\n") + PlainBody + "};\r\n");
     object->deleteObject();
 }
@@ -96,7 +96,7 @@ TEST_F(ObjectTextForm, DynamicFieldsAreSortedOneLevelDeeper)
     SimObject* object = test::newRegisteredObject();
     object->setDataField(StringTable::get().insert("zeta"), nullptr, "2");
     object->setDataField(StringTable::get().insert("Alpha"), nullptr, "1");
-    EXPECT_EQ(written(object), std::string("new SimObject() {\r\n") + PlainBody +
+    EXPECT_EQ(writtenForm(object), std::string("new SimObject() {\r\n") + PlainBody +
                                    "      Alpha = \"1\";\r\n      zeta = \"2\";\r\n};\r\n");
     object->deleteObject();
 }
@@ -113,11 +113,11 @@ TEST_F(ObjectTextForm, SaveDisabledObjects)
 
     const std::string member = std::string("   new SimObject() {\r\n") +
                                "      canSave = \"1\";\r\n      canSaveDynamicFields = \"1\";\r\n   };\r\n";
-    EXPECT_EQ(written(group, 0, SimObjectText::WriteEvenIfSaveDisabled),
+    EXPECT_EQ(writtenForm(group, 0, SimObjectText::WriteEvenIfSaveDisabled),
               std::string("new SimGroup() {\r\n") + PlainBody + "\r\n" + member + "};\r\n");
     // A top-level object with SaveDisabled only with the flag.
-    EXPECT_EQ(written(skipped), "");
-    EXPECT_NE(written(skipped, 0, SimObjectText::WriteEvenIfSaveDisabled), "");
+    EXPECT_EQ(writtenForm(skipped), "");
+    EXPECT_NE(writtenForm(skipped, 0, SimObjectText::WriteEvenIfSaveDisabled), "");
     group->deleteObject();
 }
 
@@ -142,8 +142,8 @@ TEST_F(ObjectTextForm, ClassesOverrideTheirBodyAndSetsUseTheMembersOwnForm)
     auto* member = new OwnBodyObject;
     ASSERT_TRUE(member->addToSim());
     group->addObject(member);
-    EXPECT_EQ(written(member), "new SimObject() {\r\n   own = \"1\";\r\n};\r\n");
-    EXPECT_EQ(written(group), std::string("new SimGroup() {\r\n") + PlainBody +
+    EXPECT_EQ(writtenForm(member), "new SimObject() {\r\n   own = \"1\";\r\n};\r\n");
+    EXPECT_EQ(writtenForm(group), std::string("new SimGroup() {\r\n") + PlainBody +
                                   "\r\n   new SimObject() {\r\n      own = \"1\";\r\n   };\r\n};\r\n");
     group->deleteObject();
 }
@@ -193,7 +193,7 @@ TEST_F(ObjectTextForm, FileNamesAreExpandedWhenSetAndWrittenInTheirShortForm)
     object->mFile = "/q/game/art/a.png";
     object->mShape = StringTable::get().insert("/elsewhere/b.dts");
     object->mLabel = StringTable::get().insert("/q/game/c");
-    const std::string text = written(object);
+    const std::string text = writtenForm(object);
     EXPECT_NE(text.find("   file = \"~/art/a.png\";\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("   shape = \"/elsewhere/b.dts\";\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("   label = \"/q/game/c\";\r\n"), std::string::npos) << text;
@@ -210,7 +210,7 @@ TEST_F(ObjectTextForm, SelectedOnlyOffersMembersOfAnUnselectedSet)
     group->addObject(chosen);
     group->addObject(other);
     chosen->setSelected(true);
-    EXPECT_EQ(written(group, 0, SimObjectText::WriteSelectedOnly),
+    EXPECT_EQ(writtenForm(group, 0, SimObjectText::WriteSelectedOnly),
               std::string("new SimObject() {\r\n") + PlainBody + "};\r\n");
     group->deleteObject();
 }
@@ -225,7 +225,7 @@ TEST_F(ObjectTextForm, WrittenTextEvaluatesToAnEqualObject)
         object->setDataField(StringTable::get().insert(("field" + std::to_string(i)).c_str()), nullptr,
                              values[i]);
 
-    const std::string text = written(object);
+    const std::string text = writtenForm(object);
     const std::string statement = "$Copy = " + text.substr(0, text.size() - 2);
     Con::evaluateText(statement.c_str());
     SimObject* copy = Sim::lookupObject(Con::getVariableText("$Copy"));
@@ -237,7 +237,7 @@ TEST_F(ObjectTextForm, WrittenTextEvaluatesToAnEqualObject)
         const InternedString name = StringTable::get().insert(("field" + std::to_string(i)).c_str());
         EXPECT_STREQ(copy->getDataField(name, nullptr), values[i]) << i;
     }
-    EXPECT_EQ(written(copy), text);
+    EXPECT_EQ(writtenForm(copy), text);
     copy->deleteObject();
     object->deleteObject();
 }
@@ -250,7 +250,7 @@ TEST_F(ObjectTextForm, NamesThatAreNotScriptNamesAreLeftOut)
     object->setDataField(StringTable::get().insert("value"), nullptr, "\";$Injected=3;//");
 
     test::LogCapture log;
-    const std::string text = written(object);
+    const std::string text = writtenForm(object);
     EXPECT_TRUE(log.contains("SimObject::write - name 'x(){};$Injected=1;new SimObject(y' of object " +
                              std::string(object->getIdString()) +
                              " is not a valid script name; written without it"));

@@ -45,7 +45,7 @@ std::vector<std::string> readLines(const std::string& text,
     return lines;
 }
 
-std::string readFile(const fs::path& path)
+std::string readPrefsFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -122,7 +122,7 @@ TEST_F(PrefsTest, SaveWritesSortedEscapedLinesWithTheVersion)
     ASSERT_TRUE(Con::saveClientPrefs());
     EXPECT_TRUE(mLog.contains("Exporting client prefs..."));
     EXPECT_TRUE(mLog.contains("Exporting client prefs done."));
-    EXPECT_EQ(readFile(mFolder / "prefs.cs"), "$pref::Audio::volume = \"0.5\";\r\n"
+    EXPECT_EQ(readPrefsFile(mFolder / "prefs.cs"), "$pref::Audio::volume = \"0.5\";\r\n"
                                               "$pref::KRN::version = \"1060057\";\r\n"
                                               "$pref::Player::name = \"Bob\\\"; quit(); \\\"\";\r\n"
                                               "$pref::Video::mode = \"800 600\";\r\n");
@@ -134,7 +134,7 @@ TEST_F(PrefsTest, SaveWithoutPrefsWritesTheVersionAlone)
 {
     std::ofstream(mFolder / "prefs.cs") << "old contents\n";
     ASSERT_TRUE(Con::saveClientPrefs());
-    EXPECT_EQ(readFile(mFolder / "prefs.cs"), "$pref::KRN::version = \"1060057\";\r\n");
+    EXPECT_EQ(readPrefsFile(mFolder / "prefs.cs"), "$pref::KRN::version = \"1060057\";\r\n");
 }
 
 TEST_F(PrefsTest, SaveIntoAMissingFolderIsReported)

@@ -10,14 +10,14 @@
 
 namespace
 {
-struct Case
+struct StringCase
 {
     const char* function;
     std::vector<const char*> args;
     std::string expected;
 };
 
-std::string call(const Case& c)
+std::string callString(const StringCase& c)
 {
     switch (c.args.size())
     {
@@ -32,14 +32,14 @@ std::string call(const Case& c)
     }
 }
 
-void runTable(const std::vector<Case>& cases)
+void runStringTable(const std::vector<StringCase>& cases)
 {
-    for (const Case& c : cases)
+    for (const StringCase& c : cases)
     {
         std::string args;
         for (const char* arg : c.args)
             args += std::string("[") + arg + "]";
-        EXPECT_EQ(call(c), c.expected) << c.function << args;
+        EXPECT_EQ(callString(c), c.expected) << c.function << args;
     }
 }
 } // namespace
@@ -101,7 +101,7 @@ TEST(ScriptStringFunctions, RegisteredWithTheirArgumentLimits)
 
 TEST(ScriptStringFunctions, LengthsCodesAndComparison)
 {
-    runTable({
+    runStringTable({
         {"strlen", {"abc"}, "3"},
         {"strlen", {""}, "0"},
         {"strlen", {"\xC3\xA9"}, "2"},
@@ -128,7 +128,7 @@ TEST(ScriptStringFunctions, LengthsCodesAndComparison)
 
 TEST(ScriptStringFunctions, Searching)
 {
-    runTable({
+    runStringTable({
         {"strstr", {"abcabc", "ca"}, "2"},
         {"strstr", {"abc", ""}, "0"},
         {"strstr", {"abc", "x"}, "-1"},
@@ -158,7 +158,7 @@ TEST(ScriptStringFunctions, Searching)
 
 TEST(ScriptStringFunctions, TrimmingAndCase)
 {
-    runTable({
+    runStringTable({
         {"trim", {" \t\nab\r\n"}, "ab\r"},
         {"ltrim", {" a "}, "a "},
         {"rtrim", {" a "}, " a"},
@@ -173,7 +173,7 @@ TEST(ScriptStringFunctions, TrimmingAndCase)
 
 TEST(ScriptStringFunctions, ReplacementRepetitionAndSubstrings)
 {
-    runTable({
+    runStringTable({
         {"strreplace", {"aaa", "aa", "b"}, "ba"},
         {"strreplace", {"abc", "", "x"}, "abc"},
         {"strreplace", {"a.b.c", ".", "--"}, "a--b--c"},
@@ -207,7 +207,7 @@ TEST(ScriptStringFunctions, SubstringOutsideTheTextLogsAnError)
 
 TEST(ScriptStringFunctions, PrefixesSuffixesAndWildcards)
 {
-    runTable({
+    runStringTable({
         {"startsWith", {"", ""}, "1"},
         {"startsWith", {"", "a"}, "0"},
         {"startsWith", {"Abc", "ab"}, "1"},
@@ -231,7 +231,7 @@ TEST(ScriptStringFunctions, PrefixesSuffixesAndWildcards)
 
 TEST(ScriptStringFunctions, NumbersAndCharacters)
 {
-    runTable({
+    runStringTable({
         {"getTrailingNumber", {"abc12"}, "12"},
         {"getTrailingNumber", {"abc-5"}, "-5"},
         {"getTrailingNumber", {"12"}, "12"},
@@ -256,7 +256,7 @@ TEST(ScriptStringFunctions, NumbersAndCharacters)
 
 TEST(ScriptStringFunctions, FormattingOneValue)
 {
-    runTable({
+    runStringTable({
         {"strformat", {"%5.2f", "3.14159"}, " 3.14"},
         {"strformat", {"%x", "255"}, "ff"},
         {"strformat", {"%.10f", "0.1"}, "0.1000000015"},
@@ -283,7 +283,7 @@ TEST(ScriptStringFunctions, UnusableFormatsLogAnError)
 
 TEST(ScriptStringFunctions, Escapes)
 {
-    runTable({
+    runStringTable({
         {"expandEscape", {"\x08"}, "\\x08"},
         {"expandEscape", {"a\"b'c\\"}, "a\\\"b\\'c\\\\"},
         {"expandEscape", {"\t\n\r"}, "\\t\\n\\r"},

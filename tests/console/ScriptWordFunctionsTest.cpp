@@ -13,14 +13,14 @@
 
 namespace
 {
-struct Case
+struct WordCase
 {
     const char* function;
     std::vector<std::string> args;
     std::string expected;
 };
 
-std::string call(const Case& c)
+std::string callWord(const WordCase& c)
 {
     const auto& a = c.args;
     switch (a.size())
@@ -36,14 +36,14 @@ std::string call(const Case& c)
     }
 }
 
-void runTable(const std::vector<Case>& cases)
+void runWordTable(const std::vector<WordCase>& cases)
 {
-    for (const Case& c : cases)
+    for (const WordCase& c : cases)
     {
         std::string args;
         for (const std::string& arg : c.args)
             args += "[" + arg + "]";
-        EXPECT_EQ(call(c), c.expected) << c.function << args;
+        EXPECT_EQ(callWord(c), c.expected) << c.function << args;
     }
 }
 } // namespace
@@ -77,7 +77,7 @@ TEST(ScriptWordFunctions, RegisteredWithTheirArgumentLimits)
 
 TEST(ScriptWordFunctions, CountsAndSingleUnits)
 {
-    runTable({
+    runWordTable({
         {"getWordCount", {"a  b"}, "3"},
         {"getWordCount", {"a b"}, "2"},
         {"getWordCount", {" a"}, "2"},
@@ -100,7 +100,7 @@ TEST(ScriptWordFunctions, CountsAndSingleUnits)
 
 TEST(ScriptWordFunctions, Ranges)
 {
-    runTable({
+    runWordTable({
         {"getFields", {"a\tb\tc", "1"}, "b\tc"},
         {"getFields", {"a\tb\tc", "2", "1"}, ""},
         {"getFields", {"a\tb\tc", "0", "1"}, "a\tb"},
@@ -114,7 +114,7 @@ TEST(ScriptWordFunctions, Ranges)
 
 TEST(ScriptWordFunctions, SettingUnits)
 {
-    runTable({
+    runWordTable({
         {"setField", {"a", "2", "x"}, "a\t\tx"},
         {"setWord", {"a b c", "1", "x"}, "a x c"},
         {"setWord", {"a b", "4", "x"}, "a b   x"},
@@ -132,7 +132,7 @@ TEST(ScriptWordFunctions, SettingUnits)
 
 TEST(ScriptWordFunctions, RemovingUnits)
 {
-    runTable({
+    runWordTable({
         {"removeWord", {"a b c", "2"}, "a b"},
         {"removeWord", {"a b c", "0"}, "b c"},
         {"removeWord", {"a b c", "1"}, "a c"},
@@ -146,7 +146,7 @@ TEST(ScriptWordFunctions, RemovingUnits)
 
 TEST(ScriptWordFunctions, FirstAndRestWords)
 {
-    runTable({
+    runWordTable({
         {"firstWord", {"ab cd"}, "ab"},
         {"firstWord", {" ab"}, ""},
         {"firstWord", {"a\tb"}, "a"},

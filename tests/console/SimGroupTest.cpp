@@ -19,12 +19,12 @@ public:
 };
 
 // Records the order in which objects are destroyed.
-std::vector<SimObjectId> gDestroyed;
+std::vector<SimObjectId> gDestroyedIds;
 
 class Tracked : public SimObject
 {
 public:
-    ~Tracked() override { gDestroyed.push_back(getId()); }
+    ~Tracked() override { gDestroyedIds.push_back(getId()); }
 };
 
 std::vector<SimObject*> members(SimSet* set)
@@ -88,7 +88,7 @@ TEST(SimGroup, SelfAndCyclesAreRefused)
 TEST(SimGroup, DeletingAGroupDeletesMembersFromTheHighestId)
 {
     test::SimKernel kernel;
-    gDestroyed.clear();
+    gDestroyedIds.clear();
     RecordingGroup* group = newGroup();
     const SimObjectId ids[] = {16500 + 1000, 16460 + 1000, 16470 + 1000};
     for (SimObjectId id : ids)
@@ -99,7 +99,7 @@ TEST(SimGroup, DeletingAGroupDeletesMembersFromTheHighestId)
         group->addObject(object);
     }
     group->deleteObject();
-    EXPECT_EQ(gDestroyed, (std::vector<SimObjectId>{17500, 17470, 17460}));
+    EXPECT_EQ(gDestroyedIds, (std::vector<SimObjectId>{17500, 17470, 17460}));
 }
 
 TEST(SimGroup, PathsUseTheNewestMemberOfAName)

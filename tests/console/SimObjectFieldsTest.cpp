@@ -14,7 +14,7 @@
 
 namespace
 {
-InternedString intern(const char* text)
+InternedString fieldIntern(const char* text)
 {
     return StringTable::get().insert(text);
 }
@@ -57,23 +57,23 @@ TEST(SimObjectFields, StaticFieldsByNameAndIndex)
     test::ScriptEngine engine;
     auto* thing = new FieldThing;
     EXPECT_TRUE(thing->addToSim());
-    thing->setDataField(intern("count"), nullptr, "7");
-    thing->setDataField(intern("slots"), "2", "9");
+    thing->setDataField(fieldIntern("count"), nullptr, "7");
+    thing->setDataField(fieldIntern("slots"), "2", "9");
     EXPECT_EQ(thing->mCount, 7);
     EXPECT_EQ(thing->mSlots[2], 9);
-    EXPECT_STREQ(thing->getDataField(intern("count"), "0"), "7");
-    EXPECT_STREQ(thing->getDataField(intern("slots"), nullptr), "") << "an array needs an index";
-    EXPECT_STREQ(thing->getDataField(intern("slots"), "2"), "9");
+    EXPECT_STREQ(thing->getDataField(fieldIntern("count"), "0"), "7");
+    EXPECT_STREQ(thing->getDataField(fieldIntern("slots"), nullptr), "") << "an array needs an index";
+    EXPECT_STREQ(thing->getDataField(fieldIntern("slots"), "2"), "9");
     EXPECT_EQ(thing->getFieldDictionary(), nullptr) << "static writes make no dynamic field";
 
     thing->modified.clear();
-    thing->setDataField(intern("slots"), "3", "5");
+    thing->setDataField(fieldIntern("slots"), "3", "5");
     EXPECT_EQ(thing->modified, std::vector<std::string>{"slots=5"}) << "told even when nothing is stored";
-    EXPECT_STREQ(thing->getDataField(intern("slots"), "3"), "");
+    EXPECT_STREQ(thing->getDataField(fieldIntern("slots"), "3"), "");
 
-    EXPECT_EQ(thing->getDataFieldType(intern("count")), TypeS32);
-    EXPECT_TRUE(thing->isField(intern("count"), true, false));
-    EXPECT_FALSE(thing->isField(intern("count"), false, true));
+    EXPECT_EQ(thing->getDataFieldType(fieldIntern("count")), TypeS32);
+    EXPECT_TRUE(thing->isField(fieldIntern("count"), true, false));
+    EXPECT_FALSE(thing->isField(fieldIntern("count"), false, true));
     thing->deleteObject();
 }
 
@@ -84,15 +84,15 @@ TEST(SimObjectFields, ModificationFlagsRouteWrites)
     auto* thing = new FieldThing;
     EXPECT_TRUE(thing->addToSim());
     thing->setModStaticFields(false);
-    thing->setDataField(intern("count"), nullptr, "3");
+    thing->setDataField(fieldIntern("count"), nullptr, "3");
     EXPECT_EQ(thing->mCount, 0);
     ASSERT_NE(thing->getFieldDictionary(), nullptr);
-    EXPECT_STREQ(thing->getFieldDictionary()->getFieldValue(intern("count")), "3");
+    EXPECT_STREQ(thing->getFieldDictionary()->getFieldValue(fieldIntern("count")), "3");
 
     thing->setModDynamicFields(false);
-    EXPECT_STREQ(thing->getDataField(intern("count"), nullptr), "");
-    thing->setDataField(intern("other"), nullptr, "x");
-    EXPECT_EQ(thing->getFieldDictionary()->getFieldValue(intern("other")), nullptr);
+    EXPECT_STREQ(thing->getDataField(fieldIntern("count"), nullptr), "");
+    thing->setDataField(fieldIntern("other"), nullptr, "x");
+    EXPECT_EQ(thing->getFieldDictionary()->getFieldValue(fieldIntern("other")), nullptr);
     thing->deleteObject();
 }
 
@@ -101,30 +101,30 @@ TEST(SimObjectFields, OwnFieldsOfEveryObject)
     test::SimKernel kernel;
     test::ScriptEngine engine;
     auto* loose = new SimObject;
-    loose->setDataField(intern("name"), nullptr, "TooEarly");
+    loose->setDataField(fieldIntern("name"), nullptr, "TooEarly");
     EXPECT_TRUE(loose->getName().isNull()) << "an unregistered object is not named through its field";
     EXPECT_TRUE(loose->addToSim());
-    loose->setDataField(intern("name"), nullptr, "Named");
+    loose->setDataField(fieldIntern("name"), nullptr, "Named");
     EXPECT_EQ(Sim::lookupObject("Named"), loose);
-    EXPECT_STREQ(loose->getDataField(intern("name"), nullptr), "Named");
+    EXPECT_STREQ(loose->getDataField(fieldIntern("name"), nullptr), "Named");
 
-    loose->setDataField(intern("hidden"), nullptr, "TRUE");
+    loose->setDataField(fieldIntern("hidden"), nullptr, "TRUE");
     EXPECT_TRUE(loose->isHidden());
-    EXPECT_STREQ(loose->getDataField(intern("hidden"), nullptr), "1");
-    loose->setDataField(intern("canSave"), nullptr, "0");
+    EXPECT_STREQ(loose->getDataField(fieldIntern("hidden"), nullptr), "1");
+    loose->setDataField(fieldIntern("canSave"), nullptr, "0");
     EXPECT_FALSE(loose->getCanSave());
-    EXPECT_STREQ(loose->getDataField(intern("canSave"), nullptr), "0");
-    loose->setDataField(intern("internalName"), nullptr, "inner");
+    EXPECT_STREQ(loose->getDataField(fieldIntern("canSave"), nullptr), "0");
+    loose->setDataField(fieldIntern("internalName"), nullptr, "inner");
     EXPECT_STREQ(loose->getInternalName().c_str(), "inner");
 
     auto* set = new SimSet;
     set->assignName("JustASet");
     EXPECT_TRUE(set->addToSim());
-    loose->setDataField(intern("parentGroup"), nullptr, "JustASet");
+    loose->setDataField(fieldIntern("parentGroup"), nullptr, "JustASet");
     EXPECT_EQ(loose->getGroup(), nullptr);
-    loose->setDataField(intern("parentGroup"), nullptr, "GuiGroup");
+    loose->setDataField(fieldIntern("parentGroup"), nullptr, "GuiGroup");
     EXPECT_EQ(loose->getGroup(), Sim::lookupObject("GuiGroup"));
-    EXPECT_STREQ(loose->getDataField(intern("parentGroup"), nullptr), "GuiGroup");
+    EXPECT_STREQ(loose->getDataField(fieldIntern("parentGroup"), nullptr), "GuiGroup");
     set->deleteObject();
 }
 
@@ -135,15 +135,15 @@ TEST(SimObjectFields, AssignFieldsFromUnrelatedClassCopiesDynamicFieldsOnly)
     test::LogCapture log;
     auto* source = new FieldThing;
     source->mCount = 4;
-    source->setDataField(intern("tint"), nullptr, "1 0 0 1");
-    source->setDataFieldType(TypeColorF, intern("tint"), nullptr);
+    source->setDataField(fieldIntern("tint"), nullptr, "1 0 0 1");
+    source->setDataFieldType(TypeColorF, fieldIntern("tint"), nullptr);
     auto* target = new OtherThing;
     target->assignFieldsFrom(source);
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                              "SimObject::assignFieldsFrom() - cannot assigned fields from object of type "
                              "'FieldThing' to object of type 'OtherThing'"));
-    EXPECT_STREQ(target->getDataField(intern("tint"), nullptr), "1 0 0 1");
-    EXPECT_EQ(target->getDataFieldType(intern("tint")), TypeColorF);
+    EXPECT_STREQ(target->getDataField(fieldIntern("tint"), nullptr), "1 0 0 1");
+    EXPECT_EQ(target->getDataFieldType(fieldIntern("tint")), TypeColorF);
     delete source;
     delete target;
 }
@@ -202,7 +202,7 @@ TEST(SimObjectFields, ClassNamespaceThatCannotLinkKeepsThePreviousOne)
     test::ScriptEngine engine;
     test::LogCapture log;
     // "Taken" already hangs below another namespace.
-    ASSERT_TRUE(Namespace::find(intern("Taken"))->linkToParent(Namespace::find(intern("Elsewhere"))));
+    ASSERT_TRUE(Namespace::find(fieldIntern("Taken"))->linkToParent(Namespace::find(fieldIntern("Elsewhere"))));
 
     auto* object = new SimObject;
     object->setClassNamespace("Mine");
@@ -239,15 +239,15 @@ TEST(SimObjectFields, PrefixedAccessAndClassQueries)
     test::LogCapture log;
     auto* thing = new FieldThing;
     EXPECT_TRUE(thing->addToSim());
-    thing->setPrefixedDataField(intern("count"), "12");
-    EXPECT_STREQ(thing->getPrefixedDataField(intern("count"), nullptr), "12");
-    EXPECT_STREQ(thing->getDataFieldPrefix(intern("count")), "");
-    thing->setDataField(intern("loose"), nullptr, "v");
-    thing->setDataFieldTypeByName(intern("loose"), "TypeColorI");
-    EXPECT_EQ(thing->getDataFieldType(intern("loose")), TypeColorI);
-    thing->setDataFieldTypeByName(intern("loose"), "typecolori");
-    EXPECT_EQ(thing->getDataFieldType(intern("loose")), TypeString) << "type names match with case";
-    EXPECT_STREQ(thing->getPrefixedDataField(intern("missing"), nullptr), "");
+    thing->setPrefixedDataField(fieldIntern("count"), "12");
+    EXPECT_STREQ(thing->getPrefixedDataField(fieldIntern("count"), nullptr), "12");
+    EXPECT_STREQ(thing->getDataFieldPrefix(fieldIntern("count")), "");
+    thing->setDataField(fieldIntern("loose"), nullptr, "v");
+    thing->setDataFieldTypeByName(fieldIntern("loose"), "TypeColorI");
+    EXPECT_EQ(thing->getDataFieldType(fieldIntern("loose")), TypeColorI);
+    thing->setDataFieldTypeByName(fieldIntern("loose"), "typecolori");
+    EXPECT_EQ(thing->getDataFieldType(fieldIntern("loose")), TypeString) << "type names match with case";
+    EXPECT_STREQ(thing->getPrefixedDataField(fieldIntern("missing"), nullptr), "");
 
     EXPECT_TRUE(thing->isMemberOfClass("simobject"));
     EXPECT_TRUE(thing->isMemberOfClass("FieldThing"));
@@ -281,7 +281,7 @@ TEST(SimObjectFields, NameEqualToTheClassNameIsReportedAndKept)
                      "SimObject::assignName - Assigning name 'SimObject' to instance of object with type "
                      "'simobject'. This can cause namespace linking issues."));
     // Names are interned without case: the class's spelling is the name's.
-    EXPECT_EQ(object->getName(), intern("SimObject"));
+    EXPECT_EQ(object->getName(), fieldIntern("SimObject"));
     EXPECT_EQ(Sim::lookupObject("simobject"), object);
     object->deleteObject();
 }

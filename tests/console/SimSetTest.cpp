@@ -44,7 +44,7 @@ struct SignalRecorder
     std::vector<Change> changes;
 };
 
-std::vector<SimObject*> members(SimSet* set)
+std::vector<SimObject*> setMembers(SimSet* set)
 {
     return std::vector<SimObject*>(set->begin(), set->end());
 }
@@ -63,7 +63,7 @@ TEST(SimSet, AddingRaisesSignalAndCallbackOnce)
     set->addObject(a);
     set->addObject(unregistered);
     set->addObject(set);
-    EXPECT_EQ(members(set), (std::vector<SimObject*>{a, unregistered}));
+    EXPECT_EQ(setMembers(set), (std::vector<SimObject*>{a, unregistered}));
     EXPECT_EQ(set->added, std::vector<SimObject*>{a}) << "callbacks only for registered members";
     EXPECT_EQ(recorder.changes,
               (std::vector<Change>{{SimSet::SetObjectAdded, a}, {SimSet::SetObjectAdded, unregistered}}));
@@ -84,7 +84,7 @@ TEST(SimSet, AppendMovesAMemberToTheEndSilently)
     set->addObject(b);
     set->added.clear();
     set->appendObject(a);
-    EXPECT_EQ(members(set), (std::vector<SimObject*>{b, a}));
+    EXPECT_EQ(setMembers(set), (std::vector<SimObject*>{b, a}));
     EXPECT_TRUE(set->added.empty());
     set->deleteObject();
     a->deleteObject();
@@ -104,17 +104,17 @@ TEST(SimSet, InsertAndReorder)
     set->addObject(a);
     set->addObject(b);
     set->insertObject(c, 0);
-    EXPECT_EQ(members(set), (std::vector<SimObject*>{c, a, b}));
+    EXPECT_EQ(setMembers(set), (std::vector<SimObject*>{c, a, b}));
     set->insertObject(d, 99);
-    EXPECT_EQ(members(set), (std::vector<SimObject*>{c, a, b, d}));
+    EXPECT_EQ(setMembers(set), (std::vector<SimObject*>{c, a, b, d}));
 
     EXPECT_FALSE(set->reorder(outsider, a));
     EXPECT_FALSE(set->reorder(a, outsider));
     EXPECT_TRUE(set->reorder(a, a));
     EXPECT_TRUE(set->reorder(c, nullptr));
-    EXPECT_EQ(members(set), (std::vector<SimObject*>{a, b, d, c}));
+    EXPECT_EQ(setMembers(set), (std::vector<SimObject*>{a, b, d, c}));
     EXPECT_TRUE(set->reorder(d, a));
-    EXPECT_EQ(members(set), (std::vector<SimObject*>{d, a, b, c}));
+    EXPECT_EQ(setMembers(set), (std::vector<SimObject*>{d, a, b, c}));
     EXPECT_EQ(set->getObjectIndex(b), 2);
     EXPECT_EQ(set->getObjectIndex(outsider), -1);
     EXPECT_EQ(set->getObjectIndex(nullptr), -1);
@@ -179,7 +179,7 @@ TEST(SimSet, RemovedSetListsMembersByIdAndStopsWatching)
     set->addObject(high);
     set->addObject(low);
     set->removeFromSim();
-    EXPECT_EQ(members(set), (std::vector<SimObject*>{low, high}));
+    EXPECT_EQ(setMembers(set), (std::vector<SimObject*>{low, high}));
     high->deleteObject();
     EXPECT_EQ(set->size(), 2u) << "no watch is left to take the member out";
     low->deleteObject();
@@ -294,15 +294,15 @@ TEST(SimSet, ScriptMethodsReachTheSet)
     EXPECT_EQ(test::callMethod(set, {"findObject", "memberC"}), "");
 
     test::callMethod(set, {"bringToFront", "memberB"});
-    EXPECT_EQ(members(set), (std::vector<SimObject*>{b, a}));
+    EXPECT_EQ(setMembers(set), (std::vector<SimObject*>{b, a}));
     test::callMethod(set, {"pushToBack", "memberB"});
-    EXPECT_EQ(members(set), (std::vector<SimObject*>{a, b}));
+    EXPECT_EQ(setMembers(set), (std::vector<SimObject*>{a, b}));
     test::callMethod(set, {"reorderChild", "memberB", "memberA"});
-    EXPECT_EQ(members(set), (std::vector<SimObject*>{b, a}));
+    EXPECT_EQ(setMembers(set), (std::vector<SimObject*>{b, a}));
 
     test::callMethod(set, {"remove", "memberA", "ScriptSet"});
     EXPECT_TRUE(log.contains("Set::remove: Object \"ScriptSet\" does not exist in set"));
-    EXPECT_EQ(members(set), std::vector<SimObject*>{b});
+    EXPECT_EQ(setMembers(set), std::vector<SimObject*>{b});
     EXPECT_EQ(test::callMethod(set, {"getRandom"}), b->getIdString());
     test::callMethod(set, {"clear"});
     EXPECT_TRUE(set->empty());

@@ -14,7 +14,7 @@
 
 namespace
 {
-InternedString intern(const char* text)
+InternedString validatorIntern(const char* text)
 {
     return StringTable::get().insert(text);
 }
@@ -52,7 +52,7 @@ ConcreteClassRep<Validated> Validated::sClassRep("ValidatedThing", "TypeValidate
 
 // The registry as the console's start-up finishes it; again after any test
 // that shut the script engine down.
-void initRegistry()
+void initValidatorRegistry()
 {
     if (Validated::sClassRep.getNamespace())
         return;
@@ -68,7 +68,7 @@ std::string warningFor(const Validated& object, const char* field, const char* m
            field + ": " + message;
 }
 
-ConsoleConstructor* findFunction(const char* name)
+ConsoleConstructor* findValidatorFunction(const char* name)
 {
     for (ConsoleConstructor* walk = ConsoleConstructor::getFirst(); walk; walk = walk->mNext)
         if (!walk->mClassName && std::strcmp(walk->mFuncName, name) == 0)
@@ -78,7 +78,7 @@ ConsoleConstructor* findFunction(const char* name)
 
 std::string callText(const char* function, const char* argument)
 {
-    ConsoleConstructor* record = findFunction(function);
+    ConsoleConstructor* record = findValidatorFunction(function);
     EXPECT_NE(record, nullptr) << function;
     ScriptValue values[2];
     values[0].setText(function);
@@ -90,17 +90,17 @@ std::string callText(const char* function, const char* argument)
 
 TEST(TypeValidator, RegistrationStoresTheFieldIndex)
 {
-    initRegistry();
+    initValidatorRegistry();
     EXPECT_EQ(gUnitRange.fieldIndex, 1);
     EXPECT_EQ(gTenRange.fieldIndex, 2);
     EXPECT_EQ(CommonValidators::NormalizedPoint3.fieldIndex, 4);
-    EXPECT_EQ(Validated::sClassRep.lookupField(intern("ratio"))->validator, &gUnitRange);
-    EXPECT_EQ(Validated::sClassRep.lookupField(intern("plain"))->validator, nullptr);
+    EXPECT_EQ(Validated::sClassRep.lookupField(validatorIntern("ratio"))->validator, &gUnitRange);
+    EXPECT_EQ(Validated::sClassRep.lookupField(validatorIntern("plain"))->validator, nullptr);
 }
 
 TEST(FRangeValidator, ClampsWithOneWarning)
 {
-    initRegistry();
+    initValidatorRegistry();
     Validated object;
     ASSERT_TRUE(object.addToSim());
     struct Case
@@ -117,7 +117,7 @@ TEST(FRangeValidator, ClampsWithOneWarning)
     for (const Case& c : cases)
     {
         test::LogCapture log;
-        object.setDataField(intern("ratio"), nullptr, c.text);
+        object.setDataField(validatorIntern("ratio"), nullptr, c.text);
         EXPECT_FLOAT_EQ(object.mRatio, c.stored) << c.text;
         EXPECT_EQ(log.lines().size(), c.warned ? 1u : 0u) << c.text;
         if (c.warned)
@@ -136,17 +136,17 @@ TEST(FRangeValidator, ClampsWithOneWarning)
 
 TEST(IRangeValidator, ClampsNamedObjects)
 {
-    initRegistry();
+    initValidatorRegistry();
     Validated object;
     ASSERT_TRUE(object.addToSim());
     ASSERT_TRUE(object.assignName("Checked"));
     test::LogCapture log;
-    object.setDataField(intern("level"), nullptr, "10");
+    object.setDataField(validatorIntern("level"), nullptr, "10");
     EXPECT_EQ(object.mLevel, 10);
     EXPECT_TRUE(log.lines().empty());
-    object.setDataField(intern("level"), nullptr, "11");
+    object.setDataField(validatorIntern("level"), nullptr, "11");
     EXPECT_EQ(object.mLevel, 10);
-    object.setDataField(intern("level"), nullptr, "0");
+    object.setDataField(validatorIntern("level"), nullptr, "0");
     EXPECT_EQ(object.mLevel, 1);
     EXPECT_TRUE(
         log.contains(ConsoleLogEntry::Warning, warningFor(object, "level", "Must be between 1 and 10")));
@@ -155,14 +155,14 @@ TEST(IRangeValidator, ClampsNamedObjects)
 
 TEST(ScaledIRangeValidator, DividesThenClamps)
 {
-    initRegistry();
+    initValidatorRegistry();
     Validated object;
     ASSERT_TRUE(object.addToSim());
     test::LogCapture log;
-    object.setDataField(intern("scaled"), nullptr, "37");
+    object.setDataField(validatorIntern("scaled"), nullptr, "37");
     EXPECT_EQ(object.mScaled, 3);
     EXPECT_TRUE(log.lines().empty());
-    object.setDataField(intern("scaled"), nullptr, "90");
+    object.setDataField(validatorIntern("scaled"), nullptr, "90");
     EXPECT_EQ(object.mScaled, 5);
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
                              warningFor(object, "scaled", "Scaled value must be between 0 and 5")));
@@ -176,7 +176,7 @@ TEST(ScaledIRangeValidator, DividesThenClamps)
 
 TEST(Point3NormalizeValidator, ScalesToLength)
 {
-    initRegistry();
+    initValidatorRegistry();
     Validated object;
     ASSERT_TRUE(object.addToSim());
     {
@@ -261,10 +261,10 @@ TEST(StockColorFunctions, ScriptQueries)
                      "StockColor::getName() - Specified color index '142' is out of range.  Range is 0 "
                      "to 141."));
 
-    ConsoleConstructor* count = findFunction("getStockColorCount");
+    ConsoleConstructor* count = findValidatorFunction("getStockColorCount");
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->mIntCallback(nullptr, 1, nullptr), 142);
-    ConsoleConstructor* isStock = findFunction("isStockColor");
+    ConsoleConstructor* isStock = findValidatorFunction("isStockColor");
     ASSERT_NE(isStock, nullptr);
     ScriptValue values[2];
     values[1].setText("gold");

@@ -16,7 +16,7 @@
 
 namespace
 {
-InternedString intern(const char* text)
+InternedString dictIntern(const char* text)
 {
     return StringTable::get().insert(text);
 }
@@ -51,23 +51,23 @@ TEST(VariableTable, SetFindAndReadIgnoringCase)
 {
     ScriptEvalState state;
     VariableTable& globals = state.getGlobals();
-    globals.setVariable(intern("$Test::Value"), "42");
-    VariableEntry* entry = globals.find(intern("$test::value"));
+    globals.setVariable(dictIntern("$Test::Value"), "42");
+    VariableEntry* entry = globals.find(dictIntern("$test::value"));
     ASSERT_NE(entry, nullptr);
-    EXPECT_STREQ(globals.getVariableText(intern("$TEST::VALUE")), "42");
+    EXPECT_STREQ(globals.getVariableText(dictIntern("$TEST::VALUE")), "42");
     EXPECT_EQ(entry->mValue.getInt(), 42u);
     EXPECT_FLOAT_EQ(entry->mValue.getFloat(), 42.0f);
-    EXPECT_STREQ(globals.getVariableText(intern("$Test::Missing")), "");
+    EXPECT_STREQ(globals.getVariableText(dictIntern("$Test::Missing")), "");
 }
 
 TEST(VariableTable, UndefinedVariableWarnsOnlyWhenAsked)
 {
     ScriptEvalState state;
     test::LogCapture log;
-    state.getGlobals().getVariableText(intern("$quiet"));
+    state.getGlobals().getVariableText(dictIntern("$quiet"));
     EXPECT_TRUE(log.lines().empty());
     gWarnUndefinedScriptVariables = true;
-    state.getGlobals().getVariableText(intern("$loud"));
+    state.getGlobals().getVariableText(dictIntern("$loud"));
     gWarnUndefinedScriptVariables = false;
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, " *** Accessed undefined variable '$loud'"));
 }
@@ -81,7 +81,7 @@ TEST(VariableTable, GrowsAtTwiceTheBucketCount)
     for (int i = 1; i <= 119; ++i)
     {
         std::snprintf(name, sizeof(name), "$grow%d", i);
-        table.setVariable(intern(name), "v");
+        table.setVariable(dictIntern(name), "v");
         if (i == 30)
         {
             EXPECT_EQ(table.getBucketCount(), 15u);
@@ -96,7 +96,7 @@ TEST(VariableTable, GrowsAtTwiceTheBucketCount)
     for (int i = 1; i <= 119; ++i)
     {
         std::snprintf(name, sizeof(name), "$grow%d", i);
-        EXPECT_NE(table.find(intern(name)), nullptr) << name;
+        EXPECT_NE(table.find(dictIntern(name)), nullptr) << name;
     }
 }
 
@@ -104,12 +104,12 @@ TEST(VariableTable, RemovedEntriesAreReused)
 {
     ScriptEvalState state;
     VariableTable& table = state.getGlobals();
-    table.setVariable(intern("$gone"), "1");
-    VariableEntry* entry = table.find(intern("$gone"));
-    EXPECT_TRUE(table.removeVariable(intern("$gone")));
-    EXPECT_FALSE(table.removeVariable(intern("$gone")));
+    table.setVariable(dictIntern("$gone"), "1");
+    VariableEntry* entry = table.find(dictIntern("$gone"));
+    EXPECT_TRUE(table.removeVariable(dictIntern("$gone")));
+    EXPECT_FALSE(table.removeVariable(dictIntern("$gone")));
     EXPECT_EQ(table.getEntryCount(), 0);
-    EXPECT_EQ(table.findOrAdd(intern("$again")), entry);
+    EXPECT_EQ(table.findOrAdd(dictIntern("$again")), entry);
 }
 
 TEST(ScriptValue, TextBuffersGrowInSixteensAndAreKept)
@@ -195,7 +195,7 @@ TEST(VariableTable, ConstantsRefuseAssignmentWithoutNotifying)
     entry->mIsConstant = true;
     gNotified = 0;
     state.getGlobals().addNotify("$Const::five", countNotify);
-    state.getGlobals().setVariable(intern("$Const::five"), "6");
+    state.getGlobals().setVariable(dictIntern("$Const::five"), "6");
     EXPECT_EQ(storage, 5);
     EXPECT_EQ(gNotified, 0);
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Cannot assign value to constant '$Const::five'."));
@@ -211,10 +211,10 @@ TEST(VariableTable, BoundVariablesReadAndWriteNativeStorage)
     ASSERT_NE(entry, nullptr);
     EXPECT_STREQ(entry->mName, "$Con::warnUndefinedVariables");
     EXPECT_STREQ(entry->mUsage, "docs");
-    state.getGlobals().setVariable(intern("$con::WARNundefinedvariables"), "true");
+    state.getGlobals().setVariable(dictIntern("$con::WARNundefinedvariables"), "true");
     EXPECT_TRUE(warn);
     warn = false;
-    EXPECT_STREQ(state.getGlobals().getVariableText(intern("$Con::warnUndefinedVariables")), "0");
+    EXPECT_STREQ(state.getGlobals().getVariableText(dictIntern("$Con::warnUndefinedVariables")), "0");
 }
 
 TEST(VariableTable, BindingRefusesUnknownTypesAndOverlongNames)
@@ -239,13 +239,13 @@ TEST(VariableTable, ChangeSignalFiresAfterEveryStore)
     VariableTable& table = state.getGlobals();
     gNotified = 0;
     table.addNotify("$absent", countNotify); // nothing: no such variable
-    table.setVariable(intern("$watched"), "1");
+    table.setVariable(dictIntern("$watched"), "1");
     table.addNotify("$watched", countNotify);
-    table.setVariable(intern("$watched"), "2");
-    table.setVariable(intern("$watched"), "3");
+    table.setVariable(dictIntern("$watched"), "2");
+    table.setVariable(dictIntern("$watched"), "3");
     EXPECT_EQ(gNotified, 2);
     table.removeNotify("$watched", countNotify);
-    table.setVariable(intern("$watched"), "4");
+    table.setVariable(dictIntern("$watched"), "4");
     EXPECT_EQ(gNotified, 2);
 }
 
@@ -273,13 +273,13 @@ TEST(VariableTable, DeleteMatchingRemovesOnlyMatches)
 {
     ScriptEvalState state;
     VariableTable& table = state.getGlobals();
-    table.setVariable(intern("$pref::x"), "1");
-    table.setVariable(intern("$PREF::Y::z"), "2");
-    table.setVariable(intern("$prefs"), "3");
+    table.setVariable(dictIntern("$pref::x"), "1");
+    table.setVariable(dictIntern("$PREF::Y::z"), "2");
+    table.setVariable(dictIntern("$prefs"), "3");
     table.deleteMatching("$pref::*");
-    EXPECT_EQ(table.find(intern("$pref::x")), nullptr);
-    EXPECT_EQ(table.find(intern("$PREF::Y::z")), nullptr);
-    EXPECT_NE(table.find(intern("$prefs")), nullptr);
+    EXPECT_EQ(table.find(dictIntern("$pref::x")), nullptr);
+    EXPECT_EQ(table.find(dictIntern("$PREF::Y::z")), nullptr);
+    EXPECT_NE(table.find(dictIntern("$prefs")), nullptr);
     EXPECT_EQ(table.getEntryCount(), 1);
 }
 
@@ -287,10 +287,10 @@ TEST(VariableTable, ExportWritesSortedEscapedAssignments)
 {
     ScriptEvalState state;
     VariableTable& table = state.getGlobals();
-    table.findOrAdd(intern("$pref::Audio::volume"))->mValue.setFloat(0.5f);
-    table.setVariable(intern("$pref::Player::name"), "Ann\t");
-    table.findOrAdd(intern("$pref::count"))->mValue.setInt(3);
-    table.setVariable(intern("$other"), "x");
+    table.findOrAdd(dictIntern("$pref::Audio::volume"))->mValue.setFloat(0.5f);
+    table.setVariable(dictIntern("$pref::Player::name"), "Ann\t");
+    table.findOrAdd(dictIntern("$pref::count"))->mValue.setInt(3);
+    table.setVariable(dictIntern("$other"), "x");
 
     const std::string path = tempPath("export.cs");
     std::remove(path.c_str());
@@ -299,7 +299,7 @@ TEST(VariableTable, ExportWritesSortedEscapedAssignments)
                               "$pref::count = 3;\r\n"
                               "$pref::Player::name = \"Ann\\t\";\r\n");
 
-    table.setVariable(intern("$pref::zz"), "z");
+    table.setVariable(dictIntern("$pref::zz"), "z");
     ASSERT_TRUE(table.exportMatching("$pref::z*", path.c_str(), true));
     EXPECT_EQ(readFile(path), "$pref::Audio::volume = 0.5;\r\n"
                               "$pref::count = 3;\r\n"
@@ -312,8 +312,8 @@ TEST(VariableTable, ExportSortsWithoutCase)
 {
     ScriptEvalState state;
     test::LogCapture log;
-    state.getGlobals().setVariable(intern("$B1"), "b");
-    state.getGlobals().setVariable(intern("$a2"), "a");
+    state.getGlobals().setVariable(dictIntern("$B1"), "b");
+    state.getGlobals().setVariable(dictIntern("$a2"), "a");
     state.getGlobals().exportMatching("*", nullptr, false);
     ASSERT_EQ(log.lines().size(), 2u);
     EXPECT_EQ(log.lines()[0].text, "$a2 = \"a\";");
@@ -323,7 +323,7 @@ TEST(VariableTable, ExportSortsWithoutCase)
 TEST(VariableTable, ExportWithoutMatchCreatesNoFile)
 {
     ScriptEvalState state;
-    state.getGlobals().setVariable(intern("$something"), "1");
+    state.getGlobals().setVariable(dictIntern("$something"), "1");
     const std::string path = tempPath("nomatch.cs");
     std::remove(path.c_str());
     EXPECT_TRUE(state.getGlobals().exportMatching("$nothing*", path.c_str(), false));
@@ -334,7 +334,7 @@ TEST(VariableTable, ExportToAnUnwritablePlaceFailsWithTheMessage)
 {
     ScriptEvalState state;
     test::LogCapture log;
-    state.getGlobals().setVariable(intern("$x"), "1");
+    state.getGlobals().setVariable(dictIntern("$x"), "1");
     const std::string path = tempPath("no/such/folder/out.cs");
     EXPECT_FALSE(state.getGlobals().exportMatching("$x", path.c_str(), false));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Unable to open file '" + path + " for writing."));
@@ -345,8 +345,8 @@ TEST(VariableTable, ExportCannotBeTurnedIntoStatements)
     ScriptEvalState state;
     test::LogCapture log;
     VariableTable& table = state.getGlobals();
-    table.setVariable(intern("$inject"), "\"; quit(); //\\");
-    table.setVariable(intern("$bad\"; quit(); $x"), "1");
+    table.setVariable(dictIntern("$inject"), "\"; quit(); //\\");
+    table.setVariable(dictIntern("$bad\"; quit(); $x"), "1");
     table.exportMatching("*", nullptr, false);
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "$inject = \"\\\"; quit(); //\\\\\";"));
     EXPECT_FALSE(log.contains(ConsoleLogEntry::Normal, "$bad\"; quit(); $x = \"1\";"));
@@ -369,7 +369,7 @@ TEST(VariableTable, ExportWritesLongValuesWhole)
     ScriptEvalState state;
     test::LogCapture log;
     const std::string longValue(3000, 'q');
-    state.getGlobals().setVariable(intern("$long"), longValue.c_str());
+    state.getGlobals().setVariable(dictIntern("$long"), longValue.c_str());
     state.getGlobals().exportMatching("$long", nullptr, false);
     EXPECT_TRUE(log.contains("$long = \"" + longValue + "\";"));
 }
@@ -377,9 +377,9 @@ TEST(VariableTable, ExportWritesLongValuesWhole)
 TEST(VariableTable, CollectMatchingNamesSorted)
 {
     ScriptEvalState state;
-    state.getGlobals().setVariable(intern("$c"), "1");
-    state.getGlobals().setVariable(intern("$Acollected"), "1");
-    state.getGlobals().setVariable(intern("$b"), "1");
+    state.getGlobals().setVariable(dictIntern("$c"), "1");
+    state.getGlobals().setVariable(dictIntern("$Acollected"), "1");
+    state.getGlobals().setVariable(dictIntern("$b"), "1");
     Vector<String> names;
     EXPECT_EQ(state.getGlobals().collectMatchingNames("*", &names), 3u);
     ASSERT_EQ(names.size(), 3u);
@@ -392,10 +392,10 @@ TEST(VariableTable, TabCompletionCyclesThroughThePrefix)
 {
     ScriptEvalState state;
     VariableTable& table = state.getGlobals();
-    table.setVariable(intern("$pref::a"), "1");
-    table.setVariable(intern("$pref::b"), "1");
-    table.setVariable(intern("$pref::c"), "1");
-    table.setVariable(intern("$other"), "1");
+    table.setVariable(dictIntern("$pref::a"), "1");
+    table.setVariable(dictIntern("$pref::b"), "1");
+    table.setVariable(dictIntern("$pref::c"), "1");
+    table.setVariable(dictIntern("$other"), "1");
     const std::uint32_t base = 7; // "$pref::"
     const char* first = table.tabComplete("$pref::", base, true);
     ASSERT_NE(first, nullptr);
@@ -410,12 +410,12 @@ TEST(VariableTable, TabCompletionCyclesThroughThePrefix)
 TEST(ScriptEvalState, FramesHaveTheirOwnLocals)
 {
     ScriptEvalState state;
-    state.pushFrame(intern("outer"), nullptr);
-    state.getFrame(0)->setVariable(intern("%x"), "outer");
-    state.pushFrame(intern("inner"), nullptr);
-    EXPECT_EQ(state.getFrame(1)->find(intern("%x")), nullptr);
+    state.pushFrame(dictIntern("outer"), nullptr);
+    state.getFrame(0)->setVariable(dictIntern("%x"), "outer");
+    state.pushFrame(dictIntern("inner"), nullptr);
+    EXPECT_EQ(state.getFrame(1)->find(dictIntern("%x")), nullptr);
     state.popFrame();
-    EXPECT_STREQ(state.getFrame(0)->getVariableText(intern("%x")), "outer");
+    EXPECT_STREQ(state.getFrame(0)->getVariableText(dictIntern("%x")), "outer");
     state.popFrame();
     EXPECT_EQ(state.getStackDepth(), 0u);
 }
@@ -423,14 +423,14 @@ TEST(ScriptEvalState, FramesHaveTheirOwnLocals)
 TEST(ScriptEvalState, FrameRefSharesTheVariablesOfItsFrame)
 {
     ScriptEvalState state;
-    state.pushFrame(intern("f"), nullptr);
-    state.getFrame(0)->setVariable(intern("%a"), "1");
+    state.pushFrame(dictIntern("f"), nullptr);
+    state.getFrame(0)->setVariable(dictIntern("%a"), "1");
     ASSERT_TRUE(state.pushFrameRef(0));
-    EXPECT_STREQ(state.getFrame(1)->getVariableText(intern("%a")), "1");
-    state.getFrame(1)->setVariable(intern("%b"), "2");
+    EXPECT_STREQ(state.getFrame(1)->getVariableText(dictIntern("%a")), "1");
+    state.getFrame(1)->setVariable(dictIntern("%b"), "2");
     state.popFrame();
-    EXPECT_STREQ(state.getFrame(0)->getVariableText(intern("%a")), "1");
-    EXPECT_STREQ(state.getFrame(0)->getVariableText(intern("%b")), "2");
+    EXPECT_STREQ(state.getFrame(0)->getVariableText(dictIntern("%a")), "1");
+    EXPECT_STREQ(state.getFrame(0)->getVariableText(dictIntern("%b")), "2");
     state.popFrame();
 }
 
@@ -449,15 +449,15 @@ TEST(ScriptEvalState, BacktraceNamesPackagesAndNamespaces)
 {
     test::LogCapture log;
     Namespace foo;
-    foo.mName = intern("TraceFoo");
-    foo.mPackage = intern("TraceP");
+    foo.mName = dictIntern("TraceFoo");
+    foo.mPackage = dictIntern("TraceP");
     Namespace::Entry bar;
     bar.mNamespace = &foo;
-    bar.mFunctionName = intern("tracedBar");
+    bar.mFunctionName = dictIntern("tracedBar");
     foo.mEntryList = &bar;
 
-    gEvalState.pushFrame(intern("start"), nullptr);
-    gEvalState.pushFrame(intern("tracedBar"), &foo);
+    gEvalState.pushFrame(dictIntern("start"), nullptr);
+    gEvalState.pushFrame(dictIntern("tracedBar"), &foo);
     printScriptBacktrace();
     gEvalState.popFrame();
     gEvalState.popFrame();
@@ -478,7 +478,7 @@ TEST(ScriptEvalState, BacktraceIsAScriptFunction)
     EXPECT_STREQ(record->mHeader->mArguments, "( )");
 
     test::LogCapture log;
-    gEvalState.pushFrame(intern("only"), nullptr);
+    gEvalState.pushFrame(dictIntern("only"), nullptr);
     record->mVoidCallback(nullptr, 1, nullptr);
     gEvalState.popFrame();
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "BackTrace: ->only"));

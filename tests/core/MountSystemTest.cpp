@@ -25,7 +25,7 @@ public:
     ReadOnlyMemFileSystem() : MemFileSystem(String("ro:/")) { mReadOnly = true; }
 };
 
-void writeFile(FileSystem* fs, const char* path, const char* text)
+void writeFsFile(FileSystem* fs, const char* path, const char* text)
 {
     FileRef file = asFile(fs->create(Path(path), NodeAttributes::File));
     ASSERT_FALSE(file.isNull()) << path;
@@ -33,7 +33,7 @@ void writeFile(FileSystem* fs, const char* path, const char* text)
     file->write(text, static_cast<std::uint32_t>(std::strlen(text)));
 }
 
-std::string readAll(const FileRef& file)
+std::string readFsText(const FileRef& file)
 {
     std::string text;
     char buffer[64];
@@ -109,16 +109,16 @@ TEST(MountSystem, LatestMountServesFilesBothHold)
     VirtualMountSystem mounts;
     FileSystemRef first = memVolume();
     FileSystemRef second = memVolume();
-    writeFile(first, "mem:/only.txt", "first");
-    writeFile(first, "mem:/both.txt", "first");
-    writeFile(second, "mem:/both.txt", "second");
+    writeFsFile(first, "mem:/only.txt", "first");
+    writeFsFile(first, "mem:/both.txt", "first");
+    writeFsFile(second, "mem:/both.txt", "second");
     mounts.mount(String("game"), first);
     mounts.mount(String("Game"), second);
 
     EXPECT_EQ(mounts.getFileSystem(Path("game:/only.txt")).getPointer(), first.getPointer());
     EXPECT_EQ(mounts.getFileSystem(Path("GAME:/both.txt")).getPointer(), second.getPointer());
-    EXPECT_EQ(readAll(mounts.openFile(Path("game:/only.txt"), AccessMode::Read)), "first");
-    EXPECT_EQ(readAll(mounts.openFile(Path("game:/both.txt"), AccessMode::Read)), "second");
+    EXPECT_EQ(readFsText(mounts.openFile(Path("game:/only.txt"), AccessMode::Read)), "first");
+    EXPECT_EQ(readFsText(mounts.openFile(Path("game:/both.txt"), AccessMode::Read)), "second");
 
     // A file neither holds is created in the first-mounted volume.
     FileRef created = mounts.openFile(Path("game:/new.txt"), AccessMode::Write);
@@ -233,7 +233,7 @@ TEST(MountSystem, ReadOnlyVolumesRefuseChanges)
 {
     VirtualMountSystem mounts;
     FileSystemRef fs(new ReadOnlyMemFileSystem);
-    writeFile(fs, "ro:/a.txt", "x");
+    writeFsFile(fs, "ro:/a.txt", "x");
     mounts.mount(String("ro"), fs);
     test::LogCapture log;
     EXPECT_TRUE(mounts.createFile(Path("ro:/b.txt")).isNull());
@@ -278,10 +278,10 @@ TEST(MountSystem, FindByPatternListsMatchesRecursively)
     FileSystemRef fs = memVolume();
     fs->create(Path("mem:/dir"), NodeAttributes::Directory);
     fs->create(Path("mem:/dir/sub"), NodeAttributes::Directory);
-    writeFile(fs, "mem:/dir/a.cs", "");
-    writeFile(fs, "mem:/dir/b.txt", "");
-    writeFile(fs, "mem:/dir/.hidden.cs", "");
-    writeFile(fs, "mem:/dir/sub/c.CS", "");
+    writeFsFile(fs, "mem:/dir/a.cs", "");
+    writeFsFile(fs, "mem:/dir/b.txt", "");
+    writeFsFile(fs, "mem:/dir/.hidden.cs", "");
+    writeFsFile(fs, "mem:/dir/sub/c.CS", "");
     mounts.mount(String("game"), fs);
 
     Vector<String> out;
@@ -308,9 +308,9 @@ TEST(MountSystem, FindByPatternOverSeveralVolumesKeepsMountOrder)
     VirtualMountSystem mounts;
     FileSystemRef a = memVolume();
     FileSystemRef b = memVolume();
-    writeFile(a, "mem:/x.cs", "");
-    writeFile(b, "mem:/x.cs", "");
-    writeFile(b, "mem:/y.cs", "");
+    writeFsFile(a, "mem:/x.cs", "");
+    writeFsFile(b, "mem:/x.cs", "");
+    writeFsFile(b, "mem:/y.cs", "");
     mounts.mount(String("game"), a);
     mounts.mount(String("game"), b);
     Vector<String> out;
@@ -322,7 +322,7 @@ TEST(MountSystem, FindByPatternWithNothingToListAddsNothing)
 {
     VirtualMountSystem mounts;
     FileSystemRef fs = memVolume();
-    writeFile(fs, "mem:/a.cs", "");
+    writeFsFile(fs, "mem:/a.cs", "");
     mounts.mount(String("game"), fs);
     mounts.setCwd(Path("game:/"));
     Vector<String> out;
@@ -338,8 +338,8 @@ TEST(MountSystem, PatternsIgnoreCaseAndMatchWholeNames)
 {
     VirtualMountSystem mounts;
     FileSystemRef fs = memVolume();
-    writeFile(fs, "mem:/ABC", "");
-    writeFile(fs, "mem:/abcd", "");
+    writeFsFile(fs, "mem:/ABC", "");
+    writeFsFile(fs, "mem:/abcd", "");
     mounts.mount(String("game"), fs);
     Vector<String> out;
     mounts.findByPattern(Path("game:/"), String("a?c"), false, out);

@@ -68,15 +68,15 @@ protected:
 };
 using ResourceManagerTest = ResourceManagerFixture;
 
-std::vector<std::string> gEvents;
+std::vector<std::string> gResourceEvents;
 void onUnloaded(const Path& path, Thing* thing)
 {
-    gEvents.push_back(std::string("unloaded ") + path.getFullPath().c_str() + " " +
+    gResourceEvents.push_back(std::string("unloaded ") + path.getFullPath().c_str() + " " +
                       std::to_string(thing->id));
 }
 void onLoaded(Resource<Thing>& handle)
 {
-    gEvents.push_back("loaded " + std::to_string(handle->id));
+    gResourceEvents.push_back("loaded " + std::to_string(handle->id));
 }
 } // namespace
 
@@ -97,7 +97,7 @@ TEST_F(ResourceManagerTest, EqualPathsShareOneHeader)
 
 TEST_F(ResourceManagerTest, OneLoadPerHeaderAndReleaseDestroys)
 {
-    gEvents.clear();
+    gResourceEvents.clear();
     Resource<Thing>::getUnloadedSignal().subscribe(&onUnloaded);
     Resource<Thing>::getLoadedSignal().subscribe(&onLoaded);
     {
@@ -114,7 +114,7 @@ TEST_F(ResourceManagerTest, OneLoadPerHeaderAndReleaseDestroys)
     }
     EXPECT_EQ(Thing::live, 0);
     EXPECT_EQ(ResourceManager::get().find(Path("res:/one.thing")).getHeader(), ResourceBase::getNullHeader());
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"loaded 1", "unloaded res:/one.thing 1"}));
+    EXPECT_EQ(gResourceEvents, (std::vector<std::string>{"loaded 1", "unloaded res:/one.thing 1"}));
     Resource<Thing>::getUnloadedSignal().removeDelegate(&onUnloaded);
     Resource<Thing>::getLoadedSignal().removeDelegate(&onLoaded);
 }
@@ -264,10 +264,10 @@ protected:
     bool internalRemoveNotification(const Path&) override { return ++removes > 0; }
 };
 
-class WatchedVolume : public Quenor::Mem::MemFileSystem
+class WatchedMemVolume : public Quenor::Mem::MemFileSystem
 {
 public:
-    WatchedVolume() : MemFileSystem(String("rw:/"))
+    WatchedMemVolume() : MemFileSystem(String("rw:/"))
     {
         notifier = new CountingNotifier(this);
         mChangeNotifier = notifier;
@@ -279,7 +279,7 @@ public:
 
 TEST_F(ResourceManagerTest, LoadWatchesTheFileUntilTheLastHandleGoes)
 {
-    auto* volume = new WatchedVolume;
+    auto* volume = new WatchedMemVolume;
     Quenor::FS::FileSystemRef fs(volume);
     Quenor::FS::mount(String("rw"), fs);
     {

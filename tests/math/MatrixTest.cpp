@@ -9,7 +9,7 @@
 
 namespace
 {
-MatrixF product(const MatrixF& a, const MatrixF& b)
+MatrixF matrixProduct(const MatrixF& a, const MatrixF& b)
 {
     MatrixF out;
     gMathFunctions.matrixMultiply(a, b, out);
@@ -34,7 +34,7 @@ TEST(MatrixF, ProductAppliesRightOperandFirst)
     MatrixF translate(true), rotate(Point3F(0, 0, std::numbers::pi_v<float> / 2));
     translate.setPosition(Point3F(1, 0, 0));
     Point3F p(0, 0, 0);
-    product(rotate, translate).transformPoint(p);
+    matrixProduct(rotate, translate).transformPoint(p);
     // Translated to (1, 0, 0) first, then rotated: row 1 of Rz is (-1, 0, 0).
     test::expectNear(p, {0, -1, 0}, 1e-6f);
 }
@@ -57,7 +57,7 @@ TEST(MatrixF, EulerSpecialCasesAgreeWithGeneralFormula)
 TEST(MatrixF, EulerGeneralIsProductYXZ)
 {
     const Point3F e(0.3f, -0.4f, 1.2f);
-    const MatrixF expected = product(product(MatrixF(Point3F(0, e.y, 0)), MatrixF(Point3F(e.x, 0, 0))),
+    const MatrixF expected = matrixProduct(matrixProduct(MatrixF(Point3F(0, e.y, 0)), MatrixF(Point3F(e.x, 0, 0))),
                                      MatrixF(Point3F(0, 0, e.z)));
     test::expectNear(MatrixF(e), expected, 1e-6f);
 }
@@ -88,7 +88,7 @@ TEST(MatrixF, AffineAndCofactorInversesUndoTransform)
     MatrixF general = m;
     ASSERT_TRUE(general.invertGeneral());
     for (const MatrixF* inv : {&affine, &cofactor, &to, &general})
-        test::expectNear(product(*inv, m), MatrixF(true), 1e-5f);
+        test::expectNear(matrixProduct(*inv, m), MatrixF(true), 1e-5f);
 }
 
 TEST(MatrixF, CofactorInverseHandlesScale)
@@ -97,7 +97,7 @@ TEST(MatrixF, CofactorInverseHandlesScale)
     m.scale(Point3F(2, 3, 0.5f));
     MatrixF inv = m;
     inv.inverse();
-    test::expectNear(product(inv, m), MatrixF(true), 1e-5f);
+    test::expectNear(matrixProduct(inv, m), MatrixF(true), 1e-5f);
 }
 
 TEST(MatrixF, SingularMatricesAreRefused)
@@ -139,7 +139,7 @@ TEST(MatrixF, InvertGeneralHandlesProjectiveRow)
     MatrixF m = test::rows({2, 0, 0, 1, 0, 3, 0, 2, 0, 0, 4, 3, 0, 0, -1, 0});
     MatrixF inv = m;
     ASSERT_TRUE(inv.invertGeneral());
-    test::expectNear(product(m, inv), MatrixF(true), 1e-5f);
+    test::expectNear(matrixProduct(m, inv), MatrixF(true), 1e-5f);
 }
 
 TEST(MatrixF, OrthonormalityTest)
@@ -197,11 +197,11 @@ TEST(MatrixF, InPlaceMultiplyUsesCopies)
     const MatrixF b(Point3F(-0.3f, 0.5f, 0.2f), Point3F(-1, 0, 4));
     MatrixF x = a;
     x.mul(b);
-    test::expectNear(x, product(a, b));
+    test::expectNear(x, matrixProduct(a, b));
     MatrixF y = b;
     y.mulL(a);
-    test::expectNear(y, product(a, b));
+    test::expectNear(y, matrixProduct(a, b));
     MatrixF z = a;
     z.mul(z, b);
-    test::expectNear(z, product(a, b));
+    test::expectNear(z, matrixProduct(a, b));
 }

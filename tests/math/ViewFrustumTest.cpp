@@ -8,12 +8,12 @@
 
 namespace
 {
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kPiF = std::numbers::pi_v<float>;
 
 ViewFrustum standardFrustum()
 {
     ViewFrustum f;
-    f.setFromFov(false, kPi / 2, 2.0f, 1.0f, 100.0f, MatrixF(true));
+    f.setFromFov(false, kPiF / 2, 2.0f, 1.0f, 100.0f, MatrixF(true));
     return f;
 }
 } // namespace
@@ -25,7 +25,7 @@ TEST(ViewFrustum, SetFromFovExtents)
     EXPECT_NEAR(f.getNearBottom(), -1.0f, 1e-6f);
     EXPECT_NEAR(f.getNearLeft(), -2.0f, 1e-6f);
     EXPECT_NEAR(f.getNearRight(), 2.0f, 1e-6f);
-    EXPECT_NEAR(f.getFov(), kPi / 2, 1e-6f);
+    EXPECT_NEAR(f.getFov(), kPiF / 2, 1e-6f);
     EXPECT_NEAR(f.getAspectRatio(), 2.0f, 1e-6f);
 }
 
@@ -79,7 +79,7 @@ TEST(ViewFrustum, SettersAndDirtyFlag)
     f.setNearFarDist(2.0f, 100.0f);
     EXPECT_TRUE(f.isDirty());
     EXPECT_NEAR(f.getNearTop(), 2.0f, 1e-5f);
-    EXPECT_NEAR(f.getFov(), kPi / 2, 1e-5f);
+    EXPECT_NEAR(f.getFov(), kPiF / 2, 1e-5f);
 
     f.scaleToNearFar(4.0f, 50.0f);
     EXPECT_NEAR(f.getNearTop(), 4.0f, 1e-5f);
@@ -125,7 +125,7 @@ TEST(ViewFrustum, ProjectionMatrices)
 
     // With the rotation a view-space point ahead on y lands at depth 0..1.
     MatrixF rotated;
-    MathUtils::makePerspectiveProjection(rotated, kPi / 2, 1.0f, 1.0f, 100.0f);
+    MathUtils::makePerspectiveProjection(rotated, kPiF / 2, 1.0f, 1.0f, 100.0f);
     Point4F near, far;
     rotated.mul(Point4F(0, 1, 0, 1), near);
     rotated.mul(Point4F(0, 100, 0, 1), far);
@@ -158,7 +158,7 @@ TEST(ViewFrustum, ProjectionMatrices)
 TEST(ViewFrustum, ProjectAndUnproject)
 {
     MatrixF proj;
-    MathUtils::makePerspectiveProjection(proj, kPi / 2, 1.0f, 1.0f, 100.0f);
+    MathUtils::makePerspectiveProjection(proj, kPiF / 2, 1.0f, 1.0f, 100.0f);
     const RectI viewport(0, 0, 800, 600);
     Point3F screen;
     EXPECT_TRUE(MathUtils::projectWorldToScreen(Point3F(0, 10, 0), screen, viewport, MatrixF(true), proj));
@@ -169,10 +169,10 @@ TEST(ViewFrustum, ProjectAndUnproject)
     EXPECT_FALSE(MathUtils::projectToViewport(Point3F(20, 10, 0), screen, viewport, proj)); // off to the side
 
     float l, r, t, b;
-    MathUtils::frustumExtentsFromFov(&l, &r, &t, &b, kPi / 2, 2.0f, 3.0f);
+    MathUtils::frustumExtentsFromFov(&l, &r, &t, &b, kPiF / 2, 2.0f, 3.0f);
     EXPECT_NEAR(t, 3.0f, 1e-5f);
     EXPECT_NEAR(l, -6.0f, 1e-5f);
-    MathUtils::frustumExtentsFromFov(nullptr, nullptr, &t, nullptr, kPi / 2, 2.0f, 1.0f);
+    MathUtils::frustumExtentsFromFov(nullptr, nullptr, &t, nullptr, kPiF / 2, 2.0f, 1.0f);
     EXPECT_NEAR(t, 1.0f, 1e-6f);
 
     // Unprojection of the viewport centre lands on the view axis.

@@ -17,7 +17,7 @@ const String::StringData* bufferOf(const String& s)
     return reinterpret_cast<const String::StringData*>(s.c_str()) - 1;
 }
 
-std::vector<std::string> toStd(const Vector<String>& pieces)
+std::vector<std::string> toStdStrings(const Vector<String>& pieces)
 {
     std::vector<std::string> out;
     for (const String& piece : pieces)
@@ -253,7 +253,7 @@ TEST(String, Split)
     {
         Vector<String> out;
         String(c.text).split(c.separator, out);
-        EXPECT_EQ(toStd(out), c.pieces) << c.text;
+        EXPECT_EQ(toStdStrings(out), c.pieces) << c.text;
     }
     Vector<String> out;
     String("a,,b,").split(",", out);

@@ -6,7 +6,7 @@
 
 namespace
 {
-std::string gCalls;
+std::string gSignalCalls;
 
 struct Recorder
 {
@@ -26,15 +26,15 @@ struct Recorder
 
 void plainA()
 {
-    gCalls += 'A';
+    gSignalCalls += 'A';
 }
 void plainB()
 {
-    gCalls += 'B';
+    gSignalCalls += 'B';
 }
 void plainC()
 {
-    gCalls += 'C';
+    gSignalCalls += 'C';
 }
 } // namespace
 
@@ -55,9 +55,9 @@ TEST(Signal, CallsInAscendingOrderEqualOrdersInSubscriptionOrder)
         signal.subscribe(&plainA, c.orderA);
         signal.subscribe(&plainB, c.orderB);
         signal.subscribe(&plainC, c.orderC);
-        gCalls.clear();
+        gSignalCalls.clear();
         signal.notify();
-        EXPECT_EQ(gCalls, c.expected) << c.orderA << " " << c.orderB << " " << c.orderC;
+        EXPECT_EQ(gSignalCalls, c.expected) << c.orderA << " " << c.orderB << " " << c.orderC;
     }
 }
 
@@ -193,10 +193,10 @@ TEST(Signal, RemoveAllDuringNotifyEndsIt)
     };
     signal.subscribe(Delegate<void()>::fromCallable(&clearing));
     signal.subscribe(&plainB);
-    gCalls.clear();
+    gSignalCalls.clear();
     signal.notify();
     EXPECT_EQ(calls, "A");
-    EXPECT_EQ(gCalls, "");
+    EXPECT_EQ(gSignalCalls, "");
     EXPECT_TRUE(signal.isEmpty());
 }
 
@@ -222,13 +222,13 @@ TEST(Signal, SameFunctionTwiceIsTwoSubscriptionsRemovedOneAtATime)
     Signal<void()> signal;
     signal.subscribe(&plainA);
     signal.subscribe(&plainA);
-    gCalls.clear();
+    gSignalCalls.clear();
     signal.notify();
-    EXPECT_EQ(gCalls, "AA");
+    EXPECT_EQ(gSignalCalls, "AA");
     signal.removeDelegate(&plainA);
-    gCalls.clear();
+    gSignalCalls.clear();
     signal.notify();
-    EXPECT_EQ(gCalls, "A");
+    EXPECT_EQ(gSignalCalls, "A");
 }
 
 TEST(Delegate, IsSetWhenEitherPartIs)

@@ -13,7 +13,7 @@ namespace
 {
 /// Checks the bytes left first: some streams answer a read that meets their
 /// end with success and only the bytes that were there.
-bool readExact(Stream* stream, std::uint32_t size, void* buffer)
+bool readBytes(Stream* stream, std::uint32_t size, void* buffer)
 {
     const std::uint32_t position = stream->getPosition();
     const std::uint32_t streamSize = stream->getStreamSize();
@@ -84,7 +84,7 @@ bool EndOfCentralDir::locate(Stream* stream)
 bool EndOfCentralDir::read(Stream* stream)
 {
     std::uint8_t fixed[FixedSize];
-    if (!stream || !readExact(stream, FixedSize, fixed))
+    if (!stream || !readBytes(stream, FixedSize, fixed))
         return false;
     ByteReader in(fixed, FixedSize);
     std::uint32_t signature = 0;
@@ -106,7 +106,7 @@ bool EndOfCentralDir::read(Stream* stream)
         return true;
     mZipComment = new std::uint8_t[mCommentSize + 1];
     mZipComment[mCommentSize] = 0;
-    if (!readExact(stream, mCommentSize, mZipComment))
+    if (!readBytes(stream, mCommentSize, mZipComment))
     {
         delete[] mZipComment;
         mZipComment = nullptr;
