@@ -56,6 +56,13 @@ PopupMenuCommandSignal& PopupMenu::popupMenuEvent()
     return sSignal;
 }
 
+namespace
+{
+// Made during static initialisation, so that its journal id is the same in
+// a recording run and in its playback.
+[[maybe_unused]] PopupMenuCommandSignal& gPopupMenuEventAtStartUp = PopupMenu::popupMenuEvent();
+} // namespace
+
 void NativeMenuData::addAccelerator(const InputEventSpec& descriptor, std::uint32_t commandId)
 {
     if (descriptor.eventType != ActionMap::KeyboardKeyEvent)
@@ -268,7 +275,10 @@ void PopupMenu::removeItem(std::int32_t position)
     NativeMenuItem* item = mMenuData->menuHandle->itemAt(position);
     if (!item)
         return;
-    if (auto* subMenu = static_cast<PopupMenu*>(item->itemData))
+    // A submenu deleted on its own has left the set; its entry is then a
+    // plain item whose data must not be touched.
+    auto* subMenu = static_cast<PopupMenu*>(item->itemData);
+    if (subMenu && mSubmenus->isMember(subMenu))
     {
         subMenu->removeAllAccelerators(host);
         mSubmenus->removeObject(subMenu);

@@ -46,6 +46,22 @@ FontSystem& fonts()
     return sFonts;
 }
 
+/// FreeType's 256 grey levels as the 65 levels (0..64) the font cache
+/// expects, each stored as min(4v, 255).
+struct CoverageTable
+{
+    std::uint8_t level[256];
+    constexpr CoverageTable() : level()
+    {
+        for (unsigned g = 0; g < 256; ++g)
+        {
+            const unsigned v = (g * 64u + 127u) / 255u;
+            level[g] = static_cast<std::uint8_t>(v * 4u > 255u ? 255u : v * 4u);
+        }
+    }
+};
+constexpr CoverageTable kCoverage;
+
 bool endsWithNoCase(const std::string& text, const char* suffix)
 {
     const std::size_t length = std::strlen(suffix);
@@ -233,14 +249,21 @@ PlatformFont::CharInfo& FreeTypeFont::getCharInfo(char16_t ch)
     mInfo.xIncrement = advance;
     // The whole glyph is copied, however large.
     mInfo.bitmapData = new std::uint8_t[static_cast<std::size_t>(bitmap.width) * bitmap.rows];
-    const unsigned grays = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 255;
+    // Rendered outlines have 256 grey levels; anything else is rescaled first.
+    const unsigned grays = bitmap.num_grays > 1 ? bitmap.num_grays - 1u : 255u;
     for (unsigned row = 0; row < bitmap.rows; ++row)
     {
         const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
         std::uint8_t* target = mInfo.bitmapData + static_cast<std::size_t>(row) * bitmap.width;
+        if (grays == 255u)
+        {
+            for (unsigned x = 0; x < bitmap.width; ++x)
+                target[x] = kCoverage.level[source[x]];
+            continue;
+        }
         for (unsigned x = 0; x < bitmap.width; ++x)
         {
-            const unsigned level = (source[x] * 64u + grays / 2) / grays;
+            const unsigned level = (std::min<unsigned>(source[x], grays) * 64u + grays / 2) / grays;
             target[x] = static_cast<std::uint8_t>(std::min(level * 4u, 255u));
         }
     }

@@ -268,3 +268,25 @@ TEST_F(PopupMenuTest, ScriptMethods)
     EXPECT_EQ(Con::getVariableInt("count"), 3);
     EXPECT_TRUE(Con::getVariableBool("checked"));
 }
+
+TEST_F(PopupMenuTest, BadPositionsAndDeletedSubmenus)
+{
+    PopupMenu* menu = makeMenu();
+    PopupMenu* sub = makeMenu();
+    EXPECT_GT(menu->insertItem(1000, "Far", ""), 0); // appended
+    EXPECT_GT(menu->insertSubMenu(-7, "Sub", sub), 0);
+    EXPECT_EQ(menu->getItemCount(), 2);
+    menu->removeItem(5);
+    menu->removeItem(-1);
+    menu->enableItem(9, false);
+    menu->checkItem(-2, true);
+    menu->checkRadioItem(3, 1, 2);
+    EXPECT_FALSE(menu->isItemChecked(42));
+    EXPECT_EQ(menu->getItemCount(), 2);
+    // A submenu deleted on its own leaves its entry behind, harmless.
+    sub->deleteObject();
+    EXPECT_EQ(menu->getSubmenus()->size(), 0u);
+    menu->removeItem(1);
+    EXPECT_EQ(menu->getItemCount(), 1);
+    menu->deleteObject();
+}
