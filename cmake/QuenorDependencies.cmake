@@ -1,6 +1,12 @@
 # Libraries the engine links, all from Debian packages (see tools/install-deps.sh).
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
+find_package(PkgConfig REQUIRED)
+# Video card names (libpci-dev), native fonts (libfreetype-dev, libfontconfig-dev).
+pkg_check_modules(LIBPCI REQUIRED IMPORTED_TARGET libpci)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 
 add_library(quenor_dependencies INTERFACE)
-target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ZLIB::ZLIB ${CMAKE_DL_LIBS})
+target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ZLIB::ZLIB ${CMAKE_DL_LIBS}
+    PkgConfig::LIBPCI PkgConfig::FREETYPE PkgConfig::FONTCONFIG)

@@ -11,7 +11,9 @@ packages=(
     # libraries the benchmarks compare against
     libeigen3-dev libglm-dev liblua5.4-dev libfcl-dev libbullet-dev libtbb-dev
     # libraries the engine links
-    zlib1g-dev
+    zlib1g-dev libpci-dev pci.ids libfreetype-dev libfontconfig-dev
+    # fonts the native font tests and the GUI's default font use
+    fonts-dejavu-core fonts-liberation2
     # tools the tests compare against
     zip unzip
     # tools the benchmarks compare against

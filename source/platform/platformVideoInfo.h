@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/util/str.h"
 #include "core/util/tVector.h"
@@ -42,6 +43,12 @@ public:
     bool profileAdapters();
 
     const Vector<VideoAdapter>& getAdapters() const { return mAdapters; }
+
+    /// Drops the vendor from a description ("NVIDIA GeForce GTX 970" ->
+    /// "GeForce GTX 970"; ATI also loses " Series") and names the vendor of a
+    /// chip set ("ati..." -> "ATI Technologies Inc."); other properties and
+    /// other vendors pass unchanged. Case is ignored.
+    static std::string normalizeVendor(std::uint32_t property, const std::string& text);
 
 private:
     Vector<VideoAdapter> mAdapters;

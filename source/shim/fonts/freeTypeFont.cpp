@@ -1,0 +1,271 @@
+// FreeTypeFont: fontconfig matching, cell-height sizing and glyph rendering.
+#include "shim/fonts/freeTypeFont.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "console/console.h"
+
+namespace
+{
+/// FreeType's library and the default GUI font, for the life of the process.
+struct FontSystem
+{
+    FT_Library library = nullptr;
+    FcConfig* config = nullptr;
+    FT_Face stockFace = nullptr;
+    bool stockTried = false;
+    std::uint32_t stockHeight = 0, stockAscent = 0;
+
+    FontSystem()
+    {
+        if (FT_Init_FreeType(&library) != 0)
+            library = nullptr;
+        config = FcInitLoadConfigAndFonts();
+    }
+    ~FontSystem()
+    {
+        if (stockFace)
+            FT_Done_Face(stockFace);
+        if (library)
+            FT_Done_FreeType(library);
+        if (config)
+            FcConfigDestroy(config);
+        FcFini();
+    }
+};
+
+FontSystem& fonts()
+{
+    static FontSystem sFonts;
+    return sFonts;
+}
+
+/// FreeType's 256 grey levels as the 65 levels (0..64) the font cache
+/// expects, each stored as min(4v, 255).
+struct CoverageTable
+{
+    std::uint8_t level[256];
+    constexpr CoverageTable() : level()
+    {
+        for (unsigned g = 0; g < 256; ++g)
+        {
+            const unsigned v = (g * 64u + 127u) / 255u;
+            level[g] = static_cast<std::uint8_t>(v * 4u > 255u ? 255u : v * 4u);
+        }
+    }
+};
+constexpr CoverageTable kCoverage;
+
+bool endsWithNoCase(const std::string& text, const char* suffix)
+{
+    const std::size_t length = std::strlen(suffix);
+    return text.size() >= length && strcasecmp(text.c_str() + text.size() - length, suffix) == 0;
+}
+
+/// The file and face index fontconfig picks for the request; false when none.
+bool matchFace(const std::string& family, std::uint32_t weight, bool italic, std::string& file, int& index)
+{
+    FcConfig* config = fonts().config;
+    FcPattern* pattern = config ? FcPatternCreate() : nullptr;
+    if (!pattern)
+        return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, weight >= 700 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return false;
+    FcChar8* path = nullptr;
+    const bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+    if (found)
+        file = reinterpret_cast<const char*>(path);
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
+        index = 0;
+    FcPatternDestroy(match);
+    return found;
+}
+
+/// Opens the face and sizes it to the cell height; the FreeType error, or 0.
+FT_Error openFace(const std::string& file, int index, std::uint32_t size, FT_Face& face)
+{
+    face = nullptr;
+    if (!fonts().library)
+        return FT_Err_Invalid_Library_Handle;
+    // FreeType's pixel sizes are 16-bit.
+    if (size > 0xFFFF)
+        return FT_Err_Invalid_Pixel_Size;
+    FT_Error error = FT_New_Face(fonts().library, file.c_str(), index, &face);
+    if (error)
+    {
+        face = nullptr;
+        return error;
+    }
+    FT_Size_RequestRec request = {};
+    request.type = FT_SIZE_REQUEST_TYPE_CELL;
+    request.height = static_cast<FT_Long>(size) * 64;
+    error = FT_Request_Size(face, &request);
+    if (!error)
+        error = FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    if (error)
+    {
+        FT_Done_Face(face);
+        face = nullptr;
+    }
+    return error;
+}
+
+void cellMetrics(FT_Face face, std::uint32_t& height, std::uint32_t& ascent)
+{
+    const FT_Size_Metrics& metrics = face->size->metrics;
+    ascent = static_cast<std::uint32_t>((metrics.ascender + 63) >> 6);
+    const std::uint32_t descent = static_cast<std::uint32_t>((-metrics.descender + 63) >> 6);
+    height = ascent + descent;
+}
+
+FT_Face stockFace(std::uint32_t& height, std::uint32_t& ascent)
+{
+    FontSystem& system = fonts();
+    if (!system.stockTried)
+    {
+        system.stockTried = true;
+        std::string file;
+        int index = 0;
+        if (matchFace(FreeTypeFont::DefaultGuiFamily, 0, false, file, index) &&
+            openFace(file, index, FreeTypeFont::DefaultGuiSize, system.stockFace) == 0)
+            cellMetrics(system.stockFace, system.stockHeight, system.stockAscent);
+    }
+    height = system.stockHeight;
+    ascent = system.stockAscent;
+    return system.stockFace;
+}
+} // namespace
+
+FreeTypeFont::~FreeTypeFont()
+{
+    if (mFace && !mStock)
+        FT_Done_Face(mFace);
+}
+
+bool FreeTypeFont::create(const char* name, std::uint32_t size, std::uint32_t charset)
+{
+    if (!name || !*name || size == 0)
+        return false;
+    if (charset >= 20)
+        charset = 0;
+
+    // The suffixes come off the raw end of the name, blanks not trimmed.
+    std::string face = name;
+    mWeight = 0;
+    mItalic = false;
+    for (bool found = true; found;)
+    {
+        found = false;
+        if (endsWithNoCase(face, "Bold"))
+        {
+            mWeight = 700;
+            face.resize(face.size() - 4);
+            found = true;
+        }
+        if (endsWithNoCase(face, "Italic"))
+        {
+            mItalic = true;
+            face.resize(face.size() - 6);
+            found = true;
+        }
+    }
+    mFaceName = face;
+
+    std::string file;
+    int index = 0;
+    FT_Error error = FT_Err_Cannot_Open_Resource;
+    FT_Face opened = nullptr;
+    if (matchFace(face, mWeight, mItalic, file, index))
+        error = openFace(file, index, size, opened);
+    if (!error)
+    {
+        mFace = opened;
+        mStock = false;
+        cellMetrics(mFace, mHeight, mAscent);
+        return true;
+    }
+
+    const char* reason = FT_Error_String(error);
+    Con::errorLine("%s - failed to create %s %u (%u), Windows error message is: %s", "FreeTypeFont::create",
+                   face.c_str(), size, charset, reason ? reason : "unknown FreeType error");
+    Con::errorLine("Unicode used = %d", 1);
+    Con::errorLine("CreateFont params were: %u, 0, 0, 0, %u, %u, 0, 0, %d, %d, 0, %d, 0, %s", size, mWeight,
+                   mItalic ? 1u : 0u, 1, 4, 2, face.c_str());
+    mFace = stockFace(mHeight, mAscent);
+    mStock = true;
+    return mFace != nullptr;
+}
+
+std::string FreeTypeFont::getFamilyName() const
+{
+    return mFace && mFace->family_name ? mFace->family_name : "";
+}
+
+std::string FreeTypeFont::getStyleName() const
+{
+    return mFace && mFace->style_name ? mFace->style_name : "";
+}
+
+PlatformFont::CharInfo& FreeTypeFont::getCharInfo(char16_t ch)
+{
+    mInfo = CharInfo{};
+    if (!mFace)
+        return mInfo;
+    const FT_UInt glyph = FT_Get_Char_Index(mFace, ch);
+    if (FT_Load_Glyph(mFace, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
+        return mInfo;
+    const FT_GlyphSlot slot = mFace->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    const std::int32_t advance = static_cast<std::int32_t>((slot->advance.x + 32) >> 6);
+    if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || !bitmap.buffer)
+    {
+        // No outline (a blank): only the advance.
+        if (advance != 0)
+        {
+            mInfo.xIncrement = advance;
+            mInfo.bitmapIndex = 0;
+        }
+        return mInfo;
+    }
+    mInfo.width = bitmap.width;
+    mInfo.height = bitmap.rows;
+    mInfo.xOrigin = slot->bitmap_left;
+    mInfo.yOrigin = slot->bitmap_top;
+    mInfo.xIncrement = advance;
+    // The whole glyph is copied, however large.
+    mInfo.bitmapData = new std::uint8_t[static_cast<std::size_t>(bitmap.width) * bitmap.rows];
+    // Rendered outlines have 256 grey levels; anything else is rescaled first.
+    const unsigned grays = bitmap.num_grays > 1 ? bitmap.num_grays - 1u : 255u;
+    for (unsigned row = 0; row < bitmap.rows; ++row)
+    {
+        const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+        std::uint8_t* target = mInfo.bitmapData + static_cast<std::size_t>(row) * bitmap.width;
+        if (grays == 255u)
+        {
+            for (unsigned x = 0; x < bitmap.width; ++x)
+                target[x] = kCoverage.level[source[x]];
+            continue;
+        }
+        for (unsigned x = 0; x < bitmap.width; ++x)
+        {
+            const unsigned level = (std::min<unsigned>(source[x], grays) * 64u + grays / 2) / grays;
+            target[x] = static_cast<std::uint8_t>(std::min(level * 4u, 255u));
+        }
+    }
+    return mInfo;
+}

@@ -1,0 +1,49 @@
+// The tool services run by the program itself, without a display: menus,
+// a file dialog that cannot show, and CD audio without a drive.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/tempFolder.h"
+
+namespace fs = std::filesystem;
+
+TEST(VorlithTools, HeadlessToolServicesScript)
+{
+    const fs::path folder = test::freshFolder("vorlith_tools");
+    const fs::path data = fs::path(QUENOR_TEST_DATA_DIR) / "app";
+    fs::copy_file(data / "toolServices.cs", folder / "run.cs");
+    // No display and no zenity: the dialog must answer false at once.
+    const std::string command = "cd '" + folder.string() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY PATH=/nonexistent '" +
+                                QUENOR_VORLITH_PATH + "' run.cs 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, count);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+
+    std::ifstream expectedFile(data / "toolServices.out");
+    std::stringstream expected;
+    expected << expectedFile.rdbuf();
+    // Every expected line appears, in order.
+    std::size_t at = 0;
+    std::istringstream lines(expected.str());
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::size_t found = output.find(line + "\n", at);
+        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << output;
+        if (found != std::string::npos)
+            at = found + line.size();
+    }
+    fs::remove_all(folder);
+}
