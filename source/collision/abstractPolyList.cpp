@@ -71,6 +71,12 @@ bool AbstractPolyList::isPlaneOfInterest(const Plane3F& plane) const
     return isNormalOfInterest(toListSpace(plane).getNormal());
 }
 
+const Plane3F& AbstractPolyList::noPlane()
+{
+    static const Plane3F none;
+    return none;
+}
+
 bool AbstractPolyList::checkIndex(std::uint32_t index, std::uint32_t count, const char* where)
 {
     if (index < count)

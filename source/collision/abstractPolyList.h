@@ -103,6 +103,8 @@ protected:
     /// Whether index is below count; an index the list never returned
     /// asserts in debug builds. Callers skip the operation when false.
     static bool checkIndex(std::uint32_t index, std::uint32_t count, const char* where);
+    /// What a plane lookup with a bad index answers.
+    static const Plane3F& noPlane();
 
     SceneObject* mCurrObject = nullptr;
     MatrixF mBaseMatrix;

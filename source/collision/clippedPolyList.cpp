@@ -11,7 +11,6 @@ std::uint8_t gPolyFlagSwitch = 1;
 
 namespace
 {
-const Plane3F kNoPlane;
 
 bool isNearZero(const Point3F& n)
 {
@@ -104,7 +103,7 @@ void ClippedPolyList::addVertex(std::uint32_t vertexIndex)
 const Plane3F& ClippedPolyList::getPlane(std::uint32_t planeIndex) const
 {
     if (!checkIndex(planeIndex, mPolyPlaneList.size(), "ClippedPolyList::getPlane - bad plane"))
-        return kNoPlane;
+        return noPlane();
     return mPolyPlaneList[planeIndex];
 }
 

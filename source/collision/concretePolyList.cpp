@@ -4,11 +4,6 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/immediatePrim.h"
 
-namespace
-{
-const Plane3F kNoPlane;
-} // namespace
-
 ConcretePolyList::ConcretePolyList()
 {
     mIndexList.reserve(100);
@@ -77,7 +72,7 @@ void ConcretePolyList::endPolygon()
 const Plane3F& ConcretePolyList::getPlane(std::uint32_t planeIndex) const
 {
     if (!checkIndex(planeIndex, mPlaneList.size(), "ConcretePolyList::getPlane - bad plane"))
-        return kNoPlane;
+        return noPlane();
     return mPlaneList[planeIndex];
 }
 

@@ -4,11 +4,6 @@
 
 #include "console/console.h"
 
-namespace
-{
-const Plane3F kNoPlane;
-} // namespace
-
 EarlyOutPolyList::EarlyOutPolyList()
 {
     mIndexList.reserve(100);
@@ -103,7 +98,7 @@ void EarlyOutPolyList::addVertex(std::uint32_t vertexIndex)
 const Plane3F& EarlyOutPolyList::getPlane(std::uint32_t planeIndex) const
 {
     if (!checkIndex(planeIndex, mPolyPlaneList.size(), "EarlyOutPolyList::getPlane - bad plane"))
-        return kNoPlane;
+        return noPlane();
     return mPolyPlaneList[planeIndex];
 }
 

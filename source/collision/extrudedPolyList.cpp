@@ -6,11 +6,6 @@
 
 #include "console/console.h"
 
-namespace
-{
-const Plane3F kNoPlane;
-} // namespace
-
 ExtrudedPolyList::ExtrudedPolyList()
 {
     mVertexList.reserve(64);
@@ -185,7 +180,7 @@ void ExtrudedPolyList::addVertex(std::uint32_t vertexIndex)
 const Plane3F& ExtrudedPolyList::getPlane(std::uint32_t planeIndex) const
 {
     if (!checkIndex(planeIndex, mPolyPlaneList.size(), "ExtrudedPolyList::getPlane - bad plane"))
-        return kNoPlane;
+        return noPlane();
     return mPolyPlaneList[planeIndex];
 }
 

@@ -9,7 +9,6 @@
 
 namespace
 {
-const Plane3F kNoPlane;
 constexpr float WeldTolerance = 0.0001f;
 
 bool near(float a, float b)
@@ -188,7 +187,7 @@ void OptimizedPolyList::endPolygon()
 const Plane3F& OptimizedPolyList::getPlane(std::uint32_t planeIndex) const
 {
     if (!checkIndex(planeIndex, mPlaneList.size(), "OptimizedPolyList::getPlane - bad plane"))
-        return kNoPlane;
+        return noPlane();
     return mPlaneList[planeIndex];
 }
 

@@ -5,7 +5,6 @@
 
 namespace
 {
-const Plane3F kNoPlane;
 // cos 20 degrees.
 constexpr float SameDirection = 0.93969f;
 constexpr float SameDistance = 100.0f;
@@ -71,6 +70,6 @@ void PlaneExtractorPolyList::endPolygon()
 const Plane3F& PlaneExtractorPolyList::getPlane(std::uint32_t planeIndex) const
 {
     if (!checkIndex(planeIndex, mPolyPlaneList.size(), "PlaneExtractorPolyList::getPlane - bad plane"))
-        return kNoPlane;
+        return noPlane();
     return mPolyPlaneList[planeIndex];
 }

@@ -10,18 +10,19 @@
 #include <string>
 
 #include "support/tempFolder.h"
+#include "support/testPaths.h"
 
 namespace fs = std::filesystem;
 
 TEST(VorlithTools, HeadlessToolServicesScript)
 {
     const fs::path folder = test::freshFolder("vorlith_tools");
-    const fs::path data = fs::path(QUENOR_TEST_DATA_DIR) / "app";
+    const fs::path data = fs::path(test::dataFolder()) / "app";
     fs::copy_file(data / "toolServices.cs", folder / "run.cs");
     // No display and no zenity: the dialog must answer false at once.
     const std::string command = "cd '" + folder.string() +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY PATH=/nonexistent '" +
-                                QUENOR_VORLITH_PATH + "' run.cs 2>&1";
+                                std::string(test::vorlithPath()) + "' run.cs 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

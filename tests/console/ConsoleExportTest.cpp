@@ -18,12 +18,12 @@ namespace
 {
 // Declarations as any source file makes them: one body for the script
 // function and its export.
-const ConsoleExportHeader<float(float, std::int32_t)> kScaleHeader{"F32", "( F32 value, S32 times )", ""};
+const ConsoleExportHeader<float(float, std::int32_t)> kExportScaleHeader{"F32", "( F32 value, S32 times )", ""};
 const ConsoleExportHeader<const char*(SimObject*, bool)> kDescribeHeader{
     "String", "( SimObject* other, bool loud )", ""};
 } // namespace
 
-ConsoleFunction(consoleExportTestScale, float, 3, 3, "( value, times ) Multiplies.", Exported, &kScaleHeader)
+ConsoleFunction(consoleExportTestScale, float, 3, 3, "( value, times ) Multiplies.", Exported, &kExportScaleHeader)
 {
     return argv[1].getFloat() * static_cast<float>(std::atoi(argv[2].getText()));
 }
@@ -175,7 +175,7 @@ TEST(ConsoleExport, DeclaredFunctionsAndMethodsExportTheirOneBody)
     // Exports of the test program itself are called directly (a program
     // does not publish its symbols to dlsym). A record of a float and an
     // int is 8 bytes and travels by value.
-    using Scale = EngineAPI::ExportOf<decltype(&kScaleHeader)>;
+    using Scale = EngineAPI::ExportOf<decltype(&kExportScaleHeader)>;
     static_assert(std::is_same_v<Scale::Param, Scale::Record>);
     Scale::Record scale{};
     EngineAPI::packedSet<0>(scale, 2.5f);
