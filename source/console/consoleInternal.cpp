@@ -15,6 +15,7 @@
 #include "console/dynamicTypes.h"
 #include "console/engineTypeInfo.h"
 #include "console/scriptLexer.h"
+#include "console/scriptNumbers.h"
 #include "console/stringStack.h"
 #include "core/util/str.h"
 
@@ -68,16 +69,20 @@ void ScriptValue::clear()
 
 void ScriptValue::cacheReadings(const char* text)
 {
-    if (std::strlen(text) < MaxCachedTextLength)
-    {
-        mFloatCache = static_cast<float>(std::atof(text));
-        mIntCache = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
-    }
-    else
+    if (std::strlen(text) >= MaxCachedTextLength)
     {
         mFloatCache = 0.0f;
         mIntCache = 0;
+        return;
     }
+    double value;
+    if (ScriptNumbers::readSimple(text, value, mIntCache))
+    {
+        mFloatCache = static_cast<float>(value);
+        return;
+    }
+    mFloatCache = static_cast<float>(std::atof(text));
+    mIntCache = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
 }
 
 namespace
@@ -299,6 +304,10 @@ bool ScriptValue::getBool()
     const char* text = getText();
     if (strcasecmp(text, "true") == 0)
         return true;
+    double value;
+    std::uint32_t integer;
+    if (ScriptNumbers::readSimple(text, value, integer))
+        return value != 0.0;
     return std::atof(text) != 0.0;
 }
 
