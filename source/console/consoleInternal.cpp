@@ -336,12 +336,6 @@ VariableTable::~VariableTable()
     mOwnTable.buckets = nullptr;
 }
 
-std::uint32_t VariableTable::bucketOf(InternedString name, std::uint32_t bucketCount)
-{
-    const auto hash = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name.c_str()) >> 2);
-    return hash % bucketCount;
-}
-
 bool VariableTable::BucketData::makeBuckets()
 {
     if (buckets)
@@ -359,18 +353,6 @@ void VariableTable::attach(ScriptEvalState* state, VariableTable* shared)
     else
         mTable = &mOwnTable;
     mTable->makeBuckets();
-}
-
-VariableEntry* VariableTable::find(InternedString name) const
-{
-    if (!mTable || !mTable->buckets || name.isNull())
-        return nullptr;
-    for (VariableEntry* walk = mTable->buckets[bucketOf(name, mTable->bucketCount)]; walk; walk = walk->mNext)
-    {
-        if (walk->mName == name)
-            return walk;
-    }
-    return nullptr;
 }
 
 void VariableTable::grow()
@@ -759,9 +741,12 @@ void VariableTable::reset()
     }
     else if (mOwnTable.buckets)
     {
-        for (std::uint32_t i = 0; i < mOwnTable.bucketCount; ++i)
+        // Buckets past the last entry are empty already: most frames hold a
+        // few variables in a table of many buckets.
+        std::int32_t remaining = mOwnTable.entryCount;
+        for (std::uint32_t i = 0; i < mOwnTable.bucketCount && remaining > 0; ++i)
         {
-            for (VariableEntry* walk = mOwnTable.buckets[i]; walk;)
+            for (VariableEntry* walk = mOwnTable.buckets[i]; walk; --remaining)
             {
                 VariableEntry* next = walk->mNext;
                 walk->~VariableEntry();
@@ -836,11 +821,6 @@ void ScriptEvalState::popFrame()
     --mStackDepth;
     mStack[mStackDepth]->reset();
     mCurrentVariable = nullptr;
-}
-
-VariableTable* ScriptEvalState::getFrame(std::uint32_t index) const
-{
-    return index < mStackDepth ? mStack[index] : nullptr;
 }
 
 void printScriptBacktrace()
