@@ -246,6 +246,23 @@ VariableEntry* selectVariableCreate(InternedString name)
     return frame->findOrAdd(name);
 }
 
+/// Stores the text unless the variable holds that very text with no one
+/// listening: engine code calling into a block stores $Con::File and
+/// $Con::Root on every call, almost always unchanged.
+void setGlobalTextIfChanged(InternedString name, const char* text)
+{
+    VariableTable& globals = gEvalState.getGlobals();
+    if (VariableEntry* entry = globals.find(name))
+    {
+        const std::int32_t kind = entry->mValue.getKind();
+        if (!entry->mNotify && !entry->mIsConstant &&
+            (kind == ScriptValue::KindText || kind == ScriptValue::KindReferencedText) &&
+            std::strcmp(entry->mValue.getText(), text ? text : "") == 0)
+            return;
+    }
+    globals.setVariable(name, text);
+}
+
 void storeCopyVariable()
 {
     VariableEntry* target = gEvalState.mCurrentVariable;
@@ -588,8 +605,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     // common case of script calling script costs no variable stores.
     if (!name.isNull() && previousBlock != this)
     {
-        gEvalState.getGlobals().setVariable(sConFile, name.c_str());
-        gEvalState.getGlobals().setVariable(sConRoot, nameText(modPath));
+        setGlobalTextIfChanged(sConFile, name.c_str());
+        setGlobalTextIfChanged(sConRoot, nameText(modPath));
     }
 
     ScriptValueRef result;

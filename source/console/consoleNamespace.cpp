@@ -209,7 +209,8 @@ void NamespaceEntry::clear()
     mUsage = nullptr;
 }
 
-ScriptValueRef NamespaceEntry::execute(std::int32_t argc, ScriptValueRef* argv, ScriptEvalState* state)
+ScriptValueRef NamespaceEntry::execute(std::int32_t argc, ScriptValueRef* argv, ScriptEvalState* state,
+                                       InternedString name)
 {
     gScriptStringStack.clearReturnText();
 
@@ -217,9 +218,9 @@ ScriptValueRef NamespaceEntry::execute(std::int32_t argc, ScriptValueRef* argv, 
     {
         if (mFunctionOffset == 0 || !mCode || !gScriptCalls || !gScriptCalls->execute)
             return ScriptValueRef();
-        const char* name = (argc > 0 && argv) ? argv[0].getText() : "";
-        return gScriptCalls->execute(mCode, mFunctionOffset, StringTable::get().insert(name), mNamespace,
-                                     argc, argv, mPackage);
+        if (name.isNull())
+            name = StringTable::get().insert((argc > 0 && argv) ? argv[0].getText() : "");
+        return gScriptCalls->execute(mCode, mFunctionOffset, name, mNamespace, argc, argv, mPackage);
     }
 
     if (mToolOnly)
