@@ -1,7 +1,8 @@
 // The script interpreter against Lua 5.4 on the same programs: recursive
 // calls (fib), a long arithmetic loop, text concatenation in a loop, a method
 // called on an object in a loop, and array-like global variables written and
-// summed. Each program's result is checked against the expected one, so a
+// summed, and a call from C++ into a script function by name with two
+// integer arguments and an integer result. Each program's result is checked against the expected one, so a
 // fast wrong answer shows up as an error rather than a good time.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/consoleCalls.h"
 #include "console/consoleEval.h"
 #include "console/consoleInit.h"
 #include "console/consoleInternal.h"
@@ -42,6 +44,7 @@ function arrays(%n)
    for (%i = 0; %i < %n; %i++) %sum += $arr[%i];
    return %sum;
 }
+function add(%a, %b) { return %a + %b; }
 )";
 
 // Lua's numeric for is its idiomatic counted loop; the method lives on a
@@ -71,6 +74,7 @@ function arrays(n)
    for i = 0, n - 1 do sum = sum + _G["arr" .. i] end
    return sum
 end
+function add(a, b) return a + b end
 )";
 
 std::string fibOf(int n)
@@ -208,6 +212,67 @@ void BM_Lua_ArrayGlobals(benchmark::State& state)
     runLua(state, "arrays", arraysOf(state.range(0)));
 }
 
+// The engine calls its formulas by name: argument 0 is the function's name,
+// the numbers go in as number cells, the result is read as a number.
+void BM_Script_CallByName(benchmark::State& state)
+{
+    ensureScript();
+    ScriptValue cells[3];
+    ScriptValueRef refs[3] = {&cells[0], &cells[1], &cells[2]};
+    cells[0].setInternedText(StringTable::get().insert("add"));
+    // Arguments stay below 2^24, where the script's single-precision sums are exact.
+    std::int64_t sum = 0;
+    std::int64_t expected = 0;
+    std::int32_t i = 0;
+    for (auto _ : state)
+    {
+        refs[1] = i;
+        refs[2] = std::int32_t(7);
+        const ScriptValueRef result = Con::executeFunction(3, refs);
+        sum += result.isNull() ? 0 : result->getSignedInt();
+        expected += i + 7;
+        i = (i + 1) % 1'000'000;
+    }
+    if (sum != expected)
+        state.SkipWithError(("wrong sum: " + std::to_string(sum)).c_str());
+}
+// The same call with its arguments as texts, as console commands make it.
+void BM_Script_CallByNameTexts(benchmark::State& state)
+{
+    ensureScript();
+    const char* argv[3] = {"add", "2", "3"};
+    std::string last;
+    for (auto _ : state)
+        last = Con::executeFunctionTexts(3, argv).getText();
+    if (last != "5")
+        state.SkipWithError(("wrong result: " + last).c_str());
+}
+void BM_Lua_CallByName(benchmark::State& state)
+{
+    lua_State* L = luaState();
+    if (!L)
+    {
+        state.SkipWithError("lua setup failed");
+        return;
+    }
+    std::int64_t sum = 0;
+    std::int64_t expected = 0;
+    lua_Integer i = 0;
+    for (auto _ : state)
+    {
+        lua_getglobal(L, "add");
+        lua_pushinteger(L, i);
+        lua_pushinteger(L, 7);
+        if (lua_pcall(L, 2, 1, 0) == LUA_OK)
+            sum += lua_tointeger(L, -1);
+        lua_pop(L, 1);
+        expected += i + 7;
+        i = (i + 1) % 1'000'000;
+    }
+    if (sum != expected)
+        state.SkipWithError(("wrong sum: " + std::to_string(sum)).c_str());
+}
+
 BENCHMARK(BM_Script_Fib)->Arg(27)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_Fib)->Arg(27)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_ArithLoop)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
@@ -218,6 +283,9 @@ BENCHMARK(BM_Script_MethodCall)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_MethodCall)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_ArrayGlobals)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Lua_ArrayGlobals)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Script_CallByName);
+BENCHMARK(BM_Script_CallByNameTexts);
+BENCHMARK(BM_Lua_CallByName);
 } // namespace
 
 int main(int argc, char** argv)

@@ -8,6 +8,8 @@ else()
     target_compile_options(quenor_options INTERFACE -Wshadow-uncaptured-local)
 endif()
 target_compile_definitions(quenor_options INTERFACE $<$<CONFIG:Debug>:QUENOR_DEBUG=1>)
+# Optimised builds: calls inside the engine library bind locally (no PLT), so small helpers inline.
+target_compile_options(quenor_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-fno-semantic-interposition>)
 if(QUENOR_WERROR)
     target_compile_options(quenor_options INTERFACE -Werror)
 endif()

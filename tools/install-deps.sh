@@ -17,7 +17,7 @@ packages=(
     # tools the tests compare against
     zip unzip
     # tools the benchmarks compare against
-    lua5.4
+    lua5.4 luajit
 )
 
 missing=()

@@ -21,6 +21,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
+#include "console/scriptNumbers.h"
 #include "console/scriptValueStack.h"
 #include "console/sim.h"
 #include "console/simObject.h"
@@ -188,6 +189,26 @@ void assignStringStackText(VariableEntry* entry, std::uint32_t offset)
     notifyChange(entry);
 }
 
+/// strtol of the text, cut to 32 bits.
+inline std::uint32_t textToInt(const char* text)
+{
+    double value;
+    std::uint32_t integer;
+    if (ScriptNumbers::readSimple(text, value, integer))
+        return integer;
+    return static_cast<std::uint32_t>(std::strtol(text, nullptr, 10));
+}
+
+/// atof of the text, narrowed to single precision.
+inline float textToFloat(const char* text)
+{
+    double value;
+    std::uint32_t integer;
+    if (ScriptNumbers::readSimple(text, value, integer))
+        return static_cast<float>(value);
+    return static_cast<float>(std::atof(text));
+}
+
 VariableTable* innermostFrame()
 {
     const std::uint32_t depth = gEvalState.getStackDepth();
@@ -223,6 +244,23 @@ VariableEntry* selectVariableCreate(InternedString name)
         return nullptr;
     }
     return frame->findOrAdd(name);
+}
+
+/// Stores the text unless the variable holds that very text with no one
+/// listening: engine code calling into a block stores $Con::File and
+/// $Con::Root on every call, almost always unchanged.
+void setGlobalTextIfChanged(InternedString name, const char* text)
+{
+    VariableTable& globals = gEvalState.getGlobals();
+    if (VariableEntry* entry = globals.find(name))
+    {
+        const std::int32_t kind = entry->mValue.getKind();
+        if (!entry->mNotify && !entry->mIsConstant &&
+            (kind == ScriptValue::KindText || kind == ScriptValue::KindReferencedText) &&
+            std::strcmp(entry->mValue.getText(), text ? text : "") == 0)
+            return;
+    }
+    globals.setVariable(name, text);
 }
 
 void storeCopyVariable()
@@ -567,8 +605,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     // common case of script calling script costs no variable stores.
     if (!name.isNull() && previousBlock != this)
     {
-        gEvalState.getGlobals().setVariable(sConFile, name.c_str());
-        gEvalState.getGlobals().setVariable(sConRoot, nameText(modPath));
+        setGlobalTextIfChanged(sConFile, name.c_str());
+        setGlobalTextIfChanged(sConRoot, nameText(modPath));
     }
 
     ScriptValueRef result;
@@ -1036,12 +1074,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             }
             if (op == OpLoadFieldInt)
             {
-                const long value = std::strtol(text, nullptr, 10);
-                pushInt(curObject ? static_cast<std::int64_t>(static_cast<std::uint32_t>(value))
+                const std::uint32_t value = textToInt(text);
+                pushInt(curObject ? static_cast<std::int64_t>(value)
                                   : static_cast<std::int64_t>(static_cast<std::int32_t>(value)));
             }
             else if (op == OpLoadFieldFloat)
-                pushFloat(static_cast<double>(static_cast<float>(std::atof(text))));
+                pushFloat(static_cast<double>(textToFloat(text)));
             else
                 S.setText(text);
             break;
@@ -1067,11 +1105,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
         // ---- Conversions ------------------------------------------------
         case OpTextToInt:
-            pushInt(
-                static_cast<std::int64_t>(static_cast<std::uint32_t>(std::strtol(S.getText(), nullptr, 10))));
+            pushInt(static_cast<std::int64_t>(textToInt(S.getText())));
             break;
         case OpTextToFloat:
-            pushFloat(static_cast<double>(static_cast<float>(std::atof(S.getText()))));
+            pushFloat(static_cast<double>(textToFloat(S.getText())));
             break;
         case OpDropText:
             break;

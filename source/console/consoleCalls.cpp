@@ -42,14 +42,21 @@ bool isMainThread()
 ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv)
 {
     const char* name = argc > 0 ? argv[0].getText() : "";
-    NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert(name));
+    // Engine code calling the same function again usually hands over the
+    // interned name itself; an interned text never changes, so it needs no
+    // second lookup.
+    static InternedString lastName;
+    const InternedString internedName =
+        (!lastName.isNull() && name == lastName.c_str()) ? lastName : StringTable::get().insert(name);
+    lastName = internedName;
+    NamespaceEntry* entry = Namespace::global()->findEntry(internedName);
     if (!entry)
     {
         Con::warnLineOfType(ConsoleLogEntry::Script, "%s: Unknown command.", name);
         gScriptStringStack.clearReturnText();
         return ScriptValueRef();
     }
-    return entry->execute(argc, argv, &gEvalState);
+    return entry->execute(argc, argv, &gEvalState, internedName);
 }
 
 ScriptValueRef executeFunction(std::int32_t argc, ScriptValueRef* argv)
@@ -77,7 +84,8 @@ ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef
         gScriptStringStack.clearReturnText();
         return ScriptValueRef();
     }
-    NamespaceEntry* entry = ns->findEntry(StringTable::get().insert(name));
+    const InternedString internedName = StringTable::get().insert(name);
+    NamespaceEntry* entry = ns->findEntry(internedName);
     if (!entry)
     {
         gScriptStringStack.clearReturnText();
@@ -90,7 +98,7 @@ ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef
     argv[1] = ScriptValueRef(&idValue);
     SimObject* savedObject = gEvalState.mThisObject;
     gEvalState.mThisObject = object;
-    ScriptValueRef result = entry->execute(argc, argv, &gEvalState);
+    ScriptValueRef result = entry->execute(argc, argv, &gEvalState, internedName);
     gEvalState.mThisObject = savedObject;
     argv[1] = savedThis;
     return result;

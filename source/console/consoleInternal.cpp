@@ -16,6 +16,7 @@
 #include "console/engineAPI.h"
 #include "console/engineTypeInfo.h"
 #include "console/scriptLexer.h"
+#include "console/scriptNumbers.h"
 #include "console/stringStack.h"
 #include "core/util/str.h"
 
@@ -69,16 +70,20 @@ void ScriptValue::clear()
 
 void ScriptValue::cacheReadings(const char* text)
 {
-    if (std::strlen(text) < MaxCachedTextLength)
-    {
-        mFloatCache = static_cast<float>(std::atof(text));
-        mIntCache = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
-    }
-    else
+    if (std::strlen(text) >= MaxCachedTextLength)
     {
         mFloatCache = 0.0f;
         mIntCache = 0;
+        return;
     }
+    double value;
+    if (ScriptNumbers::readSimple(text, value, mIntCache))
+    {
+        mFloatCache = static_cast<float>(value);
+        return;
+    }
+    mFloatCache = static_cast<float>(std::atof(text));
+    mIntCache = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
 }
 
 namespace
@@ -300,6 +305,10 @@ bool ScriptValue::getBool()
     const char* text = getText();
     if (strcasecmp(text, "true") == 0)
         return true;
+    double value;
+    std::uint32_t integer;
+    if (ScriptNumbers::readSimple(text, value, integer))
+        return value != 0.0;
     return std::atof(text) != 0.0;
 }
 
@@ -328,12 +337,6 @@ VariableTable::~VariableTable()
     mOwnTable.buckets = nullptr;
 }
 
-std::uint32_t VariableTable::bucketOf(InternedString name, std::uint32_t bucketCount)
-{
-    const auto hash = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name.c_str()) >> 2);
-    return hash % bucketCount;
-}
-
 bool VariableTable::BucketData::makeBuckets()
 {
     if (buckets)
@@ -351,18 +354,6 @@ void VariableTable::attach(ScriptEvalState* state, VariableTable* shared)
     else
         mTable = &mOwnTable;
     mTable->makeBuckets();
-}
-
-VariableEntry* VariableTable::find(InternedString name) const
-{
-    if (!mTable || !mTable->buckets || name.isNull())
-        return nullptr;
-    for (VariableEntry* walk = mTable->buckets[bucketOf(name, mTable->bucketCount)]; walk; walk = walk->mNext)
-    {
-        if (walk->mName == name)
-            return walk;
-    }
-    return nullptr;
 }
 
 void VariableTable::grow()
@@ -751,9 +742,12 @@ void VariableTable::reset()
     }
     else if (mOwnTable.buckets)
     {
-        for (std::uint32_t i = 0; i < mOwnTable.bucketCount; ++i)
+        // Buckets past the last entry are empty already: most frames hold a
+        // few variables in a table of many buckets.
+        std::int32_t remaining = mOwnTable.entryCount;
+        for (std::uint32_t i = 0; i < mOwnTable.bucketCount && remaining > 0; ++i)
         {
-            for (VariableEntry* walk = mOwnTable.buckets[i]; walk;)
+            for (VariableEntry* walk = mOwnTable.buckets[i]; walk; --remaining)
             {
                 VariableEntry* next = walk->mNext;
                 walk->~VariableEntry();
@@ -828,11 +822,6 @@ void ScriptEvalState::popFrame()
     --mStackDepth;
     mStack[mStackDepth]->reset();
     mCurrentVariable = nullptr;
-}
-
-VariableTable* ScriptEvalState::getFrame(std::uint32_t index) const
-{
-    return index < mStackDepth ? mStack[index] : nullptr;
 }
 
 void printScriptBacktrace()

@@ -200,7 +200,17 @@ public:
     /// Joins the evaluation state; with a table to share, its variables become this table's.
     void attach(ScriptEvalState* state, VariableTable* shared = nullptr);
 
-    VariableEntry* find(InternedString name) const;
+    VariableEntry* find(InternedString name) const
+    {
+        if (!mTable || !mTable->buckets || name.isNull())
+            return nullptr;
+        for (VariableEntry* walk = mTable->buckets[bucketOf(name, mTable->bucketCount)]; walk; walk = walk->mNext)
+        {
+            if (walk->mName == name)
+                return walk;
+        }
+        return nullptr;
+    }
     VariableEntry* findOrAdd(InternedString name);
     void removeEntry(VariableEntry* entry);
     bool removeVariable(InternedString name);
@@ -250,7 +260,14 @@ public:
     std::uint32_t mIp = 0;
 
 private:
-    static std::uint32_t bucketOf(InternedString name, std::uint32_t bucketCount);
+    static std::uint32_t bucketOf(InternedString name, std::uint32_t bucketCount)
+    {
+        // Every variable access comes here: a multiply spreads the name's
+        // address and a second maps it onto the buckets, with no division.
+        const std::uint64_t key = reinterpret_cast<std::uintptr_t>(name.c_str());
+        const auto hash = static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
+        return static_cast<std::uint32_t>((std::uint64_t(hash) * bucketCount) >> 32);
+    }
     void grow();
     void collectMatching(const char* pattern, Vector<VariableEntry*>& out) const;
 
@@ -277,7 +294,7 @@ public:
 
     VariableTable& getGlobals() { return mGlobalVars; }
     /// The frame at index (0 the outermost), null beyond the depth.
-    VariableTable* getFrame(std::uint32_t index) const;
+    VariableTable* getFrame(std::uint32_t index) const { return index < mStackDepth ? mStack[index] : nullptr; }
     std::uint32_t getStackDepth() const { return mStackDepth; }
 
     SimObject* mThisObject = nullptr;

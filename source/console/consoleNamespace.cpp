@@ -214,7 +214,8 @@ void NamespaceEntry::clear()
     mUsage = nullptr;
 }
 
-ScriptValueRef NamespaceEntry::execute(std::int32_t argc, ScriptValueRef* argv, ScriptEvalState* state)
+ScriptValueRef NamespaceEntry::execute(std::int32_t argc, ScriptValueRef* argv, ScriptEvalState* state,
+                                       InternedString name)
 {
     gScriptStringStack.clearReturnText();
 
@@ -222,9 +223,9 @@ ScriptValueRef NamespaceEntry::execute(std::int32_t argc, ScriptValueRef* argv, 
     {
         if (mFunctionOffset == 0 || !mCode || !mCalls || !mCalls->execute)
             return ScriptValueRef();
-        const char* name = (argc > 0 && argv) ? argv[0].getText() : "";
-        return mCalls->execute(mCode, mFunctionOffset, StringTable::get().insert(name), mNamespace,
-                                     argc, argv, mPackage);
+        if (name.isNull())
+            name = StringTable::get().insert((argc > 0 && argv) ? argv[0].getText() : "");
+        return mCalls->execute(mCode, mFunctionOffset, name, mNamespace, argc, argv, mPackage);
     }
 
     if (mToolOnly)

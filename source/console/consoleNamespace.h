@@ -89,8 +89,10 @@ public:
     void clear();
 
     /// Calls the entry. The result lives on the script value stack; a null
-    /// reference when nothing is returned or the call is refused.
-    ScriptValueRef execute(std::int32_t argc, ScriptValueRef* argv, ScriptEvalState* state);
+    /// reference when nothing is returned or the call is refused. A caller that
+    /// has argument 0 interned already passes it as name.
+    ScriptValueRef execute(std::int32_t argc, ScriptValueRef* argv, ScriptEvalState* state,
+                           InternedString name = InternedString());
 
     /// The usage text after its argument list, else the whole usage text.
     String getDocString() const;

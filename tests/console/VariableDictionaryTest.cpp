@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -137,6 +139,50 @@ TEST(ScriptValue, LongTextsCarryNoNumbers)
     const std::string shortText = "123" + std::string(252, ' ');
     value.setText(shortText.c_str());
     EXPECT_EQ(value.getInt(), 123u);
+}
+
+// The number readings of a text are the C library's atof and strtoul (base
+// 10) of it, whichever way they are computed.
+TEST(ScriptValue, TextReadingsMatchTheCLibrary)
+{
+    const char* const texts[] = {
+        "0", "7", "-7", "+7", "  42", "\t\n-3", "12abc", "3.14159", "-0", "-0.0", ".5", "-.5", "5.",
+        ".", "-", "+", "+-1", "1.5e3", "2E-2", "1e", "0x1A", "0X10", "0x", "inf", "-Infinity", "INFx",
+        "nan", "NaN(1)", "name", "item", "in", "abc", "4294967295", "4294967296", "-4294967296",
+        "18446744073709551615", "18446744073709551616", "99999999999999999999", "9007199254740993",
+        "123456789012345678", "0.1", "0.30000000000000004", "1234567.891", "1.0000000000000000000001",
+        "000000000000000000000012", "16777217", "3.4e39", "1e-50", "$t1", "1:2", "12.34.56"};
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        ScriptValue value;
+        value.setText(text);
+        EXPECT_EQ(value.getInt(), static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)));
+        const float expected = static_cast<float>(std::atof(text));
+        if (expected != expected)
+            EXPECT_NE(value.getFloat(), value.getFloat());
+        else
+        {
+            EXPECT_EQ(value.getFloat(), expected);
+            EXPECT_EQ(std::signbit(value.getFloat()), std::signbit(expected));
+        }
+    }
+}
+
+TEST(ScriptValue, TextTruthIsTrueOrANonzeroNumber)
+{
+    const struct
+    {
+        const char* text;
+        bool truth;
+    } cases[] = {{"0", false}, {"0.0", false}, {"-0", false}, {"0.5", true}, {"abc", false}, {"TRUE", true},
+                 {"1e-50", true}, {" 2x", true}, {"nan", true}, {"0x0", false}, {".", false}};
+    for (const auto& c : cases)
+    {
+        ScriptValue value;
+        value.setText(c.text);
+        EXPECT_EQ(value.getBool(), c.truth) << c.text;
+    }
 }
 
 TEST(ScriptValue, KindsAndReadings)

@@ -34,10 +34,33 @@ const std::uint32_t* hashEntries()
     return table.entries;
 }
 
+/// Bucket choice only: a case-folded FNV-1a with a final mix. The shift-xor
+/// hash of hashString gives long runs of similar names ("$t1"…"$t999999") few
+/// distinct values and so long chains; nothing observable depends on buckets.
+std::uint32_t bucketHash(const char* text, std::size_t length)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < length && p[i]; ++i)
+    {
+        const unsigned char c = p[i];
+        hash = (hash ^ (c >= 'A' && c <= 'Z' ? c | 0x20 : c)) * 16777619u;
+    }
+    hash ^= hash >> 16;
+    hash *= 0x7feb352du;
+    hash ^= hash >> 15;
+    return hash;
+}
+
 /// True when the stored entry is exactly length bytes long and equal to text
 /// over them (ignoring case unless caseSensitive).
 bool entryMatches(const char* entry, const char* text, std::size_t length, bool caseSensitive)
 {
+    // Most chain neighbours differ in their first letter (ASCII letters fold
+    // alike under strncasecmp in the C locale the engine runs in).
+    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; };
+    if (length && fold(static_cast<unsigned char>(*entry)) != fold(static_cast<unsigned char>(*text)))
+        return false;
     const int diff = caseSensitive ? std::strncmp(entry, text, length) : strncasecmp(entry, text, length);
     return diff == 0 && entry[length] == '\0';
 }
@@ -113,7 +136,7 @@ InternedString StringTable::insertn(const char* text, std::size_t length, bool c
 InternedString StringTable::insertWithLength(const char* text, std::size_t length, bool caseSensitive)
 {
     checkThread();
-    Node** link = &mBuckets[hashStringn(text, length) % mBucketCount];
+    Node** link = &mBuckets[bucketHash(text, length) % mBucketCount];
     for (; *link; link = &(*link)->next)
         if (entryMatches((*link)->text, text, length, caseSensitive))
             return InternedString((*link)->text);
@@ -157,7 +180,7 @@ void StringTable::grow()
     while (all)
     {
         Node* next = all->next;
-        Node*& chain = mBuckets[hashString(all->text) % mBucketCount];
+        Node*& chain = mBuckets[bucketHash(all->text, std::strlen(all->text)) % mBucketCount];
         all->next = chain;
         chain = all;
         all = next;
@@ -166,7 +189,7 @@ void StringTable::grow()
 
 InternedString StringTable::lookupWithLength(const char* text, std::size_t length) const
 {
-    for (const Node* node = mBuckets[hashStringn(text, length) % mBucketCount]; node; node = node->next)
+    for (const Node* node = mBuckets[bucketHash(text, length) % mBucketCount]; node; node = node->next)
         if (entryMatches(node->text, text, length, false))
             return InternedString(node->text);
     return InternedString();

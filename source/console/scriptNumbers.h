@@ -1,0 +1,79 @@
+// Number readings of script texts without the C library for the shapes
+// scripts produce (words, plain decimals); the rest is left to strtod and
+// strtol, whose results these readings reproduce exactly.
+#pragma once
+
+#include <cstdint>
+
+namespace ScriptNumbers
+{
+inline bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+inline bool isCSpace(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+/// Reads text as strtod and as strtol/strtoul (base 10, cut to 32 bits) do.
+/// Texts that cannot start a number read as 0. False, with nothing read, for
+/// exponents, hex, "inf"/"nan", more than 18 digits or a value strtod rounds
+/// (where the C library has to read it).
+inline bool readSimple(const char* text, double& value, std::uint32_t& integer)
+{
+    // Powers of ten a double holds exactly: with a mantissa below 2^53, one
+    // division by them is the correctly rounded value strtod gives.
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (isCSpace(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    if (!isDigit(*p) && !(*p == '.' && isDigit(p[1])))
+    {
+        const unsigned char c = *p | 0x20;
+        // Only "inf…" and "nan…" read as numbers; other words read as 0.
+        if ((c == 'i' && (p[1] | 0x20) == 'n' && (p[2] | 0x20) == 'f') ||
+            (c == 'n' && (p[1] | 0x20) == 'a' && (p[2] | 0x20) == 'n'))
+            return false;
+        value = 0.0;
+        integer = 0;
+        return true;
+    }
+    if (p[0] == '0' && (p[1] | 0x20) == 'x')
+        return false;
+
+    std::uint64_t mantissa = 0;
+    std::uint32_t digits = 0;
+    for (; isDigit(*p); ++p, ++digits)
+    {
+        if (digits == 18)
+            return false;
+        mantissa = mantissa * 10 + (*p - '0');
+    }
+    const std::uint64_t whole = mantissa;
+    std::uint32_t fraction = 0;
+    if (*p == '.')
+    {
+        for (++p; isDigit(*p); ++p, ++fraction)
+        {
+            if (digits + fraction == 18)
+                return false;
+            mantissa = mantissa * 10 + (*p - '0');
+        }
+    }
+    if ((*p | 0x20) == 'e' || mantissa >= (std::uint64_t(1) << 53))
+        return false;
+    double magnitude = static_cast<double>(mantissa);
+    if (fraction)
+        magnitude /= powersOfTen[fraction];
+    value = negative ? -magnitude : magnitude;
+    integer = static_cast<std::uint32_t>(negative ? std::uint64_t(0) - whole : whole);
+    return true;
+}
+} // namespace ScriptNumbers
