@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/platformInstance.h"
 #include "support/tempFolder.h"
 
 namespace
@@ -79,5 +80,48 @@ TEST(VorlithProgram, ScriptArgumentSetsTheExitStatus)
     }
     const ProgramRun missing = runVorlith(folder, "missing.cs");
     EXPECT_EQ(missing.status, 1) << missing.output;
+    fs::remove_all(folder);
+}
+
+TEST(VorlithProgram, FailedCommandLineShowsTheErrorBoxAndSkipsShutdown)
+{
+    const fs::path folder = test::freshFolder("vorlith_fail");
+    test::writeFile(folder / "main.cs", "function onExit() { echo(\"shut down\"); }\n");
+    const ProgramRun run = runVorlith(folder, "missing.cs");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "Error: Failed to initialize game, shutting down.")) << run.output;
+    fs::remove_all(folder);
+}
+
+TEST(VorlithProgram, SecondInstanceIsExcluded)
+{
+    const fs::path folder = test::freshFolder("vorlith_instance");
+    // The first instance: this test process holds the identifier.
+    ASSERT_TRUE(Platform::excludeOtherInstances("QuenorTest"));
+    test::writeFile(folder / "run.cs", "echo(\"exclusive\" SPC excludeOtherInstance(\"QuenorTest\"));\n"
+                                       "echo(\"other\" SPC excludeOtherInstance(\"QuenorOther\"));\n"
+                                       "echo(\"path\" SPC excludeOtherInstance(\"../x\"));\n");
+    ProgramRun run = runVorlith(folder, "run.cs");
+    EXPECT_TRUE(hasLine(run.output, "exclusive 0")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "other 1")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "path 0")) << run.output;
+    Platform::releaseInstanceLock();
+    run = runVorlith(folder, "run.cs");
+    EXPECT_TRUE(hasLine(run.output, "exclusive 1")) << run.output;
+    fs::remove_all(folder);
+}
+
+TEST(VorlithProgram, RestartRelaunchesOnceWithoutArguments)
+{
+    const fs::path folder = test::freshFolder("vorlith_restart");
+    test::writeFile(folder / "run.cs", "echo(\"restarting\");\nrestartInstance();\n");
+    // The relaunched copy has no arguments, so it runs main.cs. It inherits
+    // standard output, so its lines arrive in this run's output too.
+    test::writeFile(folder / "main.cs", "echo(\"relaunched with\" SPC $Game::argc);\n");
+    const ProgramRun run = runVorlith(folder, "run.cs extra");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "relaunched with 1")) << run.output;
+    const auto first = run.output.find("restarting");
+    EXPECT_EQ(run.output.find("restarting", first + 1), std::string::npos) << run.output;
     fs::remove_all(folder);
 }
