@@ -11,7 +11,7 @@ packages=(
     # libraries the benchmarks compare against
     libeigen3-dev libglm-dev liblua5.4-dev
     # libraries the engine links
-    zlib1g-dev
+    zlib1g-dev libsdl2-dev
     # tools the tests compare against
     zip unzip
     # tools the benchmarks compare against

@@ -4,6 +4,7 @@
 #include "console/consoleVariables.h"
 #include "platform/platformInstance.h"
 #include "platform/platformMessageBox.h"
+#include "windowManager/platformWindowManager.h"
 
 namespace
 {
@@ -33,5 +34,6 @@ void init()
 void shutdown()
 {
     releaseInstanceLock();
+    PlatformWindowManager::destroy();
 }
 } // namespace Platform

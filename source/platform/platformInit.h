@@ -6,6 +6,6 @@ namespace Platform
 /// Prints "Initializing platform...", sets $platform, binds the message-box
 /// result constants, prints "Done".
 void init();
-/// Releases the single-instance lock.
+/// Releases the single-instance lock and closes every window.
 void shutdown();
 } // namespace Platform

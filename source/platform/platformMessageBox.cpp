@@ -8,6 +8,8 @@
 
 #include "console/consoleVariables.h"
 #include "platform/platformState.h"
+#include "windowManager/platformWindow.h"
+#include "windowManager/platformWindowManager.h"
 
 namespace
 {
@@ -183,9 +185,23 @@ std::int32_t askAbortRetryIgnore(const char* title, const char* text)
 
 std::int32_t messageBox(const char* title, const char* text, std::int32_t buttons, std::int32_t icons)
 {
+    PlatformWindowManager* manager = PlatformWindowManager::find();
+    PlatformWindow* window = manager ? manager->getFirstWindow() : nullptr;
     getState().nativeDialogOpen = 1;
-    const NativeAnswer answer = ask(title, text, nativeButtons(buttons), nativeIcon(icons), 0, false);
+    // The person needs the mouse and the cursor to answer.
+    const bool relock = window && window->isMouseLocked();
+    if (relock)
+        window->lockMouse(false);
+    const bool rehide = window && !window->isCursorVisible();
+    if (rehide)
+        window->setCursorVisible(true);
+    const NativeAnswer answer =
+        ask(title, text, nativeButtons(buttons), nativeIcon(icons), 0, window != nullptr);
     getState().nativeDialogOpen = 0;
+    if (rehide)
+        window->setCursorVisible(false);
+    if (relock)
+        window->lockMouse(true);
     return returnValue(answer);
 }
 
