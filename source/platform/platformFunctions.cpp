@@ -3,12 +3,17 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
+#include "console/stringStack.h"
 #include "core/process.h"
+#include "platform/platformClipboard.h"
 #include "platform/platformInstance.h"
 #include "platform/platformMessageBox.h"
+#include "windowManager/splashWindow.h"
 
 namespace
 {
@@ -78,4 +83,40 @@ ConsoleFunction(restartInstance, void, 1, 1,
 {
     Platform::setRestartRequested(true);
     Process::requestShutdown(0);
+}
+
+namespace
+{
+const ConsoleFunctionHeader kGetClipboard{"const char*", "()", ""};
+const ConsoleFunctionHeader kSetClipboard{"bool", "( const char* text )", ""};
+const ConsoleFunctionHeader kSplash{"bool", "( const char* path )", "( \"art/gui/splash.bmp\" )"};
+} // namespace
+
+ConsoleFunction(getClipboard, const char*, 0, 0, "()@brief Get text from the clipboard.\n\n@internal", false,
+                &kGetClipboard)
+{
+    const std::string text = Platform::getClipboard();
+    char* result = Con::reserveReturnText(std::uint32_t(text.size() + 1));
+    std::memcpy(result, text.c_str(), text.size() + 1);
+    return result;
+}
+
+ConsoleFunction(setClipboard, bool, 2, 2, "(string text)@brief Set the system clipboard.\n\n@internal", false,
+                &kSetClipboard)
+{
+    return Platform::setClipboard(argv[1].getText());
+}
+
+ConsoleFunction(
+    displaySplashWindow, bool, 1, 2,
+    "( path ) Shows the bitmap centred on the primary monitor while the game starts.\n@ingroup Platform",
+    false, &kSplash)
+{
+    return displaySplashWindow(argc > 1 ? argv[1].getText() : "art/gui/splash.bmp");
+}
+
+ConsoleFunction(closeSplashWindow, void, 1, 1, "() Closes the splash window.\n@ingroup Platform", false,
+                &kRestart)
+{
+    closeSplashWindow();
 }

@@ -10,5 +10,7 @@
 bool displaySplashWindow(const char* path);
 /// Closes the splash window, if any.
 void closeSplashWindow();
+/// Where a splash of this size goes: centred on the monitor's full rectangle.
+Point2I splashWindowPosition(const RectI& monitor, const Point2I& size);
 /// Where the splash window is; all zero when none is up.
 RectI getSplashWindowRect();

@@ -1,5 +1,6 @@
 // The program run as a player or modder runs it: a script in, console lines
 // on standard output, the script's status out.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -21,10 +22,11 @@ struct ProgramRun
 };
 
 // Runs the program in folder with the given arguments (already quoted).
-ProgramRun runVorlith(const fs::path& folder, const std::string& arguments)
+ProgramRun runVorlith(const fs::path& folder, const std::string& arguments,
+                      const std::string& environment = "")
 {
     const std::string command =
-        "cd '" + folder.string() + "' && '" QUENOR_VORLITH_PATH "' " + arguments + " 2>&1";
+        "cd '" + folder.string() + "' && " + environment + "'" QUENOR_VORLITH_PATH "' " + arguments + " 2>&1";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -123,5 +125,34 @@ TEST(VorlithProgram, RestartRelaunchesOnceWithoutArguments)
     EXPECT_TRUE(hasLine(run.output, "relaunched with 1")) << run.output;
     const auto first = run.output.find("restarting");
     EXPECT_EQ(run.output.find("restarting", first + 1), std::string::npos) << run.output;
+    fs::remove_all(folder);
+}
+
+TEST(VorlithProgram, ClipboardSplashAndBoxesEndToEnd)
+{
+    const fs::path folder = test::freshFolder("vorlith_windows");
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(SDL_SaveBMP(picture, (folder / "splash.bmp").string().c_str()), 0);
+    SDL_FreeSurface(picture);
+    test::writeFile(
+        folder / "run.cs",
+        "echo(\"set\" SPC setClipboard(\"Grüße, 世界\"));\n"
+        "echo(\"clip\" SPC getClipboard());\n"
+        "echo(\"splash\" SPC displaySplashWindow(\"splash.bmp\"));\n"
+        "closeSplashWindow();\n"
+        "echo(\"bad splash\" SPC displaySplashWindow(\"run.cs\"));\n"
+        "$Platform::headlessBoxAnswer = \"No\";\n"
+        "echo(\"answer\" SPC messageBox(\"Save?\", \"Keep the map?\", \"SaveDontSave\", \"Question\"));\n"
+        "quitWithErrorMessage(\"The end %s\");\n");
+    const ProgramRun run = runVorlith(folder, "run.cs", "SDL_VIDEODRIVER=offscreen ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "set 1")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "clip Grüße, 世界")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "splash 1")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "bad splash 0")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "Save?: Keep the map?")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "answer 4")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "Error: The end %s")) << run.output;
     fs::remove_all(folder);
 }

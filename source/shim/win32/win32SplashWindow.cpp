@@ -36,8 +36,9 @@ bool displaySplashWindow(const char* path)
     }
     SDL_Rect monitor{};
     SDL_GetDisplayBounds(0, &monitor);
-    const int x = (monitor.w - image->w) / 2 + monitor.x;
-    const int y = (monitor.h - image->h) / 2 + monitor.y;
+    const Point2I place =
+        splashWindowPosition(RectI(monitor.x, monitor.y, monitor.w, monitor.h), Point2I(image->w, image->h));
+    const int x = place.x, y = place.y;
     gSplash = SDL_CreateWindow("", x, y, image->w, image->h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
     if (!gSplash)
     {
@@ -45,6 +46,9 @@ bool displaySplashWindow(const char* path)
         return false;
     }
     gSplashRect = RectI(x, y, image->w, image->h);
+    // A still picture needs no accelerated framebuffer, and the software one
+    // loads no graphics driver just for the splash.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Surface* surface = SDL_GetWindowSurface(gSplash))
     {
         SDL_BlitSurface(image, nullptr, surface, nullptr);
@@ -60,6 +64,12 @@ void closeSplashWindow()
         SDL_DestroyWindow(gSplash);
     gSplash = nullptr;
     gSplashRect = RectI();
+}
+
+Point2I splashWindowPosition(const RectI& monitor, const Point2I& size)
+{
+    return Point2I((monitor.extent.x - size.x) / 2 + monitor.point.x,
+                   (monitor.extent.y - size.y) / 2 + monitor.point.y);
 }
 
 RectI getSplashWindowRect()
