@@ -13,6 +13,7 @@
 #include "platform/platformClipboard.h"
 #include "platform/platformInstance.h"
 #include "platform/platformMessageBox.h"
+#include "shim/win32/winConsole.h"
 #include "windowManager/splashWindow.h"
 
 namespace
@@ -119,4 +120,10 @@ ConsoleFunction(closeSplashWindow, void, 1, 1, "() Closes the splash window.\n@i
                 &kRestart)
 {
     closeSplashWindow();
+}
+
+ConsoleFunction(enableWinConsole, void, 2, 2, "enableWinConsole(bool);", false, &kRestart)
+{
+    WinConsole::create();
+    WinConsole::get()->enable(argv[1].getBool());
 }

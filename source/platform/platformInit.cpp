@@ -4,6 +4,7 @@
 #include "console/consoleVariables.h"
 #include "platform/platformInstance.h"
 #include "platform/platformMessageBox.h"
+#include "shim/win32/winConsole.h"
 #include "windowManager/platformWindowManager.h"
 
 namespace
@@ -28,6 +29,7 @@ void init()
     Con::addConstant("$MRRetry", &kResultRetry, "Determines the retry button press state in a message box.");
     Con::addConstant("$MRDontSave", &kResultDontSave,
                      "Determines the don't save button press state in a message box.");
+    WinConsole::create();
     Con::printLine("Done");
 }
 
@@ -35,5 +37,6 @@ void shutdown()
 {
     releaseInstanceLock();
     PlatformWindowManager::destroy();
+    WinConsole::destroy();
 }
 } // namespace Platform
