@@ -12,6 +12,7 @@
 #include "core/process.h"
 #include "platform/platformClipboard.h"
 #include "platform/platformInstance.h"
+#include "platform/platformLibrary.h"
 #include "platform/platformMessageBox.h"
 #include "shim/win32/winConsole.h"
 #include "windowManager/splashWindow.h"
@@ -126,4 +127,22 @@ ConsoleFunction(enableWinConsole, void, 2, 2, "enableWinConsole(bool);", false, 
 {
     WinConsole::create();
     WinConsole::get()->enable(argv[1].getBool());
+}
+
+namespace
+{
+const ConsoleFunctionHeader kShellExecute{
+    "bool", "( const char* executable, const char* args, const char* directory )", "( \"\", \"\" )"};
+} // namespace
+
+ConsoleFunction(
+    shellExecute, bool, 2, 4,
+    "(string executable, string args, string directory)@brief Launches an outside executable or batch "
+    "file\n\n@param executable Name of the executable or batch file\n@param args Optional list of "
+    "arguments, in string format, to pass to the executable\n@param directory Optional string "
+    "containing path to output or shell\n@return true if executed\n@ingroup Platform",
+    false, &kShellExecute)
+{
+    return Platform::shellExecute(argv[1].getText(), argc > 2 ? argv[2].getText() : "",
+                                  argc > 3 ? argv[3].getText() : "");
 }
