@@ -4,6 +4,7 @@
 
 #include "console/consoleVariables.h"
 #include "platform/platformMessageBox.h"
+#include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32Window.h"
 #include "support/logCapture.h"
 #include "windowManager/platformCursorController.h"
@@ -135,4 +136,14 @@ TEST_F(OffscreenWindows, UnknownCursorShapeWarns)
     test::LogCapture log;
     window->getCursorController()->setCursorShape(10);
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "No resource found for cursor id 10"));
+}
+
+TEST_F(OffscreenWindows, UnloadableCustomCursorWarns)
+{
+    PlatformWindow* window = mManager->createWindow(nullptr, GFXVideoMode());
+    ASSERT_NE(window, nullptr);
+    auto* cursors = static_cast<Win32CursorController*>(window->getCursorController());
+    test::LogCapture log;
+    EXPECT_FALSE(cursors->addCustomCursor("missing.cur", 10));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Failed to load platform cursor: missing.cur 10"));
 }

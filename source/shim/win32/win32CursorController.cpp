@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include "console/console.h"
+#include "core/fileSystemFunctions.h"
+#include "windowManager/cursorFile.h"
 #include "windowManager/platformWindow.h"
 
 namespace
@@ -26,6 +28,8 @@ Win32CursorController::~Win32CursorController()
 {
     if (mCursor)
         SDL_FreeCursor(mCursor);
+    for (const Custom& custom : mCustom)
+        SDL_FreeCursor(custom.cursor);
 }
 
 void Win32CursorController::setCursorPosition(std::int32_t x, std::int32_t y)
@@ -54,6 +58,12 @@ void Win32CursorController::setCursorShape(std::uint32_t shape)
 {
     if (shape >= kStandardShapes)
     {
+        for (const Custom& custom : mCustom)
+            if (custom.id == shape)
+            {
+                SDL_SetCursor(custom.cursor);
+                return;
+            }
         Con::warnLine("No resource found for cursor id %d", int(shape));
         return;
     }
@@ -72,22 +82,34 @@ void Win32CursorController::refreshCursor()
         SDL_SetCursor(mCursor);
 }
 
-bool Win32CursorController::setCursorShapeFromFile(const char* path)
+bool Win32CursorController::addCustomCursor(const char* path, std::uint32_t id)
 {
-    SDL_Surface* image = SDL_LoadBMP(path);
-    if (!image)
+    for (const Custom& custom : mCustom)
+        if (custom.id == id)
+            return false;
+    void* bytes = nullptr;
+    std::uint32_t size = 0;
+    CursorImage image;
+    std::string error;
+    const bool read = path && Quenor::FS::readFile(Quenor::Path(path), bytes, size) && bytes &&
+                      readCursorFile(static_cast<const std::uint8_t*>(bytes), size, &image, &error);
+    delete[] static_cast<char*>(bytes);
+    SDL_Cursor* cursor = nullptr;
+    if (read)
     {
-        Con::warnLine("Win32CursorController::setCursorShapeFromFile - cannot load %s: %s", path,
-                      SDL_GetError());
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            image.rgba.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (surface)
+        {
+            cursor = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
+            SDL_FreeSurface(surface);
+        }
+    }
+    if (!cursor)
+    {
+        Con::warnLine("Failed to load platform cursor: %s %d", path ? path : "", int(id));
         return false;
     }
-    SDL_Cursor* cursor = SDL_CreateColorCursor(image, image->w / 2, image->h / 2);
-    SDL_FreeSurface(image);
-    if (!cursor)
-        return false;
-    SDL_SetCursor(cursor);
-    if (mCursor)
-        SDL_FreeCursor(mCursor);
-    mCursor = cursor;
+    mCustom.push_back({cursor, id});
     return true;
 }

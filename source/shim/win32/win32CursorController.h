@@ -22,10 +22,10 @@ public:
     void setCursorShape(std::uint32_t shape) override;
     void refreshCursor() override;
 
-    /// Loads a cursor file (".cur"/".ani"-style images are not read; a
-    /// BMP with its hot spot at the centre is) and makes it the shape; false
-    /// with a warning when the file is unusable.
-    bool setCursorShapeFromFile(const char* path);
+    /// Loads a cursor file of the game's file system as the custom cursor
+    /// id; false when the id is taken or the file is unusable ("Failed to
+    /// load platform cursor: %s %d").
+    bool addCustomCursor(const char* path, std::uint32_t id);
 
 private:
     // Screen position the engine last put the cursor at; the offscreen
@@ -33,4 +33,10 @@ private:
     Point2I mPosition;
     int mShowCount = 0;
     SDL_Cursor* mCursor = nullptr;
+    struct Custom
+    {
+        SDL_Cursor* cursor;
+        std::uint32_t id;
+    };
+    std::vector<Custom> mCustom;
 };
