@@ -11,6 +11,7 @@
 #include "console/consoleEval.h"
 #include "core/process.h"
 #include "gfx/gfxDevice.h"
+#include "platform/platformMessageBox.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowProc.h"
 #include "windowManager/splashWindow.h"
@@ -34,6 +35,64 @@ bool startVideo()
 }
 
 using PumpDelegate = Process::ProcessSignal::DelegateSig;
+
+// A real box on a real display; offscreen and dummy drivers have none, and
+// boxes there take the headless answer.
+Platform::NativeAnswer showSdlMessageBox(const Platform::MessageBoxRequest& request)
+{
+    using Platform::NativeAnswer;
+    using Platform::NativeButtons;
+    struct Set
+    {
+        NativeButtons buttons;
+        NativeAnswer answers[3];
+        int count;
+    };
+    static constexpr Set kSets[] = {
+        {NativeButtons::Ok, {NativeAnswer::Ok}, 1},
+        {NativeButtons::OkCancel, {NativeAnswer::Ok, NativeAnswer::Cancel}, 2},
+        {NativeButtons::RetryCancel, {NativeAnswer::Retry, NativeAnswer::Cancel}, 2},
+        {NativeButtons::YesNo, {NativeAnswer::Yes, NativeAnswer::No}, 2},
+        {NativeButtons::YesNoCancel, {NativeAnswer::Yes, NativeAnswer::No, NativeAnswer::Cancel}, 3},
+        {NativeButtons::AbortRetryIgnore,
+         {NativeAnswer::Abort, NativeAnswer::Retry, NativeAnswer::Ignore},
+         3},
+    };
+    const Set* set = &kSets[0];
+    for (const Set& candidate : kSets)
+        if (candidate.buttons == request.buttons)
+            set = &candidate;
+    SDL_MessageBoxButtonData buttons[3] = {};
+    for (int i = 0; i < set->count; ++i)
+    {
+        buttons[i].buttonid = i;
+        buttons[i].text = Platform::getNativeAnswerName(set->answers[i]);
+        if (i == request.defaultButton)
+            buttons[i].flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    }
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if (request.icon == Platform::NativeIcon::Warning)
+        flags = SDL_MESSAGEBOX_WARNING;
+    else if (request.icon == Platform::NativeIcon::Error)
+        flags = SDL_MESSAGEBOX_ERROR;
+    PlatformWindowManager* manager = PlatformWindowManager::find();
+    PlatformWindow* owner = request.hasOwner && manager ? manager->getFirstWindow() : nullptr;
+    const SDL_MessageBoxData data{
+        flags,         owner ? static_cast<SDL_Window*>(owner->getNativeHandle(1)) : nullptr,
+        request.title, request.text,
+        set->count,    buttons,
+        nullptr};
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0 || pressed >= set->count)
+        return NativeAnswer::None;
+    return set->answers[pressed];
+}
+
+bool hasRealDisplay()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
 } // namespace
 
 PlatformWindowManager* PlatformWindowManager::get()
@@ -57,6 +116,8 @@ void PlatformWindowManager::destroy()
 Win32WindowManager::Win32WindowManager()
 {
     mVideoReady = startVideo();
+    if (mVideoReady && hasRealDisplay())
+        Platform::setNativeMessageBox(&showSdlMessageBox);
     Process::notifyProcess(PumpDelegate::fromMethod<&Win32WindowManager::pumpMessages>(this), 0.4f);
     enumerateMonitors();
 }
@@ -70,6 +131,7 @@ Win32WindowManager::~Win32WindowManager()
         PumpDelegate::fromMethod<&Win32WindowManager::pumpMessages>(this));
     mMonitors.clear();
     clearDispatchState();
+    Platform::setNativeMessageBox(nullptr);
     if (mVideoReady)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
