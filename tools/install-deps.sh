@@ -11,7 +11,7 @@ packages=(
     # libraries the benchmarks compare against
     libeigen3-dev libglm-dev liblua5.4-dev libfcl-dev libbullet-dev libtbb-dev
     # libraries the engine links
-    zlib1g-dev libpci-dev pci.ids libfreetype-dev libfontconfig-dev
+    zlib1g-dev libpci-dev pci.ids libfreetype-dev libfontconfig-dev libsdl2-dev
     # fonts the native font tests and the GUI's default font use
     fonts-dejavu-core fonts-liberation2
     # tools the tests compare against

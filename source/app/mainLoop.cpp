@@ -1,17 +1,110 @@
-// Main-loop start-up and shutdown of the platform services.
+// Until the game's screens exist the main script is the whole run: the loop
+// ends after the frame that follows it, with the status the script asked for.
 #include "app/mainLoop.h"
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "console/console.h"
+#include "console/consoleCalls.h"
+#include "console/consoleInit.h"
+#include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/engineAPI.h"
+#include "console/sim.h"
+#include "core/fileSystemFunctions.h"
+#include "core/process.h"
+#include "core/util/path.h"
+#include "platform/platformGameArchive.h"
+#include "platform/platformInit.h"
+#include "platform/platformPaths.h"
 #include "platform/platformProcess.h"
+#include "platform/platformStdout.h"
 #include "platform/threads/threadPool.h"
 #include "platform/timeManager.h"
 
+#ifndef QUENOR_VERSION
+#define QUENOR_VERSION "0"
+#endif
+
+namespace
+{
+// The command line as script variables: "$Game::argc" and "$Game::argv0"...
+void publishCommandLine(std::int32_t argc, const char** argv)
+{
+    Con::setVariableText("$Game::argc", std::to_string(argc).c_str());
+    for (std::int32_t i = 0; i < argc; ++i)
+        Con::setVariableText(("$Game::argv" + std::to_string(i)).c_str(), argv[i]);
+}
+
+bool runScript(const char* scriptArgument)
+{
+    char fullPath[4096];
+    if (!Platform::makeFullPath(scriptArgument, fullPath, sizeof(fullPath)))
+    {
+        Con::errorLine("vorlith - the script path is too long: %s", scriptArgument);
+        return false;
+    }
+    const Quenor::Path script{String(fullPath)};
+    String folder = script.getRootAndPath();
+    if (folder.isEmpty())
+        folder = String("/");
+    // A damaged archive is reported and left out; the folder itself still serves.
+    Platform::mountGameFolder(folder);
+    if (!Quenor::FS::setCwd(Quenor::Path("game:/")))
+    {
+        Con::errorLine("vorlith - cannot mount the folder %s", folder.c_str());
+        return false;
+    }
+
+    // The script runs through exec, as any script would, so it gets its
+    // compiled ".dso" and its error reports.
+    ScriptValue cells[2];
+    cells[0].setText("exec");
+    cells[1].setText(script.getFullFileName().c_str());
+    ScriptValueRef args[2] = {ScriptValueRef(&cells[0]), ScriptValueRef(&cells[1])};
+    return Con::executeFunction(2, args).getBool();
+}
+} // namespace
+
+void StandardMainLoop::init()
+{
+    Platform::echoConsoleToStandardOutput();
+    Con::initConsole();
+    Sim::init();
+    Platform::init();
+    Con::printLine("Quenor 3D %s", QUENOR_VERSION);
+    EngineAPI::setEngineInitialized(true);
+}
+
+bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
+{
+    publishCommandLine(argc, argv);
+    Process::handleCommandLine(argc, argv);
+    if (!runScript(argc > 1 ? argv[1] : "main.cs"))
+        return false;
+    Process::requestShutdown(Process::getReturnStatus());
+    return true;
+}
+
+bool StandardMainLoop::runFrame()
+{
+    return Process::processEvents();
+}
+
+void StandardMainLoop::shutdown()
+{
+    EngineAPI::setEngineInitialized(false);
+    Platform::shutdown();
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+    Con::shutdown();
+    Platform::stopEchoingConsole();
+}
+
+// ---- Platform services of the loop
 namespace
 {
 struct MainLoopState

@@ -26,6 +26,7 @@
 #include "core/util/str.h"
 #include "core/util/uuid.h"
 #include "platform/platformBrowser.h"
+#include "platform/platformMessageBox.h"
 #include "platform/platformFile.h"
 #include "platform/platformPaths.h"
 
@@ -467,5 +468,6 @@ ConsoleFunction(quitWithErrorMessage, void, 2, 3,
                 &kQuitMessage)
 {
     Con::errorLine("%s", argv[1].getText());
+    Platform::showInfoBox("Error", argv[1].getText());
     Process::requestShutdown(argc > 2 ? argv[2].getInt() : 0);
 }

@@ -1,6 +1,7 @@
 // The graphics device: the one active device the engine draws through.
-// Only what immediate debug drawing needs is declared so far: state blocks
-// and drawing gathered vertices.
+// Only what is used so far is declared: state blocks and drawing gathered
+// vertices for immediate debug drawing; the video modes and the render
+// target a window gets for the window layer.
 //
 // Contract: main thread only. Without an active device drawing calls do
 // nothing. A device stays active until it is replaced or destroyed.
@@ -8,7 +9,10 @@
 
 #include <cstdint>
 
+#include "core/util/refBase.h"
+#include "core/util/tVector.h"
 #include "gfx/gfxStateBlock.h"
+#include "gfx/gfxStructs.h"
 #include "math/mColor.h"
 #include "math/mPoint3.h"
 
@@ -27,6 +31,16 @@ struct GFXVertexPC
 {
     Point3F point;
     ColorI color;
+};
+
+class PlatformWindow;
+
+/// What the device renders a window into.
+class GFXWindowTarget : public StrongRefBase
+{
+public:
+    /// Adapts the target to the window's new size or mode.
+    virtual void resetForWindow() {}
 };
 
 class GFXDevice
@@ -51,6 +65,15 @@ public:
 
     /// Draws count vertices as one primitive of the type.
     virtual void drawImmediate(GFXPrimitiveType type, const GFXVertexPC* vertices, std::uint32_t count) = 0;
+
+    /// The modes the device can show full screen.
+    const Vector<GFXVideoMode>& getVideoModeList() const { return mVideoModeList; }
+    /// A target for the window; null when the device cannot make one. The
+    /// window keeps a counted reference.
+    virtual GFXWindowTarget* createWindowTarget(PlatformWindow* window) { return nullptr; }
+
+protected:
+    Vector<GFXVideoMode> mVideoModeList;
 
 private:
     GFXStateBlockRef mCurrentStateBlock;

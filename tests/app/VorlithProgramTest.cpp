@@ -1,5 +1,6 @@
 // The program run as a player or modder runs it: a script in, console lines
 // on standard output, the script's status out.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/platformInstance.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 
@@ -22,10 +24,11 @@ struct ProgramRun
 };
 
 // Runs the program in folder with the given arguments (already quoted).
-ProgramRun runVorlith(const fs::path& folder, const std::string& arguments)
+ProgramRun runVorlith(const fs::path& folder, const std::string& arguments,
+                      const std::string& environment = "")
 {
     const std::string command =
-        "cd '" + folder.string() + "' && '" + test::vorlithPath() + "' " + arguments + " 2>&1";
+        "cd '" + folder.string() + "' && " + environment + "'" + test::vorlithPath() + "' " + arguments + " 2>&1";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -134,5 +137,76 @@ TEST(VorlithProgram, PrecisionTimersAndFreeMemoryDump)
     EXPECT_TRUE(hasLine(run.output, "Total free blocks: 0  Max Depth: 0  Min Depth: 1000  Average Depth: 0"))
         << run.output;
     EXPECT_EQ(run.output.find("Size: "), std::string::npos) << run.output;
+}
+
+TEST(VorlithProgram, FailedCommandLineShowsTheErrorBoxAndSkipsShutdown)
+{
+    const fs::path folder = test::freshFolder("vorlith_fail");
+    test::writeFile(folder / "main.cs", "function onExit() { echo(\"shut down\"); }\n");
+    const ProgramRun run = runVorlith(folder, "missing.cs");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "Error: Failed to initialize game, shutting down.")) << run.output;
+    fs::remove_all(folder);
+}
+
+TEST(VorlithProgram, SecondInstanceIsExcluded)
+{
+    const fs::path folder = test::freshFolder("vorlith_instance");
+    // The first instance: this test process holds the identifier.
+    ASSERT_TRUE(Platform::excludeOtherInstances("QuenorTest"));
+    test::writeFile(folder / "run.cs", "echo(\"exclusive\" SPC excludeOtherInstance(\"QuenorTest\"));\n"
+                                       "echo(\"other\" SPC excludeOtherInstance(\"QuenorOther\"));\n"
+                                       "echo(\"path\" SPC excludeOtherInstance(\"../x\"));\n");
+    ProgramRun run = runVorlith(folder, "run.cs");
+    EXPECT_TRUE(hasLine(run.output, "exclusive 0")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "other 1")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "path 0")) << run.output;
+    Platform::releaseInstanceLock();
+    run = runVorlith(folder, "run.cs");
+    EXPECT_TRUE(hasLine(run.output, "exclusive 1")) << run.output;
+    fs::remove_all(folder);
+}
+
+TEST(VorlithProgram, RestartRelaunchesOnceWithoutArguments)
+{
+    const fs::path folder = test::freshFolder("vorlith_restart");
+    test::writeFile(folder / "run.cs", "echo(\"restarting\");\nrestartInstance();\n");
+    // The relaunched copy has no arguments, so it runs main.cs. It inherits
+    // standard output, so its lines arrive in this run's output too.
+    test::writeFile(folder / "main.cs", "echo(\"relaunched with\" SPC $Game::argc);\n");
+    const ProgramRun run = runVorlith(folder, "run.cs extra");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "relaunched with 1")) << run.output;
+    const auto first = run.output.find("restarting");
+    EXPECT_EQ(run.output.find("restarting", first + 1), std::string::npos) << run.output;
+    fs::remove_all(folder);
+}
+
+TEST(VorlithProgram, ClipboardSplashAndBoxesEndToEnd)
+{
+    const fs::path folder = test::freshFolder("vorlith_windows");
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(SDL_SaveBMP(picture, (folder / "splash.bmp").string().c_str()), 0);
+    SDL_FreeSurface(picture);
+    test::writeFile(
+        folder / "run.cs",
+        "echo(\"set\" SPC setClipboard(\"Grüße, 世界\"));\n"
+        "echo(\"clip\" SPC getClipboard());\n"
+        "echo(\"splash\" SPC displaySplashWindow(\"splash.bmp\"));\n"
+        "closeSplashWindow();\n"
+        "echo(\"bad splash\" SPC displaySplashWindow(\"run.cs\"));\n"
+        "$Platform::headlessBoxAnswer = \"No\";\n"
+        "echo(\"answer\" SPC messageBox(\"Save?\", \"Keep the map?\", \"SaveDontSave\", \"Question\"));\n"
+        "quitWithErrorMessage(\"The end %s\");\n");
+    const ProgramRun run = runVorlith(folder, "run.cs", "SDL_VIDEODRIVER=offscreen ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "set 1")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "clip Grüße, 世界")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "splash 1")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "bad splash 0")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "Save?: Keep the map?")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "answer 4")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "Error: The end %s")) << run.output;
     fs::remove_all(folder);
 }

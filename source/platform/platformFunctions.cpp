@@ -1,0 +1,148 @@
+// Script functions of the platform layer: message boxes, the single-instance
+// guard and the self-restart.
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/consoleConstructor.h"
+#include "console/consoleInternal.h"
+#include "console/stringStack.h"
+#include "core/process.h"
+#include "platform/platformClipboard.h"
+#include "platform/platformInstance.h"
+#include "platform/platformLibrary.h"
+#include "platform/platformMessageBox.h"
+#include "shim/win32/winConsole.h"
+#include "windowManager/splashWindow.h"
+
+namespace
+{
+struct EnumName
+{
+    const char* name;
+    std::int32_t value;
+};
+constexpr EnumName kButtonNames[] = {
+    {"Ok", MBOk},
+    {"OkCancel", MBOkCancel},
+    {"RetryCancel", MBRetryCancel},
+    {"SaveDontSave", MBSaveDontSave},
+    {"SaveDontSaveCancel", MBSaveDontSaveCancel},
+};
+constexpr EnumName kIconNames[] = {
+    {"Information", MIInformation},
+    {"Warning", MIWarning},
+    {"Stop", MIStop},
+    {"Question", MIQuestion},
+};
+
+// A script name of the table, else the number the text spells (unknown
+// numbers reach the box, which then shows its plain form).
+template <std::size_t N>
+std::int32_t enumValue(const char* text, const EnumName (&table)[N])
+{
+    for (const EnumName& entry : table)
+        if (strcasecmp(text, entry.name) == 0)
+            return entry.value;
+    return static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+}
+
+const ConsoleFunctionHeader kMessageBox{
+    "S32", "( const char* title, const char* message, MBButtons buttons, MBIcons icons )",
+    "( MBOkCancel, MIInformation )"};
+const ConsoleFunctionHeader kExclude{"bool", "( const char* appIdentifier )", ""};
+const ConsoleFunctionHeader kRestart{"void", "()", ""};
+} // namespace
+
+ConsoleFunction(messageBox, std::int32_t, 3, 5,
+                "Display a modal message box using the platform's native message box implementation.\n"
+                "@param title The title to display on the message box.\n"
+                "@param message The text message to display in the box.\n"
+                "@param buttons Which buttons to put on the message box.\n"
+                "@param icons Which icon to show next to the message.\n"
+                "@return One of $MROK, $MRCancel, $MRRetry, and $MRDontSave identifying the button that the "
+                "user pressed.\n@ingroup Platform",
+                false, &kMessageBox)
+{
+    const std::int32_t buttons = argc > 3 ? enumValue(argv[3].getText(), kButtonNames) : MBOkCancel;
+    const std::int32_t icons = argc > 4 ? enumValue(argv[4].getText(), kIconNames) : MIInformation;
+    return Platform::messageBox(argv[1].getText(), argv[2].getText(), buttons, icons);
+}
+
+ConsoleFunction(excludeOtherInstance, bool, 2, 2,
+                "( appIdentifier ) True when no other copy of the program runs under this identifier; "
+                "this copy then holds it until it ends.\n@ingroup Platform",
+                false, &kExclude)
+{
+    return Platform::excludeOtherInstances(argv[1].getText());
+}
+
+ConsoleFunction(restartInstance, void, 1, 1,
+                "() Ends the program and starts it again without arguments.\n@ingroup Platform", false,
+                &kRestart)
+{
+    Platform::setRestartRequested(true);
+    Process::requestShutdown(0);
+}
+
+namespace
+{
+const ConsoleFunctionHeader kGetClipboard{"const char*", "()", ""};
+const ConsoleFunctionHeader kSetClipboard{"bool", "( const char* text )", ""};
+const ConsoleFunctionHeader kSplash{"bool", "( const char* path )", "( \"art/gui/splash.bmp\" )"};
+} // namespace
+
+ConsoleFunction(getClipboard, const char*, 0, 0, "()@brief Get text from the clipboard.\n\n@internal", false,
+                &kGetClipboard)
+{
+    const std::string text = Platform::getClipboard();
+    char* result = Con::reserveReturnText(std::uint32_t(text.size() + 1));
+    std::memcpy(result, text.c_str(), text.size() + 1);
+    return result;
+}
+
+ConsoleFunction(setClipboard, bool, 2, 2, "(string text)@brief Set the system clipboard.\n\n@internal", false,
+                &kSetClipboard)
+{
+    return Platform::setClipboard(argv[1].getText());
+}
+
+ConsoleFunction(
+    displaySplashWindow, bool, 1, 2,
+    "( path ) Shows the bitmap centred on the primary monitor while the game starts.\n@ingroup Platform",
+    false, &kSplash)
+{
+    return displaySplashWindow(argc > 1 ? argv[1].getText() : "art/gui/splash.bmp");
+}
+
+ConsoleFunction(closeSplashWindow, void, 1, 1, "() Closes the splash window.\n@ingroup Platform", false,
+                &kRestart)
+{
+    closeSplashWindow();
+}
+
+ConsoleFunction(enableWinConsole, void, 2, 2, "enableWinConsole(bool);", false, &kRestart)
+{
+    WinConsole::create();
+    WinConsole::get()->enable(argv[1].getBool());
+}
+
+namespace
+{
+const ConsoleFunctionHeader kShellExecute{
+    "bool", "( const char* executable, const char* args, const char* directory )", "( \"\", \"\" )"};
+} // namespace
+
+ConsoleFunction(
+    shellExecute, bool, 2, 4,
+    "(string executable, string args, string directory)@brief Launches an outside executable or batch "
+    "file\n\n@param executable Name of the executable or batch file\n@param args Optional list of "
+    "arguments, in string format, to pass to the executable\n@param directory Optional string "
+    "containing path to output or shell\n@return true if executed\n@ingroup Platform",
+    false, &kShellExecute)
+{
+    return Platform::shellExecute(argv[1].getText(), argc > 2 ? argv[2].getText() : "",
+                                  argc > 3 ? argv[3].getText() : "");
+}

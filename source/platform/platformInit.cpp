@@ -1,0 +1,42 @@
+#include "platform/platformInit.h"
+
+#include "console/console.h"
+#include "console/consoleVariables.h"
+#include "platform/platformInstance.h"
+#include "platform/platformMessageBox.h"
+#include "shim/win32/winConsole.h"
+#include "windowManager/platformWindowManager.h"
+
+namespace
+{
+// Scripts compare messageBox's result against these; they are constants.
+const std::int32_t kResultOk = MROk;
+const std::int32_t kResultCancel = MRCancel;
+const std::int32_t kResultRetry = MRRetry;
+const std::int32_t kResultDontSave = MRDontSave;
+} // namespace
+
+namespace Platform
+{
+void init()
+{
+    Con::printLine("Initializing platform...");
+    // Scripts test this to pick platform behaviour; its value is fixed.
+    Con::setVariableText("$platform", "windows");
+    Con::addConstant("$MROk", &kResultOk, "Determines the ok button press state in a message box.");
+    Con::addConstant("$MRCancel", &kResultCancel,
+                     "Determines the cancel button press state in a message box.");
+    Con::addConstant("$MRRetry", &kResultRetry, "Determines the retry button press state in a message box.");
+    Con::addConstant("$MRDontSave", &kResultDontSave,
+                     "Determines the don't save button press state in a message box.");
+    WinConsole::create();
+    Con::printLine("Done");
+}
+
+void shutdown()
+{
+    releaseInstanceLock();
+    PlatformWindowManager::destroy();
+    WinConsole::destroy();
+}
+} // namespace Platform

@@ -1,0 +1,142 @@
+#include "platform/platformLibrary.h"
+
+#include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/consoleCalls.h"
+#include "console/consoleInternal.h"
+#include "console/consoleNamespace.h"
+#include "console/sim.h"
+#include "console/simEvents.h"
+#include "console/simGroup.h"
+#include "core/strings/stringTable.h"
+#include "platform/platformCommandLine.h"
+#include "platform/threads/thread.h"
+
+extern char** environ;
+
+namespace
+{
+class Win32DLibrary : public DLibrary
+{
+public:
+    explicit Win32DLibrary(void* handle) : mHandle(handle) {}
+    ~Win32DLibrary() override
+    {
+        if (!mHandle)
+            return;
+        if (auto close = reinterpret_cast<void (*)()>(dlsym(mHandle, "dllclose")))
+            close();
+        dlclose(mHandle);
+    }
+    void* bind(const char* name) override { return mHandle && name ? dlsym(mHandle, name) : nullptr; }
+
+private:
+    void* mHandle;
+};
+
+// Waits for a launched program off the main thread.
+class ExecuteThread : public Thread
+{
+public:
+    explicit ExecuteThread(pid_t child) : mChild(child) {}
+    void run(void*) override;
+
+private:
+    pid_t mChild;
+};
+
+class ExecuteCleanupEvent : public SimEvent
+{
+public:
+    ExecuteCleanupEvent(ExecuteThread* thread, bool ended) : mThread(thread), mEnded(ended) {}
+    ~ExecuteCleanupEvent() override { delete mThread; }
+    void process(SimObject*) override
+    {
+        const InternedString name = StringTable::get().lookup("onExecuteDone");
+        if (!name.isNull() && Namespace::global()->findEntry(name))
+        {
+            ScriptValue cells[2];
+            cells[0].setText("onExecuteDone");
+            cells[1].setText(mEnded ? "1" : "0");
+            ScriptValueRef args[2] = {ScriptValueRef(&cells[0]), ScriptValueRef(&cells[1])};
+            Con::executeFunction(2, args);
+        }
+    }
+
+private:
+    ExecuteThread* mThread;
+    bool mEnded;
+};
+
+void ExecuteThread::run(void*)
+{
+    bool ended = false;
+    while (!ended && !stopRequested.load())
+    {
+        const pid_t result = waitpid(mChild, nullptr, WNOHANG);
+        ended = result == mChild || result < 0;
+        if (!ended)
+            usleep(200 * 1000);
+    }
+    Sim::queueEvent(Sim::getRootGroup(), new ExecuteCleanupEvent(this, ended), Sim::CurrentTime);
+}
+} // namespace
+
+namespace Platform
+{
+StrongRef<DLibrary> loadLibrary(const char* fileName)
+{
+    void* handle = fileName ? dlopen(fileName, RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (!handle)
+        return StrongRef<DLibrary>();
+    if (auto open = reinterpret_cast<bool (*)()>(dlsym(handle, "dllopen")); open && !open())
+    {
+        dlclose(handle);
+        return StrongRef<DLibrary>();
+    }
+    return StrongRef<DLibrary>(new Win32DLibrary(handle));
+}
+
+bool shellExecute(const char* executable, const char* args, const char* directory)
+{
+    if (!executable || !*executable)
+        return false;
+    // A relative name is taken from the process's own folder.
+    std::string fullPath = executable;
+    if (fullPath[0] != '/')
+    {
+        char folder[1024];
+        if (!getcwd(folder, sizeof(folder)))
+            return false;
+        fullPath = std::string(folder) + "/" + fullPath;
+    }
+    if (fullPath.size() >= 1024)
+        return false;
+    // The arguments are words, never shell text: "; rm -rf x" is three words.
+    std::vector<std::string> words = splitCommandLine(fullPath.c_str(), args ? args : "");
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (directory && *directory)
+        posix_spawn_file_actions_addchdir_np(&actions, directory);
+    pid_t child = 0;
+    const int result = posix_spawn(&child, fullPath.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0)
+        return false;
+    ExecuteThread* thread = new ExecuteThread(child);
+    thread->start();
+    return true;
+}
+} // namespace Platform

@@ -1,0 +1,349 @@
+#include "shim/win32/win32WindowManager.h"
+
+#include <SDL.h>
+#include <strings.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/consoleEval.h"
+#include "core/process.h"
+#include "gfx/gfxDevice.h"
+#include "platform/platformMessageBox.h"
+#include "shim/win32/win32Window.h"
+#include "shim/win32/win32WindowProc.h"
+#include "windowManager/splashWindow.h"
+
+namespace
+{
+PlatformWindowManager* gManager = nullptr;
+
+constexpr const char* kProductTitle = "Vorlith";
+
+// Starts SDL's video; without a display (no driver chosen and none works)
+// the offscreen driver serves, so headless runs still get windows.
+bool startVideo()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        return true;
+    if (!std::getenv("SDL_VIDEODRIVER") && SDL_VideoInit("offscreen") == 0)
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    Con::errorLine("Win32WindowManager - cannot start the video system: %s", SDL_GetError());
+    return false;
+}
+
+using PumpDelegate = Process::ProcessSignal::DelegateSig;
+
+// A real box on a real display; offscreen and dummy drivers have none, and
+// boxes there take the headless answer.
+Platform::NativeAnswer showSdlMessageBox(const Platform::MessageBoxRequest& request)
+{
+    using Platform::NativeAnswer;
+    using Platform::NativeButtons;
+    struct Set
+    {
+        NativeButtons buttons;
+        NativeAnswer answers[3];
+        int count;
+    };
+    static constexpr Set kSets[] = {
+        {NativeButtons::Ok, {NativeAnswer::Ok}, 1},
+        {NativeButtons::OkCancel, {NativeAnswer::Ok, NativeAnswer::Cancel}, 2},
+        {NativeButtons::RetryCancel, {NativeAnswer::Retry, NativeAnswer::Cancel}, 2},
+        {NativeButtons::YesNo, {NativeAnswer::Yes, NativeAnswer::No}, 2},
+        {NativeButtons::YesNoCancel, {NativeAnswer::Yes, NativeAnswer::No, NativeAnswer::Cancel}, 3},
+        {NativeButtons::AbortRetryIgnore,
+         {NativeAnswer::Abort, NativeAnswer::Retry, NativeAnswer::Ignore},
+         3},
+    };
+    const Set* set = &kSets[0];
+    for (const Set& candidate : kSets)
+        if (candidate.buttons == request.buttons)
+            set = &candidate;
+    SDL_MessageBoxButtonData buttons[3] = {};
+    for (int i = 0; i < set->count; ++i)
+    {
+        buttons[i].buttonid = i;
+        buttons[i].text = Platform::getNativeAnswerName(set->answers[i]);
+        if (i == request.defaultButton)
+            buttons[i].flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    }
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if (request.icon == Platform::NativeIcon::Warning)
+        flags = SDL_MESSAGEBOX_WARNING;
+    else if (request.icon == Platform::NativeIcon::Error)
+        flags = SDL_MESSAGEBOX_ERROR;
+    PlatformWindowManager* manager = PlatformWindowManager::find();
+    PlatformWindow* owner = request.hasOwner && manager ? manager->getFirstWindow() : nullptr;
+    const SDL_MessageBoxData data{
+        flags,         owner ? static_cast<SDL_Window*>(owner->getNativeHandle(1)) : nullptr,
+        request.title, request.text,
+        set->count,    buttons,
+        nullptr};
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0 || pressed >= set->count)
+        return NativeAnswer::None;
+    return set->answers[pressed];
+}
+
+bool hasRealDisplay()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+} // namespace
+
+PlatformWindowManager* PlatformWindowManager::get()
+{
+    if (!gManager)
+        gManager = new Win32WindowManager();
+    return gManager;
+}
+
+PlatformWindowManager* PlatformWindowManager::find()
+{
+    return gManager;
+}
+
+void PlatformWindowManager::destroy()
+{
+    delete gManager;
+    gManager = nullptr;
+}
+
+Win32WindowManager::Win32WindowManager()
+{
+    mVideoReady = startVideo();
+    if (mVideoReady && hasRealDisplay())
+        Platform::setNativeMessageBox(&showSdlMessageBox);
+    Process::notifyProcess(PumpDelegate::fromMethod<&Win32WindowManager::pumpMessages>(this), 0.4f);
+    enumerateMonitors();
+}
+
+Win32WindowManager::~Win32WindowManager()
+{
+    closeSplashWindow();
+    while (mWindowListHead)
+        delete mWindowListHead;
+    Process::processSignal().removeDelegate(
+        PumpDelegate::fromMethod<&Win32WindowManager::pumpMessages>(this));
+    mMonitors.clear();
+    clearDispatchState();
+    Platform::setNativeMessageBox(nullptr);
+    if (mVideoReady)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+RectI Win32WindowManager::getDesktopWorkArea()
+{
+    SDL_Rect rect{};
+    if (!mVideoReady || SDL_GetDisplayUsableBounds(0, &rect) != 0)
+        return RectI();
+    return RectI(rect.x, rect.y, rect.w, rect.h);
+}
+
+std::int32_t Win32WindowManager::getDesktopBitDepth()
+{
+    SDL_DisplayMode mode{};
+    if (!mVideoReady || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return -1;
+    return std::int32_t(SDL_BITSPERPIXEL(mode.format));
+}
+
+Point2I Win32WindowManager::getDesktopResolution()
+{
+    SDL_DisplayMode mode{};
+    if (!mVideoReady || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return Point2I(-1, -1);
+    return Point2I(mode.w, mode.h);
+}
+
+void Win32WindowManager::enumerateMonitors()
+{
+    mMonitors.clear();
+    if (!mVideoReady)
+        return;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_Rect rect{};
+        SDL_GetDisplayBounds(i, &rect);
+        WindowMonitor monitor;
+        monitor.monitor = i;
+        monitor.region = RectI(rect.x, rect.y, rect.w, rect.h);
+        const char* name = SDL_GetDisplayName(i);
+        monitor.name = String(name ? name : "");
+        mMonitors.push_back(monitor);
+    }
+}
+
+RectI Win32WindowManager::getMonitorRect(std::int32_t index)
+{
+    if (index < 0 || index >= getMonitorCount())
+        return RectI();
+    return mMonitors[index].region;
+}
+
+PlatformWindow* Win32WindowManager::createWindow(GFXDevice* device, const GFXVideoMode& mode)
+{
+    Win32Window* window = new Win32Window();
+    window->setOffscreen(mOffscreen);
+    window->mWindowId = mCurrentId++;
+    window->mOwningManager = this;
+    window->mNextWindow = mWindowListHead;
+    mWindowListHead = window;
+
+    if (mVideoReady)
+        window->mWindowHandle =
+            SDL_CreateWindow(kProductTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             mode.resolution.x, mode.resolution.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+
+    GFXVideoMode chosen = mode;
+    if (chosen.fullScreen && device)
+    {
+        Con::printLine(
+            "%s - fullscreen video mode received, checking if resolution is supported by GFXDevice...",
+            "Win32WindowManager::createWindow");
+        bool supported = false;
+        for (const GFXVideoMode& offered : device->getVideoModeList())
+            if (offered.resolution == chosen.resolution && offered.refreshRate == chosen.refreshRate)
+                supported = true;
+        if (supported)
+            Con::printLine("%s - video mode is supported, proceeding normally.",
+                           "Win32WindowManager::createWindow");
+        else
+        {
+            Con::printLine("%s - video mode is not supported, switching to windowed.",
+                           "Win32WindowManager::createWindow");
+            chosen.fullScreen = false;
+            Con::evaluateFormatted("$pref::Video::mode = %d SPC %d SPC %s SPC %d SPC %d SPC %d;",
+                                   chosen.resolution.x, chosen.resolution.y, "\"false\"",
+                                   int(chosen.bitDepth), int(chosen.refreshRate), int(chosen.antialiasLevel));
+        }
+    }
+    window->setVideoMode(chosen);
+
+    if (!window->mWindowHandle)
+    {
+        Con::errorLine("Win32WindowManager::createWindow - Could not create window!");
+        delete window;
+        return nullptr;
+    }
+    window->setDisplayed(mDisplayWindow);
+    if (!mOffscreen && mDisplayWindow)
+    {
+        SDL_ShowWindow(window->mWindowHandle);
+        closeSplashWindow();
+    }
+    if (device)
+    {
+        window->mDevice = device;
+        window->mTarget = device->createWindowTarget(window);
+        if (window->mTarget.isNull())
+            Con::errorLine(
+                "Win32WindowManager::createWindow - failed to get a window target back from the device.");
+    }
+    else
+        Con::warnLine("Win32WindowManager::createWindow - created a window with no device!");
+    return window;
+}
+
+void Win32WindowManager::getWindows(Vector<PlatformWindow*>& windows)
+{
+    for (Win32Window* window = mWindowListHead; window; window = window->mNextWindow)
+        windows.push_back(window);
+}
+
+PlatformWindow* Win32WindowManager::getFocusedWindow()
+{
+    for (Win32Window* window = mWindowListHead; window; window = window->mNextWindow)
+        if (window->hasFocus())
+            return window;
+    return nullptr;
+}
+
+PlatformWindow* Win32WindowManager::getWindowById(std::uint32_t id)
+{
+    for (Win32Window* window = mWindowListHead; window; window = window->mNextWindow)
+        if (window->getId() == id)
+            return window;
+    return nullptr;
+}
+
+PlatformWindow* Win32WindowManager::getFirstWindow()
+{
+    return mWindowListHead;
+}
+
+Win32Window* Win32WindowManager::findWindowBySdlId(std::uint32_t sdlId)
+{
+    for (Win32Window* window = mWindowListHead; window; window = window->mNextWindow)
+        if (window->mWindowHandle && SDL_GetWindowID(window->mWindowHandle) == sdlId)
+            return window;
+    return nullptr;
+}
+
+void Win32WindowManager::unlinkWindow(Win32Window* window)
+{
+    for (Win32Window** link = &mWindowListHead; *link; link = &(*link)->mNextWindow)
+        if (*link == window)
+        {
+            *link = window->mNextWindow;
+            break;
+        }
+    window->mNextWindow = nullptr;
+}
+
+void Win32WindowManager::handleCommandLine(std::int32_t argc, const char** argv)
+{
+    for (std::int32_t i = 1; i < argc; ++i)
+    {
+        if (strncasecmp(argv[i], "-window", 7) == 0)
+        {
+            if (i + 1 >= argc)
+            {
+                Con::errorLine("Command line error: -window requires an argument");
+                return;
+            }
+            const char* value = argv[++i];
+            // Leading digits only; an overflow reads as the largest value.
+            const long long parsed = std::strtoll(value, nullptr, 10);
+            const long long handle = parsed > INT_MAX ? INT_MAX : (parsed < INT_MIN ? INT_MIN : parsed);
+            if (handle == 0 || handle == INT_MAX)
+            {
+                Con::errorLine("Command line error: -window requires a number, found [%s]", value);
+                return;
+            }
+            Con::printLine("HWND from command line: %d", int(handle));
+            // SDL has no foreign window handles: whatever the number names,
+            // it is no window of ours, so the window stays top-level.
+            Con::errorLine("Command line error: -window %d names no existing window", int(handle));
+            mParentWindow = 0;
+        }
+        else if (strncasecmp(argv[i], "-offscreen", 10) == 0)
+            mOffscreen = true;
+    }
+}
+
+void Win32WindowManager::pumpMessages()
+{
+    if (!mVideoReady)
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        const bool quit = event.type == SDL_QUIT;
+        dispatchSdlEvent(*this, event);
+        if (quit)
+            break;
+    }
+    for (Win32Window* window = mWindowListHead; window;)
+    {
+        // A handler may close the window it is told about.
+        Win32Window* next = window->mNextWindow;
+        window->idleSignal.trigger();
+        window = next;
+    }
+}

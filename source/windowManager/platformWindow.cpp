@@ -1,0 +1,55 @@
+#include "windowManager/platformWindow.h"
+
+#include "windowManager/platformCursorController.h"
+#include "windowManager/windowInputGenerator.h"
+
+PlatformWindow::PlatformWindow()
+{
+    mInputGenerator = new WindowInputGenerator(this);
+}
+
+PlatformWindow::~PlatformWindow()
+{
+    delete mCursorController;
+    mCursorController = nullptr;
+    delete mInputGenerator;
+    mInputGenerator = nullptr;
+}
+
+void PlatformWindow::attachInputController(IProcessInput* consumer)
+{
+    if (mInputGenerator)
+        mInputGenerator->setInputController(consumer);
+}
+
+void PlatformWindow::close()
+{
+    delete this;
+}
+
+bool PlatformWindow::isKeyBoundGlobally(std::uint32_t modifiers, std::uint16_t keyCode) const
+{
+    return mInputGenerator && mInputGenerator->isKeyBoundGlobally(modifiers, keyCode);
+}
+
+void PlatformWindow::setCursorPosition(std::int32_t x, std::int32_t y)
+{
+    if (mCursorController)
+        mCursorController->setCursorPosition(x, y);
+}
+
+Point2I PlatformWindow::getCursorPosition() const
+{
+    return mCursorController ? mCursorController->getCursorPosition() : Point2I();
+}
+
+void PlatformWindow::setCursorVisible(bool visible)
+{
+    if (mCursorController)
+        mCursorController->setCursorVisible(visible);
+}
+
+bool PlatformWindow::isCursorVisible() const
+{
+    return mCursorController && mCursorController->isCursorVisible();
+}

@@ -1,0 +1,130 @@
+// One top-level window as the engine sees it: video mode, size and place,
+// focus, cursor, mouse lock, and the journaled signals through which it
+// reports input and application events.
+//
+// Contract: windows are made only by the window manager and live until
+// close() or the manager's end. Every signal raise goes through the journal
+// (trigger), so a recorded run replays its input exactly. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "core/util/journal/journaledSignal.h"
+#include "gfx/gfxStructs.h"
+#include "math/mRect.h"
+
+class GFXDevice;
+class GFXWindowTarget;
+class IProcessInput;
+class PlatformCursorController;
+class WindowInputGenerator;
+
+/// Application event codes of appSignal.
+enum WindowAppEvent : std::int32_t
+{
+    AppCloseRequest = 2,
+    AppWindowDestroyed = 5,
+    AppFocusGained = 8,
+    AppFocusLost = 9,
+    AppTimer = 13,
+};
+
+class PlatformWindow
+{
+public:
+    using AppSignal = JournaledSignal<void(std::uint32_t id, std::int32_t code)>;
+    using MouseMoveSignal = JournaledSignal<void(std::uint32_t id, std::uint32_t modifiers, std::int32_t x,
+                                                 std::int32_t y, bool relative)>;
+    using WheelSignal = JournaledSignal<void(std::uint32_t id, std::uint32_t modifiers,
+                                             std::int32_t horizontal, std::int32_t vertical)>;
+    using ButtonSignal = JournaledSignal<void(std::uint32_t id, std::uint32_t modifiers, std::uint32_t action,
+                                              std::uint16_t button)>;
+    using AxisSignal =
+        JournaledSignal<void(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, float)>;
+    using KeySignal = JournaledSignal<void(std::uint32_t id, std::uint32_t modifiers, std::uint32_t action,
+                                           std::uint16_t key)>;
+    using CharSignal =
+        JournaledSignal<void(std::uint32_t id, std::uint32_t modifiers, std::uint16_t character)>;
+    using PaintSignal = JournaledSignal<void(std::uint32_t id)>;
+    using ResizeSignal = JournaledSignal<void(std::uint32_t id, std::int32_t width, std::int32_t height)>;
+    using IdleSignal = JournaledSignal<void()>;
+
+    PlatformWindow();
+    PlatformWindow(const PlatformWindow&) = delete;
+    PlatformWindow& operator=(const PlatformWindow&) = delete;
+    virtual ~PlatformWindow();
+
+    /// Hands the consumer (the canvas) to the window's input generator.
+    virtual void attachInputController(IProcessInput* consumer);
+    virtual std::uint32_t getId() const { return mWindowId; }
+    /// The native window for kind 1; null for other kinds.
+    virtual void* getNativeHandle(std::int32_t kind) const = 0;
+    virtual GFXDevice* getDevice() = 0;
+    virtual GFXWindowTarget* getTarget() = 0;
+
+    virtual void setVideoMode(const GFXVideoMode& mode) = 0;
+    virtual const GFXVideoMode& currentVideoMode() const = 0;
+    virtual bool isFullscreen() const = 0;
+
+    void setInBackground(bool background) { mBackground = background; }
+    bool isInBackground() const { return mBackground; }
+    void setOffscreen(bool offscreen) { mOffscreen = offscreen; }
+    bool isOffscreen() const { return mOffscreen; }
+    void setDisplayed(bool displayed) { mDisplayed = displayed; }
+    bool isDisplayed() const { return mDisplayed; }
+
+    virtual bool setTitle(const char* title) = 0;
+    /// Interned caption; null when empty.
+    virtual const char* getTitle() const = 0;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    /// Deletes the window.
+    virtual void close();
+
+    virtual Point2I getClientSize() const = 0;
+    virtual RectI getWindowRect() const = 0;
+    virtual bool setClientSizeCentered(const Point2I& size) = 0;
+    virtual Point2I clientToScreen(const Point2I& point) const = 0;
+    virtual Point2I screenToClient(const Point2I& point) const = 0;
+    virtual bool hasFocus() const = 0;
+
+    void setTextInput(bool textInput) { mTextInput = textInput; }
+    bool isTextInput() const { return mTextInput; }
+    /// Whether the first active action map binds the key on the keyboard.
+    virtual bool isKeyBoundGlobally(std::uint32_t modifiers, std::uint16_t keyCode) const;
+
+    PlatformCursorController* getCursorController() const { return mCursorController; }
+    void setCursorPosition(std::int32_t x, std::int32_t y);
+    Point2I getCursorPosition() const;
+    void setCursorVisible(bool visible);
+    bool isCursorVisible() const;
+
+    virtual void lockMouse(bool lock) = 0;
+    bool isMouseLocked() const { return mMouseLocked; }
+    bool isMouseLockRequested() const { return mMouseLockRequested; }
+
+    WindowInputGenerator* getInputGenerator() const { return mInputGenerator; }
+
+    // The ten journaled signals; their order fixes their journal ids.
+    AppSignal appSignal;
+    MouseMoveSignal mouseMoveSignal;
+    WheelSignal wheelSignal;
+    ButtonSignal buttonSignal;
+    AxisSignal axisSignal;
+    KeySignal keySignal;
+    CharSignal charSignal;
+    PaintSignal paintSignal;
+    ResizeSignal resizeSignal;
+    IdleSignal idleSignal;
+
+protected:
+    bool mTextInput = false;
+    bool mBackground = false;
+    PlatformCursorController* mCursorController = nullptr;
+    std::uint32_t mWindowId = 0;
+    WindowInputGenerator* mInputGenerator = nullptr;
+    bool mOffscreen = false;
+    bool mDisplayed = false;
+    bool mMouseLocked = false;
+    bool mMouseLockRequested = false;
+};

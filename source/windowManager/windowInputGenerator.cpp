@@ -1,0 +1,185 @@
+#include "windowManager/windowInputGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "windowManager/platformWindow.h"
+#include "windowManager/windowKeys.h"
+
+namespace
+{
+using Self = WindowInputGenerator;
+} // namespace
+
+WindowInputGenerator::WindowInputGenerator(PlatformWindow* window) : mWindow(window)
+{
+    mActive = window->isOffscreen();
+    window->appSignal.subscribe(
+        PlatformWindow::AppSignal::DelegateSig::fromMethod<&Self::onWindowAppEvent>(this));
+    window->mouseMoveSignal.subscribe(
+        PlatformWindow::MouseMoveSignal::DelegateSig::fromMethod<&Self::onWindowMouseMove>(this));
+    window->wheelSignal.subscribe(
+        PlatformWindow::WheelSignal::DelegateSig::fromMethod<&Self::onWindowWheel>(this));
+    window->buttonSignal.subscribe(
+        PlatformWindow::ButtonSignal::DelegateSig::fromMethod<&Self::onWindowButton>(this));
+    window->keySignal.subscribe(PlatformWindow::KeySignal::DelegateSig::fromMethod<&Self::onWindowKey>(this));
+    window->charSignal.subscribe(
+        PlatformWindow::CharSignal::DelegateSig::fromMethod<&Self::onWindowChar>(this));
+}
+
+WindowInputGenerator::~WindowInputGenerator()
+{
+    mWindow->appSignal.removeDelegate(
+        PlatformWindow::AppSignal::DelegateSig::fromMethod<&Self::onWindowAppEvent>(this));
+    mWindow->mouseMoveSignal.removeDelegate(
+        PlatformWindow::MouseMoveSignal::DelegateSig::fromMethod<&Self::onWindowMouseMove>(this));
+    mWindow->wheelSignal.removeDelegate(
+        PlatformWindow::WheelSignal::DelegateSig::fromMethod<&Self::onWindowWheel>(this));
+    mWindow->buttonSignal.removeDelegate(
+        PlatformWindow::ButtonSignal::DelegateSig::fromMethod<&Self::onWindowButton>(this));
+    mWindow->keySignal.removeDelegate(
+        PlatformWindow::KeySignal::DelegateSig::fromMethod<&Self::onWindowKey>(this));
+    mWindow->charSignal.removeDelegate(
+        PlatformWindow::CharSignal::DelegateSig::fromMethod<&Self::onWindowChar>(this));
+}
+
+void WindowInputGenerator::routeInputEvent(InputEventInfo& event)
+{
+    if (!ready())
+        return;
+    mInputController->processInputEvent(event);
+}
+
+void WindowInputGenerator::onWindowAppEvent(std::uint32_t, std::int32_t code)
+{
+    if (code == AppFocusLost)
+        mActive = false;
+    else if (code == AppFocusGained)
+    {
+        mNotifyPosition = true;
+        mActive = true;
+    }
+    if (mWindow->isOffscreen())
+        mActive = true;
+}
+
+void WindowInputGenerator::onWindowMouseMove(std::uint32_t, std::uint32_t modifiers, std::int32_t x,
+                                             std::int32_t y, bool relative)
+{
+    if (!ready())
+        return;
+    InputEventInfo event;
+    event.deviceType = MouseDeviceType;
+    event.objType = SI_AXIS;
+    event.modifier = convertModifierBits(modifiers);
+    const float dx = relative ? x * mPixelsPerMickey : float(x - mLastCursorPos.x);
+    const float dy = relative ? y * mPixelsPerMickey : float(y - mLastCursorPos.y);
+    event.action = SI_MOVE;
+    if (std::fabs(dx) > 0.1f)
+    {
+        event.objInst = SI_XAXIS;
+        event.fValue = dx;
+        routeInputEvent(event);
+    }
+    if (std::fabs(dy) > 0.1f)
+    {
+        event.objInst = SI_YAXIS;
+        event.fValue = dy;
+        routeInputEvent(event);
+    }
+    if (relative)
+    {
+        mLastCursorPos = mLastCursorPos + Point2I(x, y);
+        mNotifyPosition = true;
+        return;
+    }
+    if (mClampToWindow)
+    {
+        const Point2I size = mWindow->getClientSize();
+        x = std::max(0, std::min(x, size.x - 1));
+        y = std::max(0, std::min(y, size.y - 1));
+    }
+    if (mNotifyPosition)
+    {
+        mNotifyPosition = false;
+        event.action = SI_MAKE;
+        event.objInst = SI_XAXIS;
+        event.fValue = float(x);
+        routeInputEvent(event);
+        event.objInst = SI_YAXIS;
+        event.fValue = float(y);
+        routeInputEvent(event);
+    }
+    mLastCursorPos.set(x, y);
+}
+
+void WindowInputGenerator::onWindowWheel(std::uint32_t, std::uint32_t modifiers, std::int32_t horizontal,
+                                         std::int32_t vertical)
+{
+    if (!ready())
+        return;
+    InputEventInfo event;
+    event.deviceType = MouseDeviceType;
+    event.objType = SI_AXIS;
+    event.action = SI_MOVE;
+    event.modifier = convertModifierBits(modifiers);
+    if (vertical != 0)
+    {
+        event.objInst = SI_ZAXIS;
+        event.fValue = float(vertical);
+        routeInputEvent(event);
+    }
+    if (horizontal != 0)
+    {
+        event.objInst = SI_RZAXIS;
+        event.fValue = float(horizontal);
+        routeInputEvent(event);
+    }
+}
+
+void WindowInputGenerator::onWindowButton(std::uint32_t, std::uint32_t modifiers, std::uint32_t action,
+                                          std::uint16_t button)
+{
+    if (!ready())
+        return;
+    InputEventInfo event;
+    event.deviceType = MouseDeviceType;
+    event.objType = SI_BUTTON;
+    event.objInst = KEY_BUTTON0 + button;
+    event.modifier = convertModifierBits(modifiers);
+    event.action = action == 1 ? SI_MAKE : SI_BREAK;
+    event.fValue = action == 1 ? 1.0f : 0.0f;
+    routeInputEvent(event);
+}
+
+void WindowInputGenerator::onWindowKey(std::uint32_t, std::uint32_t modifiers, std::uint32_t action,
+                                       std::uint16_t key)
+{
+    if (!ready() || (action != SI_MAKE && action != SI_BREAK && action != SI_REPEAT))
+        return;
+    InputEventInfo event;
+    event.deviceType = KeyboardDeviceType;
+    event.objType = SI_KEY;
+    event.objInst = key;
+    event.modifier = convertModifierBits(modifiers);
+    event.action = action;
+    event.fValue = action == SI_BREAK ? 0.0f : 1.0f;
+    routeInputEvent(event);
+}
+
+void WindowInputGenerator::onWindowChar(std::uint32_t, std::uint32_t modifiers, std::uint16_t character)
+{
+    if (!ready())
+        return;
+    InputEventInfo event;
+    event.deviceType = KeyboardDeviceType;
+    event.objType = SI_KEY;
+    event.ascii = character;
+    event.modifier = convertModifierBits(modifiers);
+    event.action = SI_MAKE;
+    event.fValue = 1.0f;
+    routeInputEvent(event);
+    event.action = SI_BREAK;
+    event.fValue = 0.0f;
+    routeInputEvent(event);
+}

@@ -1,0 +1,45 @@
+// Turns one window's journaled signals into input event records and hands
+// them to the window's input consumer (the canvas).
+#pragma once
+
+#include <cstdint>
+
+#include "math/mPoint2.h"
+#include "platform/input/event.h"
+
+class PlatformWindow;
+
+class WindowInputGenerator
+{
+public:
+    explicit WindowInputGenerator(PlatformWindow* window);
+    ~WindowInputGenerator();
+    WindowInputGenerator(const WindowInputGenerator&) = delete;
+    WindowInputGenerator& operator=(const WindowInputGenerator&) = delete;
+
+    void setInputController(IProcessInput* consumer) { mInputController = consumer; }
+    bool isActive() const { return mActive; }
+    /// No action maps exist yet, so no key is bound.
+    bool isKeyBoundGlobally(std::uint32_t, std::uint16_t) const { return false; }
+    void routeInputEvent(InputEventInfo& event);
+
+private:
+    void onWindowAppEvent(std::uint32_t id, std::int32_t code);
+    void onWindowMouseMove(std::uint32_t id, std::uint32_t modifiers, std::int32_t x, std::int32_t y,
+                           bool relative);
+    void onWindowWheel(std::uint32_t id, std::uint32_t modifiers, std::int32_t horizontal,
+                       std::int32_t vertical);
+    void onWindowButton(std::uint32_t id, std::uint32_t modifiers, std::uint32_t action,
+                        std::uint16_t button);
+    void onWindowKey(std::uint32_t id, std::uint32_t modifiers, std::uint32_t action, std::uint16_t key);
+    void onWindowChar(std::uint32_t id, std::uint32_t modifiers, std::uint16_t character);
+    bool ready() const { return mInputController && mActive; }
+
+    bool mNotifyPosition = true;
+    PlatformWindow* mWindow;
+    IProcessInput* mInputController = nullptr;
+    Point2I mLastCursorPos;
+    bool mClampToWindow = true;
+    bool mActive = false;
+    float mPixelsPerMickey = 1.0f;
+};

@@ -1,0 +1,117 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "console/console.h"
+#include "console/consoleEval.h"
+#include "console/consoleInit.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "console/simEvents.h"
+#include "platform/platformDisplayDevice.h"
+#include "platform/platformLibrary.h"
+#include "support/tempFolder.h"
+
+namespace
+{
+class ScriptWorld : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Con::initConsole();
+        Sim::init();
+    }
+    void TearDown() override
+    {
+        Sim::shutdown();
+        Con::shutdownScriptEngine();
+        Con::shutdown();
+    }
+    // Runs due events until the variable is set or two seconds pass.
+    std::string waitForVariable(const char* name)
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            Sim::advanceTime(1);
+            const std::string value = Con::getVariableText(name);
+            if (!value.empty())
+                return value;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::string();
+    }
+};
+} // namespace
+
+TEST_F(ScriptWorld, ShellExecuteReportsTheEnd)
+{
+    Con::evaluateText("function onExecuteDone(%ended) { $executeDone = \"done\" SPC %ended; }");
+    EXPECT_TRUE(Platform::shellExecute("/bin/true", "; rm -rf x", ""));
+    EXPECT_EQ(waitForVariable("$executeDone"), "done 1");
+    EXPECT_FALSE(Platform::shellExecute("/nonexistent/program", "", ""));
+    EXPECT_FALSE(Platform::shellExecute("", "", ""));
+}
+
+TEST_F(ScriptWorld, ShellExecuteTakesArgumentsAsWordsInTheDirectory)
+{
+    const std::filesystem::path folder = test::freshFolder("shell_execute");
+    Con::evaluateText("function onExecuteDone(%ended) { $wordsDone = %ended; }");
+    // The arguments are words, not shell text: touch makes the files ";" and "made".
+    ASSERT_TRUE(Platform::shellExecute("/usr/bin/touch", "; made", folder.string().c_str()));
+    EXPECT_EQ(waitForVariable("$wordsDone"), "1");
+    EXPECT_TRUE(std::filesystem::exists(folder / ";"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "made"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PlatformLibrary, LoadsAndBinds)
+{
+    EXPECT_TRUE(Platform::loadLibrary("/nonexistent/lib.so").isNull());
+    StrongRef<DLibrary> library = Platform::loadLibrary("libm.so.6");
+    ASSERT_FALSE(library.isNull());
+    EXPECT_NE(library->bind("cos"), nullptr);
+    EXPECT_EQ(library->bind("noSuchFunction"), nullptr);
+}
+
+TEST(PlatformLibrary, RefusedByDllOpen)
+{
+    // A library of our own whose "dllopen" answers false.
+    const std::filesystem::path folder = test::freshFolder("dllopen");
+    test::writeFile(folder / "refuse.c", "int dllopen(void) { return 0; }\n");
+    const std::string library = (folder / "librefuse.so").string();
+    const std::string command =
+        "cc -shared -fPIC -o '" + library + "' '" + (folder / "refuse.c").string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "no C compiler";
+    EXPECT_TRUE(Platform::loadLibrary(library.c_str()).isNull());
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PlatformDisplayDevice, ReadsTheBootAdapter)
+{
+    const std::filesystem::path root = test::freshFolder("fake_sys");
+    EXPECT_EQ(Platform::readDisplayDeviceIds(root.string().c_str()).vendor, "VEN_0000");
+    const std::filesystem::path drm = root / "class" / "drm";
+    test::writeFile(drm / "card0" / "device" / "vendor", "0x8086\n");
+    test::writeFile(drm / "card0" / "device" / "device", "0x3e92\n");
+    test::writeFile(drm / "card1" / "device" / "vendor", "0x10de\n");
+    test::writeFile(drm / "card1" / "device" / "device", "0x13c2\n");
+    test::writeFile(drm / "card1-HDMI-A-1" / "status", "connected\n");
+    // No boot flag: the last card.
+    Platform::DisplayDeviceIds ids = Platform::readDisplayDeviceIds(root.string().c_str());
+    EXPECT_EQ(ids.vendor, "VEN_10DE");
+    EXPECT_EQ(ids.device, "DEV_13C2");
+    test::writeFile(drm / "card0" / "device" / "boot_vga", "1\n");
+    test::writeFile(drm / "card1" / "device" / "boot_vga", "0\n");
+    ids = Platform::readDisplayDeviceIds(root.string().c_str());
+    EXPECT_EQ(ids.vendor, "VEN_8086");
+    EXPECT_EQ(ids.device, "DEV_3E92");
+    test::writeFile(drm / "card0" / "device" / "device", "garbage-text\n");
+    EXPECT_EQ(Platform::readDisplayDeviceIds(root.string().c_str()).device, "DEV_0000");
+    std::filesystem::remove_all(root);
+}

@@ -1,0 +1,122 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
+#include "shim/win32/winConsole.h"
+
+namespace
+{
+std::vector<std::string> gLines;
+void collectLine(const RawData& data)
+{
+    gLines.emplace_back(data.data);
+}
+
+// The console on the far side of a pseudo-terminal.
+class WinConsoleTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Con::initConsole();
+        Con::setVariableText("$Con::Prompt", "% ");
+        mMaster = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(mMaster, 0);
+        ASSERT_EQ(grantpt(mMaster), 0);
+        ASSERT_EQ(unlockpt(mMaster), 0);
+        mSlave = open(ptsname(mMaster), O_RDWR | O_NOCTTY);
+        ASSERT_GE(mSlave, 0);
+        WinConsole::create();
+        WinConsole::get()->setTerminal(mSlave, mSlave);
+        WinConsole::get()->enable(true);
+        ASSERT_TRUE(WinConsole::isEnabled());
+        gLines.clear();
+        getConsoleInputSignal().subscribe(ConsoleInputSignal::DelegateSig(&collectLine));
+        readOutput();
+    }
+    void TearDown() override
+    {
+        getConsoleInputSignal().removeDelegate(ConsoleInputSignal::DelegateSig(&collectLine));
+        WinConsole::destroy();
+        close(mSlave);
+        close(mMaster);
+        Con::shutdown();
+    }
+    void type(const std::string& keys)
+    {
+        ASSERT_EQ(write(mMaster, keys.data(), keys.size()), ssize_t(keys.size()));
+        pollfd wait{mSlave, POLLIN, 0};
+        ASSERT_EQ(poll(&wait, 1, 1000), 1);
+        WinConsole::get()->process();
+    }
+    std::string readOutput()
+    {
+        std::string text;
+        char buffer[4096];
+        pollfd wait{mMaster, POLLIN, 0};
+        while (poll(&wait, 1, 100) == 1)
+        {
+            const ssize_t count = read(mMaster, buffer, sizeof(buffer));
+            if (count <= 0)
+                break;
+            text.append(buffer, std::size_t(count));
+        }
+        return text;
+    }
+
+    int mMaster = -1;
+    int mSlave = -1;
+};
+} // namespace
+
+TEST_F(WinConsoleTest, BackspaceAndReturnHandTheLineOver)
+{
+    type("abc\x7f\r");
+    ASSERT_EQ(gLines.size(), 1u);
+    EXPECT_EQ(gLines[0], "ab");
+    EXPECT_STREQ(WinConsole::get()->getHistory(0), "ab");
+    const std::string shown = readOutput();
+    EXPECT_NE(shown.find("abc\b \b\r\r\n% "), std::string::npos) << shown;
+}
+
+TEST_F(WinConsoleTest, LogLineKeepsTheHalfTypedInputAfterThePrompt)
+{
+    type("ec");
+    readOutput();
+    Con::printLine("a\tb");
+    const std::string shown = readOutput();
+    // The terminal turns the line feed into a carriage return and line feed.
+    EXPECT_NE(shown.find("\ra^b\r\n% ec"), std::string::npos) << shown;
+}
+
+TEST_F(WinConsoleTest, HistoryUpAndDown)
+{
+    type("one\r");
+    type("two\r");
+    type("\x1b[A");
+    type("\x1b[A");
+    type("\r");
+    ASSERT_EQ(gLines.size(), 3u);
+    EXPECT_EQ(gLines[2], "one");
+}
+
+TEST(WinConsoleOff, StaysOffWithoutATerminal)
+{
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    WinConsole::create();
+    WinConsole::get()->setTerminal(pipeFds[0], pipeFds[1]);
+    WinConsole::get()->enable(true);
+    EXPECT_FALSE(WinConsole::isEnabled());
+    WinConsole::destroy();
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+}

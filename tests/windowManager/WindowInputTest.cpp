@@ -1,0 +1,194 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/fileSystemFunctions.h"
+#include "core/mountSystem.h"
+#include "core/util/journal/journal.h"
+#include "platform/posixVolume.h"
+#include "shim/win32/win32Window.h"
+#include "shim/win32/win32WindowProc.h"
+#include "support/tempFolder.h"
+#include "windowManager/windowKeys.h"
+#include "windowTestSupport.h"
+
+namespace
+{
+class WindowInput : public test::OffscreenWindows
+{
+protected:
+    void SetUp() override
+    {
+        OffscreenWindows::SetUp();
+        mWindow = static_cast<Win32Window*>(mManager->createWindow(nullptr, GFXVideoMode()));
+        ASSERT_NE(mWindow, nullptr);
+        mWindow->attachInputController(&mRecorder);
+        mSdlId = SDL_GetWindowID(mWindow->getHwnd());
+        pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        mManager->pumpMessages();
+        mRecorder.events.clear();
+    }
+
+    void pushWindowEvent(std::uint8_t code)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = mSdlId;
+        event.window.event = code;
+        SDL_PushEvent(&event);
+    }
+    void pushKey(SDL_Scancode scancode, bool down, bool repeat = false)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = mSdlId;
+        event.key.repeat = repeat;
+        event.key.keysym.scancode = scancode;
+        SDL_PushEvent(&event);
+    }
+    void pushText(const char* text)
+    {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = mSdlId;
+        SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+        SDL_PushEvent(&event);
+    }
+    void pushButton(std::uint8_t button, bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = mSdlId;
+        event.button.button = button;
+        SDL_PushEvent(&event);
+    }
+
+    Win32Window* mWindow = nullptr;
+    std::uint32_t mSdlId = 0;
+    test::InputRecorder mRecorder;
+};
+} // namespace
+
+TEST_F(WindowInput, KeysBecomeEngineKeyCodes)
+{
+    struct Case
+    {
+        SDL_Scancode scancode;
+        std::uint32_t key;
+        std::uint32_t modifier;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_RALT, 0x74, 0x20},  {SDL_SCANCODE_LALT, 0x73, 0x10}, {SDL_SCANCODE_RSHIFT, 0x76, 0x2},
+        {SDL_SCANCODE_LSHIFT, 0x75, 0x1}, {SDL_SCANCODE_RCTRL, 0x72, 0x8}, {SDL_SCANCODE_KP_ENTER, 0x56, 0},
+        {SDL_SCANCODE_RETURN, 0x03, 0},   {SDL_SCANCODE_A, 0x21, 0},       {SDL_SCANCODE_F1, 0x57, 0},
+        {SDL_SCANCODE_KP_5, 0x4B, 0},     {SDL_SCANCODE_LEFT, 0x0F, 0},
+    };
+    for (const Case& c : cases)
+    {
+        mRecorder.events.clear();
+        pushKey(c.scancode, true);
+        pushKey(c.scancode, false);
+        mManager->pumpMessages();
+        ASSERT_EQ(mRecorder.events.size(), 2u) << c.scancode;
+        EXPECT_EQ(mRecorder.events[0].objInst, c.key) << c.scancode;
+        EXPECT_EQ(mRecorder.events[0].action, SI_MAKE);
+        EXPECT_EQ(mRecorder.events[0].modifier, c.modifier) << c.scancode;
+        EXPECT_EQ(mRecorder.events[1].action, SI_BREAK);
+        EXPECT_EQ(mRecorder.events[1].modifier, 0u);
+    }
+}
+
+TEST_F(WindowInput, HeldLetterInTextModeGivesCharactersThenOneBreak)
+{
+    mWindow->setTextInput(true);
+    pushKey(SDL_SCANCODE_A, true);
+    pushText("a");
+    pushKey(SDL_SCANCODE_A, true, true);
+    pushText("\xC3\xA9");
+    pushKey(SDL_SCANCODE_A, false);
+    mManager->pumpMessages();
+    ASSERT_EQ(mRecorder.events.size(), 5u);
+    EXPECT_EQ(mRecorder.events[0].ascii, u'a');
+    EXPECT_EQ(mRecorder.events[0].action, SI_MAKE);
+    EXPECT_EQ(mRecorder.events[1].action, SI_BREAK);
+    EXPECT_EQ(mRecorder.events[2].ascii, u'\u00E9');
+    EXPECT_EQ(mRecorder.events[4].action, SI_BREAK);
+    EXPECT_EQ(mRecorder.events[4].objInst, 0x21u);
+    EXPECT_EQ(mRecorder.events[4].ascii, 0);
+}
+
+TEST_F(WindowInput, LockedMotionIsRelativeToTheCentre)
+{
+    std::vector<std::vector<std::int32_t>> moves;
+    auto record = [&moves](std::uint32_t, std::uint32_t, std::int32_t x, std::int32_t y, bool relative) {
+        moves.push_back({x, y, relative ? 1 : 0});
+    };
+    mWindow->mouseMoveSignal.subscribe(PlatformWindow::MouseMoveSignal::DelegateSig::fromCallable(&record));
+    mWindow->lockMouse(true);
+    ASSERT_TRUE(mWindow->isMouseLocked());
+    const Point2I size = mWindow->getClientSize();
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = mSdlId;
+    event.motion.x = size.x / 2 + 10;
+    event.motion.y = size.y / 2;
+    SDL_PushEvent(&event);
+    mManager->pumpMessages();
+    mWindow->mouseMoveSignal.removeDelegate(
+        PlatformWindow::MouseMoveSignal::DelegateSig::fromCallable(&record));
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0], (std::vector<std::int32_t>{10, 0, 1}));
+    ASSERT_EQ(mRecorder.events.size(), 1u);
+    EXPECT_EQ(mRecorder.events[0].objInst, std::uint32_t(SI_XAXIS));
+    EXPECT_EQ(mRecorder.events[0].fValue, 10.0f);
+}
+
+TEST_F(WindowInput, CaptureHoldsWhileAnyButtonIsDown)
+{
+    pushButton(SDL_BUTTON_LEFT, true);
+    pushButton(SDL_BUTTON_RIGHT, true);
+    pushButton(SDL_BUTTON_LEFT, false);
+    mManager->pumpMessages();
+    EXPECT_TRUE(isMouseCaptured());
+    pushButton(SDL_BUTTON_RIGHT, false);
+    mManager->pumpMessages();
+    EXPECT_FALSE(isMouseCaptured());
+    ASSERT_EQ(mRecorder.events.size(), 4u);
+    EXPECT_EQ(mRecorder.events[1].objInst, std::uint32_t(KEY_BUTTON0 + 1));
+    EXPECT_EQ(mRecorder.events[2].action, SI_BREAK);
+}
+
+TEST_F(WindowInput, RecordedKeyPressAndPlaybackIgnoresLiveInput)
+{
+    const std::filesystem::path folder = test::freshFolder("window_journal");
+    ASSERT_TRUE(Quenor::FS::mount(
+        String("wjrn"),
+        Quenor::FS::FileSystemRef(new Quenor::Posix::PosixFileSystem(String(folder.string().c_str())))));
+    const std::string file = (folder / "keys.jrn").string();
+    Journal::Record("wjrn:/keys.jrn");
+    ASSERT_TRUE(Journal::IsRecording());
+    pushKey(SDL_SCANCODE_B, true);
+    mManager->pumpMessages();
+    Journal::Stop();
+    // Event count; the key press: signal id, window id, modifiers, action
+    // and key code; then the frame's idle tick: its signal id alone.
+    EXPECT_EQ(std::filesystem::file_size(file), 4u + (4 + 4 + 4 + 4 + 2) + 4);
+    ASSERT_EQ(mRecorder.events.size(), 1u);
+
+    mRecorder.events.clear();
+    Journal::Play("wjrn:/keys.jrn");
+    pushKey(SDL_SCANCODE_C, true);
+    mManager->pumpMessages();
+    EXPECT_TRUE(mRecorder.events.empty());
+    EXPECT_TRUE(Journal::playNext());
+    ASSERT_EQ(mRecorder.events.size(), 1u);
+    EXPECT_EQ(mRecorder.events[0].objInst, 0x22u);
+    Journal::Stop();
+    pushKey(SDL_SCANCODE_B, false);
+    mManager->pumpMessages();
+    Quenor::FS::unmount(String("wjrn"));
+    std::filesystem::remove_all(folder);
+}

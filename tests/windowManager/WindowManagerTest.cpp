@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/consoleVariables.h"
+#include "platform/platformMessageBox.h"
+#include "shim/win32/win32CursorController.h"
+#include "shim/win32/win32Window.h"
+#include "support/logCapture.h"
+#include "windowManager/platformCursorController.h"
+#include "windowManager/splashWindow.h"
+#include "windowTestSupport.h"
+
+using test::OffscreenWindows;
+
+TEST_F(OffscreenWindows, CreatesAnOffscreenSizedWindowWithTheProductTitle)
+{
+    test::LogCapture log;
+    PlatformWindow* window = mManager->createWindow(nullptr, GFXVideoMode());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getClientSize(), Point2I(800, 600));
+    EXPECT_STREQ(window->getTitle(), "Vorlith");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "Win32WindowManager::createWindow - created a window with no device!"));
+    PlatformWindow* second = mManager->createWindow(nullptr, GFXVideoMode());
+    EXPECT_EQ(mManager->getFirstWindow(), second);
+    EXPECT_EQ(mManager->getWindowById(0), window);
+    second->close();
+    EXPECT_EQ(mManager->getFirstWindow(), window);
+}
+
+TEST_F(OffscreenWindows, FullScreenModeTheDeviceLacksBecomesWindowed)
+{
+    GFXVideoMode offered;
+    offered.resolution.set(640, 480);
+    offered.refreshRate = 75;
+    offered.fullScreen = true;
+    test::TestDevice device({offered});
+    GFXVideoMode wanted = offered;
+    wanted.refreshRate = 60;
+    test::LogCapture log;
+    PlatformWindow* window = mManager->createWindow(&device, wanted);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isFullscreen());
+    EXPECT_NE(window->getTarget(), nullptr);
+    EXPECT_TRUE(log.contains(
+        "Win32WindowManager::createWindow - video mode is not supported, switching to windowed."));
+    EXPECT_STREQ(Con::getVariableText("$pref::Video::mode"), "640 480 false 32 60 0");
+}
+
+TEST_F(OffscreenWindows, CommandLineOptions)
+{
+    struct Case
+    {
+        std::vector<const char*> args;
+        const char* error;
+        bool offscreen;
+    };
+    const Case cases[] = {
+        {{"x", "-window", "0", "-offscreen"},
+         "Command line error: -window requires a number, found [0]",
+         false},
+        {{"x", "-window", "abc", "-offscreen"},
+         "Command line error: -window requires a number, found [abc]",
+         false},
+        {{"x", "-window", "99999999999", "-offscreen"},
+         "Command line error: -window requires a number, found [99999999999]",
+         false},
+        {{"x", "-offscreen", "-window"}, "Command line error: -window requires an argument", true},
+        {{"x", "-windowX", "5", "-OFFSCREEN"},
+         "Command line error: -window 5 names no existing window",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        PlatformWindowManager::destroy();
+        mManager = static_cast<Win32WindowManager*>(PlatformWindowManager::get());
+        test::LogCapture log;
+        std::vector<const char*> args = c.args;
+        mManager->handleCommandLine(std::int32_t(args.size()), args.data());
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, c.error)) << c.error;
+        EXPECT_EQ(mManager->isOffscreen(), c.offscreen) << c.error;
+        EXPECT_EQ(mManager->getParentWindow(), 0u);
+    }
+}
+
+namespace
+{
+struct BoxState
+{
+    bool locked;
+    bool cursorVisible;
+};
+std::vector<BoxState> gDuringBox;
+
+Platform::NativeAnswer recordWindowState(const Platform::MessageBoxRequest&)
+{
+    PlatformWindow* window = PlatformWindowManager::get()->getFirstWindow();
+    gDuringBox.push_back({window->isMouseLocked(), window->isCursorVisible()});
+    return Platform::NativeAnswer::Ok;
+}
+} // namespace
+
+TEST_F(OffscreenWindows, MessageBoxFreesTheMouseAndCursor)
+{
+    PlatformWindow* window = mManager->createWindow(nullptr, GFXVideoMode());
+    ASSERT_NE(window, nullptr);
+    static_cast<Win32Window*>(window)->setNativeFocus(true);
+    window->lockMouse(true);
+    ASSERT_TRUE(window->isMouseLocked());
+    ASSERT_FALSE(window->isCursorVisible());
+    gDuringBox.clear();
+    Platform::setMessageBoxResponder(recordWindowState);
+    EXPECT_EQ(Platform::messageBox("t", "x", MBOk, MIStop), MROk);
+    Platform::setMessageBoxResponder(nullptr);
+    ASSERT_EQ(gDuringBox.size(), 1u);
+    EXPECT_FALSE(gDuringBox[0].locked);
+    EXPECT_TRUE(gDuringBox[0].cursorVisible);
+    EXPECT_TRUE(window->isMouseLocked());
+    EXPECT_FALSE(window->isCursorVisible());
+}
+
+TEST_F(OffscreenWindows, LockWithoutFocusIsOnlyARequest)
+{
+    PlatformWindow* window = mManager->createWindow(nullptr, GFXVideoMode());
+    ASSERT_NE(window, nullptr);
+    window->lockMouse(true);
+    EXPECT_FALSE(window->isMouseLocked());
+    EXPECT_TRUE(window->isMouseLockRequested());
+}
+
+TEST_F(OffscreenWindows, UnknownCursorShapeWarns)
+{
+    PlatformWindow* window = mManager->createWindow(nullptr, GFXVideoMode());
+    ASSERT_NE(window, nullptr);
+    test::LogCapture log;
+    window->getCursorController()->setCursorShape(10);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "No resource found for cursor id 10"));
+}
+
+TEST_F(OffscreenWindows, UnloadableCustomCursorWarns)
+{
+    PlatformWindow* window = mManager->createWindow(nullptr, GFXVideoMode());
+    ASSERT_NE(window, nullptr);
+    auto* cursors = static_cast<Win32CursorController*>(window->getCursorController());
+    test::LogCapture log;
+    EXPECT_FALSE(cursors->addCustomCursor("missing.cur", 10));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Failed to load platform cursor: missing.cur 10"));
+}
