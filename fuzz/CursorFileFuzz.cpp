@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "windowManager/cursorFile.h"
+#include "windowmanager/cursorFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -113,7 +113,6 @@ struct MainLoopState
     std::unique_ptr<TimeManager> timeManager;
     std::int32_t backgroundSleepTime = 25;
     std::int32_t processInterval = 1;
-    bool restartRequested = false;
 };
 
 MainLoopState& state()
@@ -175,20 +174,4 @@ void applyTimeSettings(TimeManager& timeManager, bool isBackground)
     timeManager.setProcessInterval(limited(loop.processInterval));
     timeManager.setBackground(isBackground);
 }
-
-bool isRestartRequested()
-{
-    return state().restartRequested;
-}
-
-void setRestartRequested(bool requested)
-{
-    state().restartRequested = requested;
-}
 } // namespace MainLoop
-
-ConsoleFunction(restartInstance, void, 1, 1, "")
-{
-    MainLoop::setRestartRequested(true);
-    Platform::requestQuit();
-}

@@ -22,7 +22,7 @@ public:
 
 // The parts of start-up and shutdown that the platform services hang on:
 // the GLOBAL thread pool, the time manager, the single-thread switch, the
-// frame-pacing settings and the restart request.
+// frame-pacing settings.
 class TimeManager;
 
 namespace MainLoop
@@ -39,8 +39,4 @@ TimeManager* getTimeManager();
 /// $platform::backgroundSleepTime, each limited to 1..200) and the window's
 /// focus to the time manager; called every frame.
 void applyTimeSettings(TimeManager& timeManager, bool isBackground);
-
-/// Set by restartInstance; the program's run function starts it again.
-bool isRestartRequested();
-void setRestartRequested(bool requested);
 } // namespace MainLoop

@@ -15,7 +15,7 @@
 #include "platform/platformLibrary.h"
 #include "platform/platformMessageBox.h"
 #include "shim/win32/winConsole.h"
-#include "windowManager/splashWindow.h"
+#include "windowmanager/splashWindow.h"
 
 namespace
 {

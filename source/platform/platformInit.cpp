@@ -5,7 +5,7 @@
 #include "platform/platformInstance.h"
 #include "platform/platformMessageBox.h"
 #include "shim/win32/winConsole.h"
-#include "windowManager/platformWindowManager.h"
+#include "windowmanager/platformWindowManager.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 
 #include "console/consoleVariables.h"
 #include "platform/platformState.h"
-#include "windowManager/platformWindow.h"
-#include "windowManager/platformWindowManager.h"
+#include "windowmanager/platformWindow.h"
+#include "windowmanager/platformWindowManager.h"
 
 namespace
 {

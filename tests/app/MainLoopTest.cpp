@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/mainLoop.h"
+#include "platform/platformInstance.h"
 #include "console/consoleVariables.h"
 #include "core/process.h"
 #include "platform/threads/threadPool.h"
@@ -78,9 +79,9 @@ TEST_F(MainLoopStartUp, TheProcessIntervalIsLimitedTo200)
 
 TEST(MainLoopRestart, RestartInstanceAsksForARestartAndQuits)
 {
-    MainLoop::setRestartRequested(false);
+    Platform::setRestartRequested(false);
     test::callVoid("restartInstance", {});
-    EXPECT_TRUE(MainLoop::isRestartRequested());
+    EXPECT_TRUE(Platform::isRestartRequested());
     EXPECT_FALSE(Process::processEvents()); // the quit request ends the loop
-    MainLoop::setRestartRequested(false);
+    Platform::setRestartRequested(false);
 }

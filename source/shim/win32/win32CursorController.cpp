@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 #include "core/fileSystemFunctions.h"
-#include "windowManager/cursorFile.h"
-#include "windowManager/platformWindow.h"
+#include "windowmanager/cursorFile.h"
+#include "windowmanager/platformWindow.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "windowManager/platformCursorController.h"
+#include "windowmanager/platformCursorController.h"
 
 struct SDL_Cursor;
 

@@ -3,8 +3,8 @@
 
 #include "console/console.h"
 #include "core/fileSystemFunctions.h"
-#include "windowManager/platformWindowManager.h"
-#include "windowManager/splashWindow.h"
+#include "windowmanager/platformWindowManager.h"
+#include "windowmanager/splashWindow.h"
 
 namespace
 {

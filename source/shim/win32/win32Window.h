@@ -5,7 +5,7 @@
 
 #include "core/util/refBase.h"
 #include "gfx/gfxDevice.h"
-#include "windowManager/platformWindow.h"
+#include "windowmanager/platformWindow.h"
 
 struct SDL_Window;
 class Win32WindowManager;

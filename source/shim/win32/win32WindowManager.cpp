@@ -14,7 +14,7 @@
 #include "platform/platformMessageBox.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowProc.h"
-#include "windowManager/splashWindow.h"
+#include "windowmanager/splashWindow.h"
 
 namespace
 {

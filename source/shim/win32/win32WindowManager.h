@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/util/str.h"
-#include "windowManager/platformWindowManager.h"
+#include "windowmanager/platformWindowManager.h"
 
 class Win32Window;
 

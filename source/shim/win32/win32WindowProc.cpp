@@ -7,8 +7,8 @@
 #include "core/util/journal/journal.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowManager.h"
-#include "windowManager/platformCursorController.h"
-#include "windowManager/windowKeys.h"
+#include "windowmanager/platformCursorController.h"
+#include "windowmanager/windowKeys.h"
 
 namespace
 {

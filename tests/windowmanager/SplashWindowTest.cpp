@@ -9,7 +9,7 @@
 #include "platform/posixVolume.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
-#include "windowManager/splashWindow.h"
+#include "windowmanager/splashWindow.h"
 #include "windowTestSupport.h"
 
 namespace

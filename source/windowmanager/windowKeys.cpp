@@ -1,8 +1,8 @@
-#include "windowManager/windowKeys.h"
+#include "windowmanager/windowKeys.h"
 
 #include <array>
 
-#include "windowManager/platformWindow.h"
+#include "windowmanager/platformWindow.h"
 
 namespace
 {

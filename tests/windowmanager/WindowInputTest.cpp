@@ -12,7 +12,7 @@
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowProc.h"
 #include "support/tempFolder.h"
-#include "windowManager/windowKeys.h"
+#include "windowmanager/windowKeys.h"
 #include "windowTestSupport.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "gfx/gfxDevice.h"
 #include "platform/input/event.h"
 #include "shim/win32/win32WindowManager.h"
-#include "windowManager/platformWindow.h"
+#include "windowmanager/platformWindow.h"
 
 namespace test
 {

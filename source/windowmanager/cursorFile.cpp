@@ -1,4 +1,4 @@
-#include "windowManager/cursorFile.h"
+#include "windowmanager/cursorFile.h"
 
 namespace
 {

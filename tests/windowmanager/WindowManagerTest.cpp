@@ -7,8 +7,8 @@
 #include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32Window.h"
 #include "support/logCapture.h"
-#include "windowManager/platformCursorController.h"
-#include "windowManager/splashWindow.h"
+#include "windowmanager/platformCursorController.h"
+#include "windowmanager/splashWindow.h"
 #include "windowTestSupport.h"
 
 using test::OffscreenWindows;

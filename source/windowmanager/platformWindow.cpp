@@ -1,7 +1,7 @@
-#include "windowManager/platformWindow.h"
+#include "windowmanager/platformWindow.h"
 
-#include "windowManager/platformCursorController.h"
-#include "windowManager/windowInputGenerator.h"
+#include "windowmanager/platformCursorController.h"
+#include "windowmanager/windowInputGenerator.h"
 
 PlatformWindow::PlatformWindow()
 {

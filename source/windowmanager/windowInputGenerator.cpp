@@ -1,10 +1,10 @@
-#include "windowManager/windowInputGenerator.h"
+#include "windowmanager/windowInputGenerator.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "windowManager/platformWindow.h"
-#include "windowManager/windowKeys.h"
+#include "windowmanager/platformWindow.h"
+#include "windowmanager/windowKeys.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "windowManager/cursorFile.h"
+#include "windowmanager/cursorFile.h"
 
 namespace
 {
