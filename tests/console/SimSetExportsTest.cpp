@@ -105,7 +105,7 @@ TEST(SimSetExports, CallInsWorkBeforeStartUpAndGuardedExportsRunTheScriptMethods
     EXPECT_EQ(getObjectIndex(set, inner), 1);
     EXPECT_EQ(getObjectIndex(set, nullptr), -1);
     EXPECT_EQ(findObject(set, u"ExportA"), a);
-    EXPECT_EQ(findObject(set, u"Nothing"), nullptr);
+    EXPECT_EQ(findObject(set, u"NoSuchMember"), nullptr);
 
     remove(set, nullptr);
     remove(set, b); // not a member: nothing happens
