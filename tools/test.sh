@@ -14,7 +14,8 @@ cmake -S . -B "$build" -G Ninja \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DQUENOR_SANITIZE=ON \
     -DQUENOR_WERROR=ON \
-    -DQUENOR_UNITY=ON
+    -DQUENOR_UNITY=ON \
+    -DQUENOR_TEST_PER_PROGRAM=ON
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure --timeout 300 -j "$jobs"
