@@ -85,7 +85,13 @@ public:
     String(const TextBuilder& builder);
     String(const String& other) noexcept : mData(other.mData) { mData->addRef(); }
     String(String&& other) noexcept;
-    ~String() { mData->release(); }
+    // The shared empty text is never released, and saying so here spares the
+    // common empty case the call.
+    ~String()
+    {
+        if (mData != &smEmptyBuffer.header)
+            mData->release();
+    }
 
     String& operator=(const String& other) noexcept;
     String& operator=(String&& other) noexcept;
