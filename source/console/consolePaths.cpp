@@ -35,12 +35,13 @@ bool copyFitting(char* buffer, std::size_t size, const char* text)
     return true;
 }
 
-// Copies text into buffer, cut to fit.
-void copyCut(char* buffer, std::size_t size, const char* text)
+// A script file name whose expansion does not fit: reported, never cut.
+bool refuseLongPath(char* destination, const char* source)
 {
-    if (size == 0)
-        return;
-    std::snprintf(buffer, size, "%s", text);
+    Con::errorLine("expandScriptFilename - the path does not fit in %u characters: %s",
+                   unsigned(Con::PathBufferSize) - 1, source);
+    destination[0] = '\0';
+    return false;
 }
 
 InternedString internName(const char* name)
@@ -117,15 +118,18 @@ void storeExpando(const char* name, const char* path, bool toolsOnly)
     expandos()[key] = Expando{StringTable::get().insert(cleaned, true), toolsOnly};
 }
 
-// The folder part of a full path: everything before its last '/'.
-void folderOf(char* buffer, std::size_t size, const char* fullPath)
+// The folder part of a full path: everything before its last '/'; false
+// (buffer empty) when the path does not fit.
+bool folderOf(char* buffer, std::size_t size, const char* fullPath)
 {
-    copyCut(buffer, size, fullPath);
+    if (!copyFitting(buffer, size, fullPath))
+        return false;
     char* slash = std::strrchr(buffer, '/');
     if (slash)
         *slash = '\0';
     else
         buffer[0] = '\0';
+    return true;
 }
 
 // Whether path starts with prefix (without case) at a folder boundary.
@@ -149,14 +153,24 @@ void setUserDataPathOverride(const String& folder)
     if (text[0] != '\0' && !Platform::isFullPath(text))
     {
         char work[kWorkSize];
-        std::snprintf(work, sizeof(work), "%s/%s", Platform::getCurrentDirectory().c_str(), text);
+        const int written =
+            std::snprintf(work, sizeof(work), "%s/%s", Platform::getCurrentDirectory().c_str(), text);
+        if (written < 0 || std::size_t(written) >= sizeof(work))
+        {
+            Con::errorLine("setUserDataPathOverride - the path does not fit: %s", text);
+            return;
+        }
         Platform::collapsePath(work);
         full = work;
     }
     else
         full = folder;
     char joined[kWorkSize];
-    std::snprintf(joined, sizeof(joined), "%s", full.c_str());
+    if (!copyFitting(joined, sizeof(joined) - 1, full.c_str()))
+    {
+        Con::errorLine("setUserDataPathOverride - the path does not fit: %s", text);
+        return;
+    }
     Platform::backslashToSlash(joined);
     const std::size_t length = std::strlen(joined);
     if (length > 0 && joined[length - 1] != '/' && length + 1 < sizeof(joined))
@@ -437,13 +451,18 @@ bool collapseScriptPath(char* destination, std::uint32_t destinationSize, const 
             continue;
         const InternedString relative = Platform::makeRelativePath(source, candidate.path);
         const char* rest = relative.c_str() ? relative.c_str() : "";
-        const int written = std::snprintf(destination, std::min<std::size_t>(destinationSize, PathBufferSize),
-                                          "%s%s%s", candidate.prefix, candidate.prefix[0] ? "/" : "", rest);
-        (void)written; // a cut result is still the best short form there is
-        return true;
+        const std::size_t size = std::min<std::size_t>(destinationSize, PathBufferSize);
+        const int written = std::snprintf(destination, size, "%s%s%s", candidate.prefix,
+                                          candidate.prefix[0] ? "/" : "", rest);
+        // A cut short form would name another file.
+        if (written >= 0 && std::size_t(written) < size)
+            return true;
     }
-    copyCut(destination, std::min<std::size_t>(destinationSize, PathBufferSize), source);
-    return true;
+    if (copyFitting(destination, std::min<std::size_t>(destinationSize, PathBufferSize), source))
+        return true;
+    Con::errorLine("collapseScriptPath - the path does not fit in %u characters: %s",
+                   unsigned(std::min<std::size_t>(destinationSize, PathBufferSize)) - 1, source);
+    return false;
 }
 } // namespace Con
 
@@ -496,7 +515,8 @@ bool expandPath(char* destination, const char* source, const char* workingFolder
                            source);
             return giveBack();
         }
-        copyCut(work, sizeof(work), script.fullPath);
+        if (!copyFitting(work, sizeof(work), script.fullPath))
+            return giveBack();
         char* slash = std::strrchr(work, '/');
         const char* rest = source;
         if (c2 == '.')
@@ -554,7 +574,8 @@ bool expandScriptFilename(char* destination, const char* source, const Con::Runn
     {
         if (!String::isEmpty(script.fullPath))
         {
-            folderOf(base, sizeof(base), script.fullPath);
+            if (!folderOf(base, sizeof(base), script.fullPath))
+                return refuseLongPath(destination, source);
             haveBase = true;
             if (source[1] == '.')
                 rest = source;
@@ -585,7 +606,8 @@ bool expandScriptFilename(char* destination, const char* source, const Con::Runn
             }
             else
             {
-                copyCut(base, sizeof(base), expando->path);
+                if (!copyFitting(base, sizeof(base), expando->path))
+                    return refuseLongPath(destination, source);
                 haveBase = true;
                 rest = slash + 1;
             }
@@ -606,7 +628,8 @@ bool expandScriptFilename(char* destination, const char* source, const Con::Runn
         }
         else if (const char* game = Con::getPathExpando("game"))
         {
-            copyCut(base, sizeof(base), game);
+            if (!copyFitting(base, sizeof(base), game))
+                return refuseLongPath(destination, source);
             haveBase = true;
             rest = afterTilde;
         }

@@ -285,6 +285,17 @@ TEST_F(ConsolePathsTest, ScriptFilenameExpansionFailures)
     EXPECT_TRUE(mLog.contains(
         ConsoleLogEntry::Error,
         "expandScriptFilename - ~ expansion failed for mod and ^game when processing '~/a.cs'"));
+
+    // A running script whose folder does not fit is refused, never cut to
+    // another folder.
+    const std::string deep = "/" + std::string(Con::PathBufferSize + 10, 'd') + "/s.cs";
+    Con::RunningScript longScript;
+    longScript.fullPath = deep.c_str();
+    mLog.clear();
+    EXPECT_FALSE(expandScriptFilename(out, "./a.cs", longScript));
+    EXPECT_STREQ(out, "");
+    EXPECT_TRUE(mLog.contains(ConsoleLogEntry::Error, "expandScriptFilename - the path does not fit in 1023 "
+                                                      "characters: ./a.cs"));
 }
 
 TEST_F(ConsolePathsTest, OldStyleExpansion)
@@ -354,9 +365,12 @@ TEST_F(ConsolePathsTest, CollapseGivesTheShortForm)
         EXPECT_TRUE(Con::collapseScriptPath(out, sizeof(out), c.source.c_str()));
         EXPECT_EQ(std::string(out), c.expected) << c.source;
     }
+    // A cut short form would name another file: refused whole.
     char small[8];
-    EXPECT_TRUE(Con::collapseScriptPath(small, sizeof(small), "/unrelated/x.cs"));
-    EXPECT_STREQ(small, "/unrela");
+    EXPECT_FALSE(Con::collapseScriptPath(small, sizeof(small), "/unrelated/x.cs"));
+    EXPECT_STREQ(small, "");
+    EXPECT_TRUE(mLog.contains(ConsoleLogEntry::Error,
+                              "collapseScriptPath - the path does not fit in 7 characters: /unrelated/x.cs"));
 }
 
 TEST_F(UserDataFolderTest, DocumentsFolderFromTheDesktopSettings)
