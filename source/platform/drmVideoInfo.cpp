@@ -53,8 +53,9 @@ bool isCard(const std::string& name, unsigned& number)
     return true;
 }
 
-// libpci reports problems through these; a lookup must never end the process.
-void quietError(char*, ...) {}
+// libpci warns when its id database is missing or damaged; a lookup then
+// answers without names, quietly. (Its error hook must not return, and only
+// flags the lookups here never pass reach it.)
 void quietWarning(char*, ...) {}
 } // namespace
 
@@ -86,7 +87,6 @@ bool DrmVideoInfo::initialize()
         mPci = pci_alloc();
         if (mPci)
         {
-            mPci->error = quietError;
             mPci->warning = quietWarning;
         }
     }

@@ -20,6 +20,7 @@
 #include "core/fileSystemFunctions.h"
 #include "core/util/journal/journal.h"
 #include "platform/netAsync.h"
+#include "core/stream/bitStream.h"
 #include "platform/platformNet.h"
 #include "platform/posixVolume.h"
 #include "platform/threads/threadPool.h"
@@ -218,6 +219,14 @@ TEST_F(PlatformNet, UdpDatagramsAreExchangedAndOwnBroadcastsDropped)
     timeval wait{2, 0};
     ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
     EXPECT_EQ(::recv(peer, reply, sizeof(reply), 0), 2);
+
+    // The packet stream goes out as its whole bytes: 12 bits make 2.
+    BitStream* packet = BitStream::getPacketStream();
+    packet->writeInt(0xABC, 12);
+    EXPECT_EQ(BitStream::sendPacketStream(peerAddress), NetError::Ok);
+    EXPECT_EQ(::recv(peer, reply, sizeof(reply), 0), 2);
+    EXPECT_EQ(std::uint8_t(reply[0]), 0xBC);
+    EXPECT_EQ(std::uint8_t(reply[1]) & 0x0F, 0x0A);
 
     // The engine's own datagram to itself, then the peer's and a too-long one.
     const NetAddress self{0, {127, 0, 0, 1}, {}, enginePort};

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "console/consoleObject.h"
+#include "platform/platformNet.h"
 
 // ---------------------------------------------------------------------------
 // BitSet
@@ -67,14 +68,36 @@ void BitStream::setBuffer(void* buffer, std::int32_t size, std::int32_t maxWrite
     mError = false;
 }
 
+namespace
+{
+struct PacketStream
+{
+    std::uint8_t buffer[BitStream::PacketBufferSize] = {};
+    BitStream stream{buffer, BitStream::PacketBufferSize};
+};
+
+PacketStream& packetStream()
+{
+    static PacketStream packet;
+    return packet;
+}
+} // namespace
+
 BitStream* BitStream::getPacketStream(std::uint32_t writeSize)
 {
-    static std::uint8_t buffer[PacketBufferSize];
-    static BitStream stream(buffer, PacketBufferSize);
+    std::uint8_t* buffer = packetStream().buffer;
+    BitStream& stream = packetStream().stream;
     const std::uint32_t size = writeSize == 0 || writeSize > PacketBufferSize ? PacketBufferSize : writeSize;
     stream.setBuffer(buffer, std::int32_t(size), PacketBufferSize);
     stream.clearCompressionPoint();
     return &stream;
+}
+
+NetError BitStream::sendPacketStream(const NetAddress& address)
+{
+    PacketStream& packet = packetStream();
+    const std::int32_t bytes = (packet.stream.getBitPosition() + 7) >> 3;
+    return Net::sendTo(address, packet.buffer, bytes);
 }
 
 // Byte transfers report whether they happened; the bit slots only set the flag.

@@ -17,6 +17,9 @@
 #include "math/mPoint3.h"
 #include "math/mQuat.h"
 
+enum class NetError : std::int32_t;
+struct NetAddress;
+
 /// The bit array readBitSet fills: bytes owned by the set.
 class BitSet
 {
@@ -106,6 +109,9 @@ public:
     /// The shared packet stream over the 10,000-byte packet buffer, reset:
     /// readable up to writeSize bytes (0 for all of them), writable up to 10,000.
     static BitStream* getPacketStream(std::uint32_t writeSize = 0);
+    /// Sends what the packet stream holds, its whole bytes up to the bit
+    /// position, as one datagram from the engine's port.
+    static NetError sendPacketStream(const NetAddress& address);
 
     // Values.
 
