@@ -145,51 +145,17 @@ void ClippedPolyList::endPolygon()
         return;
     }
 
-    const std::uint32_t planeCount = mPlaneList.size();
-    const std::uint32_t straddled = outside & inside;
-    for (std::uint32_t i = 0; i < planeCount; ++i)
+    const auto interpolateNormal = [&](std::uint32_t prevIndex, std::uint32_t curIndex, float t)
     {
-        const std::uint32_t bit = 1u << i;
-        if (!(straddled & bit))
-            continue;
-        const Plane3F plane = mPlaneList[i];
-        const std::uint32_t newStart = mIndexList.size();
-        std::uint32_t prevIndex = mIndexList[end - 1];
-        for (std::uint32_t j = start; j < end; ++j)
-        {
-            const std::uint32_t curIndex = mIndexList[j];
-            // Copies: appending may move the vertex storage.
-            const MaskedVertex prev = mVertexList[prevIndex];
-            const MaskedVertex cur = mVertexList[curIndex];
-            if ((prev.mask ^ cur.mask) & bit)
-            {
-                const Point3F delta = cur.point - prev.point;
-                const float t = -plane.distToPlane(prev.point) / mDot(plane.getNormal(), delta);
-                MaskedVertex made;
-                made.point = prev.point + delta * t;
-                for (std::uint32_t k = i + 1; k < planeCount; ++k)
-                    if (mPlaneList[k].distToPlane(made.point) > 0.0f)
-                    {
-                        made.mask = 1u << k;
-                        break;
-                    }
-                Point3F normal = mNormalList[prevIndex] * (1.0f - t) + mNormalList[curIndex] * t;
-                normal.normalizeSafe();
-                mVertexList.push_back(made);
-                mNormalList.push_back(normal);
-                mIndexList.push_back(mVertexList.size() - 1);
-            }
-            if (!(cur.mask & bit))
-                mIndexList.push_back(curIndex);
-            prevIndex = curIndex;
-        }
-        if (mIndexList.size() - newStart < 3)
-        {
-            dropOpenPolygon();
-            return;
-        }
-        start = newStart;
-        end = mIndexList.size();
+        Point3F normal = mNormalList[prevIndex] * (1.0f - t) + mNormalList[curIndex] * t;
+        normal.normalizeSafe();
+        mNormalList.push_back(normal);
+    };
+    if (!clipByStraddledPlanes(mPlaneList, mVertexList, mIndexList, outside & inside, LaterPlanes::First, start,
+                               end, interpolateNormal))
+    {
+        dropOpenPolygon();
+        return;
     }
 
     poly.vertexCount = end - start;

@@ -4,15 +4,8 @@
 #pragma once
 
 #include "collision/abstractPolyList.h"
+#include "collision/polygonClip.h"
 #include "core/util/tVector.h"
-
-/// A point with the clip planes it lies in front of: bit i is set when its
-/// signed distance to plane i is greater than 0.
-struct MaskedVertex
-{
-    Point3F point;
-    std::uint32_t mask = 0;
-};
 
 /// Copied into bit 0 of every new ClippedPolyList polygon's flags; 1 unless
 /// a caller marks the objects it adds.

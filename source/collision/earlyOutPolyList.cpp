@@ -141,47 +141,11 @@ void EarlyOutPolyList::endPolygon()
         return;
     }
 
-    const std::uint32_t planeCount = mPlaneList.size();
-    const std::uint32_t straddled = outside & inside;
-    for (std::uint32_t i = 0; i < planeCount; ++i)
+    if (!clipByStraddledPlanes(mPlaneList, mVertexList, mIndexList, outside & inside, LaterPlanes::First, start,
+                               end, [](std::uint32_t, std::uint32_t, float) {}))
     {
-        const std::uint32_t bit = 1u << i;
-        if (!(straddled & bit))
-            continue;
-        const Plane3F plane = mPlaneList[i];
-        const std::uint32_t newStart = mIndexList.size();
-        std::uint32_t prevIndex = mIndexList[end - 1];
-        for (std::uint32_t j = start; j < end; ++j)
-        {
-            const std::uint32_t curIndex = mIndexList[j];
-            const MaskedVertex prev = mVertexList[prevIndex];
-            const MaskedVertex cur = mVertexList[curIndex];
-            if ((prev.mask ^ cur.mask) & bit)
-            {
-                const Point3F delta = cur.point - prev.point;
-                const float t = -plane.distToPlane(prev.point) / mDot(plane.getNormal(), delta);
-                MaskedVertex made;
-                made.point = prev.point + delta * t;
-                for (std::uint32_t k = i + 1; k < planeCount; ++k)
-                    if (mPlaneList[k].distToPlane(made.point) > 0.0f)
-                    {
-                        made.mask = 1u << k;
-                        break;
-                    }
-                mVertexList.push_back(made);
-                mIndexList.push_back(mVertexList.size() - 1);
-            }
-            if (!(cur.mask & bit))
-                mIndexList.push_back(curIndex);
-            prevIndex = curIndex;
-        }
-        if (mIndexList.size() - newStart < 3)
-        {
-            dropOpenPolygon();
-            return;
-        }
-        start = newStart;
-        end = mIndexList.size();
+        dropOpenPolygon();
+        return;
     }
 
     mEarlyOut = true;
