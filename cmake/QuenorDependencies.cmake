@@ -3,12 +3,14 @@ find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 # Video card names (libpci-dev), native fonts (libfreetype-dev, libfontconfig-dev),
-# windows, input and the clipboard (libsdl2-dev).
+# windows, input and the clipboard (libsdl2-dev), XML documents (libtinyxml-dev).
 pkg_check_modules(LIBPCI REQUIRED IMPORTED_TARGET libpci)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 
 add_library(quenor_dependencies INTERFACE)
 target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ZLIB::ZLIB ${CMAKE_DL_LIBS}
-    PkgConfig::LIBPCI PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::SDL2)
+    PkgConfig::LIBPCI PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::SDL2
+    PkgConfig::TINYXML)

@@ -10,12 +10,14 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # libraries the benchmarks compare against
     libeigen3-dev libglm-dev liblua5.4-dev libfcl-dev libbullet-dev libtbb-dev
+    libxml2-dev rapidjson-dev
     # libraries the engine links
     zlib1g-dev libpci-dev pci.ids libfreetype-dev libfontconfig-dev libsdl2-dev
+    libtinyxml-dev
     # fonts the native font tests and the GUI's default font use
     fonts-dejavu-core fonts-liberation2
     # tools the tests compare against
-    zip unzip
+    zip unzip libxml2-utils
     # tools the benchmarks compare against
     lua5.4 luajit
 )
