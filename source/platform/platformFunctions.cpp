@@ -134,7 +134,8 @@ namespace
 {
 const ConsoleFunctionHeader kGetClipboard{"const char*", "()", ""};
 const ConsoleFunctionHeader kSetClipboard{"bool", "( const char* text )", ""};
-const ConsoleFunctionHeader kSplash{"bool", "( const char* path )", "( \"art/gui/splash.bmp\" )"};
+const ConsoleExportHeader<bool(const char*)> kSplash{"bool", "(const char* path)", "( \"art/gui/splash.bmp\" )"};
+const ConsoleExportHeader<void()> kCloseSplash{"void", "()", ""};
 } // namespace
 
 ConsoleFunction(getClipboard, const char*, 0, 0, "()@brief Get text from the clipboard.\n\n@internal", false,
@@ -155,13 +156,13 @@ ConsoleFunction(setClipboard, bool, 2, 2, "(string text)@brief Set the system cl
 ConsoleFunction(
     displaySplashWindow, bool, 1, 2,
     "( path ) Shows the bitmap centred on the primary monitor while the game starts.\n@ingroup Platform",
-    false, &kSplash)
+    Exported, &kSplash)
 {
     return displaySplashWindow(argc > 1 ? argv[1].getText() : "art/gui/splash.bmp");
 }
 
-ConsoleFunction(closeSplashWindow, void, 1, 1, "() Closes the splash window.\n@ingroup Platform", false,
-                &kRestart)
+ConsoleFunction(closeSplashWindow, void, 0, 0, "() Closes the splash window.\n@ingroup Platform", Exported,
+                &kCloseSplash)
 {
     closeSplashWindow();
 }

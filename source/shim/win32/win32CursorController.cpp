@@ -21,19 +21,27 @@ constexpr SDL_SystemCursor kSystemCursors[] = {
 };
 constexpr std::uint32_t kStandardShapes = sizeof(kSystemCursors) / sizeof(kSystemCursors[0]);
 
+// A cursor read from a file. A display without cursors of its own (the
+// offscreen driver) still takes a valid file, as a cursor that changes
+// nothing on the screen.
+struct LoadedCursor
+{
+    bool valid = false;
+    SDL_Cursor* cursor = nullptr;
+};
+
 // The last cursor loaded by file name, shared by every window.
-SDL_Cursor* gFileCursor = nullptr;
+LoadedCursor gFileCursor;
 std::uint32_t gFileCursorLoads = 0;
 std::int32_t gDoubleClickTime = -1;
 std::int32_t gDoubleClickWidth = -1;
 std::int32_t gDoubleClickHeight = -1;
 
-// A cursor file of the game's file system as an SDL cursor; null when the
-// file is missing or no cursor this reader handles.
-SDL_Cursor* loadCursorFile(const char* path)
+// A cursor file of the game's file system.
+LoadedCursor loadCursorFile(const char* path)
 {
     if (!path || !*path)
-        return nullptr;
+        return {};
     void* bytes = nullptr;
     std::uint32_t size = 0;
     CursorImage image;
@@ -42,14 +50,15 @@ SDL_Cursor* loadCursorFile(const char* path)
                       readCursorFile(static_cast<const std::uint8_t*>(bytes), size, &image, &error);
     delete[] static_cast<char*>(bytes);
     if (!read)
-        return nullptr;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height,
-                                                              32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface)
-        return nullptr;
-    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
-    SDL_FreeSurface(surface);
-    return cursor;
+        return {};
+    LoadedCursor loaded{true, nullptr};
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            image.rgba.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32))
+    {
+        loaded.cursor = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
+        SDL_FreeSurface(surface);
+    }
+    return loaded;
 }
 
 // An SDL hint as a positive number, else the fallback.
@@ -72,7 +81,8 @@ Win32CursorController::~Win32CursorController()
         if (cursor)
             SDL_FreeCursor(cursor);
     for (const Custom& custom : mCustom)
-        SDL_FreeCursor(custom.cursor);
+        if (custom.cursor)
+            SDL_FreeCursor(custom.cursor);
 }
 
 bool Win32CursorController::setCursorPosition(std::int32_t x, std::int32_t y)
@@ -103,15 +113,19 @@ bool Win32CursorController::isCursorVisible()
 
 void Win32CursorController::setCursorFromFile(const char* fileName, bool reload)
 {
-    if (!gFileCursor || reload)
+    if (!gFileCursor.valid || reload)
     {
-        if (gFileCursor)
-            SDL_FreeCursor(gFileCursor);
+        releaseSharedCursors();
         gFileCursor = loadCursorFile(fileName);
         ++gFileCursorLoads;
     }
-    if (gFileCursor)
-        SDL_SetCursor(gFileCursor);
+    if (!gFileCursor.valid)
+        return;
+    if (gFileCursor.cursor)
+        SDL_SetCursor(gFileCursor.cursor);
+    mApplied.kind = CursorEntry::CursorFile;
+    mApplied.shapeId = 0;
+    mAppliedCustom = false;
 }
 
 void Win32CursorController::setCursorShape(std::uint32_t shapeId)
@@ -122,12 +136,19 @@ void Win32CursorController::setCursorShape(std::uint32_t shapeId)
             mStandard[shapeId] = SDL_CreateSystemCursor(kSystemCursors[shapeId]);
         if (mStandard[shapeId])
             SDL_SetCursor(mStandard[shapeId]);
+        mApplied.kind = CursorEntry::StandardShape;
+        mApplied.shapeId = shapeId;
+        mAppliedCustom = false;
         return;
     }
     for (const Custom& custom : mCustom)
         if (custom.id == shapeId)
         {
-            SDL_SetCursor(custom.cursor);
+            if (custom.cursor)
+                SDL_SetCursor(custom.cursor);
+            mApplied.kind = CursorEntry::StandardShape;
+        mApplied.shapeId = shapeId;
+            mAppliedCustom = true;
             return;
         }
     Con::warnLine("No resource found for cursor id %d", int(shapeId));
@@ -158,13 +179,13 @@ bool Win32CursorController::addCustomCursor(const char* fileName, std::uint32_t 
 {
     if (hasCustomCursor(shapeId))
         return false;
-    SDL_Cursor* cursor = loadCursorFile(fileName);
-    if (!cursor)
+    const LoadedCursor loaded = loadCursorFile(fileName);
+    if (!loaded.valid)
     {
         Con::warnLine("Failed to load platform cursor: %s %d", fileName ? fileName : "", int(shapeId));
         return false;
     }
-    mCustom.push_back({cursor, shapeId});
+    mCustom.push_back({loaded.cursor, shapeId});
     return true;
 }
 
@@ -183,7 +204,7 @@ std::uint32_t Win32CursorController::getFileCursorLoadCount()
 
 void Win32CursorController::releaseSharedCursors()
 {
-    if (gFileCursor)
-        SDL_FreeCursor(gFileCursor);
-    gFileCursor = nullptr;
+    if (gFileCursor.cursor)
+        SDL_FreeCursor(gFileCursor.cursor);
+    gFileCursor = LoadedCursor();
 }

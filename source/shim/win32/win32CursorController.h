@@ -30,6 +30,11 @@ public:
     bool addCustomCursor(const char* fileName, std::uint32_t shapeId) override;
     bool hasCustomCursor(std::uint32_t shapeId) const override;
 
+    /// The cursor last made current: its kind and shape id, and whether the
+    /// shape was a custom cursor.
+    CursorEntry getAppliedCursor() const { return mApplied; }
+    bool isAppliedCursorCustom() const { return mAppliedCustom; }
+
     /// How many times a cursor file was read (the file cursor is shared by
     /// every window and read again only when asked to).
     static std::uint32_t getFileCursorLoadCount();
@@ -48,4 +53,6 @@ private:
         std::uint32_t id;
     };
     std::vector<Custom> mCustom;
+    CursorEntry mApplied;
+    bool mAppliedCustom = false;
 };
