@@ -7,6 +7,7 @@
 #include "platform/input/event.h"
 #include "shim/menus/nativeMenu.h"
 #include "shim/win32/win32Window.h"
+#include "shim/win32/win32WindowProc.h"
 #include "support/logCapture.h"
 #include "windowTestSupport.h"
 
@@ -263,4 +264,46 @@ TEST_F(OffscreenWindows, AcceleratorTakesItsKeyPress)
                 ++sPresses;
         EXPECT_EQ(sPresses, c.enabled ? 0u : 1u);
     }
+}
+
+TEST(WindowKeys, ScancodesBecomeVirtualKeysScanCodesAndTheExtendedBit)
+{
+    struct Case
+    {
+        SDL_Scancode scancode;
+        std::uint32_t virtualKey;
+        std::uint32_t scanCode;
+        bool extended;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_RSHIFT, 0x10, 0x36, false}, {SDL_SCANCODE_LSHIFT, 0x10, 0x2A, false},
+        {SDL_SCANCODE_KP_ENTER, 0x0D, 0x1C, true}, {SDL_SCANCODE_RETURN, 0x0D, 0x1C, false},
+        {SDL_SCANCODE_RALT, 0x12, 0x38, true},     {SDL_SCANCODE_A, 0x41, 0x1E, false},
+        {SDL_SCANCODE_KP_7, 0x67, 0x47, false},    {SDL_SCANCODE_F11, 0x7A, 0x57, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::uint32_t virtualKey = 0, scanCode = 0;
+        bool extended = false;
+        ASSERT_TRUE(scancodeToVirtualKey(c.scancode, &virtualKey, &scanCode, &extended)) << c.scancode;
+        EXPECT_EQ(virtualKey, c.virtualKey) << c.scancode;
+        EXPECT_EQ(scanCode, c.scanCode) << c.scancode;
+        EXPECT_EQ(extended, c.extended) << c.scancode;
+    }
+    std::uint32_t virtualKey = 0, scanCode = 0;
+    bool extended = false;
+    EXPECT_FALSE(scancodeToVirtualKey(SDL_SCANCODE_AUDIOPLAY, &virtualKey, &scanCode, &extended));
+    EXPECT_FALSE(scancodeToVirtualKey(-5, &virtualKey, &scanCode, &extended));
+    EXPECT_FALSE(scancodeToVirtualKey(100000, &virtualKey, &scanCode, &extended));
+}
+
+TEST_F(OffscreenWindows, DisplayEventsRebuildTheMonitorList)
+{
+    const std::int32_t count = mManager->getMonitorCount();
+    SDL_Event event{};
+    event.type = SDL_DISPLAYEVENT;
+    event.display.event = SDL_DISPLAYEVENT_CONNECTED;
+    SDL_PushEvent(&event);
+    mManager->pumpMessages();
+    EXPECT_EQ(mManager->getMonitorCount(), count);
 }

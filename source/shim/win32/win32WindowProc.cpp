@@ -243,6 +243,12 @@ void dispatchSdlEvent(Win32WindowManager& manager, const SDL_Event& event)
         Process::requestShutdown(0);
         return;
     }
+    // A display added, removed or re-arranged changes the monitor list.
+    if (event.type == SDL_DISPLAYEVENT)
+    {
+        manager.enumerateMonitors();
+        return;
+    }
     std::uint32_t sdlId = 0;
     switch (event.type)
     {
