@@ -49,17 +49,33 @@ bool openSettingsKey(const char* keyName, SettingsKey& key)
     if (!file)
         return false;
     file.seekg(0, std::ios::end);
-    if (file.tellg() > kMaxSettingsBytes)
+    const std::streamoff size = file.tellg();
+    if (size < 0 || size > kMaxSettingsBytes)
         return false;
     file.seekg(0);
+    std::string text(std::size_t(size), '\0');
+    if (!file.read(text.data(), size))
+        return false;
+    return parseSettingsKey(text, keyName, key);
+}
+
+bool parseSettingsKey(const std::string& text, const char* keyName, SettingsKey& key)
+{
+    key.mValues.clear();
+    if (!keyName)
+        return false;
     bool found = false, inKey = false;
-    std::string line;
-    while (std::getline(file, line))
+    std::size_t at = 0;
+    while (at < text.size())
     {
-        line = trimmed(line);
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = trimmed(text.substr(at, end - at));
+        at = end + 1;
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
-        if (line.front() == '[' && line.back() == ']')
+        if (line.front() == '[' && line.back() == ']' && line.size() >= 2)
         {
             // A key named twice keeps the values of both parts.
             inKey = strcasecmp(line.substr(1, line.size() - 2).c_str(), keyName) == 0;

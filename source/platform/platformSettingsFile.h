@@ -25,11 +25,15 @@ public:
 
 private:
     friend bool openSettingsKey(const char* keyName, SettingsKey& key);
+    friend bool parseSettingsKey(const std::string& text, const char* keyName, SettingsKey& key);
     std::vector<std::pair<std::string, std::string>> mValues;
 };
 
-/// False when the file cannot be read or has no such key.
+/// False when the file cannot be read, is larger than 1 MiB or has no such
+/// key.
 [[nodiscard]] bool openSettingsKey(const char* keyName, SettingsKey& key);
+/// The same over the text of a settings file.
+[[nodiscard]] bool parseSettingsKey(const std::string& text, const char* keyName, SettingsKey& key);
 
 /// An empty path restores the default place.
 void setSettingsFilePath(const std::string& path);

@@ -192,3 +192,34 @@ TEST(PlatformBrowser, KoreanFlagFromTheSettingsFile)
     EXPECT_FALSE(Platform::isKoreanSystem());
     Platform::setSettingsFilePath(std::string());
 }
+
+TEST(PlatformSettingsFile, KeysAndValues)
+{
+    const std::string text = "# comment\r\n[A\\B]\r\nx = 1\r\n; note\r\n@=first=second\r\n"
+                             "junk line\n[other]\nx=2\n[a\\b]\ny=3\n[\n]\n";
+    struct Case
+    {
+        const char* key;
+        const char* value;
+        bool keyFound;
+        bool valueFound;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"A\\B", "x", true, true, "1"},      {"a\\b", "X", true, true, "1"},
+        {"A\\B", "@", true, true, "first=second"}, {"A\\B", "", true, true, "first=second"},
+        {"A\\B", "y", true, true, "3"},      {"A\\B", "junk line", true, false, ""},
+        {"other", "x", true, true, "2"},     {"missing", "x", false, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        Platform::SettingsKey key;
+        EXPECT_EQ(Platform::parseSettingsKey(text, c.key, key), c.keyFound) << c.key;
+        std::string value;
+        EXPECT_EQ(key.queryValue(c.value, value), c.valueFound) << c.key << " " << c.value;
+        EXPECT_EQ(value, c.expected) << c.key << " " << c.value;
+    }
+    Platform::SettingsKey key;
+    EXPECT_FALSE(Platform::parseSettingsKey(text, nullptr, key));
+    EXPECT_FALSE(Platform::parseSettingsKey("", "A\\B", key));
+}
