@@ -7,10 +7,10 @@
 #include <string>
 
 #include "console/consoleConstructor.h"
+#include "console/consoleInternal.h"
 #include "console/dynamicTypes.h"
 #include "console/engineAPI.h"
 #include "console/engineTypeInfo.h"
-#include "console/consoleInternal.h"
 #include "console/stringStack.h"
 #include "core/process.h"
 #include "platform/platformClipboard.h"
@@ -134,7 +134,8 @@ namespace
 {
 const ConsoleFunctionHeader kGetClipboard{"const char*", "()", ""};
 const ConsoleFunctionHeader kSetClipboard{"bool", "( const char* text )", ""};
-const ConsoleExportHeader<bool(const char*)> kSplash{"bool", "(const char* path)", "( \"art/gui/splash.bmp\" )"};
+const ConsoleExportHeader<bool(const char*)> kSplash{"bool", "(const char* path)",
+                                                     "( \"art/gui/splash.bmp\" )"};
 const ConsoleExportHeader<void()> kCloseSplash{"void", "()", ""};
 } // namespace
 

@@ -25,7 +25,8 @@ public:
     FakeBrowser() : mFolder(test::freshFolder("browser")), mSaved(Platform::getWebBrowserProgram())
     {
         const fs::path program = mFolder / "browser";
-        test::writeFile(program, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.out.tmp\" && mv \"$0.out.tmp\" \"$0.out\"\n");
+        test::writeFile(program,
+                        "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.out.tmp\" && mv \"$0.out.tmp\" \"$0.out\"\n");
         fs::permissions(program, fs::perms::owner_all);
         Platform::setWebBrowserProgram(program.string());
     }
@@ -158,8 +159,9 @@ TEST(PlatformBrowser, SettingsFileCommandIsCutAtThePlaceholder)
         TestSettingsFile settings("[\\http\\shell\\open\\command]\nother=x\n");
         test::LogCapture log;
         EXPECT_FALSE(Platform::openWebBrowser("http://example.org/3"));
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                                 "Platform::openWebBrowser - Failed to query the open command registry key!!!"));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error,
+                         "Platform::openWebBrowser - Failed to query the open command registry key!!!"));
     }
     Platform::setWebBrowserProgram(program);
 }
@@ -206,10 +208,14 @@ TEST(PlatformSettingsFile, KeysAndValues)
         const char* expected;
     };
     const Case cases[] = {
-        {"A\\B", "x", true, true, "1"},      {"a\\b", "X", true, true, "1"},
-        {"A\\B", "@", true, true, "first=second"}, {"A\\B", "", true, true, "first=second"},
-        {"A\\B", "y", true, true, "3"},      {"A\\B", "junk line", true, false, ""},
-        {"other", "x", true, true, "2"},     {"missing", "x", false, false, ""},
+        {"A\\B", "x", true, true, "1"},
+        {"a\\b", "X", true, true, "1"},
+        {"A\\B", "@", true, true, "first=second"},
+        {"A\\B", "", true, true, "first=second"},
+        {"A\\B", "y", true, true, "3"},
+        {"A\\B", "junk line", true, false, ""},
+        {"other", "x", true, true, "2"},
+        {"missing", "x", false, false, ""},
     };
     for (const Case& c : cases)
     {

@@ -51,9 +51,10 @@ TEST(PlatformInstance, RelaunchWaitsForTheNewProgramToSettle)
         bool stillRunning;
     };
     const Case cases[] = {
-        {"exit 3", false, "Platform::restartInstance - the relaunched program ended at once with status 3", false},
-        {"kill -9 $$", false, "Platform::restartInstance - the relaunched program ended at once with status 137",
+        {"exit 3", false, "Platform::restartInstance - the relaunched program ended at once with status 3",
          false},
+        {"kill -9 $$", false,
+         "Platform::restartInstance - the relaunched program ended at once with status 137", false},
         {"exit 0", true, nullptr, false},
         {"exec sleep 30", true, nullptr, true},
     };

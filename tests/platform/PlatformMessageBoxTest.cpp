@@ -186,7 +186,8 @@ TEST_F(ScriptedBoxes, ExportedMessageBoxTakesValuesAndRefusesBeforeInitialisatio
     Con::shutdown();
     ASSERT_EQ(gShown.size(), 2u);
     EXPECT_EQ(gShown[0].title, "Save?");
-    EXPECT_EQ(gShown[0].text, "Unsaved \xC3\xA9" "dits");
+    EXPECT_EQ(gShown[0].text, "Unsaved \xC3\xA9"
+                              "dits");
     EXPECT_EQ(gShown[0].buttons, NativeButtons::YesNo);
     EXPECT_EQ(gShown[0].icon, NativeIcon::Error);
     EXPECT_EQ(gShown[1].title, "");

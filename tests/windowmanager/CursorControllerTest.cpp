@@ -140,7 +140,8 @@ TEST_F(CursorController, CustomCursorsAndUnknownShapes)
     {
         test::LogCapture log;
         EXPECT_FALSE(mCursors->addCustomCursor("cursors:/broken.cur", 11));
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Failed to load platform cursor: cursors:/broken.cur 11"));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Warning, "Failed to load platform cursor: cursors:/broken.cur 11"));
     }
 }
 

@@ -181,10 +181,9 @@ TEST_F(OffscreenWindows, FullscreenFrameSwitchKeepsTheMode)
     std::vector<std::string> texts;
     for (const auto& line : log.lines())
         texts.push_back(line.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Win32Window::setFullscreen (full) enter",
-                                               "Win32Window::setFullscreen exit",
-                                               "Win32Window::setFullscreen (windowed) enter",
-                                               "Win32Window::setFullscreen exit"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Win32Window::setFullscreen (full) enter", "Win32Window::setFullscreen exit",
+                         "Win32Window::setFullscreen (windowed) enter", "Win32Window::setFullscreen exit"}));
     EXPECT_FALSE(window->isFullscreen());
     EXPECT_EQ(window->currentVideoMode().resolution, Point2I(800, 600));
 }
@@ -276,7 +275,7 @@ TEST(WindowKeys, ScancodesBecomeVirtualKeysScanCodesAndTheExtendedBit)
         bool extended;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_RSHIFT, 0x10, 0x36, false}, {SDL_SCANCODE_LSHIFT, 0x10, 0x2A, false},
+        {SDL_SCANCODE_RSHIFT, 0x10, 0x36, false},  {SDL_SCANCODE_LSHIFT, 0x10, 0x2A, false},
         {SDL_SCANCODE_KP_ENTER, 0x0D, 0x1C, true}, {SDL_SCANCODE_RETURN, 0x0D, 0x1C, false},
         {SDL_SCANCODE_RALT, 0x12, 0x38, true},     {SDL_SCANCODE_A, 0x41, 0x1E, false},
         {SDL_SCANCODE_KP_7, 0x67, 0x47, false},    {SDL_SCANCODE_F11, 0x7A, 0x57, false},

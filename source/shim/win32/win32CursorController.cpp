@@ -147,7 +147,7 @@ void Win32CursorController::setCursorShape(std::uint32_t shapeId)
             if (custom.cursor)
                 SDL_SetCursor(custom.cursor);
             mApplied.kind = CursorEntry::StandardShape;
-        mApplied.shapeId = shapeId;
+            mApplied.shapeId = shapeId;
             mAppliedCustom = true;
             return;
         }

@@ -247,8 +247,8 @@ void Win32WindowManager::showCurtainWindow()
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
     if (!mOffscreen)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    mCurtainWindow = SDL_CreateWindow("", work.x, work.y, work.w > 0 ? work.w : 1, work.h > 0 ? work.h : 1,
-                                      flags);
+    mCurtainWindow =
+        SDL_CreateWindow("", work.x, work.y, work.w > 0 ? work.w : 1, work.h > 0 ? work.h : 1, flags);
     if (!mCurtainWindow)
         return;
     if (!mOffscreen)
