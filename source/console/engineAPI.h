@@ -114,6 +114,10 @@ struct TypeOf
             return &EngineTypes::typeKindType();
         else if constexpr (std::is_same_v<U, Quenor::UUID>)
             return &EngineTypes::uuidType();
+        // An enumeration names its record through engineEnumType, found by
+        // argument-dependent lookup beside the enumeration.
+        else if constexpr (std::is_enum_v<U> && requires { engineEnumType(U{}); })
+            return &engineEnumType(U{});
         else if constexpr (std::is_pointer_v<U>)
         {
             using P = std::remove_cv_t<std::remove_pointer_t<U>>;

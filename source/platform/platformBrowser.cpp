@@ -3,9 +3,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 #include "console/console.h"
+#include "console/consoleConstructor.h"
+#include "platform/platformSettingsFile.h"
 
 extern char** environ;
 
@@ -16,6 +20,9 @@ std::string& browserProgram()
     static std::string program = "xdg-open";
     return program;
 }
+
+constexpr const char* kOpenCommandKey = "\\http\\shell\\open\\command";
+constexpr const char* kEngineKey = "SOFTWARE\\Pellworth\\Quenor";
 } // namespace
 
 namespace Platform
@@ -30,21 +37,95 @@ const std::string& getWebBrowserProgram()
     return browserProgram();
 }
 
+std::vector<std::string> splitBrowserCommand(const std::string& command)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (char c : command)
+    {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == ' ' || c == '\t'))
+        {
+            if (any && !word.empty())
+                words.push_back(word);
+            word.clear();
+            any = false;
+            continue;
+        }
+        else
+            word += c;
+        any = true;
+    }
+    if (any && !word.empty())
+        words.push_back(word);
+    return words;
+}
+
 bool openWebBrowser(const char* address)
 {
     if (!address || !*address)
         return false;
-    std::string program = browserProgram();
-    std::string argument = address;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    std::vector<std::string> words;
+    SettingsKey key;
+    if (openSettingsKey(kOpenCommandKey, key))
     {
-        Con::errorLine("Platform::openWebBrowser - could not start %s", program.c_str());
+        std::string command;
+        if (!key.queryValue("@", command))
+        {
+            Con::errorLine("Platform::openWebBrowser - Failed to query the open command registry key!!!");
+            return false;
+        }
+        if (const std::size_t marker = command.find("%1"); marker != std::string::npos)
+            command.resize(marker);
+        words = splitBrowserCommand(command);
+        if (words.empty())
+        {
+            Con::errorLine("Platform::openWebBrowser - Failed to query the open command registry key!!!");
+            return false;
+        }
+    }
+    else
+        words.push_back(browserProgram());
+    // The address is one argument whatever it holds.
+    words.push_back(address);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    {
+        Con::errorLine("Platform::openWebBrowser - could not start %s", argv[0]);
         return false;
     }
     // The browser outlives the call; reap it when it ends so it leaves no zombie.
     std::thread([child] { waitpid(child, nullptr, 0); }).detach();
     return true;
 }
+
+bool isKoreanSystem()
+{
+    SettingsKey key;
+    std::string text;
+    if (!openSettingsKey(kEngineKey, key) || !key.queryValue("Korean", text) || text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || text[0] == '-' || value > 0xFFFFFFFFull)
+        return false;
+    return value != 0;
+}
 } // namespace Platform
+
+namespace
+{
+const ConsoleFunctionHeader kIsKoreanBuild{"bool", "()", ""};
+} // namespace
+
+ConsoleFunction(isKoreanBuild, bool, 1, 1, "isKoreanBuild()", false, &kIsKoreanBuild)
+{
+    return Platform::isKoreanSystem();
+}

@@ -8,6 +8,9 @@
 
 #include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
+#include "console/dynamicTypes.h"
+#include "console/engineAPI.h"
+#include "console/engineTypeInfo.h"
 #include "console/stringStack.h"
 #include "core/process.h"
 #include "platform/platformClipboard.h"
@@ -19,37 +22,77 @@
 
 namespace
 {
-struct EnumName
-{
-    const char* name;
-    std::int32_t value;
+constexpr EnumTable::Value kButtonValues[] = {
+    {MBOk, "Ok", nullptr},
+    {MBOkCancel, "OkCancel", nullptr},
+    {MBRetryCancel, "RetryCancel", nullptr},
+    {MBSaveDontSave, "SaveDontSave", nullptr},
+    {MBSaveDontSaveCancel, "SaveDontSaveCancel", nullptr},
 };
-constexpr EnumName kButtonNames[] = {
-    {"Ok", MBOk},
-    {"OkCancel", MBOkCancel},
-    {"RetryCancel", MBRetryCancel},
-    {"SaveDontSave", MBSaveDontSave},
-    {"SaveDontSaveCancel", MBSaveDontSaveCancel},
+constexpr EnumTable kButtonTable{5, kButtonValues};
+constexpr EnumTable::Value kIconValues[] = {
+    {MIInformation, "Information", nullptr},
+    {MIWarning, "Warning", nullptr},
+    {MIStop, "Stop", nullptr},
+    {MIQuestion, "Question", nullptr},
 };
-constexpr EnumName kIconNames[] = {
-    {"Information", MIInformation},
-    {"Warning", MIWarning},
-    {"Stop", MIStop},
-    {"Question", MIQuestion},
+constexpr EnumTable kIconTable{4, kIconValues};
+constexpr EnumTable::Value kReturnValues[] = {
+    {MROk, "OK", nullptr},
+    {MRCancel, "Cancelled", nullptr},
+    {MRRetry, "Retry", nullptr},
+    {MRDontSave, "DontSave", nullptr},
 };
+constexpr EnumTable kReturnTable{4, kReturnValues};
+} // namespace
 
-// A script name of the table, else the number the text spells (unknown
-// numbers reach the box, which then shows its plain form).
-template <std::size_t N>
-std::int32_t enumValue(const char* text, const EnumName (&table)[N])
+const EngineTypeInfo& engineEnumType(MBButtons)
 {
-    for (const EnumName& entry : table)
-        if (strcasecmp(text, entry.name) == 0)
-            return entry.value;
+    static EngineSimpleTypeInfo<MBButtons> sType("MBButtons", &EngineExportScope::root(),
+                                                 "Which buttons to display on a message box.",
+                                                 EngineTypeKindEnum, &kButtonTable);
+    return sType;
+}
+
+const EngineTypeInfo& engineEnumType(MBIcons)
+{
+    static EngineSimpleTypeInfo<MBIcons> sType("MBIcons", &EngineExportScope::root(),
+                                               "What icon to show on a message box.", EngineTypeKindEnum,
+                                               &kIconTable);
+    return sType;
+}
+
+const EngineTypeInfo& engineEnumType(MBReturnVal)
+{
+    static EngineSimpleTypeInfo<MBReturnVal> sType(
+        "MBReturnVal", &EngineExportScope::root(),
+        "Return value for messageBox() indicating which button was pressed by the user.", EngineTypeKindEnum,
+        &kReturnTable);
+    return sType;
+}
+
+std::int32_t TypeMBButtons = -1;
+std::int32_t TypeMBIcons = -1;
+std::int32_t TypeMBReturnVal = -1;
+
+namespace
+{
+EnumConsoleBaseType gTypeMBButtons(&TypeMBButtons, "TypeMBButtons", "MBButtons", &engineEnumType(MBOk));
+EnumConsoleBaseType gTypeMBIcons(&TypeMBIcons, "TypeMBIcons", "MBIcons", &engineEnumType(MIWarning));
+EnumConsoleBaseType gTypeMBReturnVal(&TypeMBReturnVal, "TypeMBReturnVal", "MBReturnVal",
+                                     &engineEnumType(MROk));
+
+// A script name of the type's table, else the number the text spells
+// (unknown numbers reach the box, which then shows its plain form).
+std::int32_t enumValue(const char* text, const EnumTable& table)
+{
+    for (std::uint32_t i = 0; i < table.getNumValues(); ++i)
+        if (strcasecmp(text, table[i].getName()) == 0)
+            return table[i].getInt();
     return static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
 }
 
-const ConsoleFunctionHeader kMessageBox{
+const ConsoleExportHeader<std::int32_t(const char*, const char*, MBButtons, MBIcons)> kMessageBox{
     "S32", "( const char* title, const char* message, MBButtons buttons, MBIcons icons )",
     "( MBOkCancel, MIInformation )"};
 const ConsoleFunctionHeader kExclude{"bool", "( const char* appIdentifier )", ""};
@@ -64,10 +107,10 @@ ConsoleFunction(messageBox, std::int32_t, 3, 5,
                 "@param icons Which icon to show next to the message.\n"
                 "@return One of $MROK, $MRCancel, $MRRetry, and $MRDontSave identifying the button that the "
                 "user pressed.\n@ingroup Platform",
-                false, &kMessageBox)
+                Exported, &kMessageBox)
 {
-    const std::int32_t buttons = argc > 3 ? enumValue(argv[3].getText(), kButtonNames) : MBOkCancel;
-    const std::int32_t icons = argc > 4 ? enumValue(argv[4].getText(), kIconNames) : MIInformation;
+    const std::int32_t buttons = argc > 3 ? enumValue(argv[3].getText(), kButtonTable) : MBOkCancel;
+    const std::int32_t icons = argc > 4 ? enumValue(argv[4].getText(), kIconTable) : MIInformation;
     return Platform::messageBox(argv[1].getText(), argv[2].getText(), buttons, icons);
 }
 
@@ -91,7 +134,9 @@ namespace
 {
 const ConsoleFunctionHeader kGetClipboard{"const char*", "()", ""};
 const ConsoleFunctionHeader kSetClipboard{"bool", "( const char* text )", ""};
-const ConsoleFunctionHeader kSplash{"bool", "( const char* path )", "( \"art/gui/splash.bmp\" )"};
+const ConsoleExportHeader<bool(const char*)> kSplash{"bool", "(const char* path)",
+                                                     "( \"art/gui/splash.bmp\" )"};
+const ConsoleExportHeader<void()> kCloseSplash{"void", "()", ""};
 } // namespace
 
 ConsoleFunction(getClipboard, const char*, 0, 0, "()@brief Get text from the clipboard.\n\n@internal", false,
@@ -112,13 +157,13 @@ ConsoleFunction(setClipboard, bool, 2, 2, "(string text)@brief Set the system cl
 ConsoleFunction(
     displaySplashWindow, bool, 1, 2,
     "( path ) Shows the bitmap centred on the primary monitor while the game starts.\n@ingroup Platform",
-    false, &kSplash)
+    Exported, &kSplash)
 {
     return displaySplashWindow(argc > 1 ? argv[1].getText() : "art/gui/splash.bmp");
 }
 
-ConsoleFunction(closeSplashWindow, void, 1, 1, "() Closes the splash window.\n@ingroup Platform", false,
-                &kRestart)
+ConsoleFunction(closeSplashWindow, void, 0, 0, "() Closes the splash window.\n@ingroup Platform", Exported,
+                &kCloseSplash)
 {
     closeSplashWindow();
 }

@@ -6,13 +6,17 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "console/console.h"
 
@@ -21,6 +25,7 @@ extern char** environ;
 namespace
 {
 int gLockFile = -1;
+constexpr std::int32_t kRelaunchWaitMs = 5000;
 bool gRestartRequested = false;
 
 bool isSafeIdentifier(const char* identifier)
@@ -49,10 +54,54 @@ std::string lockFolder()
         return std::string();
     return folder;
 }
+// The scheduler's state letter of a process ('R', 'S', ...); 0 when unknown.
+char processState(pid_t process)
+{
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/%d/stat", int(process));
+    std::FILE* file = std::fopen(path, "r");
+    if (!file)
+        return 0;
+    char text[512];
+    const std::size_t length = std::fread(text, 1, sizeof(text) - 1, file);
+    std::fclose(file);
+    text[length] = '\0';
+    // The name in parentheses may hold blanks; the state follows its end.
+    const char* close = std::strrchr(text, ')');
+    return close && close[1] == ' ' ? close[2] : 0;
+}
 } // namespace
 
 namespace Platform
 {
+bool waitForRelaunch(int child, int timeoutMs)
+{
+    // Started means settled once it first sleeps waiting for something (its
+    // frame timer or its input); one that ends meanwhile with a failure
+    // status did not start.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do
+    {
+        int status = 0;
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child)
+        {
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            if (code == 0)
+                return true;
+            Con::errorLine("Platform::restartInstance - the relaunched program ended at once with status %d",
+                           code);
+            return false;
+        }
+        if (done < 0)
+            return false;
+        if (processState(child) == 'S')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return true;
+}
+
 bool excludeOtherInstances(const char* appIdentifier)
 {
     if (!isSafeIdentifier(appIdentifier))
@@ -99,7 +148,11 @@ void restartInstance()
     pid_t child = 0;
     const int result = posix_spawn(&child, path, nullptr, nullptr, arguments, environ);
     if (result != 0)
+    {
         Con::errorLine("Platform::restartInstance - cannot start %s: %s", path, std::strerror(result));
+        return;
+    }
+    waitForRelaunch(child, kRelaunchWaitMs);
 }
 
 void setRestartRequested(bool requested)

@@ -15,9 +15,14 @@ namespace Platform
 /// Lets the identifier go again; nothing happens without one.
 void releaseInstanceLock();
 
-/// Starts the running executable again, without arguments, and does not
-/// wait for it. A start that fails is logged.
+/// Starts the running executable again, without arguments, and waits at
+/// most 5,000 ms for it to settle. A start that fails, or a program that
+/// fails at once, is logged.
 void restartInstance();
+/// Waits at most timeoutMs for a started child to settle (to first wait
+/// for input); false, with an error line, when it ended meanwhile with a
+/// failure status.
+bool waitForRelaunch(int child, int timeoutMs);
 /// Asks runEngine to restart the program once it has shut down.
 void setRestartRequested(bool requested);
 bool isRestartRequested();

@@ -40,6 +40,16 @@ enum MBReturnVal : std::int32_t
     MRDontSave = 4,
 };
 
+class EngineTypeInfo;
+/// The engine-interface records of the three enumerations.
+const EngineTypeInfo& engineEnumType(MBButtons);
+const EngineTypeInfo& engineEnumType(MBIcons);
+const EngineTypeInfo& engineEnumType(MBReturnVal);
+/// Their console types ("TypeMBButtons", "TypeMBIcons", "TypeMBReturnVal").
+extern std::int32_t TypeMBButtons;
+extern std::int32_t TypeMBIcons;
+extern std::int32_t TypeMBReturnVal;
+
 namespace Platform
 {
 /// The native box's button sets, icons and answers.

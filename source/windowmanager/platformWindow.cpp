@@ -53,3 +53,10 @@ bool PlatformWindow::isCursorVisible() const
 {
     return mCursorController && mCursorController->isCursorVisible();
 }
+
+void PlatformWindow::setSizeLocked(bool locked)
+{
+    mSizeLocked = locked;
+    if (locked)
+        mLockedSize = getWindowRect().extent;
+}

@@ -63,8 +63,15 @@ public:
     virtual GFXWindowTarget* getTarget() = 0;
 
     virtual void setVideoMode(const GFXVideoMode& mode) = 0;
+    /// Framed adds the caption, system menu, sizing frame and the minimize
+    /// and maximize boxes to the windowed form; then setVideoMode.
+    virtual void setVideoModeFramed(const GFXVideoMode& mode, bool framed) = 0;
     virtual const GFXVideoMode& currentVideoMode() const = 0;
+    virtual bool canChangeVideoMode() const { return true; }
     virtual bool isFullscreen() const = 0;
+    /// Switches the frame between full screen and windowed without touching
+    /// the display settings or the stored mode.
+    virtual void setFullscreen(bool fullscreen) {}
 
     void setInBackground(bool background) { mBackground = background; }
     bool isInBackground() const { return mBackground; }
@@ -73,25 +80,56 @@ public:
     void setDisplayed(bool displayed) { mDisplayed = displayed; }
     bool isDisplayed() const { return mDisplayed; }
 
+    /// Gives the window the keyboard focus.
+    virtual void takeFocus() = 0;
     virtual bool setTitle(const char* title) = 0;
     /// Interned caption; null when empty.
     virtual const char* getTitle() const = 0;
-    virtual void show() = 0;
+    virtual void minimize() = 0;
+    virtual void maximize() = 0;
     virtual void hide() = 0;
+    virtual void show() = 0;
     /// Deletes the window.
     virtual void close();
+    virtual void restore() = 0;
 
+    /// Resizes the window so that its client area gets the size, without
+    /// moving or activating it.
+    virtual void resizeClientArea(const Point2I& size) = 0;
     virtual Point2I getClientSize() const = 0;
+    /// Moves and sizes the outer rectangle.
+    virtual void setWindowRect(const RectI& rect) = 0;
     virtual RectI getWindowRect() const = 0;
+    virtual void moveTo(const Point2I& position) = 0;
+    virtual Point2I getWindowPosition() const = 0;
+    /// Centres the window, at its current size, on its monitor's work area.
+    virtual void centerOnMonitor() = 0;
     virtual bool setClientSizeCentered(const Point2I& size) = 0;
     virtual Point2I clientToScreen(const Point2I& point) const = 0;
     virtual Point2I screenToClient(const Point2I& point) const = 0;
+    virtual bool isAlive() const { return true; }
+    /// Visible and not minimized (always, offscreen).
+    virtual bool isShowing() const = 0;
     virtual bool hasFocus() const = 0;
+    /// Offscreen: false.
+    virtual bool isMinimized() const = 0;
+    /// Offscreen: true.
+    virtual bool isMaximized() const = 0;
 
     void setTextInput(bool textInput) { mTextInput = textInput; }
     bool isTextInput() const { return mTextInput; }
     /// Whether the first active action map binds the key on the keyboard.
     virtual bool isKeyBoundGlobally(std::uint32_t modifiers, std::uint16_t keyCode) const;
+
+    void enableAccelerators(bool enable) { mAcceleratorsEnabled = enable; }
+    bool acceleratorsEnabled() const { return mAcceleratorsEnabled; }
+    /// (0, 0) means none.
+    virtual void setMinimumSize(const Point2I& size) { mMinimumSize = size; }
+    Point2I getMinimumSize() const { return mMinimumSize; }
+    /// Locking keeps the window at its current outer size.
+    virtual void setSizeLocked(bool locked);
+    bool isSizeLocked() const { return mSizeLocked; }
+    Point2I getLockedSize() const { return mLockedSize; }
 
     PlatformCursorController* getCursorController() const { return mCursorController; }
     void setCursorPosition(std::int32_t x, std::int32_t y);
@@ -119,6 +157,10 @@ public:
 
 protected:
     bool mTextInput = false;
+    bool mAcceleratorsEnabled = true;
+    Point2I mMinimumSize;
+    Point2I mLockedSize;
+    bool mSizeLocked = false;
     bool mBackground = false;
     PlatformCursorController* mCursorController = nullptr;
     std::uint32_t mWindowId = 0;

@@ -146,6 +146,7 @@ TEST(VorlithProgram, FailedCommandLineShowsTheErrorBoxAndSkipsShutdown)
     const ProgramRun run = runVorlith(folder, "missing.cs");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_TRUE(hasLine(run.output, "Error: Failed to initialize game, shutting down.")) << run.output;
+    EXPECT_EQ(run.output.find("shut down"), std::string::npos) << run.output;
     fs::remove_all(folder);
 }
 

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/platformBrowser.h"
 #include "platform/platformPaths.h"
+#include "platform/platformSettingsFile.h"
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
@@ -23,7 +25,8 @@ public:
     FakeBrowser() : mFolder(test::freshFolder("browser")), mSaved(Platform::getWebBrowserProgram())
     {
         const fs::path program = mFolder / "browser";
-        test::writeFile(program, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.out.tmp\" && mv \"$0.out.tmp\" \"$0.out\"\n");
+        test::writeFile(program,
+                        "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.out.tmp\" && mv \"$0.out.tmp\" \"$0.out\"\n");
         fs::permissions(program, fs::perms::owner_all);
         Platform::setWebBrowserProgram(program.string());
     }
@@ -92,4 +95,137 @@ TEST(PlatformBrowser, GotoWebPageCompletesTheAddress)
               std::string("file://") + Platform::getCurrentDirectory().c_str() + "/page.html");
 
     Platform::setCurrentDirectory(current.c_str());
+}
+
+namespace
+{
+// A settings file of the test's own for as long as the object lives; the
+// default place again after it.
+class TestSettingsFile
+{
+public:
+    explicit TestSettingsFile(const std::string& text) : mFolder(test::freshFolder("settings"))
+    {
+        test::writeFile(mFolder / "settings.ini", text);
+        Platform::setSettingsFilePath((mFolder / "settings.ini").string());
+    }
+    ~TestSettingsFile()
+    {
+        Platform::setSettingsFilePath(std::string());
+        fs::remove_all(mFolder);
+    }
+
+private:
+    fs::path mFolder;
+};
+} // namespace
+
+TEST(PlatformBrowser, SplitsBrowserCommandsIntoWords)
+{
+    struct Case
+    {
+        const char* command;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"\"/opt/My Browser/run\" \"", {"/opt/My Browser/run"}},
+        {"firefox -new-tab ", {"firefox", "-new-tab"}},
+        {"  \t ", {}},
+        {"a\"b c\"d e", {"ab cd", "e"}},
+        {"x; rm -rf y", {"x;", "rm", "-rf", "y"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Platform::splitBrowserCommand(c.command), c.words) << c.command;
+}
+
+TEST(PlatformBrowser, SettingsFileCommandIsCutAtThePlaceholder)
+{
+    FakeBrowser browser;
+    const std::string program = Platform::getWebBrowserProgram();
+    Platform::setWebBrowserProgram("/nonexistent/default-browser");
+    {
+        TestSettingsFile settings("; browser\n[\\http\\shell\\open\\command]\n@=\"" + program +
+                                  "\" \"%1\" --ignored\n");
+        ASSERT_TRUE(Platform::openWebBrowser("http://example.org/?q=a b"));
+        EXPECT_EQ(browser.lastAddress(), "http://example.org/?q=a b");
+    }
+    {
+        // Without the placeholder the address follows the command.
+        TestSettingsFile settings("[\\HTTP\\shell\\open\\command]\n@ = " + program + "\n");
+        ASSERT_TRUE(Platform::openWebBrowser("http://example.org/2"));
+        EXPECT_EQ(browser.lastAddress(), "http://example.org/2");
+    }
+    {
+        TestSettingsFile settings("[\\http\\shell\\open\\command]\nother=x\n");
+        test::LogCapture log;
+        EXPECT_FALSE(Platform::openWebBrowser("http://example.org/3"));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error,
+                         "Platform::openWebBrowser - Failed to query the open command registry key!!!"));
+    }
+    Platform::setWebBrowserProgram(program);
+}
+
+TEST(PlatformBrowser, KoreanFlagFromTheSettingsFile)
+{
+    struct Case
+    {
+        const char* settings;
+        bool korean;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"[SOFTWARE\\Pellworth\\Quenor]\n", false},
+        {"[SOFTWARE\\Pellworth\\Quenor]\nKorean=0\n", false},
+        {"[SOFTWARE\\Pellworth\\Quenor]\nKorean=1\n", true},
+        {"[software\\pellworth\\quenor]\nkorean = 0x100\n", true},
+        {"[SOFTWARE\\Pellworth\\Quenor]\nKorean=4294967295\n", true},
+        {"[SOFTWARE\\Pellworth\\Quenor]\nKorean=4294967296\n", false},
+        {"[SOFTWARE\\Pellworth\\Quenor]\nKorean=yes\n", false},
+        {"[SOFTWARE\\Pellworth\\Other]\nKorean=1\n", false},
+    };
+    for (const Case& c : cases)
+    {
+        TestSettingsFile settings(c.settings);
+        EXPECT_EQ(Platform::isKoreanSystem(), c.korean) << c.settings;
+        EXPECT_EQ(test::callScriptFunction("isKoreanBuild", {}), c.korean ? "1" : "0") << c.settings;
+    }
+    Platform::setSettingsFilePath("/nonexistent/settings.ini");
+    EXPECT_FALSE(Platform::isKoreanSystem());
+    Platform::setSettingsFilePath(std::string());
+}
+
+TEST(PlatformSettingsFile, KeysAndValues)
+{
+    const std::string text = "# comment\r\n[A\\B]\r\nx = 1\r\n; note\r\n@=first=second\r\n"
+                             "junk line\n[other]\nx=2\n[a\\b]\ny=3\n[\n]\n";
+    struct Case
+    {
+        const char* key;
+        const char* value;
+        bool keyFound;
+        bool valueFound;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"A\\B", "x", true, true, "1"},
+        {"a\\b", "X", true, true, "1"},
+        {"A\\B", "@", true, true, "first=second"},
+        {"A\\B", "", true, true, "first=second"},
+        {"A\\B", "y", true, true, "3"},
+        {"A\\B", "junk line", true, false, ""},
+        {"other", "x", true, true, "2"},
+        {"missing", "x", false, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        Platform::SettingsKey key;
+        EXPECT_EQ(Platform::parseSettingsKey(text, c.key, key), c.keyFound) << c.key;
+        std::string value;
+        EXPECT_EQ(key.queryValue(c.value, value), c.valueFound) << c.key << " " << c.value;
+        EXPECT_EQ(value, c.expected) << c.key << " " << c.value;
+    }
+    Platform::SettingsKey key;
+    EXPECT_FALSE(Platform::parseSettingsKey(text, nullptr, key));
+    EXPECT_FALSE(Platform::parseSettingsKey("", "A\\B", key));
 }

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,10 +7,14 @@
 #include "console/console.h"
 #include "console/consoleInit.h"
 #include "console/consoleVariables.h"
+#include "console/dynamicTypes.h"
+#include "console/engineAPI.h"
+#include "console/engineTypeInfo.h"
 #include "platform/platformInit.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformState.h"
 #include "support/consoleFunctionCall.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -135,4 +140,96 @@ TEST(HeadlessBoxes, AnswerFromTheSetting)
     // An answer the box does not offer falls back to its first button.
     EXPECT_EQ(Platform::messageBox("Retry?", "x", MBOk, MIQuestion), MROk);
     Con::shutdown();
+}
+
+namespace
+{
+struct __attribute__((packed)) MessageBoxRecord
+{
+    const char16_t* title;
+    const char16_t* message;
+    std::int32_t buttons;
+    std::int32_t icons;
+};
+using ExportedMessageBox = std::int32_t (*)(const MessageBoxRecord*);
+
+ExportedMessageBox exportedMessageBox()
+{
+    void* library = dlopen(nullptr, RTLD_NOW);
+    void* symbol = library ? dlsym(library, "fnmessageBox") : nullptr;
+    if (library)
+        dlclose(library);
+    return reinterpret_cast<ExportedMessageBox>(symbol);
+}
+} // namespace
+
+TEST_F(ScriptedBoxes, ExportedMessageBoxTakesValuesAndRefusesBeforeInitialisation)
+{
+    ExportedMessageBox messageBox = exportedMessageBox();
+    ASSERT_NE(messageBox, nullptr);
+    const MessageBoxRecord record{u"Save?", u"Unsaved \u00e9dits", MBSaveDontSave, MIStop};
+    {
+        test::LogCapture log;
+        EXPECT_EQ(messageBox(&record), 0);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "EngineAPI: Engine not initialized when calling messageBox"));
+        EXPECT_TRUE(gShown.empty());
+    }
+    Con::initConsole();
+    EngineAPI::setEngineInitialized(true);
+    gAnswer = NativeAnswer::No;
+    EXPECT_EQ(messageBox(&record), MRDontSave);
+    const MessageBoxRecord empty{nullptr, nullptr, 7, 9};
+    gAnswer = NativeAnswer::Ok;
+    EXPECT_EQ(messageBox(&empty), MROk);
+    EngineAPI::setEngineInitialized(false);
+    Con::shutdown();
+    ASSERT_EQ(gShown.size(), 2u);
+    EXPECT_EQ(gShown[0].title, "Save?");
+    EXPECT_EQ(gShown[0].text, "Unsaved \xC3\xA9"
+                              "dits");
+    EXPECT_EQ(gShown[0].buttons, NativeButtons::YesNo);
+    EXPECT_EQ(gShown[0].icon, NativeIcon::Error);
+    EXPECT_EQ(gShown[1].title, "");
+    EXPECT_EQ(gShown[1].buttons, NativeButtons::Ok);
+    EXPECT_EQ(gShown[1].icon, NativeIcon::None);
+}
+
+TEST(MessageBoxTypes, ScriptAndEngineTypesNameTheValues)
+{
+    struct Case
+    {
+        const char* consoleType;
+        const char* engineType;
+        const char* label;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"TypeMBButtons", "MBButtons", "SaveDontSaveCancel", MBSaveDontSaveCancel},
+        {"TypeMBButtons", "MBButtons", "Ok", MBOk},
+        {"TypeMBIcons", "MBIcons", "Question", MIQuestion},
+        {"TypeMBIcons", "MBIcons", "Warning", MIWarning},
+        {"TypeMBReturnVal", "MBReturnVal", "Cancelled", MRCancel},
+        {"TypeMBReturnVal", "MBReturnVal", "DontSave", MRDontSave},
+    };
+    for (const Case& c : cases)
+    {
+        ConsoleBaseType* type = ConsoleBaseType::getTypeByName(c.consoleType);
+        ASSERT_NE(type, nullptr) << c.consoleType;
+        ASSERT_NE(type->getEngineTypeInfo(), nullptr);
+        EXPECT_STREQ(type->getEngineTypeInfo()->getExportName(), c.engineType);
+        EXPECT_EQ(type->getEngineTypeInfo()->getTypeKind(), EngineTypeKindEnum);
+        EXPECT_EQ(type->getEngineTypeInfo()->getInstanceSize(), 4u);
+        std::int32_t stored = -1;
+        const char* text = c.label;
+        type->setData(&stored, 1, &text, nullptr, 0);
+        EXPECT_EQ(stored, c.value) << c.label;
+        EXPECT_STREQ(type->getData(&stored, nullptr, 0), c.label);
+    }
+    // The icon table lists Information first.
+    const EnumTable* icons = engineEnumType(MIWarning).getEnumTable();
+    ASSERT_NE(icons, nullptr);
+    ASSERT_EQ(icons->getNumValues(), 4u);
+    EXPECT_STREQ((*icons)[0].getName(), "Information");
+    EXPECT_EQ((*icons)[3].getInt(), MIQuestion);
 }

@@ -108,6 +108,35 @@ TEST_F(WinConsoleTest, HistoryUpAndDown)
     EXPECT_EQ(gLines[2], "one");
 }
 
+TEST_F(WinConsoleTest, TabCompletesWithinTheRoomLeftInTheLine)
+{
+    Con::setVariableText("$winConsoleTabProbe", "1");
+    struct Case
+    {
+        std::size_t filler;
+        bool completes;
+    };
+    // The line holds 511 bytes; "$winConsoleTabP" needs 4 more to complete,
+    // which a line of 492 bytes before it lacks.
+    for (const Case c : {Case{0, true}, Case{300, true}, Case{491, true}, Case{492, false}})
+    {
+        gLines.clear();
+        const std::string typed = std::string(c.filler, 'x') + (c.filler ? " " : "") + "$winConsoleTabP";
+        // The console reads 64 bytes at a time.
+        for (std::size_t at = 0; at < typed.size(); at += 60)
+            type(typed.substr(at, 60));
+        type("\t");
+        type("\r");
+        readOutput();
+        ASSERT_EQ(gLines.size(), 1u) << c.filler;
+        EXPECT_LE(gLines[0].size(), 511u);
+        if (c.completes)
+            EXPECT_EQ(gLines[0], typed.substr(0, typed.size() - 15) + "$winConsoleTabProbe") << c.filler;
+        else
+            EXPECT_EQ(gLines[0].compare(0, c.filler, std::string(c.filler, 'x')), 0) << c.filler;
+    }
+}
+
 TEST(WinConsoleOff, StaysOffWithoutATerminal)
 {
     int pipeFds[2];

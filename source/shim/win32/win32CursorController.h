@@ -1,5 +1,5 @@
 // The cursor of a window over SDL's mouse: position, a show count like the
-// system's, and the shape stack of standard and loaded cursors.
+// system's, standard shapes, and cursors loaded from cursor files.
 #pragma once
 
 #include <cstdint>
@@ -15,28 +15,44 @@ public:
     explicit Win32CursorController(PlatformWindow* owner);
     ~Win32CursorController() override;
 
-    void setCursorPosition(std::int32_t x, std::int32_t y) override;
+    bool setCursorPosition(std::int32_t x, std::int32_t y) override;
     Point2I getCursorPosition() override;
     void setCursorVisible(bool visible) override;
     bool isCursorVisible() override;
-    void setCursorShape(std::uint32_t shape) override;
-    void refreshCursor() override;
+    void setCursorFromFile(const char* fileName, bool reload) override;
+    void setCursorShape(std::uint32_t shapeId) override;
 
-    /// Loads a cursor file of the game's file system as the custom cursor
-    /// id; false when the id is taken or the file is unusable ("Failed to
-    /// load platform cursor: %s %d").
-    bool addCustomCursor(const char* path, std::uint32_t id);
+    std::int32_t getDoubleClickTime() override;
+    std::int32_t getDoubleClickWidth() override;
+    std::int32_t getDoubleClickHeight() override;
+
+    /// "Failed to load platform cursor: %s %d" when the file is unusable.
+    bool addCustomCursor(const char* fileName, std::uint32_t shapeId) override;
+    bool hasCustomCursor(std::uint32_t shapeId) const override;
+
+    /// The cursor last made current: its kind and shape id, and whether the
+    /// shape was a custom cursor.
+    CursorEntry getAppliedCursor() const { return mApplied; }
+    bool isAppliedCursorCustom() const { return mAppliedCustom; }
+
+    /// How many times a cursor file was read (the file cursor is shared by
+    /// every window and read again only when asked to).
+    static std::uint32_t getFileCursorLoadCount();
+    /// Frees the cursor shared by every window; the window manager's end.
+    static void releaseSharedCursors();
 
 private:
     // Screen position the engine last put the cursor at; the offscreen
     // driver has no pointer to ask.
     Point2I mPosition;
     int mShowCount = 0;
-    SDL_Cursor* mCursor = nullptr;
+    SDL_Cursor* mStandard[10] = {};
     struct Custom
     {
         SDL_Cursor* cursor;
         std::uint32_t id;
     };
     std::vector<Custom> mCustom;
+    CursorEntry mApplied;
+    bool mAppliedCustom = false;
 };

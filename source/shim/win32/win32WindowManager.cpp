@@ -12,6 +12,7 @@
 #include "core/process.h"
 #include "gfx/gfxDevice.h"
 #include "platform/platformMessageBox.h"
+#include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowProc.h"
 #include "windowmanager/splashWindow.h"
@@ -125,8 +126,10 @@ Win32WindowManager::Win32WindowManager()
 Win32WindowManager::~Win32WindowManager()
 {
     closeSplashWindow();
+    hideCurtainWindow();
     while (mWindowListHead)
         delete mWindowListHead;
+    Win32CursorController::releaseSharedCursors();
     Process::processSignal().removeDelegate(
         PumpDelegate::fromMethod<&Win32WindowManager::pumpMessages>(this));
     mMonitors.clear();
@@ -179,11 +182,84 @@ void Win32WindowManager::enumerateMonitors()
     }
 }
 
+std::int32_t Win32WindowManager::findMonitorByName(const char* name)
+{
+    const char* text = name ? name : "";
+    for (std::int32_t i = 0; i < getMonitorCount(); ++i)
+    {
+        const String& monitorName = mMonitors[i].name;
+        if (std::strncmp(text, monitorName.c_str(), monitorName.length()) == 0)
+            return i;
+    }
+    return -1;
+}
+
+String Win32WindowManager::getMonitorName(std::int32_t index)
+{
+    if (index < 0 || index >= getMonitorCount())
+        return String();
+    return mMonitors[index].name;
+}
+
 RectI Win32WindowManager::getMonitorRect(std::int32_t index)
 {
     if (index < 0 || index >= getMonitorCount())
         return RectI();
     return mMonitors[index].region;
+}
+
+void Win32WindowManager::collectMonitorRegions(Vector<RectI>& regions)
+{
+    if (!mVideoReady)
+        return;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_Rect rect{};
+        if (SDL_GetDisplayBounds(i, &rect) == 0)
+            regions.push_back(RectI(rect.x, rect.y, rect.w, rect.h));
+    }
+}
+
+void Win32WindowManager::setParentWindow(std::uint32_t handle)
+{
+    Con::printLine("Setting parent HWND: %d", int(handle));
+    // Only a window of this process can be a parent: a handle that names
+    // none would leave windows attached to nothing.
+    if (handle && (!mVideoReady || !SDL_GetWindowFromID(handle)))
+    {
+        Con::errorLine("Win32WindowManager::setParentWindow - %d names no existing window", int(handle));
+        handle = 0;
+    }
+    mParentWindow = handle;
+}
+
+void Win32WindowManager::showCurtainWindow()
+{
+    if (mCurtainWindow || !mVideoReady)
+        return;
+    int index = 0;
+    if (mWindowListHead && mWindowListHead->mWindowHandle)
+        index = SDL_GetWindowDisplayIndex(mWindowListHead->mWindowHandle);
+    SDL_Rect work{};
+    if (SDL_GetDisplayUsableBounds(index < 0 ? 0 : index, &work) != 0)
+        SDL_GetDisplayBounds(0, &work);
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+    if (!mOffscreen)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    mCurtainWindow =
+        SDL_CreateWindow("", work.x, work.y, work.w > 0 ? work.w : 1, work.h > 0 ? work.h : 1, flags);
+    if (!mCurtainWindow)
+        return;
+    if (!mOffscreen)
+        SDL_ShowWindow(mCurtainWindow);
+}
+
+void Win32WindowManager::hideCurtainWindow()
+{
+    if (mCurtainWindow)
+        SDL_DestroyWindow(mCurtainWindow);
+    mCurtainWindow = nullptr;
 }
 
 PlatformWindow* Win32WindowManager::createWindow(GFXDevice* device, const GFXVideoMode& mode)
@@ -317,10 +393,15 @@ void Win32WindowManager::handleCommandLine(std::int32_t argc, const char** argv)
                 return;
             }
             Con::printLine("HWND from command line: %d", int(handle));
-            // SDL has no foreign window handles: whatever the number names,
-            // it is no window of ours, so the window stays top-level.
-            Con::errorLine("Command line error: -window %d names no existing window", int(handle));
-            mParentWindow = 0;
+            // Only a window of this process can be a parent; otherwise the
+            // window stays top-level.
+            if (mVideoReady && SDL_GetWindowFromID(std::uint32_t(handle)))
+                mParentWindow = std::uint32_t(handle);
+            else
+            {
+                Con::errorLine("Command line error: -window %d names no existing window", int(handle));
+                mParentWindow = 0;
+            }
         }
         else if (strncasecmp(argv[i], "-offscreen", 10) == 0)
             mOffscreen = true;
@@ -346,4 +427,15 @@ void Win32WindowManager::pumpMessages()
         window->idleSignal.trigger();
         window = next;
     }
+}
+
+void* getFocusedNativeWindowHandle()
+{
+    PlatformWindowManager* manager = PlatformWindowManager::find();
+    if (!manager)
+        return nullptr;
+    PlatformWindow* window = manager->getFocusedWindow();
+    if (!window)
+        window = manager->getFirstWindow();
+    return window ? window->getNativeHandle(1) : nullptr;
 }

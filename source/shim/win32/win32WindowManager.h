@@ -7,6 +7,7 @@
 #include "core/util/str.h"
 #include "windowmanager/platformWindowManager.h"
 
+struct SDL_Window;
 class Win32Window;
 
 /// One display.
@@ -26,20 +27,28 @@ public:
     RectI getDesktopWorkArea() override;
     std::int32_t getDesktopBitDepth() override;
     Point2I getDesktopResolution() override;
-    void enumerateMonitors();
+    void enumerateMonitors() override;
+    std::int32_t findMonitorByName(const char* name) override;
     std::int32_t getMonitorCount() override { return std::int32_t(mMonitors.size()); }
+    String getMonitorName(std::int32_t index) override;
     RectI getMonitorRect(std::int32_t index) override;
+    void collectMonitorRegions(Vector<RectI>& regions) override;
 
     PlatformWindow* createWindow(GFXDevice* device, const GFXVideoMode& mode) override;
     void getWindows(Vector<PlatformWindow*>& windows) override;
     PlatformWindow* getFocusedWindow() override;
     PlatformWindow* getWindowById(std::uint32_t id) override;
     PlatformWindow* getFirstWindow() override;
+    void setParentWindow(std::uint32_t handle) override;
+    std::uint32_t getParentWindow() override { return mParentWindow; }
+    void showCurtainWindow() override;
+    void hideCurtainWindow() override;
     void setDisplayWindow(bool display) override { mDisplayWindow = display; }
     void handleCommandLine(std::int32_t argc, const char** argv) override;
 
     bool isOffscreen() const { return mOffscreen; }
-    std::uint32_t getParentWindow() const { return mParentWindow; }
+    /// The curtain's window; null while none is shown.
+    SDL_Window* getCurtainWindow() const { return mCurtainWindow; }
     /// True when SDL's video subsystem is up.
     bool isVideoReady() const { return mVideoReady; }
 
@@ -60,4 +69,5 @@ private:
     bool mDisplayWindow = false;
     bool mVideoReady = false;
     Vector<WindowMonitor> mMonitors;
+    SDL_Window* mCurtainWindow = nullptr;
 };

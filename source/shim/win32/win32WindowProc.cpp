@@ -80,6 +80,9 @@ void dispatchKey(Win32Window& window, const SDL_KeyboardEvent& key)
         next.text.text[sizeof(next.text.text) - 1] = '\0';
         count = utf8ToUtf16(next.text.text, characters, 64);
     }
+    // A press the accelerator table takes is finished there.
+    if (down && window.translateAccelerator(virtualKey, getWindowModifierState()))
+        return;
     translateKeyMessage(&window, down, virtualKey, lParam, characters, count);
 }
 
@@ -238,6 +241,12 @@ void dispatchSdlEvent(Win32WindowManager& manager, const SDL_Event& event)
     if (event.type == SDL_QUIT)
     {
         Process::requestShutdown(0);
+        return;
+    }
+    // A display added, removed or re-arranged changes the monitor list.
+    if (event.type == SDL_DISPLAYEVENT)
+    {
+        manager.enumerateMonitors();
         return;
     }
     std::uint32_t sdlId = 0;

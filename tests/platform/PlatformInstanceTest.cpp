@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/platformInstance.h"
+#include "support/logCapture.h"
+
+extern char** environ;
+
+namespace
+{
+pid_t spawnShell(const char* script)
+{
+    const char* argv[] = {"/bin/sh", "-c", script, nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return -1;
+    return child;
+}
+} // namespace
+
+TEST(PlatformInstance, IdentifiersThatAreNoPlainNameAreRefused)
+{
+    for (const char* identifier : {"", "a/b", "..", "x..y", "line\nbreak", "tab\there"})
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(Platform::excludeOtherInstances(identifier)) << identifier;
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, std::string("Platform::excludeOtherInstances - "
+                                                                     "invalid application identifier [") +
+                                                             identifier + "]"))
+            << identifier;
+    }
+    EXPECT_FALSE(Platform::excludeOtherInstances(nullptr));
+    EXPECT_TRUE(Platform::excludeOtherInstances("QuenorInstanceTest"));
+    Platform::releaseInstanceLock();
+}
+
+TEST(PlatformInstance, RelaunchWaitsForTheNewProgramToSettle)
+{
+    struct Case
+    {
+        const char* script;
+        bool settled;
+        const char* error;
+        bool stillRunning;
+    };
+    const Case cases[] = {
+        {"exit 3", false, "Platform::restartInstance - the relaunched program ended at once with status 3",
+         false},
+        {"kill -9 $$", false,
+         "Platform::restartInstance - the relaunched program ended at once with status 137", false},
+        {"exit 0", true, nullptr, false},
+        {"exec sleep 30", true, nullptr, true},
+    };
+    for (const Case& c : cases)
+    {
+        const pid_t child = spawnShell(c.script);
+        ASSERT_GT(child, 0);
+        test::LogCapture log;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Platform::waitForRelaunch(child, 5000), c.settled) << c.script;
+        // A program that settles ends the wait well before the limit.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << c.script;
+        if (c.error)
+            EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, c.error)) << c.script;
+        else
+            EXPECT_TRUE(log.lines().empty()) << c.script;
+        // The wait reaped a program that ended; one still running is ended here.
+        if (c.stillRunning)
+        {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+}
