@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "console/console.h"
 #include "platform/input/event.h"
@@ -133,7 +134,8 @@ std::uint32_t DInputDevice::keyCodeToScanCode(std::uint32_t keyCode)
 
 // ---- Life
 
-DInputDevice::DInputDevice(const SdlInput::DeviceInstance& instance) : mInstance(instance)
+DInputDevice::DInputDevice(const SdlInput::DeviceInstance& instance, std::unique_ptr<SdlInput::Device> device)
+    : mInstance(instance), mDevice(std::move(device))
 {
     const char* stem = "unknown";
     switch (instance.deviceType & 0xFF)
@@ -171,7 +173,8 @@ DInputDevice::~DInputDevice()
 
 bool DInputDevice::create()
 {
-    mDevice = SdlInput::openDevice(mInstance);
+    if (!mDevice)
+        mDevice = SdlInput::openDevice(mInstance);
     if (!mDevice)
     {
         Con::printLine("  CreateDevice failed for the %s input device!", mName);

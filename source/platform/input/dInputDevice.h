@@ -52,7 +52,10 @@ public:
     static std::uint32_t scanCodeToKeyCode(std::uint32_t scanCode);
     static std::uint32_t keyCodeToScanCode(std::uint32_t keyCode);
 
-    explicit DInputDevice(const SdlInput::DeviceInstance& instance);
+    /// device: an already opened platform device (tests hand in their own);
+    /// null opens the instance's device in create().
+    explicit DInputDevice(const SdlInput::DeviceInstance& instance,
+                          std::unique_ptr<SdlInput::Device> device = nullptr);
     ~DInputDevice() override;
 
     /// Opens the device and describes its objects; false (with a line saying
