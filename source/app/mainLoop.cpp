@@ -17,6 +17,7 @@
 #include "core/fileSystemFunctions.h"
 #include "core/process.h"
 #include "core/util/path.h"
+#include "platform/input/inputEventManager.h"
 #include "platform/platformGameArchive.h"
 #include "platform/platformInit.h"
 #include "platform/platformPaths.h"
@@ -75,6 +76,8 @@ void StandardMainLoop::init()
     Con::initConsole();
     Sim::init();
     Platform::init();
+    InputEventManager::create();
+    gInputEventManager->startPolling();
     Con::printLine("Quenor 3D %s", QUENOR_VERSION);
     EngineAPI::setEngineInitialized(true);
 }
@@ -97,6 +100,9 @@ bool StandardMainLoop::runFrame()
 void StandardMainLoop::shutdown()
 {
     EngineAPI::setEngineInitialized(false);
+    if (gInputEventManager)
+        gInputEventManager->stopPolling();
+    InputEventManager::destroy();
     Platform::shutdown();
     Sim::shutdown();
     Con::shutdownScriptEngine();

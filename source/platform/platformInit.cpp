@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/consoleVariables.h"
+#include "platform/input/input.h"
 #include "platform/platformInstance.h"
 #include "platform/platformMessageBox.h"
 #include "shim/win32/winConsole.h"
@@ -29,12 +30,14 @@ void init()
     Con::addConstant("$MRRetry", &kResultRetry, "Determines the retry button press state in a message box.");
     Con::addConstant("$MRDontSave", &kResultDontSave,
                      "Determines the don't save button press state in a message box.");
+    Input::init();
     WinConsole::create();
     Con::printLine("Done");
 }
 
 void shutdown()
 {
+    Input::destroy();
     releaseInstanceLock();
     PlatformWindowManager::destroy();
     WinConsole::destroy();

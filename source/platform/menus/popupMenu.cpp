@@ -71,17 +71,17 @@ void NativeMenuData::addAccelerator(const InputEventSpec& descriptor, std::uint3
     {
         if (binding.commandId == commandId)
         {
-            binding.keyCode = descriptor.keyCode;
+            binding.keyCode = descriptor.eventCode;
             binding.modifiers = descriptor.modifiers;
             binding.eventType = ActionMap::KeyboardKeyEvent;
             return;
         }
-        if (binding.eventType == ActionMap::KeyboardKeyEvent && binding.keyCode == descriptor.keyCode &&
+        if (binding.eventType == ActionMap::KeyboardKeyEvent && binding.keyCode == descriptor.eventCode &&
             binding.modifiers == descriptor.modifiers)
             return;
     }
     accelerators.push_back(
-        {commandId, descriptor.modifiers, ActionMap::KeyboardKeyEvent, descriptor.keyCode});
+        {commandId, descriptor.modifiers, ActionMap::KeyboardKeyEvent, descriptor.eventCode});
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "core/process.h"
 #include "core/strings/unicode.h"
 #include "core/util/journal/journal.h"
+#include "platform/input/input.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowManager.h"
 #include "windowmanager/platformCursorController.h"
@@ -153,6 +154,7 @@ void dispatchWindowEvent(Win32Window& window, const SDL_WindowEvent& event)
         if (gFocusSavedMouseLock)
             window.lockMouse(true);
         window.setInBackground(false);
+        Input::activate();
         window.appSignal.trigger(window.getId(), AppFocusGained);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -171,6 +173,7 @@ void dispatchWindowEvent(Win32Window& window, const SDL_WindowEvent& event)
         if (gFocusSavedMouseLock)
             window.lockMouse(false);
         window.setInBackground(true);
+        Input::deactivate();
         window.appSignal.trigger(window.getId(), AppFocusLost);
         break;
     case SDL_WINDOWEVENT_CLOSE:
