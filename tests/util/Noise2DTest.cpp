@@ -29,13 +29,12 @@ TEST(Noise2D, NoiseTilesWithItsPeriod)
     Noise2D noise;
     noise.setSeed(134208587);
     for (std::int32_t period : {1, 4, 16, 256})
-        for (float x : {0.0f, 0.3f, 2.75f, 9.5f})
-            for (float y : {0.0f, 0.6f, 3.25f})
+        for (float x : {0.0f, 0.125f, 2.75f, 9.5f})
+            for (float y : {0.0f, 0.625f, 3.25f})
             {
                 const auto p = static_cast<float>(period);
-                // Adding the period costs the fraction a few bits.
-                EXPECT_NEAR(noise.noise(x, y, period), noise.noise(x + p, y, period), 1e-5f);
-                EXPECT_NEAR(noise.noise(x, y, period), noise.noise(x, y + p, period), 1e-5f);
+                EXPECT_NEAR(noise.noise(x, y, period), noise.noise(x + p, y, period), 1e-6f);
+                EXPECT_NEAR(noise.noise(x, y, period), noise.noise(x, y + p, period), 1e-6f);
             }
     // Whole coordinates sit on the lattice, where gradient noise is zero.
     EXPECT_EQ(noise.noise(3.0f, 5.0f, 8), 0.0f);
