@@ -24,6 +24,7 @@
 #include "platform/platformStdout.h"
 #include "platform/threads/threadPool.h"
 #include "platform/timeManager.h"
+#include "util/sampler.h"
 
 #ifndef QUENOR_VERSION
 #define QUENOR_VERSION "0"
@@ -74,6 +75,7 @@ void StandardMainLoop::init()
     Platform::echoConsoleToStandardOutput();
     Con::initConsole();
     Sim::init();
+    Sampler::init();
     Platform::init();
     Con::printLine("Quenor 3D %s", QUENOR_VERSION);
     EngineAPI::setEngineInitialized(true);
@@ -98,6 +100,7 @@ void StandardMainLoop::shutdown()
 {
     EngineAPI::setEngineInitialized(false);
     Platform::shutdown();
+    Sampler::destroy();
     Sim::shutdown();
     Con::shutdownScriptEngine();
     Con::shutdown();
