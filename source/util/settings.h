@@ -44,6 +44,7 @@ public:
     /// An empty name under no group removes every dynamic field.
     void remove(const char* settingName, bool includeDefaults);
 
+    using SimObject::write;
     [[nodiscard]] bool write();
     [[nodiscard]] bool read();
 
