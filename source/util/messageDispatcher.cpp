@@ -50,7 +50,7 @@ struct DispatcherState
     static inline bool sDestroyed = false;
 };
 
-DispatcherState& state()
+DispatcherState& dispatcherState()
 {
     static DispatcherState instance;
     return instance;
@@ -62,7 +62,7 @@ thread_local std::int32_t tLockDepth = 0;
 class DispatcherLock
 {
 public:
-    DispatcherLock() : mHeld(!DispatcherState::sDestroyed && state().lock.lock(true))
+    DispatcherLock() : mHeld(!DispatcherState::sDestroyed && dispatcherState().lock.lock(true))
     {
         if (mHeld)
             ++tLockDepth;
@@ -78,7 +78,7 @@ public:
             return;
         mHeld = false;
         --tLockDepth;
-        state().lock.unlock();
+        dispatcherState().lock.unlock();
     }
 
 private:
@@ -87,7 +87,7 @@ private:
 
 const char* internQueueName(const char* name)
 {
-    return state().names.emplace(name ? name : "").first->c_str();
+    return dispatcherState().names.emplace(name ? name : "").first->c_str();
 }
 
 /// Keeps a queue record alive while its listeners run.
@@ -222,15 +222,15 @@ void IMessageListener::onRemoveFromQueue(const char* queue)
 bool isQueueRegistered(const char* name)
 {
     DispatcherLock lock;
-    return lock.held() && state().queues.find(name) != nullptr;
+    return lock.held() && dispatcherState().queues.find(name) != nullptr;
 }
 
 void registerMessageQueue(const char* name)
 {
     DispatcherLock lock;
-    if (!lock.held() || state().queues.find(name))
+    if (!lock.held() || dispatcherState().queues.find(name))
         return;
-    state().queues.insert(name, new DispatcherQueue{internQueueName(name), {}});
+    dispatcherState().queues.insert(name, new DispatcherQueue{internQueueName(name), {}});
 }
 
 void unregisterMessageQueue(const char* name)
@@ -238,7 +238,7 @@ void unregisterMessageQueue(const char* name)
     DispatcherLock lock;
     if (!lock.held())
         return;
-    DispatcherQueue* queue = state().queues.remove(name);
+    DispatcherQueue* queue = dispatcherState().queues.remove(name);
     if (!queue)
         return;
     // A delivery may be walking this queue: it finds the list empty and
@@ -261,7 +261,7 @@ bool registerMessageListener(const char* queueName, IMessageListener* listener)
     DispatcherLock lock;
     if (!lock.held())
         return false;
-    DispatcherQueue* queue = state().queues.find(queueName);
+    DispatcherQueue* queue = dispatcherState().queues.find(queueName);
     if (!queue)
     {
         Con::errorLine(
@@ -283,7 +283,7 @@ void unregisterMessageListener(const char* queueName, IMessageListener* listener
     DispatcherLock lock;
     if (!lock.held())
         return;
-    DispatcherQueue* queue = state().queues.find(queueName);
+    DispatcherQueue* queue = dispatcherState().queues.find(queueName);
     if (!queue)
         return;
     if (std::find(queue->listeners.begin(), queue->listeners.end(), listener) == queue->listeners.end())
@@ -301,7 +301,7 @@ bool dispatchMessage(const char* queueName, const char* event, const char* data)
     DispatcherLock lock;
     if (!lock.held())
         return true;
-    DispatcherQueue* queue = state().queues.find(queueName);
+    DispatcherQueue* queue = dispatcherState().queues.find(queueName);
     if (!queue)
     {
         Con::errorLine("Dispatcher::dispatchMessage - Attempting to dispatch to unknown queue '%s'",
@@ -329,7 +329,7 @@ bool dispatchMessageObject(const char* queueName, Message* msg)
         DispatcherLock lock;
         if (!lock.held())
             return true;
-        DispatcherQueue* queue = state().queues.find(queueName);
+        DispatcherQueue* queue = dispatcherState().queues.find(queueName);
         if (!queue)
         {
             Con::errorLine("Dispatcher::dispatchMessage - Attempting to dispatch to unknown queue '%s'",

@@ -30,7 +30,7 @@ struct SamplerState
     bool inSampledFrame = false;
 };
 
-SamplerState& state()
+SamplerState& samplerState()
 {
     static SamplerState instance;
     return instance;
@@ -76,7 +76,7 @@ bool CSVSamplerBackend::init(const char* location)
     Con::printLine("CSVSamplerBackend::init -- writing samples to '%s'", location);
 
     std::string header;
-    const std::vector<SampleKey>& keys = state().keys;
+    const std::vector<SampleKey>& keys = samplerState().keys;
     for (std::size_t i = 0; i < keys.size(); ++i)
     {
         if (!keys[i].enabled)
@@ -166,14 +166,14 @@ namespace Sampler
 {
 void init()
 {
-    state().frequency = 1;
-    Con::addVariable("$Sampler::frequency", TypeS32, &state().frequency,
+    samplerState().frequency = 1;
+    Con::addVariable("$Sampler::frequency", TypeS32, &samplerState().frequency,
                      "Samples taken every nth frame.\n@ingroup Rendering");
 }
 
 void destroy()
 {
-    SamplerState& sampler = state();
+    SamplerState& sampler = samplerState();
     sampler.backend.reset();
     sampler.isSampling = false;
     sampler.inSampledFrame = false;
@@ -183,7 +183,7 @@ void destroy()
 
 void beginFrame()
 {
-    SamplerState& sampler = state();
+    SamplerState& sampler = samplerState();
     ++sampler.frameCounter;
     sampler.inSampledFrame = sampler.backend && isFrameDue(sampler);
     if (sampler.inSampledFrame)
@@ -192,7 +192,7 @@ void beginFrame()
 
 void endFrame()
 {
-    SamplerState& sampler = state();
+    SamplerState& sampler = samplerState();
     if (sampler.backend && isFrameDue(sampler))
     {
         sampler.backend->endFrame();
@@ -203,7 +203,7 @@ void endFrame()
 
 std::uint32_t registerKey(const char* name)
 {
-    std::vector<SampleKey>& keys = state().keys;
+    std::vector<SampleKey>& keys = samplerState().keys;
     const std::string text(name ? name : "");
     for (std::size_t i = 0; i < keys.size(); ++i)
         if (keys[i].name == text)
@@ -215,7 +215,7 @@ std::uint32_t registerKey(const char* name)
 template <class T>
 static void forward(std::uint32_t key, T value)
 {
-    SamplerState& sampler = state();
+    SamplerState& sampler = samplerState();
     if (sampler.inSampledFrame && sampler.backend)
         sampler.backend->sample(key, value);
 }
@@ -239,7 +239,7 @@ void sample(std::uint32_t key, bool value)
 
 void beginSampling(const char* location, const char* backendName)
 {
-    SamplerState& sampler = state();
+    SamplerState& sampler = samplerState();
     if (sampler.isSampling)
         stopSampling();
     if (strcasecmp(backendName ? backendName : "", "CSV") != 0)
@@ -257,7 +257,7 @@ void beginSampling(const char* location, const char* backendName)
 
 void stopSampling()
 {
-    SamplerState& sampler = state();
+    SamplerState& sampler = samplerState();
     if (!sampler.isSampling)
         return;
     sampler.backend.reset();
@@ -267,7 +267,7 @@ void stopSampling()
 
 bool isSampling()
 {
-    return state().isSampling;
+    return samplerState().isSampling;
 }
 
 bool patternMatches(const char* pattern, const char* name)
@@ -298,7 +298,7 @@ bool patternMatches(const char* pattern, const char* name)
 
 void enableKeys(const char* pattern, bool enable)
 {
-    SamplerState& sampler = state();
+    SamplerState& sampler = samplerState();
     if (sampler.isSampling)
     {
         Con::errorLine("Sampler::enableKeys -- cannot change key states while sampling");
