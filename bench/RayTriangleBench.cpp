@@ -73,8 +73,8 @@ void BM_Glm(benchmark::State& state)
     std::vector<std::array<glm::vec3, 5>> converted;
     converted.reserve(data.size());
     for (const Pair& pair : data)
-        converted.push_back({toGlm(pair.origin), toGlm(pair.direction), toGlm(pair.a), toGlm(pair.b),
-                             toGlm(pair.c)});
+        converted.push_back(
+            {toGlm(pair.origin), toGlm(pair.direction), toGlm(pair.a), toGlm(pair.b), toGlm(pair.c)});
     for (auto _ : state)
     {
         std::size_t hits = 0;

@@ -20,12 +20,14 @@ constexpr const char* kEventManagerDoc =
     "EventManager.\n$MyEventManager = new EventManager() { queue = \"MyEventManager\"; };\n\n// Create an "
     "event.\n$MyEventManager.registerEvent( \"SomeCoolEvent\" );\n\n// Create a listener and subscribe.\n"
     "$MyListener = new ScriptMsgListener() { class = MyListener; };\n$MyEventManager.subscribe( $MyListener, "
-    "\"SomeCoolEvent\" );\n\nfunction MyListener::onSomeCoolEvent( %this, %data )\n{\n   echo( \"onSomeCoolEvent "
+    "\"SomeCoolEvent\" );\n\nfunction MyListener::onSomeCoolEvent( %this, %data )\n{\n   echo( "
+    "\"onSomeCoolEvent "
     "Triggered\" );\n}\n\n// Trigger the event.\n$MyEventManager.postEvent( \"SomeCoolEvent\", "
     "\"Data\" );\n@endtsexample\n\n";
 
 std::int32_t gTypeEventManagerRefId = -1;
-SimObjectRefConsoleBaseType<EventManager> gTypeEventManagerRef(&gTypeEventManagerRefId, "TypeEventManagerRef");
+SimObjectRefConsoleBaseType<EventManager> gTypeEventManagerRef(&gTypeEventManagerRefId,
+                                                               "TypeEventManagerRef");
 
 InternedString internEvent(const char* event)
 {
@@ -58,7 +60,7 @@ void EventManagerListener::removeList(const char* event)
 }
 
 EventManagerListener::Subscriber& EventManagerListener::append(SimObject* listener, InternedString callback,
-                                                                InternedString event)
+                                                               InternedString event)
 {
     SubscriberList* list = mSubscribers.find(event.c_str());
     Subscriber record;
@@ -137,8 +139,8 @@ bool EventManagerListener::onMessageReceived(const char*, const char* event, con
 // ---------------------------------------------------------------------------
 // EventManager
 
-ConcreteClassRep<EventManager> EventManager::sClassRep("EventManager", "TypeEventManager", &SimObject::sClassRep,
-                                                       "", kEventManagerDoc);
+ConcreteClassRep<EventManager> EventManager::sClassRep("EventManager", "TypeEventManager",
+                                                       &SimObject::sClassRep, "", kEventManagerDoc);
 
 const EngineTypeInfo* EventManager::staticGetType()
 {
@@ -397,15 +399,16 @@ ENGINE_SCRIPT_METHOD(EventManager, postEvent, emPostEvent,
                      "@param data The data associated with the event.\n@return Whether or not the event was "
                      "dispatched successfully.",
                      "");
-ENGINE_SCRIPT_METHOD(EventManager, subscribe, emSubscribe,
-                     "virtual bool subscribe( const char* listener, const char* event, const char* callback = "
-                     "\"\" )",
-                     "( SimObject listener, String event, String callback )\n\nSubscribe a listener to an "
-                     "event.\n@param listener The listener to subscribe.\n@param event The event to subscribe "
-                     "to.\n@param callback Optional method name to receive the event notification. If this is "
-                     "not specified, \"on[event]\" will be used.\n@return Whether or not the subscription was "
-                     "successful.",
-                     "");
+ENGINE_SCRIPT_METHOD(
+    EventManager, subscribe, emSubscribe,
+    "virtual bool subscribe( const char* listener, const char* event, const char* callback = "
+    "\"\" )",
+    "( SimObject listener, String event, String callback )\n\nSubscribe a listener to an "
+    "event.\n@param listener The listener to subscribe.\n@param event The event to subscribe "
+    "to.\n@param callback Optional method name to receive the event notification. If this is "
+    "not specified, \"on[event]\" will be used.\n@return Whether or not the subscription was "
+    "successful.",
+    "");
 ENGINE_SCRIPT_METHOD(EventManager, remove, emRemove,
                      "virtual void remove( const char* listener, const char* event )",
                      "( SimObject listener, String event )\n\nRemove a listener from an event.\n@param "
@@ -415,9 +418,10 @@ ENGINE_SCRIPT_METHOD(EventManager, removeAll, emRemoveAll, "virtual void removeA
                      "listener to remove.\n");
 ENGINE_SCRIPT_METHOD0(EventManager, dumpEvents, emDumpEvents, "virtual void dumpEvents()",
                       "()\n\nPrint all registered events to the console.");
-ENGINE_SCRIPT_METHOD(EventManager, dumpSubscribers, emDumpSubscribers,
-                     "virtual void dumpSubscribers( const char* event = \"\" )",
-                     "( String event )\n\nPrint all subscribers to an event to the console.\n@param event The "
-                     "event whose subscribers are to be printed. If this parameter isn't specified, all "
-                     "events will be dumped.",
-                     "");
+ENGINE_SCRIPT_METHOD(
+    EventManager, dumpSubscribers, emDumpSubscribers,
+    "virtual void dumpSubscribers( const char* event = \"\" )",
+    "( String event )\n\nPrint all subscribers to an event to the console.\n@param event The "
+    "event whose subscribers are to be printed. If this parameter isn't specified, all "
+    "events will be dumped.",
+    "");

@@ -68,7 +68,8 @@ void FPSTracker::update()
 
     if (mFrames > 1.0f)
     {
-        mRealFrame = NewFrameWeight * static_cast<float>(now - mRealLast) + (1.0f - NewFrameWeight) * mRealFrame;
+        mRealFrame =
+            NewFrameWeight * static_cast<float>(now - mRealLast) + (1.0f - NewFrameWeight) * mRealFrame;
         mVirtualFrame = NewFrameWeight * static_cast<float>(virtualNow - mVirtualLast) +
                         (1.0f - NewFrameWeight) * mVirtualFrame;
         if (mFrames > 10.0f)

@@ -32,7 +32,8 @@ SimObjectRefConsoleBaseType<MessageForwarder> gTypeMessageForwarderRef(&gTypeMes
 thread_local std::int32_t tForwardDepth = 0;
 } // namespace
 
-ConcreteClassRep<Message> Message::sClassRep("Message", "TypeMessage", &SimObject::sClassRep, "", kMessageDoc);
+ConcreteClassRep<Message> Message::sClassRep("Message", "TypeMessage", &SimObject::sClassRep, "",
+                                             kMessageDoc);
 ConcreteClassRep<ScriptMsgListener> ScriptMsgListener::sClassRep("ScriptMsgListener", "TypeScriptMsgListener",
                                                                  &SimObject::sClassRep, "",
                                                                  kScriptMsgListenerDoc);
@@ -90,9 +91,10 @@ void MessageForwarder::registerFields()
 ENGINE_CALLBACK(Message, onAdd, void, "void onAdd()",
                 "Script callback when a message is first created and registered.\n\n@tsexample\nfunction "
                 "Message::onAdd(%this)\n{\n   // Perform on add code here\n}\n@endtsexample\n\n");
-ENGINE_CALLBACK(Message, onRemove, void, "void onRemove()",
-                "Script callback when a message is deleted.\n\n@tsexample\nfunction Message::onRemove(%this)\n"
-                "{\n   // Perform on remove code here\n}\n@endtsexample\n\n");
+ENGINE_CALLBACK(
+    Message, onRemove, void, "void onRemove()",
+    "Script callback when a message is deleted.\n\n@tsexample\nfunction Message::onRemove(%this)\n"
+    "{\n   // Perform on remove code here\n}\n@endtsexample\n\n");
 ENGINE_CALLBACK(ScriptMsgListener, onAdd, void, "void onAdd()",
                 "Script callback when a listener is first created and registered.\n\n");
 ENGINE_CALLBACK(ScriptMsgListener, onRemove, void, "void onRemove()",
@@ -204,8 +206,9 @@ bool MessageForwarder::enterForward(const char* method)
 {
     if (tForwardDepth < MaxForwardDepth)
         return true;
-    Con::errorLine("MessageForwarder::%s - forwarding to queue '%s' nested %d deep; stopped a forwarding loop",
-                   method, mToQueue.c_str(), MaxForwardDepth);
+    Con::errorLine(
+        "MessageForwarder::%s - forwarding to queue '%s' nested %d deep; stopped a forwarding loop", method,
+        mToQueue.c_str(), MaxForwardDepth);
     return false;
 }
 

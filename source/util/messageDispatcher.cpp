@@ -264,9 +264,9 @@ bool registerMessageListener(const char* queueName, IMessageListener* listener)
     DispatcherQueue* queue = dispatcherState().queues.find(queueName);
     if (!queue)
     {
-        Con::errorLine(
-            "Dispatcher::registerMessageListener - Queue '%s' not found?! It should have been added automatically!",
-            queueName ? queueName : "");
+        Con::errorLine("Dispatcher::registerMessageListener - Queue '%s' not found?! It should have been "
+                       "added automatically!",
+                       queueName ? queueName : "");
         return false;
     }
     if (std::find(queue->listeners.begin(), queue->listeners.end(), listener) != queue->listeners.end())
@@ -390,7 +390,8 @@ bool scriptRegisterMessageListener(const char* queueName, const char* listenerNa
     Dispatcher::IMessageListener* listener = findListener(listenerName);
     if (!listener)
     {
-        Con::errorLine("registerMessageListener - Unable to find listener object, not an IMessageListener ?!");
+        Con::errorLine(
+            "registerMessageListener - Unable to find listener object, not an IMessageListener ?!");
         return false;
     }
     return Dispatcher::registerMessageListener(queueName, listener);
@@ -401,7 +402,8 @@ void scriptUnregisterMessageListener(const char* queueName, const char* listener
     Dispatcher::IMessageListener* listener = findListener(listenerName);
     if (!listener)
     {
-        Con::errorLine("unregisterMessageListener - Unable to find listener object, not an IMessageListener ?!");
+        Con::errorLine(
+            "unregisterMessageListener - Unable to find listener object, not an IMessageListener ?!");
         return;
     }
     Dispatcher::unregisterMessageListener(queueName, listener);
@@ -424,10 +426,10 @@ bool scriptDispatchMessageObject(const char* queueName, const char* message)
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(isQueueRegistered, scriptIsQueueRegistered,
-                       "bool isQueueRegistered( const char* queueName )",
-                       "(string queueName)\n@brief Determines if a dispatcher queue exists\n\n@param queueName "
-                       "String containing the name of queue\n@ingroup Messaging");
+ENGINE_SCRIPT_FUNCTION(
+    isQueueRegistered, scriptIsQueueRegistered, "bool isQueueRegistered( const char* queueName )",
+    "(string queueName)\n@brief Determines if a dispatcher queue exists\n\n@param queueName "
+    "String containing the name of queue\n@ingroup Messaging");
 ENGINE_SCRIPT_FUNCTION(registerMessageQueue, scriptRegisterMessageQueue,
                        "void registerMessageQueue( const char* queueName )",
                        "(string queueName)\n@brief Registeres a dispatcher queue\n\n@param queueName String "
@@ -446,17 +448,19 @@ ENGINE_SCRIPT_FUNCTION(unregisterMessageListener, scriptUnregisterMessageListene
                        "(string queueName, string listener)\n@brief Unregisters an event message\n\n@param "
                        "queueName String containing the name of queue\n@param listener Name of event "
                        "messenger\n@ingroup Messaging");
-ENGINE_SCRIPT_FUNCTION(dispatchMessage, scriptDispatchMessage,
-                       "bool dispatchMessage( const char* queueName, const char* message, const char* data = \"\" )",
-                       "(string queueName, string message, string data)\n@brief Dispatch a message to a "
-                       "queue\n\n@param queueName Queue to dispatch the message to\n@param message Message to "
-                       "dispatch\n@param data Data for message\n@return True for success, false for "
-                       "failure\n@see dispatchMessageObject\n@ingroup Messaging",
-                       "");
-ENGINE_SCRIPT_FUNCTION(dispatchMessageObject, scriptDispatchMessageObject,
-                       "bool dispatchMessageObject( const char* queueName = \"\", const char* message = \"\" )",
-                       "(string queueName, string message)\n@brief Dispatch a message object to a queue\n\n"
-                       "@param queueName Queue to dispatch the message to\n@param message Message to dispatch"
-                       "\n@return true for success, false for failure\n@see dispatchMessage\n@ingroup "
-                       "Messaging",
-                       "", "");
+ENGINE_SCRIPT_FUNCTION(
+    dispatchMessage, scriptDispatchMessage,
+    "bool dispatchMessage( const char* queueName, const char* message, const char* data = \"\" )",
+    "(string queueName, string message, string data)\n@brief Dispatch a message to a "
+    "queue\n\n@param queueName Queue to dispatch the message to\n@param message Message to "
+    "dispatch\n@param data Data for message\n@return True for success, false for "
+    "failure\n@see dispatchMessageObject\n@ingroup Messaging",
+    "");
+ENGINE_SCRIPT_FUNCTION(
+    dispatchMessageObject, scriptDispatchMessageObject,
+    "bool dispatchMessageObject( const char* queueName = \"\", const char* message = \"\" )",
+    "(string queueName, string message)\n@brief Dispatch a message object to a queue\n\n"
+    "@param queueName Queue to dispatch the message to\n@param message Message to dispatch"
+    "\n@return true for success, false for failure\n@see dispatchMessage\n@ingroup "
+    "Messaging",
+    "", "");

@@ -70,7 +70,8 @@ bool CSVSamplerBackend::init(const char* location)
 {
     if (!location || !*location || !mStream.open(String(location), Quenor::FS::AccessMode::Write))
     {
-        Con::errorLine("CSVSamplerBackend::init -- could not open '%s' for writing", location ? location : "");
+        Con::errorLine("CSVSamplerBackend::init -- could not open '%s' for writing",
+                       location ? location : "");
         return false;
     }
     Con::printLine("CSVSamplerBackend::init -- writing samples to '%s'", location);
@@ -333,13 +334,14 @@ void scriptEnableSamples(const char* pattern, bool state)
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(beginSampling, scriptBeginSampling,
-                       "void beginSampling( const char* location, const char* backend = \"CSV\" )",
-                       "(location, [backend]) -@brief Takes a string informing the backend where to store "
-                       "sample data and optionally a name of the specific logging backend to use.  The default "
-                       "is the CSV backend. In most cases, the logging store will be a file name.\n@tsexample\n"
-                       "beginSampling( \"mysamples.csv\" );\n@endtsexample\n\n@ingroup Rendering",
-                       "CSV");
+ENGINE_SCRIPT_FUNCTION(
+    beginSampling, scriptBeginSampling,
+    "void beginSampling( const char* location, const char* backend = \"CSV\" )",
+    "(location, [backend]) -@brief Takes a string informing the backend where to store "
+    "sample data and optionally a name of the specific logging backend to use.  The default "
+    "is the CSV backend. In most cases, the logging store will be a file name.\n@tsexample\n"
+    "beginSampling( \"mysamples.csv\" );\n@endtsexample\n\n@ingroup Rendering",
+    "CSV");
 ENGINE_SCRIPT_FUNCTION(stopSampling, scriptStopSampling, "void stopSampling()",
                        "()@brief Stops the rendering sampler\n\n@ingroup Rendering\n");
 ENGINE_SCRIPT_FUNCTION(enableSamples, scriptEnableSamples,

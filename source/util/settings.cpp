@@ -471,14 +471,16 @@ ENGINE_SCRIPT_METHOD0(Settings, read, settingsRead, "virtual bool read()", "%suc
 ENGINE_SCRIPT_METHOD(Settings, beginGroup, settingsBeginGroup,
                      "virtual void beginGroup( const char* groupName, bool fromStart = false )",
                      "settingObj.beginGroup(groupName, fromStart = false);", false);
-ENGINE_SCRIPT_METHOD0(Settings, endGroup, settingsEndGroup, "virtual void endGroup()", "settingObj.endGroup();");
+ENGINE_SCRIPT_METHOD0(Settings, endGroup, settingsEndGroup, "virtual void endGroup()",
+                      "settingObj.endGroup();");
 ENGINE_SCRIPT_METHOD0(Settings, clearGroups, settingsClearGroups, "virtual void clearGroups()",
                       "settingObj.clearGroups();");
 ENGINE_SCRIPT_METHOD0(Settings, getCurrentGroups, settingsGetCurrentGroups,
                       "virtual const char* getCurrentGroups()", "settingObj.getCurrentGroups();");
-ENGINE_SCRIPT_METHOD(Settings, findFirstValue, settingsFindFirstValue,
-                     "virtual const char* findFirstValue( const char* pattern = \"\", bool deepSearch = false, "
-                     "bool includeDefaults = false )",
-                     "settingObj.findFirstValue();", "", false, false);
+ENGINE_SCRIPT_METHOD(
+    Settings, findFirstValue, settingsFindFirstValue,
+    "virtual const char* findFirstValue( const char* pattern = \"\", bool deepSearch = false, "
+    "bool includeDefaults = false )",
+    "settingObj.findFirstValue();", "", false, false);
 ENGINE_SCRIPT_METHOD0(Settings, findNextValue, settingsFindNextValue, "virtual const char* findNextValue()",
                       "settingObj.findNextValue();");

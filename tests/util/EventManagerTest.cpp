@@ -34,12 +34,13 @@ protected:
 
 TEST_F(EventManagers, DefaultCallbackGetsTheData)
 {
-    Con::evaluateText("function EmTestListener::onHit(%this, %data) { $hit = %data; }"
-                      "$em = new EventManager() { queue = \"EmHitQueue\"; };"
-                      "$l = new ScriptMsgListener() { class = EmTestListener; };"
-                      "$reg = $em.registerEvent(\"Hit\") @ $em.registerEvent(\"HIT\") @ $em.isRegisteredEvent(\"HIT\");"
-                      "$sub = $em.subscribe($l, \"Hit\");"
-                      "$post = $em.postEvent(\"Hit\", \"12 34\");");
+    Con::evaluateText(
+        "function EmTestListener::onHit(%this, %data) { $hit = %data; }"
+        "$em = new EventManager() { queue = \"EmHitQueue\"; };"
+        "$l = new ScriptMsgListener() { class = EmTestListener; };"
+        "$reg = $em.registerEvent(\"Hit\") @ $em.registerEvent(\"HIT\") @ $em.isRegisteredEvent(\"HIT\");"
+        "$sub = $em.subscribe($l, \"Hit\");"
+        "$post = $em.postEvent(\"Hit\", \"12 34\");");
     EXPECT_EQ(var("$reg"), "101");
     EXPECT_EQ(var("$sub"), "1");
     EXPECT_EQ(var("$hit"), "12 34");
@@ -68,15 +69,16 @@ TEST_F(EventManagers, RemovalMovesTheLastIntoPlace)
 
 TEST_F(EventManagers, SelfRemovingCallbackIsNotCalledAgain)
 {
-    Con::evaluateText("function EmTestOnce::onPing(%this, %data) { $pings++; $em.remove(%this, \"Ping\"); }"
-                      "function EmTestTwice::onPing(%this, %data) { $twice++; }"
-                      "$pings = 0; $twice = 0;"
-                      "$em = new EventManager() { queue = \"EmOnce\"; };"
-                      "$em.registerEvent(\"Ping\");"
-                      "$once = new ScriptObject() { class = EmTestOnce; };"
-                      "$two = new ScriptObject() { class = EmTestTwice; };"
-                      "$em.subscribe($once, \"Ping\"); $em.subscribe($two, \"Ping\"); $em.subscribe($two, \"Ping\");"
-                      "$em.postEvent(\"Ping\"); $em.postEvent(\"Ping\");");
+    Con::evaluateText(
+        "function EmTestOnce::onPing(%this, %data) { $pings++; $em.remove(%this, \"Ping\"); }"
+        "function EmTestTwice::onPing(%this, %data) { $twice++; }"
+        "$pings = 0; $twice = 0;"
+        "$em = new EventManager() { queue = \"EmOnce\"; };"
+        "$em.registerEvent(\"Ping\");"
+        "$once = new ScriptObject() { class = EmTestOnce; };"
+        "$two = new ScriptObject() { class = EmTestTwice; };"
+        "$em.subscribe($once, \"Ping\"); $em.subscribe($two, \"Ping\"); $em.subscribe($two, \"Ping\");"
+        "$em.postEvent(\"Ping\"); $em.postEvent(\"Ping\");");
     EXPECT_EQ(var("$pings"), "1");
     EXPECT_EQ(var("$twice"), "4");
     EventManager* em = manager("$em");
@@ -119,20 +121,23 @@ TEST_F(EventManagers, CallbacksMayUnregisterTheirEventOrChangeTheQueue)
 TEST_F(EventManagers, QueueChangesAndFailures)
 {
     test::LogCapture log;
-    Con::evaluateText("$em = new EventManager();"
-                      "$p = $em.postEvent(\"X\");"
-                      "$em.queue = \"EmFirst\";"
-                      "$em.registerEvent(\"X\");"
-                      "$s = $em.subscribe(999999, \"X\") @ $em.subscribe($em, \"Y\");"
-                      "$em.queue = \"\";"
-                      "$after = $em.queue @ \"/\" @ $em.isRegisteredEvent(\"X\") @ isQueueRegistered(\"EmFirst\");"
-                      "$em.delete();");
+    Con::evaluateText(
+        "$em = new EventManager();"
+        "$p = $em.postEvent(\"X\");"
+        "$em.queue = \"EmFirst\";"
+        "$em.registerEvent(\"X\");"
+        "$s = $em.subscribe(999999, \"X\") @ $em.subscribe($em, \"Y\");"
+        "$em.queue = \"\";"
+        "$after = $em.queue @ \"/\" @ $em.isRegisteredEvent(\"X\") @ isQueueRegistered(\"EmFirst\");"
+        "$em.delete();");
     EXPECT_EQ(var("$p"), "0");
     EXPECT_EQ(var("$s"), "00");
     EXPECT_EQ(var("$after"), "EmFirst/00");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "EventManager::postEvent - No queue name set on EventManager"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "EventManager::postEvent - No queue name set on EventManager"));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "EventManager::subscribe - Invalid listener."));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "EventManager::subscribe - Y is not a registered event."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning, "EventManager::subscribe - Y is not a registered event."));
 }
 
 TEST_F(EventManagers, DumpsAndDeletedSubscribers)

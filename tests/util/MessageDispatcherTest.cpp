@@ -102,8 +102,9 @@ TEST_F(MessageDispatcher, UnknownQueueIsAnErrorAndTrue)
 {
     test::LogCapture log;
     EXPECT_TRUE(Dispatcher::dispatchMessage("DispNobody", "e", "d"));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "Dispatcher::dispatchMessage - Attempting to dispatch to unknown queue 'DispNobody'"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "Dispatcher::dispatchMessage - Attempting to dispatch to unknown queue 'DispNobody'"));
 }
 
 TEST_F(MessageDispatcher, UnregisteringAQueueTellsItsListeners)
@@ -159,8 +160,9 @@ TEST_F(MessageDispatcher, UnregisteredMessageGetsFirstMessageIdAndKeepsItsCount)
     test::LogCapture log;
     mLog.clear();
     EXPECT_FALSE(Dispatcher::dispatchMessageObject("DispObjects", second));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "dispatchMessageObject: Message was not registered and no "
-                                                     "more object IDs are available for messages"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "dispatchMessageObject: Message was not registered and no "
+                             "more object IDs are available for messages"));
     EXPECT_TRUE(mLog.empty());
     EXPECT_EQ(second->getRefCount(), 0u);
     EXPECT_FALSE(second->isProperlyAdded());
@@ -176,12 +178,14 @@ TEST_F(MessageDispatcher, ScriptFunctions)
     test::LogCapture log;
     Con::evaluateText("$r = dispatchMessageObject();");
     EXPECT_EQ(std::string(Con::getVariableText("$r")), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "dispatchMessageObject - Unable to find message object"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "dispatchMessageObject - Unable to find message object"));
 
     Con::evaluateText("$r = registerMessageListener(\"DispScript\", 999999);");
     EXPECT_EQ(std::string(Con::getVariableText("$r")), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "registerMessageListener - Unable to find listener object, not an IMessageListener ?!"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "registerMessageListener - Unable to find listener object, not an IMessageListener ?!"));
 
     Con::evaluateText("registerMessageQueue(\"DispScript\");"
                       "$a = isQueueRegistered(\"DispScript\") @ isQueueRegistered(\"dispscript\");"
@@ -195,10 +199,11 @@ TEST_F(MessageDispatcher, WorkerDispatchToScriptListenerDoesNotDeadlock)
 {
     // The worker's delivery runs on the main thread, which meanwhile keeps
     // calling the dispatcher itself.
-    Con::evaluateText("function DispWorker::onMessageReceived(%this, %queue, %event, %data)"
-                      "{ $dispWorkerGot = %event @ \"/\" @ %data @ \"/\" @ isQueueRegistered(%queue); return true; }"
-                      "$dispWorker = new ScriptMsgListener() { class = DispWorker; };"
-                      "registerMessageListener(\"DispThreads\", $dispWorker);");
+    Con::evaluateText(
+        "function DispWorker::onMessageReceived(%this, %queue, %event, %data)"
+        "{ $dispWorkerGot = %event @ \"/\" @ %data @ \"/\" @ isQueueRegistered(%queue); return true; }"
+        "$dispWorker = new ScriptMsgListener() { class = DispWorker; };"
+        "registerMessageListener(\"DispThreads\", $dispWorker);");
     std::atomic<bool> done = false;
     bool result = false;
     std::thread worker(

@@ -60,12 +60,11 @@ TEST_F(Messages, ScriptListenerWithoutHandlerRefusesEverything)
 
 TEST_F(Messages, QueueCallbacksTrackTheQueues)
 {
-    Con::evaluateText(
-        "function MsgTestTrack::onAddToQueue(%this, %q) { $track = $track @ \"+\" @ %q; }"
-        "function MsgTestTrack::onRemoveFromQueue(%this, %q) { $track = $track @ \"-\" @ %q; }"
-        "$track = \"\";"
-        "$l = new ScriptMsgListener() { class = MsgTestTrack; };"
-        "registerMessageListener(\"MsgTrackQ\", $l);");
+    Con::evaluateText("function MsgTestTrack::onAddToQueue(%this, %q) { $track = $track @ \"+\" @ %q; }"
+                      "function MsgTestTrack::onRemoveFromQueue(%this, %q) { $track = $track @ \"-\" @ %q; }"
+                      "$track = \"\";"
+                      "$l = new ScriptMsgListener() { class = MsgTestTrack; };"
+                      "registerMessageListener(\"MsgTrackQ\", $l);");
     EXPECT_EQ(var("$track"), "+MsgTrackQ");
     auto* listener = dynamic_cast<ScriptMsgListener*>(Sim::lookupObject(var("$l").c_str()));
     ASSERT_NE(listener, nullptr);
@@ -83,7 +82,8 @@ TEST_F(Messages, ForwarderHandsOnTheSameEventDataAndObject)
     Con::evaluateText(
         "function MsgTestSink::onMessageReceived(%this, %q, %e, %d) { $sink = %q @ \":\" @ %e @ \":\" @ %d; "
         "return true; }"
-        "function MsgTestSink::onMessageObjectReceived(%this, %q, %m) { $sinkObj = %q @ \":\" @ %m; return true; }"
+        "function MsgTestSink::onMessageObjectReceived(%this, %q, %m) { $sinkObj = %q @ \":\" @ %m; return "
+        "true; }"
         "function MsgTestFwd::onMessageReceived(%this, %q, %e, %d) { $fwd = %q; return true; }"
         "$sink = new ScriptMsgListener() { class = MsgTestSink; };"
         "registerMessageListener(\"MsgFwdB\", $sink);"
@@ -114,18 +114,20 @@ TEST_F(Messages, ForwardingLoopEndsWithAnError)
                       "$r = dispatchMessage(\"MsgLoop\", \"e\", \"\");");
     EXPECT_EQ(var("$r"), "1");
     EXPECT_EQ(var("$loops"), std::to_string(MessageForwarder::MaxForwardDepth + 1));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "MessageForwarder::onMessageReceived - forwarding to queue "
-                                                     "'MsgLoop' nested 32 deep; stopped a forwarding loop"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "MessageForwarder::onMessageReceived - forwarding to queue "
+                             "'MsgLoop' nested 32 deep; stopped a forwarding loop"));
     Con::evaluateText("$f.delete();");
     Dispatcher::unregisterMessageQueue("MsgLoop");
 }
 
 TEST_F(Messages, EmptyToQueueForwardsNothing)
 {
-    Con::evaluateText("function MsgTestQuiet::onMessageReceived(%this, %q, %e, %d) { $quiet = %e; return true; }"
-                      "$f = new MessageForwarder() { class = MsgTestQuiet; };"
-                      "registerMessageListener(\"MsgQuiet\", $f);"
-                      "$r = dispatchMessage(\"MsgQuiet\", \"only\", \"\");");
+    Con::evaluateText(
+        "function MsgTestQuiet::onMessageReceived(%this, %q, %e, %d) { $quiet = %e; return true; }"
+        "$f = new MessageForwarder() { class = MsgTestQuiet; };"
+        "registerMessageListener(\"MsgQuiet\", $f);"
+        "$r = dispatchMessage(\"MsgQuiet\", \"only\", \"\");");
     EXPECT_EQ(var("$quiet"), "only");
     EXPECT_EQ(var("$r"), "1");
     Con::evaluateText("$f.delete();");

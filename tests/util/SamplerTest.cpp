@@ -39,12 +39,18 @@ TEST(SamplerPattern, MatchesBySegments)
         const char* name;
         bool matches;
     } cases[] = {
-        {"render", "render/fps", true},     {"render", "render/gpu/fps", true},
-        {"*/fps", "render/fps", true},      {"*/fps", "render/gpu/fps", false},
-        {"*/*/fps", "render/gpu/fps", true}, {"RENDER/FPS", "render/fps", true},
-        {"render/", "render", false},       {"render*", "render", true},
-        {"*", "anything/at/all", true},     {"audio", "render/fps", false},
-        {"", "render", true},               {"*", "", false},
+        {"render", "render/fps", true},
+        {"render", "render/gpu/fps", true},
+        {"*/fps", "render/fps", true},
+        {"*/fps", "render/gpu/fps", false},
+        {"*/*/fps", "render/gpu/fps", true},
+        {"RENDER/FPS", "render/fps", true},
+        {"render/", "render", false},
+        {"render*", "render", true},
+        {"*", "anything/at/all", true},
+        {"audio", "render/fps", false},
+        {"", "render", true},
+        {"*", "", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Sampler::patternMatches(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
@@ -67,8 +73,8 @@ TEST_F(Samplers, EnableSwitchesMatchingKeysAndNotWhileSampling)
     ASSERT_TRUE(Sampler::isSampling());
     log.clear();
     Con::evaluateText("enableSamples(\"render\");");
-    EXPECT_TRUE(
-        log.contains(ConsoleLogEntry::Error, "Sampler::enableKeys -- cannot change key states while sampling"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "Sampler::enableKeys -- cannot change key states while sampling"));
     Con::evaluateText("stopSampling();");
     EXPECT_EQ(mFolder.read("on.csv"), "render/gpu/fps\n");
 }
@@ -114,8 +120,8 @@ TEST_F(Samplers, FailuresLeaveSamplingOff)
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "beginSampling -- No backend called 'XML'"));
 
     std::filesystem::create_directories(mFolder.native("locked"));
-    std::filesystem::permissions(mFolder.native("locked"), std::filesystem::perms::owner_read |
-                                                               std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(mFolder.native("locked"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     log.clear();
     Con::evaluateText("beginSampling(\"locked/x.csv\");");
     std::filesystem::permissions(mFolder.native("locked"), std::filesystem::perms::owner_all);

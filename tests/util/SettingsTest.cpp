@@ -119,7 +119,8 @@ TEST_F(SettingsObjects, ValuesDefaultsAndRemoval)
     mSettings->remove("", false);
     EXPECT_TRUE(fieldNames().empty());
 
-    Con::evaluateText("$v = EditorSettings.value(\"\", \"\") @ \"|\" @ EditorSettings.value(\"none\", \"dflt\");");
+    Con::evaluateText(
+        "$v = EditorSettings.value(\"\", \"\") @ \"|\" @ EditorSettings.value(\"none\", \"dflt\");");
     EXPECT_EQ(std::string(Con::getVariableText("$v")), "|dflt");
 }
 
@@ -166,7 +167,8 @@ TEST_F(SettingsObjects, RefusedFilesKeepTheValues)
 {
     mSettings->setValue("kept", "1");
     test::writeFile(file("notxml.xml"), "this is <not xml");
-    test::writeFile(file("foreign.xml"), "<?xml version=\"1.0\"?><OtherRoot><Setting name=\"kept\">2</Setting></OtherRoot>");
+    test::writeFile(file("foreign.xml"),
+                    "<?xml version=\"1.0\"?><OtherRoot><Setting name=\"kept\">2</Setting></OtherRoot>");
     for (const char* name : {"missing.xml", "notxml.xml", "foreign.xml"})
     {
         SCOPED_TRACE(name);
@@ -217,4 +219,24 @@ TEST_F(SettingsObjects, FindsValuesByPath)
     test::LogCapture log;
     EXPECT_STREQ(mSettings->findFirstValue("", true, false), "");
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "findFirstValue() : Pattern not found"));
+}
+
+TEST_F(SettingsObjects, ScriptsUseTheFileField)
+{
+    const std::string path = file("scripted.xml");
+    Con::setVariableText("$settingsPath", path.c_str());
+    Con::evaluateText(
+        "$s = new Settings(ScriptedPrefs) { file = $settingsPath; };"
+        "$s.beginGroup(\"Editor\");"
+        "$s.setValue(\"size\", 5);"
+        "$s.setDefaultValue(\"size\", 3);"
+        "$w = $s.write();"
+        "$s.setValue(\"size\", 9);"
+        "$r = $s.read();"
+        "$v = $s.value(\"size\") @ \"/\" @ $s.findFirstValue(\"Editor\") @ \"/\" @ $s.getCurrentGroups();"
+        "$s.delete();");
+    EXPECT_EQ(std::string(Con::getVariableText("$w")), "1");
+    EXPECT_EQ(std::string(Con::getVariableText("$r")), "1");
+    EXPECT_EQ(std::string(Con::getVariableText("$v")), "5/Editor/size/Editor");
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
