@@ -25,6 +25,7 @@
 #include "platform/platformStdout.h"
 #include "platform/threads/threadPool.h"
 #include "platform/timeManager.h"
+#include "util/sampler.h"
 
 #ifndef QUENOR_VERSION
 #define QUENOR_VERSION "0"
@@ -75,6 +76,7 @@ void StandardMainLoop::init()
     Platform::echoConsoleToStandardOutput();
     Con::initConsole();
     Sim::init();
+    Sampler::init();
     Platform::init();
     InputEventManager::create();
     gInputEventManager->startPolling();
@@ -104,6 +106,7 @@ void StandardMainLoop::shutdown()
         gInputEventManager->stopPolling();
     InputEventManager::destroy();
     Platform::shutdown();
+    Sampler::destroy();
     Sim::shutdown();
     Con::shutdownScriptEngine();
     Con::shutdown();

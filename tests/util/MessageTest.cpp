@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
+#include "console/simTestSupport.h"
+#include "support/logCapture.h"
+#include "util/message.h"
+#include "util/messageDispatcher.h"
+
+namespace
+{
+class Messages : public ::testing::Test
+{
+protected:
+    static std::string var(const char* name) { return Con::getVariableText(name); }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+};
+} // namespace
+
+TEST_F(Messages, TypeAndReferences)
+{
+    Con::evaluateText("$typed = new Message() { class = MsgTestTyped; };"
+                      "$plain = new Message();"
+                      "$t = $typed.getType() @ \"/\" @ $plain.getType();");
+    EXPECT_EQ(var("$t"), "MsgTestTyped/Message");
+
+    auto* plain = dynamic_cast<Message*>(Sim::lookupObject(var("$plain").c_str()));
+    ASSERT_NE(plain, nullptr);
+    const std::uint32_t before = plain->getRefCount();
+    Con::evaluateText("$plain.addReference(); $plain.freeReference();");
+    EXPECT_EQ(plain->getRefCount(), before);
+    // Down to zero and below: nothing is deleted.
+    Con::evaluateText("$plain.freeReference(); $plain.freeReference(); $alive = isObject($plain);");
+    EXPECT_EQ(var("$alive"), "1");
+    Con::evaluateText("$typed.delete(); $plain.delete();");
+}
+
+TEST_F(Messages, ScriptListenerWithoutHandlerRefusesEverything)
+{
+    Con::evaluateText(
+        "function MsgTestOlder::onMessageReceived(%this, %q, %e, %d) { $older = $older + 1; return true; }"
+        "$older = 0;"
+        "$o = new ScriptMsgListener() { class = MsgTestOlder; };"
+        "$n = new ScriptMsgListener();"
+        "registerMessageListener(\"MsgRefuse\", $o);"
+        "registerMessageListener(\"MsgRefuse\", $n);"
+        "$r = dispatchMessage(\"MsgRefuse\", \"e\", \"d\");"
+        "$m = new Message();"
+        "$ro = dispatchMessageObject(\"MsgRefuse\", $m);");
+    EXPECT_EQ(var("$r"), "0");
+    EXPECT_EQ(var("$ro"), "0");
+    EXPECT_EQ(var("$older"), "0");
+    Con::evaluateText("$o.delete(); $n.delete(); $m.delete();");
+    Dispatcher::unregisterMessageQueue("MsgRefuse");
+}
+
+TEST_F(Messages, QueueCallbacksTrackTheQueues)
+{
+    Con::evaluateText("function MsgTestTrack::onAddToQueue(%this, %q) { $track = $track @ \"+\" @ %q; }"
+                      "function MsgTestTrack::onRemoveFromQueue(%this, %q) { $track = $track @ \"-\" @ %q; }"
+                      "$track = \"\";"
+                      "$l = new ScriptMsgListener() { class = MsgTestTrack; };"
+                      "registerMessageListener(\"MsgTrackQ\", $l);");
+    EXPECT_EQ(var("$track"), "+MsgTrackQ");
+    auto* listener = dynamic_cast<ScriptMsgListener*>(Sim::lookupObject(var("$l").c_str()));
+    ASSERT_NE(listener, nullptr);
+    ASSERT_EQ(listener->getQueues().size(), 1u);
+    EXPECT_STREQ(listener->getQueues()[0], "MsgTrackQ");
+    Con::evaluateText("unregisterMessageListener(\"MsgTrackQ\", $l);");
+    EXPECT_EQ(var("$track"), "+MsgTrackQ-MsgTrackQ");
+    EXPECT_TRUE(listener->getQueues().empty());
+    Con::evaluateText("$l.delete();");
+    Dispatcher::unregisterMessageQueue("MsgTrackQ");
+}
+
+TEST_F(Messages, ForwarderHandsOnTheSameEventDataAndObject)
+{
+    Con::evaluateText(
+        "function MsgTestSink::onMessageReceived(%this, %q, %e, %d) { $sink = %q @ \":\" @ %e @ \":\" @ %d; "
+        "return true; }"
+        "function MsgTestSink::onMessageObjectReceived(%this, %q, %m) { $sinkObj = %q @ \":\" @ %m; return "
+        "true; }"
+        "function MsgTestFwd::onMessageReceived(%this, %q, %e, %d) { $fwd = %q; return true; }"
+        "$sink = new ScriptMsgListener() { class = MsgTestSink; };"
+        "registerMessageListener(\"MsgFwdB\", $sink);"
+        "$fwd = new MessageForwarder() { class = MsgTestFwd; toQueue = \"MsgFwdB\"; };"
+        "registerMessageListener(\"MsgFwdA\", $fwd);"
+        "$r = dispatchMessage(\"MsgFwdA\", \"hit\", \"7 8\");"
+        "$m = new Message();"
+        "$ro = dispatchMessageObject(\"MsgFwdA\", $m);"
+        "$same = ($sinkObj $= (\"MsgFwdB:\" @ $m));");
+    EXPECT_EQ(var("$sink"), "MsgFwdB:hit:7 8");
+    EXPECT_EQ(var("$fwd"), "MsgFwdA");
+    EXPECT_EQ(var("$r"), "1");
+    EXPECT_EQ(var("$same"), "1");
+    // No onMessageObjectReceived in its class: forwarded, then refused.
+    EXPECT_EQ(var("$ro"), "0");
+    Con::evaluateText("$sink.delete(); $fwd.delete(); $m.delete();");
+    Dispatcher::unregisterMessageQueue("MsgFwdA");
+    Dispatcher::unregisterMessageQueue("MsgFwdB");
+}
+
+TEST_F(Messages, ForwardingLoopEndsWithAnError)
+{
+    test::LogCapture log;
+    Con::evaluateText("function MsgTestLoop::onMessageReceived(%this, %q, %e, %d) { $loops++; return true; }"
+                      "$loops = 0;"
+                      "$f = new MessageForwarder() { class = MsgTestLoop; toQueue = \"MsgLoop\"; };"
+                      "registerMessageListener(\"MsgLoop\", $f);"
+                      "$r = dispatchMessage(\"MsgLoop\", \"e\", \"\");");
+    EXPECT_EQ(var("$r"), "1");
+    EXPECT_EQ(var("$loops"), std::to_string(MessageForwarder::MaxForwardDepth + 1));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "MessageForwarder::onMessageReceived - forwarding to queue "
+                             "'MsgLoop' nested 32 deep; stopped a forwarding loop"));
+    Con::evaluateText("$f.delete();");
+    Dispatcher::unregisterMessageQueue("MsgLoop");
+}
+
+TEST_F(Messages, EmptyToQueueForwardsNothing)
+{
+    Con::evaluateText(
+        "function MsgTestQuiet::onMessageReceived(%this, %q, %e, %d) { $quiet = %e; return true; }"
+        "$f = new MessageForwarder() { class = MsgTestQuiet; };"
+        "registerMessageListener(\"MsgQuiet\", $f);"
+        "$r = dispatchMessage(\"MsgQuiet\", \"only\", \"\");");
+    EXPECT_EQ(var("$quiet"), "only");
+    EXPECT_EQ(var("$r"), "1");
+    Con::evaluateText("$f.delete();");
+    Dispatcher::unregisterMessageQueue("MsgQuiet");
+}
