@@ -326,6 +326,12 @@ TEST_F(XmlDocuments, BadTextGivesAnErrorAndNoCrash)
         {"bad attribute", "<a b=c\"d\"/>", false},
         {"garbage", "\xff\xfe<\x01>", false},
         {"open comment", "<a><!-- never closed", false},
+        {"cut UTF-8 sequence",
+         std::string("<?xml\"/><item "
+                     "v="
+                     "\"\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5"
+                     "\xe5\xe5-\xe5\xe5\xe5>\xe5\xe5\xe5\xe5ra\xe5"),
+         false},
         {"deep", nested, false},
         {"deep behind quotes", quotedDeep, false},
         {"huge attribute", "<a v='" + std::string(1 << 20, 'x') + "'/>", true},
