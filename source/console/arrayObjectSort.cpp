@@ -7,6 +7,7 @@
 // comparisons answer; the copy goes back only when the array is still alive
 // and unchanged, so a comparison function that edits the array keeps its edits.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -45,6 +46,28 @@ int arraySortSign(long value)
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
+// The sign of the result text read as a decimal integer. A number result
+// that is 0 or at least 1 in size reads with its own sign as text too, so it
+// skips the formatting; a fraction ("0.9", but also "1e-07") or an infinity
+// goes through its text.
+int arraySortResultSign(const ScriptValueRef& result)
+{
+    if (result.isNull())
+        return 0;
+    ScriptValue* value = result.getValue();
+    if (value->getKind() == ScriptValue::KindInt)
+        return value->getInt() > 0 ? 1 : 0;
+    if (value->getKind() == ScriptValue::KindFloat)
+    {
+        const float number = value->getFloat();
+        if (number == 0.0f)
+            return 0;
+        if (std::isfinite(number) && std::fabs(number) >= 1.0f)
+            return number < 0.0f ? -1 : 1;
+    }
+    return arraySortSign(std::strtol(value->getText(), nullptr, 10));
+}
+
 int arraySortCallFunction(ArraySortState& state, const String& a, const String& b)
 {
     // Once the array is gone the remaining comparisons are pointless; the
@@ -58,10 +81,10 @@ int arraySortCallFunction(ArraySortState& state, const String& a, const String& 
     cells[2].setInternedText(b.c_str());
     ScriptValueRef arguments[3] = {&cells[0], &cells[1], &cells[2]};
     const ScriptValueRef result = Con::executeFunction(3, arguments);
-    const long answer = std::strtol(result.getText(), nullptr, 10);
+    const int answer = arraySortResultSign(result);
     if (state.owner.isNull())
         state.ownerGone = true;
-    return arraySortSign(answer);
+    return answer;
 }
 
 int arraySortCompare(ArraySortState& state, const ArrayObject::Pair& first, const ArrayObject::Pair& second)
