@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -340,7 +341,13 @@ const char* SimXMLDocument::attribute(const char* attributeName) const
 
 float SimXMLDocument::attributeF32(const char* attributeName) const
 {
-    return static_cast<float>(std::strtod(attribute(attributeName), nullptr));
+    const double value = std::strtod(attribute(attributeName), nullptr);
+    // A double beyond the float range has no float to convert to.
+    if (value > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::infinity();
+    if (value < -std::numeric_limits<float>::max())
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
 std::int32_t SimXMLDocument::attributeS32(const char* attributeName) const
