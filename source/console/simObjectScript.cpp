@@ -6,6 +6,8 @@
 #include <strings.h>
 #include <vector>
 
+#include "console/arrayObject.h"
+#include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleNamespace.h"
@@ -193,6 +195,45 @@ void dumpObject(SimObject* object, bool detailed)
         Con::printLine("Callbacks:");
         printEntries(callbacks, detailed);
     }
+}
+
+// One pair per callable entry of the namespace chain: the key is the name, the
+// value its argument bounds, prototype, script file and line, then its doc.
+ArrayObject* dumpMethods(SimObject* object)
+{
+    Namespace* ns = object->getNamespace();
+    if (!ns)
+        return nullptr;
+    auto* methods = new ArrayObject;
+    if (!methods->addToSim())
+    {
+        delete methods;
+        return nullptr;
+    }
+    Vector<NamespaceEntry*> list;
+    ns->getEntryList(&list);
+    for (const NamespaceEntry* entry : list)
+    {
+        if (entry->mType < 0)
+            continue;
+        const bool script = entry->mType == NamespaceEntry::ScriptFunctionKind;
+        String value = String::format("%d\n%d\n", entry->mMinArgs, entry->mMaxArgs);
+        value += entry->getPrototypeString();
+        value += "\n";
+        if (script && entry->mCode && !entry->mCode->fullPath.isNull())
+            value += entry->mCode->fullPath.c_str();
+        value += "\n";
+        if (script)
+            value += String::format("%u", entry->mFunctionLineNumber);
+        const String doc = entry->getDocString();
+        if (!doc.isEmpty())
+        {
+            value += "\n";
+            value += doc;
+        }
+        methods->push_back(String(entry->mFunctionName.c_str()), value);
+    }
+    return methods;
 }
 
 void setName(SimObject* object, String newName)
@@ -600,6 +641,11 @@ SIM_OBJECT_SCRIPT_METHOD(getFieldType, getFieldType,
                          "( string fieldName )Get the console type code of the given field.");
 SIM_OBJECT_SCRIPT_METHOD(setFieldType, setFieldType,
                          "( string fieldName, string type )Set the console type code for the given field.");
+SIM_OBJECT_SCRIPT_METHOD(
+    dumpMethods, dumpMethods,
+    "()List the methods defined on this object.\n@return An ArrayObject with one pair per "
+    "method: its name as key, and as value its minimum and maximum argument counts, its "
+    "prototype, script file and line, and its description, one per line.");
 SIM_OBJECT_SCRIPT_METHOD(dumpClassHierarchy, dumpClassHierarchy,
                          "()Dump the native C++ class hierarchy of this object's C++ class to the console.");
 SIM_OBJECT_SCRIPT_METHOD(isMemberOfClass, isMemberOfClass,

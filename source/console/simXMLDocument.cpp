@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -205,9 +206,13 @@ void SimXMLDocument::reset()
     mDocument->ClearError();
 }
 
-bool SimXMLDocument::parseText(char* text)
+bool SimXMLDocument::parseText(std::string& text)
 {
-    if (!xmlNestingWithin(text, MaxNestingDepth))
+    // The library steps over a whole UTF-8 sequence once it has seen its
+    // first byte, also past the terminating zero of a truncated one: spare
+    // zeros keep every such step inside the buffer.
+    text.append(SpareTerminators, '\0');
+    if (!xmlNestingWithin(text.c_str(), MaxNestingDepth))
     {
         // The library has no code of its own for this: its generic error
         // flags the document, and the description says what went wrong.
@@ -215,7 +220,7 @@ bool SimXMLDocument::parseText(char* text)
         mGuardError = "Elements are nested too deeply.";
         return false;
     }
-    mDocument->Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
+    mDocument->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     return !mDocument->Error();
 }
 
@@ -229,7 +234,7 @@ bool SimXMLDocument::loadFile(const char* fileName)
     if (!readXmlFile(name, *mDocument, content, mGuardError))
         return false;
     mDocument->SetValue(name);
-    return parseText(content.data());
+    return parseText(content);
 }
 
 bool SimXMLDocument::saveFile(const char* fileName)
@@ -243,7 +248,7 @@ void SimXMLDocument::parse(const char* xmlString)
     if (!mDocument)
         return;
     std::string text(xmlString ? xmlString : "");
-    (void)parseText(text.data());
+    (void)parseText(text);
 }
 
 const char* SimXMLDocument::getErrorDesc() const
@@ -336,7 +341,13 @@ const char* SimXMLDocument::attribute(const char* attributeName) const
 
 float SimXMLDocument::attributeF32(const char* attributeName) const
 {
-    return static_cast<float>(std::strtod(attribute(attributeName), nullptr));
+    const double value = std::strtod(attribute(attributeName), nullptr);
+    // A double beyond the float range has no float to convert to.
+    if (value > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::infinity();
+    if (value < -std::numeric_limits<float>::max())
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
 std::int32_t SimXMLDocument::attributeS32(const char* attributeName) const

@@ -99,8 +99,9 @@ private:
     /// The current element, or the document when the stack is empty; null
     /// when the top is null or there is no document.
     TiXmlNode* parentNode() const;
-    /// Clears, then parses text (which may be changed in place).
-    bool parseText(char* text);
+    static constexpr std::size_t SpareTerminators = 16;
+    /// Parses text into the cleared document; text gets spare terminators.
+    bool parseText(std::string& text);
 
     std::unique_ptr<TiXmlDocument> mDocument;
     Vector<TiXmlElement*> mElementStack;

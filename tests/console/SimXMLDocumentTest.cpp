@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -192,13 +193,14 @@ TEST_F(XmlDocuments, AttributeCursorRunsInDocumentOrderThenStaysEmpty)
 
 TEST_F(XmlDocuments, NumericAttributesReadTheLeadingNumber)
 {
-    mDocument->parse("<e i='42abc' f='2.5x' neg='-7' empty=''/>");
+    mDocument->parse("<e i='42abc' f='2.5x' neg='-7' empty='' big='1e300'/>");
     ASSERT_TRUE(mDocument->pushFirstChildElement("e"));
     EXPECT_EQ(mDocument->attributeS32("i"), 42);
     EXPECT_EQ(mDocument->attributeS32("neg"), -7);
     EXPECT_FLOAT_EQ(mDocument->attributeF32("f"), 2.5f);
     EXPECT_EQ(mDocument->attributeF32("missing"), 0.0f);
     EXPECT_EQ(mDocument->attributeS32("empty"), 0);
+    EXPECT_EQ(mDocument->attributeF32("big"), std::numeric_limits<float>::infinity());
 }
 
 TEST_F(XmlDocuments, TextIsOnlyTheLeadingTextNode)
@@ -326,6 +328,12 @@ TEST_F(XmlDocuments, BadTextGivesAnErrorAndNoCrash)
         {"bad attribute", "<a b=c\"d\"/>", false},
         {"garbage", "\xff\xfe<\x01>", false},
         {"open comment", "<a><!-- never closed", false},
+        {"cut UTF-8 sequence",
+         std::string("<?xml\"/><item "
+                     "v="
+                     "\"\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5\xe5"
+                     "\xe5\xe5-\xe5\xe5\xe5>\xe5\xe5\xe5\xe5ra\xe5"),
+         false},
         {"deep", nested, false},
         {"deep behind quotes", quotedDeep, false},
         {"huge attribute", "<a v='" + std::string(1 << 20, 'x') + "'/>", true},
