@@ -11,6 +11,8 @@
 #include "platform/posixVolume.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowProc.h"
+#include "platform/input/inputEventManager.h"
+#include "sim/actionMap.h"
 #include "support/tempFolder.h"
 #include "windowmanager/windowKeys.h"
 #include "windowTestSupport.h"
@@ -79,12 +81,15 @@ TEST_F(WindowInput, KeysBecomeEngineKeyCodes)
         SDL_Scancode scancode;
         std::uint32_t key;
         std::uint32_t modifier;
+        const char* name;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_RALT, 0x74, 0x20},  {SDL_SCANCODE_LALT, 0x73, 0x10}, {SDL_SCANCODE_RSHIFT, 0x76, 0x2},
-        {SDL_SCANCODE_LSHIFT, 0x75, 0x1}, {SDL_SCANCODE_RCTRL, 0x72, 0x8}, {SDL_SCANCODE_KP_ENTER, 0x56, 0},
-        {SDL_SCANCODE_RETURN, 0x03, 0},   {SDL_SCANCODE_A, 0x21, 0},       {SDL_SCANCODE_F1, 0x57, 0},
-        {SDL_SCANCODE_KP_5, 0x4B, 0},     {SDL_SCANCODE_LEFT, 0x0F, 0},
+        {SDL_SCANCODE_RALT, 0x74, 0x20, "ralt"},    {SDL_SCANCODE_LALT, 0x73, 0x10, "lalt"},
+        {SDL_SCANCODE_RSHIFT, 0x76, 0x2, "rshift"}, {SDL_SCANCODE_LSHIFT, 0x75, 0x1, "lshift"},
+        {SDL_SCANCODE_RCTRL, 0x72, 0x8, "rcontrol"}, {SDL_SCANCODE_KP_ENTER, 0x56, 0, "numpadenter"},
+        {SDL_SCANCODE_RETURN, 0x03, 0, "return"},   {SDL_SCANCODE_A, 0x21, 0, "a"},
+        {SDL_SCANCODE_F1, 0x57, 0, "f1"},           {SDL_SCANCODE_KP_5, 0x4B, 0, "numpad5"},
+        {SDL_SCANCODE_LEFT, 0x0F, 0, "left"},
     };
     for (const Case& c : cases)
     {
@@ -98,6 +103,15 @@ TEST_F(WindowInput, KeysBecomeEngineKeyCodes)
         EXPECT_EQ(mRecorder.events[0].modifier, c.modifier) << c.scancode;
         EXPECT_EQ(mRecorder.events[1].action, SI_BREAK);
         EXPECT_EQ(mRecorder.events[1].modifier, 0u);
+        // The name a binding file would use for the key.
+        const bool ownsNames = gInputEventManager == nullptr;
+        InputEventManager::create();
+        char name[32] = {};
+        const bool named = ActionMap::getKeyString(mRecorder.events[0].objInst, name, sizeof(name));
+        if (ownsNames)
+            InputEventManager::destroy();
+        ASSERT_TRUE(named) << c.scancode;
+        EXPECT_STREQ(name, c.name) << c.scancode;
     }
 }
 
