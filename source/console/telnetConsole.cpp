@@ -8,6 +8,7 @@
 #include "console/consoleEval.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/engineAPI.h"
 #include "console/telnetSocket.h"
 #include "core/module.h"
 #include "core/process.h"
@@ -266,6 +267,12 @@ void TelnetConsole::processConsoleLine(const char* line)
 // ---------------------------------------------------------------------------
 // Script interface and module
 
+namespace
+{
+const ConsoleExportHeader<void(std::int32_t, const char*, const char*, bool)> kTelnetSetParameters{
+    "void", "( S32 port, const char* consolePass, const char* listenPass, bool remoteEcho )", "( false )"};
+} // namespace
+
 ConsoleFunction(telnetSetParameters, void, 4, 5,
                 "(int port, string consolePass, string listenPass, bool remoteEcho)\n"
                 "@brief Initializes and open the telnet console.\n\n"
@@ -273,7 +280,8 @@ ConsoleFunction(telnetSetParameters, void, 4, 5,
                 "@param consolePass Password for read/write access to console.\n"
                 "@param listenPass Password for read access to console.\n"
                 "@param remoteEcho [optional] Enable echoing back to the client, off by default.\n\n"
-                "@ingroup Console")
+                "@ingroup Console",
+                Exported, &kTelnetSetParameters)
 {
     TelnetConsole* console = TelnetConsole::get();
     if (!console)

@@ -126,6 +126,7 @@ void TelnetDebugger::destroy()
     // The hooks see no debugger while its breakpoints are undone.
     smInstance = nullptr;
     delete instance;
+    Con::removeVariable("$dbgVersion");
 }
 
 void TelnetDebugger::processFrame()

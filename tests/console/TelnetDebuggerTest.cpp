@@ -26,6 +26,18 @@ const char* const kScript = "// debugger test\n"
                             "}\n";
 const char* const kFile = "dbgtest/telnetDbgAdd.cs";
 
+const char* const kStepScript = "function telnetDbgInner(%x)\n"  // 1
+                                "{\n"                            // 2
+                                "   return %x * 2;\n"             // 3
+                                "}\n"                            // 4
+                                "function telnetDbgOuter(%y)\n"  // 5
+                                "{\n"                            // 6
+                                "   %v = telnetDbgInner(%y);\n"   // 7
+                                "   %w = %v + 1;\n"               // 8
+                                "   return %w;\n"                 // 9
+                                "}\n";
+const char* const kStepFile = "dbgtest/telnetDbgStep.cs";
+
 std::size_t occurrences(const std::string& text, const std::string& what)
 {
     std::size_t count = 0;
@@ -96,6 +108,8 @@ protected:
     std::atomic<bool> mReady{false};
     std::atomic<bool> mScriptDone{false};
     std::atomic<bool> mClientDone{false};
+    std::atomic<bool> mStepInArmed{false};
+    std::atomic<bool> mFirstRunDone{false};
     std::string mTranscript;
 };
 
@@ -205,6 +219,74 @@ TEST_F(TelnetDebuggerTest, ClientLeavingWhilePausedLetsTheScriptRunOn)
     // Nothing stops any more.
     Con::evaluateText("$telnetDbgResult = telnetDbgAdd(1, 2);");
     EXPECT_STREQ(Con::getVariableText("$telnetDbgResult"), "3");
+}
+
+TEST_F(TelnetDebuggerTest, StepOverRunsCallsAndStepOutReturnsToTheCaller)
+{
+    Con::evaluateText(kStepScript, false, kStepFile);
+    const std::string at7 = std::string("BREAK ") + kStepFile + " 7 telnetDbgOuter";
+    const std::string at8 = std::string("BREAK ") + kStepFile + " 8 telnetDbgOuter";
+    const std::string at3 = std::string("BREAK ") + kStepFile + " 3 telnetDbgInner";
+    startClient(
+        [&](test::TcpTestClient& client)
+        {
+            client.sendText(std::string("BRKSET ") + kStepFile + " 7 true 0 true\n");
+            client.sendText("FILELIST\n");
+            if (!client.readUntil("FILELISTOUT "))
+                return;
+            mReady = true;
+            // First run: stop at 7, step over the call, stop at 8.
+            if (!client.readUntil(at7))
+                return;
+            client.sendText("STEPOVER\n");
+            if (!client.readUntil(at8))
+                return;
+            client.sendText("CONTINUE\n");
+            // Second run: stop at the next statement, step into the callee, step out again.
+            while (!mFirstRunDone)
+                client.drain({}, 5);
+            client.sendText("BRKNEXT\n");
+            mStepInArmed = true;
+            const auto waitCount = [&client](const std::string& what, std::size_t count)
+            {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (occurrences(client.received(), what) < count && std::chrono::steady_clock::now() < end)
+                    client.drain({}, 5);
+                return occurrences(client.received(), what) >= count;
+            };
+            if (!waitCount(at7, 2))
+                return;
+            client.sendText("STEPIN\n");
+            if (!client.readUntil(at3))
+                return;
+            client.sendText("STEPOUT\n");
+            if (!waitCount(at8, 2))
+                return;
+            client.sendText("CONTINUE\n");
+            while (!mScriptDone)
+                client.drain({}, 5);
+        });
+    ASSERT_TRUE(pumpUntil([this] { return (mReady && mDebugger->getBreakpoints()) || mClientDone; }));
+    Con::evaluateText("$telnetDbgResult = telnetDbgOuter(20);");
+    EXPECT_STREQ(Con::getVariableText("$telnetDbgResult"), "41");
+    mFirstRunDone = true;
+    // The one-shot breakpoint is gone.
+    EXPECT_EQ(mDebugger->getBreakpoints(), nullptr);
+
+    ASSERT_TRUE(pumpUntil([this] { return mStepInArmed || mClientDone; }));
+    // BRKNEXT is handled by the frame's processing.
+    for (int i = 0; i < 20; ++i)
+    {
+        mDebugger->process();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    Con::evaluateText("$telnetDbgResult = telnetDbgOuter(1);");
+    mScriptDone = true;
+    mClientThread.join();
+    EXPECT_STREQ(Con::getVariableText("$telnetDbgResult"), "3");
+    EXPECT_EQ(occurrences(mTranscript, at7), 2u) << mTranscript;
+    EXPECT_EQ(occurrences(mTranscript, at8), 2u) << mTranscript;
+    EXPECT_EQ(occurrences(mTranscript, at3), 1u) << mTranscript;
 }
 
 TEST_F(TelnetDebuggerTest, SecondClientIsClosedAtOnce)
