@@ -606,10 +606,9 @@ void TelnetDebugger::sendBreak()
         std::uint32_t opcode = 0;
         if (code)
             code->findLineBreak(frame->mIp, line, opcode);
-        message += " ";
-        message += file;
-        message += " " + std::to_string(static_cast<std::int32_t>(line)) + " ";
-        message += scope;
+        char number[16];
+        std::snprintf(number, sizeof(number), " %d ", static_cast<std::int32_t>(line));
+        message.append(" ").append(file).append(number).append(scope);
     }
     message += "\r\n";
     send(message.c_str());
@@ -727,10 +726,17 @@ void TelnetDebugger::dumpBreakableList(const char* fileName)
         send("DBGERR No such file!\r\n");
         return;
     }
-    std::string message = "BREAKLISTOUT " + std::string(fileName) + " " + std::to_string(code->breakListSize / 2);
+    char number[32];
+    std::snprintf(number, sizeof(number), " %d", static_cast<std::int32_t>(code->breakListSize / 2));
+    std::string message("BREAKLISTOUT ");
+    message.append(fileName).append(number);
     for (std::uint32_t i = 0; i + 1 < code->breakListSize; i += 2)
-        message += " " + std::to_string(code->breakList[i]) + " " + std::to_string(code->breakList[i + 1]);
-    message += "\r\n";
+    {
+        std::snprintf(number, sizeof(number), " %d %d", static_cast<std::int32_t>(code->breakList[i]),
+                      static_cast<std::int32_t>(code->breakList[i + 1]));
+        message.append(number);
+    }
+    message.append("\r\n");
     send(message.c_str());
 }
 

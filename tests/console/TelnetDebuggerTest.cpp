@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -330,11 +331,23 @@ TEST_F(TelnetDebuggerTest, BreakpointsOfFilesNotYetLoadedArePlacedOnLoad)
     EXPECT_EQ(mDebugger->getBreakpoints()->next, nullptr);
 
     gDebuggerSent.clear();
-    const std::string more = "BRKCLRALL\nFILELIST\n";
+    const std::string more = "BRKCLRALL\nFILELIST\nBREAKLIST dbgtest/telnetDbgLater.cs\n";
     mDebugger->feedBytes(reinterpret_cast<const std::uint8_t*>(more.data()), static_cast<std::int32_t>(more.size()));
     EXPECT_EQ(mDebugger->getBreakpoints(), nullptr);
     EXPECT_EQ(gDebuggerSent.rfind("FILELISTOUT ", 0), 0u);
     EXPECT_NE(gDebuggerSent.find("dbgtest/telnetDbgLater.cs"), std::string::npos);
+    // The file's break list: its pair count, then the pairs.
+    const std::size_t list = gDebuggerSent.find("BREAKLISTOUT dbgtest/telnetDbgLater.cs ");
+    ASSERT_NE(list, std::string::npos) << gDebuggerSent;
+    std::istringstream words(gDebuggerSent.substr(list + 39));
+    int pairs = 0;
+    words >> pairs;
+    int value = 0;
+    int values = 0;
+    while (words >> value)
+        ++values;
+    EXPECT_GT(pairs, 0);
+    EXPECT_EQ(values, 2 * pairs);
     mDebugger->disconnect();
 }
 
