@@ -152,6 +152,30 @@ TEST_F(TelnetConsoleTest, PortZeroStopsListeningAndKeepsClients)
     EXPECT_TRUE(client.readUntil(std::string("still here\0\r\n", 13), pump()));
 }
 
+TEST_F(TelnetConsoleTest, QuickReconnectsAndPeersThatLeave)
+{
+    mConsole->setTelnetParameters(mPort, "full", "read", false);
+    for (int i = 0; i < 20; ++i)
+    {
+        test::TcpTestClient client;
+        ASSERT_TRUE(client.connectTo(mPort));
+        client.sendText(i % 2 ? "rea" : "read\n");
+        mConsole->process();
+    }
+    // Every one of them is found gone, and lines to them go nowhere.
+    for (int i = 0; i < 200 && mConsole->getClients(); ++i)
+    {
+        Con::printLine("to nobody");
+        mConsole->process();
+    }
+    EXPECT_EQ(mConsole->getClients(), nullptr);
+
+    test::TcpTestClient client;
+    connect(client);
+    client.sendText("full\n");
+    EXPECT_TRUE(client.readUntil("% ", pump()));
+}
+
 TEST_F(TelnetConsoleTest, SamePortKeepsTheOldPasswords)
 {
     mConsole->setTelnetParameters(mPort, "first", "", false);

@@ -308,6 +308,25 @@ TEST_F(TelnetDebuggerTest, SecondClientIsClosedAtOnce)
     EXPECT_EQ(mDebugger->getState(), TelnetDebugger::NotConnected);
 }
 
+TEST_F(TelnetDebuggerTest, QuickReconnects)
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        test::TcpTestClient client;
+        ASSERT_TRUE(client.connectTo(mPort));
+        if (i % 2)
+            client.sendText("pw\nBRKSET " + std::string(kFile) + " 5 false 0 true\n");
+        ASSERT_TRUE(pumpUntil([this] { return mDebugger->getState() != TelnetDebugger::NotConnected; }));
+        client.close();
+        ASSERT_TRUE(pumpUntil([this] { return mDebugger->getState() == TelnetDebugger::NotConnected; }));
+        EXPECT_EQ(mDebugger->getBreakpoints(), nullptr);
+    }
+    test::TcpTestClient client;
+    ASSERT_TRUE(client.connectTo(mPort));
+    client.sendText("pw\n");
+    EXPECT_TRUE(client.readUntil("PASS Connected.\r\n", [this] { mDebugger->process(); }));
+}
+
 TEST_F(TelnetDebuggerTest, BreakpointsOfFilesNotYetLoadedArePlacedOnLoad)
 {
     gDebuggerSent.clear();
