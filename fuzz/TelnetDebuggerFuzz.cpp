@@ -47,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TelnetConsole::TelnetClient* client = console.addClient(kFakeSocket);
         client->state = (selector >> 1) % 6;
         // Receives come in pieces of at most 256 bytes.
-        for (std::size_t at = 0; at < split && client->socket != InvalidNetSocket; at += TelnetConsole::ReceiveSize)
+        for (std::size_t at = 0; at < split && client->socket != InvalidNetSocket;
+             at += TelnetConsole::ReceiveSize)
         {
-            const std::size_t piece = split - at < TelnetConsole::ReceiveSize ? split - at : TelnetConsole::ReceiveSize;
+            const std::size_t piece =
+                split - at < TelnetConsole::ReceiveSize ? split - at : TelnetConsole::ReceiveSize;
             console.processBytes(*client, data + at, static_cast<std::int32_t>(piece));
         }
         console.removeDroppedClients();

@@ -256,7 +256,8 @@ void DocWriter::writeFunction(NamespaceEntry& entry, bool isMember)
     if (prototype.length() == 0)
     {
         Con::errorLine("Function '%s::%s' has no prototype!",
-                       entry.mNamespace && !entry.mNamespace->mName.isNull() ? entry.mNamespace->mName.c_str() : "",
+                       entry.mNamespace && !entry.mNamespace->mName.isNull() ? entry.mNamespace->mName.c_str()
+                                                                             : "",
                        entry.mFunctionName.isNull() ? "" : entry.mFunctionName.c_str());
         return;
     }
@@ -313,7 +314,8 @@ void DocWriter::writeClassHeader(const char* docs, const char* className, const 
         if (className)
         {
             const std::string marker = std::string("@class ") + className;
-            for (ConsoleDocFragment* walk = ConsoleDocFragment::getFirst(); walk && !described; walk = walk->mNext)
+            for (ConsoleDocFragment* walk = ConsoleDocFragment::getFirst(); walk && !described;
+                 walk = walk->mNext)
                 described = !walk->mClass && docContains(walk->mText, marker.c_str());
         }
         if (!described)
@@ -370,7 +372,8 @@ void DocWriter::writeEntries(Namespace& ns, bool isMember)
 {
     for (NamespaceEntry* entry = ns.mEntryList; entry; entry = entry->mNext)
     {
-        if (entry->mType == NamespaceEntry::ScriptFunctionKind || entry->mType == NamespaceEntry::GroupMarkerKind ||
+        if (entry->mType == NamespaceEntry::ScriptFunctionKind ||
+            entry->mType == NamespaceEntry::GroupMarkerKind ||
             entry->mType == NamespaceEntry::ScriptCallbackKind || entry->mType == NamespaceEntry::InvalidKind)
             continue;
         writeFunction(*entry, isMember);
@@ -418,7 +421,8 @@ void DocWriter::writeClasses()
 
         const char* name = ns->mName.c_str();
         Namespace* parent = ns->getParent();
-        writeClassHeader(ns->getUsage(), name, parent && !parent->mName.isNull() ? parent->mName.c_str() : nullptr);
+        writeClassHeader(ns->getUsage(), name,
+                         parent && !parent->mName.isNull() ? parent->mName.c_str() : nullptr);
         for (ConsoleDocFragment* walk = ConsoleDocFragment::getFirst(); walk; walk = walk->mNext)
             if (walk->mClass && strcasecmp(walk->mClass, name) == 0)
                 writeFragment(*walk);
@@ -437,7 +441,8 @@ void DocWriter::writeClasses()
                     break;
                 case AbstractClassRep::GroupBeginMarker:
                     write("\r\n/*! @name ");
-                    write(field.groupName ? field.groupName : (field.name.isNull() ? "" : field.name.c_str()));
+                    write(field.groupName ? field.groupName
+                                          : (field.name.isNull() ? "" : field.name.c_str()));
                     write("\r\n");
                     if (field.docs && *field.docs)
                     {
@@ -484,7 +489,8 @@ bool dumpEngineDocs(const char* outputFile)
         if (type->getTypeKind() == EngineTypeKindEnum || type->getTypeKind() == EngineTypeKindBitfield)
             writer.writeEnum(*type);
 
-    gEvalState.getGlobals().forEach([&](VariableEntry* variable) { writer.writeVariable(*variable, nullptr); });
+    gEvalState.getGlobals().forEach([&](VariableEntry* variable)
+                                    { writer.writeVariable(*variable, nullptr); });
 
     writer.writeEntries(*Namespace::global(), false);
 

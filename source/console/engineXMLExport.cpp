@@ -78,7 +78,8 @@ std::vector<std::string> xmlArgumentNames(const char* prototype)
             std::ptrdiff_t before = pos;
             while (before >= 0 && std::isspace(static_cast<unsigned char>(prototype[before])))
                 --before;
-            const bool named = before >= 0 && prototype[before] != '(' && prototype[before] != ',' && !run.empty();
+            const bool named =
+                before >= 0 && prototype[before] != '(' && prototype[before] != ',' && !run.empty();
             names.insert(names.begin(), named ? run : std::string());
 
             // Back to the comma before this argument; commas inside parentheses
@@ -295,7 +296,8 @@ void XmlExportWriter::writeFunction(const EngineFunctionInfo& function)
         attribute("name", i < names.size() ? names[i] : std::string());
         attribute("type", xmlTypeName(type));
         if (i >= count - defaulted)
-            attribute("defaultValue", xmlDefaultValue(type, defaults->getSlots() + offset, blockSize - offset));
+            attribute("defaultValue",
+                      xmlDefaultValue(type, defaults->getSlots() + offset, blockSize - offset));
         pop();
         offset += xmlSlotSize(type);
     }
@@ -446,11 +448,12 @@ namespace
 const ConsoleExportHeader<SimXMLDocument*()> kExportEngineAPIToXML{"SimXMLDocument*", "()", ""};
 } // namespace
 
-ConsoleFunction(exportEngineAPIToXML, const char*, 1, 1,
-                "Create a XML document containing a dump of the entire exported engine API.\n\n@return A "
-                "SimXMLDocument containing a dump of the engine's export information or NULL if the operation "
-                "failed.\n\n@ingroup Console",
-                Exported, &kExportEngineAPIToXML)
+ConsoleFunction(
+    exportEngineAPIToXML, const char*, 1, 1,
+    "Create a XML document containing a dump of the entire exported engine API.\n\n@return A "
+    "SimXMLDocument containing a dump of the engine's export information or NULL if the operation "
+    "failed.\n\n@ingroup Console",
+    Exported, &kExportEngineAPIToXML)
 {
     SimXMLDocument* document = EngineXMLExport::exportEngineAPIToXML();
     return document ? document->getIdString() : "";

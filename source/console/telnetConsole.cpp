@@ -61,8 +61,8 @@ void TelnetConsole::consoleConsumer(std::uint32_t, const char* text)
         smInstance->processConsoleLine(text);
 }
 
-void TelnetConsole::setTelnetParameters(std::int32_t port, const char* telnetPassword, const char* listenPassword,
-                                        bool remoteEcho)
+void TelnetConsole::setTelnetParameters(std::int32_t port, const char* telnetPassword,
+                                        const char* listenPassword, bool remoteEcho)
 {
     if (port == mAcceptPort)
         return;
@@ -125,8 +125,8 @@ void TelnetConsole::process()
             Net::setBlocking(socket, false);
             TelnetClient* client = addClient(socket);
             char greeting[1024];
-            const int length = std::snprintf(greeting, sizeof(greeting), "Quenor Telnet Remote Console\r\n\r\n%s",
-                                             "Enter Password:");
+            const int length = std::snprintf(greeting, sizeof(greeting),
+                                             "Quenor Telnet Remote Console\r\n\r\n%s", "Enter Password:");
             // The greeting's terminating zero goes out with it.
             send(*client, greeting, length + 1);
         }
@@ -287,7 +287,8 @@ ConsoleFunction(telnetSetParameters, void, 4, 5,
     if (!console)
         return;
     const bool echo = argc > 4 && argv[4].getBool();
-    console->setTelnetParameters(static_cast<std::int32_t>(argv[1].getInt()), argv[2].getText(), argv[3].getText(), echo);
+    console->setTelnetParameters(static_cast<std::int32_t>(argv[1].getInt()), argv[2].getText(),
+                                 argv[3].getText(), echo);
 }
 
 namespace _TelnetConsole

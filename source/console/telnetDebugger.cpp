@@ -1,11 +1,11 @@
 #include "console/telnetDebugger.h"
 
 #include <algorithm>
-#include <memory>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 #include "console/codeBlock.h"
@@ -92,9 +92,7 @@ std::string dbgEvaluate(const std::string& script, std::int32_t frame)
 // ---------------------------------------------------------------------------
 // Life
 
-TelnetDebugger::TelnetDebugger() : mEvaluator(&dbgEvaluate)
-{
-}
+TelnetDebugger::TelnetDebugger() : mEvaluator(&dbgEvaluate) {}
 
 TelnetDebugger::~TelnetDebugger()
 {
@@ -229,8 +227,8 @@ void TelnetDebugger::process()
         {
             if (mDebugSocket == InvalidNetSocket)
             {
-                Con::printLine("Debugger connection from %i.%i.%i.%i", address.ip[0], address.ip[1], address.ip[2],
-                               address.ip[3]);
+                Con::printLine("Debugger connection from %i.%i.%i.%i", address.ip[0], address.ip[1],
+                               address.ip[2], address.ip[3]);
                 attachClient(socket);
                 Net::setBlocking(socket, false);
             }
@@ -251,7 +249,8 @@ bool TelnetDebugger::processLineBuffer()
     while (mDebugSocket != InvalidNetSocket)
     {
         std::int32_t skip = 0;
-        while (skip < mCurPos && (mLineBuffer[skip] == 0 || mLineBuffer[skip] == '\r' || mLineBuffer[skip] == '\n'))
+        while (skip < mCurPos &&
+               (mLineBuffer[skip] == 0 || mLineBuffer[skip] == '\r' || mLineBuffer[skip] == '\n'))
             ++skip;
         if (skip)
         {
@@ -401,8 +400,8 @@ void TelnetDebugger::processLine(char* line, std::int32_t length)
 // ---------------------------------------------------------------------------
 // Breakpoints
 
-void TelnetDebugger::setBreakpoint(const char* fileName, std::int32_t line, bool clear, std::int32_t passCount,
-                                   const char* condition)
+void TelnetDebugger::setBreakpoint(const char* fileName, std::int32_t line, bool clear,
+                                   std::int32_t passCount, const char* condition)
 {
     const InternedString file = StringTable::get().insert(fileName);
     for (Breakpoint* walk = mBreakpoints; walk; walk = walk->next)
@@ -421,7 +420,9 @@ void TelnetDebugger::setBreakpoint(const char* fileName, std::int32_t line, bool
     std::int32_t actual = line;
     if (code)
     {
-        actual = line < 0 ? 0 : static_cast<std::int32_t>(dbgFirstBreakLine(code, static_cast<std::uint32_t>(line)));
+        actual = line < 0
+                     ? 0
+                     : static_cast<std::int32_t>(dbgFirstBreakLine(code, static_cast<std::uint32_t>(line)));
         bool held = false;
         for (Breakpoint* walk = mBreakpoints; walk && !held; walk = walk->next)
             held = dbgSameFile(walk->fileName.c_str(), fileName) && walk->lineNumber == actual;
@@ -508,7 +509,8 @@ void TelnetDebugger::addCodeBlock(CodeBlock* code)
         breakpoint->code = code;
         const std::int32_t line = breakpoint->lineNumber;
         const std::int32_t actual =
-            line < 0 ? 0 : static_cast<std::int32_t>(dbgFirstBreakLine(code, static_cast<std::uint32_t>(line)));
+            line < 0 ? 0
+                     : static_cast<std::int32_t>(dbgFirstBreakLine(code, static_cast<std::uint32_t>(line)));
         bool held = false;
         if (actual != line)
             for (Breakpoint* other = mBreakpoints; other && !held; other = other->next)
@@ -591,7 +593,8 @@ void TelnetDebugger::sendBreak()
     {
         const VariableTable* frame = gEvalState.getFrame(i);
         const CodeBlock* code = frame->mCode;
-        const char* file = code && !code->name.isNull() && code->name.c_str()[0] ? code->name.c_str() : "<none>";
+        const char* file =
+            code && !code->name.isNull() && code->name.c_str()[0] ? code->name.c_str() : "<none>";
         std::string scope;
         if (const Namespace* ns = frame->mNamespace)
         {
@@ -600,8 +603,9 @@ void TelnetDebugger::sendBreak()
             if (!ns->mName.isNull() && ns->mName.c_str()[0])
                 scope += std::string(ns->mName.c_str()) + "::";
         }
-        scope += !frame->mFunctionName.isNull() && frame->mFunctionName.c_str()[0] ? frame->mFunctionName.c_str()
-                                                                                      : "<none>";
+        scope += !frame->mFunctionName.isNull() && frame->mFunctionName.c_str()[0]
+                     ? frame->mFunctionName.c_str()
+                     : "<none>";
         std::uint32_t line = 0;
         std::uint32_t opcode = 0;
         if (code)

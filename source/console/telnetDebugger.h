@@ -16,8 +16,8 @@
 #include <string>
 
 #include "console/telnetSocket.h"
-#include "platform/platformNet.h"
 #include "core/strings/stringTable.h"
+#include "platform/platformNet.h"
 
 class CodeBlock;
 

@@ -36,9 +36,10 @@ TEST(VorlithInterfaceDumps, ScriptWritesDocsAndApiDescription)
     const fs::path folder = test::freshFolder("vorlith_interface_dumps");
     fs::copy_file(fs::path(test::dataFolder()) / "app" / "engineInterfaceDumps.cs", folder / "run.cs");
     int status = -1;
-    const std::string output = runCapturing("cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
-                                                std::string(test::vorlithPath()) + "' run.cs 2>&1",
-                                            &status);
+    const std::string output =
+        runCapturing("cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
+                         std::string(test::vorlithPath()) + "' run.cs 2>&1",
+                     &status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     EXPECT_NE(output.find("interface dumps done 0"), std::string::npos) << output;
 
@@ -51,7 +52,8 @@ TEST(VorlithInterfaceDumps, ScriptWritesDocsAndApiDescription)
 
     // The description is well-formed XML.
     int lint = -1;
-    const std::string lintOutput = runCapturing("xmllint --noout '" + (folder / "engineApi.xml").string() + "' 2>&1", &lint);
+    const std::string lintOutput =
+        runCapturing("xmllint --noout '" + (folder / "engineApi.xml").string() + "' 2>&1", &lint);
     EXPECT_TRUE(WIFEXITED(lint) && WEXITSTATUS(lint) == 0) << lintOutput;
     fs::remove_all(folder);
 }

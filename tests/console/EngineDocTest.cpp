@@ -39,10 +39,7 @@ protected:
         ASSERT_TRUE(EngineDoc::dumpEngineDocs(mFolder.path("docs.txt").c_str()));
         mText = mFolder.read("docs.txt");
     }
-    void TearDown() override
-    {
-        Con::removeVariable("$pref::Camera::distanceScale");
-    }
+    void TearDown() override { Con::removeVariable("$pref::Camera::distanceScale"); }
 
     test::ScriptEngine mEngine;
     float mDistanceScale = 1.0f;
@@ -56,15 +53,17 @@ TEST_F(EngineDocDump, UndocumentedFunctionsShareOneGroupDeclaration)
 {
     EXPECT_NE(mText.find("@brief The first function of no group.\r\n\r\n\r\n@ingroup UNDOCUMENTED\r\n*/\r\n"),
               std::string::npos);
-    EXPECT_NE(mText.find("@brief The second function of no group.\r\n\r\n\r\n@ingroup UNDOCUMENTED\r\n*/\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        mText.find("@brief The second function of no group.\r\n\r\n\r\n@ingroup UNDOCUMENTED\r\n*/\r\n"),
+        std::string::npos);
     EXPECT_EQ(countOf(mText, "/*! @addtogroup UNDOCUMENTED */\r\n\r\n"), 1u);
 }
 
 TEST_F(EngineDocDump, GroupsDifferingInCaseAreDeclaredOnce)
 {
     // dumpEngineDocs itself is filed under "Console", the test function under "console".
-    EXPECT_EQ(countOf(mText, "/*! @addtogroup Console */") + countOf(mText, "/*! @addtogroup console */"), 1u);
+    EXPECT_EQ(countOf(mText, "/*! @addtogroup Console */") + countOf(mText, "/*! @addtogroup console */"),
+              1u);
 }
 
 TEST_F(EngineDocDump, PreferenceVariableSitsInNamespaceBlocks)
@@ -80,7 +79,8 @@ TEST_F(EngineDocDump, InheritedFieldsAreNotRepeated)
     const auto classBody = [this](const std::string& head)
     {
         const std::size_t begin = mText.find(head);
-        return begin == std::string::npos ? std::string() : mText.substr(begin, mText.find("};\r\n\r\n", begin) - begin);
+        return begin == std::string::npos ? std::string()
+                                          : mText.substr(begin, mText.find("};\r\n\r\n", begin) - begin);
     };
     const std::string field =
         std::string(ConsoleBaseType::getType(TypeString)->typeClassName()) + " internalName;\r\n";
@@ -94,8 +94,10 @@ TEST_F(EngineDocDump, InheritedFieldsAreNotRepeated)
 
 TEST_F(EngineDocDump, FreeFragmentsComeFirstWithTheirDeclaration)
 {
-    EXPECT_NE(mText.find("/*!\r\n@brief A free paragraph of the test.\n*/\r\n\r\nvoid engineDocTestDeclaration();\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        mText.find(
+            "/*!\r\n@brief A free paragraph of the test.\n*/\r\n\r\nvoid engineDocTestDeclaration();\r\n"),
+        std::string::npos);
     EXPECT_EQ(mText.rfind("/*!\r\n", 0), 0u);
 }
 

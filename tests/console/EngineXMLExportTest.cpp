@@ -91,8 +91,10 @@ std::vector<Argument> argumentsOf(const TiXmlElement* function)
 {
     std::vector<Argument> result;
     const TiXmlElement* list = function ? function->FirstChildElement("arguments") : nullptr;
-    for (const TiXmlElement* walk = list ? list->FirstChildElement() : nullptr; walk; walk = walk->NextSiblingElement())
-        result.push_back({attributeOf(walk, "name"), attributeOf(walk, "type"), attributeOf(walk, "defaultValue")});
+    for (const TiXmlElement* walk = list ? list->FirstChildElement() : nullptr; walk;
+         walk = walk->NextSiblingElement())
+        result.push_back(
+            {attributeOf(walk, "name"), attributeOf(walk, "type"), attributeOf(walk, "defaultValue")});
     return result;
 }
 
@@ -164,11 +166,12 @@ TEST_F(EngineXMLExportTest, DefaultValuesReadFromTheBlock)
     const TiXmlElement* function = findElement(mRoot, "EngineFunction", "xmlExportTestFunction");
     ASSERT_NE(function, nullptr);
     EXPECT_EQ(attributeOf(function, "symbol"), "fnxmlExportTestFunction");
-    EXPECT_EQ(argumentsOf(function), (std::vector<Argument>{{"anim", "XmlExportTestAnimType", "Scroll|Rotate"},
-                                                             {"object", "SimObject", "null"},
-                                                             {"value", "XmlExportTestValue", ""},
-                                                             {"scale", "double", "2.5"},
-                                                             {"", "int", "7"}}));
+    EXPECT_EQ(argumentsOf(function),
+              (std::vector<Argument>{{"anim", "XmlExportTestAnimType", "Scroll|Rotate"},
+                                     {"object", "SimObject", "null"},
+                                     {"value", "XmlExportTestValue", ""},
+                                     {"scale", "double", "2.5"},
+                                     {"", "int", "7"}}));
 
     const TiXmlElement* bitfield = findElement(mRoot, "EngineBitfieldType", "XmlExportTestAnimType");
     ASSERT_NE(bitfield, nullptr);

@@ -27,10 +27,7 @@ protected:
         mPort = test::freeLoopbackPort();
         ASSERT_GT(mPort, 0);
     }
-    void TearDown() override
-    {
-        TelnetConsole::destroy();
-    }
+    void TearDown() override { TelnetConsole::destroy(); }
 
     test::TcpTestClient::Pump pump()
     {
@@ -206,8 +203,9 @@ TEST_F(TelnetConsoleTest, ListenerThatCannotBindIsReported)
     TelnetConsole second;
     second.setTelnetParameters(mPort, "a", "b", false);
     EXPECT_FALSE(second.isListening());
-    EXPECT_TRUE(mLog.contains(ConsoleLogEntry::Error, "TelnetConsole::setTelnetParameters - could not bind to port " +
-                                                          std::to_string(mPort) + "."));
+    EXPECT_TRUE(
+        mLog.contains(ConsoleLogEntry::Error, "TelnetConsole::setTelnetParameters - could not bind to port " +
+                                                  std::to_string(mPort) + "."));
 }
 
 TEST(TelnetConsoleLines, EchoAndLineAssembly)
@@ -241,7 +239,8 @@ TEST(TelnetConsoleLines, EchoAndLineAssembly)
         console.processBytes(*client, reinterpret_cast<const std::uint8_t*>(c.input.data()),
                              static_cast<std::int32_t>(c.input.size()));
         EXPECT_EQ(sentText(), c.expectSent) << c.input;
-        EXPECT_EQ(std::string(client->curLine, static_cast<std::size_t>(client->curPos)), c.expectLine) << c.input;
+        EXPECT_EQ(std::string(client->curLine, static_cast<std::size_t>(client->curPos)), c.expectLine)
+            << c.input;
     }
 }
 

@@ -27,15 +27,15 @@ const char* const kScript = "// debugger test\n"
                             "}\n";
 const char* const kFile = "dbgtest/telnetDbgAdd.cs";
 
-const char* const kStepScript = "function telnetDbgInner(%x)\n"  // 1
-                                "{\n"                            // 2
-                                "   return %x * 2;\n"             // 3
-                                "}\n"                            // 4
-                                "function telnetDbgOuter(%y)\n"  // 5
-                                "{\n"                            // 6
-                                "   %v = telnetDbgInner(%y);\n"   // 7
-                                "   %w = %v + 1;\n"               // 8
-                                "   return %w;\n"                 // 9
+const char* const kStepScript = "function telnetDbgInner(%x)\n" // 1
+                                "{\n"                           // 2
+                                "   return %x * 2;\n"           // 3
+                                "}\n"                           // 4
+                                "function telnetDbgOuter(%y)\n" // 5
+                                "{\n"                           // 6
+                                "   %v = telnetDbgInner(%y);\n" // 7
+                                "   %w = %v + 1;\n"             // 8
+                                "   return %w;\n"               // 9
                                 "}\n";
 const char* const kStepFile = "dbgtest/telnetDbgStep.cs";
 
@@ -89,7 +89,8 @@ protected:
             [this, dialogue]
             {
                 test::TcpTestClient client;
-                if (client.connectTo(mPort) && client.sendText("pw\n") && client.readUntil("PASS Connected.\r\n"))
+                if (client.connectTo(mPort) && client.sendText("pw\n") &&
+                    client.readUntil("PASS Connected.\r\n"))
                 {
                     mConnected = true;
                     dialogue(client);
@@ -162,7 +163,8 @@ TEST_F(TelnetDebuggerTest, StopsEvaluatesAndContinues)
         << mTranscript;
     EXPECT_NE(mTranscript.find("EVALOUT first 5\r\n"), std::string::npos) << mTranscript;
     EXPECT_NE(mTranscript.find("EVALOUT second \"\"\r\n"), std::string::npos) << mTranscript;
-    EXPECT_NE(mTranscript.find("DBGERR Invalid command(HELLO there\n)!\r\n"), std::string::npos) << mTranscript;
+    EXPECT_NE(mTranscript.find("DBGERR Invalid command(HELLO there\n)!\r\n"), std::string::npos)
+        << mTranscript;
     EXPECT_NE(mTranscript.find("RUNNING\r\n"), std::string::npos) << mTranscript;
 }
 
@@ -179,7 +181,8 @@ TEST_F(TelnetDebuggerTest, PassCountStopsEveryThirdTrueCondition)
             for (std::size_t stops = 1; stops <= 3; ++stops)
             {
                 const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-                while (occurrences(client.received(), "BREAK ") < stops && std::chrono::steady_clock::now() < end)
+                while (occurrences(client.received(), "BREAK ") < stops &&
+                       std::chrono::steady_clock::now() < end)
                     client.drain({}, 5);
                 client.sendText("CONTINUE\n");
             }
@@ -308,6 +311,39 @@ TEST_F(TelnetDebuggerTest, SecondClientIsClosedAtOnce)
     EXPECT_EQ(mDebugger->getState(), TelnetDebugger::NotConnected);
 }
 
+TEST_F(TelnetDebuggerTest, WaitingForTheClientReturnsOnceItContinues)
+{
+    std::atomic<bool> passed{false};
+    std::atomic<bool> continued{false};
+    mClientThread = std::thread(
+        [&]
+        {
+            test::TcpTestClient client;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!passed && std::chrono::steady_clock::now() < end)
+            {
+                client.received().clear();
+                if (client.connectTo(mPort) && client.sendText("pw\n") &&
+                    client.readUntil("PASS Connected.\r\n", {}, 500))
+                    passed = true;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continued = true;
+            client.sendText("CONTINUE\n");
+            client.drain({}, 100);
+            mTranscript = client.received();
+        });
+    mDebugger->setDebugParameters(mPort, "pw", true);
+    EXPECT_TRUE(passed);
+    EXPECT_TRUE(continued);
+    EXPECT_TRUE(mDebugger->isConnected());
+    mClientThread.join();
+    // Leaving the wait is no run of the script: nothing answers it.
+    EXPECT_EQ(mTranscript, "PASS Connected.\r\n");
+}
+
 TEST_F(TelnetDebuggerTest, QuickReconnects)
 {
     for (int i = 0; i < 10; ++i)
@@ -343,15 +379,18 @@ TEST_F(TelnetDebuggerTest, BreakpointsOfFilesNotYetLoadedArePlacedOnLoad)
     gDebuggerSent.clear();
     Con::evaluateText("// later\n\nfunction telnetDbgLater()\n{\n   return 1;\n}\n", false,
                       "dbgtest/telnetDbgLater.cs");
-    EXPECT_NE(gDebuggerSent.find("BRKMOV dbgtest/telnetDbgLater.cs 2 5\r\n"), std::string::npos) << gDebuggerSent;
-    EXPECT_NE(gDebuggerSent.find("BRKCLR dbgtest/telnetDbgLater.cs 40\r\n"), std::string::npos) << gDebuggerSent;
+    EXPECT_NE(gDebuggerSent.find("BRKMOV dbgtest/telnetDbgLater.cs 2 5\r\n"), std::string::npos)
+        << gDebuggerSent;
+    EXPECT_NE(gDebuggerSent.find("BRKCLR dbgtest/telnetDbgLater.cs 40\r\n"), std::string::npos)
+        << gDebuggerSent;
     ASSERT_NE(mDebugger->getBreakpoints(), nullptr);
     EXPECT_EQ(mDebugger->getBreakpoints()->lineNumber, 5);
     EXPECT_EQ(mDebugger->getBreakpoints()->next, nullptr);
 
     gDebuggerSent.clear();
     const std::string more = "BRKCLRALL\nFILELIST\nBREAKLIST dbgtest/telnetDbgLater.cs\n";
-    mDebugger->feedBytes(reinterpret_cast<const std::uint8_t*>(more.data()), static_cast<std::int32_t>(more.size()));
+    mDebugger->feedBytes(reinterpret_cast<const std::uint8_t*>(more.data()),
+                         static_cast<std::int32_t>(more.size()));
     EXPECT_EQ(mDebugger->getBreakpoints(), nullptr);
     EXPECT_EQ(gDebuggerSent.rfind("FILELISTOUT ", 0), 0u);
     EXPECT_NE(gDebuggerSent.find("dbgtest/telnetDbgLater.cs"), std::string::npos);
@@ -398,7 +437,8 @@ TEST_F(TelnetDebuggerTest, BadInputFromTheClient)
         mDebugger->attachClient(4343);
         mDebugger->feedBytes(reinterpret_cast<const std::uint8_t*>(c.input.data()),
                              static_cast<std::int32_t>(c.input.size()));
-        EXPECT_EQ(mDebugger->getState() != TelnetDebugger::NotConnected, c.staysConnected) << c.input.substr(0, 40);
+        EXPECT_EQ(mDebugger->getState() != TelnetDebugger::NotConnected, c.staysConnected)
+            << c.input.substr(0, 40);
         mDebugger->disconnect();
     }
     EXPECT_NE(gDebuggerSent.find("DBGERR Invalid command(FO_O\n)!\r\n"), std::string::npos);

@@ -52,7 +52,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return mSocket >= 0 && ::connect(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        return mSocket >= 0 &&
+               ::connect(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
     }
 
     void close()
@@ -64,8 +65,8 @@ public:
 
     bool sendText(const std::string& text)
     {
-        return mSocket >= 0 && ::send(mSocket, text.data(), text.size(), MSG_NOSIGNAL) ==
-                                   static_cast<ssize_t>(text.size());
+        return mSocket >= 0 &&
+               ::send(mSocket, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
     }
 
     /// Reads until the received bytes contain what; false on timeout or close.
