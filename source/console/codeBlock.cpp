@@ -15,6 +15,7 @@
 #include "console/consoleNamespace.h"
 #include "console/scriptLexer.h"
 #include "console/scriptParser.h"
+#include "console/telnetDebugger.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/memStream.h"
 #include "core/stream/stream.h"
@@ -164,6 +165,8 @@ CodeBlock::CodeBlock()
 
 CodeBlock::~CodeBlock()
 {
+    if (TelnetDebugger* debugger = TelnetDebugger::get())
+        debugger->clearCodeBlockPointers(this);
     if (!name.isNull())
         removeFromList();
     freeContents();
@@ -351,6 +354,8 @@ ScriptValueRef CodeBlock::compileAndExecute(InternedString fileName, const char*
     }
     if (lineBreakPairCount)
         buildBreakList();
+    if (TelnetDebugger* debugger = TelnetDebugger::get())
+        debugger->addCodeBlock(this);
     return execute(0, fileName, nullptr, 0, nullptr, noCalls, InternedString(), setFrame);
 }
 
@@ -651,6 +656,8 @@ bool CodeBlock::readCompiledBytes(InternedString fileName, const std::uint8_t* d
         addToList();
     if (lineBreakPairCount)
         buildBreakList();
+    if (TelnetDebugger* debugger = TelnetDebugger::get())
+        debugger->addCodeBlock(this);
     return true;
 }
 

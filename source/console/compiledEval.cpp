@@ -27,6 +27,7 @@
 #include "console/simObject.h"
 #include "console/simSet.h"
 #include "console/stringStack.h"
+#include "console/telnetDebugger.h"
 #include "core/strings/frameScratchBuffer.h"
 #include "core/strings/stringFunctions.h"
 
@@ -597,6 +598,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             gEvalState.pushFrame(InternedString(), nullptr);
     }
 
+    if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr)
+        debugger->pushStackFrame();
     CodeBlock* previousBlock = smCurrentBlock;
     smCurrentBlock = this;
     static const InternedString sConFile = StringTable::get().insert("$Con::File");
@@ -1466,6 +1469,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             }
             std::uint32_t line = 0, saved = 0;
             findLineBreak(instructionIp, line, saved);
+            if (TelnetDebugger* debugger = TelnetDebugger::get())
+                debugger->executionStopped(this, line);
             // The covered instruction runs as if it stood in the code.
             if (saved == OpBreakpoint || saved >= OpInvalid)
                 goto done;
@@ -1570,6 +1575,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     }
 
 done:
+    if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr)
+        debugger->popStackFrame();
     gEvalState.popFrame();
     if (isCall && gEvalState.mTraceOn)
         traceExit(thisPackage, thisNamespace, functionName, result);
