@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleEval.h"
+#include "console/consoleNamespace.h"
 #include "console/consoleTypes.h"
 #include "console/consoleTypesSim.h"
 #include "console/engineAPI.h"
@@ -44,6 +45,15 @@ void callScript(SimObject* object, const char* method)
         return;
     const char* argv[2] = {method, object->getIdString()};
     (void)Con::executeTexts(object, 2, argv);
+}
+
+/// Whether script defines the method for the object. The native undo and
+/// redo methods sit in the same chain and would call straight back.
+bool hasScriptMethod(SimObject* object, const char* method)
+{
+    Namespace* space = object->getNamespace();
+    const NamespaceEntry* entry = space ? space->findEntryRecursive(StringTable::get().insert(method)) : nullptr;
+    return entry && entry->mType == NamespaceEntry::ScriptFunctionKind;
 }
 
 /// Deletes an action the caller owns: registered ones leave the simulation first.
@@ -145,7 +155,7 @@ bool UndoScriptAction::onAdd()
 {
     if (!SimObject::onAdd())
         return false;
-    if (isMethod("onAdd"))
+    if (hasScriptMethod(this, "onAdd"))
         callScript(this, "onAdd");
     return true;
 }
@@ -154,19 +164,21 @@ void UndoScriptAction::onRemove()
 {
     if (UndoManager* manager = getManager())
         manager->removeAction(this);
-    if (isMethod("onRemove"))
+    if (hasScriptMethod(this, "onRemove"))
         callScript(this, "onRemove");
     SimObject::onRemove();
 }
 
 void UndoScriptAction::undo()
 {
-    callScript(this, "undo");
+    if (hasScriptMethod(this, "undo"))
+        callScript(this, "undo");
 }
 
 void UndoScriptAction::redo()
 {
-    callScript(this, "redo");
+    if (hasScriptMethod(this, "redo"))
+        callScript(this, "redo");
 }
 
 // ---------------------------------------------------------------------------
