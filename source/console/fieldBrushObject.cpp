@@ -102,9 +102,10 @@ bool FieldBrushObject::setSortName(void* object, const char*, const char* data)
 
 void FieldBrushObject::registerFields()
 {
-    addGuardedField("description", TypeCaseString, fieldOffset(&FieldBrushObject::mDescription), setDescription,
-                    nullptr, "");
-    addGuardedField("sortName", TypeString, fieldOffset(&FieldBrushObject::mSortName), setSortName, nullptr, "");
+    addGuardedField("description", TypeCaseString, fieldOffset(&FieldBrushObject::mDescription),
+                    setDescription, nullptr, "");
+    addGuardedField("sortName", TypeString, fieldOffset(&FieldBrushObject::mSortName), setSortName, nullptr,
+                    "");
     SimObject::registerFields();
 }
 
@@ -146,7 +147,8 @@ String FieldBrushObject::queryGroups(SimObject* object)
         for (char& c : word)
             if (c == ' ')
                 c = '_';
-        if (!appendBrushWord(list, word, "FieldBrushObject::queryGroups() - Couldn't fit all groups into return string!"))
+        if (!appendBrushWord(list, word,
+                             "FieldBrushObject::queryGroups() - Couldn't fit all groups into return string!"))
             break;
     }
     return finishBrushList(list);
@@ -159,7 +161,8 @@ String FieldBrushObject::queryFields(SimObject* object, const char* groupList)
         Con::warnLine("FieldBrushObject::queryFields() - Invalid SimObject!");
         return String();
     }
-    constexpr const char* kFull = "FieldBrushObject::queryFields() - Couldn't fit all fields into return string!";
+    constexpr const char* kFull =
+        "FieldBrushObject::queryFields() - Couldn't fit all fields into return string!";
     const AbstractClassRep::FieldList& fields = object->getClassRep()->getFieldList();
     std::string list;
     const std::vector<std::string> words = splitBrushWords(groupList);
@@ -167,7 +170,8 @@ String FieldBrushObject::queryFields(SimObject* object, const char* groupList)
     {
         for (const AbstractClassRep::Field& field : fields)
         {
-            if (field.type == AbstractClassRep::GroupBeginMarker || field.type == AbstractClassRep::GroupEndMarker ||
+            if (field.type == AbstractClassRep::GroupBeginMarker ||
+                field.type == AbstractClassRep::GroupEndMarker ||
                 field.type == AbstractClassRep::DeprecatedMarker)
                 continue;
             if (!appendBrushWord(list, field.name.c_str(), kFull))
@@ -278,7 +282,8 @@ void FieldBrushObject::pasteFields(SimObject* object)
     for (const auto& [name, value] : values)
         for (const AbstractClassRep::Field& field : object->getClassRep()->getFieldList())
         {
-            if (field.type == AbstractClassRep::GroupBeginMarker || field.type == AbstractClassRep::GroupEndMarker ||
+            if (field.type == AbstractClassRep::GroupBeginMarker ||
+                field.type == AbstractClassRep::GroupEndMarker ||
                 field.type == AbstractClassRep::DeprecatedMarker)
                 continue;
             if (std::strcmp(field.name.c_str(), name.c_str()) == 0)
@@ -292,28 +297,32 @@ void FieldBrushObject::pasteFields(SimObject* object)
 ENGINE_EXPORT_CREATE(FieldBrushObject);
 ENGINE_EXPORT_STATIC_GET_TYPE(FieldBrushObject);
 
-ConsoleMethod(FieldBrushObject, queryGroups, const char*, 3, 3,
-              "(simObject) Query available static-field groups for selected object./\n@param simObject Object to "
-              "query static-field groups on.\n@return Space-seperated static-field group list.")
+ConsoleMethod(
+    FieldBrushObject, queryGroups, const char*, 3, 3,
+    "(simObject) Query available static-field groups for selected object./\n@param simObject Object to "
+    "query static-field groups on.\n@return Space-seperated static-field group list.")
 {
-    const String list = static_cast<FieldBrushObject*>(object)->queryGroups(Sim::lookupObject(argv[2].getText()));
+    const String list =
+        static_cast<FieldBrushObject*>(object)->queryGroups(Sim::lookupObject(argv[2].getText()));
     return Con::copyStringToScratchText(list);
 }
 
-ConsoleMethod(FieldBrushObject, queryFields, const char*, 3, 4,
-              "(simObject, [groupList]) Query available static-fields for selected object./\n@param simObject "
-              "Object to query static-fields on.\n@param groupList groups to filter static-fields against.\n"
-              "@return Space-seperated static-field list.")
+ConsoleMethod(
+    FieldBrushObject, queryFields, const char*, 3, 4,
+    "(simObject, [groupList]) Query available static-fields for selected object./\n@param simObject "
+    "Object to query static-fields on.\n@param groupList groups to filter static-fields against.\n"
+    "@return Space-seperated static-field list.")
 {
-    const String list = static_cast<FieldBrushObject*>(object)->queryFields(Sim::lookupObject(argv[2].getText()),
-                                                                            argc > 3 ? argv[3].getText() : "");
+    const String list = static_cast<FieldBrushObject*>(object)->queryFields(
+        Sim::lookupObject(argv[2].getText()), argc > 3 ? argv[3].getText() : "");
     return Con::copyStringToScratchText(list);
 }
 
-ConsoleMethod(FieldBrushObject, copyFields, void, 3, 4,
-              "(simObject, [fieldList]) Copy selected static-fields for selected object./\n@param simObject Object "
-              "to copy static-fields from.\n@param fieldList fields to filter static-fields against.\n@return No "
-              "return value.")
+ConsoleMethod(
+    FieldBrushObject, copyFields, void, 3, 4,
+    "(simObject, [fieldList]) Copy selected static-fields for selected object./\n@param simObject Object "
+    "to copy static-fields from.\n@param fieldList fields to filter static-fields against.\n@return No "
+    "return value.")
 {
     static_cast<FieldBrushObject*>(object)->copyFields(Sim::lookupObject(argv[2].getText()),
                                                        argc > 3 ? argv[3].getText() : "");

@@ -20,7 +20,8 @@
 namespace
 {
 constexpr const char* kPersistenceManagerDoc =
-    "@brief this class manages updating SimObjects in the file they were created in non-destructively (mostly "
+    "@brief this class manages updating SimObjects in the file they were created in non-destructively "
+    "(mostly "
     "aimed at datablocks and materials).\n\n"
     "Basic scripting interface:\n\n"
     "   - Creation: new PersistenceManager(FooManager);\n"
@@ -69,7 +70,8 @@ String describePersistObject(const SimObject* object)
 }
 } // namespace
 
-ConcreteClassRep<PersistenceManager> PersistenceManager::sClassRep("PersistenceManager", "TypePersistenceManager",
+ConcreteClassRep<PersistenceManager> PersistenceManager::sClassRep("PersistenceManager",
+                                                                   "TypePersistenceManager",
                                                                    &SimObject::sClassRep, "",
                                                                    kPersistenceManagerDoc);
 
@@ -121,13 +123,15 @@ bool PersistenceManager::setDirty(SimObject* object, const char* fileName)
         if (file.isNull() || !*file.c_str())
         {
             if (*persistNameOf(object))
-                Con::errorLine("PersistenceManager::setDirty() - SimObject %s has no file name associated with it "
-                               "- can not save",
-                               persistNameOf(object));
+                Con::errorLine(
+                    "PersistenceManager::setDirty() - SimObject %s has no file name associated with it "
+                    "- can not save",
+                    persistNameOf(object));
             else
-                Con::errorLine("PersistenceManager::setDirty() - SimObject %d has no file name associated with it "
-                               "- can not save",
-                               static_cast<std::int32_t>(object->getId()));
+                Con::errorLine(
+                    "PersistenceManager::setDirty() - SimObject %d has no file name associated with it "
+                    "- can not save",
+                    static_cast<std::int32_t>(object->getId()));
             return false;
         }
     }
@@ -144,8 +148,9 @@ void PersistenceManager::removeDirty(SimObject* object)
 {
     if (!object)
         return;
-    const auto found = std::find_if(mDirtyObjects.begin(), mDirtyObjects.end(),
-                                    [object](const DirtyObject& entry) { return entry.object.getObject() == object; });
+    const auto found =
+        std::find_if(mDirtyObjects.begin(), mDirtyObjects.end(),
+                     [object](const DirtyObject& entry) { return entry.object.getObject() == object; });
     if (found != mDirtyObjects.end())
         mDirtyObjects.erase(found);
     std::erase_if(mRemoveFields,
@@ -178,11 +183,11 @@ void PersistenceManager::listDirty() const
         const char* group = dynamic_cast<SimSet*>(object) ? "(g)" : "";
         const char* file = entry.fileName.isNull() ? "" : entry.fileName.c_str();
         if (*persistNameOf(object))
-            Con::printLine("   %d,\"%s\": %s %s %s", static_cast<std::int32_t>(object->getId()), persistNameOf(object),
-                           object->getClassName(), file, group);
+            Con::printLine("   %d,\"%s\": %s %s %s", static_cast<std::int32_t>(object->getId()),
+                           persistNameOf(object), object->getClassName(), file, group);
         else
-            Con::printLine("   %d: %s %s, %s", static_cast<std::int32_t>(object->getId()), object->getClassName(),
-                           file, group);
+            Con::printLine("   %d: %s %s, %s", static_cast<std::int32_t>(object->getId()),
+                           object->getClassName(), file, group);
     }
 }
 
@@ -197,8 +202,9 @@ void PersistenceManager::addRemoveField(SimObject* object, const char* fieldName
     {
         const char* open = std::strrchr(fieldName, '[');
         if (!open)
-            Con::errorLine("PersistenceManager::addRemoveField() - error parsing array position - was expecting a "
-                           "'[' character");
+            Con::errorLine(
+                "PersistenceManager::addRemoveField() - error parsing array position - was expecting a "
+                "'[' character");
         else
         {
             std::int32_t index = 0;
@@ -272,7 +278,8 @@ bool PersistenceManager::saveDirty()
                            static_cast<std::int32_t>(object->getId()));
         else
             Con::errorLine("PersistenceManager::saveDirty(): Unable to open %s to save %s (%d)",
-                           entry.fileName.c_str(), object->getClassName(), static_cast<std::int32_t>(object->getId()));
+                           entry.fileName.c_str(), object->getClassName(),
+                           static_cast<std::int32_t>(object->getId()));
     }
     if (isFileLoaded())
         saved = writeFile() && saved;
@@ -295,7 +302,8 @@ bool PersistenceManager::saveDirtyObject(SimObject* object)
                                static_cast<std::int32_t>(object->getId()));
             else
                 Con::errorLine("PersistenceManager::saveDirtyObject(): Unable to open %s to save %s (%d)",
-                               file.c_str(), object->getClassName(), static_cast<std::int32_t>(object->getId()));
+                               file.c_str(), object->getClassName(),
+                               static_cast<std::int32_t>(object->getId()));
             return false;
         }
         const bool written = writeObjectFields(object, nullptr);
@@ -328,16 +336,16 @@ void PersistenceManager::removeObjectFromFile(SimObject* object, const char* fil
         Con::errorLine("PersistenceManager::removeObjectFromFile(): File was null trying to save %s",
                        description.c_str());
     else if (!readFile(file.c_str()))
-        Con::errorLine("PersistenceManager::removeObjectFromFile(): Unable to open %s to save %s", file.c_str(),
-                       description.c_str());
+        Con::errorLine("PersistenceManager::removeObjectFromFile(): Unable to open %s to save %s",
+                       file.c_str(), description.c_str());
     else if (ParsedObject* declaration = findParsedObject(object, nullptr))
     {
         removeObjectText(declaration);
         (void)writeFile();
     }
     else
-        Con::errorLine("PersistenceManager::removeObjectFromFile(): Unable to find %s in %s", description.c_str(),
-                       file.c_str());
+        Con::errorLine("PersistenceManager::removeObjectFromFile(): Unable to find %s in %s",
+                       description.c_str(), file.c_str());
 
     // Only this object's entries go: the other dirty objects still wait for their save.
     clearFileData();
@@ -392,25 +400,30 @@ ConsoleMethod(PersistenceManager, removeDirty, void, 3, 3,
         asPersistenceManager(object)->removeDirty(dirty);
 }
 
-ConsoleMethod(PersistenceManager, isDirty, bool, 3, 3, "(SimObject object)Returns true if the SimObject is on the dirty list.")
+ConsoleMethod(PersistenceManager, isDirty, bool, 3, 3,
+              "(SimObject object)Returns true if the SimObject is on the dirty list.")
 {
     SimObject* dirty = persistArgument(argv[2].getText(), "isDirty");
     return dirty && asPersistenceManager(object)->isDirty(dirty);
 }
 
-ConsoleMethod(PersistenceManager, hasDirty, bool, 2, 2, "()Returns true if the manager has dirty objects to save.")
+ConsoleMethod(PersistenceManager, hasDirty, bool, 2, 2,
+              "()Returns true if the manager has dirty objects to save.")
 {
     return asPersistenceManager(object)->hasDirty();
 }
 
-ConsoleMethod(PersistenceManager, getDirtyObjectCount, std::int32_t, 2, 2, "()Returns the number of dirty objects.")
+ConsoleMethod(PersistenceManager, getDirtyObjectCount, std::int32_t, 2, 2,
+              "()Returns the number of dirty objects.")
 {
     return static_cast<std::int32_t>(asPersistenceManager(object)->getDirtyObjectCount());
 }
 
-ConsoleMethod(PersistenceManager, getDirtyObject, std::int32_t, 3, 3, "( index )Returns the ith dirty object.")
+ConsoleMethod(PersistenceManager, getDirtyObject, std::int32_t, 3, 3,
+              "( index )Returns the ith dirty object.")
 {
-    SimObject* dirty = asPersistenceManager(object)->getDirtyObject(static_cast<std::int32_t>(argv[2].getInt()));
+    SimObject* dirty =
+        asPersistenceManager(object)->getDirtyObject(static_cast<std::int32_t>(argv[2].getInt()));
     return dirty ? static_cast<std::int32_t>(dirty->getId()) : 0;
 }
 
@@ -425,7 +438,8 @@ ConsoleMethod(PersistenceManager, saveDirty, bool, 2, 2,
     return asPersistenceManager(object)->saveDirty();
 }
 
-ConsoleMethod(PersistenceManager, saveDirtyObject, bool, 3, 3, "(SimObject object)Save a dirty SimObject to it's file.")
+ConsoleMethod(PersistenceManager, saveDirtyObject, bool, 3, 3,
+              "(SimObject object)Save a dirty SimObject to it's file.")
 {
     const char* text = argv[2].getText();
     if (!*text)
@@ -439,14 +453,16 @@ ConsoleMethod(PersistenceManager, saveDirtyObject, bool, 3, 3, "(SimObject objec
     return asPersistenceManager(object)->saveDirtyObject(dirty);
 }
 
-ConsoleMethod(PersistenceManager, clearAll, void, 2, 2, "()Clears all the tracked objects without saving them.")
+ConsoleMethod(PersistenceManager, clearAll, void, 2, 2,
+              "()Clears all the tracked objects without saving them.")
 {
     asPersistenceManager(object)->clearAll();
 }
 
-ConsoleMethod(PersistenceManager, removeObjectFromFile, void, 3, 4,
-              "(SimObject object, [filename])Remove an existing SimObject from a file (can optionally specify a "
-              "different file than                the one it was created in.")
+ConsoleMethod(
+    PersistenceManager, removeObjectFromFile, void, 3, 4,
+    "(SimObject object, [filename])Remove an existing SimObject from a file (can optionally specify a "
+    "different file than                the one it was created in.")
 {
     if (SimObject* target = persistArgument(argv[2].getText(), "removeObjectFromFile"))
         asPersistenceManager(object)->removeObjectFromFile(target, argc > 3 ? argv[3].getText() : nullptr);
@@ -525,8 +541,8 @@ void PersistenceManager::deleteObjectsFromFile(const char* fileName)
 {
     if (isFileLoaded())
     {
-        Con::errorLine(
-            "PersistenceManager::deleteObjectsFromFile(): Cannot process while file while another is currently open.");
+        Con::errorLine("PersistenceManager::deleteObjectsFromFile(): Cannot process while file while another "
+                       "is currently open.");
         return;
     }
     const InternedString file = expandPersistFileName(fileName, kRemoveFileNameSize);

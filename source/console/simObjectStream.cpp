@@ -49,8 +49,9 @@ const char* objectNameText(const SimObject* object)
 void writeRecordText(Stream& stream, const SimObject* object, const char* field, const char* text)
 {
     if (text && std::strlen(text) > kMaxRecordText)
-        Con::warnLine("SimObject::writeToStream - %s (%d): the value of '%s' is longer than %u bytes and is cut",
-                      objectNameText(object), static_cast<std::int32_t>(object->getId()), field, kMaxRecordText);
+        Con::warnLine(
+            "SimObject::writeToStream - %s (%d): the value of '%s' is longer than %u bytes and is cut",
+            objectNameText(object), static_cast<std::int32_t>(object->getId()), field, kMaxRecordText);
     stream.writeString(text ? text : "", kMaxRecordText);
 }
 
@@ -292,10 +293,11 @@ ConsoleFunction(saveObject, bool, 3, 3,
     return saveObjectToFile(Sim::lookupObject(argv[1].getText()), argv[2].getText());
 }
 
-ConsoleFunction(loadObject, const char*, 2, 2,
-                "@brief Loads a serialized object from a file.\n\n@param Name and path to text file containing "
-                "the object\n@ingroup Console\n",
-                Exported, &kLoadObject)
+ConsoleFunction(
+    loadObject, const char*, 2, 2,
+    "@brief Loads a serialized object from a file.\n\n@param Name and path to text file containing "
+    "the object\n@ingroup Console\n",
+    Exported, &kLoadObject)
 {
     SimObject* object = loadObjectFromFile(argv[1].getText());
     return object ? object->getIdString() : "";

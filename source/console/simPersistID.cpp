@@ -88,8 +88,8 @@ class PersistIdType : public ConsoleBaseType
 public:
     PersistIdType(std::int32_t* idVariable, const char* typeName, const char* className, const char* message,
                   bool create)
-        : ConsoleBaseType(sizeof(PersistIdRef), idVariable, typeName), mClassName(className), mMessage(message),
-          mCreate(create)
+        : ConsoleBaseType(sizeof(PersistIdRef), idVariable, typeName), mClassName(className),
+          mMessage(message), mCreate(create)
     {
     }
 
@@ -133,9 +133,11 @@ private:
     bool mCreate;
 };
 
-PersistIdType gTypePID(&TypePID, "TypePID", "pid", "(TypePID) Cannot set multiple args to a single pid.", true);
+PersistIdType gTypePID(&TypePID, "TypePID", "pid", "(TypePID) Cannot set multiple args to a single pid.",
+                       true);
 PersistIdType gTypeSimPersistId(&TypeSimPersistId, "TypeSimPersistId", "SimPersistId",
-                                "(TypeSimPersistId) Cannot set multiple args to a single SimPersistId.", false);
+                                "(TypeSimPersistId) Cannot set multiple args to a single SimPersistId.",
+                                false);
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -156,8 +158,9 @@ bool SimObject::setPersistentIdField(void* target, const char*, const char* data
     auto* object = static_cast<SimObject*>(target);
     if (object->mPersistentId)
     {
-        Con::errorLine("SimObject::_setPersistentID - cannot set a persistent ID on an object that already has a "
-                       "persistent ID assigned.");
+        Con::errorLine(
+            "SimObject::_setPersistentID - cannot set a persistent ID on an object that already has a "
+            "persistent ID assigned.");
         return false;
     }
 
@@ -172,9 +175,10 @@ bool SimObject::setPersistentIdField(void* target, const char*, const char* data
     if (SimObject* owner = record->getObject(); owner && owner != object)
     {
         const InternedString ownerName = owner->getName();
-        Con::errorLine("SimObject::_setPersistentID - UUID is already used by another object: '%s' -> %i:%s (%s)",
-                       text, static_cast<std::int32_t>(owner->getId()), owner->getClassName(),
-                       ownerName.isNull() ? "" : ownerName.c_str());
+        Con::errorLine(
+            "SimObject::_setPersistentID - UUID is already used by another object: '%s' -> %i:%s (%s)", text,
+            static_cast<std::int32_t>(owner->getId()), owner->getClassName(),
+            ownerName.isNull() ? "" : ownerName.c_str());
         return false;
     }
     record->setObject(object);

@@ -25,8 +25,8 @@ void writeIndent(Stream& stream, std::uint32_t tabStop)
 }
 } // namespace
 
-ConcreteClassRep<SimPersistSet> SimPersistSet::sClassRep("SimPersistSet", "TypeSimPersistSet", &SimSet::sClassRep,
-                                                         "Console", kSimPersistSetDoc);
+ConcreteClassRep<SimPersistSet> SimPersistSet::sClassRep("SimPersistSet", "TypeSimPersistSet",
+                                                         &SimSet::sClassRep, "Console", kSimPersistSetDoc);
 
 const EngineTypeInfo* SimPersistSet::staticGetType()
 {

@@ -21,7 +21,8 @@ constexpr const char* kUndoActionDoc = "@brief An event which signals the editor
 constexpr const char* kUndoScriptActionDoc = "@brief Undo actions which can be created as script objects.";
 constexpr const char* kCompoundUndoActionDoc =
     "@brief An undo action that is comprised of other undo actions.";
-constexpr const char* kUndoManagerDoc = "@brief SimObject which adds, tracks, and deletes UndoAction objects.";
+constexpr const char* kUndoManagerDoc =
+    "@brief SimObject which adds, tracks, and deletes UndoAction objects.";
 
 std::int32_t gTypeUndoActionRefId = -1;
 std::int32_t gTypeUndoScriptActionRefId = -1;
@@ -52,7 +53,8 @@ void callScript(SimObject* object, const char* method)
 bool hasScriptMethod(SimObject* object, const char* method)
 {
     Namespace* space = object->getNamespace();
-    const NamespaceEntry* entry = space ? space->findEntryRecursive(StringTable::get().insert(method)) : nullptr;
+    const NamespaceEntry* entry =
+        space ? space->findEntryRecursive(StringTable::get().insert(method)) : nullptr;
     return entry && entry->mType == NamespaceEntry::ScriptFunctionKind;
 }
 
@@ -69,12 +71,14 @@ void destroyAction(UndoAction* action)
 ConcreteClassRep<UndoAction> UndoAction::sClassRep("UndoAction", "TypeUndoAction", &SimObject::sClassRep, "",
                                                    kUndoActionDoc);
 ConcreteClassRep<UndoScriptAction> UndoScriptAction::sClassRep("UndoScriptAction", "TypeUndoScriptAction",
-                                                               &UndoAction::sClassRep, "", kUndoScriptActionDoc);
-ConcreteClassRep<CompoundUndoAction> CompoundUndoAction::sClassRep("CompoundUndoAction", "TypeCompoundUndoAction",
+                                                               &UndoAction::sClassRep, "",
+                                                               kUndoScriptActionDoc);
+ConcreteClassRep<CompoundUndoAction> CompoundUndoAction::sClassRep("CompoundUndoAction",
+                                                                   "TypeCompoundUndoAction",
                                                                    &UndoAction::sClassRep, "",
                                                                    kCompoundUndoActionDoc);
-ConcreteClassRep<UndoManager> UndoManager::sClassRep("UndoManager", "TypeUndoManager", &SimObject::sClassRep, "",
-                                                     kUndoManagerDoc);
+ConcreteClassRep<UndoManager> UndoManager::sClassRep("UndoManager", "TypeUndoManager", &SimObject::sClassRep,
+                                                     "", kUndoManagerDoc);
 
 const EngineTypeInfo* UndoAction::staticGetType()
 {
@@ -99,7 +103,8 @@ const EngineTypeInfo* UndoScriptAction::getType() const
 const EngineTypeInfo* CompoundUndoAction::staticGetType()
 {
     static EngineClassTypeInfo<CompoundUndoAction, _Private::_ConcreteClassBase<CompoundUndoAction>> sType(
-        "CompoundUndoAction", &EngineExportScope::root(), kCompoundUndoActionDoc, UndoAction::staticGetType());
+        "CompoundUndoAction", &EngineExportScope::root(), kCompoundUndoActionDoc,
+        UndoAction::staticGetType());
     return &sType;
 }
 const EngineTypeInfo* CompoundUndoAction::getType() const
@@ -228,7 +233,8 @@ void CompoundUndoAction::redo()
 
 void UndoManager::registerFields()
 {
-    addTypedField("numLevels", TypeS32, fieldOffset(&UndoManager::mNumLevels), "Number of undo & redo levels.");
+    addTypedField("numLevels", TypeS32, fieldOffset(&UndoManager::mNumLevels),
+                  "Number of undo & redo levels.");
 }
 
 UndoManager::UndoManager(std::int32_t levels) : mNumLevels(levels)
@@ -393,7 +399,8 @@ void UndoManager::popCompound(bool discard)
     if (mCompoundStack.empty())
     {
         const InternedString name = getName();
-        Con::errorLine("UndoManager::popCompound - no compound on stack (%s) ", name.isNull() ? "" : name.c_str());
+        Con::errorLine("UndoManager::popCompound - no compound on stack (%s) ",
+                       name.isNull() ? "" : name.c_str());
         return;
     }
     CompoundUndoAction* compound = mCompoundStack.back();

@@ -31,8 +31,8 @@ public:
     InternedString mShared;
     std::int32_t mPoints[2] = {};
 };
-ConcreteClassRep<BrushSource> BrushSource::sClassRep("BrushSourceTest", "TypeBrushSourceTest", &SimObject::sClassRep,
-                                                     "");
+ConcreteClassRep<BrushSource> BrushSource::sClassRep("BrushSourceTest", "TypeBrushSourceTest",
+                                                     &SimObject::sClassRep, "");
 
 class BrushTarget : public SimObject
 {
@@ -49,8 +49,8 @@ public:
     InternedString mShared;
     std::int32_t mOmega = 7;
 };
-ConcreteClassRep<BrushTarget> BrushTarget::sClassRep("BrushTargetTest", "TypeBrushTargetTest", &SimObject::sClassRep,
-                                                     "");
+ConcreteClassRep<BrushTarget> BrushTarget::sClassRep("BrushTargetTest", "TypeBrushTargetTest",
+                                                     &SimObject::sClassRep, "");
 
 class FieldBrush : public ::testing::Test
 {
@@ -89,8 +89,9 @@ TEST_F(FieldBrush, CopyThenPasteSetsOnlySharedFields)
 
     // A second copy drops the first; a list copies only what it names.
     eval("$b.copyFields($s, \"shared nosuch\");");
-    EXPECT_EQ(eval("return $b._fieldBrush_alpha @ \"|\" @ $b._fieldBrush_shared @ \"|\" @ $b._fieldBrush_nosuch;"),
-              "|both|");
+    EXPECT_EQ(
+        eval("return $b._fieldBrush_alpha @ \"|\" @ $b._fieldBrush_shared @ \"|\" @ $b._fieldBrush_nosuch;"),
+        "|both|");
     eval("$s.delete(); $t.delete(); $b.delete();");
 }
 
@@ -103,8 +104,10 @@ TEST_F(FieldBrush, BrushesAndMissingObjectsAreRefused)
                              "FieldBrushObject::copyFields() - Cannot copy FieldBrushObject objects!"));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
                              "FieldBrushObject::pasteFields() - Cannot paste FieldBrushObject objects!"));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "FieldBrushObject::copyFields() - Invalid SimObject!"));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "FieldBrushObject::queryFieldGroups() - Invalid SimObject!"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning, "FieldBrushObject::copyFields() - Invalid SimObject!"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning, "FieldBrushObject::queryFieldGroups() - Invalid SimObject!"));
     eval("$b.delete(); $o.delete();");
 }
 

@@ -62,7 +62,8 @@ SimObject* restore(std::vector<std::uint8_t>& bytes)
 
 TEST_F(ObjectStreams, NestedGroupsComeBackWithFreshIdsAndTheSameNesting)
 {
-    eval("$outer = new SimGroup(OsOuter) { tag = \"o\"; new SimGroup(OsInner) { new ScriptObject(OsLeaf); }; };"
+    eval("$outer = new SimGroup(OsOuter) { tag = \"o\"; new SimGroup(OsInner) { new ScriptObject(OsLeaf); }; "
+         "};"
          "$oldLeaf = OsLeaf.getId();");
     EXPECT_EQ(eval("return saveObject(OsOuter, \"objstream:/outer.bin\");"), "1");
     eval("OsOuter.delete();");
@@ -101,7 +102,8 @@ TEST_F(ObjectStreams, LongValueComesBackCutWithAWarning)
          "$saved = saveObject($o, \"objstream:/long.bin\"); $o.delete();");
     EXPECT_EQ(var("$saved"), "1");
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "SimObject::writeToStream - OsLong (" + std::to_string(Sim::getNextObjectId() - 1) +
+                             "SimObject::writeToStream - OsLong (" +
+                                 std::to_string(Sim::getNextObjectId() - 1) +
                                  "): the value of 'long' is longer than 255 bytes and is cut"));
     eval("$o = loadObject(\"objstream:/long.bin\");");
     EXPECT_EQ(eval("return OsLong.long;"), value.substr(0, 255));
@@ -115,8 +117,9 @@ TEST_F(ObjectStreams, UnknownClassGivesAnErrorAndTheEmptyText)
     mFolder.write("unknown.bin", std::string(record.bytes().begin(), record.bytes().end()));
     test::LogCapture log;
     EXPECT_EQ(eval("return loadObject(\"objstream:/unknown.bin\");"), "");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "Sim::restoreObjectStream - Could not create object of class \"OsNoSuchClass\""));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "Sim::restoreObjectStream - Could not create object of class \"OsNoSuchClass\""));
     EXPECT_EQ(eval("return saveObject(OsNobody, \"objstream:/nobody.bin\");"), "0");
     EXPECT_FALSE(std::filesystem::exists(mFolder.native("nobody.bin")));
 }
@@ -168,8 +171,10 @@ TEST_F(ObjectStreams, MalformedRecordsFailWithAnError)
         cases.push_back({"nesting too deep", deep.bytes(),
                          "Sim::restoreObjectStream - Sets are nested deeper than 64 levels"});
     }
-    cases.push_back({"empty stream", {}, "Sim::restoreObjectStream - The object stream ends inside a record"});
-    cases.push_back({"length beyond the end", {40, 'S', 'i'},
+    cases.push_back(
+        {"empty stream", {}, "Sim::restoreObjectStream - The object stream ends inside a record"});
+    cases.push_back({"length beyond the end",
+                     {40, 'S', 'i'},
                      "Sim::restoreObjectStream - The object stream ends inside a record"});
 
     const SimObjectId nextBefore = Sim::getNextObjectId();

@@ -27,15 +27,18 @@ TEST_F(Persistence, SetDirtyNeedsAFileAndRefusesTheRootGroup)
     auto* manager = dynamic_cast<PersistenceManager*>(Sim::lookupObject("PmDirty"));
     ASSERT_NE(manager, nullptr);
     EXPECT_FALSE(manager->setDirty(Sim::lookupObject("PmNoFile")));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "PersistenceManager::setDirty() - SimObject PmNoFile has no "
-                                                     "file name associated with it - can not save"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "PersistenceManager::setDirty() - SimObject PmNoFile has no "
+                             "file name associated with it - can not save"));
     SimObject* unnamed = Sim::lookupObject(eval("return $u;").c_str());
     EXPECT_FALSE(manager->setDirty(unnamed));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "PersistenceManager::setDirty() - SimObject " +
-                                                         std::string(unnamed->getIdString()) +
-                                                         " has no file name associated with it - can not save"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "PersistenceManager::setDirty() - SimObject " +
+                                                 std::string(unnamed->getIdString()) +
+                                                 " has no file name associated with it - can not save"));
     eval("PmDirty.setDirty(RootGroup, \"root.cs\"); PmDirty.setDirty(PmNowhere);");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "PersistenceManager::setDirty(): Cannot save RootGroup"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "PersistenceManager::setDirty(): Cannot save RootGroup"));
     EXPECT_TRUE(log.contains("PersistenceManager::setDirty(): Invalid SimObject: PmNowhere"));
     EXPECT_EQ(eval("return PmDirty.hasDirty();"), "0");
     eval("$pm.delete(); $o.delete(); $u.delete();");
@@ -54,9 +57,11 @@ TEST_F(Persistence, DirtyEntriesKeepOrReplaceTheirFile)
     EXPECT_NE(first.find("other.cs"), std::string::npos) << first;
     ASSERT_TRUE(manager->setDirty(object));
     EXPECT_EQ(std::string(manager->getDirtyList()[0].fileName.c_str()), first);
-    EXPECT_EQ(eval("return PmFiles.isDirty(PmFiled) @ PmFiles.getDirtyObjectCount() @ (PmFiles.getDirtyObject(0) == "
-                   "PmFiled.getId());"),
-              "111");
+    EXPECT_EQ(
+        eval(
+            "return PmFiles.isDirty(PmFiled) @ PmFiles.getDirtyObjectCount() @ (PmFiles.getDirtyObject(0) == "
+            "PmFiled.getId());"),
+        "111");
     eval("PmFiles.removeDirty(PmFiled);");
     EXPECT_EQ(eval("return PmFiles.isDirty(PmFiled);"), "0");
     eval("$pm.delete(); $o.delete();");
@@ -65,7 +70,8 @@ TEST_F(Persistence, DirtyEntriesKeepOrReplaceTheirFile)
 TEST_F(Persistence, RemoveFieldRecordsOneEntryPerFieldAndIndex)
 {
     eval("$pm = new PersistenceManager(PmFields); $o = new ScriptObject(PmFieldOwner);"
-         "PmFields.removeField(PmFieldOwner, \"points[2]\"); PmFields.removeField(PmFieldOwner, \"POINTS[2]\");"
+         "PmFields.removeField(PmFieldOwner, \"points[2]\"); PmFields.removeField(PmFieldOwner, "
+         "\"POINTS[2]\");"
          "PmFields.removeField(PmFieldOwner, \"points\"); PmFields.removeField(PmFieldOwner, \"\");");
     auto* manager = dynamic_cast<PersistenceManager*>(Sim::lookupObject("PmFields"));
     ASSERT_NE(manager, nullptr);
@@ -82,22 +88,24 @@ TEST_F(Persistence, DirtyObjectIndexOutOfRangeWarnsAndGivesZero)
     eval("$pm = new PersistenceManager(PmIndex);");
     test::LogCapture log;
     EXPECT_EQ(eval("return PmIndex.getDirtyObject(5);"), "0");
-    EXPECT_TRUE(
-        log.contains(ConsoleLogEntry::Warning, "PersistenceManager::getDirtyObject() - Index (5) out of range."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "PersistenceManager::getDirtyObject() - Index (5) out of range."));
     EXPECT_EQ(eval("return PmIndex.getDirtyObject(-1);"), "0");
     eval("$pm.delete();");
 }
 
 TEST_F(Persistence, SavesAreRefusedUntilFilesCanBeEditedAndOtherEntriesStay)
 {
-    eval("$pm = new PersistenceManager(PmSave); $a = new ScriptObject(PmSaveA); $b = new ScriptObject(PmSaveB);"
+    eval("$pm = new PersistenceManager(PmSave); $a = new ScriptObject(PmSaveA); $b = new "
+         "ScriptObject(PmSaveB);"
          "PmSave.setDirty($a, \"pmdata/a.cs\"); PmSave.setDirty($b, \"pmdata/b.cs\");");
     test::LogCapture log;
     EXPECT_EQ(eval("return PmSave.saveDirtyObject(PmSaveA);"), "0");
     EXPECT_EQ(eval("return PmSave.getDirtyObjectCount();"), "2");
     bool reported = false;
     for (const auto& line : log.lines())
-        reported = reported || line.text.rfind("PersistenceManager::saveDirtyObject(): Unable to open ", 0) == 0;
+        reported =
+            reported || line.text.rfind("PersistenceManager::saveDirtyObject(): Unable to open ", 0) == 0;
     EXPECT_TRUE(reported);
 
     eval("PmSave.removeObjectFromFile(PmSaveA);");

@@ -78,8 +78,9 @@ TEST_F(Mementos, GroupComesBackWithItsMembers)
     eval("MemGroup.delete();");
     SimObject* restored = memento.restore();
     ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(eval("return MemGroup.getCount() @ MemMember.tag @ (MemMember.getGroup() == MemGroup.getId());"),
-              "1m1");
+    EXPECT_EQ(
+        eval("return MemGroup.getCount() @ MemMember.tag @ (MemMember.getGroup() == MemGroup.getId());"),
+        "1m1");
     restored->deleteObject();
 }
 

@@ -67,8 +67,8 @@ TEST_F(PersistIds, WrittenSetListsMemberUuidsInOrder)
     MemStream stream(256);
     set->write(stream, 1, 0);
     const std::string text(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
-    const std::string header = "   new SimPersistSet(PidWriteSel,\"" + eval("return $b.persistentId;") + "\",\"" +
-                               eval("return $a.persistentId;") + "\") {\r\n";
+    const std::string header = "   new SimPersistSet(PidWriteSel,\"" + eval("return $b.persistentId;") +
+                               "\",\"" + eval("return $a.persistentId;") + "\") {\r\n";
     EXPECT_EQ(text.substr(0, header.size()), header);
     EXPECT_EQ(text.substr(text.size() - 7), "   };\r\n");
     EXPECT_EQ(text.find("new ScriptObject"), std::string::npos);
@@ -96,15 +96,17 @@ TEST_F(PersistIds, FieldErrorsAndOwnership)
     test::LogCapture log;
     eval("$a = new ScriptObject(PidOwnA); $a.assignPersistentId(); $first = $a.persistentId;"
          "$a.persistentId = \"0badc0de-aaaa-2222-3333-444455556666\";");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "SimObject::_setPersistentID - cannot set a persistent ID on an object that already "
-                             "has a persistent ID assigned."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "SimObject::_setPersistentID - cannot set a persistent ID on an object that already "
+                     "has a persistent ID assigned."));
     EXPECT_EQ(eval("return $a.persistentId;"), var("$first"));
 
     log.clear();
     eval("$b = new ScriptObject(PidOwnB) { persistentId = $first; };");
     const std::string owner = "SimObject::_setPersistentID - UUID is already used by another object: '" +
-                              var("$first") + "' -> " + eval("return $a.getId();") + ":ScriptObject (PidOwnA)";
+                              var("$first") + "' -> " + eval("return $a.getId();") +
+                              ":ScriptObject (PidOwnA)";
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, owner));
     EXPECT_EQ(eval("return $b.persistentId;"), "");
 

@@ -134,7 +134,8 @@ TEST_F(Undo, PopWithoutCompoundAndDiscardedCompounds)
     {
         test::LogCapture log;
         manager->popCompound(false);
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "UndoManager::popCompound - no compound on stack (UndoPops) "));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "UndoManager::popCompound - no compound on stack (UndoPops) "));
     }
     manager->pushCompound("gone");
     manager->addAction(new TraceAction(trace, "child"));
@@ -157,7 +158,8 @@ TEST_F(Undo, ScriptCompoundAndDefaultManager)
          "$c = UndoScripted.pushCompound();"
          "$a = new UndoScriptAction(); $a.addToManager(UndoScripted);"
          "UndoScripted.popCompound();");
-    EXPECT_EQ(eval("return isObject($c) @ UndoScripted.getUndoCount() @ \"[\" @ $c.actionName @ \"]\";"), "11[]");
+    EXPECT_EQ(eval("return isObject($c) @ UndoScripted.getUndoCount() @ \"[\" @ $c.actionName @ \"]\";"),
+              "11[]");
     eval("$d = new UndoScriptAction(); $d.addToManager(\"NoSuchManager\");");
     EXPECT_EQ(eval("return DefaultUndoManager.getUndoCount();"), "1");
     EXPECT_EQ(eval("return DefaultUndoManager.getGroup().getName();"), "RootGroup");
