@@ -20,10 +20,10 @@ public:
     static void registerFields()
     {
         beginFieldGroup("My Group");
-        addTypedField("alpha", TypeS32, fieldOffset(&BrushSource::mAlpha), "");
-        addTypedField("shared", TypeString, fieldOffset(&BrushSource::mShared), "");
+        addTypedField("brushAlpha", TypeS32, fieldOffset(&BrushSource::mAlpha), "");
+        addTypedField("brushShared", TypeString, fieldOffset(&BrushSource::mShared), "");
         endFieldGroup("My Group");
-        addTypedField("points", TypeS32, fieldOffset(&BrushSource::mPoints), 2, "");
+        addTypedField("brushPoints", TypeS32, fieldOffset(&BrushSource::mPoints), 2, "");
         SimObject::registerFields();
     }
 
@@ -41,8 +41,8 @@ public:
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     static void registerFields()
     {
-        addTypedField("shared", TypeString, fieldOffset(&BrushTarget::mShared), "");
-        addTypedField("omega", TypeS32, fieldOffset(&BrushTarget::mOmega), "");
+        addTypedField("brushShared", TypeString, fieldOffset(&BrushTarget::mShared), "");
+        addTypedField("brushOmega", TypeS32, fieldOffset(&BrushTarget::mOmega), "");
         SimObject::registerFields();
     }
 
@@ -66,11 +66,11 @@ TEST_F(FieldBrush, GroupsAndFieldsAreListed)
 {
     eval("$s = new BrushSourceTest(BrushSrcList); $b = new FieldBrushObject(BrushList);");
     EXPECT_EQ(eval("return BrushList.queryGroups(BrushSrcList);"), "My_Group Object Editing Persistence");
-    EXPECT_EQ(eval("return BrushList.queryFields(BrushSrcList, \"My_Group\");"), "alpha shared");
+    EXPECT_EQ(eval("return BrushList.queryFields(BrushSrcList, \"My_Group\");"), "brushAlpha brushShared");
     EXPECT_EQ(eval("return BrushList.queryFields(BrushSrcList, \"My Group\");"), "");
     EXPECT_EQ(eval("return BrushList.queryFields(BrushSrcList, \"editing\");"), "hidden locked");
     const std::string all = eval("return BrushList.queryFields(BrushSrcList);");
-    EXPECT_EQ(all.rfind("alpha shared points name internalName", 0), 0u) << all;
+    EXPECT_EQ(all.rfind("brushAlpha brushShared brushPoints name internalName", 0), 0u) << all;
     EXPECT_EQ(all.find("_begingroup"), std::string::npos);
 
     // A group word too long for its 256-byte name matches nothing.
@@ -81,16 +81,16 @@ TEST_F(FieldBrush, GroupsAndFieldsAreListed)
 
 TEST_F(FieldBrush, CopyThenPasteSetsOnlySharedFields)
 {
-    eval("$s = new BrushSourceTest(BrushSrcCopy) { alpha = 5; shared = \"both\"; points[0] = 3; };"
+    eval("$s = new BrushSourceTest(BrushSrcCopy) { brushAlpha = 5; brushShared = \"both\"; brushPoints[0] = 3; };"
          "$t = new BrushTargetTest(BrushDst); $b = new FieldBrushObject(BrushCopy);"
          "$b.copyFields($s); $b.pasteFields($t);");
-    EXPECT_EQ(eval("return $b._fieldBrush_alpha @ \"|\" @ $b._fieldBrush_points;"), "5|");
-    EXPECT_EQ(eval("return $t.shared @ \"|\" @ $t.omega @ \"|\" @ $t.alpha;"), "both|7|");
+    EXPECT_EQ(eval("return $b._fieldBrush_brushAlpha @ \"|\" @ $b._fieldBrush_brushPoints;"), "5|");
+    EXPECT_EQ(eval("return $t.brushShared @ \"|\" @ $t.brushOmega @ \"|\" @ $t.brushAlpha;"), "both|7|");
 
     // A second copy drops the first; a list copies only what it names.
-    eval("$b.copyFields($s, \"shared nosuch\");");
+    eval("$b.copyFields($s, \"brushShared nosuch\");");
     EXPECT_EQ(
-        eval("return $b._fieldBrush_alpha @ \"|\" @ $b._fieldBrush_shared @ \"|\" @ $b._fieldBrush_nosuch;"),
+        eval("return $b._fieldBrush_brushAlpha @ \"|\" @ $b._fieldBrush_brushShared @ \"|\" @ $b._fieldBrush_nosuch;"),
         "|both|");
     eval("$s.delete(); $t.delete(); $b.delete();");
 }
@@ -113,12 +113,12 @@ TEST_F(FieldBrush, BrushesAndMissingObjectsAreRefused)
 
 TEST_F(FieldBrush, RemovalDropsTheCopiedFields)
 {
-    eval("$s = new BrushSourceTest(BrushSrcRemove) { alpha = 9; };"
+    eval("$s = new BrushSourceTest(BrushSrcRemove) { brushAlpha = 9; };"
          "$b = new FieldBrushObject(BrushRemove) { note = \"mine\"; }; $b.copyFields($s);");
     auto* brush = dynamic_cast<FieldBrushObject*>(Sim::lookupObject("BrushRemove"));
     ASSERT_NE(brush, nullptr);
     brush->removeFromSim();
-    EXPECT_STREQ(brush->getDataField(StringTable::get().insert("_fieldBrush_alpha"), nullptr), "");
+    EXPECT_STREQ(brush->getDataField(StringTable::get().insert("_fieldBrush_brushAlpha"), nullptr), "");
     EXPECT_STREQ(brush->getDataField(StringTable::get().insert("note"), nullptr), "mine");
     delete brush;
     eval("$s.delete();");
