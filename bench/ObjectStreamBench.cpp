@@ -23,6 +23,9 @@ namespace
 {
 constexpr int kObjects = 10000;
 constexpr int kFields = 5;
+// Both sides write into storage kept from one iteration to the next, so the
+// fresh pages of a growing buffer (costly on a virtual machine) do not count.
+constexpr std::uint32_t kStorageBytes = 16u << 20;
 
 struct World
 {
@@ -104,11 +107,13 @@ void writeJson(rapidjson::StringBuffer& buffer)
 void BM_ObjectStreamSave(benchmark::State& state)
 {
     world();
+    std::vector<std::uint8_t> storage(kStorageBytes, 0);
     for (auto _ : state)
     {
-        MemStream stream(1u << 20);
+        MemStream stream(kStorageBytes, storage.data());
         writeEngine(stream);
-        benchmark::DoNotOptimize(stream.getStreamSize());
+        benchmark::DoNotOptimize(stream.getPosition());
+        state.counters["bytes"] = stream.getPosition();
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kObjects);
 }
@@ -116,11 +121,13 @@ void BM_ObjectStreamSave(benchmark::State& state)
 void BM_RapidJsonWrite(benchmark::State& state)
 {
     world();
+    rapidjson::StringBuffer buffer(nullptr, kStorageBytes);
     for (auto _ : state)
     {
-        rapidjson::StringBuffer buffer;
+        buffer.Clear();
         writeJson(buffer);
         benchmark::DoNotOptimize(buffer.GetSize());
+        state.counters["bytes"] = static_cast<double>(buffer.GetSize());
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kObjects);
 }
@@ -128,11 +135,12 @@ void BM_RapidJsonWrite(benchmark::State& state)
 void BM_ObjectStreamSaveLoad(benchmark::State& state)
 {
     world();
+    std::vector<std::uint8_t> storage(kStorageBytes, 0);
     for (auto _ : state)
     {
-        MemStream stream(1u << 20);
-        writeEngine(stream);
-        (void)stream.setPosition(0);
+        MemStream writer(kStorageBytes, storage.data());
+        writeEngine(writer);
+        MemStream stream(writer.getPosition(), storage.data(), true, false);
         SimObject* restored = Sim::restoreObjectStream(stream);
         benchmark::DoNotOptimize(restored);
         state.PauseTiming();
@@ -146,9 +154,10 @@ void BM_ObjectStreamSaveLoad(benchmark::State& state)
 void BM_RapidJsonWriteParse(benchmark::State& state)
 {
     world();
+    rapidjson::StringBuffer buffer(nullptr, kStorageBytes);
     for (auto _ : state)
     {
-        rapidjson::StringBuffer buffer;
+        buffer.Clear();
         writeJson(buffer);
         rapidjson::Document document;
         document.Parse(buffer.GetString(), buffer.GetSize());
