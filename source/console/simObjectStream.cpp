@@ -214,9 +214,8 @@ SimObject* restoreObjectStream(Stream& stream)
     char className[256];
     if (!readRecordText(stream, className))
         return nullptr;
-    // Interned with its case, as the registry spells names it records.
-    (void)StringTable::get().insert(className, true);
-
+    // Not interned: the name comes from outside bytes, and every unknown
+    // name would stay in the string table for good.
     ConsoleObject* created = ConsoleObject::createByName(className);
     if (!created)
     {
