@@ -38,7 +38,7 @@ public:
     RestoreDepth& operator=(const RestoreDepth&) = delete;
 };
 
-const char* objectNameText(const SimObject* object)
+const char* recordObjectName(const SimObject* object)
 {
     const InternedString name = object->getName();
     return name.isNull() ? "" : name.c_str();
@@ -51,7 +51,7 @@ void writeRecordText(Stream& stream, const SimObject* object, const char* field,
     if (text && std::strlen(text) > kMaxRecordText)
         Con::warnLine(
             "SimObject::writeToStream - %s (%d): the value of '%s' is longer than %u bytes and is cut",
-            objectNameText(object), static_cast<std::int32_t>(object->getId()), field, kMaxRecordText);
+            recordObjectName(object), static_cast<std::int32_t>(object->getId()), field, kMaxRecordText);
     stream.writeString(text ? text : "", kMaxRecordText);
 }
 
@@ -124,7 +124,7 @@ void discardRestored(SimObject* object)
 
 bool SimObject::writeToStream(Stream& stream)
 {
-    writeRecordText(stream, this, "name", objectNameText(this));
+    writeRecordText(stream, this, "name", recordObjectName(this));
 
     const std::uint32_t countPosition = stream.getPosition();
     stream.write(std::uint32_t(0));

@@ -18,7 +18,7 @@ std::int32_t gTypeSimPersistSetRefId = -1;
 SimObjectRefConsoleBaseType<SimPersistSet> gTypeSimPersistSetRef(&gTypeSimPersistSetRefId,
                                                                  "TypeSimPersistSetRef");
 
-void writeIndent(Stream& stream, std::uint32_t tabStop)
+void writePersistSetIndent(Stream& stream, std::uint32_t tabStop)
 {
     for (std::uint32_t i = 0; i < tabStop; ++i)
         stream.writeText("   ");
@@ -122,7 +122,7 @@ void SimPersistSet::write(Stream& stream, std::uint32_t tabStop, std::uint32_t f
 
     // The name goes into script text: one that is not a plain name is left out.
     const char* headerName = Sim::isValidObjectName(nameText) ? nameText : "";
-    writeIndent(stream, tabStop);
+    writePersistSetIndent(stream, tabStop);
     String header = String::format("new %s(%s", getClassName(), headerName);
     for (SimObject* member : mObjectList)
         if (SimPersistID* record = member->getPersistentId())
@@ -130,7 +130,7 @@ void SimPersistSet::write(Stream& stream, std::uint32_t tabStop, std::uint32_t f
     header += ") {\r\n";
     stream.writeText(header.c_str());
     writeFieldLines(stream, tabStop + 1);
-    writeIndent(stream, tabStop);
+    writePersistSetIndent(stream, tabStop);
     stream.writeText("};\r\n");
 }
 

@@ -53,7 +53,7 @@ private:
     std::vector<std::uint8_t> mBytes;
 };
 
-SimObject* restore(std::vector<std::uint8_t>& bytes)
+SimObject* restoreBytes(std::vector<std::uint8_t>& bytes)
 {
     MemStream stream(static_cast<std::uint32_t>(bytes.size()), bytes.data(), true, false);
     return Sim::restoreObjectStream(stream);
@@ -131,7 +131,7 @@ TEST_F(ObjectStreams, LaterMemberFailureDeletesTheMembersBeforeIt)
     record.object("ScriptObject", "OsFirstMember");
     record.object("OsNoSuchClass", "OsSecondMember");
     test::LogCapture log;
-    EXPECT_EQ(restore(record.bytes()), nullptr);
+    EXPECT_EQ(restoreBytes(record.bytes()), nullptr);
     EXPECT_EQ(Sim::lookupObject("OsFirstMember"), nullptr);
     EXPECT_EQ(Sim::lookupObject("OsBrokenGroup"), nullptr);
 }
@@ -181,7 +181,7 @@ TEST_F(ObjectStreams, MalformedRecordsFailWithAnError)
     for (Case& c : cases)
     {
         test::LogCapture log;
-        EXPECT_EQ(restore(c.bytes), nullptr) << c.what;
+        EXPECT_EQ(restoreBytes(c.bytes), nullptr) << c.what;
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, c.error)) << c.what;
     }
     // Every object made on the way was deleted again.
