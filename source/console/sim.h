@@ -21,6 +21,7 @@ class SimIdDictionary;
 class SimNameDictionary;
 class SimObject;
 class SimSet;
+class Stream;
 
 using SimObjectId = std::uint32_t;
 
@@ -63,6 +64,10 @@ SimObject* spawnObject(const String& spawnClass, const String& spawnDataBlock, c
                        const String& spawnProperties, const String& spawnScript);
 /// Empty, or a letter or '_' followed by letters, digits and '_'.
 bool isValidObjectName(const char* name);
+/// Creates, fills and registers an object from its binary record (class
+/// name, then the class's record); null, with an error line, when the class
+/// is unknown or the record is malformed.
+SimObject* restoreObjectStream(Stream& stream);
 
 // ---- Kernel tables, for SimObject ----------------------------------------
 

@@ -19,6 +19,7 @@
 #include "console/simFieldDictionary.h"
 #include "console/simGroup.h"
 #include "console/simObjectTextForm.h"
+#include "console/simPersistID.h"
 #include "console/typeValidators.h"
 #include "core/strings/frameScratchBuffer.h"
 #include "core/util/chunkAllocator.h"
@@ -99,6 +100,13 @@ SimObject::~SimObject()
     // Releasing the copy source may delete it when it waits for its last reference.
     if (mCopySource)
         mCopySource->unregisterReference(&mCopySource);
+    // The record outlives the object while others wait for its UUID.
+    if (mPersistentId)
+    {
+        mPersistentId->setObject(nullptr);
+        mPersistentId->decRefCount();
+        mPersistentId = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -987,6 +995,8 @@ void SimObject::registerFields()
         "Whether the object can be saved out. If false, the object is purely transient in nature.");
     addTypedField("canSaveDynamicFields", TypeBool, fieldOffset(&SimObject::mCanSaveFieldDictionary),
                   "True if dynamic fields (added at runtime) should be saved. Defaults to true.");
+    addGuardedField("persistentId", TypePID, fieldOffset(&SimObject::mPersistentId), setPersistentIdField,
+                    nullptr, "The universally unique identifier for the object.");
     endFieldGroup("Persistence");
 }
 

@@ -24,6 +24,7 @@ class SimFieldDictionary;
 class SimGroup;
 class SimIdDictionary;
 class SimNameDictionary;
+class SimPersistID;
 class SimSet;
 class Stream;
 
@@ -199,6 +200,16 @@ public:
     bool setFieldByName(const char* fieldName, const char* value);
 
     bool getCanSaveDynamicFields() const { return mCanSaveFieldDictionary; }
+
+    // ---- Persistent id ----------------------------------------------------
+
+    /// The object's persistent id record, or null; the object holds one count on it.
+    SimPersistID* getPersistentId() const { return mPersistentId; }
+    /// The record, made with a fresh UUID when the object has none.
+    SimPersistID* getOrCreatePersistentId();
+    /// The setter of "persistentId": binds the record of the UUID text unless
+    /// the object has one already or another object owns it. Always false.
+    static bool setPersistentIdField(void* object, const char* index, const char* data);
     void setCanSaveDynamicFields(bool canSave) { mCanSaveFieldDictionary = canSave; }
 
     // ---- Virtual operations, in slot order --------------------------------
@@ -248,6 +259,11 @@ public:
     /// (file untouched) when the file cannot be written.
     virtual bool save(const char* fileName, bool selectedOnly = false, const char* preAppend = nullptr);
     virtual void setCanSave(bool canSave) { setFlag(SaveDisabled, !canSave); }
+    /// The binary record: name, then field name and value pairs. True.
+    virtual bool writeToStream(Stream& stream);
+    /// Fills an unregistered object from its binary record; false when the
+    /// record is malformed or cut short (the error is logged).
+    virtual bool readFromStream(Stream& stream);
     /// Prints the class chain, one warning line per class.
     virtual void dumpClassHierarchy();
     virtual void dumpGroupHierarchy();
@@ -299,4 +315,5 @@ private:
     Namespace* mNameSpace = nullptr;
     InternedString mClassName;
     InternedString mSuperClassName;
+    SimPersistID* mPersistentId = nullptr;
 };

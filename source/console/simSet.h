@@ -78,6 +78,10 @@ public:
     SimObject* findChildByPath(const char* path) override;
     /// The set's header and fields with its members nested inside.
     void write(Stream& stream, std::uint32_t tabStop, std::uint32_t flags) override;
+    /// The object record, then the member count and each member's class and record.
+    bool writeToStream(Stream& stream) override;
+    /// Restores, registers and adds each member; false as soon as one fails.
+    bool readFromStream(Stream& stream) override;
 
     /// Raise the script callbacks (only while the set is registered).
     virtual void onObjectAdded(SimObject* object);

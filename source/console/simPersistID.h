@@ -1,0 +1,52 @@
+// Persistent ids: a process-wide table from UUID to a counted record that is
+// bound to at most one simulation object. A record can exist before its
+// object does, so a UUID written down can be resolved whenever the object
+// with that UUID appears. Also the console types whose value is a record.
+//
+// Contract: a record lives while anything holds a count on it (its object,
+// a set waiting for it, a field of type "TypePID" or "TypeSimPersistId");
+// the last count destroys it and removes its table entry. A record made by
+// findOrCreate starts with no count: take one at once. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "core/util/refBase.h"
+#include "core/util/uuid.h"
+
+class SimObject;
+
+class SimPersistID : public StrongRefBase
+{
+public:
+    SimPersistID(const SimPersistID&) = delete;
+    SimPersistID& operator=(const SimPersistID&) = delete;
+
+    /// A new record with a fresh UUID, bound to object and entered in the table.
+    static SimPersistID* create(SimObject* object);
+    /// The record of that UUID, or null.
+    static SimPersistID* find(const Quenor::UUID& uuid);
+    /// The record of that UUID; a new unbound one when there is none.
+    static SimPersistID* findOrCreate(const Quenor::UUID& uuid);
+    /// Records in the table (for tests of lifetime).
+    static std::uint32_t getCount();
+
+    SimObject* getObject() const { return mObject; }
+    const Quenor::UUID& getUUID() const { return mUUID; }
+    /// Binds the record to object (null unbinds it); the caller keeps the count.
+    void setObject(SimObject* object) { mObject = object; }
+
+protected:
+    ~SimPersistID() override;
+
+private:
+    explicit SimPersistID(const Quenor::UUID& uuid);
+
+    SimObject* mObject = nullptr;
+    Quenor::UUID mUUID;
+};
+
+/// "TypePID": a record found or created from UUID text.
+extern std::int32_t TypePID;
+/// "TypeSimPersistId": a record found (never created) from UUID text.
+extern std::int32_t TypeSimPersistId;
