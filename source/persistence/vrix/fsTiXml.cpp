@@ -189,6 +189,17 @@ void fsTiXmlPrint(Stream& stream, const TiXmlNode& node, std::uint32_t depth)
     }
 }
 
+bool fsTiXmlSaveInLibraryLayout(const TiXmlDocument& document, const char* expandedPath)
+{
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    FileStream stream;
+    if (!stream.open(String(expandedPath ? expandedPath : ""), Quenor::FS::AccessMode::Write))
+        return false;
+    put(stream, printer.Str());
+    return stream.getStatus() == Stream::Ok && stream.close();
+}
+
 bool fsTiXmlDocument::LoadFile(const char* fileName)
 {
     char expanded[1024];

@@ -17,6 +17,9 @@ class Stream;
 
 /// Prints node and everything under it at an indentation depth.
 void fsTiXmlPrint(Stream& stream, const TiXmlNode& node, std::uint32_t depth);
+/// Writes the document in TinyXML's own print layout to an expanded engine
+/// path; false when the file cannot be written.
+bool fsTiXmlSaveInLibraryLayout(const TiXmlDocument& document, const char* expandedPath);
 
 class fsTiXmlDocument : public TiXmlDocument
 {

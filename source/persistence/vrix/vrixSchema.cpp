@@ -10,6 +10,7 @@
 #include "console/consoleVariables.h"
 #include "console/dynamicTypes.h"
 #include "console/stockColor.h"
+#include "persistence/vrix/fsTiXml.h"
 #include "persistence/vrix/vrix.h"
 
 namespace
@@ -227,7 +228,6 @@ bool Vrix::generateVrixSchema()
     for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->getNextClass())
         describeClassSchema(root, rep, childGroups);
 
-    // Saved directly to the path, in TinyXML's own layout; the result is that
-    // of the save.
-    return document.SaveFile(expanded);
+    // TinyXML's own layout; the result is that of the save.
+    return fsTiXmlSaveInLibraryLayout(document, expanded);
 }

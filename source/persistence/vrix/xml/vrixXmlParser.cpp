@@ -5,6 +5,8 @@
 
 #include "console/console.h"
 #include "console/consolePaths.h"
+#include "core/stream/fileStream.h"
+#include "core/util/str.h"
 #include "persistence/vrix/fsTiXml.h"
 
 bool VrixXmlParser::parseFile(const char* fileName, VrixVisitor& visitor)
@@ -13,10 +15,13 @@ bool VrixXmlParser::parseFile(const char* fileName, VrixVisitor& visitor)
     if (!expandScriptFilename(expanded, fileName ? fileName : ""))
         expanded[0] = 0;
 
-    // The file is read and written directly, as TinyXML does it, so that a
-    // visitor may also scan files outside the mounted volumes.
+    // The engine's paths name drives and volumes, so the file is read and
+    // written through the engine's streams; the saved layout is TinyXML's.
     fsTiXmlDocument document;
-    if (!document.TiXmlDocument::LoadFile(expanded) || !document.RootElement())
+    FileStream stream;
+    const bool loaded = stream.open(String(expanded), Quenor::FS::AccessMode::Read) && document.LoadFile(stream);
+    stream.close();
+    if (!loaded || !document.RootElement())
     {
         Con::warnLine("VrixXmlParser: Could not load Vrix XML file from stream.");
         return false;
@@ -28,7 +33,7 @@ bool VrixXmlParser::parseFile(const char* fileName, VrixVisitor& visitor)
     visitElement(*document.RootElement(), visitor, *state, true);
     mParseFilename = StringTable::get().getEmptyName();
 
-    if (mDocumentChanged && !document.TiXmlDocument::SaveFile(expanded))
+    if (mDocumentChanged && !fsTiXmlSaveInLibraryLayout(document, expanded))
     {
         Con::warnLine("VrixXmlParser: Could not save Vrix XML document.");
         return false;
