@@ -118,10 +118,8 @@ TEST_F(VrixTest, XmlPutsEachAttributeOnItsOwnLineAndReadsBack)
     Vrix vrix;
     {
         test::LogCapture log;
-        const bool written = vrix.write(group, path("t.vrix").c_str());
-        for (const auto& line : log.lines())
-            ADD_FAILURE() << line.text;
-        ASSERT_TRUE(written);
+        ASSERT_TRUE(vrix.write(group, path("t.vrix").c_str()));
+        EXPECT_TRUE(log.lines().empty());
     }
     const std::string text = mFolder.read("t.vrix");
     EXPECT_EQ(text.rfind("<SimGroup\n    Name=\"Scene\"\n", 0), 0u) << text;
