@@ -285,7 +285,7 @@ void Vrix::resetCompilation()
 
 VrixWriteNode* Vrix::compileObject(SimObject* object, bool forceId)
 {
-    const auto found = mCompiledObjects.find(object->getId());
+    const auto found = mCompiledObjects.find(object);
     if (found != mCompiledObjects.end())
     {
         VrixWriteNode* first = found->second;
@@ -309,7 +309,7 @@ VrixWriteNode* Vrix::compileObject(SimObject* object, bool forceId)
     if (forceId)
         node->mRefId = nextRefId();
     mCompiledNodes.push_back(std::move(made));
-    mCompiledObjects.emplace(object->getId(), node);
+    mCompiledObjects.emplace(object, node);
 
     object->onVrixPreWrite();
     compileStaticFields(node);

@@ -58,6 +58,8 @@ public:
 
     // ---- Entry points -----------------------------------------------------
 
+    /// The object text form of SimObject stays available beside the file write.
+    using SimObject::write;
     /// Writes the object and everything below it; false (file untouched) on failure.
     bool write(SimObject* object, const char* fileName);
     /// The registered root object read from the file, or null.
@@ -110,7 +112,8 @@ private:
     std::uint32_t nextRefId() { return ++mLastRefId; }
 
     std::vector<std::unique_ptr<VrixWriteNode>> mCompiledNodes;
-    std::unordered_map<SimObjectId, VrixWriteNode*> mCompiledObjects;
+    /// Keyed by the object itself: unregistered objects all have id 0.
+    std::unordered_map<const SimObject*, VrixWriteNode*> mCompiledObjects;
     std::uint32_t mLastRefId = 0;
 
     FormatMode mFormatMode = FormatXml;

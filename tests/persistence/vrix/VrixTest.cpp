@@ -491,3 +491,44 @@ TEST_F(VrixTest, BadBinaryInputEndsTheReadAndDeletesWhatItMade)
         EXPECT_EQ(Sim::lookupObjectById(id), nullptr) << id;
     after->deleteObject();
 }
+
+TEST_F(VrixTest, DamagedFilesOfBothFormsReadSafely)
+{
+    SimGroup* group = scene();
+    auto* thing = make<VrixThing>();
+    thing->mItems = {"a", "b"};
+    group->addObject(thing);
+    Vrix vrix;
+    ASSERT_TRUE(vrix.write(group, path("d.vrix").c_str()));
+    vrix.setBinaryCompression(false);
+    ASSERT_TRUE(vrix.write(group, path("d.vrixbin").c_str()));
+    vrix.setBinaryCompression(true);
+    ASSERT_TRUE(vrix.write(group, path("z.vrixbin").c_str()));
+    group->deleteObject();
+
+    SimObject* before = make<ScriptObject>();
+    const SimObjectId firstId = before->getId();
+    before->deleteObject();
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (const char* name : {"d.vrix", "d.vrixbin", "z.vrixbin"})
+    {
+        const std::string original = mFolder.read(name);
+        for (int round = 0; round < 150; ++round)
+        {
+            std::string bytes = original;
+            for (int flips = 1 + int(next() % 4); flips > 0; --flips)
+                bytes[next() % bytes.size()] = static_cast<char>(next() >> 16);
+            mFolder.write(name, bytes);
+            test::LogCapture log;
+            SimObject* read = vrix.read(path(name).c_str());
+            // Whatever was read is removed again, members first.
+            SimObject* after = make<ScriptObject>();
+            for (SimObjectId id = after->getId(); id-- > firstId;)
+                if (SimObject* object = Sim::lookupObjectById(id); object && object != after)
+                    object->deleteObject();
+            after->deleteObject();
+            (void)read;
+        }
+    }
+}
