@@ -109,7 +109,9 @@ void LibXml2ReadTree(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(VrixRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibXml2ReadTree)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// A few seconds each: the first reads after the fixture has filled and freed
+// 100,000 objects run slower while the allocator settles.
+BENCHMARK(VrixRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(4);
+BENCHMARK(LibXml2ReadTree)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(4);
 
 BENCHMARK_MAIN();
