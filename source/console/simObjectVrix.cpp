@@ -47,9 +47,10 @@ void SimObject::onVrixCustomRead(VrixCustomNodes* customNodes)
         {
             if (strcasecmp(cell->getNodeName().c_str(), cellName.c_str()) != 0)
             {
-                Con::warnLine("SimObject::onVrixCustomRead() - Encountered an unknown custom name of '%s'.  Only '%s' "
-                              "is valid.",
-                              cell->getNodeName().c_str(), cellName.c_str());
+                Con::warnLine(
+                    "SimObject::onVrixCustomRead() - Encountered an unknown custom name of '%s'.  Only '%s' "
+                    "is valid.",
+                    cell->getNodeName().c_str(), cellName.c_str());
                 continue;
             }
             std::snprintf(indexText, sizeof(indexText), "%u", cellIndex);
@@ -65,8 +66,9 @@ void SimObject::onVrixCustomRead(VrixCustomNodes* customNodes)
                     }
                 if (!target)
                 {
-                    Con::warnLine("SimObject::onVrixCustomRead() - Encountered an unknown custom field name of '%s'.",
-                                  field->getFieldName().c_str());
+                    Con::warnLine(
+                        "SimObject::onVrixCustomRead() - Encountered an unknown custom field name of '%s'.",
+                        field->getFieldName().c_str());
                     continue;
                 }
                 setDataField(target->name, indexText, field->getFieldValue());

@@ -42,7 +42,8 @@ bool endsWithNoCase(const char* text, const char* ending)
 {
     const std::size_t textLength = std::strlen(text);
     const std::size_t endingLength = ending ? std::strlen(ending) : 0;
-    return endingLength <= textLength && strcasecmp(text + textLength - endingLength, ending ? ending : "") == 0;
+    return endingLength <= textLength &&
+           strcasecmp(text + textLength - endingLength, ending ? ending : "") == 0;
 }
 
 void expandInto(char (&buffer)[Vrix::FilePathBufferSize], const char* fileName)
@@ -347,7 +348,8 @@ void Vrix::compileStaticFields(VrixWriteNode* node)
     char indexText[16];
     for (const AbstractClassRep::Field& field : rep->getFieldList())
     {
-        if (field.type == AbstractClassRep::GroupBeginMarker || field.type == AbstractClassRep::GroupEndMarker ||
+        if (field.type == AbstractClassRep::GroupBeginMarker ||
+            field.type == AbstractClassRep::GroupEndMarker ||
             field.type == AbstractClassRep::DeprecatedMarker)
             continue;
         if (field.type == AbstractClassRep::ArrayBeginMarker)
@@ -380,7 +382,8 @@ void Vrix::compileStaticFields(VrixWriteNode* node)
                 current->addNode(capitalised.c_str());
             customName = capitalised.c_str();
         }
-        if (field.elementCount == 1 && !mWriteDefaults && field.writeCheck && !field.writeCheck(object, field.name))
+        if (field.elementCount == 1 && !mWriteDefaults && field.writeCheck &&
+            !field.writeCheck(object, field.name))
             continue;
 
         const bool custom = arrayDepth > 0 || field.elementCount > 1;
@@ -396,7 +399,8 @@ void Vrix::compileStaticFields(VrixWriteNode* node)
                     value = std::string(type->typePrefix().c_str()) + value;
             }
             if (field.type == TypeBool)
-                value = (strcasecmp(value.c_str(), "true") == 0 || std::atoi(value.c_str()) != 0) ? "true" : "false";
+                value = (strcasecmp(value.c_str(), "true") == 0 || std::atoi(value.c_str()) != 0) ? "true"
+                                                                                                  : "false";
             if (!object->fieldWriteFilter(field.name, value.c_str()))
                 continue;
             if (field.type == TypeFilename)
@@ -440,9 +444,9 @@ void Vrix::compileDynamicFields(VrixWriteNode* node)
         if (!isStatic && object->fieldWriteFilter(entry->slotName, entry->value))
             entries.push_back(entry);
     }
-    std::sort(entries.begin(), entries.end(), [](const SimFieldDictionary::Entry* a, const SimFieldDictionary::Entry* b) {
-        return strcasecmp(a->slotName.c_str(), b->slotName.c_str()) < 0;
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const SimFieldDictionary::Entry* a, const SimFieldDictionary::Entry* b)
+              { return strcasecmp(a->slotName.c_str(), b->slotName.c_str()) < 0; });
     for (const SimFieldDictionary::Entry* entry : entries)
         node->mFields.push_back({entry->slotName, entry->value});
 }
@@ -475,7 +479,8 @@ SimObject* Vrix::createType(const char* className)
         table->emplace(key, rep);
     if (!rep)
     {
-        Con::warnLine("Vrix: Failed to create type '%s' as such a registered type could not be found.", key.c_str());
+        Con::warnLine("Vrix: Failed to create type '%s' as such a registered type could not be found.",
+                      key.c_str());
         return nullptr;
     }
     ConsoleObject* instance = rep->create();

@@ -51,9 +51,10 @@ bool VrixCustomField::setValue(const char* value)
     const std::size_t length = std::strlen(value);
     if (length > MaxValueLength)
     {
-        Con::warnLine("VrixCustomField::set() - A value of %zu characters does not fit a custom field of at most %u; "
-                      "it was refused.",
-                      length, MaxValueLength);
+        Con::warnLine(
+            "VrixCustomField::set() - A value of %zu characters does not fit a custom field of at most %u; "
+            "it was refused.",
+            length, MaxValueLength);
         return false;
     }
     std::memcpy(mFieldValue, value, length + 1);

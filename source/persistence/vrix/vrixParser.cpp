@@ -21,7 +21,8 @@ void VrixPropertyState::updatePropertyValue(const char* value)
     mPropertyChanged = true;
 }
 
-void VrixPropertyState::reset(InternedString objectName, InternedString propertyName, const char* value, bool root)
+void VrixPropertyState::reset(InternedString objectName, InternedString propertyName, const char* value,
+                              bool root)
 {
     mObjectName = objectName;
     mPropertyName = propertyName;

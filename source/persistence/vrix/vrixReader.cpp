@@ -67,9 +67,10 @@ bool VrixReader::registerObject(SimObject* object, const char* name, std::uint32
             break;
         }
     if (rejected)
-        Con::warnLine("Vrix::parseElement() - Registered an instance of type '%s' but a request to name it '%s' was "
-                      "rejected.  This is typically because an object of that name already exists.",
-                      object->getClassName(), name);
+        Con::warnLine(
+            "Vrix::parseElement() - Registered an instance of type '%s' but a request to name it '%s' was "
+            "rejected.  This is typically because an object of that name already exists.",
+            object->getClassName(), name);
     if (refId != 0)
         mReferences.emplace(refId, object);
     return true;
@@ -80,12 +81,14 @@ void VrixReader::attachChild(SimObject* parent, SimObject* child)
     auto* children = dynamic_cast<VrixChildren*>(parent);
     if (!children || !child)
         return;
-    AbstractClassRep* allowed = parent->getClassRep() ? parent->getClassRep()->childClassRestriction(true) : nullptr;
+    AbstractClassRep* allowed =
+        parent->getClassRep() ? parent->getClassRep()->childClassRestriction(true) : nullptr;
     if (allowed && !(child->getClassRep() && child->getClassRep()->isDerivedFrom(allowed->getClassName())))
     {
-        Con::warnLine("Vrix: Child element '%s' found under parent '%s' but object is restricted to children of "
-                      "type '%s'.",
-                      child->getClassName(), parent->getClassName(), allowed->getClassName().c_str());
+        Con::warnLine(
+            "Vrix: Child element '%s' found under parent '%s' but object is restricted to children of "
+            "type '%s'.",
+            child->getClassName(), parent->getClassName(), allowed->getClassName().c_str());
         return;
     }
     children->addVrixChild(child);

@@ -121,7 +121,7 @@ bool isOrDerives(const AbstractClassRep* rep, const AbstractClassRep* base)
 }
 
 void describeClassSchema(TiXmlElement* root, AbstractClassRep* rep,
-                   std::unordered_map<const AbstractClassRep*, std::string>& childGroups)
+                         std::unordered_map<const AbstractClassRep*, std::string>& childGroups)
 {
     const std::string className = rep->getClassName().c_str();
     comment(root, (" " + className + " Type ").c_str());
@@ -146,7 +146,8 @@ void describeClassSchema(TiXmlElement* root, AbstractClassRep* rep,
                 {
                     TiXmlElement* element = append(members, "xs:element");
                     element->SetAttribute("name", walk->getClassName().c_str());
-                    element->SetAttribute("type", (std::string(walk->getClassName().c_str()) + "_Type").c_str());
+                    element->SetAttribute("type",
+                                          (std::string(walk->getClassName().c_str()) + "_Type").c_str());
                 }
             found = childGroups.emplace(childClass, groupName).first;
         }
@@ -166,7 +167,8 @@ void describeClassSchema(TiXmlElement* root, AbstractClassRep* rep,
     for (std::uint32_t i = fields.size(); i-- > 0;)
     {
         const AbstractClassRep::Field& field = fields[i];
-        if (field.type == AbstractClassRep::GroupBeginMarker || field.type == AbstractClassRep::GroupEndMarker ||
+        if (field.type == AbstractClassRep::GroupBeginMarker ||
+            field.type == AbstractClassRep::GroupEndMarker ||
             field.type == AbstractClassRep::DeprecatedMarker)
             continue;
         if (parent && parent->findFieldRoot(field.name))
@@ -201,8 +203,9 @@ bool Vrix::generateVrixSchema()
     const char* schemaName = Con::getVariableText(kSchemaVariable);
     if (!schemaName || !*schemaName)
     {
-        Con::warnLine("Vrix::generateVrixSchema() - Cannot write a VRIX schema as no schema variable is set ('%s').",
-                      kSchemaVariable);
+        Con::warnLine(
+            "Vrix::generateVrixSchema() - Cannot write a VRIX schema as no schema variable is set ('%s').",
+            kSchemaVariable);
         return false;
     }
     char expanded[1024];

@@ -206,19 +206,22 @@ bool generateVrixSchemaFunction()
 ENGINE_EXPORT_CREATE(Vrix);
 ENGINE_EXPORT_STATIC_GET_TYPE(Vrix);
 
-ENGINE_SCRIPT_METHOD(Vrix, setFormat, vrixSetFormat, "void setFormat( const char* format )",
-                     "(format) - Sets the format that Vrix should use to read/write.\n@param format The format "
-                     "to use: 'xml' or 'binary'.");
-ENGINE_SCRIPT_METHOD0(Vrix, getFormat, vrixGetFormat, "const char* getFormat()",
-                      "() - Gets the format that Vrix should use to read/write.\n@return The format that Vrix "
-                      "should use to read/write.");
+ENGINE_SCRIPT_METHOD(
+    Vrix, setFormat, vrixSetFormat, "void setFormat( const char* format )",
+    "(format) - Sets the format that Vrix should use to read/write.\n@param format The format "
+    "to use: 'xml' or 'binary'.");
+ENGINE_SCRIPT_METHOD0(
+    Vrix, getFormat, vrixGetFormat, "const char* getFormat()",
+    "() - Gets the format that Vrix should use to read/write.\n@return The format that Vrix "
+    "should use to read/write.");
 ENGINE_SCRIPT_METHOD(Vrix, setAutoFormat, vrixSetAutoFormat, "void setAutoFormat( bool autoFormat )",
                      "(autoFormat) Sets whether the format type is automatically determined by the filename "
                      "extension or not.");
 ENGINE_SCRIPT_METHOD0(Vrix, getAutoFormat, vrixGetAutoFormat, "bool getAutoFormat()",
                       "() Gets whether the format type is automatically determined by the filename extension "
                       "or not.");
-ENGINE_SCRIPT_METHOD(Vrix, setWriteDefaults, vrixSetWriteDefaults, "void setWriteDefaults( bool writeDefaults )",
+ENGINE_SCRIPT_METHOD(Vrix, setWriteDefaults, vrixSetWriteDefaults,
+                     "void setWriteDefaults( bool writeDefaults )",
                      "(writeDefaults) Sets whether to write static fields that are at their default or not.");
 ENGINE_SCRIPT_METHOD0(Vrix, getWriteDefaults, vrixGetWriteDefaults, "bool getWriteDefaults()",
                       "() Gets whether to write static fields that are at their default or not.");
@@ -244,33 +247,38 @@ ENGINE_SCRIPT_METHOD(Vrix, setBinaryCompression, vrixSetBinaryCompression,
                      "(compressed) - Sets whether ZIP compression is used on binary formatting or not.");
 ENGINE_SCRIPT_METHOD0(Vrix, getBinaryCompression, vrixGetBinaryCompression, "bool getBinaryCompression()",
                       "() - Gets whether ZIP compression is used on binary formatting or not.");
-ENGINE_SCRIPT_METHOD(Vrix, setJSONStrict, vrixSetJSONStrict, "void setJSONStrict( bool jsonStrict )",
-                     "(jsonStrict) - Sets whether to write JSON that is strictly compatible with RFC4627 or not.");
+ENGINE_SCRIPT_METHOD(
+    Vrix, setJSONStrict, vrixSetJSONStrict, "void setJSONStrict( bool jsonStrict )",
+    "(jsonStrict) - Sets whether to write JSON that is strictly compatible with RFC4627 or not.");
 ENGINE_SCRIPT_METHOD0(Vrix, getJSONStrict, vrixGetJSONStrict, "bool getJSONStrict()",
                       "() - Gets whether to write JSON that is strictly compatible with RFC4627 or not.");
-ENGINE_SCRIPT_METHOD(Vrix, write, vrixWrite, "bool write( SimObject* obj, const char* filename )",
-                     "(object, filename) - Writes an object to a file using Vrix.\n@param object The object to "
-                     "write.\n@param filename The filename to write to.\n@return Whether the write was "
-                     "successful or not.");
-ENGINE_SCRIPT_METHOD(Vrix, read, vrixRead, "SimObject* read( const char* filename )",
-                     "(filename) - Read an object from a file using Vrix.\n@param filename The filename to read "
-                     "from.\n@return (Object) The object read from the file or an empty string if failed.");
+ENGINE_SCRIPT_METHOD(
+    Vrix, write, vrixWrite, "bool write( SimObject* obj, const char* filename )",
+    "(object, filename) - Writes an object to a file using Vrix.\n@param object The object to "
+    "write.\n@param filename The filename to write to.\n@return Whether the write was "
+    "successful or not.");
+ENGINE_SCRIPT_METHOD(
+    Vrix, read, vrixRead, "SimObject* read( const char* filename )",
+    "(filename) - Read an object from a file using Vrix.\n@param filename The filename to read "
+    "from.\n@return (Object) The object read from the file or an empty string if failed.");
 
-ENGINE_SCRIPT_FUNCTION(VrixWrite, vrixWriteFunction,
-                       "bool VrixWrite( SimObject* simObject, const char* filename, const char* format, bool "
-                       "compressed )",
-                       "(object, filename, [format], [compressed]) - Writes an object to a file using Vrix.\n"
-                       "@param object The object to write.\n@param filename The filename to write to.\n@param "
-                       "format The file format to use.  Optional: Defaults to 'xml'.  Can be set to 'binary'.\n"
-                       "@param compressed Whether ZIP compression is used on binary formatting or not.  "
-                       "Optional: Defaults to 'true'.\n@return Whether the write was successful or not.",
-                       "xml", true);
-ENGINE_SCRIPT_FUNCTION(VrixRead, vrixReadFunction, "const char* VrixRead( const char* filename, const char* format )",
-                       "(filename, [format]) - Read an object from a file using Vrix.\n@param filename The "
-                       "filename to read from.\n@param format The file format to use.  Optional: Defaults to "
-                       "'xml'.  Can be set to 'binary'.\n@return (Object) The object read from the file or an "
-                       "empty string if failed.",
-                       "xml");
+ENGINE_SCRIPT_FUNCTION(
+    VrixWrite, vrixWriteFunction,
+    "bool VrixWrite( SimObject* simObject, const char* filename, const char* format, bool "
+    "compressed )",
+    "(object, filename, [format], [compressed]) - Writes an object to a file using Vrix.\n"
+    "@param object The object to write.\n@param filename The filename to write to.\n@param "
+    "format The file format to use.  Optional: Defaults to 'xml'.  Can be set to 'binary'.\n"
+    "@param compressed Whether ZIP compression is used on binary formatting or not.  "
+    "Optional: Defaults to 'true'.\n@return Whether the write was successful or not.",
+    "xml", true);
+ENGINE_SCRIPT_FUNCTION(
+    VrixRead, vrixReadFunction, "const char* VrixRead( const char* filename, const char* format )",
+    "(filename, [format]) - Read an object from a file using Vrix.\n@param filename The "
+    "filename to read from.\n@param format The file format to use.  Optional: Defaults to "
+    "'xml'.  Can be set to 'binary'.\n@return (Object) The object read from the file or an "
+    "empty string if failed.",
+    "xml");
 
 // No arguments, so the export takes no argument record.
 QUENOR_EXPORT bool fnGenerateVrixSchema()

@@ -104,7 +104,8 @@ TEST_F(VrixScript, FormatsOfScriptWritesAndReads)
 
     // read gives the new object's id, never its name.
     eval("VsThing.delete();");
-    const std::string id = eval("$vsVrix = new Vrix() { Format = \"binary\"; AutoFormat = false; }; return $vsVrix.read(\"^vrixscript/b.vrix\");");
+    const std::string id = eval("$vsVrix = new Vrix() { Format = \"binary\"; AutoFormat = false; }; return "
+                                "$vsVrix.read(\"^vrixscript/b.vrix\");");
     EXPECT_EQ(eval("return $vsVrix.getFormat();"), "binary");
     SimObject* read = Sim::lookupObject(id.c_str());
     ASSERT_NE(read, nullptr);
@@ -117,7 +118,8 @@ TEST_F(VrixScript, FormatsOfScriptWritesAndReads)
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "VrixRead() - Could not read object from file "
                                                        "'^vrixscript/missing.vrix'."));
     EXPECT_EQ(eval("return $vsVrix.write(NoSuchThing, \"x.vrix\");"), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Vrix::write() - Tried to write a NULL object to file 'x.vrix'."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "Vrix::write() - Tried to write a NULL object to file 'x.vrix'."));
     eval("$vsVrix.delete();");
 }
 
@@ -125,7 +127,8 @@ TEST_F(VrixScript, ExportsRefuseBeforeTheEngineRuns)
 {
     test::LogCapture log;
     EXPECT_FALSE(fnGenerateVrixSchema());
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "EngineAPI: Engine not initialized when calling GenerateVrixSchema"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "EngineAPI: Engine not initialized when calling GenerateVrixSchema"));
 }
 
 TEST_F(VrixScript, ReadBackRules)
@@ -138,10 +141,11 @@ TEST_F(VrixScript, ReadBackRules)
         ASSERT_NE(read, nullptr);
         EXPECT_TRUE(read->getName().isNull() || !*read->getName().c_str());
         EXPECT_TRUE(read->isProperlyAdded());
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                                 "Vrix::parseElement() - Registered an instance of type 'ScriptObject' but a request "
-                                 "to name it 'VsTaken' was rejected.  This is typically because an object of that "
-                                 "name already exists."));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Warning,
+                         "Vrix::parseElement() - Registered an instance of type 'ScriptObject' but a request "
+                         "to name it 'VsTaken' was rejected.  This is typically because an object of that "
+                         "name already exists."));
         read->deleteObject();
     }
     holder->deleteObject();
@@ -155,13 +159,15 @@ TEST_F(VrixScript, ReadBackRules)
     // A restricted container refuses other classes; they stay registered.
     {
         test::LogCapture log;
-        auto* box = dynamic_cast<SimSet*>(readFile("box.vrix", "<VrixBox><ScriptObject Name=\"VsLoose\" /><ScriptGroup /></VrixBox>"));
+        auto* box = dynamic_cast<SimSet*>(
+            readFile("box.vrix", "<VrixBox><ScriptObject Name=\"VsLoose\" /><ScriptGroup /></VrixBox>"));
         ASSERT_NE(box, nullptr);
         ASSERT_EQ(box->size(), 1u);
         EXPECT_NE(dynamic_cast<ScriptGroup*>(box->at(0)), nullptr);
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                                 "Vrix: Child element 'ScriptObject' found under parent 'VrixBox' but object is "
-                                 "restricted to children of type 'ScriptGroup'."));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Warning,
+                         "Vrix: Child element 'ScriptObject' found under parent 'VrixBox' but object is "
+                         "restricted to children of type 'ScriptGroup'."));
         SimObject* loose = Sim::lookupObject("VsLoose");
         ASSERT_NE(loose, nullptr);
         loose->deleteObject();
@@ -186,14 +192,19 @@ TEST_F(VrixScript, SchemaDescribesEveryClass)
     Con::setVariableText("$pref::K7Z::VRIXSchema", "");
     const std::string text = mFolder.read("s.xsd");
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"no\" ?>", 0), 0u);
-    EXPECT_NE(text.find("<xs:attributeGroup ref=\"SimGroup_Fields\" />\n        <xs:attributeGroup ref=\"SimSet_Fields\" "
-                        "/>\n        <xs:attributeGroup ref=\"SimObject_Fields\" />"),
+    EXPECT_NE(
+        text.find(
+            "<xs:attributeGroup ref=\"SimGroup_Fields\" />\n        <xs:attributeGroup ref=\"SimSet_Fields\" "
+            "/>\n        <xs:attributeGroup ref=\"SimObject_Fields\" />"),
+        std::string::npos);
+    EXPECT_NE(
+        text.find(
+            "<xs:attribute name=\"Name\" type=\"xs:normalizedString\" />\n        <xs:attribute "
+            "name=\"VrixId\" type=\"xs:nonNegativeInteger\" />\n        <xs:attribute name=\"VrixRefId\" "
+            "type=\"xs:nonNegativeInteger\" />\n    </xs:attributeGroup>"),
+        std::string::npos);
+    EXPECT_NE(text.find("<xs:attribute name=\"canSave\" type=\"xs:boolean\" use=\"optional\" />"),
               std::string::npos);
-    EXPECT_NE(text.find("<xs:attribute name=\"Name\" type=\"xs:normalizedString\" />\n        <xs:attribute "
-                        "name=\"VrixId\" type=\"xs:nonNegativeInteger\" />\n        <xs:attribute name=\"VrixRefId\" "
-                        "type=\"xs:nonNegativeInteger\" />\n    </xs:attributeGroup>"),
-              std::string::npos);
-    EXPECT_NE(text.find("<xs:attribute name=\"canSave\" type=\"xs:boolean\" use=\"optional\" />"), std::string::npos);
     const auto black = text.find("\"InvisibleBlack\"");
     EXPECT_NE(black, std::string::npos);
     EXPECT_LT(black, text.find("\"TransparentWhite\""));

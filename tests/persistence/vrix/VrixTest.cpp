@@ -12,9 +12,9 @@
 #include "console/simGroup.h"
 #include "console/simTestSupport.h"
 #include "persistence/vrix/vrix.h"
-#include "platform/posixVolume.h"
 #include "persistence/vrix/vrixCustomNodes.h"
 #include "persistence/vrix/vrixParser.h"
+#include "platform/posixVolume.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 
@@ -63,7 +63,10 @@ ConcreteClassRep<VrixThing> VrixThing::sClassRep("VrixThing", "TypeVrixThing", &
 class NativeDrive
 {
 public:
-    NativeDrive() : mFs(Platform::createNativeFS(String("C:/"))) { Quenor::FS::getMountSystem().mount(String("C"), mFs); }
+    NativeDrive() : mFs(Platform::createNativeFS(String("C:/")))
+    {
+        Quenor::FS::getMountSystem().mount(String("C"), mFs);
+    }
     ~NativeDrive() { Quenor::FS::getMountSystem().unmountFileSystem(mFs); }
     NativeDrive(const NativeDrive&) = delete;
     NativeDrive& operator=(const NativeDrive&) = delete;
@@ -203,7 +206,8 @@ TEST_F(VrixTest, FieldsAreOrderedTypedAndSpreadOverCustomNodes)
               std::string::npos)
         << text;
     // The class keeps its field's own spelling.
-    EXPECT_STREQ(VrixThing::sClassRep.lookupField(StringTable::get().insert("position"))->name.c_str(), "position");
+    EXPECT_STREQ(VrixThing::sClassRep.lookupField(StringTable::get().insert("position"))->name.c_str(),
+                 "position");
 
     thing->mEnabled = false;
     ASSERT_TRUE(vrix.write(thing, path("off.vrix").c_str()));
@@ -275,9 +279,12 @@ TEST_F(VrixTest, FormChoice)
         const char* start;
     };
     const Case cases[] = {
-        {"a.VRIX", true, true, "<ScriptObject"},   {"b.vrixbin", true, true, "\x04Vrix"},
-        {"c.json", true, false, nullptr},          {"d.txt", true, true, "<ScriptObject"},
-        {"e.vrixbin", false, true, "<ScriptObject"}, {"fvrix", true, true, "<ScriptObject"},
+        {"a.VRIX", true, true, "<ScriptObject"},
+        {"b.vrixbin", true, true, "\x04Vrix"},
+        {"c.json", true, false, nullptr},
+        {"d.txt", true, true, "<ScriptObject"},
+        {"e.vrixbin", false, true, "<ScriptObject"},
+        {"fvrix", true, true, "<ScriptObject"},
     };
     for (const Case& c : cases)
     {
@@ -368,8 +375,9 @@ TEST_F(VrixTest, CustomNodesRoundTripAndComeFromTheCaches)
         EXPECT_EQ(VrixCaches::fields().getCreatedCount(), fieldsMade);
         if (std::string(name) == "c.vrix")
         {
-            EXPECT_NE(mFolder.read(name).find("<VrixThing.Items>\n        <Item\n            Id=\"first\" />"),
-                      std::string::npos)
+            EXPECT_NE(
+                mFolder.read(name).find("<VrixThing.Items>\n        <Item\n            Id=\"first\" />"),
+                std::string::npos)
                 << mFolder.read(name);
         }
         thing->deleteObject();
@@ -397,9 +405,10 @@ TEST_F(VrixTest, SchemaValidatesAWrittenFile)
         test::LogCapture log;
         Con::setVariableText("$pref::K7Z::VRIXSchema", "");
         EXPECT_FALSE(Vrix::generateVrixSchema());
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                                 "Vrix::generateVrixSchema() - Cannot write a VRIX schema as no schema variable "
-                                 "is set ('$pref::K7Z::VRIXSchema')."));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Warning,
+                         "Vrix::generateVrixSchema() - Cannot write a VRIX schema as no schema variable "
+                         "is set ('$pref::K7Z::VRIXSchema')."));
     }
     const std::string schema = mFolder.native("schema.xsd").string();
     Con::setVariableText("$pref::K7Z::VRIXSchema", schema.c_str());
@@ -413,8 +422,7 @@ TEST_F(VrixTest, SchemaValidatesAWrittenFile)
     const std::string text = mFolder.read("sub/t.vrix");
     EXPECT_NE(text.find("xsi:noNamespaceSchemaLocation=\"../schema.xsd\""), std::string::npos) << text;
 
-    const std::string command =
-        "xmllint --noout --schema '" + schema + "' '" + file + "' > /dev/null 2>&1";
+    const std::string command = "xmllint --noout --schema '" + schema + "' '" + file + "' > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -435,7 +443,8 @@ TEST_F(VrixTest, BadXmlInput)
         {"<SimSet><NoSuchClass /><ScriptObject /></SimSet>", true,
          "Vrix: Failed to create type 'NoSuchClass' as such a registered type could not be found."},
         {"<ScriptObject><ScriptObject /></ScriptObject>", true,
-         "Vrix: Child element 'ScriptObject' found under parent 'ScriptObject' but object cannot have children."},
+         "Vrix: Child element 'ScriptObject' found under parent 'ScriptObject' but object cannot have "
+         "children."},
     };
     for (const Case& c : cases)
     {

@@ -22,7 +22,8 @@ inline void writeU8(Stream& stream, std::uint8_t value)
 inline void writeU32(Stream& stream, std::uint32_t value)
 {
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+                                   static_cast<std::uint8_t>(value >> 16),
+                                   static_cast<std::uint8_t>(value >> 24)};
     stream.write(4, bytes);
 }
 

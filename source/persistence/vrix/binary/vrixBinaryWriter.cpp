@@ -48,7 +48,8 @@ void VrixBinaryWriter::writeElement(Stream& stream, const VrixWriteNode* node)
         writeCountedText(stream, field.mValue.c_str(), MaxFieldValueLength);
     }
 
-    const std::uint32_t childCount = node->mChildren ? static_cast<std::uint32_t>(node->mChildren->size()) : 0;
+    const std::uint32_t childCount =
+        node->mChildren ? static_cast<std::uint32_t>(node->mChildren->size()) : 0;
     writeU32(stream, childCount);
     for (std::uint32_t i = 0; i < childCount; ++i)
         writeElement(stream, (*node->mChildren)[i]);

@@ -19,7 +19,8 @@ bool VrixXmlParser::parseFile(const char* fileName, VrixVisitor& visitor)
     // written through the engine's streams; the saved layout is TinyXML's.
     fsTiXmlDocument document;
     FileStream stream;
-    const bool loaded = stream.open(String(expanded), Quenor::FS::AccessMode::Read) && document.LoadFile(stream);
+    const bool loaded =
+        stream.open(String(expanded), Quenor::FS::AccessMode::Read) && document.LoadFile(stream);
     stream.close();
     if (!loaded || !document.RootElement())
     {
@@ -41,7 +42,8 @@ bool VrixXmlParser::parseFile(const char* fileName, VrixVisitor& visitor)
     return true;
 }
 
-bool VrixXmlParser::visitElement(TiXmlElement& element, VrixVisitor& visitor, VrixPropertyState& state, bool root)
+bool VrixXmlParser::visitElement(TiXmlElement& element, VrixVisitor& visitor, VrixPropertyState& state,
+                                 bool root)
 {
     const InternedString objectName = StringTable::get().insert(element.Value());
     for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())

@@ -67,7 +67,8 @@ SimObject* VrixXmlReader::readElement(const TiXmlElement& element)
     if (element.FirstChild())
     {
         auto* children = dynamic_cast<VrixChildren*>(object);
-        for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
+        for (const TiXmlElement* child = element.FirstChildElement(); child;
+             child = child->NextSiblingElement())
         {
             const char* dot = std::strchr(child->Value(), '.');
             if (dot)
@@ -75,14 +76,16 @@ SimObject* VrixXmlReader::readElement(const TiXmlElement& element)
                 if (!child->FirstChild())
                     continue;
                 VrixCustomNode* custom = customNodes.addNode(dot + 1);
-                for (const TiXmlElement* cell = child->FirstChildElement(); cell; cell = cell->NextSiblingElement())
+                for (const TiXmlElement* cell = child->FirstChildElement(); cell;
+                     cell = cell->NextSiblingElement())
                     readCustomElement(*cell, *custom);
                 continue;
             }
             if (!children)
             {
-                Con::warnLine("Vrix: Child element '%s' found under parent '%s' but object cannot have children.",
-                              child->Value(), element.Value());
+                Con::warnLine(
+                    "Vrix: Child element '%s' found under parent '%s' but object cannot have children.",
+                    child->Value(), element.Value());
                 continue;
             }
             if (SimObject* childObject = readElement(*child))
