@@ -94,8 +94,12 @@ public:
     /// children; with recurse the parent record answers.
     virtual AbstractClassRep* childClassRestriction(bool recurse)
     {
+        if (mContainerChildClass)
+            return mContainerChildClass;
         return recurse && mParentClass ? mParentClass->childClassRestriction(true) : nullptr;
     }
+    /// Objects of this class accept persisted children of that class and its descendants.
+    void setContainerChildClass(AbstractClassRep* childClass) { mContainerChildClass = childClass; }
     virtual void* customSchemaWriter() { return nullptr; }
     /// A new instance from the engine allocator (out of memory ends the process).
     virtual ConsoleObject* create() const = 0;
@@ -127,6 +131,9 @@ public:
     /// The most basic record up the parent chain that still lists the field;
     /// null when this record does not.
     const AbstractClassRep* findFieldOwner(InternedString name) const;
+    /// The most basic class of the parent chain that declares the field; null
+    /// when this record lacks it.
+    const AbstractClassRep* findFieldRoot(InternedString name) const { return findFieldOwner(name); }
     /// True when this record or an ancestor has that interned name.
     bool isDerivedFrom(InternedString className) const;
 
@@ -180,6 +187,7 @@ protected:
     const char* mDescription = nullptr;
     const EngineTypeInfo* mTypeInfo = nullptr;
     FieldList mFieldList;
+    AbstractClassRep* mContainerChildClass = nullptr;
 
 private:
     friend class ConsoleObject;

@@ -59,15 +59,14 @@ void SimGroup::addObject(SimObject* object)
     if (SimGroup* previous = object->getGroup())
         previous->removeObject(object);
 
-    if (mObjectList.append(object))
-    {
-        mNameDictionary.insert(object);
-        object->mGroup = this;
-        object->onGroupAdd();
-        raiseAdded(object);
-    }
-    else
-        object->decRefCount();
+    // Every member has this group as its group, so an object that had
+    // another one (or none) is not in the list: no search of the members,
+    // which would make filling a group quadratic.
+    mObjectList.push_back(object);
+    mNameDictionary.insert(object);
+    object->mGroup = this;
+    object->onGroupAdd();
+    raiseAdded(object);
 }
 
 void SimGroup::removeObject(SimObject* object)

@@ -112,6 +112,9 @@ public:
     void setFilename(const char* file);
     InternedString getFilename() const { return mFilename; }
     void setDeclarationLine(std::int32_t line) { mDeclarationLine = line; }
+    /// The file the object was last read from by persistence.
+    void setProgenitorFile(const char* file);
+    InternedString getProgenitorFile() const { return mProgenitorFile; }
     std::int32_t getDeclarationLine() const { return mDeclarationLine; }
 
     SimGroup* getGroup() const { return mGroup; }
@@ -271,6 +274,10 @@ public:
     virtual void copyScriptClassesTo(SimObject* target);
     virtual bool handlesScriptMethod(const char* methodName, std::int32_t* routing) { return false; }
 
+    /// Restores array fields and fields of several elements from the custom
+    /// nodes persistence made of them.
+    void onVrixCustomRead(VrixCustomNodes* customNodes) override;
+
 protected:
     void setFlag(std::uint32_t flag, bool on)
     {
@@ -316,4 +323,5 @@ private:
     InternedString mClassName;
     InternedString mSuperClassName;
     SimPersistID* mPersistentId = nullptr;
+    InternedString mProgenitorFile;
 };

@@ -31,7 +31,12 @@ public:
 
     static ConcreteClassRep<SimSet> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
-    static void registerFields() { SimObject::registerFields(); }
+    /// Persisted members may be any simulation object.
+    static void registerFields()
+    {
+        sClassRep.setContainerChildClass(&SimObject::sClassRep);
+        SimObject::registerFields();
+    }
     /// The engine interface's record of the class; the scope of its exports.
     const EngineTypeInfo* getType() const override;
     static const EngineTypeInfo* staticGetType();
