@@ -1064,13 +1064,26 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     cached = op == OpSelectVariable ? selectVariable(varName) : selectVariableCreate(varName);
                 }
                 gEvalState.mCurrentVariable = cached;
-                ip += 2;
-                break;
             }
-            const InternedString varName = Compiler::readNameSlot(code + ip);
+            else
+            {
+                const InternedString varName = Compiler::readNameSlot(code + ip);
+                gEvalState.mCurrentVariable =
+                    op == OpSelectVariable ? selectVariable(varName) : selectVariableCreate(varName);
+            }
             ip += 2;
-            gEvalState.mCurrentVariable =
-                op == OpSelectVariable ? selectVariable(varName) : selectVariableCreate(varName);
+            // A numeric load of the variable just selected runs here without
+            // a dispatch of its own (a patched word is no load and runs apart).
+            if (ip < codeSize && (code[ip] == OpLoadVariableFloat || code[ip] == OpLoadVariableInt))
+            {
+                instructionIp = ip;
+                op = code[ip++];
+                VariableEntry* variable = gEvalState.mCurrentVariable;
+                if (op == OpLoadVariableFloat)
+                    pushFloat(variable ? static_cast<double>(variable->mValue.getFloat()) : 0.0);
+                else
+                    pushInt(variable ? static_cast<std::int32_t>(variable->mValue.getInt()) : 0);
+            }
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpSelectVariableByText:
