@@ -186,6 +186,11 @@ void CodeBlock::freeContents()
     globalStringsMaxLen = functionStringsMaxLen = 0;
     globalFloatCount = functionFloatCount = 0;
     codeSize = lineBreakPairCount = breakListSize = 0;
+    mLocalSlots.clear();
+    mLocalSlots.shrink_to_fit();
+    mCallSites.clear();
+    mCallSites.shrink_to_fit();
+    mTopLevelSlotCount = 0;
 }
 
 void CodeBlock::installFunctionCalls()
@@ -323,6 +328,7 @@ bool CodeBlock::takeCompiledCode(CompiledCode& compiled)
     lineBreakPairCount = compiled.lineBreakPairCount;
     code = compiled.code.release();
     lineBreakPairs = code + codeSize;
+    buildLocalSlots();
     return true;
 }
 
@@ -651,6 +657,7 @@ bool CodeBlock::readCompiledBytes(InternedString fileName, const std::uint8_t* d
         return fail(reason);
     }
 
+    buildLocalSlots();
     setNames(fileName);
     if (!name.isNull())
         addToList();
@@ -877,6 +884,111 @@ const char* CodeBlock::describePosition(std::uint32_t ip) const
     std::snprintf(buffer, sizeof(buffer), "%s (%d)", name.isNull() ? "<input>" : name.c_str(),
                   static_cast<std::int32_t>(line));
     return buffer;
+}
+
+void CodeBlock::patchOpcode(std::uint32_t ip, std::uint32_t opcode)
+{
+    // The interpreter dispatches on the code words themselves; the slot
+    // table only describes operands, which a patch leaves as they are.
+    if (code && ip < codeSize)
+        code[ip] = opcode;
+}
+
+// ---------------------------------------------------------------------------
+// Local-variable slots
+
+namespace
+{
+/// The distinct local names of one scope, in order of first use.
+struct SlotScope
+{
+    std::uint32_t number = 0;
+    std::uint32_t end = 0;
+    std::uint32_t definition = 0; ///< position of the function definition
+    std::vector<const char*> names;
+
+    /// 1-based slot of the name, 0 when the scope has no slot left for it.
+    std::uint32_t slotOf(const char* name)
+    {
+        for (std::uint32_t i = 0; i < names.size(); ++i)
+            if (names[i] == name)
+                return i + 1;
+        if (names.size() >= CodeBlock::kMaxLocalSlots)
+            return 0;
+        names.push_back(name);
+        return static_cast<std::uint32_t>(names.size());
+    }
+};
+
+bool isLocalName(InternedString name)
+{
+    return !name.isNull() && name.c_str()[0] != '$';
+}
+} // namespace
+
+void CodeBlock::buildLocalSlots()
+{
+    using namespace CodeInstructions;
+    mLocalSlots.assign(codeSize, 0);
+    mCallSites.clear();
+    mTopLevelSlotCount = 0;
+    SlotScope topLevel;
+    topLevel.number = kTopLevelScope;
+    // Function bodies never nest in compiled code; a malformed block whose
+    // ranges overlap only gets fewer cached names.
+    SlotScope function;
+    bool inFunction = false;
+    std::uint32_t nextScope = kTopLevelScope + 1;
+    auto closeFunction = [&]()
+    {
+        mLocalSlots[function.definition] =
+            (function.number << 8) | static_cast<std::uint32_t>(function.names.size());
+        inFunction = false;
+    };
+    for (std::uint32_t position = 0; position < codeSize;)
+    {
+        if (inFunction && position >= function.end)
+            closeFunction();
+        const std::uint32_t length = instructionLength(code, codeSize, position);
+        if (length == 0)
+            break;
+        const std::uint32_t op = code[position];
+        SlotScope& scope = inFunction ? function : topLevel;
+        if (op == OpSelectVariable || op == OpSelectVariableCreate)
+        {
+            const InternedString varName = Compiler::readNameSlot(code + position + 1);
+            if (isLocalName(varName))
+                if (const std::uint32_t slot = scope.slotOf(varName.c_str()))
+                    mLocalSlots[position] = (scope.number << 8) | slot;
+        }
+        else if (op == OpCall || op == OpCallLookup)
+        {
+            mCallSites.emplace_back();
+            mLocalSlots[position] = static_cast<std::uint32_t>(mCallSites.size());
+        }
+        else if (op == OpDefineFunction && !inFunction && nextScope < (1u << 24) &&
+                 code[position + 8] > position + length)
+        {
+            function = SlotScope{};
+            function.number = nextScope++;
+            function.end = code[position + 8];
+            function.definition = position;
+            inFunction = true;
+            const std::uint32_t parameterCount = code[position + 9];
+            for (std::uint32_t i = 0; i < parameterCount; ++i)
+            {
+                const std::uint32_t at = position + 10 + 2 * i;
+                const InternedString parameter = Compiler::readNameSlot(code + at);
+                if (isLocalName(parameter))
+                    if (const std::uint32_t slot = function.slotOf(parameter.c_str()))
+                        mLocalSlots[at] = (function.number << 8) | slot;
+            }
+        }
+        position += length;
+    }
+    if (inFunction)
+        closeFunction();
+    mTopLevelSlotCount = static_cast<std::uint32_t>(topLevel.names.size());
 }
 
 bool CodeBlock::setBreakpoint(std::uint32_t line)

@@ -11,13 +11,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "console/codeInstructions.h"
 #include "console/consoleInternal.h"
 #include "core/strings/stringTable.h"
 
 class Stream;
 class MemStream;
 class Namespace;
+class NamespaceEntry;
 struct CompiledCode;
 
 class CodeBlock
@@ -122,6 +125,9 @@ public:
     void setAllBreaks();
     void clearAllBreaks();
     std::uint32_t findFirstBreakLine(std::uint32_t line) const;
+    /// Writes an opcode word over the instruction at ip (breakpoints); the
+    /// next run of that instruction sees it. Ignored outside the code.
+    void patchOpcode(std::uint32_t ip, std::uint32_t opcode);
     /// "string a, string b" of the parameters of the function at ip.
     String getArgumentNamesText(std::uint32_t functionIp) const;
     void buildBreakList();
@@ -130,7 +136,49 @@ public:
     /// blocks; done by the console's start-up and by the first block made.
     static void installFunctionCalls();
 
+    // ---- Local-variable slots ------------------------------------------------
+    //
+    // Each function body (and the top-level code) numbers its distinct local
+    // names; a run keeps the entry it found for each number, so a name is
+    // looked up in the frame once per call instead of on every use. Lookups by
+    // text still go through the frame by name and find the same entries.
+
+    /// Most slots one scope caches; further names are looked up by name.
+    static constexpr std::uint32_t kMaxLocalSlots = 48;
+    /// Scope number of the top-level code; 0 means "no scope".
+    static constexpr std::uint32_t kTopLevelScope = 1;
+
+    /// For the code word at position: scope number times 256 plus a value
+    /// (1-based slot of a local-variable selection or of a parameter name; the
+    /// slot count at a function definition); 0 when there is none.
+    std::uint32_t localSlotWord(std::uint32_t position) const
+    {
+        return position < mLocalSlots.size() ? mLocalSlots[position] : 0;
+    }
+    std::uint32_t getTopLevelSlotCount() const { return mTopLevelSlotCount; }
+
+    /// The function a call instruction found last, kept while no function,
+    /// package or namespace link changed and the looked-in namespace is the same.
+    struct CallSite
+    {
+        std::int32_t sequence = 0;
+        Namespace* named = nullptr; ///< the namespace a lookup call names
+        Namespace* lookedIn = nullptr;
+        NamespaceEntry* entry = nullptr;
+    };
+    /// The call site of the call instruction at position; null for other positions.
+    CallSite* callSiteAt(std::uint32_t position)
+    {
+        const std::uint32_t note = localSlotWord(position);
+        return note && note <= mCallSites.size() && position < codeSize &&
+                       (code[position] == OpCall || code[position] == OpCallLookup)
+                   ? &mCallSites[note - 1]
+                   : nullptr;
+    }
+
 private:
+    /// Numbers the local names of every scope; after the code is validated.
+    void buildLocalSlots();
     void calcBreakList();
     void setNames(InternedString fileName);
     /// Takes the finished compiler output and tables into this block.
@@ -138,6 +186,10 @@ private:
     /// The whole code validated against tables and sizes; false with reason set.
     bool validateCode(const char*& reason) const;
     void freeContents();
+
+    std::vector<std::uint32_t> mLocalSlots;
+    std::vector<CallSite> mCallSites;
+    std::uint32_t mTopLevelSlotCount = 0;
 
     static CodeBlock* smCodeBlockList;
     static CodeBlock* smCurrentBlock;

@@ -495,7 +495,10 @@ struct PendingDocs
 {
     const char* functionDoc = nullptr;
     const char* namespaceDoc = nullptr;
-    char className[128] = {};
+    // Only ever read up to its terminator; every run makes one of these.
+    char className[128];
+
+    PendingDocs() { className[0] = 0; }
 
     void clear()
     {
@@ -558,6 +561,11 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     const char* curStrings;
     const double* curFloats;
     const bool isCall = argv != nullptr && argc > 0;
+    // The entries of this run's local names by slot (see buildLocalSlots);
+    // valid for the whole run, since a frame loses entries only when it closes.
+    VariableEntry* localSlots[kMaxLocalSlots];
+    std::uint32_t slotScope = 0;
+    std::uint32_t slotCount = 0;
     if (isCall)
     {
         functionName = Compiler::readNameSlot(code + ip);
@@ -566,11 +574,19 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         if (gEvalState.mTraceOn)
             traceEntry(thisPackage, thisNamespace, functionName, bound, argv);
         gEvalState.pushFrame(functionName, thisNamespace);
+        const std::uint32_t scopeWord = localSlotWord(ip - 1);
+        slotScope = scopeWord >> 8;
+        slotCount = scopeWord & 0xFF;
+        for (std::uint32_t i = 0; i < slotCount; ++i)
+            localSlots[i] = nullptr;
         VariableTable* frame = innermostFrame();
         for (std::uint32_t i = 0; i < bound; ++i)
         {
             const InternedString parameterName = Compiler::readNameSlot(code + ip + 9 + 2 * i);
             VariableEntry* parameter = parameterName.isNull() ? nullptr : frame->findOrAdd(parameterName);
+            const std::uint32_t slotWord = localSlotWord(ip + 9 + 2 * i);
+            if (slotScope && (slotWord >> 8) == slotScope && (slotWord & 0xFF) <= slotCount)
+                localSlots[(slotWord & 0xFF) - 1] = parameter;
             ScriptValue* value = argv[i + 1].getValue();
             if (!value)
                 assignText(parameter, "");
@@ -591,6 +607,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     {
         curStrings = globalStrings;
         curFloats = globalFloats;
+        if (ip == 0)
+        {
+            slotScope = kTopLevelScope;
+            slotCount = mTopLevelSlotCount;
+            for (std::uint32_t i = 0; i < slotCount; ++i)
+                localSlots[i] = nullptr;
+        }
         const std::uint32_t depth = gEvalState.getStackDepth();
         if (setFrame >= 0 && static_cast<std::uint32_t>(setFrame) < depth)
             gEvalState.pushFrameRef(depth - 1 - static_cast<std::uint32_t>(setFrame));
@@ -614,7 +637,27 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
     ScriptValueRef result;
     const std::uint32_t watermark = FrameScratchBuffer::getWatermark();
-    char* componentBuffer = static_cast<char*>(FrameScratchBuffer::alloc(1024));
+    // When the current text was just printed from a number, the position of
+    // the instruction after the printing one and the text's number readings:
+    // a return or argument of that text takes them instead of reading it.
+    std::uint32_t numberTextAt = ~0u;
+    float numberTextFloat = 0.0f;
+    std::uint32_t numberTextInt = 0;
+    auto noteIntText = [&](std::int32_t value)
+    {
+        numberTextAt = ip;
+        numberTextFloat = static_cast<float>(value);
+        numberTextInt = static_cast<std::uint32_t>(value);
+    };
+    // Only texts setTextFloat prints as whole numbers read back exactly.
+    auto noteFloatText = [&](double value)
+    {
+        if (value > -1e6 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
+            !(value == 0.0 && std::signbit(value)))
+            noteIntText(static_cast<std::int32_t>(value));
+    };
+    // Taken on first use: few runs read vector components.
+    char* componentBuffer = nullptr;
 
     SimObject* curObject = nullptr;
     SimObject* prevObject = nullptr;
@@ -634,16 +677,44 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
     auto textAt = [&](std::uint32_t offset) { return curStrings + offset; };
 
+    // Every handler is also a label: the loop head and the end of most
+    // handlers jump straight to the next one, so each handler has its own
+    // indirect jump for the branch predictor. Any word from OpInvalid up ends
+    // the block without a value.
+    static void* const kHandlers[] = {
+#define QUENOR_HANDLER_ADDRESS(code, name, operands, effect) &&handler_##name,
+        QUENOR_SCRIPT_INSTRUCTIONS(QUENOR_HANDLER_ADDRESS)
+#undef QUENOR_HANDLER_ADDRESS
+    };
+    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == OpInvalid, "one handler per opcode");
+#define QUENOR_NEXT_INSTRUCTION()                                                                            \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (gRunEnding)                                                                                      \
+            goto done;                                                                                       \
+        instructionIp = ip;                                                                                  \
+        op = code[ip++];                                                                                     \
+        if (op >= OpInvalid)                                                                                 \
+            goto done;                                                                                       \
+        goto* kHandlers[op];                                                                                 \
+    } while (0)
+
+    std::uint32_t instructionIp = ip;
+    std::uint32_t op = OpInvalid;
     for (;;)
     {
         if (gRunEnding)
             goto done;
-        std::uint32_t instructionIp = ip;
-        std::uint32_t op = code[ip++];
+        instructionIp = ip;
+        op = code[ip++];
     dispatch:
+        if (op >= OpInvalid)
+            goto done;
+        goto* kHandlers[op];
         switch (op)
         {
         case OpDefineFunction:
+        handler_OpDefineFunction:
         {
             const std::uint32_t end = code[ip + 7];
             if (noCalls)
@@ -675,11 +746,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             Namespace::resumePackages();
             docs.functionDoc = nullptr;
             ip = end;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
 
         // ---- Object declarations ----------------------------------------
         case OpNewObject:
+        handler_OpNewObject:
         {
             const InternedString copySource = Compiler::readNameSlot(code + ip);
             const bool isDatablock = code[ip + 2] != 0;
@@ -709,9 +781,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             if (!ScriptObjects::declareObject(*this, instructionIp, copySource, isDatablock, isInternal,
                                               isSingleton, line, count, args, curNewObject))
                 ip = fail;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpRegisterObject:
+        handler_OpRegisterObject:
         {
             // Outside a declaration there is no fail target, and a fail target
             // behind this instruction would loop: only a malformed ".dso" has
@@ -731,35 +804,42 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 topInt() = curNewObject->getId();
             else
                 pushInt(curNewObject->getId());
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpCloseObject:
+        handler_OpCloseObject:
             if (code[ip++] == 0)
                 popInt();
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpFinishObject:
+        handler_OpFinishObject:
             if (creationTop > 0)
             {
                 --creationTop;
                 curNewObject = creation[creationTop].newObject;
                 failJump = creation[creationTop].failJump;
             }
-            break;
+            QUENOR_NEXT_INSTRUCTION();
 
         // ---- Jumps ------------------------------------------------------
         case OpJumpIfFloatZero:
+        handler_OpJumpIfFloatZero:
             ip = popFloat() == 0.0 ? code[ip] : ip + 1;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpJumpIfIntZero:
+        handler_OpJumpIfIntZero:
             ip = popInt() == 0 ? code[ip] : ip + 1;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpJumpIfFloatNonzero:
+        handler_OpJumpIfFloatNonzero:
             ip = popFloat() != 0.0 ? code[ip] : ip + 1;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpJumpIfIntNonzero:
+        handler_OpJumpIfIntNonzero:
             ip = popInt() != 0 ? code[ip] : ip + 1;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpJumpIfIntZeroKeep:
+        handler_OpJumpIfIntZeroKeep:
             if (topInt() == 0)
                 ip = code[ip];
             else
@@ -767,8 +847,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 popInt();
                 ++ip;
             }
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpJumpIfIntNonzeroKeep:
+        handler_OpJumpIfIntNonzeroKeep:
             if (topInt() != 0)
                 ip = code[ip];
             else
@@ -776,18 +857,23 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 popInt();
                 ++ip;
             }
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpJump:
+        handler_OpJump:
             ip = code[ip];
-            break;
+            QUENOR_NEXT_INSTRUCTION();
 
         // ---- Returns ----------------------------------------------------
         case OpReturnNothing:
+        handler_OpReturnNothing:
             S.setText("");
             [[fallthrough]];
         case OpReturnText:
+        handler_OpReturnText:
         case OpReturnFloat:
+        handler_OpReturnFloat:
         case OpReturnInt:
+        handler_OpReturnInt:
         {
             if (iteratorCount > 0)
             {
@@ -806,6 +892,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 cell = gScriptValueStack.pushFloat(static_cast<float>(popFloat()));
             else if (op == OpReturnInt)
                 cell = gScriptValueStack.pushInt(static_cast<std::uint32_t>(popInt()));
+            else if (op == OpReturnText && numberTextAt == instructionIp)
+                cell = gScriptValueStack.pushStringStackNumber(S.getStart(), numberTextFloat, numberTextInt);
             else
                 cell = gScriptValueStack.pushStringStackOffset(S.getStart());
             checkPush(cell != nullptr);
@@ -815,11 +903,17 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
         // ---- Arithmetic -------------------------------------------------
         case OpFloatEqual:
+        handler_OpFloatEqual:
         case OpFloatGreater:
+        handler_OpFloatGreater:
         case OpFloatGreaterEqual:
+        handler_OpFloatGreaterEqual:
         case OpFloatLess:
+        handler_OpFloatLess:
         case OpFloatLessEqual:
+        handler_OpFloatLessEqual:
         case OpFloatNotEqual:
+        handler_OpFloatNotEqual:
         {
             const double a = popFloat();
             const double b = popFloat();
@@ -846,110 +940,159 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 break;
             }
             pushInt(value ? 1 : 0);
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntXor:
+        handler_OpIntXor:
         {
             const std::int64_t a = popInt();
             topInt() ^= a;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntModulo:
+        handler_OpIntModulo:
         {
             const std::int64_t a = popInt();
             const std::int64_t b = topInt();
             // x mod -1 is 0; computing it could overflow for the smallest x.
             topInt() = (b == 0 || b == -1) ? 0 : a % b;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntAnd:
+        handler_OpIntAnd:
         {
             const std::int64_t a = popInt();
             topInt() &= a;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntOr:
+        handler_OpIntOr:
         {
             const std::int64_t a = popInt();
             topInt() |= a;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntNot:
+        handler_OpIntNot:
             topInt() = topInt() == 0 ? 1 : 0;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpFloatNot:
+        handler_OpFloatNot:
             pushInt(popFloat() == 0.0 ? 1 : 0);
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpIntComplement:
+        handler_OpIntComplement:
             topInt() = ~topInt();
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpIntShiftRight:
+        handler_OpIntShiftRight:
         {
             const std::int64_t a = popInt();
             topInt() = a >> (topInt() & 63);
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntShiftLeft:
+        handler_OpIntShiftLeft:
         {
             const std::int64_t a = popInt();
             topInt() = static_cast<std::int64_t>(static_cast<std::uint64_t>(a) << (topInt() & 63));
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntLogicalAnd:
+        handler_OpIntLogicalAnd:
         {
             const std::int64_t a = popInt();
             topInt() = (a && topInt()) ? 1 : 0;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntLogicalOr:
+        handler_OpIntLogicalOr:
         {
             const std::int64_t a = popInt();
             topInt() = (a || topInt()) ? 1 : 0;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpFloatAdd:
+        handler_OpFloatAdd:
         {
             const double a = popFloat();
             topFloat() = a + topFloat();
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpFloatSubtract:
+        handler_OpFloatSubtract:
         {
             const double a = popFloat();
             topFloat() = a - topFloat();
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpFloatMultiply:
+        handler_OpFloatMultiply:
         {
             const double a = popFloat();
             topFloat() = a * topFloat();
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpFloatDivide:
+        handler_OpFloatDivide:
         {
             const double a = popFloat();
             topFloat() = a / topFloat();
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpFloatNegate:
+        handler_OpFloatNegate:
             topFloat() = -topFloat();
-            break;
+            QUENOR_NEXT_INSTRUCTION();
 
         // ---- Variables --------------------------------------------------
         case OpSelectVariable:
+        handler_OpSelectVariable:
         case OpSelectVariableCreate:
+        handler_OpSelectVariableCreate:
         {
-            const InternedString varName = Compiler::readNameSlot(code + ip);
-            ip += 2;
             curObject = prevObject = nullptr;
             prevField = InternedString();
             docs.clear();
-            gEvalState.mCurrentVariable =
-                op == OpSelectVariable ? selectVariable(varName) : selectVariableCreate(varName);
-            break;
+            const std::uint32_t slotWord = localSlotWord(instructionIp);
+            const std::uint32_t slot = slotWord & 0xFF;
+            if (slotScope && (slotWord >> 8) == slotScope && slot <= slotCount)
+            {
+                // Only found entries are kept: a missing variable is reported
+                // (and created) on every selection, as by name.
+                VariableEntry*& cached = localSlots[slot - 1];
+                if (!cached)
+                {
+                    const InternedString varName = Compiler::readNameSlot(code + ip);
+                    cached = op == OpSelectVariable ? selectVariable(varName) : selectVariableCreate(varName);
+                }
+                gEvalState.mCurrentVariable = cached;
+            }
+            else
+            {
+                const InternedString varName = Compiler::readNameSlot(code + ip);
+                gEvalState.mCurrentVariable =
+                    op == OpSelectVariable ? selectVariable(varName) : selectVariableCreate(varName);
+            }
+            ip += 2;
+            // A numeric load of the variable just selected runs here without
+            // a dispatch of its own (a patched word is no load and runs apart).
+            if (ip < codeSize && (code[ip] == OpLoadVariableFloat || code[ip] == OpLoadVariableInt))
+            {
+                instructionIp = ip;
+                op = code[ip++];
+                VariableEntry* variable = gEvalState.mCurrentVariable;
+                if (op == OpLoadVariableFloat)
+                    pushFloat(variable ? static_cast<double>(variable->mValue.getFloat()) : 0.0);
+                else
+                    pushInt(variable ? static_cast<std::int32_t>(variable->mValue.getInt()) : 0);
+            }
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpSelectVariableByText:
+        handler_OpSelectVariableByText:
         case OpSelectVariableByTextCreate:
+        handler_OpSelectVariableByTextCreate:
         {
             const InternedString varName = StringTable::get().insert(S.getText());
             curObject = prevObject = nullptr;
@@ -957,60 +1100,78 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             docs.clear();
             gEvalState.mCurrentVariable =
                 op == OpSelectVariableByText ? selectVariable(varName) : selectVariableCreate(varName);
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpLoadVariableInt:
+        handler_OpLoadVariableInt:
         {
             VariableEntry* variable = gEvalState.mCurrentVariable;
             pushInt(variable ? static_cast<std::int32_t>(variable->mValue.getInt()) : 0);
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpLoadVariableFloat:
+        handler_OpLoadVariableFloat:
         {
             VariableEntry* variable = gEvalState.mCurrentVariable;
             pushFloat(variable ? static_cast<double>(variable->mValue.getFloat()) : 0.0);
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpLoadVariableText:
+        handler_OpLoadVariableText:
         {
             VariableEntry* variable = gEvalState.mCurrentVariable;
             if (variable)
+            {
                 setTextOfValue(variable->mValue);
+                if (variable->mValue.getKind() == ScriptValue::KindFloat)
+                    noteFloatText(static_cast<double>(variable->mValue.getFloat()));
+                else if (variable->mValue.getKind() == ScriptValue::KindInt)
+                    noteIntText(static_cast<std::int32_t>(variable->mValue.getInt()));
+            }
             else
                 S.setText("");
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpMarkVariableCopy:
+        handler_OpMarkVariableCopy:
             gEvalState.mCopyVariable = gEvalState.mCurrentVariable;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpStoreVariableInt:
+        handler_OpStoreVariableInt:
             assignInt(gEvalState.mCurrentVariable, static_cast<std::uint32_t>(topInt()));
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpStoreVariableFloat:
+        handler_OpStoreVariableFloat:
             assignFloat(gEvalState.mCurrentVariable, static_cast<float>(topFloat()));
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpStoreVariableText:
+        handler_OpStoreVariableText:
             assignText(gEvalState.mCurrentVariable, S.getText());
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpStoreVariableCopy:
+        handler_OpStoreVariableCopy:
             storeCopyVariable();
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpClearVariableCopy:
+        handler_OpClearVariableCopy:
             gEvalState.mCopyVariable = nullptr;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
 
         // ---- Objects and fields -----------------------------------------
         case OpSelectObject:
+        handler_OpSelectObject:
         {
             prevObject = curObject;
             const char* text = S.getText();
             curObject = std::strchr(text, ' ') ? Sim::lookupObject("") : Sim::lookupObject(text);
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpSelectNewObject:
+        handler_OpSelectNewObject:
             curObject = curNewObject;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpSelectChildObject:
+        handler_OpSelectChildObject:
         {
             const bool recursive = code[ip++] != 0;
             if (!curObject)
@@ -1031,9 +1192,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             SimObject* child =
                 set->findObjectByInternalName(StringTable::get().insert(S.getText()), recursive);
             pushInt(child ? static_cast<std::int64_t>(child->getId()) : 0);
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpSelectField:
+        handler_OpSelectField:
             prevField = curField;
             std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, kFieldIndexSize);
             curField = Compiler::readNameSlot(code + ip);
@@ -1041,8 +1203,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 curField = StringTable::get().getEmptyName();
             ip += 2;
             gCurrentFieldIndex[0] = 0;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpSelectFieldIndex:
+        handler_OpSelectFieldIndex:
         {
             const char* text = S.getText();
             std::size_t length = std::strlen(text);
@@ -1050,19 +1213,23 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 length = kFieldIndexSize - 1;
             std::memcpy(gCurrentFieldIndex, text, length);
             gCurrentFieldIndex[length] = 0;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpSetFieldType:
+        handler_OpSetFieldType:
         {
             const std::uint32_t typeId = code[ip++];
             if (curObject)
                 curObject->setDataFieldType(static_cast<std::int32_t>(typeId), curField,
                                             gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpLoadFieldInt:
+        handler_OpLoadFieldInt:
         case OpLoadFieldFloat:
+        handler_OpLoadFieldFloat:
         case OpLoadFieldText:
+        handler_OpLoadFieldText:
         {
             const char* text;
             if (curObject)
@@ -1070,6 +1237,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     curObject->getDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
             else
             {
+                if (!componentBuffer)
+                    componentBuffer = static_cast<char*>(FrameScratchBuffer::alloc(1024));
                 getFieldComponent(prevObject, prevField,
                                   gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr, curField,
                                   componentBuffer, 1024);
@@ -1085,15 +1254,18 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 pushFloat(static_cast<double>(textToFloat(text)));
             else
                 S.setText(text);
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpStoreFieldInt:
+        handler_OpStoreFieldInt:
             setTextInt(static_cast<std::int32_t>(topInt()));
             goto storeField;
         case OpStoreFieldFloat:
+        handler_OpStoreFieldFloat:
             setTextFloat(topFloat());
             goto storeField;
         case OpStoreFieldText:
+        handler_OpStoreFieldText:
         storeField:
             if (curObject)
                 curObject->setDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr,
@@ -1104,66 +1276,91 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                                   gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr, curField);
                 prevObject = nullptr;
             }
-            break;
+            QUENOR_NEXT_INSTRUCTION();
 
         // ---- Conversions ------------------------------------------------
         case OpTextToInt:
+        handler_OpTextToInt:
             pushInt(static_cast<std::int64_t>(textToInt(S.getText())));
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpTextToFloat:
+        handler_OpTextToFloat:
             pushFloat(static_cast<double>(textToFloat(S.getText())));
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpDropText:
-            break;
+        handler_OpDropText:
+            QUENOR_NEXT_INSTRUCTION();
         case OpFloatToInt:
+        handler_OpFloatToInt:
         {
             const double value = popFloat();
             // Out-of-range values have no integer; keep the conversion defined.
             pushInt(std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<std::int64_t>(value) : 0);
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpFloatToText:
-            setTextFloat(popFloat());
-            break;
+        handler_OpFloatToText:
+        {
+            const double value = popFloat();
+            setTextFloat(value);
+            noteFloatText(value);
+            QUENOR_NEXT_INSTRUCTION();
+        }
         case OpDropFloat:
+        handler_OpDropFloat:
             popFloat();
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpIntToFloat:
+        handler_OpIntToFloat:
             pushFloat(static_cast<double>(static_cast<float>(popInt())));
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpIntToText:
-            setTextInt(static_cast<std::int32_t>(popInt()));
-            break;
+        handler_OpIntToText:
+        {
+            const auto value = static_cast<std::int32_t>(popInt());
+            setTextInt(value);
+            noteIntText(value);
+            QUENOR_NEXT_INSTRUCTION();
+        }
         case OpDropInt:
+        handler_OpDropInt:
             popInt();
-            break;
+            QUENOR_NEXT_INSTRUCTION();
 
         // ---- Constants --------------------------------------------------
         case OpPushInt:
+        handler_OpPushInt:
             pushInt(code[ip++]);
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpPushFloat:
+        handler_OpPushFloat:
             pushFloat(curFloats[code[ip++]]);
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpPushTagText:
+        handler_OpPushTagText:
             // Tags are resolved once; without a network string table the
             // text stands for itself.
             code[ip - 1] = OpLoadText;
             [[fallthrough]];
         case OpLoadText:
+        handler_OpLoadText:
             S.setText(textAt(code[ip++]));
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpDocText:
+        handler_OpDocText:
             recordDocText(docs, textAt(code[ip++]));
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpLoadName:
+        handler_OpLoadName:
             S.setText(nameText(Compiler::readNameSlot(code + ip)));
             ip += 2;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
 
         // ---- Calls ------------------------------------------------------
         case OpCallLookup:
+        handler_OpCallLookup:
         case OpCall:
+        handler_OpCall:
         {
             // A compiled file may leave a name slot empty: that calls nothing.
             InternedString fnName = Compiler::readNameSlot(code + ip);
@@ -1173,9 +1370,32 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             const std::uint32_t callKind = code[ip + 4];
             ip += 5;
             NamespaceEntry* entry = nullptr;
+            // Each lookup below goes through the call site's memory of the
+            // namespace it looked in and what it found there.
+            CallSite* site = callSiteAt(instructionIp);
+            const std::int32_t sequence = Namespace::getCacheSequence();
+            auto findIn = [&](Namespace* ns) -> NamespaceEntry*
+            {
+                if (!ns)
+                    return nullptr;
+                if (site && site->sequence == sequence && site->lookedIn == ns && site->entry)
+                    return site->entry;
+                NamespaceEntry* found = ns->findEntry(fnName);
+                if (site)
+                {
+                    site->sequence = sequence;
+                    site->lookedIn = ns;
+                    site->entry = found;
+                }
+                return found;
+            };
             if (op == OpCallLookup)
             {
-                entry = Namespace::find(fnNamespace)->findEntry(fnName);
+                Namespace* named = site && site->sequence == sequence && site->named ? site->named
+                                                                                     : Namespace::find(fnNamespace);
+                entry = findIn(named);
+                if (site)
+                    site->named = named;
                 if (!entry)
                 {
                     Con::warnLine("%s: Unable to find function %s%s%s", describePosition(instructionIp),
@@ -1220,7 +1440,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             if (callKind == static_cast<std::uint32_t>(CallKind::Plain))
             {
                 if (!entry)
-                    entry = Namespace::global()->findEntry(fnName);
+                    entry = findIn(Namespace::global());
             }
             else if (isMethod)
             {
@@ -1238,12 +1458,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 // An object may route methods itself (-2); no class of this
                 // build takes such calls, so they answer the empty text.
                 object->handlesScriptMethod(fnName.c_str(), &routing);
-                Namespace* objectNs = object->getNamespace();
-                entry = objectNs ? objectNs->findEntry(fnName) : nullptr;
+                entry = findIn(object->getNamespace());
             }
             else
-                entry = thisNamespace && thisNamespace->mParent ? thisNamespace->mParent->findEntry(fnName)
-                                                                : nullptr;
+                entry = findIn(thisNamespace ? thisNamespace->mParent : nullptr);
 
             if (!entry || noCalls)
             {
@@ -1389,55 +1607,71 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 S.setText("");
             }
             gEvalState.mThisObject = savedThis;
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
 
         // ---- The string stack -------------------------------------------
         case OpTextAdvance:
+        handler_OpTextAdvance:
             checkPush(S.advance());
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpTextAdvanceChar:
+        handler_OpTextAdvanceChar:
             checkPush(S.advanceChar(static_cast<char>(code[ip++])));
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpTextAdvanceUnderscore:
+        handler_OpTextAdvanceUnderscore:
             checkPush(S.advanceChar('_'));
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpTextAdvanceTerminate:
+        handler_OpTextAdvanceTerminate:
             checkPush(S.advanceChar(0));
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpTextRewind:
+        handler_OpTextRewind:
             S.rewind();
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpTextRewindDrop:
+        handler_OpTextRewindDrop:
             S.rewindTerminate();
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpTextCompare:
+        handler_OpTextCompare:
             // S: ... prev, cur -> S: ... (prev emptied); I: ... -> I: ..., prev == cur
             pushInt(S.compare() ? 1 : 0);
-            break;
+            QUENOR_NEXT_INSTRUCTION();
 
         // ---- Arguments --------------------------------------------------
         case OpArgText:
+        handler_OpArgText:
         {
             // S: ... text          -> S: ... text\0 (new empty string)
             // V: ... args          -> V: ... args, ref(text offset)
             const std::uint32_t offset = S.getStart();
-            checkPush(S.push() && gScriptValueStack.pushStringStackOffset(offset));
-            break;
+            if (numberTextAt == instructionIp)
+                checkPush(S.push() &&
+                          gScriptValueStack.pushStringStackNumber(offset, numberTextFloat, numberTextInt));
+            else
+                checkPush(S.push() && gScriptValueStack.pushStringStackOffset(offset));
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpArgInt:
+        handler_OpArgInt:
             checkPush(gScriptValueStack.pushInt(static_cast<std::uint32_t>(popInt())));
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpArgFloat:
+        handler_OpArgFloat:
             checkPush(gScriptValueStack.pushFloat(static_cast<float>(popFloat())));
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpArgVariable:
+        handler_OpArgVariable:
             if (gEvalState.mCurrentVariable)
                 checkPush(gScriptValueStack.pushValue(gEvalState.mCurrentVariable->mValue));
             else
                 checkPush(gScriptValueStack.pushEmptyText());
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         case OpArgFrame:
+        handler_OpArgFrame:
             // The two frames open together or not at all, so popFrames stays balanced.
             if (!S.pushFrame())
                 endRunStacksExhausted();
@@ -1446,9 +1680,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 S.popFrame();
                 endRunStacksExhausted();
             }
-            break;
+            QUENOR_NEXT_INSTRUCTION();
 
         case OpAssert:
+        handler_OpAssert:
         {
             const char* message = textAt(code[ip++]);
             if (popInt() == 0)
@@ -1457,9 +1692,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 findLineBreak(instructionIp, line, saved);
                 Con::errorLine("Fatal: %s(%u): %s", name.isNull() ? "eval" : name.c_str(), line, message);
             }
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpBreakpoint:
+        handler_OpBreakpoint:
         {
             if (const std::uint32_t depth = gEvalState.getStackDepth())
             {
@@ -1480,7 +1716,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
         // ---- Iteration --------------------------------------------------
         case OpForEachBegin:
+        handler_OpForEachBegin:
         case OpForEachWordBegin:
+        handler_OpForEachWordBegin:
         {
             const InternedString varName = Compiler::readNameSlot(code + ip);
             const std::uint32_t exit = code[ip + 2];
@@ -1518,9 +1756,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             ++gIteratorTop;
             ++iteratorCount;
             checkPush(S.push());
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpForEachNext:
+        handler_OpForEachNext:
         {
             const std::uint32_t doneTarget = code[ip++];
             if (iteratorCount == 0)
@@ -1557,16 +1796,17 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 assignInt(record.variable, set->at(record.memberIndex)->getId());
                 ++record.memberIndex;
             }
-            break;
+            QUENOR_NEXT_INSTRUCTION();
         }
         case OpForEachEnd:
+        handler_OpForEachEnd:
             if (iteratorCount > 0)
             {
                 --iteratorCount;
                 gIterators[--gIteratorTop].words = false;
                 S.rewind();
             }
-            break;
+            QUENOR_NEXT_INSTRUCTION();
 
         default:
             // Any other word ends the block without a value.
@@ -1574,6 +1814,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         }
     }
 
+#undef QUENOR_NEXT_INSTRUCTION
 done:
     if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr)
         debugger->popStackFrame();

@@ -70,6 +70,16 @@ void ScriptValue::clear()
 
 void ScriptValue::cacheReadings(const char* text)
 {
+    // A text opening with a letter reads as 0 whatever its length, unless it
+    // spells "inf" or "nan": names, ids of words and most texts stop here
+    // without being measured.
+    const unsigned char first = static_cast<unsigned char>(text[0]) | 0x20;
+    if ((first >= 'a' && first <= 'z' && first != 'i' && first != 'n') || text[0] == '_')
+    {
+        mFloatCache = 0.0f;
+        mIntCache = 0;
+        return;
+    }
     if (std::strlen(text) >= MaxCachedTextLength)
     {
         mFloatCache = 0.0f;
@@ -171,6 +181,20 @@ void ScriptValue::setStringStackText(std::uint32_t offset)
     }
     freeOwnedText();
     cacheReadings(text);
+    mKind = KindStringStack;
+    mOffset = offset;
+}
+
+void ScriptValue::setStringStackNumberText(std::uint32_t offset, float floatReading, std::uint32_t intReading)
+{
+    if (isTyped())
+    {
+        setTypedText(mKind, mData, mEnumTable, gScriptStringStack.textAt(offset));
+        return;
+    }
+    freeOwnedText();
+    mFloatCache = floatReading;
+    mIntCache = intReading;
     mKind = KindStringStack;
     mOffset = offset;
 }

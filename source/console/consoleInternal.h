@@ -54,6 +54,9 @@ public:
     void setInternedText(const char* text);
     /// Refers to the text at an offset of the script string stack.
     void setStringStackText(std::uint32_t offset);
+    /// As setStringStackText for a text the caller printed from a number and
+    /// whose readings it passes, equal to what reading the text would give.
+    void setStringStackNumberText(std::uint32_t offset, float floatReading, std::uint32_t intReading);
     void setInt(std::uint32_t value);
     void setFloat(float value);
     /// Stored as a float of the same number, as scripts expect of signed values.

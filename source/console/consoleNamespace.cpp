@@ -472,6 +472,11 @@ Namespace* Namespace::getFirst()
     return gNamespaceList;
 }
 
+std::int32_t Namespace::getCacheSequence()
+{
+    return gCacheSequence;
+}
+
 void Namespace::trashCache()
 {
     ++gCacheSequence;

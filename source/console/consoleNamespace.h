@@ -144,6 +144,9 @@ public:
     static Namespace* getFirst();
     /// Invalidates every lookup cache.
     static void trashCache();
+    /// Changes with every invalidation: a lookup remembered together with this
+    /// value holds while the value is unchanged.
+    static std::int32_t getCacheSequence();
     static void setScriptFunctionCalls(const ScriptFunctionCalls* calls);
 
     // ---- Linkage --------------------------------------------------------

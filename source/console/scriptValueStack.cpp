@@ -54,6 +54,15 @@ ScriptValue* ScriptValueStack::pushStringStackOffset(std::uint32_t offset)
     return cell;
 }
 
+ScriptValue* ScriptValueStack::pushStringStackNumber(std::uint32_t offset, float floatReading,
+                                                    std::uint32_t intReading)
+{
+    ScriptValue* cell = next();
+    if (cell)
+        cell->setStringStackNumberText(offset, floatReading, intReading);
+    return cell;
+}
+
 ScriptValue* ScriptValueStack::pushInt(std::uint32_t value)
 {
     ScriptValue* cell = next();

@@ -34,6 +34,9 @@ public:
     ScriptValue* pushEmptyText();
     ScriptValue* pushInternedText(const char* text);
     ScriptValue* pushStringStackOffset(std::uint32_t offset);
+    /// A string-stack text printed from a number, with its readings (see
+    /// ScriptValue::setStringStackNumberText).
+    ScriptValue* pushStringStackNumber(std::uint32_t offset, float floatReading, std::uint32_t intReading);
     ScriptValue* pushInt(std::uint32_t value);
     ScriptValue* pushFloat(float value);
     /// A copy of another cell: numbers as a float cell, a string-stack text by

@@ -136,24 +136,27 @@ InternedString StringTable::insertn(const char* text, std::size_t length, bool c
 InternedString StringTable::insertWithLength(const char* text, std::size_t length, bool caseSensitive)
 {
     checkThread();
-    Node** link = &mBuckets[bucketHash(text, length) % mBucketCount];
+    const std::uint32_t hash = bucketHash(text, length);
+    Node** link = &mBuckets[hash % mBucketCount];
     for (; *link; link = &(*link)->next)
-        if (entryMatches((*link)->text, text, length, caseSensitive))
-            return InternedString((*link)->text);
+    {
+        const Node* node = *link;
+        if (node->hash == hash && node->length == length && entryMatches(node->text(), text, length, caseSensitive))
+            return InternedString(node->text());
+    }
 
-    char* stored = static_cast<char*>(mAllocator.alloc(length + 1));
-    std::memcpy(stored, text, length);
-    stored[length] = '\0';
-
-    Node* node = static_cast<Node*>(mAllocator.alloc(sizeof(Node)));
-    node->text = stored;
+    Node* node = static_cast<Node*>(mAllocator.alloc(sizeof(Node) + length + 1));
     node->next = nullptr;
+    node->hash = hash;
+    node->length = static_cast<std::uint32_t>(length);
+    std::memcpy(node->text(), text, length);
+    node->text()[length] = '\0';
     *link = node;
 
     ++mEntryCount;
     if (mEntryCount > 2 * mBucketCount)
         grow();
-    return InternedString(stored);
+    return InternedString(node->text());
 }
 
 void StringTable::grow()
@@ -180,7 +183,7 @@ void StringTable::grow()
     while (all)
     {
         Node* next = all->next;
-        Node*& chain = mBuckets[bucketHash(all->text, std::strlen(all->text)) % mBucketCount];
+        Node*& chain = mBuckets[all->hash % mBucketCount];
         all->next = chain;
         chain = all;
         all = next;
@@ -189,9 +192,10 @@ void StringTable::grow()
 
 InternedString StringTable::lookupWithLength(const char* text, std::size_t length) const
 {
-    for (const Node* node = mBuckets[bucketHash(text, length) % mBucketCount]; node; node = node->next)
-        if (entryMatches(node->text, text, length, false))
-            return InternedString(node->text);
+    const std::uint32_t hash = bucketHash(text, length);
+    for (const Node* node = mBuckets[hash % mBucketCount]; node; node = node->next)
+        if (node->hash == hash && node->length == length && entryMatches(node->text(), text, length, false))
+            return InternedString(node->text());
     return InternedString();
 }
 

@@ -87,10 +87,16 @@ public:
     static std::uint32_t hashStringn(const char* text, std::size_t length);
 
 private:
+    /// One allocation per entry: the chain link, the bucket hash and length
+    /// (so a chain walk and a rehash rarely touch other texts), then the text.
     struct Node
     {
-        const char* text;
         Node* next;
+        std::uint32_t hash;
+        std::uint32_t length;
+        /// The text follows the node in the same allocation.
+        char* text() { return reinterpret_cast<char*>(this + 1); }
+        const char* text() const { return reinterpret_cast<const char*>(this + 1); }
     };
 
     /// Common core of insert and insertn: text holds at least length bytes

@@ -1,0 +1,164 @@
+// What the interpreter remembers between instructions and calls (local
+// variable slots, call sites, number texts) must never change a result.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/codeBlock.h"
+#include "console/codeInstructions.h"
+#include "console/consoleEval.h"
+#include "console/consoleInit.h"
+#include "console/consoleInternal.h"
+#include "console/consoleNamespace.h"
+#include "console/consoleVariables.h"
+#include "support/logCapture.h"
+
+namespace
+{
+class CompiledEval : public ::testing::Test
+{
+protected:
+    void SetUp() override { Con::initScriptEngine(); }
+    void TearDown() override { Con::shutdownScriptEngine(); }
+
+    static std::string global(const char* name)
+    {
+        return gEvalState.getGlobals().getVariableText(StringTable::get().insert(name));
+    }
+    static std::string eval(const char* text)
+    {
+        ScriptValueRef result = Con::evaluateText(text);
+        return result.isNull() ? std::string("<null>") : std::string(result.getText());
+    }
+};
+} // namespace
+
+TEST_F(CompiledEval, LocalsReachedByNameAndBySlotAreOneVariable)
+{
+    struct Case
+    {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Written through eval (by name in the shared frame), read by slot.
+        {"function cevA() { %a = 1; eval(\"%a = 7;\"); return %a; } $r = cevA();", "7"},
+        // Made by eval before the first read by slot.
+        {"function cevB() { eval(\"%b = 4;\"); return %b + 1; } $r = cevB();", "5"},
+        // Array elements are names built from text; the same frame holds them.
+        {"function cevC() { %v[2] = 3; %i = 2; %v3 = %v2 + %v[%i]; return %v[%i + 1]; } $r = cevC();", "6"},
+        // Every call has its own locals, recursion included.
+        {"function cevFib(%n) { if (%n < 2) return %n; return cevFib(%n - 1) + cevFib(%n - 2); }"
+         "$r = cevFib(15);",
+         "610"},
+        // Parameters that the caller did not pass are absent, then created.
+        {"function cevD(%p, %q) { %q = %q @ \"x\"; return %p @ %q; } $r = cevD(\"a\") @ cevD(\"b\", \"c\");",
+         "axbcx"},
+        // Top-level locals of one run, read again after a nested call.
+        {"function cevE() { %t = 9; return %t; } %t = 2; %u = cevE(); $r = %t @ %u;", "29"},
+    };
+    for (const Case& c : cases)
+    {
+        Con::evaluateText("$r = \"\";");
+        Con::evaluateText(c.script);
+        EXPECT_EQ(global("$r"), c.expected) << c.script;
+    }
+}
+
+TEST_F(CompiledEval, MissingLocalIsReportedOnEveryRead)
+{
+    Con::evaluateText("function cevMissing() { for (%i = 0; %i < 3; %i++) $r = $r @ %never; return 1; }");
+    Con::setVariable("$Con::warnUndefinedVariables", "1");
+    test::LogCapture log;
+    Con::evaluateText("$r = \"\"; cevMissing();");
+    Con::setVariable("$Con::warnUndefinedVariables", "0");
+    std::size_t reported = 0;
+    for (const test::LoggedLine& line : log.lines())
+        reported += line.text == "Variable referenced before assignment: %never";
+    EXPECT_EQ(reported, 3u);
+}
+
+TEST_F(CompiledEval, CallSitesFollowRedefinitionPackagesAndObjects)
+{
+    Con::evaluateText("function cevTarget() { return 1; } function cevCaller() { return cevTarget(); }");
+    EXPECT_EQ(eval("return cevCaller();"), "1");
+    Con::evaluateText("function cevTarget() { return 2; }");
+    EXPECT_EQ(eval("return cevCaller();"), "2");
+    Con::evaluateText("package CevPack { function cevTarget() { return 3; } };");
+    Con::evaluateText("activatePackage(CevPack);");
+    EXPECT_EQ(eval("return cevCaller();"), "3");
+    Con::evaluateText("deactivatePackage(CevPack);");
+    EXPECT_EQ(eval("return cevCaller();"), "2");
+
+    // One method call site meets objects of two classes in turn.
+    Con::evaluateText("function CevOne::who(%this) { return \"one\"; }"
+                      "function CevTwo::who(%this) { return \"two\"; }"
+                      "function cevAsk(%o) { return %o.who(); }"
+                      "$cevA = new ScriptObject() { class = CevOne; };"
+                      "$cevB = new ScriptObject() { class = CevTwo; };");
+    EXPECT_EQ(eval("return cevAsk($cevA) @ cevAsk($cevB) @ cevAsk($cevA);"), "onetwoone");
+    Con::evaluateText("$cevA.delete(); $cevB.delete();");
+}
+
+TEST_F(CompiledEval, ReturnedNumbersReadAsTheirTexts)
+{
+    // A returned number is text to its caller; read as a number it must give
+    // exactly what reading that text gives.
+    const char* values[] = {"3",        "-3",     "999999", "-999999", "1000000", "0.5",
+                            "-0.25",    "0",      "-0",     "1e+07",   "123456789", "4294967295",
+                            "(0 - 1) | 0", "7 | 8", "2147483647 | 0"};
+    // Arguments are variables' texts; the functions return a float variable
+    // and an int variable as text.
+    Con::evaluateText("function cevId(%x) { return %x; }"
+                      "function cevFloat(%x) { %y = %x + 0; return %y; }"
+                      "function cevInt(%x) { %y = %x | 0; return %y; }");
+    for (const char* function : {"cevId", "cevFloat", "cevInt"})
+    {
+        for (const char* value : values)
+        {
+            const std::string set = std::string("%v = ") + value + ";";
+            const std::string call = std::string(function) + "(%v)";
+            const std::string asText = "(" + call + " @ \"\")";
+            const std::string read = eval((set + "return " + call + " * 1.5 + (" + call + " | 0);").c_str());
+            const std::string readText =
+                eval((set + "return " + asText + " * 1.5 + (" + asText + " | 0);").c_str());
+            EXPECT_EQ(read, readText) << function << " " << value;
+        }
+    }
+    for (const char* value : values)
+    {
+        const std::string set = std::string("%v = ") + value + ";";
+        EXPECT_EQ(eval((set + "return cevId(%v);").c_str()), eval((set + "return %v @ \"\";").c_str())) << value;
+    }
+}
+
+TEST_F(CompiledEval, PatchedBreakOpcodeRunsTheCoveredInstruction)
+{
+    Con::evaluateText("function cevPatched(%a) { %b = %a + 1;\n return %b * 2; }");
+    NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert("cevPatched"));
+    ASSERT_TRUE(entry && entry->mCode);
+    CodeBlock* block = entry->mCode;
+    EXPECT_EQ(eval("return cevPatched(4);"), "10");
+
+    // Every breakable line of the block, as a debugger's "break on next" does.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> saved;
+    for (std::uint32_t i = 0; i < block->lineBreakPairCount; ++i)
+    {
+        const std::uint32_t ip = block->lineBreakPairs[2 * i + 1];
+        saved.emplace_back(ip, block->code[ip]);
+        block->patchOpcode(ip, OpBreakpoint);
+        EXPECT_EQ(block->code[ip], static_cast<std::uint32_t>(OpBreakpoint));
+    }
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(eval("return cevPatched(5);"), "12");
+    for (const auto& [ip, opcode] : saved)
+        block->patchOpcode(ip, opcode);
+    EXPECT_EQ(eval("return cevPatched(6);"), "14");
+
+    // Positions outside the code are ignored.
+    block->patchOpcode(block->codeSize, OpBreakpoint);
+    block->patchOpcode(0xFFFFFFFFu, OpBreakpoint);
+    EXPECT_EQ(eval("return cevPatched(7);"), "16");
+}
