@@ -143,6 +143,10 @@ public:
     float getScale(const char* device, const char* action) const;
     /// "low high", "0 0" without a dead zone, "" (with an error line) when unbound.
     std::string getDeadZone(const char* device, const char* action) const;
+    /// Writes the map as script: with fileName, a header (unless appending),
+    /// the line that creates the map (deleting an old one when deleteOld)
+    /// and one line per binding; without, the binding lines on the console.
+    void save(const char* fileName, bool append, bool deleteOld) const;
     /// The top of the active stack when it is a map.
     static ActionMap* getCurrent();
 
@@ -169,6 +173,9 @@ public:
 private:
     void recordRelease(const InputEventInfo& event, const Binding& binding);
     static void fireRelease(std::size_t index, float value);
+    /// One line per binding that can be written; false (with an error line)
+    /// when the map's name cannot be.
+    bool buildBindingLines(bool forFile, std::vector<std::string>& lines) const;
     static void callBinding(const Binding& binding, std::int32_t argc, const char** args);
 
     std::vector<DeviceBindings> mDevices;
