@@ -147,6 +147,8 @@ public:
     /// the line that creates the map (deleting an old one when deleteOld)
     /// and one line per binding; without, the binding lines on the console.
     void save(const char* fileName, bool append, bool deleteOld) const;
+    /// The bottom of the active stack when it is a map.
+    static ActionMap* getGlobal();
     /// The top of the active stack when it is a map.
     static ActionMap* getCurrent();
 

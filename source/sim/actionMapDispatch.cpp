@@ -58,6 +58,9 @@ bool isRegisteredDevice(std::uint32_t deviceType)
 
 SimSet* activeMapSet()
 {
+    // Windows deliver input before the simulation starts and after it ends.
+    if (!Sim::getRootGroup())
+        return nullptr;
     return dynamic_cast<SimSet*>(Sim::lookupObject("ActiveActionMapSet"));
 }
 

@@ -19,6 +19,8 @@ namespace
 {
 SimSet* activeActionMaps()
 {
+    if (!Sim::getRootGroup())
+        return nullptr;
     return dynamic_cast<SimSet*>(Sim::lookupObject("ActiveActionMapSet"));
 }
 
@@ -254,6 +256,12 @@ std::string ActionMap::getDeadZone(const char* device, const char* action) const
     std::snprintf(text, sizeof(text), "%g %g", static_cast<double>(binding->deadZoneLow),
                   static_cast<double>(binding->deadZoneHigh));
     return text;
+}
+
+ActionMap* ActionMap::getGlobal()
+{
+    SimSet* set = activeActionMaps();
+    return set ? dynamic_cast<ActionMap*>(set->first()) : nullptr;
 }
 
 ActionMap* ActionMap::getCurrent()
