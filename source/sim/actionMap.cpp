@@ -1,4 +1,5 @@
-// The texts of bindings: device names and key descriptors, both ways.
+// ActionMap: the class record, registration, and the texts of bindings
+// (device names and key descriptors, both ways).
 #include "sim/actionMap.h"
 
 #include <strings.h>
@@ -11,6 +12,10 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/consoleTypesSim.h"
+#include "console/engineTypeInfo.h"
+#include "console/sim.h"
+#include "console/simGroup.h"
 #include "platform/input/inputEventManager.h"
 #include "platform/input/keyboardLayout.h"
 
@@ -135,6 +140,42 @@ bool writeText(const char* text, char* buffer, std::size_t size)
     return true;
 }
 } // namespace
+
+// ---- The class
+
+namespace
+{
+constexpr const char* kActionMapDoc = "Binds input events to script functions and commands.";
+std::int32_t gTypeActionMapRefId = -1;
+SimObjectRefConsoleBaseType<ActionMap> gTypeActionMapRef(&gTypeActionMapRefId, "TypeActionMapRef");
+} // namespace
+
+ConcreteClassRep<ActionMap> ActionMap::sClassRep("ActionMap", "TypeActionMap", &SimObject::sClassRep, "Input",
+                                                 kActionMapDoc);
+
+const EngineTypeInfo* ActionMap::staticGetType()
+{
+    static EngineClassTypeInfo<ActionMap, _Private::_ConcreteClassBase<ActionMap>> sType(
+        "ActionMap", &EngineExportScope::root(), kActionMapDoc, SimObject::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* ActionMap::getType() const
+{
+    return staticGetType();
+}
+
+ActionMap::ActionMap() = default;
+ActionMap::~ActionMap() = default;
+
+bool ActionMap::onAdd()
+{
+    if (!SimObject::onAdd())
+        return false;
+    if (auto* group = dynamic_cast<SimGroup*>(Sim::lookupObject("ActionMapGroup")))
+        group->addObject(this);
+    return true;
+}
 
 // ---- Device names
 
@@ -288,17 +329,4 @@ const char* ActionMap::getModifierText(std::uint32_t modifiers)
     if (widened & 0xC0)
         index |= 8;
     return kModifierTexts[index];
-}
-
-// ---- Dispatch
-
-const ActionMapBinding* ActionMap::findBinding(std::uint32_t, std::uint32_t, std::uint32_t,
-                                               std::uint32_t) const
-{
-    return nullptr;
-}
-
-bool ActionMap::processEvent(const InputEventInfo&)
-{
-    return false;
 }

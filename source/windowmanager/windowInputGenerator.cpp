@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/actionMap.h"
 #include "windowmanager/platformWindow.h"
 #include "windowmanager/windowKeys.h"
 
@@ -47,13 +48,30 @@ void WindowInputGenerator::routeInputEvent(InputEventInfo& event)
 {
     if (!ready())
         return;
-    mInputController->processInputEvent(event);
+    if (ActionMap::routeToGlobal(event))
+        return;
+    if (mInputController && mInputController->processInputEvent(event))
+        return;
+    // Keys typed into a text-entry control are its text, not game input.
+    if (mWindow->isTextInput())
+        return;
+    ActionMap::routeEvent(event);
+}
+
+bool WindowInputGenerator::isKeyBoundGlobally(std::uint32_t modifiers, std::uint16_t keyCode) const
+{
+    const ActionMap* global = ActionMap::getGlobal();
+    return global && global->findBinding(KeyboardDeviceType, 0, modifiers, keyCode) != nullptr;
 }
 
 void WindowInputGenerator::onWindowAppEvent(std::uint32_t, std::int32_t code)
 {
     if (code == AppFocusLost)
+    {
         mActive = false;
+        // Keys held while the focus goes never see their release here.
+        ActionMap::releaseAll();
+    }
     else if (code == AppFocusGained)
     {
         mNotifyPosition = true;

@@ -1,5 +1,6 @@
-// Turns one window's journaled signals into input event records and hands
-// them to the window's input consumer (the canvas).
+// Turns one window's journaled signals into input event records and routes
+// them: the global action map, the window's input consumer (the canvas),
+// then the other action maps.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,8 @@ public:
 
     void setInputController(IProcessInput* consumer) { mInputController = consumer; }
     bool isActive() const { return mActive; }
-    /// No action maps exist yet, so no key is bound.
-    bool isKeyBoundGlobally(std::uint32_t, std::uint16_t) const { return false; }
+    /// True when the global action map binds the key with these modifiers.
+    bool isKeyBoundGlobally(std::uint32_t modifiers, std::uint16_t keyCode) const;
     void routeInputEvent(InputEventInfo& event);
 
 private:
@@ -33,7 +34,7 @@ private:
                         std::uint16_t button);
     void onWindowKey(std::uint32_t id, std::uint32_t modifiers, std::uint32_t action, std::uint16_t key);
     void onWindowChar(std::uint32_t id, std::uint32_t modifiers, std::uint16_t character);
-    bool ready() const { return mInputController && mActive; }
+    bool ready() const { return mActive; }
 
     bool mNotifyPosition = true;
     PlatformWindow* mWindow;
