@@ -114,12 +114,6 @@ public:
     void findLineBreak(std::uint32_t ip, std::uint32_t& line, std::uint32_t& opcode) const;
     /// "file (line)" in a static buffer the next call overwrites.
     const char* describePosition(std::uint32_t ip) const;
-    /// Writes one code word; the debugger places and lifts breaks through it.
-    void patchOpcode(std::uint32_t ip, std::uint32_t opcode)
-    {
-        if (ip < codeSize)
-            code[ip] = opcode;
-    }
     bool setBreakpoint(std::uint32_t line);
     void clearBreakpoint(std::uint32_t line);
     void setAllBreaks();
