@@ -155,11 +155,14 @@ void init()
     loop.globalPool = std::make_unique<ThreadPool>("GLOBAL", 0);
     ThreadPool::setGlobal(loop.globalPool.get());
     loop.timeManager = std::make_unique<TimeManager>();
+    loop.timeManager->timeEvent.subscribe(TimeManagerEvent::DelegateSig(&StandardMainLoop::onTimeStep), 0.5f);
+    bindTimeStepVariables();
 }
 
 void shutdown()
 {
     MainLoopState& loop = state();
+    unbindTimeStepVariables();
     loop.timeManager.reset();
     ThreadPool::setGlobal(nullptr);
     if (loop.globalPool)
