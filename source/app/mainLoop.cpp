@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "app/commandLine.h"
 #include "console/console.h"
 #include "console/consoleCalls.h"
 #include "console/consoleInit.h"
 #include "console/consoleInternal.h"
+#include "console/consolePaths.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/engineAPI.h"
@@ -18,6 +20,7 @@
 #include "core/process.h"
 #include "core/util/path.h"
 #include "platform/input/inputEventManager.h"
+#include "platform/platformFile.h"
 #include "platform/platformGameArchive.h"
 #include "platform/platformInit.h"
 #include "platform/platformPaths.h"
@@ -26,6 +29,7 @@
 #include "platform/threads/threadPool.h"
 #include "platform/timeManager.h"
 #include "util/sampler.h"
+#include "windowmanager/platformWindowManager.h"
 
 #ifndef QUENOR_VERSION
 #define QUENOR_VERSION "0"
@@ -43,7 +47,7 @@ void publishCommandLine(std::int32_t argc, const char** argv)
 
 bool runScript(const char* scriptArgument)
 {
-    char fullPath[4096];
+    char fullPath[CommandLine::MaxPathBytes];
     if (!Platform::makeFullPath(scriptArgument, fullPath, sizeof(fullPath)))
     {
         Con::errorLine("vorlith - the script path is too long: %s", scriptArgument);
@@ -69,6 +73,35 @@ bool runScript(const char* scriptArgument)
     ScriptValueRef args[2] = {ScriptValueRef(&cells[0]), ScriptValueRef(&cells[1])};
     return Con::executeFunction(2, args).getBool();
 }
+
+bool scriptExists(const char* name)
+{
+    char fullPath[CommandLine::MaxPathBytes];
+    return Platform::makeFullPath(name, fullPath, sizeof(fullPath)) && Platform::isFile(fullPath);
+}
+
+/// "-project <folder>": the folder becomes the current directory and the
+/// game folder, and the arguments after it are read as if it were not there.
+bool applyProjectOption(std::int32_t& argc, const char**& argv)
+{
+    if (!CommandLine::hasProjectOption(argc, argv))
+        return true;
+    char folder[CommandLine::MaxPathBytes];
+    if (!Platform::makeFullPath(argv[2], folder, sizeof(folder)))
+    {
+        Con::errorLine("vorlith - the project folder path is too long: %.64s...", argv[2]);
+        return false;
+    }
+    if (!Platform::setCurrentDirectory(folder))
+    {
+        Con::errorLine("vorlith - cannot enter the project folder %s", folder);
+        return false;
+    }
+    Platform::mountGameFolder(String(folder));
+    argc -= 2;
+    argv += 2;
+    return true;
+}
 } // namespace
 
 void StandardMainLoop::init()
@@ -88,7 +121,32 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
 {
     publishCommandLine(argc, argv);
     Process::handleCommandLine(argc, argv);
-    if (!runScript(argc > 1 ? argv[1] : "main.cs"))
+    for (std::int32_t i = 0; i < argc; ++i)
+    {
+        const String folder = CommandLine::userPathFrom(argv[i]);
+        if (!folder.isEmpty())
+            Con::setUserDataPathOverride(folder);
+    }
+    if (!applyProjectOption(argc, argv))
+        return false;
+
+    // A named script that cannot be read falls back to the game's own
+    // main.cs; saying so spares the player a silent surprise.
+    const bool named = argc > 1 && argv[1] && argv[1][0] != '\0';
+    const char* scriptName = "main.cs";
+    if (named && scriptExists(argv[1]))
+        scriptName = argv[1];
+    else
+    {
+        if (named)
+            Con::warnLine("vorlith - cannot open \"%s\"; trying \"main.cs\"", argv[1]);
+        if (!scriptExists(scriptName))
+        {
+            Con::errorLine("Failed to open \"%s\".", "main.cs");
+            return false;
+        }
+    }
+    if (!runScript(scriptName))
         return false;
     Process::requestShutdown(Process::getReturnStatus());
     return true;
@@ -96,7 +154,13 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
 
 bool StandardMainLoop::runFrame()
 {
-    return Process::processEvents();
+    if (TimeManager* timeManager = MainLoop::getTimeManager())
+        MainLoop::applyTimeSettings(*timeManager, MainLoop::isInBackground());
+    Sampler::beginFrame();
+    const bool keepRunning = Process::processEvents();
+    processMainThreadWorkItems();
+    Sampler::endFrame();
+    return keepRunning;
 }
 
 void StandardMainLoop::shutdown()
@@ -172,6 +236,16 @@ void shutdown()
     Con::removeVariable("$platform::backgroundSleepTime");
     Con::removeVariable("$_forceAllMainThread");
     ThreadPool::sForceAllMainThread = false;
+}
+
+bool isInBackground()
+{
+    // Without windows there is nothing to be behind, so the loop keeps the
+    // foreground pace.
+    PlatformWindowManager* windows = PlatformWindowManager::find();
+    if (!windows || !windows->getFirstWindow())
+        return false;
+    return windows->getFocusedWindow() == nullptr;
 }
 
 TimeManager* getTimeManager()

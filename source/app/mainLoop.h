@@ -42,6 +42,9 @@ void init();
 /// Deletes the time manager and the GLOBAL pool.
 void shutdown();
 
+/// True when the program has windows and none of them has focus.
+bool isInBackground();
+
 /// The time manager between init and shutdown, else null.
 TimeManager* getTimeManager();
 
