@@ -20,6 +20,7 @@
 #include "core/process.h"
 #include "core/util/path.h"
 #include "platform/input/inputEventManager.h"
+#include "platform/platformCrashReport.h"
 #include "platform/platformFile.h"
 #include "platform/platformGameArchive.h"
 #include "platform/platformInit.h"
@@ -127,6 +128,7 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
         if (!folder.isEmpty())
             Con::setUserDataPathOverride(folder);
     }
+    installCrashReporter();
     if (!applyProjectOption(argc, argv))
         return false;
 
@@ -163,6 +165,13 @@ bool StandardMainLoop::runFrame()
     return keepRunning;
 }
 
+void StandardMainLoop::installCrashReporter()
+{
+    Con::initUserDataPath();
+    if (!Platform::installCrashReporter(Con::getUserDataPath().c_str()))
+        Con::errorLine("vorlith - crash reports are off: the user folder path is too long");
+}
+
 void StandardMainLoop::shutdown()
 {
     EngineAPI::setEngineInitialized(false);
@@ -174,6 +183,7 @@ void StandardMainLoop::shutdown()
     Sim::shutdown();
     Con::shutdownScriptEngine();
     Con::shutdown();
+    Platform::uninstallCrashReporter();
     Platform::stopEchoingConsole();
 }
 

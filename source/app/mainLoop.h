@@ -19,6 +19,10 @@ public:
     [[nodiscard]] static bool runFrame();
     static void shutdown();
 
+    /// Local crash reports into the user folder's "crash_reports/"; chooses
+    /// the user folder first when that has not happened yet.
+    static void installCrashReporter();
+
     /// The time manager's time event: advances everything that follows time
     /// by the elapsed milliseconds (at most 1,024 per step, so a stall makes
     /// the simulation fall behind rather than race to catch up).
