@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/commandLine.h"
 #include "console/console.h"
 #include "console/consoleCalls.h"
+#include "console/consoleEval.h"
 #include "console/consoleInit.h"
 #include "console/consoleInternal.h"
 #include "console/consolePaths.h"
@@ -29,6 +31,7 @@
 #include "platform/platformStdout.h"
 #include "platform/threads/threadPool.h"
 #include "platform/timeManager.h"
+#include "qv/gameSystems.h"
 #include "util/sampler.h"
 #include "windowmanager/platformWindowManager.h"
 
@@ -73,6 +76,13 @@ bool runScript(const char* scriptArgument)
     cells[1].setText(script.getFullFileName().c_str());
     ScriptValueRef args[2] = {ScriptValueRef(&cells[0]), ScriptValueRef(&cells[1])};
     return Con::executeFunction(2, args).getBool();
+}
+
+/// The main loop's own hold on the game singleton, used only to delete it.
+std::unique_ptr<CGameSystems>& gameSystemsHolder()
+{
+    static std::unique_ptr<CGameSystems> holder;
+    return holder;
 }
 
 bool scriptExists(const char* name)
@@ -129,6 +139,12 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
             Con::setUserDataPathOverride(folder);
     }
     installCrashReporter();
+    gameSystemsHolder().reset(new (std::nothrow) CGameSystems);
+    if (!gameSystemsHolder())
+    {
+        Con::errorLine("Failed to initialize game systems, shutting down.");
+        return false;
+    }
     if (!applyProjectOption(argc, argv))
         return false;
 
@@ -172,8 +188,19 @@ void StandardMainLoop::installCrashReporter()
         Con::errorLine("vorlith - crash reports are off: the user folder path is too long");
 }
 
+void StandardMainLoop::callOnExit()
+{
+    if (!Con::functionExists("onExit"))
+        return;
+    const char* call[] = {"onExit"};
+    Con::executeFunctionTexts(1, call);
+}
+
 void StandardMainLoop::shutdown()
 {
+    // The script says goodbye while the game and the engine are still whole.
+    callOnExit();
+    gameSystemsHolder().reset();
     EngineAPI::setEngineInitialized(false);
     if (gInputEventManager)
         gInputEventManager->stopPolling();

@@ -22,6 +22,8 @@ public:
     /// Local crash reports into the user folder's "crash_reports/"; chooses
     /// the user folder first when that has not happened yet.
     static void installCrashReporter();
+    /// Calls the script's "onExit" when it is defined.
+    static void callOnExit();
 
     /// The time manager's time event: advances everything that follows time
     /// by the elapsed milliseconds (at most 1,024 per step, so a stall makes

@@ -88,6 +88,20 @@ TEST(VorlithProgram, ScriptArgumentSetsTheExitStatus)
     fs::remove_all(folder);
 }
 
+TEST(VorlithProgram, OnExitRunsAtShutdownAfterTheScript)
+{
+    const fs::path folder = test::freshFolder("vorlith_onexit");
+    test::writeFile(folder / "main.cs", "function onExit() { echo(\"bye\"); }\necho(\"hello\");\n");
+    const ProgramRun run = runVorlith(folder, "");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::size_t hello = run.output.find("hello\n");
+    const std::size_t bye = run.output.find("bye\n");
+    ASSERT_NE(hello, std::string::npos) << run.output;
+    ASSERT_NE(bye, std::string::npos) << run.output;
+    EXPECT_LT(hello, bye);
+    fs::remove_all(folder);
+}
+
 TEST(VorlithProgram, ProjectUserPathAndMissingScripts)
 {
     const fs::path folder = test::freshFolder("vorlith_project");
