@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 
+#include "app/commandLine.h"
 #include "console/console.h"
 #include "console/consoleCalls.h"
+#include "console/consoleEval.h"
 #include "console/consoleInit.h"
 #include "console/consoleInternal.h"
+#include "console/consolePaths.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/engineAPI.h"
@@ -18,6 +22,8 @@
 #include "core/process.h"
 #include "core/util/path.h"
 #include "platform/input/inputEventManager.h"
+#include "platform/platformCrashReport.h"
+#include "platform/platformFile.h"
 #include "platform/platformGameArchive.h"
 #include "platform/platformInit.h"
 #include "platform/platformPaths.h"
@@ -25,7 +31,9 @@
 #include "platform/platformStdout.h"
 #include "platform/threads/threadPool.h"
 #include "platform/timeManager.h"
+#include "qv/gameSystems.h"
 #include "util/sampler.h"
+#include "windowmanager/platformWindowManager.h"
 
 #ifndef QUENOR_VERSION
 #define QUENOR_VERSION "0"
@@ -43,7 +51,7 @@ void publishCommandLine(std::int32_t argc, const char** argv)
 
 bool runScript(const char* scriptArgument)
 {
-    char fullPath[4096];
+    char fullPath[CommandLine::MaxPathBytes];
     if (!Platform::makeFullPath(scriptArgument, fullPath, sizeof(fullPath)))
     {
         Con::errorLine("vorlith - the script path is too long: %s", scriptArgument);
@@ -69,6 +77,42 @@ bool runScript(const char* scriptArgument)
     ScriptValueRef args[2] = {ScriptValueRef(&cells[0]), ScriptValueRef(&cells[1])};
     return Con::executeFunction(2, args).getBool();
 }
+
+/// The main loop's own hold on the game singleton, used only to delete it.
+std::unique_ptr<CGameSystems>& gameSystemsHolder()
+{
+    static std::unique_ptr<CGameSystems> holder;
+    return holder;
+}
+
+bool scriptExists(const char* name)
+{
+    char fullPath[CommandLine::MaxPathBytes];
+    return Platform::makeFullPath(name, fullPath, sizeof(fullPath)) && Platform::isFile(fullPath);
+}
+
+/// "-project <folder>": the folder becomes the current directory and the
+/// game folder, and the arguments after it are read as if it were not there.
+bool applyProjectOption(std::int32_t& argc, const char**& argv)
+{
+    if (!CommandLine::hasProjectOption(argc, argv))
+        return true;
+    char folder[CommandLine::MaxPathBytes];
+    if (!Platform::makeFullPath(argv[2], folder, sizeof(folder)))
+    {
+        Con::errorLine("vorlith - the project folder path is too long: %.64s...", argv[2]);
+        return false;
+    }
+    if (!Platform::setCurrentDirectory(folder))
+    {
+        Con::errorLine("vorlith - cannot enter the project folder %s", folder);
+        return false;
+    }
+    Platform::mountGameFolder(String(folder));
+    argc -= 2;
+    argv += 2;
+    return true;
+}
 } // namespace
 
 void StandardMainLoop::init()
@@ -88,7 +132,39 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
 {
     publishCommandLine(argc, argv);
     Process::handleCommandLine(argc, argv);
-    if (!runScript(argc > 1 ? argv[1] : "main.cs"))
+    for (std::int32_t i = 0; i < argc; ++i)
+    {
+        const String folder = CommandLine::userPathFrom(argv[i]);
+        if (!folder.isEmpty())
+            Con::setUserDataPathOverride(folder);
+    }
+    installCrashReporter();
+    gameSystemsHolder().reset(new (std::nothrow) CGameSystems);
+    if (!gameSystemsHolder())
+    {
+        Con::errorLine("Failed to initialize game systems, shutting down.");
+        return false;
+    }
+    if (!applyProjectOption(argc, argv))
+        return false;
+
+    // A named script that cannot be read falls back to the game's own
+    // main.cs; saying so spares the player a silent surprise.
+    const bool named = argc > 1 && argv[1] && argv[1][0] != '\0';
+    const char* scriptName = "main.cs";
+    if (named && scriptExists(argv[1]))
+        scriptName = argv[1];
+    else
+    {
+        if (named)
+            Con::warnLine("vorlith - cannot open \"%s\"; trying \"main.cs\"", argv[1]);
+        if (!scriptExists(scriptName))
+        {
+            Con::errorLine("Failed to open \"%s\".", "main.cs");
+            return false;
+        }
+    }
+    if (!runScript(scriptName))
         return false;
     Process::requestShutdown(Process::getReturnStatus());
     return true;
@@ -96,11 +172,35 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
 
 bool StandardMainLoop::runFrame()
 {
-    return Process::processEvents();
+    if (TimeManager* timeManager = MainLoop::getTimeManager())
+        MainLoop::applyTimeSettings(*timeManager, MainLoop::isInBackground());
+    Sampler::beginFrame();
+    const bool keepRunning = Process::processEvents();
+    processMainThreadWorkItems();
+    Sampler::endFrame();
+    return keepRunning;
+}
+
+void StandardMainLoop::installCrashReporter()
+{
+    Con::initUserDataPath();
+    if (!Platform::installCrashReporter(Con::getUserDataPath().c_str()))
+        Con::errorLine("vorlith - crash reports are off: the user folder path is too long");
+}
+
+void StandardMainLoop::callOnExit()
+{
+    if (!Con::functionExists("onExit"))
+        return;
+    const char* call[] = {"onExit"};
+    Con::executeFunctionTexts(1, call);
 }
 
 void StandardMainLoop::shutdown()
 {
+    // The script says goodbye while the game and the engine are still whole.
+    callOnExit();
+    gameSystemsHolder().reset();
     EngineAPI::setEngineInitialized(false);
     if (gInputEventManager)
         gInputEventManager->stopPolling();
@@ -110,6 +210,7 @@ void StandardMainLoop::shutdown()
     Sim::shutdown();
     Con::shutdownScriptEngine();
     Con::shutdown();
+    Platform::uninstallCrashReporter();
     Platform::stopEchoingConsole();
 }
 
@@ -155,11 +256,14 @@ void init()
     loop.globalPool = std::make_unique<ThreadPool>("GLOBAL", 0);
     ThreadPool::setGlobal(loop.globalPool.get());
     loop.timeManager = std::make_unique<TimeManager>();
+    loop.timeManager->timeEvent.subscribe(TimeManagerEvent::DelegateSig(&StandardMainLoop::onTimeStep), 0.5f);
+    bindTimeStepVariables();
 }
 
 void shutdown()
 {
     MainLoopState& loop = state();
+    unbindTimeStepVariables();
     loop.timeManager.reset();
     ThreadPool::setGlobal(nullptr);
     if (loop.globalPool)
@@ -169,6 +273,16 @@ void shutdown()
     Con::removeVariable("$platform::backgroundSleepTime");
     Con::removeVariable("$_forceAllMainThread");
     ThreadPool::sForceAllMainThread = false;
+}
+
+bool isInBackground()
+{
+    // Without windows there is nothing to be behind, so the loop keeps the
+    // foreground pace.
+    PlatformWindowManager* windows = PlatformWindowManager::find();
+    if (!windows || !windows->getFirstWindow())
+        return false;
+    return windows->getFocusedWindow() == nullptr;
 }
 
 TimeManager* getTimeManager()

@@ -18,6 +18,21 @@ public:
     [[nodiscard]] static bool handleCommandLine(std::int32_t argc, const char** argv);
     [[nodiscard]] static bool runFrame();
     static void shutdown();
+
+    /// Local crash reports into the user folder's "crash_reports/"; chooses
+    /// the user folder first when that has not happened yet.
+    static void installCrashReporter();
+    /// Calls the script's "onExit" when it is defined.
+    static void callOnExit();
+
+    /// The time manager's time event: advances everything that follows time
+    /// by the elapsed milliseconds (at most 1,024 per step, so a stall makes
+    /// the simulation fall behind rather than race to catch up).
+    static void onTimeStep(std::int32_t elapsedMs);
+    /// The server list's advance alone; true when a tick ran.
+    static bool serverProcess(std::uint32_t timeDelta);
+    /// The client lists' advance alone; true when a tick ran.
+    static bool clientProcess(std::uint32_t timeDelta);
 };
 
 // The parts of start-up and shutdown that the platform services hang on:
@@ -27,10 +42,14 @@ class TimeManager;
 
 namespace MainLoop
 {
-/// Binds the script globals, creates the GLOBAL pool and the time manager.
+/// Binds the script globals, creates the GLOBAL pool and the time manager,
+/// whose time event drives StandardMainLoop::onTimeStep.
 void init();
 /// Deletes the time manager and the GLOBAL pool.
 void shutdown();
+
+/// True when the program has windows and none of them has focus.
+bool isInBackground();
 
 /// The time manager between init and shutdown, else null.
 TimeManager* getTimeManager();
@@ -39,4 +58,8 @@ TimeManager* getTimeManager();
 /// $platform::backgroundSleepTime, each limited to 1..200) and the window's
 /// focus to the time manager; called every frame.
 void applyTimeSettings(TimeManager& timeManager, bool isBackground);
+
+/// "$timeScale", "$timeAdvance" and "$frameSkip", bound by init.
+void bindTimeStepVariables();
+void unbindTimeStepVariables();
 } // namespace MainLoop

@@ -27,8 +27,8 @@ struct ProgramRun
 ProgramRun runVorlith(const fs::path& folder, const std::string& arguments,
                       const std::string& environment = "")
 {
-    const std::string command =
-        "cd '" + folder.string() + "' && " + environment + "'" + test::vorlithPath() + "' " + arguments + " 2>&1";
+    const std::string command = "cd '" + folder.string() + "' && " + environment + "'" + test::vorlithPath() +
+                                "' " + arguments + " 2>&1";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -88,6 +88,52 @@ TEST(VorlithProgram, ScriptArgumentSetsTheExitStatus)
     fs::remove_all(folder);
 }
 
+TEST(VorlithProgram, OnExitRunsAtShutdownAfterTheScript)
+{
+    const fs::path folder = test::freshFolder("vorlith_onexit");
+    test::writeFile(folder / "main.cs", "function onExit() { echo(\"bye\"); }\necho(\"hello\");\n");
+    const ProgramRun run = runVorlith(folder, "");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::size_t hello = run.output.find("hello\n");
+    const std::size_t bye = run.output.find("bye\n");
+    ASSERT_NE(hello, std::string::npos) << run.output;
+    ASSERT_NE(bye, std::string::npos) << run.output;
+    EXPECT_LT(hello, bye);
+    fs::remove_all(folder);
+}
+
+TEST(VorlithProgram, ProjectUserPathAndMissingScripts)
+{
+    const fs::path folder = test::freshFolder("vorlith_project");
+    const fs::path project = folder / "project";
+    fs::create_directories(project);
+    test::writeFile(project / "x.cs", "echo(\"argc \" @ $Game::argc SPC $Game::argv1 SPC getUserPath());\n");
+
+    const ProgramRun run = runVorlith(folder, "-project project x.cs -USER_PATH=" + (folder / "u").string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "argc 5 -project " + (folder / "u").string() + "/")) << run.output;
+
+    // Two '=' make no user folder option; the named script falls back to main.cs.
+    test::writeFile(folder / "main.cs", "echo(\"main ran\");\n");
+    const ProgramRun fallback = runVorlith(folder, "nothere.cs '-user_path=a=b'");
+    EXPECT_EQ(fallback.status, 0) << fallback.output;
+    EXPECT_TRUE(hasLine(fallback.output, "main ran")) << fallback.output;
+    EXPECT_NE(fallback.output.find("nothere.cs"), std::string::npos) << fallback.output;
+
+    fs::remove(folder / "main.cs");
+    const ProgramRun missing = runVorlith(folder, "\"\"");
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_NE(missing.output.find("Failed to open \"main.cs\"."), std::string::npos) << missing.output;
+    EXPECT_TRUE(hasLine(missing.output, "Error: Failed to initialize game, shutting down."))
+        << missing.output;
+
+    const ProgramRun tooLong = runVorlith(folder, "-project " + std::string(1100, 'p') + " x.cs");
+    EXPECT_EQ(tooLong.status, 1) << tooLong.output;
+    EXPECT_NE(tooLong.output.find("the project folder path is too long"), std::string::npos)
+        << tooLong.output;
+    fs::remove_all(folder);
+}
+
 // A game archive as modders make them: a member named with a doubled slash,
 // a stored member that is itself a zip, and an archive comment. The program
 // mounts it, lists its scripts through the pattern search and runs them.
@@ -142,11 +188,14 @@ TEST(VorlithProgram, PrecisionTimersAndFreeMemoryDump)
 TEST(VorlithProgram, FailedCommandLineShowsTheErrorBoxAndSkipsShutdown)
 {
     const fs::path folder = test::freshFolder("vorlith_fail");
-    test::writeFile(folder / "main.cs", "function onExit() { echo(\"shut down\"); }\n");
+    // The named script is missing, so main.cs is tried, and it does not compile.
+    test::writeFile(folder / "main.cs", "function onExit() { echo(\"shut down\"); }\necho(\"x\" ;\n");
     const ProgramRun run = runVorlith(folder, "missing.cs");
     EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "vorlith - cannot open \"missing.cs\"; trying \"main.cs\""))
+        << run.output;
     EXPECT_TRUE(hasLine(run.output, "Error: Failed to initialize game, shutting down.")) << run.output;
-    EXPECT_EQ(run.output.find("shut down"), std::string::npos) << run.output;
+    EXPECT_FALSE(hasLine(run.output, "shut down")) << run.output;
     fs::remove_all(folder);
 }
 

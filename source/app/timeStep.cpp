@@ -1,0 +1,103 @@
+// One step of simulated time per time event. The parts that have no engine
+// side yet (video capture, sound, connections and their packets, texture
+// purging) are left out of the step until they exist.
+#include <algorithm>
+
+#include "app/mainLoop.h"
+#include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
+#include "console/simEvents.h"
+#include "core/iTickable.h"
+#include "core/processList.h"
+#include "platform/platformTime.h"
+#include "qv/realTimeEventsQuery.h"
+#include "util/fpsTracker.h"
+
+namespace
+{
+constexpr std::uint32_t kLongestStepMs = 1024;
+constexpr std::uint32_t kSkippedFrameMs = 32;
+
+struct TimeStepSettings
+{
+    float timeScale = 1.0f;
+    std::int32_t timeAdvance = 0;
+    std::int32_t frameSkip = 0;
+};
+
+TimeStepSettings& timeStepSettings()
+{
+    static TimeStepSettings settings;
+    return settings;
+}
+
+std::uint32_t timeDeltaFor(std::uint32_t elapsedMs)
+{
+    const TimeStepSettings& settings = timeStepSettings();
+    if (settings.timeAdvance != 0)
+        return static_cast<std::uint32_t>(settings.timeAdvance);
+    // A negative or absurd scale must not turn into a wrapped huge delta.
+    const double scaled = static_cast<double>(elapsedMs) * static_cast<double>(settings.timeScale);
+    return static_cast<std::uint32_t>(std::clamp(scaled, 0.0, 4294967295.0));
+}
+} // namespace
+
+void StandardMainLoop::onTimeStep(std::int32_t elapsedMs)
+{
+    const std::uint32_t elapsed =
+        std::min(static_cast<std::uint32_t>(std::max(elapsedMs, 0)), kLongestStepMs);
+    std::uint32_t timeDelta = timeDeltaFor(elapsed);
+    Platform::advanceTime(elapsed);
+
+    if (gRealTimeEventsQuery)
+        gRealTimeEventsQuery->checkEvents();
+
+    if (timeStepSettings().frameSkip != 0 && timeDelta > kSkippedFrameMs)
+        timeDelta = kSkippedFrameMs;
+
+    const bool serverTicked = serverProcess(timeDelta);
+    Con::setVariableText("$pref::hasServerTicked", serverTicked ? "1" : "0");
+
+    Sim::advanceTime(timeDelta);
+
+    const bool clientTicked = clientProcess(timeDelta);
+    Con::setVariableText("$pref::hasClientTicked", clientTicked ? "1" : "0");
+
+    FPSTracker::get().update();
+    Con::setVariableFloat("$Sim::Time", static_cast<float>(Platform::getVirtualMilliseconds()) / 1000.0f);
+}
+
+bool StandardMainLoop::serverProcess(std::uint32_t timeDelta)
+{
+    return gServerProcessList ? gServerProcessList->advanceTime(timeDelta) : false;
+}
+
+bool StandardMainLoop::clientProcess(std::uint32_t timeDelta)
+{
+    const bool ticked = gClientProcessList ? gClientProcessList->advanceTime(timeDelta) : false;
+    ITickable::advanceAll(timeDelta);
+    return ticked;
+}
+
+namespace MainLoop
+{
+void bindTimeStepVariables()
+{
+    TimeStepSettings& settings = timeStepSettings();
+    settings = TimeStepSettings{};
+    Con::addVariable("$timeScale", TypeF32, &settings.timeScale, "Animation time scale.\n@ingroup platform");
+    Con::addVariable(
+        "$timeAdvance", TypeS32, &settings.timeAdvance,
+        "When not 0, the fixed number of milliseconds each time step advances.\n@ingroup platform");
+    Con::addVariable("$frameSkip", TypeS32, &settings.frameSkip,
+                     "When not 0, a time step advances the simulation by at most 32 ms.\n@ingroup platform");
+}
+
+void unbindTimeStepVariables()
+{
+    Con::removeVariable("$frameSkip");
+    Con::removeVariable("$timeAdvance");
+    Con::removeVariable("$timeScale");
+    timeStepSettings() = TimeStepSettings{};
+}
+} // namespace MainLoop

@@ -1,0 +1,222 @@
+#include "platform/platformCrashReport.h"
+
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kSignalCount = sizeof(kCrashSignals) / sizeof(kCrashSignals[0]);
+constexpr std::size_t kPathBytes = 1024;
+// Enough for the handler's own frames after a stack overflow.
+constexpr std::size_t kAltStackBytes = 64 * 1024;
+
+struct CrashReporterState
+{
+    bool installed = false;
+    char userFolder[kPathBytes] = {};
+    struct sigaction previous[kSignalCount] = {};
+    stack_t previousStack = {};
+    alignas(16) char altStack[kAltStackBytes] = {};
+};
+
+CrashReporterState gCrashReporter;
+
+/// Appends text to buffer (capacity kPathBytes); false when it does not fit.
+bool appendText(char* buffer, std::size_t& length, const char* text)
+{
+    const std::size_t extra = std::strlen(text);
+    if (length + extra + 1 > kPathBytes)
+        return false;
+    std::memcpy(buffer + length, text, extra);
+    length += extra;
+    buffer[length] = '\0';
+    return true;
+}
+
+/// Decimal digits of value into out (at least 21 bytes).
+void formatUnsigned(unsigned long value, char* out)
+{
+    char digits[21];
+    int count = 0;
+    do
+    {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0 && count < 20);
+    for (int i = 0; i < count; ++i)
+        out[i] = digits[count - 1 - i];
+    out[count] = '\0';
+}
+
+void writeText(int fd, const char* text)
+{
+    std::size_t left = std::strlen(text);
+    while (left > 0)
+    {
+        const ssize_t written = ::write(fd, text, left);
+        if (written <= 0)
+            return;
+        text += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+void copyFile(const char* from, const char* to)
+{
+    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return;
+    const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out >= 0)
+    {
+        char block[4096];
+        ssize_t count = 0;
+        while ((count = ::read(in, block, sizeof(block))) > 0)
+        {
+            const char* at = block;
+            while (count > 0)
+            {
+                const ssize_t written = ::write(out, at, static_cast<std::size_t>(count));
+                if (written <= 0)
+                {
+                    count = 0;
+                    break;
+                }
+                at += written;
+                count -= written;
+            }
+        }
+        ::close(out);
+    }
+    ::close(in);
+}
+
+const char* signalName(int signal)
+{
+    switch (signal)
+    {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "unknown";
+    }
+}
+
+void writeReport(int signal)
+{
+    char folder[kPathBytes];
+    std::size_t length = 0;
+    char stamp[64];
+    char number[21];
+    formatUnsigned(static_cast<unsigned long>(std::time(nullptr)), stamp);
+    formatUnsigned(static_cast<unsigned long>(::getpid()), number);
+    std::strcat(stamp, "-");
+    std::strcat(stamp, number);
+
+    if (!appendText(folder, length, gCrashReporter.userFolder) ||
+        !appendText(folder, length, "crash_reports/"))
+        return;
+    ::mkdir(folder, 0755);
+    if (!appendText(folder, length, stamp) || !appendText(folder, length, "/"))
+        return;
+    ::mkdir(folder, 0755);
+
+    const char* attachments[] = {"console.log", "prefs.cs"};
+    for (const char* name : attachments)
+    {
+        char from[kPathBytes];
+        char to[kPathBytes];
+        std::size_t fromLength = 0;
+        std::size_t toLength = 0;
+        if (appendText(from, fromLength, gCrashReporter.userFolder) && appendText(from, fromLength, name) &&
+            appendText(to, toLength, folder) && appendText(to, toLength, name))
+            copyFile(from, to);
+    }
+
+    char reportPath[kPathBytes];
+    std::size_t reportLength = 0;
+    if (!appendText(reportPath, reportLength, folder) || !appendText(reportPath, reportLength, "crash.txt"))
+        return;
+    const int report = ::open(reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (report < 0)
+        return;
+    formatUnsigned(static_cast<unsigned long>(signal), number);
+    writeText(report, "Signal ");
+    writeText(report, number);
+    writeText(report, " (");
+    writeText(report, signalName(signal));
+    writeText(report, ")\nBacktrace:\n");
+    void* frames[64];
+    const int frameCount = ::backtrace(frames, 64);
+    ::backtrace_symbols_fd(frames, frameCount, report);
+    ::close(report);
+}
+
+void onCrashSignal(int signal)
+{
+    // SA_RESETHAND put the default action back, so the raise below ends the
+    // process once this handler returns; a fault re-raises by itself.
+    writeReport(signal);
+    ::raise(signal);
+}
+} // namespace
+
+namespace Platform
+{
+bool installCrashReporter(const char* userFolder)
+{
+    if (gCrashReporter.installed)
+        uninstallCrashReporter();
+    if (!userFolder || std::strlen(userFolder) + 128 > kPathBytes)
+        return false;
+    std::strcpy(gCrashReporter.userFolder, userFolder);
+
+    // The first backtrace loads the unwinder, which allocates: do it now,
+    // not inside the handler.
+    void* warmUp[4];
+    ::backtrace(warmUp, 4);
+
+    stack_t stack = {};
+    stack.ss_sp = gCrashReporter.altStack;
+    stack.ss_size = sizeof(gCrashReporter.altStack);
+    ::sigaltstack(&stack, &gCrashReporter.previousStack);
+
+    struct sigaction action = {};
+    action.sa_handler = &onCrashSignal;
+    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < kSignalCount; ++i)
+        ::sigaction(kCrashSignals[i], &action, &gCrashReporter.previous[i]);
+    gCrashReporter.installed = true;
+    return true;
+}
+
+void uninstallCrashReporter()
+{
+    if (!gCrashReporter.installed)
+        return;
+    for (int i = 0; i < kSignalCount; ++i)
+        ::sigaction(kCrashSignals[i], &gCrashReporter.previous[i], nullptr);
+    ::sigaltstack(&gCrashReporter.previousStack, nullptr);
+    gCrashReporter.installed = false;
+}
+
+bool isCrashReporterInstalled()
+{
+    return gCrashReporter.installed;
+}
+} // namespace Platform

@@ -1,0 +1,141 @@
+// The game's managers, held as members of one object for the whole run and
+// reached through process-wide pointers, so game code never passes managers
+// around. Each pointer is set while its member exists and null otherwise.
+//
+// Most managers are still empty shells that only publish themselves; their
+// behaviour arrives with the game's rules. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "core/util/tVector.h"
+#include "krn_common/gameIO.h"
+#include "krn_common/gameMap.h"
+#include "qv/realTimeEventsQuery.h"
+
+/// A member that publishes itself through T::get() while it exists.
+template <class T>
+class PublishedManager
+{
+public:
+    static T* get() { return sInstance; }
+
+    PublishedManager(const PublishedManager&) = delete;
+    PublishedManager& operator=(const PublishedManager&) = delete;
+
+protected:
+    PublishedManager() { sInstance = static_cast<T*>(this); }
+    ~PublishedManager() { sInstance = nullptr; }
+
+private:
+    static inline T* sInstance = nullptr;
+};
+
+class CWindowManager : public PublishedManager<CWindowManager>
+{
+};
+class CInvManager : public PublishedManager<CInvManager>
+{
+};
+class CDialogueManager : public PublishedManager<CDialogueManager>
+{
+};
+class CCraftManager : public PublishedManager<CCraftManager>
+{
+};
+class ProgressionTables : public PublishedManager<ProgressionTables>
+{
+};
+class CPathfinder2 : public PublishedManager<CPathfinder2>
+{
+};
+class CPartySystem : public PublishedManager<CPartySystem>
+{
+};
+class GameLanguage : public PublishedManager<GameLanguage>
+{
+};
+class CConverter : public PublishedManager<CConverter>
+{
+};
+class CGC : public PublishedManager<CGC>
+{
+};
+class CFactionSystem : public PublishedManager<CFactionSystem>
+{
+};
+/// Object ids that line-of-sight rays skip.
+class RayCastExclusions : public PublishedManager<RayCastExclusions>
+{
+public:
+    Vector<std::uint32_t> mObjectIds;
+    bool mBusy = false;
+    bool mEnabled = true;
+};
+class CAudioSystem : public PublishedManager<CAudioSystem>
+{
+};
+/// Seeds the C library's generator from the calendar time at construction,
+/// so two starts within one second draw the same sequence.
+class CRandomSystem : public PublishedManager<CRandomSystem>
+{
+public:
+    CRandomSystem();
+    std::uint32_t getSeed() const { return mSeed; }
+
+private:
+    std::uint32_t mSeed = 0;
+};
+class CAnimationSystem : public PublishedManager<CAnimationSystem>
+{
+};
+class CAlchemyManager : public PublishedManager<CAlchemyManager>
+{
+public:
+    static constexpr std::uint32_t EmptyItemId = 10500;
+    std::uint32_t mSlots[3] = {EmptyItemId, EmptyItemId, EmptyItemId};
+};
+
+class CGameSystems
+{
+public:
+    CGameSystems();
+    ~CGameSystems();
+    CGameSystems(const CGameSystems&) = delete;
+    CGameSystems& operator=(const CGameSystems&) = delete;
+
+private:
+    /// First member: publishes the whole object before any manager is built
+    /// and withdraws it after the last one is gone.
+    struct Anchor
+    {
+        explicit Anchor(CGameSystems* owner);
+        ~Anchor();
+    };
+
+    Anchor mAnchor;
+    CIO mIO;
+    CWindowManager mWindowManager;
+    CInvManager mInvManager;
+    CDialogueManager mDialogueManager;
+    CCraftManager mCraftManager;
+    ProgressionTables mProgressionTables;
+    CPathfinder2 mPathfinder;
+    CPartySystem mPartySystem;
+    CGameMap mGameMap;
+    GameLanguage mGameLanguage;
+    CConverter mConverter;
+    CGC mGameController;
+    CFactionSystem mFactionSystem;
+    RayCastExclusions mRayCastExclusions;
+    CAudioSystem mAudioSystem;
+    CRandomSystem mRandomSystem;
+    CAnimationSystem mAnimationSystem;
+    CAlchemyManager mAlchemyManager;
+    RealTimeEventsQuery mRealTimeEvents;
+};
+
+/// The singleton while it exists, else null.
+extern CGameSystems* gGameSystems;
+/// The tile map member (a class of static services) while it exists.
+extern CGameMap* gGameMap;

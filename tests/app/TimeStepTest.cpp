@@ -1,0 +1,131 @@
+// The time step driven by hand through the time manager's time event.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/mainLoop.h"
+#include "console/consoleVariables.h"
+#include "console/simEvents.h"
+#include "core/processList.h"
+#include "platform/platformFpu.h"
+#include "platform/platformTime.h"
+#include "platform/timeManager.h"
+#include "qv/realTimeEventsQuery.h"
+#include "support/consoleFunctionCall.h"
+#include "util/fpsTracker.h"
+
+namespace
+{
+class TimeStepTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::startScriptEngine();
+        MainLoop::init();
+        mSavedServer = gServerProcessList;
+        mSavedClient = gClientProcessList;
+        gServerProcessList = &mServer;
+        gClientProcessList = &mClient;
+    }
+    void TearDown() override
+    {
+        gServerProcessList = mSavedServer;
+        gClientProcessList = mSavedClient;
+        FPSTracker::get().setClocks(nullptr, nullptr);
+        FPSTracker::get().reset();
+        MainLoop::shutdown();
+        test::stopScriptEngine();
+        Platform::setKnownFpuState();
+    }
+
+    void step(std::int32_t elapsedMs) { MainLoop::getTimeManager()->raiseTimeEvent(elapsedMs); }
+
+    StdServerProcessList mServer;
+    StdClientProcessList mClient;
+    ProcessList* mSavedServer = nullptr;
+    ProcessList* mSavedClient = nullptr;
+};
+} // namespace
+
+TEST_F(TimeStepTest, TimeDeltaTable)
+{
+    struct Case
+    {
+        const char* name;
+        float timeScale;
+        std::int32_t timeAdvance;
+        std::int32_t frameSkip;
+        std::int32_t elapsed;
+        std::uint32_t virtualAdvance;
+        std::uint32_t simulationAdvance;
+    };
+    const Case cases[] = {
+        {"plain", 1.0f, 0, 0, 100, 100, 100},     {"fixed advance", 1.0f, 16, 0, 100, 100, 16},
+        {"frame skip", 1.0f, 0, 1, 100, 100, 32}, {"stall", 1.0f, 0, 0, 5000, 1024, 1024},
+        {"half speed", 0.5f, 0, 0, 33, 33, 16},   {"negative scale stops time", -2.0f, 0, 0, 33, 33, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Con::setVariableFloat("$timeScale", c.timeScale);
+        Con::setVariableInt("$timeAdvance", c.timeAdvance);
+        Con::setVariableInt("$frameSkip", c.frameSkip);
+        const std::uint32_t virtualBefore = Platform::getVirtualMilliseconds();
+        const std::uint32_t serverBefore = mServer.getLastTime();
+        const std::uint32_t clientBefore = mClient.getLastTime();
+        const SimTime simBefore = Sim::getCurrentTime();
+
+        step(c.elapsed);
+
+        EXPECT_EQ(Platform::getVirtualMilliseconds() - virtualBefore, c.virtualAdvance);
+        EXPECT_EQ(mServer.getLastTime() - serverBefore, c.simulationAdvance);
+        EXPECT_EQ(mClient.getLastTime() - clientBefore, c.simulationAdvance);
+        EXPECT_EQ(Sim::getCurrentTime() - simBefore, c.simulationAdvance);
+        EXPECT_FLOAT_EQ(Con::getVariableFloat("$Sim::Time"),
+                        static_cast<float>(Platform::getVirtualMilliseconds()) / 1000.0f);
+    }
+}
+
+TEST_F(TimeStepTest, TickedFlagsFollowTheLists)
+{
+    step(10);
+    EXPECT_STREQ(Con::getVariableText("$pref::hasServerTicked"), "0");
+    EXPECT_STREQ(Con::getVariableText("$pref::hasClientTicked"), "0");
+    step(22);
+    EXPECT_STREQ(Con::getVariableText("$pref::hasServerTicked"), "1");
+    EXPECT_STREQ(Con::getVariableText("$pref::hasClientTicked"), "1");
+}
+
+TEST_F(TimeStepTest, DueRealTimeEventsRunInListOrderBeforeTheServerAdvances)
+{
+    RealTimeEventsQuery query;
+    std::uint32_t now = 0;
+    query.setClock([&] { return now; });
+    Con::setVariableText("$stepLog", "");
+    query.addEvent(0, String("$stepLog = $stepLog @ \"a\" @ $pref::hasServerTicked;"));
+    query.addEvent(0, String("$stepLog = $stepLog @ \"b\";"));
+    Con::setVariableText("$pref::hasServerTicked", "x");
+    step(40);
+    EXPECT_STREQ(Con::getVariableText("$stepLog"), "axb");
+    EXPECT_EQ(query.getPendingCount(), 0u);
+}
+
+TEST_F(TimeStepTest, FirstFrameRatesKeepTheStartExtremes)
+{
+    double real = 0.0;
+    FPSTracker::get().setClocks([&] { return real; }, nullptr);
+    FPSTracker::get().reset();
+    Con::setVariableText("$fps::realMin", "");
+    std::int32_t frame = 0;
+    while (std::string(Con::getVariableText("$fps::realMin")).empty() && frame < 20)
+    {
+        real += 0.1;
+        ++frame;
+        step(100);
+    }
+    EXPECT_LT(frame, 11);
+    EXPECT_GT(real, 0.75);
+    EXPECT_STREQ(Con::getVariableText("$fps::realMin"), "1000000.0");
+    EXPECT_STREQ(Con::getVariableText("$fps::realMax"), " 1.0");
+}
