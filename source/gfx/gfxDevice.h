@@ -11,20 +11,11 @@
 
 #include "core/util/refBase.h"
 #include "core/util/tVector.h"
+#include "gfx/gfxEnums.h"
 #include "gfx/gfxStateBlock.h"
 #include "gfx/gfxStructs.h"
 #include "math/mColor.h"
 #include "math/mPoint3.h"
-
-enum GFXPrimitiveType
-{
-    GFXPointList = 0,
-    GFXLineList = 1,
-    GFXLineStrip = 2,
-    GFXTriangleList = 3,
-    GFXTriangleStrip = 4,
-    GFXTriangleFan = 5,
-};
 
 /// A position with a colour, the vertex of immediate drawing.
 struct GFXVertexPC
@@ -64,7 +55,7 @@ public:
     GFXStateBlock* getStateBlock() const { return mCurrentStateBlock; }
 
     /// Draws count vertices as one primitive of the type.
-    virtual void drawImmediate(GFXPrimitiveType type, const GFXVertexPC* vertices, std::uint32_t count) = 0;
+    virtual void drawImmediate(GFXPrimType type, const GFXVertexPC* vertices, std::uint32_t count) = 0;
 
     /// The modes the device can show full screen.
     const Vector<GFXVideoMode>& getVideoModeList() const { return mVideoModeList; }

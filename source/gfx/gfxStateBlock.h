@@ -3,13 +3,7 @@
 #pragma once
 
 #include "core/util/refBase.h"
-
-enum GFXCullMode
-{
-    GFXCullNone = 1,
-    GFXCullCW,
-    GFXCullCCW,
-};
+#include "gfx/gfxEnums.h"
 
 /// A group's values apply only when its defined flag is set; an undefined
 /// group leaves the device's state as it is.

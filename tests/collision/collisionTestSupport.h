@@ -26,7 +26,7 @@ class RecordingDevice : public GFXDevice
 public:
     struct Primitive
     {
-        GFXPrimitiveType type;
+        GFXPrimType type;
         std::vector<GFXVertexPC> vertices;
     };
 
@@ -38,7 +38,7 @@ public:
         if (block)
             specs.push_back(block->getSpec());
     }
-    void drawImmediate(GFXPrimitiveType type, const GFXVertexPC* vertices, std::uint32_t count) override
+    void drawImmediate(GFXPrimType type, const GFXVertexPC* vertices, std::uint32_t count) override
     {
         primitives.push_back(Primitive{type, std::vector<GFXVertexPC>(vertices, vertices + count)});
     }
