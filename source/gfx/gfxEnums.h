@@ -360,3 +360,14 @@ enum GFXRenderState : std::int32_t
     GFXRSBlendOpAlpha,
     GFXRenderState_COUNT,
 };
+
+/// The data type of one vertex element.
+enum GFXDeclType : std::int32_t
+{
+    GFXDeclType_Float = 0,
+    GFXDeclType_Float2,
+    GFXDeclType_Float3,
+    GFXDeclType_Float4,
+    GFXDeclType_Color,
+    GFXDeclType_COUNT,
+};
