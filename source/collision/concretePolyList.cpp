@@ -90,8 +90,8 @@ void ConcretePolyList::render() const
     if (!device)
         return;
     GFXStateBlockSpec spec;
-    spec.setCullMode(GFXCullNone);
-    spec.setZReadWrite(false, false);
+    spec.setCulling(GFXCullNone);
+    spec.setDepth(false, false);
     const GFXStateBlockRef block = device->createStateBlock(spec);
     device->setStateBlock(block);
 

@@ -36,7 +36,7 @@ public:
     {
         GFXDevice::setStateBlock(block);
         if (block)
-            specs.push_back(block->getSpec());
+            specs.push_back(block->description());
     }
     void drawImmediate(GFXPrimType type, const GFXVertexPC* vertices, std::uint32_t count) override
     {
