@@ -92,7 +92,7 @@ void ConcretePolyList::render() const
     GFXStateBlockSpec spec;
     spec.setCulling(GFXCullNone);
     spec.setDepth(false, false);
-    const GFXStateBlockRef block = device->createStateBlock(spec);
+    const GFXStateBlockRef block = device->acquireStateBlock(spec);
     device->setStateBlock(block);
 
     ImmediatePrim::gCurrentColor = ColorI(255, 0, 255, 255);
