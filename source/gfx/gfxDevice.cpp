@@ -3,11 +3,15 @@
 #include "gfx/gfxDevice.h"
 
 #include "console/console.h"
+#include "gfx/gfxShader.h"
 
 GFXDevice::GFXDevice()
 {
     for (MatrixF& matrix : mWorldMatrix)
         matrix.identity();
+    GFXShader::addGlobalMacro("QUENOR", "1");
+    GFXShader::addGlobalMacro("QUENOR_VERSION", "3630");
+    GFXShader::addGlobalMacro("QUENOR_OS_WIN");
 }
 
 GFXDevice::~GFXDevice()
