@@ -2,7 +2,10 @@
 // the state-block cache.
 #include "gfx/gfxDevice.h"
 
+#include <algorithm>
+
 #include "console/console.h"
+#include "console/consoleVariables.h"
 #include "gfx/gfxShader.h"
 
 GFXDevice::GFXDevice()
@@ -12,6 +15,7 @@ GFXDevice::GFXDevice()
     GFXShader::addGlobalMacro("QUENOR", "1");
     GFXShader::addGlobalMacro("QUENOR_VERSION", "3630");
     GFXShader::addGlobalMacro("QUENOR_OS_WIN");
+    mStats.setPrefix("$GFXDeviceStatistics::");
 }
 
 GFXDevice::~GFXDevice()
@@ -153,6 +157,126 @@ void GFXDevice::setGlobalAmbientColor(const ColorF& color)
     mGlobalAmbientColorDirty = true;
 }
 
+void GFXDeviceStatistics::setPrefix(const String& prefix)
+{
+    polyCountVar = prefix;
+    polyCountVar += "polyCount";
+    drawCallsVar = prefix;
+    drawCallsVar += "drawCalls";
+    renderTargetChangesVar = prefix;
+    renderTargetChangesVar += "renderTargetChanges";
+}
+
+void GFXDeviceStatistics::clear()
+{
+    polyCount = 0;
+    drawCalls = 0;
+    renderTargetChanges = 0;
+}
+
+void GFXDeviceStatistics::publish() const
+{
+    Con::setVariableInt(polyCountVar.c_str(), static_cast<std::int32_t>(polyCount));
+    Con::setVariableInt(drawCallsVar.c_str(), static_cast<std::int32_t>(drawCalls));
+    Con::setVariableInt(renderTargetChangesVar.c_str(), static_cast<std::int32_t>(renderTargetChanges));
+}
+
+void GFXDevice::setActiveRenderTarget(GFXTarget* target, bool updateViewport)
+{
+    if (!target)
+    {
+        Con::printLine("GFXDevice::setActiveRenderTarget - new render target is null!");
+        return;
+    }
+    if (target == mCurrentRT.getPointer())
+        return;
+    if (!mRTDirty)
+    {
+        if (mRTDeactivate)
+            mRTDeactivate->deactivate();
+        mRTDeactivate = mCurrentRT;
+    }
+    mRTDirty = true;
+    mCurrentRT = target;
+    // A draw straight after the switch must reach the new target, so the
+    // next application may not skip the target update.
+    mStateDirty = true;
+    if (updateViewport)
+        setViewport(RectI(Point2I(0, 0), target->getSize()));
+}
+
+void GFXDevice::pushActiveRenderTarget()
+{
+    if (mCurrentRT)
+        mRTStack.push_back(mCurrentRT);
+}
+
+void GFXDevice::popActiveRenderTarget()
+{
+    if (mRTStack.empty())
+    {
+        Con::warnLine("GFXDevice::popActiveRenderTarget() - stack is empty!");
+        return;
+    }
+    const StrongRef<GFXTarget> top = mRTStack.back();
+    setActiveRenderTarget(top.getPointer(), true);
+    mRTStack.pop_back();
+}
+
+void GFXDevice::setViewport(const RectI& rect)
+{
+    Point2I bounds = rect.extent;
+    if (mCurrentRT)
+        bounds = mCurrentRT->getSize();
+    else
+        Con::warnLine("GFXDevice::setViewport - invalid render target.");
+
+    RectI clipped;
+    clipped.point.x = std::max(rect.point.x, 0);
+    clipped.point.y = std::max(rect.point.y, 0);
+    // Sizes are computed in 64 bits and never go negative: a rectangle
+    // outside the target becomes empty rather than wrapping around.
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t{rect.point.x} + rect.extent.x, bounds.x);
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{rect.point.y} + rect.extent.y, bounds.y);
+    clipped.extent.x = static_cast<std::int32_t>(std::max<std::int64_t>(right - clipped.point.x, 0));
+    clipped.extent.y = static_cast<std::int32_t>(std::max<std::int64_t>(bottom - clipped.point.y, 0));
+
+    if (clipped == mViewport)
+        return;
+    mViewport = clipped;
+    mViewportDirty = true;
+    mStateDirty = true;
+}
+
+void GFXDevice::updateRenderTargets()
+{
+    if (mRTDirty)
+    {
+        if (mRTDeactivate)
+        {
+            mRTDeactivate->deactivate();
+            mRTDeactivate = nullptr;
+        }
+        ++mStats.renderTargetChanges;
+        if (mCurrentRT)
+            mCurrentRT->activate();
+        mRTDirty = false;
+    }
+    mViewportDirty = false;
+}
+
+bool GFXDevice::beginScene()
+{
+    mStats.clear();
+    return beginSceneInternal();
+}
+
+void GFXDevice::endScene()
+{
+    endSceneInternal();
+    mStats.publish();
+}
+
 void GFXDevice::applyPendingState(bool force)
 {
     if (force)
@@ -168,6 +292,7 @@ void GFXDevice::applyPendingState(bool force)
         applyLightMaterial(mLightMaterial);
         for (std::uint32_t i = 0; i < LightStageCount; ++i)
             applyLight(i, mLight[i], mLightEnable[i]);
+        updateRenderTargets();
         return;
     }
 
@@ -213,4 +338,5 @@ void GFXDevice::applyPendingState(bool force)
             applyLight(i, mLight[i], mLightEnable[i]);
         }
     }
+    updateRenderTargets();
 }

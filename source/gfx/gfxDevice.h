@@ -20,6 +20,7 @@
 #include "math/mColor.h"
 #include "math/mMatrix.h"
 #include "math/mPoint3.h"
+#include "math/mRect.h"
 
 /// A position with a colour, the vertex of immediate drawing.
 struct GFXVertexPC
@@ -60,12 +61,41 @@ struct DeviceLightMaterial
 
 class PlatformWindow;
 
+/// Something the device renders into.
+class GFXTarget : public StrongRefBase
+{
+public:
+    /// Size in pixels.
+    virtual Point2I getSize() { return Point2I(0, 0); }
+    /// Makes the target the API's current one; called by the device only.
+    virtual void activate() {}
+    /// Finishes drawing into the target when another becomes current.
+    virtual void deactivate() {}
+};
+
 /// What the device renders a window into.
-class GFXWindowTarget : public StrongRefBase
+class GFXWindowTarget : public GFXTarget
 {
 public:
     /// Adapts the target to the window's new size or mode.
     virtual void resetForWindow() {}
+};
+
+/// The per-frame counters, published to scripts after every frame.
+struct GFXDeviceStatistics
+{
+    std::uint32_t polyCount = 0;
+    std::uint32_t drawCalls = 0;
+    std::uint32_t renderTargetChanges = 0;
+    String polyCountVar = "polyCount";
+    String drawCallsVar = "drawCalls";
+    String renderTargetChangesVar = "renderTargetChanges";
+
+    /// The variable names become prefix followed by the counter's name.
+    void setPrefix(const String& prefix);
+    void clear();
+    /// Writes the counters to their script variables.
+    void publish() const;
 };
 
 class GFXDevice
@@ -125,6 +155,25 @@ public:
     void setGlobalAmbientColor(const ColorF& color);
     const ColorF& getGlobalAmbientColor() const { return mGlobalAmbientColor; }
 
+    // --- Render targets and frames -----------------------------------------
+    /// Makes target current (activated by the next application); with
+    /// updateViewport the viewport covers it whole.
+    void setActiveRenderTarget(GFXTarget* target, bool updateViewport = true);
+    void pushActiveRenderTarget();
+    void popActiveRenderTarget();
+    GFXTarget* getActiveRenderTarget() const { return mCurrentRT; }
+    /// Stores the rectangle clipped to the current target; a rectangle
+    /// outside it becomes empty.
+    void setViewport(const RectI& rect);
+    const RectI& getViewport() const { return mViewport; }
+
+    /// Starts a frame: zeroes the counters and begins the API scene.
+    bool beginScene();
+    /// Ends the API scene and publishes the counters.
+    void endScene();
+    GFXDeviceStatistics& getDeviceStatistics() { return mStats; }
+    bool canCurrentlyRender() const { return mCanCurrentlyRender; }
+
     /// Pushes the changed parts of the pending state to the API; with force
     /// everything, leaving the flags as they are.
     void applyPendingState(bool force);
@@ -148,6 +197,25 @@ protected:
     virtual void applyMatrix(MatrixKind kind, const MatrixF& matrix) {}
     virtual void applyLight(std::uint32_t stage, const DeviceLight& light, bool enabled) {}
     virtual void applyLightMaterial(const DeviceLightMaterial& material) {}
+    /// Begins the API scene and sets mCanCurrentlyRender to the outcome.
+    virtual bool beginSceneInternal()
+    {
+        mCanCurrentlyRender = true;
+        return true;
+    }
+    virtual void endSceneInternal() { mCanCurrentlyRender = false; }
+    /// Applies a pending target change (activate, count) and viewport.
+    virtual void updateRenderTargets();
+
+    GFXDeviceStatistics mStats;
+    bool mCanCurrentlyRender = false;
+
+    std::vector<StrongRef<GFXTarget>> mRTStack;
+    StrongRef<GFXTarget> mCurrentRT;
+    StrongRef<GFXTarget> mRTDeactivate;
+    bool mRTDirty = false;
+    RectI mViewport;
+    bool mViewportDirty = false;
 
     Vector<GFXVideoMode> mVideoModeList;
 
