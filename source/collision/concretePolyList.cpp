@@ -90,9 +90,9 @@ void ConcretePolyList::render() const
     if (!device)
         return;
     GFXStateBlockSpec spec;
-    spec.setCullMode(GFXCullNone);
-    spec.setZReadWrite(false, false);
-    const GFXStateBlockRef block = device->createStateBlock(spec);
+    spec.setCulling(GFXCullNone);
+    spec.setDepth(false, false);
+    const GFXStateBlockRef block = device->acquireStateBlock(spec);
     device->setStateBlock(block);
 
     ImmediatePrim::gCurrentColor = ColorI(255, 0, 255, 255);

@@ -4,7 +4,7 @@
 namespace ImmediatePrim
 {
 ColorI gCurrentColor;
-GFXPrimitiveType gPendingType = GFXLineStrip;
+GFXPrimType gPendingType = GFXLineStrip;
 
 namespace
 {
@@ -16,7 +16,7 @@ Vector<GFXVertexPC>& vertices()
 }
 } // namespace
 
-void begin(GFXPrimitiveType type)
+void begin(GFXPrimType type)
 {
     gPendingType = type;
     vertices().setSize(0);

@@ -14,10 +14,10 @@ namespace ImmediatePrim
 /// Colour of the vertices added from now on.
 extern ColorI gCurrentColor;
 /// The type of the primitive being built.
-extern GFXPrimitiveType gPendingType;
+extern GFXPrimType gPendingType;
 
 /// Starts a primitive of the type with no vertex.
-void begin(GFXPrimitiveType type);
+void begin(GFXPrimType type);
 /// Room for n vertices in the primitive being built.
 void reserveVertices(std::uint32_t n);
 /// Adds a vertex with the current colour.

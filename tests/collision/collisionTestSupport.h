@@ -26,7 +26,7 @@ class RecordingDevice : public GFXDevice
 public:
     struct Primitive
     {
-        GFXPrimitiveType type;
+        GFXPrimType type;
         std::vector<GFXVertexPC> vertices;
     };
 
@@ -36,9 +36,9 @@ public:
     {
         GFXDevice::setStateBlock(block);
         if (block)
-            specs.push_back(block->getSpec());
+            specs.push_back(block->description());
     }
-    void drawImmediate(GFXPrimitiveType type, const GFXVertexPC* vertices, std::uint32_t count) override
+    void drawImmediate(GFXPrimType type, const GFXVertexPC* vertices, std::uint32_t count) override
     {
         primitives.push_back(Primitive{type, std::vector<GFXVertexPC>(vertices, vertices + count)});
     }

@@ -24,7 +24,7 @@ public:
             mVideoModeList.push_back(mode);
     }
     GFXWindowTarget* createWindowTarget(PlatformWindow*) override { return new GFXWindowTarget(); }
-    void drawImmediate(GFXPrimitiveType, const GFXVertexPC*, std::uint32_t) override {}
+    void drawImmediate(GFXPrimType, const GFXVertexPC*, std::uint32_t) override {}
 };
 
 class InputRecorder : public IProcessInput

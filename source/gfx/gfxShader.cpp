@@ -1,0 +1,65 @@
+#include "gfx/gfxShader.h"
+
+namespace
+{
+Vector<ShaderMacro>& globalShaderMacros()
+{
+    // Built on first use, so the list does not depend on static order.
+    static Vector<ShaderMacro> sMacros;
+    return sMacros;
+}
+
+std::int32_t findGlobalMacro(const String& name)
+{
+    const Vector<ShaderMacro>& macros = globalShaderMacros();
+    for (std::uint32_t i = 0; i < macros.size(); ++i)
+        if (macros[i].name.equal(name))
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+} // namespace
+
+String ShaderMacro::stringize(const Vector<ShaderMacro>& macros)
+{
+    String text;
+    for (const ShaderMacro& macro : macros)
+    {
+        text += macro.name;
+        if (!macro.value.isEmpty())
+        {
+            text += '=';
+            text += macro.value;
+        }
+        text += ';';
+    }
+    return text;
+}
+
+namespace GFXShader
+{
+void addGlobalMacro(const String& name, const String& value)
+{
+    Vector<ShaderMacro>& macros = globalShaderMacros();
+    if (const std::int32_t index = findGlobalMacro(name); index >= 0)
+    {
+        if (!macros[index].value.equal(value))
+            macros[index].value = value;
+        return;
+    }
+    macros.push_back(ShaderMacro{name, value});
+}
+
+bool removeGlobalMacro(const String& name)
+{
+    const std::int32_t index = findGlobalMacro(name);
+    if (index < 0)
+        return false;
+    globalShaderMacros().erase(static_cast<std::uint32_t>(index));
+    return true;
+}
+
+const Vector<ShaderMacro>& getGlobalMacros()
+{
+    return globalShaderMacros();
+}
+} // namespace GFXShader

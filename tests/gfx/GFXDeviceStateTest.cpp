@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gfx/gfxDevice.h"
+#include "support/logCapture.h"
+
+namespace
+{
+// Logs the API hooks the pending-state application calls.
+class StateLogDevice : public GFXDevice
+{
+public:
+    void drawImmediate(GFXPrimType, const GFXVertexPC*, std::uint32_t) override {}
+
+    std::vector<std::string> log;
+    std::uint32_t builds = 0;
+    GFXStateBlockSpec forcedSpec; // built instead of any description when set
+    bool forceSpec = false;
+
+protected:
+    GFXStateBlockRef buildStateBlock(const GFXStateBlockSpec& spec) override
+    {
+        ++builds;
+        return GFXDevice::buildStateBlock(forceSpec ? forcedSpec : spec);
+    }
+    void applyStateBlock(GFXStateBlock*, bool force) override { log.push_back(force ? "block!" : "block"); }
+    void applyMatrix(MatrixKind kind, const MatrixF&) override
+    {
+        log.push_back("matrix" + std::to_string(kind));
+    }
+    void applyLight(std::uint32_t stage, const DeviceLight&, bool enabled) override
+    {
+        log.push_back("light" + std::to_string(stage) + (enabled ? "+" : "-"));
+    }
+    void applyLightMaterial(const DeviceLightMaterial&) override { log.push_back("material"); }
+};
+} // namespace
+
+TEST(GFXDeviceState, EqualDescriptionsShareOneBlock)
+{
+    StateLogDevice device;
+    GFXStateBlockSpec spec;
+    spec.setCulling(GFXCullNone);
+    const GFXStateBlockRef a = device.acquireStateBlock(spec);
+    const GFXStateBlockRef b = device.acquireStateBlock(spec);
+    EXPECT_EQ(a.getPointer(), b.getPointer());
+    EXPECT_EQ(device.builds, 1u);
+    EXPECT_EQ(device.getStateBlockCacheSize(), 1u);
+
+    GFXStateBlockSpec other;
+    other.setCulling(GFXCullCW);
+    EXPECT_NE(device.acquireStateBlock(other).getPointer(), a.getPointer());
+    EXPECT_EQ(device.getStateBlockCacheSize(), 2u);
+}
+
+TEST(GFXDeviceState, HashCollisionStillGivesTwoBlocks)
+{
+    // A block whose description differs from the one it is cached under
+    // stands in for two descriptions with one CRC-32.
+    StateLogDevice device;
+    GFXStateBlockSpec spec;
+    device.forceSpec = true;
+    device.forcedSpec.setBlending(true);
+    const GFXStateBlockRef first = device.acquireStateBlock(spec);
+    device.forceSpec = false;
+    const GFXStateBlockRef second = device.acquireStateBlock(spec);
+    EXPECT_NE(first.getPointer(), second.getPointer());
+    EXPECT_TRUE(second->description() == spec);
+    EXPECT_EQ(device.getStateBlockCacheSize(), 2u);
+}
+
+TEST(GFXDeviceState, SettingTheCurrentBlockCancelsAPendingChange)
+{
+    StateLogDevice device;
+    GFXStateBlockSpec a;
+    GFXStateBlockSpec b;
+    b.setDepth(false);
+    const GFXStateBlockRef blockA = device.acquireStateBlock(a);
+    const GFXStateBlockRef blockB = device.acquireStateBlock(b);
+
+    device.setStateBlock(blockA);
+    device.applyPendingState(false);
+    EXPECT_EQ(device.log, (std::vector<std::string>{"block"}));
+    EXPECT_EQ(device.getStateBlock(), blockA.getPointer());
+
+    device.log.clear();
+    device.setStateBlock(blockB);
+    device.setStateBlock(blockA);
+    device.applyPendingState(false);
+    EXPECT_TRUE(device.log.empty());
+    EXPECT_EQ(device.getStateBlock(), blockA.getPointer());
+
+    device.setStateBlockBySpec(b);
+    device.applyPendingState(false);
+    EXPECT_EQ(device.getStateBlock(), blockB.getPointer());
+}
+
+TEST(GFXDeviceState, ApplicationOrderAndForcedResend)
+{
+    StateLogDevice device;
+    DeviceLight light;
+    device.setLight(2, &light);
+    device.setLightMaterial(DeviceLightMaterial());
+    device.setStateBlockBySpec(GFXStateBlockSpec());
+    device.setViewMatrix(MatrixF(true));
+    device.setWorldMatrix(MatrixF(true));
+    device.setProjectionMatrix(MatrixF(true));
+    device.applyPendingState(false);
+    EXPECT_EQ(device.log,
+              (std::vector<std::string>{"matrix3", "matrix256", "matrix2", "block", "material", "light2+"}));
+
+    // Nothing changed: nothing applied.
+    device.log.clear();
+    device.applyPendingState(false);
+    EXPECT_TRUE(device.log.empty());
+
+    device.applyPendingState(true);
+    EXPECT_EQ(device.log.size(), 3u + 1u + 1u + 8u);
+    EXPECT_EQ(device.log[3], "block!");
+    EXPECT_EQ(device.log[7], "light2+");
+    EXPECT_EQ(device.log[8], "light3-");
+}
+
+TEST(GFXDeviceState, NullLightDisablesAndKeepsRecord)
+{
+    StateLogDevice device;
+    DeviceLight light;
+    light.range = 7.0f;
+    device.setLight(0, &light);
+    device.applyPendingState(false);
+    device.log.clear();
+    device.setLight(0, nullptr);
+    device.applyPendingState(false);
+    EXPECT_EQ(device.log, (std::vector<std::string>{"light0-"}));
+}
+
+TEST(GFXDeviceState, AmbientColourDoesNotDirtyTheState)
+{
+    StateLogDevice device;
+    device.setGlobalAmbientColor(ColorF(1.0f, 0.5f, 0.25f));
+    EXPECT_FALSE(device.isStateDirty());
+    EXPECT_EQ(device.getGlobalAmbientColor(), ColorF(1.0f, 0.5f, 0.25f));
+}
+
+TEST(GFXDeviceState, WorldStackRefusesOverflowAndUnderflow)
+{
+    StateLogDevice device;
+    test::LogCapture log;
+    device.popWorldMatrix();
+    EXPECT_TRUE(log.contains("GFXDevice::popWorldMatrix - world matrix stack underflow"));
+    EXPECT_EQ(device.getWorldStackDepth(), 0);
+
+    MatrixF scaled(true);
+    scaled.scale(Point3F(2.0f, 2.0f, 2.0f));
+    device.setWorldMatrix(scaled);
+    for (int i = 0; i < GFXDevice::WorldStackSize - 1; ++i)
+        device.pushWorldMatrix();
+    EXPECT_EQ(device.getWorldStackDepth(), GFXDevice::WorldStackSize - 1);
+    EXPECT_EQ(device.getWorldMatrix(), scaled);
+    log.clear();
+    device.pushWorldMatrix();
+    EXPECT_TRUE(log.contains("GFXDevice::pushWorldMatrix - world matrix stack overflow"));
+    EXPECT_EQ(device.getWorldStackDepth(), GFXDevice::WorldStackSize - 1);
+
+    device.multiplyWorldMatrix(scaled);
+    MatrixF expected = scaled;
+    expected.mul(scaled);
+    EXPECT_EQ(device.getWorldMatrix(), expected);
+    device.popWorldMatrix();
+    EXPECT_EQ(device.getWorldMatrix(), scaled);
+}
+
+TEST(GFXDeviceState, LightStageOutOfRangeIsRefused)
+{
+    StateLogDevice device;
+    test::LogCapture log;
+    DeviceLight light;
+    device.setLight(8, &light);
+    EXPECT_TRUE(log.contains("GFXDevice::setLight - light stage 8 out of range"));
+    EXPECT_FALSE(device.isStateDirty());
+}
