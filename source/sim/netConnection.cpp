@@ -15,6 +15,7 @@
 #include "core/stream/bitStream.h"
 #include "math/mRandom.h"
 #include "platform/platformTime.h"
+#include "sim/connectionStringTable.h"
 
 ConcreteClassRep<NetConnection>
     NetConnection::sClassRep("NetConnection", "TypeNetConnection", &SimGroup::sClassRep, "",
@@ -109,6 +110,7 @@ NetConnection::NetConnection()
 
 NetConnection::~NetConnection()
 {
+    mRemoving = true;
     // Anything not resolved by removal (an object never added) goes now.
     while (mNotifyQueueHead)
     {
@@ -124,10 +126,12 @@ NetConnection::~NetConnection()
         delete note;
     }
     clearEventQueues();
+    delete mStringMap;
 }
 
 void NetConnection::onRemove()
 {
+    mRemoving = true;
     unlinkFromConnectionList();
     // Packets in flight are resolved as lost first, so their guaranteed
     // events are back in the queues and get their single notice below.
@@ -737,4 +741,6 @@ void NetConnection::clearEventQueues()
 void NetConnection::enableStringTable()
 {
     mTranslatesStrings = true;
+    if (!mStringMap)
+        mStringMap = new ConnectionStringMap(this);
 }

@@ -16,6 +16,7 @@
 #include "core/util/refBase.h"
 #include "core/util/str.h"
 #include "sim/netEvent.h"
+#include "sim/netStringTable.h"
 
 class BitStream;
 class ConnectionStringMap;
@@ -125,6 +126,22 @@ public:
     void enableStringTable();
     bool translatesStrings() const { return mTranslatesStrings; }
     ConnectionStringMap* getStringMap() const { return mStringMap; }
+    /// True from the start of removal; delivery notices then confirm nothing.
+    bool isBeingRemoved() const { return mRemoving; }
+
+    /// A network string inside a payload: its slot once the peer has it,
+    /// its text before that.
+    void packStringHandle(BitStream* stream, const NetStringRef& string);
+    NetStringRef unpackStringHandle(BitStream* stream);
+    /// Makes sure the peer learns the string of a tag text ("\x01<id>").
+    void prepareTaggedString(const char* text);
+
+    /// Largest text of a plain-text argument.
+    static constexpr std::uint32_t MaxArgTextLength = 255;
+    /// An argument of a remote command in its packed form: empty, text, tag
+    /// slot or integer; unpackArgString writes at most 256 bytes.
+    void packArgString(BitStream* stream, const char* text);
+    void unpackArgString(BitStream* stream, char out[256]);
 
     std::uint32_t getCurrentPacketSize() const { return mCurRate.packetSize; }
     std::uint32_t getCurrentUpdateDelay() const { return mCurRate.updateDelay; }
@@ -198,6 +215,7 @@ private:
     std::int32_t mNextRecvEventSeq = 0;
     std::int32_t mLastAckedEventSeq = -1;
 
+    bool mRemoving = false;
     bool mTranslatesStrings = false;
     ConnectionStringMap* mStringMap = nullptr;
 };
