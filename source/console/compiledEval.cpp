@@ -29,6 +29,7 @@
 #include "console/stringStack.h"
 #include "core/strings/frameScratchBuffer.h"
 #include "core/strings/stringFunctions.h"
+#include "sim/netStringTable.h"
 
 namespace
 {
@@ -1143,9 +1144,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             pushFloat(curFloats[code[ip++]]);
             break;
         case OpPushTagText:
-            // Tags are resolved once; without a network string table the
-            // text stands for itself.
+            // Tags are resolved once: the text becomes its tag form in place.
             code[ip - 1] = OpLoadText;
+            NetStringTable::tagTextInPlace(const_cast<char*>(textAt(code[ip])));
             [[fallthrough]];
         case OpLoadText:
             S.setText(textAt(code[ip++]));

@@ -4,11 +4,13 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "console/console.h"
+#include "console/consoleConstructor.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/simEvents.h"
@@ -743,4 +745,54 @@ void NetConnection::enableStringTable()
     mTranslatesStrings = true;
     if (!mStringMap)
         mStringMap = new ConnectionStringMap(this);
+}
+
+// ---- Script methods -----------------------------------------------------
+
+ConsoleMethod(NetConnection, connectLocal, const char*, 2, 2,
+              "@brief Connects with the server-side half of a connection in this process.\n\n"
+              "@return An empty string on success, or \"error\".\n@ingroup Networking")
+{
+    NetConnection* connection = dynamic_cast<NetConnection*>(object);
+    return connection ? connection->connectLocal() : "error";
+}
+
+ConsoleMethod(
+    NetConnection, setSimulatedNetParams, void, 4, 4,
+    "(float packetLoss, int delay)\n@brief Simulate network issues on the connection for "
+    "testing.\n\n@param packetLoss The fraction of packets that will be lost, 0 to 1.\n@param delay "
+    "Delay in milliseconds to add to packets.\n@ingroup Networking")
+{
+    if (NetConnection* connection = dynamic_cast<NetConnection*>(object))
+        connection->setSimulatedNetParams(static_cast<float>(std::atof(argv[2].getText())),
+                                          static_cast<std::int32_t>(std::atoi(argv[3].getText())));
+}
+
+ConsoleMethod(NetConnection, checkMaxRate, void, 2, 2,
+              "@brief Ensures that all configured packet rates and sizes meet minimum requirements.\n"
+              "@ingroup Networking")
+{
+    if (NetConnection* connection = dynamic_cast<NetConnection*>(object))
+        connection->checkMaxRate();
+}
+
+ConsoleMethod(NetConnection, getAddress, const char*, 2, 2,
+              "@brief Returns the far end network address for the connection.\n@ingroup Networking")
+{
+    NetConnection* connection = dynamic_cast<NetConnection*>(object);
+    return connection && connection->isLocalConnection() ? "local" : "";
+}
+
+ConsoleMethod(NetConnection, getPing, std::int32_t, 2, 2,
+              "@brief Returns the average round trip time (in ms) for the connection.\n@ingroup Networking")
+{
+    NetConnection* connection = dynamic_cast<NetConnection*>(object);
+    return connection ? static_cast<std::int32_t>(connection->getRoundTripTime()) : 0;
+}
+
+ConsoleMethod(NetConnection, getPacketLoss, std::int32_t, 2, 2,
+              "@brief Returns the percentage of packets lost per tick.\n@ingroup Networking")
+{
+    NetConnection* connection = dynamic_cast<NetConnection*>(object);
+    return connection ? static_cast<std::int32_t>(connection->getPacketLoss() * 100.0f) : 0;
 }

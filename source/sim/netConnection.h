@@ -149,6 +149,7 @@ public:
     std::uint32_t getMaxUpdateDelay() const { return mMaxRate.updateDelay; }
     std::uint32_t getSendDelayCredit() const { return mSendDelayCredit; }
     float getRoundTripTime() const { return mRoundTripTime; }
+    float getPacketLoss() const { return mPacketLoss; }
 
     /// The established connections, newest first.
     static NetConnection* getConnectionList() { return smConnectionList; }

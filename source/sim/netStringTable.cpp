@@ -236,6 +236,15 @@ void NetStringTable::expandTagged(char* out, std::uint32_t id, std::uint32_t arg
     out[pos] = '\0';
 }
 
+void NetStringTable::tagTextInPlace(char* text)
+{
+    if (text[0] == TagMarker)
+        return;
+    // The literal keeps its engine reference for as long as the code lives.
+    const std::uint32_t id = get().addString(text);
+    std::snprintf(text, TagTextRoom, "%c%u", TagMarker, id);
+}
+
 NetStringRef::NetStringRef(const char* text) : mId(NetStringTable::get().addString(text)) {}
 
 NetStringRef::NetStringRef(std::uint32_t id)

@@ -63,6 +63,11 @@ public:
     void expandTagged(char* out, std::uint32_t id, std::uint32_t argc, const char* const* argv) const;
     void expandTagged(char* out, const NetStringRef& ref, std::uint32_t argc, const char* const* argv) const;
 
+    /// Turns a script's tagged literal into its tag form, in the literal's
+    /// own storage (at least TagTextRoom bytes); a tag form stays as it is.
+    static constexpr std::size_t TagTextRoom = 7;
+    static void tagTextInPlace(char* text);
+
     std::uint32_t getCapacity() const { return static_cast<std::uint32_t>(mEntries.size()); }
     std::uint32_t getFirstFree() const { return mFirstFree; }
     std::uint32_t getEngineCount(std::uint32_t id) const;

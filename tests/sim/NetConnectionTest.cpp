@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
 #include "console/simEvents.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
@@ -310,4 +312,52 @@ TEST_F(NetConnections, BadEventsSetTheErrorText)
     NetConnection::setLastErrorText("%s", "");
     client->deleteObject();
     server->deleteObject();
+}
+
+TEST_F(NetConnections, LateSendKeepsAtMostOneSecondOfCredit)
+{
+    NetConnTestConnection* client = makeClient();
+    ASSERT_STREQ(client->connectLocal(), "");
+    NetConnection* server = client->getRemoteConnection();
+    server->trySendPacket();
+    const std::uint32_t sent = server->getLastSendSequence();
+    Platform::advanceTime(3000);
+    server->trySendPacket();
+    EXPECT_EQ(server->getLastSendSequence(), sent + 1);
+    EXPECT_EQ(server->getSendDelayCredit(), 1000u);
+    client->deleteObject();
+    server->deleteObject();
+}
+
+TEST_F(NetConnections, FullWindowStopsDataPackets)
+{
+    NetConnTestConnection* client = makeClient();
+    ASSERT_STREQ(client->connectLocal(), "");
+    NetConnection* server = client->getRemoteConnection();
+    client->setSimulatedNetParams(1.0f, 0);
+    for (std::int32_t i = 0; i < 40; ++i)
+    {
+        Platform::advanceTime(200);
+        client->trySendPacket();
+    }
+    EXPECT_EQ(client->getLastSendSequence(), ConnectionProtocol::WindowSize);
+    EXPECT_TRUE(client->isWindowFull());
+    client->deleteObject();
+    server->deleteObject();
+}
+
+TEST_F(NetConnections, ScriptMethods)
+{
+    Con::evaluateText("$ncPlain = new NetConnection(); $ncPlainResult = $ncPlain.connectLocal();"
+                      "$ncClient = new NetConnTestConnection(); $ncResult = $ncClient.connectLocal();"
+                      "$ncAddress = $ncClient.getAddress(); $ncPing = $ncClient.getPing();"
+                      "$ncClient.setSimulatedNetParams(0.5, 20);");
+    EXPECT_EQ(Con::getVariableText("$ncPlainResult"), std::string("error"));
+    EXPECT_EQ(Con::getVariableText("$ncResult"), std::string(""));
+    EXPECT_EQ(Con::getVariableText("$ncAddress"), std::string("local"));
+    EXPECT_EQ(Con::getVariableText("$ncPing"), std::string("0"));
+    Con::evaluateText("$pref::Net::PacketSize = 50; $ncPlain.checkMaxRate();");
+    EXPECT_EQ(Con::getVariableText("$pref::Net::PacketSize"), std::string("100"));
+    Con::evaluateText("$pref::Net::PacketSize = 508;"
+                      "LocalClientConnection.delete(); $ncClient.delete(); $ncPlain.delete();");
 }

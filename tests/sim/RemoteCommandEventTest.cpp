@@ -89,7 +89,7 @@ TEST_F(RemoteCommands, GameConnectionPairIsEstablished)
 TEST_F(RemoteCommands, CommandToServerRunsServerCmd)
 {
     Con::evaluateText("function serverCmdRceMsg(%client, %text) { $rceClient = %client; $rceText = %text; }"
-                      "commandToServer(addTaggedString(\"RceMsg\"), \"hi\");");
+                      "commandToServer('RceMsg', \"hi\");");
     pump(20);
     EXPECT_EQ(var("$rceClient"), std::to_string(mServer->getId()));
     EXPECT_EQ(var("$rceText"), "hi");

@@ -90,3 +90,16 @@ TEST_F(TaggedStrings, BuildTaggedString)
     eval("removeTaggedString(" + std::to_string(idOf(inner)) + "); removeTaggedString(" +
          std::to_string(idOf(outer)) + ");");
 }
+
+TEST_F(TaggedStrings, TaggedLiteralsBecomeTags)
+{
+    Con::evaluateText("function tsfLiteral() { return 'TsfLiteral'; }");
+    const std::string first = eval("return tsfLiteral();");
+    const std::uint32_t id = idOf(first);
+    EXPECT_STREQ(NetStringTable::get().lookup(id), "TsfLiteral");
+    // The second run reads the rewritten literal: same tag, no new reference.
+    const std::uint32_t count = NetStringTable::get().getEngineCount(id);
+    EXPECT_EQ(eval("return tsfLiteral();"), first);
+    EXPECT_EQ(NetStringTable::get().getEngineCount(id), count);
+    EXPECT_EQ(eval("return getTaggedString(tsfLiteral());"), "TsfLiteral");
+}
