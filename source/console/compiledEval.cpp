@@ -30,6 +30,7 @@
 #include "console/telnetDebugger.h"
 #include "core/strings/frameScratchBuffer.h"
 #include "core/strings/stringFunctions.h"
+#include "sim/netStringTable.h"
 
 namespace
 {
@@ -1338,9 +1339,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             QUENOR_NEXT_INSTRUCTION();
         case OpPushTagText:
         handler_OpPushTagText:
-            // Tags are resolved once; without a network string table the
-            // text stands for itself.
+            // Tags are resolved once: the text becomes its tag form in place.
             code[ip - 1] = OpLoadText;
+            NetStringTable::tagTextInPlace(const_cast<char*>(textAt(code[ip])));
             [[fallthrough]];
         case OpLoadText:
         handler_OpLoadText:

@@ -309,9 +309,10 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 1u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 1u);
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 0);
-    EXPECT_EQ(Rep::getClassCount(0, Rep::NetEventKind), 2u);
-    EXPECT_EQ(Rep::getClassBitSize(0, Rep::NetEventKind), 2u);
-    EXPECT_EQ(RegNet<6>::sClassRep.getClassId(0), 0);
+    // The engine's own NetStringEvent and RemoteCommandEvent sort around the two test events.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::NetEventKind), 4u);
+    EXPECT_EQ(Rep::getClassBitSize(0, Rep::NetEventKind), 3u);
+    EXPECT_EQ(RegNet<6>::sClassRep.getClassId(0), 1);
     EXPECT_EQ(RegNet<5>::sClassRep.getEventDirection(), 1);
     EXPECT_EQ(Rep::getClassCount(1, Rep::NetObjectKind), 0u);
     EXPECT_EQ(Rep::getClassBitSize(1, Rep::NetObjectKind), 0u);
@@ -461,7 +462,8 @@ TEST(ClassRegistryFunctions, Enumerations)
     const std::string all = callText("enumerateConsoleClasses", {});
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
-    EXPECT_NE(all.find("RegAlpha\tRegItem2\tregitem3\tRegItem10\tRegData\tRegEventA\tRegEventB"),
+    EXPECT_NE(all.find("RegAlpha\tRegItem2\tregitem3\tRegItem10\tRegData\tNetStringEvent\tRegEventA\tRegEvent"
+                       "B\tRemoteCommandEvent"),
               std::string::npos)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);

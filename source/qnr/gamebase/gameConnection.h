@@ -2,17 +2,29 @@
 // and its server.
 //
 // Contract: getConnectionToServer answers the client's connection to its
-// server, or null when this process is not connected as a client.
+// server, or null when this process is not connected as a client; the link
+// is weak and reads null once that connection is gone. Once established,
+// both ends translate network strings.
 #pragma once
 
-class GameConnection
+#include "sim/netConnection.h"
+
+class GameConnection : public NetConnection
 {
+    using Parent = NetConnection;
+
 public:
-    virtual ~GameConnection() = default;
+    static ConcreteClassRep<GameConnection> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { NetConnection::registerFields(); }
+
+    bool allowsRemoteCreation() override { return true; }
+    void onEstablished(bool connecting) override;
+    /// Reports the error and ends the connection.
+    void onConnectionError(const char* text) override;
 
     /// This process's connection to a server, or null.
     static GameConnection* getConnectionToServer();
-    /// Set by the networking layer when it connects to a server, cleared
-    /// (null) when that connection goes.
+    /// Set by the networking layer when it connects to a server.
     static void setConnectionToServer(GameConnection* connection);
 };

@@ -1,0 +1,56 @@
+// Feeds arbitrary bytes as packets to an established connection that knows
+// string, remote-command and connection events: every header and event field
+// must be range-checked, so bad bytes end in an error text at worst, never a
+// crash, an overrun or a large allocation.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "console/consoleInit.h"
+#include "console/sim.h"
+#include "core/stream/bitStream.h"
+#include "sim/connectionStringTable.h"
+#include "sim/netConnection.h"
+#include "sim/remoteCommandEvent.h"
+
+namespace
+{
+/// Establishes like the game's connection, but keeps running after a bad
+/// packet, so one object takes every input.
+class NetPacketFuzzConnection : public NetConnection
+{
+public:
+    static ConcreteClassRep<NetPacketFuzzConnection> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    bool allowsRemoteCreation() override { return true; }
+    void onEstablished(bool connecting) override
+    {
+        if (connecting)
+            setIsConnectionToServer();
+        enableStringTable();
+    }
+};
+} // namespace
+
+ConcreteClassRep<NetPacketFuzzConnection> NetPacketFuzzConnection::sClassRep("NetPacketFuzzConnection",
+                                                                             "TypeNetPacketFuzzConnection",
+                                                                             &NetConnection::sClassRep);
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static NetConnection* server = []
+    {
+        Con::initScriptEngine();
+        Sim::init();
+        auto* client = new NetPacketFuzzConnection();
+        if (!client->addToSim() || *client->connectLocal() != '\0')
+            return static_cast<NetConnection*>(nullptr);
+        return client->getRemoteConnection();
+    }();
+    if (!server || size > BitStream::PacketBufferSize)
+        return 0;
+    std::vector<std::uint8_t> bytes(data, data + size);
+    BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    server->receivePacket(stream);
+    return 0;
+}

@@ -1,0 +1,798 @@
+#include "sim/netConnection.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "console/console.h"
+#include "console/consoleConstructor.h"
+#include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
+#include "console/simEvents.h"
+#include "core/stream/bitStream.h"
+#include "math/mRandom.h"
+#include "platform/platformTime.h"
+#include "sim/connectionStringTable.h"
+
+ConcreteClassRep<NetConnection>
+    NetConnection::sClassRep("NetConnection", "TypeNetConnection", &SimGroup::sClassRep, "",
+                             "Provides the basis for implementing a multiplayer game "
+                             "protocol.");
+
+NetConnection* NetConnection::smConnectionList = nullptr;
+WeakRefPtr<NetConnection> NetConnection::smLocalClientConnection;
+String NetConnection::smLastError;
+std::uint32_t NetConnection::smServerUpdateDelay = 32;
+
+namespace
+{
+std::int32_t gPacketRateToServer = 32;
+std::int32_t gPacketRateToClient = 10;
+std::int32_t gPacketSize = 508;
+
+/// Any constant both ends share identifies the classes a peer may create.
+constexpr std::uint32_t kClassCheckValue = 0x51E7C0DEu;
+
+// ---- EventNote free list --------------------------------------------------
+
+constexpr std::size_t kEventNoteBlockBytes = 16376;
+
+struct EventNotePool
+{
+    std::vector<std::unique_ptr<EventNote[]>> blocks;
+    EventNote* freeList = nullptr;
+};
+
+EventNotePool& eventNotePool()
+{
+    static EventNotePool pool;
+    return pool;
+}
+} // namespace
+
+/// A copy of a packet whose sending a simulated delay holds back.
+class NetDelayEvent : public SimEvent
+{
+public:
+    NetDelayEvent(const std::uint8_t* bytes, std::uint32_t size) : mBytes(bytes, bytes + size) {}
+    void process(SimObject* object) override;
+
+private:
+    std::vector<std::uint8_t> mBytes;
+};
+
+EventNote* EventNote::alloc()
+{
+    EventNotePool& pool = eventNotePool();
+    if (!pool.freeList)
+    {
+        constexpr std::size_t count = kEventNoteBlockBytes / sizeof(EventNote);
+        pool.blocks.emplace_back(new EventNote[count]);
+        EventNote* block = pool.blocks.back().get();
+        for (std::size_t i = 0; i < count; ++i)
+            block[i].next = i + 1 < count ? &block[i + 1] : nullptr;
+        pool.freeList = block;
+    }
+    EventNote* note = pool.freeList;
+    pool.freeList = note->next;
+    *note = EventNote{};
+    return note;
+}
+
+void EventNote::free(EventNote* note)
+{
+    EventNotePool& pool = eventNotePool();
+    note->event = nullptr;
+    note->next = pool.freeList;
+    pool.freeList = note;
+}
+
+// ---- Construction and lifecycle ------------------------------------------
+
+void NetConnection::consoleInit()
+{
+    Con::addVariable("$pref::Net::PacketRateToServer", TypeS32, &gPacketRateToServer,
+                     "Sets how often packets are sent from the client to the server.");
+    Con::addVariable("$pref::Net::PacketRateToClient", TypeS32, &gPacketRateToClient,
+                     "Sets how often packets are sent from the server to a client.");
+    Con::addVariable("$pref::Net::PacketSize", TypeS32, &gPacketSize,
+                     "Sets the maximum size in bytes of packets sent by the network layer.");
+}
+
+NetConnection::NetConnection()
+{
+    mLastPingSendTime = Platform::getVirtualMilliseconds();
+    checkMaxRate();
+}
+
+NetConnection::~NetConnection()
+{
+    mRemoving = true;
+    // Anything not resolved by removal (an object never added) goes now.
+    while (mNotifyQueueHead)
+    {
+        PacketNote* note = mNotifyQueueHead;
+        mNotifyQueueHead = note->nextPacket;
+        for (EventNote* walk = note->eventList; walk;)
+        {
+            EventNote* next = walk->next;
+            walk->event->release();
+            EventNote::free(walk);
+            walk = next;
+        }
+        delete note;
+    }
+    clearEventQueues();
+    delete mStringMap;
+}
+
+void NetConnection::onRemove()
+{
+    mRemoving = true;
+    unlinkFromConnectionList();
+    // Packets in flight are resolved as lost first, so their guaranteed
+    // events are back in the queues and get their single notice below.
+    while (mNotifyQueueHead)
+        onDeliveryNotify(false);
+    clearEventQueues();
+    if (smLocalClientConnection.getPointer() == this)
+        smLocalClientConnection = nullptr;
+    Parent::onRemove();
+}
+
+void NetConnection::unlinkFromConnectionList()
+{
+    if (mPrevConnection)
+        mPrevConnection->mNextConnection = mNextConnection;
+    else if (smConnectionList == this)
+        smConnectionList = mNextConnection;
+    if (mNextConnection)
+        mNextConnection->mPrevConnection = mPrevConnection;
+    mNextConnection = nullptr;
+    mPrevConnection = nullptr;
+}
+
+void NetConnection::markEstablished()
+{
+    if (mEstablished)
+        return;
+    mEstablished = true;
+    mNextConnection = smConnectionList;
+    mPrevConnection = nullptr;
+    if (smConnectionList)
+        smConnectionList->mPrevConnection = this;
+    smConnectionList = this;
+}
+
+NetConnection* NetConnection::getLocalClientConnection()
+{
+    return smLocalClientConnection.getPointer();
+}
+
+void NetConnection::setLastErrorText(const char* format, ...)
+{
+    char buffer[1024];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    smLastError = String(buffer);
+}
+
+void NetConnection::packConnectRequest(BitStream* stream)
+{
+    stream->write(mClassGroup);
+    stream->write(kClassCheckValue);
+}
+
+bool NetConnection::acceptConnectRequest(BitStream* stream, const char** errorText)
+{
+    std::uint32_t group = 0;
+    std::uint32_t check = 0;
+    if (!stream->read(&group) || !stream->read(&check) || group != mClassGroup || check != kClassCheckValue)
+    {
+        *errorText = "CHR_INVALID";
+        return false;
+    }
+    return true;
+}
+
+const char* NetConnection::connectLocal()
+{
+    ConsoleObject* created = ConsoleObject::createByName(getClassName());
+    NetConnection* server = dynamic_cast<NetConnection*>(created);
+    if (!server || !server->allowsRemoteCreation())
+    {
+        delete created;
+        return "error";
+    }
+
+    BitStream* stream = BitStream::getPacketStream();
+    if (!server->addToSim())
+    {
+        server->deleteObject();
+        return "error";
+    }
+    server->mTypeFlags |= LocalClientConnection;
+    mRemoteConnection = server;
+    server->mRemoteConnection = this;
+    server->checkMaxRate();
+    checkMaxRate();
+
+    const char* error = "";
+    bool accepted = false;
+    stream->setPosition(0);
+    packConnectRequest(stream);
+    stream->setPosition(0);
+    if (!server->acceptConnectRequest(stream, &error))
+    {
+        onConnectRejected(error);
+    }
+    else
+    {
+        stream->setPosition(0);
+        server->packConnectAccept(stream);
+        stream->setPosition(0);
+        if (!unpackConnectAccept(stream, &error))
+            onConnectAcceptFailed(error);
+        else
+            accepted = true;
+    }
+    if (!accepted)
+    {
+        mRemoteConnection = nullptr;
+        server->deleteObject();
+        return "error";
+    }
+
+    onEstablished(true);
+    server->onEstablished(false);
+    markEstablished();
+    server->markEstablished();
+    setConnectSequence(0);
+    server->setConnectSequence(0);
+    smLocalClientConnection = server;
+    server->assignName("LocalClientConnection");
+    return "";
+}
+
+// ---- Rates and packets -----------------------------------------------------
+
+void NetConnection::checkMaxRate()
+{
+    // Unsigned, so a negative setting counts as very large.
+    auto raise = [](std::int32_t& value, std::uint32_t minimum)
+    {
+        if (static_cast<std::uint32_t>(value) < minimum)
+            value = static_cast<std::int32_t>(minimum);
+    };
+    raise(gPacketRateToServer, 8);
+    raise(gPacketRateToClient, 1);
+    raise(gPacketSize, 100);
+
+    std::uint32_t rateToServer = static_cast<std::uint32_t>(gPacketRateToServer);
+    std::uint32_t rateToClient = static_cast<std::uint32_t>(gPacketRateToClient);
+    std::uint32_t packetSize = static_cast<std::uint32_t>(gPacketSize);
+    if (isLocalConnection())
+    {
+        rateToServer = LocalPacketRate;
+        rateToClient = LocalPacketRate;
+        packetSize = LocalPacketSize;
+    }
+    smServerUpdateDelay = 1024 / rateToServer;
+    const std::uint32_t delay = 1024 / rateToClient;
+    if (delay != mMaxRate.updateDelay || packetSize != mMaxRate.packetSize)
+    {
+        mMaxRate.updateDelay = delay;
+        mMaxRate.packetSize = packetSize;
+        mMaxRate.changed = true;
+    }
+}
+
+void NetConnection::setSimulatedNetParams(float lossFraction, std::int32_t delayMs)
+{
+    mSimulatedPacketLoss = lossFraction;
+    mSimulatedPing = delayMs;
+}
+
+void NetConnection::trySendPacket(bool force)
+{
+    const std::uint32_t now = Platform::getVirtualMilliseconds();
+    const std::uint32_t delay = isConnectionToServer() ? smServerUpdateDelay : mCurRate.updateDelay;
+    if (!force)
+    {
+        if (now < mLastUpdateTime + delay - mSendDelayCredit)
+            return;
+        mSendDelayCredit = std::min(now + mSendDelayCredit - mLastUpdateTime - delay, 1000u);
+    }
+    if (isWindowFull())
+        return;
+
+    BitStream* stream = BitStream::getPacketStream();
+    writePacketHeader(*stream, DataPacket);
+    mLastUpdateTime = now;
+
+    PacketNote* note = newPacketNote();
+    note->sendTime = now;
+    note->rateChanged = mCurRate.changed;
+    note->maxRateChanged = mMaxRate.changed;
+    if (mNotifyQueueTail)
+        mNotifyQueueTail->nextPacket = note;
+    else
+        mNotifyQueueHead = note;
+    mNotifyQueueTail = note;
+
+    if (stream->writeFlag(mCurRate.changed))
+    {
+        stream->writeInt(static_cast<std::int32_t>(mCurRate.updateDelay), RateBits);
+        stream->writeInt(static_cast<std::int32_t>(mCurRate.packetSize), RateBits);
+        mCurRate.changed = false;
+    }
+    if (stream->writeFlag(mMaxRate.changed))
+    {
+        stream->writeInt(static_cast<std::int32_t>(mMaxRate.updateDelay), RateBits);
+        stream->writeInt(static_cast<std::int32_t>(mMaxRate.packetSize), RateBits);
+        mMaxRate.changed = false;
+    }
+    writePacket(stream, note);
+
+    if (mSimulatedPacketLoss != 0.0f &&
+        mSimulatedPacketLoss > static_cast<float>(globalRandom.nextInt()) * (1.0f / 2147483648.0f))
+        return;
+
+    if (mSimulatedPing == 0)
+    {
+        transmitPacket(*stream);
+        return;
+    }
+    const std::uint32_t size = std::min(stream->getPosition(), BitStream::PacketBufferSize);
+    Sim::queueEvent(this, new NetDelayEvent(stream->getBuffer(), size),
+                    Sim::getCurrentTime() + static_cast<std::uint32_t>(mSimulatedPing));
+}
+
+void NetDelayEvent::process(SimObject* object)
+{
+    if (NetConnection* connection = dynamic_cast<NetConnection*>(object))
+    {
+        BitStream stream(mBytes.data(), static_cast<std::int32_t>(mBytes.size()));
+        stream.setPosition(static_cast<std::uint32_t>(mBytes.size()));
+        connection->transmitPacket(stream);
+    }
+}
+
+void NetConnection::sendPacket(BitStream& stream)
+{
+    transmitPacket(stream);
+}
+
+void NetConnection::transmitPacket(BitStream& stream)
+{
+    const std::uint32_t size = stream.getPosition();
+    if (NetConnection* peer = mRemoteConnection.getPointer())
+    {
+        deliverLocally(stream.getBuffer(), size);
+        (void)peer;
+        return;
+    }
+    // Connections with a network address send through the network layer.
+}
+
+void NetConnection::deliverLocally(const std::uint8_t* bytes, std::uint32_t size)
+{
+    // The peer reads its own copy: whatever it builds in the shared packet
+    // stream while it processes cannot overwrite the packet being read.
+    std::array<std::uint8_t, BitStream::PacketBufferSize> copy;
+    size = std::min(size, BitStream::PacketBufferSize);
+    std::memcpy(copy.data(), bytes, size);
+    BitStream incoming(copy.data(), static_cast<std::int32_t>(size));
+    mRemoteConnection->receivePacket(incoming);
+}
+
+void NetConnection::onPacketAccepted()
+{
+    mLastPingSendTime = Platform::getVirtualMilliseconds();
+    mPingSendCount = 0;
+}
+
+void NetConnection::onDeliveryNotify(bool delivered)
+{
+    PacketNote* note = mNotifyQueueHead;
+    if (!note)
+        return;
+    mNotifyQueueHead = note->nextPacket;
+    if (!mNotifyQueueHead)
+        mNotifyQueueTail = nullptr;
+
+    if (!delivered)
+    {
+        mCurRate.changed = mCurRate.changed || note->rateChanged;
+        mMaxRate.changed = mMaxRate.changed || note->maxRateChanged;
+        onPacketLost(note);
+    }
+    else
+    {
+        const std::uint32_t now = Platform::getVirtualMilliseconds();
+        mRoundTripTime = (static_cast<float>(now - note->sendTime) + mRoundTripTime) * 0.5f;
+        onPacketDelivered(note);
+    }
+    delete note;
+}
+
+void NetConnection::onDataPacket(BitStream& stream)
+{
+    smLastError = String();
+    if (stream.readFlag())
+    {
+        mCurRate.updateDelay = static_cast<std::uint32_t>(stream.readInt(RateBits));
+        mCurRate.packetSize = static_cast<std::uint32_t>(stream.readInt(RateBits));
+        // The peer decides, but never past what this side accepts.
+        mCurRate.updateDelay = std::max(mCurRate.updateDelay, mMaxRate.updateDelay);
+        if (mCurRate.packetSize == 0 || mCurRate.packetSize > mMaxRate.packetSize)
+            mCurRate.packetSize = mMaxRate.packetSize;
+    }
+    if (stream.readFlag())
+    {
+        std::uint32_t delay = static_cast<std::uint32_t>(stream.readInt(RateBits));
+        std::uint32_t size = static_cast<std::uint32_t>(stream.readInt(RateBits));
+        delay = std::max(delay, mMaxRate.updateDelay);
+        if (size == 0 || size > mMaxRate.packetSize)
+            size = mMaxRate.packetSize;
+        if (delay != mCurRate.updateDelay || size != mCurRate.packetSize)
+        {
+            mCurRate.updateDelay = delay;
+            mCurRate.packetSize = size;
+            mCurRate.changed = true;
+        }
+    }
+    readPacket(&stream);
+    if (!smLastError.isEmpty())
+    {
+        const String error = smLastError;
+        onConnectionError(error.c_str());
+    }
+}
+
+void NetConnection::readPacket(BitStream* stream)
+{
+    readEventStream(stream);
+}
+
+void NetConnection::writePacket(BitStream* stream, PacketNote* note)
+{
+    writeEventStream(stream, note);
+}
+
+void NetConnection::onPacketDelivered(PacketNote* note)
+{
+    notifyEventsDelivered(note);
+}
+
+void NetConnection::onPacketLost(PacketNote* note)
+{
+    requeueLostEvents(note);
+}
+
+// ---- Events --------------------------------------------------------------
+
+bool NetConnection::queueNetEvent(NetEvent* event)
+{
+    EventNote* note = EventNote::alloc();
+    note->event = event;
+    event->addRef();
+    if (event->mGuaranteeType == NetEvent::GuaranteedOrdered)
+    {
+        note->sequence = mNextSendEventSeq++;
+        if (mSendEventQueueTail)
+            mSendEventQueueTail->next = note;
+        else
+            mSendEventQueueHead = note;
+        mSendEventQueueTail = note;
+    }
+    else
+    {
+        note->sequence = -1;
+        if (mUnorderedSendEventQueueTail)
+            mUnorderedSendEventQueueTail->next = note;
+        else
+            mUnorderedSendEventQueueHead = note;
+        mUnorderedSendEventQueueTail = note;
+    }
+    return true;
+}
+
+void NetConnection::writeEventStream(BitStream* stream, PacketNote* note)
+{
+    const std::uint32_t softBytes = mCurRate.packetSize ? mCurRate.packetSize : BitStream::PacketBufferSize;
+    const std::int32_t softBits =
+        static_cast<std::int32_t>(std::min(softBytes, BitStream::PacketBufferSize) * 8);
+    EventNote** packetTail = &note->eventList;
+    while (*packetTail)
+        packetTail = &(*packetTail)->next;
+
+    while (mUnorderedSendEventQueueHead && stream->getBitPosition() <= softBits)
+    {
+        EventNote* entry = mUnorderedSendEventQueueHead;
+        mUnorderedSendEventQueueHead = entry->next;
+        if (!mUnorderedSendEventQueueHead)
+            mUnorderedSendEventQueueTail = nullptr;
+        stream->writeFlag(true);
+        const std::int32_t classId = entry->event->getClassRep()->getClassId(mClassGroup);
+        stream->writeClassId(static_cast<std::uint32_t>(classId), AbstractClassRep::NetEventKind,
+                             mClassGroup);
+        entry->event->pack(this, stream);
+        entry->next = nullptr;
+        *packetTail = entry;
+        packetTail = &entry->next;
+    }
+    stream->writeFlag(false);
+
+    std::int32_t previous = -2;
+    while (mSendEventQueueHead && stream->getBitPosition() <= softBits)
+    {
+        EventNote* entry = mSendEventQueueHead;
+        if (entry->sequence > mLastAckedEventSeq + OrderedWindow)
+            break;
+        mSendEventQueueHead = entry->next;
+        if (!mSendEventQueueHead)
+            mSendEventQueueTail = nullptr;
+        stream->writeFlag(true);
+        entry->next = nullptr;
+        *packetTail = entry;
+        packetTail = &entry->next;
+        if (!stream->writeFlag(entry->sequence == previous + 1))
+            stream->writeInt(entry->sequence & 0x7F, 7);
+        previous = entry->sequence;
+        const std::int32_t classId = entry->event->getClassRep()->getClassId(mClassGroup);
+        stream->writeClassId(static_cast<std::uint32_t>(classId), AbstractClassRep::NetEventKind,
+                             mClassGroup);
+        entry->event->pack(this, stream);
+    }
+    for (EventNote* walk = note->eventList; walk; walk = walk->next)
+        walk->event->notifySent(this);
+    stream->writeFlag(false);
+}
+
+void NetConnection::readEventStream(BitStream* stream)
+{
+    bool ordered = false;
+    std::int32_t previous = 254;
+    while (true)
+    {
+        if (!stream->readFlag())
+        {
+            if (ordered)
+                break;
+            ordered = true;
+            continue;
+        }
+        std::int32_t sequence7 = -1;
+        if (ordered)
+        {
+            sequence7 = stream->readFlag() ? (previous + 1) & 0x7F : stream->readInt(7);
+            previous = sequence7;
+        }
+        const std::int32_t classId = stream->readClassId(AbstractClassRep::NetEventKind, mClassGroup);
+        if (classId < 0)
+        {
+            setLastErrorText("Invalid packet. (bad event class id)");
+            return;
+        }
+        NetEvent* event = dynamic_cast<NetEvent*>(ConsoleObject::createById(
+            mClassGroup, AbstractClassRep::NetEventKind, static_cast<std::uint32_t>(classId)));
+        if (!event)
+        {
+            setLastErrorText("Invalid packet. (bad ghost class id)");
+            return;
+        }
+        event->addRef();
+        const std::int32_t direction = event->getClassRep()->getEventDirection();
+        if ((direction == NetEvent::DirServerToClient && !isConnectionToServer()) ||
+            (direction == NetEvent::DirClientToServer && isConnectionToServer()))
+        {
+            setLastErrorText("Invalid Packet. (invalid direction)");
+            event->release();
+            return;
+        }
+        event->mSourceId = getId();
+        event->unpack(this, stream);
+        if (smLastError.isEmpty() && stream->hasError())
+            setLastErrorText("Invalid packet. (truncated event)");
+        if (!smLastError.isEmpty())
+        {
+            event->release();
+            return;
+        }
+
+        if (!ordered)
+        {
+            event->process(this);
+            event->release();
+            if (!smLastError.isEmpty())
+                return;
+            continue;
+        }
+
+        std::int32_t full = (mNextRecvEventSeq & ~0x7F) | sequence7;
+        if (full < mNextRecvEventSeq)
+            full += 128;
+        EventNote** link = &mWaitSeqEvents;
+        while (*link && (*link)->sequence < full)
+            link = &(*link)->next;
+        // A sequence already waiting would stall nothing but would run twice.
+        if (*link && (*link)->sequence == full)
+        {
+            event->release();
+            continue;
+        }
+        EventNote* entry = EventNote::alloc();
+        entry->event = event;
+        entry->sequence = full;
+        entry->next = *link;
+        *link = entry;
+    }
+
+    while (mWaitSeqEvents && mWaitSeqEvents->sequence == mNextRecvEventSeq)
+    {
+        ++mNextRecvEventSeq;
+        EventNote* entry = mWaitSeqEvents;
+        mWaitSeqEvents = entry->next;
+        entry->event->process(this);
+        entry->event->release();
+        EventNote::free(entry);
+        if (!smLastError.isEmpty())
+            return;
+    }
+}
+
+void NetConnection::notifyEventsDelivered(PacketNote* note)
+{
+    EventNote* walk = note->eventList;
+    note->eventList = nullptr;
+    while (walk)
+    {
+        EventNote* next = walk->next;
+        if (walk->sequence == -1)
+        {
+            walk->event->notifyDelivered(this, true);
+            walk->event->release();
+            EventNote::free(walk);
+        }
+        else
+        {
+            EventNote** link = &mNotifyEventList;
+            while (*link && (*link)->sequence < walk->sequence)
+                link = &(*link)->next;
+            walk->next = *link;
+            *link = walk;
+        }
+        walk = next;
+    }
+    while (mNotifyEventList && mNotifyEventList->sequence == mLastAckedEventSeq + 1)
+    {
+        ++mLastAckedEventSeq;
+        EventNote* entry = mNotifyEventList;
+        mNotifyEventList = entry->next;
+        entry->event->notifyDelivered(this, true);
+        entry->event->release();
+        EventNote::free(entry);
+    }
+}
+
+void NetConnection::requeueLostEvents(PacketNote* note)
+{
+    EventNote* walk = note->eventList;
+    note->eventList = nullptr;
+    while (walk)
+    {
+        EventNote* next = walk->next;
+        if (walk->sequence != -1)
+        {
+            EventNote** link = &mSendEventQueueHead;
+            while (*link && (*link)->sequence < walk->sequence)
+                link = &(*link)->next;
+            walk->next = *link;
+            *link = walk;
+            if (!walk->next)
+                mSendEventQueueTail = walk;
+        }
+        else if (walk->event->mGuaranteeType == NetEvent::Guaranteed)
+        {
+            walk->next = mUnorderedSendEventQueueHead;
+            mUnorderedSendEventQueueHead = walk;
+            if (!walk->next)
+                mUnorderedSendEventQueueTail = walk;
+        }
+        else
+        {
+            walk->event->notifyDelivered(this, false);
+            walk->event->release();
+            EventNote::free(walk);
+        }
+        walk = next;
+    }
+}
+
+void NetConnection::clearEventQueues()
+{
+    for (EventNote** list : {&mNotifyEventList, &mUnorderedSendEventQueueHead, &mSendEventQueueHead})
+    {
+        while (EventNote* entry = *list)
+        {
+            *list = entry->next;
+            entry->event->notifyDelivered(this, true);
+            entry->event->release();
+            EventNote::free(entry);
+        }
+    }
+    mUnorderedSendEventQueueTail = nullptr;
+    mSendEventQueueTail = nullptr;
+    // Received events that never got their turn are released unrun.
+    while (EventNote* entry = mWaitSeqEvents)
+    {
+        mWaitSeqEvents = entry->next;
+        entry->event->release();
+        EventNote::free(entry);
+    }
+}
+
+void NetConnection::enableStringTable()
+{
+    mTranslatesStrings = true;
+    if (!mStringMap)
+        mStringMap = new ConnectionStringMap(this);
+}
+
+// ---- Script methods -----------------------------------------------------
+
+ConsoleMethod(NetConnection, connectLocal, const char*, 2, 2,
+              "@brief Connects with the server-side half of a connection in this process.\n\n"
+              "@return An empty string on success, or \"error\".\n@ingroup Networking")
+{
+    NetConnection* connection = dynamic_cast<NetConnection*>(object);
+    return connection ? connection->connectLocal() : "error";
+}
+
+ConsoleMethod(
+    NetConnection, setSimulatedNetParams, void, 4, 4,
+    "(float packetLoss, int delay)\n@brief Simulate network issues on the connection for "
+    "testing.\n\n@param packetLoss The fraction of packets that will be lost, 0 to 1.\n@param delay "
+    "Delay in milliseconds to add to packets.\n@ingroup Networking")
+{
+    if (NetConnection* connection = dynamic_cast<NetConnection*>(object))
+        connection->setSimulatedNetParams(static_cast<float>(std::atof(argv[2].getText())),
+                                          static_cast<std::int32_t>(std::atoi(argv[3].getText())));
+}
+
+ConsoleMethod(NetConnection, checkMaxRate, void, 2, 2,
+              "@brief Ensures that all configured packet rates and sizes meet minimum requirements.\n"
+              "@ingroup Networking")
+{
+    if (NetConnection* connection = dynamic_cast<NetConnection*>(object))
+        connection->checkMaxRate();
+}
+
+ConsoleMethod(NetConnection, getAddress, const char*, 2, 2,
+              "@brief Returns the far end network address for the connection.\n@ingroup Networking")
+{
+    NetConnection* connection = dynamic_cast<NetConnection*>(object);
+    return connection && connection->isLocalConnection() ? "local" : "";
+}
+
+ConsoleMethod(NetConnection, getPing, std::int32_t, 2, 2,
+              "@brief Returns the average round trip time (in ms) for the connection.\n@ingroup Networking")
+{
+    NetConnection* connection = dynamic_cast<NetConnection*>(object);
+    return connection ? static_cast<std::int32_t>(connection->getRoundTripTime()) : 0;
+}
+
+ConsoleMethod(NetConnection, getPacketLoss, std::int32_t, 2, 2,
+              "@brief Returns the percentage of packets lost per tick.\n@ingroup Networking")
+{
+    NetConnection* connection = dynamic_cast<NetConnection*>(object);
+    return connection ? static_cast<std::int32_t>(connection->getPacketLoss() * 100.0f) : 0;
+}

@@ -1,0 +1,222 @@
+// One end of a network link: a SimGroup that numbers, paces and acknowledges
+// packets through ConnectionProtocol, carries events in three delivery
+// guarantees, and can be paired with a peer connection in the same process.
+//
+// Contract: every packet field is range-checked; a packet that breaks the
+// rules sets the last error text, which is reported once through
+// onConnectionError after the packet. Every queued event gets exactly one
+// notifyDelivered. Removal resolves packets in flight before the queues are
+// released. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "console/simGroup.h"
+#include "core/connectionProtocol.h"
+#include "core/util/refBase.h"
+#include "core/util/str.h"
+#include "sim/netEvent.h"
+#include "sim/netStringTable.h"
+
+class BitStream;
+class ConnectionStringMap;
+
+/// What a data packet carried, kept until the peer's acknowledgement tells
+/// whether it arrived.
+struct PacketNote
+{
+    virtual ~PacketNote() = default;
+
+    bool rateChanged = false;
+    bool maxRateChanged = false;
+    std::uint32_t sendTime = 0;
+    EventNote* eventList = nullptr;
+    PacketNote* nextPacket = nullptr;
+};
+
+class NetConnection : public SimGroup, public ConnectionProtocol
+{
+    using Parent = SimGroup;
+
+public:
+    static ConcreteClassRep<NetConnection> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { SimGroup::registerFields(); }
+    static void consoleInit();
+
+    enum TypeFlags : std::uint32_t
+    {
+        ConnectionToServer = 1u << 0,
+        LocalClientConnection = 1u << 2,
+        NetworkConnection = 1u << 3,
+    };
+
+    /// Sizes the packet body may not exceed and the rates the peer may ask.
+    static constexpr std::uint32_t DefaultUpdateDelay = 102;
+    static constexpr std::uint32_t DefaultPacketSize = 200;
+    static constexpr std::uint32_t LocalPacketRate = 128;
+    static constexpr std::uint32_t LocalPacketSize = 1024;
+    /// Ordered events may run this far ahead of the last one confirmed.
+    static constexpr std::int32_t OrderedWindow = 126;
+    /// The 12-bit rate fields.
+    static constexpr std::int32_t RateBits = 12;
+
+    NetConnection();
+    ~NetConnection() override;
+
+    void onRemove() override;
+
+    // ---- Hooks for subclasses -------------------------------------------
+
+    virtual bool allowsRemoteCreation() { return false; }
+    virtual void onEstablished(bool) {}
+    virtual void onConnectRejected(const char*) {}
+    virtual void onConnectAcceptFailed(const char*) {}
+    virtual void packConnectRequest(BitStream* stream);
+    virtual bool acceptConnectRequest(BitStream* stream, const char** errorText);
+    virtual void packConnectAccept(BitStream*) {}
+    virtual bool unpackConnectAccept(BitStream*, const char**) { return true; }
+    virtual void markEstablished();
+    virtual PacketNote* newPacketNote() { return new PacketNote(); }
+    virtual void readPacket(BitStream* stream);
+    virtual void writePacket(BitStream* stream, PacketNote* note);
+    virtual void onPacketDelivered(PacketNote* note);
+    virtual void onPacketLost(PacketNote* note);
+    virtual void onConnectionError(const char*) {}
+
+    // ---- Packets ----------------------------------------------------------
+
+    /// Sends the next data packet when pacing and the window allow (always
+    /// with force, apart from the window).
+    void trySendPacket(bool force = false);
+    void checkMaxRate();
+    void setSimulatedNetParams(float lossFraction, std::int32_t delayMs);
+
+    // ConnectionProtocol slots.
+    void sendPacket(BitStream& stream) override;
+    void onPacketAccepted() override;
+    void onConnectionEstablished() override {}
+    void onDeliveryNotify(bool delivered) override;
+    void onDataPacket(BitStream& stream) override;
+
+    // ---- Events -----------------------------------------------------------
+
+    /// Takes one reference. Always true.
+    bool queueNetEvent(NetEvent* event);
+    void writeEventStream(BitStream* stream, PacketNote* note);
+    void readEventStream(BitStream* stream);
+    void notifyEventsDelivered(PacketNote* note);
+    void requeueLostEvents(PacketNote* note);
+    void clearEventQueues();
+
+    // ---- Local pairs and lifecycle ---------------------------------------
+
+    /// Connects to a new server-side connection of the same class in this
+    /// process; "" on success, "error" otherwise.
+    const char* connectLocal();
+    NetConnection* getRemoteConnection() const { return mRemoteConnection; }
+    bool isLocalConnection() const { return mRemoteConnection != nullptr; }
+    bool isConnectionToServer() const { return (mTypeFlags & ConnectionToServer) != 0; }
+    void setIsConnectionToServer() { mTypeFlags |= ConnectionToServer; }
+    bool isEstablished() const { return mEstablished; }
+    std::uint32_t getTypeFlags() const { return mTypeFlags; }
+    std::uint32_t getClassGroup() const { return mClassGroup; }
+
+    /// Starts translating network strings through a string map of its own.
+    void enableStringTable();
+    bool translatesStrings() const { return mTranslatesStrings; }
+    ConnectionStringMap* getStringMap() const { return mStringMap; }
+    /// True from the start of removal; delivery notices then confirm nothing.
+    bool isBeingRemoved() const { return mRemoving; }
+
+    /// A network string inside a payload: its slot once the peer has it,
+    /// its text before that.
+    void packStringHandle(BitStream* stream, const NetStringRef& string);
+    NetStringRef unpackStringHandle(BitStream* stream);
+    /// Makes sure the peer learns the string of a tag text ("\x01<id>").
+    void prepareTaggedString(const char* text);
+
+    /// Largest text of a plain-text argument.
+    static constexpr std::uint32_t MaxArgTextLength = 255;
+    /// An argument of a remote command in its packed form: empty, text, tag
+    /// slot or integer; unpackArgString writes at most 256 bytes.
+    void packArgString(BitStream* stream, const char* text);
+    void unpackArgString(BitStream* stream, char out[256]);
+
+    std::uint32_t getCurrentPacketSize() const { return mCurRate.packetSize; }
+    std::uint32_t getCurrentUpdateDelay() const { return mCurRate.updateDelay; }
+    std::uint32_t getMaxPacketSize() const { return mMaxRate.packetSize; }
+    std::uint32_t getMaxUpdateDelay() const { return mMaxRate.updateDelay; }
+    std::uint32_t getSendDelayCredit() const { return mSendDelayCredit; }
+    float getRoundTripTime() const { return mRoundTripTime; }
+    float getPacketLoss() const { return mPacketLoss; }
+
+    /// The established connections, newest first.
+    static NetConnection* getConnectionList() { return smConnectionList; }
+    NetConnection* getNextConnection() const { return mNextConnection; }
+    /// The server side of the current local connection, or null.
+    static NetConnection* getLocalClientConnection();
+
+    /// Replaces the process-wide last error text; a packet that leaves one
+    /// ends in onConnectionError.
+    static void setLastErrorText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static const char* getLastErrorText() { return smLastError.c_str(); }
+    /// The process-wide update delay of connections to a server.
+    static std::uint32_t getServerUpdateDelay() { return smServerUpdateDelay; }
+
+private:
+    struct Rate
+    {
+        std::uint32_t updateDelay = DefaultUpdateDelay;
+        std::uint32_t packetSize = DefaultPacketSize;
+        bool changed = false;
+    };
+
+    void transmitPacket(BitStream& stream);
+    /// Hands a packet's bytes to the peer of a local connection.
+    void deliverLocally(const std::uint8_t* bytes, std::uint32_t size);
+    void unlinkFromConnectionList();
+    bool isLive() const { return mRemoteConnection != nullptr || (mTypeFlags & NetworkConnection) != 0; }
+
+    friend class NetDelayEvent;
+
+    static NetConnection* smConnectionList;
+    static WeakRefPtr<NetConnection> smLocalClientConnection;
+    static String smLastError;
+    static std::uint32_t smServerUpdateDelay;
+
+    NetConnection* mNextConnection = nullptr;
+    NetConnection* mPrevConnection = nullptr;
+    std::uint32_t mTypeFlags = 0;
+    std::uint32_t mClassGroup = 0;
+    std::uint32_t mLastUpdateTime = 0;
+    float mRoundTripTime = 0.0f;
+    float mPacketLoss = 0.0f;
+    std::int32_t mSimulatedPing = 0;
+    float mSimulatedPacketLoss = 0.0f;
+    std::uint32_t mSendDelayCredit = 0;
+    bool mEstablished = false;
+    Rate mCurRate;
+    Rate mMaxRate;
+    WeakRefPtr<NetConnection> mRemoteConnection;
+    std::uint32_t mPingSendCount = 0;
+    std::uint32_t mPingRetryCount = 15;
+    std::uint32_t mLastPingSendTime = 0;
+
+    PacketNote* mNotifyQueueHead = nullptr;
+    PacketNote* mNotifyQueueTail = nullptr;
+
+    EventNote* mSendEventQueueHead = nullptr;
+    EventNote* mSendEventQueueTail = nullptr;
+    EventNote* mUnorderedSendEventQueueHead = nullptr;
+    EventNote* mUnorderedSendEventQueueTail = nullptr;
+    EventNote* mWaitSeqEvents = nullptr;
+    EventNote* mNotifyEventList = nullptr;
+    std::int32_t mNextSendEventSeq = 0;
+    std::int32_t mNextRecvEventSeq = 0;
+    std::int32_t mLastAckedEventSeq = -1;
+
+    bool mRemoving = false;
+    bool mTranslatesStrings = false;
+    ConnectionStringMap* mStringMap = nullptr;
+};

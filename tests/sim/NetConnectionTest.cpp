@@ -1,0 +1,363 @@
+#include "sim/netConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
+#include "console/simEvents.h"
+#include "console/simTestSupport.h"
+#include "core/stream/bitStream.h"
+#include "math/mRandom.h"
+#include "platform/platformTime.h"
+
+namespace
+{
+/// What the test events saw, by the index they carry.
+struct EventLog
+{
+    std::vector<std::int32_t> processed;
+    std::vector<std::int32_t> deliveredTrue;
+    std::vector<std::int32_t> deliveredFalse;
+    void clear() { *this = EventLog{}; }
+};
+EventLog gOrderedLog;
+EventLog gUnguaranteedLog;
+} // namespace
+
+class NetConnTestEvent : public NetEvent
+{
+public:
+    static ConcreteClassRep<NetConnTestEvent> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+
+    explicit NetConnTestEvent(std::int32_t index = 0, std::int32_t guarantee = GuaranteedOrdered)
+        : mIndex(index)
+    {
+        mGuaranteeType = guarantee;
+    }
+    void write(NetConnection* connection, BitStream* stream) override { pack(connection, stream); }
+    void pack(NetConnection*, BitStream* stream) override
+    {
+        stream->writeFlag(mGuaranteeType == Unguaranteed);
+        stream->writeInt(mIndex, 16);
+    }
+    void unpack(NetConnection*, BitStream* stream) override
+    {
+        mGuaranteeType = stream->readFlag() ? Unguaranteed : GuaranteedOrdered;
+        mIndex = stream->readInt(16);
+    }
+    void process(NetConnection*) override { log().processed.push_back(mIndex); }
+    void notifyDelivered(NetConnection*, bool delivered) override
+    {
+        (delivered ? log().deliveredTrue : log().deliveredFalse).push_back(mIndex);
+    }
+
+private:
+    EventLog& log() const { return mGuaranteeType == Unguaranteed ? gUnguaranteedLog : gOrderedLog; }
+    std::int32_t mIndex;
+};
+ConcreteClassRep<NetConnTestEvent> NetConnTestEvent::sClassRep("NetConnTestEvent", "TypeNetConnTestEvent",
+                                                               nullptr, "", nullptr,
+                                                               AbstractClassRep::GameGroupMask,
+                                                               AbstractClassRep::NetEventKind,
+                                                               NetEvent::DirAny);
+
+/// Only server-to-client: a client may not send it.
+class NetConnTestDownEvent : public NetEvent
+{
+public:
+    static ConcreteClassRep<NetConnTestDownEvent> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    void write(NetConnection*, BitStream*) override {}
+    void pack(NetConnection*, BitStream*) override {}
+    void unpack(NetConnection*, BitStream*) override {}
+    void process(NetConnection*) override {}
+};
+ConcreteClassRep<NetConnTestDownEvent>
+    NetConnTestDownEvent::sClassRep("NetConnTestDownEvent", "TypeNetConnTestDownEvent", nullptr, "", nullptr,
+                                    AbstractClassRep::GameGroupMask, AbstractClassRep::NetEventKind,
+                                    NetEvent::DirServerToClient);
+
+/// A connection class that peers may create, as the game's is.
+class NetConnTestConnection : public NetConnection
+{
+public:
+    static ConcreteClassRep<NetConnTestConnection> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    bool allowsRemoteCreation() override { return true; }
+    void onEstablished(bool connecting) override
+    {
+        if (connecting)
+            setIsConnectionToServer();
+    }
+    void onConnectionError(const char* text) override { mErrors.push_back(text); }
+
+    std::vector<std::string> mErrors;
+};
+ConcreteClassRep<NetConnTestConnection> NetConnTestConnection::sClassRep("NetConnTestConnection",
+                                                                         "TypeNetConnTestConnection",
+                                                                         &NetConnection::sClassRep);
+
+namespace
+{
+class NetConnections : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gOrderedLog.clear();
+        gUnguaranteedLog.clear();
+    }
+
+    NetConnTestConnection* makeClient()
+    {
+        auto* client = new NetConnTestConnection();
+        EXPECT_TRUE(client->addToSim());
+        return client;
+    }
+
+    static void pump(NetConnection* a, NetConnection* b, std::int32_t rounds)
+    {
+        for (std::int32_t i = 0; i < rounds; ++i)
+        {
+            Platform::advanceTime(8);
+            Sim::advanceTime(8);
+            a->trySendPacket();
+            b->trySendPacket();
+        }
+    }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+};
+} // namespace
+
+TEST_F(NetConnections, ConnectLocalNeedsRemoteCreation)
+{
+    auto* plain = new NetConnection();
+    ASSERT_TRUE(plain->addToSim());
+    EXPECT_STREQ(plain->connectLocal(), "error");
+    EXPECT_EQ(plain->getRemoteConnection(), nullptr);
+    EXPECT_EQ(NetConnection::getLocalClientConnection(), nullptr);
+    EXPECT_EQ(Sim::lookupObject("LocalClientConnection"), nullptr);
+    EXPECT_EQ(NetConnection::getConnectionList(), nullptr);
+    plain->deleteObject();
+}
+
+TEST_F(NetConnections, LocalPairNegotiatesLocalRates)
+{
+    NetConnTestConnection* client = makeClient();
+    ASSERT_STREQ(client->connectLocal(), "");
+    NetConnection* server = client->getRemoteConnection();
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(NetConnection::getLocalClientConnection(), server);
+    EXPECT_EQ(Sim::lookupObject("LocalClientConnection"), server);
+    EXPECT_TRUE(client->isConnectionToServer());
+    EXPECT_FALSE(server->isConnectionToServer());
+    EXPECT_NE(server->getTypeFlags() & NetConnection::LocalClientConnection, 0u);
+    EXPECT_EQ(NetConnection::getConnectionList(), server);
+    EXPECT_EQ(server->getNextConnection(), client);
+
+    pump(client, server, 20);
+    for (NetConnection* side : {static_cast<NetConnection*>(client), server})
+    {
+        EXPECT_EQ(side->getCurrentPacketSize(), 1024u);
+        EXPECT_EQ(side->getCurrentUpdateDelay(), 8u);
+    }
+    EXPECT_EQ(NetConnection::getServerUpdateDelay(), 8u);
+
+    client->deleteObject();
+    EXPECT_EQ(NetConnection::getConnectionList(), server);
+    server->deleteObject();
+    EXPECT_EQ(NetConnection::getConnectionList(), nullptr);
+    EXPECT_EQ(NetConnection::getLocalClientConnection(), nullptr);
+}
+
+TEST_F(NetConnections, LossyLinkDeliversEveryGuaranteedEventOnceInOrder)
+{
+    NetConnTestConnection* client = makeClient();
+    ASSERT_STREQ(client->connectLocal(), "");
+    NetConnection* server = client->getRemoteConnection();
+    globalRandom.setSeed(1234);
+    client->setSimulatedNetParams(0.3f, 0);
+    server->setSimulatedNetParams(0.3f, 0);
+
+    constexpr std::int32_t count = 1000;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        client->queueNetEvent(new NetConnTestEvent(i, NetEvent::GuaranteedOrdered));
+        client->queueNetEvent(new NetConnTestEvent(i, NetEvent::Unguaranteed));
+    }
+    for (std::int32_t round = 0; round < 4000 && gOrderedLog.deliveredTrue.size() < count; ++round)
+        pump(client, server, 1);
+    pump(client, server, 200);
+
+    std::vector<std::int32_t> expected(count);
+    for (std::int32_t i = 0; i < count; ++i)
+        expected[i] = i;
+    EXPECT_EQ(gOrderedLog.processed, expected);
+    EXPECT_EQ(gOrderedLog.deliveredTrue, expected);
+    EXPECT_TRUE(gOrderedLog.deliveredFalse.empty());
+
+    // Every unguaranteed event got one notice; the ones reported delivered
+    // are exactly the ones that ran.
+    EXPECT_EQ(gUnguaranteedLog.deliveredTrue.size() + gUnguaranteedLog.deliveredFalse.size(),
+              static_cast<std::size_t>(count));
+    EXPECT_EQ(gUnguaranteedLog.processed, gUnguaranteedLog.deliveredTrue);
+    EXPECT_FALSE(gUnguaranteedLog.deliveredFalse.empty());
+
+    client->deleteObject();
+    server->deleteObject();
+}
+
+TEST_F(NetConnections, RemovalNotifiesEventsInFlightOnce)
+{
+    NetConnTestConnection* client = makeClient();
+    ASSERT_STREQ(client->connectLocal(), "");
+    NetConnection* server = client->getRemoteConnection();
+    client->setSimulatedNetParams(1.0f, 0);
+    for (std::int32_t i = 0; i < 5; ++i)
+        client->queueNetEvent(new NetConnTestEvent(i, NetEvent::GuaranteedOrdered));
+    pump(client, server, 3);
+    client->deleteObject();
+    EXPECT_EQ(gOrderedLog.deliveredTrue, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(gOrderedLog.processed.empty());
+    server->deleteObject();
+}
+
+TEST_F(NetConnections, OrderedSequencesUseFollowsFlags)
+{
+    NetConnTestConnection* client = makeClient();
+    ASSERT_STREQ(client->connectLocal(), "");
+    NetConnection* server = client->getRemoteConnection();
+    for (std::int32_t i = 0; i < 8; ++i)
+        client->queueNetEvent(new NetConnTestEvent(i));
+
+    std::uint8_t buffer[256] = {};
+    BitStream stream(buffer, sizeof(buffer));
+    PacketNote note;
+    client->writeEventStream(&stream, &note);
+    // Unordered end, then per event: flag, follows flag (+7 bits for the
+    // first), class id, 17 bits of data; then the end flag.
+    const std::int32_t idBits =
+        static_cast<std::int32_t>(AbstractClassRep::getClassBitSize(0, AbstractClassRep::NetEventKind));
+    EXPECT_EQ(stream.getBitPosition(), 1 + 8 * (2 + idBits + 17) + 7 + 1);
+    client->requeueLostEvents(&note);
+
+    client->deleteObject();
+    server->deleteObject();
+}
+
+TEST_F(NetConnections, OrderedWindowHoldsEventsFarAhead)
+{
+    NetConnTestConnection* client = makeClient();
+    ASSERT_STREQ(client->connectLocal(), "");
+    NetConnection* server = client->getRemoteConnection();
+    // Settle the 1024-byte packets first, so that room is not the limit.
+    pump(client, server, 20);
+    for (std::int32_t i = 0; i < 200; ++i)
+        client->queueNetEvent(new NetConnTestEvent(i));
+
+    std::vector<std::uint8_t> buffer(BitStream::PacketBufferSize);
+    BitStream stream(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    PacketNote note;
+    client->writeEventStream(&stream, &note);
+    std::int32_t carried = 0;
+    for (EventNote* walk = note.eventList; walk; walk = walk->next)
+        ++carried;
+    // The last confirmed is -1, so sequences 0 to 125 may go.
+    EXPECT_EQ(carried, 126);
+    client->requeueLostEvents(&note);
+
+    client->deleteObject();
+    server->deleteObject();
+}
+
+TEST_F(NetConnections, BadEventsSetTheErrorText)
+{
+    NetConnTestConnection* client = makeClient();
+    ASSERT_STREQ(client->connectLocal(), "");
+    auto* server = dynamic_cast<NetConnTestConnection*>(client->getRemoteConnection());
+    ASSERT_NE(server, nullptr);
+    const std::uint32_t idBits = AbstractClassRep::getClassBitSize(0, AbstractClassRep::NetEventKind);
+    const std::uint32_t count = AbstractClassRep::getClassCount(0, AbstractClassRep::NetEventKind);
+
+    struct Case
+    {
+        std::uint32_t classId;
+        const char* error;
+    };
+    const Case cases[] = {
+        {count, "Invalid packet. (bad event class id)"},
+        {static_cast<std::uint32_t>(NetConnTestDownEvent::sClassRep.getClassId(0)),
+         "Invalid Packet. (invalid direction)"},
+    };
+    for (const Case& c : cases)
+    {
+        if ((c.classId >> idBits) != 0)
+            continue; // the id cannot even be written in the field
+        std::uint8_t buffer[64] = {};
+        BitStream stream(buffer, sizeof(buffer));
+        stream.writeFlag(true);
+        stream.writeInt(static_cast<std::int32_t>(c.classId), static_cast<std::int32_t>(idBits));
+        stream.writeFlag(false);
+        stream.writeFlag(false);
+        BitStream reader(buffer, sizeof(buffer));
+        NetConnection::setLastErrorText("%s", "");
+        server->readEventStream(&reader);
+        EXPECT_STREQ(NetConnection::getLastErrorText(), c.error);
+    }
+    NetConnection::setLastErrorText("%s", "");
+    client->deleteObject();
+    server->deleteObject();
+}
+
+TEST_F(NetConnections, LateSendKeepsAtMostOneSecondOfCredit)
+{
+    NetConnTestConnection* client = makeClient();
+    ASSERT_STREQ(client->connectLocal(), "");
+    NetConnection* server = client->getRemoteConnection();
+    server->trySendPacket();
+    const std::uint32_t sent = server->getLastSendSequence();
+    Platform::advanceTime(3000);
+    server->trySendPacket();
+    EXPECT_EQ(server->getLastSendSequence(), sent + 1);
+    EXPECT_EQ(server->getSendDelayCredit(), 1000u);
+    client->deleteObject();
+    server->deleteObject();
+}
+
+TEST_F(NetConnections, FullWindowStopsDataPackets)
+{
+    NetConnTestConnection* client = makeClient();
+    ASSERT_STREQ(client->connectLocal(), "");
+    NetConnection* server = client->getRemoteConnection();
+    client->setSimulatedNetParams(1.0f, 0);
+    for (std::int32_t i = 0; i < 40; ++i)
+    {
+        Platform::advanceTime(200);
+        client->trySendPacket();
+    }
+    EXPECT_EQ(client->getLastSendSequence(), ConnectionProtocol::WindowSize);
+    EXPECT_TRUE(client->isWindowFull());
+    client->deleteObject();
+    server->deleteObject();
+}
+
+TEST_F(NetConnections, ScriptMethods)
+{
+    Con::evaluateText("$ncPlain = new NetConnection(); $ncPlainResult = $ncPlain.connectLocal();"
+                      "$ncClient = new NetConnTestConnection(); $ncResult = $ncClient.connectLocal();"
+                      "$ncAddress = $ncClient.getAddress(); $ncPing = $ncClient.getPing();"
+                      "$ncClient.setSimulatedNetParams(0.5, 20);");
+    EXPECT_EQ(Con::getVariableText("$ncPlainResult"), std::string("error"));
+    EXPECT_EQ(Con::getVariableText("$ncResult"), std::string(""));
+    EXPECT_EQ(Con::getVariableText("$ncAddress"), std::string("local"));
+    EXPECT_EQ(Con::getVariableText("$ncPing"), std::string("0"));
+    Con::evaluateText("$pref::Net::PacketSize = 50; $ncPlain.checkMaxRate();");
+    EXPECT_EQ(Con::getVariableText("$pref::Net::PacketSize"), std::string("100"));
+    Con::evaluateText("$pref::Net::PacketSize = 508;"
+                      "LocalClientConnection.delete(); $ncClient.delete(); $ncPlain.delete();");
+}
