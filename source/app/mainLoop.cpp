@@ -117,13 +117,16 @@ bool applyProjectOption(std::int32_t& argc, const char**& argv)
 
 void StandardMainLoop::init()
 {
-    Platform::echoConsoleToStandardOutput();
     Con::initConsole();
     Sim::init();
     Sampler::init();
     Platform::init();
     InputEventManager::create();
     gInputEventManager->startPolling();
+    // Standard output starts with the banner: tools that run a script and
+    // read what it prints skip exactly that one line. The platform's start-up
+    // lines still reach the console's other consumers and its log buffer.
+    Platform::echoConsoleToStandardOutput();
     Con::printLine("Quenor 3D %s", QUENOR_VERSION);
     EngineAPI::setEngineInitialized(true);
 }
