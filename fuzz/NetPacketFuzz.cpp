@@ -38,19 +38,26 @@ ConcreteClassRep<NetPacketFuzzConnection> NetPacketFuzzConnection::sClassRep("Ne
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static NetConnection* server = []
+    static const bool started = []
     {
         Con::initScriptEngine();
         Sim::init();
-        auto* client = new NetPacketFuzzConnection();
-        if (!client->addToSim() || *client->connectLocal() != '\0')
-            return static_cast<NetConnection*>(nullptr);
-        return client->getRemoteConnection();
+        return true;
     }();
-    if (!server || size > BitStream::PacketBufferSize)
+    if (!started || size > BitStream::PacketBufferSize)
         return 0;
-    std::vector<std::uint8_t> bytes(data, data + size);
-    BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    server->receivePacket(stream);
+    // A fresh pair per input: events left waiting in one run's window are
+    // released with its connection, never carried into the next input.
+    auto* client = new NetPacketFuzzConnection();
+    if (!client->addToSim())
+        return 0;
+    if (*client->connectLocal() == '\0')
+    {
+        std::vector<std::uint8_t> bytes(data, data + size);
+        BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        client->getRemoteConnection()->receivePacket(stream);
+        client->getRemoteConnection()->deleteObject();
+    }
+    client->deleteObject();
     return 0;
 }
