@@ -27,8 +27,8 @@ bool isSavedName(const char* text)
     for (;;)
     {
         const std::size_t separator = whole.find("::", start);
-        const std::string part = whole.substr(start, separator == std::string::npos ? std::string::npos
-                                                                                    : separator - start);
+        const std::string part =
+            whole.substr(start, separator == std::string::npos ? std::string::npos : separator - start);
         if (!Con::isScriptName(part.c_str()))
             return false;
         if (separator == std::string::npos)
@@ -87,8 +87,8 @@ bool ActionMap::buildBindingLines(bool forFile, std::vector<std::string>& lines)
                 continue;
             }
 
-            std::string line = std::string(mapName) + (commandPair ? ".bindCmd(" : ".bind(") + deviceArgument +
-                               ", " +
+            std::string line = std::string(mapName) + (commandPair ? ".bindCmd(" : ".bind(") +
+                               deviceArgument + ", " +
                                savedText(std::string(getModifierText(binding.modifiers)) + keyText, forFile);
             if (binding.flags & (FlagRanged | FlagScaled | FlagDeadZone | FlagInverted))
             {
@@ -147,7 +147,8 @@ void ActionMap::save(const char* fileName, bool append, bool deleteOld) const
     if (!append)
         text += "// Quenor Input Map File\n";
     if (deleteOld)
-        text += std::string("if (isObject(") + name + ")) " + name + ".delete();\nnew ActionMap(" + name + ");\n";
+        text +=
+            std::string("if (isObject(") + name + ")) " + name + ".delete();\nnew ActionMap(" + name + ");\n";
     else
         text += std::string("if (!isObject(") + name + ")) new ActionMap(" + name + ");\n";
     for (const std::string& line : lines)
@@ -178,17 +179,25 @@ void ActionMap::save(const char* fileName, bool append, bool deleteOld) const
     }
 }
 
+namespace
+{
+const ConsoleExportHeader<void(const char*, bool)> kActionMapSave{
+    "void", "( const char* fileName, bool append )", ""};
+} // namespace
+
 ConsoleMethod(ActionMap, save, void, 2, 4,
               "([fileName, [append]])Writes the map as a script that deletes and recreates it; without a "
-              "file name the bindings are listed on the console.")
+              "file name the bindings are listed on the console.",
+              Exported, &kActionMapSave)
 {
-    static_cast<ActionMap*>(object)->save(argc > 2 ? argv[2].getText() : nullptr, argc > 3 && EngineAPI::textToBool(argv[3].getText()),
-                                          true);
+    static_cast<ActionMap*>(object)->save(argc > 2 ? argv[2].getText() : nullptr,
+                                          argc > 3 && EngineAPI::textToBool(argv[3].getText()), true);
 }
 
 ConsoleMethod(ActionMap, save_noDelete, void, 2, 4,
-              "([fileName, [append]])As save, but the script keeps an existing map of the name.")
+              "([fileName, [append]])As save, but the script keeps an existing map of the name.", Exported,
+              &kActionMapSave)
 {
-    static_cast<ActionMap*>(object)->save(argc > 2 ? argv[2].getText() : nullptr, argc > 3 && EngineAPI::textToBool(argv[3].getText()),
-                                          false);
+    static_cast<ActionMap*>(object)->save(argc > 2 ? argv[2].getText() : nullptr,
+                                          argc > 3 && EngineAPI::textToBool(argv[3].getText()), false);
 }

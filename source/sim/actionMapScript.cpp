@@ -280,6 +280,32 @@ ActionMap* asMap(SimObject* object)
 }
 } // namespace
 
+// ---------------------------------------------------------------------------
+// The engine interface: create, staticGetType and the typed exports of the
+// script methods (bind and bindObj have none; their argument lists vary).
+
+ENGINE_EXPORT_CREATE(ActionMap);
+ENGINE_EXPORT_STATIC_GET_TYPE(ActionMap);
+
+namespace
+{
+using ActionMapText = const char*;
+const ConsoleExportHeader<bool(ActionMapText, ActionMapText, ActionMapText, ActionMapText)> kBindCmd{
+    "bool", "( const char* device, const char* action, const char* makeCmd, const char* breakCmd )", ""};
+const ConsoleExportHeader<bool(ActionMapText, ActionMapText)> kDeviceAction{
+    "bool", "( const char* device, const char* action )", ""};
+const ConsoleExportHeader<bool(ActionMapText, ActionMapText, ActionMapText)> kUnbindObj{
+    "bool", "( const char* device, const char* action, const char* obj )", ""};
+const ConsoleExportHeader<void()> kActionMapNoArguments{"void", "()", ""};
+const ConsoleExportHeader<ActionMapText(ActionMapText)> kGetBinding{"const char*", "( const char* command )",
+                                                                    ""};
+const ConsoleExportHeader<ActionMapText(ActionMapText, ActionMapText)> kDeviceActionText{
+    "const char*", "( const char* device, const char* action )", ""};
+const ConsoleExportHeader<float(ActionMapText, ActionMapText)> kGetScale{
+    "F32", "( const char* device, const char* action )", ""};
+const ConsoleExportHeader<ActionMapText()> kGetCurrentActionMap{"const char*", "()", ""};
+} // namespace
+
 ConsoleMethod(ActionMap, bind, bool, 5, 10,
               "(device, action, [flags, [deadZone], [scale]], function)Binds an input event to a function.")
 {
@@ -303,19 +329,22 @@ ConsoleMethod(ActionMap, bindObj, bool, 6, 11,
 
 ConsoleMethod(ActionMap, bindCmd, bool, 5, 6,
               "(device, action, makeCmd, [breakCmd])Binds an input event to script texts evaluated on "
-              "press and release.")
+              "press and release.",
+              Exported, &kBindCmd)
 {
     return asMap(object)->processBindCmd(argv[2].getText(), argv[3].getText(), argv[4].getText(),
                                          argc > 5 ? argv[5].getText() : "");
 }
 
-ConsoleMethod(ActionMap, unbind, bool, 4, 4, "(device, action)Removes the bindings of an input event.")
+ConsoleMethod(ActionMap, unbind, bool, 4, 4, "(device, action)Removes the bindings of an input event.",
+              Exported, &kDeviceAction)
 {
     return asMap(object)->unbind(argv[2].getText(), argv[3].getText(), nullptr);
 }
 
 ConsoleMethod(ActionMap, unbindObj, bool, 5, 5,
-              "(device, action, object)Removes the bindings of an input event to one object.")
+              "(device, action, object)Removes the bindings of an input event to one object.", Exported,
+              &kUnbindObj)
 {
     SimObject* target = Sim::lookupObject(argv[4].getText());
     if (!target)
@@ -326,47 +355,55 @@ ConsoleMethod(ActionMap, unbindObj, bool, 5, 5,
     return asMap(object)->unbind(argv[2].getText(), argv[3].getText(), target);
 }
 
-ConsoleMethod(ActionMap, push, void, 2, 2, "()Makes this map the current one.")
+ConsoleMethod(ActionMap, push, void, 2, 2, "()Makes this map the current one.", Exported,
+              &kActionMapNoArguments)
 {
     asMap(object)->push();
 }
 
-ConsoleMethod(ActionMap, pop, void, 2, 2, "()Removes this map from the active stack.")
+ConsoleMethod(ActionMap, pop, void, 2, 2, "()Removes this map from the active stack.", Exported,
+              &kActionMapNoArguments)
 {
     asMap(object)->pop();
 }
 
 ConsoleMethod(ActionMap, getBinding, const char*, 3, 3,
-              "(function)The device and descriptor fields of every binding of the function, tab separated.")
+              "(function)The device and descriptor fields of every binding of the function, tab separated.",
+              Exported, &kGetBinding)
 {
     return EngineAPI::storeScriptResult(String(asMap(object)->getBinding(argv[2].getText()).c_str()));
 }
 
 ConsoleMethod(ActionMap, getCommand, const char*, 4, 4,
-              "(device, action)The function, or the make and break texts, bound to an input event.")
+              "(device, action)The function, or the make and break texts, bound to an input event.", Exported,
+              &kDeviceActionText)
 {
     return EngineAPI::storeScriptResult(
         String(asMap(object)->getCommand(argv[2].getText(), argv[3].getText()).c_str()));
 }
 
-ConsoleMethod(ActionMap, isInverted, bool, 4, 4, "(device, action)Whether the binding inverts its value.")
+ConsoleMethod(ActionMap, isInverted, bool, 4, 4, "(device, action)Whether the binding inverts its value.",
+              Exported, &kDeviceAction)
 {
     return asMap(object)->isInverted(argv[2].getText(), argv[3].getText());
 }
 
-ConsoleMethod(ActionMap, getScale, float, 4, 4, "(device, action)The binding's scale, 1 when it has none.")
+ConsoleMethod(ActionMap, getScale, float, 4, 4, "(device, action)The binding's scale, 1 when it has none.",
+              Exported, &kGetScale)
 {
     return asMap(object)->getScale(argv[2].getText(), argv[3].getText());
 }
 
 ConsoleMethod(ActionMap, getDeadZone, const char*, 4, 4,
-              "(device, action)The binding's dead zone as \"low high\", \"0 0\" when it has none.")
+              "(device, action)The binding's dead zone as \"low high\", \"0 0\" when it has none.", Exported,
+              &kDeviceActionText)
 {
     return EngineAPI::storeScriptResult(
         String(asMap(object)->getDeadZone(argv[2].getText(), argv[3].getText()).c_str()));
 }
 
-ConsoleFunction(getCurrentActionMap, const char*, 1, 1, "()The action map at the top of the active stack.")
+ConsoleFunction(getCurrentActionMap, const char*, 1, 1, "()The action map at the top of the active stack.",
+                Exported, &kGetCurrentActionMap)
 {
     ActionMap* map = ActionMap::getCurrent();
     return map ? map->getIdString() : "";
