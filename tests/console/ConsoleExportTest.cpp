@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <type_traits>
 
@@ -12,18 +11,21 @@
 #include "console/simSet.h"
 #include "core/strings/unicode.h"
 #include "simTestSupport.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
 {
 // Declarations as any source file makes them: one body for the script
 // function and its export.
-const ConsoleExportHeader<float(float, std::int32_t)> kExportScaleHeader{"F32", "( F32 value, S32 times )", ""};
+const ConsoleExportHeader<float(float, std::int32_t)> kExportScaleHeader{"F32", "( F32 value, S32 times )",
+                                                                         ""};
 const ConsoleExportHeader<const char*(SimObject*, bool)> kDescribeHeader{
     "String", "( SimObject* other, bool loud )", ""};
 } // namespace
 
-ConsoleFunction(consoleExportTestScale, float, 3, 3, "( value, times ) Multiplies.", Exported, &kExportScaleHeader)
+ConsoleFunction(consoleExportTestScale, float, 3, 3, "( value, times ) Multiplies.", Exported,
+                &kExportScaleHeader)
 {
     return argv[1].getFloat() * static_cast<float>(std::atoi(argv[2].getText()));
 }
@@ -47,10 +49,7 @@ namespace
 {
 std::string utf8(const char16_t* text)
 {
-    char* converted = utf16ToNewUtf8(text);
-    std::string result = converted ? converted : "";
-    delete[] converted;
-    return result;
+    return test::fromUtf16(text);
 }
 
 class EngineInitialized
@@ -64,11 +63,7 @@ public:
 template <class F>
 F lookup(const char* binding)
 {
-    void* library = dlopen(nullptr, RTLD_NOW);
-    void* symbol = library ? dlsym(library, binding) : nullptr;
-    if (library)
-        dlclose(library);
-    return reinterpret_cast<F>(symbol);
+    return test::exportedFunction<F>(binding);
 }
 
 struct __attribute__((packed)) TwoTexts

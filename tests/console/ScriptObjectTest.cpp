@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <string>
 
 #include "console/consoleEval.h"
@@ -9,6 +8,7 @@
 #include "console/sim.h"
 #include "core/iTickable.h"
 #include "simTestSupport.h"
+#include "support/exportedFunction.h"
 
 namespace
 {
@@ -25,11 +25,7 @@ protected:
 
 void* exported(const char* name)
 {
-    void* library = dlopen(nullptr, RTLD_NOW);
-    void* symbol = library ? dlsym(library, name) : nullptr;
-    if (library)
-        dlclose(library);
-    return symbol;
+    return test::exportedFunction<void*>(name);
 }
 
 int gNativeAdds = 0;

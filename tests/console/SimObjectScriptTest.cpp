@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <string>
 
 #include "console/consoleNamespace.h"
@@ -10,6 +9,7 @@
 #include "console/simGroup.h"
 #include "console/simObject.h"
 #include "simTestSupport.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -39,11 +39,7 @@ public:
 
 void* exported(const char* name)
 {
-    void* library = dlopen(nullptr, RTLD_NOW);
-    void* symbol = library ? dlsym(library, name) : nullptr;
-    if (library)
-        dlclose(library);
-    return symbol;
+    return test::exportedFunction<void*>(name);
 }
 } // namespace
 

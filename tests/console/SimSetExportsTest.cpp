@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "console/simSet.h"
 #include "core/strings/unicode.h"
 #include "simTestSupport.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -25,11 +25,7 @@ public:
 template <class F>
 F lookup(const char* binding)
 {
-    void* library = dlopen(nullptr, RTLD_NOW);
-    void* symbol = library ? dlsym(library, binding) : nullptr;
-    if (library)
-        dlclose(library);
-    return reinterpret_cast<F>(symbol);
+    return test::exportedFunction<F>(binding);
 }
 
 using Create = SimSet* (*)();

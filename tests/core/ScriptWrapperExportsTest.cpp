@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include "console/consoleInit.h"
 #include "console/engineAPI.h"
@@ -8,17 +7,14 @@
 #include "core/fileObject.h"
 #include "core/stream/streamObject.h"
 #include "core/util/zip/zipObject.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
 {
 void* exported(const char* name)
 {
-    void* library = dlopen(nullptr, RTLD_NOW);
-    void* symbol = library ? dlsym(library, name) : nullptr;
-    if (library)
-        dlclose(library);
-    return symbol;
+    return test::exportedFunction<void*>(name);
 }
 
 class ScriptWrapperExports : public ::testing::Test

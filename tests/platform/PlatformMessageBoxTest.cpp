@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +13,7 @@
 #include "platform/platformMessageBox.h"
 #include "platform/platformState.h"
 #include "support/consoleFunctionCall.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -155,11 +155,7 @@ using ExportedMessageBox = std::int32_t (*)(const MessageBoxRecord*);
 
 ExportedMessageBox exportedMessageBox()
 {
-    void* library = dlopen(nullptr, RTLD_NOW);
-    void* symbol = library ? dlsym(library, "fnmessageBox") : nullptr;
-    if (library)
-        dlclose(library);
-    return reinterpret_cast<ExportedMessageBox>(symbol);
+    return test::exportedFunction<ExportedMessageBox>("fnmessageBox");
 }
 } // namespace
 

@@ -2,7 +2,6 @@
 // and the typed exports running the script methods after it.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <string>
 
 #include "console/engineAPI.h"
@@ -10,28 +9,11 @@
 #include "core/strings/unicode.h"
 #include "platform/input/inputEventManager.h"
 #include "sim/actionMap.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
 {
-template <class F>
-F exportedFunction(const char* binding)
-{
-    void* library = dlopen(nullptr, RTLD_NOW);
-    void* symbol = library ? dlsym(library, binding) : nullptr;
-    if (library)
-        dlclose(library);
-    return reinterpret_cast<F>(symbol);
-}
-
-std::string fromUtf16(const char16_t* text)
-{
-    char* converted = utf16ToNewUtf8(text);
-    std::string result = converted ? converted : "";
-    delete[] converted;
-    return result;
-}
-
 class ActionMapExports : public ::testing::Test
 {
 protected:
@@ -94,22 +76,24 @@ TEST_F(ActionMapExports, BeforeStartUpEveryExportRefusesNamingItself)
     };
     for (const Case& c : cases)
     {
-        void* symbol = exportedFunction<void*>(c.binding);
+        void* symbol = test::exportedFunction<void*>(c.binding);
         ASSERT_NE(symbol, nullptr) << c.binding;
         test::LogCapture log;
         std::string result;
         const DeviceActionArgs keyA{u"keyboard", u"a"};
-        if (std::string(c.binding) == "fnActionMap_unbind" || std::string(c.binding) == "fnActionMap_isInverted")
+        if (std::string(c.binding) == "fnActionMap_unbind" ||
+            std::string(c.binding) == "fnActionMap_isInverted")
             result = std::to_string(reinterpret_cast<DeviceAction>(symbol)(map, &keyA));
         else if (std::string(c.binding) == "fnActionMap_getCommand")
-            result = "[" + fromUtf16(reinterpret_cast<DeviceActionText>(symbol)(map, &keyA)) + "]";
+            result = "[" + test::fromUtf16(reinterpret_cast<DeviceActionText>(symbol)(map, &keyA)) + "]";
         else if (std::string(c.binding) == "fnActionMap_push")
             reinterpret_cast<Push>(symbol)(map);
         else
-            result = "[" + fromUtf16(reinterpret_cast<Current>(symbol)()) + "]";
+            result = "[" + test::fromUtf16(reinterpret_cast<Current>(symbol)()) + "]";
         EXPECT_TRUE(result == "0" || result == "[]" || result.empty()) << c.binding << ": " << result;
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                                 (std::string("EngineAPI: Engine not initialized when calling ") + c.name).c_str()))
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error,
+                         (std::string("EngineAPI: Engine not initialized when calling ") + c.name).c_str()))
             << c.binding;
     }
     EXPECT_EQ(ActionMap::getCurrent(), nullptr);
@@ -119,17 +103,17 @@ TEST_F(ActionMapExports, BeforeStartUpEveryExportRefusesNamingItself)
 TEST_F(ActionMapExports, TypedExportsRunTheScriptMethods)
 {
     EngineAPI::setEngineInitialized(true);
-    auto create = exportedFunction<Create>("fnActionMap_create");
-    auto bindCmd = exportedFunction<BindCmd>("fnActionMap_bindCmd");
-    auto getCommand = exportedFunction<DeviceActionText>("fnActionMap_getCommand");
-    auto getScale = exportedFunction<GetScale>("fnActionMap_getScale");
-    auto unbind = exportedFunction<DeviceAction>("fnActionMap_unbind");
-    auto push = exportedFunction<Push>("fnActionMap_push");
-    auto pop = exportedFunction<Push>("fnActionMap_pop");
-    auto current = exportedFunction<Current>("fngetCurrentActionMap");
+    auto create = test::exportedFunction<Create>("fnActionMap_create");
+    auto bindCmd = test::exportedFunction<BindCmd>("fnActionMap_bindCmd");
+    auto getCommand = test::exportedFunction<DeviceActionText>("fnActionMap_getCommand");
+    auto getScale = test::exportedFunction<GetScale>("fnActionMap_getScale");
+    auto unbind = test::exportedFunction<DeviceAction>("fnActionMap_unbind");
+    auto push = test::exportedFunction<Push>("fnActionMap_push");
+    auto pop = test::exportedFunction<Push>("fnActionMap_pop");
+    auto current = test::exportedFunction<Current>("fngetCurrentActionMap");
     ASSERT_TRUE(create && bindCmd && getCommand && getScale && unbind && push && pop && current);
-    ASSERT_NE(exportedFunction<void*>("fnActionMap_staticGetType"), nullptr);
-    ASSERT_NE(exportedFunction<void*>("fnActionMap_save_noDelete"), nullptr);
+    ASSERT_NE(test::exportedFunction<void*>("fnActionMap_staticGetType"), nullptr);
+    ASSERT_NE(test::exportedFunction<void*>("fnActionMap_save_noDelete"), nullptr);
 
     ActionMap* map = create();
     ASSERT_NE(map, nullptr);
@@ -139,13 +123,13 @@ TEST_F(ActionMapExports, TypedExportsRunTheScriptMethods)
     const BindCmdArgs bind{u"keyboard", u"x", u"echo(\"down\");", u"echo(\"up\");"};
     const DeviceActionArgs keyX{u"keyboard", u"x"};
     EXPECT_TRUE(bindCmd(map, &bind));
-    EXPECT_EQ(fromUtf16(getCommand(map, &keyX)), "echo(\"down\");\techo(\"up\");");
+    EXPECT_EQ(test::fromUtf16(getCommand(map, &keyX)), "echo(\"down\");\techo(\"up\");");
     EXPECT_FLOAT_EQ(getScale(map, &keyX), 1.0f);
 
     push(map);
-    EXPECT_EQ(fromUtf16(current()), map->getIdString());
+    EXPECT_EQ(test::fromUtf16(current()), map->getIdString());
     pop(map);
     EXPECT_TRUE(unbind(map, &keyX));
-    EXPECT_EQ(fromUtf16(getCommand(map, &keyX)), "");
+    EXPECT_EQ(test::fromUtf16(getCommand(map, &keyX)), "");
     map->deleteObject();
 }
