@@ -134,7 +134,9 @@ ConcreteClassRep<RegScene> RegScene::sClassRep("SceneObject", "TypeSceneObject",
 // that shut the script engine down.
 void initRegistry()
 {
-    if (RegPlain::sClassRep.getNamespace())
+    // A namespace shutdown by another test unlinks the class namespaces
+    // while the records still point at them: link them again then.
+    if (RegPlain::sClassRep.getNamespace() && RegChild::sClassRep.getNamespace()->getParent())
         return;
     ConsoleBaseType::initialize();
     Namespace::init();

@@ -8,6 +8,7 @@
 
 #include "console/codeBlock.h"
 #include "console/consoleEval.h"
+#include "console/consoleInit.h"
 #include "console/consoleNamespace.h"
 #include "console/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
@@ -29,7 +30,9 @@ protected:
     void SetUp() override
     {
         mRoot = test::freshFolder("journaled_script");
-        Namespace::init();
+        // The whole engine, so that its shutdown leaves the class namespaces
+        // as later tests expect them.
+        Con::initScriptEngine();
         CodeBlock::installFunctionCalls();
         const ConsoleConstructor* exec = test::findConsoleFunction("exec");
         ASSERT_NE(exec, nullptr);
@@ -47,7 +50,7 @@ protected:
         Journal::Stop();
         Quenor::FS::unmount(String("game"));
         Quenor::FS::getMountSystem().setCwd(mSavedCwd);
-        Namespace::shutdown();
+        Con::shutdownScriptEngine();
         fs::remove_all(mRoot);
     }
     static std::string exec(const char* name, const char* journalScript)
