@@ -10,10 +10,12 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # libraries the benchmarks compare against
     libeigen3-dev libglm-dev liblua5.4-dev libfcl-dev libbullet-dev libtbb-dev
-    libxml2-dev rapidjson-dev
+    libxml2-dev rapidjson-dev libenet-dev libpcre2-dev libstb-dev
+    libcurl4-openssl-dev
     # libraries the engine links
     zlib1g-dev libpci-dev pci.ids libfreetype-dev libfontconfig-dev libsdl2-dev
-    libtinyxml-dev
+    libtinyxml-dev libpng-dev libjpeg62-turbo-dev libgif-dev libmng-dev
+    libsquish-dev
     # fonts the native font tests and the GUI's default font use
     fonts-dejavu-core fonts-liberation2
     # tools the tests compare against
