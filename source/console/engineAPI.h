@@ -890,6 +890,25 @@ T* createObject()
         nullptr, #name, &engineScript_##name::call, doc,                                                     \
         engineScript_##name::minArgs(engineDefaults_##name.mNumDefaultArgs), engineScript_##name::maxArgs())
 
+/// Function export of a named scope ("fn<Scope>_<name>") that is also the
+/// script function "<Scope>::<name>"; scopeRecord is the scope's export record.
+#define ENGINE_SCRIPT_STATIC_FUNCTION(scope, name, scopeRecord, impl, prototype, doc, ...)                   \
+    QUENOR_EXPORT EngineAPI::FunctionThunk<&impl>::Result fn##scope##_##name(                                \
+        EngineAPI::FunctionThunk<&impl>::Param record)                                                       \
+    {                                                                                                        \
+        return EngineAPI::FunctionThunk<&impl>::call(#scope "::" #name, record);                             \
+    }                                                                                                        \
+    static const EngineAPI::DefaultsOf<&impl>::Type engineDefaults_##scope##_##name{__VA_ARGS__};            \
+    static EngineFunctionInfo engineFunction_##scope##_##name(                                               \
+        #name, &(scopeRecord), doc, prototype, "fn" #scope "_" #name,                                        \
+        EngineAPI::FunctionThunk<&impl>::functionType(), engineDefaults_##scope##_##name.get(),              \
+        reinterpret_cast<void*>(&fn##scope##_##name), 0);                                                    \
+    using engineScript_##scope##_##name = EngineAPI::ScriptFunction<&impl, &engineDefaults_##scope##_##name>; \
+    static ConsoleConstructor engineScriptRecord_##scope##_##name(                                           \
+        #scope, #name, &engineScript_##scope##_##name::call, doc,                                            \
+        engineScript_##scope##_##name::minArgs(engineDefaults_##scope##_##name.mNumDefaultArgs),             \
+        engineScript_##scope##_##name::maxArgs())
+
 /// fn<Class>_staticGetType.
 #define ENGINE_EXPORT_STATIC_GET_TYPE(cls)                                                                   \
     QUENOR_EXPORT const EngineTypeInfo* fn##cls##_staticGetType()                                            \
