@@ -16,6 +16,7 @@
 #include "console/simEvents.h"
 #include "core/stream/bitStream.h"
 #include "math/mRandom.h"
+#include "platform/platformNet.h"
 #include "platform/platformTime.h"
 #include "sim/connectionStringTable.h"
 
@@ -129,6 +130,7 @@ NetConnection::~NetConnection()
     }
     clearEventQueues();
     delete mStringMap;
+    releaseNetworkState();
 }
 
 void NetConnection::onRemove()
@@ -167,6 +169,8 @@ void NetConnection::markEstablished()
     if (smConnectionList)
         smConnectionList->mPrevConnection = this;
     smConnectionList = this;
+    if (isNetworkConnection())
+        addToAddressTable();
 }
 
 NetConnection* NetConnection::getLocalClientConnection()
@@ -309,6 +313,8 @@ void NetConnection::trySendPacket(bool force)
         if (now < mLastUpdateTime + delay - mSendDelayCredit)
             return;
         mSendDelayCredit = std::min(now + mSendDelayCredit - mLastUpdateTime - delay, 1000u);
+        if (mDemoWriteStream)
+            recordDemoBlock(DemoSendTickBlock, 0, nullptr);
     }
     if (isWindowFull())
         return;
@@ -372,6 +378,10 @@ void NetConnection::sendPacket(BitStream& stream)
 
 void NetConnection::transmitPacket(BitStream& stream)
 {
+    // A demo being played has no peer: its packets are built for their
+    // bookkeeping only.
+    if (mDemoReadStream)
+        return;
     const std::uint32_t size = stream.getPosition();
     if (NetConnection* peer = mRemoteConnection.getPointer())
     {
@@ -379,7 +389,8 @@ void NetConnection::transmitPacket(BitStream& stream)
         (void)peer;
         return;
     }
-    // Connections with a network address send through the network layer.
+    // Send failures are not checked: the acknowledgements report the loss.
+    (void)Net::sendTo(mNetAddress, stream.getBuffer(), static_cast<std::int32_t>(size));
 }
 
 void NetConnection::deliverLocally(const std::uint8_t* bytes, std::uint32_t size)

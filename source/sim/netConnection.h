@@ -14,12 +14,14 @@
 #include "console/simGroup.h"
 #include "core/connectionProtocol.h"
 #include "core/util/refBase.h"
+#include "core/util/netAddress.h"
 #include "core/util/str.h"
 #include "sim/netEvent.h"
 #include "sim/netStringTable.h"
 
 class BitStream;
 class ConnectionStringMap;
+class FileStream;
 
 /// What a data packet carried, kept until the peer's acknowledgement tells
 /// whether it arrived.
@@ -164,6 +166,73 @@ public:
     /// The process-wide update delay of connections to a server.
     static std::uint32_t getServerUpdateDelay() { return smServerUpdateDelay; }
 
+    // ---- Network handshake, address table and keep-alive ----------------
+    // (netConnectionHandshake.cpp; the interface drives them, NetInterface)
+
+    /// Where the client side stands in the handshake.
+    enum ConnectState : std::uint32_t
+    {
+        NotConnected = 0,
+        AwaitingChallengeResponse = 1,
+        AwaitingConnectResponse = 3,
+    };
+
+    virtual void onConnectionTimedOut() {}
+    virtual void onConnectAttemptTimedOut() {}
+    virtual void onDisconnectReceived(const char*) {}
+
+    /// Parses the address and starts the handshake through the process's
+    /// network interface; false, with an error line, when it cannot start.
+    bool connect(const char* addressText);
+    void setNetAddress(const NetAddress& address) { mNetAddress = address; }
+    const NetAddress& getNetAddress() const { return mNetAddress; }
+    bool isNetworkConnection() const { return (mTypeFlags & NetworkConnection) != 0; }
+    void setNetworkConnection() { mTypeFlags |= NetworkConnection; }
+    std::uint32_t getHandshakeSequence() const { return mHandshakeSequence; }
+    void setHandshakeSequence(std::uint32_t sequence) { mHandshakeSequence = sequence; }
+    std::uint32_t getConnectState() const { return mConnectState; }
+    std::uint32_t getPingSendCount() const { return mPingSendCount; }
+    /// The established network connection of that address, or null.
+    static NetConnection* lookupByAddress(const NetAddress& address);
+
+    // ---- Demo recording and playback (netConnectionDemo.cpp) -------------
+
+    /// Block types of a demo file; 2 to 15 belong to subclasses.
+    enum DemoBlockType : std::uint32_t
+    {
+        DemoPacketBlock = 0,
+        DemoSendTickBlock = 1,
+        MaxDemoBlockType = 15,
+    };
+    static constexpr std::uint32_t MaxDemoBlockSize = 4095;
+
+    /// False when the file cannot be made.
+    bool startDemoRecording(const char* fileName);
+    /// Ignores types above 15 and sizes above 4095.
+    void recordDemoBlock(std::uint32_t type, std::uint32_t size, const void* data);
+    void stopDemoRecording();
+    /// False, with an error line for a damaged start block, when the demo
+    /// cannot be played.
+    bool openDemoPlayback(const char* fileName);
+    /// Replays one block; false once playback has ended, and the connection
+    /// has then been deleted.
+    bool playNextDemoBlock();
+    virtual void replayDemoBlock(std::uint32_t type, std::uint32_t size, const void* data);
+    virtual void onDemoPlaybackEnded() {}
+    /// The connection state a demo starts from; subclasses append theirs.
+    virtual void writeDemoState(BitStream* stream);
+    /// False when the state is damaged.
+    virtual bool readDemoState(BitStream* stream);
+    void writeEventState(BitStream* stream);
+    /// False when the state is damaged (the error text says why).
+    bool readEventState(BitStream* stream);
+    bool isRecordingDemo() const { return mDemoWriteStream != nullptr; }
+    bool isPlayingDemo() const { return mDemoReadStream != nullptr; }
+    std::uint32_t getProtocolVersion() const { return mProtocolVersion; }
+    void setProtocolVersion(std::uint32_t version) { mProtocolVersion = version; }
+    /// Records the packet into a demo being written, then processes it.
+    void receivePacket(BitStream& stream) override;
+
 private:
     struct Rate
     {
@@ -219,4 +288,29 @@ private:
     bool mRemoving = false;
     bool mTranslatesStrings = false;
     ConnectionStringMap* mStringMap = nullptr;
+
+    // Handshake, address table and keep-alive.
+    friend class NetInterface;
+    static constexpr std::uint32_t AddressTableSize = 127;
+    static NetConnection* smAddressTable[AddressTableSize];
+    void addToAddressTable();
+    void removeFromAddressTable();
+    /// The keep-alive step of the periodic pass; true when the retries are spent.
+    bool keepAliveTimedOut(std::uint32_t now);
+    /// Leaves the address table and the pending list, closes the demo files.
+    void releaseNetworkState();
+    NetAddress mNetAddress;
+    std::uint32_t mHandshakeSequence = 0;
+    std::uint32_t mConnectKey[4] = {};
+    std::uint32_t mConnectSendCount = 0;
+    std::uint32_t mConnectLastSendTime = 0;
+    std::uint32_t mConnectState = NotConnected;
+    NetConnection* mNextTableHash = nullptr;
+
+    // Demos.
+    FileStream* mDemoWriteStream = nullptr;
+    FileStream* mDemoReadStream = nullptr;
+    std::uint32_t mDemoNextBlockType = 0;
+    std::uint32_t mDemoNextBlockSize = 0;
+    std::uint32_t mProtocolVersion = 0;
 };

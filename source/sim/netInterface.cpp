@@ -1,0 +1,508 @@
+// Datagram dispatch, the connection handshake and the periodic time-out
+// pass of the process's network interface.
+//
+// Handshake datagrams: a type byte, then fields written through the
+// stream's byte writer (u32 little-endian) and its string writer:
+//   26 challenge request   sequence
+//   30 challenge response  sequence, key[4]
+//   32 connect request     sequence, key[4], class name, packConnectRequest data
+//   34 connect reject      sequence, reason
+//   36 connect accept      sequence, packConnectAccept data
+//   38 disconnect          sequence, reason
+#include "sim/netInterface.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/engineAPI.h"
+#include "core/stream/bitStream.h"
+#include "core/util/journal/journal.h"
+#include "core/util/md5.h"
+#include "math/mRandom.h"
+#include "platform/platformNet.h"
+#include "platform/platformRandom.h"
+#include "platform/platformTime.h"
+#include "sim/netConnection.h"
+
+NetInterface* NetInterface::smInstance = nullptr;
+
+namespace
+{
+// Datagrams beyond the largest UDP payload are not ours.
+constexpr std::uint32_t kMaxDatagramSize = 65536;
+
+// The handshake sequence of the last attempt this process started: a
+// client that starts over always sends a higher one, which the server
+// takes as a new connection from the same address.
+std::uint32_t gLastHandshakeSequence = 0;
+
+std::uint32_t nextHandshakeSequence()
+{
+    const std::uint32_t now = Platform::getVirtualMilliseconds();
+    gLastHandshakeSequence = now > gLastHandshakeSequence ? now : gLastHandshakeSequence + 1;
+    return gLastHandshakeSequence;
+}
+
+/// A handshake packet of the given type in the shared packet stream.
+BitStream* beginHandshakePacket(NetInterface::PacketType type, std::uint32_t sequence)
+{
+    BitStream* stream = BitStream::getPacketStream();
+    stream->write(static_cast<std::uint8_t>(type));
+    stream->write(sequence);
+    return stream;
+}
+
+void sendHandshakePacket(const NetAddress& address)
+{
+    // Send failures show as silence, which the resends and time-outs handle.
+    (void)BitStream::sendPacketStream(address);
+}
+} // namespace
+
+NetInterface::NetInterface()
+{
+    smInstance = this;
+    Net::packetReceived.subscribe(
+        PacketReceiveEvent::DelegateSig::fromMethod<&NetInterface::processPacket>(this));
+}
+
+NetInterface::~NetInterface()
+{
+    Net::packetReceived.removeDelegate(
+        PacketReceiveEvent::DelegateSig::fromMethod<&NetInterface::processPacket>(this));
+    if (smInstance == this)
+        smInstance = nullptr;
+}
+
+// ---- Dispatch ---------------------------------------------------------------
+
+void NetInterface::processPacket(const NetAddress& address, const RawData& data)
+{
+    if (!data.data || data.size == 0 || data.size > kMaxDatagramSize)
+        return;
+    BitStream stream(data.data, static_cast<std::int32_t>(data.size));
+    const auto first = static_cast<std::uint8_t>(data.data[0]);
+    if (first & 1)
+    {
+        if (NetConnection* connection = NetConnection::lookupByAddress(address))
+            connection->receivePacket(stream);
+        return;
+    }
+
+    std::uint8_t type = 0;
+    if (!stream.read(&type))
+        return;
+    if (type <= MaxInfoPacketType)
+    {
+        handleInfoPacket(address, type, &stream);
+        return;
+    }
+    switch (type)
+    {
+    case ConnectChallengeRequest:
+    {
+        char text[256];
+        Net::addressToString(address, text);
+        Con::printLine("Got Connect challenge Request from %s", text);
+        handleConnectChallengeRequest(address, &stream);
+        break;
+    }
+    case ConnectChallengeResponse:
+        Con::printLine("Got Connect challenge Response");
+        handleConnectChallengeResponse(address, &stream);
+        break;
+    case ConnectRequest:
+        handleConnectRequest(address, &stream);
+        break;
+    case ConnectReject:
+        handleConnectReject(address, &stream);
+        break;
+    case ConnectAccept:
+        handleConnectAccept(address, &stream);
+        break;
+    case Disconnect:
+        handleDisconnect(address, &stream);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Pending connections ---------------------------------------------------
+
+void NetInterface::addPendingConnection(NetConnection* connection)
+{
+    Con::printLine("Adding a pending connection");
+    removePendingConnection(connection);
+    mPendingConnections.push_back(connection);
+    connection->mConnectSendCount = 0;
+    const std::uint32_t sequence = nextHandshakeSequence();
+    connection->setConnectSequence(sequence);
+    connection->mHandshakeSequence = sequence;
+    connection->mConnectState = NetConnection::AwaitingChallengeResponse;
+    connection->setIsConnectionToServer();
+    sendConnectChallengeRequest(connection);
+}
+
+void NetInterface::removePendingConnection(NetConnection* connection)
+{
+    for (std::uint32_t i = 0; i < mPendingConnections.size(); ++i)
+    {
+        if (mPendingConnections[i] == connection)
+        {
+            mPendingConnections.erase(i);
+            return;
+        }
+    }
+}
+
+NetConnection* NetInterface::findPendingConnection(const NetAddress& address, std::uint32_t sequence) const
+{
+    for (NetConnection* connection : mPendingConnections)
+        if (connection->mHandshakeSequence == sequence &&
+            Net::compareAddresses(connection->getNetAddress(), address))
+            return connection;
+    return nullptr;
+}
+
+// ---- Client side -----------------------------------------------------------
+
+void NetInterface::sendConnectChallengeRequest(NetConnection* connection)
+{
+    Con::printLine("Sending Connect challenge Request");
+    beginHandshakePacket(ConnectChallengeRequest, connection->mHandshakeSequence);
+    sendHandshakePacket(connection->getNetAddress());
+    ++connection->mConnectSendCount;
+    connection->mConnectLastSendTime = Platform::getVirtualMilliseconds();
+}
+
+void NetInterface::handleConnectChallengeResponse(const NetAddress& address, BitStream* stream)
+{
+    std::uint32_t sequence = 0;
+    if (!stream->read(&sequence))
+        return;
+    NetConnection* connection = findPendingConnection(address, sequence);
+    if (!connection || connection->mConnectState != NetConnection::AwaitingChallengeResponse)
+        return;
+    std::uint32_t key[4];
+    for (std::uint32_t& word : key)
+        if (!stream->read(&word))
+            return;
+    std::copy(key, key + 4, connection->mConnectKey);
+    connection->mConnectState = NetConnection::AwaitingConnectResponse;
+    connection->mConnectSendCount = 0;
+    Con::printLine("Sending Connect Request");
+    sendConnectRequest(connection);
+}
+
+void NetInterface::sendConnectRequest(NetConnection* connection)
+{
+    BitStream* stream = beginHandshakePacket(ConnectRequest, connection->mHandshakeSequence);
+    for (const std::uint32_t word : connection->mConnectKey)
+        stream->write(word);
+    stream->writeString(connection->getClassName());
+    connection->packConnectRequest(stream);
+    sendHandshakePacket(connection->getNetAddress());
+    ++connection->mConnectSendCount;
+    connection->mConnectLastSendTime = Platform::getVirtualMilliseconds();
+}
+
+void NetInterface::handleConnectAccept(const NetAddress& address, BitStream* stream)
+{
+    std::uint32_t sequence = 0;
+    if (!stream->read(&sequence))
+        return;
+    NetConnection* connection = findPendingConnection(address, sequence);
+    if (!connection || connection->mConnectState != NetConnection::AwaitingConnectResponse)
+        return;
+    const char* error = "";
+    if (!connection->unpackConnectAccept(stream, &error))
+    {
+        connection->onConnectAcceptFailed(error ? error : "");
+        removePendingConnection(connection);
+        connection->deleteObject();
+        return;
+    }
+    removePendingConnection(connection);
+    connection->setNetworkConnection();
+    connection->onEstablished(true);
+    connection->markEstablished();
+    connection->setConnectSequence(sequence);
+}
+
+void NetInterface::handleConnectReject(const NetAddress& address, BitStream* stream)
+{
+    std::uint32_t sequence = 0;
+    if (!stream->read(&sequence))
+        return;
+    NetConnection* connection = findPendingConnection(address, sequence);
+    if (!connection || (connection->mConnectState != NetConnection::AwaitingChallengeResponse &&
+                        connection->mConnectState != NetConnection::AwaitingConnectResponse))
+        return;
+    removePendingConnection(connection);
+    char reason[256];
+    if (!stream->readString(reason))
+        reason[0] = '\0';
+    connection->onConnectRejected(reason);
+    connection->deleteObject();
+}
+
+// ---- Server side -----------------------------------------------------------
+
+void NetInterface::handleConnectChallengeRequest(const NetAddress& address, BitStream* stream)
+{
+    if (!mAllowConnections)
+        return;
+    std::uint32_t sequence = 0;
+    if (!stream->read(&sequence))
+        return;
+    std::uint32_t key[4];
+    computeConnectKey(address, sequence, key);
+    BitStream* out = beginHandshakePacket(ConnectChallengeResponse, sequence);
+    for (const std::uint32_t word : key)
+        out->write(word);
+    sendHandshakePacket(address);
+}
+
+void NetInterface::handleConnectRequest(const NetAddress& address, BitStream* stream)
+{
+    if (!mAllowConnections)
+        return;
+    Con::printLine("Got Connect Request");
+    std::uint32_t sequence = 0;
+    if (!stream->read(&sequence))
+        return;
+
+    NetConnection* existing = NetConnection::lookupByAddress(address);
+    if (existing && existing->mHandshakeSequence == sequence)
+    {
+        sendConnectAccept(existing);
+        return;
+    }
+
+    std::uint32_t expected[4];
+    computeConnectKey(address, sequence, expected);
+    for (const std::uint32_t word : expected)
+    {
+        std::uint32_t received = 0;
+        if (!stream->read(&received) || received != word)
+            return;
+    }
+
+    if (existing)
+    {
+        if (existing->mHandshakeSequence > sequence)
+            return;
+        // The client has started over.
+        existing->deleteObject();
+    }
+
+    char className[256];
+    if (!stream->readString(className))
+        return;
+    // The peer names the class: only connection classes are even
+    // constructed, so a request cannot make objects of any other kind.
+    AbstractClassRep* rep = AbstractClassRep::lookupClass(className);
+    if (!rep || !rep->isDerivedFrom(NetConnection::sClassRep.getClassName()))
+        return;
+    ConsoleObject* created = rep->create();
+    NetConnection* connection = dynamic_cast<NetConnection*>(created);
+    if (!connection || !connection->allowsRemoteCreation())
+    {
+        delete created;
+        return;
+    }
+    if (!connection->addToSim())
+    {
+        connection->deleteObject();
+        return;
+    }
+    connection->setNetAddress(address);
+    connection->setNetworkConnection();
+    connection->mHandshakeSequence = sequence;
+
+    const char* error = "";
+    if (connection->acceptConnectRequest(stream, &error))
+    {
+        connection->onEstablished(false);
+        connection->markEstablished();
+        connection->setConnectSequence(sequence);
+        sendConnectAccept(connection);
+        return;
+    }
+    if (error && error[0])
+        sendConnectReject(connection, error);
+    connection->deleteObject();
+}
+
+void NetInterface::sendConnectAccept(NetConnection* connection)
+{
+    BitStream* stream = beginHandshakePacket(ConnectAccept, connection->mHandshakeSequence);
+    connection->packConnectAccept(stream);
+    sendHandshakePacket(connection->getNetAddress());
+}
+
+void NetInterface::sendConnectReject(NetConnection* connection, const char* reason)
+{
+    BitStream* stream = beginHandshakePacket(ConnectReject, connection->mHandshakeSequence);
+    stream->writeString(reason ? reason : "");
+    sendHandshakePacket(connection->getNetAddress());
+}
+
+// ---- Either side -----------------------------------------------------------
+
+void NetInterface::sendDisconnectPacket(NetConnection* connection, const char* reason)
+{
+    Con::printLine("Issuing Disconnect packet.");
+    BitStream* stream = beginHandshakePacket(Disconnect, connection->mHandshakeSequence);
+    stream->writeString(reason ? reason : "");
+    sendHandshakePacket(connection->getNetAddress());
+}
+
+void NetInterface::handleDisconnect(const NetAddress& address, BitStream* stream)
+{
+    NetConnection* connection = NetConnection::lookupByAddress(address);
+    if (!connection)
+        return;
+    std::uint32_t sequence = 0;
+    char reason[256];
+    if (!stream->read(&sequence) || !stream->readString(reason))
+        return;
+    if (sequence != connection->mHandshakeSequence)
+        return;
+    connection->onDisconnectReceived(reason);
+    connection->deleteObject();
+}
+
+// ---- Periodic pass ---------------------------------------------------------
+
+void NetInterface::checkTimeouts()
+{
+    const std::uint32_t now = Platform::getVirtualMilliseconds();
+    if (now <= mLastTimeoutCheckTime + TimeoutCheckInterval)
+        return;
+
+    for (std::uint32_t i = 0; i < mPendingConnections.size();)
+    {
+        NetConnection* connection = mPendingConnections[i];
+        const std::uint32_t state = connection->mConnectState;
+        const bool waiting = state == NetConnection::AwaitingChallengeResponse ||
+                             state == NetConnection::AwaitingConnectResponse;
+        if (!waiting || now <= connection->mConnectLastSendTime + ConnectRetryTime)
+        {
+            ++i;
+            continue;
+        }
+        if (connection->mConnectSendCount <= ConnectRetryCount)
+        {
+            if (state == NetConnection::AwaitingChallengeResponse)
+                sendConnectChallengeRequest(connection);
+            else
+                sendConnectRequest(connection);
+            ++i;
+            continue;
+        }
+        // The next connection takes this one's place in the walk. The hook
+        // may delete the connection itself.
+        removePendingConnection(connection);
+        WeakRefPtr<NetConnection> alive = connection;
+        connection->onConnectAttemptTimedOut();
+        if (NetConnection* still = alive.getPointer())
+            still->deleteObject();
+    }
+    mLastTimeoutCheckTime = now;
+
+    for (NetConnection* walk = NetConnection::getConnectionList(); walk;)
+    {
+        // A hook may delete any connection, this one or the next.
+        WeakRefPtr<NetConnection> next = walk->getNextConnection();
+        if (walk->isNetworkConnection() && walk->keepAliveTimedOut(now))
+        {
+            WeakRefPtr<NetConnection> alive = walk;
+            walk->onConnectionTimedOut();
+            if (NetConnection* still = alive.getPointer())
+                still->deleteObject();
+        }
+        walk = next.getPointer();
+    }
+}
+
+void NetInterface::sendClientPackets()
+{
+    for (NetConnection* walk = NetConnection::getConnectionList(); walk;)
+    {
+        WeakRefPtr<NetConnection> next = walk->getNextConnection();
+        if (walk->isConnectionToServer() && walk->isLive())
+            walk->trySendPacket();
+        walk = next.getPointer();
+    }
+}
+
+void NetInterface::sendServerPackets()
+{
+    for (NetConnection* walk = NetConnection::getConnectionList(); walk;)
+    {
+        WeakRefPtr<NetConnection> next = walk->getNextConnection();
+        if (!walk->isConnectionToServer() && walk->isLive())
+            walk->trySendPacket();
+        walk = next.getPointer();
+    }
+}
+
+// ---- Connect keys ----------------------------------------------------------
+
+void NetInterface::initConnectKeyData()
+{
+    mConnectKeyDataMade = true;
+    std::uint32_t seed = 0;
+    if (Journal::IsPlaying())
+    {
+        Stream* stream = Journal::getStream();
+        if (!stream || !stream->read(&seed))
+            seed = 0;
+    }
+    else
+    {
+        // A peer must not be able to predict the keys of other addresses.
+        if (!Platform::fillRandomBytes(&seed, sizeof(seed)))
+            seed = Platform::getRealMilliseconds();
+        if (Journal::IsRecording())
+            if (Stream* stream = Journal::getStream())
+                stream->write(seed);
+    }
+    MRandomR250 random(static_cast<std::int32_t>(seed));
+    for (std::uint32_t& word : mConnectKeyData)
+        word = random.nextInt() >> 1;
+}
+
+void NetInterface::computeConnectKey(const NetAddress& address, std::uint32_t sequence, std::uint32_t key[4])
+{
+    if (!mConnectKeyDataMade)
+        initConnectKeyData();
+    std::uint32_t block[16];
+    block[0] = address.type;
+    block[1] = (std::uint32_t(address.ip[0]) << 24) | (std::uint32_t(address.ip[1]) << 16) |
+               (std::uint32_t(address.ip[2]) << 8) | std::uint32_t(address.ip[3]);
+    block[2] = address.port;
+    block[3] = sequence;
+    std::copy(mConnectKeyData, mConnectKeyData + ConnectKeyDataWords, block + 4);
+    std::copy(MD5::InitialState, MD5::InitialState + 4, key);
+    MD5::transform(key, block);
+}
+
+// ---- Script interface ------------------------------------------------------
+
+namespace
+{
+void scriptAllowConnections(bool allow)
+{
+    if (NetInterface* net = NetInterface::get())
+        net->setAllowsConnections(allow);
+}
+} // namespace
+
+ENGINE_SCRIPT_FUNCTION(allowConnections, scriptAllowConnections, "void allowConnections( bool allow )",
+                       "(bool allow)\n@brief Sets whether or not the global NetInterface allows "
+                       "connections from remote hosts.\n\n@param allow Set to true to allow remote "
+                       "connections.\n@ingroup Networking",
+                       false);

@@ -1,0 +1,121 @@
+// The process's one network interface: it takes every datagram of the game
+// socket, hands connection packets to the established connection of the
+// sender, runs the four-way handshake (challenge request, challenge
+// response, connect request, accept or reject) that turns a pending client
+// connection into an established one and creates the server side, and on a
+// fixed period resends unanswered handshake packets, pings quiet connections
+// and drops dead ones.
+//
+// Contract: every handshake field is range-checked; a datagram that is
+// malformed, foreign, in the wrong state or carries a wrong key is ignored
+// without a reply. The interface never keeps a connection it did not see
+// through the handshake. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "core/util/netAddress.h"
+#include "core/util/rawData.h"
+#include "core/util/tVector.h"
+
+class BitStream;
+class NetConnection;
+
+class NetInterface
+{
+public:
+    /// First byte of a handshake datagram (connection packets have the low bit set).
+    enum PacketType : std::uint8_t
+    {
+        MaxInfoPacketType = 22,
+        ConnectChallengeRequest = 26,
+        ConnectChallengeResponse = 30,
+        ConnectRequest = 32,
+        ConnectReject = 34,
+        ConnectAccept = 36,
+        Disconnect = 38,
+    };
+
+    /// The period of the time-out pass, the handshake resend delay, the
+    /// sends per handshake stage and the quiet time before a ping.
+    static constexpr std::uint32_t TimeoutCheckInterval = 1500;
+    static constexpr std::uint32_t ConnectRetryTime = 2500;
+    static constexpr std::uint32_t ConnectRetryCount = 4;
+    static constexpr std::uint32_t PingTimeout = 4500;
+    static constexpr std::uint32_t ConnectKeyDataWords = 12;
+
+    /// Becomes the process's interface and listens to the socket layer's
+    /// datagram signal until destroyed.
+    NetInterface();
+    virtual ~NetInterface();
+    NetInterface(const NetInterface&) = delete;
+    NetInterface& operator=(const NetInterface&) = delete;
+
+    /// The process's interface, or null.
+    static NetInterface* get() { return smInstance; }
+
+    /// Every datagram of the game socket; the bytes live for the call only.
+    virtual void processPacket(const NetAddress& address, const RawData& data);
+    /// Query packets (types 0 to 22); the stream is positioned after the type byte.
+    virtual void handleInfoPacket(const NetAddress&, std::uint8_t, BitStream*) {}
+
+    // ---- Client side --------------------------------------------------
+
+    /// Starts the handshake of a connection whose address is set.
+    void addPendingConnection(NetConnection* connection);
+    void removePendingConnection(NetConnection* connection);
+    /// The pending connection of that address and handshake sequence, or null.
+    NetConnection* findPendingConnection(const NetAddress& address, std::uint32_t sequence) const;
+    std::uint32_t getPendingConnectionCount() const { return mPendingConnections.size(); }
+
+    void sendConnectChallengeRequest(NetConnection* connection);
+    void sendConnectRequest(NetConnection* connection);
+
+    // ---- Server side --------------------------------------------------
+
+    void sendConnectAccept(NetConnection* connection);
+    void sendConnectReject(NetConnection* connection, const char* reason);
+    void setAllowsConnections(bool allow) { mAllowConnections = allow; }
+    bool doesAllowConnections() const { return mAllowConnections; }
+
+    // ---- Either side --------------------------------------------------
+
+    void sendDisconnectPacket(NetConnection* connection, const char* reason);
+
+    /// The periodic pass: handshake resends and time-outs, keep-alive pings.
+    void checkTimeouts();
+    /// Flush the dirty objects, then offer a packet to every live
+    /// established connection to (respectively from) a server.
+    void sendClientPackets();
+    void sendServerPackets();
+
+    /// Made once per run; seeded from the system's random source, or from
+    /// the journal while one plays.
+    void initConnectKeyData();
+    /// One MD5 compression of the address, the sequence and the key data.
+    void computeConnectKey(const NetAddress& address, std::uint32_t sequence, std::uint32_t key[4]);
+
+protected:
+    void handleConnectChallengeRequest(const NetAddress& address, BitStream* stream);
+    void handleConnectChallengeResponse(const NetAddress& address, BitStream* stream);
+    void handleConnectRequest(const NetAddress& address, BitStream* stream);
+    void handleConnectAccept(const NetAddress& address, BitStream* stream);
+    void handleConnectReject(const NetAddress& address, BitStream* stream);
+    void handleDisconnect(const NetAddress& address, BitStream* stream);
+
+private:
+    static NetInterface* smInstance;
+
+    Vector<NetConnection*> mPendingConnections;
+    std::uint32_t mLastTimeoutCheckTime = 0;
+    std::uint32_t mConnectKeyData[ConnectKeyDataWords] = {};
+    bool mConnectKeyDataMade = false;
+    bool mAllowConnections = true;
+};
+
+/// The interface the program makes: query packets go to the server query.
+class DemoNetInterface : public NetInterface
+{
+public:
+    void handleInfoPacket(const NetAddress&, std::uint8_t, BitStream*) override {}
+};

@@ -1,0 +1,403 @@
+// The network interface against a raw UDP socket on 127.0.0.1 that plays
+// the remote side byte for byte: datagram dispatch, both halves of the
+// handshake, refusals without reply, resends, keep-alive and disconnects.
+#include "sim/netInterface.h"
+
+#include <gtest/gtest.h>
+
+#include "console/consoleEval.h"
+#include "console/simTestSupport.h"
+#include "platform/platformTime.h"
+#include "sim/netInterfaceTestSupport.h"
+#include "support/logCapture.h"
+
+ConcreteClassRep<HandshakeTestConnection> HandshakeTestConnection::sClassRep("HandshakeTestConnection",
+                                                                             "TypeHandshakeTestConnection",
+                                                                             &NetConnection::sClassRep);
+
+namespace
+{
+using nettest::Datagram;
+using nettest::Reader;
+
+/// Records the query packets it is handed.
+class QueryRecordingInterface : public NetInterface
+{
+public:
+    void handleInfoPacket(const NetAddress&, std::uint8_t type, BitStream*) override
+    {
+        types.push_back(type);
+    }
+    std::vector<std::uint8_t> types;
+};
+
+class NetInterfaces : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        handshakeHookLog().clear();
+        Net::init();
+        mPort = nettest::freeUdpPort();
+        ASSERT_TRUE(Net::openPort(mPort));
+        mPeerAddress = nettest::loopback(mPeer.port());
+    }
+    void TearDown() override
+    {
+        Net::closePort();
+        Net::shutdown();
+    }
+
+    std::uint32_t connectionCount() const
+    {
+        std::uint32_t count = 0;
+        for (NetConnection* walk = NetConnection::getConnectionList(); walk; walk = walk->getNextConnection())
+            ++count;
+        return count;
+    }
+
+    /// A connect request from the peer with the key the server gives it.
+    std::vector<std::uint8_t> connectRequest(std::uint32_t sequence,
+                                             const char* className = "HandshakeTestConnection",
+                                             bool rightKey = true)
+    {
+        std::uint32_t key[4];
+        mNet.computeConnectKey(mPeerAddress, sequence, key);
+        if (!rightKey)
+            key[2] ^= 1;
+        Datagram datagram(NetInterface::ConnectRequest);
+        datagram.u32(sequence).u32(key[0]).u32(key[1]).u32(key[2]).u32(key[3]).text(className);
+        HandshakeTestConnection packer;
+        packer.packConnectRequest(datagram.stream());
+        return datagram.bytes();
+    }
+
+    /// A client connection of this process that has sent its challenge request.
+    HandshakeTestConnection* startClient(std::uint32_t* sequence)
+    {
+        auto* client = new HandshakeTestConnection();
+        EXPECT_TRUE(client->addToSim());
+        EXPECT_TRUE(client->connect(nettest::addressText(mPeer.port()).c_str()));
+        auto request = mPeer.receive();
+        EXPECT_TRUE(request.has_value());
+        Reader reader(request.value_or(std::vector<std::uint8_t>{}));
+        EXPECT_EQ(reader.type(), NetInterface::ConnectChallengeRequest);
+        *sequence = reader.u32();
+        return client;
+    }
+
+    /// Runs the time-out pass after enough virtual time for anything due.
+    void passTime(std::uint32_t milliseconds)
+    {
+        Platform::advanceTime(milliseconds);
+        mNet.checkTimeouts();
+    }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    QueryRecordingInterface mNet;
+    nettest::PeerSocket mPeer;
+    NetAddress mPeerAddress;
+    std::uint16_t mPort = 0;
+};
+} // namespace
+
+TEST_F(NetInterfaces, ServerAnswersAChallengeWithTheKeyOfAddressAndSequence)
+{
+    test::LogCapture log;
+    mPeer.sendTo(mPort, Datagram(NetInterface::ConnectChallengeRequest).u32(77).bytes());
+    auto reply = mPeer.receive();
+    ASSERT_TRUE(reply.has_value());
+    Reader reader(*reply);
+    EXPECT_EQ(reader.type(), NetInterface::ConnectChallengeResponse);
+    EXPECT_EQ(reader.u32(), 77u);
+    std::uint32_t expected[4];
+    mNet.computeConnectKey(mPeerAddress, 77, expected);
+    for (const std::uint32_t word : expected)
+        EXPECT_EQ(reader.u32(), word);
+    EXPECT_TRUE(log.contains("Got Connect challenge Request from " + nettest::addressText(mPeer.port())));
+
+    // The key binds address and sequence.
+    std::uint32_t other[4];
+    mNet.computeConnectKey(mPeerAddress, 78, other);
+    EXPECT_NE(std::vector<std::uint32_t>(other, other + 4),
+              std::vector<std::uint32_t>(expected, expected + 4));
+    mNet.computeConnectKey(nettest::loopback(mPeer.port() + 1), 77, other);
+    EXPECT_NE(std::vector<std::uint32_t>(other, other + 4),
+              std::vector<std::uint32_t>(expected, expected + 4));
+}
+
+TEST_F(NetInterfaces, ServerAcceptsReacceptsAndReplacesByHandshakeSequence)
+{
+    mPeer.sendTo(mPort, connectRequest(100));
+    auto accept = mPeer.receive();
+    ASSERT_TRUE(accept.has_value());
+    Reader reader(*accept);
+    EXPECT_EQ(reader.type(), NetInterface::ConnectAccept);
+    EXPECT_EQ(reader.u32(), 100u);
+    NetConnection* first = NetConnection::lookupByAddress(mPeerAddress);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isNetworkConnection());
+    EXPECT_FALSE(first->isConnectionToServer());
+    EXPECT_EQ(first->getHandshakeSequence(), 100u);
+    EXPECT_EQ(handshakeHookLog(), std::vector<std::string>{"established server"});
+    const SimObjectId firstId = first->getId();
+
+    // The same sequence again: a fresh accept, nothing created.
+    mPeer.sendTo(mPort, connectRequest(100));
+    ASSERT_TRUE(mPeer.receive().has_value());
+    EXPECT_EQ(NetConnection::lookupByAddress(mPeerAddress), first);
+    EXPECT_EQ(connectionCount(), 1u);
+
+    // A lower sequence is ignored.
+    mPeer.sendTo(mPort, connectRequest(50));
+    EXPECT_FALSE(mPeer.receive(150).has_value());
+    EXPECT_EQ(NetConnection::lookupByAddress(mPeerAddress), first);
+
+    // A higher one: the client started over.
+    mPeer.sendTo(mPort, connectRequest(101));
+    ASSERT_TRUE(mPeer.receive().has_value());
+    NetConnection* second = NetConnection::lookupByAddress(mPeerAddress);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getHandshakeSequence(), 101u);
+    EXPECT_EQ(Sim::lookupObjectById(firstId), nullptr);
+    EXPECT_EQ(connectionCount(), 1u);
+    second->deleteObject();
+}
+
+TEST_F(NetInterfaces, RefusedDatagramsGetNoReplyAndCreateNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool allow;
+    };
+    std::vector<Case> cases = {
+        {"wrong key", connectRequest(7, "HandshakeTestConnection", false), true},
+        {"not a connection class", connectRequest(7, "SimObject"), true},
+        {"class not created remotely", connectRequest(7, "NetConnection"), true},
+        {"unknown class", connectRequest(7, "NoSuchClassAnywhere"), true},
+        {"connect while not allowed", connectRequest(7), false},
+        {"challenge while not allowed", Datagram(NetInterface::ConnectChallengeRequest).u32(7).bytes(),
+         false},
+        {"truncated challenge", {NetInterface::ConnectChallengeRequest, 1, 2}, true},
+        {"truncated connect request", {NetInterface::ConnectRequest, 7, 0, 0, 0, 1}, true},
+        {"type 24", Datagram(24).u32(7).bytes(), true},
+        {"type 28", Datagram(28).u32(7).bytes(), true},
+        {"type 40", Datagram(40).u32(7).bytes(), true},
+        {"type 254", Datagram(254).u32(7).bytes(), true},
+        {"connection packet from a stranger", {0x01, 0xFF, 0xFF, 0xFF}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mNet.setAllowsConnections(c.allow);
+        mPeer.sendTo(mPort, c.bytes);
+        EXPECT_FALSE(mPeer.receive(100).has_value());
+        EXPECT_EQ(NetConnection::lookupByAddress(mPeerAddress), nullptr);
+        EXPECT_EQ(connectionCount(), 0u);
+    }
+    EXPECT_TRUE(handshakeHookLog().empty());
+    EXPECT_TRUE(mNet.types.empty());
+}
+
+TEST_F(NetInterfaces, RefusedConnectDataIsRejectedWithTheText)
+{
+    std::uint32_t key[4];
+    mNet.computeConnectKey(mPeerAddress, 9, key);
+    Datagram datagram(NetInterface::ConnectRequest);
+    datagram.u32(9).u32(key[0]).u32(key[1]).u32(key[2]).u32(key[3]).text("HandshakeTestConnection");
+    datagram.u32(0).u32(0x1234); // a class check value of another build
+    mPeer.sendTo(mPort, datagram.bytes());
+    auto reply = mPeer.receive();
+    ASSERT_TRUE(reply.has_value());
+    Reader reader(*reply);
+    EXPECT_EQ(reader.type(), NetInterface::ConnectReject);
+    EXPECT_EQ(reader.u32(), 9u);
+    EXPECT_EQ(reader.text(), "CHR_INVALID");
+    EXPECT_EQ(connectionCount(), 0u);
+}
+
+TEST_F(NetInterfaces, QueryTypesGoToTheInfoHandler)
+{
+    for (const std::uint8_t type : {0, 2, 22})
+        mPeer.sendTo(mPort, Datagram(type).u32(0).bytes());
+    ASSERT_TRUE(nettest::pumpUntil([&] { return mNet.types.size() == 3; }));
+    EXPECT_EQ(mNet.types, (std::vector<std::uint8_t>{0, 2, 22}));
+}
+
+TEST_F(NetInterfaces, ClientCompletesTheHandshake)
+{
+    test::LogCapture log;
+    std::uint32_t sequence = 0;
+    HandshakeTestConnection* client = startClient(&sequence);
+    EXPECT_EQ(mNet.getPendingConnectionCount(), 1u);
+    EXPECT_EQ(client->getConnectState(), NetConnection::AwaitingChallengeResponse);
+    EXPECT_TRUE(client->isConnectionToServer());
+
+    // An accept before the challenge response is ignored.
+    mPeer.sendTo(mPort, Datagram(NetInterface::ConnectAccept).u32(sequence).bytes());
+    // A response for another sequence is ignored.
+    mPeer.sendTo(mPort, Datagram(NetInterface::ConnectChallengeResponse)
+                            .u32(sequence + 1)
+                            .u32(1)
+                            .u32(2)
+                            .u32(3)
+                            .u32(4)
+                            .bytes());
+    EXPECT_FALSE(mPeer.receive(100).has_value());
+    EXPECT_EQ(client->getConnectState(), NetConnection::AwaitingChallengeResponse);
+
+    mPeer.sendTo(mPort, Datagram(NetInterface::ConnectChallengeResponse)
+                            .u32(sequence)
+                            .u32(11)
+                            .u32(22)
+                            .u32(33)
+                            .u32(44)
+                            .bytes());
+    auto request = mPeer.receive();
+    ASSERT_TRUE(request.has_value());
+    Reader reader(*request);
+    EXPECT_EQ(reader.type(), NetInterface::ConnectRequest);
+    EXPECT_EQ(reader.u32(), sequence);
+    for (const std::uint32_t word : {11u, 22u, 33u, 44u})
+        EXPECT_EQ(reader.u32(), word);
+    EXPECT_EQ(reader.text(), "HandshakeTestConnection");
+    EXPECT_EQ(reader.u32(), 0u); // the class group, then its check value
+    EXPECT_FALSE(reader.failed());
+    EXPECT_TRUE(log.contains("Adding a pending connection"));
+    EXPECT_TRUE(log.contains("Sending Connect challenge Request"));
+    EXPECT_TRUE(log.contains("Got Connect challenge Response"));
+    EXPECT_TRUE(log.contains("Sending Connect Request"));
+
+    mPeer.sendTo(mPort, Datagram(NetInterface::ConnectAccept).u32(sequence).bytes());
+    ASSERT_TRUE(nettest::pumpUntil([&] { return client->isEstablished(); }));
+    EXPECT_EQ(handshakeHookLog(), std::vector<std::string>{"established client"});
+    EXPECT_EQ(mNet.getPendingConnectionCount(), 0u);
+    EXPECT_TRUE(client->isNetworkConnection());
+    EXPECT_EQ(NetConnection::lookupByAddress(mPeerAddress), client);
+
+    // A disconnect with another sequence leaves it alone; the right one ends it.
+    const SimObjectId id = client->getId();
+    mPeer.sendTo(mPort, Datagram(NetInterface::Disconnect).u32(sequence + 1).text("nope").bytes());
+    mPeer.sendTo(mPort, Datagram(NetInterface::Disconnect).u32(sequence).text("bye").bytes());
+    ASSERT_TRUE(nettest::pumpUntil([&] { return Sim::lookupObjectById(id) == nullptr; }));
+    EXPECT_EQ(handshakeHookLog(), (std::vector<std::string>{"established client", "disconnected bye"}));
+    EXPECT_EQ(NetConnection::lookupByAddress(mPeerAddress), nullptr);
+}
+
+TEST_F(NetInterfaces, ClientRejectedInEitherState)
+{
+    for (const bool afterResponse : {false, true})
+    {
+        handshakeHookLog().clear();
+        std::uint32_t sequence = 0;
+        HandshakeTestConnection* client = startClient(&sequence);
+        const SimObjectId id = client->getId();
+        if (afterResponse)
+        {
+            mPeer.sendTo(mPort, Datagram(NetInterface::ConnectChallengeResponse)
+                                    .u32(sequence)
+                                    .u32(1)
+                                    .u32(2)
+                                    .u32(3)
+                                    .u32(4)
+                                    .bytes());
+            ASSERT_TRUE(mPeer.receive().has_value());
+        }
+        mPeer.sendTo(mPort, Datagram(NetInterface::ConnectReject).u32(sequence).text("Server full").bytes());
+        ASSERT_TRUE(nettest::pumpUntil([&] { return Sim::lookupObjectById(id) == nullptr; }));
+        EXPECT_EQ(handshakeHookLog(), std::vector<std::string>{"rejected Server full"});
+        EXPECT_EQ(mNet.getPendingConnectionCount(), 0u);
+    }
+}
+
+TEST_F(NetInterfaces, SilentServerGetsFiveRequestsPerStageThenTimesOut)
+{
+    std::uint32_t sequence = 0;
+    HandshakeTestConnection* client = startClient(&sequence);
+    const SimObjectId id = client->getId();
+    std::uint32_t requests = 1;
+    for (std::int32_t pass = 0; pass < 10 && Sim::lookupObjectById(id); ++pass)
+    {
+        // Not yet due: a pass right after a send resends nothing.
+        passTime(1600);
+        EXPECT_FALSE(mPeer.receive(20).has_value());
+        passTime(1600);
+        if (mPeer.receive(200).has_value())
+            ++requests;
+    }
+    EXPECT_EQ(requests, 5u);
+    EXPECT_EQ(Sim::lookupObjectById(id), nullptr);
+    EXPECT_EQ(handshakeHookLog(), std::vector<std::string>{"attempt timed out"});
+    EXPECT_EQ(mNet.getPendingConnectionCount(), 0u);
+}
+
+TEST_F(NetInterfaces, QuietConnectionIsPingedFifteenTimesThenTimesOut)
+{
+    std::uint32_t sequence = 0;
+    HandshakeTestConnection* client = startClient(&sequence);
+    mPeer.sendTo(
+        mPort,
+        Datagram(NetInterface::ConnectChallengeResponse).u32(sequence).u32(1).u32(2).u32(3).u32(4).bytes());
+    ASSERT_TRUE(mPeer.receive().has_value());
+    mPeer.sendTo(mPort, Datagram(NetInterface::ConnectAccept).u32(sequence).bytes());
+    ASSERT_TRUE(nettest::pumpUntil([&] { return client->isEstablished(); }));
+    const SimObjectId id = client->getId();
+
+    std::uint32_t pings = 0;
+    for (std::int32_t pass = 0; pass < 20 && Sim::lookupObjectById(id); ++pass)
+    {
+        passTime(4600);
+        if (auto datagram = mPeer.receive(100))
+        {
+            EXPECT_EQ((*datagram)[0] & 1, 1); // a connection packet
+            ++pings;
+        }
+    }
+    EXPECT_EQ(pings, 15u);
+    EXPECT_EQ(Sim::lookupObjectById(id), nullptr);
+    EXPECT_EQ(handshakeHookLog(), (std::vector<std::string>{"established client", "timed out"}));
+}
+
+TEST_F(NetInterfaces, DeletedPendingConnectionLeavesTheList)
+{
+    std::uint32_t sequence = 0;
+    HandshakeTestConnection* client = startClient(&sequence);
+    client->deleteObject();
+    EXPECT_EQ(mNet.getPendingConnectionCount(), 0u);
+    passTime(10000);
+    EXPECT_TRUE(handshakeHookLog().empty());
+}
+
+TEST_F(NetInterfaces, ConnectRefusesABadAddress)
+{
+    test::LogCapture log;
+    auto* client = new HandshakeTestConnection();
+    ASSERT_TRUE(client->addToSim());
+    EXPECT_FALSE(client->connect("IP:127.0.0.1:99999"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "NetConnection::connect: invalid address - IP:127.0.0.1:99999"));
+    EXPECT_EQ(mNet.getPendingConnectionCount(), 0u);
+    client->deleteObject();
+}
+
+TEST_F(NetInterfaces, AllowConnectionsScriptFunction)
+{
+    const struct
+    {
+        const char* script;
+        bool allowed;
+    } cases[] = {
+        {"allowConnections(false);", false},
+        {"allowConnections(true);", true},
+        {"allowConnections();", false},
+        {"allowConnections(1);", true},
+    };
+    for (const auto& c : cases)
+    {
+        Con::evaluateText(c.script);
+        EXPECT_EQ(mNet.doesAllowConnections(), c.allowed) << c.script;
+    }
+}

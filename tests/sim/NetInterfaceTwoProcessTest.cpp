@@ -1,0 +1,144 @@
+// The handshake between two processes on 127.0.0.1: the test forks a server
+// that answers through its own network interface, while this process drives
+// its virtual time by hand. The child obeys one-byte commands from a pipe
+// and reports its own events on another; an alarm bounds its life.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "console/simTestSupport.h"
+#include "platform/platformTime.h"
+#include "sim/netInterface.h"
+#include "sim/netInterfaceTestSupport.h"
+
+namespace
+{
+constexpr char kReady = 'R';
+constexpr char kServerEstablished = 'E';
+constexpr char kGoSilent = 'S';
+constexpr char kQuit = 'Q';
+
+// The server process: answers until told to go silent or to quit.
+[[noreturn]] void runHandshakeServer(std::uint16_t port, int commands, int reports)
+{
+    alarm(30);
+    if (!Net::openPort(port))
+        _exit(1);
+    DemoNetInterface net;
+    const char ready = kReady;
+    (void)!write(reports, &ready, 1);
+    bool silent = false;
+    bool reported = false;
+    while (true)
+    {
+        pollfd entry{commands, POLLIN, 0};
+        if (::poll(&entry, 1, 1) == 1)
+        {
+            char command = 0;
+            if (read(commands, &command, 1) != 1 || command == kQuit)
+                break;
+            silent = silent || command == kGoSilent;
+        }
+        if (!silent)
+            Net::process();
+        if (!reported && !handshakeHookLog().empty() && handshakeHookLog().front() == "established server")
+        {
+            const char established = kServerEstablished;
+            (void)!write(reports, &established, 1);
+            reported = true;
+        }
+    }
+    // No destructors or exit handlers of the test program run in the child.
+    _exit(0);
+}
+
+bool awaitReport(int reports, char expected, std::int32_t milliseconds = 5000)
+{
+    return nettest::pumpUntil(
+        [&]
+        {
+            pollfd entry{reports, POLLIN, 0};
+            char report = 0;
+            return ::poll(&entry, 1, 0) == 1 && read(reports, &report, 1) == 1 && report == expected;
+        },
+        milliseconds);
+}
+
+void endChild(pid_t child, int commands)
+{
+    const char quit = kQuit;
+    (void)!write(commands, &quit, 1);
+    for (std::int32_t i = 0; i < 500; ++i)
+    {
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return;
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+} // namespace
+
+TEST(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOut)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    handshakeHookLog().clear();
+    Net::init();
+    const std::uint16_t serverPort = nettest::freeUdpPort();
+    const std::uint16_t clientPort = nettest::freeUdpPort();
+    int commands[2];
+    int reports[2];
+    ASSERT_EQ(pipe(commands), 0);
+    ASSERT_EQ(pipe(reports), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        runHandshakeServer(serverPort, commands[0], reports[1]);
+    close(commands[0]);
+    close(reports[1]);
+
+    {
+        ASSERT_TRUE(Net::openPort(clientPort));
+        DemoNetInterface net;
+        EXPECT_TRUE(awaitReport(reports[0], kReady));
+
+        auto* client = new HandshakeTestConnection();
+        ASSERT_TRUE(client->addToSim());
+        ASSERT_TRUE(client->connect(nettest::addressText(serverPort).c_str()));
+        EXPECT_TRUE(nettest::pumpUntil([&] { return client->isEstablished(); }));
+        EXPECT_TRUE(awaitReport(reports[0], kServerEstablished));
+        EXPECT_EQ(handshakeHookLog(), std::vector<std::string>{"established client"});
+        EXPECT_EQ(NetConnection::lookupByAddress(nettest::loopback(serverPort)), client);
+
+        // A live server answers the ping, which resets the count.
+        Platform::advanceTime(4600);
+        net.checkTimeouts();
+        EXPECT_EQ(client->getPingSendCount(), 1u);
+        EXPECT_TRUE(nettest::pumpUntil([&] { return client->getPingSendCount() == 0; }));
+
+        // A silent one is given up after 15 unanswered pings.
+        const char silent = kGoSilent;
+        (void)!write(commands[1], &silent, 1);
+        const SimObjectId id = client->getId();
+        std::uint32_t pings = 0;
+        for (std::int32_t pass = 0; pass < 20 && Sim::lookupObjectById(id); ++pass)
+        {
+            Platform::advanceTime(4600);
+            net.checkTimeouts();
+            if (Sim::lookupObjectById(id))
+                pings = client->getPingSendCount();
+        }
+        EXPECT_EQ(pings, 15u);
+        EXPECT_EQ(Sim::lookupObjectById(id), nullptr);
+        EXPECT_EQ(handshakeHookLog(), (std::vector<std::string>{"established client", "timed out"}));
+    }
+
+    endChild(child, commands[1]);
+    close(commands[1]);
+    close(reports[0]);
+    Net::closePort();
+    Net::shutdown();
+}
