@@ -113,9 +113,10 @@ private:
     bool mAllowConnections = true;
 };
 
-/// The interface the program makes: query packets go to the server query.
+/// The interface the program makes: query packets go to the server query
+/// (defined with it, in app/net/serverQueryFunctions.cpp).
 class DemoNetInterface : public NetInterface
 {
 public:
-    void handleInfoPacket(const NetAddress&, std::uint8_t, BitStream*) override {}
+    void handleInfoPacket(const NetAddress& address, std::uint8_t type, BitStream* stream) override;
 };
