@@ -277,6 +277,7 @@ TEST_F(NetInterfaces, ClientCompletesTheHandshake)
     EXPECT_EQ(mNet.getPendingConnectionCount(), 0u);
     EXPECT_TRUE(client->isNetworkConnection());
     EXPECT_EQ(NetConnection::lookupByAddress(mPeerAddress), client);
+    EXPECT_EQ(test::callMethod(client, {"getAddress"}), nettest::addressText(mPeer.port()));
 
     // A disconnect with another sequence leaves it alone; the right one ends it.
     const SimObjectId id = client->getId();
