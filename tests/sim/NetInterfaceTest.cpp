@@ -7,9 +7,11 @@
 
 #include "console/consoleEval.h"
 #include "console/simTestSupport.h"
+#include "core/util/journal/journal.h"
 #include "platform/platformTime.h"
 #include "sim/netInterfaceTestSupport.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 
 ConcreteClassRep<HandshakeTestConnection> HandshakeTestConnection::sClassRep("HandshakeTestConnection",
                                                                              "TypeHandshakeTestConnection",
@@ -401,4 +403,39 @@ TEST_F(NetInterfaces, AllowConnectionsScriptFunction)
         Con::evaluateText(c.script);
         EXPECT_EQ(mNet.doesAllowConnections(), c.allowed) << c.script;
     }
+}
+
+TEST_F(NetInterfaces, ConnectKeysReplayFromAJournal)
+{
+    test::MountedFolder folder("netjournal");
+    const std::string path = folder.path("keys.jrn");
+    const NetAddress address = nettest::loopback(4000);
+
+    std::uint32_t recorded[4];
+    {
+        DemoNetInterface net;
+        Journal::Record(path.c_str());
+        ASSERT_TRUE(Journal::IsRecording());
+        net.computeConnectKey(address, 5, recorded);
+        Journal::Stop();
+    }
+    std::uint32_t replayed[4];
+    {
+        DemoNetInterface net;
+        Journal::Play(path.c_str());
+        ASSERT_TRUE(Journal::IsPlaying());
+        net.computeConnectKey(address, 5, replayed);
+        Journal::Stop();
+    }
+    EXPECT_EQ(std::vector<std::uint32_t>(replayed, replayed + 4),
+              std::vector<std::uint32_t>(recorded, recorded + 4));
+
+    // Without a journal each run draws its own key data.
+    std::uint32_t fresh[4];
+    {
+        DemoNetInterface net;
+        net.computeConnectKey(address, 5, fresh);
+    }
+    EXPECT_NE(std::vector<std::uint32_t>(fresh, fresh + 4),
+              std::vector<std::uint32_t>(recorded, recorded + 4));
 }
