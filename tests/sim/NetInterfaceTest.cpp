@@ -439,3 +439,13 @@ TEST_F(NetInterfaces, ConnectKeysReplayFromAJournal)
     EXPECT_NE(std::vector<std::uint32_t>(fresh, fresh + 4),
               std::vector<std::uint32_t>(recorded, recorded + 4));
 }
+
+TEST_F(NetInterfaces, ClientStartingOverSendsAHigherSequence)
+{
+    std::uint32_t first = 0;
+    startClient(&first)->deleteObject();
+    std::uint32_t second = 0;
+    HandshakeTestConnection* again = startClient(&second);
+    EXPECT_GT(second, first);
+    again->deleteObject();
+}
