@@ -449,3 +449,24 @@ TEST_F(NetInterfaces, ClientStartingOverSendsAHigherSequence)
     EXPECT_GT(second, first);
     again->deleteObject();
 }
+
+TEST_F(NetInterfaces, PacketPassesServeEachSideOfALocalPair)
+{
+    auto* client = new HandshakeTestConnection();
+    ASSERT_TRUE(client->addToSim());
+    ASSERT_STREQ(client->connectLocal(), "");
+    NetConnection* server = client->getRemoteConnection();
+    client->setIsConnectionToServer();
+    Platform::advanceTime(2000);
+
+    const std::uint32_t clientSent = client->getLastSendSequence();
+    const std::uint32_t serverSent = server->getLastSendSequence();
+    mNet.sendClientPackets();
+    EXPECT_EQ(client->getLastSendSequence(), clientSent + 1);
+    EXPECT_EQ(server->getLastSendSequence(), serverSent);
+    mNet.sendServerPackets();
+    EXPECT_EQ(server->getLastSendSequence(), serverSent + 1);
+    EXPECT_EQ(client->getLastSendSequence(), clientSent + 1);
+    client->deleteObject();
+    server->deleteObject();
+}
