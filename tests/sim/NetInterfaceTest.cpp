@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "console/consoleEval.h"
+#include "console/engineAPI.h"
 #include "console/simTestSupport.h"
 #include "core/util/journal/journal.h"
 #include "platform/platformTime.h"
 #include "sim/netInterfaceTestSupport.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 
@@ -403,6 +405,27 @@ TEST_F(NetInterfaces, AllowConnectionsScriptFunction)
         Con::evaluateText(c.script);
         EXPECT_EQ(mNet.doesAllowConnections(), c.allowed) << c.script;
     }
+
+    // The engine interface's twin, guarded until start-up is complete.
+    struct AllowRecord
+    {
+        bool allow;
+    };
+    auto exported = test::exportedFunction<void (*)(AllowRecord)>("fnallowConnections");
+    ASSERT_NE(exported, nullptr);
+    {
+        test::LogCapture log;
+        exported(AllowRecord{false});
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "EngineAPI: Engine not initialized when calling allowConnections"));
+        EXPECT_TRUE(mNet.doesAllowConnections());
+    }
+    EngineAPI::setEngineInitialized(true);
+    exported(AllowRecord{false});
+    EXPECT_FALSE(mNet.doesAllowConnections());
+    exported(AllowRecord{true});
+    EXPECT_TRUE(mNet.doesAllowConnections());
+    EngineAPI::setEngineInitialized(false);
 }
 
 TEST_F(NetInterfaces, ConnectKeysReplayFromAJournal)
@@ -469,4 +492,18 @@ TEST_F(NetInterfaces, PacketPassesServeEachSideOfALocalPair)
     EXPECT_EQ(client->getLastSendSequence(), clientSent + 1);
     client->deleteObject();
     server->deleteObject();
+}
+
+TEST(NetInterfaceAbsent, ConnectNeedsAnInterface)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    ASSERT_EQ(NetInterface::get(), nullptr);
+    test::LogCapture log;
+    auto* client = new HandshakeTestConnection();
+    ASSERT_TRUE(client->addToSim());
+    EXPECT_FALSE(client->connect("IP:127.0.0.1:28000"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "NetConnection::connect - no network interface"));
+    EXPECT_EQ(client->getConnectState(), NetConnection::NotConnected);
+    client->deleteObject();
 }
