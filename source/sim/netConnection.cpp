@@ -13,6 +13,7 @@
 #include "console/consoleConstructor.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/engineAPI.h"
 #include "console/simEvents.h"
 #include "core/stream/bitStream.h"
 #include "math/mRandom.h"
@@ -791,7 +792,11 @@ ConsoleMethod(NetConnection, getAddress, const char*, 2, 2,
               "@brief Returns the far end network address for the connection.\n@ingroup Networking")
 {
     NetConnection* connection = dynamic_cast<NetConnection*>(object);
-    return connection && connection->isLocalConnection() ? "local" : "";
+    if (!connection || connection->isLocalConnection())
+        return connection ? "local" : "";
+    char text[256];
+    Net::addressToString(connection->getNetAddress(), text);
+    return EngineAPI::storeScriptResult(String(text));
 }
 
 ConsoleMethod(NetConnection, getPing, std::int32_t, 2, 2,

@@ -31,18 +31,6 @@ namespace
 // Datagrams beyond the largest UDP payload are not ours.
 constexpr std::uint32_t kMaxDatagramSize = 65536;
 
-// The handshake sequence of the last attempt this process started: a
-// client that starts over always sends a higher one, which the server
-// takes as a new connection from the same address.
-std::uint32_t gLastHandshakeSequence = 0;
-
-std::uint32_t nextHandshakeSequence()
-{
-    const std::uint32_t now = Platform::getVirtualMilliseconds();
-    gLastHandshakeSequence = now > gLastHandshakeSequence ? now : gLastHandshakeSequence + 1;
-    return gLastHandshakeSequence;
-}
-
 /// A handshake packet of the given type in the shared packet stream.
 BitStream* beginHandshakePacket(NetInterface::PacketType type, std::uint32_t sequence)
 {
@@ -136,7 +124,12 @@ void NetInterface::addPendingConnection(NetConnection* connection)
     removePendingConnection(connection);
     mPendingConnections.push_back(connection);
     connection->mConnectSendCount = 0;
-    const std::uint32_t sequence = nextHandshakeSequence();
+    // The virtual time, but always above the last attempt's: a client that
+    // starts over sends a higher sequence, which the server takes as a new
+    // connection from the same address.
+    const std::uint32_t now = Platform::getVirtualMilliseconds();
+    mLastHandshakeSequence = now > mLastHandshakeSequence ? now : mLastHandshakeSequence + 1;
+    const std::uint32_t sequence = mLastHandshakeSequence;
     connection->setConnectSequence(sequence);
     connection->mHandshakeSequence = sequence;
     connection->mConnectState = NetConnection::AwaitingChallengeResponse;

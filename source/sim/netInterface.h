@@ -108,6 +108,7 @@ private:
 
     Vector<NetConnection*> mPendingConnections;
     std::uint32_t mLastTimeoutCheckTime = 0;
+    std::uint32_t mLastHandshakeSequence = 0;
     std::uint32_t mConnectKeyData[ConnectKeyDataWords] = {};
     bool mConnectKeyDataMade = false;
     bool mAllowConnections = true;

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "console/consoleEval.h"
+#include "console/engineAPI.h"
 #include "console/simTestSupport.h"
+#include "core/util/journal/journal.h"
 #include "platform/platformTime.h"
 #include "sim/netInterfaceTestSupport.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 
 ConcreteClassRep<HandshakeTestConnection> HandshakeTestConnection::sClassRep("HandshakeTestConnection",
                                                                              "TypeHandshakeTestConnection",
@@ -277,6 +281,7 @@ TEST_F(NetInterfaces, ClientCompletesTheHandshake)
     EXPECT_EQ(mNet.getPendingConnectionCount(), 0u);
     EXPECT_TRUE(client->isNetworkConnection());
     EXPECT_EQ(NetConnection::lookupByAddress(mPeerAddress), client);
+    EXPECT_EQ(test::callMethod(client, {"getAddress"}), nettest::addressText(mPeer.port()));
 
     // A disconnect with another sequence leaves it alone; the right one ends it.
     const SimObjectId id = client->getId();
@@ -400,4 +405,105 @@ TEST_F(NetInterfaces, AllowConnectionsScriptFunction)
         Con::evaluateText(c.script);
         EXPECT_EQ(mNet.doesAllowConnections(), c.allowed) << c.script;
     }
+
+    // The engine interface's twin, guarded until start-up is complete.
+    struct AllowRecord
+    {
+        bool allow;
+    };
+    auto exported = test::exportedFunction<void (*)(AllowRecord)>("fnallowConnections");
+    ASSERT_NE(exported, nullptr);
+    {
+        test::LogCapture log;
+        exported(AllowRecord{false});
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "EngineAPI: Engine not initialized when calling allowConnections"));
+        EXPECT_TRUE(mNet.doesAllowConnections());
+    }
+    EngineAPI::setEngineInitialized(true);
+    exported(AllowRecord{false});
+    EXPECT_FALSE(mNet.doesAllowConnections());
+    exported(AllowRecord{true});
+    EXPECT_TRUE(mNet.doesAllowConnections());
+    EngineAPI::setEngineInitialized(false);
+}
+
+TEST_F(NetInterfaces, ConnectKeysReplayFromAJournal)
+{
+    test::MountedFolder folder("netjournal");
+    const std::string path = folder.path("keys.jrn");
+    const NetAddress address = nettest::loopback(4000);
+
+    std::uint32_t recorded[4];
+    {
+        DemoNetInterface net;
+        Journal::Record(path.c_str());
+        ASSERT_TRUE(Journal::IsRecording());
+        net.computeConnectKey(address, 5, recorded);
+        Journal::Stop();
+    }
+    std::uint32_t replayed[4];
+    {
+        DemoNetInterface net;
+        Journal::Play(path.c_str());
+        ASSERT_TRUE(Journal::IsPlaying());
+        net.computeConnectKey(address, 5, replayed);
+        Journal::Stop();
+    }
+    EXPECT_EQ(std::vector<std::uint32_t>(replayed, replayed + 4),
+              std::vector<std::uint32_t>(recorded, recorded + 4));
+
+    // Without a journal each run draws its own key data.
+    std::uint32_t fresh[4];
+    {
+        DemoNetInterface net;
+        net.computeConnectKey(address, 5, fresh);
+    }
+    EXPECT_NE(std::vector<std::uint32_t>(fresh, fresh + 4),
+              std::vector<std::uint32_t>(recorded, recorded + 4));
+}
+
+TEST_F(NetInterfaces, ClientStartingOverSendsAHigherSequence)
+{
+    std::uint32_t first = 0;
+    startClient(&first)->deleteObject();
+    std::uint32_t second = 0;
+    HandshakeTestConnection* again = startClient(&second);
+    EXPECT_GT(second, first);
+    again->deleteObject();
+}
+
+TEST_F(NetInterfaces, PacketPassesServeEachSideOfALocalPair)
+{
+    auto* client = new HandshakeTestConnection();
+    ASSERT_TRUE(client->addToSim());
+    ASSERT_STREQ(client->connectLocal(), "");
+    NetConnection* server = client->getRemoteConnection();
+    client->setIsConnectionToServer();
+    Platform::advanceTime(2000);
+
+    const std::uint32_t clientSent = client->getLastSendSequence();
+    const std::uint32_t serverSent = server->getLastSendSequence();
+    mNet.sendClientPackets();
+    EXPECT_EQ(client->getLastSendSequence(), clientSent + 1);
+    EXPECT_EQ(server->getLastSendSequence(), serverSent);
+    mNet.sendServerPackets();
+    EXPECT_EQ(server->getLastSendSequence(), serverSent + 1);
+    EXPECT_EQ(client->getLastSendSequence(), clientSent + 1);
+    client->deleteObject();
+    server->deleteObject();
+}
+
+TEST(NetInterfaceAbsent, ConnectNeedsAnInterface)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    ASSERT_EQ(NetInterface::get(), nullptr);
+    test::LogCapture log;
+    auto* client = new HandshakeTestConnection();
+    ASSERT_TRUE(client->addToSim());
+    EXPECT_FALSE(client->connect("IP:127.0.0.1:28000"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "NetConnection::connect - no network interface"));
+    EXPECT_EQ(client->getConnectState(), NetConnection::NotConnected);
+    client->deleteObject();
 }

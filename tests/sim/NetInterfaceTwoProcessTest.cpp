@@ -17,15 +17,31 @@ namespace
 constexpr char kReady = 'R';
 constexpr char kServerEstablished = 'E';
 constexpr char kGoSilent = 'S';
+constexpr char kRefuse = 'N';
+constexpr char kReportChallenges = 'C';
 constexpr char kQuit = 'Q';
 
-// The server process: answers until told to go silent or to quit.
+/// Counts the challenge requests that reach it.
+class ChallengeCountingInterface : public DemoNetInterface
+{
+public:
+    void processPacket(const NetAddress& address, const RawData& data) override
+    {
+        if (data.size > 0 && static_cast<std::uint8_t>(data.data[0]) == ConnectChallengeRequest)
+            ++challenges;
+        DemoNetInterface::processPacket(address, data);
+    }
+    std::uint8_t challenges = 0;
+};
+
+// The server process: answers until told to go silent, to refuse
+// connections (and listen again), to report the challenges it saw or to quit.
 [[noreturn]] void runHandshakeServer(std::uint16_t port, int commands, int reports)
 {
     alarm(30);
     if (!Net::openPort(port))
         _exit(1);
-    DemoNetInterface net;
+    ChallengeCountingInterface net;
     const char ready = kReady;
     (void)!write(reports, &ready, 1);
     bool silent = false;
@@ -38,7 +54,16 @@ constexpr char kQuit = 'Q';
             char command = 0;
             if (read(commands, &command, 1) != 1 || command == kQuit)
                 break;
-            silent = silent || command == kGoSilent;
+            if (command == kGoSilent)
+                silent = true;
+            if (command == kRefuse)
+            {
+                silent = false;
+                net.setAllowsConnections(false);
+                net.challenges = 0;
+            }
+            if (command == kReportChallenges)
+                (void)!write(reports, &net.challenges, 1);
         }
         if (!silent)
             Net::process();
@@ -80,7 +105,7 @@ void endChild(pid_t child, int commands)
 }
 } // namespace
 
-TEST(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOut)
+TEST(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOuts)
 {
     test::ScriptEngine engine;
     test::SimKernel kernel;
@@ -134,6 +159,33 @@ TEST(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOut)
         EXPECT_EQ(pings, 15u);
         EXPECT_EQ(Sim::lookupObjectById(id), nullptr);
         EXPECT_EQ(handshakeHookLog(), (std::vector<std::string>{"established client", "timed out"}));
+
+        // A server that refuses connections never answers: five challenge
+        // requests reach it, then the attempt times out.
+        const char refuse = kRefuse;
+        (void)!write(commands[1], &refuse, 1);
+        nettest::pumpUntil([] { return false; }, 50);
+        handshakeHookLog().clear();
+        auto* second = new HandshakeTestConnection();
+        ASSERT_TRUE(second->addToSim());
+        ASSERT_TRUE(second->connect(nettest::addressText(serverPort).c_str()));
+        const SimObjectId secondId = second->getId();
+        for (std::int32_t pass = 0; pass < 10 && Sim::lookupObjectById(secondId); ++pass)
+        {
+            Platform::advanceTime(2600);
+            net.checkTimeouts();
+            nettest::pumpUntil([] { return false; }, 20);
+        }
+        EXPECT_EQ(Sim::lookupObjectById(secondId), nullptr);
+        EXPECT_EQ(handshakeHookLog(), std::vector<std::string>{"attempt timed out"});
+        nettest::pumpUntil([] { return false; }, 100);
+        const char report = kReportChallenges;
+        (void)!write(commands[1], &report, 1);
+        std::uint8_t challenges = 0;
+        pollfd entry{reports[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&entry, 1, 5000), 1);
+        ASSERT_EQ(read(reports[0], &challenges, 1), 1);
+        EXPECT_EQ(challenges, 5);
     }
 
     endChild(child, commands[1]);
