@@ -47,3 +47,8 @@ PlatformFont* PlatformFont::createPlatformFont(const char* name, std::uint32_t s
     }
     return font;
 }
+
+std::uint32_t PlatformFont::addFontFile(const char* path)
+{
+    return FreeTypeFont::addApplicationFont(path);
+}

@@ -37,6 +37,9 @@ public:
 
     /// A new font on which create succeeded, or null.
     static PlatformFont* createPlatformFont(const char* name, std::uint32_t size, std::uint32_t charset = 0);
+    /// Makes the faces of a font file available to this process only; the
+    /// number of faces added (0 when the file holds none or cannot be read).
+    static std::uint32_t addFontFile(const char* path);
 };
 
 /// The character set's name ("ansi" .. "baltic"); an unknown index logs an

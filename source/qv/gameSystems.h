@@ -11,6 +11,7 @@
 #include "core/util/tVector.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/randomSystem.h"
 #include "qv/realTimeEventsQuery.h"
 
 /// A member that publishes itself through T::get() while it exists.
@@ -74,17 +75,6 @@ public:
 };
 class CAudioSystem : public PublishedManager<CAudioSystem>
 {
-};
-/// Seeds the C library's generator from the calendar time at construction,
-/// so two starts within one second draw the same sequence.
-class CRandomSystem : public PublishedManager<CRandomSystem>
-{
-public:
-    CRandomSystem();
-    std::uint32_t getSeed() const { return mSeed; }
-
-private:
-    std::uint32_t mSeed = 0;
 };
 class CAnimationSystem : public PublishedManager<CAnimationSystem>
 {

@@ -269,3 +269,19 @@ PlatformFont::CharInfo& FreeTypeFont::getCharInfo(char16_t ch)
     }
     return mInfo;
 }
+
+std::uint32_t FreeTypeFont::addApplicationFont(const char* path)
+{
+    FcConfig* config = fonts().config;
+    if (!config || !path || !*path)
+        return 0;
+    // Count the faces first: fontconfig reports success for a file it
+    // cannot read as a font.
+    FcFontSet* before = FcConfigGetFonts(config, FcSetApplication);
+    const int countBefore = before ? before->nfont : 0;
+    if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path)))
+        return 0;
+    FcFontSet* after = FcConfigGetFonts(config, FcSetApplication);
+    const int countAfter = after ? after->nfont : 0;
+    return countAfter > countBefore ? static_cast<std::uint32_t>(countAfter - countBefore) : 0;
+}

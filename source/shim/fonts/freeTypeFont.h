@@ -42,6 +42,10 @@ public:
     std::string getFamilyName() const;
     std::string getStyleName() const;
 
+    /// Adds the file's faces to the application fonts that matching sees;
+    /// the number of faces added.
+    static std::uint32_t addApplicationFont(const char* path);
+
 private:
     FT_FaceRec_* mFace = nullptr;
     bool mStock = false;
