@@ -27,3 +27,10 @@ constexpr std::uint32_t MaxBytes = 16;
 /// never ending inside a UTF-8 sequence.
 String filter(const char* text);
 } // namespace PlayerName
+
+namespace AppInput
+{
+/// The mouse lock "lockMouse" applies: "$pref::Input::ForcedMouseLock" 1
+/// forces it on, any other non-zero value off, 0 leaves the request.
+bool mouseLockFor(bool requested, std::int32_t forcedLock);
+} // namespace AppInput

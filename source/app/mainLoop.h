@@ -47,6 +47,13 @@ namespace MainLoop
 void init();
 /// Deletes the time manager and the GLOBAL pool.
 void shutdown();
+/// Deletes the time manager alone (the first step of shutdown).
+void destroyTimeManager();
+
+/// True while something can still wake the loop: a window, a queued
+/// simulation or real-time event, an open socket, a listening telnet
+/// console or debugger, or a journal being played.
+bool hasPendingWork();
 
 /// True when the program has windows and none of them has focus.
 bool isInBackground();

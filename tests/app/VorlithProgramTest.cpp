@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/platformInstance.h"
@@ -112,6 +114,10 @@ TEST(VorlithProgram, ProjectUserPathAndMissingScripts)
     const ProgramRun run = runVorlith(folder, "-project project x.cs -USER_PATH=" + (folder / "u").string());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(hasLine(run.output, "argc 5 -project " + (folder / "u").string() + "/")) << run.output;
+
+    const ProgramRun plain = runVorlith(folder, "-project project x.cs");
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    EXPECT_NE(plain.output.find("argc 4 -project "), std::string::npos) << plain.output;
 
     // Two '=' make no user folder option; the named script falls back to main.cs.
     test::writeFile(folder / "main.cs", "echo(\"main ran\");\n");
@@ -258,5 +264,59 @@ TEST(VorlithProgram, ClipboardSplashAndBoxesEndToEnd)
     EXPECT_TRUE(hasLine(run.output, "Save?: Keep the map?")) << run.output;
     EXPECT_TRUE(hasLine(run.output, "answer 4")) << run.output;
     EXPECT_TRUE(hasLine(run.output, "Error: The end %s")) << run.output;
+    fs::remove_all(folder);
+}
+
+// The frame loop runs until the script quits: a scheduled line arrives some
+// frames after the main script's, and "onExit" comes last, on standard
+// output and in the log file alike.
+TEST(VorlithProgram, FrameLoopRunsScheduledScriptsUntilQuit)
+{
+    const fs::path folder = test::freshFolder("vorlith_frames");
+    test::writeFile(folder / "main.cs", "setLogMode(2);\n"
+                                        "function onExit() { echo(\"exit line\"); }\n"
+                                        "function later(%start)\n"
+                                        "{\n"
+                                        "   echo(\"later line\" SPC (getSimTime() - %start >= 100));\n"
+                                        "   quit();\n"
+                                        "}\n"
+                                        "echo(\"first line\");\n"
+                                        "schedule(100, 0, \"later\", getSimTime());\n");
+    const ProgramRun run = runVorlith(folder, "main.cs -user_path=" + (folder / "u").string(),
+                                      "SDL_VIDEODRIVER=dummy env -u DISPLAY ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::ifstream logFile(folder / "u" / "console.log");
+    std::stringstream log;
+    log << logFile.rdbuf();
+    std::string logText = log.str();
+    std::erase(logText, '\r');
+    for (const std::string& text : {run.output, logText})
+    {
+        const std::size_t first = text.find("first line\n");
+        const std::size_t later = text.find("later line 1\n");
+        const std::size_t exit = text.find("exit line\n");
+        ASSERT_NE(first, std::string::npos) << text;
+        ASSERT_NE(later, std::string::npos) << text;
+        ASSERT_NE(exit, std::string::npos) << text;
+        EXPECT_LT(first, later);
+        EXPECT_LT(later, exit);
+    }
+    fs::remove_all(folder);
+}
+
+TEST(VorlithProgram, RestartRunsTheWholeShutdownFirst)
+{
+    const fs::path folder = test::freshFolder("vorlith_restart_order");
+    test::writeFile(folder / "run.cs",
+                    "function onExit() { echo(\"shut down\" SPC isObject(GlobalActionMap)); }\n"
+                    "restartInstance();\n");
+    test::writeFile(folder / "main.cs", "echo(\"relaunched\");\n");
+    const ProgramRun run = runVorlith(folder, "run.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::size_t shutDown = run.output.find("shut down 1\n");
+    const std::size_t relaunched = run.output.find("relaunched\n");
+    ASSERT_NE(shutDown, std::string::npos) << run.output;
+    ASSERT_NE(relaunched, std::string::npos) << run.output;
+    EXPECT_LT(shutDown, relaunched);
     fs::remove_all(folder);
 }
