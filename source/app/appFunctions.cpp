@@ -9,6 +9,7 @@
 #include "console/simEvents.h"
 #include "console/stringStack.h"
 #include "core/util/journal/journal.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "platform/input/input.h"
 #include "platform/platformNet.h"
 #include "platform/platformTime.h"
@@ -102,7 +103,8 @@ String filter(const char* text)
     }
     if (cut)
         trimPartialSequence(name);
-    return String(name.c_str());
+    // A name is shown in markup text controls: it must carry no markup.
+    return String(GuiMLTextCtrl::stripControlChars(name.c_str()).c_str());
 }
 } // namespace PlayerName
 

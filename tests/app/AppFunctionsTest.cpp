@@ -26,6 +26,10 @@ TEST(AppFunctions, PlayerNameFilter)
         {"abcdefghijklmno\xc3\xa9z", "abcdefghijklmno"},
         {"abcdefghijklmn\xc3\xa9z", "abcdefghijklmn\xc3\xa9"},
         {"abcdefghijklm\xe2\x82\xac\xe2\x82\xac", "abcdefghijklm\xe2\x82\xac"},
+        // Markup goes after the cut; a tag the cut broke stays text.
+        {"<spush>Bob<spop>", "Bob"},
+        {"<color:ff0000>Redbeard", "Re"},
+        {"Bobbyjoe<just:center>", "Bobbyjoe<just:ce"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(PlayerName::filter(c.text).c_str(), c.name) << c.text;

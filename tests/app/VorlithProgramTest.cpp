@@ -1,15 +1,21 @@
 // The program run as a player or modder runs it: a script in, console lines
 // on standard output, the script's status out.
 #include <SDL.h>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/platformInstance.h"
 #include "support/tempFolder.h"
@@ -318,5 +324,63 @@ TEST(VorlithProgram, RestartRunsTheWholeShutdownFirst)
     ASSERT_NE(shutDown, std::string::npos) << run.output;
     ASSERT_NE(relaunched, std::string::npos) << run.output;
     EXPECT_LT(shutDown, relaunched);
+    fs::remove_all(folder);
+}
+
+namespace
+{
+// A loopback port that was free a moment ago.
+int freeLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+// Connects once the program listens; gives up after five seconds.
+void connectWhenListening(int port)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        if (connected)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        close(fd);
+        if (connected)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+} // namespace
+
+// The engine's modules start with the program: the remote console listens
+// and keeps the loop running until the script quits.
+TEST(VorlithProgram, TheRemoteConsoleListensInTheProgram)
+{
+    const fs::path folder = test::freshFolder("vorlith_telnet");
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    test::writeFile(folder / "run.cs", "telnetSetParameters(" + std::to_string(port) +
+                                           ", \"pass\", \"listen\");\n"
+                                           "schedule(1500, 0, \"quit\");\n");
+    std::thread client(connectWhenListening, port);
+    const ProgramRun run = runVorlith(folder, "run.cs");
+    client.join();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "Telnet connection from 127.0.0.1")) << run.output;
     fs::remove_all(folder);
 }
