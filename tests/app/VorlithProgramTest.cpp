@@ -132,6 +132,13 @@ TEST(VorlithProgram, ProjectUserPathAndMissingScripts)
     EXPECT_TRUE(hasLine(fallback.output, "main ran")) << fallback.output;
     EXPECT_NE(fallback.output.find("nothere.cs"), std::string::npos) << fallback.output;
 
+    // "-project" as the last argument is a script name that does not open.
+    const ProgramRun last = runVorlith(folder, "-project");
+    EXPECT_EQ(last.status, 0) << last.output;
+    EXPECT_TRUE(hasLine(last.output, "main ran")) << last.output;
+    EXPECT_TRUE(hasLine(last.output, "vorlith - cannot open \"-project\"; trying \"main.cs\""))
+        << last.output;
+
     fs::remove(folder / "main.cs");
     const ProgramRun missing = runVorlith(folder, "\"\"");
     EXPECT_EQ(missing.status, 1) << missing.output;
@@ -382,5 +389,30 @@ TEST(VorlithProgram, TheRemoteConsoleListensInTheProgram)
     client.join();
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(hasLine(run.output, "Telnet connection from 127.0.0.1")) << run.output;
+    fs::remove_all(folder);
+}
+
+// Without windows, a run with nothing left to wait for ends by itself once
+// its last scheduled event has run, with the status the script set.
+TEST(VorlithProgram, AHeadlessRunEndsWhenNothingIsLeftToWaitFor)
+{
+    const fs::path folder = test::freshFolder("vorlith_idle");
+    test::writeFile(folder / "run.cs", "function step(%n)\n"
+                                       "{\n"
+                                       "   echo(\"step \" @ %n);\n"
+                                       "   if (%n < 3)\n"
+                                       "      schedule(20, 0, \"step\", %n + 1);\n"
+                                       "   else\n"
+                                       "      $Game::done = 1;\n"
+                                       "}\n"
+                                       "function onExit() { echo(\"done \" @ $Game::done); }\n"
+                                       "step(1);\n");
+    const ProgramRun run = runVorlith(folder, "run.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::size_t third = run.output.find("step 3\n");
+    const std::size_t done = run.output.find("done 1\n");
+    ASSERT_NE(third, std::string::npos) << run.output;
+    ASSERT_NE(done, std::string::npos) << run.output;
+    EXPECT_LT(third, done);
     fs::remove_all(folder);
 }
