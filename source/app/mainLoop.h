@@ -5,7 +5,10 @@
 // layer; handleCommandLine hands the arguments to the services that read
 // them and runs the game's main script (the first argument, else "main.cs"
 // in the current folder), false when the script cannot run; runFrame runs
-// one frame, false once the program should end; shutdown undoes init.
+// one frame, false once the program should end: after a quit request, at the
+// end of a played journal, or when no window, queued event, socket or remote
+// console is left that could ever ask for one; shutdown undoes init and
+// init's services, calling the script's "onExit" first.
 // Main thread only.
 #pragma once
 
