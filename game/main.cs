@@ -1,9 +1,9 @@
 // Vorlith: the main script the program runs at start-up.
 //
-// Until the engine's main loop and the game's screens exist, this script
-// shows that the script engine and its library work: it prints what the
-// program was started with, takes a text apart, looks at the game folder and
-// runs a second script.
+// Until the game's screens exist, this script shows that the script engine,
+// its library and the frame loop work: it prints what the program was
+// started with, takes a text apart, looks at the game folder, runs a second
+// script, prints a line some frames later and then ends the program.
 
 echo("Vorlith - started as" SPC $Game::argv0 SPC "with" SPC ($Game::argc - 1) SPC "argument(s)");
 
@@ -23,3 +23,17 @@ echo("Scripts in the game folder:" SPC %count);
 // A second script, compiled to a .dso beside it on first use.
 exec("scripts/greeting.cs");
 echo(greeting("traveller"));
+
+// The frame loop runs the scheduled call; the program ends with quit().
+function onExit()
+{
+   echo("Vorlith - goodbye.");
+}
+
+function vorlithLater(%startTime)
+{
+   echo("Vorlith - a scheduled line," SPC getSimTime() - %startTime SPC "ms later.");
+   quit();
+}
+
+schedule(100, 0, "vorlithLater", getSimTime());

@@ -5,10 +5,16 @@
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
+#include "console/consoleVariables.h"
 #include "console/simEvents.h"
 #include "console/stringStack.h"
+#include "core/util/journal/journal.h"
+#include "gui/controls/guiMLTextCtrl.h"
+#include "platform/input/input.h"
 #include "platform/platformNet.h"
 #include "platform/platformTime.h"
+#include "windowmanager/platformWindow.h"
+#include "windowmanager/platformWindowManager.h"
 
 namespace AppVersion
 {
@@ -97,13 +103,69 @@ String filter(const char* text)
     }
     if (cut)
         trimPartialSequence(name);
-    return String(name.c_str());
+    // A name is shown in markup text controls: it must carry no markup.
+    return String(GuiMLTextCtrl::stripControlChars(name.c_str()).c_str());
 }
 } // namespace PlayerName
 
 ConsoleFunction(strToPlayerName, const char*, 2, 2, "(string name)")
 {
     return Con::copyStringToReturnText(PlayerName::filter(argv[1].getText()));
+}
+
+namespace
+{
+PlatformWindow* firstWindow()
+{
+    PlatformWindowManager* windows = PlatformWindowManager::find();
+    return windows ? windows->getFirstWindow() : nullptr;
+}
+} // namespace
+
+namespace AppInput
+{
+bool mouseLockFor(bool requested, std::int32_t forcedLock)
+{
+    if (forcedLock == 1)
+        return true;
+    return forcedLock == 0 && requested;
+}
+} // namespace AppInput
+
+ConsoleFunction(deactivateDirectInput, void, 1, 1, "()")
+{
+    if (Input::isActive())
+        Input::deactivate();
+}
+
+ConsoleFunction(activateDirectInput, void, 1, 1, "()")
+{
+    if (!Input::isActive())
+        Input::activate();
+}
+
+ConsoleFunction(lockMouse, void, 2, 2, "(bool isLocked)")
+{
+    const bool lock =
+        AppInput::mouseLockFor(argv[1].getBool(), Con::getVariableInt("$pref::Input::ForcedMouseLock"));
+    if (PlatformWindow* window = firstWindow())
+        window->lockMouse(lock);
+}
+
+ConsoleFunction(isMouseLocked, bool, 1, 1, "()")
+{
+    const PlatformWindow* window = firstWindow();
+    return window && window->isMouseLocked();
+}
+
+ConsoleFunction(saveJournal, void, 2, 2, "(string filename)")
+{
+    Journal::Record(argv[1].getText());
+}
+
+ConsoleFunction(playJournal, void, 2, 2, "(string filename)")
+{
+    Journal::Play(argv[1].getText());
 }
 
 ConsoleFunction(setNetPort, bool, 2, 3, "(int port, bool bind=true)")

@@ -24,6 +24,13 @@ constexpr std::uint32_t MaxBytes = 16;
 /// The text as a player name: leading spaces and underscores go, control
 /// characters, "'", ",", "." and "`" are dropped, a run of spaces and
 /// underscores keeps its first one, and at most MaxBytes bytes are kept,
-/// never ending inside a UTF-8 sequence.
+/// never ending inside a UTF-8 sequence; markup tags are then stripped.
 String filter(const char* text);
 } // namespace PlayerName
+
+namespace AppInput
+{
+/// The mouse lock "lockMouse" applies: "$pref::Input::ForcedMouseLock" 1
+/// forces it on, any other non-zero value off, 0 leaves the request.
+bool mouseLockFor(bool requested, std::int32_t forcedLock);
+} // namespace AppInput

@@ -1,5 +1,5 @@
-// Until the game's screens exist the main script is the whole run: the loop
-// ends after the frame that follows it, with the status the script asked for.
+// Start-up, the frame loop and shutdown. The loop runs until a quit request;
+// a run without windows that has nothing left to wait for ends by itself.
 #include "app/mainLoop.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/commandLine.h"
+#include "app/engineObjects.h"
 #include "console/console.h"
 #include "console/consoleCalls.h"
 #include "console/consoleEval.h"
@@ -18,20 +19,33 @@
 #include "console/consoleVariables.h"
 #include "console/engineAPI.h"
 #include "console/sim.h"
+#include "console/simEvents.h"
+#include "console/telnetConsole.h"
+#include "console/telnetDebugger.h"
 #include "core/fileSystemFunctions.h"
+#include "core/module.h"
 #include "core/process.h"
+#include "core/strings/frameScratchBuffer.h"
+#include "core/util/journal/journal.h"
 #include "core/util/path.h"
 #include "platform/input/inputEventManager.h"
+#include "platform/platformAssert.h"
 #include "platform/platformCrashReport.h"
 #include "platform/platformFile.h"
+#include "platform/platformFpu.h"
 #include "platform/platformGameArchive.h"
 #include "platform/platformInit.h"
+#include "platform/platformMessageBox.h"
+#include "platform/platformNet.h"
 #include "platform/platformPaths.h"
 #include "platform/platformProcess.h"
 #include "platform/platformStdout.h"
+#include "platform/posixVolume.h"
 #include "platform/threads/threadPool.h"
 #include "platform/timeManager.h"
 #include "qv/gameSystems.h"
+#include "qv/realTimeEventsQuery.h"
+#include "sim/netStringTable.h"
 #include "util/sampler.h"
 #include "windowmanager/platformWindowManager.h"
 
@@ -49,6 +63,17 @@ void publishCommandLine(std::int32_t argc, const char** argv)
         Con::setVariableText(("$Game::argv" + std::to_string(i)).c_str(), argv[i]);
 }
 
+/// "game" over folder alone (and its archives), made the current folder.
+bool mountGame(const String& folder)
+{
+    while (!Quenor::FS::unmount(String("game")).isNull())
+    {
+    }
+    // A damaged archive is reported and left out; the folder itself still serves.
+    Platform::mountGameFolder(folder);
+    return Quenor::FS::setCwd(Quenor::Path("game:/"));
+}
+
 bool runScript(const char* scriptArgument)
 {
     char fullPath[CommandLine::MaxPathBytes];
@@ -61,9 +86,7 @@ bool runScript(const char* scriptArgument)
     String folder = script.getRootAndPath();
     if (folder.isEmpty())
         folder = String("/");
-    // A damaged archive is reported and left out; the folder itself still serves.
-    Platform::mountGameFolder(folder);
-    if (!Quenor::FS::setCwd(Quenor::Path("game:/")))
+    if (!mountGame(folder))
     {
         Con::errorLine("vorlith - cannot mount the folder %s", folder.c_str());
         return false;
@@ -108,7 +131,7 @@ bool applyProjectOption(std::int32_t& argc, const char**& argv)
         Con::errorLine("vorlith - cannot enter the project folder %s", folder);
         return false;
     }
-    Platform::mountGameFolder(String(folder));
+    mountGame(String(folder));
     argc -= 2;
     argv += 2;
     return true;
@@ -117,12 +140,30 @@ bool applyProjectOption(std::int32_t& argc, const char**& argv)
 
 void StandardMainLoop::init()
 {
+    // Simulation results must not depend on what a library or driver left
+    // in the floating-point unit.
+    Platform::setKnownFpuState();
+    PlatformAssert::create();
+    FrameScratchBuffer::init();
+    Net::init();
     Con::initConsole();
-    Sim::init();
-    Sampler::init();
+    NetStringTable::create();
+    // On Linux the executable does not live in the game folder: the folder
+    // the program starts in is the game folder.
+    mountGame(Platform::getStartupDirectory());
     Platform::init();
-    InputEventManager::create();
-    gInputEventManager->startPolling();
+    MainLoop::init();
+    EngineModuleManager::initializeSystem();
+    Sampler::init();
+    Con::setVariableText("$defaultGame", "scripts");
+    EngineObjects::registerDatabases();
+    if (!EngineObjects::createGlobalActionMap())
+    {
+        Platform::showInfoBox("Quenor Memory Error", "Out of memory. Shutting down.\n");
+        Platform::exitProcess(-1);
+    }
+    if (gInputEventManager)
+        gInputEventManager->startPolling();
     // Standard output starts with the banner: tools that run a script and
     // read what it prints skip exactly that one line. The platform's start-up
     // lines still reach the console's other consumers and its log buffer.
@@ -167,10 +208,7 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
             return false;
         }
     }
-    if (!runScript(scriptName))
-        return false;
-    Process::requestShutdown(Process::getReturnStatus());
-    return true;
+    return runScript(scriptName);
 }
 
 bool StandardMainLoop::runFrame()
@@ -178,9 +216,13 @@ bool StandardMainLoop::runFrame()
     if (TimeManager* timeManager = MainLoop::getTimeManager())
         MainLoop::applyTimeSettings(*timeManager, MainLoop::isInBackground());
     Sampler::beginFrame();
-    const bool keepRunning = Process::processEvents();
+    bool keepRunning = Process::processEvents();
     processMainThreadWorkItems();
     Sampler::endFrame();
+    // Without a window, a scheduled event, a socket or a journal nothing can
+    // ever ask the program to quit: idling on would only hang the run.
+    if (keepRunning && !MainLoop::hasPendingWork())
+        keepRunning = false;
     return keepRunning;
 }
 
@@ -201,20 +243,33 @@ void StandardMainLoop::callOnExit()
 
 void StandardMainLoop::shutdown()
 {
-    // The script says goodbye while the game and the engine are still whole.
-    callOnExit();
-    gameSystemsHolder().reset();
-    EngineAPI::setEngineInitialized(false);
     if (gInputEventManager)
         gInputEventManager->stopPolling();
-    InputEventManager::destroy();
+    MainLoop::destroyTimeManager();
+    // The script says goodbye while the game and the engine are still whole.
+    callOnExit();
+    // No script runs any more: a call from another thread must not wait for
+    // a main loop that has ended.
+    Con::refuseCallsFromOtherThreads(true);
+    gameSystemsHolder().reset();
+    EngineAPI::setEngineInitialized(false);
+    EngineObjects::unregisterDatabases();
+    EngineModuleManager::shutdownSystem();
+    MainLoop::shutdown();
     Platform::shutdown();
     Sampler::destroy();
+    // The modules shut the simulation down; a copy started without them
+    // (tests) still has its own.
     Sim::shutdown();
+    NetStringTable::destroy();
     Con::shutdownScriptEngine();
     Con::shutdown();
+    FrameScratchBuffer::shutdown();
+    Net::shutdown();
     Platform::uninstallCrashReporter();
     Platform::stopEchoingConsole();
+    Con::refuseCallsFromOtherThreads(false);
+    PlatformAssert::destroy();
 }
 
 // ---- Platform services of the loop
@@ -263,11 +318,30 @@ void init()
     bindTimeStepVariables();
 }
 
+void destroyTimeManager()
+{
+    state().timeManager.reset();
+}
+
+bool hasPendingWork()
+{
+    if (PlatformWindowManager* windows = PlatformWindowManager::find(); windows && windows->getFirstWindow())
+        return true;
+    if (Sim::hasQueuedEvents() || Net::hasOpenSockets() || Journal::IsPlaying())
+        return true;
+    if (gRealTimeEventsQuery && gRealTimeEventsQuery->getPendingCount() > 0)
+        return true;
+    if (const TelnetConsole* console = TelnetConsole::get(); console && console->isListening())
+        return true;
+    const TelnetDebugger* debugger = TelnetDebugger::get();
+    return debugger && (debugger->isListening() || debugger->isConnected());
+}
+
 void shutdown()
 {
     MainLoopState& loop = state();
     unbindTimeStepVariables();
-    loop.timeManager.reset();
+    destroyTimeManager();
     ThreadPool::setGlobal(nullptr);
     if (loop.globalPool)
         loop.globalPool->shutdown();

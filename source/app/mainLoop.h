@@ -5,7 +5,10 @@
 // layer; handleCommandLine hands the arguments to the services that read
 // them and runs the game's main script (the first argument, else "main.cs"
 // in the current folder), false when the script cannot run; runFrame runs
-// one frame, false once the program should end; shutdown undoes init.
+// one frame, false once the program should end: after a quit request, at the
+// end of a played journal, or when no window, queued event, socket or remote
+// console is left that could ever ask for one; shutdown undoes init and
+// init's services, calling the script's "onExit" first.
 // Main thread only.
 #pragma once
 
@@ -47,6 +50,13 @@ namespace MainLoop
 void init();
 /// Deletes the time manager and the GLOBAL pool.
 void shutdown();
+/// Deletes the time manager alone (the first step of shutdown).
+void destroyTimeManager();
+
+/// True while something can still wake the loop: a window, a queued
+/// simulation or real-time event, an open socket, a listening telnet
+/// console or debugger, or a journal being played.
+bool hasPendingWork();
 
 /// True when the program has windows and none of them has focus.
 bool isInBackground();

@@ -1,6 +1,7 @@
 // Script calls by name, and their hand-over from other threads to the main thread.
 #include "console/consoleCalls.h"
 
+#include <atomic>
 #include <thread>
 
 #include "console/console.h"
@@ -20,8 +21,16 @@ const std::thread::id gMainThreadId = std::this_thread::get_id();
 
 /// Posts the call to the main thread and waits for it. The result is copied
 /// into a cell of the calling thread, valid until its next call.
+std::atomic<bool> gRefuseOtherThreads{false};
+
 ScriptValueRef postAndWait(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
 {
+    if (gRefuseOtherThreads.load())
+    {
+        Con::errorLine("Con::execute - %s called from another thread after the main loop ended",
+                       argc > 0 ? argv[0].getText() : "");
+        return ScriptValueRef();
+    }
     ThreadExecWait wait;
     auto* event = new SimConsoleThreadExecEvent(argc, argv, object != nullptr, &wait, object);
     Sim::queueEvent(Sim::getRootGroup(), event, Sim::getCurrentTime());
@@ -34,6 +43,11 @@ ScriptValueRef postAndWait(SimObject* object, std::int32_t argc, ScriptValueRef*
 
 namespace Con
 {
+void refuseCallsFromOtherThreads(bool refuse)
+{
+    gRefuseOtherThreads = refuse;
+}
+
 bool isMainThread()
 {
     return std::this_thread::get_id() == gMainThreadId;

@@ -18,6 +18,11 @@ namespace Con
 /// True on the thread that ran static initialisation.
 bool isMainThread();
 
+/// While set (from the end of the main loop through shutdown), a call from
+/// another thread returns a null result at once, with an error line, since
+/// no main loop is left to run it and the caller would wait for ever.
+void refuseCallsFromOtherThreads(bool refuse);
+
 /// Calls the global function named by argument 0 on the calling thread;
 /// "%s: Unknown command." when there is none. The result stays on the script
 /// value stack: only callers that restore the stack frame themselves (the

@@ -121,6 +121,12 @@ std::uint32_t queueEvent(SimObject* target, SimEvent* event, SimTime time)
     return event->sequenceCount;
 }
 
+bool hasQueuedEvents()
+{
+    QueueLock lock;
+    return gQueue.head != nullptr;
+}
+
 void cancelQueuedEvent(std::uint32_t eventId)
 {
     QueueLock lock;

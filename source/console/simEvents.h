@@ -124,6 +124,8 @@ void cancelQueuedEvent(std::uint32_t eventId);
 /// Unlinks and deletes every queued event of the object.
 void cancelPendingEvents(SimObject* object);
 bool isEventPending(std::uint32_t eventId);
+/// True while at least one event waits in the queue.
+bool hasQueuedEvents();
 /// The event's time minus the current time; 0 when not queued.
 std::int32_t getEventTimeLeft(std::uint32_t eventId);
 /// The event's time minus its posting time; 0 when not queued.

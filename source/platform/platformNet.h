@@ -82,6 +82,9 @@ void shutdown();
 /// set. True when it is open.
 bool openPort(std::int32_t port, bool bind = true);
 void closePort();
+/// True while the UDP socket is open or any socket is polled: something
+/// outside may still send to the program.
+bool hasOpenSockets();
 /// One datagram from the shared UDP socket; sends nothing while a journal plays.
 NetError sendTo(const NetAddress& address, const std::uint8_t* data, std::int32_t size);
 /// Binds to $pref::Net::BindAddress, or to the loopback address when that is unset.

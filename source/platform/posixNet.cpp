@@ -366,6 +366,12 @@ void shutdown()
     --net.initCount;
 }
 
+bool hasOpenSockets()
+{
+    const NetState& net = state();
+    return net.udpSocket != InvalidNetSocket || !net.polled.empty();
+}
+
 bool openPort(std::int32_t port, bool bind)
 {
     NetState& net = state();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/appFunctions.h"
+#include "core/util/journal/journal.h"
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 
@@ -25,6 +26,10 @@ TEST(AppFunctions, PlayerNameFilter)
         {"abcdefghijklmno\xc3\xa9z", "abcdefghijklmno"},
         {"abcdefghijklmn\xc3\xa9z", "abcdefghijklmn\xc3\xa9"},
         {"abcdefghijklm\xe2\x82\xac\xe2\x82\xac", "abcdefghijklm\xe2\x82\xac"},
+        // Markup goes after the cut; a tag the cut broke stays text.
+        {"<spush>Bob<spop>", "Bob"},
+        {"<color:ff0000>Redbeard", "Re"},
+        {"Bobbyjoe<just:center>", "Bobbyjoe<just:ce"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(PlayerName::filter(c.text).c_str(), c.name) << c.text;
@@ -47,5 +52,40 @@ TEST(AppFunctions, ScriptFunctionsAndVersionData)
         EXPECT_EQ(test::callScriptFunction("setNetPort", {"-1"}), "0");
         EXPECT_TRUE(log.contains("setNetPort - the port 70000 is outside 0-65535"));
     }
+    test::stopScriptEngine();
+}
+
+TEST(AppFunctions, MouseLockFollowsTheForcedPreference)
+{
+    struct Case
+    {
+        bool requested;
+        std::int32_t forced;
+        bool locked;
+    };
+    const Case cases[] = {
+        {true, 0, true}, {false, 0, false}, {false, 1, true},
+        {true, 1, true}, {true, 2, false},  {true, -1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppInput::mouseLockFor(c.requested, c.forced), c.locked) << c.requested << " " << c.forced;
+}
+
+TEST(AppFunctions, InputAndJournalFunctionsWithoutWindowOrJournal)
+{
+    test::startScriptEngine();
+    // Without a window the mouse stays free and locking does nothing.
+    EXPECT_EQ(test::callScriptFunction("lockMouse", {"TRUE"}), "");
+    EXPECT_EQ(test::callScriptFunction("isMouseLocked", {}), "0");
+    {
+        test::LogCapture log;
+        test::callScriptFunction("playJournal", {"no/such/journal.jrn"});
+        EXPECT_FALSE(Journal::IsPlaying());
+        test::callScriptFunction("saveJournal", {"no/such/folder/out.jrn"});
+        EXPECT_FALSE(Journal::IsRecording());
+        EXPECT_TRUE(log.contains("Journal: Could not open journal file 'no/such/journal.jrn'"));
+        EXPECT_TRUE(log.contains("Journal: Could not create journal file 'no/such/folder/out.jrn'"));
+    }
+    Journal::Stop();
     test::stopScriptEngine();
 }

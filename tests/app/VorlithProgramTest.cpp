@@ -1,13 +1,21 @@
 // The program run as a player or modder runs it: a script in, console lines
 // on standard output, the script's status out.
 #include <SDL.h>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/platformInstance.h"
 #include "support/tempFolder.h"
@@ -113,12 +121,23 @@ TEST(VorlithProgram, ProjectUserPathAndMissingScripts)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(hasLine(run.output, "argc 5 -project " + (folder / "u").string() + "/")) << run.output;
 
+    const ProgramRun plain = runVorlith(folder, "-project project x.cs");
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    EXPECT_NE(plain.output.find("argc 4 -project "), std::string::npos) << plain.output;
+
     // Two '=' make no user folder option; the named script falls back to main.cs.
     test::writeFile(folder / "main.cs", "echo(\"main ran\");\n");
     const ProgramRun fallback = runVorlith(folder, "nothere.cs '-user_path=a=b'");
     EXPECT_EQ(fallback.status, 0) << fallback.output;
     EXPECT_TRUE(hasLine(fallback.output, "main ran")) << fallback.output;
     EXPECT_NE(fallback.output.find("nothere.cs"), std::string::npos) << fallback.output;
+
+    // "-project" as the last argument is a script name that does not open.
+    const ProgramRun last = runVorlith(folder, "-project");
+    EXPECT_EQ(last.status, 0) << last.output;
+    EXPECT_TRUE(hasLine(last.output, "main ran")) << last.output;
+    EXPECT_TRUE(hasLine(last.output, "vorlith - cannot open \"-project\"; trying \"main.cs\""))
+        << last.output;
 
     fs::remove(folder / "main.cs");
     const ProgramRun missing = runVorlith(folder, "\"\"");
@@ -258,5 +277,142 @@ TEST(VorlithProgram, ClipboardSplashAndBoxesEndToEnd)
     EXPECT_TRUE(hasLine(run.output, "Save?: Keep the map?")) << run.output;
     EXPECT_TRUE(hasLine(run.output, "answer 4")) << run.output;
     EXPECT_TRUE(hasLine(run.output, "Error: The end %s")) << run.output;
+    fs::remove_all(folder);
+}
+
+// The frame loop runs until the script quits: a scheduled line arrives some
+// frames after the main script's, and "onExit" comes last, on standard
+// output and in the log file alike.
+TEST(VorlithProgram, FrameLoopRunsScheduledScriptsUntilQuit)
+{
+    const fs::path folder = test::freshFolder("vorlith_frames");
+    test::writeFile(folder / "main.cs", "setLogMode(2);\n"
+                                        "function onExit() { echo(\"exit line\"); }\n"
+                                        "function later(%start)\n"
+                                        "{\n"
+                                        "   echo(\"later line\" SPC (getSimTime() - %start >= 100));\n"
+                                        "   quit();\n"
+                                        "}\n"
+                                        "echo(\"first line\");\n"
+                                        "schedule(100, 0, \"later\", getSimTime());\n");
+    const ProgramRun run = runVorlith(folder, "main.cs -user_path=" + (folder / "u").string(),
+                                      "SDL_VIDEODRIVER=dummy env -u DISPLAY ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::ifstream logFile(folder / "u" / "console.log");
+    std::stringstream log;
+    log << logFile.rdbuf();
+    std::string logText = log.str();
+    std::erase(logText, '\r');
+    for (const std::string& text : {run.output, logText})
+    {
+        const std::size_t first = text.find("first line\n");
+        const std::size_t later = text.find("later line 1\n");
+        const std::size_t exit = text.find("exit line\n");
+        ASSERT_NE(first, std::string::npos) << text;
+        ASSERT_NE(later, std::string::npos) << text;
+        ASSERT_NE(exit, std::string::npos) << text;
+        EXPECT_LT(first, later);
+        EXPECT_LT(later, exit);
+    }
+    fs::remove_all(folder);
+}
+
+TEST(VorlithProgram, RestartRunsTheWholeShutdownFirst)
+{
+    const fs::path folder = test::freshFolder("vorlith_restart_order");
+    test::writeFile(folder / "run.cs",
+                    "function onExit() { echo(\"shut down\" SPC isObject(GlobalActionMap)); }\n"
+                    "restartInstance();\n");
+    test::writeFile(folder / "main.cs", "echo(\"relaunched\");\n");
+    const ProgramRun run = runVorlith(folder, "run.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::size_t shutDown = run.output.find("shut down 1\n");
+    const std::size_t relaunched = run.output.find("relaunched\n");
+    ASSERT_NE(shutDown, std::string::npos) << run.output;
+    ASSERT_NE(relaunched, std::string::npos) << run.output;
+    EXPECT_LT(shutDown, relaunched);
+    fs::remove_all(folder);
+}
+
+namespace
+{
+// A loopback port that was free a moment ago.
+int freeLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+// Connects once the program listens; gives up after five seconds.
+void connectWhenListening(int port)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        if (connected)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        close(fd);
+        if (connected)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+} // namespace
+
+// The engine's modules start with the program: the remote console listens
+// and keeps the loop running until the script quits.
+TEST(VorlithProgram, TheRemoteConsoleListensInTheProgram)
+{
+    const fs::path folder = test::freshFolder("vorlith_telnet");
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    test::writeFile(folder / "run.cs", "telnetSetParameters(" + std::to_string(port) +
+                                           ", \"pass\", \"listen\");\n"
+                                           "schedule(1500, 0, \"quit\");\n");
+    std::thread client(connectWhenListening, port);
+    const ProgramRun run = runVorlith(folder, "run.cs");
+    client.join();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "Telnet connection from 127.0.0.1")) << run.output;
+    fs::remove_all(folder);
+}
+
+// Without windows, a run with nothing left to wait for ends by itself once
+// its last scheduled event has run, with the status the script set.
+TEST(VorlithProgram, AHeadlessRunEndsWhenNothingIsLeftToWaitFor)
+{
+    const fs::path folder = test::freshFolder("vorlith_idle");
+    test::writeFile(folder / "run.cs", "function step(%n)\n"
+                                       "{\n"
+                                       "   echo(\"step \" @ %n);\n"
+                                       "   if (%n < 3)\n"
+                                       "      schedule(20, 0, \"step\", %n + 1);\n"
+                                       "   else\n"
+                                       "      $Game::done = 1;\n"
+                                       "}\n"
+                                       "function onExit() { echo(\"done \" @ $Game::done); }\n"
+                                       "step(1);\n");
+    const ProgramRun run = runVorlith(folder, "run.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::size_t third = run.output.find("step 3\n");
+    const std::size_t done = run.output.find("done 1\n");
+    ASSERT_NE(third, std::string::npos) << run.output;
+    ASSERT_NE(done, std::string::npos) << run.output;
+    EXPECT_LT(third, done);
     fs::remove_all(folder);
 }

@@ -220,6 +220,32 @@ TEST(SimEvent, ShutdownReleasesAWaitingWorker)
     EXPECT_EQ(result, "");
 }
 
+TEST(SimEvent, WorkerCallAfterTheMainLoopEndedReturnsAtOnce)
+{
+    test::SimKernel kernel;
+    registerTestFunctions();
+    test::LogCapture log;
+    Con::refuseCallsFromOtherThreads(true);
+    std::string result = "unset";
+    std::thread worker(
+        [&]
+        {
+            ScriptValue cells[2];
+            cells[0].setText("simEventEcho");
+            cells[1].setText("ab");
+            ScriptValueRef argv[2] = {&cells[0], &cells[1]};
+            result = Con::executeFunction(2, argv).getText();
+        });
+    // Nothing runs the queue here: the worker must not wait for it.
+    worker.join();
+    Con::refuseCallsFromOtherThreads(false);
+    EXPECT_EQ(result, "");
+    EXPECT_FALSE(Sim::hasQueuedEvents());
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "Con::execute - simEventEcho called from another thread after the main loop ended"));
+}
+
 TEST(SimEvent, ScheduleQueuesAGlobalCall)
 {
     test::SimKernel kernel;

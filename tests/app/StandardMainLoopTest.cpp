@@ -1,0 +1,111 @@
+// The whole start-up, frame loop and shutdown inside this test program. Each
+// run happens in a forked child, so the engine it starts and stops leaves
+// nothing behind in the test process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/mainLoop.h"
+#include "console/console.h"
+#include "console/consoleConstructor.h"
+#include "console/sim.h"
+#include "core/process.h"
+#include "qv/gameSystems.h"
+#include "support/tempFolder.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+bool gManagersSeenByOnExit = false;
+
+bool allManagersPublished()
+{
+    return gGameSystems && gGameMap && gRealTimeEventsQuery && CWindowManager::get() && CInvManager::get() &&
+           CDialogueManager::get() && CCraftManager::get() && ProgressionTables::get() &&
+           CPathfinder2::get() && CPartySystem::get() && GameLanguage::get() && CConverter::get() &&
+           CGC::get() && CFactionSystem::get() && RayCastExclusions::get() && CAudioSystem::get() &&
+           CRandomSystem::get() && CAnimationSystem::get() && CAlchemyManager::get();
+}
+
+bool noManagerPublished()
+{
+    return !gGameSystems && !gGameMap && !gRealTimeEventsQuery && !CWindowManager::get() &&
+           !CInvManager::get() && !CDialogueManager::get() && !CCraftManager::get() &&
+           !ProgressionTables::get() && !CPathfinder2::get() && !CPartySystem::get() &&
+           !GameLanguage::get() && !CConverter::get() && !CGC::get() && !CFactionSystem::get() &&
+           !RayCastExclusions::get() && !CAudioSystem::get() && !CRandomSystem::get() &&
+           !CAnimationSystem::get() && !CAlchemyManager::get();
+}
+
+// Exit codes of the child: 0 when every check held, else the first that failed.
+int runWholeProgram(const fs::path& folder)
+{
+    if (chdir(folder.c_str()) != 0)
+        return 10;
+    const char* argv[] = {"vorlith", "main.cs"};
+    StandardMainLoop::init();
+    if (!StandardMainLoop::handleCommandLine(2, argv))
+        return 11;
+    std::int32_t frames = 0;
+    while (StandardMainLoop::runFrame())
+        if (++frames > 100000)
+            return 12;
+    StandardMainLoop::shutdown();
+    if (!gManagersSeenByOnExit)
+        return 13;
+    if (!noManagerPublished())
+        return 14;
+    return Process::getReturnStatus() == 0 ? 0 : 16;
+}
+} // namespace
+
+ConsoleFunction(testLoopManagersAtExit, bool, 1, 1, "()")
+{
+    gManagersSeenByOnExit = allManagersPublished();
+    return gManagersSeenByOnExit;
+}
+
+TEST(StandardMainLoop, OnExitSeesTheWholeEngineAndShutdownClearsIt)
+{
+    const fs::path folder = test::freshFolder("main_loop_whole");
+    test::writeFile(folder / "main.cs",
+                    "function onExit()\n"
+                    "{\n"
+                    "   echo(\"at exit\" SPC isObject(ModuleDatabase) SPC isObject(AssetDatabase) SPC\n"
+                    "        isObject(GlobalActionMap) SPC testLoopManagersAtExit());\n"
+                    "}\n"
+                    "schedule(50, 0, \"quit\");\n");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // Standard output is the test's own; the child's lines go to a file.
+        if (!std::freopen((folder / "out.txt").c_str(), "w", stdout))
+            _exit(20);
+        const int code = runWholeProgram(folder);
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::FILE* out = std::fopen((folder / "out.txt").c_str(), "r");
+    std::string text;
+    if (out)
+    {
+        char buffer[4096];
+        std::size_t count = 0;
+        while ((count = std::fread(buffer, 1, sizeof(buffer), out)) > 0)
+            text.append(buffer, count);
+        std::fclose(out);
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_NE(text.find("\nat exit 1 1 1 1\n"), std::string::npos) << text;
+    fs::remove_all(folder);
+}
