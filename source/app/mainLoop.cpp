@@ -45,6 +45,7 @@
 #include "platform/timeManager.h"
 #include "qv/gameSystems.h"
 #include "qv/realTimeEventsQuery.h"
+#include "sim/netInterface.h"
 #include "sim/netStringTable.h"
 #include "util/sampler.h"
 #include "windowmanager/platformWindowManager.h"
@@ -108,6 +109,12 @@ std::unique_ptr<CGameSystems>& gameSystemsHolder()
     return holder;
 }
 
+std::unique_ptr<DemoNetInterface>& networkInterfaceHolder()
+{
+    static std::unique_ptr<DemoNetInterface> holder;
+    return holder;
+}
+
 bool scriptExists(const char* name)
 {
     char fullPath[CommandLine::MaxPathBytes];
@@ -164,6 +171,9 @@ void StandardMainLoop::init()
     }
     if (gInputEventManager)
         gInputEventManager->startPolling();
+    // The one network interface: from now on datagrams of the game port are
+    // handled (connections, the handshake, server queries).
+    networkInterfaceHolder().reset(new DemoNetInterface);
     // Standard output starts with the banner: tools that run a script and
     // read what it prints skip exactly that one line. The platform's start-up
     // lines still reach the console's other consumers and its log buffer.
@@ -252,6 +262,7 @@ void StandardMainLoop::shutdown()
     // a main loop that has ended.
     Con::refuseCallsFromOtherThreads(true);
     gameSystemsHolder().reset();
+    networkInterfaceHolder().reset();
     EngineAPI::setEngineInitialized(false);
     EngineObjects::unregisterDatabases();
     EngineModuleManager::shutdownSystem();

@@ -1,6 +1,6 @@
 // One step of simulated time per time event. The parts that have no engine
-// side yet (video capture, sound, connections and their packets, texture
-// purging) are left out of the step until they exist.
+// side yet (video capture, sound, texture purging) are left out of the step
+// until they exist.
 #include <algorithm>
 
 #include "app/mainLoop.h"
@@ -11,6 +11,7 @@
 #include "core/processList.h"
 #include "platform/platformTime.h"
 #include "qv/realTimeEventsQuery.h"
+#include "sim/netInterface.h"
 #include "util/fpsTracker.h"
 
 namespace
@@ -55,13 +56,20 @@ void StandardMainLoop::onTimeStep(std::int32_t elapsedMs)
     if (timeStepSettings().frameSkip != 0 && timeDelta > kSkippedFrameMs)
         timeDelta = kSkippedFrameMs;
 
+    NetInterface* net = NetInterface::get();
     const bool serverTicked = serverProcess(timeDelta);
+    if (serverTicked && net)
+        net->sendServerPackets();
     Con::setVariableText("$pref::hasServerTicked", serverTicked ? "1" : "0");
 
     Sim::advanceTime(timeDelta);
 
     const bool clientTicked = clientProcess(timeDelta);
     Con::setVariableText("$pref::hasClientTicked", clientTicked ? "1" : "0");
+    if (clientTicked && net)
+        net->sendClientPackets();
+    if (net)
+        net->checkTimeouts();
 
     FPSTracker::get().update();
     Con::setVariableFloat("$Sim::Time", static_cast<float>(Platform::getVirtualMilliseconds()) / 1000.0f);
