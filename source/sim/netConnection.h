@@ -205,6 +205,14 @@ public:
     bool isScopingActive() const { return mScoping; }
     std::uint32_t getGhostingSequence() const { return mGhostingSequence; }
     std::int32_t getGhostsActive() const { return mGhostsActive; }
+    /// Records with something to send sit below this position.
+    std::uint32_t getGhostUpdateEnd() const { return mGhostZeroUpdateIndex; }
+    /// Records in use sit below this position.
+    std::uint32_t getGhostFreeStart() const { return mGhostFreeIndex; }
+    /// The record of ghost index i, or null without tables.
+    GhostRecord* getGhostRecord(std::uint32_t index) const;
+    /// Bits of the index field for a largest index: its significant bits, at least 3.
+    static std::uint32_t ghostIndexBitWidth(std::uint32_t maxIndex);
 
     void markInScope(NetObject* object);
     void forceInScope(NetObject* object);

@@ -16,15 +16,6 @@ namespace
 /// Updated by the ghost reader: entries of the last ghost part read.
 std::int32_t gNetGhostUpdates = 0;
 
-/// The number of significant bits of value, at least the smallest width.
-std::uint32_t ghostIndexWidth(std::uint32_t maxIndex)
-{
-    std::uint32_t width = 0;
-    while (width < 32 && (maxIndex >> width) != 0)
-        ++width;
-    return std::max(width, NetConnection::MinGhostIndexWidth);
-}
-
 /// A new object of a network object class of the group, or null.
 NetObject* createGhostById(std::uint32_t group, std::int32_t classId)
 {
@@ -38,6 +29,19 @@ NetObject* createGhostById(std::uint32_t group, std::int32_t classId)
     return ghost;
 }
 } // namespace
+
+std::uint32_t NetConnection::ghostIndexBitWidth(std::uint32_t maxIndex)
+{
+    std::uint32_t width = 0;
+    while (width < 32 && (maxIndex >> width) != 0)
+        ++width;
+    return std::max(width, MinGhostIndexWidth);
+}
+
+GhostRecord* NetConnection::getGhostRecord(std::uint32_t index) const
+{
+    return mGhostRecords && index < MaxGhostCount ? &mGhostRecords[index] : nullptr;
+}
 
 std::int32_t* NetConnection::netGhostUpdatesVariable()
 {
@@ -365,7 +369,7 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
     for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
         mGhostArray[i]->arrayIndex = i;
 
-    const std::uint32_t indexWidth = ghostIndexWidth(maxIndex);
+    const std::uint32_t indexWidth = ghostIndexBitWidth(maxIndex);
     stream->writeInt(static_cast<std::int32_t>(indexWidth - MinGhostIndexWidth),
                      static_cast<std::int32_t>(GhostIndexWidthBits));
 
