@@ -7,6 +7,7 @@
 #include "console/consoleEval.h"
 #include "console/consoleVariables.h"
 #include "console/simGroup.h"
+#include "console/simEvents.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "math/mRandom.h"
