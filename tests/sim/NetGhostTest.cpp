@@ -13,6 +13,7 @@
 #include "math/mRandom.h"
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameConnection.h"
+#include "sim/ghostAlwaysObjectEvent.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
 #include "sim/simpleNetObject.h"
@@ -378,4 +379,71 @@ TEST_F(NetGhosts, ExampleObjectAndMessageReachTheClient)
     const std::size_t lines = log.lines().size();
     Con::evaluateText("SimpleMessageEvent::msg(NoSuchConnection, \"x\");");
     EXPECT_EQ(log.lines().size(), lines);
+}
+
+TEST_F(NetGhosts, GhostAlwaysEventsCarryObjectsOrPlaceholders)
+{
+    connect();
+    NetGhostTestObject* object = makeObject(321);
+    NetGhostTestObject* doomed = makeObject(5);
+    std::vector<std::uint8_t> buffer(1024);
+    auto roundTrip = [&](GhostAlwaysObjectEvent& sent, NetConnection* receiver) -> GhostAlwaysObjectEvent*
+    {
+        BitStream stream(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+        sent.pack(mServer, &stream);
+        BitStream reader(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+        auto* received = new GhostAlwaysObjectEvent();
+        received->addRef();
+        received->unpack(receiver, &reader);
+        return received;
+    };
+
+    GhostAlwaysObjectEvent full(object, 262000);
+    GhostAlwaysObjectEvent* received = roundTrip(full, mClient);
+    EXPECT_TRUE(received->isValid());
+    EXPECT_EQ(received->getGhostIndex(), 262000u);
+    received->process(mClient);
+    received->release();
+    auto* ghost = dynamic_cast<NetGhostTestObject*>(mClient->localGhostAt(262000));
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->mValue, 321);
+    EXPECT_TRUE(ghost->isProperlyAdded());
+    EXPECT_EQ(ghost->getGroup(), mClient);
+
+    // An object deleted before its event is packed arrives as a placeholder.
+    GhostAlwaysObjectEvent late(doomed, 7);
+    doomed->deleteObject();
+    received = roundTrip(late, mClient);
+    EXPECT_FALSE(received->isValid());
+    received->process(mClient);
+    received->release();
+    NetObject* placeholder = mClient->localGhostAt(7);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->getClassRep(), &NetObject::sClassRep);
+
+    // A side that does not receive ghosts refuses them.
+    received = roundTrip(full, mServer);
+    received->process(mServer);
+    received->release();
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet. (unexpected ghostalways)");
+}
+
+TEST_F(NetGhosts, GhostAlwaysEventWithABadClassIsRefused)
+{
+    connect();
+    const std::uint32_t idBits = AbstractClassRep::getClassBitSize(0, AbstractClassRep::NetObjectKind);
+    const std::uint32_t count = AbstractClassRep::getClassCount(0, AbstractClassRep::NetObjectKind);
+    if ((count >> idBits) != 0)
+        GTEST_SKIP() << "every id of the field names a class";
+    std::uint8_t buffer[16] = {};
+    BitStream stream(buffer, sizeof(buffer));
+    stream.writeInt(3, 18);
+    stream.writeFlag(true);
+    stream.writeInt(static_cast<std::int32_t>(count), static_cast<std::int32_t>(idBits));
+    BitStream reader(buffer, sizeof(buffer));
+    auto* event = new GhostAlwaysObjectEvent();
+    event->addRef();
+    event->unpack(mClient, &reader);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet. (invalid ghost class id)");
+    event->release();
 }
