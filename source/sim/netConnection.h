@@ -182,6 +182,8 @@ public:
     static constexpr std::uint32_t GhostIndexWidthBits = 4;
     static constexpr std::uint32_t MinGhostIndexWidth = 3;
     static constexpr float KillPriority = 10000.0f;
+    /// Records put in exact priority order before a packet is written.
+    static constexpr std::uint32_t SortedGhostsPerPacket = 256;
     /// Largest object update the local hand-over of ghost-always objects takes.
     static constexpr std::uint32_t LocalHandOverBytes = 10000;
 

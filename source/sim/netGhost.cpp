@@ -364,8 +364,21 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
                                                               static_cast<std::int32_t>(record->updateSkips));
     }
 
-    std::sort(mGhostArray, mGhostArray + mGhostZeroUpdateIndex,
-              [](const GhostRecord* a, const GhostRecord* b) { return a->priority < b->priority; });
+    // Only the records a packet can hold need their exact order: the highest
+    // ones are put in order at the end, the rest only when a packet gets that
+    // far. Sorting everything would cost most of a packet with a long range.
+    const auto byPriority = [](const GhostRecord* a, const GhostRecord* b) { return a->priority < b->priority; };
+    std::uint32_t sortedFrom = 0;
+    if (mGhostZeroUpdateIndex > SortedGhostsPerPacket)
+    {
+        sortedFrom = mGhostZeroUpdateIndex - SortedGhostsPerPacket;
+        std::nth_element(mGhostArray, mGhostArray + sortedFrom, mGhostArray + mGhostZeroUpdateIndex, byPriority);
+        std::sort(mGhostArray + sortedFrom, mGhostArray + mGhostZeroUpdateIndex, byPriority);
+    }
+    else
+    {
+        std::sort(mGhostArray, mGhostArray + mGhostZeroUpdateIndex, byPriority);
+    }
     for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
         mGhostArray[i]->arrayIndex = i;
 
@@ -378,6 +391,14 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
     {
         if (stream->getBitPosition() > softBits)
             break;
+        if (i < sortedFrom)
+        {
+            // Records written so far have left positions above i only.
+            std::sort(mGhostArray, mGhostArray + sortedFrom, byPriority);
+            for (std::uint32_t j = 0; j < sortedFrom; ++j)
+                mGhostArray[j]->arrayIndex = j;
+            sortedFrom = 0;
+        }
         GhostRecord* record = mGhostArray[i];
         if (record->flags & (GhostRecord::Creating | GhostRecord::Killing))
             continue;

@@ -58,6 +58,24 @@ ConcreteClassRep<NetGhostTestObject> NetGhostTestObject::sClassRep("NetGhostTest
                                                                    AbstractClassRep::GameGroupMask,
                                                                    AbstractClassRep::NetObjectKind);
 
+/// An object without state whose priority the test chooses.
+class NetGhostRankedObject : public NetObject
+{
+public:
+    static ConcreteClassRep<NetGhostRankedObject> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+
+    explicit NetGhostRankedObject(float priority = 0.0f) : mPriority(priority) { mNetFlags |= Ghostable; }
+    float updatePriority(ScopeQuery*, std::uint32_t, std::int32_t) override { return mPriority; }
+
+    float mPriority;
+};
+ConcreteClassRep<NetGhostRankedObject> NetGhostRankedObject::sClassRep("NetGhostRankedObject",
+                                                                       "TypeNetGhostRankedObject",
+                                                                       &NetObject::sClassRep, "", nullptr,
+                                                                       AbstractClassRep::GameGroupMask,
+                                                                       AbstractClassRep::NetObjectKind);
+
 namespace
 {
 class NetGhosts : public ::testing::Test
@@ -446,4 +464,42 @@ TEST_F(NetGhosts, GhostAlwaysEventWithABadClassIsRefused)
     event->unpack(mClient, &reader);
     EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet. (invalid ghost class id)");
     event->release();
+}
+
+TEST_F(NetGhosts, PacketsCarryTheHighestPrioritiesFirst)
+{
+    connect();
+    startGhosting();
+    // More records than are put in order up front, all fitting one packet.
+    constexpr std::int32_t count = 300;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        auto* object = new NetGhostRankedObject(static_cast<float>((i * 7919) % count));
+        ASSERT_TRUE(object->addToSim());
+        Sim::getRootGroup()->addObject(object);
+    }
+    std::vector<std::uint8_t> buffer(BitStream::PacketBufferSize);
+    BitStream stream(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    PacketNote note;
+    mServer->writeGhostStream(&stream, &note);
+
+    BitStream reader(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    ASSERT_TRUE(reader.readFlag());
+    const std::int32_t width = reader.readInt(4) + 3;
+    const std::int32_t idBits =
+        static_cast<std::int32_t>(AbstractClassRep::getClassBitSize(0, AbstractClassRep::NetObjectKind));
+    std::vector<float> order;
+    while (reader.readFlag())
+    {
+        const std::int32_t index = reader.readInt(width);
+        EXPECT_FALSE(reader.readFlag());
+        reader.readInt(idBits);
+        auto* object = dynamic_cast<NetGhostRankedObject*>(mServer->ghostedObjectAt(index));
+        ASSERT_NE(object, nullptr);
+        order.push_back(object->mPriority);
+    }
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(count));
+    for (std::size_t i = 1; i < order.size(); ++i)
+        EXPECT_GE(order[i - 1], order[i]) << i;
+    mServer->notifyGhostsDelivered(&note);
 }
