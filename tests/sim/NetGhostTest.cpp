@@ -503,3 +503,56 @@ TEST_F(NetGhosts, PacketsCarryTheHighestPrioritiesFirst)
         EXPECT_GE(order[i - 1], order[i]) << i;
     mServer->notifyGhostsDelivered(&note);
 }
+
+TEST_F(NetGhosts, GhostStateRoundTripsThroughADemoBlock)
+{
+    connect();
+    startGhosting();
+    NetGhostTestObject* first = makeObject(1234);
+    NetGhostTestObject* second = makeObject(-1 & 0x7FFF);
+    pump(5);
+    ASSERT_NE(ghostOf(first), nullptr);
+    ASSERT_NE(ghostOf(second), nullptr);
+
+    InfiniteBitStream block;
+    mClient->writeGhostState(&block);
+    const std::uint32_t bytes = block.getPosition();
+
+    auto* player = new NetConnection();
+    ASSERT_TRUE(player->addToSim());
+    BitStream reader(block.getBuffer(), static_cast<std::int32_t>(bytes));
+    player->readGhostState(&reader);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+    EXPECT_EQ(player->getGhostingSequence(), mClient->getGhostingSequence());
+    for (NetGhostTestObject* object : {first, second})
+    {
+        const std::int32_t index = mServer->getGhostIndexOf(object);
+        auto* replayed = dynamic_cast<NetGhostTestObject*>(player->localGhostAt(index));
+        ASSERT_NE(replayed, nullptr);
+        EXPECT_EQ(replayed->mValue, object->mValue);
+        EXPECT_TRUE(replayed->isClientObject());
+        EXPECT_EQ(replayed->getGroup(), player);
+    }
+    EXPECT_EQ(player->getGhostsActive(), 0);
+    player->deleteObject();
+
+    // A class id outside the registry ends the block with an error.
+    const std::uint32_t idBits = AbstractClassRep::getClassBitSize(0, AbstractClassRep::NetObjectKind);
+    const std::uint32_t count = AbstractClassRep::getClassCount(0, AbstractClassRep::NetObjectKind);
+    if ((count >> idBits) == 0)
+    {
+        std::uint8_t buffer[32] = {};
+        BitStream bad(buffer, sizeof(buffer));
+        bad.write(std::uint32_t(1));
+        bad.writeFlag(true);
+        bad.writeInt(9, 18);
+        bad.writeInt(static_cast<std::int32_t>(count), static_cast<std::int32_t>(idBits));
+        auto* other = new NetConnection();
+        ASSERT_TRUE(other->addToSim());
+        BitStream badReader(buffer, sizeof(buffer));
+        other->readGhostState(&badReader);
+        EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet. (failed to create ghost from demo block)");
+        EXPECT_EQ(other->localGhostAt(9), nullptr);
+        other->deleteObject();
+    }
+}
