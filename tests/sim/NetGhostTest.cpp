@@ -76,6 +76,40 @@ ConcreteClassRep<NetGhostRankedObject> NetGhostRankedObject::sClassRep("NetGhost
                                                                        AbstractClassRep::GameGroupMask,
                                                                        AbstractClassRep::NetObjectKind);
 
+/// A ghost that refuses to join the simulation.
+class NetGhostRefusingObject : public NetObject
+{
+public:
+    static ConcreteClassRep<NetGhostRefusingObject> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    NetGhostRefusingObject() { mNetFlags |= Ghostable; }
+    bool onAdd() override { return isServerObject() && NetObject::onAdd(); }
+};
+ConcreteClassRep<NetGhostRefusingObject> NetGhostRefusingObject::sClassRep("NetGhostRefusingObject",
+                                                                           "TypeNetGhostRefusingObject",
+                                                                           &NetObject::sClassRep, "", nullptr,
+                                                                           AbstractClassRep::GameGroupMask,
+                                                                           AbstractClassRep::NetObjectKind);
+
+/// A ghost-always object whose full update is larger than any packet.
+class NetGhostHugeObject : public NetObject
+{
+public:
+    static ConcreteClassRep<NetGhostHugeObject> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    NetGhostHugeObject() { mNetFlags |= Ghostable | ScopeAlways; }
+    std::uint32_t packUpdate(NetConnection*, std::uint32_t, BitStream* stream) override
+    {
+        static const std::vector<std::uint8_t> bytes(12000, 0x5A);
+        stream->write(static_cast<std::uint32_t>(bytes.size()), bytes.data());
+        return 0;
+    }
+};
+ConcreteClassRep<NetGhostHugeObject> NetGhostHugeObject::sClassRep("NetGhostHugeObject", "TypeNetGhostHugeObject",
+                                                                   &NetObject::sClassRep, "", nullptr,
+                                                                   AbstractClassRep::GameGroupMask,
+                                                                   AbstractClassRep::NetObjectKind);
+
 namespace
 {
 class NetGhosts : public ::testing::Test
@@ -555,4 +589,40 @@ TEST_F(NetGhosts, GhostStateRoundTripsThroughADemoBlock)
         EXPECT_EQ(other->localGhostAt(9), nullptr);
         other->deleteObject();
     }
+}
+
+TEST_F(NetGhosts, AGhostThatCannotRegisterIsNotKept)
+{
+    connect();
+    const std::uint32_t idBits = AbstractClassRep::getClassBitSize(0, AbstractClassRep::NetObjectKind);
+    std::uint8_t buffer[32] = {};
+    BitStream stream(buffer, sizeof(buffer));
+    stream.writeFlag(true);
+    stream.writeInt(0, 4);
+    stream.writeFlag(true);
+    stream.writeInt(4, 3);
+    stream.writeFlag(false);
+    stream.writeInt(NetGhostRefusingObject::sClassRep.getClassId(0), static_cast<std::int32_t>(idBits));
+    stream.writeFlag(false);
+    BitStream reader(buffer, sizeof(buffer));
+    mClient->readGhostStream(&reader);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet. (failed to register ghost)");
+    EXPECT_EQ(mClient->localGhostAt(4), nullptr);
+    EXPECT_EQ(mClient->size(), 0u);
+}
+
+TEST_F(NetGhosts, AnOversizedLocalHandOverEndsTheConnection)
+{
+    auto* huge = new NetGhostHugeObject();
+    ASSERT_TRUE(huge->addToSim());
+    Sim::getRootGroup()->addObject(huge);
+    connect();
+    test::LogCapture log;
+    mServer->activateGhosting();
+    EXPECT_EQ(mClient->localGhostAt(262143), nullptr);
+    EXPECT_EQ(mClient->getPendingGhostAlwaysCount(), 0u);
+    bool reported = false;
+    for (const auto& line : log.lines())
+        reported = reported || line.text.find("Connection error: Ghost always object") == 0;
+    EXPECT_TRUE(reported);
 }
