@@ -184,7 +184,8 @@ void BM_GhostWritePacket(benchmark::State& state)
     }
     // Time per packet: the time per tick divided by packets/tick.
     state.counters["packets/tick"] = static_cast<double>(packets) / static_cast<double>(state.iterations());
-    state.counters["bytes/update"] = static_cast<double>(bytes) / static_cast<double>(state.iterations() * dirty);
+    state.counters["bytes/update"] =
+        static_cast<double>(bytes) / static_cast<double>(state.iterations() * dirty);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(dirty));
 }
 BENCHMARK(BM_GhostWritePacket)->Args({1000, 10})->Args({100000, 10})->Args({100000, 1000});
@@ -248,7 +249,8 @@ struct ENetPair
     void sendAll(const std::vector<std::vector<std::uint8_t>>& packets)
     {
         for (const std::vector<std::uint8_t>& bytes : packets)
-            enet_peer_send(toServer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+            enet_peer_send(toServer, 0,
+                           enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
         enet_host_flush(client);
         std::size_t received = 0;
         while (received < packets.size())

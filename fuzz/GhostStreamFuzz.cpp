@@ -34,9 +34,9 @@ public:
 };
 } // namespace
 
-ConcreteClassRep<GhostStreamFuzzConnection> GhostStreamFuzzConnection::sClassRep("GhostStreamFuzzConnection",
-                                                                                 "TypeGhostStreamFuzzConnection",
-                                                                                 &NetConnection::sClassRep);
+ConcreteClassRep<GhostStreamFuzzConnection>
+    GhostStreamFuzzConnection::sClassRep("GhostStreamFuzzConnection", "TypeGhostStreamFuzzConnection",
+                                         &NetConnection::sClassRep);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

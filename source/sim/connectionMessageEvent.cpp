@@ -5,9 +5,9 @@
 #include "sim/netConnection.h"
 
 ConcreteClassRep<ConnectionMessageEvent>
-    ConnectionMessageEvent::sClassRep("ConnectionMessageEvent", "TypeConnectionMessageEvent", nullptr, "", nullptr,
-                                      AbstractClassRep::GameGroupMask, AbstractClassRep::NetEventKind,
-                                      NetEvent::DirAny);
+    ConnectionMessageEvent::sClassRep("ConnectionMessageEvent", "TypeConnectionMessageEvent", nullptr, "",
+                                      nullptr, AbstractClassRep::GameGroupMask,
+                                      AbstractClassRep::NetEventKind, NetEvent::DirAny);
 
 const EngineTypeInfo* NetEvent::staticGetType()
 {
@@ -19,9 +19,9 @@ const EngineTypeInfo* NetEvent::staticGetType()
 
 const EngineTypeInfo* ConnectionMessageEvent::staticGetType()
 {
-    static EngineClassTypeInfo<ConnectionMessageEvent, _Private::_ConcreteClassBase<ConnectionMessageEvent>> sType(
-        "ConnectionMessageEvent", &EngineExportScope::root(),
-        "@brief Carries the connection's own sequencing messages.\n\n", NetEvent::staticGetType());
+    static EngineClassTypeInfo<ConnectionMessageEvent, _Private::_ConcreteClassBase<ConnectionMessageEvent>>
+        sType("ConnectionMessageEvent", &EngineExportScope::root(),
+              "@brief Carries the connection's own sequencing messages.\n\n", NetEvent::staticGetType());
     return &sType;
 }
 
@@ -56,7 +56,8 @@ void ConnectionMessageEvent::process(NetConnection* connection)
     connection->handleConnectionMessage(mMessage, mSequence, mGhostCount);
 }
 
-void NetConnection::sendConnectionMessage(std::uint32_t message, std::uint32_t sequence, std::uint32_t ghostCount)
+void NetConnection::sendConnectionMessage(std::uint32_t message, std::uint32_t sequence,
+                                          std::uint32_t ghostCount)
 {
     queueNetEvent(new ConnectionMessageEvent(message, sequence, ghostCount));
 }

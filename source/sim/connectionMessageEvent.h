@@ -18,7 +18,8 @@ public:
     static constexpr std::int32_t MessageBits = 3;
     static constexpr std::int32_t GhostCountBits = 19;
 
-    ConnectionMessageEvent(std::uint32_t message = 0, std::uint32_t sequence = 0, std::uint32_t ghostCount = 0);
+    ConnectionMessageEvent(std::uint32_t message = 0, std::uint32_t sequence = 0,
+                           std::uint32_t ghostCount = 0);
 
     void write(NetConnection* connection, BitStream* stream) override { pack(connection, stream); }
     void pack(NetConnection* connection, BitStream* stream) override;

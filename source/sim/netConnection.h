@@ -15,8 +15,8 @@
 #include "console/simGroup.h"
 #include "core/connectionProtocol.h"
 #include "core/util/refBase.h"
-#include "core/util/tSignal.h"
 #include "core/util/str.h"
+#include "core/util/tSignal.h"
 #include "sim/netEvent.h"
 #include "sim/netStringTable.h"
 
@@ -172,7 +172,6 @@ public:
     /// The process-wide update delay of connections to a server.
     static std::uint32_t getServerUpdateDelay() { return smServerUpdateDelay; }
 
-
     // ---- Ghosting ---------------------------------------------------------
     // The server side keeps one record per ghosted object and writes the
     // ghost part of each packet; the connecting side reads it into ghosts.
@@ -251,10 +250,12 @@ public:
     virtual void beforeGhostRead(NetObject*, bool) {}
     virtual void onGhostingEnded() {}
     virtual void onScopingDone() {}
-    virtual void handleConnectionMessage(std::uint32_t message, std::uint32_t sequence, std::uint32_t ghostCount);
+    virtual void handleConnectionMessage(std::uint32_t message, std::uint32_t sequence,
+                                         std::uint32_t ghostCount);
     virtual void onFileDownloadSegmentDone();
 
-    void sendConnectionMessage(std::uint32_t message, std::uint32_t sequence = 0, std::uint32_t ghostCount = 0);
+    void sendConnectionMessage(std::uint32_t message, std::uint32_t sequence = 0,
+                               std::uint32_t ghostCount = 0);
     /// Client: a ghost-always object to register in arrival order.
     void queueGhostAlwaysObject(NetObject* object, std::uint32_t index);
     void registerPendingGhostAlways(bool newFiles);
@@ -264,7 +265,6 @@ public:
     static Signal<void()>& ghostAlwaysDoneSignal();
     /// True while a pending object registers after new files arrived.
     static bool filesWereDownloaded() { return smFilesWereDownloaded; }
-
 
     // ---- File download ------------------------------------------------------
     // A client that lacks files the server has asks for them by name and
@@ -290,7 +290,6 @@ public:
     std::uint32_t getDownloadedFileCount() const { return mNumDownloadedFiles; }
     /// A name a peer may ask for or send: relative, inside the game folder.
     static bool isTransferableFileName(const char* fileName);
-
 
     // ---- Engine interface and statistics --------------------------------------
 

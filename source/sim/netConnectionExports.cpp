@@ -10,10 +10,12 @@
 
 namespace
 {
-constexpr const char* kNetConnectionDoc = "@brief Provides the basis for implementing a multiplayer game protocol.\n\n"
-                                          "@ingroup Networking\n";
+constexpr const char* kNetConnectionDoc =
+    "@brief Provides the basis for implementing a multiplayer game protocol.\n\n"
+    "@ingroup Networking\n";
 std::int32_t gTypeNetConnectionRefId = -1;
-SimObjectRefConsoleBaseType<NetConnection> gTypeNetConnectionRef(&gTypeNetConnectionRefId, "TypeNetConnectionRef");
+SimObjectRefConsoleBaseType<NetConnection> gTypeNetConnectionRef(&gTypeNetConnectionRefId,
+                                                                 "TypeNetConnectionRef");
 
 std::int32_t gNetBitsSent = 0;
 std::int32_t gNetBitsReceived = 0;
@@ -30,8 +32,9 @@ void NetConnection::registerStatsVariables()
                      "@brief The number of bytes sent in the last packet.\n\n@ingroup Networking");
     Con::addVariable("$Stats::netBitsReceived", TypeS32, &gNetBitsReceived,
                      "@brief The number of bytes received in the last packet.\n\n@ingroup Networking");
-    Con::addVariable("$Stats::netGhostUpdates", TypeS32, netGhostUpdatesVariable(),
-                     "@brief The number of ghost updates received in the last packet.\n\n@ingroup Networking");
+    Con::addVariable(
+        "$Stats::netGhostUpdates", TypeS32, netGhostUpdatesVariable(),
+        "@brief The number of ghost updates received in the last packet.\n\n@ingroup Networking");
 }
 
 void NetConnection::noteBytesSent(std::uint32_t bytes)
@@ -70,19 +73,21 @@ const ConsoleExportHeader<void(float, std::int32_t)> kSimulatedParams{"void", "(
                                                                       ""};
 } // namespace
 
-ConsoleMethod(NetConnection, resolveGhostID, std::int32_t, 3, 3,
-              "(S32 ghostID)@brief On the client, convert a ghost ID from this connection to a real SimObject "
-              "ID.\n\n@returns The ID of the local object, 0 when there is none.\n",
-              Exported, &kGhostIndexToId)
+ConsoleMethod(
+    NetConnection, resolveGhostID, std::int32_t, 3, 3,
+    "(S32 ghostID)@brief On the client, convert a ghost ID from this connection to a real SimObject "
+    "ID.\n\n@returns The ID of the local object, 0 when there is none.\n",
+    Exported, &kGhostIndexToId)
 {
     NetObject* ghost = asConnection(object)->localGhostAt(static_cast<std::int32_t>(argv[2].getInt()));
     return ghost ? static_cast<std::int32_t>(ghost->getId()) : 0;
 }
 
-ConsoleMethod(NetConnection, resolveObjectFromGhostIndex, std::int32_t, 3, 3,
-              "(S32 ghostID)@brief On the server, convert a ghost ID from this connection to a real SimObject "
-              "ID.\n\n@returns The ID of the server object, 0 when there is none.\n",
-              Exported, &kGhostIndexToId)
+ConsoleMethod(
+    NetConnection, resolveObjectFromGhostIndex, std::int32_t, 3, 3,
+    "(S32 ghostID)@brief On the server, convert a ghost ID from this connection to a real SimObject "
+    "ID.\n\n@returns The ID of the server object, 0 when there is none.\n",
+    Exported, &kGhostIndexToId)
 {
     NetObject* found = asConnection(object)->ghostedObjectAt(static_cast<std::int32_t>(argv[2].getInt()));
     return found ? static_cast<std::int32_t>(found->getId()) : 0;
@@ -96,10 +101,11 @@ ConsoleMethod(NetConnection, getGhostID, std::int32_t, 3, 3,
     return asConnection(object)->serverToGhostID(static_cast<SimObjectId>(argv[2].getInt()));
 }
 
-ConsoleMethod(NetConnection, getGhostsActive, std::int32_t, 2, 2,
-              "@brief Provides the number of active ghosts on the connection.\n\n@returns The number of active "
-              "ghosts.\n@see @ref ghosting_scoping for a description of the ghosting system.\n\n",
-              Exported, &kNetConnectionInt)
+ConsoleMethod(
+    NetConnection, getGhostsActive, std::int32_t, 2, 2,
+    "@brief Provides the number of active ghosts on the connection.\n\n@returns The number of active "
+    "ghosts.\n@see @ref ghosting_scoping for a description of the ghosting system.\n\n",
+    Exported, &kNetConnectionInt)
 {
     return asConnection(object)->getGhostsActive();
 }

@@ -119,7 +119,8 @@ void NetConnection::handleNextFileRequest()
     if (!mFileRequestOutstanding)
         return;
     const std::size_t drop = std::min<std::size_t>(mRequestedFileCount, mMissingFileList.size());
-    mMissingFileList.erase(mMissingFileList.begin(), mMissingFileList.begin() + static_cast<std::ptrdiff_t>(drop));
+    mMissingFileList.erase(mMissingFileList.begin(),
+                           mMissingFileList.begin() + static_cast<std::ptrdiff_t>(drop));
     mFileRequestOutstanding = false;
     mRequestedFileCount = 0;
     requestFiles();
@@ -202,7 +203,8 @@ void NetConnection::receiveFileChunk(const std::uint8_t* data, std::uint32_t siz
         setLastErrorText("Couldn't open file downloaded by server.");
         return;
     }
-    const bool written = mCurrentFileBufferSize == 0 || file->write(mCurrentFileBufferSize, mCurrentFileBuffer.data());
+    const bool written =
+        mCurrentFileBufferSize == 0 || file->write(mCurrentFileBufferSize, mCurrentFileBuffer.data());
     const bool closed = file->close();
     delete file;
     if (!written || !closed || !Quenor::FS::renamePath(temporary, path))
@@ -284,7 +286,8 @@ ConcreteClassRep<FileChunkEvent> FileChunkEvent::sClassRep(
 
 const EngineTypeInfo* FileDownloadRequestEvent::staticGetType()
 {
-    static EngineClassTypeInfo<FileDownloadRequestEvent, _Private::_ConcreteClassBase<FileDownloadRequestEvent>>
+    static EngineClassTypeInfo<FileDownloadRequestEvent,
+                               _Private::_ConcreteClassBase<FileDownloadRequestEvent>>
         sType("FileDownloadRequestEvent", &EngineExportScope::root(), sClassRep.getDescription(),
               NetEvent::staticGetType());
     return &sType;
@@ -313,7 +316,8 @@ FileDownloadRequestEvent::FileDownloadRequestEvent(const std::vector<String>& na
     for (std::size_t i = 0; i < count; ++i)
     {
         const char* text = names[i].c_str();
-        mFileNames.emplace_back(text, std::min<std::size_t>(std::strlen(text), NetConnection::MaxFileNameLength));
+        mFileNames.emplace_back(text,
+                                std::min<std::size_t>(std::strlen(text), NetConnection::MaxFileNameLength));
     }
 }
 

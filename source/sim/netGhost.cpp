@@ -21,8 +21,8 @@ NetObject* createGhostById(std::uint32_t group, std::int32_t classId)
 {
     if (classId < 0)
         return nullptr;
-    ConsoleObject* created =
-        ConsoleObject::createById(group, AbstractClassRep::NetObjectKind, static_cast<std::uint32_t>(classId));
+    ConsoleObject* created = ConsoleObject::createById(group, AbstractClassRep::NetObjectKind,
+                                                       static_cast<std::uint32_t>(classId));
     NetObject* ghost = dynamic_cast<NetObject*>(created);
     if (!ghost)
         delete created;
@@ -367,12 +367,14 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
     // Only the records a packet can hold need their exact order: the highest
     // ones are put in order at the end, the rest only when a packet gets that
     // far. Sorting everything would cost most of a packet with a long range.
-    const auto byPriority = [](const GhostRecord* a, const GhostRecord* b) { return a->priority < b->priority; };
+    const auto byPriority = [](const GhostRecord* a, const GhostRecord* b)
+    { return a->priority < b->priority; };
     std::uint32_t sortedFrom = 0;
     if (mGhostZeroUpdateIndex > SortedGhostsPerPacket)
     {
         sortedFrom = mGhostZeroUpdateIndex - SortedGhostsPerPacket;
-        std::nth_element(mGhostArray, mGhostArray + sortedFrom, mGhostArray + mGhostZeroUpdateIndex, byPriority);
+        std::nth_element(mGhostArray, mGhostArray + sortedFrom, mGhostArray + mGhostZeroUpdateIndex,
+                         byPriority);
         std::sort(mGhostArray + sortedFrom, mGhostArray + mGhostZeroUpdateIndex, byPriority);
     }
     else
@@ -415,7 +417,8 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
 
         if (record->flags & GhostRecord::Kill)
         {
-            record->flags = (record->flags & ~static_cast<std::uint32_t>(GhostRecord::Kill)) | GhostRecord::Killing;
+            record->flags =
+                (record->flags & ~static_cast<std::uint32_t>(GhostRecord::Kill)) | GhostRecord::Killing;
             update->updateMask = record->updateMask;
             record->updateMask = 0;
             ghostPushToZero(record);
@@ -428,10 +431,11 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
             NetObject* object = record->object;
             if (record->flags & GhostRecord::NotSent)
             {
-                stream->writeClassId(static_cast<std::uint32_t>(object->getClassRep()->getClassId(mClassGroup)),
-                                     AbstractClassRep::NetObjectKind, mClassGroup);
-                record->flags =
-                    (record->flags & ~static_cast<std::uint32_t>(GhostRecord::NotSent)) | GhostRecord::Creating;
+                stream->writeClassId(
+                    static_cast<std::uint32_t>(object->getClassRep()->getClassId(mClassGroup)),
+                    AbstractClassRep::NetObjectKind, mClassGroup);
+                record->flags = (record->flags & ~static_cast<std::uint32_t>(GhostRecord::NotSent)) |
+                                GhostRecord::Creating;
                 update->flags = GhostRecord::Creating;
             }
             const std::uint32_t sentMask = record->updateMask;
@@ -469,7 +473,8 @@ void NetConnection::readGhostStream(BitStream* stream)
             return;
         }
         ++gNetGhostUpdates;
-        const std::uint32_t index = static_cast<std::uint32_t>(stream->readInt(static_cast<std::int32_t>(indexWidth)));
+        const std::uint32_t index =
+            static_cast<std::uint32_t>(stream->readInt(static_cast<std::int32_t>(indexWidth)));
         if (stream->readFlag())
         {
             NetObject* ghost = mLocalGhosts[index];
@@ -608,9 +613,11 @@ void NetConnection::requeueLostGhosts(PacketNote* note)
             }
         }
         if (walk->flags & GhostRecord::Creating)
-            record->flags = (record->flags & ~static_cast<std::uint32_t>(GhostRecord::Creating)) | GhostRecord::NotSent;
+            record->flags =
+                (record->flags & ~static_cast<std::uint32_t>(GhostRecord::Creating)) | GhostRecord::NotSent;
         else if (walk->flags & GhostRecord::Killing)
-            record->flags = (record->flags & ~static_cast<std::uint32_t>(GhostRecord::Killing)) | GhostRecord::Kill;
+            record->flags =
+                (record->flags & ~static_cast<std::uint32_t>(GhostRecord::Killing)) | GhostRecord::Kill;
         delete walk;
         walk = next;
     }
@@ -699,9 +706,11 @@ void NetConnection::readGhostState(BitStream* stream)
     };
     while (stream->readFlag())
     {
-        const std::uint32_t index = static_cast<std::uint32_t>(stream->readInt(static_cast<std::int32_t>(GhostIdBitSize)));
+        const std::uint32_t index =
+            static_cast<std::uint32_t>(stream->readInt(static_cast<std::int32_t>(GhostIdBitSize)));
         const std::int32_t classId = stream->readClassId(AbstractClassRep::NetObjectKind, mClassGroup);
-        NetObject* ghost = stream->hasError() || mLocalGhosts[index] ? nullptr : createGhostById(mClassGroup, classId);
+        NetObject* ghost =
+            stream->hasError() || mLocalGhosts[index] ? nullptr : createGhostById(mClassGroup, classId);
         if (!ghost)
         {
             setLastErrorText("Invalid packet. (failed to create ghost from demo block)");

@@ -37,8 +37,8 @@ NetObject* createObjectById(std::uint32_t group, std::int32_t classId)
 {
     if (classId < 0)
         return nullptr;
-    ConsoleObject* created =
-        ConsoleObject::createById(group, AbstractClassRep::NetObjectKind, static_cast<std::uint32_t>(classId));
+    ConsoleObject* created = ConsoleObject::createById(group, AbstractClassRep::NetObjectKind,
+                                                       static_cast<std::uint32_t>(classId));
     NetObject* object = dynamic_cast<NetObject*>(created);
     if (!object)
         delete created;
@@ -71,7 +71,8 @@ void NetConnection::activateGhosting()
     // objects start at 0 and keep their index field narrow.
     for (std::uint32_t i = 0; i < MaxGhostCount; ++i)
     {
-        GhostRecord* record = i < count ? &mGhostRecords[MaxGhostCount - count + i] : &mGhostRecords[i - count];
+        GhostRecord* record =
+            i < count ? &mGhostRecords[MaxGhostCount - count + i] : &mGhostRecords[i - count];
         mGhostArray[i] = record;
         record->arrayIndex = i;
     }
@@ -86,7 +87,8 @@ void NetConnection::activateGhosting()
                 markInScope(object);
         }
     }
-    sendConnectionMessage(MsgGhostAlwaysStarting, mGhostingSequence, ghostAlwaysSet ? ghostAlwaysSet->size() : 0);
+    sendConnectionMessage(MsgGhostAlwaysStarting, mGhostingSequence,
+                          ghostAlwaysSet ? ghostAlwaysSet->size() : 0);
 
     NetConnection* client = getRemoteConnection();
     if (client && getLocalClientConnection() == this)
@@ -115,11 +117,13 @@ void NetConnection::activateGhosting()
                     client->onConnectionError(getLastErrorText());
                     return;
                 }
-                ghost = createObjectById(client->getClassGroup(), object->getClassRep()->getClassId(mClassGroup));
+                ghost =
+                    createObjectById(client->getClassGroup(), object->getClassRep()->getClassId(mClassGroup));
                 if (!ghost)
                 {
-                    client->setLastErrorText("Ghost always object %u of class %s cannot be created on the client.",
-                                             object->getId(), object->getClassName());
+                    client->setLastErrorText(
+                        "Ghost always object %u of class %s cannot be created on the client.",
+                        object->getId(), object->getClassName());
                     client->onConnectionError(getLastErrorText());
                     return;
                 }
@@ -243,7 +247,8 @@ void NetConnection::deleteLocalGhosts()
     mGhostAlwaysPending.clear();
 }
 
-void NetConnection::handleConnectionMessage(std::uint32_t message, std::uint32_t sequence, std::uint32_t ghostCount)
+void NetConnection::handleConnectionMessage(std::uint32_t message, std::uint32_t sequence,
+                                            std::uint32_t ghostCount)
 {
     if (message > MsgFileSize)
         return;
@@ -274,7 +279,8 @@ void NetConnection::handleConnectionMessage(std::uint32_t message, std::uint32_t
         {
             GhostRecord* record = mGhostArray[i];
             if (record->flags & GhostRecord::SentByEvent)
-                record->flags &= ~static_cast<std::uint32_t>(GhostRecord::SentByEvent | GhostRecord::Creating);
+                record->flags &=
+                    ~static_cast<std::uint32_t>(GhostRecord::SentByEvent | GhostRecord::Creating);
         }
         break;
     case MsgEndGhosting:
@@ -303,16 +309,19 @@ void NetConnection::onFileDownloadSegmentDone()
 
 // ---- The event ---------------------------------------------------------------
 
-ConcreteClassRep<GhostAlwaysObjectEvent> GhostAlwaysObjectEvent::sClassRep(
-    "GhostAlwaysObjectEvent", "TypeGhostAlwaysObjectEvent", nullptr, "",
-    "@brief Legacy or soon to be locked down object.\n\nNot intended for game development, for editors or internal "
-    "use only.\n\n @internal",
-    AbstractClassRep::GameGroupMask, AbstractClassRep::NetEventKind, NetEvent::DirAny);
+ConcreteClassRep<GhostAlwaysObjectEvent>
+    GhostAlwaysObjectEvent::sClassRep("GhostAlwaysObjectEvent", "TypeGhostAlwaysObjectEvent", nullptr, "",
+                                      "@brief Legacy or soon to be locked down object.\n\nNot intended for "
+                                      "game development, for editors or internal "
+                                      "use only.\n\n @internal",
+                                      AbstractClassRep::GameGroupMask, AbstractClassRep::NetEventKind,
+                                      NetEvent::DirAny);
 
 const EngineTypeInfo* GhostAlwaysObjectEvent::staticGetType()
 {
-    static EngineClassTypeInfo<GhostAlwaysObjectEvent, _Private::_ConcreteClassBase<GhostAlwaysObjectEvent>> sType(
-        "GhostAlwaysObjectEvent", &EngineExportScope::root(), sClassRep.getDescription(), NetEvent::staticGetType());
+    static EngineClassTypeInfo<GhostAlwaysObjectEvent, _Private::_ConcreteClassBase<GhostAlwaysObjectEvent>>
+        sType("GhostAlwaysObjectEvent", &EngineExportScope::root(), sClassRep.getDescription(),
+              NetEvent::staticGetType());
     return &sType;
 }
 
@@ -337,7 +346,8 @@ GhostAlwaysObjectEvent::~GhostAlwaysObjectEvent()
 
 void GhostAlwaysObjectEvent::writeObject(NetConnection* connection, BitStream* stream, NetObject* object)
 {
-    stream->writeInt(static_cast<std::int32_t>(mIndex), static_cast<std::int32_t>(NetConnection::GhostIdBitSize));
+    stream->writeInt(static_cast<std::int32_t>(mIndex),
+                     static_cast<std::int32_t>(NetConnection::GhostIdBitSize));
     const std::int32_t classId = object ? object->getClassRep()->getClassId(connection->getClassGroup()) : -1;
     if (!stream->writeFlag(classId >= 0))
         return;
@@ -360,14 +370,16 @@ void GhostAlwaysObjectEvent::write(NetConnection* connection, BitStream* stream)
 
 void GhostAlwaysObjectEvent::unpack(NetConnection* connection, BitStream* stream)
 {
-    mIndex = static_cast<std::uint32_t>(stream->readInt(static_cast<std::int32_t>(NetConnection::GhostIdBitSize)));
+    mIndex =
+        static_cast<std::uint32_t>(stream->readInt(static_cast<std::int32_t>(NetConnection::GhostIdBitSize)));
     if (!stream->readFlag())
     {
         mObject = new NetObject();
         mValid = false;
         return;
     }
-    const std::int32_t classId = stream->readClassId(AbstractClassRep::NetObjectKind, connection->getClassGroup());
+    const std::int32_t classId =
+        stream->readClassId(AbstractClassRep::NetObjectKind, connection->getClassGroup());
     if (classId < 0)
     {
         NetConnection::setLastErrorText("Invalid packet. (invalid ghost class id)");

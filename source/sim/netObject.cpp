@@ -50,7 +50,8 @@ NetObject::~NetObject()
 
 String NetObject::describeClass() const
 {
-    return String::format("%s|net: %s", Parent::describeClass().c_str(), isClientObject() ? "client" : "server");
+    return String::format("%s|net: %s", Parent::describeClass().c_str(),
+                          isClientObject() ? "client" : "server");
 }
 
 bool NetObject::onAdd()
@@ -260,8 +261,8 @@ ConsoleMethod(NetObject, clearScopeToClient, void, 3, 3,
     asNetObject(object)->clearScopeToClient(connection);
 }
 
-ConsoleMethod(NetObject, setScopeAlways, void, 2, 2,
-              "@brief Always scope this object on all connections.\n", Exported, &kNetObjectVoid)
+ConsoleMethod(NetObject, setScopeAlways, void, 2, 2, "@brief Always scope this object on all connections.\n",
+              Exported, &kNetObjectVoid)
 {
     asNetObject(object)->setScopeAlways();
 }
@@ -294,8 +295,8 @@ ConsoleMethod(NetObject, isClientObject, bool, 2, 2,
     return asNetObject(object)->isClientObject();
 }
 
-ConsoleMethod(NetObject, isServerObject, bool, 2, 2,
-              "@brief Checks if an object resides on the server.\n", Exported, &kNetObjectBool)
+ConsoleMethod(NetObject, isServerObject, bool, 2, 2, "@brief Checks if an object resides on the server.\n",
+              Exported, &kNetObjectBool)
 {
     return asNetObject(object)->isServerObject();
 }

@@ -18,10 +18,11 @@ SimObjectRefConsoleBaseType<SimpleNetObject> gTypeSimpleNetObjectRef(&gTypeSimpl
 constexpr std::size_t kSimpleMessageLength = SimpleNetObject::MessageCapacity - 1;
 } // namespace
 
-ConcreteClassRep<SimpleMessageEvent> SimpleMessageEvent::sClassRep("SimpleMessageEvent", "TypeSimpleMessageEvent",
-                                                                   nullptr, "", nullptr,
-                                                                   AbstractClassRep::GameGroupMask,
-                                                                   AbstractClassRep::NetEventKind, NetEvent::DirAny);
+ConcreteClassRep<SimpleMessageEvent> SimpleMessageEvent::sClassRep("SimpleMessageEvent",
+                                                                   "TypeSimpleMessageEvent", nullptr, "",
+                                                                   nullptr, AbstractClassRep::GameGroupMask,
+                                                                   AbstractClassRep::NetEventKind,
+                                                                   NetEvent::DirAny);
 
 ConcreteClassRep<SimpleNetObject> SimpleNetObject::sClassRep("SimpleNetObject", "TypeSimpleNetObject",
                                                              &NetObject::sClassRep, "", nullptr,
@@ -158,11 +159,13 @@ QUENOR_EXPORT void fnSimpleMessageEvent_msg(const SimpleMessageArgs* args)
 {
     if (!EngineAPI::checkInitialized("SimpleMessageEvent::msg") || !args || !args->connection)
         return;
-    args->connection->queueNetEvent(new SimpleMessageEvent(EngineAPI::stringFromUtf16(args->message).c_str()));
+    args->connection->queueNetEvent(
+        new SimpleMessageEvent(EngineAPI::stringFromUtf16(args->message).c_str()));
 }
 
 ConsoleMethod(SimpleNetObject, setMessage, void, 3, 3,
-              "(string msg)@brief Sets the internal message variable.\n", Exported, &kSimpleNetObjectSetMessage)
+              "(string msg)@brief Sets the internal message variable.\n", Exported,
+              &kSimpleNetObjectSetMessage)
 {
     static_cast<SimpleNetObject*>(object)->setMessage(argv[2].getText());
 }

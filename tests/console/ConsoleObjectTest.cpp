@@ -468,10 +468,11 @@ TEST(ClassRegistryFunctions, Enumerations)
     const std::string all = callText("enumerateConsoleClasses", {});
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
-    EXPECT_NE(all.find("RegAlpha\tRegItem2\tregitem3\tRegItem10\tSimpleNetObject\tRegData\tSimDataBlock\t"
-                       "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
-                       "NetStringEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
-              std::string::npos)
+    EXPECT_NE(
+        all.find("RegAlpha\tRegItem2\tregitem3\tRegItem10\tSimpleNetObject\tRegData\tSimDataBlock\t"
+                 "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
+                 "NetStringEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
+        std::string::npos)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
     EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}), "RegChild\tRegThing");

@@ -67,25 +67,31 @@ TEST_F(NetConnectionExports, GuardedExportsRefuseBeforeStartUp)
         else
             result = reinterpret_cast<ConnectionInt>(symbol)(connection);
         EXPECT_EQ(result, 0) << c.binding;
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                                 (std::string("EngineAPI: Engine not initialized when calling ") + c.name).c_str()))
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error,
+                         (std::string("EngineAPI: Engine not initialized when calling ") + c.name).c_str()))
             << c.binding;
     }
 
     EngineAPI::setEngineInitialized(true);
     EXPECT_EQ(test::exportedFunction<ObjectInt>("fnNetObject_getGhostID")(object), -1);
     EXPECT_EQ(test::exportedFunction<ConnectionInt>("fnNetConnection_getGhostsActive")(connection), 0);
-    EXPECT_EQ(test::exportedFunction<ConnectionIntArg>("fnNetConnection_resolveGhostID")(connection, 262144), 0);
+    EXPECT_EQ(test::exportedFunction<ConnectionIntArg>("fnNetConnection_resolveGhostID")(connection, 262144),
+              0);
     object->deleteObject();
     connection->deleteObject();
 }
 
 TEST_F(NetConnectionExports, CreateAndTypeRecords)
 {
-    const char* types[] = {"fnNetConnection_staticGetType",         "fnNetObject_staticGetType",
-                           "fnNetEvent_staticGetType",              "fnConnectionMessageEvent_staticGetType",
-                           "fnGhostAlwaysObjectEvent_staticGetType", "fnFileChunkEvent_staticGetType",
-                           "fnFileDownloadRequestEvent_staticGetType", "fnSimpleNetObject_staticGetType",
+    const char* types[] = {"fnNetConnection_staticGetType",
+                           "fnNetObject_staticGetType",
+                           "fnNetEvent_staticGetType",
+                           "fnConnectionMessageEvent_staticGetType",
+                           "fnGhostAlwaysObjectEvent_staticGetType",
+                           "fnFileChunkEvent_staticGetType",
+                           "fnFileDownloadRequestEvent_staticGetType",
+                           "fnSimpleNetObject_staticGetType",
                            "fnSimpleMessageEvent_staticGetType"};
     for (const char* name : types)
     {
@@ -100,7 +106,8 @@ TEST_F(NetConnectionExports, CreateAndTypeRecords)
     EXPECT_TRUE(connection->isProperlyAdded());
     connection->deleteObject();
 
-    auto createMessage = test::exportedFunction<ConnectionMessageEvent* (*)()>("fnConnectionMessageEvent_create");
+    auto createMessage =
+        test::exportedFunction<ConnectionMessageEvent* (*)()>("fnConnectionMessageEvent_create");
     ASSERT_NE(createMessage, nullptr);
     ConnectionMessageEvent* message = createMessage();
     EXPECT_EQ(message->getMessage(), 0u);
@@ -131,7 +138,7 @@ TEST_F(NetConnectionExports, IntegerArgumentsTakeTheNarrowestWidth)
         const char* text;
         std::int32_t magnitudeBits; // 0: sent as text
     };
-    const Case cases[] = {{"5", 7},     {"-5", 7}, {"127", 7}, {"128", 15},
+    const Case cases[] = {{"5", 7},      {"-5", 7}, {"127", 7}, {"128", 15},
                           {"40000", 31}, {"-0", 0}, {"007", 0}, {"2147483647", 31}};
     for (const Case& c : cases)
     {

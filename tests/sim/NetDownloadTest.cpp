@@ -118,9 +118,9 @@ TEST_F(NetDownloads, OnlyRelativeNamesInsideTheGameFolderTravel)
         const char* name;
         bool allowed;
     };
-    const Case cases[] = {{"ok/a.txt", true},   {"..a/b", true},         {"../a.txt", false},
-                          {"ok/../../a", false}, {"ok\\..\\..\\a", false}, {"/etc/passwd", false},
-                          {"C:/etc/passwd", false}, {"c:x", false},      {"", false}};
+    const Case cases[] = {{"ok/a.txt", true},       {"..a/b", true},          {"../a.txt", false},
+                          {"ok/../../a", false},    {"ok\\..\\..\\a", false}, {"/etc/passwd", false},
+                          {"C:/etc/passwd", false}, {"c:x", false},           {"", false}};
     for (const Case& c : cases)
         EXPECT_EQ(NetConnection::isTransferableFileName(c.name), c.allowed) << c.name;
 

@@ -6,8 +6,8 @@
 
 #include "console/consoleEval.h"
 #include "console/consoleVariables.h"
-#include "console/simGroup.h"
 #include "console/simEvents.h"
+#include "console/simGroup.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "math/mRandom.h"
@@ -53,10 +53,9 @@ public:
     std::int32_t mValue;
     std::int32_t mUnpacks = 0;
 };
-ConcreteClassRep<NetGhostTestObject> NetGhostTestObject::sClassRep("NetGhostTestObject", "TypeNetGhostTestObject",
-                                                                   &NetObject::sClassRep, "", nullptr,
-                                                                   AbstractClassRep::GameGroupMask,
-                                                                   AbstractClassRep::NetObjectKind);
+ConcreteClassRep<NetGhostTestObject>
+    NetGhostTestObject::sClassRep("NetGhostTestObject", "TypeNetGhostTestObject", &NetObject::sClassRep, "",
+                                  nullptr, AbstractClassRep::GameGroupMask, AbstractClassRep::NetObjectKind);
 
 /// An object without state whose priority the test chooses.
 class NetGhostRankedObject : public NetObject
@@ -105,10 +104,9 @@ public:
         return 0;
     }
 };
-ConcreteClassRep<NetGhostHugeObject> NetGhostHugeObject::sClassRep("NetGhostHugeObject", "TypeNetGhostHugeObject",
-                                                                   &NetObject::sClassRep, "", nullptr,
-                                                                   AbstractClassRep::GameGroupMask,
-                                                                   AbstractClassRep::NetObjectKind);
+ConcreteClassRep<NetGhostHugeObject>
+    NetGhostHugeObject::sClassRep("NetGhostHugeObject", "TypeNetGhostHugeObject", &NetObject::sClassRep, "",
+                                  nullptr, AbstractClassRep::GameGroupMask, AbstractClassRep::NetObjectKind);
 
 namespace
 {
@@ -197,7 +195,8 @@ TEST_F(NetGhosts, GhostAlwaysObjectsTakeTheHighestIndices)
     EXPECT_EQ(Con::getVariableText("$ngLog"), std::string("S3 R R R "));
     for (std::uint32_t index = 262141; index <= 262143; ++index)
     {
-        auto* ghost = dynamic_cast<NetGhostTestObject*>(mClient->localGhostAt(static_cast<std::int32_t>(index)));
+        auto* ghost =
+            dynamic_cast<NetGhostTestObject*>(mClient->localGhostAt(static_cast<std::int32_t>(index)));
         ASSERT_NE(ghost, nullptr) << index;
         EXPECT_TRUE(ghost->isClientObject());
         EXPECT_EQ(ghost->getNetIndex(), static_cast<std::int32_t>(index));
@@ -585,7 +584,8 @@ TEST_F(NetGhosts, GhostStateRoundTripsThroughADemoBlock)
         ASSERT_TRUE(other->addToSim());
         BitStream badReader(buffer, sizeof(buffer));
         other->readGhostState(&badReader);
-        EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet. (failed to create ghost from demo block)");
+        EXPECT_STREQ(NetConnection::getLastErrorText(),
+                     "Invalid packet. (failed to create ghost from demo block)");
         EXPECT_EQ(other->localGhostAt(9), nullptr);
         other->deleteObject();
     }

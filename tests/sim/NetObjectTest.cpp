@@ -148,7 +148,8 @@ TEST_F(NetObjects, ScopeAlwaysObjectsJoinTheSetAndActiveConnections)
     auto* ghostAlways = dynamic_cast<SimSet*>(Sim::lookupObject("GhostAlwaysSet"));
     ASSERT_TRUE(clients && ghostAlways);
     clients->addObject(connection);
-    connection->handleConnectionMessage(NetConnection::MsgReadyForGhosts, connection->getGhostingSequence(), 0);
+    connection->handleConnectionMessage(NetConnection::MsgReadyForGhosts, connection->getGhostingSequence(),
+                                        0);
     ASSERT_TRUE(connection->isGhostingActive());
 
     NetObjTestObject* object = makeObject();

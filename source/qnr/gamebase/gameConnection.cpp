@@ -55,9 +55,10 @@ void GameConnection::onConnectionError(const char* text)
     scheduleDelete();
 }
 
-ConsoleMethod(GameConnection, activateGhosting, void, 2, 2,
-              "@brief Called by the server during phase 2 of the mission download to start sending ghosts to the "
-              "client.\n")
+ConsoleMethod(
+    GameConnection, activateGhosting, void, 2, 2,
+    "@brief Called by the server during phase 2 of the mission download to start sending ghosts to the "
+    "client.\n")
 {
     static_cast<GameConnection*>(object)->activateGhosting();
 }
