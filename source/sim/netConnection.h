@@ -6,7 +6,10 @@
 // rules sets the last error text, which is reported once through
 // onConnectionError after the packet. Every queued event gets exactly one
 // notifyDelivered. Removal resolves packets in flight before the queues are
-// released. Main thread only.
+// released. Ghosting runs in one direction: a connection that enabled sending
+// keeps fixed tables of records (allocated once) and writes the ghost part of
+// each packet; one that enabled receiving owns its ghosts as group members.
+// File transfer only ever names files inside the game folder. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -20,7 +20,7 @@ SimObjectRefConsoleBaseType<NetConnection> gTypeNetConnectionRef(&gTypeNetConnec
 std::int32_t gNetBitsSent = 0;
 std::int32_t gNetBitsReceived = 0;
 
-NetConnection* asConnection(SimObject* object)
+NetConnection* asScriptNetConnection(SimObject* object)
 {
     return static_cast<NetConnection*>(object);
 }
@@ -79,7 +79,8 @@ ConsoleMethod(
     "ID.\n\n@returns The ID of the local object, 0 when there is none.\n",
     Exported, &kGhostIndexToId)
 {
-    NetObject* ghost = asConnection(object)->localGhostAt(static_cast<std::int32_t>(argv[2].getInt()));
+    NetObject* ghost =
+        asScriptNetConnection(object)->localGhostAt(static_cast<std::int32_t>(argv[2].getInt()));
     return ghost ? static_cast<std::int32_t>(ghost->getId()) : 0;
 }
 
@@ -89,7 +90,8 @@ ConsoleMethod(
     "ID.\n\n@returns The ID of the server object, 0 when there is none.\n",
     Exported, &kGhostIndexToId)
 {
-    NetObject* found = asConnection(object)->ghostedObjectAt(static_cast<std::int32_t>(argv[2].getInt()));
+    NetObject* found =
+        asScriptNetConnection(object)->ghostedObjectAt(static_cast<std::int32_t>(argv[2].getInt()));
     return found ? static_cast<std::int32_t>(found->getId()) : 0;
 }
 
@@ -98,7 +100,7 @@ ConsoleMethod(NetConnection, getGhostID, std::int32_t, 3, 3,
               "connection.\n\n@returns The ghost ID, -1 when the object is not ghosted.\n",
               Exported, &kObjectToGhost)
 {
-    return asConnection(object)->serverToGhostID(static_cast<SimObjectId>(argv[2].getInt()));
+    return asScriptNetConnection(object)->serverToGhostID(static_cast<SimObjectId>(argv[2].getInt()));
 }
 
 ConsoleMethod(
@@ -107,7 +109,7 @@ ConsoleMethod(
     "ghosts.\n@see @ref ghosting_scoping for a description of the ghosting system.\n\n",
     Exported, &kNetConnectionInt)
 {
-    return asConnection(object)->getGhostsActive();
+    return asScriptNetConnection(object)->getGhostsActive();
 }
 
 ConsoleMethodExport(NetConnection, connectLocal, 2, &kNetConnectionText);

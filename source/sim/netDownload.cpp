@@ -26,7 +26,7 @@ constexpr const char* kDownloadRoot = "game:/";
 /// Default of the largest file a client accepts, in bytes.
 constexpr std::int32_t kDefaultMaxDownloadSize = 16 * 1024 * 1024;
 
-bool isVariableTrue(const char* name)
+bool isTransferSwitchOn(const char* name)
 {
     const char* text = Con::getVariableText(name);
     if (!text || !*text)
@@ -36,7 +36,7 @@ bool isVariableTrue(const char* name)
     return std::atof(text) != 0.0;
 }
 
-std::uint32_t maxDownloadSize()
+std::uint32_t maxTransferSize()
 {
     const char* text = Con::getVariableText("$pref::Net::MaxDownloadSize");
     if (!text || !*text)
@@ -45,7 +45,7 @@ std::uint32_t maxDownloadSize()
     return value > 0 ? static_cast<std::uint32_t>(value) : 0;
 }
 
-String downloadPath(const char* fileName)
+String transferPath(const char* fileName)
 {
     String path(kDownloadRoot);
     path += fileName;
@@ -93,11 +93,11 @@ void NetConnection::addMissingFile(const char* fileName)
 
 void NetConnection::requestFiles()
 {
-    const bool neverDownload = isVariableTrue("$NetConnection::neverDownloadFiles");
+    const bool neverDownload = isTransferSwitchOn("$NetConnection::neverDownloadFiles");
     while (!mMissingFileList.empty())
     {
         const char* name = mMissingFileList.front().c_str();
-        if (!neverDownload && isTransferableFileName(name) && !Quenor::FS::isFile(downloadPath(name)))
+        if (!neverDownload && isTransferableFileName(name) && !Quenor::FS::isFile(transferPath(name)))
             break;
         mMissingFileList.erase(mMissingFileList.begin());
     }
@@ -129,7 +129,7 @@ void NetConnection::handleNextFileRequest()
 void NetConnection::beginFileDownload(std::uint32_t size)
 {
     releaseDownload();
-    if (size > maxDownloadSize() || mMissingFileList.empty())
+    if (size > maxTransferSize() || mMissingFileList.empty())
     {
         setLastErrorText("Invalid file chunk from server.");
         return;
@@ -195,7 +195,7 @@ void NetConnection::receiveFileChunk(const std::uint8_t* data, std::uint32_t siz
     }
     // Written beside its final name and renamed once complete, so a failed
     // write never leaves a partial file under the real name.
-    const String path = downloadPath(name.c_str());
+    const String path = transferPath(name.c_str());
     const String temporary = path + ".download";
     FileStream* file = FileStream::createAndOpen(temporary, Quenor::FS::AccessMode::Write);
     if (!file)
@@ -225,13 +225,13 @@ void NetConnection::receiveFileChunk(const std::uint8_t* data, std::uint32_t siz
 
 bool NetConnection::sendFile(const char* fileName)
 {
-    if (isVariableTrue("$NetConnection::neverUploadFiles"))
+    if (isTransferSwitchOn("$NetConnection::neverUploadFiles"))
     {
         sendConnectionMessage(MsgNextFileRequest, 0, 0);
         return false;
     }
     FileStream* file = isTransferableFileName(fileName)
-                           ? FileStream::createAndOpen(downloadPath(fileName), Quenor::FS::AccessMode::Read)
+                           ? FileStream::createAndOpen(transferPath(fileName), Quenor::FS::AccessMode::Read)
                            : nullptr;
     if (!file)
     {

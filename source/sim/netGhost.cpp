@@ -240,7 +240,7 @@ void NetConnection::freeGhostRecord(GhostRecord* record)
 
 namespace
 {
-GhostRecord* findRecord(GhostRecord* const* lookup, NetObject* object)
+GhostRecord* findGhostRecord(GhostRecord* const* lookup, NetObject* object)
 {
     for (GhostRecord* walk = lookup[object->getId() & (NetConnection::MaxGhostCount - 1)]; walk;
          walk = walk->nextLookup)
@@ -257,7 +257,7 @@ void NetConnection::forceInScope(NetObject* object)
     if (!mGhostArray || !object)
         return;
     markInScope(object);
-    if (GhostRecord* record = findRecord(mGhostLookupTable, object))
+    if (GhostRecord* record = findGhostRecord(mGhostLookupTable, object))
         record->flags |= GhostRecord::ForcedScope;
 }
 
@@ -265,7 +265,7 @@ void NetConnection::clearForcedScope(NetObject* object)
 {
     if (!mGhostArray || !object)
         return;
-    if (GhostRecord* record = findRecord(mGhostLookupTable, object))
+    if (GhostRecord* record = findGhostRecord(mGhostLookupTable, object))
         record->flags &= ~static_cast<std::uint32_t>(GhostRecord::ForcedScope);
 }
 
@@ -275,7 +275,7 @@ std::int32_t NetConnection::getGhostIndexOf(NetObject* object) const
         return -1;
     if (!mGhostArray)
         return object->getNetIndex();
-    GhostRecord* record = findRecord(mGhostLookupTable, object);
+    GhostRecord* record = findGhostRecord(mGhostLookupTable, object);
     if (!record || (record->flags & GhostRecord::NotHeld))
         return -1;
     return static_cast<std::int32_t>(record->index);

@@ -17,7 +17,7 @@ constexpr const char* kNetObjectDoc = "@brief Superclass for all ghostable netwo
 std::int32_t gTypeNetObjectRefId = -1;
 SimObjectRefConsoleBaseType<NetObject> gTypeNetObjectRef(&gTypeNetObjectRefId, "TypeNetObjectRef");
 
-SimSet* namedSet(const char* name)
+SimSet* netObjectNamedSet(const char* name)
 {
     return dynamic_cast<SimSet*>(Sim::lookupObject(name));
 }
@@ -167,9 +167,9 @@ void NetObject::setScopeAlways()
     if ((mNetFlags & (Ghostable | ClientGhost)) != Ghostable)
         return;
     mNetFlags |= ScopeAlways;
-    if (SimSet* set = namedSet("GhostAlwaysSet"))
+    if (SimSet* set = netObjectNamedSet("GhostAlwaysSet"))
         set->addObject(this);
-    if (SimSet* clients = namedSet("ClientGroup"))
+    if (SimSet* clients = netObjectNamedSet("ClientGroup"))
     {
         for (std::uint32_t i = 0; i < clients->size(); ++i)
         {
@@ -185,7 +185,7 @@ void NetObject::clearScopeAlways()
     if (isClientObject())
         return;
     mNetFlags &= ~static_cast<std::uint32_t>(ScopeAlways);
-    if (SimSet* set = namedSet("GhostAlwaysSet"))
+    if (SimSet* set = netObjectNamedSet("GhostAlwaysSet"))
         set->removeObject(this);
     while (mFirstObjectRef)
         mFirstObjectRef->connection->dropGhostRecord(mFirstObjectRef);
@@ -220,11 +220,11 @@ ENGINE_EXPORT_STATIC_GET_TYPE(NetObject);
 
 namespace
 {
-NetObject* asNetObject(SimObject* object)
+NetObject* asScriptNetObject(SimObject* object)
 {
     return static_cast<NetObject*>(object);
 }
-NetConnection* findConnection(const char* text)
+NetConnection* findScopeConnection(const char* text)
 {
     return dynamic_cast<NetConnection*>(Sim::lookupObject(text));
 }
@@ -239,45 +239,45 @@ ConsoleMethod(NetObject, scopeToClient, void, 3, 3,
               "NetConnection.\n",
               Exported, &kNetObjectConnection)
 {
-    NetConnection* connection = findConnection(argv[2].getText());
+    NetConnection* connection = findScopeConnection(argv[2].getText());
     if (!connection)
     {
         Con::errorLine("NetObject::scopeToClient: Couldn't find connection %s", "");
         return;
     }
-    asNetObject(object)->scopeToClient(connection);
+    asScriptNetObject(object)->scopeToClient(connection);
 }
 
 ConsoleMethod(NetObject, clearScopeToClient, void, 3, 3,
               "(NetConnection client)@brief Undo the effects of a scopeToClient() call.\n", Exported,
               &kNetObjectConnection)
 {
-    NetConnection* connection = findConnection(argv[2].getText());
+    NetConnection* connection = findScopeConnection(argv[2].getText());
     if (!connection)
     {
         Con::errorLine("NetObject::clearScopeToClient: Couldn't find connection %s", "");
         return;
     }
-    asNetObject(object)->clearScopeToClient(connection);
+    asScriptNetObject(object)->clearScopeToClient(connection);
 }
 
 ConsoleMethod(NetObject, setScopeAlways, void, 2, 2, "@brief Always scope this object on all connections.\n",
               Exported, &kNetObjectVoid)
 {
-    asNetObject(object)->setScopeAlways();
+    asScriptNetObject(object)->setScopeAlways();
 }
 
 ConsoleMethod(NetObject, getGhostID, std::int32_t, 2, 2,
               "@brief Get the ghost index of this object from the server.\n", Exported, &kNetObjectInt)
 {
-    return asNetObject(object)->getNetIndex();
+    return asScriptNetObject(object)->getNetIndex();
 }
 
 ConsoleMethod(NetObject, getClientObject, std::int32_t, 2, 2,
               "@brief Returns a pointer to the client object when on a local connection.\n", Exported,
               &kNetObjectInt)
 {
-    NetObject* client = asNetObject(object)->getClientObject();
+    NetObject* client = asScriptNetObject(object)->getClientObject();
     return client ? static_cast<std::int32_t>(client->getId()) : 0;
 }
 
@@ -285,18 +285,18 @@ ConsoleMethod(NetObject, getServerObject, std::int32_t, 2, 2,
               "@brief Returns a pointer to the server object when on a local connection.\n", Exported,
               &kNetObjectInt)
 {
-    NetObject* server = asNetObject(object)->getServerObject();
+    NetObject* server = asScriptNetObject(object)->getServerObject();
     return server ? static_cast<std::int32_t>(server->getId()) : 0;
 }
 
 ConsoleMethod(NetObject, isClientObject, bool, 2, 2,
               "@brief Called to check if an object resides on the clientside.\n", Exported, &kNetObjectBool)
 {
-    return asNetObject(object)->isClientObject();
+    return asScriptNetObject(object)->isClientObject();
 }
 
 ConsoleMethod(NetObject, isServerObject, bool, 2, 2, "@brief Checks if an object resides on the server.\n",
               Exported, &kNetObjectBool)
 {
-    return asNetObject(object)->isServerObject();
+    return asScriptNetObject(object)->isServerObject();
 }
