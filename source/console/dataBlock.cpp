@@ -26,7 +26,9 @@ constexpr const char* kDataBlockDoc =
 } // namespace
 
 ConcreteClassRep<SimDataBlock> SimDataBlock::sClassRep("SimDataBlock", "TypeSimDataBlock",
-                                                       &SimObject::sClassRep, "", kDataBlockDoc);
+                                                       &SimObject::sClassRep, "", kDataBlockDoc,
+                                                       AbstractClassRep::GameGroupMask,
+                                                       AbstractClassRep::DataBlockKind);
 
 const EngineTypeInfo* SimDataBlock::staticGetType()
 {

@@ -20,6 +20,7 @@
 #include "platform/platformNet.h"
 #include "platform/platformTime.h"
 #include "sim/connectionStringTable.h"
+#include "sim/netObject.h"
 
 ConcreteClassRep<NetConnection>
     NetConnection::sClassRep("NetConnection", "TypeNetConnection", &SimGroup::sClassRep, "",
@@ -104,6 +105,7 @@ void NetConnection::consoleInit()
                      "Sets how often packets are sent from the server to a client.");
     Con::addVariable("$pref::Net::PacketSize", TypeS32, &gPacketSize,
                      "Sets the maximum size in bytes of packets sent by the network layer.");
+    registerStatsVariables();
 }
 
 NetConnection::NetConnection()
@@ -127,21 +129,37 @@ NetConnection::~NetConnection()
             EventNote::free(walk);
             walk = next;
         }
+        for (GhostUpdateNote* walk = note->ghostList; walk;)
+        {
+            GhostUpdateNote* next = walk->nextInPacket;
+            delete walk;
+            walk = next;
+        }
         delete note;
     }
     clearEventQueues();
     delete mStringMap;
     releaseNetworkState();
+    clearGhostRecords();
+    for (PendingGhostAlways& entry : mGhostAlwaysPending)
+        delete entry.object;
+    freeGhostTables();
+    endFileTransfer();
 }
 
 void NetConnection::onRemove()
 {
     mRemoving = true;
+    for (PendingGhostAlways& entry : mGhostAlwaysPending)
+        delete entry.object;
+    mGhostAlwaysPending.clear();
     unlinkFromConnectionList();
     // Packets in flight are resolved as lost first, so their guaranteed
     // events are back in the queues and get their single notice below.
     while (mNotifyQueueHead)
         onDeliveryNotify(false);
+    if (mGhostArray)
+        clearGhostRecords();
     clearEventQueues();
     if (smLocalClientConnection.getPointer() == this)
         smLocalClientConnection = nullptr;
@@ -384,6 +402,7 @@ void NetConnection::transmitPacket(BitStream& stream)
     if (mDemoReadStream)
         return;
     const std::uint32_t size = stream.getPosition();
+    noteBytesSent(size);
     if (NetConnection* peer = mRemoteConnection.getPointer())
     {
         deliverLocally(stream.getBuffer(), size);
@@ -402,6 +421,7 @@ void NetConnection::deliverLocally(const std::uint8_t* bytes, std::uint32_t size
     size = std::min(size, BitStream::PacketBufferSize);
     std::memcpy(copy.data(), bytes, size);
     BitStream incoming(copy.data(), static_cast<std::int32_t>(size));
+    noteBytesReceived(size);
     mRemoteConnection->receivePacket(incoming);
 }
 
@@ -472,21 +492,26 @@ void NetConnection::onDataPacket(BitStream& stream)
 void NetConnection::readPacket(BitStream* stream)
 {
     readEventStream(stream);
+    if (smLastError.isEmpty())
+        readGhostStream(stream);
 }
 
 void NetConnection::writePacket(BitStream* stream, PacketNote* note)
 {
     writeEventStream(stream, note);
+    writeGhostStream(stream, note);
 }
 
 void NetConnection::onPacketDelivered(PacketNote* note)
 {
     notifyEventsDelivered(note);
+    notifyGhostsDelivered(note);
 }
 
 void NetConnection::onPacketLost(PacketNote* note)
 {
     requeueLostEvents(note);
+    requeueLostGhosts(note);
 }
 
 // ---- Events --------------------------------------------------------------

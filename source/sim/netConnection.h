@@ -6,22 +6,31 @@
 // rules sets the last error text, which is reported once through
 // onConnectionError after the packet. Every queued event gets exactly one
 // notifyDelivered. Removal resolves packets in flight before the queues are
-// released. Main thread only.
+// released. Ghosting runs in one direction: a connection that enabled sending
+// keeps fixed tables of records (allocated once) and writes the ghost part of
+// each packet; one that enabled receiving owns its ghosts as group members.
+// File transfer only ever names files inside the game folder. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "console/simGroup.h"
 #include "core/connectionProtocol.h"
 #include "core/util/refBase.h"
 #include "core/util/netAddress.h"
 #include "core/util/str.h"
+#include "core/util/tSignal.h"
 #include "sim/netEvent.h"
 #include "sim/netStringTable.h"
 
 class BitStream;
 class ConnectionStringMap;
 class FileStream;
+class NetObject;
+struct GhostRecord;
+struct GhostUpdateNote;
+struct ScopeQuery;
 
 /// What a data packet carried, kept until the peer's acknowledgement tells
 /// whether it arrived.
@@ -33,6 +42,8 @@ struct PacketNote
     bool maxRateChanged = false;
     std::uint32_t sendTime = 0;
     EventNote* eventList = nullptr;
+    /// The ghost updates the packet carried, newest first.
+    GhostUpdateNote* ghostList = nullptr;
     PacketNote* nextPacket = nullptr;
 };
 
@@ -232,6 +243,134 @@ public:
     void setProtocolVersion(std::uint32_t version) { mProtocolVersion = version; }
     /// Records the packet into a demo being written, then processes it.
     void receivePacket(BitStream& stream) override;
+    // ---- Ghosting ---------------------------------------------------------
+    // The server side keeps one record per ghosted object and writes the
+    // ghost part of each packet; the connecting side reads it into ghosts.
+
+    static constexpr std::uint32_t GhostIdBitSize = 18;
+    static constexpr std::uint32_t MaxGhostCount = 1u << GhostIdBitSize;
+    static constexpr std::uint32_t GhostIndexWidthBits = 4;
+    static constexpr std::uint32_t MinGhostIndexWidth = 3;
+    static constexpr float KillPriority = 10000.0f;
+    /// Records put in exact priority order before a packet is written.
+    static constexpr std::uint32_t SortedGhostsPerPacket = 256;
+    /// Largest object update the local hand-over of ghost-always objects takes.
+    static constexpr std::uint32_t LocalHandOverBytes = 10000;
+
+    /// Connection messages of ghosting and file transfer.
+    enum ConnectionMessage : std::uint32_t
+    {
+        MsgGhostAlwaysSent = 0,
+        MsgReadyForGhosts = 1,
+        MsgEndGhosting = 2,
+        MsgGhostAlwaysStarting = 3,
+        MsgNextFileRequest = 4,
+        MsgFileSize = 5,
+    };
+
+    /// Allocate the server tables or the ghost slots, once.
+    void enableGhostSending(bool enable);
+    void enableGhostReceiving(bool enable);
+    bool isGhostSending() const { return mGhostArray != nullptr; }
+    bool isGhostReceiving() const { return mLocalGhosts != nullptr; }
+    bool isGhostingActive() const { return mGhosting; }
+    bool isScopingActive() const { return mScoping; }
+    std::uint32_t getGhostingSequence() const { return mGhostingSequence; }
+    std::int32_t getGhostsActive() const { return mGhostsActive; }
+    /// Records with something to send sit below this position.
+    std::uint32_t getGhostUpdateEnd() const { return mGhostZeroUpdateIndex; }
+    /// Records in use sit below this position.
+    std::uint32_t getGhostFreeStart() const { return mGhostFreeIndex; }
+    /// The record of ghost index i, or null without tables.
+    GhostRecord* getGhostRecord(std::uint32_t index) const;
+    /// Bits of the index field for a largest index: its significant bits, at least 3.
+    static std::uint32_t ghostIndexBitWidth(std::uint32_t maxIndex);
+
+    void markInScope(NetObject* object);
+    void forceInScope(NetObject* object);
+    void clearForcedScope(NetObject* object);
+    /// Queues the ghost's deletion and detaches the record from its object.
+    void dropGhostRecord(GhostRecord* record);
+    void freeGhostRecord(GhostRecord* record);
+    /// The index the client holds the object under, -1 while it does not.
+    std::int32_t getGhostIndexOf(NetObject* object) const;
+    /// The client ghost of an index, or null (also out of range).
+    NetObject* localGhostAt(std::int32_t index) const;
+    /// The server object of record index, or null (also out of range).
+    NetObject* ghostedObjectAt(std::int32_t index) const;
+    /// The ghost index of an object by id; -1 (with an error line) when no
+    /// such net object exists.
+    std::int32_t serverToGhostID(SimObjectId objectId) const;
+    void setScopingObject(NetObject* object);
+    NetObject* getScopingObject() const;
+
+    void writeGhostStream(BitStream* stream, PacketNote* note);
+    void readGhostStream(BitStream* stream);
+    void notifyGhostsDelivered(PacketNote* note);
+    void requeueLostGhosts(PacketNote* note);
+    void clearGhostRecords();
+    /// Ends ghosting on a server connection; activateGhosting starts it.
+    void resetGhosting();
+    void activateGhosting();
+    /// The ghost half of a demo's start block.
+    void writeGhostState(BitStream* stream);
+    /// False when the state is damaged (the error text says why).
+    bool readGhostState(BitStream* stream);
+
+    virtual void writeGhostExtra(NetObject*, BitStream*) {}
+    virtual void readGhostExtra(NetObject*, BitStream*, bool) {}
+    virtual void beforeGhostRead(NetObject*, bool) {}
+    virtual void onGhostingEnded() {}
+    virtual void onScopingDone() {}
+    virtual void handleConnectionMessage(std::uint32_t message, std::uint32_t sequence,
+                                         std::uint32_t ghostCount);
+    virtual void onFileDownloadSegmentDone();
+
+    void sendConnectionMessage(std::uint32_t message, std::uint32_t sequence = 0,
+                               std::uint32_t ghostCount = 0);
+    /// Client: a ghost-always object to register in arrival order.
+    void queueGhostAlwaysObject(NetObject* object, std::uint32_t index);
+    void registerPendingGhostAlways(bool newFiles);
+    std::size_t getPendingGhostAlwaysCount() const { return mGhostAlwaysPending.size(); }
+
+    /// Raised when the client has been told every ghost-always object.
+    static Signal<void()>& ghostAlwaysDoneSignal();
+    /// True while a pending object registers after new files arrived.
+    static bool filesWereDownloaded() { return smFilesWereDownloaded; }
+
+    // ---- File download ------------------------------------------------------
+    // A client that lacks files the server has asks for them by name and
+    // receives them in chunks over the ordered event stream.
+
+    static constexpr std::uint32_t MaxFileNamesPerRequest = 31;
+    static constexpr std::uint32_t MaxFileNameLength = 255;
+    static constexpr std::uint32_t MaxFileChunkBytes = 63;
+    static constexpr std::uint32_t FileChunksInFlight = 32;
+
+    /// Client: asks for the next batch of missing files, or reports the
+    /// segment done when there is nothing to ask for.
+    void requestFiles();
+    /// Server: starts sending one file; true when it did.
+    bool sendFile(const char* fileName);
+    void sendNextFileChunk();
+    /// Client: a chunk of the file announced by MsgFileSize (size 0: missing).
+    void receiveFileChunk(const std::uint8_t* data, std::uint32_t size);
+    /// Client: a file of that size follows.
+    void beginFileDownload(std::uint32_t size);
+    void addMissingFile(const char* fileName);
+    std::size_t getMissingFileCount() const { return mMissingFileList.size(); }
+    std::uint32_t getDownloadedFileCount() const { return mNumDownloadedFiles; }
+    /// A name a peer may ask for or send: relative, inside the game folder.
+    static bool isTransferableFileName(const char* fileName);
+
+    // ---- Engine interface and statistics --------------------------------------
+
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
+    /// The $Stats:: variables of network traffic.
+    static void registerStatsVariables();
+    static void noteBytesSent(std::uint32_t bytes);
+    static void noteBytesReceived(std::uint32_t bytes);
 
 private:
     struct Rate
@@ -313,4 +452,55 @@ private:
     std::uint32_t mDemoNextBlockType = 0;
     std::uint32_t mDemoNextBlockSize = 0;
     std::uint32_t mProtocolVersion = 0;
+    // ---- Ghosting state ---------------------------------------------------
+    struct PendingGhostAlways
+    {
+        NetObject* object;
+        std::uint32_t index;
+    };
+    /// Moves between the ranges of the ghost array.
+    void ghostPushNonZero(GhostRecord* record);
+    void ghostPushToZero(GhostRecord* record);
+    void ghostPushZeroToFree(GhostRecord* record);
+    void ghostPushFreeToZero(GhostRecord* record);
+    /// Deletes every local ghost and every pending ghost-always object.
+    void deleteLocalGhosts();
+    void freeGhostTables();
+    /// The bytes a packet body may fill before writers stop adding entries.
+    std::uint32_t getSoftPacketBytes() const;
+    static std::int32_t* netGhostUpdatesVariable();
+    friend class NetObject;
+
+    static bool smFilesWereDownloaded;
+
+    GhostRecord** mGhostArray = nullptr;
+    GhostRecord* mGhostRecords = nullptr;
+    GhostRecord** mGhostLookupTable = nullptr;
+    std::uint32_t mGhostZeroUpdateIndex = 0;
+    std::uint32_t mGhostFreeIndex = 0;
+    std::int32_t mGhostsActive = 0;
+    bool mGhosting = false;
+    bool mScoping = false;
+    std::uint32_t mGhostingSequence = 0;
+    NetObject** mLocalGhosts = nullptr;
+    WeakRefPtr<NetObject> mScopeObject;
+    std::vector<PendingGhostAlways> mGhostAlwaysPending;
+    String mLastFileErrorBuffer;
+    std::uint32_t mNumDownloadedFiles = 0;
+
+    // ---- File download state ------------------------------------------------
+    void releaseDownload();
+    /// Closes the file being sent and frees the one being received.
+    void endFileTransfer();
+    /// The server is done with the outstanding request: what it did not
+    /// send is dropped, then the next batch is asked for.
+    void handleNextFileRequest();
+    bool mFileRequestOutstanding = false;
+    std::uint32_t mRequestedFileCount = 0;
+    std::vector<String> mMissingFileList;
+    class FileStream* mCurrentDownloadingFile = nullptr;
+    std::vector<std::uint8_t> mCurrentFileBuffer;
+    bool mReceivingFile = false;
+    std::uint32_t mCurrentFileBufferSize = 0;
+    std::uint32_t mCurrentFileBufferOffset = 0;
 };

@@ -112,6 +112,7 @@ void NetConnection::writeDemoState(BitStream* stream)
         ++noteCount;
     stream->write(noteCount);
     writeEventState(stream);
+    writeGhostState(stream);
 }
 
 bool NetConnection::readDemoState(BitStream* stream)
@@ -187,7 +188,7 @@ bool NetConnection::readDemoState(BitStream* stream)
             mNotifyQueueHead = note;
         mNotifyQueueTail = note;
     }
-    return readEventState(stream);
+    return readEventState(stream) && readGhostState(stream);
 }
 
 void NetConnection::writeEventState(BitStream* stream)

@@ -33,6 +33,8 @@ public:
     };
 
     NetEvent() = default;
+    /// The engine interface's record of the abstract event class.
+    static const EngineTypeInfo* staticGetType();
 
     /// The form unpack reads, for a demo's start block.
     virtual void write(NetConnection* connection, BitStream* stream) = 0;

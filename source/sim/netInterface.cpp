@@ -11,6 +11,8 @@
 //   38 disconnect          sequence, reason
 #include "sim/netInterface.h"
 
+#include "sim/netObject.h"
+
 #include <algorithm>
 
 #include "console/console.h"
@@ -23,6 +25,7 @@
 #include "platform/platformRandom.h"
 #include "platform/platformTime.h"
 #include "sim/netConnection.h"
+#include "sim/netObject.h"
 
 NetInterface* NetInterface::smInstance = nullptr;
 
@@ -73,7 +76,10 @@ void NetInterface::processPacket(const NetAddress& address, const RawData& data)
     if (first & 1)
     {
         if (NetConnection* connection = NetConnection::lookupByAddress(address))
+        {
+            NetConnection::noteBytesReceived(data.size);
             connection->receivePacket(stream);
+        }
         return;
     }
 
@@ -422,6 +428,7 @@ void NetInterface::checkTimeouts()
 
 void NetInterface::sendClientPackets()
 {
+    NetObject::flushDirtyList();
     for (NetConnection* walk = NetConnection::getConnectionList(); walk;)
     {
         WeakRefPtr<NetConnection> next = walk->getNextConnection();
@@ -433,6 +440,7 @@ void NetInterface::sendClientPackets()
 
 void NetInterface::sendServerPackets()
 {
+    NetObject::flushDirtyList();
     for (NetConnection* walk = NetConnection::getConnectionList(); walk;)
     {
         WeakRefPtr<NetConnection> next = walk->getNextConnection();

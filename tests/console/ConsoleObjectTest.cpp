@@ -297,7 +297,8 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
 {
     initRegistry();
     using Rep = AbstractClassRep;
-    EXPECT_EQ(Rep::getClassCount(0, Rep::NetObjectKind), 4u);
+    // The engine's SimpleNetObject sorts after the four test classes.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::NetObjectKind), 5u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::NetObjectKind), 3u);
     const char* order[] = {"RegAlpha", "RegItem2", "regitem3", "RegItem10"};
     for (std::uint32_t i = 0; i < 4; ++i)
@@ -308,20 +309,23 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
         EXPECT_EQ(rep->getClassId(0), static_cast<std::int32_t>(i));
         EXPECT_EQ(rep->getClassId(1), -1);
     }
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 1u);
-    EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 1u);
+    // The engine's SimDataBlock sorts after the test datablock.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 2u);
+    EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 2u);
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 0);
-    // The engine's own NetStringEvent and RemoteCommandEvent sort around the two test events.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::NetEventKind), 4u);
-    EXPECT_EQ(Rep::getClassBitSize(0, Rep::NetEventKind), 3u);
-    EXPECT_EQ(RegNet<6>::sClassRep.getClassId(0), 1);
+    // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
+    // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent before;
+    // RemoteCommandEvent and SimpleMessageEvent after) sort around the two test events.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::NetEventKind), 9u);
+    EXPECT_EQ(Rep::getClassBitSize(0, Rep::NetEventKind), 4u);
+    EXPECT_EQ(RegNet<6>::sClassRep.getClassId(0), 5);
     EXPECT_EQ(RegNet<5>::sClassRep.getEventDirection(), 1);
     EXPECT_EQ(Rep::getClassCount(1, Rep::NetObjectKind), 0u);
     EXPECT_EQ(Rep::getClassBitSize(1, Rep::NetObjectKind), 0u);
     EXPECT_EQ(RegThing::sClassRep.getClassId(0), -1);
 
     // Out of range: no record, no count, never a crash.
-    EXPECT_EQ(Rep::classAtId(0, Rep::NetObjectKind, 4), nullptr);
+    EXPECT_EQ(Rep::classAtId(0, Rep::NetObjectKind, 5), nullptr);
     EXPECT_EQ(Rep::classAtId(4, 0, 0), nullptr);
     EXPECT_EQ(Rep::classAtId(0, 3, 0), nullptr);
     EXPECT_EQ(Rep::getClassCount(9, 9), 0u);
@@ -464,9 +468,11 @@ TEST(ClassRegistryFunctions, Enumerations)
     const std::string all = callText("enumerateConsoleClasses", {});
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
-    EXPECT_NE(all.find("RegAlpha\tRegItem2\tregitem3\tRegItem10\tRegData\tNetStringEvent\tRegEventA\tRegEvent"
-                       "B\tRemoteCommandEvent"),
-              std::string::npos)
+    EXPECT_NE(
+        all.find("RegAlpha\tRegItem2\tregitem3\tRegItem10\tSimpleNetObject\tRegData\tSimDataBlock\t"
+                 "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
+                 "NetStringEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
+        std::string::npos)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
     EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}), "RegChild\tRegThing");

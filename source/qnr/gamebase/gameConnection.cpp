@@ -2,6 +2,9 @@
 #include "qnr/gamebase/gameConnection.h"
 
 #include "console/console.h"
+#include "console/consoleConstructor.h"
+#include "console/sim.h"
+#include "console/simSet.h"
 
 ConcreteClassRep<GameConnection> GameConnection::sClassRep("GameConnection", "TypeGameConnection",
                                                            &NetConnection::sClassRep, "",
@@ -30,6 +33,13 @@ void GameConnection::onEstablished(bool connecting)
     {
         setIsConnectionToServer();
         setConnectionToServer(this);
+        enableGhostReceiving(true);
+    }
+    else
+    {
+        enableGhostSending(true);
+        if (SimSet* clients = dynamic_cast<SimSet*>(Sim::lookupObject("ClientGroup")))
+            clients->addObject(this);
     }
     enableStringTable();
 }
@@ -43,4 +53,18 @@ void GameConnection::onConnectionError(const char* text)
     // The packet that failed is still being read from inside this object;
     // it goes once that call has returned.
     scheduleDelete();
+}
+
+ConsoleMethod(
+    GameConnection, activateGhosting, void, 2, 2,
+    "@brief Called by the server during phase 2 of the mission download to start sending ghosts to the "
+    "client.\n")
+{
+    static_cast<GameConnection*>(object)->activateGhosting();
+}
+
+ConsoleMethod(GameConnection, resetGhosting, void, 2, 2,
+              "@brief Clears all ghosted objects from the server and client.\n")
+{
+    static_cast<GameConnection*>(object)->resetGhosting();
 }

@@ -1,0 +1,748 @@
+// The ghost manager of a connection: records, scoping, the ghost part of each
+// packet on both sides, delivery and loss of ghost updates, and the ghost half
+// of a demo's start block.
+#include <algorithm>
+#include <memory>
+
+#include "console/console.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "core/stream/bitStream.h"
+#include "sim/netConnection.h"
+#include "sim/netObject.h"
+
+namespace
+{
+/// Updated by the ghost reader: entries of the last ghost part read.
+std::int32_t gNetGhostUpdates = 0;
+
+/// A new object of a network object class of the group, or null.
+NetObject* createGhostById(std::uint32_t group, std::int32_t classId)
+{
+    if (classId < 0)
+        return nullptr;
+    ConsoleObject* created = ConsoleObject::createById(group, AbstractClassRep::NetObjectKind,
+                                                       static_cast<std::uint32_t>(classId));
+    NetObject* ghost = dynamic_cast<NetObject*>(created);
+    if (!ghost)
+        delete created;
+    return ghost;
+}
+} // namespace
+
+std::uint32_t NetConnection::ghostIndexBitWidth(std::uint32_t maxIndex)
+{
+    std::uint32_t width = 0;
+    while (width < 32 && (maxIndex >> width) != 0)
+        ++width;
+    return std::max(width, MinGhostIndexWidth);
+}
+
+GhostRecord* NetConnection::getGhostRecord(std::uint32_t index) const
+{
+    return mGhostRecords && index < MaxGhostCount ? &mGhostRecords[index] : nullptr;
+}
+
+std::int32_t* NetConnection::netGhostUpdatesVariable()
+{
+    return &gNetGhostUpdates;
+}
+
+// ---- Tables ------------------------------------------------------------------
+
+void NetConnection::enableGhostSending(bool enable)
+{
+    if (mGhostArray || !enable)
+        return;
+    mGhostZeroUpdateIndex = 0;
+    mGhostFreeIndex = 0;
+    mGhostArray = new GhostRecord*[MaxGhostCount];
+    mGhostRecords = new GhostRecord[MaxGhostCount];
+    mGhostLookupTable = new GhostRecord*[MaxGhostCount]();
+    for (std::uint32_t i = 0; i < MaxGhostCount; ++i)
+    {
+        mGhostRecords[i].index = i;
+        mGhostRecords[i].arrayIndex = i;
+        mGhostArray[i] = &mGhostRecords[i];
+    }
+}
+
+void NetConnection::enableGhostReceiving(bool enable)
+{
+    if (mLocalGhosts || !enable)
+        return;
+    mLocalGhosts = new NetObject*[MaxGhostCount]();
+}
+
+void NetConnection::freeGhostTables()
+{
+    delete[] mGhostArray;
+    delete[] mGhostRecords;
+    delete[] mGhostLookupTable;
+    delete[] mLocalGhosts;
+    mGhostArray = nullptr;
+    mGhostRecords = nullptr;
+    mGhostLookupTable = nullptr;
+    mLocalGhosts = nullptr;
+}
+
+// The ghost array holds [0, update end) records with something to send,
+// [update end, free start) records in use with nothing to send, then free
+// records. Every move swaps with the record at a boundary.
+
+void NetConnection::ghostPushNonZero(GhostRecord* record)
+{
+    const std::uint32_t position = record->arrayIndex;
+    const std::uint32_t boundary = mGhostZeroUpdateIndex;
+    if (position != boundary)
+    {
+        GhostRecord* other = mGhostArray[boundary];
+        mGhostArray[position] = other;
+        other->arrayIndex = position;
+        mGhostArray[boundary] = record;
+        record->arrayIndex = boundary;
+    }
+    ++mGhostZeroUpdateIndex;
+}
+
+void NetConnection::ghostPushToZero(GhostRecord* record)
+{
+    const std::uint32_t position = record->arrayIndex;
+    const std::uint32_t boundary = --mGhostZeroUpdateIndex;
+    if (position != boundary)
+    {
+        GhostRecord* other = mGhostArray[boundary];
+        mGhostArray[position] = other;
+        other->arrayIndex = position;
+        mGhostArray[boundary] = record;
+        record->arrayIndex = boundary;
+    }
+}
+
+void NetConnection::ghostPushZeroToFree(GhostRecord* record)
+{
+    const std::uint32_t position = record->arrayIndex;
+    const std::uint32_t boundary = --mGhostFreeIndex;
+    if (position != boundary)
+    {
+        GhostRecord* other = mGhostArray[boundary];
+        mGhostArray[position] = other;
+        other->arrayIndex = position;
+        mGhostArray[boundary] = record;
+        record->arrayIndex = boundary;
+    }
+}
+
+void NetConnection::ghostPushFreeToZero(GhostRecord* record)
+{
+    const std::uint32_t position = record->arrayIndex;
+    const std::uint32_t boundary = mGhostFreeIndex++;
+    if (position != boundary)
+    {
+        GhostRecord* other = mGhostArray[boundary];
+        mGhostArray[position] = other;
+        other->arrayIndex = position;
+        mGhostArray[boundary] = record;
+        record->arrayIndex = boundary;
+    }
+}
+
+// ---- Scope ---------------------------------------------------------------------
+
+void NetConnection::markInScope(NetObject* object)
+{
+    if (!mScoping || !mGhostArray || !object)
+        return;
+    if ((object->getNetFlags() & NetObject::LocalOnly) && !isLocalConnection())
+        return;
+
+    const std::uint32_t bucket = object->getId() & (MaxGhostCount - 1);
+    for (GhostRecord* walk = mGhostLookupTable[bucket]; walk; walk = walk->nextLookup)
+    {
+        if (walk->object == object)
+        {
+            walk->flags |= GhostRecord::InScope;
+            if (object->isScopeAlways())
+                walk->flags |= GhostRecord::ScopeAlways;
+            return;
+        }
+    }
+    if (mGhostFreeIndex == MaxGhostCount)
+        return;
+    // Only classes the peer can create from an id can be ghosted at all.
+    if (object->getClassRep()->getClassId(mClassGroup) < 0 ||
+        object->getClassRep()->getClassKind() != AbstractClassRep::NetObjectKind)
+        return;
+
+    GhostRecord* record = mGhostArray[mGhostFreeIndex];
+    ++mGhostFreeIndex;
+    record->updateMask = 0xFFFFFFFFu;
+    ghostPushNonZero(record);
+    record->flags = GhostRecord::NotSent | GhostRecord::InScope;
+    if (object->isScopeAlways())
+        record->flags |= GhostRecord::ScopeAlways;
+    record->object = object;
+    record->updateChain = nullptr;
+    record->updateSkips = 0;
+    record->connection = this;
+
+    record->nextObjectRecord = object->mFirstObjectRef;
+    record->prevObjectRecord = nullptr;
+    if (object->mFirstObjectRef)
+        object->mFirstObjectRef->prevObjectRecord = record;
+    object->mFirstObjectRef = record;
+
+    record->nextLookup = mGhostLookupTable[bucket];
+    mGhostLookupTable[bucket] = record;
+}
+
+void NetConnection::dropGhostRecord(GhostRecord* record)
+{
+    record->flags |= GhostRecord::Kill;
+    if (!record->updateMask)
+    {
+        record->updateMask = 0xFFFFFFFFu;
+        ghostPushNonZero(record);
+    }
+    NetObject* object = record->object;
+    if (!object)
+        return;
+
+    if (record->prevObjectRecord)
+        record->prevObjectRecord->nextObjectRecord = record->nextObjectRecord;
+    else
+        object->mFirstObjectRef = record->nextObjectRecord;
+    if (record->nextObjectRecord)
+        record->nextObjectRecord->prevObjectRecord = record->prevObjectRecord;
+
+    GhostRecord** link = &mGhostLookupTable[object->getId() & (MaxGhostCount - 1)];
+    while (*link && *link != record)
+        link = &(*link)->nextLookup;
+    if (*link)
+        *link = record->nextLookup;
+
+    record->nextObjectRecord = nullptr;
+    record->prevObjectRecord = nullptr;
+    record->nextLookup = nullptr;
+    record->object = nullptr;
+}
+
+void NetConnection::freeGhostRecord(GhostRecord* record)
+{
+    if (record->arrayIndex < mGhostZeroUpdateIndex)
+    {
+        record->updateMask = 0;
+        ghostPushToZero(record);
+    }
+    ghostPushZeroToFree(record);
+    record->flags = 0;
+}
+
+namespace
+{
+GhostRecord* findGhostRecord(GhostRecord* const* lookup, NetObject* object)
+{
+    for (GhostRecord* walk = lookup[object->getId() & (NetConnection::MaxGhostCount - 1)]; walk;
+         walk = walk->nextLookup)
+    {
+        if (walk->object == object)
+            return walk;
+    }
+    return nullptr;
+}
+} // namespace
+
+void NetConnection::forceInScope(NetObject* object)
+{
+    if (!mGhostArray || !object)
+        return;
+    markInScope(object);
+    if (GhostRecord* record = findGhostRecord(mGhostLookupTable, object))
+        record->flags |= GhostRecord::ForcedScope;
+}
+
+void NetConnection::clearForcedScope(NetObject* object)
+{
+    if (!mGhostArray || !object)
+        return;
+    if (GhostRecord* record = findGhostRecord(mGhostLookupTable, object))
+        record->flags &= ~static_cast<std::uint32_t>(GhostRecord::ForcedScope);
+}
+
+std::int32_t NetConnection::getGhostIndexOf(NetObject* object) const
+{
+    if (!object)
+        return -1;
+    if (!mGhostArray)
+        return object->getNetIndex();
+    GhostRecord* record = findGhostRecord(mGhostLookupTable, object);
+    if (!record || (record->flags & GhostRecord::NotHeld))
+        return -1;
+    return static_cast<std::int32_t>(record->index);
+}
+
+NetObject* NetConnection::localGhostAt(std::int32_t index) const
+{
+    if (!mLocalGhosts || index < 0 || static_cast<std::uint32_t>(index) >= MaxGhostCount)
+        return nullptr;
+    return mLocalGhosts[index];
+}
+
+NetObject* NetConnection::ghostedObjectAt(std::int32_t index) const
+{
+    if (!mGhostRecords || index < 0 || static_cast<std::uint32_t>(index) >= MaxGhostCount)
+        return nullptr;
+    return mGhostRecords[index].object;
+}
+
+std::int32_t NetConnection::serverToGhostID(SimObjectId objectId) const
+{
+    NetObject* object = dynamic_cast<NetObject*>(Sim::lookupObjectById(objectId));
+    if (!object)
+    {
+        Con::errorLine("NetConnection::serverToGhostID - could not find specified object");
+        return -1;
+    }
+    return getGhostIndexOf(object);
+}
+
+void NetConnection::setScopingObject(NetObject* object)
+{
+    if (mScopeObject.getPointer() == object)
+        return;
+    mScopeObject = object;
+}
+
+NetObject* NetConnection::getScopingObject() const
+{
+    return mScopeObject.getPointer();
+}
+
+// ---- Writing -------------------------------------------------------------------
+
+void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
+{
+    note->ghostList = nullptr;
+    if (!mGhostArray)
+        return;
+    if (!stream->writeFlag(mGhosting))
+        return;
+
+    for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
+    {
+        GhostRecord* record = mGhostArray[i];
+        ++record->updateSkips;
+        if (!(record->flags & (GhostRecord::ScopeAlways | GhostRecord::ForcedScope)))
+            record->flags &= ~static_cast<std::uint32_t>(GhostRecord::InScope);
+    }
+
+    ScopeQuery query;
+    if (NetObject* scopeObject = mScopeObject.getPointer())
+        scopeObject->scopeObjectsForConnection(this, &query);
+    onScopingDone();
+
+    for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
+    {
+        GhostRecord* record = mGhostArray[i];
+        if (!(record->flags & GhostRecord::InScope))
+            dropGhostRecord(record);
+    }
+
+    std::uint32_t maxIndex = 0;
+    for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
+    {
+        GhostRecord* record = mGhostArray[i];
+        maxIndex = std::max(maxIndex, record->index);
+        if ((record->flags & GhostRecord::Kill) && (record->flags & GhostRecord::NotSent))
+            freeGhostRecord(record);
+        else if (record->flags & (GhostRecord::Creating | GhostRecord::Killing))
+            record->priority = 0.0f;
+        else if (record->flags & GhostRecord::Kill)
+            record->priority = KillPriority;
+        else
+            record->priority = record->object->updatePriority(&query, record->updateMask,
+                                                              static_cast<std::int32_t>(record->updateSkips));
+    }
+
+    // Only the records a packet can hold need their exact order: the highest
+    // ones are put in order at the end, the rest only when a packet gets that
+    // far. Sorting everything would cost most of a packet with a long range.
+    const auto byPriority = [](const GhostRecord* a, const GhostRecord* b)
+    { return a->priority < b->priority; };
+    std::uint32_t sortedFrom = 0;
+    if (mGhostZeroUpdateIndex > SortedGhostsPerPacket)
+    {
+        sortedFrom = mGhostZeroUpdateIndex - SortedGhostsPerPacket;
+        std::nth_element(mGhostArray, mGhostArray + sortedFrom, mGhostArray + mGhostZeroUpdateIndex,
+                         byPriority);
+        std::sort(mGhostArray + sortedFrom, mGhostArray + mGhostZeroUpdateIndex, byPriority);
+    }
+    else
+    {
+        std::sort(mGhostArray, mGhostArray + mGhostZeroUpdateIndex, byPriority);
+    }
+    for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
+        mGhostArray[i]->arrayIndex = i;
+
+    const std::uint32_t indexWidth = ghostIndexBitWidth(maxIndex);
+    stream->writeInt(static_cast<std::int32_t>(indexWidth - MinGhostIndexWidth),
+                     static_cast<std::int32_t>(GhostIndexWidthBits));
+
+    const std::int32_t softBits = static_cast<std::int32_t>(getSoftPacketBytes() * 8);
+    for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
+    {
+        if (stream->getBitPosition() > softBits)
+            break;
+        if (i < sortedFrom)
+        {
+            // Records written so far have left positions above i only.
+            std::sort(mGhostArray, mGhostArray + sortedFrom, byPriority);
+            for (std::uint32_t j = 0; j < sortedFrom; ++j)
+                mGhostArray[j]->arrayIndex = j;
+            sortedFrom = 0;
+        }
+        GhostRecord* record = mGhostArray[i];
+        if (record->flags & (GhostRecord::Creating | GhostRecord::Killing))
+            continue;
+
+        stream->writeFlag(true);
+        stream->writeInt(static_cast<std::int32_t>(record->index), static_cast<std::int32_t>(indexWidth));
+
+        auto* update = new GhostUpdateNote();
+        update->record = record;
+        update->nextInPacket = note->ghostList;
+        note->ghostList = update;
+        update->nextInChain = record->updateChain;
+        record->updateChain = update;
+
+        if (record->flags & GhostRecord::Kill)
+        {
+            record->flags =
+                (record->flags & ~static_cast<std::uint32_t>(GhostRecord::Kill)) | GhostRecord::Killing;
+            update->updateMask = record->updateMask;
+            record->updateMask = 0;
+            ghostPushToZero(record);
+            update->flags = GhostRecord::Killing;
+            stream->writeFlag(true);
+        }
+        else
+        {
+            stream->writeFlag(false);
+            NetObject* object = record->object;
+            if (record->flags & GhostRecord::NotSent)
+            {
+                stream->writeClassId(
+                    static_cast<std::uint32_t>(object->getClassRep()->getClassId(mClassGroup)),
+                    AbstractClassRep::NetObjectKind, mClassGroup);
+                record->flags = (record->flags & ~static_cast<std::uint32_t>(GhostRecord::NotSent)) |
+                                GhostRecord::Creating;
+                update->flags = GhostRecord::Creating;
+            }
+            const std::uint32_t sentMask = record->updateMask;
+            const std::uint32_t remaining = object->packUpdate(this, sentMask, stream);
+            writeGhostExtra(object, stream);
+            record->updateMask = remaining;
+            if (!remaining)
+                ghostPushToZero(record);
+            update->updateMask = sentMask & ~remaining;
+        }
+        record->updateSkips = 0;
+    }
+    stream->writeFlag(false);
+}
+
+// ---- Reading -------------------------------------------------------------------
+
+void NetConnection::readGhostStream(BitStream* stream)
+{
+    if (!mLocalGhosts)
+        return;
+    if (!stream->readFlag())
+        return;
+
+    const std::uint32_t indexWidth =
+        static_cast<std::uint32_t>(stream->readInt(static_cast<std::int32_t>(GhostIndexWidthBits))) +
+        MinGhostIndexWidth;
+    gNetGhostUpdates = 0;
+
+    while (stream->readFlag())
+    {
+        if (stream->hasError())
+        {
+            setLastErrorText("Invalid packet. (truncated ghost update)");
+            return;
+        }
+        ++gNetGhostUpdates;
+        const std::uint32_t index =
+            static_cast<std::uint32_t>(stream->readInt(static_cast<std::int32_t>(indexWidth)));
+        if (stream->readFlag())
+        {
+            NetObject* ghost = mLocalGhosts[index];
+            if (!ghost)
+            {
+                // The sender's records say the client holds a ghost here.
+                setLastErrorText("Invalid packet. (deleting a ghost that does not exist)");
+                return;
+            }
+            --mGhostsActive;
+            mLocalGhosts[index] = nullptr;
+            ghost->deleteObject();
+            continue;
+        }
+
+        NetObject* ghost = mLocalGhosts[index];
+        bool isNew = false;
+        if (ghost)
+        {
+            beforeGhostRead(ghost, false);
+            ghost->unpackUpdate(this, stream);
+        }
+        else
+        {
+            ++mGhostsActive;
+            const std::int32_t classId = stream->readClassId(AbstractClassRep::NetObjectKind, mClassGroup);
+            if (classId < 0)
+            {
+                setLastErrorText("Invalid packet. (invalid new ghost class id)");
+                return;
+            }
+            ghost = createGhostById(mClassGroup, classId);
+            if (!ghost)
+            {
+                setLastErrorText("Invalid packet. (failed to create new ghost)");
+                return;
+            }
+            ghost->setNetFlags((ghost->getNetFlags() & ~static_cast<std::uint32_t>(NetObject::BaseFlagMask)) |
+                               NetObject::ClientGhost);
+            ghost->setNetIndex(static_cast<std::int32_t>(index));
+            beforeGhostRead(ghost, true);
+            ghost->unpackUpdate(this, stream);
+            if (stream->hasError() && getLastErrorText()[0] == '\0')
+                setLastErrorText("Invalid packet. (truncated ghost update)");
+            if (NetConnection* peer = getRemoteConnection())
+            {
+                if (NetObject* serverObject = peer->ghostedObjectAt(static_cast<std::int32_t>(index)))
+                {
+                    ghost->setServerObject(serverObject);
+                    serverObject->setClientObject(ghost);
+                    if (serverObject->isSelected() && !ghost->isSelected())
+                    {
+                        ghost->setSelected(true);
+                        ghost->onSelected();
+                    }
+                }
+            }
+            // A ghost that cannot join the simulation is not kept: nothing
+            // would own it.
+            if (getLastErrorText()[0] != '\0' || !ghost->addToSim())
+            {
+                if (getLastErrorText()[0] == '\0')
+                    setLastErrorText("Invalid packet. (failed to register ghost)");
+                delete ghost;
+                return;
+            }
+            mLocalGhosts[index] = ghost;
+            addObject(ghost);
+            isNew = true;
+        }
+        readGhostExtra(ghost, stream, isNew);
+        if (getLastErrorText()[0] != '\0')
+            return;
+        if (stream->hasError())
+        {
+            setLastErrorText("Invalid packet. (truncated ghost update)");
+            return;
+        }
+    }
+}
+
+// ---- Delivery ------------------------------------------------------------------
+
+namespace
+{
+/// Removes note and every older note from the record's chain.
+void cutUpdateChain(GhostUpdateNote* note)
+{
+    GhostUpdateNote** link = &note->record->updateChain;
+    while (*link && *link != note)
+        link = &(*link)->nextInChain;
+    *link = nullptr;
+}
+} // namespace
+
+void NetConnection::notifyGhostsDelivered(PacketNote* note)
+{
+    GhostUpdateNote* walk = note->ghostList;
+    note->ghostList = nullptr;
+    while (walk)
+    {
+        GhostUpdateNote* next = walk->nextInPacket;
+        GhostRecord* record = walk->record;
+        cutUpdateChain(walk);
+        if (walk->flags & GhostRecord::Creating)
+            record->flags &= ~static_cast<std::uint32_t>(GhostRecord::Creating);
+        else if (walk->flags & GhostRecord::Killing)
+            freeGhostRecord(record);
+        delete walk;
+        walk = next;
+    }
+}
+
+void NetConnection::requeueLostGhosts(PacketNote* note)
+{
+    GhostUpdateNote* walk = note->ghostList;
+    note->ghostList = nullptr;
+    while (walk)
+    {
+        GhostUpdateNote* next = walk->nextInPacket;
+        GhostRecord* record = walk->record;
+        std::uint32_t lost = walk->updateMask;
+        for (GhostUpdateNote* newer = record->updateChain; newer && newer != walk; newer = newer->nextInChain)
+            lost &= ~newer->updateMask;
+        cutUpdateChain(walk);
+        if (lost)
+        {
+            if (!record->updateMask)
+            {
+                record->updateMask = lost;
+                ghostPushNonZero(record);
+            }
+            else
+            {
+                record->updateMask |= lost;
+            }
+        }
+        if (walk->flags & GhostRecord::Creating)
+            record->flags =
+                (record->flags & ~static_cast<std::uint32_t>(GhostRecord::Creating)) | GhostRecord::NotSent;
+        else if (walk->flags & GhostRecord::Killing)
+            record->flags =
+                (record->flags & ~static_cast<std::uint32_t>(GhostRecord::Killing)) | GhostRecord::Kill;
+        delete walk;
+        walk = next;
+    }
+}
+
+void NetConnection::clearGhostRecords()
+{
+    for (PacketNote* walk = mNotifyQueueHead; walk; walk = walk->nextPacket)
+        notifyGhostsDelivered(walk);
+    if (!mGhostArray)
+        return;
+    while (mGhostFreeIndex > 0)
+    {
+        GhostRecord* record = mGhostArray[mGhostFreeIndex - 1];
+        dropGhostRecord(record);
+        freeGhostRecord(record);
+    }
+}
+
+void NetConnection::resetGhosting()
+{
+    if (!mGhostArray)
+        return;
+    mGhosting = false;
+    mScoping = false;
+    sendConnectionMessage(MsgEndGhosting, mGhostingSequence, 0);
+    ++mGhostingSequence;
+    clearGhostRecords();
+}
+
+// ---- Demo start blocks -------------------------------------------------------
+
+void NetConnection::writeGhostState(BitStream* stream)
+{
+    stream->write(mGhostingSequence);
+    if (!mLocalGhosts)
+    {
+        stream->writeFlag(false);
+        return;
+    }
+    for (std::uint32_t i = 0; i < MaxGhostCount; ++i)
+    {
+        NetObject* ghost = mLocalGhosts[i];
+        if (!ghost)
+            continue;
+        stream->writeFlag(true);
+        stream->writeInt(static_cast<std::int32_t>(i), static_cast<std::int32_t>(GhostIdBitSize));
+        stream->writeClassId(static_cast<std::uint32_t>(ghost->getClassRep()->getClassId(mClassGroup)),
+                             AbstractClassRep::NetObjectKind, mClassGroup);
+    }
+    stream->writeFlag(false);
+    for (std::uint32_t i = 0; i < MaxGhostCount; ++i)
+    {
+        if (NetObject* ghost = mLocalGhosts[i])
+        {
+            const std::uint32_t remaining = ghost->packUpdate(this, 0xFFFFFFFFu, stream);
+            if (remaining)
+                ghost->markDirtyBits(remaining);
+        }
+    }
+}
+
+bool NetConnection::readGhostState(BitStream* stream)
+{
+    std::uint32_t sequence = 0;
+    if (!stream->read(&sequence))
+    {
+        setLastErrorText("Invalid packet. (truncated demo block)");
+        return false;
+    }
+    mGhostingSequence = sequence;
+    enableGhostReceiving(true);
+
+    // Ghosts made here are not registered until every one has read its state.
+    std::vector<std::uint32_t> created;
+    auto discardCreated = [&]
+    {
+        for (std::uint32_t index : created)
+        {
+            if (mLocalGhosts[index] && !mLocalGhosts[index]->isProperlyAdded())
+            {
+                delete mLocalGhosts[index];
+                mLocalGhosts[index] = nullptr;
+            }
+        }
+    };
+    while (stream->readFlag())
+    {
+        const std::uint32_t index =
+            static_cast<std::uint32_t>(stream->readInt(static_cast<std::int32_t>(GhostIdBitSize)));
+        const std::int32_t classId = stream->readClassId(AbstractClassRep::NetObjectKind, mClassGroup);
+        NetObject* ghost =
+            stream->hasError() || mLocalGhosts[index] ? nullptr : createGhostById(mClassGroup, classId);
+        if (!ghost)
+        {
+            setLastErrorText("Invalid packet. (failed to create ghost from demo block)");
+            discardCreated();
+            return false;
+        }
+        ghost->setNetFlags(NetObject::ClientGhost);
+        ghost->setNetIndex(static_cast<std::int32_t>(index));
+        mLocalGhosts[index] = ghost;
+        created.push_back(index);
+    }
+    std::sort(created.begin(), created.end());
+    for (std::uint32_t index : created)
+    {
+        NetObject* ghost = mLocalGhosts[index];
+        ghost->unpackUpdate(this, stream);
+        if (stream->hasError() && getLastErrorText()[0] == '\0')
+            setLastErrorText("Invalid packet. (truncated demo block)");
+        if (getLastErrorText()[0] != '\0' || !ghost->addToSim())
+        {
+            if (getLastErrorText()[0] == '\0')
+                setLastErrorText("Invalid packet. (failed to register ghost from demo block)");
+            discardCreated();
+            return false;
+        }
+        addObject(ghost);
+    }
+    return true;
+}
+
+std::uint32_t NetConnection::getSoftPacketBytes() const
+{
+    const std::uint32_t bytes = mCurRate.packetSize ? mCurRate.packetSize : BitStream::PacketBufferSize;
+    return std::min(bytes, BitStream::PacketBufferSize);
+}

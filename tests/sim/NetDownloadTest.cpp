@@ -1,0 +1,179 @@
+// File transfer between the two sides of a local game connection, over a
+// mounted "game" folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
+#include "console/simEvents.h"
+#include "console/simTestSupport.h"
+#include "platform/platformTime.h"
+#include "qnr/gamebase/gameConnection.h"
+#include "sim/netConnection.h"
+#include "support/logCapture.h"
+#include "support/mountedFolder.h"
+
+namespace
+{
+class NetDownloads : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Con::evaluateText("function onFileChunkReceived(%name, %got, %size) {"
+                          "  $dlLog = $dlLog @ %got @ \"/\" @ %size @ \" \"; }"
+                          "$dlLog = \"\";");
+        mClient = new GameConnection();
+        ASSERT_TRUE(mClient->addToSim());
+        ASSERT_STREQ(mClient->connectLocal(), "");
+        mServer = mClient->getRemoteConnection();
+        NetConnection::setLastErrorText("%s", "");
+    }
+    void TearDown() override
+    {
+        mClient->deleteObject();
+        mServer->deleteObject();
+        NetConnection::setLastErrorText("%s", "");
+        Con::setVariable("$NetConnection::neverDownloadFiles", "");
+        Con::setVariable("$NetConnection::neverUploadFiles", "");
+        Con::setVariable("$pref::Net::MaxDownloadSize", "");
+    }
+
+    void pump(std::int32_t rounds)
+    {
+        for (std::int32_t i = 0; i < rounds; ++i)
+        {
+            Platform::advanceTime(8);
+            Sim::advanceTime(8);
+            mClient->trySendPacket();
+            mServer->trySendPacket();
+        }
+    }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    test::MountedFolder mGame{"game"};
+    GameConnection* mClient = nullptr;
+    NetConnection* mServer = nullptr;
+};
+} // namespace
+
+TEST_F(NetDownloads, FilesGoInChunksOfSixtyThreeBytes)
+{
+    struct Case
+    {
+        std::size_t size;
+        const char* progress;
+    };
+    const Case cases[] = {{63, ""}, {64, "63/64 "}, {130, "63/130 126/130 "}, {2016, nullptr}};
+    std::uint32_t saved = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "dl/file" + std::to_string(c.size) + ".bin";
+        std::string bytes(c.size, '\0');
+        for (std::size_t i = 0; i < c.size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + 1);
+        mGame.write(name, bytes);
+        Con::setVariable("$dlLog", "");
+        test::LogCapture log;
+
+        mClient->addMissingFile(name.c_str());
+        ASSERT_TRUE(mServer->sendFile(name.c_str()));
+        // Every chunk of these sizes is read at once; the client saves anew.
+        std::filesystem::remove(mGame.native(name));
+        pump(30);
+
+        EXPECT_EQ(mClient->getMissingFileCount(), 0u) << c.size;
+        EXPECT_EQ(mGame.read(name), bytes) << c.size;
+        EXPECT_EQ(mClient->getDownloadedFileCount(), ++saved);
+        if (c.progress)
+        {
+            EXPECT_EQ(Con::getVariableText("$dlLog"), std::string(c.progress)) << c.size;
+        }
+        EXPECT_TRUE(log.contains("Sending file '" + name + "'."));
+        EXPECT_TRUE(log.contains("Saving file " + name + "."));
+    }
+}
+
+TEST_F(NetDownloads, ARequestForMissingFilesEndsTheSegment)
+{
+    test::LogCapture log;
+    mClient->addMissingFile("dl/none.bin");
+    mClient->addMissingFile("dl/neither.bin");
+    mClient->requestFiles();
+    pump(20);
+    EXPECT_EQ(mClient->getMissingFileCount(), 0u);
+    EXPECT_TRUE(log.contains("No such file 'dl/none.bin'."));
+    EXPECT_TRUE(log.contains("No such file 'dl/neither.bin'."));
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+}
+
+TEST_F(NetDownloads, OnlyRelativeNamesInsideTheGameFolderTravel)
+{
+    mGame.write("ok/a.txt", "a");
+    struct Case
+    {
+        const char* name;
+        bool allowed;
+    };
+    const Case cases[] = {{"ok/a.txt", true},       {"..a/b", true},          {"../a.txt", false},
+                          {"ok/../../a", false},    {"ok\\..\\..\\a", false}, {"/etc/passwd", false},
+                          {"C:/etc/passwd", false}, {"c:x", false},           {"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(NetConnection::isTransferableFileName(c.name), c.allowed) << c.name;
+
+    test::LogCapture log;
+    EXPECT_FALSE(mServer->sendFile("../a.txt"));
+    EXPECT_TRUE(log.contains("No such file '../a.txt'."));
+    EXPECT_FALSE(mServer->sendFile("C:/etc/passwd"));
+    EXPECT_TRUE(log.contains("No such file 'C:/etc/passwd'."));
+}
+
+TEST_F(NetDownloads, SwitchesStopEitherSide)
+{
+    test::LogCapture log;
+    Con::setVariable("$NetConnection::neverDownloadFiles", "TRUE");
+    mClient->addMissingFile("dl/none.bin");
+    mClient->requestFiles();
+    EXPECT_EQ(mClient->getMissingFileCount(), 0u);
+    pump(10);
+    EXPECT_FALSE(log.contains("No such file 'dl/none.bin'."));
+
+    // Refused uploads drop the names of the request, which ends the exchange.
+    Con::setVariable("$NetConnection::neverDownloadFiles", "0");
+    Con::setVariable("$NetConnection::neverUploadFiles", "1");
+    mClient->addMissingFile("dl/one.bin");
+    mClient->addMissingFile("dl/two.bin");
+    mClient->requestFiles();
+    pump(20);
+    EXPECT_EQ(mClient->getMissingFileCount(), 0u);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+}
+
+TEST_F(NetDownloads, SizesAndChunksAreChecked)
+{
+    Con::setVariable("$pref::Net::MaxDownloadSize", "100");
+    mClient->addMissingFile("dl/big.bin");
+    mClient->handleConnectionMessage(NetConnection::MsgFileSize, 101, 0);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid file chunk from server.");
+
+    NetConnection::setLastErrorText("%s", "");
+    mClient->handleConnectionMessage(NetConnection::MsgFileSize, 10, 0);
+    const std::uint8_t chunk[20] = {};
+    mClient->receiveFileChunk(chunk, 20);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid file chunk from server.");
+
+    // An empty file is complete at once.
+    NetConnection::setLastErrorText("%s", "");
+    mClient->handleConnectionMessage(NetConnection::MsgFileSize, 0, 0);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+    EXPECT_TRUE(std::filesystem::exists(mGame.native("dl/big.bin")));
+    EXPECT_EQ(mGame.read("dl/big.bin"), "");
+    EXPECT_EQ(mClient->getMissingFileCount(), 0u);
+
+    // Download messages need a connection that receives ghosts.
+    mServer->handleConnectionMessage(NetConnection::MsgFileSize, 10, 0);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet. (not ghosting)");
+}
