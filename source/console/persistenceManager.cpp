@@ -259,7 +259,7 @@ bool PersistenceManager::saveDirty()
         SimObject* object = entry.object.getObject();
         if (!object)
             continue;
-        if (isFileLoaded() && strcasecmp(mCurrentFile.c_str(), entry.fileName.c_str()) == 0)
+        if (isFileLoaded() && strcasecmp(mFile.getFileName().c_str(), entry.fileName.c_str()) == 0)
         {
             saved = writeObjectFields(object, nullptr) && saved;
             continue;
@@ -479,83 +479,4 @@ ConsoleMethod(PersistenceManager, deleteObjectsFromFile, void, 3, 3,
               "( fileName )Delete all of the objects that are created from the given file.")
 {
     asPersistenceManager(object)->deleteObjectsFromFile(argv[2].getText());
-}
-
-// ===========================================================================
-// File model
-//
-// Reading a script file into lines and declarations, and editing them, is not
-// part of this build yet: loading a file is refused with an error line, so
-// every save and removal reports that the file could not be opened and
-// answers false. The members below are the whole interface the lists and the
-// save order above use; only their bodies change when file editing lands.
-
-struct PersistenceManager::ParsedObject
-{
-    InternedString name;
-    InternedString className;
-    ParsedObject* parent = nullptr;
-    SimObjectHandle object;
-};
-
-bool PersistenceManager::readFile(const char* fileName)
-{
-    clearFileData();
-    Con::errorLine("PersistenceManager::readFile() - Editing script files is not available: %s",
-                   fileName ? fileName : "");
-    return false;
-}
-
-bool PersistenceManager::writeFile()
-{
-    clearFileData();
-    return false;
-}
-
-void PersistenceManager::clearFileData()
-{
-    for (ParsedObject* declaration : mObjectBuffer)
-        delete declaration;
-    mObjectBuffer.clear();
-    mLineBuffer.clear();
-    mCurrentFile = String();
-}
-
-bool PersistenceManager::writeObjectFields(SimObject*, ParsedObject*)
-{
-    return false;
-}
-
-PersistenceManager::ParsedObject* PersistenceManager::findParsedObject(SimObject*, ParsedObject*)
-{
-    return nullptr;
-}
-
-void PersistenceManager::removeObjectText(ParsedObject* declaration)
-{
-    std::erase(mObjectBuffer, declaration);
-    delete declaration;
-}
-
-void PersistenceManager::deleteObjectsFromFile(const char* fileName)
-{
-    if (isFileLoaded())
-    {
-        Con::errorLine("PersistenceManager::deleteObjectsFromFile(): Cannot process while file while another "
-                       "is currently open.");
-        return;
-    }
-    const InternedString file = expandPersistFileName(fileName, kRemoveFileNameSize);
-    if (!readFile(file.isNull() ? "" : file.c_str()))
-        return;
-    for (ParsedObject* declaration : mObjectBuffer)
-    {
-        if (declaration->name.isNull() || !*declaration->name.c_str())
-            continue;
-        if (SimObject* object = Sim::lookupObject(declaration->name.c_str()))
-            object->deleteObject();
-    }
-    // Deleted objects' entries drop out; the other dirty objects keep theirs.
-    clearFileData();
-    pruneLists();
 }

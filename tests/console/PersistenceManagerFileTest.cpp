@@ -1,0 +1,171 @@
+// Saving live objects back into the script files that declared them: each
+// case runs a fixture file, changes its objects, saves and compares the
+// file's bytes with the fixture's ".expected" twin
+// (QUENOR_REGENERATE_GOLDEN=1 rewrites the twins; read every diff).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "console/consoleEval.h"
+#include "console/persistenceManager.h"
+#include "console/sim.h"
+#include "simTestSupport.h"
+#include "support/logCapture.h"
+#include "support/mountedFolder.h"
+#include "support/testPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string readBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+fs::path fixtureFolder()
+{
+    return fs::path(test::dataFolder()) / "console" / "persistence";
+}
+
+class PersistenceFile : public ::testing::Test
+{
+protected:
+    static std::string eval(const std::string& text) { return Con::evaluateText(text.c_str()).getText(); }
+
+    /// Copies the fixture into the mounted folder and runs it.
+    void execFixture(const std::string& name)
+    {
+        mFolder.write(name + ".cs", readBytes(fixtureFolder() / (name + ".cs")));
+        ASSERT_EQ(eval("return exec(\"" + mFolder.path(name + ".cs") + "\");"), "1") << name;
+    }
+    /// The saved file against the fixture's twin.
+    void expectSaved(const std::string& name, const std::string& saved)
+    {
+        const fs::path expected = fixtureFolder() / (name + ".expected");
+        if (std::getenv("QUENOR_REGENERATE_GOLDEN"))
+        {
+            std::ofstream(expected, std::ios::binary) << saved;
+            return;
+        }
+        EXPECT_EQ(saved, readBytes(expected)) << name;
+    }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    test::MountedFolder mFolder{"pmfile"};
+};
+} // namespace
+
+TEST_F(PersistenceFile, SavesChangeOnlyWhatMust)
+{
+    struct Case
+    {
+        const char* fixture;
+        const char* changes;
+    };
+    const Case cases[] = {
+        // A bare number gains quotes, a quote is escaped, a default is cut,
+        // a new field lands after the last one; B (dirty first) comes second.
+        {"edits", "PmEditA.internalName = 7; PmEditA.label = \"new \\\"quoted\\\"\\\\\"; PmEditA.count = 6;"
+                  "PmEditA.extra = \"added\"; PmEditB.internalName = \"\";"
+                  "PmT.setDirty(PmEditB); PmT.setDirty(PmEditA);"},
+        {"bodyless", "PmBare.color = \"red\"; PmT.setDirty(PmBare);"},
+        {"rename", "PmOldName.setName(\"PmNewName\"); $pmAnon.setName(\"PmAnonNamed\");"
+                   "PmT.setDirty(PmNewName); PmT.setDirty($pmAnon);"},
+        {"sets", "PmMemberB.delete(); PmSet.add(new ScriptObject(PmMemberC) { kept = \"c\"; });"
+                 "PmT.setDirty(PmSet);"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fixture);
+        execFixture(c.fixture);
+        eval("new PersistenceManager(PmT);");
+        eval(c.changes);
+        EXPECT_EQ(eval("return PmT.saveDirty();"), "1");
+        expectSaved(c.fixture, mFolder.read(std::string(c.fixture) + ".cs"));
+        eval("PmT.delete();");
+    }
+}
+
+TEST_F(PersistenceFile, MissingFileIsCreatedWithTheNewBlock)
+{
+    eval("new PersistenceManager(PmT); new ScriptObject(PmFresh) { note = \"n\"; };");
+    eval("PmT.setDirty(PmFresh, \"" + mFolder.path("fresh.cs") + "\");");
+    EXPECT_EQ(eval("return PmT.saveDirty();"), "1");
+    EXPECT_EQ(mFolder.read("fresh.cs"), "\r\nnew ScriptObject(PmFresh)\r\n{\r\n   note = \"n\";\r\n};\r\n");
+    // The object now belongs to the file: a second save finds its block.
+    eval("PmFresh.note = \"m\"; PmT.setDirty(PmFresh); PmT.saveDirty();");
+    EXPECT_EQ(mFolder.read("fresh.cs"), "\r\nnew ScriptObject(PmFresh)\r\n{\r\n   note = \"m\";\r\n};\r\n");
+}
+
+TEST_F(PersistenceFile, RemovingAndDeletingObjectsOfAFile)
+{
+    execFixture("remove");
+    eval("new PersistenceManager(PmT); PmT.removeObjectFromFile(PmRemoveA);");
+    expectSaved("remove", mFolder.read("remove.cs"));
+
+    execFixture("delete");
+    const std::string before = mFolder.read("delete.cs");
+    eval("PmT.deleteObjectsFromFile(\"" + mFolder.path("delete.cs") + "\");");
+    EXPECT_EQ(Sim::lookupObject("PmDeleteA"), nullptr);
+    EXPECT_EQ(Sim::lookupObject("PmDeleteB"), nullptr);
+    EXPECT_EQ(mFolder.read("delete.cs"), before);
+}
+
+TEST_F(PersistenceFile, BrokenFilesAreNotEdited)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"new ScriptObject(PmBroken) {\n   a = \"open;\n};\n", "End of line reached before end of quote"},
+        {"new ScriptObject(PmBroken) {\n   a = \"1\";\n};", "does not end on a line of its own"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        mFolder.write("broken.cs", c.text);
+        eval("new PersistenceManager(PmT); new ScriptObject(PmBroken) { a = \"2\"; };");
+        eval("PmT.setDirty(PmBroken, \"" + mFolder.path("broken.cs") + "\");");
+        test::LogCapture log;
+        EXPECT_EQ(eval("return PmT.saveDirty();"), "0");
+        bool reported = false;
+        for (const auto& line : log.lines())
+            reported = reported || line.text.find(c.message) != std::string::npos;
+        EXPECT_TRUE(reported);
+        EXPECT_NE(mFolder.read("broken.cs").find("a = \""), std::string::npos);
+        eval("PmT.delete(); PmBroken.delete();");
+    }
+}
+
+TEST_F(PersistenceFile, FailedWriteKeepsTheOldFile)
+{
+    // A folder where the file should be: the rename over it fails.
+    fs::create_directories(mFolder.native("taken.cs"));
+    eval("new PersistenceManager(PmT); new ScriptObject(PmTaken) { a = \"1\"; };");
+    eval("PmT.setDirty(PmTaken, \"" + mFolder.path("taken.cs") + "\");");
+    test::LogCapture log;
+    EXPECT_EQ(eval("return PmT.saveDirty();"), "0");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "PersistenceManager::writeFile() - Failed to write " +
+                                                         mFolder.path("taken.cs")));
+    EXPECT_TRUE(fs::is_directory(mFolder.native("taken.cs")));
+    EXPECT_FALSE(fs::exists(mFolder.native("taken.cs.saving")));
+}
+
+TEST_F(PersistenceFile, LongLinesAreKeptWhole)
+{
+    const std::string comment = "// " + std::string(3000, 'x');
+    mFolder.write("long.cs",
+                  comment + "\nnew ScriptObject(PmLong) {\n   a = \"" + std::string(2500, 'y') + "\";\n};\n");
+    eval("new PersistenceManager(PmT); new ScriptObject(PmLong) { a = \"z\"; };");
+    eval("PmT.setDirty(PmLong, \"" + mFolder.path("long.cs") + "\"); PmT.saveDirty();");
+    EXPECT_EQ(mFolder.read("long.cs"), comment + "\r\nnew ScriptObject(PmLong) {\r\n   a = \"z\";\r\n};\r\n");
+}

@@ -1,0 +1,6 @@
+new ScriptObject(PmOldName) {
+   kept = "yes";
+};
+$pmAnon = new ScriptObject() {
+   anon = "1";
+};

@@ -1,0 +1,8 @@
+new SimSet(PmSet) {
+   new ScriptObject(PmMemberA) {
+      kept = "a";
+   };
+   new ScriptObject(PmMemberB) {
+      kept = "b";
+   };
+};
