@@ -72,13 +72,14 @@ TEST_F(PersistenceFile, SavesChangeOnlyWhatMust)
     const Case cases[] = {
         // A bare number gains quotes, a quote is escaped, a default is cut,
         // a new field lands after the last one; B (dirty first) comes second.
-        {"edits", "PmEditA.internalName = 7; PmEditA.label = \"new \\\"quoted\\\"\\\\\"; PmEditA.count = 6;"
-                  "PmEditA.extra = \"added\"; PmEditB.internalName = \"\";"
-                  "PmT.setDirty(PmEditB); PmT.setDirty(PmEditA);"},
-        {"bodyless", "PmBare.color = \"red\"; PmT.setDirty(PmBare);"},
+        {"edits",
+         "PmEditA.internalName = 7; PmEditA.pmLabel = \"new \\\"quoted\\\"\\\\\"; PmEditA.pmCount = 6;"
+         "PmEditA.pmExtra = \"added\"; PmEditB.internalName = \"\";"
+         "PmT.setDirty(PmEditB); PmT.setDirty(PmEditA);"},
+        {"bodyless", "PmBare.pmColor = \"red\"; PmT.setDirty(PmBare);"},
         {"rename", "PmOldName.setName(\"PmNewName\"); $pmAnon.setName(\"PmAnonNamed\");"
                    "PmT.setDirty(PmNewName); PmT.setDirty($pmAnon);"},
-        {"sets", "PmMemberB.delete(); PmSet.add(new ScriptObject(PmMemberC) { kept = \"c\"; });"
+        {"sets", "PmMemberB.delete(); PmSet.add(new ScriptObject(PmMemberC) { pmKept = \"c\"; });"
                  "PmT.setDirty(PmSet);"},
     };
     for (const Case& c : cases)
@@ -95,13 +96,13 @@ TEST_F(PersistenceFile, SavesChangeOnlyWhatMust)
 
 TEST_F(PersistenceFile, MissingFileIsCreatedWithTheNewBlock)
 {
-    eval("new PersistenceManager(PmT); new ScriptObject(PmFresh) { note = \"n\"; };");
+    eval("new PersistenceManager(PmT); new ScriptObject(PmFresh) { pmNote = \"n\"; };");
     eval("PmT.setDirty(PmFresh, \"" + mFolder.path("fresh.cs") + "\");");
     EXPECT_EQ(eval("return PmT.saveDirty();"), "1");
-    EXPECT_EQ(mFolder.read("fresh.cs"), "\r\nnew ScriptObject(PmFresh)\r\n{\r\n   note = \"n\";\r\n};\r\n");
+    EXPECT_EQ(mFolder.read("fresh.cs"), "\r\nnew ScriptObject(PmFresh)\r\n{\r\n   pmNote = \"n\";\r\n};\r\n");
     // The object now belongs to the file: a second save finds its block.
-    eval("PmFresh.note = \"m\"; PmT.setDirty(PmFresh); PmT.saveDirty();");
-    EXPECT_EQ(mFolder.read("fresh.cs"), "\r\nnew ScriptObject(PmFresh)\r\n{\r\n   note = \"m\";\r\n};\r\n");
+    eval("PmFresh.pmNote = \"m\"; PmT.setDirty(PmFresh); PmT.saveDirty();");
+    EXPECT_EQ(mFolder.read("fresh.cs"), "\r\nnew ScriptObject(PmFresh)\r\n{\r\n   pmNote = \"m\";\r\n};\r\n");
 }
 
 TEST_F(PersistenceFile, RemovingAndDeletingObjectsOfAFile)
@@ -126,14 +127,14 @@ TEST_F(PersistenceFile, BrokenFilesAreNotEdited)
         const char* message;
     };
     const Case cases[] = {
-        {"new ScriptObject(PmBroken) {\n   a = \"open;\n};\n", "End of line reached before end of quote"},
-        {"new ScriptObject(PmBroken) {\n   a = \"1\";\n};", "does not end on a line of its own"},
+        {"new ScriptObject(PmBroken) {\n   pmA = \"open;\n};\n", "End of line reached before end of quote"},
+        {"new ScriptObject(PmBroken) {\n   pmA = \"1\";\n};", "does not end on a line of its own"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         mFolder.write("broken.cs", c.text);
-        eval("new PersistenceManager(PmT); new ScriptObject(PmBroken) { a = \"2\"; };");
+        eval("new PersistenceManager(PmT); new ScriptObject(PmBroken) { pmA = \"2\"; };");
         eval("PmT.setDirty(PmBroken, \"" + mFolder.path("broken.cs") + "\");");
         test::LogCapture log;
         EXPECT_EQ(eval("return PmT.saveDirty();"), "0");
@@ -141,7 +142,7 @@ TEST_F(PersistenceFile, BrokenFilesAreNotEdited)
         for (const auto& line : log.lines())
             reported = reported || line.text.find(c.message) != std::string::npos;
         EXPECT_TRUE(reported);
-        EXPECT_NE(mFolder.read("broken.cs").find("a = \""), std::string::npos);
+        EXPECT_NE(mFolder.read("broken.cs").find("pmA = \""), std::string::npos);
         eval("PmT.delete(); PmBroken.delete();");
     }
 }
@@ -150,7 +151,7 @@ TEST_F(PersistenceFile, FailedWriteKeepsTheOldFile)
 {
     // A folder where the file should be: the rename over it fails.
     fs::create_directories(mFolder.native("taken.cs"));
-    eval("new PersistenceManager(PmT); new ScriptObject(PmTaken) { a = \"1\"; };");
+    eval("new PersistenceManager(PmT); new ScriptObject(PmTaken) { pmA = \"1\"; };");
     eval("PmT.setDirty(PmTaken, \"" + mFolder.path("taken.cs") + "\");");
     test::LogCapture log;
     EXPECT_EQ(eval("return PmT.saveDirty();"), "0");
@@ -163,9 +164,10 @@ TEST_F(PersistenceFile, FailedWriteKeepsTheOldFile)
 TEST_F(PersistenceFile, LongLinesAreKeptWhole)
 {
     const std::string comment = "// " + std::string(3000, 'x');
-    mFolder.write("long.cs",
-                  comment + "\nnew ScriptObject(PmLong) {\n   a = \"" + std::string(2500, 'y') + "\";\n};\n");
-    eval("new PersistenceManager(PmT); new ScriptObject(PmLong) { a = \"z\"; };");
+    mFolder.write("long.cs", comment + "\nnew ScriptObject(PmLong) {\n   pmA = \"" + std::string(2500, 'y') +
+                                 "\";\n};\n");
+    eval("new PersistenceManager(PmT); new ScriptObject(PmLong) { pmA = \"z\"; };");
     eval("PmT.setDirty(PmLong, \"" + mFolder.path("long.cs") + "\"); PmT.saveDirty();");
-    EXPECT_EQ(mFolder.read("long.cs"), comment + "\r\nnew ScriptObject(PmLong) {\r\n   a = \"z\";\r\n};\r\n");
+    EXPECT_EQ(mFolder.read("long.cs"),
+              comment + "\r\nnew ScriptObject(PmLong) {\r\n   pmA = \"z\";\r\n};\r\n");
 }

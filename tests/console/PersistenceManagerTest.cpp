@@ -99,7 +99,7 @@ TEST_F(Persistence, UnreadableFileKeepsTheEntryAndOtherEntriesStay)
 {
     // A quote left open: no edit may be made from that file.
     test::MountedFolder folder("pmsave");
-    folder.write("a.cs", "new ScriptObject(PmSaveA) {\n   a = \"open;\n};\n");
+    folder.write("a.cs", "new ScriptObject(PmSaveA) {\n   pmA = \"open;\n};\n");
     eval(std::string("$pm = new PersistenceManager(PmSave); $a = new ScriptObject(PmSaveA); $b = new ") +
          "ScriptObject(PmSaveB);"
          "PmSave.setDirty($a, \"" +

@@ -1,7 +1,7 @@
 new ScriptObject(PmDeleteA);
 new ScriptObject() {
-   unnamed = "1";
+   pmUnnamed = "1";
 };
 new ScriptObject(PmDeleteB) {
-   x = "1";
+   pmX = "1";
 };

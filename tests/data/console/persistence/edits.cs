@@ -2,15 +2,15 @@
 $pmEditsRan = 1;
 new ScriptObject(PmEditA) {
    internalName = 5;
-   label = "old";   // a note after the value
-   count = 5;
-   mood = "calm";
+   pmLabel = "old";   // a note after the value
+   pmCount = 5;
+   pmMood = "calm";
 };
 
 /* A block comment
    over two lines. */
 new ScriptObject(PmEditB) {
    internalName = "first";
-   kept = "same";
+   pmKept = "same";
 };
 function pmEditsUntouched() { return 1; }

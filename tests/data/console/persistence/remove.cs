@@ -1,7 +1,7 @@
 // Two declarations; the first one goes.
 new ScriptObject(PmRemoveA) {
-   gone = "1";
+   pmGone = "1";
 };
 new ScriptObject(PmRemoveB) {
-   stays = "1";
+   pmStays = "1";
 };

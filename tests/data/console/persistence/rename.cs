@@ -1,6 +1,6 @@
 new ScriptObject(PmOldName) {
-   kept = "yes";
+   pmKept = "yes";
 };
 $pmAnon = new ScriptObject() {
-   anon = "1";
+   pmAnonField = "1";
 };

@@ -1,8 +1,8 @@
 new SimSet(PmSet) {
    new ScriptObject(PmMemberA) {
-      kept = "a";
+      pmKept = "a";
    };
    new ScriptObject(PmMemberB) {
-      kept = "b";
+      pmKept = "b";
    };
 };
