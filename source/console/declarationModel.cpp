@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "console/console.h"
+#include "console/consolePaths.h"
 #include "console/scriptLexer.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
@@ -57,6 +58,7 @@ void DeclarationModel::clear()
     for (ParsedObject* object : mObjects)
         delete object;
     mObjects.clear();
+    mByLiveObject.clear();
     mLines.clear();
     mDeclared.clear();
     mFileName.clear();
@@ -111,7 +113,22 @@ void DeclarationModel::collectDeclaredObjects()
     SimGroup* root = Sim::getRootGroup();
     if (!root || mFileName.empty())
         return;
-    const InternedString file = StringTable::get().insert(mFileName.c_str());
+    // Objects name their file as it was given to them; compare the expanded forms.
+    std::unordered_map<const char*, bool> sameFile;
+    auto declaredHere = [&](InternedString name)
+    {
+        if (name.isNull() || !*name.c_str())
+            return false;
+        const auto [entry, added] = sameFile.emplace(name.c_str(), false);
+        if (added)
+        {
+            char expanded[4096] = {};
+            entry->second = strcasecmp(name.c_str(), mFileName.c_str()) == 0 ||
+                            (Con::expandOldStyleScriptFilename(expanded, sizeof(expanded), name.c_str()) &&
+                             strcasecmp(expanded, mFileName.c_str()) == 0);
+        }
+        return entry->second;
+    };
     std::vector<std::pair<SimSet*, std::uint32_t>> stack;
     stack.emplace_back(root, 0u);
     while (!stack.empty())
@@ -123,7 +140,7 @@ void DeclarationModel::collectDeclaredObjects()
             continue;
         }
         SimObject* member = set->at(index++);
-        if (member->getFilename() == file && member->getDeclarationLine() >= 0)
+        if (member->getDeclarationLine() >= 0 && declaredHere(member->getFilename()))
             mDeclared.emplace_back(member->getDeclarationLine(), member);
         // Sets can hold each other; the depth bound keeps a cycle finite.
         if (auto* inner = dynamic_cast<SimSet*>(member); inner && stack.size() < 4096)
@@ -262,9 +279,29 @@ void DeclarationModel::finish(ParsedObject* object, std::vector<ParsedObject*>& 
         SimObject* live = declaredAt(object->endLine + 1);
         if (!live && object->startLine != object->endLine)
             live = declaredAt(object->startLine + 1);
-        object->object = live;
+        setLiveObject(object, live);
     }
     mObjects.push_back(object);
+}
+
+void DeclarationModel::addObject(ParsedObject* object)
+{
+    mObjects.push_back(object);
+    if (SimObject* live = object->object.getObject())
+        mByLiveObject[live].push_back(object);
+}
+
+void DeclarationModel::setLiveObject(ParsedObject* declaration, SimObject* object)
+{
+    declaration->object = object;
+    if (object)
+        mByLiveObject[object].push_back(declaration);
+}
+
+const std::vector<ParsedObject*>* DeclarationModel::findByLiveObject(const SimObject* object) const
+{
+    const auto found = mByLiveObject.find(object);
+    return found == mByLiveObject.end() ? nullptr : &found->second;
 }
 
 // The parse of one declaration and, through the open list, of the bodies
@@ -515,10 +552,14 @@ std::string DeclarationModel::getIndentation(const ParsedObject* object) const
 }
 
 template <typename Map>
-void DeclarationModel::remap(Map map)
+void DeclarationModel::remap(Map map, std::int32_t onlyLine)
 {
     for (ParsedObject* object : mObjects)
     {
+        // An edit inside one line reaches only the declarations around it.
+        if (onlyLine >= 0 && object->endLine >= 0 &&
+            (object->startLine > onlyLine || object->endLine < onlyLine))
+            continue;
         const std::int32_t oldEnd = object->endLine;
         const std::int32_t oldStart = object->startLine;
         map(object->nameLine, object->namePosition);
@@ -574,7 +615,7 @@ bool DeclarationModel::replaceText(std::int32_t lineA, std::int32_t a, std::int3
         else
             line -= lineB - lineA;
     };
-    remap(map);
+    remap(map, lineA == lineB ? lineA : -1);
     return true;
 }
 
@@ -621,7 +662,11 @@ void DeclarationModel::removeObject(ParsedObject* object)
     std::erase_if(mObjects, [&](ParsedObject* candidate)
                   { return std::find(doomed.begin(), doomed.end(), candidate) != doomed.end(); });
     for (ParsedObject* gone : doomed)
+    {
+        for (auto& [live, list] : mByLiveObject)
+            std::erase(list, gone);
         delete gone;
+    }
 }
 
 std::int32_t DeclarationModel::insertLines(std::int32_t at, const std::vector<std::string>& lines)

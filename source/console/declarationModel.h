@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/simObjectRef.h"
@@ -86,7 +87,11 @@ public:
     /// Every declaration, in the order their declarations closed.
     const std::vector<ParsedObject*>& getObjects() const { return mObjects; }
     /// Adds a declaration made by the caller (the model owns it).
-    void addObject(ParsedObject* object) { mObjects.push_back(object); }
+    void addObject(ParsedObject* object);
+    /// Binds a declaration to the live object it declares.
+    void setLiveObject(ParsedObject* declaration, SimObject* object);
+    /// The declarations bound to a live object, in the model's order.
+    const std::vector<ParsedObject*>* findByLiveObject(const SimObject* object) const;
 
     /// Every line followed by CR LF.
     std::string serialize() const;
@@ -122,10 +127,11 @@ private:
                                  std::vector<ParsedObject*>& open);
     void finish(ParsedObject* object, std::vector<ParsedObject*>& open);
     void removeLine(std::int32_t line);
-    /// Applies a position map to every recorded place; the declaration lines
+    /// Applies a position map to every recorded place (only to the
+    /// declarations around onlyLine when it is not -1); the declaration lines
     /// of live objects follow their declaration's end.
     template <typename Map>
-    void remap(Map map);
+    void remap(Map map, std::int32_t onlyLine = -1);
     void collectDeclaredObjects();
 
     std::string mFileName;
@@ -134,6 +140,9 @@ private:
     bool mEndsWithLineBreak = true;
     std::vector<std::string> mLines;
     std::vector<ParsedObject*> mObjects;
+    /// Declarations by the live object bound to them; a key may outlive its
+    /// object, so every use checks the declaration's own weak link.
+    std::unordered_map<const SimObject*, std::vector<ParsedObject*>> mByLiveObject;
     /// Live objects declared in this file, by their 1-based declaration line.
     std::vector<std::pair<std::int32_t, SimObject*>> mDeclared;
 };

@@ -186,11 +186,12 @@ PersistenceManager::ParsedObject* PersistenceManager::findParsedObject(SimObject
     if (!parent && object->getGroup())
         parent = findParsedObject(object->getGroup(), nullptr);
 
-    const std::vector<ParsedObject*>& objects = mFile.getObjects();
-    for (ParsedObject* declaration : objects)
-        if (declaration->object.getObject() == object && declaration->parent == parent)
-            return declaration;
+    if (const std::vector<ParsedObject*>* bound = mFile.findByLiveObject(object))
+        for (ParsedObject* declaration : *bound)
+            if (declaration->object.getObject() == object && declaration->parent == parent)
+                return declaration;
 
+    const std::vector<ParsedObject*>& objects = mFile.getObjects();
     const InternedString declared = object->getDeclaredName();
     if (!declared.isNull() && *declared.c_str())
         for (ParsedObject* declaration : objects)
@@ -220,7 +221,11 @@ void PersistenceManager::rewriteValue(ParsedProperty& property, const char* valu
     if (!addQuotes && property.bare && isPlainNumber(value))
         literal = value;
     else if (property.quote == '\'')
-        literal = "'" + std::string(Con::escapeScriptString(value).c_str()) + "'";
+    {
+        literal.assign(1, '\'');
+        literal += Con::escapeScriptString(value).c_str();
+        literal += '\'';
+    }
     else
         literal = Con::quoteScriptString(value).c_str();
     if (mFile.replaceText(property.valueLine, property.valuePosition, property.valueEndLine,
@@ -366,7 +371,7 @@ bool PersistenceManager::writeObjectFields(SimObject* object, ParsedObject* pare
         return false;
     }
     if (declaration && !declaration->object.getObject())
-        declaration->object = object;
+        mFile.setLiveObject(declaration, object);
 
     if (declaration)
         for (const RemoveFieldEntry& entry : mRemoveFields)
