@@ -13,6 +13,7 @@
 #include "console/consoleEval.h"
 #include "console/persistenceManager.h"
 #include "console/sim.h"
+#include "sim/netStringTable.h"
 #include "simTestSupport.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -70,12 +71,13 @@ TEST_F(PersistenceFile, SavesChangeOnlyWhatMust)
         const char* changes;
     };
     const Case cases[] = {
-        // A bare number gains quotes, a quote is escaped, a default is cut,
-        // a new field lands after the last one; B (dirty first) comes second.
+        // A bare number gains quotes, a quote is escaped, a default and a
+        // field on the remove list are cut, a new field lands after the last
+        // one; B (dirty first) comes second.
         {"edits",
          "PmEditA.internalName = 7; PmEditA.pmLabel = \"new \\\"quoted\\\"\\\\\"; PmEditA.pmCount = 6;"
          "PmEditA.pmExtra = \"added\"; PmEditB.internalName = \"\";"
-         "PmT.setDirty(PmEditB); PmT.setDirty(PmEditA);"},
+         "PmT.removeField(PmEditA, \"pmMood\"); PmT.setDirty(PmEditB); PmT.setDirty(PmEditA);"},
         {"bodyless", "PmBare.pmColor = \"red\"; PmT.setDirty(PmBare);"},
         {"rename", "PmOldName.setName(\"PmNewName\"); $pmAnon.setName(\"PmAnonNamed\");"
                    "PmT.setDirty(PmNewName); PmT.setDirty($pmAnon);"},
@@ -170,4 +172,35 @@ TEST_F(PersistenceFile, LongLinesAreKeptWhole)
     eval("PmT.setDirty(PmLong, \"" + mFolder.path("long.cs") + "\"); PmT.saveDirty();");
     EXPECT_EQ(mFolder.read("long.cs"),
               comment + "\r\nnew ScriptObject(PmLong) {\r\n   pmA = \"z\";\r\n};\r\n");
+}
+
+TEST_F(PersistenceFile, ValuesOverSeveralLinesAndTaggedValues)
+{
+    // A value over two lines becomes one literal where it began.
+    mFolder.write("multi.cs",
+                  "new ScriptObject(PmMulti) {\n   pmA = \"x\" @\n      \"y\";\n   pmB = 1;\n};\n");
+    eval("new PersistenceManager(PmT); new ScriptObject(PmMulti) { pmA = \"z\"; pmB = 1; };");
+    eval("PmT.setDirty(PmMulti, \"" + mFolder.path("multi.cs") + "\"); PmT.saveDirty();");
+    EXPECT_EQ(mFolder.read("multi.cs"),
+              "new ScriptObject(PmMulti) {\r\n   pmA = \"z\";\r\n   pmB = 1;\r\n};\r\n");
+
+    // A tagged value compares by its text; a tag without text leaves its line.
+    const bool tableMadeHere = NetStringTable::current() == nullptr;
+    const std::uint32_t id = NetStringTable::get().addString("tag text");
+    mFolder.write("tag.cs", "new ScriptObject(PmTag) {\n   pmSame = 'tag text';\n   pmOther = 'old';\n"
+                            "   pmLost = 'kept';\n};\n");
+    eval("new ScriptObject(PmTag);");
+    SimObject* object = Sim::lookupObject("PmTag");
+    ASSERT_NE(object, nullptr);
+    const std::string tag = std::string(1, NetStringTable::TagMarker) + std::to_string(id);
+    object->setDataField(StringTable::get().insert("pmSame"), nullptr, tag.c_str());
+    object->setDataField(StringTable::get().insert("pmOther"), nullptr, tag.c_str());
+    object->setDataField(StringTable::get().insert("pmLost"), nullptr,
+                         (std::string(1, NetStringTable::TagMarker) + "999999").c_str());
+    eval("PmT.setDirty(PmTag, \"" + mFolder.path("tag.cs") + "\"); PmT.saveDirty();");
+    EXPECT_EQ(mFolder.read("tag.cs"), "new ScriptObject(PmTag) {\r\n   pmSame = 'tag text';\r\n"
+                                      "   pmOther = 'tag text';\r\n   pmLost = 'kept';\r\n};\r\n");
+    NetStringTable::get().releaseString(id, false);
+    if (tableMadeHere)
+        NetStringTable::destroy();
 }
