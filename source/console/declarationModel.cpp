@@ -58,6 +58,7 @@ void DeclarationModel::clear()
     for (ParsedObject* object : mObjects)
         delete object;
     mObjects.clear();
+    mRangesValid = false;
     mByLiveObject.clear();
     mLines.clear();
     mDeclared.clear();
@@ -282,11 +283,13 @@ void DeclarationModel::finish(ParsedObject* object, std::vector<ParsedObject*>& 
         setLiveObject(object, live);
     }
     mObjects.push_back(object);
+    mRangesValid = false;
 }
 
 void DeclarationModel::addObject(ParsedObject* object)
 {
     mObjects.push_back(object);
+    mRangesValid = false;
     if (SimObject* live = object->object.getObject())
         mByLiveObject[live].push_back(object);
 }
@@ -554,12 +557,8 @@ std::string DeclarationModel::getIndentation(const ParsedObject* object) const
 template <typename Map>
 void DeclarationModel::remap(Map map, std::int32_t onlyLine)
 {
-    for (ParsedObject* object : mObjects)
+    auto apply = [&](ParsedObject* object)
     {
-        // An edit inside one line reaches only the declarations around it.
-        if (onlyLine >= 0 && object->endLine >= 0 &&
-            (object->startLine > onlyLine || object->endLine < onlyLine))
-            continue;
         const std::int32_t oldEnd = object->endLine;
         const std::int32_t oldStart = object->startLine;
         map(object->nameLine, object->namePosition);
@@ -581,7 +580,26 @@ void DeclarationModel::remap(Map map, std::int32_t onlyLine)
             else if (oldStart >= 0 && live->getDeclarationLine() == oldStart + 1)
                 live->setDeclarationLine(object->startLine + 1);
         }
+    };
+    // An edit inside one line moves no line: only the declarations around
+    // it change, and the ranges stay right.
+    if (onlyLine >= 0 && mRangesValid)
+    {
+        for (std::size_t i = 0; i < mObjects.size(); ++i)
+        {
+            const auto [start, end] = mRanges[i];
+            if (end < 0 || (start <= onlyLine && onlyLine <= end))
+                apply(mObjects[i]);
+        }
+        return;
     }
+    mRanges.resize(mObjects.size());
+    for (std::size_t i = 0; i < mObjects.size(); ++i)
+    {
+        apply(mObjects[i]);
+        mRanges[i] = {mObjects[i]->startLine, mObjects[i]->endLine};
+    }
+    mRangesValid = true;
 }
 
 bool DeclarationModel::replaceText(std::int32_t lineA, std::int32_t a, std::int32_t lineB, std::int32_t b,
@@ -659,6 +677,7 @@ void DeclarationModel::removeObject(ParsedObject* object)
         for (ParsedObject* candidate : mObjects)
             if (candidate->parent == doomed[i])
                 doomed.push_back(candidate);
+    mRangesValid = false;
     std::erase_if(mObjects, [&](ParsedObject* candidate)
                   { return std::find(doomed.begin(), doomed.end(), candidate) != doomed.end(); });
     for (ParsedObject* gone : doomed)

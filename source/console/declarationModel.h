@@ -90,6 +90,8 @@ public:
     void addObject(ParsedObject* object);
     /// Binds a declaration to the live object it declares.
     void setLiveObject(ParsedObject* declaration, SimObject* object);
+    /// Tells the model that the caller moved a declaration's lines itself.
+    void declarationMoved() { mRangesValid = false; }
     /// The declarations bound to a live object, in the model's order.
     const std::vector<ParsedObject*>* findByLiveObject(const SimObject* object) const;
 
@@ -140,6 +142,11 @@ private:
     bool mEndsWithLineBreak = true;
     std::vector<std::string> mLines;
     std::vector<ParsedObject*> mObjects;
+    /// The line range of each declaration of mObjects, side by side, so that
+    /// an edit inside one line finds the declarations around it in one
+    /// sweep over memory; rebuilt by the next edit that moves lines.
+    std::vector<std::pair<std::int32_t, std::int32_t>> mRanges;
+    bool mRangesValid = false;
     /// Declarations by the live object bound to them; a key may outlive its
     /// object, so every use checks the declaration's own weak link.
     std::unordered_map<const SimObject*, std::vector<ParsedObject*>> mByLiveObject;

@@ -262,6 +262,7 @@ void PersistenceManager::addFieldLines(ParsedObject* declaration, const std::vec
         declaration->endPosition = static_cast<std::int32_t>(indent.size()) + 1;
         declaration->closeBraceLine = declaration->endLine;
         declaration->closeBracePosition = static_cast<std::int32_t>(indent.size());
+        mFile.declarationMoved();
         if (liveFollows)
             live->setDeclarationLine(declaration->endLine + 1);
         return;
