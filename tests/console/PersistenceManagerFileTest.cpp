@@ -204,3 +204,34 @@ TEST_F(PersistenceFile, ValuesOverSeveralLinesAndTaggedValues)
     if (tableMadeHere)
         NetStringTable::destroy();
 }
+
+TEST_F(PersistenceFile, MembersGoInsideBodiesOfEveryShape)
+{
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Without a body the set gets one first.
+        {"new SimSet(PmShapeSet);\n// after\n",
+         "new SimSet(PmShapeSet)\r\n{\r\n\r\n   new ScriptObject(PmShapeMember)\r\n   {\r\n      pmShape = "
+         "\"m\";\r\n   };\r\n};\r\n// after\r\n"},
+        // A closing brace sharing its line moves to a line of its own.
+        {"new SimSet(PmShapeSet) { pmSetField = \"s\"; };\n",
+         "new SimSet(PmShapeSet) { pmSetField = \"s\"; \r\n\r\n   new ScriptObject(PmShapeMember)\r\n   "
+         "{\r\n      "
+         "pmShape = \"m\";\r\n   };\r\n};\r\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        mFolder.write("shape.cs", c.text);
+        ASSERT_EQ(eval("return exec(\"" + mFolder.path("shape.cs") + "\");"), "1");
+        eval("new PersistenceManager(PmT); PmShapeSet.add(new ScriptObject(PmShapeMember) { pmShape = \"m\"; "
+             "});"
+             "PmT.setDirty(PmShapeSet); PmT.saveDirty();");
+        EXPECT_EQ(mFolder.read("shape.cs"), c.expected);
+        eval("PmT.delete(); PmShapeMember.delete(); PmShapeSet.delete();");
+    }
+}

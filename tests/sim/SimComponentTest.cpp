@@ -5,6 +5,7 @@
 #include "components/simpleComponent.h"
 #include "console/consoleEval.h"
 #include "console/sim.h"
+#include "console/simObjectTextForm.h"
 #include "console/simTestSupport.h"
 #include "core/stream/memStream.h"
 #include "sim/simComponent.h"
