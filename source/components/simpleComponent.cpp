@@ -81,7 +81,7 @@ bool MoreAdvancedComponent::attachToOwner(SimComponent* owner)
 
 bool MoreAdvancedComponent::checkSimpleInterface()
 {
-    return mSimpleInterface && mSimpleProvider.getObject() && mSimpleInterface->isValid();
+    return mSimpleInterface && mSimpleProvider.getPointer() && mSimpleInterface->isValid();
 }
 
 ENGINE_EXPORT_CREATE(SimpleComponent);

@@ -47,5 +47,5 @@ private:
     SimpleComponentInterface* mSimpleInterface = nullptr;
     /// The component the cached interface lives in; the pointer above is
     /// followed only while this one still exists.
-    SimObjectHandle mSimpleProvider;
+    WeakRefPtr<SimObject> mSimpleProvider;
 };

@@ -290,7 +290,7 @@ void DeclarationModel::addObject(ParsedObject* object)
 {
     mObjects.push_back(object);
     mRangesValid = false;
-    if (SimObject* live = object->object.getObject())
+    if (SimObject* live = object->object.getPointer())
         mByLiveObject[live].push_back(object);
 }
 
@@ -573,7 +573,7 @@ void DeclarationModel::remap(Map map, std::int32_t onlyLine)
             map(property.valueEndLine, property.valueEndPosition);
             map(property.endLine, property.endPosition);
         }
-        if (SimObject* live = object->object.getObject())
+        if (SimObject* live = object->object.getPointer())
         {
             if (oldEnd >= 0 && live->getDeclarationLine() == oldEnd + 1)
                 live->setDeclarationLine(object->endLine + 1);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/simObjectRef.h"
+#include "core/util/refBase.h"
 #include "core/strings/stringTable.h"
 
 /// One field assignment inside a declaration. Lines and columns are 0-based;
@@ -49,7 +50,8 @@ struct ParsedObject
     InternedString name;
     InternedString className;
     ParsedObject* parent = nullptr;
-    SimObjectHandle object;
+    /// Reads null once the object is gone; never ends an object itself.
+    WeakRefPtr<SimObject> object;
     /// The name token, or the ")" of an unnamed declaration (an empty range).
     std::int32_t nameLine = -1, namePosition = -1, nameEndLine = -1, nameEndPosition = -1;
     /// The keyword, or the variable a "%x = new ..." assigns to.

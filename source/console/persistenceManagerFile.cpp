@@ -188,7 +188,7 @@ PersistenceManager::ParsedObject* PersistenceManager::findParsedObject(SimObject
 
     if (const std::vector<ParsedObject*>* bound = mFile.findByLiveObject(object))
         for (ParsedObject* declaration : *bound)
-            if (declaration->object.getObject() == object && declaration->parent == parent)
+            if (declaration->object.getPointer() == object && declaration->parent == parent)
                 return declaration;
 
     const std::vector<ParsedObject*>& objects = mFile.getObjects();
@@ -251,7 +251,7 @@ void PersistenceManager::addFieldLines(ParsedObject* declaration, const std::vec
         // "new X(a);" becomes "new X(a)", "{", the lines and "};".
         const std::int32_t line = declaration->endLine;
         const std::int32_t column = declaration->endPosition;
-        SimObject* live = declaration->object.getObject();
+        SimObject* live = declaration->object.getPointer();
         const bool liveFollows = live && live->getDeclarationLine() == declaration->endLine + 1;
         mFile.replaceText(line, column, line, column + 1, std::string());
         mFile.splitLine(line, column, "{");
@@ -371,7 +371,7 @@ bool PersistenceManager::writeObjectFields(SimObject* object, ParsedObject* pare
             object->getClassName(), static_cast<std::int32_t>(object->getId()), mFile.getFileName().c_str());
         return false;
     }
-    if (declaration && !declaration->object.getObject())
+    if (declaration && !declaration->object.getPointer())
         mFile.setLiveObject(declaration, object);
 
     if (declaration)
