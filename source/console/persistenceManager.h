@@ -5,8 +5,8 @@
 //
 // Contract: between operations no file is loaded. Every report is a console
 // line; an operation that could not load or write a file answers false.
-// Objects on the lists are held weakly: a deleted object's entries drop out
-// at the next save. Main thread only.
+// Objects on the lists are held weakly (never ending an object, whatever its
+// flags): a deleted object's entries drop out at the next save. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -29,14 +29,14 @@ public:
     /// An object waiting to be written, and the file it goes to.
     struct DirtyObject
     {
-        SimObjectHandle object;
+        WeakRefPtr<SimObject> object;
         InternedString fileName;
     };
 
     /// A field to cut from an object's declaration when it is next written.
     struct RemoveFieldEntry
     {
-        SimObjectHandle object;
+        WeakRefPtr<SimObject> object;
         InternedString fieldName;
         std::uint32_t arrayPos = 0;
     };

@@ -169,7 +169,7 @@ bool PersistenceManager::findRemoveField(SimObject* object, InternedString field
                                          std::uint32_t arrayPos) const
 {
     for (const RemoveFieldEntry& entry : mRemoveFields)
-        if (entry.object.getObject() == object && entry.arrayPos == arrayPos &&
+        if (entry.object.getPointer() == object && entry.arrayPos == arrayPos &&
             strcasecmp(entry.fieldName.c_str(), fieldName.c_str()) == 0)
             return true;
     return false;
@@ -376,7 +376,7 @@ bool PersistenceManager::writeObjectFields(SimObject* object, ParsedObject* pare
 
     if (declaration)
         for (const RemoveFieldEntry& entry : mRemoveFields)
-            if (entry.object.getObject() == object)
+            if (entry.object.getPointer() == object)
                 if (ParsedProperty* property =
                         findParsedProperty(declaration, entry.fieldName, entry.arrayPos))
                     mFile.removeProperty(*property);
@@ -540,11 +540,11 @@ bool PersistenceManager::writeObjectFields(SimObject* object, ParsedObject* pare
     {
         mWriting.push_back(object);
         // Members may leave the set while they are written; walk a copy.
-        std::vector<SimObjectHandle> members;
+        std::vector<WeakRefPtr<SimObject>> members;
         for (std::uint32_t i = 0; i < set->size(); ++i)
             members.emplace_back(set->at(i));
-        for (const SimObjectHandle& member : members)
-            if (SimObject* live = member.getObject())
+        for (const WeakRefPtr<SimObject>& member : members)
+            if (SimObject* live = member.getPointer())
                 writeObjectFields(live, declaration);
         mWriting.pop_back();
 

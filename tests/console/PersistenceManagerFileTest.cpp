@@ -235,3 +235,20 @@ TEST_F(PersistenceFile, MembersGoInsideBodiesOfEveryShape)
         eval("PmT.delete(); PmShapeMember.delete(); PmShapeSet.delete();");
     }
 }
+
+TEST_F(PersistenceFile, SavingNeverEndsAnObjectWaitingForItsLastReference)
+{
+    eval("new PersistenceManager(PmT); new SimSet(PmKeepSet); new ScriptObject(PmKeepMember) { pmKeep = "
+         "\"1\"; };"
+         "PmKeepSet.add(PmKeepMember);");
+    for (const char* name : {"PmKeepSet", "PmKeepMember"})
+        Sim::lookupObject(name)->setAutoDelete(true);
+    eval("PmT.setDirty(PmKeepSet, \"" + mFolder.path("keep.cs") + "\"); PmT.removeField(PmKeepSet, \"x\");");
+    EXPECT_EQ(eval("return PmT.saveDirty();"), "1");
+    EXPECT_NE(Sim::lookupObject("PmKeepSet"), nullptr);
+    EXPECT_NE(Sim::lookupObject("PmKeepMember"), nullptr);
+    EXPECT_NE(mFolder.read("keep.cs").find("new ScriptObject(PmKeepMember)"), std::string::npos);
+    for (const char* name : {"PmKeepSet", "PmKeepMember"})
+        Sim::lookupObject(name)->setAutoDelete(false);
+    eval("PmKeepSet.delete(); PmKeepMember.delete();");
+}
