@@ -21,6 +21,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
+#include "console/iCallMethod.h"
 #include "console/scriptNumbers.h"
 #include "console/scriptValueStack.h"
 #include "console/sim.h"
@@ -1437,6 +1438,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
             SimObject* savedThis = gEvalState.mThisObject;
             std::int32_t routing = -1;
+            String routedResult;
             const bool isMethod = callKind == static_cast<std::uint32_t>(CallKind::OnObject);
             if (callKind == static_cast<std::uint32_t>(CallKind::Plain))
             {
@@ -1456,9 +1458,11 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     break;
                 }
                 gEvalState.mThisObject = object;
-                // An object may route methods itself (-2); no class of this
-                // build takes such calls, so they answer the empty text.
+                // Methods only an object's components have (-2) run there
+                // first; without a method of its own that is the result.
                 object->handlesScriptMethod(fnName.c_str(), &routing);
+                if (routing == -2)
+                    routedResult = Con::routeMethodCall(object, callArgc, callArgv);
                 entry = findIn(object->getNamespace());
             }
             else
@@ -1479,7 +1483,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     }
                 }
                 popFrames();
-                S.setText("");
+                S.setText(routing == -2 ? routedResult.c_str() : "");
                 gEvalState.mThisObject = savedThis;
                 break;
             }

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/consoleEval.h"
 #include "console/consoleNamespace.h"
+#include "console/iCallMethod.h"
 #include "console/scriptValueStack.h"
 #include "console/sim.h"
 #include "console/simEvents.h"
@@ -129,6 +130,8 @@ ScriptValueRef execute(SimObject* object, std::int32_t argc, ScriptValueRef* arg
     {
         if (!isMainThread())
             return postAndWait(object, argc, argv);
+        if (!thisCallOnly)
+            (void)routeMethodCall(object, argc, argv);
         ScriptStackFrameSaver saver;
         saver.save();
         return executeLocal(object, argc, argv, thisCallOnly);

@@ -98,7 +98,7 @@ PersistenceManager::~PersistenceManager()
 PersistenceManager::DirtyObject* PersistenceManager::findDirty(SimObject* object)
 {
     for (DirtyObject& entry : mDirtyObjects)
-        if (object && entry.object.getObject() == object)
+        if (object && entry.object.getPointer() == object)
             return &entry;
     return nullptr;
 }
@@ -137,7 +137,7 @@ bool PersistenceManager::setDirty(SimObject* object, const char* fileName)
     }
     if (!entry)
     {
-        mDirtyObjects.push_back(DirtyObject{SimObjectHandle(object), file});
+        mDirtyObjects.push_back(DirtyObject{WeakRefPtr<SimObject>(object), file});
         entry = &mDirtyObjects.back();
     }
     entry->fileName = file;
@@ -150,11 +150,11 @@ void PersistenceManager::removeDirty(SimObject* object)
         return;
     const auto found =
         std::find_if(mDirtyObjects.begin(), mDirtyObjects.end(),
-                     [object](const DirtyObject& entry) { return entry.object.getObject() == object; });
+                     [object](const DirtyObject& entry) { return entry.object.getPointer() == object; });
     if (found != mDirtyObjects.end())
         mDirtyObjects.erase(found);
     std::erase_if(mRemoveFields,
-                  [object](const RemoveFieldEntry& entry) { return entry.object.getObject() == object; });
+                  [object](const RemoveFieldEntry& entry) { return entry.object.getPointer() == object; });
 }
 
 bool PersistenceManager::isDirty(SimObject* object) const
@@ -170,14 +170,14 @@ SimObject* PersistenceManager::getDirtyObject(std::int32_t index) const
                       String::format("%d", index).c_str());
         return nullptr;
     }
-    return mDirtyObjects[static_cast<std::size_t>(index)].object.getObject();
+    return mDirtyObjects[static_cast<std::size_t>(index)].object.getPointer();
 }
 
 void PersistenceManager::listDirty() const
 {
     for (const DirtyObject& entry : mDirtyObjects)
     {
-        SimObject* object = entry.object.getObject();
+        SimObject* object = entry.object.getPointer();
         if (!object)
             continue;
         const char* group = dynamic_cast<SimSet*>(object) ? "(g)" : "";
@@ -215,16 +215,18 @@ void PersistenceManager::addRemoveField(SimObject* object, const char* fieldName
     }
     const InternedString interned = StringTable::get().insert(name.c_str(), true);
     for (const RemoveFieldEntry& entry : mRemoveFields)
-        if (entry.object.getObject() == object && entry.arrayPos == arrayPos &&
+        if (entry.object.getPointer() == object && entry.arrayPos == arrayPos &&
             strcasecmp(entry.fieldName.c_str(), interned.c_str()) == 0)
             return;
-    mRemoveFields.push_back(RemoveFieldEntry{SimObjectHandle(object), interned, arrayPos});
+    mRemoveFields.push_back(RemoveFieldEntry{WeakRefPtr<SimObject>(object), interned, arrayPos});
 }
 
 void PersistenceManager::pruneLists()
 {
-    std::erase_if(mDirtyObjects, [](const DirtyObject& entry) { return entry.object.isNull(); });
-    std::erase_if(mRemoveFields, [](const RemoveFieldEntry& entry) { return entry.object.isNull(); });
+    std::erase_if(mDirtyObjects,
+                  [](const DirtyObject& entry) { return entry.object.getPointer() == nullptr; });
+    std::erase_if(mRemoveFields,
+                  [](const RemoveFieldEntry& entry) { return entry.object.getPointer() == nullptr; });
 }
 
 void PersistenceManager::sortDirtyList()
@@ -235,8 +237,8 @@ void PersistenceManager::sortDirtyList()
                      {
                          if (a.fileName != b.fileName)
                              return strcasecmp(a.fileName.c_str(), b.fileName.c_str()) < 0;
-                         return a.object.getObject()->getDeclarationLine() <
-                                b.object.getObject()->getDeclarationLine();
+                         return a.object.getPointer()->getDeclarationLine() <
+                                b.object.getPointer()->getDeclarationLine();
                      });
 }
 
@@ -256,10 +258,10 @@ bool PersistenceManager::saveDirty()
     bool saved = true;
     for (const DirtyObject& entry : mDirtyObjects)
     {
-        SimObject* object = entry.object.getObject();
+        SimObject* object = entry.object.getPointer();
         if (!object)
             continue;
-        if (isFileLoaded() && strcasecmp(mCurrentFile.c_str(), entry.fileName.c_str()) == 0)
+        if (isFileLoaded() && strcasecmp(mFile.getFileName().c_str(), entry.fileName.c_str()) == 0)
         {
             saved = writeObjectFields(object, nullptr) && saved;
             continue;
@@ -479,83 +481,4 @@ ConsoleMethod(PersistenceManager, deleteObjectsFromFile, void, 3, 3,
               "( fileName )Delete all of the objects that are created from the given file.")
 {
     asPersistenceManager(object)->deleteObjectsFromFile(argv[2].getText());
-}
-
-// ===========================================================================
-// File model
-//
-// Reading a script file into lines and declarations, and editing them, is not
-// part of this build yet: loading a file is refused with an error line, so
-// every save and removal reports that the file could not be opened and
-// answers false. The members below are the whole interface the lists and the
-// save order above use; only their bodies change when file editing lands.
-
-struct PersistenceManager::ParsedObject
-{
-    InternedString name;
-    InternedString className;
-    ParsedObject* parent = nullptr;
-    SimObjectHandle object;
-};
-
-bool PersistenceManager::readFile(const char* fileName)
-{
-    clearFileData();
-    Con::errorLine("PersistenceManager::readFile() - Editing script files is not available: %s",
-                   fileName ? fileName : "");
-    return false;
-}
-
-bool PersistenceManager::writeFile()
-{
-    clearFileData();
-    return false;
-}
-
-void PersistenceManager::clearFileData()
-{
-    for (ParsedObject* declaration : mObjectBuffer)
-        delete declaration;
-    mObjectBuffer.clear();
-    mLineBuffer.clear();
-    mCurrentFile = String();
-}
-
-bool PersistenceManager::writeObjectFields(SimObject*, ParsedObject*)
-{
-    return false;
-}
-
-PersistenceManager::ParsedObject* PersistenceManager::findParsedObject(SimObject*, ParsedObject*)
-{
-    return nullptr;
-}
-
-void PersistenceManager::removeObjectText(ParsedObject* declaration)
-{
-    std::erase(mObjectBuffer, declaration);
-    delete declaration;
-}
-
-void PersistenceManager::deleteObjectsFromFile(const char* fileName)
-{
-    if (isFileLoaded())
-    {
-        Con::errorLine("PersistenceManager::deleteObjectsFromFile(): Cannot process while file while another "
-                       "is currently open.");
-        return;
-    }
-    const InternedString file = expandPersistFileName(fileName, kRemoveFileNameSize);
-    if (!readFile(file.isNull() ? "" : file.c_str()))
-        return;
-    for (ParsedObject* declaration : mObjectBuffer)
-    {
-        if (declaration->name.isNull() || !*declaration->name.c_str())
-            continue;
-        if (SimObject* object = Sim::lookupObject(declaration->name.c_str()))
-            object->deleteObject();
-    }
-    // Deleted objects' entries drop out; the other dirty objects keep theirs.
-    clearFileData();
-    pruneLists();
 }

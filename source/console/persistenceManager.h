@@ -5,13 +5,14 @@
 //
 // Contract: between operations no file is loaded. Every report is a console
 // line; an operation that could not load or write a file answers false.
-// Objects on the lists are held weakly: a deleted object's entries drop out
-// at the next save. Main thread only.
+// Objects on the lists are held weakly (never ending an object, whatever its
+// flags): a deleted object's entries drop out at the next save. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "console/declarationModel.h"
 #include "console/simObject.h"
 #include "console/simObjectRef.h"
 #include "core/strings/stringTable.h"
@@ -28,20 +29,20 @@ public:
     /// An object waiting to be written, and the file it goes to.
     struct DirtyObject
     {
-        SimObjectHandle object;
+        WeakRefPtr<SimObject> object;
         InternedString fileName;
     };
 
     /// A field to cut from an object's declaration when it is next written.
     struct RemoveFieldEntry
     {
-        SimObjectHandle object;
+        WeakRefPtr<SimObject> object;
         InternedString fieldName;
         std::uint32_t arrayPos = 0;
     };
 
     /// One declaration of the loaded file; built by the file model.
-    struct ParsedObject;
+    using ParsedObject = ::ParsedObject;
 
     PersistenceManager() = default;
     /// Frees everything without writing.
@@ -90,23 +91,35 @@ private:
     // Loading a script file into lines and declarations, editing them and
     // writing them back. Only these members touch file text.
 
-    /// Loads the file and its declarations; false when it cannot be read.
+    /// Loads the file and its declarations (a missing file loads empty);
+    /// false when it cannot be read.
     bool readFile(const char* fileName);
-    /// Writes the loaded lines back (CR LF line ends) and clears the file data.
+    /// Writes the loaded lines back (CR LF line ends) through a temporary
+    /// file, then clears the file data. False, the old file kept, on failure.
     bool writeFile();
     /// Drops the loaded lines and declarations.
     void clearFileData();
     /// Writes one live object (and its members) into the loaded file.
     bool writeObjectFields(SimObject* object, ParsedObject* parent);
+    /// Appends a new block for the object before line at; returns it.
+    ParsedObject* writeObjectHeader(SimObject* object, const std::vector<std::string>& lines, std::int32_t at,
+                                    ParsedObject* parent);
     /// The declaration of a live object under parent, or null.
     ParsedObject* findParsedObject(SimObject* object, ParsedObject* parent);
     /// Cuts the declaration's text from the loaded lines.
     void removeObjectText(ParsedObject* declaration);
-    bool isFileLoaded() const { return !mCurrentFile.isEmpty(); }
+    bool isFileLoaded() const { return mFile.isLoaded(); }
+    bool findRemoveField(SimObject* object, InternedString fieldName, std::uint32_t arrayPos) const;
+    /// Adds field lines to a declaration, giving a bodyless one its braces.
+    void addFieldLines(ParsedObject* declaration, const std::vector<std::string>& lines);
+    /// The line before which a new member block of the declaration goes.
+    std::int32_t getMemberInsertLine(ParsedObject* declaration);
+    /// Replaces a property's value with value, quoted for the script.
+    void rewriteValue(ParsedProperty& property, const char* value, bool addQuotes);
 
     std::vector<DirtyObject> mDirtyObjects;
     std::vector<RemoveFieldEntry> mRemoveFields;
-    std::vector<ParsedObject*> mObjectBuffer;
-    std::vector<String> mLineBuffer;
-    String mCurrentFile;
+    DeclarationModel mFile;
+    /// Objects being written in this pass (sets may hold each other).
+    std::vector<SimObject*> mWriting;
 };

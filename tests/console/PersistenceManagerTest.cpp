@@ -7,13 +7,14 @@
 #include "console/sim.h"
 #include "simTestSupport.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 
 namespace
 {
 class Persistence : public ::testing::Test
 {
 protected:
-    static std::string eval(const char* text) { return Con::evaluateText(text).getText(); }
+    static std::string eval(const std::string& text) { return Con::evaluateText(text.c_str()).getText(); }
 
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
@@ -94,11 +95,15 @@ TEST_F(Persistence, DirtyObjectIndexOutOfRangeWarnsAndGivesZero)
     eval("$pm.delete();");
 }
 
-TEST_F(Persistence, SavesAreRefusedUntilFilesCanBeEditedAndOtherEntriesStay)
+TEST_F(Persistence, UnreadableFileKeepsTheEntryAndOtherEntriesStay)
 {
-    eval("$pm = new PersistenceManager(PmSave); $a = new ScriptObject(PmSaveA); $b = new "
+    // A quote left open: no edit may be made from that file.
+    test::MountedFolder folder("pmsave");
+    folder.write("a.cs", "new ScriptObject(PmSaveA) {\n   pmA = \"open;\n};\n");
+    eval(std::string("$pm = new PersistenceManager(PmSave); $a = new ScriptObject(PmSaveA); $b = new ") +
          "ScriptObject(PmSaveB);"
-         "PmSave.setDirty($a, \"pmdata/a.cs\"); PmSave.setDirty($b, \"pmdata/b.cs\");");
+         "PmSave.setDirty($a, \"" +
+         folder.path("a.cs") + "\"); PmSave.setDirty($b, \"" + folder.path("b.cs") + "\");");
     test::LogCapture log;
     EXPECT_EQ(eval("return PmSave.saveDirtyObject(PmSaveA);"), "0");
     EXPECT_EQ(eval("return PmSave.getDirtyObjectCount();"), "2");
@@ -111,8 +116,9 @@ TEST_F(Persistence, SavesAreRefusedUntilFilesCanBeEditedAndOtherEntriesStay)
     eval("PmSave.removeObjectFromFile(PmSaveA);");
     EXPECT_EQ(eval("return PmSave.isDirty(PmSaveA) @ PmSave.isDirty(PmSaveB);"), "01");
 
-    EXPECT_EQ(eval("return PmSave.saveDirty();"), "0");
+    EXPECT_EQ(eval("return PmSave.saveDirty();"), "1");
     EXPECT_EQ(eval("return PmSave.hasDirty();"), "0");
+    EXPECT_EQ(folder.read("b.cs"), "\r\nnew ScriptObject(PmSaveB)\r\n{\r\n};\r\n");
     eval("$pm.delete(); $a.delete(); $b.delete();");
 }
 

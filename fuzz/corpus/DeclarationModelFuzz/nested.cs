@@ -1,0 +1,5 @@
+new ScriptObject(A) {
+   f = 1;
+   g = "x";
+   new SimSet(B) { h = 2; };
+};

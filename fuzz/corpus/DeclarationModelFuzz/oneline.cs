@@ -1,0 +1,1 @@
+%x = new SimObject() { internalName = "inner"; f = "a" @ "b"; };

@@ -1,0 +1,2 @@
+new ScriptObject(PmBare);
+// after

@@ -1,0 +1,6 @@
+new ScriptObject(PmOldName) {
+   pmKept = "yes";
+};
+$pmAnon = new ScriptObject() {
+   pmAnonField = "1";
+};

@@ -1,0 +1,8 @@
+new SimSet(PmSet) {
+   new ScriptObject(PmMemberA) {
+      pmKept = "a";
+   };
+   new ScriptObject(PmMemberB) {
+      pmKept = "b";
+   };
+};
