@@ -23,10 +23,9 @@ SimObjectRefConsoleBaseType<DynamicConsoleMethodComponent>
                                           "TypeDynamicConsoleMethodComponentRef");
 } // namespace
 
-ConcreteClassRep<DynamicConsoleMethodComponent>
-    DynamicConsoleMethodComponent::sClassRep("DynamicConsoleMethodComponent",
-                                             "TypeDynamicConsoleMethodComponent", &SimComponent::sClassRep,
-                                             "", kDynamicConsoleMethodComponentDoc);
+ConcreteClassRep<DynamicConsoleMethodComponent> DynamicConsoleMethodComponent::sClassRep(
+    "DynamicConsoleMethodComponent", "TypeDynamicConsoleMethodComponent", &SimComponent::sClassRep, "",
+    kDynamicConsoleMethodComponentDoc, AbstractClassRep::GameGroupMask, AbstractClassRep::NetObjectKind);
 
 const EngineTypeInfo* DynamicConsoleMethodComponent::staticGetType()
 {

@@ -25,11 +25,13 @@ SimObjectRefConsoleBaseType<MoreAdvancedComponent>
 
 ConcreteClassRep<SimpleComponent> SimpleComponent::sClassRep("SimpleComponent", "TypeSimpleComponent",
                                                              &SimComponent::sClassRep, "",
-                                                             kSimpleComponentDoc);
-ConcreteClassRep<MoreAdvancedComponent> MoreAdvancedComponent::sClassRep("MoreAdvancedComponent",
-                                                                         "TypeMoreAdvancedComponent",
-                                                                         &SimComponent::sClassRep, "",
-                                                                         kMoreAdvancedComponentDoc);
+                                                             kSimpleComponentDoc,
+                                                             AbstractClassRep::GameGroupMask,
+                                                             AbstractClassRep::NetObjectKind);
+ConcreteClassRep<MoreAdvancedComponent>
+    MoreAdvancedComponent::sClassRep("MoreAdvancedComponent", "TypeMoreAdvancedComponent",
+                                     &SimComponent::sClassRep, "", kMoreAdvancedComponentDoc,
+                                     AbstractClassRep::GameGroupMask, AbstractClassRep::NetObjectKind);
 
 const EngineTypeInfo* SimpleComponent::staticGetType()
 {

@@ -144,7 +144,9 @@ void ComponentInterfaceCache::removeOwner(const SimComponent* owner)
 // Class
 
 ConcreteClassRep<SimComponent> SimComponent::sClassRep("SimComponent", "TypeSimComponent",
-                                                       &SimComponentBase::sClassRep, "", kSimComponentDoc);
+                                                       &SimComponentBase::sClassRep, "", kSimComponentDoc,
+                                                       AbstractClassRep::GameGroupMask,
+                                                       AbstractClassRep::NetObjectKind);
 
 const EngineTypeInfo* SimComponent::staticGetType()
 {

@@ -17,11 +17,12 @@
 
 #include "console/simObject.h"
 #include "console/simObjectRef.h"
+#include "sim/netObject.h"
 #include "core/strings/stringTable.h"
 
 class SimComponent;
 
-using SimComponentBase = SimObject;
+using SimComponentBase = NetObject;
 
 /// An interface a component offers to the others of its tree; a member of
 /// the component that provides it.

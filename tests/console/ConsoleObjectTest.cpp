@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -297,16 +299,20 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
 {
     initRegistry();
     using Rep = AbstractClassRep;
-    // The engine's SimpleNetObject sorts after the four test classes.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::NetObjectKind), 5u);
-    EXPECT_EQ(Rep::getClassBitSize(0, Rep::NetObjectKind), 3u);
+    // The engine's own networked classes sort among the four test classes
+    // by name; the test classes keep their natural order next to each other.
+    const std::uint32_t objectCount = Rep::getClassCount(0, Rep::NetObjectKind);
+    EXPECT_GE(objectCount, 5u);
+    EXPECT_EQ(Rep::getClassBitSize(0, Rep::NetObjectKind), static_cast<std::uint32_t>(std::bit_width(objectCount)));
+    const std::int32_t first = RegNet<3>::sClassRep.getClassId(0);
+    ASSERT_GE(first, 0);
     const char* order[] = {"RegAlpha", "RegItem2", "regitem3", "RegItem10"};
     for (std::uint32_t i = 0; i < 4; ++i)
     {
-        AbstractClassRep* rep = Rep::classAtId(0, Rep::NetObjectKind, i);
+        AbstractClassRep* rep = Rep::classAtId(0, Rep::NetObjectKind, static_cast<std::uint32_t>(first) + i);
         ASSERT_NE(rep, nullptr);
         EXPECT_STREQ(rep->getClassName().c_str(), order[i]);
-        EXPECT_EQ(rep->getClassId(0), static_cast<std::int32_t>(i));
+        EXPECT_EQ(rep->getClassId(0), first + static_cast<std::int32_t>(i));
         EXPECT_EQ(rep->getClassId(1), -1);
     }
     // The engine's SimDataBlock sorts after the test datablock.
@@ -325,7 +331,7 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     EXPECT_EQ(RegThing::sClassRep.getClassId(0), -1);
 
     // Out of range: no record, no count, never a crash.
-    EXPECT_EQ(Rep::classAtId(0, Rep::NetObjectKind, 5), nullptr);
+    EXPECT_EQ(Rep::classAtId(0, Rep::NetObjectKind, objectCount), nullptr);
     EXPECT_EQ(Rep::classAtId(4, 0, 0), nullptr);
     EXPECT_EQ(Rep::classAtId(0, 3, 0), nullptr);
     EXPECT_EQ(Rep::getClassCount(9, 9), 0u);
@@ -343,7 +349,8 @@ TEST(ConsoleObject, CreateByNameAndId)
     delete object;
 
     EXPECT_EQ(ConsoleObject::createByName("NoSuchClass"), nullptr);
-    ConsoleObject* ghost = ConsoleObject::createById(0, AbstractClassRep::NetObjectKind, 0);
+    ConsoleObject* ghost = ConsoleObject::createById(
+        0, AbstractClassRep::NetObjectKind, static_cast<std::uint32_t>(RegNet<3>::sClassRep.getClassId(0)));
     ASSERT_NE(ghost, nullptr);
     EXPECT_STREQ(ghost->getClassName(), "RegAlpha");
     delete ghost;
@@ -469,7 +476,8 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
-        all.find("RegAlpha\tRegItem2\tregitem3\tRegItem10\tSimpleNetObject\tRegData\tSimDataBlock\t"
+        all.find("DynamicConsoleMethodComponent\tMoreAdvancedComponent\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
+                 "SimComponent\tSimpleComponent\tSimpleNetObject\tRegData\tSimDataBlock\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
                  "NetStringEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
         std::string::npos)

@@ -206,14 +206,17 @@ TEST_F(NetConnectionDemos, DamagedFilesAreRefusedWithAnError)
         std::memcpy(&bytes[4], &size, 4);
         return bytes + block;
     };
-    // The event state of the good block ends in a 0 flag; one with flag 1
-    // and an id past the registry's range instead.
+    // The event state of the good block ends in a 0 flag, followed by the
+    // ghost state of a connection without ghosts (its 32-bit sequence and a
+    // 0 flag); the bad block has flag 1 and an id past the registry's range
+    // there instead.
+    constexpr std::int32_t kGhostStateBits = 33;
     const std::uint32_t idBits = AbstractClassRep::getClassBitSize(0, AbstractClassRep::NetEventKind);
     const std::uint32_t count = AbstractClassRep::getClassCount(0, AbstractClassRep::NetEventKind);
     std::vector<std::uint8_t> badEvents(good.size() + 16, 0);
     std::memcpy(badEvents.data(), good.data(), good.size());
     BitStream writer(badEvents.data(), static_cast<std::int32_t>(badEvents.size()));
-    writer.setBitPosition(state.getBitPosition() - 1);
+    writer.setBitPosition(state.getBitPosition() - kGhostStateBits - 1);
     writer.writeFlag(true);
     writer.writeInt(static_cast<std::int32_t>((1u << idBits) - 1 >= count ? count : 0),
                     static_cast<std::int32_t>(idBits));
