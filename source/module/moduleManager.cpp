@@ -37,6 +37,14 @@ bool endsWithNoCase(const char* text, const char* ending)
     return textLength >= endingLength && strcasecmp(text + textLength - endingLength, ending) == 0;
 }
 
+/// The objects a definition file holds inside the definition (asset
+/// declarations and the like) were made for it alone: they go with it.
+void destroyDefinition(ModuleDefinition* definition)
+{
+    definition->deleteAllObjects();
+    definition->deleteObject();
+}
+
 std::string joinModulePath(const char* folder, const char* name)
 {
     std::string path(folder);
@@ -200,6 +208,8 @@ bool ModuleManager::registerDefinitionFile(const char* modulePath, const char* f
     auto* definition = dynamic_cast<ModuleDefinition*>(read);
     if (!definition)
     {
+        if (auto* set = dynamic_cast<SimSet*>(read))
+            set->deleteAllObjects();
         if (read)
             read->deleteObject();
         Con::warnLine("Module Manager: Failed to read module definition in file '%s'.", filePath.c_str());
@@ -214,7 +224,7 @@ bool ModuleManager::registerDefinitionFile(const char* modulePath, const char* f
 
     auto refuse = [&]()
     {
-        definition->deleteObject();
+        destroyDefinition(definition);
         return false;
     };
     if (!definition->getEnabled())
@@ -367,7 +377,7 @@ bool ModuleManager::removeDefinition(ModuleDefinition* definition)
     }
     forgetDefinition(definition);
     cancelDeletionNotice(definition);
-    definition->deleteObject();
+    destroyDefinition(definition);
     return true;
 }
 
@@ -525,7 +535,7 @@ void ModuleManager::clearRegistry()
         for (ModuleDefinition* definition : entry->mDefinitions)
         {
             cancelDeletionNotice(definition);
-            definition->deleteObject();
+            destroyDefinition(definition);
         }
     mModuleIds.clear();
     mModuleIdIndex.clear();

@@ -127,6 +127,24 @@ public:
     bool isModuleLoaded(InternedString moduleId) const { return findLoaded(moduleId) != nullptr; }
     bool isGroupLoaded(InternedString moduleGroup) const;
 
+    // ---- Copying, synchronising and merging module folders ----------------------
+
+    /// Copies the module's folder under a new id and rewrites the id in the
+    /// copied Vrix files; the new definition file's path, or the empty text.
+    InternedString copyModule(ModuleDefinition* source, const char* targetModuleId, const char* targetPath,
+                              bool useVersionPathing);
+    /// Brings the synchronised dependencies of the module into the folder.
+    bool synchronizeDependencies(ModuleDefinition* root, const char* targetDependencyPath);
+    /// Whether "module.merge" lies beside the executable.
+    static bool isModuleMergeAvailable();
+    /// False when a module of the path is registered here at its version or
+    /// belongs to a loaded group.
+    bool canMergeModules(const char* mergeSourcePath);
+    /// Copies the modules named by "module.merge" into the target folder.
+    bool mergeModules(const char* mergeTargetPath, bool removeMergeDefinition, bool registerNewModules);
+    /// The executable's folder joined with "module.merge".
+    static InternedString mergeDefinitionFilePath();
+
 private:
     enum class Notification
     {

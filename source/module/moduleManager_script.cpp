@@ -1,7 +1,10 @@
 // ModuleManager: script methods and engine exports.
+#include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/engineAPI.h"
+#include "console/sim.h"
 #include "module/moduleManager.h"
+#include "module/moduleMergeDefinition.h"
 
 namespace
 {
@@ -46,6 +49,42 @@ String managerFindModuleTypes(ModuleManager* manager, const char* moduleType, bo
 {
     return manager->findTypes(moduleType, loadedOnly);
 }
+String managerCopyModule(ModuleManager* manager, const char* sourceDefinition, const char* targetModuleId,
+                         const char* targetPath, bool useVersionPathing)
+{
+    auto* source = dynamic_cast<ModuleDefinition*>(Sim::lookupObject(sourceDefinition ? sourceDefinition : ""));
+    if (!source)
+    {
+        Con::warnLine("ModuleManager::copyModule() - Could not find source module definition '%s'.",
+                      sourceDefinition ? sourceDefinition : "");
+        return String();
+    }
+    return String(manager->copyModule(source, targetModuleId, targetPath, useVersionPathing).c_str());
+}
+bool managerSynchronizeDependencies(ModuleManager* manager, const char* rootDefinition, const char* targetPath)
+{
+    auto* root = dynamic_cast<ModuleDefinition*>(Sim::lookupObject(rootDefinition ? rootDefinition : ""));
+    if (!root)
+    {
+        Con::warnLine("ModuleManager::synchronizeModules() - Could not find root module definition '%s'.",
+                      rootDefinition ? rootDefinition : "");
+        return false;
+    }
+    return manager->synchronizeDependencies(root, targetPath);
+}
+bool managerIsModuleMergeAvailable(ModuleManager*)
+{
+    return ModuleManager::isModuleMergeAvailable();
+}
+bool managerCanMergeModules(ModuleManager* manager, const char* mergeSourcePath)
+{
+    return manager->canMergeModules(mergeSourcePath);
+}
+bool managerMergeModules(ModuleManager* manager, const char* mergeTargetPath, bool removeMergeDefinition,
+                         bool registerNewModules)
+{
+    return manager->mergeModules(mergeTargetPath, removeMergeDefinition, registerNewModules);
+}
 void managerAddListener(ModuleManager* manager, const char* listener)
 {
     manager->addNotifications(listener);
@@ -58,6 +97,8 @@ void managerRemoveListener(ModuleManager* manager, const char* listener)
 
 ENGINE_EXPORT_CREATE(ModuleManager);
 ENGINE_EXPORT_STATIC_GET_TYPE(ModuleManager);
+ENGINE_EXPORT_CREATE(ModuleMergeDefinition);
+ENGINE_EXPORT_STATIC_GET_TYPE(ModuleMergeDefinition);
 
 ENGINE_SCRIPT_METHOD(ModuleManager, setModuleExtension, managerSetModuleExtension,
                      "virtual bool setModuleExtension(const char* moduleExtension)",
@@ -117,6 +158,48 @@ ENGINE_SCRIPT_METHOD(ModuleManager, findModuleTypes, managerFindModuleTypes,
                      "modules that are loaded or not.\n@return A list of space - separated module definition "
                      "object Ids.",
                      "", false);
+ENGINE_SCRIPT_METHOD(ModuleManager, copyModule, managerCopyModule,
+                     "virtual String copyModule(const char* pSourceModuleDefinition, const char* pTargetModuleId, "
+                     "const char* pTargetPath, bool useVersionPathing)",
+                     "Copy the module to a new location with a new module Id.\n"
+                     "@param sourceModuleDefinition The module definition to copy.\n"
+                     "@param targetModuleId The module Id to rename the copied module to including all references "
+                     "to the source module Id.It is valid to specifiy the source module Id to produce an identical "
+                     "copy.\n@param targetPath The target path to copy the module to.Addition folders will be created "
+                     "depending on whether 'useVersionPathing' is used or not.\n@param useVersionPathing Whether to "
+                     "add a '/targetModuleId/versionId' folder to the target path or not.This allows copying multiple "
+                     "versions of the same module Id.\n@return The new module definition file if copy was successful "
+                     "or NULL if not.",
+                     "", "", "", false);
+ENGINE_SCRIPT_METHOD(ModuleManager, synchronizeDependencies, managerSynchronizeDependencies,
+                     "virtual bool synchronizeDependencies(const char* pRootModuleDefinition, const char* "
+                     "pTargetDependencyFolder)",
+                     "Synchronize the module dependencies of a module definition to a target dependency folder.\n"
+                     "@param rootModuleDefinition The module definition used to determine dependencies.\n"
+                     "@param targetDependencyPath The target dependency folder to copy dependencies to.\n"
+                     "@return Whether the module dependencies were synchronized correctly or not.",
+                     "", "");
+ENGINE_SCRIPT_METHOD0(ModuleManager, isModuleMergeAvailable, managerIsModuleMergeAvailable,
+                      "virtual bool isModuleMergeAvailable()",
+                      "Checks whether a module merge definition file is available or not.\n"
+                      "@return Whether a module merge definition file is available or not.");
+ENGINE_SCRIPT_METHOD(ModuleManager, canMergeModules, managerCanMergeModules,
+                     "virtual bool canMergeModules(const char* mergeSourcePath)",
+                     "Checks whether a module merge using the modules in the source path can current happen or "
+                     "not.\n@param mergeSourcePath The path where modules to be merged are located.\n"
+                     "@return Whether a module merge using the modules in the source path can current happen or not.",
+                     "");
+ENGINE_SCRIPT_METHOD(ModuleManager, mergeModules, managerMergeModules,
+                     "virtual bool mergeModules(const char* pMergeTargetPath, bool removeMergeDefinition, bool "
+                     "registerNewModules)",
+                     "Performs a module merge into the selected target path.\n"
+                     "@param mergeTargetPath The path where modules will be merged into.\n"
+                     "@param removeMergeDefinition Whether to remove any merge definition found or not if merge is "
+                     "successful.\n@param registerNewModules Whether new (not replaced or updated) modules should "
+                     "be registered or not.\n@return Whether the module merge was successful or not.  Failure here "
+                     "could result in a corrupt module state.  Reinstall is recommended or at least advised to the "
+                     "user is recommended.",
+                     "", false, false);
 ENGINE_SCRIPT_METHOD(ModuleManager, addListener, managerAddListener,
                      "virtual void addListener(const char* listenerObject)",
                      "Registers the specified object as a listener for module notifications.\n"

@@ -112,11 +112,11 @@ TEST_F(ModuleDefinitionTest, AddAndRemoveDependenciesIgnoreCase)
 TEST_F(ModuleDefinitionTest, LockedDefinitionKeepsItsValues)
 {
     ModuleDefinition* definition = make();
-    test::setField(definition, "Description", "old");
+    test::setField(definition, "Description", "descriptionBeforeTheLock");
     definition->setModuleLocked(true);
     test::LogCapture log;
-    test::setField(definition, "Description", "new");
-    EXPECT_EQ(test::field(definition, "Description"), "old");
+    test::setField(definition, "Description", "descriptionAfterTheLock");
+    EXPECT_EQ(test::field(definition, "Description"), "descriptionBeforeTheLock");
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Ignoring changes for locked module definition."));
     log.clear();
     test::setField(definition, "ModulePath", "/somewhere");

@@ -145,7 +145,7 @@ TEST_F(ModuleManagerTest, ScanRefusesBadDefinitionsWithTheirWarningsAndGoesOn)
     for (const Case& item : cases)
         test::writeFile(mRoot / "bad" / item.folder / "module.vrix", item.content);
     module("bad/good", "ModuleId=\"Good\" VersionId=\"3\"");
-    module("bad/z_again", "ModuleId=\"good\" VersionId=\"3\"");
+    module("bad/z_again", "ModuleId=\"Good\" VersionId=\"3\"");
 
     test::LogCapture log;
     ASSERT_EQ(scan("bad"), "1");
