@@ -75,6 +75,8 @@ TEST_F(ModuleManagerCopyTest, CopyRenamesTheModuleInRootPropertiesOnly)
                     "    <ScriptObject\n        Tag=\"A:sprite\" />\n</ModuleDefinition>\n");
     test::writeFile(mRoot / "src" / "A" / "art" / "asset.vrix", "<ScriptObject\n    AssetName=\"A:tree\" />\n");
     test::writeFile(mRoot / "src" / "A" / "art" / "packed.vrixbin", "A:binary");
+    test::writeFile(mRoot / "src" / "A" / "art" / "long.vrix",
+                    "<ScriptObject\n    Path=\"^A/" + std::string(2000, 'p') + "\" />\n");
     ModuleDefinition* a = registered("src", "A", 2);
     ASSERT_NE(a, nullptr);
 
@@ -89,6 +91,8 @@ TEST_F(ModuleManagerCopyTest, CopyRenamesTheModuleInRootPropertiesOnly)
                                  "Lower=\"^B/x\"", "Keep=\"Zed\"", "Tag=\"A:sprite\""})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_NE(test::readText(copied / "art" / "asset.vrix").find("AssetName=\"B:tree\""), std::string::npos);
+    EXPECT_NE(test::readText(copied / "art" / "long.vrix").find("Path=\"^B/" + std::string(2000, 'p') + "\""),
+              std::string::npos);
     EXPECT_EQ(test::readText(copied / "art" / "packed.vrixbin"), "A:binary");
 
     // The same id in another case copies the files unchanged.
@@ -202,4 +206,23 @@ TEST_F(ModuleManagerCopyTest, PartialMergeSkipsCriticalModulesAndLeavesThemPendi
     EXPECT_TRUE(fs::exists(mRoot / "target" / "CriticalModule" / "1" / "module.vrix"));
     EXPECT_TRUE(fs::exists(mRoot / "pending" / "CriticalModule" / "module.vrix"));
     EXPECT_FALSE(mergeFile.exists());
+}
+
+TEST_F(ModuleManagerCopyTest, AFailedMergeCopyKeepsTheOldModuleAndTheMergeFile)
+{
+    module("target/Stable/1", "ModuleId=\"Stable\" VersionId=\"1\" BuildId=\"1\"");
+    module("pending/Stable", "ModuleId=\"Stable\" VersionId=\"1\" BuildId=\"2\"");
+    // A file where the new files would be staged makes the copy fail.
+    test::writeFile(mRoot / "target" / "Stable" / "1.merging", "in the way");
+    MergeFile mergeFile("c:" + root("pending"));
+    test::LogCapture log;
+    EXPECT_EQ(test::callMethod(mManager, {"mergeModules", "c:" + root("target"), "1"}), "0");
+    EXPECT_NE(test::readText(mRoot / "target" / "Stable" / "1" / "module.vrix").find("BuildId=\"1\""),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(mRoot / "pending" / "Stable" / "module.vrix"));
+    EXPECT_TRUE(mergeFile.exists());
+    bool warned = false;
+    for (const auto& line : log.lines())
+        warned |= line.text.rfind("Failed to copy module folder located at '", 0) == 0;
+    EXPECT_TRUE(warned);
 }
