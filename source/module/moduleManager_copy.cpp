@@ -180,7 +180,12 @@ InternedString ModuleManager::copyModule(ModuleDefinition* source, const char* t
 
     std::string folder = targetPath ? targetPath : "";
     if (useVersionPathing)
-        folder += "/" + std::string(targetId.c_str()) + "/" + std::to_string(source->getVersionId());
+    {
+        folder += '/';
+        folder += targetId.c_str();
+        folder += '/';
+        folder += std::to_string(source->getVersionId());
+    }
     folder = expandModulePath(folder);
 
     if (mEchoInfo)
