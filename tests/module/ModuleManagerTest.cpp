@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/consoleEval.h"
 #include "console/consolePaths.h"
 #include "console/consoleVariables.h"
 #include "console/scriptObject.h"
@@ -21,7 +22,12 @@ namespace fs = std::filesystem;
 class RecordingListener : public SimObject, public ModuleCallbacks
 {
 public:
-    void onModulePreLoad(ModuleDefinition* definition) override { record("pre-load", definition); }
+    void onModulePreLoad(ModuleDefinition* definition) override
+    {
+        record("pre-load", definition);
+        Con::setVariableText("$listenerOrder",
+                             (std::string(Con::getVariableText("$listenerOrder")) + "native ").c_str());
+    }
     void onModulePostLoad(ModuleDefinition* definition) override { record("post-load", definition); }
     void onModulePreUnload(ModuleDefinition* definition) override { record("pre-unload", definition); }
     void onModulePostUnload(ModuleDefinition* definition) override { record("post-unload", definition); }
@@ -403,4 +409,59 @@ TEST_F(ModuleManagerTest, UnregisteringTheLastVersionDropsTheModuleId)
     EXPECT_EQ(mManager->lookupModuleIdEntry(StringTable::get().insert("B")), nullptr);
     ASSERT_EQ(test::callMethod(mManager, {"loadGroup", "G"}), "1");
     EXPECT_EQ(loadedIds(), idOf("A", 1) + " " + idOf("C", 2) + " ");
+}
+
+TEST_F(ModuleManagerTest, ListenersHearRegistrationsAndBothKindsOfLoadNotice)
+{
+    auto* listener = new RecordingListener;
+    listener->assignName("ModuleNoticeListener");
+    ASSERT_TRUE(listener->addToSim());
+    Con::evaluateText("function ModuleNoticeListener::onModuleRegister(%this, %id) { $registered = $registered @ "
+                      "%id.ModuleId @ \" \"; }\n"
+                      "function ModuleNoticeListener::onModulePreLoad(%this, %id) { $listenerOrder = $listenerOrder "
+                      "@ \"script:\" @ %id.ModuleId @ \" \"; }\n");
+    test::callMethod(mManager, {"addListener", "ModuleNoticeListener"});
+    standardTree();
+    EXPECT_STREQ(Con::getVariableText("$registered"), "A B C C ");
+    ASSERT_EQ(test::callMethod(mManager, {"loadExplicit", "B"}), "1");
+    EXPECT_STREQ(Con::getVariableText("$listenerOrder"), "native script:B ");
+
+    test::LogCapture log;
+    test::callMethod(mManager, {"removeListener", "ModuleNoticeListener"});
+    test::callMethod(mManager, {"addListener", "NoSuchListener"});
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "ModuleManager::addNotifications() - Could not find the listener object 'NoSuchListener'."));
+    ASSERT_EQ(test::callMethod(mManager, {"unloadExplicit", "B"}), "1");
+    // Removed before the unload: only the load was heard.
+    EXPECT_EQ(listener->mEvents, (std::vector<std::string>{"pre-load B/1", "post-load B/1"}));
+    listener->deleteObject();
+}
+
+TEST_F(ModuleManagerTest, GroupEdgesWarnOrReportWithoutLoading)
+{
+    module("Dep", "ModuleId=\"Dep\" VersionId=\"1\" Group=\"Old\" Deprecated=\"1\"");
+    ASSERT_EQ(scan("Dep"), "1");
+    mManager->setEchoInfo(true);
+    test::LogCapture log;
+    EXPECT_EQ(test::callMethod(mManager, {"loadGroup", "Nobody"}), "1");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "Module Manager: No modules found for module group 'Nobody'."));
+    EXPECT_EQ(test::callMethod(mManager, {"unloadGroup", "Nobody"}), "0");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Module Manager: Cannot unload group 'Nobody' as it is not "
+                                                       "loaded."));
+    EXPECT_EQ(test::callMethod(mManager, {"loadGroup", "Old"}), "1");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Module Manager: Caution: module Id 'Dep' at version Id '1' in "
+                                                       "group 'Old' is deprecated.  You should use a newer version!"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "Module Manager: Finish loading '1' module(s) for group 'Old'."));
+
+    // A new definition of a loaded group is refused until the group unloads.
+    module("Dep2", "ModuleId=\"Dep\" VersionId=\"2\" Group=\"Old\"");
+    EXPECT_EQ(scan("Dep2"), "1");
+    EXPECT_EQ(mManager->lookupModule("Dep", 2), nullptr);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Module Manager: Found module: '" + full("Dep2") +
+                                                           "/module.vrix' but it is in a module group 'Old' which has "
+                                                           "already been loaded."));
+    EXPECT_EQ(test::callMethod(mManager, {"unloadGroup", "Old"}), "1");
+    EXPECT_EQ(scan("Dep2"), "1");
+    EXPECT_NE(mManager->lookupModule("Dep", 2), nullptr);
+    mManager->setEchoInfo(false);
 }
