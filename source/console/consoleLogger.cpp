@@ -33,7 +33,8 @@ std::int32_t TypeLogLevel = -1;
 EnumConsoleBaseType gTypeLogLevel(&TypeLogLevel, "TypeLogLevel", "LogLevel", &gLogLevelType);
 
 std::int32_t gTypeConsoleLoggerRefId = -1;
-SimObjectRefConsoleBaseType<ConsoleLogger> gTypeConsoleLoggerRef(&gTypeConsoleLoggerRefId, "TypeConsoleLoggerRef");
+SimObjectRefConsoleBaseType<ConsoleLogger> gTypeConsoleLoggerRef(&gTypeConsoleLoggerRefId,
+                                                                 "TypeConsoleLoggerRef");
 
 /// The attached loggers in attach order. The lock also keeps two threads'
 /// lines from interleaving in one file; nothing is printed while it is held,
@@ -43,8 +44,8 @@ std::vector<ConsoleLogger*> gActiveLoggers;
 bool gLoggingInitialized = false;
 } // namespace
 
-ConcreteClassRep<ConsoleLogger> ConsoleLogger::sClassRep("ConsoleLogger", "TypeConsoleLogger", &SimObject::sClassRep,
-                                                         "Logging", kConsoleLoggerDoc);
+ConcreteClassRep<ConsoleLogger> ConsoleLogger::sClassRep("ConsoleLogger", "TypeConsoleLogger",
+                                                         &SimObject::sClassRep, "Logging", kConsoleLoggerDoc);
 
 const EngineTypeInfo* ConsoleLogger::staticGetType()
 {
@@ -107,8 +108,8 @@ bool ConsoleLogger::attach()
     bool opened = false;
     {
         std::lock_guard<std::mutex> lock(gLoggerLock);
-        opened = mStream.open(String(mFilename.c_str()), mAppend ? Quenor::FS::AccessMode::WriteAppend
-                                                                 : Quenor::FS::AccessMode::Write);
+        opened = mStream.open(String(mFilename.c_str()),
+                              mAppend ? Quenor::FS::AccessMode::WriteAppend : Quenor::FS::AccessMode::Write);
         if (opened)
         {
             gActiveLoggers.push_back(this);
@@ -160,21 +161,23 @@ bool loggerDetach(ConsoleLogger* logger)
 ENGINE_EXPORT_CREATE(ConsoleLogger);
 ENGINE_EXPORT_STATIC_GET_TYPE(ConsoleLogger);
 
-ENGINE_SCRIPT_METHOD0(ConsoleLogger, attach, loggerAttach, "virtual bool attach()",
-                      "() Attaches the logger to the console and begins writing to file\n"
-                      "@tsexample\n// Create the logger\n// Will automatically start writing to testLogging.txt "
-                      "with normal priority\nnew ConsoleLogger(logger, \"testLogging.txt\", false);\n\n"
-                      "// Send something to the console, with the logger consumes and writes to file\n"
-                      "echo(\"This is logged to the file\");\n\n// Stop logging, but do not delete the logger\n"
-                      "logger.detach();\n\necho(\"This should not be logged to the file\");\n\n"
-                      "// Attach the logger to the console again\nlogger.attach();\n\n"
-                      "// Logging has resumed\necho(\"Logging has resumed\");\n@endtsexample\n\n");
-ENGINE_SCRIPT_METHOD0(ConsoleLogger, detach, loggerDetach, "virtual bool detach()",
-                      "() Detaches the logger from the console and stops writing to file\n"
-                      "@tsexample\n// Create the logger\n// Will automatically start writing to testLogging.txt "
-                      "with normal priority\nnew ConsoleLogger(logger, \"testLogging.txt\", false);\n\n"
-                      "// Send something to the console, with the logger consumes and writes to file\n"
-                      "echo(\"This is logged to the file\");\n\n// Stop logging, but do not delete the logger\n"
-                      "logger.detach();\n\necho(\"This should not be logged to the file\");\n\n"
-                      "// Attach the logger to the console again\nlogger.attach();\n\n"
-                      "// Logging has resumed\necho(\"Logging has resumed\");\n@endtsexample\n\n");
+ENGINE_SCRIPT_METHOD0(
+    ConsoleLogger, attach, loggerAttach, "virtual bool attach()",
+    "() Attaches the logger to the console and begins writing to file\n"
+    "@tsexample\n// Create the logger\n// Will automatically start writing to testLogging.txt "
+    "with normal priority\nnew ConsoleLogger(logger, \"testLogging.txt\", false);\n\n"
+    "// Send something to the console, with the logger consumes and writes to file\n"
+    "echo(\"This is logged to the file\");\n\n// Stop logging, but do not delete the logger\n"
+    "logger.detach();\n\necho(\"This should not be logged to the file\");\n\n"
+    "// Attach the logger to the console again\nlogger.attach();\n\n"
+    "// Logging has resumed\necho(\"Logging has resumed\");\n@endtsexample\n\n");
+ENGINE_SCRIPT_METHOD0(
+    ConsoleLogger, detach, loggerDetach, "virtual bool detach()",
+    "() Detaches the logger from the console and stops writing to file\n"
+    "@tsexample\n// Create the logger\n// Will automatically start writing to testLogging.txt "
+    "with normal priority\nnew ConsoleLogger(logger, \"testLogging.txt\", false);\n\n"
+    "// Send something to the console, with the logger consumes and writes to file\n"
+    "echo(\"This is logged to the file\");\n\n// Stop logging, but do not delete the logger\n"
+    "logger.detach();\n\necho(\"This should not be logged to the file\");\n\n"
+    "// Attach the logger to the console again\nlogger.attach();\n\n"
+    "// Logging has resumed\necho(\"Logging has resumed\");\n@endtsexample\n\n");

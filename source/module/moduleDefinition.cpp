@@ -22,7 +22,7 @@ constexpr const char* kModuleDefinitionDoc = "Defines a module which can be load
 
 std::int32_t gTypeModuleDefinitionRefId = -1;
 SimObjectRefConsoleBaseType<ModuleDefinition> gTypeModuleDefinitionRef(&gTypeModuleDefinitionRefId,
-                                                                        "TypeModuleDefinitionRef");
+                                                                       "TypeModuleDefinitionRef");
 
 InternedString internModuleText(const char* text)
 {
@@ -67,10 +67,10 @@ const EngineTypeInfo* ModuleDefinition::getType() const
 ModuleDefinition::ModuleDefinition()
 {
     const InternedString empty = StringTable::get().getEmptyName();
-    for (InternedString* text : {&mModuleId, &mDescription, &mAuthor, &mGroup, &mType, &mDependenciesSlot,
-                                 &mScriptFile, &mCreateFunction, &mDestroyFunction, &mAssetTagsManifest,
-                                 &mModulePath, &mModuleFile, &mModuleFilePath, &mModuleScriptFilePath,
-                                 &mSignature})
+    for (InternedString* text :
+         {&mModuleId, &mDescription, &mAuthor, &mGroup, &mType, &mDependenciesSlot, &mScriptFile,
+          &mCreateFunction, &mDestroyFunction, &mAssetTagsManifest, &mModulePath, &mModuleFile,
+          &mModuleFilePath, &mModuleScriptFilePath, &mSignature})
         *text = empty;
 }
 
@@ -182,26 +182,27 @@ void ModuleDefinition::registerFields()
         [](void* object, InternedString) { return !static_cast<Self*>(object)->mDependencies.empty(); }, 1,
         "A comma-separated list of module Ids/VersionIds (<ModuleId>=<VersionId>,<ModuleId>=<VersionId>,etc) "
         "which this module depends upon. Optional: If not specified then no dependencies are assumed.");
-    addGuardedField("ScriptFile", TypeString, fieldOffset(&Self::mScriptFile), &setTextField<&Self::mScriptFile>,
-                    nullptr, &writeWhenNotEmpty<&Self::mScriptFile>, 1,
+    addGuardedField("ScriptFile", TypeString, fieldOffset(&Self::mScriptFile),
+                    &setTextField<&Self::mScriptFile>, nullptr, &writeWhenNotEmpty<&Self::mScriptFile>, 1,
                     "The name of the script file to compile when loading the module.  Optional.");
     addGuardedField("CreateFunction", TypeString, fieldOffset(&Self::mCreateFunction),
-                    &setTextField<&Self::mCreateFunction>, nullptr, &writeWhenNotEmpty<&Self::mCreateFunction>,
-                    1,
+                    &setTextField<&Self::mCreateFunction>, nullptr,
+                    &writeWhenNotEmpty<&Self::mCreateFunction>, 1,
                     "The name of the function used to create the module.  Optional: If not specified then no "
                     "create function is called.");
-    addGuardedField("DestroyFunction", TypeString, fieldOffset(&Self::mDestroyFunction),
-                    &setTextField<&Self::mDestroyFunction>, nullptr,
-                    &writeWhenNotEmpty<&Self::mDestroyFunction>, 1,
-                    "The name of the function used to destroy the module.  Optional: If not specified then no "
-                    "destroy function is called.");
-    addGuardedField("AssetTagsManifest", TypeString, fieldOffset(&Self::mAssetTagsManifest),
-                    &setTextField<&Self::mAssetTagsManifest>, nullptr,
-                    &writeWhenNotEmpty<&Self::mAssetTagsManifest>, 1,
-                    "The name of tags asset manifest file if this module contains asset tags.  Optional: If not "
-                    "specified then no asset tags will be found for this module.  Currently, only a single "
-                    "asset tag manifest should exist.");
-    addGuardedField("ScopeSet", TypeS32, fieldOffset(&Self::mScopeSet), &refuseSet, nullptr, &writeModuleNever, 1,
+    addGuardedField(
+        "DestroyFunction", TypeString, fieldOffset(&Self::mDestroyFunction),
+        &setTextField<&Self::mDestroyFunction>, nullptr, &writeWhenNotEmpty<&Self::mDestroyFunction>, 1,
+        "The name of the function used to destroy the module.  Optional: If not specified then no "
+        "destroy function is called.");
+    addGuardedField(
+        "AssetTagsManifest", TypeString, fieldOffset(&Self::mAssetTagsManifest),
+        &setTextField<&Self::mAssetTagsManifest>, nullptr, &writeWhenNotEmpty<&Self::mAssetTagsManifest>, 1,
+        "The name of tags asset manifest file if this module contains asset tags.  Optional: If not "
+        "specified then no asset tags will be found for this module.  Currently, only a single "
+        "asset tag manifest should exist.");
+    addGuardedField("ScopeSet", TypeS32, fieldOffset(&Self::mScopeSet), &refuseSet, nullptr,
+                    &writeModuleNever, 1,
                     "The scope set used to control the lifetime scope of objects that the module uses.  "
                     "Objects added to this set are destroyed automatically when the module is unloaded.");
     addGuardedField("ModulePath", TypeString, fieldOffset(&Self::mModulePath), &refuseSet, nullptr,
@@ -216,10 +217,11 @@ void ModuleDefinition::registerFields()
                     &writeModuleNever, 1,
                     "The file-path of the module definition.  This is read-only and is available only after "
                     "the module has been registered by a module manager.");
-    addGuardedField("ModuleScriptFilePath", TypeString, fieldOffset(&Self::mModuleScriptFilePath), &refuseSet,
-                    nullptr, &writeModuleNever, 1,
-                    "The file-path of the script-file referenced in the module definition.  This is read-only "
-                    "and is available only after the module has been registered by a module manager.");
+    addGuardedField(
+        "ModuleScriptFilePath", TypeString, fieldOffset(&Self::mModuleScriptFilePath), &refuseSet, nullptr,
+        &writeModuleNever, 1,
+        "The file-path of the script-file referenced in the module definition.  This is read-only "
+        "and is available only after the module has been registered by a module manager.");
     addGuardedField("Signature", TypeString, fieldOffset(&Self::mSignature), &refuseSet, nullptr,
                     &writeModuleNever, 1,
                     "A unique signature of the module definition based upon its Id, version and build.  This "
@@ -341,7 +343,8 @@ bool ModuleDefinition::getDependency(std::uint32_t index, ModuleDependency& out)
 {
     if (index >= mDependencies.size())
     {
-        Con::warnLine("Could not get module dependency '%d' as it is out of range.", static_cast<std::int32_t>(index));
+        Con::warnLine("Could not get module dependency '%d' as it is out of range.",
+                      static_cast<std::int32_t>(index));
         return false;
     }
     out = mDependencies[index];
@@ -495,11 +498,11 @@ ENGINE_EXPORT_STATIC_GET_TYPE(ModuleDefinition);
 ENGINE_SCRIPT_METHOD0(ModuleDefinition, save, definitionSave, "virtual bool save()",
                       "Saves the module definition to the file it was loaded from (if any).\n"
                       "@return Whether the module definition was saved or not.");
-ENGINE_SCRIPT_METHOD0(ModuleDefinition, getModuleManager, definitionGetModuleManager,
-                      "virtual S32 getModuleManager()",
-                      "Gets the module manager which this module definition is registered with (if any).\n"
-                      "@return The module manager which this module definition is registered with (zero if not "
-                      "registered).");
+ENGINE_SCRIPT_METHOD0(
+    ModuleDefinition, getModuleManager, definitionGetModuleManager, "virtual S32 getModuleManager()",
+    "Gets the module manager which this module definition is registered with (if any).\n"
+    "@return The module manager which this module definition is registered with (zero if not "
+    "registered).");
 ENGINE_SCRIPT_METHOD0(ModuleDefinition, getDependencyCount, definitionGetDependencyCount,
                       "virtual S32 getDependencyCount()",
                       "Gets the number of module dependencies this module definition has.\n"
@@ -510,13 +513,14 @@ ENGINE_SCRIPT_METHOD(ModuleDefinition, getDependency, definitionGetDependency,
                      "@param dependencyIndex The module dependency index.\n"
                      "@return The module dependency at the specified index.",
                      0u);
-ENGINE_SCRIPT_METHOD(ModuleDefinition, addDependency, definitionAddDependency,
-                     "virtual bool addDependency(const char* pModuleId, U32 versionId)",
-                     "Adds the specified moduleId and vesionId as a dependency.\n"
-                     "@param moduleId The module Id to add as a dependency.\n"
-                     "@param versionId The version Id to add as a dependency.  Using zero indicates any version.\n"
-                     "@return Whether the module dependency was added or not.",
-                     "", 0u);
+ENGINE_SCRIPT_METHOD(
+    ModuleDefinition, addDependency, definitionAddDependency,
+    "virtual bool addDependency(const char* pModuleId, U32 versionId)",
+    "Adds the specified moduleId and vesionId as a dependency.\n"
+    "@param moduleId The module Id to add as a dependency.\n"
+    "@param versionId The version Id to add as a dependency.  Using zero indicates any version.\n"
+    "@return Whether the module dependency was added or not.",
+    "", 0u);
 ENGINE_SCRIPT_METHOD(ModuleDefinition, removeDependency, definitionRemoveDependency,
                      "virtual bool removeDependency(const char* pModuleId)",
                      "Removes the specified moduleId as a dependency.\n"

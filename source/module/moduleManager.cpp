@@ -22,13 +22,14 @@
 
 namespace
 {
-constexpr const char* kModuleManagerDoc = "A module manager which finds, registers, loads and unloads modules.";
+constexpr const char* kModuleManagerDoc =
+    "A module manager which finds, registers, loads and unloads modules.";
 constexpr std::uint32_t kModulePathSize = 1024;
 constexpr std::uint32_t kIdListSize = 4096;
 
 std::int32_t gTypeModuleManagerRefId = -1;
 SimObjectRefConsoleBaseType<ModuleManager> gTypeModuleManagerRef(&gTypeModuleManagerRefId,
-                                                                  "TypeModuleManagerRef");
+                                                                 "TypeModuleManagerRef");
 
 bool endsWithNoCase(const char* text, const char* ending)
 {
@@ -54,8 +55,8 @@ std::string joinModulePath(const char* folder, const char* name)
 }
 } // namespace
 
-ConcreteClassRep<ModuleManager> ModuleManager::sClassRep("ModuleManager", "TypeModuleManager", &SimObject::sClassRep,
-                                                         "Modules", kModuleManagerDoc);
+ConcreteClassRep<ModuleManager> ModuleManager::sClassRep("ModuleManager", "TypeModuleManager",
+                                                         &SimObject::sClassRep, "Modules", kModuleManagerDoc);
 
 const EngineTypeInfo* ModuleManager::staticGetType()
 {
@@ -72,9 +73,10 @@ const EngineTypeInfo* ModuleManager::getType() const
 void ModuleManager::registerFields()
 {
     SimObject::registerFields();
-    addTypedField("EnforceDependencies", TypeBool, fieldOffset(&ModuleManager::mEnforceDependencies),
-                  "Whether the module manager enforces any dependencies on module definitions it discovers or "
-                  "not.");
+    addTypedField(
+        "EnforceDependencies", TypeBool, fieldOffset(&ModuleManager::mEnforceDependencies),
+        "Whether the module manager enforces any dependencies on module definitions it discovers or "
+        "not.");
     addTypedField("EchoInfo", TypeBool, fieldOffset(&ModuleManager::mEchoInfo),
                   "Whether the module manager echos extra information to the console or not.");
 }
@@ -141,14 +143,16 @@ bool ModuleManager::setModuleExtension(const char* extension)
     const char* text = extension ? extension : "";
     if (*text == '.')
     {
-        Con::warnLine("Module Manager: Failed to set extension as supplied extension contains an initial period: "
-                      "'%s'.",
-                      text);
+        Con::warnLine(
+            "Module Manager: Failed to set extension as supplied extension contains an initial period: "
+            "'%s'.",
+            text);
         return false;
     }
     if (std::strlen(text) > MaxExtensionLength)
     {
-        Con::warnLine("Module Manager: Failed to set extension as supplied extension is too large: '%s'.", text);
+        Con::warnLine("Module Manager: Failed to set extension as supplied extension is too large: '%s'.",
+                      text);
         return false;
     }
     mModuleExtension = text;
@@ -239,21 +243,24 @@ bool ModuleManager::registerDefinitionFile(const char* modulePath, const char* f
     }
     if (definition->getVersionId() == 0)
     {
-        Con::warnLine("Module Manager: Found Manager: Registering module: '%s' but it has an invalid Version Id "
-                      "of '0'.",
-                      file);
+        Con::warnLine(
+            "Module Manager: Found Manager: Registering module: '%s' but it has an invalid Version Id "
+            "of '0'.",
+            file);
         return refuse();
     }
     if (isGroupLoaded(definition->getModuleGroup()))
     {
-        Con::warnLine("Module Manager: Found module: '%s' but it is in a module group '%s' which has already been "
-                      "loaded.",
-                      file, definition->getModuleGroup().c_str());
+        Con::warnLine(
+            "Module Manager: Found module: '%s' but it is in a module group '%s' which has already been "
+            "loaded.",
+            file, definition->getModuleGroup().c_str());
         return refuse();
     }
 
     if (*definition->getScriptFile().c_str() != '\0')
-        definition->setModuleScriptFilePath(joinModulePath(folder, definition->getScriptFile().c_str()).c_str());
+        definition->setModuleScriptFilePath(
+            joinModulePath(folder, definition->getScriptFile().c_str()).c_str());
     char signature[kModulePathSize];
     std::snprintf(signature, sizeof(signature), "%s_%d_%d", definition->getModuleId().c_str(),
                   static_cast<std::int32_t>(definition->getVersionId()),
@@ -268,23 +275,26 @@ bool ModuleManager::registerDefinitionFile(const char* modulePath, const char* f
         for (const ModuleDefinition* registered : entry->mDefinitions)
             if (registered->getVersionId() == definition->getVersionId())
             {
-                Con::warnLine("Module Manager: Found module: '%s' but it is already registered as module Id '%s' "
-                              "at version Id '%d'.",
-                              file, moduleId.c_str(), static_cast<std::int32_t>(definition->getVersionId()));
+                Con::warnLine(
+                    "Module Manager: Found module: '%s' but it is already registered as module Id '%s' "
+                    "at version Id '%d'.",
+                    file, moduleId.c_str(), static_cast<std::int32_t>(definition->getVersionId()));
                 return refuse();
             }
         if (entry->mModuleGroup != definition->getModuleGroup())
         {
-            Con::warnLine("Module Manager: Found module: '%s' but its module group '%s' is not the same as other "
-                          "module definitions of the same module Id.",
-                          file, definition->getModuleGroup().c_str());
+            Con::warnLine(
+                "Module Manager: Found module: '%s' but its module group '%s' is not the same as other "
+                "module definitions of the same module Id.",
+                file, definition->getModuleGroup().c_str());
             return refuse();
         }
         if (entry->mModuleType != definition->getModuleType())
         {
-            Con::warnLine("Module Manager: Found module: '%s' but its module type '%s' is not the same as other "
-                          "module definitions of the same module Id.",
-                          file, definition->getModuleType().c_str());
+            Con::warnLine(
+                "Module Manager: Found module: '%s' but its module type '%s' is not the same as other "
+                "module definitions of the same module Id.",
+                file, definition->getModuleType().c_str());
             return refuse();
         }
     }
@@ -354,7 +364,8 @@ bool ModuleManager::unregisterModule(const char* moduleId, std::uint32_t version
     ModuleDefinition* definition = lookupModule(id.c_str(), versionId);
     if (!definition)
     {
-        Con::warnLine("Module Manager: Cannot unregister module Id '%s' as it is not registered.", id.c_str());
+        Con::warnLine("Module Manager: Cannot unregister module Id '%s' as it is not registered.",
+                      id.c_str());
         return false;
     }
     return removeDefinition(definition);
@@ -366,13 +377,15 @@ bool ModuleManager::removeDefinition(ModuleDefinition* definition)
         return false;
     if (definition->getModuleManager() != this)
     {
-        Con::warnLine("Cannot remove module definition '%s' as it is not registered with this module manager.",
-                      definition->getModuleId().c_str());
+        Con::warnLine(
+            "Cannot remove module definition '%s' as it is not registered with this module manager.",
+            definition->getModuleId().c_str());
         return false;
     }
     if (definition->getLoadCount() > 0)
     {
-        Con::warnLine("Cannot remove module definition '%s' as it is loaded.", definition->getModuleId().c_str());
+        Con::warnLine("Cannot remove module definition '%s' as it is loaded.",
+                      definition->getModuleId().c_str());
         return false;
     }
     forgetDefinition(definition);
@@ -403,7 +416,8 @@ void ModuleManager::forgetDefinition(ModuleDefinition* definition)
         mGroupMembers.erase(entry->mModuleGroup.c_str());
     mModuleIdIndex.erase(indexed);
     mModuleIds.erase(std::find_if(mModuleIds.begin(), mModuleIds.end(),
-                                  [&](const std::unique_ptr<ModuleIdEntry>& item) { return item.get() == entry; }));
+                                  [&](const std::unique_ptr<ModuleIdEntry>& item)
+                                  { return item.get() == entry; }));
 }
 
 std::vector<ModuleDefinition*> ModuleManager::allDefinitions() const
@@ -423,7 +437,8 @@ String ModuleManager::findModule(const char* moduleId, std::uint32_t versionId)
     return definition ? String(definition->getIdString()) : String();
 }
 
-String ModuleManager::formatIdList(const std::vector<ModuleDefinition*>& definitions, const char* origin) const
+String ModuleManager::formatIdList(const std::vector<ModuleDefinition*>& definitions,
+                                   const char* origin) const
 {
     String text;
     for (const ModuleDefinition* definition : definitions)

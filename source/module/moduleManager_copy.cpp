@@ -21,12 +21,13 @@
 
 namespace
 {
-constexpr const char* kModuleMergeDefinitionDoc = "Defines a module merge which can be applied by a module manager.";
+constexpr const char* kModuleMergeDefinitionDoc =
+    "Defines a module merge which can be applied by a module manager.";
 constexpr std::uint32_t kCopyPathSize = 1024;
 
 std::int32_t gTypeModuleMergeDefinitionRefId = -1;
-SimObjectRefConsoleBaseType<ModuleMergeDefinition> gTypeModuleMergeDefinitionRef(&gTypeModuleMergeDefinitionRefId,
-                                                                                  "TypeModuleMergeDefinitionRef");
+SimObjectRefConsoleBaseType<ModuleMergeDefinition>
+    gTypeModuleMergeDefinitionRef(&gTypeModuleMergeDefinitionRefId, "TypeModuleMergeDefinitionRef");
 
 /// The path expanded; the path as given when it cannot be.
 std::string expandModulePath(const std::string& path, bool trailingSlash = false)
@@ -47,10 +48,11 @@ bool endsWithVrix(const char* name)
 /// single plain path segment would reach outside the folder it is meant for.
 bool isPlainModuleFolder(const char* moduleId)
 {
-    if (!moduleId || *moduleId == '\0' || std::strcmp(moduleId, ".") == 0 || std::strcmp(moduleId, "..") == 0 ||
-        std::strpbrk(moduleId, "/\\"))
+    if (!moduleId || *moduleId == '\0' || std::strcmp(moduleId, ".") == 0 ||
+        std::strcmp(moduleId, "..") == 0 || std::strpbrk(moduleId, "/\\"))
     {
-        Con::warnLine("Module Manager: Cannot use module Id '%s' as a folder name.", moduleId ? moduleId : "");
+        Con::warnLine("Module Manager: Cannot use module Id '%s' as a folder name.",
+                      moduleId ? moduleId : "");
         return false;
     }
     return true;
@@ -111,8 +113,9 @@ ConcreteClassRep<ModuleMergeDefinition> ModuleMergeDefinition::sClassRep("Module
 
 const EngineTypeInfo* ModuleMergeDefinition::staticGetType()
 {
-    static EngineClassTypeInfo<ModuleMergeDefinition, _Private::_ConcreteClassBase<ModuleMergeDefinition>> sType(
-        "ModuleMergeDefinition", &EngineExportScope::root(), kModuleMergeDefinitionDoc, SimObject::staticGetType());
+    static EngineClassTypeInfo<ModuleMergeDefinition, _Private::_ConcreteClassBase<ModuleMergeDefinition>>
+        sType("ModuleMergeDefinition", &EngineExportScope::root(), kModuleMergeDefinitionDoc,
+              SimObject::staticGetType());
     return &sType;
 }
 
@@ -163,14 +166,15 @@ bool VrixModuleIdUpdateVisitor::visitProperty(VrixParser&, VrixPropertyState& st
 // ---------------------------------------------------------------------------
 // Copying
 
-InternedString ModuleManager::copyModule(ModuleDefinition* source, const char* targetModuleId, const char* targetPath,
-                                         bool useVersionPathing)
+InternedString ModuleManager::copyModule(ModuleDefinition* source, const char* targetModuleId,
+                                         const char* targetPath, bool useVersionPathing)
 {
     const InternedString empty = StringTable::get().getEmptyName();
     if (!source || source->getModuleManager() != this)
     {
-        Con::warnLine("Module Manager: Cannot copy module Id '%s' as it is not registered with this module manager.",
-                      source ? source->getModuleId().c_str() : "");
+        Con::warnLine(
+            "Module Manager: Cannot copy module Id '%s' as it is not registered with this module manager.",
+            source ? source->getModuleId().c_str() : "");
         return empty;
     }
     const InternedString sourceId = source->getModuleId();
@@ -189,20 +193,22 @@ InternedString ModuleManager::copyModule(ModuleDefinition* source, const char* t
     folder = expandModulePath(folder);
 
     if (mEchoInfo)
-        Con::printLine("Module Manager: Started copying module Id '%s' to target directory '%s'.", sourceId.c_str(),
-                       folder.c_str());
+        Con::printLine("Module Manager: Started copying module Id '%s' to target directory '%s'.",
+                       sourceId.c_str(), folder.c_str());
     if (!ensureModuleFolder(folder))
     {
-        Con::warnLine("Module Manager: Cannot copy module Id '%s' using target directory '%s' as directory was not "
-                      "found and could not be created.",
-                      sourceId.c_str(), folder.c_str());
+        Con::warnLine(
+            "Module Manager: Cannot copy module Id '%s' using target directory '%s' as directory was not "
+            "found and could not be created.",
+            sourceId.c_str(), folder.c_str());
         return empty;
     }
     if (!Platform::pathCopy(source->getModulePath().c_str(), folder.c_str()))
     {
-        Con::warnLine("Module Manager: Cannot copy module Id '%s' using target directory '%s' as directory copy "
-                      "failed.",
-                      sourceId.c_str(), folder.c_str());
+        Con::warnLine(
+            "Module Manager: Cannot copy module Id '%s' using target directory '%s' as directory copy "
+            "failed.",
+            sourceId.c_str(), folder.c_str());
         return empty;
     }
 
@@ -213,9 +219,10 @@ InternedString ModuleManager::copyModule(ModuleDefinition* source, const char* t
     const std::string newFile = folder + "/" + targetId.c_str() + ".module.vrix";
     if (!Platform::renamePath(copiedFile.c_str(), newFile.c_str()))
     {
-        Con::warnLine("Module Manager: Cannot copy module Id '%s' using target directory '%s' as renaming the module "
-                      "from '%s' to '%s' failed.",
-                      sourceId.c_str(), folder.c_str(), copiedFile.c_str(), newFile.c_str());
+        Con::warnLine(
+            "Module Manager: Cannot copy module Id '%s' using target directory '%s' as renaming the module "
+            "from '%s' to '%s' failed.",
+            sourceId.c_str(), folder.c_str(), copiedFile.c_str(), newFile.c_str());
         return empty;
     }
 
@@ -245,17 +252,18 @@ InternedString ModuleManager::copyModule(ModuleDefinition* source, const char* t
             const std::string filePath = std::string(listed.c_str()) + "/" + file.fileName.c_str();
             if (!mPersistence->parse(filePath.c_str(), visitor))
             {
-                Con::warnLine("Module Manager: Failed to parse file '%s' whilst copying module Id '%s' using target "
-                              "directory '%s'.",
-                              filePath.c_str(), sourceId.c_str(), folder.c_str());
+                Con::warnLine(
+                    "Module Manager: Failed to parse file '%s' whilst copying module Id '%s' using target "
+                    "directory '%s'.",
+                    filePath.c_str(), sourceId.c_str(), folder.c_str());
                 return empty;
             }
         }
     }
 
     if (mEchoInfo)
-        Con::printLine("Module Manager: Finished copying module Id '%s' to target directory '%s'.", sourceId.c_str(),
-                       folder.c_str());
+        Con::printLine("Module Manager: Finished copying module Id '%s' to target directory '%s'.",
+                       sourceId.c_str(), folder.c_str());
     return StringTable::get().insert(newFile.c_str());
 }
 
@@ -266,29 +274,32 @@ bool ModuleManager::synchronizeDependencies(ModuleDefinition* root, const char* 
 {
     if (!root || root->getModuleManager() != this)
     {
-        Con::warnLine("Cannot synchronize dependencies for module Id '%s' as it is not registered with this module "
-                      "manager.",
-                      root ? root->getModuleId().c_str() : "");
+        Con::warnLine(
+            "Cannot synchronize dependencies for module Id '%s' as it is not registered with this module "
+            "manager.",
+            root ? root->getModuleId().c_str() : "");
         return false;
     }
     const char* rootId = root->getModuleId().c_str();
     const std::string target = expandModulePath(targetDependencyPath ? targetDependencyPath : "");
     if (!ensureModuleFolder(target))
     {
-        Con::warnLine("Cannot synchronize dependencies for module Id '%s' using target directory '%s' as directory "
-                      "was not found and could not be created.",
-                      rootId, target.c_str());
+        Con::warnLine(
+            "Cannot synchronize dependencies for module Id '%s' using target directory '%s' as directory "
+            "was not found and could not be created.",
+            rootId, target.c_str());
         return false;
     }
 
     LoadList resolving;
     LoadList loadList;
-    if (!resolveDependencies(root->getModuleId(), root->getVersionId(), root->getModuleGroup(), true, resolving,
-                             loadList))
+    if (!resolveDependencies(root->getModuleId(), root->getVersionId(), root->getModuleGroup(), true,
+                             resolving, loadList))
     {
-        Con::warnLine("Cannot synchronize dependencies for root module Id '%s' as its dependencies could not be "
-                      "resolved.",
-                      rootId);
+        Con::warnLine(
+            "Cannot synchronize dependencies for root module Id '%s' as its dependencies could not be "
+            "resolved.",
+            rootId);
         return false;
     }
     if (!loadList.empty())
@@ -305,7 +316,8 @@ bool ModuleManager::synchronizeDependencies(ModuleDefinition* root, const char* 
         if (!isPlainModuleFolder(moduleId.c_str()))
             continue;
 
-        if (ModuleDefinition* existing = findVersion(*present.operator->(), moduleId, definition->getVersionId()))
+        if (ModuleDefinition* existing =
+                findVersion(*present.operator->(), moduleId, definition->getVersionId()))
         {
             const std::uint32_t existingBuild = existing->getBuildId();
             const std::string existingPath = existing->getModulePath().c_str();
@@ -314,9 +326,10 @@ bool ModuleManager::synchronizeDependencies(ModuleDefinition* root, const char* 
                 continue;
             if (!Platform::deleteDirectory(expandModulePath(existingPath, true).c_str()))
             {
-                Con::warnLine("Cannot synchronize dependencies for module Id '%s' at version Id '%d' as the old "
-                              "module at '%s' could not be deleted.",
-                              moduleId.c_str(), version, existingPath.c_str());
+                Con::warnLine(
+                    "Cannot synchronize dependencies for module Id '%s' at version Id '%d' as the old "
+                    "module at '%s' could not be deleted.",
+                    moduleId.c_str(), version, existingPath.c_str());
                 return false;
             }
         }
@@ -325,9 +338,10 @@ bool ModuleManager::synchronizeDependencies(ModuleDefinition* root, const char* 
             const std::string moduleFolder = target + "/" + moduleId.c_str() + "/";
             if (!ensureModuleFolder(moduleFolder))
             {
-                Con::warnLine("Cannot synchronize dependencies for module Id '%s' as the target directory '%s' could "
-                              "not be created.",
-                              moduleId.c_str(), moduleFolder.c_str());
+                Con::warnLine(
+                    "Cannot synchronize dependencies for module Id '%s' as the target directory '%s' could "
+                    "not be created.",
+                    moduleId.c_str(), moduleFolder.c_str());
                 return false;
             }
         }
@@ -335,9 +349,10 @@ bool ModuleManager::synchronizeDependencies(ModuleDefinition* root, const char* 
         const std::string destination = target + "/" + moduleId.c_str() + "/" + std::to_string(version);
         if (!Platform::pathCopy(definition->getModulePath().c_str(), destination.c_str()))
         {
-            Con::warnLine("Cannot synchronize dependencies for module Id '%s' at version Id '%d' as the module could "
-                          "not be copied to '%s'.",
-                          moduleId.c_str(), version, destination.c_str());
+            Con::warnLine(
+                "Cannot synchronize dependencies for module Id '%s' at version Id '%d' as the module could "
+                "not be copied to '%s'.",
+                moduleId.c_str(), version, destination.c_str());
             return false;
         }
     }
@@ -385,7 +400,8 @@ bool ModuleManager::canMergeModules(const char* mergeSourcePath)
     return true;
 }
 
-bool ModuleManager::mergeModules(const char* mergeTargetPath, bool removeMergeDefinition, bool registerNewModules)
+bool ModuleManager::mergeModules(const char* mergeTargetPath, bool removeMergeDefinition,
+                                 bool registerNewModules)
 {
     if (!isModuleMergeAvailable())
     {
@@ -439,7 +455,8 @@ bool ModuleManager::mergeModules(const char* mergeTargetPath, bool removeMergeDe
             }
             isNew = true;
         }
-        else if ((replaced = findVersion(*present.operator->(), moduleId, definition->getVersionId())) != nullptr)
+        else if ((replaced = findVersion(*present.operator->(), moduleId, definition->getVersionId())) !=
+                 nullptr)
         {
             if (definition->getBuildId() < replaced->getBuildId())
                 Con::warnLine("Encountered a downgraded build Id for module Id '%s' at version Id '%d'.",
@@ -458,9 +475,10 @@ bool ModuleManager::mergeModules(const char* mergeTargetPath, bool removeMergeDe
         {
             if (Platform::isDirectory(staging.c_str()))
                 (void)Platform::deleteDirectory((staging + "/").c_str());
-            Con::warnLine("Failed to copy module folder located at '%s' to location '%s'.  The modules may now be "
-                          "corrupted.",
-                          definition->getModulePath().c_str(), destination.c_str());
+            Con::warnLine(
+                "Failed to copy module folder located at '%s' to location '%s'.  The modules may now be "
+                "corrupted.",
+                definition->getModulePath().c_str(), destination.c_str());
             return false;
         }
         if (replaced)
@@ -470,14 +488,16 @@ bool ModuleManager::mergeModules(const char* mergeTargetPath, bool removeMergeDe
                 Con::warnLine("Failed to remove module folder located at '%s'.  Module will be copied over.",
                               oldPath.c_str());
         }
-        if (Platform::isDirectory(destination.c_str()) || !Platform::renamePath(staging.c_str(), destination.c_str()))
+        if (Platform::isDirectory(destination.c_str()) ||
+            !Platform::renamePath(staging.c_str(), destination.c_str()))
         {
             // The old folder stayed (or the rename was refused): copy over it.
             if (!Platform::pathCopy(staging.c_str(), destination.c_str()))
             {
-                Con::warnLine("Failed to copy module folder located at '%s' to location '%s'.  The modules may now "
-                              "be corrupted.",
-                              definition->getModulePath().c_str(), destination.c_str());
+                Con::warnLine(
+                    "Failed to copy module folder located at '%s' to location '%s'.  The modules may now "
+                    "be corrupted.",
+                    definition->getModulePath().c_str(), destination.c_str());
                 return false;
             }
             (void)Platform::deleteDirectory((staging + "/").c_str());
@@ -486,9 +506,11 @@ bool ModuleManager::mergeModules(const char* mergeTargetPath, bool removeMergeDe
         if (registerNewModules && isNew)
             (void)scanModules(destination.c_str(), true);
 
-        if (partial && !Platform::deleteDirectory(expandModulePath(definition->getModulePath().c_str(), true).c_str()))
-            Con::warnLine("Failed to remove CRITICAL merge module folder located at '%s'.  Module will be copied over.",
-                          definition->getModulePath().c_str());
+        if (partial &&
+            !Platform::deleteDirectory(expandModulePath(definition->getModulePath().c_str(), true).c_str()))
+            Con::warnLine(
+                "Failed to remove CRITICAL merge module folder located at '%s'.  Module will be copied over.",
+                definition->getModulePath().c_str());
     }
 
     if (removeMergeDefinition)

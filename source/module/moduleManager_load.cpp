@@ -78,16 +78,18 @@ bool ModuleManager::isGroupLoaded(InternedString moduleGroup) const
 // ---------------------------------------------------------------------------
 // Resolution
 
-bool ModuleManager::resolveDependencies(InternedString moduleId, std::uint32_t versionId, InternedString moduleGroup,
-                                        bool synchronizedOnly, LoadList& resolving, LoadList& loadList)
+bool ModuleManager::resolveDependencies(InternedString moduleId, std::uint32_t versionId,
+                                        InternedString moduleGroup, bool synchronizedOnly,
+                                        LoadList& resolving, LoadList& loadList)
 {
     auto missing = [&]()
     {
         if (!mEnforceDependencies)
             return true;
-        Con::warnLine("Module Manager: A missing module dependency was detected loading module Id '%s' at version "
-                      "Id '%d' in group '%s'.",
-                      moduleId.c_str(), asSigned(versionId), moduleGroup.c_str());
+        Con::warnLine(
+            "Module Manager: A missing module dependency was detected loading module Id '%s' at version "
+            "Id '%d' in group '%s'.",
+            moduleId.c_str(), asSigned(versionId), moduleGroup.c_str());
         return false;
     };
 
@@ -99,10 +101,10 @@ bool ModuleManager::resolveDependencies(InternedString moduleId, std::uint32_t v
             return true;
         if (listed.mVersionPinned)
         {
-            Con::warnLine("Module Manager: A module dependency was detected loading module Id '%s' at version Id "
-                          "'%d' in group '%s' but an version Id '%d' is also required.",
-                          moduleId.c_str(), asSigned(versionId), moduleGroup.c_str(),
-                          asSigned(listed.getVersionId()));
+            Con::warnLine(
+                "Module Manager: A module dependency was detected loading module Id '%s' at version Id "
+                "'%d' in group '%s' but an version Id '%d' is also required.",
+                moduleId.c_str(), asSigned(versionId), moduleGroup.c_str(), asSigned(listed.getVersionId()));
             return false;
         }
         if (ModuleDefinition* exact = lookupModule(moduleId.c_str(), versionId))
@@ -117,9 +119,10 @@ bool ModuleManager::resolveDependencies(InternedString moduleId, std::uint32_t v
     for (const LoadListEntry& active : resolving)
         if (active.getModuleId() == moduleId)
         {
-            Con::warnLine("Module Manager: A cyclic dependency was detected resolving module Id '%s' at version Id "
-                          "'%d' in group '%s'.",
-                          moduleId.c_str(), asSigned(versionId), moduleGroup.c_str());
+            Con::warnLine(
+                "Module Manager: A cyclic dependency was detected resolving module Id '%s' at version Id "
+                "'%d' in group '%s'.",
+                moduleId.c_str(), asSigned(versionId), moduleGroup.c_str());
             return false;
         }
 
@@ -141,8 +144,8 @@ bool ModuleManager::resolveDependencies(InternedString moduleId, std::uint32_t v
         // definition's own list must not be walked while anything can touch it.
         const ModuleDefinition::DependencyList dependencies = definition->getDependencies();
         for (const ModuleDefinition::ModuleDependency& dependency : dependencies)
-            if (!resolveDependencies(dependency.mModuleId, dependency.mVersionId, moduleGroup, synchronizedOnly,
-                                     resolving, loadList))
+            if (!resolveDependencies(dependency.mModuleId, dependency.mVersionId, moduleGroup,
+                                     synchronizedOnly, resolving, loadList))
             {
                 resolving.pop_back();
                 return false;
@@ -188,25 +191,28 @@ void ModuleManager::loadModule(const LoadListEntry& entry, InternedString group,
     {
         printSeparator();
         if (isExplicit)
-            Con::printLine("Module Manager: Loading explicit module Id '%s' at version Id '%d' using the script file "
-                           "'%s'.",
-                           moduleId.c_str(), version, scriptPath);
+            Con::printLine(
+                "Module Manager: Loading explicit module Id '%s' at version Id '%d' using the script file "
+                "'%s'.",
+                moduleId.c_str(), version, scriptPath);
         else
-            Con::printLine("Module Manager: Loading group '%s' : module Id '%s' at version Id '%d' in group '%s' "
-                           "using the script file '%s'.",
-                           group.c_str(), moduleId.c_str(), version, definition->getModuleGroup().c_str(),
-                           scriptPath);
+            Con::printLine(
+                "Module Manager: Loading group '%s' : module Id '%s' at version Id '%d' in group '%s' "
+                "using the script file '%s'.",
+                group.c_str(), moduleId.c_str(), version, definition->getModuleGroup().c_str(), scriptPath);
     }
     if (definition->getDeprecated())
     {
         if (isExplicit)
-            Con::warnLine("Module Manager: Caution: module Id '%s' at version Id '%d' is deprecated,  You should use "
-                          "a newer version!",
-                          moduleId.c_str(), version);
+            Con::warnLine(
+                "Module Manager: Caution: module Id '%s' at version Id '%d' is deprecated,  You should use "
+                "a newer version!",
+                moduleId.c_str(), version);
         else
-            Con::warnLine("Module Manager: Caution: module Id '%s' at version Id '%d' in group '%s' is deprecated.  "
-                          "You should use a newer version!",
-                          moduleId.c_str(), version, definition->getModuleGroup().c_str());
+            Con::warnLine(
+                "Module Manager: Caution: module Id '%s' at version Id '%d' in group '%s' is deprecated.  "
+                "You should use a newer version!",
+                moduleId.c_str(), version, definition->getModuleGroup().c_str());
     }
 
     Con::addPathExpando(moduleId.c_str(), definition->getModulePath().c_str());
@@ -248,16 +254,19 @@ void ModuleManager::loadModule(const LoadListEntry& entry, InternedString group,
         if (!executed)
         {
             if (isExplicit)
-                Con::errorLine("Module Manager: Cannot load explicit module Id '%s' at version Id '%d' as it failed "
-                               "to have the script file '%s' loaded.",
-                               moduleId.c_str(), version, scriptPath);
+                Con::errorLine(
+                    "Module Manager: Cannot load explicit module Id '%s' at version Id '%d' as it failed "
+                    "to have the script file '%s' loaded.",
+                    moduleId.c_str(), version, scriptPath);
             else
-                Con::errorLine("Module Manager: Cannot load module group '%s' as the module Id '%s' at version Id "
-                               "'%d' as it failed to have the script file '%s' loaded.",
-                               group.c_str(), moduleId.c_str(), version, scriptPath);
+                Con::errorLine(
+                    "Module Manager: Cannot load module group '%s' as the module Id '%s' at version Id "
+                    "'%d' as it failed to have the script file '%s' loaded.",
+                    group.c_str(), moduleId.c_str(), version, scriptPath);
         }
         else
-            callModuleMethod(Sim::lookupObjectById(definition->getScopeSet()), definition->getCreateFunction());
+            callModuleMethod(Sim::lookupObjectById(definition->getScopeSet()),
+                             definition->getCreateFunction());
     }
 
     notifyListeners(Notification::PostLoad, definition);
@@ -291,10 +300,11 @@ bool ModuleManager::loadGroup(const char* moduleGroup)
         if (const LoadListEntry* loaded = findLoaded(entry.getModuleId());
             loaded && loaded->mDefinition != entry.mDefinition)
         {
-            Con::warnLine("Module Manager: Cannot load module group '%s' as the module Id '%s' at version Id '%d' is "
-                          "required but the module Id is already loaded but at version Id '%d'.",
-                          group.c_str(), entry.getModuleId().c_str(), asSigned(entry.getVersionId()),
-                          asSigned(loaded->getVersionId()));
+            Con::warnLine(
+                "Module Manager: Cannot load module group '%s' as the module Id '%s' at version Id '%d' is "
+                "required but the module Id is already loaded but at version Id '%d'.",
+                group.c_str(), entry.getModuleId().c_str(), asSigned(entry.getVersionId()),
+                asSigned(loaded->getVersionId()));
             return false;
         }
 
@@ -324,7 +334,8 @@ bool ModuleManager::loadGroup(const char* moduleGroup)
     if (mEchoInfo)
     {
         printSeparator();
-        Con::printLine("Module Manager: Finish loading '%d' module(s) for group '%s'.", loadedCount, group.c_str());
+        Con::printLine("Module Manager: Finish loading '%d' module(s) for group '%s'.", loadedCount,
+                       group.c_str());
         printSeparator();
     }
     return true;
@@ -336,7 +347,8 @@ bool ModuleManager::loadExplicit(const char* moduleId, std::uint32_t versionId)
     ModuleIdEntry* idEntry = lookupModuleIdEntry(id);
     if (!idEntry)
     {
-        Con::warnLine("Module Manager: Cannot load explicit module Id '%s' as it does not exist.", id.c_str());
+        Con::warnLine("Module Manager: Cannot load explicit module Id '%s' as it does not exist.",
+                      id.c_str());
         return false;
     }
     if (mEchoInfo)
@@ -354,18 +366,20 @@ bool ModuleManager::loadExplicit(const char* moduleId, std::uint32_t versionId)
         if (const LoadListEntry* loaded = findLoaded(entry.getModuleId());
             loaded && loaded->mDefinition != entry.mDefinition)
         {
-            Con::warnLine("Module Manager: Cannot load explicit module Id '%s' at version Id '%d' as the module Id is "
-                          "already loaded but at version Id '%d'.",
-                          entry.getModuleId().c_str(), asSigned(entry.getVersionId()),
-                          asSigned(loaded->getVersionId()));
+            Con::warnLine(
+                "Module Manager: Cannot load explicit module Id '%s' at version Id '%d' as the module Id is "
+                "already loaded but at version Id '%d'.",
+                entry.getModuleId().c_str(), asSigned(entry.getVersionId()),
+                asSigned(loaded->getVersionId()));
             return false;
         }
 
     if (mEchoInfo)
     {
-        Con::printLine("Module Manager: Explicit load of module Id '%s' at version Id '%d' and its dependencies is "
-                       "comprised of the following '%d' module(s):",
-                       id.c_str(), asSigned(versionId), static_cast<std::int32_t>(loadList.size()));
+        Con::printLine(
+            "Module Manager: Explicit load of module Id '%s' at version Id '%d' and its dependencies is "
+            "comprised of the following '%d' module(s):",
+            id.c_str(), asSigned(versionId), static_cast<std::int32_t>(loadList.size()));
         for (const LoadListEntry& entry : loadList)
             Con::printLine("> module Id '%s' at version Id '%d'", entry.getModuleId().c_str(),
                            asSigned(entry.getVersionId()));
@@ -402,12 +416,13 @@ void ModuleManager::unloadModule(ModuleDefinition* definition, InternedString gr
     {
         printSeparator();
         if (group.isNull())
-            Con::printLine("Module Manager: Unload explicit module Id '%s' at version Id '%d'.", moduleId.c_str(),
-                           asSigned(definition->getVersionId()));
+            Con::printLine("Module Manager: Unload explicit module Id '%s' at version Id '%d'.",
+                           moduleId.c_str(), asSigned(definition->getVersionId()));
         else
-            Con::printLine("Module Manager: Unload group '%s' with module Id '%s' at version Id '%d' in group '%s'.",
-                           group.c_str(), moduleId.c_str(), asSigned(definition->getVersionId()),
-                           definition->getModuleGroup().c_str());
+            Con::printLine(
+                "Module Manager: Unload group '%s' with module Id '%s' at version Id '%d' in group '%s'.",
+                group.c_str(), moduleId.c_str(), asSigned(definition->getVersionId()),
+                definition->getModuleGroup().c_str());
     }
 
     notifyListeners(Notification::PreUnload, definition);
@@ -459,10 +474,11 @@ bool ModuleManager::unloadGroup(const char* moduleGroup)
         if (const LoadListEntry* loaded = findLoaded(entry.getModuleId());
             loaded && loaded->mDefinition != entry.mDefinition)
         {
-            Con::warnLine("Module Manager: Cannot unload module group '%s' as the module Id '%s' at version Id '%d' "
-                          "is required but the module Id is loaded but at version Id '%d'.",
-                          group.c_str(), entry.getModuleId().c_str(), asSigned(entry.getVersionId()),
-                          asSigned(loaded->getVersionId()));
+            Con::warnLine(
+                "Module Manager: Cannot unload module group '%s' as the module Id '%s' at version Id '%d' "
+                "is required but the module Id is loaded but at version Id '%d'.",
+                group.c_str(), entry.getModuleId().c_str(), asSigned(entry.getVersionId()),
+                asSigned(loaded->getVersionId()));
             return false;
         }
 
@@ -477,9 +493,10 @@ bool ModuleManager::unloadGroup(const char* moduleGroup)
         if (!loaded)
         {
             if (mEchoInfo)
-                Con::printLine("Module Manager: Unloading group '%s' but could not unload module Id '%s' at version "
-                               "Id '%d'.",
-                               group.c_str(), entry->getModuleId().c_str(), asSigned(entry->getVersionId()));
+                Con::printLine(
+                    "Module Manager: Unloading group '%s' but could not unload module Id '%s' at version "
+                    "Id '%d'.",
+                    group.c_str(), entry->getModuleId().c_str(), asSigned(entry->getVersionId()));
             continue;
         }
         ModuleDefinition* definition = loaded->mDefinition;
@@ -506,13 +523,15 @@ bool ModuleManager::unloadExplicit(const char* moduleId)
     ModuleIdEntry* idEntry = lookupModuleIdEntry(id);
     if (!idEntry)
     {
-        Con::warnLine("Module Manager: Cannot unload explicit module Id '%s' as it does not exist.", id.c_str());
+        Con::warnLine("Module Manager: Cannot unload explicit module Id '%s' as it does not exist.",
+                      id.c_str());
         return false;
     }
     const LoadListEntry* loadedRoot = findLoaded(id);
     if (!loadedRoot)
     {
-        Con::warnLine("Module Manager: Cannot unload explicit module Id '%s' as it is not loaded.", id.c_str());
+        Con::warnLine("Module Manager: Cannot unload explicit module Id '%s' as it is not loaded.",
+                      id.c_str());
         return false;
     }
     if (mEchoInfo)
@@ -523,16 +542,18 @@ bool ModuleManager::unloadExplicit(const char* moduleId)
 
     LoadList resolving;
     LoadList loadList;
-    if (!resolveDependencies(id, loadedRoot->getVersionId(), idEntry->mModuleGroup, false, resolving, loadList))
+    if (!resolveDependencies(id, loadedRoot->getVersionId(), idEntry->mModuleGroup, false, resolving,
+                             loadList))
         return false;
     for (const LoadListEntry& entry : loadList)
         if (const LoadListEntry* loaded = findLoaded(entry.getModuleId());
             loaded && loaded->mDefinition != entry.mDefinition)
         {
-            Con::warnLine("Module Manager: Cannot unload explicit module Id '%s' at version Id '%d' as the module Id "
-                          "is loaded but at version Id '%d'.",
-                          entry.getModuleId().c_str(), asSigned(entry.getVersionId()),
-                          asSigned(loaded->getVersionId()));
+            Con::warnLine(
+                "Module Manager: Cannot unload explicit module Id '%s' at version Id '%d' as the module Id "
+                "is loaded but at version Id '%d'.",
+                entry.getModuleId().c_str(), asSigned(entry.getVersionId()),
+                asSigned(loaded->getVersionId()));
             return false;
         }
 
@@ -543,9 +564,10 @@ bool ModuleManager::unloadExplicit(const char* moduleId)
         if (!loaded)
         {
             if (mEchoInfo)
-                Con::printLine("Module Manager: Unloading explicit module Id '%s' at version Id '%d' but ignoring as "
-                               "it is not loaded.",
-                               entry->getModuleId().c_str(), asSigned(entry->getVersionId()));
+                Con::printLine(
+                    "Module Manager: Unloading explicit module Id '%s' at version Id '%d' but ignoring as "
+                    "it is not loaded.",
+                    entry->getModuleId().c_str(), asSigned(entry->getVersionId()));
             continue;
         }
         ModuleDefinition* definition = loaded->mDefinition;
@@ -596,6 +618,7 @@ void ModuleManager::notifyListeners(Notification notification, ModuleDefinition*
             }
         }
         if (listener->isMethod(name))
-            ScriptCallbackCall(listener, StringTable::get().insert(name)).invokeWithText(definition->getIdString());
+            ScriptCallbackCall(listener, StringTable::get().insert(name))
+                .invokeWithText(definition->getIdString());
     }
 }

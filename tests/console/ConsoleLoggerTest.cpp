@@ -77,11 +77,8 @@ TEST_F(ConsoleLoggerTest, SecondArgumentAppendsOnlyWhenItIsTheLast)
         const char* expected;
     };
     const Case cases[] = {
-        {{}, "new\r\n"},
-        {{"true"}, "old\r\nnew\r\n"},
-        {{"1"}, "old\r\nnew\r\n"},
-        {{"false"}, "new\r\n"},
-        {{"true", "extra"}, "new\r\n"},
+        {{}, "new\r\n"},        {{"true"}, "old\r\nnew\r\n"},   {{"1"}, "old\r\nnew\r\n"},
+        {{"false"}, "new\r\n"}, {{"true", "extra"}, "new\r\n"},
     };
     for (const Case& item : cases)
     {
@@ -135,7 +132,8 @@ TEST_F(ConsoleLoggerTest, MissingOrUnopenableFilesFailToAttach)
     test::LogCapture& log = mConsoleOn;
     log.clear();
     EXPECT_FALSE(unnamed->attach());
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ConsoleLogger failed to attach: no filename supplied."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "ConsoleLogger failed to attach: no filename supplied."));
     unnamed->deleteObject();
 
     std::filesystem::create_directories(mFolder.native("folder"));
@@ -143,7 +141,8 @@ TEST_F(ConsoleLoggerTest, MissingOrUnopenableFilesFailToAttach)
     log.clear();
     ConsoleLogger* onFolder = make({folder.c_str()});
     EXPECT_FALSE(onFolder->isAttached());
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ConsoleLogger failed to attach: could not open '" + folder + "'."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "ConsoleLogger failed to attach: could not open '" + folder + "'."));
     onFolder->deleteObject();
 }
 

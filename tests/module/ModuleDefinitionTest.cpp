@@ -92,19 +92,22 @@ TEST_F(ModuleDefinitionTest, AddAndRemoveDependenciesIgnoreCase)
     test::LogCapture log;
     test::setField(definition, "Dependencies", "Alpha=1,Alpha=2");
     EXPECT_EQ(test::callMethod(definition, {"addDependency", "ALPHA", "3"}), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "Could not add dependency of module Id 'Alpha' at version Id '3' as the module Id is "
-                             "already a dependency."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "Could not add dependency of module Id 'Alpha' at version Id '3' as the module Id is "
+                     "already a dependency."));
     EXPECT_EQ(test::callMethod(definition, {"addDependency", "Beta", "7"}), "1");
     EXPECT_EQ(test::callMethod(definition, {"getDependency", "2"}), "Beta 7");
     EXPECT_EQ(test::callMethod(definition, {"getDependency"}), "Alpha 1");
     EXPECT_EQ(test::callMethod(definition, {"removeDependency", "alpha"}), "1");
     EXPECT_EQ(test::field(definition, "Dependencies"), "Alpha=2,Beta=7");
     EXPECT_EQ(test::callMethod(definition, {"removeDependency", "Gamma"}), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "Could not remove dependency of module Id 'Gamma' as the module Id is not a dependency."));
+    EXPECT_TRUE(log.contains(
+        ConsoleLogEntry::Warning,
+        "Could not remove dependency of module Id 'Gamma' as the module Id is not a dependency."));
     EXPECT_EQ(test::callMethod(definition, {"getDependency", "5"}), "");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Could not get module dependency '5' as it is out of range."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning, "Could not get module dependency '5' as it is out of range."));
     EXPECT_EQ(test::callMethod(definition, {"getDependencyCount"}), "2");
     definition->deleteObject();
 }

@@ -73,7 +73,8 @@ TEST_F(ModuleManagerCopyTest, CopyRenamesTheModuleInRootPropertiesOnly)
                     "<ModuleDefinition\n    ModuleId=\"A\"\n    VersionId=\"2\"\n    Art=\"^A/data\"\n"
                     "    Sprite=\"A:sprite\"\n    Other=\"Abc\"\n    Lower=\"^a/x\"\n    Keep=\"Zed\">\n"
                     "    <ScriptObject\n        Tag=\"A:sprite\" />\n</ModuleDefinition>\n");
-    test::writeFile(mRoot / "src" / "A" / "art" / "asset.vrix", "<ScriptObject\n    AssetName=\"A:tree\" />\n");
+    test::writeFile(mRoot / "src" / "A" / "art" / "asset.vrix",
+                    "<ScriptObject\n    AssetName=\"A:tree\" />\n");
     test::writeFile(mRoot / "src" / "A" / "art" / "packed.vrixbin", "A:binary");
     test::writeFile(mRoot / "src" / "A" / "art" / "long.vrix",
                     "<ScriptObject\n    Path=\"^A/" + std::string(2000, 'p') + "\" />\n");
@@ -96,9 +97,11 @@ TEST_F(ModuleManagerCopyTest, CopyRenamesTheModuleInRootPropertiesOnly)
     EXPECT_EQ(test::readText(copied / "art" / "packed.vrixbin"), "A:binary");
 
     // The same id in another case copies the files unchanged.
-    const std::string same = test::callMethod(mManager, {"copyModule", a->getIdString(), "a", "c:" + root("U")});
+    const std::string same =
+        test::callMethod(mManager, {"copyModule", a->getIdString(), "a", "c:" + root("U")});
     EXPECT_EQ(same, "c:" + root("U") + "/module.vrix");
-    EXPECT_EQ(test::readText(mRoot / "U" / "module.vrix"), test::readText(mRoot / "src" / "A" / "module.vrix"));
+    EXPECT_EQ(test::readText(mRoot / "U" / "module.vrix"),
+              test::readText(mRoot / "src" / "A" / "module.vrix"));
 }
 
 TEST_F(ModuleManagerCopyTest, CopyRefusesTargetIdsThatAreNotOneFolderName)
@@ -109,16 +112,19 @@ TEST_F(ModuleManagerCopyTest, CopyRefusesTargetIdsThatAreNotOneFolderName)
     test::LogCapture log;
     for (const char* bad : {"", ".", "..", "x/y", "x\\y"})
     {
-        EXPECT_EQ(test::callMethod(mManager, {"copyModule", a->getIdString(), bad, "c:" + root("T"), "1"}), "")
+        EXPECT_EQ(test::callMethod(mManager, {"copyModule", a->getIdString(), bad, "c:" + root("T"), "1"}),
+                  "")
             << bad;
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                                 std::string("Module Manager: Cannot use module Id '") + bad + "' as a folder name."))
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Warning,
+                         std::string("Module Manager: Cannot use module Id '") + bad + "' as a folder name."))
             << bad;
     }
     EXPECT_FALSE(fs::exists(mRoot / "T"));
     EXPECT_EQ(test::callMethod(mManager, {"copyModule", "NoSuchDefinition", "B"}), "");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "ModuleManager::copyModule() - Could not find source module "
-                                                       "definition 'NoSuchDefinition'."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "ModuleManager::copyModule() - Could not find source module "
+                             "definition 'NoSuchDefinition'."));
 }
 
 TEST_F(ModuleManagerCopyTest, SynchronisingBringsTheFolderUpToDateByBuild)
@@ -149,7 +155,8 @@ TEST_F(ModuleManagerCopyTest, SynchronisingBringsTheFolderUpToDateByBuild)
                       "ModuleId=\"D\" VersionId=\"1\" BuildId=\"5\" Synchronized=\"1\"");
     ASSERT_EQ(test::callMethod(mManager, {"synchronizeDependencies", rootModule->getIdString(), deps}), "1");
     EXPECT_FALSE(fs::exists(mRoot / "deps" / "D" / "1" / "marker"));
-    EXPECT_NE(test::readText(mRoot / "deps" / "D" / "1" / "module.vrix").find("BuildId=\"1\""), std::string::npos);
+    EXPECT_NE(test::readText(mRoot / "deps" / "D" / "1" / "module.vrix").find("BuildId=\"1\""),
+              std::string::npos);
 }
 
 TEST_F(ModuleManagerCopyTest, AnUnsynchronisedRootEmptiesTheFolder)
@@ -167,11 +174,11 @@ TEST_F(ModuleManagerCopyTest, MergeNeedsItsDefinitionFile)
     test::LogCapture log;
     EXPECT_EQ(test::callMethod(mManager, {"isModuleMergeAvailable"}), "0");
     EXPECT_EQ(test::callMethod(mManager, {"mergeModules", "c:" + root("T")}), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Cannot merge modules as a module merge is not available."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning, "Cannot merge modules as a module merge is not available."));
     EXPECT_EQ(test::callMethod(mManager, {"canMergeModules", "c:" + root("missing")}), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "Cannot check merge modules as path is invalid '" + std::string("c:") + root("missing") +
-                                 "'."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Cannot check merge modules as path is invalid '" +
+                                                           std::string("c:") + root("missing") + "'."));
 }
 
 TEST_F(ModuleManagerCopyTest, PartialMergeSkipsCriticalModulesAndLeavesThemPending)

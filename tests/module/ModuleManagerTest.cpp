@@ -90,8 +90,9 @@ protected:
     void standardTree()
     {
         const std::string script = "$order = $order @ $CurrentModuleId @ $CurrentModuleVersion @ \" \";\n";
-        module("A", "ModuleId=\"A\" VersionId=\"1\" Group=\"G\" Dependencies=\"C=*\" CreateFunction=\"create\" "
-                    "DestroyFunction=\"destroy\"",
+        module("A",
+               "ModuleId=\"A\" VersionId=\"1\" Group=\"G\" Dependencies=\"C=*\" CreateFunction=\"create\" "
+               "DestroyFunction=\"destroy\"",
                script + "function A::create(%this) { $created = $created @ \"A\"; }\n"
                         "function A::destroy(%this) { $destroyed = $destroyed @ \"A\"; }\n");
         module("B", "ModuleId=\"B\" VersionId=\"1\" Group=\"G\"", script);
@@ -143,10 +144,12 @@ TEST_F(ModuleManagerTest, ScanRefusesBadDefinitionsWithTheirWarningsAndGoesOn)
         {"version0", "<ModuleDefinition ModuleId=\"V\" />",
          "Module Manager: Found Manager: Registering module: '%/version0/module.vrix' but it has an invalid "
          "Version Id of '0'."},
-        {"other", "<ScriptObject />", "Module Manager: Failed to read module definition in file "
-                                      "'%/other/module.vrix'."},
-        {"garbage", "not xml at all <<<", "Module Manager: Failed to read module definition in file "
-                                          "'%/garbage/module.vrix'."},
+        {"other", "<ScriptObject />",
+         "Module Manager: Failed to read module definition in file "
+         "'%/other/module.vrix'."},
+        {"garbage", "not xml at all <<<",
+         "Module Manager: Failed to read module definition in file "
+         "'%/garbage/module.vrix'."},
     };
     for (const Case& item : cases)
         test::writeFile(mRoot / "bad" / item.folder / "module.vrix", item.content);
@@ -165,8 +168,9 @@ TEST_F(ModuleManagerTest, ScanRefusesBadDefinitionsWithTheirWarningsAndGoesOn)
     // One of the two copies of Good/3 was refused; which one depends on the listing order.
     bool duplicateWarned = false;
     for (const auto& line : log.lines())
-        duplicateWarned |= line.text.find("but it is already registered as module Id 'Good' at version Id '3'.") !=
-                           std::string::npos;
+        duplicateWarned |=
+            line.text.find("but it is already registered as module Id 'Good' at version Id '3'.") !=
+            std::string::npos;
     EXPECT_TRUE(duplicateWarned);
 }
 
@@ -174,8 +178,9 @@ TEST_F(ModuleManagerTest, ScanOfAMissingPathFailsAndAnEmptyTreeSucceeds)
 {
     test::LogCapture log;
     EXPECT_EQ(scan("missing"), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "Module Manager: Failed to scan module directories in path '" + full("missing") + "'."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "Module Manager: Failed to scan module directories in path '" + full("missing") + "'."));
     fs::create_directories(mRoot / "empty");
     EXPECT_EQ(scan("empty"), "1");
     EXPECT_EQ(mManager->findModules(false), String());
@@ -218,8 +223,9 @@ TEST_F(ModuleManagerTest, LoadGroupLoadsDependenciesFirstAndUnloadsInReverse)
     test::callMethod(mManager, {"addListener", listener->getIdString()});
 
     ASSERT_EQ(test::callMethod(mManager, {"loadGroup", "G"}), "1");
-    EXPECT_EQ(listener->mEvents, (std::vector<std::string>{"pre-load C/2", "post-load C/2", "pre-load A/1",
-                                                            "post-load A/1", "pre-load B/1", "post-load B/1"}));
+    EXPECT_EQ(listener->mEvents,
+              (std::vector<std::string>{"pre-load C/2", "post-load C/2", "pre-load A/1", "post-load A/1",
+                                        "pre-load B/1", "post-load B/1"}));
     EXPECT_STREQ(Con::getVariableText("$order"), "C2 A1 B1 ");
     EXPECT_STREQ(Con::getVariableText("$created"), "A");
     EXPECT_STREQ(Con::getVariableText("$CurrentModuleId"), "");
@@ -241,8 +247,8 @@ TEST_F(ModuleManagerTest, LoadGroupLoadsDependenciesFirstAndUnloadsInReverse)
     listener->mEvents.clear();
     ASSERT_EQ(test::callMethod(mManager, {"unloadGroup", "G"}), "1");
     EXPECT_EQ(listener->mEvents,
-              (std::vector<std::string>{"pre-unload B/1", "post-unload B/1", "pre-unload A/1", "post-unload A/1",
-                                        "pre-unload C/2", "post-unload C/2"}));
+              (std::vector<std::string>{"pre-unload B/1", "post-unload B/1", "pre-unload A/1",
+                                        "post-unload A/1", "pre-unload C/2", "post-unload C/2"}));
     EXPECT_STREQ(Con::getVariableText("$destroyed"), "A");
     EXPECT_EQ(Sim::lookupObjectById(memberId), nullptr);
     EXPECT_EQ(test::field(a, "ScopeSet"), "0");
@@ -263,10 +269,12 @@ TEST_F(ModuleManagerTest, ResolutionFailuresWarnAndLoadNothing)
         {"cycle",
          {{"X", "ModuleId=\"X\" VersionId=\"1\" Group=\"Q\" Dependencies=\"Y\""},
           {"Y", "ModuleId=\"Y\" VersionId=\"1\" Group=\"Q\" Dependencies=\"X\""}},
-         "Module Manager: A cyclic dependency was detected resolving module Id 'X' at version Id '0' in group 'Q'."},
+         "Module Manager: A cyclic dependency was detected resolving module Id 'X' at version Id '0' in "
+         "group 'Q'."},
         {"missing",
          {{"X", "ModuleId=\"X\" VersionId=\"1\" Group=\"Q\" Dependencies=\"Nowhere=*\""}},
-         "Module Manager: A missing module dependency was detected loading module Id 'Nowhere' at version Id '0' "
+         "Module Manager: A missing module dependency was detected loading module Id 'Nowhere' at version Id "
+         "'0' "
          "in group 'Q'."},
         {"pinned",
          {{"X", "ModuleId=\"X\" VersionId=\"1\" Group=\"Q\" Dependencies=\"C=*,Y,Z\""},
@@ -274,7 +282,8 @@ TEST_F(ModuleManagerTest, ResolutionFailuresWarnAndLoadNothing)
           {"Z", "ModuleId=\"Z\" VersionId=\"1\" Group=\"R\" Dependencies=\"C=2\""},
           {"C1", "ModuleId=\"C\" VersionId=\"1\" Group=\"R\""},
           {"C2", "ModuleId=\"C\" VersionId=\"2\" Group=\"R\""}},
-         "Module Manager: A module dependency was detected loading module Id 'C' at version Id '2' in group 'Q' "
+         "Module Manager: A module dependency was detected loading module Id 'C' at version Id '2' in group "
+         "'Q' "
          "but an version Id '1' is also required."},
     };
     for (const Case& item : cases)
@@ -321,24 +330,27 @@ TEST_F(ModuleManagerTest, GroupAndExplicitLoadsEachHoldTheModule)
     test::LogCapture log;
     EXPECT_EQ(test::callMethod(mManager, {"loadGroup", "G"}), "1");
     EXPECT_EQ(test::callMethod(mManager, {"loadGroup", "G"}), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Module Manager: Cannot load group 'G' as it is already loaded."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "Module Manager: Cannot load group 'G' as it is already loaded."));
     EXPECT_EQ(test::callMethod(mManager, {"unregisterModule", "A", "1"}), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Cannot remove module definition 'A' as it is loaded."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning, "Cannot remove module definition 'A' as it is loaded."));
 }
 
 TEST_F(ModuleManagerTest, ExplicitLoadSetsTheAskedIdAndVersionOnly)
 {
     standardTree();
-    test::writeFile(mRoot / "C1" / "main.cs",
-                    "$seen = $CurrentModuleId @ \"/\" @ $CurrentModuleVersion @ \"/\" @ isDefined(\"$CurrentModulePath\");");
+    test::writeFile(mRoot / "C1" / "main.cs", "$seen = $CurrentModuleId @ \"/\" @ $CurrentModuleVersion @ "
+                                              "\"/\" @ isDefined(\"$CurrentModulePath\");");
     ASSERT_EQ(test::callMethod(mManager, {"loadExplicit", "C", "1"}), "1");
     EXPECT_STREQ(Con::getVariableText("$seen"), "C/1/0");
     EXPECT_EQ(loadedIds(), idOf("C", 1) + " ");
     test::LogCapture log;
     EXPECT_EQ(test::callMethod(mManager, {"loadGroup", "G"}), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "Module Manager: Cannot load module group 'G' as the module Id 'C' at version Id '2' is "
-                             "required but the module Id is already loaded but at version Id '1'."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "Module Manager: Cannot load module group 'G' as the module Id 'C' at version Id '2' is "
+                     "required but the module Id is already loaded but at version Id '1'."));
 }
 
 TEST_F(ModuleManagerTest, AFailedScriptStillLoadsWithoutItsCreateCall)
@@ -348,10 +360,11 @@ TEST_F(ModuleManagerTest, AFailedScriptStillLoadsWithoutItsCreateCall)
     ASSERT_EQ(scan("F"), "1");
     test::LogCapture log;
     EXPECT_EQ(test::callMethod(mManager, {"loadGroup", "Q"}), "1");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "Module Manager: Cannot load module group 'Q' as the module Id 'F' at version Id '1' as "
-                             "it failed to have the script file '" +
-                                 full("F") + "/main.cs' loaded."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "Module Manager: Cannot load module group 'Q' as the module Id 'F' at version Id '1' as "
+                     "it failed to have the script file '" +
+                         full("F") + "/main.cs' loaded."));
     EXPECT_STREQ(Con::getVariableText("$fcreated"), "");
     EXPECT_EQ(loadedIds(), idOf("F", 1) + " ");
 }
@@ -362,10 +375,11 @@ TEST_F(ModuleManagerTest, ADefinitionDeletedElsewhereLeavesTheRegistry)
     ModuleDefinition* c1 = mManager->lookupModule("C", 1);
     test::LogCapture log;
     c1->deleteObject();
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "Module Manager::onDeleteNotify() - Notified of a module definition deletion for module "
-                             "Id 'C' of version Id '1' however this should not happen and can cause module database "
-                             "corruption."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "Module Manager::onDeleteNotify() - Notified of a module definition deletion for module "
+                     "Id 'C' of version Id '1' however this should not happen and can cause module database "
+                     "corruption."));
     EXPECT_EQ(mManager->lookupModule("C", 1), nullptr);
     EXPECT_EQ(mManager->findModules(false),
               String((idOf("A", 1) + " " + idOf("B", 1) + " " + idOf("C", 2) + " ").c_str()));
@@ -403,8 +417,9 @@ TEST_F(ModuleManagerTest, UnregisteringTheLastVersionDropsTheModuleId)
     standardTree();
     test::LogCapture log;
     EXPECT_EQ(test::callMethod(mManager, {"unregisterModule", "B"}), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Module Manager: Cannot unregister module Id 'B' as it is not "
-                                                       "registered."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "Module Manager: Cannot unregister module Id 'B' as it is not "
+                             "registered."));
     EXPECT_EQ(test::callMethod(mManager, {"unregisterModule", "B", "1"}), "1");
     EXPECT_EQ(mManager->lookupModuleIdEntry(StringTable::get().insert("B")), nullptr);
     ASSERT_EQ(test::callMethod(mManager, {"loadGroup", "G"}), "1");
@@ -416,10 +431,11 @@ TEST_F(ModuleManagerTest, ListenersHearRegistrationsAndBothKindsOfLoadNotice)
     auto* listener = new RecordingListener;
     listener->assignName("ModuleNoticeListener");
     ASSERT_TRUE(listener->addToSim());
-    Con::evaluateText("function ModuleNoticeListener::onModuleRegister(%this, %id) { $registered = $registered @ "
-                      "%id.ModuleId @ \" \"; }\n"
-                      "function ModuleNoticeListener::onModulePreLoad(%this, %id) { $listenerOrder = $listenerOrder "
-                      "@ \"script:\" @ %id.ModuleId @ \" \"; }\n");
+    Con::evaluateText(
+        "function ModuleNoticeListener::onModuleRegister(%this, %id) { $registered = $registered @ "
+        "%id.ModuleId @ \" \"; }\n"
+        "function ModuleNoticeListener::onModulePreLoad(%this, %id) { $listenerOrder = $listenerOrder "
+        "@ \"script:\" @ %id.ModuleId @ \" \"; }\n");
     test::callMethod(mManager, {"addListener", "ModuleNoticeListener"});
     standardTree();
     EXPECT_STREQ(Con::getVariableText("$registered"), "A B C C ");
@@ -429,8 +445,9 @@ TEST_F(ModuleManagerTest, ListenersHearRegistrationsAndBothKindsOfLoadNotice)
     test::LogCapture log;
     test::callMethod(mManager, {"removeListener", "ModuleNoticeListener"});
     test::callMethod(mManager, {"addListener", "NoSuchListener"});
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "ModuleManager::addNotifications() - Could not find the listener object 'NoSuchListener'."));
+    EXPECT_TRUE(log.contains(
+        ConsoleLogEntry::Warning,
+        "ModuleManager::addNotifications() - Could not find the listener object 'NoSuchListener'."));
     ASSERT_EQ(test::callMethod(mManager, {"unloadExplicit", "B"}), "1");
     // Removed before the unload: only the load was heard.
     EXPECT_EQ(listener->mEvents, (std::vector<std::string>{"pre-load B/1", "post-load B/1"}));
@@ -444,22 +461,27 @@ TEST_F(ModuleManagerTest, GroupEdgesWarnOrReportWithoutLoading)
     mManager->setEchoInfo(true);
     test::LogCapture log;
     EXPECT_EQ(test::callMethod(mManager, {"loadGroup", "Nobody"}), "1");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "Module Manager: No modules found for module group 'Nobody'."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Normal, "Module Manager: No modules found for module group 'Nobody'."));
     EXPECT_EQ(test::callMethod(mManager, {"unloadGroup", "Nobody"}), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Module Manager: Cannot unload group 'Nobody' as it is not "
-                                                       "loaded."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "Module Manager: Cannot unload group 'Nobody' as it is not "
+                             "loaded."));
     EXPECT_EQ(test::callMethod(mManager, {"loadGroup", "Old"}), "1");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Module Manager: Caution: module Id 'Dep' at version Id '1' in "
-                                                       "group 'Old' is deprecated.  You should use a newer version!"));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "Module Manager: Finish loading '1' module(s) for group 'Old'."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "Module Manager: Caution: module Id 'Dep' at version Id '1' in "
+                             "group 'Old' is deprecated.  You should use a newer version!"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal,
+                             "Module Manager: Finish loading '1' module(s) for group 'Old'."));
 
     // A new definition of a loaded group is refused until the group unloads.
     module("Dep2", "ModuleId=\"Dep\" VersionId=\"2\" Group=\"Old\"");
     EXPECT_EQ(scan("Dep2"), "1");
     EXPECT_EQ(mManager->lookupModule("Dep", 2), nullptr);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Module Manager: Found module: '" + full("Dep2") +
-                                                           "/module.vrix' but it is in a module group 'Old' which has "
-                                                           "already been loaded."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "Module Manager: Found module: '" + full("Dep2") +
+                                 "/module.vrix' but it is in a module group 'Old' which has "
+                                 "already been loaded."));
     EXPECT_EQ(test::callMethod(mManager, {"unloadGroup", "Old"}), "1");
     EXPECT_EQ(scan("Dep2"), "1");
     EXPECT_NE(mManager->lookupModule("Dep", 2), nullptr);

@@ -117,8 +117,8 @@ void LangFile::deactivateLanguage()
 // ---------------------------------------------------------------------------
 // LangTable
 
-ConcreteClassRep<LangTable> LangTable::sClassRep("LangTable", "TypeLangTable", &SimObject::sClassRep, "Localization",
-                                                 kLangTableDoc);
+ConcreteClassRep<LangTable> LangTable::sClassRep("LangTable", "TypeLangTable", &SimObject::sClassRep,
+                                                 "Localization", kLangTableDoc);
 
 const EngineTypeInfo* LangTable::staticGetType()
 {
@@ -194,7 +194,8 @@ void LangTable::setCurrentLanguage(std::int32_t langId)
         return;
     Con::printLine("Language %s [%s] activated.", orEmpty(language->getLangName()),
                    orEmpty(language->getLangFile()));
-    if (isValidLanguage(mCurrentLanguage) && mCurrentLanguage != mDefaultLanguage && mCurrentLanguage != langId)
+    if (isValidLanguage(mCurrentLanguage) && mCurrentLanguage != mDefaultLanguage &&
+        mCurrentLanguage != langId)
     {
         LangFile* previous = mLanguages[static_cast<std::size_t>(mCurrentLanguage)].get();
         previous->deactivateLanguage();
@@ -253,7 +254,8 @@ LangTable* findModuleLangTable(const char* name)
     if (!name)
         return nullptr;
     const String variable = String("$") + name;
-    const auto id = static_cast<SimObjectId>(std::strtoul(Con::getVariableText(variable.c_str()), nullptr, 10));
+    const auto id =
+        static_cast<SimObjectId>(std::strtoul(Con::getVariableText(variable.c_str()), nullptr, 10));
     return dynamic_cast<LangTable*>(Sim::lookupObjectById(id));
 }
 
@@ -320,12 +322,13 @@ ENGINE_SCRIPT_METHOD(LangTable, addLanguage, langAddLanguage,
                      "@param languageName Optional name to assign to the new language entry\n\n"
                      "@return True If file was successfully found and language created\n",
                      "", "");
-ENGINE_SCRIPT_METHOD(LangTable, getString, langGetString, "virtual String getString(U32 id)",
-                     "(string filename)@brief Grabs a string from the specified table\n\n"
-                     "If an invalid is passed, the function will attempt to to grab from the default table\n\n"
-                     "@param filename Name of the language table to access\n\n"
-                     "@return Text from the specified language table, \"\" if ID was invalid and default table "
-                     "is not set");
+ENGINE_SCRIPT_METHOD(
+    LangTable, getString, langGetString, "virtual String getString(U32 id)",
+    "(string filename)@brief Grabs a string from the specified table\n\n"
+    "If an invalid is passed, the function will attempt to to grab from the default table\n\n"
+    "@param filename Name of the language table to access\n\n"
+    "@return Text from the specified language table, \"\" if ID was invalid and default table "
+    "is not set");
 ENGINE_SCRIPT_METHOD(LangTable, setDefaultLanguage, langSetDefaultLanguage,
                      "virtual void setDefaultLanguage(S32 langId)",
                      "(int language)@brief Sets the default language table\n\n"
@@ -334,14 +337,16 @@ ENGINE_SCRIPT_METHOD(LangTable, setCurrentLanguage, langSetCurrentLanguage,
                      "virtual void setCurrentLanguage(S32 langId)",
                      "(int language)@brief Sets the current language table for grabbing text\n\n"
                      "@param language ID of the table\n");
-ENGINE_SCRIPT_METHOD0(LangTable, getCurrentLanguage, langGetCurrentLanguage, "virtual S32 getCurrentLanguage()",
+ENGINE_SCRIPT_METHOD0(LangTable, getCurrentLanguage, langGetCurrentLanguage,
+                      "virtual S32 getCurrentLanguage()",
                       "()@brief Get the ID of the current language table\n\n"
                       "@return Numerical ID of the current language table");
-ENGINE_SCRIPT_METHOD(LangTable, getLangName, langGetLangName, "virtual String getLangName(S32 langId)",
-                     "(int language)@brief Return the readable name of the language table\n\n"
-                     "@param language Numerical ID of the language table to access\n\n"
-                     "@return String containing the name of the table, NULL if ID was invalid or name was never "
-                     "specified");
+ENGINE_SCRIPT_METHOD(
+    LangTable, getLangName, langGetLangName, "virtual String getLangName(S32 langId)",
+    "(int language)@brief Return the readable name of the language table\n\n"
+    "@param language Numerical ID of the language table to access\n\n"
+    "@return String containing the name of the table, NULL if ID was invalid or name was never "
+    "specified");
 ENGINE_SCRIPT_METHOD0(LangTable, getNumLang, langGetNumLang, "virtual S32 getNumLang()",
                       "()@brief Used to find out how many languages are in the table\n\n"
                       "@return Size of the vector containing the languages, numerical");

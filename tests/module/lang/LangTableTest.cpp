@@ -64,9 +64,17 @@ TEST(LangFile, ReadsLengthPrefixedTextsAndDropsACutText)
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {std::string("\x03" "abc" "\x00", 5), {"abc", ""}},
+        {std::string("\x03"
+                     "abc"
+                     "\x00",
+                     5),
+         {"abc", ""}},
         {"", {}},
-        {"\x02" "hi" "\x05" "abc", {"hi"}},
+        {"\x02"
+         "hi"
+         "\x05"
+         "abc",
+         {"hi"}},
         {"\x05", {}},
         {std::string("\xff") + std::string(255, 'x'), {std::string(255, 'x')}},
     };
@@ -94,7 +102,8 @@ TEST_F(LangTableTest, LooksUpTheCurrentLanguageThenTheDefault)
     EXPECT_EQ(test::callMethod(table, {"addLanguage", english, "English"}), "0");
     EXPECT_TRUE(log.contains("Language English [" + english + "] activated."));
     EXPECT_EQ(test::callMethod(table, {"addLanguage", french, "French"}), "1");
-    EXPECT_EQ(test::callMethod(table, {"addLanguage", "c:" + (mRoot / "missing.lang").string(), "None"}), "-1");
+    EXPECT_EQ(test::callMethod(table, {"addLanguage", "c:" + (mRoot / "missing.lang").string(), "None"}),
+              "-1");
     EXPECT_EQ(test::callMethod(table, {"getNumLang"}), "2");
     EXPECT_EQ(test::callMethod(table, {"getCurrentLanguage"}), "0");
 
@@ -157,8 +166,9 @@ TEST_F(LangTableTest, CoreTableIsHeldWeakly)
     EXPECT_EQ(test::call({"getCoreLangTable"}), table->getIdString());
     test::LogCapture log;
     test::call({"setCoreLangTable", other->getIdString()});
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             std::string("setCoreLangTable - Unable to find LanTable '") + other->getIdString() + "'"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, std::string("setCoreLangTable - Unable to find LanTable '") +
+                                                 other->getIdString() + "'"));
     EXPECT_EQ(test::call({"getCoreLangTable"}), table->getIdString());
     table->deleteObject();
     EXPECT_EQ(test::call({"getCoreLangTable"}), "0");
