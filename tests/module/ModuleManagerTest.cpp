@@ -12,6 +12,7 @@
 #include "console/simTestSupport.h"
 #include "module/moduleManager.h"
 #include "module/moduleTestSupport.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -486,4 +487,27 @@ TEST_F(ModuleManagerTest, GroupEdgesWarnOrReportWithoutLoading)
     EXPECT_EQ(scan("Dep2"), "1");
     EXPECT_NE(mManager->lookupModule("Dep", 2), nullptr);
     mManager->setEchoInfo(false);
+}
+
+TEST_F(ModuleManagerTest, ExportsCreateAndRefuseBeforeStartUp)
+{
+    using Create = ModuleManager* (*)();
+    using LoadGroup = bool (*)(ModuleManager*, const char16_t*);
+    auto create = test::exportedFunction<Create>("fnModuleManager_create");
+    auto loadGroup = test::exportedFunction<LoadGroup>("fnModuleManager_loadGroup");
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(loadGroup, nullptr);
+    for (const char* name :
+         {"fnModuleManager_staticGetType", "fnModuleManager_scanModules", "fnModuleManager_copyModule",
+          "fnModuleManager_mergeModules", "fnModuleManager_removeListener", "fnModuleMergeDefinition_create",
+          "fnModuleMergeDefinition_staticGetType"})
+        EXPECT_NE(test::exportedFunction<void*>(name), nullptr) << name;
+    ModuleManager* manager = create();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->isProperlyAdded());
+    test::LogCapture log;
+    EXPECT_FALSE(loadGroup(manager, u"G"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "EngineAPI: Engine not initialized when calling ModuleManager::loadGroup"));
+    manager->deleteObject();
 }
