@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -384,6 +385,28 @@ void clearExcludedDirectories()
     Vector<String>& list = excludedDirectories();
     while (!list.empty())
         list.pop_back();
+}
+
+bool renamePath(const char* from, const char* to)
+{
+    if (!from || !to)
+        return false;
+    return ::rename(findSystemPath(from).c_str(), toSystemPath(to).c_str()) == 0;
+}
+
+bool deletePath(const char* path)
+{
+    if (!path)
+        return false;
+    std::string named = findSystemPath(path);
+    while (named.size() > 1 && named.back() == '/')
+        named.pop_back();
+    struct stat info
+    {
+    };
+    if (lstat(named.c_str(), &info) != 0)
+        return false;
+    return (S_ISDIR(info.st_mode) ? rmdir(named.c_str()) : unlink(named.c_str())) == 0;
 }
 
 bool deleteDirectory(const char* path)

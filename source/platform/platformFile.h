@@ -62,6 +62,11 @@ void clearExcludedDirectories();
 /// Deletes the folder with everything in it; links inside are removed, not
 /// followed.
 bool deleteDirectory(const char* path);
+/// Renames a file or folder (a link is renamed, not what it names); false
+/// when the system refuses.
+bool renamePath(const char* from, const char* to);
+/// Deletes a file, a link or an empty folder; false when the system refuses.
+bool deletePath(const char* path);
 /// Copies a file (replacing the destination) or a whole tree.
 bool pathCopy(const char* source, const char* destination);
 /// Makes every folder up to the last '/'; the rest is a file name. Always true.

@@ -15,8 +15,11 @@
 #include "console/console.h"
 #include "console/consoleEval.h"
 #include "console/consoleInit.h"
+#include "console/consolePaths.h"
 #include "console/sim.h"
+#include "core/mountSystem.h"
 #include "core/stream/memStream.h"
+#include "platform/posixVolume.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/testPaths.h"
@@ -87,6 +90,8 @@ void restart()
     Con::initScriptEngine();
     Sim::init();
     Con::addCommand(nullptr, "echo", echoCallback, "(...)", 1, 0);
+    // Scripts reach the fixture files through "^testData/...".
+    Con::addPathExpando("testData", test::dataFolder());
     // Variables left by an earlier script must not leak into the next one.
     Con::evaluateText("$Con::redefineBehavior = \"\"; $Con::redefineBehaviorPostfix = \"\";");
 }
@@ -99,6 +104,16 @@ protected:
 
     // Scripts that write files write them under "golden:/".
     test::MountedFolder mFolder{"golden"};
+    // Absolute native paths (the fixture files) go through the "C" drive.
+    struct NativeDrive
+    {
+        NativeDrive() : mFs(Platform::createNativeFS(String("C:/")))
+        {
+            Quenor::FS::getMountSystem().mount(String("C"), mFs);
+        }
+        ~NativeDrive() { Quenor::FS::getMountSystem().unmountFileSystem(mFs); }
+        Quenor::FS::FileSystemRef mFs;
+    } mDrive;
 };
 } // namespace
 
