@@ -313,3 +313,88 @@ TEST_F(AssetManagerTest, PrivateAssetsTakeNumberedIdsAcrossManagers)
     EXPECT_EQ(mAssets->getLoadedExternalCount(), 0u);
     EXPECT_EQ(mAssets->getMaxLoadedPrivateCount(), 1u);
 }
+
+namespace
+{
+/// An asset that, while it is being read, acquires itself and another asset.
+class ReentrantAsset : public ExampleAsset
+{
+public:
+    static ConcreteClassRep<ReentrantAsset> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+
+    static AssetManager* sManager;
+    static AssetBase* sSelf;
+    static AssetBase* sOther;
+
+    bool onAdd() override
+    {
+        if (!ExampleAsset::onAdd())
+            return false;
+        if (sManager)
+        {
+            sSelf = sManager->acquireAsset("Terrain:Cycle");
+            sOther = sManager->acquireAsset("Terrain:Rock");
+        }
+        return true;
+    }
+};
+
+ConcreteClassRep<ReentrantAsset> ReentrantAsset::sClassRep("ReentrantAsset", "TypeReentrantAsset",
+                                                           &ExampleAsset::sClassRep, "Tests", "");
+AssetManager* ReentrantAsset::sManager = nullptr;
+AssetBase* ReentrantAsset::sSelf = nullptr;
+AssetBase* ReentrantAsset::sOther = nullptr;
+} // namespace
+
+TEST_F(AssetManagerTest, AcquiringAnAssetDuringItsOwnReadIsACycleAndOthersReadOnTheirOwn)
+{
+    module("Terrain", "Terrain");
+    asset("Terrain/assets/cycle.asset.vrix", "AssetName=\"Cycle\"", "    <ScriptObject Marker=\"outer\" />\n",
+          "ReentrantAsset");
+    asset("Terrain/assets/rock.asset.vrix", "AssetName=\"Rock\"");
+    load("Terrain");
+
+    ReentrantAsset::sManager = mAssets;
+    ReentrantAsset::sSelf = nullptr;
+    ReentrantAsset::sOther = nullptr;
+    test::LogCapture log;
+    AssetBase* cycle = mAssets->acquireAsset("Terrain:Cycle");
+    ReentrantAsset::sManager = nullptr;
+
+    ASSERT_NE(cycle, nullptr);
+    EXPECT_EQ(ReentrantAsset::sSelf, nullptr);
+    EXPECT_TRUE(test::warned(log, "Asset Manager: Failed to acquire asset Id 'Terrain:Cycle' as loading it involves "
+                                  "a cyclic dependency on itself which cannot be resolved."));
+    ASSERT_NE(ReentrantAsset::sOther, nullptr);
+    EXPECT_EQ(ReentrantAsset::sOther, mAssets->lookupDefinition("Terrain:Rock")->mAssetObject);
+    // The outer read went on to its end: the child object is there.
+    ASSERT_EQ(cycle->getClassRep(), &ReentrantAsset::sClassRep);
+    EXPECT_EQ(cycle->getAcquireCount(), 1u);
+    EXPECT_EQ(mAssets->lookupDefinition("Terrain:Cycle")->mLoadedCount, 1u);
+    EXPECT_TRUE(mAssets->releaseAsset("Terrain:Rock"));
+    EXPECT_TRUE(mAssets->releaseAsset("Terrain:Cycle"));
+}
+
+TEST_F(AssetManagerTest, ReferencedAssetsAreCollectedOncePerFile)
+{
+    test::writeFile(mRoot / "Level/module.vrix",
+                    "<ModuleDefinition ModuleId=\"Level\" VersionId=\"1\">\n"
+                    "    <ReferencedAssets Path=\"levels\" Extension=\".level.vrix\" Recurse=\"true\" />\n"
+                    "</ModuleDefinition>\n");
+    ASSERT_EQ(test::callMethod(mModules, {"scanModules", (mRoot / "Level").string(), "1"}), "1");
+    test::writeFile(mRoot / "Level/levels/deep/one.level.vrix",
+                    "<SimGroup A=\"@asset=Terrain:Rock\">\n"
+                    "    <ScriptObject B=\"@asset=terrain:rock\" C=\"@asset=Sky:Cloud\" D=\"@asset=X:Y=z\" />\n"
+                    "</SimGroup>\n");
+    ModuleDefinition* level = load("Level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(mAssets->compileReferencedAssets(level));
+    const std::string file = full("Level/levels/deep") + "/one.level.vrix";
+    ASSERT_EQ(mAssets->referencingFilesOf("Terrain:Rock").size(), 1u);
+    EXPECT_STREQ(mAssets->referencingFilesOf("Terrain:Rock")[0].c_str(), file.c_str());
+    EXPECT_EQ(mAssets->referencingFilesOf("Sky:Cloud").size(), 1u);
+    EXPECT_TRUE(mAssets->referencingFilesOf("X:Y").empty());
+    EXPECT_TRUE(mAssets->compileReferencedAssets(level));
+    EXPECT_EQ(mAssets->referencingFilesOf("Terrain:Rock").size(), 1u);
+}
