@@ -167,8 +167,12 @@ TEST_F(AssetManagerTest, PathsOutsideTheModuleAreRefusedBeforeAnyParse)
                                       "' as file does not exist with module path '" + full("Terrain") + "'"));
     EXPECT_EQ(mAssets->lookupDefinition("Terrain:Outside"), nullptr);
 
+    // A path over the path buffers is refused whole, never cut to something else.
     const std::string tooLong = full("Terrain/") + std::string(1100, 'a') + "/x.asset.vrix";
+    log.clear();
     EXPECT_FALSE(mAssets->addDeclaredAsset(terrain, tooLong.c_str()));
+    EXPECT_FALSE(log.lines().empty());
+    EXPECT_TRUE(mAssets->declaredAssetIds().empty());
 
     EXPECT_TRUE(mAssets->addDeclaredAsset(terrain, full("Terrain/assets/rock.asset.vrix").c_str()));
     EXPECT_NE(mAssets->lookupDefinition("Terrain:Rock"), nullptr);
@@ -397,4 +401,80 @@ TEST_F(AssetManagerTest, ReferencedAssetsAreCollectedOncePerFile)
     EXPECT_TRUE(mAssets->referencingFilesOf("X:Y").empty());
     EXPECT_TRUE(mAssets->compileReferencedAssets(level));
     EXPECT_EQ(mAssets->referencingFilesOf("Terrain:Rock").size(), 1u);
+}
+
+namespace
+{
+/// Counts the refreshes the manager asks for.
+class CountingAsset : public ExampleAsset
+{
+public:
+    static ConcreteClassRep<CountingAsset> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    void setupAsset() override { ++mSetUps; }
+    void prepareRefresh() override { ++mRefreshes; }
+
+    int mSetUps = 0;
+    int mRefreshes = 0;
+};
+
+ConcreteClassRep<CountingAsset> CountingAsset::sClassRep("CountingAsset", "TypeCountingAsset",
+                                                         &ExampleAsset::sClassRep, "Tests", "");
+} // namespace
+
+TEST_F(AssetManagerTest, OwnedAssetsKeepTheirNameAndRefreshOnRealChanges)
+{
+    module("Terrain", "Terrain");
+    asset("Terrain/assets/count.asset.vrix",
+          "AssetName=\"Counted\" AssetDescription=\"Counted Description\" AssetCategory=\"counted\"", "",
+          "CountingAsset");
+    load("Terrain");
+    auto* counted = mAssets->acquireAsset<CountingAsset>("Terrain:Counted");
+    ASSERT_NE(counted, nullptr);
+    EXPECT_EQ(counted->mSetUps, 1);
+    EXPECT_TRUE(counted->isSetUp());
+
+    test::setField(counted, "AssetName", "Renamed");
+    EXPECT_EQ(test::field(counted, "AssetName"), "Counted");
+    test::setField(counted, "AssetDescription", "COUNTED DESCRIPTION");
+    EXPECT_EQ(counted->mRefreshes, 0);
+    test::setField(counted, "AssetCategory", "changed category");
+    test::setField(counted, "AssetCategory", "changed category");
+    EXPECT_EQ(counted->mRefreshes, 1);
+    test::setField(counted, "AssetInternal", "1");
+    EXPECT_EQ(counted->mRefreshes, 2);
+    // The manager's record is the asset's record.
+    EXPECT_STREQ(mAssets->lookupDefinition("Terrain:Counted")->mAssetCategory.c_str(), "changed category");
+    EXPECT_TRUE(mAssets->releaseAsset("Terrain:Counted"));
+}
+
+TEST_F(AssetManagerTest, AcquiringAsTheWrongClassLeavesTheAssetLoadedAndUncounted)
+{
+    module("Terrain", "Terrain");
+    asset("Terrain/assets/rock.asset.vrix", "AssetName=\"Rock\"");
+    load("Terrain");
+    test::LogCapture log;
+    EXPECT_EQ(mAssets->acquireAsset<CountingAsset>("Terrain:Rock"), nullptr);
+    EXPECT_TRUE(test::warned(log, "Asset Manager: > Failed to acquire asset Id 'Terrain:Rock' as it was not the "
+                                  "required asset type: '" +
+                                      full("Terrain/assets/rock.asset.vrix") + "'."));
+    const AssetDefinition* rock = mAssets->lookupDefinition("Terrain:Rock");
+    ASSERT_NE(rock->mAssetObject, nullptr);
+    EXPECT_EQ(rock->mAssetObject->getAcquireCount(), 0u);
+    EXPECT_EQ(mAssets->getAcquiredReferenceCount(), 0u);
+}
+
+TEST_F(AssetManagerTest, DeletingTheManagerLeavesNoRecordInTheModule)
+{
+    module("Terrain", "Terrain");
+    asset("Terrain/assets/rock.asset.vrix", "AssetName=\"Rock\"");
+    ModuleDefinition* terrain = load("Terrain");
+    ASSERT_NE(terrain, nullptr);
+    SimObjectHandle handle(mAssets->acquireAsset("Terrain:Rock"));
+    ASSERT_NE(handle.getObject(), nullptr);
+    mAssets->deleteObject();
+    mAssets = new AssetManager;
+    ASSERT_TRUE(mAssets->addToSim());
+    EXPECT_EQ(handle.getObject(), nullptr);
+    EXPECT_TRUE(terrain->getModuleAssets().empty());
 }
