@@ -65,8 +65,8 @@ bool writeAssetNever(void*, InternedString)
 }
 } // namespace
 
-ConcreteClassRep<AssetBase> AssetBase::sClassRep("AssetBase", "TypeAssetBase", &SimObject::sClassRep, "Assets",
-                                                 kAssetBaseDoc);
+ConcreteClassRep<AssetBase> AssetBase::sClassRep("AssetBase", "TypeAssetBase", &SimObject::sClassRep,
+                                                 "Assets", kAssetBaseDoc);
 
 const EngineTypeInfo* AssetBase::staticGetType()
 {
@@ -80,7 +80,9 @@ const EngineTypeInfo* AssetBase::getType() const
     return staticGetType();
 }
 
-AssetBase::AssetBase() : mDefinition(new AssetDefinition), mFieldSlotText(StringTable::get().getEmptyName()) {}
+AssetBase::AssetBase() : mDefinition(new AssetDefinition), mFieldSlotText(StringTable::get().getEmptyName())
+{
+}
 
 AssetBase::~AssetBase()
 {
@@ -254,8 +256,9 @@ void AssetBase::registerFields()
                     &writeAssetTextWhenSet<&Def::mAssetName>, 1,
                     "The name of the asset.  The is not a unique identification like an asset Id.");
     addGuardedField("AssetDescription", TypeString, textSlot, &setDescriptionField,
-                    &getAssetTextField<&Def::mAssetDescription>, &writeAssetTextWhenSet<&Def::mAssetDescription>,
-                    1, "The simple description of the asset contents.");
+                    &getAssetTextField<&Def::mAssetDescription>,
+                    &writeAssetTextWhenSet<&Def::mAssetDescription>, 1,
+                    "The simple description of the asset contents.");
     addGuardedField("AssetCategory", TypeString, textSlot, &setCategoryField,
                     &getAssetTextField<&Def::mAssetCategory>, &writeAssetTextWhenSet<&Def::mAssetCategory>, 1,
                     "An arbitrary category that can be used to categorized assets.");
@@ -289,8 +292,9 @@ void assetRefreshAsset(AssetBase* asset)
 ENGINE_EXPORT_CREATE(AssetBase);
 ENGINE_EXPORT_STATIC_GET_TYPE(AssetBase);
 
-ENGINE_SCRIPT_METHOD0(AssetBase, getAssetId, assetGetAssetId, "virtual String getAssetId()",
-                      "Gets the assets' Asset Id.  This is only available if the asset was acquired from the asset "
-                      "manager.\n@return The assets' Asset Id.\n");
+ENGINE_SCRIPT_METHOD0(
+    AssetBase, getAssetId, assetGetAssetId, "virtual String getAssetId()",
+    "Gets the assets' Asset Id.  This is only available if the asset was acquired from the asset "
+    "manager.\n@return The assets' Asset Id.\n");
 ENGINE_SCRIPT_METHOD0(AssetBase, refreshAsset, assetRefreshAsset, "virtual void refreshAsset()",
                       "Refresh the asset.\n@return No return value.\n");

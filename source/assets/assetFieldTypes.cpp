@@ -16,10 +16,10 @@ namespace
 class PrefixedTextType : public ConsoleBaseType
 {
 public:
-    PrefixedTextType(std::int32_t* idVariable, const char* typeName, const char* className, const char* prefix,
-                     const char* message)
-        : ConsoleBaseType(sizeof(InternedString), idVariable, typeName), mClassName(className), mPrefix(prefix),
-          mMessage(message)
+    PrefixedTextType(std::int32_t* idVariable, const char* typeName, const char* className,
+                     const char* prefix, const char* message)
+        : ConsoleBaseType(sizeof(InternedString), idVariable, typeName), mClassName(className),
+          mPrefix(prefix), mMessage(message)
     {
     }
     void setData(void* dest, std::int32_t argc, const char** argv, const EnumTable*, std::uint32_t) override
@@ -47,12 +47,13 @@ private:
     const char* mMessage;
 };
 
-PrefixedTextType gTypeAssetId(&TypeAssetId, "TypeAssetId", "assetIdString", "@asset=",
-                              "(TypeAssetId) - Cannot set multiple args to a single asset.");
-PrefixedTextType gTypeAssetLooseFilePath(&TypeAssetLooseFilePath, "TypeAssetLooseFilePath", "assetLooseFilePath",
-                                         "@assetFile=",
-                                         "(TypeAssetLooseFilePath) - Cannot set multiple args to a single asset "
-                                         "loose-file.");
+PrefixedTextType gTypeAssetId(&TypeAssetId, "TypeAssetId", "assetIdString",
+                              "@asset=", "(TypeAssetId) - Cannot set multiple args to a single asset.");
+PrefixedTextType
+    gTypeAssetLooseFilePath(&TypeAssetLooseFilePath, "TypeAssetLooseFilePath", "assetLooseFilePath",
+                            "@assetFile=",
+                            "(TypeAssetLooseFilePath) - Cannot set multiple args to a single asset "
+                            "loose-file.");
 } // namespace
 
 namespace AssetFieldTypes
@@ -103,9 +104,8 @@ ReferenceKind classifyReference(const char* value, std::string_view& target)
     if (rest.empty())
         return ReferenceKind::None;
     target = rest;
-    const auto matches = [head](const char* name) {
-        return head.size() == std::strlen(name) && strncasecmp(head.data(), name, head.size()) == 0;
-    };
+    const auto matches = [head](const char* name)
+    { return head.size() == std::strlen(name) && strncasecmp(head.data(), name, head.size()) == 0; };
     if (matches("@asset"))
         return ReferenceKind::Asset;
     if (matches("@assetFile"))

@@ -46,7 +46,10 @@ class AssetPtrBase
 public:
     AssetPtrBase() : mAssetId(StringTable::get().getEmptyName()) {}
     virtual ~AssetPtrBase() = default;
-    virtual void setAssetId(const char* assetId) { mAssetId = StringTable::get().insert(assetId ? assetId : ""); }
+    virtual void setAssetId(const char* assetId)
+    {
+        mAssetId = StringTable::get().insert(assetId ? assetId : "");
+    }
     virtual InternedString getAssetId() const { return mAssetId; }
 
 private:
@@ -64,7 +67,8 @@ class AssetPtrConsoleType : public ConsoleBaseType
 {
 public:
     AssetPtrConsoleType(std::int32_t* idVariable, const char* typeName, const char* className)
-        : ConsoleBaseType(sizeof(AssetPtr<T>), idVariable, typeName, T::staticGetType()), mClassName(className)
+        : ConsoleBaseType(sizeof(AssetPtr<T>), idVariable, typeName, T::staticGetType()),
+          mClassName(className)
     {
     }
     void setData(void* dest, std::int32_t argc, const char** argv, const EnumTable*, std::uint32_t) override;

@@ -27,7 +27,8 @@ constexpr const char* kAssetManagerDoc = "The asset manager keeps the assets tha
 constexpr std::uint32_t kAssetPathSize = 1024;
 
 std::int32_t gTypeAssetManagerRefId = -1;
-SimObjectRefConsoleBaseType<AssetManager> gTypeAssetManagerRef(&gTypeAssetManagerRefId, "TypeAssetManagerRef");
+SimObjectRefConsoleBaseType<AssetManager> gTypeAssetManagerRef(&gTypeAssetManagerRefId,
+                                                               "TypeAssetManagerRef");
 
 /// "folder/name" when it fits the path buffers; false otherwise.
 bool joinAssetPath(char (&buffer)[kAssetPathSize], const char* folder, const char* name)
@@ -66,8 +67,8 @@ std::vector<Folder*> foldersOf(ModuleDefinition* moduleDefinition)
 }
 } // namespace
 
-ConcreteClassRep<AssetManager> AssetManager::sClassRep("AssetManager", "TypeAssetManager", &SimObject::sClassRep,
-                                                       "Assets", kAssetManagerDoc);
+ConcreteClassRep<AssetManager> AssetManager::sClassRep("AssetManager", "TypeAssetManager",
+                                                       &SimObject::sClassRep, "Assets", kAssetManagerDoc);
 
 const EngineTypeInfo* AssetManager::staticGetType()
 {
@@ -202,9 +203,10 @@ bool AssetManager::scanDeclaredAssets(const char* path, const char* extension, b
     const char* modulePath = moduleDefinition->getModulePath().c_str();
     if (!expandPath(checked, expanded) || !isInModuleFolder(checked, modulePath))
     {
-        Con::warnLine("Asset Manager: Could not add declared asset file '%s' as file does not exist with module "
-                      "path '%s'",
-                      expanded, modulePath);
+        Con::warnLine(
+            "Asset Manager: Could not add declared asset file '%s' as file does not exist with module "
+            "path '%s'",
+            expanded, modulePath);
         return false;
     }
 
@@ -212,8 +214,9 @@ bool AssetManager::scanDeclaredAssets(const char* path, const char* extension, b
     if (mEchoInfo)
     {
         printSeparator();
-        Con::printLine("Asset Manager: Scanning for declared assets in path '%s' for files with extension '%s'...",
-                       expanded, suffix);
+        Con::printLine(
+            "Asset Manager: Scanning for declared assets in path '%s' for files with extension '%s'...",
+            expanded, suffix);
     }
 
     VrixAssetDeclaredVisitor visitor;
@@ -226,7 +229,8 @@ bool AssetManager::scanDeclaredAssets(const char* path, const char* extension, b
         if (!joinAssetPath(filePath, file.path.c_str(), file.fileName.c_str()) ||
             !mPersistence->parse(filePath, visitor))
         {
-            Con::warnLine("Asset Manager: Failed to parse file containing asset declaration: '%s'.", filePath);
+            Con::warnLine("Asset Manager: Failed to parse file containing asset declaration: '%s'.",
+                          filePath);
             continue;
         }
         AssetDefinition& parsed = visitor.mDefinition;
@@ -295,8 +299,9 @@ bool AssetManager::addModuleDeclaredAssets(ModuleDefinition* moduleDefinition)
         return false;
     if (!moduleDefinition->getModuleAssets().empty())
     {
-        Con::warnLine("Asset Manager: Cannot add declared assets to module '%s' as it already has existing assets.",
-                      moduleDefinition->getSignature().c_str());
+        Con::warnLine(
+            "Asset Manager: Cannot add declared assets to module '%s' as it already has existing assets.",
+            moduleDefinition->getSignature().c_str());
         return false;
     }
     for (DeclaredAssets* folder : foldersOf<DeclaredAssets>(moduleDefinition))
@@ -306,9 +311,10 @@ bool AssetManager::addModuleDeclaredAssets(ModuleDefinition* moduleDefinition)
         const bool joined =
             joinAssetPath(path, moduleDefinition->getModulePath().c_str(), folder->getPath().c_str());
         if (!joined || !scanDeclaredAssets(path, extension, folder->getRecurse(), moduleDefinition))
-            Con::warnLine("AssetManager::addModuleDeclaredAssets() - Could not scan for declared assets at location "
-                          "'%s' with extension '%s'.",
-                          path, extension);
+            Con::warnLine(
+                "AssetManager::addModuleDeclaredAssets() - Could not scan for declared assets at location "
+                "'%s' with extension '%s'.",
+                path, extension);
     }
     return true;
 }
@@ -323,9 +329,10 @@ bool AssetManager::addDeclaredAsset(ModuleDefinition* moduleDefinition, const ch
     char* slash = std::strrchr(expanded, '/');
     if (!slash)
     {
-        Con::warnLine("AssetManager::addDeclaredAsset() - Could not add single declared asset file '%s' as file-path "
-                      "'%s' is not valid.",
-                      expanded, moduleDefinition->getModulePath().c_str());
+        Con::warnLine(
+            "AssetManager::addDeclaredAsset() - Could not add single declared asset file '%s' as file-path "
+            "'%s' is not valid.",
+            expanded, moduleDefinition->getModulePath().c_str());
         return false;
     }
     *slash = '\0';
@@ -333,9 +340,10 @@ bool AssetManager::addDeclaredAsset(ModuleDefinition* moduleDefinition, const ch
     const char* fileName = slash + 1;
     if (!scanDeclaredAssets(folder, fileName, false, moduleDefinition))
     {
-        Con::warnLine("AssetManager::addDeclaredAsset() - Could not scan declared assets at location '%s' with "
-                      "extension '%s'.",
-                      folder, fileName);
+        Con::warnLine(
+            "AssetManager::addDeclaredAsset() - Could not scan declared assets at location '%s' with "
+            "extension '%s'.",
+            folder, fileName);
         return false;
     }
     return true;
@@ -418,8 +426,9 @@ bool AssetManager::scanReferencedAssets(const char* path, const char* extension,
     if (mEchoInfo)
     {
         printSeparator();
-        Con::printLine("Asset Manager: Scanning for referenced assets in path '%s' for files with extension '%s'...",
-                       expanded, suffix);
+        Con::printLine(
+            "Asset Manager: Scanning for referenced assets in path '%s' for files with extension '%s'...",
+            expanded, suffix);
     }
     for (const Platform::FileInfo& file : files)
     {
@@ -448,9 +457,10 @@ bool AssetManager::scanReferencedAssets(const char* path, const char* extension,
     }
     if (mEchoInfo)
     {
-        Con::printLine("Asset Manager: ... Finished scanning for referenced assets in path '%s' for files with "
-                       "extension '%s'.",
-                       expanded, suffix);
+        Con::printLine(
+            "Asset Manager: ... Finished scanning for referenced assets in path '%s' for files with "
+            "extension '%s'.",
+            expanded, suffix);
         printSeparator();
         Con::printLine("%s", "");
     }

@@ -69,9 +69,10 @@ AssetBase* AssetManager::acquireAsset(const char* assetId, bool (*isRequired)(As
     const char* file = definition->mAssetFilePath.c_str();
     if (definition->mLoading)
     {
-        Con::warnLine("Asset Manager: Failed to acquire asset Id '%s' as loading it involves a cyclic dependency on "
-                      "itself which cannot be resolved.",
-                      id);
+        Con::warnLine(
+            "Asset Manager: Failed to acquire asset Id '%s' as loading it involves a cyclic dependency on "
+            "itself which cannot be resolved.",
+            id);
         return nullptr;
     }
     if (mEchoInfo)
@@ -105,9 +106,10 @@ AssetBase* AssetManager::acquireAsset(const char* assetId, bool (*isRequired)(As
         definition->mLoading = false;
         if (!asset)
         {
-            Con::warnLine("Asset Manager: > Failed to acquire asset Id '%s' as loading the asset file failed to "
-                          "return the asset or the correct asset type: '%s'.",
-                          id, file);
+            Con::warnLine(
+                "Asset Manager: > Failed to acquire asset Id '%s' as loading the asset file failed to "
+                "return the asset or the correct asset type: '%s'.",
+                id, file);
             return nullptr;
         }
         definition->mAssetObject = asset;
@@ -130,9 +132,10 @@ AssetBase* AssetManager::acquireAsset(const char* assetId, bool (*isRequired)(As
     AssetBase* asset = definition->mAssetObject;
     if (isRequired && !isRequired(asset))
     {
-        Con::warnLine("Asset Manager: > Failed to acquire asset Id '%s' as it was not the required asset type: "
-                      "'%s'.",
-                      id, file);
+        Con::warnLine(
+            "Asset Manager: > Failed to acquire asset Id '%s' as it was not the required asset type: "
+            "'%s'.",
+            id, file);
         return nullptr;
     }
     asset->addAcquireReference();
@@ -150,7 +153,8 @@ bool AssetManager::releaseAsset(const char* assetId)
     AssetDefinition* definition = lookupDefinition(assetId);
     if (!definition)
     {
-        Con::warnLine("Asset Manager: Failed to release asset Id '%s' as it does not exist.", assetId ? assetId : "");
+        Con::warnLine("Asset Manager: Failed to release asset Id '%s' as it does not exist.",
+                      assetId ? assetId : "");
         return false;
     }
     const InternedString id = definition->mAssetId;

@@ -33,7 +33,8 @@ void AssetFolderDeclaration::registerFolderFields()
 }
 
 ConcreteClassRep<DeclaredAssets> DeclaredAssets::sClassRep("DeclaredAssets", "TypeDeclaredAssets",
-                                                           &SimObject::sClassRep, "Assets", kDeclaredAssetsDoc);
+                                                           &SimObject::sClassRep, "Assets",
+                                                           kDeclaredAssetsDoc);
 
 const EngineTypeInfo* DeclaredAssets::staticGetType()
 {

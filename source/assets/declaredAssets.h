@@ -13,7 +13,10 @@ public:
     InternedString getExtension() const { return mExtension; }
     bool getRecurse() const { return mRecurse; }
     void setPath(const char* path) { mPath = StringTable::get().insert(path ? path : ""); }
-    void setExtension(const char* extension) { mExtension = StringTable::get().insert(extension ? extension : ""); }
+    void setExtension(const char* extension)
+    {
+        mExtension = StringTable::get().insert(extension ? extension : "");
+    }
     void setRecurse(bool recurse) { mRecurse = recurse; }
 
 protected:

@@ -10,15 +10,16 @@ namespace
 constexpr const char* kExampleAssetDoc = "An example asset that adds nothing to the asset base.";
 
 std::int32_t gTypeExampleAssetRefId = -1;
-SimObjectRefConsoleBaseType<ExampleAsset> gTypeExampleAssetRef(&gTypeExampleAssetRefId, "TypeExampleAssetRef");
+SimObjectRefConsoleBaseType<ExampleAsset> gTypeExampleAssetRef(&gTypeExampleAssetRefId,
+                                                               "TypeExampleAssetRef");
 
 std::int32_t gTypeExampleAssetPtrId = -1;
 AssetPtrConsoleType<ExampleAsset> gTypeExampleAssetPtr(&gTypeExampleAssetPtrId, "TypeExampleAssetPtr",
                                                        "ExampleAssetPtr");
 } // namespace
 
-ConcreteClassRep<ExampleAsset> ExampleAsset::sClassRep("ExampleAsset", "TypeExampleAsset", &AssetBase::sClassRep,
-                                                       "Assets", kExampleAssetDoc);
+ConcreteClassRep<ExampleAsset> ExampleAsset::sClassRep("ExampleAsset", "TypeExampleAsset",
+                                                       &AssetBase::sClassRep, "Assets", kExampleAssetDoc);
 
 const EngineTypeInfo* ExampleAsset::staticGetType()
 {

@@ -16,11 +16,12 @@ std::int32_t gTypeShapeAssetRefId = -1;
 SimObjectRefConsoleBaseType<ShapeAsset> gTypeShapeAssetRef(&gTypeShapeAssetRefId, "TypeShapeAssetRef");
 
 std::int32_t gTypeShapeAssetPtrId = -1;
-AssetPtrConsoleType<ShapeAsset> gTypeShapeAssetPtr(&gTypeShapeAssetPtrId, "TypeShapeAssetPtr", "TestAssetPtr");
+AssetPtrConsoleType<ShapeAsset> gTypeShapeAssetPtr(&gTypeShapeAssetPtrId, "TypeShapeAssetPtr",
+                                                   "TestAssetPtr");
 } // namespace
 
-ConcreteClassRep<ShapeAsset> ShapeAsset::sClassRep("ShapeAsset", "TypeShapeAsset", &AssetBase::sClassRep, "Assets",
-                                                   kShapeAssetDoc);
+ConcreteClassRep<ShapeAsset> ShapeAsset::sClassRep("ShapeAsset", "TypeShapeAsset", &AssetBase::sClassRep,
+                                                   "Assets", kShapeAssetDoc);
 
 const EngineTypeInfo* ShapeAsset::staticGetType()
 {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <string>
-#include <strings.h>
 #include <string_view>
+#include <strings.h>
 
 #include "assets/assetBase.h"
 #include "assets/assetDefinition.h"
@@ -94,7 +94,8 @@ private:
         const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash);
         const std::string path(target);
         char expanded[1024];
-        if (!expandPath(expanded, path.c_str(), folder.empty() ? nullptr : folder.c_str()) && expanded[0] == '\0')
+        if (!expandPath(expanded, path.c_str(), folder.empty() ? nullptr : folder.c_str()) &&
+            expanded[0] == '\0')
             return;
         mLooseFiles.push_back(StringTable::get().insert(expanded));
     }

@@ -52,8 +52,8 @@ TEST_F(AssetBaseTest, FreshAssetReadsItsDefaultsAndWritesNoneOfThem)
     EXPECT_FALSE(asset->isOwned());
 
     const std::string text = written(asset);
-    for (const char* name : {"AssetName", "AssetDescription", "AssetCategory", "AssetAutoUnload", "AssetInternal",
-                             "AssetPrivate"})
+    for (const char* name : {"AssetName", "AssetDescription", "AssetCategory", "AssetAutoUnload",
+                             "AssetInternal", "AssetPrivate"})
         EXPECT_EQ(text.find(name), std::string::npos) << name << "\n" << text;
 
     test::setField(asset, "AssetAutoUnload", "0");
@@ -76,7 +76,7 @@ TEST_F(AssetBaseTest, FlagTextsReadAsBools)
         const char* text;
         bool value;
     };
-    const Case cases[] = {{"TRUE", true}, {"1", true},   {"2.5", true}, {"-1", true}, {"false", false},
+    const Case cases[] = {{"TRUE", true}, {"1", true},    {"2.5", true}, {"-1", true}, {"false", false},
                           {"0", false},   {"0.0", false}, {"no", false}, {"", false}};
     ExampleAsset* asset = newAsset();
     for (const Case& c : cases)

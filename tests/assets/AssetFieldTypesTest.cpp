@@ -102,9 +102,9 @@ TEST_F(AssetFieldTypesTest, SeveralArgumentsWarnAndKeepTheValue)
     {
         ConsoleBaseType* type = ConsoleBaseType::getTypeByName(c.type);
         ASSERT_NE(type, nullptr) << c.type;
-        EXPECT_EQ(type->typePrefix(), StringTable::get().insert(std::string(c.type) == "TypeAssetLooseFilePath"
-                                                                    ? "@assetFile="
-                                                                    : "@asset="));
+        EXPECT_EQ(type->typePrefix(),
+                  StringTable::get().insert(std::string(c.type) == "TypeAssetLooseFilePath" ? "@assetFile="
+                                                                                            : "@asset="));
         void* value = type->newNativeValue();
         const char* one[] = {"Mod:Kept"};
         type->setData(value, 1, one, nullptr, 0);

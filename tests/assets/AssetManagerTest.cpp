@@ -47,9 +47,12 @@ protected:
     void module(const std::string& folder, const std::string& id, const std::string& extension = "asset.vrix")
     {
         test::writeFile(mRoot / folder / "module.vrix",
-                        "<ModuleDefinition ModuleId=\"" + id + "\" VersionId=\"1\">\n"
-                        "    <DeclaredAssets Path=\"assets\" Extension=\"" + extension + "\" Recurse=\"false\" />\n"
-                        "</ModuleDefinition>\n");
+                        "<ModuleDefinition ModuleId=\"" + id +
+                            "\" VersionId=\"1\">\n"
+                            "    <DeclaredAssets Path=\"assets\" Extension=\"" +
+                            extension +
+                            "\" Recurse=\"false\" />\n"
+                            "</ModuleDefinition>\n");
         ASSERT_EQ(test::callMethod(mModules, {"scanModules", (mRoot / folder).string(), "1"}), "1");
     }
 
@@ -73,7 +76,8 @@ protected:
 TEST_F(AssetManagerTest, LoadedModuleDeclaresTheAssetsOfItsFolderAndUnloadingRemovesThem)
 {
     module("Terrain", "Terrain");
-    asset("Terrain/assets/rock.asset.vrix", "AssetName=\"Rock\" AssetDescription=\"Stone\" AssetInternal=\"true\"");
+    asset("Terrain/assets/rock.asset.vrix",
+          "AssetName=\"Rock\" AssetDescription=\"Stone\" AssetInternal=\"true\"");
     asset("Terrain/assets/Grass.ASSET.VRIX", "AssetName=\"Grass\"");
     asset("Terrain/assets/sub/deep.asset.vrix", "AssetName=\"Deep\"");
     asset("Terrain/assets/other.vrix", "AssetName=\"Other\"");
@@ -87,7 +91,8 @@ TEST_F(AssetManagerTest, LoadedModuleDeclaresTheAssetsOfItsFolderAndUnloadingRem
     EXPECT_STREQ(rock->mAssetDescription.c_str(), "Stone");
     EXPECT_TRUE(rock->mAssetInternal);
     EXPECT_EQ(rock->mModuleDefinition, terrain);
-    EXPECT_EQ(rock->mAssetFilePath, StringTable::get().insert(full("Terrain/assets/rock.asset.vrix").c_str()));
+    EXPECT_EQ(rock->mAssetFilePath,
+              StringTable::get().insert(full("Terrain/assets/rock.asset.vrix").c_str()));
     EXPECT_NE(mAssets->lookupDefinition("Terrain:Grass"), nullptr);
     EXPECT_EQ(mAssets->lookupDefinition("Terrain:Deep"), nullptr);
     EXPECT_EQ(mAssets->lookupDefinition("Terrain:Other"), nullptr);
@@ -119,15 +124,16 @@ TEST_F(AssetManagerTest, ScanWarnsAboutBadDeclarationsAndGoesOn)
     const std::string a = assets + "/a.asset.vrix";
     const std::string b = assets + "/b.asset.vrix";
     ASSERT_TRUE(kept == a || kept == b) << kept;
-    EXPECT_TRUE(test::warned(log, "Asset Manager: Encountered asset Id 'Terrain:Rock' in asset file '" +
-                                      (kept == a ? b : a) +
-                                      "' but it conflicts with existing asset Id in asset file '" + kept + "'."));
-    EXPECT_TRUE(test::warned(log, "Asset Manager: Parsed file '" + assets + "/c.asset.vrix' but did not encounter "
-                                                                             "an asset."));
-    EXPECT_TRUE(test::warned(log, "Asset Manager: Failed to parse file containing asset declaration: '" + assets +
-                                      "/d.asset.vrix'."));
-    EXPECT_TRUE(test::warned(log, "Asset Manager: Failed to parse file containing asset declaration: '" + assets +
-                                      "/e.asset.vrix'."));
+    EXPECT_TRUE(test::warned(
+        log, "Asset Manager: Encountered asset Id 'Terrain:Rock' in asset file '" + (kept == a ? b : a) +
+                 "' but it conflicts with existing asset Id in asset file '" + kept + "'."));
+    EXPECT_TRUE(test::warned(log, "Asset Manager: Parsed file '" + assets +
+                                      "/c.asset.vrix' but did not encounter "
+                                      "an asset."));
+    EXPECT_TRUE(test::warned(log, "Asset Manager: Failed to parse file containing asset declaration: '" +
+                                      assets + "/d.asset.vrix'."));
+    EXPECT_TRUE(test::warned(log, "Asset Manager: Failed to parse file containing asset declaration: '" +
+                                      assets + "/e.asset.vrix'."));
     EXPECT_NE(mAssets->lookupDefinition("Terrain:Fine"), nullptr);
     EXPECT_EQ(mAssets->declaredAssetIds().size(), 2u);
 }
@@ -135,9 +141,10 @@ TEST_F(AssetManagerTest, ScanWarnsAboutBadDeclarationsAndGoesOn)
 TEST_F(AssetManagerTest, DependenciesAndLooseFilesComeFromEveryObjectOfTheFile)
 {
     module("Terrain", "Terrain");
-    asset("Terrain/assets/rock.asset.vrix", "AssetName=\"Rock\" Texture=\"@assetFile=rock.png\"",
-          "    <ScriptObject Ground=\"@asset=Terrain:Grass\" Again=\"@ASSET=terrain:grass\" "
-          "Other=\"@asset=Sky:Cloud\" Bad=\"@asset=Terrain:Mud=x\" Parent=\"@assetFile=^missing/x.png\" />\n");
+    asset(
+        "Terrain/assets/rock.asset.vrix", "AssetName=\"Rock\" Texture=\"@assetFile=rock.png\"",
+        "    <ScriptObject Ground=\"@asset=Terrain:Grass\" Again=\"@ASSET=terrain:grass\" "
+        "Other=\"@asset=Sky:Cloud\" Bad=\"@asset=Terrain:Mud=x\" Parent=\"@assetFile=^missing/x.png\" />\n");
     ModuleDefinition* terrain = load("Terrain");
     ASSERT_NE(terrain, nullptr);
     const std::vector<InternedString> dependencies = mAssets->dependenciesOf("Terrain:Rock");
@@ -163,7 +170,8 @@ TEST_F(AssetManagerTest, PathsOutsideTheModuleAreRefusedBeforeAnyParse)
 
     test::LogCapture log;
     EXPECT_FALSE(mAssets->addDeclaredAsset(terrain, full("Terrain2/assets/x.asset.vrix").c_str()));
-    EXPECT_TRUE(test::warned(log, "Asset Manager: Could not add declared asset file '" + full("Terrain2/assets") +
+    EXPECT_TRUE(test::warned(log, "Asset Manager: Could not add declared asset file '" +
+                                      full("Terrain2/assets") +
                                       "' as file does not exist with module path '" + full("Terrain") + "'"));
     EXPECT_EQ(mAssets->lookupDefinition("Terrain:Outside"), nullptr);
 
@@ -179,8 +187,9 @@ TEST_F(AssetManagerTest, PathsOutsideTheModuleAreRefusedBeforeAnyParse)
 
     log.clear();
     EXPECT_FALSE(mAssets->addModuleDeclaredAssets(terrain));
-    EXPECT_TRUE(test::warned(log, "Asset Manager: Cannot add declared assets to module 'Terrain_1_0' as it already "
-                                  "has existing assets."));
+    EXPECT_TRUE(
+        test::warned(log, "Asset Manager: Cannot add declared assets to module 'Terrain_1_0' as it already "
+                          "has existing assets."));
 }
 
 TEST_F(AssetManagerTest, AcquisitionsShareOneObjectAndTheLastReleaseUnloadsIt)
@@ -220,13 +229,16 @@ TEST_F(AssetManagerTest, AcquisitionsShareOneObjectAndTheLastReleaseUnloadsIt)
     EXPECT_EQ(mAssets->acquireAsset(""), nullptr);
     EXPECT_TRUE(log.lines().empty());
     EXPECT_FALSE(mAssets->releaseAsset("Terrain:Rock"));
-    EXPECT_TRUE(test::warned(log, "Asset Manager: Failed to release asset Id 'Terrain:Rock' as it is not acquired."));
+    EXPECT_TRUE(
+        test::warned(log, "Asset Manager: Failed to release asset Id 'Terrain:Rock' as it is not acquired."));
     EXPECT_FALSE(mAssets->releaseAsset("Terrain:Nothing"));
-    EXPECT_TRUE(test::warned(log, "Asset Manager: Failed to release asset Id 'Terrain:Nothing' as it does not "
-                                  "exist."));
+    EXPECT_TRUE(test::warned(log,
+                             "Asset Manager: Failed to release asset Id 'Terrain:Nothing' as it does not "
+                             "exist."));
     EXPECT_EQ(mAssets->acquireAsset("Terrain:Nothing"), nullptr);
-    EXPECT_TRUE(test::warned(log, "Asset Manager: Failed to acquire asset Id 'Terrain:Nothing' as it does not "
-                                  "exist."));
+    EXPECT_TRUE(test::warned(log,
+                             "Asset Manager: Failed to acquire asset Id 'Terrain:Nothing' as it does not "
+                             "exist."));
 }
 
 TEST_F(AssetManagerTest, IgnoredAutoUnloadKeepsAssetsIdleUntilPurged)
@@ -266,9 +278,10 @@ TEST_F(AssetManagerTest, RootOfAnotherClassFailsTheAcquisition)
     load("Terrain");
     test::LogCapture log;
     EXPECT_EQ(mAssets->acquireAsset("Terrain:Plain"), nullptr);
-    EXPECT_TRUE(test::warned(log, "Asset Manager: > Failed to acquire asset Id 'Terrain:Plain' as loading the asset "
-                                  "file failed to return the asset or the correct asset type: '" +
-                                      full("Terrain/assets/plain.asset.vrix") + "'."));
+    EXPECT_TRUE(
+        test::warned(log, "Asset Manager: > Failed to acquire asset Id 'Terrain:Plain' as loading the asset "
+                          "file failed to return the asset or the correct asset type: '" +
+                              full("Terrain/assets/plain.asset.vrix") + "'."));
     EXPECT_EQ(mAssets->lookupDefinition("Terrain:Plain")->mLoadedCount, 0u);
     EXPECT_FALSE(mAssets->lookupDefinition("Terrain:Plain")->mLoading);
 }
@@ -303,7 +316,8 @@ TEST_F(AssetManagerTest, PrivateAssetsTakeNumberedIdsAcrossManagers)
     AssetManager other;
     auto* second = new ExampleAsset;
     ASSERT_TRUE(second->addToSim());
-    EXPECT_EQ(std::string(other.addPrivateAsset(second).c_str()), "ExampleAsset_" + std::to_string(number + 1));
+    EXPECT_EQ(std::string(other.addPrivateAsset(second).c_str()),
+              "ExampleAsset_" + std::to_string(number + 1));
 
     test::LogCapture log;
     EXPECT_EQ(mAssets->addPrivateAsset(first), StringTable::get().getEmptyName());
@@ -368,8 +382,9 @@ TEST_F(AssetManagerTest, AcquiringAnAssetDuringItsOwnReadIsACycleAndOthersReadOn
 
     ASSERT_NE(cycle, nullptr);
     EXPECT_EQ(ReentrantAsset::sSelf, nullptr);
-    EXPECT_TRUE(test::warned(log, "Asset Manager: Failed to acquire asset Id 'Terrain:Cycle' as loading it involves "
-                                  "a cyclic dependency on itself which cannot be resolved."));
+    EXPECT_TRUE(
+        test::warned(log, "Asset Manager: Failed to acquire asset Id 'Terrain:Cycle' as loading it involves "
+                          "a cyclic dependency on itself which cannot be resolved."));
     ASSERT_NE(ReentrantAsset::sOther, nullptr);
     EXPECT_EQ(ReentrantAsset::sOther, mAssets->lookupDefinition("Terrain:Rock")->mAssetObject);
     // The outer read went on to its end: the child object is there.
@@ -387,10 +402,11 @@ TEST_F(AssetManagerTest, ReferencedAssetsAreCollectedOncePerFile)
                     "    <ReferencedAssets Path=\"levels\" Extension=\".level.vrix\" Recurse=\"true\" />\n"
                     "</ModuleDefinition>\n");
     ASSERT_EQ(test::callMethod(mModules, {"scanModules", (mRoot / "Level").string(), "1"}), "1");
-    test::writeFile(mRoot / "Level/levels/deep/one.level.vrix",
-                    "<SimGroup A=\"@asset=Terrain:Rock\">\n"
-                    "    <ScriptObject B=\"@asset=terrain:rock\" C=\"@asset=Sky:Cloud\" D=\"@asset=X:Y=z\" />\n"
-                    "</SimGroup>\n");
+    test::writeFile(
+        mRoot / "Level/levels/deep/one.level.vrix",
+        "<SimGroup A=\"@asset=Terrain:Rock\">\n"
+        "    <ScriptObject B=\"@asset=terrain:rock\" C=\"@asset=Sky:Cloud\" D=\"@asset=X:Y=z\" />\n"
+        "</SimGroup>\n");
     ModuleDefinition* level = load("Level");
     ASSERT_NE(level, nullptr);
     EXPECT_TRUE(mAssets->compileReferencedAssets(level));
@@ -455,9 +471,10 @@ TEST_F(AssetManagerTest, AcquiringAsTheWrongClassLeavesTheAssetLoadedAndUncounte
     load("Terrain");
     test::LogCapture log;
     EXPECT_EQ(mAssets->acquireAsset<CountingAsset>("Terrain:Rock"), nullptr);
-    EXPECT_TRUE(test::warned(log, "Asset Manager: > Failed to acquire asset Id 'Terrain:Rock' as it was not the "
-                                  "required asset type: '" +
-                                      full("Terrain/assets/rock.asset.vrix") + "'."));
+    EXPECT_TRUE(
+        test::warned(log, "Asset Manager: > Failed to acquire asset Id 'Terrain:Rock' as it was not the "
+                          "required asset type: '" +
+                              full("Terrain/assets/rock.asset.vrix") + "'."));
     const AssetDefinition* rock = mAssets->lookupDefinition("Terrain:Rock");
     ASSERT_NE(rock->mAssetObject, nullptr);
     EXPECT_EQ(rock->mAssetObject->getAcquireCount(), 0u);
