@@ -1,0 +1,156 @@
+// AssetManager: the catalogue of the assets that loaded modules declare. It
+// parses each declaration file with a visitor (no object is made) and keeps
+// one AssetDefinition per asset, with its dependencies and loose files; it
+// acquires, loads, releases and unloads the asset objects on demand and can
+// adopt unowned asset objects as private assets.
+//
+// Contract: the manager owns its definitions and every loaded asset object.
+// Removing an asset (directly or by unloading its module) deletes its loaded
+// object whatever its acquisitions; holders see it go through the object's
+// deletion notice or a weak reference. Failures are console warnings and
+// null, false or empty results; progress lines are printed only with
+// EchoInfo. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "assets/assetDefinition.h"
+#include "console/simObject.h"
+#include "module/moduleManager.h"
+
+class AssetBase;
+class ModuleDefinition;
+class Vrix;
+
+class AssetManager : public SimObject, public ModuleCallbacks
+{
+public:
+    static ConcreteClassRep<AssetManager> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
+    /// SimObject's fields, then EchoInfo and IgnoreAutoUnload.
+    static void registerFields();
+
+    AssetManager();
+    ~AssetManager() override;
+    AssetManager(const AssetManager&) = delete;
+    AssetManager& operator=(const AssetManager&) = delete;
+
+    bool onAdd() override;
+    void onRemove() override;
+    void onDeleteNotify(SimObject* object) override;
+
+    bool getEchoInfo() const { return mEchoInfo; }
+    void setEchoInfo(bool echo) { mEchoInfo = echo; }
+    bool getIgnoreAutoUnload() const { return mIgnoreAutoUnload; }
+    void setIgnoreAutoUnload(bool ignore) { mIgnoreAutoUnload = ignore; }
+
+    // ---- Declared assets and definitions -----------------------------------
+
+    /// The definition of the id (interned first), or null; no message.
+    AssetDefinition* lookupDefinition(const char* assetId) const;
+    /// Scans every DeclaredAssets folder of the module; false when the module
+    /// already has assets.
+    bool addModuleDeclaredAssets(ModuleDefinition* moduleDefinition);
+    /// Adds the asset of one declaration file.
+    bool addDeclaredAsset(ModuleDefinition* moduleDefinition, const char* assetFilePath);
+    bool removeDeclaredAssets(ModuleDefinition* moduleDefinition);
+    /// Deletes the definition and, when loaded, the asset object.
+    bool removeDeclaredAsset(const char* assetId);
+    bool scanDeclaredAssets(const char* path, const char* extension, bool recurse,
+                            ModuleDefinition* moduleDefinition);
+    /// Rebuilds the referenced-asset catalogue from the module's ReferencedAssets folders.
+    bool compileReferencedAssets(ModuleDefinition* moduleDefinition);
+    bool scanReferencedAssets(const char* path, const char* extension, bool recurse);
+    void recordReferencedAsset(const char* assetId, const char* filePath);
+
+    /// Every declared asset id.
+    std::vector<InternedString> declaredAssetIds() const;
+    /// The ids the asset depends on, newest first.
+    std::vector<InternedString> dependenciesOf(const char* assetId) const;
+    /// The files that reference the asset.
+    std::vector<InternedString> referencingFilesOf(const char* assetId) const;
+
+    // ---- Acquisition, loading and release ----------------------------------
+
+    /// The asset object, loaded on first use; null on failure. isRequired
+    /// checks the class the caller needs before anything is counted.
+    AssetBase* acquireAsset(const char* assetId, bool (*isRequired)(AssetBase*) = nullptr);
+    /// The asset object as class T; null when it is not one.
+    template <class T>
+    T* acquireAsset(const char* assetId);
+    bool releaseAsset(const char* assetId);
+    /// Deletes the asset object and counts the unload.
+    void unloadAsset(AssetDefinition* definition);
+    /// Unloads every loaded, idle asset that is not private.
+    void purgeAssets();
+    /// Adopts an unowned asset object as a private asset; its id, or the empty text.
+    InternedString addPrivateAsset(AssetBase* assetObject);
+
+    /// Refreshes a loaded asset after one of its settings changed.
+    void refreshAsset(const char* assetId);
+    bool loadAssetTags(ModuleDefinition* moduleDefinition);
+    bool saveAssetTags();
+
+    std::uint32_t getLoadedInternalCount() const { return mLoadedInternalCount; }
+    std::uint32_t getLoadedExternalCount() const { return mLoadedExternalCount; }
+    std::uint32_t getLoadedPrivateCount() const { return mLoadedPrivateCount; }
+    std::uint32_t getMaxLoadedInternalCount() const { return mMaxLoadedInternalCount; }
+    std::uint32_t getMaxLoadedExternalCount() const { return mMaxLoadedExternalCount; }
+    std::uint32_t getMaxLoadedPrivateCount() const { return mMaxLoadedPrivateCount; }
+    std::uint32_t getAcquiredReferenceCount() const { return mAcquiredReferenceCount; }
+
+    /// Acquisition counting of owned asset objects.
+    void countAcquisition() { ++mAcquiredReferenceCount; }
+    void countRelease()
+    {
+        if (mAcquiredReferenceCount > 0)
+            --mAcquiredReferenceCount;
+    }
+
+    // ---- Module notifications ------------------------------------------------
+
+    void onModulePreLoad(ModuleDefinition* moduleDefinition) override;
+    void onModulePostLoad(ModuleDefinition*) override {}
+    void onModulePreUnload(ModuleDefinition* moduleDefinition) override;
+    void onModulePostUnload(ModuleDefinition* moduleDefinition) override;
+
+private:
+    using IdMultimap = std::unordered_multimap<const char*, InternedString>;
+
+    /// Deletes a loaded asset object without counting anything.
+    void deleteAssetObject(AssetDefinition* definition);
+    /// Reads the declaration file into an asset object; null when it holds none.
+    AssetBase* readAssetObject(AssetDefinition* definition);
+    static void eraseEntry(IdMultimap& map, InternedString key, InternedString value);
+    void printSeparator() const;
+    static void raiseMark(std::uint32_t& count, std::uint32_t& mark);
+
+    std::unordered_map<const char*, std::unique_ptr<AssetDefinition>> mDeclaredAssets;
+    IdMultimap mReferencedAssets;
+    IdMultimap mAssetDependsOn;
+    IdMultimap mAssetIsDependedOn;
+    bool mEchoInfo = false;
+    bool mIgnoreAutoUnload = false;
+    std::uint32_t mLoadedInternalCount = 0;
+    std::uint32_t mLoadedExternalCount = 0;
+    std::uint32_t mLoadedPrivateCount = 0;
+    std::uint32_t mAcquiredReferenceCount = 0;
+    std::uint32_t mMaxLoadedInternalCount = 0;
+    std::uint32_t mMaxLoadedExternalCount = 0;
+    std::uint32_t mMaxLoadedPrivateCount = 0;
+    std::unique_ptr<Vrix> mPersistence;
+    /// Whether mPersistence is in the middle of a read.
+    bool mReading = false;
+};
+
+template <class T>
+T* AssetManager::acquireAsset(const char* assetId)
+{
+    return static_cast<T*>(
+        acquireAsset(assetId, [](AssetBase* asset) { return dynamic_cast<T*>(asset) != nullptr; }));
+}

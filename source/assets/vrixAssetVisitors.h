@@ -1,0 +1,125 @@
+// The visitors through which the asset manager reads declaration files and
+// referencing files property by property, without making objects.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <strings.h>
+
+#include "assets/assetBase.h"
+#include "assets/assetDefinition.h"
+#include "assets/assetFieldTypes.h"
+#include "console/consolePaths.h"
+#include "persistence/vrix/vrixParser.h"
+
+/// Collects the asset a declaration file declares, its dependencies (each
+/// once, in order of first appearance) and its loose files (repeats kept).
+class VrixAssetDeclaredVisitor : public VrixVisitor
+{
+public:
+    bool needsPropertyChanges() override { return false; }
+    bool visitsRootOnly() override { return false; }
+
+    bool visitProperty(VrixParser& parser, VrixPropertyState& state) override
+    {
+        if (state.isRootProperty() && visitRootProperty(parser, state))
+            return true;
+
+        std::string_view target;
+        switch (AssetFieldTypes::classifyReference(state.getPropertyValue(), target))
+        {
+        case AssetFieldTypes::ReferenceKind::Asset:
+        {
+            const InternedString id = StringTable::get().insertn(target.data(), target.size());
+            if (std::find(mDependencies.begin(), mDependencies.end(), id) == mDependencies.end())
+                mDependencies.push_back(id);
+            break;
+        }
+        case AssetFieldTypes::ReferenceKind::LooseFile:
+            addLooseFile(parser, target);
+            break;
+        case AssetFieldTypes::ReferenceKind::None:
+            break;
+        }
+        return true;
+    }
+
+    void reset()
+    {
+        mDefinition.reset();
+        mDependencies.clear();
+        mLooseFiles.clear();
+    }
+
+    AssetDefinition mDefinition;
+    Vector<InternedString> mDependencies;
+    Vector<InternedString> mLooseFiles;
+
+private:
+    /// True when the property is one of the asset's own settings.
+    bool visitRootProperty(VrixParser& parser, const VrixPropertyState& state)
+    {
+        const InternedString empty = StringTable::get().getEmptyName();
+        if (mDefinition.mAssetType == empty)
+        {
+            mDefinition.mAssetType = state.getObjectName();
+            mDefinition.mAssetFilePath = parser.getParseFilename();
+        }
+        const char* name = state.getPropertyName().c_str();
+        const char* value = state.getPropertyValue();
+        if (isName(name, "AssetName"))
+            mDefinition.mAssetName = StringTable::get().insert(value);
+        else if (isName(name, "AssetDescription"))
+            mDefinition.mAssetDescription = StringTable::get().insert(value);
+        else if (isName(name, "AssetCategory"))
+            mDefinition.mAssetCategory = StringTable::get().insert(value);
+        else if (isName(name, "AssetAutoUnload"))
+            mDefinition.mAssetAutoUnload = AssetBase::readAssetFlag(value);
+        else if (isName(name, "AssetInternal"))
+            mDefinition.mAssetInternal = AssetBase::readAssetFlag(value);
+        else
+            return false;
+        return true;
+    }
+
+    static bool isName(const char* name, const char* wanted) { return name && strcasecmp(name, wanted) == 0; }
+
+    /// Relative to the declaration file's folder; a path that cannot be
+    /// expanded within the path buffers is dropped.
+    void addLooseFile(VrixParser& parser, std::string_view target)
+    {
+        const std::string file = parser.getParseFilename().c_str();
+        const std::size_t slash = file.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash);
+        const std::string path(target);
+        char expanded[1024];
+        if (!expandPath(expanded, path.c_str(), folder.empty() ? nullptr : folder.c_str()) &&
+            expanded[0] == '\0')
+            return;
+        mLooseFiles.push_back(StringTable::get().insert(expanded));
+    }
+};
+
+/// Collects the asset ids a file refers to, each once.
+class VrixAssetReferencedVisitor : public VrixVisitor
+{
+public:
+    bool needsPropertyChanges() override { return false; }
+    bool visitsRootOnly() override { return false; }
+
+    bool visitProperty(VrixParser&, VrixPropertyState& state) override
+    {
+        std::string_view target;
+        if (AssetFieldTypes::classifyReference(state.getPropertyValue(), target) ==
+            AssetFieldTypes::ReferenceKind::Asset)
+        {
+            const InternedString id = StringTable::get().insertn(target.data(), target.size());
+            if (std::find(mAssetIds.begin(), mAssetIds.end(), id) == mAssetIds.end())
+                mAssetIds.push_back(id);
+        }
+        return true;
+    }
+
+    Vector<InternedString> mAssetIds;
+};
