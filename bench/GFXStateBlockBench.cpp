@@ -7,7 +7,7 @@
 #include <vector>
 #include <zlib.h>
 
-#include "gfx/gfxDevice.h"
+#include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxStateBlock.h"
 
 namespace
@@ -39,12 +39,13 @@ void StateBlockHash_Zlib(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kImageSize));
 }
 
-class BenchDevice : public GFXDevice
+class BenchDevice : public GFXNullDevice
 {
-public:
-    void drawImmediate(GFXPrimType, const GFXVertexPC*, std::uint32_t) override {}
-
 protected:
+    GFXStateBlockRef buildStateBlock(const GFXStateBlockSpec& spec) override
+    {
+        return GFXStateBlockRef(new GFXStateBlock(spec));
+    }
     void applyStateBlock(GFXStateBlock* block, bool) override { benchmark::DoNotOptimize(block); }
 };
 

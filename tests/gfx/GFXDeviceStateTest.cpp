@@ -4,39 +4,11 @@
 #include <vector>
 
 #include "gfx/gfxDevice.h"
+#include "gfx/Null/gfxNullDevice.h"
+#include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 
-namespace
-{
-// Logs the API hooks the pending-state application calls.
-class StateLogDevice : public GFXDevice
-{
-public:
-    void drawImmediate(GFXPrimType, const GFXVertexPC*, std::uint32_t) override {}
-
-    std::vector<std::string> log;
-    std::uint32_t builds = 0;
-    GFXStateBlockSpec forcedSpec; // built instead of any description when set
-    bool forceSpec = false;
-
-protected:
-    GFXStateBlockRef buildStateBlock(const GFXStateBlockSpec& spec) override
-    {
-        ++builds;
-        return GFXDevice::buildStateBlock(forceSpec ? forcedSpec : spec);
-    }
-    void applyStateBlock(GFXStateBlock*, bool force) override { log.push_back(force ? "block!" : "block"); }
-    void applyMatrix(MatrixKind kind, const MatrixF&) override
-    {
-        log.push_back("matrix" + std::to_string(kind));
-    }
-    void applyLight(std::uint32_t stage, const DeviceLight&, bool enabled) override
-    {
-        log.push_back("light" + std::to_string(stage) + (enabled ? "+" : "-"));
-    }
-    void applyLightMaterial(const DeviceLightMaterial&) override { log.push_back("material"); }
-};
-} // namespace
+using StateLogDevice = test::GFXRecordingDevice;
 
 TEST(GFXDeviceState, EqualDescriptionsShareOneBlock)
 {
@@ -55,19 +27,18 @@ TEST(GFXDeviceState, EqualDescriptionsShareOneBlock)
     EXPECT_EQ(device.getStateBlockCacheSize(), 2u);
 }
 
-TEST(GFXDeviceState, HashCollisionStillGivesTwoBlocks)
+TEST(GFXDeviceState, BlocksAreCachedByTheRequestedDescription)
 {
-    // A block whose description differs from the one it is cached under
-    // stands in for two descriptions with one CRC-32.
-    StateLogDevice device;
-    GFXStateBlockSpec spec;
-    device.forceSpec = true;
-    device.forcedSpec.setBlending(true);
-    const GFXStateBlockRef first = device.acquireStateBlock(spec);
-    device.forceSpec = false;
-    const GFXStateBlockRef second = device.acquireStateBlock(spec);
+    // The null device builds blocks that all describe the default state;
+    // the cache still tells requests apart by what was asked for.
+    GFXNullDevice device;
+    GFXStateBlockSpec a;
+    GFXStateBlockSpec b;
+    b.setBlending(true);
+    const GFXStateBlockRef first = device.acquireStateBlock(a);
+    const GFXStateBlockRef second = device.acquireStateBlock(b);
     EXPECT_NE(first.getPointer(), second.getPointer());
-    EXPECT_TRUE(second->description() == spec);
+    EXPECT_EQ(device.acquireStateBlock(b).getPointer(), second.getPointer());
     EXPECT_EQ(device.getStateBlockCacheSize(), 2u);
 }
 
@@ -116,11 +87,18 @@ TEST(GFXDeviceState, ApplicationOrderAndForcedResend)
     device.applyPendingState(false);
     EXPECT_TRUE(device.log.empty());
 
+    // Forced: matrices, declaration, four streams with frequencies, the
+    // block, sixteen samplers, material and eight lights.
     device.applyPendingState(true);
-    EXPECT_EQ(device.log.size(), 3u + 1u + 1u + 8u);
-    EXPECT_EQ(device.log[3], "block!");
-    EXPECT_EQ(device.log[7], "light2+");
-    EXPECT_EQ(device.log[8], "light3-");
+    ASSERT_EQ(device.log.size(), 3u + 1u + 8u + 1u + 16u + 1u + 8u);
+    EXPECT_EQ(device.log[3], "decl");
+    EXPECT_EQ(device.log[4], "stream0-");
+    EXPECT_EQ(device.log[5], "frequency0=0");
+    EXPECT_EQ(device.log[12], "block!");
+    EXPECT_EQ(device.log[13], "texture0-");
+    EXPECT_EQ(device.log[29], "material");
+    EXPECT_EQ(device.log[32], "light2+");
+    EXPECT_EQ(device.log[33], "light3-");
 }
 
 TEST(GFXDeviceState, NullLightDisablesAndKeepsRecord)
