@@ -290,8 +290,8 @@ void GFXDevice::drawBufferPrimitive(std::uint32_t index)
 
 void GFXDevice::drawBufferPrimitive(const GFXPrimitiveRecord& record)
 {
-    drawIndexedPrimitive(record.type, record.startVertex, record.minIndex, record.numVertices, record.startIndex,
-                         record.numPrims);
+    drawIndexedPrimitive(record.type, record.startVertex, record.minIndex, record.numVertices,
+                         record.startIndex, record.numPrims);
 }
 
 void GFXDevice::drawBufferPrimitives()
@@ -398,8 +398,8 @@ void GFXDevice::setOrtho(float left, float right, float bottom, float top, float
     setFrustum(frustum, rotate);
 }
 
-void GFXDevice::getFrustum(float* left, float* right, float* bottom, float* top, float* nearPlane, float* farPlane,
-                           bool* isOrtho) const
+void GFXDevice::getFrustum(float* left, float* right, float* bottom, float* top, float* nearPlane,
+                           float* farPlane, bool* isOrtho) const
 {
     if (left)
         *left = mFrustum.getNearLeft();

@@ -158,11 +158,12 @@ public:
     /// file (through the mount system) or to the console.
     virtual void describeResources(const char* resourceTypes, const char* filePath, bool unflaggedOnly);
     /// Sorts the resources into nine lists, one per kind.
-    virtual void collectResources(const char* resourceTypes, bool unflaggedOnly, Vector<GFXResource*>& textureObjects,
-                                  Vector<GFXResource*>& textureTargets, Vector<GFXResource*>& windowTargets,
-                                  Vector<GFXResource*>& vertexBuffers, Vector<GFXResource*>& primitiveBuffers,
-                                  Vector<GFXResource*>& fences, Vector<GFXResource*>& cubemaps,
-                                  Vector<GFXResource*>& shaders, Vector<GFXResource*>& stateBlocks);
+    virtual void collectResources(const char* resourceTypes, bool unflaggedOnly,
+                                  Vector<GFXResource*>& textureObjects, Vector<GFXResource*>& textureTargets,
+                                  Vector<GFXResource*>& windowTargets, Vector<GFXResource*>& vertexBuffers,
+                                  Vector<GFXResource*>& primitiveBuffers, Vector<GFXResource*>& fences,
+                                  Vector<GFXResource*>& cubemaps, Vector<GFXResource*>& shaders,
+                                  Vector<GFXResource*>& stateBlocks);
     virtual void enumerateVideoModes() = 0;
     /// The first candidate the hardware supports, else GFXFormatR8G8B8A8.
     virtual GFXFormat selectSupportedFormat(GFXTexProfile* profile, const Vector<GFXFormat>& formats,

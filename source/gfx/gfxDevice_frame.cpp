@@ -129,17 +129,21 @@ void GFXDevice::initConsole()
 {
     Con::addVariable("$gfx::wireframe", TypeBool, &smWireframe,
                      "Used to toggle wireframe rendering at runtime.\n@ingroup GFX");
-    Con::addVariable("$gfx::disassembleAllShaders", TypeBool, &smDisassembleAllShaders,
-                     "On supported devices this will dump shader disassembly to the procedural shader folder.\n"
-                     "@ingroup GFX");
-    Con::addVariable("$gfx::disableOcclusionQuery", TypeBool, &smDisableOcclusionQuery,
-                     "Debug helper that disables all hardware occlusion queries causing them to return only the "
-                     "visible state.\n@ingroup GFX");
-    Con::addVariable("$pref::Video::disableVerticalSync", TypeBool, &smDisableVSync,
-                     "Disables vertical sync on the active device.\n@note The video mode must be reset for the "
-                     "change to take affect.\n@ingroup GFX");
-    Con::addVariable("$pref::Video::forcedPixVersion", TypeF32, &smForcedPixVersion,
-                     "Will force the shader model if the value is positive and less than the shader model "
-                     "supported by the active device. Use 0 for fixed function.\n@note The graphics device must "
-                     "be reset for the change to take affect.\n@ingroup GFX");
+    Con::addVariable(
+        "$gfx::disassembleAllShaders", TypeBool, &smDisassembleAllShaders,
+        "On supported devices this will dump shader disassembly to the procedural shader folder.\n"
+        "@ingroup GFX");
+    Con::addVariable(
+        "$gfx::disableOcclusionQuery", TypeBool, &smDisableOcclusionQuery,
+        "Debug helper that disables all hardware occlusion queries causing them to return only the "
+        "visible state.\n@ingroup GFX");
+    Con::addVariable(
+        "$pref::Video::disableVerticalSync", TypeBool, &smDisableVSync,
+        "Disables vertical sync on the active device.\n@note The video mode must be reset for the "
+        "change to take affect.\n@ingroup GFX");
+    Con::addVariable(
+        "$pref::Video::forcedPixVersion", TypeF32, &smForcedPixVersion,
+        "Will force the shader model if the value is positive and less than the shader model "
+        "supported by the active device. Use 0 for fixed function.\n@note The graphics device must "
+        "be reset for the change to take affect.\n@ingroup GFX");
 }

@@ -98,11 +98,12 @@ void GFXDevice::listResources(bool unflaggedOnly)
     Con::printLine("   %u %s state blocks", counts[KindStateBlock], word);
 }
 
-void GFXDevice::collectResources(const char* resourceTypes, bool unflaggedOnly, Vector<GFXResource*>& textureObjects,
-                                 Vector<GFXResource*>& textureTargets, Vector<GFXResource*>& windowTargets,
-                                 Vector<GFXResource*>& vertexBuffers, Vector<GFXResource*>& primitiveBuffers,
-                                 Vector<GFXResource*>& fences, Vector<GFXResource*>& cubemaps,
-                                 Vector<GFXResource*>& shaders, Vector<GFXResource*>& stateBlocks)
+void GFXDevice::collectResources(const char* resourceTypes, bool unflaggedOnly,
+                                 Vector<GFXResource*>& textureObjects, Vector<GFXResource*>& textureTargets,
+                                 Vector<GFXResource*>& windowTargets, Vector<GFXResource*>& vertexBuffers,
+                                 Vector<GFXResource*>& primitiveBuffers, Vector<GFXResource*>& fences,
+                                 Vector<GFXResource*>& cubemaps, Vector<GFXResource*>& shaders,
+                                 Vector<GFXResource*>& stateBlocks)
 {
     struct Sink
     {
@@ -111,10 +112,14 @@ void GFXDevice::collectResources(const char* resourceTypes, bool unflaggedOnly, 
         bool wanted;
     };
     Sink sinks[KindCount] = {
-        {"GFXTextureObject", &textureObjects, false}, {"GFXShader", &shaders, false},
-        {"GFXTextureTarget", &textureTargets, false}, {"GFXWindowTarget", &windowTargets, false},
-        {"GFXCubemap", &cubemaps, false},             {"GFXVertexBuffer", &vertexBuffers, false},
-        {"GFXPrimitiveBuffer", &primitiveBuffers, false}, {"GFXFence", &fences, false},
+        {"GFXTextureObject", &textureObjects, false},
+        {"GFXShader", &shaders, false},
+        {"GFXTextureTarget", &textureTargets, false},
+        {"GFXWindowTarget", &windowTargets, false},
+        {"GFXCubemap", &cubemaps, false},
+        {"GFXVertexBuffer", &vertexBuffers, false},
+        {"GFXPrimitiveBuffer", &primitiveBuffers, false},
+        {"GFXFence", &fences, false},
         {"GFXStateBlock", &stateBlocks, false},
     };
     for (Sink& sink : sinks)
@@ -134,8 +139,8 @@ void GFXDevice::describeResources(const char* resourceTypes, const char* filePat
 {
     Vector<GFXResource*> lists[KindCount];
     collectResources(resourceTypes, unflaggedOnly, lists[KindTexture], lists[KindTextureTarget],
-                     lists[KindWindowTarget], lists[KindVertexBuffer], lists[KindPrimitiveBuffer], lists[KindFence],
-                     lists[KindCubemap], lists[KindShader], lists[KindStateBlock]);
+                     lists[KindWindowTarget], lists[KindVertexBuffer], lists[KindPrimitiveBuffer],
+                     lists[KindFence], lists[KindCubemap], lists[KindShader], lists[KindStateBlock]);
 
     // Written through the mount system, so a script can only name files the
     // engine's mounted roots allow.
@@ -165,10 +170,14 @@ void GFXDevice::describeResources(const char* resourceTypes, const char* filePat
         int kind;
     };
     static const Section kSections[] = {
-        {"texture", KindTexture},         {"texture target", KindTextureTarget},
-        {"window target", KindWindowTarget}, {"vertex buffers", KindVertexBuffer},
-        {"primitive buffers", KindPrimitiveBuffer}, {"fences", KindFence},
-        {"cubemaps", KindCubemap},        {"shaders", KindShader},
+        {"texture", KindTexture},
+        {"texture target", KindTextureTarget},
+        {"window target", KindWindowTarget},
+        {"vertex buffers", KindVertexBuffer},
+        {"primitive buffers", KindPrimitiveBuffer},
+        {"fences", KindFence},
+        {"cubemaps", KindCubemap},
+        {"shaders", KindShader},
         {"stateblocks", KindStateBlock},
     };
     for (const Section& section : kSections)
@@ -252,15 +261,17 @@ ConsoleFunction(clearGFXResourceFlags, void, 1, 1, "Clears the flag of every liv
         device->clearResourceFlags();
 }
 
-ConsoleFunction(describeGFXResources, void, 3, 4,
-                "( string resourceTypes, string filePath, bool unflaggedOnly = false ) Dumps a description of "
-                "the resources of the named kinds to the file, or to the console without one.\n@ingroup GFX")
+ConsoleFunction(
+    describeGFXResources, void, 3, 4,
+    "( string resourceTypes, string filePath, bool unflaggedOnly = false ) Dumps a description of "
+    "the resources of the named kinds to the file, or to the console without one.\n@ingroup GFX")
 {
     if (GFXDevice* device = GFXDevice::get())
         device->describeResources(argv[1].getText(), argv[2].getText(), argc > 3 && argv[3].getBool());
 }
 
-ConsoleFunction(describeGFXStateBlocks, void, 2, 2, "( string filePath ) Accepted for compatibility; writes nothing.\n@ingroup GFX")
+ConsoleFunction(describeGFXStateBlocks, void, 2, 2,
+                "( string filePath ) Accepted for compatibility; writes nothing.\n@ingroup GFX")
 {
 }
 

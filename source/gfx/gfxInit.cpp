@@ -165,8 +165,9 @@ GFXAdapter* GFXInit::chooseAdapter(GFXAdapterType type, const char* outputDevice
         return adapter;
     if (type != OpenGL)
     {
-        Con::errorLine("The requested renderer, %s, doesn't seem to be available. Trying the default, OpenGL.",
-                       getAdapterNameFromType(type));
+        Con::errorLine(
+            "The requested renderer, %s, doesn't seem to be available. Trying the default, OpenGL.",
+            getAdapterNameFromType(type));
         if (GFXAdapter* adapter = getAdapterOfType(OpenGL, outputDevice))
             return adapter;
     }
@@ -208,7 +209,8 @@ GFXAdapter* GFXInit::getBestAdapterChoice()
         return adapter;
     }
 
-    Con::printLine("%s - adapter from preferences not chosen, auto-selecting...", "GFXInit::getBestAdapterChoice");
+    Con::printLine("%s - adapter from preferences not chosen, auto-selecting...",
+                   "GFXInit::getBestAdapterChoice");
     GFXAdapter* bestD3D9 = nullptr;
     GFXAdapter* bestOpenGL = nullptr;
     GFXAdapter* firstD3D8 = nullptr;
@@ -248,8 +250,9 @@ GFXDevice* GFXInit::createDevice(GFXAdapter* adapter)
     if (!adapter)
         return nullptr;
     Con::printLine("Attempting to create GFX device: %s [%s]", adapter->getName(), adapter->getOutputName());
-    GFXDevice* device =
-        adapter->mCreateDeviceInstanceDelegate ? adapter->mCreateDeviceInstanceDelegate(adapter->mIndex) : nullptr;
+    GFXDevice* device = adapter->mCreateDeviceInstanceDelegate
+                            ? adapter->mCreateDeviceInstanceDelegate(adapter->mIndex)
+                            : nullptr;
     if (device)
     {
         Con::printLine("Device created, setting adapter and enumerating modes");
@@ -298,6 +301,15 @@ const char* returnText(const char* text)
     std::memcpy(result, text, length + 1);
     return result;
 }
+
+// The script name of an adapter type; a value without one prints as its
+// number.
+String adapterTypeText(GFXAdapterType type)
+{
+    if (type >= 0 && type < GFXAdapterType_Count)
+        return kRendererNames[type];
+    return String::format("%d", static_cast<int>(type));
+}
 } // namespace
 
 static std::int32_t gfxInitGetAdapterCount(SimObject*, std::int32_t, ScriptValueRef*)
@@ -305,7 +317,8 @@ static std::int32_t gfxInitGetAdapterCount(SimObject*, std::int32_t, ScriptValue
     return static_cast<std::int32_t>(GFXInit::getAdapterCount());
 }
 static ConsoleConstructor gGFXInitGetAdapterCount("GFXInit", "getAdapterCount", gfxInitGetAdapterCount,
-                                                  "Returns the number of adapters found.\n@ingroup GFX", 1, 1);
+                                                  "Returns the number of adapters found.\n@ingroup GFX", 1,
+                                                  1);
 
 static const char* gfxInitGetAdapterName(SimObject*, std::int32_t, ScriptValueRef* argv)
 {
@@ -318,7 +331,8 @@ static const char* gfxInitGetAdapterName(SimObject*, std::int32_t, ScriptValueRe
     return returnText(adapter->getName());
 }
 static ConsoleConstructor gGFXInitGetAdapterName("GFXInit", "getAdapterName", gfxInitGetAdapterName,
-                                                 "( int index ) Returns the adapter's name.\n@ingroup GFX", 2, 2);
+                                                 "( int index ) Returns the adapter's name.\n@ingroup GFX", 2,
+                                                 2);
 
 static const char* gfxInitGetAdapterOutputName(SimObject*, std::int32_t, ScriptValueRef* argv)
 {
@@ -330,9 +344,10 @@ static const char* gfxInitGetAdapterOutputName(SimObject*, std::int32_t, ScriptV
     }
     return returnText(adapter->getOutputName());
 }
-static ConsoleConstructor gGFXInitGetAdapterOutputName(
-    "GFXInit", "getAdapterOutputName", gfxInitGetAdapterOutputName,
-    "( int index ) Returns the name of the adapter's output.\n@ingroup GFX", 2, 2);
+static ConsoleConstructor
+    gGFXInitGetAdapterOutputName("GFXInit", "getAdapterOutputName", gfxInitGetAdapterOutputName,
+                                 "( int index ) Returns the name of the adapter's output.\n@ingroup GFX", 2,
+                                 2);
 
 static const char* gfxInitGetAdapterType(SimObject*, std::int32_t, ScriptValueRef* argv)
 {
@@ -340,12 +355,13 @@ static const char* gfxInitGetAdapterType(SimObject*, std::int32_t, ScriptValueRe
     if (!adapter)
     {
         Con::errorLine("GFXInit::getAdapterType - Out of range adapter index.");
-        return returnText(GFXInit::getAdapterNameFromType(GFXAdapterType_Count));
+        return returnText(adapterTypeText(GFXAdapterType_Count).c_str());
     }
-    return returnText(GFXInit::getAdapterNameFromType(adapter->mType));
+    return returnText(adapterTypeText(adapter->mType).c_str());
 }
 static ConsoleConstructor gGFXInitGetAdapterType("GFXInit", "getAdapterType", gfxInitGetAdapterType,
-                                                 "( int index ) Returns the adapter's type.\n@ingroup GFX", 2, 2);
+                                                 "( int index ) Returns the adapter's type.\n@ingroup GFX", 2,
+                                                 2);
 
 static float gfxInitGetAdapterShaderModel(SimObject*, std::int32_t, ScriptValueRef* argv)
 {
@@ -416,7 +432,8 @@ static void gfxInitCreateNullDevice(SimObject*, std::int32_t, ScriptValueRef*)
     GFXInit::createNullDevice();
 }
 static ConsoleConstructor gGFXInitCreateNullDevice("GFXInit", "createNullDevice", gfxInitCreateNullDevice,
-                                                   "Creates the null device of headless runs.\n@ingroup GFX", 1, 1);
+                                                   "Creates the null device of headless runs.\n@ingroup GFX",
+                                                   1, 1);
 
 // ---- The "GFX" module ----------------------------------------------------------
 

@@ -13,13 +13,15 @@ GFXPrimitiveBuffer::GFXPrimitiveBuffer(GFXDevice* device, std::uint32_t indexCou
 
 String GFXPrimitiveBuffer::describeResource()
 {
-    return String::format("indexCount: %6d primCount: %6d refCount: %d path: %s", static_cast<int>(mIndexCount),
-                          static_cast<int>(mPrimitiveCount), static_cast<int>(getRefCount()), "");
+    return String::format("indexCount: %6d primCount: %6d refCount: %d path: %s",
+                          static_cast<int>(mIndexCount), static_cast<int>(mPrimitiveCount),
+                          static_cast<int>(getRefCount()), "");
 }
 
 void GFXPrimitiveBufferRef::set(GFXDevice* device, std::uint32_t indexCount, std::uint32_t primitiveCount,
                                 GFXBufferUsage usage, const char*)
 {
-    GFXPrimitiveBuffer* buffer = device ? device->allocPrimitiveBuffer(indexCount, primitiveCount, usage) : nullptr;
+    GFXPrimitiveBuffer* buffer =
+        device ? device->allocPrimitiveBuffer(indexCount, primitiveCount, usage) : nullptr;
     *this = buffer;
 }

@@ -32,10 +32,10 @@ class GFXShader : public StrongRefBase, public GFXResource
 public:
     String describeResource() override { return String(); }
 
-/// Replaces the value of a macro of the same name (case-sensitive), keeping
-/// its place, or appends a new one.
-static void addGlobalMacro(const String& name, const String& value = String());
-/// Removes the first macro of the name; false when there is none.
-static bool removeGlobalMacro(const String& name);
-static const Vector<ShaderMacro>& getGlobalMacros();
+    /// Replaces the value of a macro of the same name (case-sensitive), keeping
+    /// its place, or appends a new one.
+    static void addGlobalMacro(const String& name, const String& value = String());
+    /// Removes the first macro of the name; false when there is none.
+    static bool removeGlobalMacro(const String& name);
+    static const Vector<ShaderMacro>& getGlobalMacros();
 };

@@ -34,7 +34,8 @@ public:
 
     String describeResource() override
     {
-        return String::format("%dx%d texture", static_cast<int>(mTextureSize.x), static_cast<int>(mTextureSize.y));
+        return String::format("%dx%d texture", static_cast<int>(mTextureSize.x),
+                              static_cast<int>(mTextureSize.y));
     }
 
     /// The backing image of textures that keep one (owned by the texture's

@@ -27,7 +27,8 @@ String GFXVertexBuffer::describeResource()
 void GFXVertexBufferRef::set(GFXDevice* device, std::uint32_t numVerts, GFXVertexLayout* layout,
                              std::uint32_t vertexSize, GFXBufferUsage usage)
 {
-    GFXVertexBuffer* buffer = device ? device->allocVertexBuffer(numVerts, layout, vertexSize, usage) : nullptr;
+    GFXVertexBuffer* buffer =
+        device ? device->allocVertexBuffer(numVerts, layout, vertexSize, usage) : nullptr;
     *this = buffer;
 }
 

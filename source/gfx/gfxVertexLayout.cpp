@@ -170,7 +170,8 @@ struct BuiltInElement
 };
 
 template <std::size_t N>
-GFXVertexLayout* makeBuiltInLayout(std::once_flag& once, GFXVertexLayout*& layout, const BuiltInElement (&elements)[N])
+GFXVertexLayout* makeBuiltInLayout(std::once_flag& once, GFXVertexLayout*& layout,
+                                   const BuiltInElement (&elements)[N])
 {
     std::call_once(once,
                    [&]
@@ -202,8 +203,8 @@ QUENOR_BUILTIN_LAYOUT(getPosNormalColorVertex, {&POSITION, GFXDeclType_Float3, 0
                       {&NORMAL, GFXDeclType_Float3, 0}, {&COLOR, GFXDeclType_Color, 0})
 QUENOR_BUILTIN_LAYOUT(getPosColorTexVertexFormat, {&POSITION, GFXDeclType_Float3, 0},
                       {&COLOR, GFXDeclType_Color, 0}, {&TEXCOORD, GFXDeclType_Float2, 0})
-QUENOR_BUILTIN_LAYOUT(getPosNormalTexVertex, {&POSITION, GFXDeclType_Float3, 0}, {&NORMAL, GFXDeclType_Float3, 0},
-                      {&TEXCOORD, GFXDeclType_Float2, 0})
+QUENOR_BUILTIN_LAYOUT(getPosNormalTexVertex, {&POSITION, GFXDeclType_Float3, 0},
+                      {&NORMAL, GFXDeclType_Float3, 0}, {&TEXCOORD, GFXDeclType_Float2, 0})
 QUENOR_BUILTIN_LAYOUT(getPosNormalTangentTexVertex, {&POSITION, GFXDeclType_Float3, 0},
                       {&NORMAL, GFXDeclType_Float3, 0}, {&TANGENT, GFXDeclType_Float3, 0},
                       {&TEXCOORD, GFXDeclType_Float2, 0})

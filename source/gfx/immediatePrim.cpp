@@ -115,14 +115,14 @@ void color4f(const ColorF& color)
 {
     auto rounded = [](float value)
     { return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value * 255.0f + 0.5f), 0, 255)); };
-    immediateState().color = ColorI(rounded(color.red), rounded(color.green), rounded(color.blue),
-                                    rounded(color.alpha));
+    immediateState().color =
+        ColorI(rounded(color.red), rounded(color.green), rounded(color.blue), rounded(color.alpha));
 }
 
 void color4f(float red, float green, float blue, float alpha)
 {
-    immediateState().color =
-        ColorI(truncatedChannel(red), truncatedChannel(green), truncatedChannel(blue), truncatedChannel(alpha));
+    immediateState().color = ColorI(truncatedChannel(red), truncatedChannel(green), truncatedChannel(blue),
+                                    truncatedChannel(alpha));
 }
 
 void color3i(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
@@ -132,7 +132,8 @@ void color3i(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 
 void color3f(float red, float green, float blue)
 {
-    immediateState().color = ColorI(truncatedChannel(red), truncatedChannel(green), truncatedChannel(blue), 255);
+    immediateState().color =
+        ColorI(truncatedChannel(red), truncatedChannel(green), truncatedChannel(blue), 255);
 }
 
 void texCoord2f(float u, float v)
@@ -182,8 +183,10 @@ void end()
     }
 
     GFXDevice::GenericShadersType shading = GFXDevice::GSColor;
-    if (const GFXStateBlock* pending = device->getPendingStateBlock(); pending && pending->description().samplersDefined)
-        shading = pending->description().vertexColorEnable ? GFXDevice::GSModColorTexture : GFXDevice::GSTexture;
+    if (const GFXStateBlock* pending = device->getPendingStateBlock();
+        pending && pending->description().samplersDefined)
+        shading =
+            pending->description().vertexColorEnable ? GFXDevice::GSModColorTexture : GFXDevice::GSTexture;
     device->useGenericShaders(shading);
     device->bindPrimitiveBuffer(nullptr);
 

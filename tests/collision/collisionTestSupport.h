@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "support/gfxRecordingDevice.h"
 #include "math/mPoint3.h"
 #include "scene/polyhedron.h"
+#include "support/gfxRecordingDevice.h"
 
 namespace test
 {

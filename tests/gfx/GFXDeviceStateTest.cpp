@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gfxDevice.h"
 #include "gfx/Null/gfxNullDevice.h"
+#include "gfx/gfxDevice.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 

@@ -236,14 +236,9 @@ TEST(ImmediatePrim, SplitsIntoBuffersOfWholePrimitives)
         std::vector<std::uint32_t> counts;
     };
     const Case cases[] = {
-        {GFXTriangleList, 0, {}},
-        {GFXTriangleList, 7, {2}},
-        {GFXTriangleList, 20000, {5461, 1205}},
-        {GFXLineStrip, 20000, {16383}},
-        {GFXTriangleStrip, 1, {}},
-        {GFXTriangleStrip, 2, {0}},
-        {GFXLineList, 5, {2}},
-        {GFXPointList, 3, {3}},
+        {GFXTriangleList, 0, {}},       {GFXTriangleList, 7, {2}}, {GFXTriangleList, 20000, {5461, 1205}},
+        {GFXLineStrip, 20000, {16383}}, {GFXTriangleStrip, 1, {}}, {GFXTriangleStrip, 2, {0}},
+        {GFXLineList, 5, {2}},          {GFXPointList, 3, {3}},
     };
     for (const Case& c : cases)
     {
@@ -312,7 +307,7 @@ TEST(ImmediatePrim, ShadingFollowsThePendingBlock)
     textured.vertexColorEnable = true;
     device.setStateBlockBySpec(textured);
     drawImmediate(GFXPointList, 1);
-    EXPECT_EQ(device.kinds, (std::vector<GFXDevice::GenericShadersType>{GFXDevice::GSColor, GFXDevice::GSColor,
-                                                                         GFXDevice::GSTexture,
-                                                                         GFXDevice::GSModColorTexture}));
+    EXPECT_EQ(device.kinds, (std::vector<GFXDevice::GenericShadersType>{
+                                GFXDevice::GSColor, GFXDevice::GSColor, GFXDevice::GSTexture,
+                                GFXDevice::GSModColorTexture}));
 }

@@ -56,7 +56,8 @@ void GFXRecordingDevice::recordDraw(GFXPrimType type, std::uint32_t startVertex,
     countDraw(primitiveCount);
 }
 
-void GFXRecordingDevice::drawPrimitive(GFXPrimType type, std::uint32_t startVertex, std::uint32_t primitiveCount)
+void GFXRecordingDevice::drawPrimitive(GFXPrimType type, std::uint32_t startVertex,
+                                       std::uint32_t primitiveCount)
 {
     recordDraw(type, startVertex, primitiveCount, false);
 }
@@ -74,13 +75,15 @@ void GFXRecordingDevice::setClipRect(const RectI& rect)
     const float y = view(1, 0) * float(rect.point.x) + view(1, 1) * float(rect.point.y) + view(1, 3);
     const float w = view(0, 0) * float(rect.extent.x) + view(0, 1) * float(rect.extent.y);
     const float h = view(1, 0) * float(rect.extent.x) + view(1, 1) * float(rect.extent.y);
-    const RectI moved{Point2I(static_cast<int>(x), static_cast<int>(y)), Point2I(static_cast<int>(w), static_cast<int>(h))};
+    const RectI moved{Point2I(static_cast<int>(x), static_cast<int>(y)),
+                      Point2I(static_cast<int>(w), static_cast<int>(h))};
     const Point2I bounds = getActiveRenderTarget() ? getActiveRenderTarget()->getSize() : moved.extent;
     const int left = std::max(moved.point.x, 0);
     const int top = std::max(moved.point.y, 0);
     const int right = std::min(moved.point.x + moved.extent.x, bounds.x);
     const int bottom = std::min(moved.point.y + moved.extent.y, bounds.y);
-    mRecordedClipRect = RectI(Point2I(left, top), Point2I(std::max(right - left, 0), std::max(bottom - top, 0)));
+    mRecordedClipRect =
+        RectI(Point2I(left, top), Point2I(std::max(right - left, 0), std::max(bottom - top, 0)));
 
     MatrixF projection(true);
     if (mRecordedClipRect.extent.x > 0 && mRecordedClipRect.extent.y > 0)
