@@ -16,10 +16,22 @@
 
 namespace
 {
+// Owns the adapters; a program that ends without the module's shutdown
+// still frees them.
+struct GFXAdapterList
+{
+    Vector<GFXAdapter*> adapters;
+    ~GFXAdapterList()
+    {
+        for (GFXAdapter* adapter : adapters)
+            delete adapter;
+    }
+};
+
 Vector<GFXAdapter*>& adapterList()
 {
-    static Vector<GFXAdapter*> sAdapters;
-    return sAdapters;
+    static GFXAdapterList sList;
+    return sList.adapters;
 }
 
 GFXInit::RegisterDeviceSignal*& registerSignalSlot()
