@@ -2,6 +2,7 @@
 #include "gfx/Null/gfxNullDevice.h"
 
 #include "console/console.h"
+#include "gfx/gfxFence.h"
 #include "gfx/gfxInit.h"
 
 namespace
@@ -118,5 +119,25 @@ GFXStateBlockRef GFXNullDevice::buildStateBlock(const GFXStateBlockSpec&)
 
 GFXFence* GFXNullDevice::createFence()
 {
-    return nullptr;
+    // Linked, so that a fence outliving the device knows it is gone.
+    auto* fence = new GFXGeneralFence(this);
+    fence->linkToDevice(this);
+    return fence;
+}
+
+GFXTextureObject* GFXNullTextureManager::_createTextureObject(std::uint32_t height, std::uint32_t width,
+                                                              std::uint32_t, GFXFormat, GFXTexProfile*,
+                                                              std::uint32_t, bool, std::int32_t,
+                                                              GFXTextureObject* existing)
+{
+    GFXTextureObject* texture = existing;
+    if (!texture)
+    {
+        texture = new GFXNullTextureObject(GFXDevice::get());
+        texture->mFormat = GFXFormatR8G8B8;
+        texture->mMipLevels = 1;
+        texture->linkToDevice(GFXDevice::get());
+    }
+    texture->mTextureSize = Point3I(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 0);
+    return texture;
 }

@@ -20,8 +20,26 @@ public:
     void init() override;
 };
 
+/// A texture with no API texture behind it; its image lives in the
+/// bitmap its manager gives it.
+class GFXNullTextureObject : public GFXTextureObject
+{
+public:
+    using GFXTextureObject::GFXTextureObject;
+    LockedRect* lock(std::uint32_t) override { return nullptr; }
+    void unlock(std::uint32_t) override {}
+    bool copyToBitmap(GBitmap*) override { return false; }
+    void releaseForReset() override {}
+    void resurrect() override {}
+};
+
 class GFXNullTextureManager : public GFXTextureManager
 {
+protected:
+    GFXTextureObject* _createTextureObject(std::uint32_t height, std::uint32_t width, std::uint32_t depth,
+                                           GFXFormat format, GFXTexProfile* profile,
+                                           std::uint32_t numMipLevels, bool forceMips,
+                                           std::int32_t antialiasLevel, GFXTextureObject* existing) override;
 };
 
 /// Hands out scratch memory for each lock and frees it on unlock.
