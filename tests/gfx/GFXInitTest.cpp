@@ -187,3 +187,16 @@ TEST(GFXInit, RendererNamesAndTypes)
     EXPECT_EQ(GFXInit::getAdapterTypeFromName("d3d9"), Direct3D9);
     EXPECT_EQ(GFXInit::getAdapterTypeFromName("opengl"), OpenGL);
 }
+
+TEST(GFXDeviceFunctions, DoNothingBeforeADevice)
+{
+    test::ScriptEngine engine;
+    ASSERT_EQ(GFXDevice::get(), nullptr);
+    test::LogCapture log;
+    Con::evaluateText("listGFXResources(); flagCurrentGFXResources(); clearGFXResourceFlags();"
+                      "describeGFXResources(\"\", \"\"); setPixelShaderVersion(2);");
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_STREQ(Con::evaluateText("return getPixelShaderVersion();").getText(), "0");
+    EXPECT_STREQ(Con::evaluateText("return getBestHDRFormat();").getText(), "GFXFormatR8G8B8A8");
+    EXPECT_STREQ(Con::evaluateText("return getDisplayDeviceDriverVersion();").getText(), "(no device)");
+}
