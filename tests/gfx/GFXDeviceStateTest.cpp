@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/util/crc.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxDevice.h"
 #include "support/gfxRecordingDevice.h"
@@ -39,6 +41,83 @@ TEST(GFXDeviceState, BlocksAreCachedByTheRequestedDescription)
     const GFXStateBlockRef second = device.acquireStateBlock(b);
     EXPECT_NE(first.getPointer(), second.getPointer());
     EXPECT_EQ(device.acquireStateBlock(b).getPointer(), second.getPointer());
+    EXPECT_EQ(device.getStateBlockCacheSize(), 2u);
+}
+
+namespace
+{
+// The zero-started CRC register after the four little-endian bytes of value
+// and then zeros bytes of zero: linear in value.
+std::uint32_t crcOfWord(std::uint32_t value, std::size_t zeros)
+{
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, &value, 4);
+    return calculateCrc32(bytes, 4 + zeros, 0);
+}
+
+// A change of stencilMask and a matching change of the stencil write mask
+// (the next field of the hashed image) that leave the CRC-32 as it was:
+// solves crcOfWord(v, 0) == crcOfWord(u, 4) for v by elimination.
+std::uint32_t collidingWriteMaskChange(std::uint32_t maskChange)
+{
+    const std::uint32_t target = crcOfWord(maskChange, 4);
+    std::uint32_t rows[32];
+    std::uint32_t picks[32];
+    for (int bit = 0; bit < 32; ++bit)
+    {
+        rows[bit] = crcOfWord(1u << bit, 0);
+        picks[bit] = 1u << bit;
+    }
+    // Reduce to an echelon basis, remembering which inputs make each row.
+    std::uint32_t basis[32] = {};
+    std::uint32_t basisPicks[32] = {};
+    for (int i = 0; i < 32; ++i)
+    {
+        std::uint32_t row = rows[i];
+        std::uint32_t pick = picks[i];
+        for (int b = 31; b >= 0 && row; --b)
+        {
+            if (!(row >> b & 1u))
+                continue;
+            if (!basis[b])
+            {
+                basis[b] = row;
+                basisPicks[b] = pick;
+                row = 0;
+                break;
+            }
+            row ^= basis[b];
+            pick ^= basisPicks[b];
+        }
+    }
+    std::uint32_t rest = target;
+    std::uint32_t answer = 0;
+    for (int b = 31; b >= 0; --b)
+        if (rest >> b & 1u)
+        {
+            rest ^= basis[b];
+            answer ^= basisPicks[b];
+        }
+    EXPECT_EQ(rest, 0u);
+    return answer;
+}
+} // namespace
+
+TEST(GFXDeviceState, EqualHashesStillGiveTwoBlocks)
+{
+    GFXStateBlockSpec a;
+    GFXStateBlockSpec b;
+    b.stencilMask ^= 1u;
+    b.stencilWriteMask ^= collidingWriteMaskChange(1u);
+    ASSERT_FALSE(a == b);
+    ASSERT_EQ(a.computeHash(), b.computeHash());
+
+    StateLogDevice device;
+    const GFXStateBlockRef first = device.acquireStateBlock(a);
+    const GFXStateBlockRef second = device.acquireStateBlock(b);
+    EXPECT_NE(first.getPointer(), second.getPointer());
+    EXPECT_TRUE(second->description() == b);
+    EXPECT_EQ(device.acquireStateBlock(a).getPointer(), first.getPointer());
     EXPECT_EQ(device.getStateBlockCacheSize(), 2u);
 }
 
