@@ -357,16 +357,6 @@ void GFXD3D9Device::setClipRect(const RectI& inRect)
 
 // ---- Textures, lights, scene ---------------------------------------------------------
 
-void GFXD3D9Device::applyTexture(std::uint32_t stage, GFXTextureObject* texture)
-{
-    // Textures reach the API once they carry an API texture; until then a
-    // stage is bound to nothing.
-    if (texture)
-        D3D9Assert(mD3DDevice->SetTexture(stage, nullptr), "Failed to set texture to valid value!");
-    else
-        D3D9Assert(mD3DDevice->SetTexture(stage, nullptr), "Failed to set texture to null!");
-}
-
 void GFXD3D9Device::applyLight(std::uint32_t stage, const DeviceLight& light, bool enabled)
 {
     if (!enabled)

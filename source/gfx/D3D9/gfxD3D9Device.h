@@ -1,9 +1,11 @@
 // The graphics device on the Direct3D 9 layer: vertex declarations from
 // layouts, streams and instancing frequencies, index buffers, draws with
 // statistics, clears, target and viewport application, the clip rectangle,
-// textures, fixed-function lights and material, shader binding, and the
-// buffers with their shared volatile pools. The windowed device that
-// creates the Direct3D device, resets it and makes targets derives from it.
+// fixed-function lights, ambient and material, shader unbinding, and the
+// buffers with their shared volatile pools. The windowed device derives
+// from it: it creates and resets the Direct3D device, sets transforms and
+// default states, and makes targets; state blocks, textures, shader
+// constants, cubemaps, shaders and fences come with their own classes.
 //
 // Contract: main thread only. Every checked Direct3D failure raises the
 // fatal assertion with the error's name, description and the operation; the
@@ -85,7 +87,6 @@ public:
     void reacquireDefaultPoolResources();
 
 protected:
-    void applyTexture(std::uint32_t stage, GFXTextureObject* texture) override;
     void applyLight(std::uint32_t stage, const DeviceLight& light, bool enabled) override;
     void applyGlobalAmbient(const ColorF& color) override;
     void applyLightMaterial(const DeviceLightMaterial& material) override;

@@ -64,6 +64,7 @@ protected:
     }
     void applyStateBlock(GFXStateBlock*, bool) override {}
     void applyShaderConstBuffer(GFXShaderConstBuffer*) override {}
+    void applyTexture(std::uint32_t, GFXTextureObject*) override {}
     void applyMatrix(MatrixKind, const MatrixF&) override {}
 };
 } // namespace
