@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/util/refBase.h"
+#include "core/util/swizzle.h"
 #include "core/util/tSignal.h"
 #include "core/util/tVector.h"
 #include "gfx/gfxAdapter.h"
@@ -272,6 +273,10 @@ public:
     /// Registers the device layer's script variables.
     static void initConsole();
 
+    /// The order in which colours are written into vertex data: an identity
+    /// copy unless the device's API wants another.
+    static inline const Swizzle<std::uint8_t, 4>* smGFXVertexColorSwizzle = &SwizzleNull;
+
     // Script-visible switches of the device layer.
     static inline bool smWireframe = false;
     static inline bool smDisassembleAllShaders = false;
@@ -387,6 +392,10 @@ protected:
     bool mViewportDirty = false;
 
     GFXTextureManager* mTextureManager = nullptr;
+    /// The API's channel orders for colours and image data; null when the
+    /// device copies them as they are.
+    const Swizzle<std::uint8_t, 4>* mDeviceSwizzle32 = nullptr;
+    const Swizzle<std::uint8_t, 3>* mDeviceSwizzle24 = nullptr;
 
 private:
     friend class GFXResource;

@@ -42,10 +42,8 @@ void addImmediateVertex(float x, float y, float z)
     vertex.x = x;
     vertex.y = y;
     vertex.z = z;
-    vertex.color[0] = state.color.red;
-    vertex.color[1] = state.color.green;
-    vertex.color[2] = state.color.blue;
-    vertex.color[3] = state.color.alpha;
+    const std::uint8_t rgba[4] = {state.color.red, state.color.green, state.color.blue, state.color.alpha};
+    GFXDevice::smGFXVertexColorSwizzle->copyTo(vertex.color, rgba, sizeof(rgba));
     vertex.u = state.texCoord.x;
     vertex.v = state.texCoord.y;
 }

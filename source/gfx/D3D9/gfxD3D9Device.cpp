@@ -38,11 +38,18 @@ std::uint32_t d3d9ElementSize(GFXDeclType type)
 
 GFXD3D9Device::GFXD3D9Device(std::uint32_t adapterIndex) : mAdapterIndex(adapterIndex)
 {
+    // Direct3D 9 keeps colours as B, G, R, A bytes.
+    mDeviceSwizzle32 = &SwizzleBgra;
+    mDeviceSwizzle24 = &SwizzleBgr;
+    smGFXVertexColorSwizzle = mDeviceSwizzle32;
     GFXD3D9EnumTranslate();
 }
 
 GFXD3D9Device::~GFXD3D9Device()
 {
+    // A device made after this one must not inherit its byte order.
+    if (smGFXVertexColorSwizzle == mDeviceSwizzle32)
+        smGFXVertexColorSwizzle = &SwizzleNull;
     releaseDefaultPoolResources();
     for (auto& entry : mVertexDecls)
         delete entry.second;

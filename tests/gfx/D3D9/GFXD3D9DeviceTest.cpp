@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "gfx/D3D9/gfxD3D9Device.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
+#include "gfx/immediatePrim.h"
 #include "platform/platformAssert.h"
 #include "shim/d3d9/d3d9RecordingDevice.h"
 #include "support/gfxRecordingDevice.h"
@@ -203,4 +205,19 @@ TEST(GFXD3D9Device, FailingCallGivesTheThreeLineReport)
     EXPECT_NE(reported.find("D3DERR_INVALIDCALL\nInvalid call.\nFailed to draw primitives"),
               std::string::npos)
         << reported;
+}
+
+TEST(GFXD3D9Device, VertexColoursFollowTheDeviceByteOrder)
+{
+    {
+        RecordedD3D9Device device;
+        EXPECT_EQ(GFXDevice::smGFXVertexColorSwizzle, &SwizzleBgra);
+        ImmediatePrim::begin(GFXPointList, 1);
+        ImmediatePrim::color(ColorI(1, 2, 3, 4));
+        ImmediatePrim::vertex2f(0.0f, 0.0f);
+        const std::uint8_t bgra[4] = {3, 2, 1, 4};
+        EXPECT_EQ(std::memcmp(ImmediatePrim::getVertex(0)->color, bgra, 4), 0);
+        ImmediatePrim::shutdown();
+    }
+    EXPECT_EQ(GFXDevice::smGFXVertexColorSwizzle, &SwizzleNull);
 }
