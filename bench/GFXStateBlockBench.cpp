@@ -1,13 +1,14 @@
 // State-block hashing against zlib's crc32 over a buffer of the same size as
-// the description's byte image, and the cost of switching between two cached
-// blocks through the device's pending state.
+// the description's byte image, the cost of switching between two cached
+// blocks through the device's pending state, and a million draws alternating
+// two textures and two blocks through the whole draw path.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 #include <zlib.h>
 
-#include "gfx/gfxDevice.h"
+#include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxStateBlock.h"
 
 namespace
@@ -39,13 +40,40 @@ void StateBlockHash_Zlib(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kImageSize));
 }
 
-class BenchDevice : public GFXDevice
+class BenchDevice : public GFXNullDevice
+{
+protected:
+    GFXStateBlockRef buildStateBlock(const GFXStateBlockSpec& spec) override
+    {
+        return GFXStateBlockRef(new GFXStateBlock(spec));
+    }
+    void applyStateBlock(GFXStateBlock* block, bool) override { benchmark::DoNotOptimize(block); }
+    void applyTexture(std::uint32_t, GFXTextureObject* texture) override
+    {
+        benchmark::DoNotOptimize(texture);
+    }
+
+public:
+    std::uint32_t samplerCount() const override { return 16; }
+    // The draw contract as a device with an API keeps it: apply what
+    // changed, then count.
+    void drawPrimitive(GFXPrimType type, std::uint32_t, std::uint32_t primitiveCount) override
+    {
+        prepareDraw();
+        benchmark::DoNotOptimize(type);
+        countDraw(primitiveCount);
+    }
+};
+
+class BenchTexture : public GFXTextureObject
 {
 public:
-    void drawImmediate(GFXPrimType, const GFXVertexPC*, std::uint32_t) override {}
-
-protected:
-    void applyStateBlock(GFXStateBlock* block, bool) override { benchmark::DoNotOptimize(block); }
+    BenchTexture() : GFXTextureObject(GFXDevice::get()) {}
+    LockedRect* lock(std::uint32_t) override { return nullptr; }
+    void unlock(std::uint32_t) override {}
+    bool copyToBitmap(GBitmap*) override { return false; }
+    void releaseForReset() override {}
+    void resurrect() override {}
 };
 
 // Two blocks set alternately by description, applied each time as a draw would.
@@ -65,10 +93,33 @@ void StateBlockSwitch_Engine(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
+
+// 10^6 draws per iteration, each binding the other texture and block.
+void AlternatingDraws_Engine(benchmark::State& state)
+{
+    BenchDevice device;
+    StrongRef<GFXTextureObject> textures[2] = {new BenchTexture(), new BenchTexture()};
+    GFXStateBlockSpec a;
+    GFXStateBlockSpec b;
+    b.setBlending(true, GFXBlendSrcAlpha, GFXBlendInvSrcAlpha);
+    const GFXStateBlockRef blocks[2] = {device.acquireStateBlock(a), device.acquireStateBlock(b)};
+    constexpr int kDraws = 1000000;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kDraws; ++i)
+        {
+            device.bindTexture(0, textures[i & 1]);
+            device.setStateBlock(blocks[i & 1]);
+            device.drawPrimitive(GFXTriangleList, 0, 2);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
 } // namespace
 
 BENCHMARK(StateBlockHash_Engine);
 BENCHMARK(StateBlockHash_Zlib);
 BENCHMARK(StateBlockSwitch_Engine);
+BENCHMARK(AlternatingDraws_Engine)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

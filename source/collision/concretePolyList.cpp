@@ -95,16 +95,15 @@ void ConcretePolyList::render() const
     const GFXStateBlockRef block = device->acquireStateBlock(spec);
     device->setStateBlock(block);
 
-    ImmediatePrim::gCurrentColor = ColorI(255, 0, 255, 255);
+    ImmediatePrim::color(ColorI(255, 0, 255, 255));
     for (const ListPolygon& poly : mPolyList)
     {
         if (poly.vertexCount == 0)
             continue;
-        ImmediatePrim::begin(GFXLineStrip);
-        ImmediatePrim::reserveVertices(poly.vertexCount + 1);
+        ImmediatePrim::begin(GFXLineStrip, poly.vertexCount + 1);
         for (std::uint32_t i = 0; i < poly.vertexCount; ++i)
-            ImmediatePrim::addVertexPoint(mVertexList[mIndexList[poly.vertexStart + i]]);
-        ImmediatePrim::addVertexPoint(mVertexList[mIndexList[poly.vertexStart]]);
+            ImmediatePrim::vertex3fv(mVertexList[mIndexList[poly.vertexStart + i]]);
+        ImmediatePrim::vertex3fv(mVertexList[mIndexList[poly.vertexStart]]);
         ImmediatePrim::end();
     }
 }

@@ -3,10 +3,16 @@
 
 #include <strings.h>
 
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
 #include "console/stringStack.h"
+#include "core/module.h"
 #include "core/strings/stringFunctions.h"
 
 namespace
@@ -170,10 +176,78 @@ ColorF toColorF(const ColorI& color)
     return ColorF(color.red * scale, color.green * scale, color.blue * scale, color.alpha * scale);
 }
 
+// The four lookups the "StockColors" module builds; until it runs (or
+// after its shutdown) lookups walk the table.
+struct StockColorMaps
+{
+    bool initialized = false;
+    std::unordered_map<std::string, std::uint32_t> byName;
+    std::unordered_map<std::uint32_t, std::uint32_t> byColorI;
+    std::unordered_map<std::string, std::uint32_t> byColorF;
+};
+
+StockColorMaps& stockColorMaps()
+{
+    static StockColorMaps sMaps;
+    return sMaps;
+}
+
+std::string stockColorNameKey(const char* name)
+{
+    std::string key(name);
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+std::uint32_t stockColorIKey(const ColorI& color)
+{
+    return (std::uint32_t{color.red} << 24) | (std::uint32_t{color.green} << 16) |
+           (std::uint32_t{color.blue} << 8) | color.alpha;
+}
+
+// Components compared by value: 0.0 and -0.0 are one key.
+std::string stockColorFKey(const ColorF& color)
+{
+    const float parts[4] = {color.red + 0.0f, color.green + 0.0f, color.blue + 0.0f, color.alpha + 0.0f};
+    return std::string(reinterpret_cast<const char*>(parts), sizeof(parts));
+}
+
+ColorF toColorF(const ColorI& color);
+
+void initStockColorMaps()
+{
+    StockColorMaps& maps = stockColorMaps();
+    if (maps.initialized)
+        return;
+    for (std::uint32_t i = 0; i < StockColor::count; ++i)
+    {
+        // emplace keeps the first item of a shared colour.
+        maps.byName.emplace(stockColorNameKey(gStockColors[i].name), i);
+        maps.byColorI.emplace(stockColorIKey(gStockColors[i].color), i);
+        maps.byColorF.emplace(stockColorFKey(toColorF(gStockColors[i].color)), i);
+    }
+    maps.initialized = true;
+}
+
+void shutdownStockColorMaps()
+{
+    StockColorMaps& maps = stockColorMaps();
+    maps.byName.clear();
+    maps.byColorI.clear();
+    maps.byColorF.clear();
+    maps.initialized = false;
+}
+
 const StockColorItem* findItem(const char* name)
 {
     if (!name)
         return nullptr;
+    if (const StockColorMaps& maps = stockColorMaps(); maps.initialized)
+    {
+        const auto found = maps.byName.find(stockColorNameKey(name));
+        return found == maps.byName.end() ? nullptr : &gStockColors[found->second];
+    }
     for (const StockColorItem& item : gStockColors)
     {
         if (strcasecmp(item.name, name) == 0)
@@ -210,6 +284,11 @@ ColorI findColorI(const char* name)
 
 const char* nameOfColor(const ColorF& color)
 {
+    if (const StockColorMaps& maps = stockColorMaps(); maps.initialized)
+    {
+        const auto found = maps.byColorF.find(stockColorFKey(color));
+        return found == maps.byColorF.end() ? "" : gStockColors[found->second].name;
+    }
     for (const StockColorItem& item : gStockColors)
     {
         if (toColorF(item.color) == color)
@@ -220,6 +299,11 @@ const char* nameOfColor(const ColorF& color)
 
 const char* nameOfColor(const ColorI& color)
 {
+    if (const StockColorMaps& maps = stockColorMaps(); maps.initialized)
+    {
+        const auto found = maps.byColorI.find(stockColorIKey(color));
+        return found == maps.byColorI.end() ? "" : gStockColors[found->second].name;
+    }
     for (const StockColorItem& item : gStockColors)
     {
         if (item.color == color)
@@ -240,6 +324,17 @@ const char* getName(std::uint32_t index)
     return gStockColors[index].name;
 }
 } // namespace StockColor
+
+namespace _StockColors
+{
+struct _ModuleInst final : Module
+{
+    Dependency mAfterGfx{this, ModeInitialize, Dependency::DependencyAfter, "GFX"};
+    const char* getName() const override { return "StockColors"; }
+    void initialize() override { initStockColorMaps(); }
+    void shutdown() override { shutdownStockColorMaps(); }
+} gModuleInst;
+} // namespace _StockColors
 
 // ---------------------------------------------------------------------------
 // Script functions

@@ -1,46 +1,204 @@
-// The device-independent half of the device: the pending-state cache and
-// the state-block cache.
+// The device-independent half of the device: construction and teardown, the
+// pending-state cache, the state-block cache and draw submission.
 #include "gfx/gfxDevice.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "console/console.h"
 #include "console/consoleVariables.h"
+#include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxShader.h"
+#include "gfx/gfxTextureManager.h"
+#include "gfx/immediatePrim.h"
+
+GFXTexHandle GFXTexHandle::ONE;
+GFXTexHandle GFXTexHandle::ZERO;
+GFXTexHandle GFXTexHandle::ZUP;
+
+// ---- Construction and teardown ----------------------------------------------
 
 GFXDevice::GFXDevice()
 {
     for (MatrixF& matrix : mWorldMatrix)
         matrix.identity();
+    mFrustum.setExtents(false, -1.0f, 1.0f, 1.0f, -1.0f, 0.1f, 1.0f, MatrixF(true));
+    smGFXDevice = this;
+    mFrameTime = PlatformTimer::create();
+    // Named from the start, so a device that never completes initialisation
+    // (the null device) does not publish into bare global names.
+    mStats.setPrefix("$GFXDeviceStatistics::");
     GFXShader::addGlobalMacro("QUENOR", "1");
     GFXShader::addGlobalMacro("QUENOR_VERSION", "3630");
     GFXShader::addGlobalMacro("QUENOR_OS_WIN");
-    mStats.setPrefix("$GFXDeviceStatistics::");
 }
 
 GFXDevice::~GFXDevice()
 {
-    if (smActive == this)
-        smActive = nullptr;
+    if (smGFXDevice == this)
+        smGFXDevice = nullptr;
+
+    mCurrentPrimitiveBuffer = nullptr;
+    for (GFXVertexBufferRef& buffer : mCurrentVertexBuffer)
+        buffer = nullptr;
+    for (std::uint32_t i = 0; i < TextureStageCount; ++i)
+    {
+        mCurrentTexture[i] = nullptr;
+        mNewTexture[i] = nullptr;
+        mCurrentCubemap[i] = nullptr;
+        mNewCubemap[i] = nullptr;
+    }
+    mCurrentRT = nullptr;
+
+    delete mTextureManager;
+    mTextureManager = nullptr;
+    mFrameTime.reset();
+
+    mStateBlockCache.clear();
+    mCurrentStateBlock = nullptr;
+    mNewStateBlock = nullptr;
+    mCurrentShaderConstBuffer = nullptr;
+
+    // Resources outlive the device in their owners' hands; they must not
+    // reach back into it.
+    while (mResourceListHead)
+        mResourceListHead->unlinkFromDevice();
+
+    mRTDeactivate = nullptr;
+    mRTStack.clear();
+    delete mCardProfiler;
+    mCardProfiler = nullptr;
 }
 
-GFXStateBlockRef GFXDevice::buildStateBlock(const GFXStateBlockSpec& spec)
+void GFXDevice::releaseDrawHelper()
 {
-    return GFXStateBlockRef(new GFXStateBlock(spec));
+    mDrawHelper = nullptr;
 }
+
+void GFXDevice::assignAdapter(const GFXAdapter& adapter)
+{
+    mAdapter = adapter;
+}
+
+void GFXDevice::completeInitialization()
+{
+    raiseDeviceEvent(deInit);
+    mStats.setPrefix("$GFXDeviceStatistics::");
+}
+
+bool GFXDevice::devicePresent()
+{
+    return smGFXDevice && smGFXDevice->adapterType() != NullDevice;
+}
+
+bool GFXDevice::destroyDevice()
+{
+    GFXTexHandle::ONE = nullptr;
+    GFXTexHandle::ZERO = nullptr;
+    GFXTexHandle::ZUP = nullptr;
+    ImmediatePrim::shutdown();
+    raiseDeviceEvent(deDestroy);
+    if (smGFXDevice)
+    {
+        smGFXDevice->releaseDrawHelper();
+        delete smGFXDevice;
+    }
+    smGFXDevice = nullptr;
+    return true;
+}
+
+GFXDevice::DeviceEventSignal& GFXDevice::getDeviceEventSignal()
+{
+    // Made on first use and kept to exit: listeners subscribe before any
+    // device exists and may outlive every one.
+    static DeviceEventSignal* signal = new DeviceEventSignal();
+    return *signal;
+}
+
+bool GFXDevice::raiseDeviceEvent(GFXDeviceEventType type)
+{
+    return getDeviceEventSignal().notify(type);
+}
+
+// ---- Textures ---------------------------------------------------------------
+
+bool GFXDevice::checkTextureStage(std::uint32_t stage, const char* caller) const
+{
+    if (stage < TextureStageCount)
+        return true;
+    Con::errorLine("GFXDevice::%s - texture stage %u out of range", caller, stage);
+    return false;
+}
+
+void GFXDevice::bindTexture(std::uint32_t stage, GFXTextureObject* texture)
+{
+    if (!checkTextureStage(stage, "bindTexture"))
+        return;
+    if (mTexType[stage] == TexTypeTexture)
+    {
+        const GFXTextureObject* held = mTextureDirty[stage] ? mNewTexture[stage] : mCurrentTexture[stage];
+        if (held == texture)
+            return;
+    }
+    mStateDirty = true;
+    mTexturesDirty = true;
+    mTextureDirty[stage] = true;
+    mNewTexture[stage] = texture;
+    mTexType[stage] = TexTypeTexture;
+    mNewCubemap[stage] = nullptr;
+    mCurrentCubemap[stage] = nullptr;
+}
+
+void GFXDevice::bindCubemap(std::uint32_t stage, GFXCubemap* cubemap)
+{
+    if (!checkTextureStage(stage, "bindCubemap"))
+        return;
+    if (mTexType[stage] == TexTypeCubemap)
+    {
+        const GFXCubemap* held = mTextureDirty[stage] ? mNewCubemap[stage] : mCurrentCubemap[stage];
+        if (held == cubemap)
+            return;
+    }
+    mStateDirty = true;
+    mTexturesDirty = true;
+    mTextureDirty[stage] = true;
+    mNewCubemap[stage] = cubemap;
+    mTexType[stage] = TexTypeCubemap;
+    mNewTexture[stage] = nullptr;
+    mCurrentTexture[stage] = nullptr;
+}
+
+void GFXDevice::applyTextureStage(std::uint32_t stage)
+{
+    if (mTexType[stage] == TexTypeTexture)
+    {
+        if (mCurrentTexture[stage] != mNewTexture[stage])
+            mCurrentTexture[stage] = mNewTexture[stage];
+        applyTexture(stage, mCurrentTexture[stage]);
+        return;
+    }
+    if (mCurrentCubemap[stage] != mNewCubemap[stage])
+        mCurrentCubemap[stage] = mNewCubemap[stage];
+    if (mCurrentCubemap[stage])
+        mCurrentCubemap[stage]->setToTexUnit(stage);
+    else
+        applyTexture(stage, nullptr);
+}
+
+// ---- State blocks -----------------------------------------------------------
 
 GFXStateBlockRef GFXDevice::acquireStateBlock(const GFXStateBlockSpec& spec)
 {
     const std::uint32_t hash = spec.computeHash();
-    std::vector<GFXStateBlockRef>& bucket = mStateBlockCache[hash];
-    // A CRC-32 can collide; sharing a block between different descriptions
-    // would draw with the wrong states.
-    for (const GFXStateBlockRef& block : bucket)
-        if (block->description() == spec)
-            return block;
+    std::vector<CachedStateBlock>& bucket = mStateBlockCache[hash];
+    for (const CachedStateBlock& entry : bucket)
+        if (entry.spec == spec)
+            return entry.block;
     GFXStateBlockRef block = buildStateBlock(spec);
-    if (block)
-        bucket.push_back(block);
+    if (!block)
+        return block;
+    block->linkToDevice(this);
+    bucket.push_back(CachedStateBlock{spec, block});
     return block;
 }
 
@@ -70,6 +228,98 @@ void GFXDevice::setStateBlockBySpec(const GFXStateBlockSpec& spec)
     const GFXStateBlockRef block = acquireStateBlock(spec);
     setStateBlock(block.getPointer());
 }
+
+// ---- Vertex and index data ----------------------------------------------------
+
+void GFXDevice::applyVertexLayout(GFXVertexLayout* layout)
+{
+    GFXVertexDecl* decl = layout ? layout->getDecl() : nullptr;
+    if (decl == mCurrVertexDecl)
+        return;
+    mCurrVertexDecl = decl;
+    mVertexDeclDirty = true;
+    mStateDirty = true;
+}
+
+void GFXDevice::bindVertexBuffer(GFXVertexBuffer* buffer, std::uint32_t stream, std::uint32_t frequency)
+{
+    if (stream >= VertexStreamCount)
+    {
+        Con::errorLine("GFXDevice::bindVertexBuffer - vertex stream %u out of range", stream);
+        return;
+    }
+    if (buffer && stream == 0)
+        applyVertexLayout(&buffer->mVertexFormat);
+    if (mCurrentVertexBuffer[stream] != buffer)
+    {
+        mCurrentVertexBuffer[stream] = buffer;
+        mVertexBufferDirty[stream] = true;
+        mStateDirty = true;
+    }
+    if (mVertexBufferFrequency[stream] != frequency)
+    {
+        mVertexBufferFrequency[stream] = frequency;
+        mVertexBufferFrequencyDirty[stream] = true;
+        mStateDirty = true;
+    }
+}
+
+GFXVertexBuffer* GFXDevice::getVertexBuffer(std::uint32_t stream) const
+{
+    return stream < VertexStreamCount ? mCurrentVertexBuffer[stream].getPointer() : nullptr;
+}
+
+void GFXDevice::bindPrimitiveBuffer(GFXPrimitiveBuffer* buffer)
+{
+    if (mCurrentPrimitiveBuffer == buffer)
+        return;
+    mCurrentPrimitiveBuffer = buffer;
+    mPrimitiveBufferDirty = true;
+    mStateDirty = true;
+}
+
+void GFXDevice::drawBufferPrimitive(std::uint32_t index)
+{
+    if (!mCurrentPrimitiveBuffer || index >= mCurrentPrimitiveBuffer->mPrimitiveCount)
+    {
+        Con::errorLine("GFXDevice::drawBufferPrimitive - no primitive record %u in the bound buffer", index);
+        return;
+    }
+    drawBufferPrimitive(mCurrentPrimitiveBuffer->mPrimitiveArray[index]);
+}
+
+void GFXDevice::drawBufferPrimitive(const GFXPrimitiveRecord& record)
+{
+    drawIndexedPrimitive(record.type, record.startVertex, record.minIndex, record.numVertices,
+                         record.startIndex, record.numPrims);
+}
+
+void GFXDevice::drawBufferPrimitives()
+{
+    // Held: a draw may rebind the buffer.
+    const GFXPrimitiveBufferRef buffer = mCurrentPrimitiveBuffer;
+    if (!buffer)
+        return;
+    for (std::uint32_t i = 0; i < buffer->mPrimitiveCount; ++i)
+        drawBufferPrimitive(buffer->mPrimitiveArray[i]);
+}
+
+void GFXDevice::prepareDraw()
+{
+    if (mStateDirty)
+        applyPendingState(false);
+    if (mCurrentShaderConstBuffer)
+        applyShaderConstBuffer(mCurrentShaderConstBuffer);
+}
+
+void GFXDevice::countDraw(std::uint32_t primitiveCount)
+{
+    ++mStats.drawCalls;
+    const std::uint32_t frequency = mVertexBufferFrequency[0];
+    mStats.polyCount += frequency >= 2 ? primitiveCount * frequency : primitiveCount;
+}
+
+// ---- Matrices and frustum -----------------------------------------------------
 
 void GFXDevice::pushWorldMatrix()
 {
@@ -124,6 +374,103 @@ void GFXDevice::setViewMatrix(const MatrixF& matrix)
     mStateDirty = true;
 }
 
+void GFXDevice::setFrustum(const ViewFrustum& frustum, bool rotate)
+{
+    mFrustum = frustum;
+    MatrixF projection(true);
+    mFrustum.getProjectionMatrix(projection, rotate);
+    setProjectionMatrix(projection);
+}
+
+void GFXDevice::setFrustum(float left, float right, float bottom, float top, float nearPlane, float farPlane,
+                           bool rotate)
+{
+    ViewFrustum frustum;
+    frustum.setExtents(false, left, right, top, bottom, nearPlane, farPlane, MatrixF(true));
+    setFrustum(frustum, rotate);
+}
+
+void GFXDevice::setOrtho(float left, float right, float bottom, float top, float nearPlane, float farPlane,
+                         bool rotate)
+{
+    ViewFrustum frustum;
+    frustum.setExtents(true, left, right, top, bottom, nearPlane, farPlane, MatrixF(true));
+    setFrustum(frustum, rotate);
+}
+
+void GFXDevice::getFrustum(float* left, float* right, float* bottom, float* top, float* nearPlane,
+                           float* farPlane, bool* isOrtho) const
+{
+    if (left)
+        *left = mFrustum.getNearLeft();
+    if (right)
+        *right = mFrustum.getNearRight();
+    if (bottom)
+        *bottom = mFrustum.getNearBottom();
+    if (top)
+        *top = mFrustum.getNearTop();
+    if (nearPlane)
+        *nearPlane = mFrustum.getNearDist();
+    if (farPlane)
+        *farPlane = mFrustum.getFarDist();
+    if (isOrtho)
+        *isOrtho = mFrustum.isOrtho();
+}
+
+Point2F GFXDevice::getWorldToScreenScale() const
+{
+    const float width = std::fabs(mFrustum.getNearRight() - mFrustum.getNearLeft());
+    const float height = std::fabs(mFrustum.getNearTop() - mFrustum.getNearBottom());
+    // A degenerate frustum has no scale rather than an infinite one.
+    Point2F scale(width > 0.0f ? float(mViewport.extent.x) / width : 0.0f,
+                  height > 0.0f ? float(mViewport.extent.y) / height : 0.0f);
+    if (!mFrustum.isOrtho())
+    {
+        scale.x *= mFrustum.getNearDist();
+        scale.y *= mFrustum.getNearDist();
+    }
+    return scale;
+}
+
+GFXTransformGuard::GFXTransformGuard(bool restoreOnDestruction) : mRestoreOnDestruction(restoreOnDestruction)
+{
+    save();
+}
+
+GFXTransformGuard::~GFXTransformGuard()
+{
+    if (mRestoreOnDestruction)
+        restore();
+}
+
+void GFXTransformGuard::save()
+{
+    GFXDevice* device = GFXDevice::get();
+    if (!device)
+        return;
+    mViewport = device->getViewport();
+    mProjection = device->getProjectionMatrix();
+    mView = device->getViewMatrix();
+    device->pushWorldMatrix();
+    mSaved = true;
+}
+
+void GFXTransformGuard::restore()
+{
+    GFXDevice* device = GFXDevice::get();
+    if (device && mSaved)
+    {
+        device->popWorldMatrix();
+        device->setViewMatrix(mView);
+        device->setProjectionMatrix(mProjection);
+        device->setViewport(mViewport);
+    }
+    mSaved = false;
+    mRestoreOnDestruction = false;
+}
+
+// ---- Fixed-function lighting --------------------------------------------------
+
 void GFXDevice::setLight(std::uint32_t stage, const DeviceLight* light)
 {
     if (stage >= LightStageCount)
@@ -157,142 +504,40 @@ void GFXDevice::setGlobalAmbientColor(const ColorF& color)
     mGlobalAmbientColorDirty = true;
 }
 
-void GFXDeviceStatistics::setPrefix(const String& prefix)
-{
-    polyCountVar = prefix;
-    polyCountVar += "polyCount";
-    drawCallsVar = prefix;
-    drawCallsVar += "drawCalls";
-    renderTargetChangesVar = prefix;
-    renderTargetChangesVar += "renderTargetChanges";
-}
-
-void GFXDeviceStatistics::clear()
-{
-    polyCount = 0;
-    drawCalls = 0;
-    renderTargetChanges = 0;
-}
-
-void GFXDeviceStatistics::publish() const
-{
-    Con::setVariableInt(polyCountVar.c_str(), static_cast<std::int32_t>(polyCount));
-    Con::setVariableInt(drawCallsVar.c_str(), static_cast<std::int32_t>(drawCalls));
-    Con::setVariableInt(renderTargetChangesVar.c_str(), static_cast<std::int32_t>(renderTargetChanges));
-}
-
-void GFXDevice::setActiveRenderTarget(GFXTarget* target, bool updateViewport)
-{
-    if (!target)
-    {
-        Con::printLine("GFXDevice::setActiveRenderTarget - new render target is null!");
-        return;
-    }
-    if (target == mCurrentRT.getPointer())
-        return;
-    if (!mRTDirty)
-    {
-        if (mRTDeactivate)
-            mRTDeactivate->deactivate();
-        mRTDeactivate = mCurrentRT;
-    }
-    mRTDirty = true;
-    mCurrentRT = target;
-    // A draw straight after the switch must reach the new target, so the
-    // next application may not skip the target update.
-    mStateDirty = true;
-    if (updateViewport)
-        setViewport(RectI(Point2I(0, 0), target->getSize()));
-}
-
-void GFXDevice::pushActiveRenderTarget()
-{
-    if (mCurrentRT)
-        mRTStack.push_back(mCurrentRT);
-}
-
-void GFXDevice::popActiveRenderTarget()
-{
-    if (mRTStack.empty())
-    {
-        Con::warnLine("GFXDevice::popActiveRenderTarget() - stack is empty!");
-        return;
-    }
-    const StrongRef<GFXTarget> top = mRTStack.back();
-    setActiveRenderTarget(top.getPointer(), true);
-    mRTStack.pop_back();
-}
-
-void GFXDevice::setViewport(const RectI& rect)
-{
-    Point2I bounds = rect.extent;
-    if (mCurrentRT)
-        bounds = mCurrentRT->getSize();
-    else
-        Con::warnLine("GFXDevice::setViewport - invalid render target.");
-
-    RectI clipped;
-    clipped.point.x = std::max(rect.point.x, 0);
-    clipped.point.y = std::max(rect.point.y, 0);
-    // Sizes are computed in 64 bits and never go negative: a rectangle
-    // outside the target becomes empty rather than wrapping around.
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t{rect.point.x} + rect.extent.x, bounds.x);
-    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{rect.point.y} + rect.extent.y, bounds.y);
-    clipped.extent.x = static_cast<std::int32_t>(std::max<std::int64_t>(right - clipped.point.x, 0));
-    clipped.extent.y = static_cast<std::int32_t>(std::max<std::int64_t>(bottom - clipped.point.y, 0));
-
-    if (clipped == mViewport)
-        return;
-    mViewport = clipped;
-    mViewportDirty = true;
-    mStateDirty = true;
-}
-
-void GFXDevice::updateRenderTargets()
-{
-    if (mRTDirty)
-    {
-        if (mRTDeactivate)
-        {
-            mRTDeactivate->deactivate();
-            mRTDeactivate = nullptr;
-        }
-        ++mStats.renderTargetChanges;
-        if (mCurrentRT)
-            mCurrentRT->activate();
-        mRTDirty = false;
-    }
-    mViewportDirty = false;
-}
-
-bool GFXDevice::beginScene()
-{
-    mStats.clear();
-    return beginSceneInternal();
-}
-
-void GFXDevice::endScene()
-{
-    endSceneInternal();
-    mStats.publish();
-}
+// ---- Pending-state application --------------------------------------------------
 
 void GFXDevice::applyPendingState(bool force)
 {
     if (force)
     {
+        const bool beganScene = !mCanCurrentlyRender;
+        if (beganScene)
+            beginScene();
         applyMatrix(MatrixProjection, mProjectionMatrix);
         applyMatrix(MatrixWorld, mWorldMatrix[mWorldStackIndex]);
         applyMatrix(MatrixView, mViewMatrix);
+        setVertexDecl(mCurrVertexDecl);
+        for (std::uint32_t i = 0; i < VertexStreamCount; ++i)
+        {
+            setVertexStream(i, mCurrentVertexBuffer[i]);
+            setVertexStreamFrequency(i, mVertexBufferFrequency[i]);
+        }
+        if (mCurrentPrimitiveBuffer)
+            mCurrentPrimitiveBuffer->bindIndices();
         if (mNewStateBlock)
         {
             applyStateBlock(mNewStateBlock, true);
             mCurrentStateBlock = mNewStateBlock;
         }
+        const std::uint32_t stages = std::min(samplerCount(), TextureStageCount);
+        for (std::uint32_t i = 0; i < stages; ++i)
+            applyTextureStage(i);
         applyLightMaterial(mLightMaterial);
         for (std::uint32_t i = 0; i < LightStageCount; ++i)
             applyLight(i, mLight[i], mLightEnable[i]);
-        updateRenderTargets();
+        _updateRenderTargets();
+        if (beganScene)
+            endScene();
         return;
     }
 
@@ -315,12 +560,48 @@ void GFXDevice::applyPendingState(bool force)
         applyMatrix(MatrixView, mViewMatrix);
         mViewMatrixDirty = false;
     }
+    if (mVertexDeclDirty)
+    {
+        setVertexDecl(mCurrVertexDecl);
+        mVertexDeclDirty = false;
+    }
+    for (std::uint32_t i = 0; i < VertexStreamCount; ++i)
+    {
+        if (mVertexBufferDirty[i])
+        {
+            setVertexStream(i, mCurrentVertexBuffer[i]);
+            mVertexBufferDirty[i] = false;
+        }
+        if (mVertexBufferFrequencyDirty[i])
+        {
+            setVertexStreamFrequency(i, mVertexBufferFrequency[i]);
+            mVertexBufferFrequencyDirty[i] = false;
+        }
+    }
+    if (mPrimitiveBufferDirty)
+    {
+        if (mCurrentPrimitiveBuffer)
+            mCurrentPrimitiveBuffer->bindIndices();
+        mPrimitiveBufferDirty = false;
+    }
     if (mStateBlockDirty)
     {
         if (mNewStateBlock)
             applyStateBlock(mNewStateBlock, false);
         mCurrentStateBlock = mNewStateBlock;
         mStateBlockDirty = false;
+    }
+    if (mTexturesDirty)
+    {
+        mTexturesDirty = false;
+        const std::uint32_t stages = std::min(samplerCount(), TextureStageCount);
+        for (std::uint32_t i = 0; i < stages; ++i)
+        {
+            if (!mTextureDirty[i])
+                continue;
+            mTextureDirty[i] = false;
+            applyTextureStage(i);
+        }
     }
     if (mLightMaterialDirty)
     {
@@ -338,5 +619,5 @@ void GFXDevice::applyPendingState(bool force)
             applyLight(i, mLight[i], mLightEnable[i]);
         }
     }
-    updateRenderTargets();
+    _updateRenderTargets();
 }

@@ -35,9 +35,7 @@ String ShaderMacro::stringize(const Vector<ShaderMacro>& macros)
     return text;
 }
 
-namespace GFXShader
-{
-void addGlobalMacro(const String& name, const String& value)
+void GFXShader::addGlobalMacro(const String& name, const String& value)
 {
     Vector<ShaderMacro>& macros = globalShaderMacros();
     if (const std::int32_t index = findGlobalMacro(name); index >= 0)
@@ -49,7 +47,7 @@ void addGlobalMacro(const String& name, const String& value)
     macros.push_back(ShaderMacro{name, value});
 }
 
-bool removeGlobalMacro(const String& name)
+bool GFXShader::removeGlobalMacro(const String& name)
 {
     const std::int32_t index = findGlobalMacro(name);
     if (index < 0)
@@ -58,8 +56,7 @@ bool removeGlobalMacro(const String& name)
     return true;
 }
 
-const Vector<ShaderMacro>& getGlobalMacros()
+const Vector<ShaderMacro>& GFXShader::getGlobalMacros()
 {
     return globalShaderMacros();
 }
-} // namespace GFXShader

@@ -291,7 +291,7 @@ String GFXStateBlockSpec::describe() const
     return text;
 }
 
-String GFXStateBlock::describeResource() const
+String GFXStateBlock::describeResource()
 {
     return String::format("hashvalue: 0x%x", description().computeHash());
 }

@@ -9,6 +9,7 @@
 #include "core/util/refBase.h"
 #include "core/util/str.h"
 #include "gfx/gfxEnums.h"
+#include "gfx/gfxResource.h"
 #include "math/mColor.h"
 
 /// The states of one sampler stage.
@@ -119,7 +120,7 @@ struct GFXStateBlockSpec
 };
 
 /// A device-made state block; released when the last reference goes.
-class GFXStateBlock : public StrongRefBase
+class GFXStateBlock : public StrongRefBase, public GFXResource
 {
 public:
     explicit GFXStateBlock(const GFXStateBlockSpec& spec) : mDescription(spec), mHash(spec.computeHash()) {}
@@ -129,7 +130,10 @@ public:
     /// The description the block was built from.
     virtual const GFXStateBlockSpec& description() const { return mDescription; }
     /// "hashvalue: 0x..." with the description's hash computed anew.
-    String describeResource() const;
+    String describeResource() override;
+    // A block holds nothing a device reset loses unless its device says so.
+    void releaseForReset() override {}
+    void resurrect() override {}
 
 private:
     GFXStateBlockSpec mDescription;

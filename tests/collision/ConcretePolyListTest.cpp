@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "collision/concretePolyList.h"
 #include "collisionTestSupport.h"
 #include "platform/platformAssert.h"
@@ -110,13 +112,17 @@ TEST(ConcretePolyList, RenderDrawsClosedOutlinesWithoutDepthOrCulling)
     EXPECT_TRUE(device.specs[0].zDefined);
     EXPECT_FALSE(device.specs[0].zEnable);
     EXPECT_FALSE(device.specs[0].zWriteEnable);
-    ASSERT_EQ(device.primitives.size(), 6u);
-    for (const auto& prim : device.primitives)
+    ASSERT_EQ(device.draws.size(), 6u);
+    for (const auto& prim : device.draws)
     {
         EXPECT_EQ(prim.type, GFXLineStrip);
+        EXPECT_EQ(prim.primitiveCount, 4u);
         ASSERT_EQ(prim.vertices.size(), 5u);
-        EXPECT_EQ(prim.vertices.front().point, prim.vertices.back().point);
-        EXPECT_EQ(prim.vertices[0].color, ColorI(255, 0, 255, 255));
+        EXPECT_EQ(prim.vertices.front().x, prim.vertices.back().x);
+        EXPECT_EQ(prim.vertices.front().y, prim.vertices.back().y);
+        EXPECT_EQ(prim.vertices.front().z, prim.vertices.back().z);
+        const std::uint8_t magenta[4] = {255, 0, 255, 255};
+        EXPECT_EQ(std::memcmp(prim.vertices[0].color, magenta, 4), 0);
     }
 }
 

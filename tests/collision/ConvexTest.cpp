@@ -248,5 +248,5 @@ TEST(BoxConvex, RenderDrawsItsSixFaces)
     test::RecordingDevice device;
     test::BoxOwner owner({0, 0, 0}, {1, 1, 1});
     owner.mConvex.render();
-    EXPECT_EQ(device.primitives.size(), 6u);
+    EXPECT_EQ(device.draws.size(), 6u);
 }

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "gfx/gfxDevice.h"
 #include "math/mPoint3.h"
 #include "scene/polyhedron.h"
+#include "support/gfxRecordingDevice.h"
 
 namespace test
 {
@@ -20,32 +20,8 @@ inline void expectNear(const Point3F& a, const Point3F& b, float eps = 1e-4f)
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-/// Becomes the active device for its lifetime and records every call.
-class RecordingDevice : public GFXDevice
-{
-public:
-    struct Primitive
-    {
-        GFXPrimType type;
-        std::vector<GFXVertexPC> vertices;
-    };
-
-    RecordingDevice() { GFXDevice::setActive(this); }
-
-    void setStateBlock(GFXStateBlock* block) override
-    {
-        GFXDevice::setStateBlock(block);
-        if (block)
-            specs.push_back(block->description());
-    }
-    void drawImmediate(GFXPrimType type, const GFXVertexPC* vertices, std::uint32_t count) override
-    {
-        primitives.push_back(Primitive{type, std::vector<GFXVertexPC>(vertices, vertices + count)});
-    }
-
-    std::vector<GFXStateBlockSpec> specs;
-    std::vector<Primitive> primitives;
-};
+/// Becomes the process-wide device for its lifetime and records every call.
+using RecordingDevice = GFXRecordingDevice;
 
 /// The box (min)-(max) as outward planes, its 8 corners (bit 0 x, bit 1 y,
 /// bit 2 z set for the maximum) and 12 edges, each edge oriented so that it

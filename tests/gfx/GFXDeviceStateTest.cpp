@@ -1,42 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/util/crc.h"
+#include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxDevice.h"
+#include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 
-namespace
-{
-// Logs the API hooks the pending-state application calls.
-class StateLogDevice : public GFXDevice
-{
-public:
-    void drawImmediate(GFXPrimType, const GFXVertexPC*, std::uint32_t) override {}
-
-    std::vector<std::string> log;
-    std::uint32_t builds = 0;
-    GFXStateBlockSpec forcedSpec; // built instead of any description when set
-    bool forceSpec = false;
-
-protected:
-    GFXStateBlockRef buildStateBlock(const GFXStateBlockSpec& spec) override
-    {
-        ++builds;
-        return GFXDevice::buildStateBlock(forceSpec ? forcedSpec : spec);
-    }
-    void applyStateBlock(GFXStateBlock*, bool force) override { log.push_back(force ? "block!" : "block"); }
-    void applyMatrix(MatrixKind kind, const MatrixF&) override
-    {
-        log.push_back("matrix" + std::to_string(kind));
-    }
-    void applyLight(std::uint32_t stage, const DeviceLight&, bool enabled) override
-    {
-        log.push_back("light" + std::to_string(stage) + (enabled ? "+" : "-"));
-    }
-    void applyLightMaterial(const DeviceLightMaterial&) override { log.push_back("material"); }
-};
-} // namespace
+using StateLogDevice = test::GFXRecordingDevice;
 
 TEST(GFXDeviceState, EqualDescriptionsShareOneBlock)
 {
@@ -55,19 +29,95 @@ TEST(GFXDeviceState, EqualDescriptionsShareOneBlock)
     EXPECT_EQ(device.getStateBlockCacheSize(), 2u);
 }
 
-TEST(GFXDeviceState, HashCollisionStillGivesTwoBlocks)
+TEST(GFXDeviceState, BlocksAreCachedByTheRequestedDescription)
 {
-    // A block whose description differs from the one it is cached under
-    // stands in for two descriptions with one CRC-32.
-    StateLogDevice device;
-    GFXStateBlockSpec spec;
-    device.forceSpec = true;
-    device.forcedSpec.setBlending(true);
-    const GFXStateBlockRef first = device.acquireStateBlock(spec);
-    device.forceSpec = false;
-    const GFXStateBlockRef second = device.acquireStateBlock(spec);
+    // The null device builds blocks that all describe the default state;
+    // the cache still tells requests apart by what was asked for.
+    GFXNullDevice device;
+    GFXStateBlockSpec a;
+    GFXStateBlockSpec b;
+    b.setBlending(true);
+    const GFXStateBlockRef first = device.acquireStateBlock(a);
+    const GFXStateBlockRef second = device.acquireStateBlock(b);
     EXPECT_NE(first.getPointer(), second.getPointer());
-    EXPECT_TRUE(second->description() == spec);
+    EXPECT_EQ(device.acquireStateBlock(b).getPointer(), second.getPointer());
+    EXPECT_EQ(device.getStateBlockCacheSize(), 2u);
+}
+
+namespace
+{
+// The zero-started CRC register after the four little-endian bytes of value
+// and then zeros bytes of zero: linear in value.
+std::uint32_t crcOfWord(std::uint32_t value, std::size_t zeros)
+{
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, &value, 4);
+    return calculateCrc32(bytes, 4 + zeros, 0);
+}
+
+// A change of stencilMask and a matching change of the stencil write mask
+// (the next field of the hashed image) that leave the CRC-32 as it was:
+// solves crcOfWord(v, 0) == crcOfWord(u, 4) for v by elimination.
+std::uint32_t collidingWriteMaskChange(std::uint32_t maskChange)
+{
+    const std::uint32_t target = crcOfWord(maskChange, 4);
+    std::uint32_t rows[32];
+    std::uint32_t picks[32];
+    for (int bit = 0; bit < 32; ++bit)
+    {
+        rows[bit] = crcOfWord(1u << bit, 0);
+        picks[bit] = 1u << bit;
+    }
+    // Reduce to an echelon basis, remembering which inputs make each row.
+    std::uint32_t basis[32] = {};
+    std::uint32_t basisPicks[32] = {};
+    for (int i = 0; i < 32; ++i)
+    {
+        std::uint32_t row = rows[i];
+        std::uint32_t pick = picks[i];
+        for (int b = 31; b >= 0 && row; --b)
+        {
+            if (!(row >> b & 1u))
+                continue;
+            if (!basis[b])
+            {
+                basis[b] = row;
+                basisPicks[b] = pick;
+                row = 0;
+                break;
+            }
+            row ^= basis[b];
+            pick ^= basisPicks[b];
+        }
+    }
+    std::uint32_t rest = target;
+    std::uint32_t answer = 0;
+    for (int b = 31; b >= 0; --b)
+        if (rest >> b & 1u)
+        {
+            rest ^= basis[b];
+            answer ^= basisPicks[b];
+        }
+    EXPECT_EQ(rest, 0u);
+    return answer;
+}
+} // namespace
+
+TEST(GFXDeviceState, EqualHashesStillGiveTwoBlocks)
+{
+    GFXStateBlockSpec a;
+    GFXStateBlockSpec b;
+    b.stencilMask ^= 1u;
+    b.stencilWriteMask ^= collidingWriteMaskChange(1u);
+    ASSERT_FALSE(a == b);
+    ASSERT_EQ(a.computeHash(), b.computeHash());
+
+    StateLogDevice device;
+    const GFXStateBlockRef first = device.acquireStateBlock(a);
+    const GFXStateBlockRef second = device.acquireStateBlock(b);
+    EXPECT_NE(first.getPointer(), second.getPointer());
+    EXPECT_TRUE(second->description() == b);
+    EXPECT_EQ(device.acquireStateBlock(a).getPointer(), first.getPointer());
     EXPECT_EQ(device.getStateBlockCacheSize(), 2u);
 }
 
@@ -116,11 +166,18 @@ TEST(GFXDeviceState, ApplicationOrderAndForcedResend)
     device.applyPendingState(false);
     EXPECT_TRUE(device.log.empty());
 
+    // Forced: matrices, declaration, four streams with frequencies, the
+    // block, sixteen samplers, material and eight lights.
     device.applyPendingState(true);
-    EXPECT_EQ(device.log.size(), 3u + 1u + 1u + 8u);
-    EXPECT_EQ(device.log[3], "block!");
-    EXPECT_EQ(device.log[7], "light2+");
-    EXPECT_EQ(device.log[8], "light3-");
+    ASSERT_EQ(device.log.size(), 3u + 1u + 8u + 1u + 16u + 1u + 8u);
+    EXPECT_EQ(device.log[3], "decl");
+    EXPECT_EQ(device.log[4], "stream0-");
+    EXPECT_EQ(device.log[5], "frequency0=0");
+    EXPECT_EQ(device.log[12], "block!");
+    EXPECT_EQ(device.log[13], "texture0-");
+    EXPECT_EQ(device.log[29], "material");
+    EXPECT_EQ(device.log[32], "light2+");
+    EXPECT_EQ(device.log[33], "light3-");
 }
 
 TEST(GFXDeviceState, NullLightDisablesAndKeepsRecord)

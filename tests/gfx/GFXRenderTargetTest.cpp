@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/consoleVariables.h"
-#include "gfx/gfxDevice.h"
+#include "gfx/Null/gfxNullDevice.h"
 #include "support/logCapture.h"
 
 namespace
@@ -19,6 +19,8 @@ public:
     Point2I getSize() override { return mSize; }
     void activate() override { mLog.push_back(std::string("activate ") + mName); }
     void deactivate() override { mLog.push_back(std::string("deactivate ") + mName); }
+    void releaseForReset() override {}
+    void resurrect() override {}
 
 private:
     const char* mName;
@@ -26,10 +28,23 @@ private:
     std::vector<std::string>& mLog;
 };
 
-class TargetDevice : public GFXDevice
+// Applies target changes as an API device does.
+class TargetDevice : public GFXNullDevice
 {
-public:
-    void drawImmediate(GFXPrimType, const GFXVertexPC*, std::uint32_t) override {}
+protected:
+    void _updateRenderTargets() override
+    {
+        if (mRTDirty)
+        {
+            if (mRTDeactivate)
+                mRTDeactivate->deactivate();
+            mRTDeactivate = nullptr;
+            ++mStats.renderTargetChanges;
+            mCurrentRT->activate();
+            mRTDirty = false;
+        }
+        mViewportDirty = false;
+    }
 };
 } // namespace
 

@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "gfx/gfxDevice.h"
+#include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxShader.h"
 
 namespace
 {
-class MacroTestDevice : public GFXDevice
-{
-public:
-    void drawImmediate(GFXPrimType, const GFXVertexPC*, std::uint32_t) override {}
-};
+using MacroTestDevice = GFXNullDevice;
 
 // Leaves the global list as the test found it.
 class GlobalMacroGuard

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "console/console.h"
-#include "gfx/gfxDevice.h"
+#include "gfx/Null/gfxNullDevice.h"
 #include "platform/input/event.h"
 #include "shim/win32/win32WindowManager.h"
 #include "windowmanager/platformWindow.h"
 
 namespace test
 {
-class TestDevice : public GFXDevice
+class TestDevice : public GFXNullDevice
 {
 public:
     explicit TestDevice(std::vector<GFXVideoMode> modes = {})
@@ -23,8 +23,6 @@ public:
         for (const GFXVideoMode& mode : modes)
             mVideoModeList.push_back(mode);
     }
-    GFXWindowTarget* createWindowTarget(PlatformWindow*) override { return new GFXWindowTarget(); }
-    void drawImmediate(GFXPrimType, const GFXVertexPC*, std::uint32_t) override {}
 };
 
 class InputRecorder : public IProcessInput

@@ -14,6 +14,14 @@ using D3DRENDERSTATETYPE = std::uint32_t;
 using D3DTEXTURESTAGESTATETYPE = std::uint32_t;
 using D3DSAMPLERSTATETYPE = std::uint32_t;
 using DWORD = std::uint32_t;
+using UINT = std::uint32_t;
+using INT = std::int32_t;
+using BOOL = std::int32_t;
+using ULONG = std::uint32_t;
+using D3DPRIMITIVETYPE = std::uint32_t;
+using D3DTRANSFORMSTATETYPE = std::uint32_t;
+using D3DPOOL = std::uint32_t;
+using D3DCOLOR = std::uint32_t;
 
 constexpr bool FAILED(HRESULT hr)
 {
@@ -93,6 +101,133 @@ constexpr D3DRENDERSTATETYPE D3DRS_ZENABLE = 7;
 constexpr D3DRENDERSTATETYPE D3DRS_CULLMODE = 22;
 constexpr D3DRENDERSTATETYPE D3DRS_AMBIENT = 139;
 
+// Vertex declarations.
+struct D3DVERTEXELEMENT9
+{
+    std::uint16_t Stream;
+    std::uint16_t Offset;
+    std::uint8_t Type;
+    std::uint8_t Method;
+    std::uint8_t Usage;
+    std::uint8_t UsageIndex;
+};
+constexpr std::uint8_t D3DDECLTYPE_UNUSED = 17;
+constexpr std::uint8_t D3DDECLMETHOD_DEFAULT = 0;
+constexpr std::uint8_t D3DDECLUSAGE_POSITION = 0;
+constexpr std::uint8_t D3DDECLUSAGE_NORMAL = 3;
+constexpr std::uint8_t D3DDECLUSAGE_TEXCOORD = 5;
+constexpr std::uint8_t D3DDECLUSAGE_TANGENT = 6;
+constexpr std::uint8_t D3DDECLUSAGE_BINORMAL = 7;
+constexpr std::uint8_t D3DDECLUSAGE_COLOR = 10;
+
+// Instancing.
+constexpr UINT D3DSTREAMSOURCE_INDEXEDDATA = 0x40000000u;
+constexpr UINT D3DSTREAMSOURCE_INSTANCEDATA = 0x80000000u;
+
+// Buffer creation.
+constexpr DWORD D3DUSAGE_WRITEONLY = 0x00000008u;
+constexpr DWORD D3DUSAGE_DYNAMIC = 0x00000200u;
+constexpr D3DPOOL D3DPOOL_DEFAULT = 0;
+constexpr D3DPOOL D3DPOOL_MANAGED = 1;
+constexpr DWORD D3DLOCK_DISCARD = 0x00002000u;
+constexpr DWORD D3DLOCK_NOOVERWRITE = 0x00001000u;
+
+// Fixed-function lighting.
+struct D3DCOLORVALUE
+{
+    float r, g, b, a;
+};
+struct D3DVECTOR
+{
+    float x, y, z;
+};
+constexpr DWORD D3DLIGHT_POINT = 1;
+constexpr DWORD D3DLIGHT_SPOT = 2;
+constexpr DWORD D3DLIGHT_DIRECTIONAL = 3;
+struct D3DLIGHT9
+{
+    DWORD Type;
+    D3DCOLORVALUE Diffuse;
+    D3DCOLORVALUE Specular;
+    D3DCOLORVALUE Ambient;
+    D3DVECTOR Position;
+    D3DVECTOR Direction;
+    float Range;
+    float Falloff;
+    float Attenuation0;
+    float Attenuation1;
+    float Attenuation2;
+    float Theta;
+    float Phi;
+};
+struct D3DMATERIAL9
+{
+    D3DCOLORVALUE Diffuse;
+    D3DCOLORVALUE Ambient;
+    D3DCOLORVALUE Specular;
+    D3DCOLORVALUE Emissive;
+    float Power;
+};
+struct D3DVIEWPORT9
+{
+    DWORD X;
+    DWORD Y;
+    DWORD Width;
+    DWORD Height;
+    float MinZ;
+    float MaxZ;
+};
+
+/// The reference counting every Direct3D object shares; the last Release
+/// deletes it.
+class D3D9Object
+{
+public:
+    D3D9Object() = default;
+    D3D9Object(const D3D9Object&) = delete;
+    D3D9Object& operator=(const D3D9Object&) = delete;
+    virtual ~D3D9Object() = default;
+    ULONG AddRef() { return ++mRefCount; }
+    ULONG Release()
+    {
+        const ULONG count = --mRefCount;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+
+private:
+    ULONG mRefCount = 1;
+};
+
+class IDirect3DVertexDeclaration9 : public D3D9Object
+{
+};
+class IDirect3DBaseTexture9 : public D3D9Object
+{
+};
+class IDirect3DVertexShader9 : public D3D9Object
+{
+};
+class IDirect3DPixelShader9 : public D3D9Object
+{
+};
+
+/// Vertex or index storage: Lock hands out the bytes from offset on (a size
+/// of 0 means to the end).
+class IDirect3DBuffer9 : public D3D9Object
+{
+public:
+    virtual HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) = 0;
+    virtual HRESULT Unlock() = 0;
+};
+class IDirect3DVertexBuffer9 : public IDirect3DBuffer9
+{
+};
+class IDirect3DIndexBuffer9 : public IDirect3DBuffer9
+{
+};
+
 /// The device calls the engine makes. A back end implements each one.
 class IDirect3DDevice9
 {
@@ -101,4 +236,30 @@ public:
     virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
     virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
     virtual HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) = 0;
+
+    virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                            IDirect3DVertexDeclaration9** declaration) = 0;
+    virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
+    virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                       IDirect3DVertexBuffer9** buffer, void* shared) = 0;
+    virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DIndexBuffer9** buffer, void* shared) = 0;
+    virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
+                                    UINT stride) = 0;
+    virtual HRESULT SetStreamSourceFreq(UINT stream, UINT setting) = 0;
+    virtual HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) = 0;
+    virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
+    virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
+                                         UINT numVertices, UINT startIndex, UINT primitiveCount) = 0;
+    virtual HRESULT Clear(DWORD rectCount, const void* rects, DWORD flags, D3DCOLOR color, float z,
+                          DWORD stencil) = 0;
+    virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
+    virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) = 0;
+    virtual HRESULT SetLight(DWORD index, const D3DLIGHT9* light) = 0;
+    virtual HRESULT LightEnable(DWORD index, BOOL enable) = 0;
+    virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
+    virtual HRESULT BeginScene() = 0;
+    virtual HRESULT EndScene() = 0;
+    virtual HRESULT SetVertexShader(IDirect3DVertexShader9* shader) = 0;
+    virtual HRESULT SetPixelShader(IDirect3DPixelShader9* shader) = 0;
 };

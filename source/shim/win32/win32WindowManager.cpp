@@ -316,7 +316,7 @@ PlatformWindow* Win32WindowManager::createWindow(GFXDevice* device, const GFXVid
     if (device)
     {
         window->mDevice = device;
-        window->mTarget = device->createWindowTarget(window);
+        window->mTarget = device->allocWindowTarget(window);
         if (window->mTarget.isNull())
             Con::errorLine(
                 "Win32WindowManager::createWindow - failed to get a window target back from the device.");

@@ -1,0 +1,116 @@
+// The graphics device on the Direct3D 9 layer: vertex declarations from
+// layouts, streams and instancing frequencies, index buffers, draws with
+// statistics, clears, target and viewport application, the clip rectangle,
+// fixed-function lights, ambient and material, shader unbinding, and the
+// buffers with their shared volatile pools. The windowed device derives
+// from it: it creates and resets the Direct3D device, sets transforms and
+// default states, and makes targets; state blocks, textures, shader
+// constants, cubemaps, shaders and fences come with their own classes.
+//
+// Contract: main thread only. Every checked Direct3D failure raises the
+// fatal assertion with the error's name, description and the operation; the
+// assertion setting decides whether the run stops.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "core/util/str.h"
+#include "gfx/D3D9/gfxD3D9Buffers.h"
+#include "gfx/gfxDevice.h"
+#include "shim/d3d9/d3d9.h"
+
+/// A device declaration holding its Direct3D declaration.
+class D3D9VertexDecl : public GFXVertexDecl
+{
+public:
+    ~D3D9VertexDecl() override
+    {
+        if (decl)
+            decl->Release();
+    }
+    IDirect3DVertexDeclaration9* decl = nullptr;
+};
+
+class GFXD3D9Device : public GFXDevice
+{
+public:
+    /// Vertices a pool buffer holds and indices the shared index buffer holds.
+    static constexpr std::uint32_t MaxDynamicVerts = 16384;
+    static constexpr std::uint32_t MaxDynamicIndices = 32768;
+
+    /// Fills the translation tables; the Direct3D device comes later.
+    explicit GFXD3D9Device(std::uint32_t adapterIndex);
+    ~GFXD3D9Device() override;
+
+    GFXAdapterType adapterType() override { return Direct3D9; }
+    GFXVertexBuffer* allocVertexBuffer(std::uint32_t numVerts, const GFXVertexLayout* layout,
+                                       std::uint32_t vertexSize, GFXBufferUsage usage) override;
+    GFXPrimitiveBuffer* allocPrimitiveBuffer(std::uint32_t numIndices, std::uint32_t numPrimitives,
+                                             GFXBufferUsage usage) override;
+    /// The declaration for the layout's description, made once per
+    /// description (letter case ignored) and kept for the device's life.
+    GFXVertexDecl* allocVertexDecl(const GFXVertexLayout* layout) override;
+    float getPixelShaderVersion() const override { return mPixVersion; }
+    void setPixelShaderVersion(float version) override { mPixVersion = version; }
+    std::uint32_t samplerCount() const override { return mNumSamplers; }
+    std::uint32_t renderTargetCount() const override { return mNumRenderTargets; }
+    void unbindShaders(bool force = false) override;
+    /// Clears the current target; only the three low flag bits reach the API.
+    void clear(std::uint32_t flags, ColorI color, float z, std::uint32_t stencil) override;
+    void drawPrimitive(GFXPrimType type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
+    void drawIndexedPrimitive(GFXPrimType type, std::uint32_t startVertex, std::uint32_t minIndex,
+                              std::uint32_t vertexCount, std::uint32_t startIndex,
+                              std::uint32_t primitiveCount) override;
+    /// Clipped to the target; a rectangle outside it becomes empty, with a
+    /// projection that maps nothing rather than dividing by zero.
+    void setClipRect(const RectI& rect) override;
+    const RectI& getClipRect() const override { return mClipRect; }
+    void useGenericShaders(GenericShadersType) override { unbindShaders(false); }
+    float texelCenterOffset() const override { return 0.5f; }
+    std::uint32_t maxDynamicVertices() override { return MaxDynamicVerts; }
+    std::uint32_t maxDynamicIndices() override { return MaxDynamicIndices; }
+
+    /// The pool buffer whose layout has the same description, or null.
+    GFXD3D9VertexBuffer* findVertexBufferPool(const GFXVertexLayout* layout);
+    GFXD3D9VertexBuffer* createVertexBufferPool(const GFXVertexLayout* layout, std::uint32_t vertexSize);
+    /// Makes the buffer the API's index buffer.
+    void setIndexBuffer(GFXD3D9PrimitiveBuffer* buffer);
+    GFXD3D9PrimitiveBuffer* getDynamicIndexBuffer() const { return mDynamicPB; }
+    IDirect3DDevice9* getDevice() const { return mD3DDevice; }
+
+    /// Before a reset: releases what lives in the default pool.
+    void releaseDefaultPoolResources();
+    /// After a reset (and at start): the shared index buffer, then every
+    /// resource recreates what it released.
+    void reacquireDefaultPoolResources();
+
+protected:
+    void applyLight(std::uint32_t stage, const DeviceLight& light, bool enabled) override;
+    void applyGlobalAmbient(const ColorF& color) override;
+    void applyLightMaterial(const DeviceLightMaterial& material) override;
+    bool beginSceneInternal() override;
+    void endSceneInternal() override;
+    void setVertexDecl(const GFXVertexDecl* decl) override;
+    void setVertexStream(std::uint32_t stream, GFXVertexBuffer* buffer) override;
+    void setVertexStreamFrequency(std::uint32_t stream, std::uint32_t frequency) override;
+    void _updateRenderTargets() override;
+
+    Vector<StrongRef<GFXD3D9VertexBuffer>> mVolatileVBList;
+    // Keyed by the description in lower case: equal layouts in another
+    // letter case share a declaration.
+    std::map<std::string, D3D9VertexDecl*> mVertexDecls;
+    GFXD3D9VertexBuffer* mVolatileVB = nullptr;
+    StrongRef<GFXD3D9PrimitiveBuffer> mDynamicPB;
+    GFXD3D9PrimitiveBuffer* mCurrentPB = nullptr;
+    IDirect3DVertexShader9* mLastVertShader = nullptr;
+    IDirect3DPixelShader9* mLastPixShader = nullptr;
+    IDirect3DDevice9* mD3DDevice = nullptr;
+    std::uint32_t mAdapterIndex;
+    float mPixVersion = 0.0f;
+    std::uint32_t mNumSamplers = 0;
+    std::uint32_t mNumRenderTargets = 0;
+    bool mIsD3D9Ex = false;
+    RectI mClipRect;
+};

@@ -1,0 +1,143 @@
+// The null device, its scratch-memory resources and its adapter.
+#include "gfx/Null/gfxNullDevice.h"
+
+#include "console/console.h"
+#include "gfx/gfxFence.h"
+#include "gfx/gfxInit.h"
+
+namespace
+{
+const String kNullRendererName = "GFX Null Device Renderer";
+
+// The null adapter is offered next to every other back end's.
+const GFXInit::BackendRegistration gNullDeviceRegistration(&GFXNullDevice::enumerateAdapters, 0.5f);
+} // namespace
+
+const String& GFXNullCardProfiler::getRendererString() const
+{
+    return kNullRendererName;
+}
+
+void GFXNullCardProfiler::init()
+{
+    mCardDescription = "GFX Null Device Card";
+    mChipSet = "NULL Device";
+    mVersionString = "0";
+}
+
+void* GFXNullVertexBuffer::lock(std::uint32_t firstVertex, std::uint32_t lastVertex)
+{
+    if (lastVertex < firstVertex || lastVertex > mNumVerts)
+    {
+        Con::errorLine("GFXNullVertexBuffer::lock - vertices %u to %u outside a buffer of %u", firstVertex,
+                       lastVertex, mNumVerts);
+        return nullptr;
+    }
+    const std::size_t bytes = std::size_t{lastVertex - firstVertex} * mVertexSize;
+    mScratch.reset(new std::uint8_t[bytes ? bytes : 1]());
+    return mScratch.get();
+}
+
+void GFXNullVertexBuffer::unlock()
+{
+    mScratch.reset();
+}
+
+std::uint16_t* GFXNullPrimitiveBuffer::lock(std::uint32_t firstIndex, std::uint32_t lastIndex)
+{
+    if (lastIndex < firstIndex || lastIndex > mIndexCount)
+    {
+        Con::errorLine("GFXNullPrimitiveBuffer::lock - indices %u to %u outside a buffer of %u", firstIndex,
+                       lastIndex, mIndexCount);
+        return nullptr;
+    }
+    const std::size_t count = lastIndex - firstIndex;
+    mScratch.reset(new std::uint16_t[count ? count : 1]());
+    return mScratch.get();
+}
+
+void GFXNullPrimitiveBuffer::unlock()
+{
+    mScratch.reset();
+}
+
+GFXNullDevice::GFXNullDevice()
+{
+    mTextureManager = new GFXNullTextureManager();
+    mCardProfiler = new GFXNullCardProfiler();
+    mCardProfiler->init();
+}
+
+void GFXNullDevice::enumerateAdapters(Vector<GFXAdapter*>& adapters)
+{
+    GFXAdapter* adapter = new GFXAdapter();
+    adapter->setName("GFX Null Device");
+    adapter->setOutputName("");
+    adapter->mType = NullDevice;
+    adapter->mIndex = 0;
+    adapter->mShaderModel = 0.0f;
+    adapter->mCreateDeviceInstanceDelegate = &GFXNullDevice::createInstance;
+    GFXVideoMode mode;
+    mode.resolution = Point2I(800, 600);
+    mode.bitDepth = 32;
+    mode.refreshRate = 60;
+    mode.fullScreen = false;
+    mode.wideScreen = false;
+    mode.antialiasLevel = 0;
+    adapter->mAvailableModes.push_back(mode);
+    adapters.push_back(adapter);
+}
+
+GFXDevice* GFXNullDevice::createInstance(std::uint32_t)
+{
+    return new GFXNullDevice();
+}
+
+void GFXNullDevice::initDevice(const GFXVideoMode&, PlatformWindow*)
+{
+    delete mCardProfiler;
+    mCardProfiler = new GFXNullCardProfiler();
+    mCardProfiler->init();
+}
+
+GFXVertexBuffer* GFXNullDevice::allocVertexBuffer(std::uint32_t numVerts, const GFXVertexLayout* layout,
+                                                  std::uint32_t vertexSize, GFXBufferUsage usage)
+{
+    return new GFXNullVertexBuffer(this, numVerts, layout ? *layout : GFXVertexLayout(), vertexSize, usage);
+}
+
+GFXPrimitiveBuffer* GFXNullDevice::allocPrimitiveBuffer(std::uint32_t numIndices, std::uint32_t numPrimitives,
+                                                        GFXBufferUsage usage)
+{
+    return new GFXNullPrimitiveBuffer(this, numIndices, numPrimitives, usage);
+}
+
+GFXStateBlockRef GFXNullDevice::buildStateBlock(const GFXStateBlockSpec&)
+{
+    return GFXStateBlockRef(new GFXNullStateBlock());
+}
+
+GFXFence* GFXNullDevice::createFence()
+{
+    // Linked, so that a fence outliving the device knows it is gone.
+    auto* fence = new GFXGeneralFence(this);
+    fence->linkToDevice(this);
+    return fence;
+}
+
+GFXTextureObject* GFXNullTextureManager::_createTextureObject(std::uint32_t height, std::uint32_t width,
+                                                              std::uint32_t, GFXFormat, GFXTexProfile*,
+                                                              std::uint32_t, bool, std::int32_t,
+                                                              GFXTextureObject* existing)
+{
+    GFXTextureObject* texture = existing;
+    if (!texture)
+    {
+        texture = new GFXNullTextureObject(GFXDevice::get());
+        texture->mFormat = GFXFormatR8G8B8;
+        texture->mMipLevels = 1;
+        texture->linkToDevice(GFXDevice::get());
+    }
+    texture->mTextureSize = Point3I(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 0);
+    return texture;
+}

@@ -1,0 +1,51 @@
+// Render targets: what the device draws into. Texture targets render into
+// textures, window targets into a window's back buffer; the derived device
+// makes both.
+//
+// Contract: main thread only. The device activates and deactivates targets
+// when it applies a pending target change; callers never do.
+#pragma once
+
+#include "core/util/refBase.h"
+#include "gfx/gfxResource.h"
+#include "math/mPoint2.h"
+
+class GFXTextureObject;
+
+class GFXTarget : public StrongRefBase, public GFXResource
+{
+public:
+    /// Size in pixels.
+    virtual Point2I getSize() = 0;
+    /// Makes the target the API's current one.
+    virtual void activate() {}
+    /// Finishes drawing into the target when another becomes current.
+    virtual void deactivate() {}
+    /// True when the target changed since its last activation, so that it
+    /// must be activated again.
+    virtual bool hasChangedSinceActivation() { return false; }
+    String describeResource() override { return String(); }
+};
+
+/// Renders into textures attached to it.
+class GFXTextureTarget : public GFXTarget
+{
+public:
+    enum RenderSlot
+    {
+        DepthStencil = 0,
+        Color0 = 1,
+    };
+    /// Attaches the texture (or none) to the slot at a mip level.
+    virtual void attachTexture(RenderSlot slot, GFXTextureObject* texture, std::uint32_t mipLevel = 0) = 0;
+};
+
+/// What the device renders a window into.
+class GFXWindowTarget : public GFXTarget
+{
+public:
+    /// Shows the rendered frame; false when it could not.
+    virtual bool present() { return true; }
+    /// Adapts the target to the window's new size or mode.
+    virtual void resetForWindow() {}
+};

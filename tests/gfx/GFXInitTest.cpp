@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
+#include "console/simTestSupport.h"
+#include "gfx/Null/gfxNullDevice.h"
+#include "gfx/gfxInit.h"
+#include "support/logCapture.h"
+
+namespace
+{
+// Adds fake Direct3D 9 (3.0) and OpenGL (2.0) adapters ahead of the null
+// one, and leaves the registry and preferences empty afterwards.
+class FakeAdapters : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GFXInit::cleanup();
+        GFXInit::getRegisterDeviceSignal().subscribe(&FakeAdapters::addFakes, 0.1f);
+        Con::setVariable("$pref::Video::displayDevice", "");
+        Con::setVariable("$pref::Video::displayOutputDevice", "");
+    }
+    void TearDown() override
+    {
+        GFXDevice::destroyDevice();
+        GFXInit::cleanup();
+        Con::setVariable("$pref::Video::displayDevice", "");
+        Con::setVariable("$pref::Video::displayOutputDevice", "");
+    }
+
+    static GFXAdapter* fake(const char* name, GFXAdapterType type, float shaderModel, const char* output = "")
+    {
+        GFXAdapter* adapter = new GFXAdapter();
+        adapter->setName(name);
+        adapter->setOutputName(output);
+        adapter->mType = type;
+        adapter->mShaderModel = shaderModel;
+        return adapter;
+    }
+    static void addFakes(Vector<GFXAdapter*>& adapters)
+    {
+        for (GFXAdapter* adapter : sFakes)
+            adapters.push_back(adapter);
+        sFakes.clear();
+    }
+
+    static inline std::vector<GFXAdapter*> sFakes;
+};
+} // namespace
+
+TEST_F(FakeAdapters, PreferredRendererOrBestAdapter)
+{
+    sFakes = {fake("D3D", Direct3D9, 3.0f), fake("GL", OpenGL, 2.0f)};
+    GFXInit::enumerateAdapters();
+    ASSERT_EQ(GFXInit::getAdapterCount(), 3u);
+
+    test::LogCapture log;
+    GFXAdapter* chosen = GFXInit::getBestAdapterChoice();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_STREQ(chosen->getName(), "D3D");
+    EXPECT_TRUE(log.contains("GFXInit::getAdapterTypeFromName - Invalid renderer name, defaulting to D3D9"));
+    EXPECT_TRUE(log.contains("GFXInit::getBestAdapterChoice - adapter from preferences chosen: D3D"));
+
+    // Asking for the null device still auto-selects a real adapter.
+    log.clear();
+    Con::setVariable("$pref::Video::displayDevice", "NullDevice");
+    EXPECT_STREQ(GFXInit::getBestAdapterChoice()->getName(), "D3D");
+    EXPECT_TRUE(log.contains(
+        "GFXInit::getBestAdapterChoice - adapter from preferences not chosen, auto-selecting..."));
+}
+
+TEST_F(FakeAdapters, OutputNameMismatchFallsBackToOpenGLThenNull)
+{
+    sFakes = {fake("D3D", Direct3D9, 3.0f, "\\\\.\\DISPLAY1"), fake("GL", OpenGL, 2.0f, "\\\\.\\DISPLAY1")};
+    GFXInit::enumerateAdapters();
+    test::LogCapture log;
+    GFXAdapter* chosen = GFXInit::chooseAdapter(Direct3D9, "\\\\.\\DISPLAY2");
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_STREQ(chosen->getName(), "GFX Null Device");
+    EXPECT_TRUE(log.contains(
+        "The requested renderer, D3D9, doesn't seem to be available. Trying the default, OpenGL."));
+    EXPECT_TRUE(log.contains("The OpenGL renderer doesn't seem to be available. Trying the GFXNulDevice."));
+    EXPECT_STREQ(GFXInit::chooseAdapter(Direct3D9, "\\\\.\\DISPLAY1 (main)")->getName(), "D3D");
+}
+
+TEST_F(FakeAdapters, EqualShaderModelsPickTheFirst)
+{
+    sFakes = {fake("first", Direct3D9, 3.0f), fake("second", Direct3D9, 3.0f)};
+    GFXInit::enumerateAdapters();
+    Con::setVariable("$pref::Video::displayDevice", "NullDevice");
+    EXPECT_STREQ(GFXInit::getBestAdapterChoice()->getName(), "first");
+}
+
+TEST_F(FakeAdapters, ScriptQueriesAndTheirRangeErrors)
+{
+    test::ScriptEngine engine;
+    GFXInit::enumerateAdapters();
+    auto eval = [](const char* text) { return std::string(Con::evaluateText(text).getText()); };
+    test::LogCapture log;
+    EXPECT_EQ(eval("return GFXInit::getAdapterCount();"), "1");
+    EXPECT_EQ(eval("return GFXInit::getAdapterName(0);"), "GFX Null Device");
+    EXPECT_EQ(eval("return GFXInit::getAdapterMode(0, 0);"), "800 600 false 32 60 0");
+    EXPECT_EQ(eval("return GFXInit::getAdapterType(-1);"), "5");
+    EXPECT_EQ(eval("return GFXInit::getAdapterType(0);"), "NullDevice");
+    EXPECT_TRUE(log.contains("GFXInit::getAdapterType - Out of range adapter index."));
+    EXPECT_EQ(eval("return GFXInit::getAdapterShaderModel(99);"), "-1");
+    EXPECT_TRUE(log.contains("GFXInit::getAdapterShaderModel - Out of range adapter index."));
+    EXPECT_EQ(eval("return GFXInit::getAdapterName(99);"), "");
+    EXPECT_TRUE(log.contains("GFXInit::getAdapterName - Out of range adapter index."));
+    EXPECT_EQ(eval("return GFXInit::getAdapterModeCount(-1);"), "-1");
+    EXPECT_EQ(eval("return GFXInit::getAdapterMode(0, 5);"), "");
+    EXPECT_TRUE(log.contains("GFXInit::getAdapterMode - The mode index was out of range."));
+
+    EXPECT_EQ(eval("return getDisplayDeviceInformation();"), "(no device)");
+    eval("GFXInit::createNullDevice();");
+    ASSERT_NE(GFXDevice::get(), nullptr);
+    EXPECT_EQ(GFXDevice::get()->adapterType(), NullDevice);
+    EXPECT_FALSE(GFXDevice::get()->allowRender());
+    EXPECT_FALSE(GFXDevice::devicePresent());
+    EXPECT_EQ(eval("return getDisplayDeviceInformation();"), "(no device)");
+    EXPECT_EQ(eval("return getDisplayDeviceList();"), "GFX Null Device");
+    EXPECT_STREQ(GFXDevice::get()->adapterInfo().getName(), "GFX Null Device");
+
+    // A second request reuses the device.
+    GFXDevice* first = GFXDevice::get();
+    GFXInit::createNullDevice();
+    EXPECT_EQ(GFXDevice::get(), first);
+}
+
+TEST_F(FakeAdapters, DeviceEventsReportCreationAndDestruction)
+{
+    std::vector<GFXDevice::GFXDeviceEventType> events;
+    auto listener = [&](GFXDevice::GFXDeviceEventType type)
+    {
+        events.push_back(type);
+        return type != GFXDevice::deStartOfFrame;
+    };
+    auto second = [&](GFXDevice::GFXDeviceEventType) { return true; };
+    auto firstDelegate = GFXDevice::DeviceEventSignal::DelegateSig::fromCallable(&listener);
+    auto secondDelegate = GFXDevice::DeviceEventSignal::DelegateSig::fromCallable(&second);
+    GFXDevice::getDeviceEventSignal().subscribe(firstDelegate);
+    GFXDevice::getDeviceEventSignal().subscribe(secondDelegate);
+    GFXInit::createNullDevice();
+    EXPECT_TRUE(GFXDevice::get()->beginScene());
+    GFXDevice::get()->endScene();
+    EXPECT_FALSE(GFXDevice::get()->beginStereoSide() == false);
+    EXPECT_TRUE(GFXDevice::destroyDevice());
+    EXPECT_EQ(GFXDevice::get(), nullptr);
+    EXPECT_TRUE(GFXDevice::destroyDevice());
+    GFXDevice::getDeviceEventSignal().removeDelegate(firstDelegate);
+    GFXDevice::getDeviceEventSignal().removeDelegate(secondDelegate);
+    EXPECT_EQ(events, (std::vector<GFXDevice::GFXDeviceEventType>{
+                          GFXDevice::deCreate, GFXDevice::deStartOfFrame, GFXDevice::deEndOfFrame,
+                          GFXDevice::deLeftStereoFrameRendered, GFXDevice::deDestroy, GFXDevice::deDestroy}));
+}
+
+TEST(GFXInit, InitialVideoModeReadsThePreference)
+{
+    struct Case
+    {
+        const char* pref;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {"", "800 600 false 32 60 0"},
+        {"x x x", "800 600 false 32 60 0"},
+        {"1280 1024 true 16 75 4", "1280 1024 true 16 75 4"},
+    };
+    for (const Case& c : cases)
+    {
+        Con::setVariable("$pref::Video::mode", c.pref);
+        EXPECT_STREQ(GFXInit::getInitialVideoMode().toString().c_str(), c.mode) << c.pref;
+    }
+    Con::setVariable("$pref::Video::mode", "");
+}
+
+TEST(GFXInit, RendererNamesAndTypes)
+{
+    test::LogCapture log;
+    EXPECT_STREQ(GFXInit::getAdapterNameFromType(NullDevice), "NullDevice");
+    EXPECT_STREQ(GFXInit::getAdapterNameFromType(static_cast<GFXAdapterType>(9)), "OpenGL");
+    EXPECT_TRUE(
+        log.contains("GFXInit::getAdapterNameFromType - Invalid renderer type, defaulting to OpenGL"));
+    EXPECT_EQ(GFXInit::getAdapterTypeFromName("d3d9"), Direct3D9);
+    EXPECT_EQ(GFXInit::getAdapterTypeFromName("opengl"), OpenGL);
+}
+
+TEST(GFXDeviceFunctions, DoNothingBeforeADevice)
+{
+    test::ScriptEngine engine;
+    ASSERT_EQ(GFXDevice::get(), nullptr);
+    test::LogCapture log;
+    Con::evaluateText("listGFXResources(); flagCurrentGFXResources(); clearGFXResourceFlags();"
+                      "describeGFXResources(\"\", \"\"); setPixelShaderVersion(2);");
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_STREQ(Con::evaluateText("return getPixelShaderVersion();").getText(), "0");
+    EXPECT_STREQ(Con::evaluateText("return getBestHDRFormat();").getText(), "GFXFormatR8G8B8A8");
+    EXPECT_STREQ(Con::evaluateText("return getDisplayDeviceDriverVersion();").getText(), "(no device)");
+}
