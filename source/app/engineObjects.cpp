@@ -1,8 +1,12 @@
 #include "app/engineObjects.h"
 
+#include <cstring>
+
+#include "assets/assetManager.h"
 #include "console/console.h"
 #include "console/sim.h"
 #include "console/simObject.h"
+#include "module/moduleManager.h"
 #include "sim/actionMap.h"
 
 namespace
@@ -12,11 +16,13 @@ namespace
 SimObjectId gModuleDatabaseId = 0;
 SimObjectId gAssetDatabaseId = 0;
 
-// The module and asset managers replace this one function: it makes the
-// object that answers to name.
-SimObject* makeDatabaseObject(const char* /*name*/)
+/// The program's module manager for "ModuleDatabase", its asset manager
+/// for "AssetDatabase".
+SimObject* makeDatabaseObject(const char* name)
 {
-    return new SimObject;
+    if (std::strcmp(name, "ModuleDatabase") == 0)
+        return new ModuleManager;
+    return new AssetManager;
 }
 
 SimObjectId registerDatabase(const char* name)
@@ -48,6 +54,11 @@ void registerDatabases()
 {
     gModuleDatabaseId = registerDatabase("ModuleDatabase");
     gAssetDatabaseId = registerDatabase("AssetDatabase");
+    // The asset manager hears of module loads and unloads, so modules bring
+    // their declared assets with them.
+    if (auto* modules = dynamic_cast<ModuleManager*>(Sim::lookupObject("ModuleDatabase")))
+        if (Sim::lookupObject("AssetDatabase"))
+            modules->addNotifications("AssetDatabase");
 }
 
 void unregisterDatabases()

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/engineObjects.h"
+#include "assets/assetManager.h"
 #include "console/consoleInit.h"
 #include "console/sim.h"
 #include "console/simObject.h"
+#include "module/moduleManager.h"
 #include "sim/actionMap.h"
 
 namespace
@@ -43,6 +45,18 @@ TEST_F(EngineObjectsTest, DatabasesAreMadeWhenMissingAndOnlyTheirOwnAreRemoved)
     EngineObjects::unregisterDatabases();
     EXPECT_EQ(Sim::lookupObject("ModuleDatabase"), own);
     own->deleteObject();
+}
+
+TEST_F(EngineObjectsTest, TheDatabasesAreTheModuleAndAssetManagers)
+{
+    EngineObjects::registerDatabases();
+    auto* modules = dynamic_cast<ModuleManager*>(Sim::lookupObject("ModuleDatabase"));
+    auto* assets = dynamic_cast<AssetManager*>(Sim::lookupObject("AssetDatabase"));
+    ASSERT_NE(modules, nullptr);
+    ASSERT_NE(assets, nullptr);
+    EngineObjects::unregisterDatabases();
+    EXPECT_EQ(Sim::lookupObject("ModuleDatabase"), nullptr);
+    EXPECT_EQ(Sim::lookupObject("AssetDatabase"), nullptr);
 }
 
 TEST_F(EngineObjectsTest, TheGlobalActionMapIsPushedFirst)
