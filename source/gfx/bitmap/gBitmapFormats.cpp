@@ -173,7 +173,8 @@ Resource<GBitmap> GBitmap::load(const Quenor::Path& path)
     for (;;)
     {
         const std::uint32_t slash = folder.find('/', 0, String::Right);
-        if (slash == String::NPos)
+        // A rooted folder ("/art") is not cut to the top either.
+        if (slash == String::NPos || slash == 0)
             return Resource<GBitmap>();
         folder = folder.substr(0, slash);
         search.setPath(folder);

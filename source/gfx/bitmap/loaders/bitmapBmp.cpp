@@ -128,23 +128,24 @@ bool GBitmap::writeMSBmp(Stream& stream) const
         return false;
     }
     const std::uint32_t imageSize = mWidth * mHeight * 3;
-    stream.write(std::uint8_t('B'));
-    stream.write(std::uint8_t('M'));
-    stream.write(std::uint32_t(54 + imageSize));
-    stream.write(std::uint16_t(0));
-    stream.write(std::uint16_t(0));
-    stream.write(std::uint32_t(54));
-    stream.write(std::uint32_t(40));
-    stream.write(std::int32_t(mWidth));
-    stream.write(std::int32_t(mHeight));
-    stream.write(std::uint16_t(1));
-    stream.write(std::uint16_t(24));
-    stream.write(std::uint32_t(0));
-    stream.write(imageSize);
-    stream.write(std::int32_t(0));
-    stream.write(std::int32_t(0));
-    stream.write(std::uint32_t(0));
-    stream.write(std::uint32_t(0));
+    bool ok = true;
+    ok = stream.write(std::uint8_t('B')) && ok;
+    ok = stream.write(std::uint8_t('M')) && ok;
+    ok = stream.write(std::uint32_t(54 + imageSize)) && ok;
+    ok = stream.write(std::uint16_t(0)) && ok;
+    ok = stream.write(std::uint16_t(0)) && ok;
+    ok = stream.write(std::uint32_t(54)) && ok;
+    ok = stream.write(std::uint32_t(40)) && ok;
+    ok = stream.write(std::int32_t(mWidth)) && ok;
+    ok = stream.write(std::int32_t(mHeight)) && ok;
+    ok = stream.write(std::uint16_t(1)) && ok;
+    ok = stream.write(std::uint16_t(24)) && ok;
+    ok = stream.write(std::uint32_t(0)) && ok;
+    ok = stream.write(imageSize) && ok;
+    ok = stream.write(std::int32_t(0)) && ok;
+    ok = stream.write(std::int32_t(0)) && ok;
+    ok = stream.write(std::uint32_t(0)) && ok;
+    ok = stream.write(std::uint32_t(0)) && ok;
 
     Vector<std::uint8_t> row(mWidth * 3);
     for (std::uint32_t y = mHeight; y-- > 0;)
@@ -156,9 +157,9 @@ bool GBitmap::writeMSBmp(Stream& stream) const
             row[3 * x + 1] = in[3 * x + 1];
             row[3 * x + 2] = in[3 * x];
         }
-        stream.write(mWidth * 3, row.address());
+        ok = stream.write(mWidth * 3, row.address()) && ok;
     }
-    return stream.getStatus() == Stream::Ok;
+    return ok;
 }
 
 bool writeBMP(GBitmap* bitmap, Stream& stream, std::uint32_t)

@@ -75,7 +75,11 @@ mng_bool MNG_DECL mngProcessHeader(mng_handle handle, mng_uint32 width, mng_uint
     MngReadState& state = mngState(handle);
     GFXFormat format = GFXFormatR8G8B8;
     mng_uint32 canvas = MNG_CANVAS_RGB8;
-    switch (mng_get_colortype(handle))
+    // An MNG stream announces its size before any image inside it says its
+    // colour type (which then reads as grey): it is drawn as RGBA.
+    const mng_uint8 colorType =
+        mng_get_sigtype(handle) == mng_it_mng ? mng_uint8(MNG_COLORTYPE_RGBA) : mng_get_colortype(handle);
+    switch (colorType)
     {
     case MNG_COLORTYPE_GRAY:
     case MNG_COLORTYPE_JPEGGRAY:

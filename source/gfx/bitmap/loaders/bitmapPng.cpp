@@ -45,7 +45,10 @@ void pngWriteData(png_structp png, png_bytep data, png_size_t length)
 {
     auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
     if (io->stream)
-        io->stream->write(std::uint32_t(length), data); // a failed write shows in the stream's status
+    {
+        if (!io->stream->write(std::uint32_t(length), data))
+            png_error(png, "Write Error");
+    }
     else
         io->counted += length;
 }
@@ -54,7 +57,8 @@ void pngFlushData(png_structp) {}
 
 void pngWriteToStream(png_structp png, png_bytep data, png_size_t length)
 {
-    static_cast<Stream*>(png_get_io_ptr(png))->write(std::uint32_t(length), data);
+    if (!static_cast<Stream*>(png_get_io_ptr(png))->write(std::uint32_t(length), data))
+        png_error(png, "Write Error");
 }
 
 bool pngWritableFormat(GFXFormat format)
@@ -87,10 +91,17 @@ void pngSetHeader(png_structp png, png_infop info, GFXFormat format, std::uint32
         png_color_8 significant = {};
         significant.gray = 16;
         png_set_sBIT(png, info, &significant);
-        png_set_swap(png);
         break;
     }
     }
+}
+
+/// The bitmap's 16-bit samples are little-endian; the file's come most
+/// significant byte first. libpng takes the swap only once the header is written.
+void pngSwapSamplesAfterHeader(png_structp png, GFXFormat format)
+{
+    if (format == GFXFormatR5G6B5)
+        png_set_swap(png);
 }
 
 /// One write with the level and filter flags; a null stream only counts.
@@ -118,6 +129,7 @@ bool writePNGOnce(const GBitmap& bitmap, Stream* stream, std::uint32_t level, in
     png_set_filter(png, PNG_FILTER_TYPE_BASE, filter);
     pngSetHeader(png, info, bitmap.getFormat(), bitmap.getWidth(), bitmap.getHeight());
     png_write_info(png, info);
+    pngSwapSamplesAfterHeader(png, bitmap.getFormat());
     for (std::uint32_t y = 0; y < bitmap.getHeight(); ++y)
         png_write_row(png, const_cast<png_bytep>(bitmap.getAddress(0, std::int32_t(y))));
     png_write_end(png, nullptr);
@@ -294,6 +306,7 @@ bool IncrementalPNGWriter::begin(GFXFormat format, std::uint32_t width, std::uin
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
     pngSetHeader(png, info, format, width, height);
     png_write_info(png, info);
+    pngSwapSamplesAfterHeader(png, format);
     mPng = png;
     mInfo = info;
     mHeight = height;
