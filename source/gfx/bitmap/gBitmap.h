@@ -103,6 +103,10 @@ public:
     // Format registry (gBitmapFormats.cpp).
     /// Inserts a copy before the first entry of lower or equal priority.
     static void registerFormat(const BitmapFormatRegistration& registration);
+    /// Takes out the first registration whose reader is reader (a module or a
+    /// test going away); false when there is none. Built-in formats stay for
+    /// the whole run.
+    static bool unregisterFormat(BitmapFormatRegistration::Reader reader);
     /// Extensions compare without regard to case; null when none matches.
     static const BitmapFormatRegistration* findFormatRegistration(const String& extension);
     [[nodiscard]] bool readBitmap(const String& extension, Stream& stream);

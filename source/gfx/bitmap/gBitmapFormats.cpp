@@ -86,6 +86,18 @@ void GBitmap::registerFormat(const BitmapFormatRegistration& registration)
     insertRegistration(formatTable(), registration);
 }
 
+bool GBitmap::unregisterFormat(BitmapFormatRegistration::Reader reader)
+{
+    Vector<BitmapFormatRegistration>& table = formatTable();
+    for (std::uint32_t i = 0; i < table.size(); ++i)
+        if (table[i].reader == reader)
+        {
+            table.erase(i);
+            return true;
+        }
+    return false;
+}
+
 const BitmapFormatRegistration* GBitmap::findFormatRegistration(const String& extension)
 {
     for (const BitmapFormatRegistration& registration : formatTable())
