@@ -21,47 +21,47 @@
 
 namespace
 {
-using Bytes = std::vector<std::uint8_t>;
+using CodecBytes = std::vector<std::uint8_t>;
 
 /// A read-only stream over a copy of bytes.
-class ByteStream
+class CodecByteStream
 {
 public:
-    explicit ByteStream(Bytes bytes)
+    explicit CodecByteStream(CodecBytes bytes)
         : mBytes(std::move(bytes)), mStream(std::uint32_t(mBytes.size()), mBytes.data(), true, false)
     {
     }
     MemStream& operator*() { return mStream; }
 
 private:
-    Bytes mBytes;
+    CodecBytes mBytes;
     MemStream mStream;
 };
 
-Bytes streamBytes(MemStream& stream)
+CodecBytes codecStreamBytes(MemStream& stream)
 {
-    return Bytes(stream.getBuffer(), stream.getBuffer() + stream.getStreamSize());
+    return CodecBytes(stream.getBuffer(), stream.getBuffer() + stream.getStreamSize());
 }
 
-void put16(Bytes& out, std::uint32_t value)
+void codecPut16(CodecBytes& out, std::uint32_t value)
 {
     out.push_back(std::uint8_t(value));
     out.push_back(std::uint8_t(value >> 8));
 }
 
-void put32(Bytes& out, std::uint32_t value)
+void codecPut32(CodecBytes& out, std::uint32_t value)
 {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
+    codecPut16(out, value & 0xFFFF);
+    codecPut16(out, value >> 16);
 }
 
-Bytes readDataFile(const std::string& name)
+CodecBytes readGfxDataFile(const std::string& name)
 {
     std::ifstream in(std::string(test::dataFolder()) + "/gfx/" + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return CodecBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-ColorI pixelAt(const GBitmap& bitmap, std::uint32_t x, std::uint32_t y)
+ColorI bitmapPixelAt(const GBitmap& bitmap, std::uint32_t x, std::uint32_t y)
 {
     ColorI pixel;
     EXPECT_TRUE(bitmap.getPixel(x, y, pixel));
@@ -71,24 +71,24 @@ ColorI pixelAt(const GBitmap& bitmap, std::uint32_t x, std::uint32_t y)
 // --- BMP -------------------------------------------------------------------
 
 /// Headers of a BMP as the reader takes them.
-Bytes bmpHeaders(std::int32_t width, std::int32_t height, std::uint16_t bitCount, std::uint32_t compression,
+CodecBytes bmpHeaders(std::int32_t width, std::int32_t height, std::uint16_t bitCount, std::uint32_t compression,
                  std::uint32_t colorsUsed)
 {
-    Bytes out = {'B', 'M'};
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, std::uint32_t(width));
-    put32(out, std::uint32_t(height));
-    put16(out, 1);
-    put16(out, bitCount);
-    put32(out, compression);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, colorsUsed);
-    put32(out, 0);
+    CodecBytes out = {'B', 'M'};
+    codecPut32(out, 0);
+    codecPut32(out, 0);
+    codecPut32(out, 54);
+    codecPut32(out, 40);
+    codecPut32(out, std::uint32_t(width));
+    codecPut32(out, std::uint32_t(height));
+    codecPut16(out, 1);
+    codecPut16(out, bitCount);
+    codecPut32(out, compression);
+    codecPut32(out, 0);
+    codecPut32(out, 0);
+    codecPut32(out, 0);
+    codecPut32(out, colorsUsed);
+    codecPut32(out, 0);
     return out;
 }
 
@@ -96,7 +96,7 @@ Bytes bmpHeaders(std::int32_t width, std::int32_t height, std::uint16_t bitCount
 
 int gifWriteToBytes(GifFileType* gif, const GifByteType* data, int length)
 {
-    auto* out = static_cast<Bytes*>(gif->UserData);
+    auto* out = static_cast<CodecBytes*>(gif->UserData);
     out->insert(out->end(), data, data + length);
     return length;
 }
@@ -108,9 +108,9 @@ struct GifImage
 
 /// A GIF of the screen size with a 16-colour map (colour i = (i*10, i*10+1, i*10+2))
 /// and the given images, each filled with index (x + y) % 16.
-Bytes makeGif(int screenWidth, int screenHeight, int background, const std::vector<GifImage>& images)
+CodecBytes makeGif(int screenWidth, int screenHeight, int background, const std::vector<GifImage>& images)
 {
-    Bytes out;
+    CodecBytes out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, gifWriteToBytes, &error);
     GifColorType colors[16];
@@ -137,7 +137,7 @@ Bytes makeGif(int screenWidth, int screenHeight, int background, const std::vect
 // --- JPEG ------------------------------------------------------------------
 
 /// A JPEG made by libjpeg from components-byte pixels in the colour space.
-Bytes makeJpeg(std::uint32_t width, std::uint32_t height, int components, J_COLOR_SPACE space)
+CodecBytes makeJpeg(std::uint32_t width, std::uint32_t height, int components, J_COLOR_SPACE space)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -162,7 +162,7 @@ Bytes makeJpeg(std::uint32_t width, std::uint32_t height, int components, J_COLO
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    Bytes out(buffer, buffer + size);
+    CodecBytes out(buffer, buffer + size);
     std::free(buffer);
     return out;
 }
@@ -171,17 +171,17 @@ Bytes makeJpeg(std::uint32_t width, std::uint32_t height, int components, J_COLO
 
 void pngWriteToBytes(png_structp png, png_bytep data, png_size_t length)
 {
-    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    auto* out = static_cast<CodecBytes*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
 }
 
 void pngFlushNothing(png_structp) {}
 
 /// A PNG made by libpng; rows holds the file's samples.
-Bytes makePng(std::uint32_t width, std::uint32_t height, int bitDepth, int colorType, const Bytes& rows,
-              const std::vector<png_color>& palette = {}, const Bytes& alphas = {}, const png_color_16* grey = nullptr)
+CodecBytes makePng(std::uint32_t width, std::uint32_t height, int bitDepth, int colorType, const CodecBytes& rows,
+              const std::vector<png_color>& palette = {}, const CodecBytes& alphas = {}, const png_color_16* grey = nullptr)
 {
-    Bytes out;
+    CodecBytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, pngWriteToBytes, pngFlushNothing);
@@ -202,18 +202,18 @@ Bytes makePng(std::uint32_t width, std::uint32_t height, int bitDepth, int color
 
 // --- TGA -------------------------------------------------------------------
 
-Bytes tgaHeader(std::uint8_t imageType, std::uint16_t width, std::uint16_t height, std::uint8_t depth,
+CodecBytes tgaHeader(std::uint8_t imageType, std::uint16_t width, std::uint16_t height, std::uint8_t depth,
                 std::uint8_t descriptor, std::uint8_t colorMapType = 0, std::uint16_t mapLength = 0,
                 std::uint8_t mapEntrySize = 0)
 {
-    Bytes out = {0, colorMapType, imageType};
-    put16(out, 0);
-    put16(out, mapLength);
+    CodecBytes out = {0, colorMapType, imageType};
+    codecPut16(out, 0);
+    codecPut16(out, mapLength);
     out.push_back(mapEntrySize);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, width);
-    put16(out, height);
+    codecPut16(out, 0);
+    codecPut16(out, 0);
+    codecPut16(out, width);
+    codecPut16(out, height);
     out.push_back(depth);
     out.push_back(descriptor);
     return out;
@@ -228,13 +228,13 @@ TEST(BitmapCodecs, BmpRoundTripAndHeader)
             ASSERT_TRUE(bitmap.setPixel(x, y, ColorI(std::uint8_t(x * 50), std::uint8_t(y * 90), 7)));
     MemStream out(1024);
     ASSERT_TRUE(bitmap.writeBitmap("bmp", out));
-    Bytes bytes = streamBytes(out);
+    CodecBytes bytes = codecStreamBytes(out);
     ASSERT_EQ(bytes.size(), 54u + 3 * 2 * 3);
     EXPECT_EQ(bytes[10], 54); // data offset
     EXPECT_EQ(bytes[2], 54 + 18); // file size
     EXPECT_EQ(bytes[54], 7); // last row first, blue first
 
-    ByteStream in(bytes);
+    CodecByteStream in(bytes);
     GBitmap read;
     ASSERT_TRUE(read.readBitmap("bmp", *in));
     ASSERT_EQ(read.getWidth(), 3u);
@@ -249,7 +249,7 @@ TEST(BitmapCodecs, BmpRoundTripAndHeader)
 
 TEST(BitmapCodecs, BmpPalettedReadsAFullPalette)
 {
-    Bytes bytes = bmpHeaders(2, 1, 8, 0, 0);
+    CodecBytes bytes = bmpHeaders(2, 1, 8, 0, 0);
     for (int i = 0; i < 256; ++i)
     {
         bytes.push_back(std::uint8_t(i)); // blue
@@ -259,11 +259,11 @@ TEST(BitmapCodecs, BmpPalettedReadsAFullPalette)
     }
     bytes.push_back(200);
     bytes.push_back(3);
-    ByteStream in(bytes);
+    CodecByteStream in(bytes);
     GBitmap bitmap;
     ASSERT_TRUE(readBMP(*in, &bitmap));
-    EXPECT_EQ(pixelAt(bitmap, 0, 0), ColorI(55, 100, 200));
-    EXPECT_EQ(pixelAt(bitmap, 1, 0), ColorI(252, 1, 3));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 0, 0), ColorI(55, 100, 200));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 1, 0), ColorI(252, 1, 3));
 }
 
 TEST(BitmapCodecs, BmpRefusesWhatItCannotRead)
@@ -283,7 +283,7 @@ TEST(BitmapCodecs, BmpRefusesWhatItCannotRead)
     {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " bits " << c.bitCount);
         test::LogCapture log;
-        ByteStream in(bmpHeaders(c.width, c.height, c.bitCount, c.compression, c.colorsUsed));
+        CodecByteStream in(bmpHeaders(c.width, c.height, c.bitCount, c.compression, c.colorsUsed));
         GBitmap bitmap;
         EXPECT_FALSE(readBMP(*in, &bitmap));
         EXPECT_EQ(log.lines().size(), 1u);
@@ -293,48 +293,48 @@ TEST(BitmapCodecs, BmpRefusesWhatItCannotRead)
 TEST(BitmapCodecs, GifBackgroundIndexChoosesTheFormat)
 {
     {
-        ByteStream in(makeGif(4, 2, 5, {{0, 0, 4, 2}}));
+        CodecByteStream in(makeGif(4, 2, 5, {{0, 0, 4, 2}}));
         GBitmap bitmap;
         ASSERT_TRUE(readGIF(*in, &bitmap));
         EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8A8);
         EXPECT_FALSE(bitmap.getHasTransparency()); // no pixel holds index 5
-        EXPECT_EQ(pixelAt(bitmap, 1, 0), ColorI(10, 11, 12, 255));
+        EXPECT_EQ(bitmapPixelAt(bitmap, 1, 0), ColorI(10, 11, 12, 255));
         // x + y = 5 is the background index: transparent black.
-        ByteStream again(makeGif(8, 2, 5, {{0, 0, 8, 2}}));
+        CodecByteStream again(makeGif(8, 2, 5, {{0, 0, 8, 2}}));
         GBitmap wide;
         ASSERT_TRUE(readGIF(*again, &wide));
         EXPECT_TRUE(wide.getHasTransparency());
-        EXPECT_EQ(pixelAt(wide, 5, 0), ColorI(0, 0, 0, 0));
-        EXPECT_EQ(pixelAt(wide, 4, 1), ColorI(0, 0, 0, 0));
+        EXPECT_EQ(bitmapPixelAt(wide, 5, 0), ColorI(0, 0, 0, 0));
+        EXPECT_EQ(bitmapPixelAt(wide, 4, 1), ColorI(0, 0, 0, 0));
     }
-    ByteStream in(makeGif(4, 2, 0, {{0, 0, 4, 2}}));
+    CodecByteStream in(makeGif(4, 2, 0, {{0, 0, 4, 2}}));
     GBitmap bitmap;
     ASSERT_TRUE(readGIF(*in, &bitmap));
     EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8);
     EXPECT_FALSE(bitmap.getHasTransparency());
-    EXPECT_EQ(pixelAt(bitmap, 0, 0), ColorI(0, 1, 2));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 0, 0), ColorI(0, 1, 2));
 }
 
 TEST(BitmapCodecs, GifClipsToTheScreenAndNeedsAnImage)
 {
-    ByteStream clipped(makeGif(4, 4, 0, {{2, 3, 4, 4}}));
+    CodecByteStream clipped(makeGif(4, 4, 0, {{2, 3, 4, 4}}));
     GBitmap bitmap;
     ASSERT_TRUE(readGIF(*clipped, &bitmap));
-    EXPECT_EQ(pixelAt(bitmap, 3, 3), ColorI(10, 11, 12));
-    EXPECT_EQ(pixelAt(bitmap, 1, 3), ColorI(255, 255, 255)); // outside the image: as allocated
+    EXPECT_EQ(bitmapPixelAt(bitmap, 3, 3), ColorI(10, 11, 12));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 1, 3), ColorI(255, 255, 255)); // outside the image: as allocated
 
-    ByteStream offScreen(makeGif(4, 4, 0, {{40, 40, 2, 2}}));
+    CodecByteStream offScreen(makeGif(4, 4, 0, {{40, 40, 2, 2}}));
     GBitmap blank;
     ASSERT_TRUE(readGIF(*offScreen, &blank));
-    EXPECT_EQ(pixelAt(blank, 0, 0), ColorI(255, 255, 255));
+    EXPECT_EQ(bitmapPixelAt(blank, 0, 0), ColorI(255, 255, 255));
 
-    ByteStream empty(makeGif(4, 4, 0, {}));
+    CodecByteStream empty(makeGif(4, 4, 0, {}));
     GBitmap none;
     EXPECT_FALSE(readGIF(*empty, &none));
 
-    Bytes cut = makeGif(16, 16, 0, {{0, 0, 16, 16}});
+    CodecBytes cut = makeGif(16, 16, 0, {{0, 0, 16, 16}});
     cut.resize(cut.size() / 2);
-    ByteStream half(cut);
+    CodecByteStream half(cut);
     GBitmap broken;
     EXPECT_FALSE(readGIF(*half, &broken));
     EXPECT_FALSE(broken.writeBitmap("gif", *half));
@@ -342,26 +342,26 @@ TEST(BitmapCodecs, GifClipsToTheScreenAndNeedsAnImage)
 
 TEST(BitmapCodecs, JpegGreyRgbAndRefusals)
 {
-    ByteStream grey(makeJpeg(8, 4, 1, JCS_GRAYSCALE));
+    CodecByteStream grey(makeJpeg(8, 4, 1, JCS_GRAYSCALE));
     GBitmap bitmap;
     ASSERT_TRUE(bitmap.readBitmap("jpg", *grey));
     EXPECT_EQ(bitmap.getFormat(), GFXFormatA8);
     EXPECT_EQ(bitmap.getWidth(), 8u);
 
-    ByteStream rgb(makeJpeg(5, 3, 3, JCS_RGB));
+    CodecByteStream rgb(makeJpeg(5, 3, 3, JCS_RGB));
     ASSERT_TRUE(bitmap.readBitmap("jpeg", *rgb));
     EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8);
     EXPECT_EQ(bitmap.getHeight(), 3u);
 
-    ByteStream cmyk(makeJpeg(8, 8, 4, JCS_CMYK));
+    CodecByteStream cmyk(makeJpeg(8, 8, 4, JCS_CMYK));
     EXPECT_FALSE(bitmap.readBitmap("jpg", *cmyk));
 
     // A corrupt file fails the read and nothing else.
-    Bytes corrupt = makeJpeg(16, 16, 3, JCS_RGB);
+    CodecBytes corrupt = makeJpeg(16, 16, 3, JCS_RGB);
     for (std::size_t i = 2; i < 40 && i < corrupt.size(); ++i)
         corrupt[i] = 0xFF - corrupt[i];
     test::LogCapture log;
-    ByteStream bad(corrupt);
+    CodecByteStream bad(corrupt);
     EXPECT_FALSE(bitmap.readBitmap("jpg", *bad));
     EXPECT_FALSE(log.lines().empty());
 }
@@ -372,10 +372,10 @@ TEST(BitmapCodecs, JpegWriterRoundTripAndRefusals)
     bitmap.fill(ColorI(200, 100, 50));
     MemStream out(4096);
     ASSERT_TRUE(bitmap.writeBitmap("jpg", out));
-    ByteStream in(streamBytes(out));
+    CodecByteStream in(codecStreamBytes(out));
     GBitmap read;
     ASSERT_TRUE(readJPEG(*in, &read));
-    const ColorI pixel = pixelAt(read, 3, 3);
+    const ColorI pixel = bitmapPixelAt(read, 3, 3);
     EXPECT_NEAR(pixel.red, 200, 3);
     EXPECT_NEAR(pixel.green, 100, 3);
     EXPECT_NEAR(pixel.blue, 50, 3);
@@ -390,44 +390,44 @@ TEST(BitmapCodecs, PngTransparencyAndDepths)
 {
     // Paletted with a transparency chunk: index 1 is half transparent.
     const std::vector<png_color> palette = {{10, 20, 30}, {40, 50, 60}};
-    ByteStream paletted(makePng(2, 1, 8, PNG_COLOR_TYPE_PALETTE, {0, 1}, palette, {255, 128}));
+    CodecByteStream paletted(makePng(2, 1, 8, PNG_COLOR_TYPE_PALETTE, {0, 1}, palette, {255, 128}));
     GBitmap bitmap;
     ASSERT_TRUE(bitmap.readBitmap("png", *paletted));
     EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8A8);
     EXPECT_TRUE(bitmap.getHasTransparency());
-    EXPECT_EQ(pixelAt(bitmap, 1, 0), ColorI(40, 50, 60, 128));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 1, 0), ColorI(40, 50, 60, 128));
 
     // Grey with a transparent grey level becomes RGBA.
     png_color_16 transparentGrey = {};
     transparentGrey.gray = 7;
-    ByteStream grey(makePng(2, 1, 8, PNG_COLOR_TYPE_GRAY, {7, 9}, {}, {}, &transparentGrey));
+    CodecByteStream grey(makePng(2, 1, 8, PNG_COLOR_TYPE_GRAY, {7, 9}, {}, {}, &transparentGrey));
     ASSERT_TRUE(bitmap.readBitmap("png", *grey));
     EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8A8);
-    EXPECT_EQ(pixelAt(bitmap, 0, 0), ColorI(7, 7, 7, 0));
-    EXPECT_EQ(pixelAt(bitmap, 1, 0), ColorI(9, 9, 9, 255));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 0, 0), ColorI(7, 7, 7, 0));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 1, 0), ColorI(9, 9, 9, 255));
 
-    ByteStream deep(makePng(1, 1, 16, PNG_COLOR_TYPE_RGB, {1, 2, 3, 4, 5, 6}));
+    CodecByteStream deep(makePng(1, 1, 16, PNG_COLOR_TYPE_RGB, {1, 2, 3, 4, 5, 6}));
     ASSERT_TRUE(bitmap.readBitmap("png", *deep));
     EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8);
-    EXPECT_EQ(pixelAt(bitmap, 0, 0), ColorI(1, 3, 5));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 0, 0), ColorI(1, 3, 5));
 
     // 16-bit grey keeps the file's raw samples, most significant byte first.
-    ByteStream grey16(makePng(1, 1, 16, PNG_COLOR_TYPE_GRAY, {0x12, 0x34}));
+    CodecByteStream grey16(makePng(1, 1, 16, PNG_COLOR_TYPE_GRAY, {0x12, 0x34}));
     ASSERT_TRUE(bitmap.readBitmap("png", *grey16));
     EXPECT_EQ(bitmap.getFormat(), GFXFormatR5G6B5);
     EXPECT_EQ(bitmap.getBits(0)[0], 0x12);
 
-    ByteStream small(makePng(4, 1, 2, PNG_COLOR_TYPE_GRAY, {0x1B}));
+    CodecByteStream small(makePng(4, 1, 2, PNG_COLOR_TYPE_GRAY, {0x1B}));
     ASSERT_TRUE(bitmap.readBitmap("png", *small));
     EXPECT_EQ(bitmap.getFormat(), GFXFormatA8);
     EXPECT_EQ(std::vector<int>(bitmap.getBits(0), bitmap.getBits(0) + 4), (std::vector<int>{0, 85, 170, 255}));
 
-    ByteStream notPng(Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9});
+    CodecByteStream notPng(CodecBytes{1, 2, 3, 4, 5, 6, 7, 8, 9});
     EXPECT_FALSE(bitmap.readBitmap("png", *notPng));
-    Bytes cut = makePng(2, 1, 8, PNG_COLOR_TYPE_PALETTE, {0, 1}, palette);
+    CodecBytes cut = makePng(2, 1, 8, PNG_COLOR_TYPE_PALETTE, {0, 1}, palette);
     cut.resize(cut.size() - 20);
     test::LogCapture log;
-    ByteStream truncated(cut);
+    CodecByteStream truncated(cut);
     EXPECT_FALSE(bitmap.readBitmap("png", *truncated));
     EXPECT_FALSE(log.lines().empty());
 }
@@ -443,15 +443,15 @@ TEST(BitmapCodecs, PngRoundTripForEveryWritableFormat)
             bitmap.getBits(0)[i] = std::uint8_t(i * 37);
         MemStream out(1024);
         ASSERT_TRUE(bitmap.writeBitmap("png", out));
-        ByteStream in(streamBytes(out));
+        CodecByteStream in(codecStreamBytes(out));
         GBitmap read;
         ASSERT_TRUE(readPNG(*in, &read));
         EXPECT_EQ(read.getFormat(), format);
-        Bytes expected(bitmap.getBits(0), bitmap.getBits(0) + bitmap.getByteSize());
+        CodecBytes expected(bitmap.getBits(0), bitmap.getBits(0) + bitmap.getByteSize());
         if (format == GFXFormatR5G6B5) // written byte-swapped, read back in file order
             for (std::size_t i = 0; i + 1 < expected.size(); i += 2)
                 std::swap(expected[i], expected[i + 1]);
-        EXPECT_EQ(Bytes(read.getBits(0), read.getBits(0) + read.getByteSize()), expected);
+        EXPECT_EQ(CodecBytes(read.getBits(0), read.getBits(0) + read.getByteSize()), expected);
     }
     GBitmap refused(2, 2, false, GFXFormatL16);
     MemStream out(64);
@@ -467,18 +467,18 @@ TEST(BitmapCodecs, PngLevelTenWritesTheSmallestCombination)
 
     const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH,
                            PNG_ALL_FILTERS};
-    Bytes best;
+    CodecBytes best;
     for (std::uint32_t level = 0; level <= 9; ++level)
         for (int filter : filters)
         {
             MemStream trial(4096);
             ASSERT_TRUE(writePNGWithFilter(bitmap, trial, level, filter));
             if (best.empty() || trial.getStreamSize() < best.size())
-                best = streamBytes(trial);
+                best = codecStreamBytes(trial);
         }
     MemStream out(4096);
     ASSERT_TRUE(writePNG(&bitmap, out, 10));
-    EXPECT_EQ(streamBytes(out), best);
+    EXPECT_EQ(codecStreamBytes(out), best);
 }
 
 TEST(BitmapCodecs, IncrementalPngWriterWritesBands)
@@ -493,11 +493,11 @@ TEST(BitmapCodecs, IncrementalPngWriterWritesBands)
         writer.appendRows(band, 9);
         writer.end();
     }
-    ByteStream in(streamBytes(out));
+    CodecByteStream in(codecStreamBytes(out));
     GBitmap read;
     ASSERT_TRUE(readPNG(*in, &read));
     EXPECT_EQ(read.getHeight(), 4u);
-    EXPECT_EQ(pixelAt(read, 3, 3), ColorI(1, 2, 3));
+    EXPECT_EQ(bitmapPixelAt(read, 3, 3), ColorI(1, 2, 3));
 
     IncrementalPNGWriter refused;
     EXPECT_FALSE(refused.begin(GFXFormatL16, 4, 4, out));
@@ -505,72 +505,72 @@ TEST(BitmapCodecs, IncrementalPngWriterWritesBands)
 
 TEST(BitmapCodecs, MngAndJngFiles)
 {
-    ByteStream mng(readDataFile("small.mng"));
+    CodecByteStream mng(readGfxDataFile("small.mng"));
     GBitmap bitmap;
     ASSERT_TRUE(bitmap.readBitmap("mng", *mng));
     EXPECT_EQ(bitmap.getWidth(), 4u);
     EXPECT_EQ(bitmap.getHeight(), 2u);
     EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8A8);
-    EXPECT_EQ(pixelAt(bitmap, 1, 1), ColorI(60, 100, 30, 255));
-    EXPECT_EQ(pixelAt(bitmap, 3, 0).alpha, 0);
+    EXPECT_EQ(bitmapPixelAt(bitmap, 1, 1), ColorI(60, 100, 30, 255));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 3, 0).alpha, 0);
     EXPECT_TRUE(bitmap.getHasTransparency());
 
-    ByteStream jng(readDataFile("small.jng"));
+    CodecByteStream jng(readGfxDataFile("small.jng"));
     ASSERT_TRUE(bitmap.readBitmap("jng", *jng));
     EXPECT_EQ(bitmap.getWidth(), 8u);
     EXPECT_EQ(bitmap.getHeight(), 4u);
     EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8);
-    EXPECT_NEAR(pixelAt(bitmap, 4, 1).red, 128, 6);
+    EXPECT_NEAR(bitmapPixelAt(bitmap, 4, 1).red, 128, 6);
 
-    Bytes cut = readDataFile("small.mng");
+    CodecBytes cut = readGfxDataFile("small.mng");
     cut.resize(cut.size() / 2);
     test::LogCapture log;
-    ByteStream half(cut);
+    CodecByteStream half(cut);
     EXPECT_FALSE(bitmap.readBitmap("mng", *half));
 }
 
 TEST(BitmapCodecs, TgaPixelsOriginsAndRuns)
 {
     // 32-bit, top-left origin, 8 alpha bits: colours come out times alpha.
-    Bytes top = tgaHeader(2, 2, 1, 32, 0x28);
+    CodecBytes top = tgaHeader(2, 2, 1, 32, 0x28);
     const std::uint8_t pixels[] = {100, 50, 200, 128, 0, 0, 255, 255};
     top.insert(top.end(), std::begin(pixels), std::end(pixels));
-    ByteStream in(top);
+    CodecByteStream in(top);
     GBitmap bitmap;
     ASSERT_TRUE(bitmap.readBitmap("tga", *in));
     EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8A8);
-    EXPECT_EQ(pixelAt(bitmap, 0, 0), ColorI(100, 25, 50, 128));
-    EXPECT_EQ(pixelAt(bitmap, 1, 0), ColorI(255, 0, 0, 255));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 0, 0), ColorI(100, 25, 50, 128));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 1, 0), ColorI(255, 0, 0, 255));
     EXPECT_TRUE(bitmap.getHasTransparency());
 
     // 16 bits with one alpha bit are 5-5-5; 31 * 8.2258 truncates to 254.
-    Bytes sixteen = tgaHeader(2, 1, 2, 16, 0x01);
-    put16(sixteen, 0x7FFF);
-    put16(sixteen, 0x001F);
-    ByteStream in16(sixteen);
+    CodecBytes sixteen = tgaHeader(2, 1, 2, 16, 0x01);
+    codecPut16(sixteen, 0x7FFF);
+    codecPut16(sixteen, 0x001F);
+    CodecByteStream in16(sixteen);
     ASSERT_TRUE(bitmap.readBitmap("tga", *in16));
-    EXPECT_EQ(pixelAt(bitmap, 0, 1), ColorI(254, 254, 254, 255)); // bottom-left origin
-    EXPECT_EQ(pixelAt(bitmap, 0, 0), ColorI(0, 0, 254, 255));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 0, 1), ColorI(254, 254, 254, 255)); // bottom-left origin
+    EXPECT_EQ(bitmapPixelAt(bitmap, 0, 0), ColorI(0, 0, 254, 255));
 
     // An RLE run that overshoots by three pixels stops at the image's end.
-    Bytes rle = tgaHeader(10, 2, 2, 24, 0x20);
+    CodecBytes rle = tgaHeader(10, 2, 2, 24, 0x20);
     rle.push_back(0x86);
     rle.insert(rle.end(), {1, 2, 3});
     rle.push_back(0x00);
     rle.insert(rle.end(), {9, 9, 9});
-    ByteStream inRle(rle);
+    CodecByteStream inRle(rle);
     ASSERT_TRUE(bitmap.readBitmap("tga", *inRle));
-    EXPECT_EQ(pixelAt(bitmap, 1, 1), ColorI(3, 2, 1));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 1, 1), ColorI(3, 2, 1));
     EXPECT_EQ(inRle.operator*().getPosition(), rle.size() - 4); // the raw packet after it is never read
 
     // Colour-mapped: an index past the map reads as black.
-    Bytes mapped = tgaHeader(1, 2, 1, 8, 0x20, 1, 2, 24);
+    CodecBytes mapped = tgaHeader(1, 2, 1, 8, 0x20, 1, 2, 24);
     mapped.insert(mapped.end(), {10, 20, 30, 40, 50, 60});
     mapped.insert(mapped.end(), {1, 7});
-    ByteStream inMapped(mapped);
+    CodecByteStream inMapped(mapped);
     ASSERT_TRUE(bitmap.readBitmap("tga", *inMapped));
-    EXPECT_EQ(pixelAt(bitmap, 0, 0), ColorI(60, 50, 40));
-    EXPECT_EQ(pixelAt(bitmap, 1, 0), ColorI(0, 0, 0));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 0, 0), ColorI(60, 50, 40));
+    EXPECT_EQ(bitmapPixelAt(bitmap, 1, 0), ColorI(0, 0, 0));
 
     test::LogCapture log;
     MemStream out(64);
@@ -580,7 +580,7 @@ TEST(BitmapCodecs, TgaPixelsOriginsAndRuns)
 
 TEST(BitmapCodecs, TgaRefusals)
 {
-    const Bytes cases[] = {
+    const CodecBytes cases[] = {
         tgaHeader(2, 0, 4, 24, 0),          // no pixels
         tgaHeader(0, 4, 4, 24, 0),          // no image data
         tgaHeader(5, 4, 4, 24, 0),          // unknown type
@@ -589,10 +589,10 @@ TEST(BitmapCodecs, TgaRefusals)
         tgaHeader(3, 4, 4, 8, 0, 1, 2, 24), // grey image with a colour map
         tgaHeader(1, 4, 4, 8, 0, 1, 2, 12), // bad map entry size
     };
-    for (const Bytes& bytes : cases)
+    for (const CodecBytes& bytes : cases)
     {
         test::LogCapture log;
-        ByteStream in(bytes);
+        CodecByteStream in(bytes);
         GBitmap bitmap;
         EXPECT_FALSE(readTGA(*in, &bitmap));
     }

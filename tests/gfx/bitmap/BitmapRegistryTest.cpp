@@ -28,7 +28,7 @@ bool writeNothing(GBitmap*, Stream&, std::uint32_t)
 }
 
 /// The bytes of a bitmap written in the format of extension.
-std::string encoded(std::uint32_t width, std::uint32_t height, const char* extension)
+std::string encodedBitmap(std::uint32_t width, std::uint32_t height, const char* extension)
 {
     GBitmap bitmap(width, height, false, GFXFormatR8G8B8);
     bitmap.fill(ColorI(10, 20, 30));
@@ -37,7 +37,7 @@ std::string encoded(std::uint32_t width, std::uint32_t height, const char* exten
     return std::string(reinterpret_cast<const char*>(out.getBuffer()), out.getStreamSize());
 }
 
-std::string dataFile(const std::string& name)
+std::string gfxDataFile(const std::string& name)
 {
     std::ifstream in(std::string(test::dataFolder()) + "/gfx/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -81,11 +81,11 @@ TEST(BitmapRegistry, UnknownExtensionsAreReported)
 TEST(BitmapRegistry, LoadFindsOtherExtensionsAndParentFolders)
 {
     test::MountedFolder folder("bitmapload");
-    folder.write("art/ui/button.jpg", encoded(4, 2, "jpg"));
-    folder.write("art/ui/button.bmp", encoded(2, 2, "bmp"));
-    folder.write("art/frame.png", encoded(3, 1, "png"));
+    folder.write("art/ui/button.jpg", encodedBitmap(4, 2, "jpg"));
+    folder.write("art/ui/button.bmp", encodedBitmap(2, 2, "bmp"));
+    folder.write("art/frame.png", encodedBitmap(3, 1, "png"));
     folder.write("art/ui/icons/.keep", "");
-    folder.write("top.png", encoded(1, 1, "png"));
+    folder.write("top.png", encodedBitmap(1, 1, "png"));
 
     Resource<GBitmap> button = GBitmap::load("art/ui/button");
     ASSERT_FALSE(button.isNull());
@@ -119,7 +119,7 @@ TEST(BitmapRegistry, UnreadableFilesGiveEmptyResources)
 TEST(BitmapRegistry, GetBitmapInfo)
 {
     test::MountedFolder folder("bitmapinfo");
-    folder.write("art/info.png", dataFile("rgba64x32.png"));
+    folder.write("art/info.png", gfxDataFile("rgba64x32.png"));
     test::startScriptEngine();
     EXPECT_EQ(test::callScriptFunction("getBitmapInfo", {"art/info.png"}), "64\t32\t4");
     EXPECT_EQ(test::callScriptFunction("getBitmapInfo", {"art/missing.png"}), "");

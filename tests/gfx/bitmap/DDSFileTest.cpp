@@ -64,7 +64,7 @@ bool readDds(DDSFile& dds, DdsBytes bytes)
     return dds.read(stream);
 }
 
-std::uint32_t word(const std::uint8_t* bytes, std::size_t offset)
+std::uint32_t ddsWord(const std::uint8_t* bytes, std::size_t offset)
 {
     std::uint32_t value;
     std::memcpy(&value, bytes + offset, 4);
@@ -239,11 +239,11 @@ TEST(DDSFile, WritesABitmapsLevels)
     ASSERT_TRUE(dds->write(out));
     ASSERT_EQ(out.getStreamSize(), 128u + 21844u);
     const std::uint8_t* bytes = out.getBuffer();
-    EXPECT_EQ(word(bytes, 8), 0x2100Fu);
-    EXPECT_EQ(word(bytes, 20), 256u); // the top level's pitch
-    EXPECT_EQ(word(bytes, 80), 0x41u);
-    EXPECT_EQ(word(bytes, 88), 32u);
-    EXPECT_EQ(word(bytes, 108), 0x401008u);
+    EXPECT_EQ(ddsWord(bytes, 8), 0x2100Fu);
+    EXPECT_EQ(ddsWord(bytes, 20), 256u); // the top level's pitch
+    EXPECT_EQ(ddsWord(bytes, 80), 0x41u);
+    EXPECT_EQ(ddsWord(bytes, 88), 32u);
+    EXPECT_EQ(ddsWord(bytes, 108), 0x401008u);
     EXPECT_EQ(std::vector<int>(bytes + 128, bytes + 132), (std::vector<int>{1, 2, 3, 255}));
 
     // What was written reads back.

@@ -1,12 +1,92 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "gfx/bitmap/bitmapUtils.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "platform/platformImageHalve.h"
 #include "support/logCapture.h"
+
+TEST(GBitmap, EdgeCases)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> holds;
+    };
+    const Case cases[] = {
+        {"1 x 1 with mips: two one-pixel levels",
+         [] {
+             GBitmap b(1, 1, true, GFXFormatR8G8B8A8);
+             return b.getNumMipLevels() == 2 && b.getBits(1) - b.getBits(0) == 4 && b.getByteSize() == 8;
+         }},
+        {"256 x 64 RGBA with mips: 9 levels, 87,388 bytes",
+         [] {
+             GBitmap b(256, 64, true, GFXFormatR8G8B8A8);
+             return b.getNumMipLevels() == 9 && b.getByteSize() == 87388 && b.getWidth(8) == 1;
+         }},
+        {"new pixels read back as 0xFF bytes",
+         [] {
+             GBitmap b(2, 2, false, GFXFormatR8G8B8A8);
+             ColorI c;
+             return b.getPixel(1, 1, c) && c == ColorI(255, 255, 255, 255);
+         }},
+        {"R5G6B5: getPixel refuses, setPixel works",
+         [] {
+             GBitmap b(1, 1, false, GFXFormatR5G6B5);
+             ColorI c;
+             return !b.getPixel(0, 0, c) && b.setPixel(0, 0, ColorI(1, 2, 3));
+         }},
+        {"5-5-5-1 alpha 1 sets the alpha bit",
+         [] {
+             GBitmap b(1, 1, false, GFXFormatR5G5B5A1);
+             ColorI c;
+             return b.setPixel(0, 0, ColorI(1, 2, 3, 1)) && b.getPixel(0, 0, c) && c.alpha == 255;
+         }},
+        {"fill: opaque keeps transparency off, alpha 254 sets it",
+         [] {
+             GBitmap b(2, 2, false, GFXFormatR8G8B8A8);
+             b.fill(ColorI(1, 2, 3, 255));
+             const bool opaque = !b.getHasTransparency();
+             b.fill(ColorI(1, 2, 3, 254));
+             return opaque && b.getHasTransparency();
+         }},
+        {"RGBX is never transparent",
+         [] {
+             GBitmap b(1, 1, false, GFXFormatR8G8B8X8);
+             b.getBits(0)[3] = 0;
+             return !b.scanForTransparency();
+         }},
+        {"sampleColor: grey for R5G6B5, bottom-right for u = v = 2",
+         [] {
+             GBitmap packed(2, 2, false, GFXFormatR5G6B5);
+             GBitmap b(2, 2, false, GFXFormatR8G8B8);
+             b.fill(ColorI(0, 0, 0));
+             (void)b.setPixel(1, 1, ColorI(255, 0, 0));
+             return packed.sampleColor(0.5f, 0.5f) == ColorF(0.5f, 0.5f, 0.5f, 1.0f) &&
+                    b.sampleColor(2.0f, 2.0f) == ColorF(1.0f, 0.0f, 0.0f, 1.0f);
+         }},
+        {"R8G8B8 -> R5G5B5A1 -> R8G8B8 fails",
+         [] {
+             GBitmap b(2, 2, false, GFXFormatR8G8B8);
+             return b.convertFormat(GFXFormatR5G5B5A1) && !b.convertFormat(GFXFormatR8G8B8) &&
+                    b.getFormat() == GFXFormatR5G5B5A1;
+         }},
+        {"a 2 x 1 reduction gives (11, 21, 31)",
+         [] {
+             GBitmap b(2, 1, true, GFXFormatR8G8B8);
+             (void)b.setPixel(0, 0, ColorI(10, 20, 30));
+             (void)b.setPixel(1, 0, ColorI(11, 21, 31));
+             b.buildMipChain();
+             const std::uint8_t* p = b.getBits(1);
+             return p[0] == 11 && p[1] == 21 && p[2] == 31;
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.holds()) << c.what;
+}
 
 TEST(GBitmap, AllocationSizesAndLevels)
 {
