@@ -6,6 +6,7 @@
 
 #include "gfx/bitmap/bitmapUtils.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "platform/platformCPU.h"
 #include "platform/platformImageHalve.h"
 #include "support/logCapture.h"
 
@@ -368,4 +369,26 @@ TEST(GBitmap, CopyConstructorIsDeep)
     EXPECT_EQ(pixel, ColorI(1, 2, 3, 4));
     EXPECT_TRUE(copy.getHasTransparency());
     EXPECT_EQ(copy.getNumMipLevels(), 2u);
+}
+
+namespace
+{
+void halveNothing(const std::uint16_t*, std::uint16_t*, std::uint32_t, std::uint32_t) {}
+void reduceNothing(const void*, void*, std::uint32_t, std::uint32_t) {}
+} // namespace
+
+TEST(GBitmap, ProcessorInitPointsTheHalvingEntries)
+{
+    bitmapHalve5551 = halveNothing;
+    bitmapReduceRGB = reduceNothing;
+    ProcessorSources missing;
+    missing.cpuFolder = "/nonexistent/cpu";
+    missing.cpuInfoFile = "/nonexistent/cpuinfo";
+    {
+        test::LogCapture log;
+        Processor::init(missing);
+    }
+    EXPECT_EQ(bitmapHalve5551, &halvePixels5551);
+    EXPECT_EQ(bitmapReduceRGB, &reduceMipRGB);
+    EXPECT_EQ(bitmapReduceRGBA, &reduceMipRGBA);
 }
