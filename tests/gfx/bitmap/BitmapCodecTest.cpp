@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 #include <gif_lib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -596,4 +597,32 @@ TEST(BitmapCodecs, TgaRefusals)
         GBitmap bitmap;
         EXPECT_FALSE(readTGA(*in, &bitmap));
     }
+}
+
+TEST(BitmapCodecs, PngRefusesImagesLargerThanTheirData)
+{
+    // A 16384 x 16384 header over a few bytes of data.
+    CodecBytes bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&bytes](const char* type, const CodecBytes& data) {
+        const std::uint32_t length = std::uint32_t(data.size());
+        const std::uint8_t lengthBytes[4] = {std::uint8_t(length >> 24), std::uint8_t(length >> 16),
+                                             std::uint8_t(length >> 8), std::uint8_t(length)};
+        bytes.insert(bytes.end(), lengthBytes, lengthBytes + 4);
+        CodecBytes body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        const uLong crc = crc32(0, body.data(), uInt(body.size()));
+        const std::uint8_t crcBytes[4] = {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8),
+                                          std::uint8_t(crc)};
+        bytes.insert(bytes.end(), crcBytes, crcBytes + 4);
+    };
+    chunk("IHDR", {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 2, 0, 0, 0});
+    chunk("IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    chunk("IEND", {});
+    test::LogCapture log;
+    CodecByteStream in(bytes);
+    GBitmap bitmap;
+    EXPECT_FALSE(readPNG(*in, &bitmap));
+    EXPECT_TRUE(log.contains("Error reading PNG file:\n image larger than its data can hold"));
+    EXPECT_EQ(bitmap.getBits(0), nullptr);
 }
