@@ -5,7 +5,9 @@
 #include <libmng.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <utility>
 
 #include "console/console.h"
 #include "core/stream/stream.h"
@@ -27,14 +29,61 @@ MngReadState& mngState(mng_handle handle)
     return *static_cast<MngReadState*>(mng_get_userdata(handle));
 }
 
+/// libmng leaves some row buffers behind when a stream breaks off in the
+/// middle of an image. Every block of one read is linked into that read's
+/// list, and what the library did not free goes when the read ends.
+struct MngBlock
+{
+    MngBlock* prev;
+    MngBlock* next;
+    alignas(std::max_align_t) unsigned char payload[1];
+};
+constexpr std::size_t c_mngBlockHeader = offsetof(MngBlock, payload);
+
+struct MngBlockList
+{
+    MngBlock* head = nullptr;
+
+    ~MngBlockList()
+    {
+        while (head)
+        {
+            MngBlock* next = head->next;
+            std::free(head);
+            head = next;
+        }
+    }
+};
+
+/// The list of the read running on this thread; libmng's allocation
+/// callbacks carry no user data.
+thread_local MngBlockList* tMngBlocks = nullptr;
+
 mng_ptr MNG_DECL mngAlloc(mng_size_t size)
 {
-    return std::calloc(1, size);
+    auto* block = static_cast<MngBlock*>(std::calloc(1, c_mngBlockHeader + size));
+    if (!block)
+        return nullptr;
+    block->prev = nullptr;
+    block->next = tMngBlocks->head;
+    if (block->next)
+        block->next->prev = block;
+    tMngBlocks->head = block;
+    return block->payload;
 }
 
 void MNG_DECL mngFree(mng_ptr pointer, mng_size_t)
 {
-    std::free(pointer);
+    if (!pointer)
+        return;
+    auto* block = reinterpret_cast<MngBlock*>(static_cast<unsigned char*>(pointer) - c_mngBlockHeader);
+    if (block->prev)
+        block->prev->next = block->next;
+    else
+        tMngBlocks->head = block->next;
+    if (block->next)
+        block->next->prev = block->prev;
+    std::free(block);
 }
 
 mng_bool MNG_DECL mngOpenStream(mng_handle)
@@ -144,9 +193,14 @@ bool readMNG(Stream& stream, GBitmap* bitmap)
     state.bitmap = bitmap;
     bitmap->deleteImage();
 
+    MngBlockList blocks;
+    MngBlockList* const outerBlocks = std::exchange(tMngBlocks, &blocks);
     mng_handle handle = mng_initialize(&state, mngAlloc, mngFree, MNG_NULL);
     if (!handle)
+    {
+        tMngBlocks = outerBlocks;
         return false;
+    }
     mng_setcb_errorproc(handle, mngError);
     mng_setcb_openstream(handle, mngOpenStream);
     mng_setcb_closestream(handle, mngCloseStream);
@@ -164,6 +218,7 @@ bool readMNG(Stream& stream, GBitmap* bitmap)
         ok = (shown == MNG_NOERROR || shown == MNG_NEEDTIMERWAIT) && !state.refused;
     }
     mng_cleanup(&handle);
+    tMngBlocks = outerBlocks;
     if (!ok)
     {
         bitmap->deleteImage();
