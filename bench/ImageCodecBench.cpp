@@ -121,9 +121,22 @@ void BM_StbDecode(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * c_side * c_side * 3);
 }
 
-/// The top-left 512 x 512 of the image as RGBA.
-const GBitmap& dxtSource()
+/// The top-left 512 x 512 of the image as RGBA; DXT1 gets it opaque, since
+/// libsquish turns DXT1 pixels with alpha below 128 into transparent black.
+const GBitmap& dxtSource(bool withAlpha)
 {
+    static GBitmap opaque = [] {
+        GBitmap bitmap(c_dxtSide, c_dxtSide, false, GFXFormatR8G8B8A8);
+        for (std::uint32_t y = 0; y < c_dxtSide; ++y)
+            for (std::uint32_t x = 0; x < c_dxtSide; ++x)
+            {
+                const std::uint8_t* from = sourceImage().getAddress(std::int32_t(x), std::int32_t(y));
+                (void)bitmap.setPixel(x, y, ColorI(from[0], from[1], from[2], 255));
+            }
+        return bitmap;
+    }();
+    if (!withAlpha)
+        return opaque;
     static GBitmap image = [] {
         GBitmap bitmap(c_dxtSide, c_dxtSide, false, GFXFormatR8G8B8A8);
         for (std::uint32_t y = 0; y < c_dxtSide; ++y)
@@ -141,8 +154,9 @@ double rmseOfBlocks(const void* blocks, int squishFlags)
 {
     std::vector<std::uint8_t> decoded(std::size_t(c_dxtSide) * c_dxtSide * 4);
     squish::DecompressImage(decoded.data(), int(c_dxtSide), int(c_dxtSide), blocks, squishFlags);
-    const std::uint8_t* original = dxtSource().getBits(0);
-    const int channels = squishFlags & squish::kDxt1 ? 3 : 4;
+    const bool dxt1 = (squishFlags & squish::kDxt1) != 0;
+    const std::uint8_t* original = dxtSource(!dxt1).getBits(0);
+    const int channels = dxt1 ? 3 : 4;
     double sum = 0;
     for (std::size_t i = 0; i < std::size_t(c_dxtSide) * c_dxtSide; ++i)
         for (int k = 0; k < channels; ++k)
@@ -161,7 +175,7 @@ void BM_EngineCompressToDXT(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        DDSFile* dds = DDSFile::fromBitmap(&dxtSource());
+        DDSFile* dds = DDSFile::fromBitmap(&dxtSource(dxt5));
         state.ResumeTiming();
         (void)dds->compressToDXT(dxt5 ? GFXFormatDXT5 : GFXFormatDXT1);
         state.PauseTiming();
@@ -179,7 +193,7 @@ void BM_StbCompressDXT(benchmark::State& state)
     const std::uint32_t blockBytes = dxt5 ? 16 : 8;
     const std::uint32_t blocksPerSide = c_dxtSide / 4;
     std::vector<std::uint8_t> out(std::size_t(blocksPerSide) * blocksPerSide * blockBytes);
-    const std::uint8_t* pixels = dxtSource().getBits(0);
+    const std::uint8_t* pixels = dxtSource(dxt5).getBits(0);
     for (auto _ : state)
     {
         std::uint8_t block[64];

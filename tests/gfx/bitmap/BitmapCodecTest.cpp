@@ -544,6 +544,25 @@ TEST(BitmapCodecs, TgaPixelsOriginsAndRuns)
     EXPECT_EQ(bitmapPixelAt(bitmap, 1, 0), ColorI(255, 0, 0, 255));
     EXPECT_TRUE(bitmap.getHasTransparency());
 
+    // 24-bit rows in each origin.
+    const std::uint8_t rgbPixels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const struct
+    {
+        std::uint8_t descriptor;
+        ColorI topLeft;
+    } origins[] = {{0x00, ColorI(9, 8, 7)}, {0x10, ColorI(12, 11, 10)}, {0x20, ColorI(3, 2, 1)},
+                   {0x30, ColorI(6, 5, 4)}};
+    for (const auto& origin : origins)
+    {
+        CodecBytes rgb = tgaHeader(2, 2, 2, 24, origin.descriptor);
+        rgb.insert(rgb.end(), std::begin(rgbPixels), std::end(rgbPixels));
+        CodecByteStream inRgb(rgb);
+        ASSERT_TRUE(readTGA(*inRgb, &bitmap));
+        EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8);
+        EXPECT_EQ(bitmapPixelAt(bitmap, 0, 0), origin.topLeft) << int(origin.descriptor);
+        EXPECT_FALSE(bitmap.getHasTransparency());
+    }
+
     // 16 bits with one alpha bit are 5-5-5; 31 * 8.2258 truncates to 254.
     CodecBytes sixteen = tgaHeader(2, 1, 2, 16, 0x01);
     codecPut16(sixteen, 0x7FFF);
@@ -562,7 +581,8 @@ TEST(BitmapCodecs, TgaPixelsOriginsAndRuns)
     CodecByteStream inRle(rle);
     ASSERT_TRUE(bitmap.readBitmap("tga", *inRle));
     EXPECT_EQ(bitmapPixelAt(bitmap, 1, 1), ColorI(3, 2, 1));
-    EXPECT_EQ(inRle.operator*().getPosition(), rle.size() - 4); // the raw packet after it is never read
+    for (std::uint32_t i = 0; i < 4; ++i) // the raw packet after the run is never used
+        EXPECT_EQ(bitmapPixelAt(bitmap, i % 2, i / 2), ColorI(3, 2, 1));
 
     // Colour-mapped: an index past the map reads as black.
     CodecBytes mapped = tgaHeader(1, 2, 1, 8, 0x20, 1, 2, 24);

@@ -1,6 +1,8 @@
 // TGA files: uncompressed and run-length encoded true-colour, colour-mapped
 // and grey images in any of the four origins. Colours come out multiplied by
 // their alpha.
+#include <algorithm>
+
 #include "console/console.h"
 #include "core/stream/stream.h"
 #include "gfx/bitmap/gBitmap.h"
@@ -32,10 +34,43 @@ bool readTgaHeader(Stream& stream, TgaHeader& h)
            stream.read(&h.pixelDepth) && stream.read(&h.imageDescriptor);
 }
 
+/// The pixel data, read from the stream in one piece; bytes past its end read as 0.
+struct TgaData
+{
+    Vector<std::uint8_t> bytes;
+    std::uint32_t cursor = 0;
+
+    void load(Stream& stream)
+    {
+        if (stream.hasCapability(Stream::CanPosition))
+        {
+            const std::uint32_t left = stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize());
+            bytes.setSize(left);
+            if (left && !stream.read(left, bytes.address()))
+                bytes.clear();
+            return;
+        }
+        std::uint8_t byte = 0;
+        while (stream.read(&byte))
+            bytes.push_back(byte);
+    }
+
+    bool next(std::uint8_t& byte)
+    {
+        if (cursor >= bytes.size())
+        {
+            byte = 0;
+            return false;
+        }
+        byte = bytes[cursor++];
+        return true;
+    }
+};
+
 /// The decoding state of one image.
 struct TgaDecoder
 {
-    Stream& stream;
+    TgaData& data;
     GBitmap& bitmap;
     const TgaHeader& header;
     Vector<std::uint32_t> colorMap;
@@ -43,15 +78,14 @@ struct TgaDecoder
     std::uint32_t trueBits = 0;
     std::uint32_t alphaBits = 0;
 
-    /// Bytes assembled little-endian; a failed byte read counts as 0.
+    /// Bytes assembled little-endian; a missing byte counts as 0.
     std::uint32_t readValue(std::uint32_t bytes)
     {
         std::uint32_t value = 0;
         for (std::uint32_t i = 0; i < bytes; ++i)
         {
             std::uint8_t byte = 0;
-            if (!stream.read(&byte))
-                byte = 0;
+            (void)data.next(byte);
             if (i < 4)
                 value |= std::uint32_t(byte) << (8 * i);
         }
@@ -85,26 +119,47 @@ struct TgaDecoder
         return value;
     }
 
-    void place(std::uint32_t n, std::uint32_t bgra)
+    /// Row of the bitmap that file row `row` fills, by the image descriptor's origin bits.
+    std::uint8_t* rowAddress(std::uint32_t row) const
+    {
+        const bool fromTop = ((header.imageDescriptor >> 4) & 2) != 0;
+        return bitmap.getAddress(0, std::int32_t(fromTop ? row : bitmap.getHeight() - 1 - row));
+    }
+
+    void store(std::uint8_t* rowStart, std::uint32_t column, std::uint32_t bgra) const
     {
         const std::uint32_t width = bitmap.getWidth();
-        const std::uint32_t height = bitmap.getHeight();
-        const std::uint32_t column = n % width;
-        const std::uint32_t row = n / width;
-        const std::uint32_t origin = (header.imageDescriptor >> 4) & 3;
-        const std::uint32_t x = (origin & 1) ? width - 1 - column : column;
-        const std::uint32_t y = (origin & 2) ? row : height - 1 - row;
+        const bool fromRight = ((header.imageDescriptor >> 4) & 1) != 0;
+        const std::uint32_t x = fromRight ? width - 1 - column : column;
+        const std::uint32_t pixelSize = bitmap.getBytesPerPixel();
+        std::uint8_t* out = rowStart + std::size_t(x) * pixelSize;
+        const std::uint32_t alpha = bgra >> 24;
+        if (alpha == 255)
+        {
+            // Multiplying by an alpha of 255 changes nothing.
+            out[0] = std::uint8_t(bgra >> 16);
+            out[1] = std::uint8_t(bgra >> 8);
+            out[2] = std::uint8_t(bgra);
+        }
+        else
+        {
+            const float a = float(alpha) / 255.0f;
+            auto premultiplied = [a](std::uint32_t channel) {
+                return std::uint8_t((float(channel) / 255.0f) * a * 255.0f);
+            };
+            out[0] = premultiplied((bgra >> 16) & 0xFF);
+            out[1] = premultiplied((bgra >> 8) & 0xFF);
+            out[2] = premultiplied(bgra & 0xFF);
+        }
+        if (pixelSize == 4)
+            out[3] = std::uint8_t(alpha);
+    }
 
-        const float alpha = float(bgra >> 24);
-        auto premultiplied = [alpha](std::uint32_t channel) {
-            return std::uint8_t((float(channel) / 255.0f) * (alpha / 255.0f) * 255.0f);
-        };
-        std::uint8_t* out = bitmap.getAddress(std::int32_t(x), std::int32_t(y));
-        out[0] = premultiplied((bgra >> 16) & 0xFF);
-        out[1] = premultiplied((bgra >> 8) & 0xFF);
-        out[2] = premultiplied(bgra & 0xFF);
-        if (bitmap.getBytesPerPixel() == 4)
-            out[3] = std::uint8_t(bgra >> 24);
+    /// Pixel n of the file, counted from the first row the file stores.
+    void place(std::uint32_t n, std::uint32_t bgra) const
+    {
+        const std::uint32_t width = bitmap.getWidth();
+        store(rowAddress(n / width), n % width, bgra);
     }
 };
 } // namespace
@@ -129,7 +184,8 @@ bool readTGA(Stream& stream, GBitmap* bitmap)
     if (!compressed && h.imageType != 1 && h.imageType != 2 && h.imageType != 3)
         return false;
 
-    TgaDecoder decoder{stream, *bitmap, h, {}, 1, 0, 0u};
+    TgaData data;
+    TgaDecoder decoder{data, *bitmap, h, {}, 1, 0, 0u};
     decoder.alphaBits = h.imageDescriptor & 0x0F;
     if (h.colorMapType != 0)
     {
@@ -164,14 +220,48 @@ bool readTGA(Stream& stream, GBitmap* bitmap)
     const GFXFormat format = h.pixelDepth == 32 ? GFXFormatR8G8B8A8 : GFXFormatR8G8B8;
     if (!bitmap->allocate(h.width, h.height, false, format))
         return false;
+    data.load(stream);
     decoder.trueBits = h.colorMapType != 0 ? h.colorMapEntrySize : h.pixelDepth;
     if (decoder.trueBits == 32 && decoder.alphaBits == 0)
         decoder.alphaBits = 8;
 
-    if (!compressed)
+    const bool plainTrueColour = !compressed && h.colorMapType == 0 && (h.pixelDepth == 24 || h.pixelDepth == 32) &&
+                                 data.bytes.size() >= std::uint64_t(total) * decoder.dataBytes;
+    if (plainTrueColour)
     {
-        for (std::uint32_t n = 0; n < total; ++n)
-            decoder.place(n, decoder.toBGRA(decoder.readPixel()));
+        // The common file: whole blue, green, red (alpha) pixels, read straight from the data.
+        const std::uint8_t* in = data.bytes.address();
+        const std::uint32_t step = decoder.dataBytes;
+        const bool fromRight = ((h.imageDescriptor >> 4) & 1) != 0;
+        for (std::uint32_t row = 0; row < h.height; ++row)
+        {
+            std::uint8_t* rowStart = decoder.rowAddress(row);
+            if (step == 3 && !fromRight)
+            {
+                for (std::uint32_t column = 0; column < h.width; ++column, in += 3, rowStart += 3)
+                {
+                    rowStart[0] = in[2];
+                    rowStart[1] = in[1];
+                    rowStart[2] = in[0];
+                }
+                continue;
+            }
+            for (std::uint32_t column = 0; column < h.width; ++column, in += step)
+            {
+                const std::uint32_t alpha = step == 4 ? in[3] : 255u;
+                decoder.store(rowStart, column, alpha << 24 | std::uint32_t(in[2]) << 16 |
+                                                    std::uint32_t(in[1]) << 8 | in[0]);
+            }
+        }
+    }
+    else if (!compressed)
+    {
+        for (std::uint32_t row = 0; row < h.height; ++row)
+        {
+            std::uint8_t* rowStart = decoder.rowAddress(row);
+            for (std::uint32_t column = 0; column < h.width; ++column)
+                decoder.store(rowStart, column, decoder.toBGRA(decoder.readPixel()));
+        }
     }
     else
     {
@@ -181,7 +271,7 @@ bool readTGA(Stream& stream, GBitmap* bitmap)
             std::uint8_t packet = 0;
             // A missing header byte reads as a raw packet of two pixels, as
             // all the missing bytes after it read as 0.
-            if (!stream.read(&packet))
+            if (!data.next(packet))
                 packet = 1;
             const std::uint32_t count = (packet & 0x7Fu) + 1;
             if (packet & 0x80)
