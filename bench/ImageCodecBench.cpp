@@ -6,8 +6,8 @@
 #define STBI_NO_STDIO
 #include <stb_image.h>
 #define STB_DXT_IMPLEMENTATION
-#include <stb_dxt.h>
 #include <squish.h>
+#include <stb_dxt.h>
 
 #include <cmath>
 #include <cstring>
@@ -28,7 +28,8 @@ using EncodedImage = std::vector<std::uint8_t>;
 /// A photo-like test image: smooth gradients with a little noise.
 GBitmap& sourceImage()
 {
-    static GBitmap image = [] {
+    static GBitmap image = []
+    {
         GBitmap bitmap(c_side, c_side, false, GFXFormatR8G8B8);
         std::uint32_t seed = 1;
         for (std::uint32_t y = 0; y < c_side; ++y)
@@ -58,9 +59,24 @@ EncodedImage encodeWith(const char* extension)
 /// An uncompressed 24-bit TGA, bottom-left origin (the engine writes none).
 EncodedImage encodeTga()
 {
-    const std::uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                     std::uint8_t(c_side & 0xFF), std::uint8_t(c_side >> 8),
-                                     std::uint8_t(c_side & 0xFF), std::uint8_t(c_side >> 8), 24, 0};
+    const std::uint8_t header[18] = {0,
+                                     0,
+                                     2,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     0,
+                                     std::uint8_t(c_side & 0xFF),
+                                     std::uint8_t(c_side >> 8),
+                                     std::uint8_t(c_side & 0xFF),
+                                     std::uint8_t(c_side >> 8),
+                                     24,
+                                     0};
     EncodedImage out(header, header + 18);
     const GBitmap& image = sourceImage();
     for (std::uint32_t y = c_side; y-- > 0;)
@@ -112,7 +128,8 @@ void BM_StbDecode(benchmark::State& state)
     for (auto _ : state)
     {
         int width = 0, height = 0, components = 0;
-        stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &components, 0);
+        stbi_uc* pixels =
+            stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &components, 0);
         if (!pixels)
             state.SkipWithError("stb read failed");
         benchmark::DoNotOptimize(pixels);
@@ -125,7 +142,8 @@ void BM_StbDecode(benchmark::State& state)
 /// libsquish turns DXT1 pixels with alpha below 128 into transparent black.
 const GBitmap& dxtSource(bool withAlpha)
 {
-    static GBitmap opaque = [] {
+    static GBitmap opaque = []
+    {
         GBitmap bitmap(c_dxtSide, c_dxtSide, false, GFXFormatR8G8B8A8);
         for (std::uint32_t y = 0; y < c_dxtSide; ++y)
             for (std::uint32_t x = 0; x < c_dxtSide; ++x)
@@ -137,7 +155,8 @@ const GBitmap& dxtSource(bool withAlpha)
     }();
     if (!withAlpha)
         return opaque;
-    static GBitmap image = [] {
+    static GBitmap image = []
+    {
         GBitmap bitmap(c_dxtSide, c_dxtSide, false, GFXFormatR8G8B8A8);
         for (std::uint32_t y = 0; y < c_dxtSide; ++y)
             for (std::uint32_t x = 0; x < c_dxtSide; ++x)
@@ -161,7 +180,8 @@ double rmseOfBlocks(const void* blocks, int squishFlags)
     for (std::size_t i = 0; i < std::size_t(c_dxtSide) * c_dxtSide; ++i)
         for (int k = 0; k < channels; ++k)
         {
-            const double diff = double(decoded[4 * i + std::size_t(k)]) - double(original[4 * i + std::size_t(k)]);
+            const double diff =
+                double(decoded[4 * i + std::size_t(k)]) - double(original[4 * i + std::size_t(k)]);
             sum += diff * diff;
         }
     return std::sqrt(sum / (double(c_dxtSide) * c_dxtSide * channels));

@@ -37,11 +37,12 @@ TEST(VorlithImages, BitmapInfoAndLiveDDSCount)
     std::filesystem::copy_file(std::filesystem::path(test::dataFolder()) / "gfx" / "rgba64x32.png",
                                folder / "art.png");
     int status = -1;
-    const std::string output = runImageScript(folder,
-                                              "echo(\"info [\" @ getBitmapInfo(\"art.png\") @ \"]\");\n"
-                                              "echo(\"missing [\" @ getBitmapInfo(\"nothere.png\") @ \"]\");\n"
-                                              "echo(\"dds \" @ getActiveDDSFiles());\n",
-                                              status);
+    const std::string output =
+        runImageScript(folder,
+                       "echo(\"info [\" @ getBitmapInfo(\"art.png\") @ \"]\");\n"
+                       "echo(\"missing [\" @ getBitmapInfo(\"nothere.png\") @ \"]\");\n"
+                       "echo(\"dds \" @ getActiveDDSFiles());\n",
+                       status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("\ninfo [64\t32\t4]\n"), std::string::npos) << output;
     EXPECT_NE(output.find("\nmissing []\n"), std::string::npos) << output;

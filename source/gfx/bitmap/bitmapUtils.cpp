@@ -115,7 +115,8 @@ void convertRGBTo1555(const std::uint8_t* source, std::uint16_t* destination, st
     for (std::uint32_t i = 0; i < pixels; ++i)
     {
         const std::uint8_t* p = source + std::size_t(i) * 3;
-        const std::uint16_t value = std::uint16_t(0x8000 | (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+        const std::uint16_t value =
+            std::uint16_t(0x8000 | (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
         std::memcpy(destination + i, &value, sizeof(value));
     }
 }

@@ -147,7 +147,8 @@ std::uint32_t DDSFile::getSurfaceSize(std::uint32_t height, std::uint32_t width,
     case GFXFormatDXT5:
         return ddsBlocks(w) * ddsBlocks(h) * 16;
     default:
-        Con::errorLine("DDSFile::getSurfaceSize - invalid compressed texture format, we only support DXT1-5 right now.");
+        Con::errorLine(
+            "DDSFile::getSurfaceSize - invalid compressed texture format, we only support DXT1-5 right now.");
         return 0;
     }
 }
@@ -167,7 +168,8 @@ std::uint32_t DDSFile::getPitch(std::uint32_t level) const
     case GFXFormatDXT5:
         return ddsBlocks(w) * 16;
     default:
-        Con::errorLine("DDSFile::getPitch - invalid compressed texture format, we only support DXT1-5 right now.");
+        Con::errorLine(
+            "DDSFile::getPitch - invalid compressed texture format, we only support DXT1-5 right now.");
         return 0;
     }
 }
@@ -184,7 +186,8 @@ std::uint32_t DDSFile::getSizeInBytes(GFXFormat format, std::uint32_t width, std
 
 bool DDSFile::readHeader(Stream& stream)
 {
-    auto refuse = [](const char* message) {
+    auto refuse = [](const char* message)
+    {
         Con::errorLine("%s", message);
         return false;
     };
@@ -297,7 +300,8 @@ bool DDSFile::readHeader(Stream& stream)
         else
         {
             Con::errorLine("DDSFile::readHeader - unknown fourcc = '%c%c%c%c'", char(fourCC & 0xFF),
-                           char((fourCC >> 8) & 0xFF), char((fourCC >> 16) & 0xFF), char((fourCC >> 24) & 0xFF));
+                           char((fourCC >> 8) & 0xFF), char((fourCC >> 16) & 0xFF),
+                           char((fourCC >> 24) & 0xFF));
             return false;
         }
     }
@@ -342,7 +346,8 @@ bool DDSFile::readSurface(Stream& stream, SurfaceData& surface, std::uint32_t dr
         surface.mMips.push_back(mip);
         const std::uint32_t available =
             stream.hasCapability(Stream::CanPosition)
-                ? std::min(size, stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize()))
+                ? std::min(size,
+                           stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize()))
                 : size;
         if (available == size && stream.read(size, mip))
             continue;
@@ -372,7 +377,8 @@ bool DDSFile::read(Stream& stream)
         for (std::uint32_t level = 0; level < mMipMapCount; ++level)
             total += getSurfaceSize(level);
         total *= surfaces;
-        const std::uint64_t remaining = stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize());
+        const std::uint64_t remaining =
+            stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize());
         if (total > 2 * remaining + c_ddsShortfallSlack)
         {
             Con::errorLine("DDSFile::read - the file holds less than half of its pixel data.");
@@ -436,12 +442,38 @@ bool DDSFile::writeHeader(Stream& stream)
         fourCC = ddsFourCC('D', 'X', 'T', '5');
 
     const std::uint32_t values[] = {
-        c_ddsMagic, c_ddsHeaderSize, headerFlags, mHeight, mWidth, pitchOrLinear, mDepth, mMipMapCount,
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // reserved
-        c_ddsPixelFormatSize, compressed ? c_ddpfFourCC : (c_ddpfRGB | (mBytesPerPixel == 4 ? 1u : 0u)), fourCC,
-        8 * mBytesPerPixel, 0x000000FF, 0x00FF0000, 0x0000FF00, 0xFF000000,
-        mMipMapCount != 0 ? 0x401008u : 0x1000u, 0, 0, 0, // caps
-        0,                                             // reserved
+        c_ddsMagic,
+        c_ddsHeaderSize,
+        headerFlags,
+        mHeight,
+        mWidth,
+        pitchOrLinear,
+        mDepth,
+        mMipMapCount,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0, // reserved
+        c_ddsPixelFormatSize,
+        compressed ? c_ddpfFourCC : (c_ddpfRGB | (mBytesPerPixel == 4 ? 1u : 0u)),
+        fourCC,
+        8 * mBytesPerPixel,
+        0x000000FF,
+        0x00FF0000,
+        0x0000FF00,
+        0xFF000000,
+        mMipMapCount != 0 ? 0x401008u : 0x1000u,
+        0,
+        0,
+        0, // caps
+        0, // reserved
     };
     static_assert(sizeof(values) == 128, "the header is 128 bytes with its magic");
     bool ok = true;
@@ -593,15 +625,16 @@ ResourceBase::Signature Resource<DDSFile>::signature()
 template <>
 void* Resource<DDSFile>::create(const Quenor::Path& path)
 {
-    std::unique_ptr<FileStream> stream(FileStream::createAndOpen(path.getFullPath(), Quenor::FS::AccessMode::Read));
+    std::unique_ptr<FileStream> stream(
+        FileStream::createAndOpen(path.getFullPath(), Quenor::FS::AccessMode::Read));
     if (!stream)
         return nullptr;
     auto dds = std::make_unique<DDSFile>();
     if (!dds->read(*stream))
         return nullptr;
     dds->mSourcePath = path;
-    dds->mCacheName = Quenor::Path::join(Quenor::Path::join(path.getRoot(), ':', path.getPath()), '/',
-                                         path.getFileName());
+    dds->mCacheName =
+        Quenor::Path::join(Quenor::Path::join(path.getRoot(), ':', path.getPath()), '/', path.getFileName());
     return dds.release();
 }
 

@@ -65,7 +65,10 @@ public:
 
     /// Bytes of one level of a surface of the given top size in this file's format.
     std::uint32_t getSurfaceSize(std::uint32_t height, std::uint32_t width, std::uint32_t level = 0) const;
-    std::uint32_t getSurfaceSize(std::uint32_t level = 0) const { return getSurfaceSize(mHeight, mWidth, level); }
+    std::uint32_t getSurfaceSize(std::uint32_t level = 0) const
+    {
+        return getSurfaceSize(mHeight, mWidth, level);
+    }
     std::uint32_t getPitch(std::uint32_t level = 0) const;
     /// Summed size of a DXT chain of count levels.
     static std::uint32_t getSizeInBytes(GFXFormat format, std::uint32_t width, std::uint32_t height,

@@ -218,8 +218,8 @@ bool GBitmap::getPixel(std::uint32_t x, std::uint32_t y, ColorI& out) const
     {
         std::uint16_t value;
         load16(p, value);
-        out = ColorI(std::uint8_t(value >> 11), std::uint8_t((value >> 6) & 31), std::uint8_t((value >> 1) & 31),
-                     (value & 1) ? 255 : 0);
+        out = ColorI(std::uint8_t(value >> 11), std::uint8_t((value >> 6) & 31),
+                     std::uint8_t((value >> 1) & 31), (value & 1) ? 255 : 0);
         return true;
     }
     case GFXFormatR8G8B8:
@@ -341,7 +341,8 @@ void GBitmap::copyRect(const GBitmap* source, const RectI& sourceRect, const Poi
     const std::size_t rowBytes = std::size_t(w) * mPixelSize;
     const std::size_t sourcePitch = std::size_t(source->mWidth) * mPixelSize;
     const std::size_t destPitch = std::size_t(getWidth(level)) * mPixelSize;
-    const std::uint8_t* from = source->getBits(0) + std::size_t(sy) * sourcePitch + std::size_t(sx) * mPixelSize;
+    const std::uint8_t* from =
+        source->getBits(0) + std::size_t(sy) * sourcePitch + std::size_t(sx) * mPixelSize;
     std::uint8_t* to = getBits(level) + std::size_t(dy) * destPitch + std::size_t(dx) * mPixelSize;
     for (std::int64_t row = 0; row < h; ++row)
         std::memmove(to + std::size_t(row) * destPitch, from + std::size_t(row) * sourcePitch, rowBytes);
@@ -352,7 +353,8 @@ bool GBitmap::copyChannel(std::uint32_t channel, GBitmap* destination) const
     if (!destination || !mData || !destination->mData || channel >= mPixelSize)
         return false;
     const std::uint32_t pixels = (mDataSize - mLevelOffsets[0]) / mPixelSize;
-    const std::uint32_t room = (destination->mDataSize - destination->mLevelOffsets[0]) / destination->mPixelSize;
+    const std::uint32_t room =
+        (destination->mDataSize - destination->mLevelOffsets[0]) / destination->mPixelSize;
     if (room < pixels)
         return false;
     const std::uint8_t* from = mData + mLevelOffsets[0] + channel;
@@ -366,7 +368,8 @@ void GBitmap::setLevelOffsets()
 {
     mLevelOffsets[0] = 0;
     for (std::uint32_t level = 1; level < mLevelCount; ++level)
-        mLevelOffsets[level] = mLevelOffsets[level - 1] + getWidth(level - 1) * getHeight(level - 1) * mPixelSize;
+        mLevelOffsets[level] =
+            mLevelOffsets[level - 1] + getWidth(level - 1) * getHeight(level - 1) * mPixelSize;
 }
 
 bool GBitmap::convertFormat(GFXFormat format)
@@ -381,7 +384,8 @@ bool GBitmap::convertFormat(GFXFormat format)
         pixels += getWidth(level) * getHeight(level);
 
     // Fresh buffers: a new pixel size of newPixelSize, filled by convert.
-    auto replace = [&](std::uint32_t newPixelSize, auto&& convert) {
+    auto replace = [&](std::uint32_t newPixelSize, auto&& convert)
+    {
         auto* fresh = new std::uint8_t[std::size_t(pixels) * newPixelSize];
         convert(mData, fresh);
         delete[] mData;

@@ -13,8 +13,8 @@
 
 namespace
 {
-BitmapFormatRegistration makeRegistration(std::initializer_list<const char*> extensions, std::uint32_t priority,
-                                          BitmapFormatRegistration::Reader reader,
+BitmapFormatRegistration makeRegistration(std::initializer_list<const char*> extensions,
+                                          std::uint32_t priority, BitmapFormatRegistration::Reader reader,
                                           BitmapFormatRegistration::Writer writer,
                                           std::uint32_t defaultCompression = 0)
 {
@@ -44,7 +44,8 @@ void insertRegistration(Vector<BitmapFormatRegistration>& table, const BitmapFor
 /// decides the order among equal priorities.
 Vector<BitmapFormatRegistration>& formatTable()
 {
-    static Vector<BitmapFormatRegistration> sTable = [] {
+    static Vector<BitmapFormatRegistration> sTable = []
+    {
         Vector<BitmapFormatRegistration> table;
         insertRegistration(table, makeRegistration({"bmp"}, 0, readBMP, writeBMP));
         insertRegistration(table, makeRegistration({"gif"}, 0, readGIF, writeGIF));
@@ -112,7 +113,8 @@ bool GBitmap::readBitmap(const String& extension, Stream& stream)
     const BitmapFormatRegistration* registration = findFormatRegistration(extension);
     if (!registration)
     {
-        Con::errorLine("[GBitmap::readBitmap] unable to find registration for extension [%s]", extension.c_str());
+        Con::errorLine("[GBitmap::readBitmap] unable to find registration for extension [%s]",
+                       extension.c_str());
         return false;
     }
     return registration->reader(stream, this);
@@ -123,10 +125,12 @@ bool GBitmap::writeBitmap(const String& extension, Stream& stream, std::uint32_t
     const BitmapFormatRegistration* registration = findFormatRegistration(extension);
     if (!registration)
     {
-        Con::errorLine("[GBitmap::writeBitmap] unable to find registration for extension [%s]", extension.c_str());
+        Con::errorLine("[GBitmap::writeBitmap] unable to find registration for extension [%s]",
+                       extension.c_str());
         return false;
     }
-    const std::uint32_t level = compressionLevel == 0xFFFFFFFF ? registration->defaultCompression : compressionLevel;
+    const std::uint32_t level =
+        compressionLevel == 0xFFFFFFFF ? registration->defaultCompression : compressionLevel;
     return registration->writer(this, stream, level);
 }
 
@@ -233,6 +237,7 @@ String scriptGetBitmapInfo(const char* filename)
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(getBitmapInfo, scriptGetBitmapInfo, "String getBitmapInfo( const char *filename )",
-                       "Returns image info in the following format: width TAB height TAB bytesPerPixel. It will "
-                       "return an empty string if the file is not found.\n@ingroup Rendering\n");
+ENGINE_SCRIPT_FUNCTION(
+    getBitmapInfo, scriptGetBitmapInfo, "String getBitmapInfo( const char *filename )",
+    "Returns image info in the following format: width TAB height TAB bytesPerPixel. It will "
+    "return an empty string if the file is not found.\n@ingroup Rendering\n");

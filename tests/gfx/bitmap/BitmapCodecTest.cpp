@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <jpeglib.h>
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -72,8 +72,8 @@ ColorI bitmapPixelAt(const GBitmap& bitmap, std::uint32_t x, std::uint32_t y)
 // --- BMP -------------------------------------------------------------------
 
 /// Headers of a BMP as the reader takes them.
-CodecBytes bmpHeaders(std::int32_t width, std::int32_t height, std::uint16_t bitCount, std::uint32_t compression,
-                 std::uint32_t colorsUsed)
+CodecBytes bmpHeaders(std::int32_t width, std::int32_t height, std::uint16_t bitCount,
+                      std::uint32_t compression, std::uint32_t colorsUsed)
 {
     CodecBytes out = {'B', 'M'};
     codecPut32(out, 0);
@@ -121,7 +121,8 @@ CodecBytes makeGif(int screenWidth, int screenHeight, int background, const std:
     EXPECT_EQ(EGifPutScreenDesc(gif, screenWidth, screenHeight, 8, background, map), GIF_OK);
     for (const GifImage& image : images)
     {
-        EXPECT_EQ(EGifPutImageDesc(gif, image.left, image.top, image.width, image.height, false, nullptr), GIF_OK);
+        EXPECT_EQ(EGifPutImageDesc(gif, image.left, image.top, image.width, image.height, false, nullptr),
+                  GIF_OK);
         std::vector<GifPixelType> line(std::size_t(image.width));
         for (int y = 0; y < image.height; ++y)
         {
@@ -179,15 +180,16 @@ void pngWriteToBytes(png_structp png, png_bytep data, png_size_t length)
 void pngFlushNothing(png_structp) {}
 
 /// A PNG made by libpng; rows holds the file's samples.
-CodecBytes makePng(std::uint32_t width, std::uint32_t height, int bitDepth, int colorType, const CodecBytes& rows,
-              const std::vector<png_color>& palette = {}, const CodecBytes& alphas = {}, const png_color_16* grey = nullptr)
+CodecBytes makePng(std::uint32_t width, std::uint32_t height, int bitDepth, int colorType,
+                   const CodecBytes& rows, const std::vector<png_color>& palette = {},
+                   const CodecBytes& alphas = {}, const png_color_16* grey = nullptr)
 {
     CodecBytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, pngWriteToBytes, pngFlushNothing);
-    png_set_IHDR(png, info, width, height, bitDepth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, bitDepth, colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
     if (!alphas.empty() || grey)
@@ -204,8 +206,8 @@ CodecBytes makePng(std::uint32_t width, std::uint32_t height, int bitDepth, int 
 // --- TGA -------------------------------------------------------------------
 
 CodecBytes tgaHeader(std::uint8_t imageType, std::uint16_t width, std::uint16_t height, std::uint8_t depth,
-                std::uint8_t descriptor, std::uint8_t colorMapType = 0, std::uint16_t mapLength = 0,
-                std::uint8_t mapEntrySize = 0)
+                     std::uint8_t descriptor, std::uint8_t colorMapType = 0, std::uint16_t mapLength = 0,
+                     std::uint8_t mapEntrySize = 0)
 {
     CodecBytes out = {0, colorMapType, imageType};
     codecPut16(out, 0);
@@ -231,9 +233,9 @@ TEST(BitmapCodecs, BmpRoundTripAndHeader)
     ASSERT_TRUE(bitmap.writeBitmap("bmp", out));
     CodecBytes bytes = codecStreamBytes(out);
     ASSERT_EQ(bytes.size(), 54u + 3 * 2 * 3);
-    EXPECT_EQ(bytes[10], 54); // data offset
+    EXPECT_EQ(bytes[10], 54);     // data offset
     EXPECT_EQ(bytes[2], 54 + 18); // file size
-    EXPECT_EQ(bytes[54], 7); // last row first, blue first
+    EXPECT_EQ(bytes[54], 7);      // last row first, blue first
 
     CodecByteStream in(bytes);
     GBitmap read;
@@ -276,9 +278,8 @@ TEST(BitmapCodecs, BmpRefusesWhatItCannotRead)
         std::uint32_t compression, colorsUsed;
     };
     const Case cases[] = {
-        {4, -10, 24, 0, 0},  {70000, 1, 24, 0, 0}, {0, 4, 24, 0, 0}, {4, 4, 24, 1, 0},
-        {4, 4, 16, 0, 0},    {4, 4, 32, 0, 0},     {4, 4, 8, 0, 300},
-        {4, 4, 24, 0, 0}, // no pixel data follows
+        {4, -10, 24, 0, 0}, {70000, 1, 24, 0, 0}, {0, 4, 24, 0, 0}, {4, 4, 24, 1, 0}, {4, 4, 16, 0, 0},
+        {4, 4, 32, 0, 0},   {4, 4, 8, 0, 300},    {4, 4, 24, 0, 0}, // no pixel data follows
     };
     for (const Case& c : cases)
     {
@@ -421,7 +422,8 @@ TEST(BitmapCodecs, PngTransparencyAndDepths)
     CodecByteStream small(makePng(4, 1, 2, PNG_COLOR_TYPE_GRAY, {0x1B}));
     ASSERT_TRUE(bitmap.readBitmap("png", *small));
     EXPECT_EQ(bitmap.getFormat(), GFXFormatA8);
-    EXPECT_EQ(std::vector<int>(bitmap.getBits(0), bitmap.getBits(0) + 4), (std::vector<int>{0, 85, 170, 255}));
+    EXPECT_EQ(std::vector<int>(bitmap.getBits(0), bitmap.getBits(0) + 4),
+              (std::vector<int>{0, 85, 170, 255}));
 
     CodecByteStream notPng(CodecBytes{1, 2, 3, 4, 5, 6, 7, 8, 9});
     EXPECT_FALSE(bitmap.readBitmap("png", *notPng));
@@ -464,10 +466,11 @@ TEST(BitmapCodecs, PngLevelTenWritesTheSmallestCombination)
     GBitmap bitmap(24, 24, false, GFXFormatR8G8B8);
     for (std::uint32_t y = 0; y < 24; ++y)
         for (std::uint32_t x = 0; x < 24; ++x)
-            ASSERT_TRUE(bitmap.setPixel(x, y, ColorI(std::uint8_t(x * 10), std::uint8_t(y * 10), std::uint8_t(x * y))));
+            ASSERT_TRUE(bitmap.setPixel(
+                x, y, ColorI(std::uint8_t(x * 10), std::uint8_t(y * 10), std::uint8_t(x * y))));
 
-    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH,
-                           PNG_ALL_FILTERS};
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
+                           PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
     CodecBytes best;
     for (std::uint32_t level = 0; level <= 9; ++level)
         for (int filter : filters)
@@ -550,7 +553,9 @@ TEST(BitmapCodecs, TgaPixelsOriginsAndRuns)
     {
         std::uint8_t descriptor;
         ColorI topLeft;
-    } origins[] = {{0x00, ColorI(9, 8, 7)}, {0x10, ColorI(12, 11, 10)}, {0x20, ColorI(3, 2, 1)},
+    } origins[] = {{0x00, ColorI(9, 8, 7)},
+                   {0x10, ColorI(12, 11, 10)},
+                   {0x20, ColorI(3, 2, 1)},
                    {0x30, ColorI(6, 5, 4)}};
     for (const auto& origin : origins)
     {
@@ -623,7 +628,8 @@ TEST(BitmapCodecs, PngRefusesImagesLargerThanTheirData)
 {
     // A 16384 x 16384 header over a few bytes of data.
     CodecBytes bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto chunk = [&bytes](const char* type, const CodecBytes& data) {
+    auto chunk = [&bytes](const char* type, const CodecBytes& data)
+    {
         const std::uint32_t length = std::uint32_t(data.size());
         const std::uint8_t lengthBytes[4] = {std::uint8_t(length >> 24), std::uint8_t(length >> 16),
                                              std::uint8_t(length >> 8), std::uint8_t(length)};
@@ -632,8 +638,8 @@ TEST(BitmapCodecs, PngRefusesImagesLargerThanTheirData)
         body.insert(body.end(), data.begin(), data.end());
         bytes.insert(bytes.end(), body.begin(), body.end());
         const uLong crc = crc32(0, body.data(), uInt(body.size()));
-        const std::uint8_t crcBytes[4] = {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8),
-                                          std::uint8_t(crc)};
+        const std::uint8_t crcBytes[4] = {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16),
+                                          std::uint8_t(crc >> 8), std::uint8_t(crc)};
         bytes.insert(bytes.end(), crcBytes, crcBytes + 4);
     };
     chunk("IHDR", {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 2, 0, 0, 0});

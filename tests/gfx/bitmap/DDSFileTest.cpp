@@ -40,10 +40,12 @@ std::uint32_t fourCCOf(const char* text)
 
 DdsBytes ddsHeader(const DdsHeaderFields& f)
 {
-    const std::uint32_t values[32] = {0x20534444, 124, f.flags, f.height, f.width, f.pitch, f.depth, f.mips,
-                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                      32, f.pixelFlags, f.fourCC, f.bitCount, 0xFF, 0xFF00, 0xFF0000, 0xFF000000,
-                                      0x1000, f.caps2, 0, 0, 0};
+    const std::uint32_t values[32] = {
+        0x20534444, 124,        f.flags, f.height, f.width,  f.pitch,    f.depth,
+        f.mips,     0,          0,       0,        0,        0,          0,
+        0,          0,          0,       0,        0,        32,         f.pixelFlags,
+        f.fourCC,   f.bitCount, 0xFF,    0xFF00,   0xFF0000, 0xFF000000, 0x1000,
+        f.caps2,    0,          0,       0};
     DdsBytes out(128);
     std::memcpy(out.data(), values, 128);
     return out;
@@ -274,15 +276,16 @@ TEST(DDSFile, CompressToDXTStaysCloseToTheSource)
     GBitmap bitmap(side, side, true, GFXFormatR8G8B8A8);
     for (std::uint32_t y = 0; y < side; ++y)
         for (std::uint32_t x = 0; x < side; ++x)
-            ASSERT_TRUE(bitmap.setPixel(x, y, ColorI(std::uint8_t(x * 8), std::uint8_t(y * 8), 128,
-                                                     std::uint8_t(255 - x * 4))));
+            ASSERT_TRUE(bitmap.setPixel(
+                x, y, ColorI(std::uint8_t(x * 8), std::uint8_t(y * 8), 128, std::uint8_t(255 - x * 4))));
     bitmap.buildMipChain();
     const struct
     {
         GFXFormat format;
         int flags;
         bool alpha;
-    } cases[] = {{GFXFormatDXT1, squish::kDxt1, false}, {GFXFormatDXT3, squish::kDxt3, true},
+    } cases[] = {{GFXFormatDXT1, squish::kDxt1, false},
+                 {GFXFormatDXT3, squish::kDxt3, true},
                  {GFXFormatDXT5, squish::kDxt5, true}};
     for (const auto& c : cases)
     {

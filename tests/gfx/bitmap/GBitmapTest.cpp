@@ -19,35 +19,41 @@ TEST(GBitmap, EdgeCases)
     };
     const Case cases[] = {
         {"1 x 1 with mips: two one-pixel levels",
-         [] {
+         []
+         {
              GBitmap b(1, 1, true, GFXFormatR8G8B8A8);
              return b.getNumMipLevels() == 2 && b.getBits(1) - b.getBits(0) == 4 && b.getByteSize() == 8;
          }},
         {"256 x 64 RGBA with mips: 9 levels, 87,388 bytes",
-         [] {
+         []
+         {
              GBitmap b(256, 64, true, GFXFormatR8G8B8A8);
              return b.getNumMipLevels() == 9 && b.getByteSize() == 87388 && b.getWidth(8) == 1;
          }},
         {"new pixels read back as 0xFF bytes",
-         [] {
+         []
+         {
              GBitmap b(2, 2, false, GFXFormatR8G8B8A8);
              ColorI c;
              return b.getPixel(1, 1, c) && c == ColorI(255, 255, 255, 255);
          }},
         {"R5G6B5: getPixel refuses, setPixel works",
-         [] {
+         []
+         {
              GBitmap b(1, 1, false, GFXFormatR5G6B5);
              ColorI c;
              return !b.getPixel(0, 0, c) && b.setPixel(0, 0, ColorI(1, 2, 3));
          }},
         {"5-5-5-1 alpha 1 sets the alpha bit",
-         [] {
+         []
+         {
              GBitmap b(1, 1, false, GFXFormatR5G5B5A1);
              ColorI c;
              return b.setPixel(0, 0, ColorI(1, 2, 3, 1)) && b.getPixel(0, 0, c) && c.alpha == 255;
          }},
         {"fill: opaque keeps transparency off, alpha 254 sets it",
-         [] {
+         []
+         {
              GBitmap b(2, 2, false, GFXFormatR8G8B8A8);
              b.fill(ColorI(1, 2, 3, 255));
              const bool opaque = !b.getHasTransparency();
@@ -55,13 +61,15 @@ TEST(GBitmap, EdgeCases)
              return opaque && b.getHasTransparency();
          }},
         {"RGBX is never transparent",
-         [] {
+         []
+         {
              GBitmap b(1, 1, false, GFXFormatR8G8B8X8);
              b.getBits(0)[3] = 0;
              return !b.scanForTransparency();
          }},
         {"sampleColor: grey for R5G6B5, bottom-right for u = v = 2",
-         [] {
+         []
+         {
              GBitmap packed(2, 2, false, GFXFormatR5G6B5);
              GBitmap b(2, 2, false, GFXFormatR8G8B8);
              b.fill(ColorI(0, 0, 0));
@@ -70,13 +78,15 @@ TEST(GBitmap, EdgeCases)
                     b.sampleColor(2.0f, 2.0f) == ColorF(1.0f, 0.0f, 0.0f, 1.0f);
          }},
         {"R8G8B8 -> R5G5B5A1 -> R8G8B8 fails",
-         [] {
+         []
+         {
              GBitmap b(2, 2, false, GFXFormatR8G8B8);
              return b.convertFormat(GFXFormatR5G5B5A1) && !b.convertFormat(GFXFormatR8G8B8) &&
                     b.getFormat() == GFXFormatR5G5B5A1;
          }},
         {"a 2 x 1 reduction gives (11, 21, 31)",
-         [] {
+         []
+         {
              GBitmap b(2, 1, true, GFXFormatR8G8B8);
              (void)b.setPixel(0, 0, ColorI(10, 20, 30));
              (void)b.setPixel(1, 0, ColorI(11, 21, 31));
@@ -137,8 +147,8 @@ TEST(GBitmap, RefusedAllocationsLeaveTheBitmapEmpty)
         GFXFormat format;
     };
     const Case cases[] = {
-        {4, 4, false, GFXFormatDXT1},   {0, 4, false, GFXFormatR8G8B8},   {16385, 1, false, GFXFormatA8},
-        {8192, 8, true, GFXFormatA8},   {8, 8192, true, GFXFormatR8G8B8},
+        {4, 4, false, GFXFormatDXT1}, {0, 4, false, GFXFormatR8G8B8},   {16385, 1, false, GFXFormatA8},
+        {8192, 8, true, GFXFormatA8}, {8, 8192, true, GFXFormatR8G8B8},
     };
     for (const Case& c : cases)
     {
@@ -302,7 +312,8 @@ TEST(GBitmap, Halved5551LevelsMatchThePlatformRoutine)
         for (std::uint32_t x = 0; x < 8; ++x)
         {
             seed = seed * 1103515245u + 12345u;
-            ASSERT_TRUE(bitmap.setPixel(x, y, ColorI((seed >> 8) & 31, (seed >> 13) & 31, (seed >> 18) & 31, 1)));
+            ASSERT_TRUE(
+                bitmap.setPixel(x, y, ColorI((seed >> 8) & 31, (seed >> 13) & 31, (seed >> 18) & 31, 1)));
         }
     bitmap.buildMipChain();
     // 8x4 -> 4x2 -> 2x1 -> 1x1: the first two steps start from at least 2 x 2.
@@ -335,7 +346,8 @@ TEST(GBitmap, CopyRectAndCopyChannel)
     ASSERT_TRUE(source.setPixel(2, 1, ColorI(9, 8, 7)));
     GBitmap destination(4, 4, true, GFXFormatR8G8B8);
     destination.copyRect(&source, RectI(2, 1, 2, 2), Point2I(0, 0), 1);
-    EXPECT_EQ(std::vector<int>(destination.getBits(1), destination.getBits(1) + 3), (std::vector<int>{9, 8, 7}));
+    EXPECT_EQ(std::vector<int>(destination.getBits(1), destination.getBits(1) + 3),
+              (std::vector<int>{9, 8, 7}));
 
     // Rectangles outside either bitmap, or formats that differ, copy nothing.
     GBitmap untouched(2, 2, false, GFXFormatR8G8B8);

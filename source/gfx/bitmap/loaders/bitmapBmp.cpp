@@ -35,9 +35,10 @@ bool readBmpHeaders(Stream& stream, BmpHeaders& h)
 {
     return stream.read(&h.type) && stream.read(&h.fileSize) && stream.read(&h.reserved1) &&
            stream.read(&h.reserved2) && stream.read(&h.dataOffset) && stream.read(&h.headerSize) &&
-           stream.read(&h.width) && stream.read(&h.height) && stream.read(&h.planes) && stream.read(&h.bitCount) &&
-           stream.read(&h.compression) && stream.read(&h.imageSize) && stream.read(&h.xResolution) &&
-           stream.read(&h.yResolution) && stream.read(&h.colorsUsed) && stream.read(&h.colorsImportant);
+           stream.read(&h.width) && stream.read(&h.height) && stream.read(&h.planes) &&
+           stream.read(&h.bitCount) && stream.read(&h.compression) && stream.read(&h.imageSize) &&
+           stream.read(&h.xResolution) && stream.read(&h.yResolution) && stream.read(&h.colorsUsed) &&
+           stream.read(&h.colorsImportant);
 }
 
 /// Refuses what the reader cannot represent before anything is allocated.

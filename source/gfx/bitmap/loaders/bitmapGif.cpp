@@ -19,7 +19,8 @@ int gifReadData(GifFileType* gif, GifByteType* buffer, int length)
         return 0;
     std::uint32_t count = std::uint32_t(length);
     if (stream.hasCapability(Stream::CanPosition))
-        count = std::min(count, stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize()));
+        count =
+            std::min(count, stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize()));
     if (count == 0 || !stream.read(count, buffer))
         return 0;
     return int(count);

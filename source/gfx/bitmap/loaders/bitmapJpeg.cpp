@@ -53,7 +53,8 @@ boolean jpegFillInputBuffer(j_decompress_ptr info)
     Stream& stream = *source->stream;
     std::uint32_t count = c_jpegBufferSize;
     if (stream.hasCapability(Stream::CanPosition))
-        count = std::min(count, stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize()));
+        count =
+            std::min(count, stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize()));
     if (count == 0 || !stream.read(count, source->buffer))
     {
         // The end of the data: a warning, then an end marker so that the

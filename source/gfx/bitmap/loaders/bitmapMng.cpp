@@ -102,7 +102,8 @@ mng_bool MNG_DECL mngReadData(mng_handle handle, mng_ptr buffer, mng_uint32 size
     Stream& stream = *mngState(handle).stream;
     std::uint32_t count = size;
     if (stream.hasCapability(Stream::CanPosition))
-        count = std::min(count, stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize()));
+        count =
+            std::min(count, stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize()));
     *read = 0;
     if (count == 0)
         return MNG_TRUE;

@@ -70,7 +70,8 @@ bool pngWritableFormat(GFXFormat format)
            format == GFXFormatR8G8B8A8 || format == GFXFormatR8G8B8X8;
 }
 
-void pngSetHeader(png_structp png, png_infop info, GFXFormat format, std::uint32_t width, std::uint32_t height)
+void pngSetHeader(png_structp png, png_infop info, GFXFormat format, std::uint32_t width,
+                  std::uint32_t height)
 {
     switch (format)
     {
@@ -108,11 +109,13 @@ void pngSwapSamplesAfterHeader(png_structp png, GFXFormat format)
 }
 
 /// One write with the level and filter flags; a null stream only counts.
-bool writePNGOnce(const GBitmap& bitmap, Stream* stream, std::uint32_t level, int filter, std::uint64_t* counted)
+bool writePNGOnce(const GBitmap& bitmap, Stream* stream, std::uint32_t level, int filter,
+                  std::uint64_t* counted)
 {
     PngIo io;
     io.stream = stream;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorHandler, pngWarningHandler);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorHandler, pngWarningHandler);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -154,7 +157,8 @@ bool readPNG(Stream& stream, GBitmap* bitmap)
 
     PngIo io;
     io.stream = &stream;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorHandler, pngWarningHandler);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorHandler, pngWarningHandler);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -234,7 +238,8 @@ bool readPNG(Stream& stream, GBitmap* bitmap)
     // bytes left is refused before its bitmap is made.
     if (stream.hasCapability(Stream::CanPosition))
     {
-        const std::uint64_t left = stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize());
+        const std::uint64_t left =
+            stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize());
         if (std::uint64_t(rowBytes + 1) * height > left * c_pngMaxInflation + c_pngInflationSlack)
             png_error(png, "image larger than its data can hold");
     }
@@ -297,7 +302,8 @@ bool IncrementalPNGWriter::begin(GFXFormat format, std::uint32_t width, std::uin
 {
     if (mActive || !pngWritableFormat(format))
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorHandler, pngWarningHandler);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorHandler, pngWarningHandler);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);

@@ -29,9 +29,10 @@ struct TgaHeader
 bool readTgaHeader(Stream& stream, TgaHeader& h)
 {
     return stream.read(&h.idLength) && stream.read(&h.colorMapType) && stream.read(&h.imageType) &&
-           stream.read(&h.colorMapFirst) && stream.read(&h.colorMapLength) && stream.read(&h.colorMapEntrySize) &&
-           stream.read(&h.xOrigin) && stream.read(&h.yOrigin) && stream.read(&h.width) && stream.read(&h.height) &&
-           stream.read(&h.pixelDepth) && stream.read(&h.imageDescriptor);
+           stream.read(&h.colorMapFirst) && stream.read(&h.colorMapLength) &&
+           stream.read(&h.colorMapEntrySize) && stream.read(&h.xOrigin) && stream.read(&h.yOrigin) &&
+           stream.read(&h.width) && stream.read(&h.height) && stream.read(&h.pixelDepth) &&
+           stream.read(&h.imageDescriptor);
 }
 
 /// The pixel data, read from the stream in one piece; bytes past its end read as 0.
@@ -44,7 +45,8 @@ struct TgaData
     {
         if (stream.hasCapability(Stream::CanPosition))
         {
-            const std::uint32_t left = stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize());
+            const std::uint32_t left =
+                stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize());
             bytes.setSize(left);
             if (left && !stream.read(left, bytes.address()))
                 bytes.clear();
@@ -144,9 +146,8 @@ struct TgaDecoder
         else
         {
             const float a = float(alpha) / 255.0f;
-            auto premultiplied = [a](std::uint32_t channel) {
-                return std::uint8_t((float(channel) / 255.0f) * a * 255.0f);
-            };
+            auto premultiplied = [a](std::uint32_t channel)
+            { return std::uint8_t((float(channel) / 255.0f) * a * 255.0f); };
             out[0] = premultiplied((bgra >> 16) & 0xFF);
             out[1] = premultiplied((bgra >> 8) & 0xFF);
             out[2] = premultiplied(bgra & 0xFF);
@@ -225,7 +226,8 @@ bool readTGA(Stream& stream, GBitmap* bitmap)
     if (decoder.trueBits == 32 && decoder.alphaBits == 0)
         decoder.alphaBits = 8;
 
-    const bool plainTrueColour = !compressed && h.colorMapType == 0 && (h.pixelDepth == 24 || h.pixelDepth == 32) &&
+    const bool plainTrueColour = !compressed && h.colorMapType == 0 &&
+                                 (h.pixelDepth == 24 || h.pixelDepth == 32) &&
                                  data.bytes.size() >= std::uint64_t(total) * decoder.dataBytes;
     if (plainTrueColour)
     {
@@ -249,8 +251,8 @@ bool readTGA(Stream& stream, GBitmap* bitmap)
             for (std::uint32_t column = 0; column < h.width; ++column, in += step)
             {
                 const std::uint32_t alpha = step == 4 ? in[3] : 255u;
-                decoder.store(rowStart, column, alpha << 24 | std::uint32_t(in[2]) << 16 |
-                                                    std::uint32_t(in[1]) << 8 | in[0]);
+                decoder.store(rowStart, column,
+                              alpha << 24 | std::uint32_t(in[2]) << 16 | std::uint32_t(in[1]) << 8 | in[0]);
             }
         }
     }
