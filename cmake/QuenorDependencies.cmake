@@ -9,8 +9,15 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+# Image files (libpng-dev, libjpeg62-turbo-dev, libgif-dev, libmng-dev) and DXT
+# block compression (libsquish-dev; its pkg-config file names a bogus include folder).
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(GIF REQUIRED)
+find_library(MNG_LIBRARY mng REQUIRED)
+find_library(SQUISH_LIBRARY squish REQUIRED)
 
 add_library(quenor_dependencies INTERFACE)
 target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ZLIB::ZLIB ${CMAKE_DL_LIBS}
     PkgConfig::LIBPCI PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::SDL2
-    PkgConfig::TINYXML)
+    PkgConfig::TINYXML PNG::PNG JPEG::JPEG GIF::GIF ${MNG_LIBRARY} ${SQUISH_LIBRARY})

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "gfx/bitmap/bitmapUtils.h"
+#include "platform/platformImageHalve.h"
 
 ProcessorInfo Processor::info;
 
@@ -254,4 +256,8 @@ void Processor::init(const ProcessorSources& sources)
         Con::printLine("   MP detected [%i cores, %i logical, %i physical]", int(info.coreCount),
                        int(info.logicalCount), int(info.packageCount));
     Con::printLine(" ");
+
+    // The bitmap code's halving routines: the portable versions serve every processor.
+    bitmapReduceRGB = reduceMipRGB;
+    bitmapHalve5551 = halvePixels5551;
 }

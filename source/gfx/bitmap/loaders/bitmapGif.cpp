@@ -1,0 +1,127 @@
+// GIF files through giflib: the first image of the file, placed on a canvas
+// of the screen's size and clipped to it.
+#include <gif_lib.h>
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "core/stream/stream.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/bitmap/loaders/bitmapLoaders.h"
+
+namespace
+{
+/// Reads what is there: at the end of the stream, the bytes actually read.
+int gifReadData(GifFileType* gif, GifByteType* buffer, int length)
+{
+    Stream& stream = *static_cast<Stream*>(gif->UserData);
+    if (length <= 0)
+        return 0;
+    std::uint32_t count = std::uint32_t(length);
+    if (stream.hasCapability(Stream::CanPosition))
+        count =
+            std::min(count, stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize()));
+    if (count == 0 || !stream.read(count, buffer))
+        return 0;
+    return int(count);
+}
+
+/// Reads the image's indices row by row and writes the part inside the canvas.
+bool gifReadImage(GifFileType* gif, GBitmap& bitmap)
+{
+    const GifImageDesc& desc = gif->Image;
+    const std::int64_t width = desc.Width ? desc.Width : bitmap.getWidth();
+    const std::int64_t height = desc.Height ? desc.Height : bitmap.getHeight();
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!map)
+        return true;
+
+    const std::int64_t left = desc.Left;
+    const std::int64_t top = desc.Top;
+    const std::int64_t right = std::min<std::int64_t>(left + width, bitmap.getWidth());
+    const std::int64_t bottom = std::min<std::int64_t>(top + height, bitmap.getHeight());
+    if (left >= right || top >= bottom)
+        return true; // nothing of the image is on the screen
+
+    const bool withAlpha = bitmap.getFormat() == GFXFormatR8G8B8A8;
+    const int background = gif->SBackGroundColor;
+    Vector<GifByteType> line(static_cast<std::uint32_t>(width));
+    for (std::int64_t y = top; y < bottom; ++y)
+    {
+        if (DGifGetLine(gif, line.address(), int(width)) == GIF_ERROR)
+            return false;
+        std::uint8_t* out = bitmap.getAddress(std::int32_t(left), std::int32_t(y));
+        for (std::int64_t x = left; x < right; ++x, out += bitmap.getBytesPerPixel())
+        {
+            const int index = line[std::uint32_t(x - left)];
+            // An index past the map reads as black.
+            const GifColorType color = index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
+            if (withAlpha && index == background)
+            {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                bitmap.setHasTransparency(true);
+                continue;
+            }
+            out[0] = color.Red;
+            out[1] = color.Green;
+            out[2] = color.Blue;
+            if (withAlpha)
+                out[3] = 255;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool readGIF(Stream& stream, GBitmap* bitmap)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpen(&stream, gifReadData, &error);
+    if (!gif)
+        return false;
+
+    bool result = false;
+    bool done = false;
+    while (!done)
+    {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+            break;
+        if (type == EXTENSION_RECORD_TYPE)
+        {
+            int code = 0;
+            GifByteType* extension = nullptr;
+            if (DGifGetExtension(gif, &code, &extension) == GIF_ERROR)
+                break;
+            while (extension)
+                if (DGifGetExtensionNext(gif, &extension) == GIF_ERROR)
+                {
+                    done = true;
+                    break;
+                }
+        }
+        else if (type == IMAGE_DESC_RECORD_TYPE)
+        {
+            done = true;
+            if (DGifGetImageDesc(gif) == GIF_ERROR)
+                break;
+            const std::uint32_t width = std::uint32_t(std::max(gif->SWidth, 0));
+            const std::uint32_t height = std::uint32_t(std::max(gif->SHeight, 0));
+            const GFXFormat format = gif->SBackGroundColor != 0 ? GFXFormatR8G8B8A8 : GFXFormatR8G8B8;
+            if (!bitmap->allocate(width, height, false, format))
+                break;
+            bitmap->setHasTransparency(false);
+            result = gifReadImage(gif, *bitmap);
+        }
+        else
+            done = true; // the terminator, or a record type giflib does not know
+    }
+    // A file without an image has nothing to show: the read fails.
+    DGifCloseFile(gif, &error);
+    return result;
+}
+
+bool writeGIF(GBitmap*, Stream&, std::uint32_t)
+{
+    return false;
+}

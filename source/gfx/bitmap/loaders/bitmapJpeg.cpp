@@ -1,0 +1,222 @@
+// JPEG files through libjpeg: grey and RGB images in, grey and RGB images out.
+// A fatal library error jumps back into the reading or writing function that
+// set the jump, which then fails alone.
+#include <cstdio>
+// libjpeg's header needs FILE and size_t declared first.
+#include <jpeglib.h>
+// The library's own warning and error macros, after the types they use.
+#include <jerror.h>
+
+#include <algorithm>
+#include <csetjmp>
+
+#include "console/console.h"
+#include "core/stream/stream.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/bitmap/loaders/bitmapLoaders.h"
+
+namespace
+{
+constexpr std::uint32_t c_jpegBufferSize = 4096;
+/// Decoder working memory is bounded, so a hostile progressive file cannot
+/// make libjpeg allocate without limit.
+constexpr long c_jpegMaxMemory = 512L * 1024 * 1024;
+
+struct JpegErrorManager
+{
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegErrorExit(j_common_ptr info)
+{
+    char message[JMSG_LENGTH_MAX];
+    info->err->format_message(info, message);
+    Con::errorLine("JPEG error: %s", message);
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
+}
+
+void jpegOutputMessage(j_common_ptr) {}
+
+struct JpegSource
+{
+    jpeg_source_mgr base;
+    Stream* stream;
+    JOCTET buffer[c_jpegBufferSize];
+};
+
+void jpegInitSource(j_decompress_ptr) {}
+
+boolean jpegFillInputBuffer(j_decompress_ptr info)
+{
+    auto* source = reinterpret_cast<JpegSource*>(info->src);
+    Stream& stream = *source->stream;
+    std::uint32_t count = c_jpegBufferSize;
+    if (stream.hasCapability(Stream::CanPosition))
+        count =
+            std::min(count, stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize()));
+    if (count == 0 || !stream.read(count, source->buffer))
+    {
+        // The end of the data: a warning, then an end marker so that the
+        // decoder finishes instead of asking again.
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        count = 2;
+    }
+    source->base.next_input_byte = source->buffer;
+    source->base.bytes_in_buffer = count;
+    return TRUE;
+}
+
+void jpegSkipInputData(j_decompress_ptr info, long count)
+{
+    auto* source = reinterpret_cast<JpegSource*>(info->src);
+    while (count > 0)
+    {
+        if (std::size_t(count) <= source->base.bytes_in_buffer)
+        {
+            source->base.next_input_byte += count;
+            source->base.bytes_in_buffer -= std::size_t(count);
+            return;
+        }
+        count -= long(source->base.bytes_in_buffer);
+        source->base.bytes_in_buffer = 0;
+        (void)jpegFillInputBuffer(info);
+    }
+}
+
+void jpegTermSource(j_decompress_ptr) {}
+
+struct JpegDestination
+{
+    jpeg_destination_mgr base;
+    Stream* stream;
+    JOCTET buffer[c_jpegBufferSize];
+};
+
+void jpegInitDestination(j_compress_ptr info)
+{
+    auto* destination = reinterpret_cast<JpegDestination*>(info->dest);
+    destination->base.next_output_byte = destination->buffer;
+    destination->base.free_in_buffer = c_jpegBufferSize;
+}
+
+boolean jpegEmptyOutputBuffer(j_compress_ptr info)
+{
+    auto* destination = reinterpret_cast<JpegDestination*>(info->dest);
+    if (!destination->stream->write(c_jpegBufferSize, destination->buffer))
+        ERREXIT(info, JERR_FILE_WRITE);
+    jpegInitDestination(info);
+    return TRUE;
+}
+
+void jpegTermDestination(j_compress_ptr info)
+{
+    auto* destination = reinterpret_cast<JpegDestination*>(info->dest);
+    const std::uint32_t count = c_jpegBufferSize - std::uint32_t(destination->base.free_in_buffer);
+    if (count && !destination->stream->write(count, destination->buffer))
+        ERREXIT(info, JERR_FILE_WRITE);
+}
+} // namespace
+
+bool readJPEG(Stream& stream, GBitmap* bitmap)
+{
+    jpeg_decompress_struct info = {};
+    JpegErrorManager errors = {};
+    JpegSource source = {};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = jpegErrorExit;
+    errors.base.output_message = jpegOutputMessage;
+    if (setjmp(errors.jump))
+    {
+        jpeg_destroy_decompress(&info);
+        bitmap->deleteImage();
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = c_jpegMaxMemory;
+    source.stream = &stream;
+    source.base.init_source = jpegInitSource;
+    source.base.fill_input_buffer = jpegFillInputBuffer;
+    source.base.skip_input_data = jpegSkipInputData;
+    source.base.resync_to_restart = jpeg_resync_to_restart;
+    source.base.term_source = jpegTermSource;
+    info.src = &source.base;
+
+    jpeg_read_header(&info, TRUE);
+    GFXFormat format = GFXFormatR8G8B8;
+    if (info.out_color_space == JCS_GRAYSCALE)
+        format = GFXFormatA8;
+    else if (info.out_color_space != JCS_RGB)
+    {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    if (info.image_width > GBitmap::c_maxDimension || info.image_height > GBitmap::c_maxDimension)
+    {
+        Con::errorLine("readJPEG - image too large (%u x %u)", unsigned(info.image_width),
+                       unsigned(info.image_height));
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+
+    jpeg_start_decompress(&info);
+    if (!bitmap->allocate(info.output_width, info.output_height, false, format) ||
+        std::uint32_t(info.output_components) != bitmap->getBytesPerPixel())
+    {
+        jpeg_destroy_decompress(&info);
+        bitmap->deleteImage();
+        return false;
+    }
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW row = bitmap->getAddress(0, std::int32_t(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    bitmap->setHasTransparency(false);
+    return true;
+}
+
+bool writeJPEG(GBitmap* bitmap, Stream& stream, std::uint32_t)
+{
+    if (!bitmap || !bitmap->getBits(0) ||
+        (bitmap->getFormat() != GFXFormatR8G8B8 && bitmap->getFormat() != GFXFormatA8) ||
+        bitmap->getHeight() > 4096)
+        return false;
+
+    jpeg_compress_struct info = {};
+    JpegErrorManager errors = {};
+    JpegDestination destination = {};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = jpegErrorExit;
+    errors.base.output_message = jpegOutputMessage;
+    if (setjmp(errors.jump))
+    {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    destination.stream = &stream;
+    destination.base.init_destination = jpegInitDestination;
+    destination.base.empty_output_buffer = jpegEmptyOutputBuffer;
+    destination.base.term_destination = jpegTermDestination;
+    info.dest = &destination.base;
+
+    info.image_width = bitmap->getWidth();
+    info.image_height = bitmap->getHeight();
+    info.input_components = int(bitmap->getBytesPerPixel());
+    info.in_color_space = bitmap->getFormat() == GFXFormatA8 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW row = bitmap->getAddress(0, std::int32_t(info.next_scanline));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}

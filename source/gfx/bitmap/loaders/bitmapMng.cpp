@@ -1,0 +1,248 @@
+// MNG and JNG files through libmng: the first frame lands in the bitmap
+// through the library's canvas callbacks.
+#include <cstdio>
+// libmng pulls in jpeglib.h, which needs FILE declared first.
+#include <libmng.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <utility>
+
+#include "console/console.h"
+#include "core/stream/stream.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/bitmap/loaders/bitmapLoaders.h"
+
+namespace
+{
+struct MngReadState
+{
+    Stream* stream = nullptr;
+    GBitmap* bitmap = nullptr;
+    bool grey = false;
+    bool refused = false;
+};
+
+MngReadState& mngState(mng_handle handle)
+{
+    return *static_cast<MngReadState*>(mng_get_userdata(handle));
+}
+
+/// libmng leaves some row buffers behind when a stream breaks off in the
+/// middle of an image. Every block of one read is linked into that read's
+/// list, and what the library did not free goes when the read ends.
+struct MngBlock
+{
+    MngBlock* prev;
+    MngBlock* next;
+    alignas(std::max_align_t) unsigned char payload[1];
+};
+constexpr std::size_t c_mngBlockHeader = offsetof(MngBlock, payload);
+
+struct MngBlockList
+{
+    MngBlock* head = nullptr;
+
+    ~MngBlockList()
+    {
+        while (head)
+        {
+            MngBlock* next = head->next;
+            std::free(head);
+            head = next;
+        }
+    }
+};
+
+/// The list of the read running on this thread; libmng's allocation
+/// callbacks carry no user data.
+thread_local MngBlockList* tMngBlocks = nullptr;
+
+mng_ptr MNG_DECL mngAlloc(mng_size_t size)
+{
+    auto* block = static_cast<MngBlock*>(std::calloc(1, c_mngBlockHeader + size));
+    if (!block)
+        return nullptr;
+    block->prev = nullptr;
+    block->next = tMngBlocks->head;
+    if (block->next)
+        block->next->prev = block;
+    tMngBlocks->head = block;
+    return block->payload;
+}
+
+void MNG_DECL mngFree(mng_ptr pointer, mng_size_t)
+{
+    if (!pointer)
+        return;
+    auto* block = reinterpret_cast<MngBlock*>(static_cast<unsigned char*>(pointer) - c_mngBlockHeader);
+    if (block->prev)
+        block->prev->next = block->next;
+    else
+        tMngBlocks->head = block->next;
+    if (block->next)
+        block->next->prev = block->prev;
+    std::free(block);
+}
+
+mng_bool MNG_DECL mngOpenStream(mng_handle)
+{
+    return MNG_TRUE;
+}
+
+mng_bool MNG_DECL mngCloseStream(mng_handle)
+{
+    return MNG_TRUE;
+}
+
+/// Reports the bytes really read, so the library sees where the data ends.
+mng_bool MNG_DECL mngReadData(mng_handle handle, mng_ptr buffer, mng_uint32 size, mng_uint32p read)
+{
+    Stream& stream = *mngState(handle).stream;
+    std::uint32_t count = size;
+    if (stream.hasCapability(Stream::CanPosition))
+        count =
+            std::min(count, stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize()));
+    *read = 0;
+    if (count == 0)
+        return MNG_TRUE;
+    if (!stream.read(count, buffer))
+        return MNG_FALSE;
+    *read = count;
+    return MNG_TRUE;
+}
+
+mng_bool MNG_DECL mngError(mng_handle, mng_int32, mng_int8, mng_chunkid, mng_uint32, mng_int32, mng_int32,
+                           mng_pchar text)
+{
+    Con::errorLine("Error reading MNG file:\n %s", text ? text : "unknown error");
+    return MNG_FALSE;
+}
+
+mng_bool MNG_DECL mngProcessHeader(mng_handle handle, mng_uint32 width, mng_uint32 height)
+{
+    MngReadState& state = mngState(handle);
+    GFXFormat format = GFXFormatR8G8B8;
+    mng_uint32 canvas = MNG_CANVAS_RGB8;
+    // An MNG stream announces its size before any image inside it says its
+    // colour type (which then reads as grey): it is drawn as RGBA.
+    const mng_uint8 colorType =
+        mng_get_sigtype(handle) == mng_it_mng ? mng_uint8(MNG_COLORTYPE_RGBA) : mng_get_colortype(handle);
+    switch (colorType)
+    {
+    case MNG_COLORTYPE_GRAY:
+    case MNG_COLORTYPE_JPEGGRAY:
+        state.grey = true;
+        break;
+    case MNG_COLORTYPE_INDEXED:
+    case MNG_COLORTYPE_RGB:
+    case MNG_COLORTYPE_JPEGCOLOR:
+        if (mng_get_alphadepth(handle) >= 1)
+        {
+            format = GFXFormatR8G8B8A8;
+            canvas = MNG_CANVAS_RGBA8;
+        }
+        break;
+    case MNG_COLORTYPE_RGBA:
+    case MNG_COLORTYPE_JPEGCOLORA:
+        format = GFXFormatR8G8B8A8;
+        canvas = MNG_CANVAS_RGBA8;
+        break;
+    default:
+        Con::errorLine("Unknown color format in bitmap MNG Loading");
+        state.refused = true;
+        return MNG_FALSE;
+    }
+    if (!state.bitmap->allocate(width, height, false, format))
+    {
+        state.refused = true;
+        return MNG_FALSE;
+    }
+    mng_set_canvasstyle(handle, canvas);
+    return MNG_TRUE;
+}
+
+mng_ptr MNG_DECL mngCanvasLine(mng_handle handle, mng_uint32 row)
+{
+    GBitmap& bitmap = *mngState(handle).bitmap;
+    if (row >= bitmap.getHeight())
+        return nullptr;
+    return bitmap.getAddress(0, std::int32_t(row));
+}
+
+mng_bool MNG_DECL mngRefresh(mng_handle, mng_uint32, mng_uint32, mng_uint32, mng_uint32)
+{
+    return MNG_TRUE;
+}
+
+mng_uint32 MNG_DECL mngTickCount(mng_handle)
+{
+    return 0;
+}
+
+mng_bool MNG_DECL mngSetTimer(mng_handle, mng_uint32)
+{
+    return MNG_TRUE;
+}
+} // namespace
+
+bool readMNG(Stream& stream, GBitmap* bitmap)
+{
+    MngReadState state;
+    state.stream = &stream;
+    state.bitmap = bitmap;
+    bitmap->deleteImage();
+
+    MngBlockList blocks;
+    MngBlockList* const outerBlocks = std::exchange(tMngBlocks, &blocks);
+    mng_handle handle = mng_initialize(&state, mngAlloc, mngFree, MNG_NULL);
+    if (!handle)
+    {
+        tMngBlocks = outerBlocks;
+        return false;
+    }
+    mng_setcb_errorproc(handle, mngError);
+    mng_setcb_openstream(handle, mngOpenStream);
+    mng_setcb_closestream(handle, mngCloseStream);
+    mng_setcb_readdata(handle, mngReadData);
+    mng_setcb_processheader(handle, mngProcessHeader);
+    mng_setcb_getcanvasline(handle, mngCanvasLine);
+    mng_setcb_refresh(handle, mngRefresh);
+    mng_setcb_gettickcount(handle, mngTickCount);
+    mng_setcb_settimer(handle, mngSetTimer);
+
+    bool ok = mng_read(handle) == MNG_NOERROR && !state.refused && bitmap->getBits(0);
+    if (ok)
+    {
+        const mng_retcode shown = mng_display(handle);
+        ok = (shown == MNG_NOERROR || shown == MNG_NEEDTIMERWAIT) && !state.refused;
+    }
+    mng_cleanup(&handle);
+    tMngBlocks = outerBlocks;
+    if (!ok)
+    {
+        bitmap->deleteImage();
+        return false;
+    }
+
+    if (state.grey)
+    {
+        GBitmap grey(bitmap->getWidth(), bitmap->getHeight(), false, GFXFormatA8);
+        const std::uint8_t* from = bitmap->getBits(0);
+        std::uint8_t* to = grey.getBits(0);
+        const std::uint32_t pixels = bitmap->getWidth() * bitmap->getHeight();
+        for (std::uint32_t i = 0; i < pixels; ++i)
+            to[i] = from[3 * i];
+        if (!bitmap->allocate(grey.getWidth(), grey.getHeight(), false, GFXFormatA8))
+            return false;
+        std::copy(to, to + pixels, bitmap->getBits(0));
+    }
+    bitmap->scanForTransparency();
+    return true;
+}
+
+bool writeMNG(GBitmap*, Stream&, std::uint32_t)
+{
+    return false;
+}
