@@ -199,7 +199,7 @@ void ScriptValue::setStringStackNumberText(std::uint32_t offset, float floatRead
     mOffset = offset;
 }
 
-void ScriptValue::setInt(std::uint32_t value)
+void ScriptValue::setIntSlow(std::uint32_t value)
 {
     if (isTyped())
     {
@@ -215,7 +215,7 @@ void ScriptValue::setInt(std::uint32_t value)
     mText = const_cast<char*>(emptyText());
 }
 
-void ScriptValue::setFloat(float value)
+void ScriptValue::setFloatSlow(float value)
 {
     if (isTyped())
     {
@@ -226,11 +226,7 @@ void ScriptValue::setFloat(float value)
     }
     freeOwnedText();
     mFloatCache = value;
-    // A float beyond the int range has no defined truncation; keep it at 0.
-    mIntCache = (value > -2147483649.0f && value < 4294967296.0f)
-                    ? (value < 0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(value))
-                                 : static_cast<std::uint32_t>(value))
-                    : 0;
+    mIntCache = intReadingOf(value);
     mKind = KindFloat;
     mText = const_cast<char*>(emptyText());
 }
@@ -297,11 +293,9 @@ const char* ScriptValue::getText()
     return text ? text : "";
 }
 
-std::uint32_t ScriptValue::getInt()
+std::uint32_t ScriptValue::getTypedInt()
 {
-    if (isTyped())
-        return static_cast<std::uint32_t>(std::strtol(getText(), nullptr, 10));
-    return mIntCache;
+    return static_cast<std::uint32_t>(std::strtol(getText(), nullptr, 10));
 }
 
 std::int32_t ScriptValue::getSignedInt()
@@ -313,11 +307,9 @@ std::int32_t ScriptValue::getSignedInt()
     return static_cast<std::int32_t>(mFloatCache);
 }
 
-float ScriptValue::getFloat()
+float ScriptValue::getTypedFloat()
 {
-    if (isTyped())
-        return static_cast<float>(std::atof(getText()));
-    return mFloatCache;
+    return static_cast<float>(std::atof(getText()));
 }
 
 bool ScriptValue::getBool()
