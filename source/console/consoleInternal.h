@@ -64,6 +64,7 @@ public:
         {
             mIntCache = value;
             mFloatCache = static_cast<float>(value);
+            mReadingsPending = false;
             mKind = KindInt;
         }
         else
@@ -75,6 +76,7 @@ public:
         {
             mFloatCache = value;
             mIntCache = intReadingOf(value);
+            mReadingsPending = false;
             mKind = KindFloat;
         }
         else
@@ -85,9 +87,23 @@ public:
 
     /// The value as text; for numbers a text kept in the cell's own buffer.
     const char* getText();
-    std::uint32_t getInt() { return isTyped() ? getTypedInt() : mIntCache; }
+    std::uint32_t getInt()
+    {
+        if (isTyped())
+            return getTypedInt();
+        if (mReadingsPending)
+            readNumbers();
+        return mIntCache;
+    }
     std::int32_t getSignedInt();
-    float getFloat() { return isTyped() ? getTypedFloat() : mFloatCache; }
+    float getFloat()
+    {
+        if (isTyped())
+            return getTypedFloat();
+        if (mReadingsPending)
+            readNumbers();
+        return mFloatCache;
+    }
     bool getBool();
     /// The string-stack offset of a kind -3 cell, else -1.
     std::int32_t getStackStringOffset() const;
@@ -119,7 +135,8 @@ private:
     std::uint32_t getTypedInt();
     float getTypedFloat();
     void freeOwnedText();
-    void cacheReadings(const char* text);
+    /// Reads the numbers of the text the cell holds into the caches.
+    void readNumbers();
     const char* formatNumberText(const char* text);
 
     std::int32_t mKind = KindText;
@@ -132,6 +149,9 @@ private:
     std::uint32_t mIntCache = 0;
     float mFloatCache = 0.0f;
     std::uint32_t mBufferSize = 0;
+    // Texts are read as numbers on first use only: most stored texts (names,
+    // object ids, returned texts) are never read as numbers at all.
+    bool mReadingsPending = false;
     // Typed cells only: the enumeration table of their console type.
     const EnumTable* mEnumTable = nullptr;
 };

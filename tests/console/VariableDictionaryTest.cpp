@@ -579,3 +579,38 @@ TEST(ScriptValue, NumberStoresOverEveryEarlierKind)
     }
     gScriptStringStack.init();
 }
+
+// Texts are read as numbers when first asked, whichever way they were stored,
+// and a later store replaces the pending reading.
+TEST(ScriptValue, TextsOfEveryKindReadOnFirstUse)
+{
+    gScriptStringStack.init();
+    gScriptStringStack.setText("-12.5");
+    const std::uint32_t stackOffset = gScriptStringStack.getStart();
+    static const char referenced[] = " 42abc";
+
+    ScriptValue owned;
+    owned.setText("2049");
+    ScriptValue interned;
+    interned.setInternedText(referenced);
+    ScriptValue stacked;
+    stacked.setStringStackText(stackOffset);
+    EXPECT_EQ(owned.getInt(), 2049u);
+    EXPECT_EQ(owned.getFloat(), 2049.0f);
+    EXPECT_EQ(interned.getFloat(), 42.0f);
+    EXPECT_EQ(interned.getSignedInt(), 42);
+    EXPECT_EQ(stacked.getFloat(), -12.5f);
+    EXPECT_EQ(stacked.getSignedInt(), -12);
+    EXPECT_EQ(stacked.getInt(), static_cast<std::uint32_t>(-12));
+
+    ScriptValue replaced;
+    replaced.setText("77");
+    replaced.setFloat(3.0f);
+    EXPECT_EQ(replaced.getInt(), 3u);
+    replaced.setText("5");
+    replaced.setText("6");
+    EXPECT_EQ(replaced.getInt(), 6u);
+    replaced.setText("");
+    EXPECT_EQ(replaced.getFloat(), 0.0f);
+    gScriptStringStack.init();
+}
