@@ -1189,6 +1189,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                             QUENOR_CHAIN_SELECT();
                         }
                     }
+                    else if (ip < codeSize && code[ip] == OpArgFloat)
+                    {
+                        instructionIp = ip++;
+                        op = OpArgFloat;
+                        popFloat();
+                        checkPush(gScriptValueStack.pushFloat(static_cast<float>(computed)));
+                    }
                 }
                 else
                     pushFloat(loaded);
@@ -1787,6 +1794,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 S.popFrame();
                 endRunStacksExhausted();
             }
+            QUENOR_CHAIN_SELECT();
             QUENOR_NEXT_INSTRUCTION();
 
         case OpAssert:

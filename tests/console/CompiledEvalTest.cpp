@@ -192,6 +192,9 @@ TEST_F(CompiledEval, ChainedVariableOperationsKeepTheirResults)
         // Missing variables read as 0; a missing target is created by the store.
         {"%q = %missing + 2; return %q @ (%alsoMissing < 1);", "21"},
         {"for (%i = 0; %i < 10; %i++) %t += %i; return %t;", "45"},
+        // Arithmetic passed on as an argument.
+        {"function cevPair(%x, %y) { return %x @ \",\" @ %y; } %a = 7; %b = 2; return cevPair(%a - %b, %a / %b);",
+         "5,3.5"},
         // A global target.
         {"$cevChain = 1; for (%i = 0; %i < 4; %i++) $cevChain *= 2; return $cevChain;", "16"},
     };
