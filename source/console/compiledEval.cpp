@@ -485,6 +485,49 @@ inline void setTextOfValue(ScriptValue& value)
         gScriptStringStack.setText(value.getText());
 }
 
+// The chained handlers take these opcodes as ranges.
+static_assert(OpFloatGreater == OpFloatEqual + 1 && OpFloatGreaterEqual == OpFloatEqual + 2 &&
+              OpFloatLess == OpFloatEqual + 3 && OpFloatLessEqual == OpFloatEqual + 4 &&
+              OpFloatNotEqual == OpFloatEqual + 5);
+static_assert(OpFloatSubtract == OpFloatAdd + 1 && OpFloatMultiply == OpFloatAdd + 2 &&
+              OpFloatDivide == OpFloatAdd + 3);
+
+/// a OP b for a float comparison opcode (a the top operand).
+inline bool compareFloats(std::uint32_t op, double a, double b)
+{
+    switch (op)
+    {
+    case OpFloatEqual:
+        return a == b;
+    case OpFloatGreater:
+        return a > b;
+    case OpFloatGreaterEqual:
+        return a >= b;
+    case OpFloatLess:
+        return a < b;
+    case OpFloatLessEqual:
+        return a <= b;
+    default:
+        return a != b;
+    }
+}
+
+/// a OP b for OpFloatAdd … OpFloatDivide (a the top operand).
+inline double applyFloatOperation(std::uint32_t op, double a, double b)
+{
+    switch (op)
+    {
+    case OpFloatAdd:
+        return a + b;
+    case OpFloatSubtract:
+        return a - b;
+    case OpFloatMultiply:
+        return a * b;
+    default:
+        return a / b;
+    }
+}
+
 /// Both frames a call or declaration opened.
 inline void popFrames()
 {
@@ -699,6 +742,19 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         if (op >= OpInvalid)                                                                                 \
             goto done;                                                                                       \
         goto* kHandlers[op];                                                                                 \
+    } while (0)
+
+    // A variable selection, the most common next instruction, is reached
+    // without the indirect jump of a dispatch.
+#define QUENOR_CHAIN_SELECT()                                                                                \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!gRunEnding && ip < codeSize && (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate)) \
+        {                                                                                                    \
+            instructionIp = ip;                                                                              \
+            op = code[ip++];                                                                                 \
+            goto handler_OpSelectVariable;                                                                   \
+        }                                                                                                    \
     } while (0)
 
     std::uint32_t instructionIp = ip;
@@ -1077,17 +1133,73 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     op == OpSelectVariable ? selectVariable(varName) : selectVariableCreate(varName);
             }
             ip += 2;
-            // A numeric load of the variable just selected runs here without
-            // a dispatch of its own (a patched word is no load and runs apart).
-            if (ip < codeSize && (code[ip] == OpLoadVariableFloat || code[ip] == OpLoadVariableInt))
+            // The common shapes after a selection run here without dispatches
+            // of their own: a numeric load; then a float operation taking the
+            // loaded value as its top operand, which is never pushed; then a
+            // jump on a comparison, or a store (and drop) of an arithmetic
+            // result. Every word is checked as it is reached, so a word the
+            // debugger patched stops the chain and runs apart.
+            const std::uint32_t load = ip < codeSize ? code[ip] : static_cast<std::uint32_t>(OpInvalid);
+            if (load == OpLoadVariableInt)
             {
-                instructionIp = ip;
-                op = code[ip++];
+                instructionIp = ip++;
+                op = OpLoadVariableInt;
                 VariableEntry* variable = gEvalState.mCurrentVariable;
-                if (op == OpLoadVariableFloat)
-                    pushFloat(variable ? static_cast<double>(variable->mValue.getFloat()) : 0.0);
+                pushInt(variable ? static_cast<std::int32_t>(variable->mValue.getInt()) : 0);
+            }
+            else if (load == OpLoadVariableFloat)
+            {
+                instructionIp = ip++;
+                op = OpLoadVariableFloat;
+                VariableEntry* variable = gEvalState.mCurrentVariable;
+                const double loaded = variable ? static_cast<double>(variable->mValue.getFloat()) : 0.0;
+                const std::uint32_t next = ip < codeSize ? code[ip] : static_cast<std::uint32_t>(OpInvalid);
+                if (next >= OpFloatEqual && next <= OpFloatNotEqual)
+                {
+                    instructionIp = ip++;
+                    op = next;
+                    const bool value = compareFloats(next, loaded, popFloat());
+                    const std::uint32_t jump =
+                        ip + 1 < codeSize ? code[ip] : static_cast<std::uint32_t>(OpInvalid);
+                    if (jump == OpJumpIfIntZero || jump == OpJumpIfIntNonzero)
+                    {
+                        instructionIp = ip;
+                        op = jump;
+                        ip = value == (jump == OpJumpIfIntNonzero) ? code[ip + 1] : ip + 2;
+                        QUENOR_CHAIN_SELECT();
+                    }
+                    else
+                        pushInt(value ? 1 : 0);
+                }
+                else if (next >= OpFloatAdd && next <= OpFloatDivide)
+                {
+                    instructionIp = ip++;
+                    op = next;
+                    const double computed = applyFloatOperation(next, loaded, topFloat());
+                    topFloat() = computed;
+                    if (ip < codeSize && code[ip] == OpStoreVariableFloat)
+                    {
+                        instructionIp = ip++;
+                        op = OpStoreVariableFloat;
+                        assignFloat(gEvalState.mCurrentVariable, static_cast<float>(computed));
+                        if (ip < codeSize && code[ip] == OpDropFloat)
+                        {
+                            instructionIp = ip++;
+                            op = OpDropFloat;
+                            popFloat();
+                            QUENOR_CHAIN_SELECT();
+                        }
+                    }
+                    else if (ip < codeSize && code[ip] == OpArgFloat)
+                    {
+                        instructionIp = ip++;
+                        op = OpArgFloat;
+                        popFloat();
+                        checkPush(gScriptValueStack.pushFloat(static_cast<float>(computed)));
+                    }
+                }
                 else
-                    pushInt(variable ? static_cast<std::int32_t>(variable->mValue.getInt()) : 0);
+                    pushFloat(loaded);
             }
             QUENOR_NEXT_INSTRUCTION();
         }
@@ -1337,6 +1449,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpPushFloat:
         handler_OpPushFloat:
             pushFloat(curFloats[code[ip++]]);
+            QUENOR_CHAIN_SELECT();
             QUENOR_NEXT_INSTRUCTION();
         case OpPushTagText:
         handler_OpPushTagText:
@@ -1685,6 +1798,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 S.popFrame();
                 endRunStacksExhausted();
             }
+            QUENOR_CHAIN_SELECT();
             QUENOR_NEXT_INSTRUCTION();
 
         case OpAssert:
@@ -1820,6 +1934,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     }
 
 #undef QUENOR_NEXT_INSTRUCTION
+#undef QUENOR_CHAIN_SELECT
 done:
     if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr)
         debugger->popStackFrame();

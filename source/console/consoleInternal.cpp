@@ -65,11 +65,14 @@ void ScriptValue::clear()
     mText = const_cast<char*>(emptyText());
     mIntCache = 0;
     mFloatCache = 0.0f;
+    mReadingsPending = false;
     mEnumTable = nullptr;
 }
 
-void ScriptValue::cacheReadings(const char* text)
+void ScriptValue::readNumbers()
 {
+    mReadingsPending = false;
+    const char* text = getText();
     // A text opening with a letter reads as 0 whatever its length, unless it
     // spells "inf" or "nan": names, ids of words and most texts stop here
     // without being measured.
@@ -80,7 +83,7 @@ void ScriptValue::cacheReadings(const char* text)
         mIntCache = 0;
         return;
     }
-    if (std::strlen(text) >= MaxCachedTextLength)
+    if (strnlen(text, MaxCachedTextLength) >= MaxCachedTextLength)
     {
         mFloatCache = 0.0f;
         mIntCache = 0;
@@ -124,7 +127,6 @@ void ScriptValue::setText(const char* text)
         return;
     }
     const std::size_t length = std::strlen(text);
-    cacheReadings(text);
     const std::uint32_t needed = roundUp16(std::uint64_t(length) + 1);
     if (mKind == KindStringStack || mBufferSize == 0)
     {
@@ -151,6 +153,7 @@ void ScriptValue::setText(const char* text)
     std::memmove(mText, text, length + 1);
     mBufferSize = needed;
     mKind = KindText;
+    mReadingsPending = true;
 }
 
 void ScriptValue::setInternedText(const char* text)
@@ -166,9 +169,9 @@ void ScriptValue::setInternedText(const char* text)
         clear();
         return;
     }
-    cacheReadings(text);
     mKind = KindReferencedText;
     mText = const_cast<char*>(text);
+    mReadingsPending = true;
 }
 
 void ScriptValue::setStringStackText(std::uint32_t offset)
@@ -180,9 +183,9 @@ void ScriptValue::setStringStackText(std::uint32_t offset)
         return;
     }
     freeOwnedText();
-    cacheReadings(text);
     mKind = KindStringStack;
     mOffset = offset;
+    mReadingsPending = true;
 }
 
 void ScriptValue::setStringStackNumberText(std::uint32_t offset, float floatReading, std::uint32_t intReading)
@@ -195,11 +198,12 @@ void ScriptValue::setStringStackNumberText(std::uint32_t offset, float floatRead
     freeOwnedText();
     mFloatCache = floatReading;
     mIntCache = intReading;
+    mReadingsPending = false;
     mKind = KindStringStack;
     mOffset = offset;
 }
 
-void ScriptValue::setInt(std::uint32_t value)
+void ScriptValue::setIntSlow(std::uint32_t value)
 {
     if (isTyped())
     {
@@ -211,11 +215,12 @@ void ScriptValue::setInt(std::uint32_t value)
     freeOwnedText();
     mIntCache = value;
     mFloatCache = static_cast<float>(value);
+    mReadingsPending = false;
     mKind = KindInt;
     mText = const_cast<char*>(emptyText());
 }
 
-void ScriptValue::setFloat(float value)
+void ScriptValue::setFloatSlow(float value)
 {
     if (isTyped())
     {
@@ -226,11 +231,8 @@ void ScriptValue::setFloat(float value)
     }
     freeOwnedText();
     mFloatCache = value;
-    // A float beyond the int range has no defined truncation; keep it at 0.
-    mIntCache = (value > -2147483649.0f && value < 4294967296.0f)
-                    ? (value < 0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(value))
-                                 : static_cast<std::uint32_t>(value))
-                    : 0;
+    mIntCache = intReadingOf(value);
+    mReadingsPending = false;
     mKind = KindFloat;
     mText = const_cast<char*>(emptyText());
 }
@@ -243,6 +245,7 @@ void ScriptValue::bindTyped(std::int32_t typeId, void* storage, const EnumTable*
     mEnumTable = table;
     mIntCache = 0;
     mFloatCache = 0.0f;
+    mReadingsPending = false;
 }
 
 const char* ScriptValue::formatNumberText(const char* text)
@@ -297,27 +300,25 @@ const char* ScriptValue::getText()
     return text ? text : "";
 }
 
-std::uint32_t ScriptValue::getInt()
+std::uint32_t ScriptValue::getTypedInt()
 {
-    if (isTyped())
-        return static_cast<std::uint32_t>(std::strtol(getText(), nullptr, 10));
-    return mIntCache;
+    return static_cast<std::uint32_t>(std::strtol(getText(), nullptr, 10));
 }
 
 std::int32_t ScriptValue::getSignedInt()
 {
     if (isTyped())
         return static_cast<std::int32_t>(std::strtol(getText(), nullptr, 10));
+    if (mReadingsPending)
+        readNumbers();
     if (!(mFloatCache > -2147483649.0f && mFloatCache < 2147483648.0f))
         return 0;
     return static_cast<std::int32_t>(mFloatCache);
 }
 
-float ScriptValue::getFloat()
+float ScriptValue::getTypedFloat()
 {
-    if (isTyped())
-        return static_cast<float>(std::atof(getText()));
-    return mFloatCache;
+    return static_cast<float>(std::atof(getText()));
 }
 
 bool ScriptValue::getBool()

@@ -57,16 +57,53 @@ public:
     /// As setStringStackText for a text the caller printed from a number and
     /// whose readings it passes, equal to what reading the text would give.
     void setStringStackNumberText(std::uint32_t offset, float floatReading, std::uint32_t intReading);
-    void setInt(std::uint32_t value);
-    void setFloat(float value);
+    /// Inline for the common cell that owns no buffer; the rest goes out of line.
+    void setInt(std::uint32_t value)
+    {
+        if (mKind < 0 && mBufferSize == 0)
+        {
+            mIntCache = value;
+            mFloatCache = static_cast<float>(value);
+            mReadingsPending = false;
+            mKind = KindInt;
+        }
+        else
+            setIntSlow(value);
+    }
+    void setFloat(float value)
+    {
+        if (mKind < 0 && mBufferSize == 0)
+        {
+            mFloatCache = value;
+            mIntCache = intReadingOf(value);
+            mReadingsPending = false;
+            mKind = KindFloat;
+        }
+        else
+            setFloatSlow(value);
+    }
     /// Stored as a float of the same number, as scripts expect of signed values.
     void setSignedInt(std::int32_t value) { setFloat(static_cast<float>(value)); }
 
     /// The value as text; for numbers a text kept in the cell's own buffer.
     const char* getText();
-    std::uint32_t getInt();
+    std::uint32_t getInt()
+    {
+        if (isTyped())
+            return getTypedInt();
+        if (mReadingsPending)
+            readNumbers();
+        return mIntCache;
+    }
     std::int32_t getSignedInt();
-    float getFloat();
+    float getFloat()
+    {
+        if (isTyped())
+            return getTypedFloat();
+        if (mReadingsPending)
+            readNumbers();
+        return mFloatCache;
+    }
     bool getBool();
     /// The string-stack offset of a kind -3 cell, else -1.
     std::int32_t getStackStringOffset() const;
@@ -82,9 +119,24 @@ public:
     std::uint32_t getBufferSize() const { return mBufferSize; }
     void* getTypedStorage() const { return isTyped() ? mData : nullptr; }
 
+    /// The integer reading of a float: truncated toward zero, 0 beyond the
+    /// int range, where the truncation is undefined.
+    static std::uint32_t intReadingOf(float value)
+    {
+        return (value > -2147483649.0f && value < 4294967296.0f)
+                   ? (value < 0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(value))
+                                : static_cast<std::uint32_t>(value))
+                   : 0;
+    }
+
 private:
+    void setIntSlow(std::uint32_t value);
+    void setFloatSlow(float value);
+    std::uint32_t getTypedInt();
+    float getTypedFloat();
     void freeOwnedText();
-    void cacheReadings(const char* text);
+    /// Reads the numbers of the text the cell holds into the caches.
+    void readNumbers();
     const char* formatNumberText(const char* text);
 
     std::int32_t mKind = KindText;
@@ -97,6 +149,9 @@ private:
     std::uint32_t mIntCache = 0;
     float mFloatCache = 0.0f;
     std::uint32_t mBufferSize = 0;
+    // Texts are read as numbers on first use only: most stored texts (names,
+    // object ids, returned texts) are never read as numbers at all.
+    bool mReadingsPending = false;
     // Typed cells only: the enumeration table of their console type.
     const EnumTable* mEnumTable = nullptr;
 };

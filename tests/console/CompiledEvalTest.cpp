@@ -162,3 +162,85 @@ TEST_F(CompiledEval, PatchedBreakOpcodeRunsTheCoveredInstruction)
     block->patchOpcode(0xFFFFFFFFu, OpBreakpoint);
     EXPECT_EQ(eval("return cevPatched(7);"), "16");
 }
+
+// A selection runs its load, a float operation on the loaded value and the
+// jump or store after it as one step; every shape must give what the
+// instructions give one by one.
+TEST_F(CompiledEval, ChainedVariableOperationsKeepTheirResults)
+{
+    struct Case
+    {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Comparisons with each jump sense, and as values.
+        {"%a = 3; %r = \"\"; if (%a < 4) %r = %r @ \"lt\"; if (%a > 4) %r = %r @ \"gt\";"
+         "if (%a <= 3) %r = %r @ \"le\"; if (%a >= 3.5) %r = %r @ \"ge\"; if (%a == 3) %r = %r @ \"eq\";"
+         "if (%a != 3) %r = %r @ \"ne\"; return %r;",
+         "ltleeq"},
+        {"%a = 3; return (%a < 4) @ (%a > 4) @ (%a == 3) @ (%a != 3) @ (%a <= 2) @ (%a >= 3);", "101001"},
+        {"%n = 0; while (%n < 5) %n++; while (%n > 2) %n--; return %n;", "2"},
+        // Not a number compares unequal to everything.
+        {"%x = \"nan\"; return (%x == %x) @ (%x != %x) @ (%x < 1) @ (%x >= 1);", "0100"},
+        // Arithmetic stored and dropped, and arithmetic used as a value.
+        {"%s = 10; %i = 4; %s += %i; %s -= %i * 2; %s *= %i; %s /= 8; return %s;", "3"},
+        {"%a = 7; %b = 2; return (%a - %b) @ \" \" @ (%a / %b) @ \" \" @ (%b - %a);", "5 3.5 -5"},
+        {"%a = 7; %c = %b = %a * 2; return %c @ %b;", "1414"},
+        // Single precision is what a variable keeps.
+        {"%s = 16777216; %s += 1; return %s;", "1.67772e+07"},
+        // Missing variables read as 0; a missing target is created by the store.
+        {"%q = %missing + 2; return %q @ (%alsoMissing < 1);", "21"},
+        {"for (%i = 0; %i < 10; %i++) %t += %i; return %t;", "45"},
+        // Arithmetic passed on as an argument.
+        {"function cevPair(%x, %y) { return %x @ \",\" @ %y; } %a = 7; %b = 2; return cevPair(%a - %b, %a / %b);",
+         "5,3.5"},
+        // A global target.
+        {"$cevChain = 1; for (%i = 0; %i < 4; %i++) $cevChain *= 2; return $cevChain;", "16"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eval(c.script), c.expected) << c.script;
+    Con::evaluateText("$cevChain = \"\";");
+}
+
+// Assigning to a constant inside a chained store is refused as it is alone,
+// and a listener of the stored variable hears every store.
+TEST_F(CompiledEval, ChainedStoresRefuseConstantsAndNotify)
+{
+    Con::evaluateText("$cevConst = 5;");
+    VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert("$cevConst"));
+    ASSERT_NE(entry, nullptr);
+    entry->mIsConstant = true;
+    {
+        test::LogCapture log;
+        EXPECT_EQ(eval("$cevConst += 1; return $cevConst;"), "5");
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_EQ(log.lines()[0].text, "Cannot assign value to constant '$cevConst'.");
+    }
+    entry->mIsConstant = false;
+    Con::evaluateText("$cevConst = \"\";");
+}
+
+// The chained steps meet line starts the debugger patched: every one runs the
+// covered instruction, and the loop still counts right.
+TEST_F(CompiledEval, PatchedLineStartsInsideChainedLoops)
+{
+    Con::evaluateText("function cevLoop(%n)\n{\n   %s = 0;\n   for (%i = 0;\n        %i < %n;\n        %i++)\n"
+                      "      %s += %i;\n   %k = %n;\n   while (%k > 0)\n      %k -= 1;\n   return %s - %k;\n}");
+    NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert("cevLoop"));
+    ASSERT_TRUE(entry && entry->mCode);
+    CodeBlock* block = entry->mCode;
+    EXPECT_EQ(eval("return cevLoop(10);"), "45");
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> saved;
+    for (std::uint32_t i = 0; i < block->lineBreakPairCount; ++i)
+    {
+        const std::uint32_t ip = block->lineBreakPairs[2 * i + 1];
+        saved.emplace_back(ip, block->code[ip]);
+        block->patchOpcode(ip, OpBreakpoint);
+    }
+    ASSERT_GT(saved.size(), 4u);
+    EXPECT_EQ(eval("return cevLoop(10);"), "45");
+    for (const auto& [ip, opcode] : saved)
+        block->patchOpcode(ip, opcode);
+    EXPECT_EQ(eval("return cevLoop(12);"), "66");
+}

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -528,4 +530,87 @@ TEST(ScriptEvalState, BacktraceIsAScriptFunction)
     record->mVoidCallback(nullptr, 1, nullptr);
     gEvalState.popFrame();
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "BackTrace: ->only"));
+}
+
+// Number stores take a short path for cells that own no buffer; whatever the
+// cell held before, the stored number reads and prints the same.
+TEST(ScriptValue, NumberStoresOverEveryEarlierKind)
+{
+    gScriptStringStack.init();
+    gScriptStringStack.setText("17");
+    const std::uint32_t stackOffset = gScriptStringStack.getStart();
+    static const char referenced[] = "55";
+    const std::function<void(ScriptValue&)> earlier[] = {
+        [](ScriptValue&) {},
+        [](ScriptValue& v) { v.setText("owned text"); },
+        [](ScriptValue& v) { v.setInternedText(referenced); },
+        [&](ScriptValue& v) { v.setStringStackText(stackOffset); },
+        [](ScriptValue& v) { v.setInt(3); },
+        [](ScriptValue& v) { v.setFloat(1.25f); },
+        [](ScriptValue& v)
+        {
+            v.setFloat(-8.5f);
+            (void)v.getText(); // the printed text now sits in a buffer of the cell
+        },
+    };
+    for (std::size_t i = 0; i < std::size(earlier); ++i)
+    {
+        SCOPED_TRACE(i);
+        ScriptValue asFloat;
+        earlier[i](asFloat);
+        asFloat.setFloat(-2.5f);
+        EXPECT_EQ(asFloat.getKind(), ScriptValue::KindFloat);
+        EXPECT_EQ(asFloat.getFloat(), -2.5f);
+        EXPECT_EQ(asFloat.getInt(), static_cast<std::uint32_t>(-2));
+        EXPECT_STREQ(asFloat.getText(), "-2.5");
+        asFloat.setFloat(1e10f);
+        EXPECT_EQ(asFloat.getInt(), 0u);
+        EXPECT_STREQ(asFloat.getText(), "1e+10");
+
+        ScriptValue asInt;
+        earlier[i](asInt);
+        asInt.setInt(4000000000u);
+        EXPECT_EQ(asInt.getKind(), ScriptValue::KindInt);
+        EXPECT_EQ(asInt.getInt(), 4000000000u);
+        EXPECT_EQ(asInt.getFloat(), 4e9f);
+        EXPECT_STREQ(asInt.getText(), "-294967296");
+        asInt.setText("x");
+        EXPECT_STREQ(asInt.getText(), "x");
+    }
+    gScriptStringStack.init();
+}
+
+// Texts are read as numbers when first asked, whichever way they were stored,
+// and a later store replaces the pending reading.
+TEST(ScriptValue, TextsOfEveryKindReadOnFirstUse)
+{
+    gScriptStringStack.init();
+    gScriptStringStack.setText("-12.5");
+    const std::uint32_t stackOffset = gScriptStringStack.getStart();
+    static const char referenced[] = " 42abc";
+
+    ScriptValue owned;
+    owned.setText("2049");
+    ScriptValue interned;
+    interned.setInternedText(referenced);
+    ScriptValue stacked;
+    stacked.setStringStackText(stackOffset);
+    EXPECT_EQ(owned.getInt(), 2049u);
+    EXPECT_EQ(owned.getFloat(), 2049.0f);
+    EXPECT_EQ(interned.getFloat(), 42.0f);
+    EXPECT_EQ(interned.getSignedInt(), 42);
+    EXPECT_EQ(stacked.getFloat(), -12.5f);
+    EXPECT_EQ(stacked.getSignedInt(), -12);
+    EXPECT_EQ(stacked.getInt(), static_cast<std::uint32_t>(-12));
+
+    ScriptValue replaced;
+    replaced.setText("77");
+    replaced.setFloat(3.0f);
+    EXPECT_EQ(replaced.getInt(), 3u);
+    replaced.setText("5");
+    replaced.setText("6");
+    EXPECT_EQ(replaced.getInt(), 6u);
+    replaced.setText("");
+    EXPECT_EQ(replaced.getFloat(), 0.0f);
+    gScriptStringStack.init();
 }
