@@ -280,3 +280,122 @@ TEST(CharacterCommon, QueueOfCommandsRoundTripsThroughStream)
     EXPECT_EQ(copy.getCmd(1).getCode(), 15);
 }
 } // namespace
+
+namespace
+{
+TEST(CharacterPosition, SetPosKeepsOccupancy)
+{
+    test::LogCapture log;
+    test::TestMap map;
+    TestCharacter a, b;
+    a.setID(1);
+    a.setHP(5);
+    b.setID(2);
+    b.setHP(5);
+    a.setPos({5, 5, 0}, false);
+    b.setPos({5, 5, 0}, false);
+    EXPECT_EQ(map.mMap.getOccupant(5, 5, 0).id, 1);
+    b.setPos({6, 5, 0}, false);
+    EXPECT_EQ(map.mMap.getOccupant(5, 5, 0).id, 1);
+    EXPECT_EQ(map.mMap.getOccupant(6, 5, 0).id, 2);
+    EXPECT_EQ(b.getPrevGridPos2D(), (TilePoint{5, 5}));
+
+    b.setHP(0);
+    RTSUnit unit;
+    b.setClientUnit(&unit);
+    b.setPos({7, 5, 0}, false);
+    EXPECT_EQ(map.mMap.getOccupant(6, 5, 0).id, -1);
+    EXPECT_EQ(map.mMap.getOccupant(7, 5, 0).id, -1);
+    b.clearUnits();
+    b.setPos({8, 5, 0}, false);
+    EXPECT_EQ(b.getGridPos2D(), (TilePoint{7, 5}));
+    EXPECT_TRUE(log.contains("Warning: CCharacterCommon::setPos - trying to process a deleted character (2), what for?"));
+
+    a.setPC(true);
+    a.setPos({5, 5, 1}, false);
+    EXPECT_EQ(map.mMap.getActiveFloor(), 1);
+    EXPECT_EQ(a.getPrevGridPos(), a.getGridPos());
+}
+
+TEST(CharacterPosition, TruncatePathByActionPoints)
+{
+    test::TestMap map;
+    TestCharacter character;
+    character.setHP(1);
+    character.setPos({10, 10, 0}, false);
+    const std::vector<TilePoint> straight = {{11, 10}, {12, 10}, {13, 10}};
+    struct Case
+    {
+        std::int32_t points;
+        std::size_t kept;
+    };
+    for (const Case& c : {Case{7, 3}, Case{5, 2}, Case{1, 0}, Case{6, 3}})
+    {
+        std::vector<TilePoint> path = straight;
+        character.setAP(c.points);
+        character.truncatePathByAP(path);
+        EXPECT_EQ(path.size(), c.kept) << c.points;
+    }
+    std::vector<TilePoint> diagonal = {{11, 11}};
+    character.setAP(3);
+    character.truncatePathByAP(diagonal);
+    EXPECT_TRUE(diagonal.empty());
+
+    test::LogCapture log;
+    std::vector<TilePoint> empty;
+    character.truncatePathByAP(empty);
+    EXPECT_TRUE(log.contains("Warning: CCharacterCommon::truncatePathByAP - wrong parameter"));
+}
+
+TEST(CharacterPosition, FrontAndBackTiles)
+{
+    test::TestMap map;
+    TestCharacter character;
+    character.setHP(1);
+    character.setPos({10, 10, 0}, false);
+    RTSUnit unit;
+    character.setClientUnit(&unit);
+    EXPECT_EQ(character.getFrontTile(), (TilePoint{10, 11}));
+    EXPECT_EQ(character.getBackTile(0), (TilePoint{10, 9}));
+
+    unit.mFacing = 45.0f;
+    std::int32_t side = 0;
+    EXPECT_EQ(character.getBackTile(1, &side), (TilePoint{10, 9}));
+    EXPECT_EQ(side, 1);
+    EXPECT_EQ(character.getBackTile(-1, &side), (TilePoint{9, 10}));
+
+    // Left of the map's centre the world coordinates are negative.
+    character.setPos({2, 2, 0}, false);
+    unit.mFacing = 180.0f;
+    EXPECT_EQ(character.getFrontTile(), (TilePoint{2, 1}));
+
+    EXPECT_EQ(character.getTileDistToTile(5, 6), 7);
+    EXPECT_FLOAT_EQ(character.getTileDistEuclidToTile(5, 6), 5.0f);
+    EXPECT_TRUE(character.isAdjacentTile(3, 3));
+    EXPECT_FALSE(character.isAdjacentTile(2, 2));
+}
+
+TEST(CharacterPosition, CeaseActivityKeepsBoundsAndSettlesTheWalk)
+{
+    test::TestMap map;
+    TestCharacter character;
+    character.setHP(1);
+    character.setPos({10, 10, 0}, false);
+    character.getSmoothPath() = {{11, 10}, {12, 10}};
+    character.addCmd(unitCmd(unitCmd::CodeMove, unitCmd::CategoryMovement));
+    character.addCmd(unitCmd(40, unitCmd::CategoryAnimation));
+    character.addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
+    character.ceaseActivity();
+    ASSERT_EQ(character.getCmdCount(), 2u);
+    EXPECT_EQ(character.getCmd(0).getCode(), unitCmd::CodeMove);
+    EXPECT_EQ(character.getCmd(0).getParam(unitCmd::KeySettlingMove), 0);
+    EXPECT_EQ(character.getCmd(1).getCode(), unitCmd::CodeUpdateBounds);
+    EXPECT_EQ(character.getSmoothPath(), (std::vector<TilePoint>{{11, 10}}));
+
+    // Removing the walk itself stops the character where it stands.
+    character.removeCmdsOfType(unitCmd::CodeMove, unitCmd::CategoryMovement);
+    EXPECT_EQ(character.getCmdCount(), 0u);
+    EXPECT_TRUE(character.getSmoothPath().empty());
+    EXPECT_EQ(character.getGridPos2D(), (TilePoint{10, 10}));
+}
+} // namespace
