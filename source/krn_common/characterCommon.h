@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "console/simEvents.h"
@@ -216,6 +217,24 @@ public:
     /// kept) in the level's cleanup group, without binding a unit.
     void createScriptObject();
     SimObject* getScriptObject() const { return mProxy; }
+
+    // ---- Character database ------------------------------------------------------
+    static constexpr std::uint32_t CharacterDbVersion = 23;
+    static constexpr const char* DefaultCharacterDb = "scripts/data/core/chars.dat";
+    struct LoadedCharacter
+    {
+        std::int32_t databaseId = -1;
+        std::unique_ptr<CCharacterCommon> character;
+    };
+    /// Reads one base record into a new character and its database id; false
+    /// on a damaged record.
+    using BaseRecordReader = std::function<bool(Stream&, std::uint32_t version, LoadedCharacter&)>;
+    /// The registered files, the most recently added first.
+    static std::vector<String>& characterDbPaths();
+    static void addCharactersDbPath(const char* fileName);
+    /// Reads every registered file in list order; a record replaces one of
+    /// the same database id read before. Bad files are skipped with a warning.
+    static void loadAll(std::vector<LoadedCharacter>& out, const BaseRecordReader& reader);
 
     bool mTraceAnim = false;
     bool mTraceCmds = false;
