@@ -217,6 +217,12 @@ public:
     /// kept) in the level's cleanup group, without binding a unit.
     void createScriptObject();
     SimObject* getScriptObject() const { return mProxy; }
+    /// The scheme and its "%sAi" and "%sAiOnSignal" functions, each cut to
+    /// 31 characters; a function name stays empty when no such function exists.
+    void setCivilAiScheme(const char* scheme);
+    const char* getCivilAiScheme() const { return mCivilAiScheme; }
+    const char* getAiFunction() const { return mAiFunction; }
+    const char* getAiSignalFunction() const { return mAiSignalFunction; }
 
     // ---- Character database ------------------------------------------------------
     static constexpr std::uint32_t CharacterDbVersion = 23;
@@ -281,6 +287,10 @@ protected:
     SimTime mIdleSince = 0;
     SimObject* mProxy = nullptr;
     SimObject* mSpareProxy = nullptr;
+    char mCivilAiScheme[NameSize] = {};
+    char mAiFunction[NameSize] = {};
+    char mAiSignalFunction[NameSize] = {};
+    SimTime mLastAiThink = 0;
 };
 
 /// Walks a range of the character list, skipping characters below a

@@ -99,3 +99,23 @@ void CCharacterCommon::setServerUnit(RTSUnit* unit)
     const char* unitName = unit ? unit->getName().c_str() : nullptr;
     mProxy->setDataField(StringTable::get().insert("me"), nullptr, unitName ? unitName : "");
 }
+
+void CCharacterCommon::setCivilAiScheme(const char* scheme)
+{
+    std::snprintf(mCivilAiScheme, sizeof(mCivilAiScheme), "%s", scheme ? scheme : "");
+    std::string name = std::string(mCivilAiScheme) + "Ai";
+    std::snprintf(mAiFunction, sizeof(mAiFunction), "%s", name.c_str());
+    if (!Con::functionExists(mAiFunction))
+    {
+        CIO::warning("%s - ai function not found: %s", "CCharacterCommon::setCivilAiScheme", mAiFunction);
+        mAiFunction[0] = '\0';
+    }
+    name = std::string(mCivilAiScheme) + "AiOnSignal";
+    std::snprintf(mAiSignalFunction, sizeof(mAiSignalFunction), "%s", name.c_str());
+    if (!Con::functionExists(mAiSignalFunction))
+    {
+        CIO::warning("%s - ai onSignal function not found: %s", "CCharacterCommon::setCivilAiScheme",
+                     mAiSignalFunction);
+        mAiSignalFunction[0] = '\0';
+    }
+}

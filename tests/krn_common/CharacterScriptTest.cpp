@@ -92,3 +92,22 @@ TEST_F(CharacterScript, ServerUnitBindsTheScriptObjectByField)
     proxy->deleteObject();
 }
 } // namespace
+
+namespace
+{
+TEST_F(CharacterScript, CivilAiSchemeNamesItsFunctions)
+{
+    Con::evaluateText("function guardAi() {}");
+    test::LogCapture log;
+    TestCharacter character;
+    character.setCivilAiScheme("guard");
+    EXPECT_STREQ(character.getAiFunction(), "guardAi");
+    EXPECT_STREQ(character.getAiSignalFunction(), "");
+    EXPECT_TRUE(log.contains("Warning: CCharacterCommon::setCivilAiScheme - ai onSignal function not found: guardAiOnSignal"));
+
+    const std::string longName(40, 's');
+    character.setCivilAiScheme(longName.c_str());
+    EXPECT_EQ(std::string(character.getCivilAiScheme()), longName.substr(0, 31));
+    EXPECT_STREQ(character.getAiFunction(), "");
+}
+} // namespace
