@@ -57,8 +57,12 @@ class CPartySystem : public PublishedManager<CPartySystem>
 class GameLanguage : public PublishedManager<GameLanguage>
 {
 };
+/// The game's converter: the fixed stat, skill and metal names and the
+/// appearance types that start with "none".
 class CConverter : public CConverterCommon, public PublishedManager<CConverter>
 {
+public:
+    CConverter();
 };
 class CGC : public PublishedManager<CGC>
 {
