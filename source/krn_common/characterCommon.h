@@ -21,6 +21,7 @@
 #include "core/util/str.h"
 #include "krn_common/itemList.h"
 #include "krn_common/unitCmd.h"
+#include "math/mPoint3.h"
 
 class RTSUnit;
 class SimObject;
@@ -204,6 +205,43 @@ public:
     std::vector<TilePoint>& getSmoothPath() { return mSmoothPath; }
     std::vector<TilePoint>& getHandedOverPath() { return mHandedOverPath; }
 
+    // ---- Sight ---------------------------------------------------------------------
+    /// Which parts of a view query to answer.
+    struct viewQuery
+    {
+        bool checkDistance = false;
+        bool checkViewCone = false;
+        bool checkLOS = false;
+        bool losOnlyInDistance = false;
+        bool losOnlyInCone = false;
+    };
+    /// Each answer false when its check was not asked for.
+    struct viewResult
+    {
+        bool inSightDistance = false;
+        bool inViewCone = false;
+        bool onLOS = false;
+        bool reserved1 = true;
+        bool reserved2 = true;
+    };
+    /// Degrees between the client unit's facing and the direction to the
+    /// point: 0 to 180 when absolute, else in (-180, 180]. 0 with a warning
+    /// without a client unit.
+    float getAngleDiffToPoint(const Point3F& point, bool absolute) const;
+    float getAngleDiffToPointAbs(const Point3F& point) const { return getAngleDiffToPoint(point, true); }
+    bool isPointInFront(const Point3F& point) const { return getAngleDiffToPointAbs(point) <= 45.0f; }
+    bool isPointBehind(const Point3F& point) const { return getAngleDiffToPointAbs(point) > 135.0f; }
+    /// Side 6 when the point is to the negative side, else 2.
+    bool isPointAtSide(const Point3F& point, std::int32_t* side) const;
+    /// 0 front, 4 behind, 2 or 6 at a side.
+    std::int32_t getDirToPoint(const Point3F& point) const;
+    std::int32_t getDirToTile(const TilePos& tile) const;
+    bool isFrontChar(const CCharacterCommon& other) const;
+    bool isTileBehind(const TilePos& tile) const;
+    /// The distance and view-cone answers; the line-of-sight answer is not
+    /// computed here yet and stays false.
+    viewResult charInView(const CCharacterCommon* other, const viewQuery& query) const;
+
     // ---- Tags and script -------------------------------------------------------
     /// Raises method on the character's namespaces in order: char<id>, else
     /// PC (for the player character); every tag; Ally (in the player's
@@ -292,6 +330,9 @@ protected:
     char mAiSignalFunction[NameSize] = {};
     SimTime mLastAiThink = 0;
 };
+
+/// Absolute degrees between the yaws of two directions.
+float angleBetweenDirections(const Point3F& a, const Point3F& b);
 
 /// Walks a range of the character list, skipping characters below a
 /// minimum liveness.

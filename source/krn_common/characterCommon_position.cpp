@@ -215,7 +215,7 @@ TilePoint CCharacterCommon::getFrontTile() const
         return getGridPos2D();
     }
     // The unit looks along +y at facing 0, turning clockwise seen from above.
-    const double radians = double(unit->mFacing) * 3.14159265358979323846 / 180.0;
+    const double radians = double(unit->mFacing);
     const Point3F d(float(std::sin(radians)), float(std::cos(radians)), 0.0f);
     const float cx = float(mTile.x - mapWidth() / 2) + 0.5f;
     const float cy = float(mTile.y - mapHeight() / 2) + 0.5f;

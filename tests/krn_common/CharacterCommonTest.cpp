@@ -358,7 +358,7 @@ TEST(CharacterPosition, FrontAndBackTiles)
     EXPECT_EQ(character.getFrontTile(), (TilePoint{10, 11}));
     EXPECT_EQ(character.getBackTile(0), (TilePoint{10, 9}));
 
-    unit.mFacing = 45.0f;
+    unit.mFacing = 0.7853982f;
     std::int32_t side = 0;
     EXPECT_EQ(character.getBackTile(1, &side), (TilePoint{10, 9}));
     EXPECT_EQ(side, 1);
@@ -366,7 +366,7 @@ TEST(CharacterPosition, FrontAndBackTiles)
 
     // Left of the map's centre the world coordinates are negative.
     character.setPos({2, 2, 0}, false);
-    unit.mFacing = 180.0f;
+    unit.mFacing = 3.1415927f;
     EXPECT_EQ(character.getFrontTile(), (TilePoint{2, 1}));
 
     EXPECT_EQ(character.getTileDistToTile(5, 6), 7);

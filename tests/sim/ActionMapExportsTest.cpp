@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/engineAPI.h"
+#include "console/simGroup.h"
 #include "console/simTestSupport.h"
 #include "core/strings/unicode.h"
 #include "platform/input/inputEventManager.h"

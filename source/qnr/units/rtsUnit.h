@@ -8,7 +8,7 @@
 class RTSUnit : public SceneObject
 {
 public:
-    /// Facing about z in degrees.
+    /// Yaw in radians from +y towards +x, in [0, 2 pi).
     float mFacing = 0.0f;
     /// Asks the unit to redo the character's visibility work on its next update.
     bool mRefreshPending = false;
