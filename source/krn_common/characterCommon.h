@@ -196,6 +196,10 @@ public:
     float getTileDistEuclidToChar(const CCharacterCommon& other) const;
     float getTileDistEuclidToTile(std::int32_t x, std::int32_t y) const;
     bool isAdjacentTile(std::int32_t x, std::int32_t y) const;
+    /// World x, y of the tile's centre (z 0).
+    Point3F getTileCentre() const;
+    /// Manhattan distance to the tile under the centre of the unit's world box.
+    std::int32_t getTileDistToUnit(const RTSUnit& unit) const;
     /// The tile in front of the unit's facing; the current tile (with
     /// warnings) without a unit.
     TilePoint getFrontTile() const;

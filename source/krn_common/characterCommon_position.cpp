@@ -240,3 +240,14 @@ TilePoint CCharacterCommon::getBackTile(std::int32_t sideChoice, std::int32_t* s
     }
     return {mTile.x + stepX, mTile.y + stepY};
 }
+
+Point3F CCharacterCommon::getTileCentre() const
+{
+    return Point3F(float(mTile.x - mapWidth() / 2) + 0.5f, float(mTile.y - mapHeight() / 2) + 0.5f, 0.0f);
+}
+
+std::int32_t CCharacterCommon::getTileDistToUnit(const RTSUnit& unit) const
+{
+    const Point3F centre = unit.getWorldBox().getCenter();
+    return getTileDistToTile(mapWidth() / 2 + tileOf(centre.x), mapHeight() / 2 + tileOf(centre.y));
+}

@@ -372,6 +372,12 @@ TEST(CharacterPosition, FrontAndBackTiles)
     EXPECT_EQ(character.getTileDistToTile(5, 6), 7);
     EXPECT_FLOAT_EQ(character.getTileDistEuclidToTile(5, 6), 5.0f);
     EXPECT_TRUE(character.isAdjacentTile(3, 3));
+    // A box centred at world (-30, -29.5) lies on tile (2, 2): exact negative
+    // integers belong to the tile that starts there.
+    RTSUnit boxed;
+    boxed.setObjBox(Box3F(Point3F(-30.5f, -30.0f, 0.0f), Point3F(-29.5f, -29.0f, 1.0f)));
+    EXPECT_EQ(character.getTileDistToUnit(boxed), 0);
+    EXPECT_EQ(character.getTileCentre().x, -29.5f);
     EXPECT_FALSE(character.isAdjacentTile(2, 2));
 }
 
