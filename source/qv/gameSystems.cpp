@@ -22,3 +22,20 @@ CGameSystems::~CGameSystems()
 {
     gGameMap = nullptr;
 }
+
+CConverter::CConverter()
+{
+    for (const char* name : {"str", "dex", "con", "per", "int", "cha"})
+        mStatNames.emplace_back(name);
+    for (const char* name : {"dagger", "sword", "axe", "hammer", "spear", "bow", "crossbow", "throwing", "dodge",
+                             "block", "critical_strike", "crafting", "alchemy"})
+        mSkillNames.emplace_back(name);
+    for (const char* name : {"bronze", "iron", "steel", "mithril", "meteor", "unknown"})
+        mMetalNames.emplace_back(name);
+    for (std::int32_t type : {8, 0, 6})
+        addAppearanceOption(type, "none", false);
+    if (mStatNames.size() != 6)
+        CIO::error("%s - stats and stat names count mismatch!", "CConverter::CConverter");
+    if (mSkillNames.size() != 13)
+        CIO::error("%s - skills and skill names count mismatch!", "CConverter::CConverter");
+}

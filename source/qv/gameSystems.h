@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/util/tVector.h"
+#include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
@@ -56,11 +57,20 @@ class CPartySystem : public PublishedManager<CPartySystem>
 class GameLanguage : public PublishedManager<GameLanguage>
 {
 };
-class CConverter : public PublishedManager<CConverter>
+/// The game's converter: the fixed stat, skill and metal names and the
+/// appearance types that start with "none".
+class CConverter : public CConverterCommon, public PublishedManager<CConverter>
 {
+public:
+    CConverter();
 };
 class CGC : public PublishedManager<CGC>
 {
+public:
+    /// Recomputes what the player may do now (the controlled character's
+    /// queue changed).
+    void updateInputState() { ++mInputStateUpdates; }
+    std::uint32_t mInputStateUpdates = 0;
 };
 class CFactionSystem : public PublishedManager<CFactionSystem>
 {

@@ -1,0 +1,367 @@
+// CCharacterCommon: what every character of the game has — identity, tile
+// position, hit and action points, equipment and inventory, party
+// membership, the queue of unit commands, tags and trace switches — and the
+// operations on it. The concrete character derives from it and supplies the
+// pure operations (liveness, move costs, sight, visibility, saving).
+//
+// Contract: the character list owns characters; a character owns its items,
+// queues and texts. The server unit is a registered simulation object that
+// the character deletes only in removeFromMap; the client unit is never
+// owned. Warnings and traces go through CIO. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "console/simEvents.h"
+#include "core/stream/iStreamable.h"
+#include "core/util/str.h"
+#include "krn_common/itemList.h"
+#include "krn_common/unitCmd.h"
+#include "math/mPoint3.h"
+
+class RTSUnit;
+class SimObject;
+
+/// A tile of the grid: x, y and a floor.
+struct TilePos
+{
+    std::int32_t x = -1;
+    std::int32_t y = -1;
+    std::int32_t floor = 0;
+    bool operator==(const TilePos&) const = default;
+};
+
+struct TilePoint
+{
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const TilePoint&) const = default;
+};
+
+class CCharacterCommon : public IStreamable
+{
+public:
+    static constexpr std::int32_t NameSize = 32;
+    static constexpr std::int32_t EquipmentSlots = 10;
+    static constexpr std::uint32_t MaxCommands = 32;
+    /// Extended item index meaning "no item".
+    static constexpr std::int32_t NoItem = -11;
+    /// An id that gets no script object when a server unit is set.
+    static constexpr std::int32_t NoProxyId = -2;
+
+    enum Liveness : std::int32_t
+    {
+        Removed = 0,
+        Present = 1,
+        Alive = 2,
+    };
+
+    CCharacterCommon();
+    ~CCharacterCommon() override;
+    CCharacterCommon(const CCharacterCommon&) = delete;
+    CCharacterCommon& operator=(const CCharacterCommon&) = delete;
+
+    // ---- Virtual operations (slot order is part of the interface) ----------
+    bool saveToStream(Stream& stream) override = 0;
+    [[nodiscard]] bool loadFromStream(Stream& stream, std::uint32_t version) override = 0;
+    virtual bool isAlive() const = 0;
+    virtual bool isDead() const { return !isAlive(); }
+    /// Dead and without any unit.
+    virtual bool isRemoved() const;
+    virtual bool isDeadState() const = 0;
+    /// Adds to the inventory and raises "onAddItem" with "id, count".
+    virtual void addInvItem(const CInvItem& item);
+    virtual void removeInvItem(const CInvItem& item);
+    virtual std::int32_t getItemCount(std::uint32_t itemId) const;
+    virtual std::int32_t getItemCountExact(const CInvItem& item) const;
+    /// Equipment slots 0 to 9 first, then the inventory; NoItem when the
+    /// predicate accepts none. The predicate is consumed.
+    virtual std::int32_t findItem(std::function<bool(const CInvItem&)> predicate) const;
+    virtual std::int32_t findItemIndex(std::uint32_t itemId) const;
+    /// -1..-10 equipment slots 0..9, 0 and up the inventory; null with a
+    /// warning otherwise.
+    virtual CInvItem* extIndexToItem(std::int32_t extIndex);
+    virtual bool sameInventory(const CCharacterCommon& other) const;
+    virtual bool isControlled() const { return mIsPC; }
+    virtual bool isInPcParty() const { return mIsPC; }
+    /// Every command that leaves the queue arrives here with its former index.
+    virtual void onRemoveCmd(const unitCmd& command, std::int32_t formerIndex);
+    virtual std::int32_t getMoveCostFactor() const = 0;
+    virtual void updateBuildingState(bool floorChanged) = 0;
+    virtual void updateVisibility() = 0;
+    virtual void refreshFollowCmds() = 0;
+    virtual std::int32_t getSightDistGrid() const = 0;
+    virtual float getViewAngle() const = 0;
+    virtual void onCharacterHook() {}
+
+    // ---- Identity and liveness ---------------------------------------------
+    std::int32_t getID() const { return mId; }
+    void setID(std::int32_t id) { mId = id; }
+    bool isPC() const { return mIsPC; }
+    void setPC(bool pc) { mIsPC = pc; }
+    const char* getName() const { return mName; }
+    /// Cut to 31 characters.
+    void setName(const char* name);
+    std::int32_t getHP() const { return mHitPoints; }
+    void setHP(std::int32_t hp) { mHitPoints = hp; }
+    std::int32_t getAP() const { return mActionPoints; }
+    void setAP(std::int32_t ap) { mActionPoints = ap; }
+    std::int32_t getCreatureType() const { return mCreatureType; }
+    std::int32_t getLiveness() const;
+
+    // ---- Units ---------------------------------------------------------------
+    RTSUnit* getServerUnit(bool report = true) const;
+    RTSUnit* getClientUnit(bool report = true) const;
+    RTSUnit* getAnyUnit(bool report = true) const;
+    void setServerUnit(RTSUnit* unit);
+    void setClientUnit(RTSUnit* unit) { mClientUnit = unit; }
+    void clearUnits()
+    {
+        mServerUnit = nullptr;
+        mClientUnit = nullptr;
+    }
+    /// Redoes visibility and follow commands after a change of position,
+    /// party or units.
+    void refreshUnit();
+    /// Takes the character off the map: frees its tile, kills it, deletes
+    /// the server unit, keeps the old id in the previous tile's x.
+    void removeFromMap(bool forgetId);
+    void resetMapState();
+
+    // ---- Party and small state ---------------------------------------------
+    std::int32_t getPartyID() const { return mPartyId; }
+    void setPartyID(std::int32_t id) { mPartyId = id; }
+    bool hasParty() const { return mPartyId != -1; }
+    void setSpawnTile(const TilePos& tile) { mSpawnTile = tile; }
+    const TilePos& getSpawnTile() const { return mSpawnTile; }
+    void setSpawnFacing(float facing) { mSpawnFacing = facing; }
+    float getSpawnFacing() const { return mSpawnFacing; }
+
+    std::int32_t getKeyedValue(std::int32_t key) const;
+    /// The index of the replaced pair, or of the appended one.
+    std::int32_t setKeyedValue(std::int32_t key, std::int32_t value);
+    void clearKeyedValues();
+
+    // ---- Items ---------------------------------------------------------------
+    bool hasItem(std::uint32_t itemId) const;
+    bool hasItemExact(const CInvItem& item) const;
+    static bool listHasItem(const ItemList& list, std::uint32_t itemId);
+    static bool listHasItemExact(const ItemList& list, const CInvItem& item);
+    ItemList& getEquipment() { return mEquipment; }
+    ItemList& getInventory() { return mInventory; }
+    const ItemList& getEquipment() const { return mEquipment; }
+    const ItemList& getInventory() const { return mInventory; }
+
+    // ---- Command queue -------------------------------------------------------
+    void addCmd(const unitCmd& command);
+    void insertCmd(std::int32_t position, const unitCmd& command);
+    void moveCmd(std::int32_t position);
+    void popFirstCmd();
+    void removeAnimCmds();
+    void removeCmdsOfType(std::int32_t code, std::int32_t category);
+    void removeCmdAt(std::int32_t index);
+    void clearCmds();
+    /// The first command with the code, the category (unless -1) and an
+    /// integer parameter under key (unless unitCmd::ReservedKey); null and
+    /// index -1 when none.
+    unitCmd* findCmd(std::int32_t code, std::int32_t category, std::int32_t key, std::int32_t* index = nullptr);
+    bool hasCmdOfCategory(std::int32_t category) const;
+    void addCmdOfType(std::int32_t code, std::int32_t category) { addCmd(unitCmd(code, category)); }
+    std::uint32_t getCmdCount() const { return mCmdCount; }
+    const unitCmd& getCmd(std::uint32_t index) const { return mCmds[index < MaxCommands ? index : 0]; }
+    SimTime getIdleSince() const { return mIdleSince; }
+
+    // ---- Tile position and movement ------------------------------------------
+    void setPos(const TilePos& tile, bool moveUnits);
+    void setPos2D(std::int32_t x, std::int32_t y, bool moveUnits) { setPos({x, y, mTile.floor}, moveUnits); }
+    void TeleportTo(const TilePos& tile);
+    void StopMove(std::int32_t mode);
+    void ceaseActivity();
+    void truncatePathByAP(std::vector<TilePoint>& path) const;
+    void truncateSmoothPathByAP() { truncatePathByAP(mSmoothPath); }
+    bool isWalking() const;
+    const TilePos& getGridPos() const { return mTile; }
+    TilePoint getGridPos2D() const { return {mTile.x, mTile.y}; }
+    std::int32_t getFloor() const { return mTile.floor; }
+    TilePoint getPrevGridPos2D() const { return {mPrevTile.x, mPrevTile.y}; }
+    const TilePos& getPrevGridPos() const { return mPrevTile; }
+    void setGridPosRaw(const TilePos& tile) { mTile = tile; }
+    void setPrevGridPos(const TilePos& tile) { mPrevTile = tile; }
+    std::int32_t getTileDistToChar(const CCharacterCommon& other) const;
+    std::int32_t getTileDistToTile(std::int32_t x, std::int32_t y) const;
+    float getTileDistEuclidToChar(const CCharacterCommon& other) const;
+    float getTileDistEuclidToTile(std::int32_t x, std::int32_t y) const;
+    bool isAdjacentTile(std::int32_t x, std::int32_t y) const;
+    /// World x, y of the tile's centre (z 0).
+    Point3F getTileCentre() const;
+    /// Manhattan distance to the tile under the centre of the unit's world box.
+    std::int32_t getTileDistToUnit(const RTSUnit& unit) const;
+    /// The tile in front of the unit's facing; the current tile (with
+    /// warnings) without a unit.
+    TilePoint getFrontTile() const;
+    /// The tile behind; a diagonal step keeps only its y part for side
+    /// choice 1, its x part otherwise (0 picks at random).
+    TilePoint getBackTile(std::int32_t sideChoice, std::int32_t* sideOut = nullptr) const;
+    std::vector<TilePoint>& getSmoothPath() { return mSmoothPath; }
+    std::vector<TilePoint>& getHandedOverPath() { return mHandedOverPath; }
+
+    // ---- Sight ---------------------------------------------------------------------
+    /// Which parts of a view query to answer.
+    struct viewQuery
+    {
+        bool checkDistance = false;
+        bool checkViewCone = false;
+        bool checkLOS = false;
+        bool losOnlyInDistance = false;
+        bool losOnlyInCone = false;
+    };
+    /// Each answer false when its check was not asked for.
+    struct viewResult
+    {
+        bool inSightDistance = false;
+        bool inViewCone = false;
+        bool onLOS = false;
+        bool reserved1 = true;
+        bool reserved2 = true;
+    };
+    /// Degrees between the client unit's facing and the direction to the
+    /// point: 0 to 180 when absolute, else in (-180, 180]. 0 with a warning
+    /// without a client unit.
+    float getAngleDiffToPoint(const Point3F& point, bool absolute) const;
+    float getAngleDiffToPointAbs(const Point3F& point) const { return getAngleDiffToPoint(point, true); }
+    bool isPointInFront(const Point3F& point) const { return getAngleDiffToPointAbs(point) <= 45.0f; }
+    bool isPointBehind(const Point3F& point) const { return getAngleDiffToPointAbs(point) > 135.0f; }
+    /// Side 6 when the point is to the negative side, else 2.
+    bool isPointAtSide(const Point3F& point, std::int32_t* side) const;
+    /// 0 front, 4 behind, 2 or 6 at a side.
+    std::int32_t getDirToPoint(const Point3F& point) const;
+    std::int32_t getDirToTile(const TilePos& tile) const;
+    bool isFrontChar(const CCharacterCommon& other) const;
+    bool isTileBehind(const TilePos& tile) const;
+    /// The distance and view-cone answers; the line-of-sight answer is not
+    /// computed here yet and stays false.
+    viewResult charInView(const CCharacterCommon* other, const viewQuery& query) const;
+
+    // ---- Tags and script -------------------------------------------------------
+    /// Raises method on the character's namespaces in order: char<id>, else
+    /// PC (for the player character); every tag; Ally (in the player's
+    /// party). "$callbackCharID" holds the id meanwhile.
+    void callCharCallback(const char* method, const char* arguments);
+    String getCharTag(std::int32_t index) const;
+    std::int32_t getCharTagCount() const { return static_cast<std::int32_t>(mTags.size()); }
+    void setCharTags(const std::vector<String>& tags) { mTags = tags; }
+    void removeCharTag(const char* tag);
+    /// Gives the character a registered script object (the spare one when
+    /// kept) in the level's cleanup group, without binding a unit.
+    void createScriptObject();
+    SimObject* getScriptObject() const { return mProxy; }
+    /// The scheme and its "%sAi" and "%sAiOnSignal" functions, each cut to
+    /// 31 characters; a function name stays empty when no such function exists.
+    void setCivilAiScheme(const char* scheme);
+    const char* getCivilAiScheme() const { return mCivilAiScheme; }
+    const char* getAiFunction() const { return mAiFunction; }
+    const char* getAiSignalFunction() const { return mAiSignalFunction; }
+
+    // ---- Character database ------------------------------------------------------
+    static constexpr std::uint32_t CharacterDbVersion = 23;
+    static constexpr const char* DefaultCharacterDb = "scripts/data/core/chars.dat";
+    struct LoadedCharacter
+    {
+        std::int32_t databaseId = -1;
+        std::unique_ptr<CCharacterCommon> character;
+    };
+    /// Reads one base record into a new character and its database id; false
+    /// on a damaged record.
+    using BaseRecordReader = std::function<bool(Stream&, std::uint32_t version, LoadedCharacter&)>;
+    /// The registered files, the most recently added first.
+    static std::vector<String>& characterDbPaths();
+    static void addCharactersDbPath(const char* fileName);
+    /// Reads every registered file in list order; a record replaces one of
+    /// the same database id read before. Bad files are skipped with a warning.
+    static void loadAll(std::vector<LoadedCharacter>& out, const BaseRecordReader& reader);
+
+    bool mTraceAnim = false;
+    bool mTraceCmds = false;
+    bool mTraceAi = false;
+
+protected:
+    /// The one step of the queue's removals: hands the command over, closes the gap.
+    void removeCmdSlot(std::uint32_t index);
+    void afterQueueChange();
+    std::int32_t stepCost(const TilePoint& from, const TilePoint& to) const;
+
+    std::int32_t mId = -1;
+    bool mIsPC = false;
+    char mName[NameSize] = {};
+    std::int32_t mHitPoints = 0;
+    std::int32_t mActionPoints = 0;
+    String mDerivedText1;
+    String mDerivedText2;
+    bool mDerivedFlag = false;
+    std::int32_t mCreatureType = 0;
+    ItemList mEquipment;
+    ItemList mInventory;
+    std::int32_t mPartyId = -1;
+    std::vector<String> mTags;
+    std::vector<std::int32_t> mDerivedList1;
+    std::vector<std::int32_t> mDerivedList2;
+    std::vector<std::int32_t> mDerivedList3;
+    std::vector<std::pair<std::int32_t, std::int32_t>> mKeyedValues;
+    std::int32_t mKeyedWord = 0;
+    RTSUnit* mServerUnit = nullptr;
+    RTSUnit* mClientUnit = nullptr;
+    std::vector<TilePoint> mSmoothPath;
+    std::vector<TilePoint> mHandedOverPath;
+    bool mMoveState = false;
+    std::int32_t mMoveCounter = 0;
+    bool mMoveFlags[4] = {true, false, false, true};
+    TilePoint mLastBuildingCheck = {-1, -1};
+    TilePos mTile;
+    TilePos mPrevTile;
+    TilePos mSpawnTile = {-1, -1, -1};
+    float mSpawnFacing = 0.0f;
+    unitCmd mCmds[MaxCommands];
+    std::uint32_t mCmdCount = 0;
+    SimTime mIdleSince = 0;
+    SimObject* mProxy = nullptr;
+    SimObject* mSpareProxy = nullptr;
+    char mCivilAiScheme[NameSize] = {};
+    char mAiFunction[NameSize] = {};
+    char mAiSignalFunction[NameSize] = {};
+    SimTime mLastAiThink = 0;
+};
+
+/// Absolute degrees between the yaws of two directions.
+float angleBetweenDirections(const Point3F& a, const Point3F& b);
+
+/// Walks a range of the character list, skipping characters below a
+/// minimum liveness.
+class CharacterIterator
+{
+public:
+    using Position = CCharacterCommon* const*;
+
+    CharacterIterator(Position first, Position end, std::int32_t minLiveness);
+    bool next();
+    bool prev();
+    void reset();
+    void setMode(std::int32_t mode) { mMode = mode; }
+    CCharacterCommon* getCurrent() const { return mCurrentChar; }
+    Position getPosition() const { return mCurrent; }
+
+private:
+    bool qualifies(Position at) const { return (*at)->getLiveness() >= mMinLiveness; }
+
+    bool mEnd = false;
+    std::int32_t mMinLiveness = 0;
+    Position mFirst = nullptr;
+    Position mCurrent = nullptr;
+    Position mEndPos = nullptr;
+    CCharacterCommon* mCurrentChar = nullptr;
+    std::int32_t mMode = 0;
+    bool mStarted = false;
+};

@@ -1,0 +1,96 @@
+// The character database files that scripts register, read into base
+// characters; the earliest registered file wins for a database id.
+#include <memory>
+
+#include "console/console.h"
+#include "console/consoleConstructor.h"
+#include "console/consoleVariables.h"
+#include "core/stream/fileStream.h"
+#include "krn_common/characterCommon.h"
+#include "krn_common/gameIO.h"
+
+std::vector<String>& CCharacterCommon::characterDbPaths()
+{
+    static std::vector<String> paths{String(DefaultCharacterDb)};
+    return paths;
+}
+
+void CCharacterCommon::addCharactersDbPath(const char* fileName)
+{
+    // Until a module of the current id is known, the name stands as given.
+    const String path(fileName ? fileName : "");
+    if (path.length() != 0)
+        characterDbPaths().insert(characterDbPaths().begin(), path);
+}
+
+namespace
+{
+void placeLoaded(std::vector<CCharacterCommon::LoadedCharacter>& out, CCharacterCommon::LoadedCharacter loaded)
+{
+    for (auto& existing : out)
+        if (existing.databaseId == loaded.databaseId)
+        {
+            existing.character = std::move(loaded.character);
+            return;
+        }
+    out.push_back(std::move(loaded));
+}
+
+void loadFile(Stream& stream, const char* path, std::vector<CCharacterCommon::LoadedCharacter>& out,
+              const CCharacterCommon::BaseRecordReader& reader)
+{
+    const std::uint32_t size = stream.getStreamSize();
+    if (size == 0)
+    {
+        CIO::warning("%s - database is of zero size.", "CCharacterCommon::loadAll");
+        return;
+    }
+    std::uint32_t version = 0;
+    std::uint32_t count = 0;
+    if (!stream.read(&version) || !stream.read(&count))
+    {
+        CIO::warning("%s - %s: truncated header.", "CCharacterCommon::loadAll", path);
+        return;
+    }
+    if (version != CCharacterCommon::CharacterDbVersion)
+        CIO::warning("%s - WARNING! Base version: %d. Class version: %d.", "CCharacterCommon::loadAll",
+                     std::int32_t(version), std::int32_t(CCharacterCommon::CharacterDbVersion));
+    // Every record has an index entry, so the count can never exceed what
+    // the file holds.
+    const std::uint64_t indexEnd = 8 + std::uint64_t(count) * 8;
+    if (indexEnd > size || !stream.setPosition(std::uint32_t(indexEnd)))
+    {
+        CIO::warning("%s - %s: count exceeds data.", "CCharacterCommon::loadAll", path);
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        CCharacterCommon::LoadedCharacter loaded;
+        if (!reader(stream, version, loaded) || !loaded.character)
+        {
+            CIO::warning("%s - %s: record %u is damaged.", "CCharacterCommon::loadAll", path, i);
+            return;
+        }
+        placeLoaded(out, std::move(loaded));
+    }
+}
+} // namespace
+
+void CCharacterCommon::loadAll(std::vector<LoadedCharacter>& out, const BaseRecordReader& reader)
+{
+    for (const String& path : characterDbPaths())
+    {
+        std::unique_ptr<FileStream> stream(FileStream::createAndOpen(path, Quenor::FS::AccessMode::Read));
+        if (!stream)
+        {
+            CIO::warning("%s - database doesn't exist.", "CCharacterCommon::loadAll");
+            continue;
+        }
+        loadFile(*stream, path.c_str(), out, reader);
+    }
+}
+
+ConsoleFunction(addCharactersDbPath, void, 2, 2, "")
+{
+    CCharacterCommon::addCharactersDbPath(argv[1].getText());
+}

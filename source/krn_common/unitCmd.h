@@ -1,0 +1,77 @@
+// unitCmd: one order for a character's unit (walk, turn, animate, equip,
+// wait, interact), with a code, a category and named parameters, and its
+// save-record form.
+//
+// Contract: parameter reads of absent keys warn and give -1, -1.0 or "";
+// key 29 and the value -1000000 are reserved and never stored. The stream
+// form is little-endian with pairs in ascending key order; execution counts
+// are not stored. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "core/util/str.h"
+
+class Stream;
+
+class unitCmd
+{
+public:
+    enum Category : std::int32_t
+    {
+        CategoryNone = -1,
+        CategoryMovement = 1,
+        CategoryAnimation = 2,
+        CategoryEquipment = 3,
+        CategoryOther = 4,
+    };
+    enum Code : std::int32_t
+    {
+        CodeMove = 0,
+        CodeRotate = 1,
+        CodeUpdateModel = 10,
+        CodeUpdateBounds = 12,
+        CodeShadowFollow = 27,
+    };
+    /// Never a stored key: findCmd reads it as "no parameter required".
+    static constexpr std::int32_t ReservedKey = 29;
+    static constexpr std::int32_t ReservedValue = -1000000;
+    static constexpr std::int32_t KeySettlingMove = 8;
+    static constexpr std::int32_t KeySurvivesTeleport = 26;
+    static constexpr std::int32_t KeyShadowFollow = 32;
+
+    unitCmd(std::int32_t code = 0, std::int32_t category = CategoryNone) : mCode(code), mCategory(category) {}
+
+    std::int32_t getCode() const { return mCode; }
+    std::int32_t getCategory() const { return mCategory; }
+
+    std::int32_t getParam(std::int32_t key) const;
+    float getParamF(std::int32_t key) const;
+    String getParamS(std::int32_t key) const;
+    void setParam(std::int32_t key, std::int32_t value);
+    void setParamF(std::int32_t key, float value) { mFloatParams[key] = value; }
+    void setParamS(std::int32_t key, const String& value) { mTextParams[key] = value; }
+    bool hasParam(std::int32_t key) const { return mIntParams.count(key) != 0; }
+    void removeParam(std::int32_t key) { mIntParams.erase(key); }
+    void removeParamF(std::int32_t key) { mFloatParams.erase(key); }
+
+    void saveToStream(Stream& stream) const;
+    /// Replaces the parameters with the record at the stream's position.
+    /// False (with a warning) on a truncated record or a count that the bytes
+    /// left cannot hold; the command then holds what was read so far.
+    [[nodiscard]] bool loadFromStream(Stream& stream);
+
+    /// Same code, category and parameters; execution counts are not compared.
+    bool operator==(const unitCmd& other) const;
+
+    std::uint32_t mServerExecCount = 0;
+    std::uint32_t mClientExecCount = 0;
+
+private:
+    std::int32_t mCode = 0;
+    std::int32_t mCategory = CategoryNone;
+    std::map<std::int32_t, std::int32_t> mIntParams;
+    std::map<std::int32_t, float> mFloatParams;
+    std::map<std::int32_t, String> mTextParams;
+};
