@@ -223,8 +223,10 @@ TEST_F(ConsolePathsTest, ModNameIsTheFirstFolder)
     for (const Case& c : cases)
     {
         const InternedString name = Con::getModNameFromPath(c.path);
+        // Interned names keep the spelling they were first entered with,
+        // which another test may have chosen.
         if (c.expected)
-            EXPECT_STREQ(name.c_str(), c.expected) << c.path;
+            EXPECT_STRCASEEQ(name.c_str(), c.expected) << c.path;
         else
             EXPECT_TRUE(name.isNull()) << c.path;
     }
