@@ -758,6 +758,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     } while (0)
 
     std::uint32_t instructionIp = ip;
+    // The result of a method call routed through an object's components. It
+    // lives outside the instruction bodies: the computed dispatch at the end
+    // of a body must not leave the scope of an object with a destructor.
+    String routedResult;
     std::uint32_t op = OpInvalid;
     for (;;)
     {
@@ -1551,7 +1555,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
             SimObject* savedThis = gEvalState.mThisObject;
             std::int32_t routing = -1;
-            String routedResult;
+            routedResult = String();
             const bool isMethod = callKind == static_cast<std::uint32_t>(CallKind::OnObject);
             if (callKind == static_cast<std::uint32_t>(CallKind::Plain))
             {
