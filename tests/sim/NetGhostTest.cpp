@@ -18,6 +18,7 @@
 #include "sim/netObject.h"
 #include "sim/simpleNetObject.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 
 /// A ghostable object whose state is one 16-bit value per mask bit 0.
 class NetGhostTestObject : public NetObject
@@ -589,6 +590,46 @@ TEST_F(NetGhosts, GhostStateRoundTripsThroughADemoBlock)
         EXPECT_EQ(other->localGhostAt(9), nullptr);
         other->deleteObject();
     }
+}
+
+TEST_F(NetGhosts, ADemoOfTheClientPlaysBackToTheSameGhosts)
+{
+    test::MountedFolder folder("ghostdemos");
+    connect();
+    startGhosting();
+    NetGhostTestObject* first = makeObject(11);
+    pump(5);
+    const std::string path = folder.path("ghosts.dem");
+    // Recording starts with ghosts already on the client: the start block carries them.
+    ASSERT_TRUE(mClient->startDemoRecording(path.c_str()));
+    NetGhostTestObject* second = makeObject(22);
+    first->setValue(33);
+    pump(10);
+    second->setValue(44);
+    pump(10);
+    mClient->stopDemoRecording();
+    const std::int32_t firstIndex = mServer->getGhostIndexOf(first);
+    const std::int32_t secondIndex = mServer->getGhostIndexOf(second);
+    ASSERT_EQ(ghostOf(first)->mValue, 33);
+    ASSERT_EQ(ghostOf(second)->mValue, 44);
+
+    auto* player = new GameConnection();
+    ASSERT_TRUE(player->addToSim());
+    ASSERT_TRUE(player->openDemoPlayback(path.c_str()));
+    std::vector<std::int32_t> values;
+    std::int32_t blocks = 0;
+    // The player is deleted with the last block: look at its ghosts before.
+    while (blocks < 100000)
+    {
+        auto* replayedFirst = dynamic_cast<NetGhostTestObject*>(player->localGhostAt(firstIndex));
+        auto* replayedSecond = dynamic_cast<NetGhostTestObject*>(player->localGhostAt(secondIndex));
+        values = {replayedFirst ? replayedFirst->mValue : -1, replayedSecond ? replayedSecond->mValue : -1};
+        if (!player->playNextDemoBlock())
+            break;
+        ++blocks;
+    }
+    EXPECT_GT(blocks, 0);
+    EXPECT_EQ(values, (std::vector<std::int32_t>{33, 44}));
 }
 
 TEST_F(NetGhosts, AGhostThatCannotRegisterIsNotKept)
