@@ -22,9 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         unitCmd command;
         if (!command.loadFromStream(stream))
             break;
+        // A copy saves to the same bytes (compared as bytes: a NaN parameter
+        // is never equal to itself).
         unitCmd copy;
         copy = command;
-        if (!(copy == command))
+        std::vector<std::uint8_t> first(2 * size + 1024), second(2 * size + 1024);
+        MemStream firstStream(static_cast<std::uint32_t>(first.size()), first.data(), false, true);
+        MemStream secondStream(static_cast<std::uint32_t>(second.size()), second.data(), false, true);
+        command.saveToStream(firstStream);
+        copy.saveToStream(secondStream);
+        if (firstStream.getPosition() != secondStream.getPosition() || first != second)
             __builtin_trap();
     }
     return 0;
