@@ -162,6 +162,14 @@ private:
     void removeLoaded(InternedString moduleId);
     /// True when the group's modules resolve without a version conflict.
     bool resolveGroup(InternedString moduleGroup, LoadList& loadList);
+    enum class GroupChange
+    {
+        Empty,   ///< the group has no members: nothing to do
+        Refused, ///< resolution failed or a member is loaded at another version (warned)
+        Ready,
+    };
+    /// The load list of a group about to be loaded or unloaded.
+    GroupChange resolveGroupChange(InternedString group, bool loading, LoadList& loadList);
     /// Loads one module of a load list; group null for an explicit load.
     void loadModule(const LoadListEntry& entry, InternedString group, InternedString explicitId,
                     std::uint32_t explicitVersion);

@@ -272,6 +272,36 @@ void ModuleManager::loadModule(const LoadListEntry& entry, InternedString group,
     notifyListeners(Notification::PostLoad, definition);
 }
 
+ModuleManager::GroupChange ModuleManager::resolveGroupChange(InternedString group, bool loading,
+                                                             LoadList& loadList)
+{
+    const auto members = mGroupMembers.find(group.c_str());
+    if (members == mGroupMembers.end() || members->second.empty())
+    {
+        if (mEchoInfo)
+            Con::printLine("Module Manager: No modules found for module group '%s'.", group.c_str());
+        return GroupChange::Empty;
+    }
+    if (!resolveGroup(group, loadList))
+        return GroupChange::Refused;
+    for (const LoadListEntry& entry : loadList)
+        if (const LoadListEntry* loaded = findLoaded(entry.getModuleId());
+            loaded && loaded->mDefinition != entry.mDefinition)
+        {
+            Con::warnLine(
+                loading ? "Module Manager: Cannot load module group '%s' as the module Id '%s' at version "
+                          "Id '%d' is required but the module Id is already loaded but at version Id "
+                          "'%d'."
+                        : "Module Manager: Cannot unload module group '%s' as the module Id '%s' at "
+                          "version Id '%d' is required but the module Id is loaded but at version Id "
+                          "'%d'.",
+                group.c_str(), entry.getModuleId().c_str(), asSigned(entry.getVersionId()),
+                asSigned(loaded->getVersionId()));
+            return GroupChange::Refused;
+        }
+    return GroupChange::Ready;
+}
+
 bool ModuleManager::loadGroup(const char* moduleGroup)
 {
     const InternedString group = internModuleName(moduleGroup);
@@ -285,28 +315,16 @@ bool ModuleManager::loadGroup(const char* moduleGroup)
         Con::warnLine("Module Manager: Cannot load group '%s' as it is already loaded.", group.c_str());
         return false;
     }
-    const auto members = mGroupMembers.find(group.c_str());
-    if (members == mGroupMembers.end() || members->second.empty())
-    {
-        if (mEchoInfo)
-            Con::printLine("Module Manager: No modules found for module group '%s'.", group.c_str());
-        return true;
-    }
-
     LoadList loadList;
-    if (!resolveGroup(group, loadList))
+    switch (resolveGroupChange(group, true, loadList))
+    {
+    case GroupChange::Empty:
+        return true;
+    case GroupChange::Refused:
         return false;
-    for (const LoadListEntry& entry : loadList)
-        if (const LoadListEntry* loaded = findLoaded(entry.getModuleId());
-            loaded && loaded->mDefinition != entry.mDefinition)
-        {
-            Con::warnLine(
-                "Module Manager: Cannot load module group '%s' as the module Id '%s' at version Id '%d' is "
-                "required but the module Id is already loaded but at version Id '%d'.",
-                group.c_str(), entry.getModuleId().c_str(), asSigned(entry.getVersionId()),
-                asSigned(loaded->getVersionId()));
-            return false;
-        }
+    case GroupChange::Ready:
+        break;
+    }
 
     if (mEchoInfo)
     {
@@ -459,28 +477,16 @@ bool ModuleManager::unloadGroup(const char* moduleGroup)
         Con::warnLine("Module Manager: Cannot unload group '%s' as it is not loaded.", group.c_str());
         return false;
     }
-    const auto members = mGroupMembers.find(group.c_str());
-    if (members == mGroupMembers.end() || members->second.empty())
-    {
-        if (mEchoInfo)
-            Con::printLine("Module Manager: No modules found for module group '%s'.", group.c_str());
-        return true;
-    }
-
     LoadList loadList;
-    if (!resolveGroup(group, loadList))
+    switch (resolveGroupChange(group, false, loadList))
+    {
+    case GroupChange::Empty:
+        return true;
+    case GroupChange::Refused:
         return false;
-    for (const LoadListEntry& entry : loadList)
-        if (const LoadListEntry* loaded = findLoaded(entry.getModuleId());
-            loaded && loaded->mDefinition != entry.mDefinition)
-        {
-            Con::warnLine(
-                "Module Manager: Cannot unload module group '%s' as the module Id '%s' at version Id '%d' "
-                "is required but the module Id is loaded but at version Id '%d'.",
-                group.c_str(), entry.getModuleId().c_str(), asSigned(entry.getVersionId()),
-                asSigned(loaded->getVersionId()));
-            return false;
-        }
+    case GroupChange::Ready:
+        break;
+    }
 
     const auto position = std::find(mLoadedGroups.begin(), mLoadedGroups.end(), group);
     *position = mLoadedGroups.back();
