@@ -459,6 +459,8 @@ private:
         std::uint32_t index;
     };
     /// Moves between the ranges of the ghost array.
+    /// Swaps the record with the one at position boundary of the ghost array.
+    void moveGhostRecord(GhostRecord* record, std::uint32_t boundary);
     void ghostPushNonZero(GhostRecord* record);
     void ghostPushToZero(GhostRecord* record);
     void ghostPushZeroToFree(GhostRecord* record);

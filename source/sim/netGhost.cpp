@@ -90,61 +90,36 @@ void NetConnection::freeGhostTables()
 // [update end, free start) records in use with nothing to send, then free
 // records. Every move swaps with the record at a boundary.
 
-void NetConnection::ghostPushNonZero(GhostRecord* record)
+void NetConnection::moveGhostRecord(GhostRecord* record, std::uint32_t boundary)
 {
     const std::uint32_t position = record->arrayIndex;
-    const std::uint32_t boundary = mGhostZeroUpdateIndex;
-    if (position != boundary)
-    {
-        GhostRecord* other = mGhostArray[boundary];
-        mGhostArray[position] = other;
-        other->arrayIndex = position;
-        mGhostArray[boundary] = record;
-        record->arrayIndex = boundary;
-    }
-    ++mGhostZeroUpdateIndex;
+    if (position == boundary)
+        return;
+    GhostRecord* other = mGhostArray[boundary];
+    mGhostArray[position] = other;
+    other->arrayIndex = position;
+    mGhostArray[boundary] = record;
+    record->arrayIndex = boundary;
+}
+
+void NetConnection::ghostPushNonZero(GhostRecord* record)
+{
+    moveGhostRecord(record, mGhostZeroUpdateIndex++);
 }
 
 void NetConnection::ghostPushToZero(GhostRecord* record)
 {
-    const std::uint32_t position = record->arrayIndex;
-    const std::uint32_t boundary = --mGhostZeroUpdateIndex;
-    if (position != boundary)
-    {
-        GhostRecord* other = mGhostArray[boundary];
-        mGhostArray[position] = other;
-        other->arrayIndex = position;
-        mGhostArray[boundary] = record;
-        record->arrayIndex = boundary;
-    }
+    moveGhostRecord(record, --mGhostZeroUpdateIndex);
 }
 
 void NetConnection::ghostPushZeroToFree(GhostRecord* record)
 {
-    const std::uint32_t position = record->arrayIndex;
-    const std::uint32_t boundary = --mGhostFreeIndex;
-    if (position != boundary)
-    {
-        GhostRecord* other = mGhostArray[boundary];
-        mGhostArray[position] = other;
-        other->arrayIndex = position;
-        mGhostArray[boundary] = record;
-        record->arrayIndex = boundary;
-    }
+    moveGhostRecord(record, --mGhostFreeIndex);
 }
 
 void NetConnection::ghostPushFreeToZero(GhostRecord* record)
 {
-    const std::uint32_t position = record->arrayIndex;
-    const std::uint32_t boundary = mGhostFreeIndex++;
-    if (position != boundary)
-    {
-        GhostRecord* other = mGhostArray[boundary];
-        mGhostArray[position] = other;
-        other->arrayIndex = position;
-        mGhostArray[boundary] = record;
-        record->arrayIndex = boundary;
-    }
+    moveGhostRecord(record, mGhostFreeIndex++);
 }
 
 // ---- Scope ---------------------------------------------------------------------
