@@ -184,8 +184,13 @@ void StandardMainLoop::init()
 
 bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
 {
-    publishCommandLine(argc, argv);
+    // The window manager exists before any listener reads the command line,
+    // so its own options ("-window", "-offscreen") are seen first.
+    PlatformWindowManager* windows = PlatformWindowManager::get();
+    if (argc > 0)
+        windows->handleCommandLine(argc, argv);
     Process::handleCommandLine(argc, argv);
+    publishCommandLine(argc, argv);
     for (std::int32_t i = 0; i < argc; ++i)
     {
         const String folder = CommandLine::userPathFrom(argv[i]);

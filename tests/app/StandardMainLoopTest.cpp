@@ -15,6 +15,7 @@
 #include "console/sim.h"
 #include "core/process.h"
 #include "qv/gameSystems.h"
+#include "shim/win32/win32WindowManager.h"
 #include "support/tempFolder.h"
 
 namespace
@@ -47,10 +48,14 @@ int runWholeProgram(const fs::path& folder)
 {
     if (chdir(folder.c_str()) != 0)
         return 10;
-    const char* argv[] = {"vorlith", "main.cs"};
+    const char* argv[] = {"vorlith", "main.cs", "-offscreen"};
     StandardMainLoop::init();
-    if (!StandardMainLoop::handleCommandLine(2, argv))
+    if (!StandardMainLoop::handleCommandLine(3, argv))
         return 11;
+    // The window manager is there from start-up and read its own option.
+    auto* windows = static_cast<Win32WindowManager*>(PlatformWindowManager::find());
+    if (!windows || !windows->isOffscreen() || windows->getFirstWindow())
+        return 15;
     std::int32_t frames = 0;
     while (StandardMainLoop::runFrame())
         if (++frames > 100000)
@@ -60,6 +65,8 @@ int runWholeProgram(const fs::path& folder)
         return 13;
     if (!noManagerPublished())
         return 14;
+    if (PlatformWindowManager::find())
+        return 17;
     return Process::getReturnStatus() == 0 ? 0 : 16;
 }
 } // namespace
