@@ -15,7 +15,7 @@ packages=(
     # libraries the engine links
     zlib1g-dev libpci-dev pci.ids libfreetype-dev libfontconfig-dev libsdl2-dev
     libtinyxml-dev libpng-dev libjpeg62-turbo-dev libgif-dev libmng-dev
-    libsquish-dev
+    libsquish-dev libogg-dev libtheora-dev libvorbis-dev
     # fonts the native font tests and the GUI's default font use
     fonts-dejavu-core fonts-liberation2
     # tools the tests compare against
