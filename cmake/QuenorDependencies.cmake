@@ -16,8 +16,9 @@ find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
 find_library(MNG_LIBRARY mng REQUIRED)
 find_library(SQUISH_LIBRARY squish REQUIRED)
-# Ogg files with Theora video and Vorbis sound (libogg-dev, libtheora-dev, libvorbis-dev).
-pkg_check_modules(OGG_CODECS REQUIRED IMPORTED_TARGET ogg theoradec vorbis)
+# Ogg files with Theora video and Vorbis sound, and Theora video captures
+# (libogg-dev, libtheora-dev, libvorbis-dev).
+pkg_check_modules(OGG_CODECS REQUIRED IMPORTED_TARGET ogg theoradec theoraenc vorbis)
 
 add_library(quenor_dependencies INTERFACE)
 target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ZLIB::ZLIB ${CMAKE_DL_LIBS}
