@@ -506,6 +506,3 @@ void AssetManager::onModulePostUnload(ModuleDefinition* moduleDefinition)
 {
     removeDeclaredAssets(moduleDefinition);
 }
-
-ENGINE_EXPORT_CREATE(AssetManager);
-ENGINE_EXPORT_STATIC_GET_TYPE(AssetManager);

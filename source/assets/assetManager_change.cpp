@@ -43,7 +43,8 @@ std::string normalisePath(const std::string& path)
     while (start <= path.size())
     {
         const std::size_t slash = path.find('/', start);
-        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (part == "..")
         {
             if (!parts.empty() && parts.back() != ".." && !parts.back().empty())
@@ -99,8 +100,8 @@ bool AssetManager::renameDeclaredAsset(const char* assetIdFrom, const char* asse
     const InternedString to = intern(assetIdTo);
     const auto refuse = [&](const char* reason)
     {
-        Con::warnLine("Asset Manager: Cannot rename declared asset Id '%s' to asset Id '%s' as %s", from.c_str(),
-                      to.c_str(), reason);
+        Con::warnLine("Asset Manager: Cannot rename declared asset Id '%s' to asset Id '%s' as %s",
+                      from.c_str(), to.c_str(), reason);
         return false;
     };
     if (!hasTwoUnits(from.c_str(), ":"))
@@ -122,9 +123,10 @@ bool AssetManager::renameDeclaredAsset(const char* assetIdFrom, const char* asse
     visitor.setAssetIdTo(to.c_str());
     if (!mPersistence->parse(definition->mAssetFilePath.c_str(), visitor))
     {
-        Con::warnLine("Asset Manager: Cannot rename declared asset Id '%s' to asset Id '%s' as the declared asset "
-                      "file could not be parsed: %s",
-                      from.c_str(), to.c_str(), definition->mAssetFilePath.c_str());
+        Con::warnLine(
+            "Asset Manager: Cannot rename declared asset Id '%s' to asset Id '%s' as the declared asset "
+            "file could not be parsed: %s",
+            from.c_str(), to.c_str(), definition->mAssetFilePath.c_str());
         return false;
     }
 
@@ -158,9 +160,10 @@ void AssetManager::updateReferencingFiles(const char* assetIdFrom, const char* a
     for (const InternedString file : referencingFilesOf(from.c_str()))
     {
         if (mEchoInfo)
-            Con::printLine("Asset Manager: Renaming declared Asset Id '%s' to Asset Id '%s'.  Updating referenced "
-                           "file '%s'",
-                           from.c_str(), to.c_str(), file.c_str());
+            Con::printLine(
+                "Asset Manager: Renaming declared Asset Id '%s' to Asset Id '%s'.  Updating referenced "
+                "file '%s'",
+                from.c_str(), to.c_str(), file.c_str());
         if (!mPersistence->parse(file.c_str(), visitor))
             Con::warnLine("Asset Manager: Cannot rename referenced asset Id '%s' to asset Id '%s' as the "
                           "referenced asset file could not be parsed: %s",
@@ -203,9 +206,10 @@ void AssetManager::removeAssetReferences(const char* assetId)
             Con::printLine("Asset Manager: Removing Asset Id '%s' references from file '%s'", id.c_str(),
                            file.c_str());
         if (!mPersistence->parse(file.c_str(), visitor))
-            Con::warnLine("Asset Manager: Cannot remove referenced asset Id '%s' as the referenced asset file could "
-                          "not be parsed: %s",
-                          id.c_str(), file.c_str());
+            Con::warnLine(
+                "Asset Manager: Cannot remove referenced asset Id '%s' as the referenced asset file could "
+                "not be parsed: %s",
+                id.c_str(), file.c_str());
     }
     mReferencedAssets.erase(id.c_str());
 }
@@ -249,7 +253,8 @@ bool AssetManager::deleteAsset(const char* assetId, bool deleteLooseFiles, bool 
     AssetDefinition* definition = lookupDefinition(assetId);
     if (!definition)
     {
-        Con::warnLine("Asset Manager: Failed to delete asset Id '%s' as it does not exist.", assetId ? assetId : "");
+        Con::warnLine("Asset Manager: Failed to delete asset Id '%s' as it does not exist.",
+                      assetId ? assetId : "");
         return false;
     }
     const InternedString id = definition->mAssetId;
@@ -278,7 +283,8 @@ bool AssetManager::deleteAsset(const char* assetId, bool deleteLooseFiles, bool 
                 Con::printLine("Asset Manager: Deleting Asset Id '%s' dependant of '%s.'", id.c_str(),
                                dependant.c_str());
             }
-            allDeleted = deleteAsset(dependant.c_str(), deleteLooseFiles, deleteDependencies, visited) && allDeleted;
+            allDeleted =
+                deleteAsset(dependant.c_str(), deleteLooseFiles, deleteDependencies, visited) && allDeleted;
         }
     }
 
@@ -289,10 +295,12 @@ bool AssetManager::deleteAsset(const char* assetId, bool deleteLooseFiles, bool 
         return allDeleted;
     if (deleteLooseFiles)
         for (const InternedString looseFile : definition->mLooseFiles)
-            if (!isDeletableLooseFile(definition, looseFile.c_str()) || !Platform::deletePath(looseFile.c_str()))
+            if (!isDeletableLooseFile(definition, looseFile.c_str()) ||
+                !Platform::deletePath(looseFile.c_str()))
             {
-                Con::warnLine("Asset Manager: Failed to delete the loose file '%s' while deleting asset Id '%s'.",
-                              looseFile.c_str(), id.c_str());
+                Con::warnLine(
+                    "Asset Manager: Failed to delete the loose file '%s' while deleting asset Id '%s'.",
+                    looseFile.c_str(), id.c_str());
                 allDeleted = false;
             }
 
@@ -300,8 +308,9 @@ bool AssetManager::deleteAsset(const char* assetId, bool deleteLooseFiles, bool 
     removeDeclaredAsset(id.c_str());
     if (!Platform::deletePath(filePath.c_str()))
     {
-        Con::warnLine("Asset Manager: Failed to delete the asset definition file '%s' while deleting asset Id '%s'.",
-                      filePath.c_str(), id.c_str());
+        Con::warnLine(
+            "Asset Manager: Failed to delete the asset definition file '%s' while deleting asset Id '%s'.",
+            filePath.c_str(), id.c_str());
         allDeleted = false;
     }
     if (mEchoInfo)
@@ -342,7 +351,8 @@ bool AssetManager::refreshAsset(const char* assetId, VisitedSet& visited)
     AssetDefinition* definition = lookupDefinition(assetId);
     if (!definition)
     {
-        Con::warnLine("Asset Manager: Failed to refresh asset Id '%s' as it does not exist.", assetId ? assetId : "");
+        Con::warnLine("Asset Manager: Failed to refresh asset Id '%s' as it does not exist.",
+                      assetId ? assetId : "");
         return false;
     }
     const InternedString id = definition->mAssetId;
@@ -367,18 +377,20 @@ bool AssetManager::refreshAsset(const char* assetId, VisitedSet& visited)
         if (!mPersistence->write(definition->mAssetObject, file))
         {
             // The file still holds what was parsed: the dependencies stay as they are.
-            Con::warnLine("Asset Manager: Failed to refresh asset Id '%s' as its declaration file '%s' could not "
-                          "be written.",
-                          id.c_str(), file);
+            Con::warnLine(
+                "Asset Manager: Failed to refresh asset Id '%s' as its declaration file '%s' could not "
+                "be written.",
+                id.c_str(), file);
             return false;
         }
         removeDependencies(id.c_str());
         VrixAssetDeclaredVisitor visitor;
         if (!mPersistence->parse(file, visitor))
         {
-            Con::warnLine("Asset Manager: Failed to parse file containing asset declaration: '%s'.\nDependencies "
-                          "are now incorrect!",
-                          file);
+            Con::warnLine(
+                "Asset Manager: Failed to parse file containing asset declaration: '%s'.\nDependencies "
+                "are now incorrect!",
+                file);
             return false;
         }
         for (const InternedString dependency : visitor.mDependencies)
@@ -433,7 +445,8 @@ void AssetManager::refreshAllAssets(bool includeUnloaded)
             refreshAsset(id.c_str());
     }
     for (const InternedString id : acquired)
-        if (const AssetDefinition* definition = lookupDefinition(id.c_str()); definition && definition->mAssetObject)
+        if (const AssetDefinition* definition = lookupDefinition(id.c_str());
+            definition && definition->mAssetObject)
             releaseAsset(id.c_str());
     if (mEchoInfo)
     {
@@ -462,8 +475,9 @@ bool AssetManager::loadAssetTags(ModuleDefinition* moduleDefinition)
         path[0] = '\0';
     if (getAssetTags())
     {
-        Con::warnLine("Asset Manager: Cannot load asset tags manifest from module '%s' as one is already loaded.",
-                      moduleDefinition->getSignature().c_str());
+        Con::warnLine(
+            "Asset Manager: Cannot load asset tags manifest from module '%s' as one is already loaded.",
+            moduleDefinition->getSignature().c_str());
         return false;
     }
     if (path[0] != '\0' && Platform::isFile(path))

@@ -6,11 +6,11 @@
 #include <strings.h>
 
 #include "console/console.h"
+#include "console/consoleEval.h"
 #include "console/consoleTypes.h"
 #include "console/consoleTypesSim.h"
 #include "console/engineAPI.h"
 #include "console/engineTypeInfo.h"
-#include "console/consoleEval.h"
 #include "console/sim.h"
 #include "console/stringStack.h"
 #include "persistence/vrix/vrixCustomNodes.h"
@@ -139,8 +139,8 @@ ConsoleMethod(AssetQuery, set, bool, 3, 3,
 }
 
 ConsoleMethod(AssetQuery, getCount, std::int32_t, 0, 0,
-              "Gets the count of asset Id results.\n@return (int)The count of asset Id results.\n",
-              false, &kGetCountHeader)
+              "Gets the count of asset Id results.\n@return (int)The count of asset Id results.\n", false,
+              &kGetCountHeader)
 {
     return static_cast<std::int32_t>(static_cast<AssetQuery*>(object)->getCount());
 }

@@ -138,8 +138,9 @@ bool AssetTagsManifest::renameTag(const char* oldTagName, const char* newTagName
 bool AssetTagsManifest::deleteTag(const char* name)
 {
     const InternedString interned = tagName(name);
-    const auto found = std::find_if(mTags.begin(), mTags.end(),
-                                    [&](const std::unique_ptr<AssetTag>& tag) { return tag->mName == interned; });
+    const auto found =
+        std::find_if(mTags.begin(), mTags.end(),
+                     [&](const std::unique_ptr<AssetTag>& tag) { return tag->mName == interned; });
     if (found == mTags.end())
     {
         Con::warnLine("AssetTagsManifest: Cannot delete tag '%s' as it does not exist.", name);
@@ -193,9 +194,10 @@ bool AssetTagsManifest::tag(const char* assetId, const char* name)
     const InternedString id = assetName(assetId);
     if (!isDeclared(id))
     {
-        Con::warnLine("AssetTagsManifest::onVrixCustomRead() - Ignoring asset Id '%s' mapped to tag name '%s' "
-                      "as it is not a declared asset Id.",
-                      assetId, name);
+        Con::warnLine(
+            "AssetTagsManifest::onVrixCustomRead() - Ignoring asset Id '%s' mapped to tag name '%s' "
+            "as it is not a declared asset Id.",
+            assetId, name);
         return false;
     }
     if (!tag->containsAsset(id))
@@ -232,9 +234,10 @@ bool AssetTagsManifest::hasTag(const char* assetId, const char* name) const
     const AssetTag* tag = lookupTag(tagName(name));
     if (!tag)
     {
-        Con::warnLine("AssetTagsManifest: Cannot check if asset Id '%s' has tag name '%s' as tag name does not "
-                      "exist.",
-                      assetId, name);
+        Con::warnLine(
+            "AssetTagsManifest: Cannot check if asset Id '%s' has tag name '%s' as tag name does not "
+            "exist.",
+            assetId, name);
         return false;
     }
     return tag->containsAsset(assetName(assetId));
@@ -339,8 +342,8 @@ const ConsoleExportHeader<const char*(std::int32_t)> kGetTag{"const char*", "(S3
 const ConsoleExportHeader<std::int32_t(const char*)> kGetAssetTagCount{"S32", "(const char* assetId)", ""};
 const ConsoleExportHeader<const char*(const char*, std::int32_t)> kGetAssetTag{
     "const char*", "(const char* assetId, S32 tagIndex)", ""};
-const ConsoleExportHeader<bool(const char*, const char*)> kTag{"bool",
-                                                               "(const char* assetId, const char* tagName)", ""};
+const ConsoleExportHeader<bool(const char*, const char*)> kTag{
+    "bool", "(const char* assetId, const char* tagName)", ""};
 const ConsoleExportHeader<bool(const char*, const char*)> kUntag{
     "bool", "(const char* assetId, const char* tagName)", ""};
 const ConsoleExportHeader<bool(const char*, const char*)> kHasTag{
@@ -394,20 +397,22 @@ ConsoleMethod(AssetTagsManifest, getTag, const char*, 3, 3,
     return asManifest(object)->getTag(consoleValueToInt(argv[2]));
 }
 
-ConsoleMethod(AssetTagsManifest, getAssetTagCount, std::int32_t, 3, 3,
-              "Gets the asset tag count on the specified asset Id.\n@param assetId The asset Id to count tags "
-              "on.\n@return The asset tag count on the specified asset Id.\n",
-              Exported, &kGetAssetTagCount)
+ConsoleMethod(
+    AssetTagsManifest, getAssetTagCount, std::int32_t, 3, 3,
+    "Gets the asset tag count on the specified asset Id.\n@param assetId The asset Id to count tags "
+    "on.\n@return The asset tag count on the specified asset Id.\n",
+    Exported, &kGetAssetTagCount)
 {
     return static_cast<std::int32_t>(asManifest(object)->getAssetTagCount(argv[2].getText()));
 }
 
-ConsoleMethod(AssetTagsManifest, getAssetTag, const char*, 4, 4,
-              "Gets the asset tag on the specified asset Id at the specified index.\n@param assetId The asset "
-              "Id to count tags on.\n@param tagIndex The asset tag index.This must be 0 to the asset tag "
-              "count less one.\n@return The asset tag on the specified asset Id at the specified index or "
-              "NULL if invalid.\n",
-              Exported, &kGetAssetTag)
+ConsoleMethod(
+    AssetTagsManifest, getAssetTag, const char*, 4, 4,
+    "Gets the asset tag on the specified asset Id at the specified index.\n@param assetId The asset "
+    "Id to count tags on.\n@param tagIndex The asset tag index.This must be 0 to the asset tag "
+    "count less one.\n@return The asset tag on the specified asset Id at the specified index or "
+    "NULL if invalid.\n",
+    Exported, &kGetAssetTag)
 {
     return asManifest(object)->getAssetTag(argv[2].getText(), consoleValueToInt(argv[3]));
 }

@@ -142,22 +142,17 @@ public:
     bool needsPropertyChanges() override { return true; }
     bool visitsRootOnly() override { return true; }
 
-    void setAssetIdFrom(const char* assetId)
-    {
-        set(assetId, mAssetIdFrom, mAssetNameFrom, "setAssetIdFrom");
-    }
-    void setAssetIdTo(const char* assetId)
-    {
-        set(assetId, mAssetIdTo, mAssetNameTo, "setAssetIdTo");
-    }
+    void setAssetIdFrom(const char* assetId) { set(assetId, mAssetIdFrom, mAssetNameFrom, "setAssetIdFrom"); }
+    void setAssetIdTo(const char* assetId) { set(assetId, mAssetIdTo, mAssetNameTo, "setAssetIdTo"); }
 
     bool visitProperty(VrixParser&, VrixPropertyState& state) override
     {
         if (strcasecmp(state.getPropertyName().c_str(), "AssetName") != 0)
             return true;
         if (strcasecmp(state.getPropertyValue(), mAssetNameFrom.c_str()) != 0)
-            Con::warnLine("Cannot rename asset Name '%s' to asset Name '%s' as the declared asset Name was %s",
-                          mAssetNameFrom.c_str(), mAssetNameTo.c_str(), state.getPropertyValue());
+            Con::warnLine(
+                "Cannot rename asset Name '%s' to asset Name '%s' as the declared asset Name was %s",
+                mAssetNameFrom.c_str(), mAssetNameTo.c_str(), state.getPropertyValue());
         else
             state.updatePropertyValue(mAssetNameTo.c_str());
         return false;
