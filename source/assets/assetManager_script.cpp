@@ -360,6 +360,13 @@ void manager_dumpDeclaredAssets(AssetManager* manager)
 #undef MODULE
 } // namespace
 
+// A method without arguments carries no argument bounds: extra arguments are
+// accepted and ignored.
+#define ASSET_MANAGER_METHOD0(cls, method, impl, prototype, doc)                                             \
+    ENGINE_EXPORT_METHOD0(cls, method, impl, prototype, doc);                                                \
+    static ConsoleConstructor engineScriptRecord_##cls##_##method(                                           \
+        #cls, #method, &EngineAPI::ScriptMethod<&impl, &engineDefaults_##cls##_##method>::call, doc, 0, 0)
+
 ENGINE_EXPORT_CREATE(AssetManager);
 ENGINE_EXPORT_STATIC_GET_TYPE(AssetManager);
 
@@ -509,7 +516,7 @@ ENGINE_SCRIPT_METHOD(
     "assetId The selected asset Id.\n@return Whether the asset was released or not.",
     "");
 
-ENGINE_SCRIPT_METHOD0(
+ASSET_MANAGER_METHOD0(
     AssetManager, purgeAssets, manager_purgeAssets, "virtual void purgeAssets()",
     "Purge all assets that are not referenced even if they are set to not auto-unload.\nNote that this can "
     "cause errors if you are using asset objects directly.\n@return No return value.");
@@ -533,16 +540,16 @@ ENGINE_SCRIPT_METHOD(AssetManager, refreshAllAssets, manager_refreshAllAssets,
                      "the refresh or not.  Optional: Defaults to false.\n@return No return value.",
                      false);
 
-ENGINE_SCRIPT_METHOD0(
+ASSET_MANAGER_METHOD0(
     AssetManager, saveAssetTags, manager_saveAssetTags, "virtual bool saveAssetTags()",
     "Save the currently loaded asset tags manifest.\n@return Whether the save was successful or not.");
 
-ENGINE_SCRIPT_METHOD0(AssetManager, restoreAssetTags, manager_restoreAssetTags,
+ASSET_MANAGER_METHOD0(AssetManager, restoreAssetTags, manager_restoreAssetTags,
                       "virtual bool restoreAssetTags()",
                       "Restore the currently loaded asset tags manifest from disk (replace anything in "
                       "memory).\n@return Whether the restore was successful or not.");
 
-ENGINE_SCRIPT_METHOD0(AssetManager, getAssetTags, manager_getAssetTags, "virtual S32 getAssetTags()",
+ASSET_MANAGER_METHOD0(AssetManager, getAssetTags, manager_getAssetTags, "virtual S32 getAssetTags()",
                       "Gets the currently loaded asset tags manifest.\n@return The currently loaded asset "
                       "tags manifest or zero if not loaded.");
 
@@ -664,35 +671,35 @@ ENGINE_SCRIPT_METHOD(
     "Defaults to false.\n@return The number of asset Ids found or (-1) if an error occurred.",
     "", "", false);
 
-ENGINE_SCRIPT_METHOD0(AssetManager, getDeclaredAssetCount, manager_getDeclaredAssetCount,
+ASSET_MANAGER_METHOD0(AssetManager, getDeclaredAssetCount, manager_getDeclaredAssetCount,
                       "virtual bool getDeclaredAssetCount()",
                       "Gets the number of declared assets.\n@return Returns the number of declared assets.");
 
-ENGINE_SCRIPT_METHOD0(
+ASSET_MANAGER_METHOD0(
     AssetManager, getReferencedAssetCount, manager_getReferencedAssetCount,
     "virtual bool getReferencedAssetCount()",
     "Gets the number of asset referenced.\n@return Returns the number of asset references.");
 
-ENGINE_SCRIPT_METHOD0(
+ASSET_MANAGER_METHOD0(
     AssetManager, getLoadedInternalAssetCount, manager_getLoadedInternalAssetCount,
     "virtual bool getLoadedInternalAssetCount()",
     "Gets the number of loaded internal assets.\n@return Returns the number of loaded internal assets.");
 
-ENGINE_SCRIPT_METHOD0(AssetManager, getMaxLoadedInternalAssetCount, manager_getMaxLoadedInternalAssetCount,
+ASSET_MANAGER_METHOD0(AssetManager, getMaxLoadedInternalAssetCount, manager_getMaxLoadedInternalAssetCount,
                       "virtual bool getMaxLoadedInternalAssetCount()",
                       "Gets the maximum number of loaded internal assets.\n@return Returns the maximum "
                       "number of loaded internal assets.");
 
-ENGINE_SCRIPT_METHOD0(
+ASSET_MANAGER_METHOD0(
     AssetManager, getLoadedExternalAssetCount, manager_getLoadedExternalAssetCount,
     "virtual bool getLoadedExternalAssetCount()",
     "Gets the number of loaded external assets.\n@return Returns the number of loaded external assets.");
 
-ENGINE_SCRIPT_METHOD0(AssetManager, getMaxLoadedExternalAssetCount, manager_getMaxLoadedExternalAssetCount,
+ASSET_MANAGER_METHOD0(AssetManager, getMaxLoadedExternalAssetCount, manager_getMaxLoadedExternalAssetCount,
                       "virtual bool getMaxLoadedExternalAssetCount()",
                       "Gets the maximum number of loaded external assets.\n@return Returns the maximum "
                       "number of loaded external assets.");
 
-ENGINE_SCRIPT_METHOD0(AssetManager, dumpDeclaredAssets, manager_dumpDeclaredAssets,
+ASSET_MANAGER_METHOD0(AssetManager, dumpDeclaredAssets, manager_dumpDeclaredAssets,
                       "virtual void dumpDeclaredAssets()",
                       "Dumps a breakdown of all declared assets.\n@return No return value.");

@@ -294,3 +294,23 @@ TEST_F(AssetManagerChangeTest, RestoreDropsUnsavedChangesAndReadsTheFileBack)
     EXPECT_FALSE(restored->isTag("Unsaved"));
     EXPECT_TRUE(restored->hasTag("terrain:rock", "Rocks"));
 }
+
+TEST_F(AssetManagerChangeTest, ARefreshThatCannotWriteItsFileFailsAndKeepsTheDependencies)
+{
+    terrain();
+    load("Terrain");
+    ASSERT_NE(mAssets->acquireAsset("Terrain:Grass"), nullptr);
+    // A folder where the declaration file was: nothing can be written there.
+    fs::remove(mRoot / "Terrain/assets/grass.asset.vrix");
+    fs::create_directory(mRoot / "Terrain/assets/grass.asset.vrix");
+
+    test::LogCapture log;
+    EXPECT_FALSE(mAssets->refreshAsset("Terrain:Grass"));
+    EXPECT_TRUE(test::warned(
+        log, "Asset Manager: Failed to refresh asset Id 'Terrain:Grass' as its declaration file '" +
+                 full("Terrain/assets/grass.asset.vrix") + "' could not be written."));
+    EXPECT_EQ(mAssets->dependenciesOf("Terrain:Grass"),
+              std::vector<InternedString>{StringTable::get().insert("Terrain:Rock")});
+    // A method without arguments takes extra ones and ignores them.
+    EXPECT_EQ(test::callMethod(mAssets, {"getDeclaredAssetCount", "extra"}), "1");
+}
