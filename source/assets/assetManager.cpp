@@ -117,6 +117,9 @@ void AssetManager::onRemove()
 
 void AssetManager::onDeleteNotify(SimObject* object)
 {
+    // The module that brought the manifest went without unloading first.
+    if (object == mTagsModule)
+        mTagsModule = nullptr;
     // An asset object deleted by someone else: the record must forget it.
     for (auto& [id, definition] : mDeclaredAssets)
         if (definition->mAssetObject == object)

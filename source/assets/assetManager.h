@@ -181,6 +181,8 @@ private:
     static bool isDeletableLooseFile(const AssetDefinition* definition, const char* path);
     /// Deletes the loaded manifest and forgets its module.
     void dropAssetTags();
+    /// The module the manifest belongs to; its deletion is watched.
+    void setTagsModule(ModuleDefinition* moduleDefinition);
     /// The ids declared assets match by test, appended or narrowed as source.
     template <class Test>
     std::int32_t findMatching(AssetQuery* query, bool asSource, Test test) const;

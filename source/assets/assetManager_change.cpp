@@ -458,12 +458,21 @@ void AssetManager::refreshAllAssets(bool includeUnloaded)
 // ---------------------------------------------------------------------------
 // Tags
 
+void AssetManager::setTagsModule(ModuleDefinition* moduleDefinition)
+{
+    if (mTagsModule)
+        cancelDeletionNotice(mTagsModule);
+    mTagsModule = moduleDefinition;
+    if (mTagsModule)
+        notifyOnDeletionOf(mTagsModule);
+}
+
 void AssetManager::dropAssetTags()
 {
     if (AssetTagsManifest* manifest = getAssetTags())
         manifest->deleteObject();
     mTagsManifest = nullptr;
-    mTagsModule = nullptr;
+    setTagsModule(nullptr);
 }
 
 bool AssetManager::loadAssetTags(ModuleDefinition* moduleDefinition)
@@ -493,7 +502,7 @@ bool AssetManager::loadAssetTags(ModuleDefinition* moduleDefinition)
             return false;
         }
         mTagsManifest = manifest;
-        mTagsModule = moduleDefinition;
+        setTagsModule(moduleDefinition);
         return true;
     }
     auto* manifest = new AssetTagsManifest;
@@ -503,7 +512,7 @@ bool AssetManager::loadAssetTags(ModuleDefinition* moduleDefinition)
         return false;
     }
     mTagsManifest = manifest;
-    mTagsModule = moduleDefinition;
+    setTagsModule(moduleDefinition);
     saveAssetTags();
     return true;
 }
