@@ -37,13 +37,6 @@ bool joinAssetPath(char (&buffer)[kAssetPathSize], const char* folder, const cha
     return written >= 0 && static_cast<std::uint32_t>(written) < sizeof(buffer);
 }
 
-bool endsWithNoCase(const char* text, const char* suffix)
-{
-    const std::size_t length = std::strlen(text);
-    const std::size_t suffixLength = std::strlen(suffix);
-    return length >= suffixLength && strcasecmp(text + length - suffixLength, suffix) == 0;
-}
-
 /// Whether path lies in the module's folder: the folder itself or below a
 /// "/" after it, so that "/x/mod2" is not taken for "/x/mod".
 bool isInModuleFolder(const char* path, const char* modulePath)
@@ -118,11 +111,15 @@ bool AssetManager::onAdd()
 
 void AssetManager::onRemove()
 {
+    dropAssetTags();
     SimObject::onRemove();
 }
 
 void AssetManager::onDeleteNotify(SimObject* object)
 {
+    // The module that brought the manifest went without unloading first.
+    if (object == mTagsModule)
+        mTagsModule = nullptr;
     // An asset object deleted by someone else: the record must forget it.
     for (auto& [id, definition] : mDeclaredAssets)
         if (definition->mAssetObject == object)
@@ -499,35 +496,16 @@ void AssetManager::onModulePreLoad(ModuleDefinition* moduleDefinition)
 
 void AssetManager::onModulePreUnload(ModuleDefinition* moduleDefinition)
 {
-    const InternedString manifest = moduleDefinition->getAssetTagsManifest();
-    if (!manifest.isNull() && *manifest.c_str() != '\0')
+    // Only the module the manifest came from takes it away: another module
+    // that merely names a manifest must not save this one to its own path.
+    if (moduleDefinition && moduleDefinition == mTagsModule)
+    {
         saveAssetTags();
+        dropAssetTags();
+    }
 }
 
 void AssetManager::onModulePostUnload(ModuleDefinition* moduleDefinition)
 {
     removeDeclaredAssets(moduleDefinition);
 }
-
-// ---------------------------------------------------------------------------
-// Refreshing and tags: the catalogue's hooks for its settings and tag files.
-
-void AssetManager::refreshAsset(const char* assetId)
-{
-    AssetDefinition* definition = lookupDefinition(assetId);
-    if (definition && definition->mAssetObject)
-        definition->mAssetObject->prepareRefresh();
-}
-
-bool AssetManager::loadAssetTags(ModuleDefinition*)
-{
-    return false;
-}
-
-bool AssetManager::saveAssetTags()
-{
-    return false;
-}
-
-ENGINE_EXPORT_CREATE(AssetManager);
-ENGINE_EXPORT_STATIC_GET_TYPE(AssetManager);

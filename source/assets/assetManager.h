@@ -15,13 +15,17 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "assets/assetDefinition.h"
+#include "assets/assetTagsManifest.h"
 #include "console/simObject.h"
+#include "core/util/str.h"
 #include "module/moduleManager.h"
 
 class AssetBase;
+class AssetQuery;
 class ModuleDefinition;
 class Vrix;
 
@@ -91,10 +95,55 @@ public:
     /// Adopts an unowned asset object as a private asset; its id, or the empty text.
     InternedString addPrivateAsset(AssetBase* assetObject);
 
-    /// Refreshes a loaded asset after one of its settings changed.
-    void refreshAsset(const char* assetId);
+    // ---- Renaming, deleting, refreshing and tags ------------------------------
+
+    bool isDeclaredAsset(const char* assetId) const { return lookupDefinition(assetId) != nullptr; }
+    /// Renames the asset in its declaration file and the catalogue; the
+    /// files that refer to it keep the old id until renameReferencedAsset.
+    bool renameDeclaredAsset(const char* assetIdFrom, const char* assetIdTo);
+    bool renameReferencedAsset(const char* assetIdFrom, const char* assetIdTo);
+    /// Deletes the asset's files and references, with its dependants on
+    /// request. Only loose files inside the declaring module's folder are
+    /// deleted; false when any file stayed on disk.
+    bool deleteAsset(const char* assetId, bool deleteLooseFiles, bool deleteDependencies);
+    /// Writes a loaded asset back to its file and re-reads its dependencies,
+    /// then refreshes its dependants. False when it is not declared or its
+    /// file could not be written or parsed.
+    bool refreshAsset(const char* assetId);
+    void refreshAllAssets(bool includeUnloaded);
     bool loadAssetTags(ModuleDefinition* moduleDefinition);
     bool saveAssetTags();
+    bool restoreAssetTags();
+    /// The loaded tags manifest, or null.
+    AssetTagsManifest* getAssetTags() const { return mTagsManifest.getPointer(); }
+    void updateReferencingFiles(const char* assetIdFrom, const char* assetIdTo);
+    void removeAssetReferences(const char* assetId);
+    void renameDependencies(const char* assetIdFrom, const char* assetIdTo);
+    void removeDependencies(const char* assetId);
+
+    // ---- Queries ---------------------------------------------------------------
+
+    std::int32_t findAllAssets(AssetQuery* query, bool ignoreInternal, bool ignorePrivate) const;
+    std::int32_t findAssetName(AssetQuery* query, const char* assetName, bool partialName) const;
+    std::int32_t findAssetCategory(AssetQuery* query, const char* category, bool asSource) const;
+    std::int32_t findAssetAutoUnload(AssetQuery* query, bool autoUnload, bool asSource) const;
+    std::int32_t findAssetInternal(AssetQuery* query, bool internal, bool asSource) const;
+    /// Tests the internal flag, exactly as findAssetInternal.
+    std::int32_t findAssetPrivate(AssetQuery* query, bool internal, bool asSource) const;
+    std::int32_t findAssetType(AssetQuery* query, const char* assetType, bool asSource) const;
+    std::int32_t findAssetDependsOn(AssetQuery* query, const char* assetId) const;
+    std::int32_t findAssetIsDependedOn(AssetQuery* query, const char* assetId) const;
+    std::int32_t findInvalidAssetReferences(AssetQuery* query) const;
+    std::int32_t findTaggedAssets(AssetQuery* query, const char* tagNames, bool asSource) const;
+    std::int32_t findAssetLooseFile(AssetQuery* query, const char* looseFile, bool asSource) const;
+    bool isReferencedAsset(const char* assetId) const;
+    /// The folder of the declaration file; the empty text when unknown.
+    String getAssetPath(const char* assetId) const;
+    /// The module definition's id text; empty for private or unknown assets.
+    String getAssetModule(const char* assetId) const;
+    bool hasReferencedAssets() const { return !mReferencedAssets.empty(); }
+    bool hasDeclaredAssets() const { return !mDeclaredAssets.empty(); }
+    void dumpDeclaredAssets() const;
 
     std::uint32_t getLoadedInternalCount() const { return mLoadedInternalCount; }
     std::uint32_t getLoadedExternalCount() const { return mLoadedExternalCount; }
@@ -121,6 +170,22 @@ public:
 
 private:
     using IdMultimap = std::unordered_multimap<const char*, InternedString>;
+    using VisitedSet = std::unordered_set<const char*>;
+
+    bool deleteAsset(const char* assetId, bool deleteLooseFiles, bool deleteDependencies,
+                     VisitedSet& visited);
+    bool refreshAsset(const char* assetId, VisitedSet& visited);
+    void notifyRefresh(InternedString assetId);
+    /// Whether a loose file lies inside the declaring module's folder with no
+    /// link on the way, so deleting it cannot reach anything outside.
+    static bool isDeletableLooseFile(const AssetDefinition* definition, const char* path);
+    /// Deletes the loaded manifest and forgets its module.
+    void dropAssetTags();
+    /// The module the manifest belongs to; its deletion is watched.
+    void setTagsModule(ModuleDefinition* moduleDefinition);
+    /// The ids declared assets match by test, appended or narrowed as source.
+    template <class Test>
+    std::int32_t findMatching(AssetQuery* query, bool asSource, Test test) const;
 
     /// Deletes a loaded asset object without counting anything.
     void deleteAssetObject(AssetDefinition* definition);
@@ -144,6 +209,8 @@ private:
     std::uint32_t mMaxLoadedExternalCount = 0;
     std::uint32_t mMaxLoadedPrivateCount = 0;
     std::unique_ptr<Vrix> mPersistence;
+    WeakRefPtr<AssetTagsManifest> mTagsManifest;
+    ModuleDefinition* mTagsModule = nullptr;
     /// Whether mPersistence is in the middle of a read.
     bool mReading = false;
 };

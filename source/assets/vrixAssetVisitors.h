@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -10,8 +11,17 @@
 #include "assets/assetBase.h"
 #include "assets/assetDefinition.h"
 #include "assets/assetFieldTypes.h"
+#include "console/console.h"
 #include "console/consolePaths.h"
+#include "core/strings/stringFunctions.h"
 #include "persistence/vrix/vrixParser.h"
+
+/// Whether text has exactly two units at the separator: the form of asset
+/// ids (":") and of asset references ("=").
+inline bool hasTwoUnits(const char* text, const char* separator)
+{
+    return countUnits(text ? text : "", separator) == 2;
+}
 
 /// Collects the asset a declaration file declares, its dependencies (each
 /// once, in order of first appearance) and its loose files (repeats kept).
@@ -122,4 +132,93 @@ public:
     }
 
     Vector<InternedString> mAssetIds;
+};
+
+/// Renames the declared asset: replaces the root "AssetName" when it is the
+/// old name, and ends the parse either way.
+class VrixAssetDeclaredUpdateVisitor : public VrixVisitor
+{
+public:
+    bool needsPropertyChanges() override { return true; }
+    bool visitsRootOnly() override { return true; }
+
+    void setAssetIdFrom(const char* assetId) { set(assetId, mAssetIdFrom, mAssetNameFrom, "setAssetIdFrom"); }
+    void setAssetIdTo(const char* assetId) { set(assetId, mAssetIdTo, mAssetNameTo, "setAssetIdTo"); }
+
+    bool visitProperty(VrixParser&, VrixPropertyState& state) override
+    {
+        if (strcasecmp(state.getPropertyName().c_str(), "AssetName") != 0)
+            return true;
+        if (strcasecmp(state.getPropertyValue(), mAssetNameFrom.c_str()) != 0)
+            Con::warnLine(
+                "Cannot rename asset Name '%s' to asset Name '%s' as the declared asset Name was %s",
+                mAssetNameFrom.c_str(), mAssetNameTo.c_str(), state.getPropertyValue());
+        else
+            state.updatePropertyValue(mAssetNameTo.c_str());
+        return false;
+    }
+
+private:
+    static void set(const char* assetId, InternedString& id, InternedString& name, const char* setter)
+    {
+        const InternedString empty = StringTable::get().getEmptyName();
+        id = empty;
+        name = empty;
+        if (!hasTwoUnits(assetId, ":"))
+        {
+            Con::warnLine("VrixAssetDeclaredUpdateVisitor::%s() - Cannot use asset Id '%s' as it is not the "
+                          "correct format.",
+                          setter, assetId ? assetId : "");
+            return;
+        }
+        id = StringTable::get().insert(assetId);
+        char part[2048];
+        name = StringTable::get().insert(getUnit(assetId, 1, ":", part, sizeof(part)));
+    }
+
+    InternedString mAssetIdFrom = StringTable::get().getEmptyName();
+    InternedString mAssetIdTo = StringTable::get().getEmptyName();
+    InternedString mAssetNameFrom = StringTable::get().getEmptyName();
+    InternedString mAssetNameTo = StringTable::get().getEmptyName();
+};
+
+/// Points every "@asset=" reference to the old id at the new one; an empty
+/// new id empties the value.
+class VrixAssetReferencedUpdateVisitor : public VrixVisitor
+{
+public:
+    VrixAssetReferencedUpdateVisitor(const char* assetIdFrom, const char* assetIdTo)
+        : mAssetIdFrom(StringTable::get().insert(assetIdFrom ? assetIdFrom : "")),
+          mAssetIdTo(StringTable::get().insert(assetIdTo ? assetIdTo : ""))
+    {
+    }
+
+    bool needsPropertyChanges() override { return true; }
+    bool visitsRootOnly() override { return false; }
+
+    bool visitProperty(VrixParser&, VrixPropertyState& state) override
+    {
+        const char* value = state.getPropertyValue();
+        if (!hasTwoUnits(value, "="))
+            return true;
+        char head[2048];
+        char tail[2048];
+        getUnit(value, 0, "=", head, sizeof(head));
+        getUnit(value, 1, "=", tail, sizeof(tail));
+        if (strcasecmp(head, "@asset") != 0 || strcasecmp(tail, mAssetIdFrom.c_str()) != 0)
+            return true;
+        if (*mAssetIdTo.c_str() == '\0')
+        {
+            state.updatePropertyValue("");
+            return true;
+        }
+        char updated[1024];
+        std::snprintf(updated, sizeof(updated), "%s%s%s", "@asset", "=", mAssetIdTo.c_str());
+        state.updatePropertyValue(updated);
+        return true;
+    }
+
+private:
+    InternedString mAssetIdFrom;
+    InternedString mAssetIdTo;
 };

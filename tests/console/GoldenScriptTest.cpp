@@ -83,7 +83,7 @@ std::string runThroughDso(const std::string& name, const std::string& text)
     return captured(log);
 }
 
-void restart()
+void restart(const std::filesystem::path& goldenFolder)
 {
     Sim::shutdown();
     Con::shutdownScriptEngine();
@@ -92,6 +92,9 @@ void restart()
     Con::addCommand(nullptr, "echo", echoCallback, "(...)", 1, 0);
     // Scripts reach the fixture files through "^testData/...".
     Con::addPathExpando("testData", test::dataFolder());
+    // Engine code that lists folders natively (module and asset scans) reaches
+    // the "golden:/" files through "^goldenNative/...".
+    Con::addPathExpando("goldenNative", ("C:" + goldenFolder.generic_string()).c_str());
     // Variables left by an earlier script must not leak into the next one.
     Con::evaluateText("$Con::redefineBehavior = \"\"; $Con::redefineBehaviorPostfix = \"\";");
 }
@@ -136,9 +139,9 @@ TEST_F(GoldenScript, SourceAndCompiledFileMatchExpectedOutput)
         expectedPath.replace_extension(".out");
 
         // Each run starts from fresh namespaces and a fresh object kernel.
-        restart();
+        restart(mFolder.native(""));
         const std::string fromSource = runFromSource(name, text);
-        restart();
+        restart(mFolder.native(""));
         const std::string fromDso = runThroughDso(name, text);
         Sim::shutdown();
 
