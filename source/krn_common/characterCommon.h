@@ -229,6 +229,9 @@ public:
     TilePoint getBackTile(std::int32_t sideChoice, std::int32_t* sideOut = nullptr) const;
     std::vector<TilePoint>& getSmoothPath() { return mSmoothPath; }
     std::vector<TilePoint>& getHandedOverPath() { return mHandedOverPath; }
+    /// What walking the smooth path from the current tile costs: 2 a straight
+    /// and 4 a diagonal step, times the move-cost factor; 0 for no path.
+    std::int32_t getFullMapPathCost() const;
 
     // ---- Sight ---------------------------------------------------------------------
     /// Which parts of a view query to answer.
@@ -315,6 +318,8 @@ public:
     /// kept) in the level's cleanup group, without binding a unit.
     void createScriptObject();
     SimObject* getScriptObject() const { return mProxy; }
+    /// Points the script object's "path" field at the named path object.
+    void setScriptPath(const char* pathName);
     /// The scheme and its "%sAi" and "%sAiOnSignal" functions, each cut to
     /// 31 characters; a function name stays empty when no such function exists.
     void setCivilAiScheme(const char* scheme);
