@@ -359,7 +359,8 @@ protected:
     };
     bool chooseUnits(const CCharacterCommon& target, const char* query, UnitPair& units) const;
     /// The weapon and attack a fire query uses; false (warned) without one.
-    bool resolveWeapon(const char* query, const CInvItem*& weapon, std::int32_t& attackIndex, WeaponAim& aim) const;
+    bool resolveWeapon(const char* query, const CInvItem*& weapon, std::int32_t& attackIndex,
+                       WeaponAim& aim) const;
     /// The node a ranged weapon shoots from, the torso node when the shape
     /// has no aim node for the attack.
     std::int32_t findAimNode(const char* query, const CInvItem& weapon, std::int32_t attackIndex,

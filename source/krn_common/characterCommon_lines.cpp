@@ -120,8 +120,8 @@ bool CCharacterCommon::chooseUnits(const CCharacterCommon& target, const char* q
     return true;
 }
 
-bool CCharacterCommon::charOnLine(const CCharacterCommon* target, const rayOrigin& origin, std::int32_t sourceNode,
-                                  std::int32_t targetNode, bool livingBlock) const
+bool CCharacterCommon::charOnLine(const CCharacterCommon* target, const rayOrigin& origin,
+                                  std::int32_t sourceNode, std::int32_t targetNode, bool livingBlock) const
 {
     if (target == this)
         return false;
@@ -134,8 +134,10 @@ bool CCharacterCommon::charOnLine(const CCharacterCommon* target, const rayOrigi
     if (!chooseUnits(*target, "CCharacterCommon::charOnLine", units))
         return false;
 
-    Point3F start = origin.useUnitPosition ? positionOf(*units.source) : Point3F(origin.x, origin.y, origin.z);
-    const Point3F aim = positionOf(*units.target) + units.target->getNodeOffset(targetNode, units.target->mFacing);
+    Point3F start =
+        origin.useUnitPosition ? positionOf(*units.source) : Point3F(origin.x, origin.y, origin.z);
+    const Point3F aim =
+        positionOf(*units.target) + units.target->getNodeOffset(targetNode, units.target->mFacing);
     const float yaw = origin.useUnitFacing ? units.source->mFacing : yawOf(aim.x - start.x, aim.y - start.y);
     start += units.source->getNodeOffset(sourceNode, yaw);
     const Point3F end = pastTarget(start, aim);
@@ -155,7 +157,8 @@ bool CCharacterCommon::charOnLOS(const CCharacterCommon* target, const rayOrigin
         CIO::warning("%s - can't get a unit for myself!", query);
         return false;
     }
-    const RTSUnit* theirs = target ? (target->mClientUnit ? target->mClientUnit : target->mServerUnit) : nullptr;
+    const RTSUnit* theirs =
+        target ? (target->mClientUnit ? target->mClientUnit : target->mServerUnit) : nullptr;
     if (!theirs)
     {
         CIO::warning("%s - can't get a unit for a target!", query);
@@ -181,8 +184,8 @@ bool CCharacterCommon::charOnLOSToPoint(const CCharacterCommon* target, const Po
     CharacterCollisionOff collisionOff(false, units.source, units.target);
     for (RTSUnitData::SightNode from : {RTSUnitData::EyeNode, RTSUnitData::TorsoNode})
     {
-        const Point3F start =
-            positionOf(*units.source) + units.source->getNodeOffset(node(*units.source, from), units.source->mFacing);
+        const Point3F start = positionOf(*units.source) +
+                              units.source->getNodeOffset(node(*units.source, from), units.source->mFacing);
         RayHit hit;
         if (castRayExcludingObjects(start, point, {units.serverSide, units.source, SightRayMask}, hit) &&
             hit.object == units.target)
@@ -206,8 +209,9 @@ bool CCharacterCommon::resolveWeapon(const char* query, const CInvItem*& weapon,
     return true;
 }
 
-std::int32_t CCharacterCommon::findAimNode(const char* query, const CInvItem& weapon, std::int32_t attackIndex,
-                                           const WeaponAim& aim, std::int32_t torsoNode) const
+std::int32_t CCharacterCommon::findAimNode(const char* query, const CInvItem& weapon,
+                                           std::int32_t attackIndex, const WeaponAim& aim,
+                                           std::int32_t torsoNode) const
 {
     String animation;
     const CGC* controller = CGC::get();
@@ -230,8 +234,8 @@ std::int32_t CCharacterCommon::findAimNode(const char* query, const CInvItem& we
     return aimNode != -1 ? aimNode : torsoNode;
 }
 
-bool CCharacterCommon::charOnLOF(const CCharacterCommon* target, const rayOrigin& origin, const CInvItem* weapon,
-                                 std::int32_t attackIndex) const
+bool CCharacterCommon::charOnLOF(const CCharacterCommon* target, const rayOrigin& origin,
+                                 const CInvItem* weapon, std::int32_t attackIndex) const
 {
     const char* query = "CCharacterCommon::charOnLOF";
     if (!mClientUnit)
@@ -322,8 +326,8 @@ bool CCharacterCommon::tileOnLOF(const TilePos& tile, const rayOrigin& origin, c
     {
         const CGC* controller = CGC::get();
         const AttackData* attack = controller ? controller->getAttackData(attackIndex) : nullptr;
-        if (attack &&
-            (attack->mAttackType == AttackData::CharCentricFixed || attack->mAttackType == AttackData::CharCentricDir))
+        if (attack && (attack->mAttackType == AttackData::CharCentricFixed ||
+                       attack->mAttackType == AttackData::CharCentricDir))
             leaveOut = PlayerObjectType;
     }
     else

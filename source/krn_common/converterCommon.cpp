@@ -458,14 +458,16 @@ String CConverterCommon::replaceGenderTextVariables(const char* text) const
     const bool male = pc->getGender() == 1;
     std::string result(text ? text : "");
     for (const GenderVariable& entry : mGenderVariables)
-        result = replaceAll(result, entry.variable.c_str(), (male ? entry.maleText : entry.femaleText).c_str());
+        result =
+            replaceAll(result, entry.variable.c_str(), (male ? entry.maleText : entry.femaleText).c_str());
     return String(result.c_str());
 }
 
-void CConverterCommon::addGenderTextVariable(const char* variable, const char* maleText, const char* femaleText)
+void CConverterCommon::addGenderTextVariable(const char* variable, const char* maleText,
+                                             const char* femaleText)
 {
-    mGenderVariables.push_back(
-        {String(variable ? variable : ""), String(maleText ? maleText : ""), String(femaleText ? femaleText : "")});
+    mGenderVariables.push_back({String(variable ? variable : ""), String(maleText ? maleText : ""),
+                                String(femaleText ? femaleText : "")});
 }
 
 const CConverterCommon::GenderVariable* CConverterCommon::findGenderTextVariable(const char* variable) const

@@ -96,8 +96,6 @@ public:
     /// The first entry whose variable equals the text exactly, or null.
     const GenderVariable* findGenderTextVariable(const char* variable) const;
     void clearGenderTextVariables() { mGenderVariables.clear(); }
-    const std::vector<GenderVariable>& getGenderTextVariables() const { return mGenderVariables; }
-    const std::vector<ConditionalVariable>& getConditionalTextVariables() const { return mConditionalVariables; }
 
     /// Every conditional variable replaced by its text for its condition,
     /// evaluated anew on each call.

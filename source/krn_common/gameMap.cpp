@@ -66,7 +66,8 @@ void CGameMap::setActiveFloor(std::int32_t newFloor, std::int32_t /*oldFloor*/)
     mActiveFloor = newFloor;
 }
 
-bool castRayExcludingObjects(const Point3F& start, const Point3F& end, const RayExclusion& exclusion, RayHit& hit)
+bool castRayExcludingObjects(const Point3F& start, const Point3F& end, const RayExclusion& exclusion,
+                             RayHit& hit)
 {
     hit = RayHit{};
     SceneRayCaster* caster = gGameMap ? gGameMap->getRayCaster(exclusion.serverSide) : nullptr;

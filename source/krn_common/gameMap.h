@@ -36,8 +36,8 @@ class SceneRayCaster
 {
 public:
     virtual ~SceneRayCaster() = default;
-    virtual bool castRay(const Point3F& start, const Point3F& end, std::uint32_t typeMask, const SceneObject* skip,
-                         RayHit& hit) = 0;
+    virtual bool castRay(const Point3F& start, const Point3F& end, std::uint32_t typeMask,
+                         const SceneObject* skip, RayHit& hit) = 0;
 };
 
 class CGameMap
@@ -94,4 +94,5 @@ private:
 /// Casts from start to end through the game map's scene of the exclusion's
 /// side, leaving out the exclusion's object. True when something was hit;
 /// the hit names the first object. False without a map or a scene.
-bool castRayExcludingObjects(const Point3F& start, const Point3F& end, const RayExclusion& exclusion, RayHit& hit);
+bool castRayExcludingObjects(const Point3F& start, const Point3F& end, const RayExclusion& exclusion,
+                             RayHit& hit);

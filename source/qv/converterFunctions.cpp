@@ -21,14 +21,15 @@ String shortName(const char* name)
 ConsoleFunction(addAppearanceOption, void, 3, 4, "(type, name[, restricted])")
 {
     if (CConverter* converter = CConverter::get())
-        converter->addAppearanceOption(static_cast<std::int32_t>(argv[1].getInt()), shortName(argv[2].getText()).c_str(),
-                                       argc > 3 && argv[3].getBool());
+        converter->addAppearanceOption(static_cast<std::int32_t>(argv[1].getInt()),
+                                       shortName(argv[2].getText()).c_str(), argc > 3 && argv[3].getBool());
 }
 
 ConsoleFunction(addCreatureType, void, 4, 4, "(id, name, key)")
 {
     if (CConverter* converter = CConverter::get())
-        converter->addCreatureType(static_cast<std::int32_t>(argv[1].getInt()), shortName(argv[2].getText()).c_str(),
+        converter->addCreatureType(static_cast<std::int32_t>(argv[1].getInt()),
+                                   shortName(argv[2].getText()).c_str(),
                                    shortName(argv[3].getText()).c_str());
 }
 
@@ -73,12 +74,13 @@ ConsoleFunction(statStrToID, std::int32_t, 2, 2, "(name)")
 ConsoleFunction(replaceCharVariables, const char*, 2, 2, "(text)")
 {
     const CConverter* converter = CConverter::get();
-    return EngineAPI::storeScriptResult(converter ? converter->replaceCharTextVariables(argv[1].getText()) : String());
+    return EngineAPI::storeScriptResult(converter ? converter->replaceCharTextVariables(argv[1].getText())
+                                                  : String());
 }
 
 ConsoleFunction(replaceConditionalVariables, const char*, 2, 2, "(text)")
 {
     const CConverter* converter = CConverter::get();
-    return EngineAPI::storeScriptResult(converter ? converter->replaceConditionalTextVariables(argv[1].getText())
-                                                  : String());
+    return EngineAPI::storeScriptResult(
+        converter ? converter->replaceConditionalTextVariables(argv[1].getText()) : String());
 }

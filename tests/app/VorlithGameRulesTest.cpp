@@ -39,7 +39,8 @@ TEST(VorlithGameRules, ScriptReachesTheTablesVariablesAndFonts)
     const int raw = pclose(pipe);
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << output;
     for (const char* line : {"gold=12", "gold=", "font=1", "missing=0", "con=2", "text=a yes"})
-        EXPECT_NE(("\n" + output).find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << output;
+        EXPECT_NE(("\n" + output).find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n"
+                                                                                            << output;
     fs::remove_all(folder);
 }
 } // namespace

@@ -256,8 +256,9 @@ TEST_F(CharacterLines, TargetNodesAndAimNodes)
     test::LogCapture log;
     mController.mAttacks[0].mAnimations.clear();
     EXPECT_TRUE(mShooter.charOnLOF(&mTarget, {}, nullptr, -1));
-    EXPECT_TRUE(log.contains("Warning: CCharacterCommon::charOnLOF - incorrect attack sequence (attack Aimed Shot, "
-                             "weapon animation keyword bow)."));
+    EXPECT_TRUE(
+        log.contains("Warning: CCharacterCommon::charOnLOF - incorrect attack sequence (attack Aimed Shot, "
+                     "weapon animation keyword bow)."));
 }
 
 TEST_F(CharacterLines, FailuresAnswerFalseWithAMessage)

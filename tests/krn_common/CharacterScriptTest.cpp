@@ -85,10 +85,13 @@ TEST_F(CharacterScript, ScriptPathNeedsAPathObject)
     for (const char* name : {"notAPath", "\");quit();(\""})
     {
         character.setScriptPath(name);
-        EXPECT_TRUE(log.contains(std::string("Warning: CCharacterCommon::setScriptPath - could not find Path object ") +
-                                 name + "!"));
+        EXPECT_TRUE(log.contains(
+            std::string("Warning: CCharacterCommon::setScriptPath - could not find Path object ") + name +
+            "!"));
     }
-    EXPECT_EQ(std::string(character.getScriptObject()->getDataField(StringTable::get().insert("path"), nullptr)), "");
+    EXPECT_EQ(
+        std::string(character.getScriptObject()->getDataField(StringTable::get().insert("path"), nullptr)),
+        "");
     character.getScriptObject()->deleteObject();
     plain->deleteObject();
 }

@@ -101,7 +101,8 @@ TEST(ConverterText, EffectDescriptionsAreFilledAsData)
         std::int32_t level;
         const char* description;
     };
-    for (const Case& c : {Case{1, 2, "+5% to hit"}, Case{7, 0, "1-4 damage"}, Case{1, 3, ""}, Case{7, -1, ""}})
+    for (const Case& c :
+         {Case{1, 2, "+5% to hit"}, Case{7, 0, "1-4 damage"}, Case{1, 3, ""}, Case{7, -1, ""}})
         EXPECT_EQ(text(converter.craftTechniqueToTechEffectDesc(c.technique, c.level)), c.description)
             << c.technique << " " << c.level;
 
@@ -110,22 +111,24 @@ TEST(ConverterText, EffectDescriptionsAreFilledAsData)
     EXPECT_EQ(text(converter.craftTechniqueToTechEffectDesc(1, 2)), "%s%n 5 %d %x");
 
     EXPECT_EQ(text(converter.craftTechniqueToTechEffectDesc(15, 0)), "");
-    EXPECT_TRUE(log.contains("Warning: CConverterCommon::craftTechniqueToTechEffectDesc - unknown technique."));
+    EXPECT_TRUE(
+        log.contains("Warning: CConverterCommon::craftTechniqueToTechEffectDesc - unknown technique."));
 }
 
 TEST(ConverterText, ItemConversions)
 {
     test::LogCapture log;
     TableConverter converter;
-    converter.mItems[1] = {1, 6, 0, 0};             // crossbow
-    converter.mItems[2] = {8, -1, 0, 3};            // helmet
-    converter.mItems[3] = {1, 1, 1u << 4, 0};       // liquid-fire sword
+    converter.mItems[1] = {1, 6, 0, 0};       // crossbow
+    converter.mItems[2] = {8, -1, 0, 3};      // helmet
+    converter.mItems[3] = {1, 1, 1u << 4, 0}; // liquid-fire sword
     converter.mItems[4] = {1, 1, (1u << 3) | (1u << 6), 0};
     converter.mItems[5] = {1, 1, 1u << 6, 0};
-    converter.mItems[6] = {1, 1, 1u << 7, 0};       // flag outside the alchemical bits
-    converter.mItems[7] = {13, -1, 0, 4};           // shield
-    converter.mItems[8] = {3, -1, 0, 0};            // armour without protection
-    auto item = [](std::uint32_t id) {
+    converter.mItems[6] = {1, 1, 1u << 7, 0}; // flag outside the alchemical bits
+    converter.mItems[7] = {13, -1, 0, 4};     // shield
+    converter.mItems[8] = {3, -1, 0, 0};      // armour without protection
+    auto item = [](std::uint32_t id)
+    {
         CInvItem result;
         result.id = id;
         return result;
@@ -136,13 +139,14 @@ TEST(ConverterText, ItemConversions)
         std::uint32_t item;
         std::int32_t technique;
     };
-    for (const Case& c : {Case{3, 1, 3}, Case{3, 2, -1}, Case{1, 2, 8}, Case{2, 3, 4}, Case{0, 99, 0}, Case{2, 7, 11},
-                          Case{3, 7, 14}, Case{13, 7, 13}, Case{1, 8, -1}, Case{19, 3, 15}, Case{19, 1, -1},
-                          Case{5, 3, -1}, Case{1, 99, -1}})
+    for (const Case& c : {Case{3, 1, 3}, Case{3, 2, -1}, Case{1, 2, 8}, Case{2, 3, 4}, Case{0, 99, 0},
+                          Case{2, 7, 11}, Case{3, 7, 14}, Case{13, 7, 13}, Case{1, 8, -1}, Case{19, 3, 15},
+                          Case{19, 1, -1}, Case{5, 3, -1}, Case{1, 99, -1}})
         EXPECT_EQ(converter.itemPropToCraftTechnique(c.property, item(c.item)), c.technique)
             << c.property << " " << c.item;
 
-    const CInvItem liquidFire = item(3), acid = item(4), powder = item(5), plain = item(6), unknown = item(99);
+    const CInvItem liquidFire = item(3), acid = item(4), powder = item(5), plain = item(6),
+                   unknown = item(99);
     EXPECT_STREQ(converter.specialWeaponToAlchemyName(&liquidFire), "LiquidFire");
     EXPECT_STREQ(converter.specialWeaponToAlchemyName(&acid), "Acid");
     EXPECT_STREQ(converter.specialWeaponToAlchemyName(&powder), "BlackPowder");
@@ -151,6 +155,7 @@ TEST(ConverterText, ItemConversions)
     EXPECT_STREQ(converter.specialWeaponToAlchemyName(&unknown), "error");
     EXPECT_TRUE(log.lines().empty());
     EXPECT_STREQ(converter.specialWeaponToAlchemyName(&plain), "error");
-    EXPECT_TRUE(log.contains("Warning: CConverterCommon::specialWeaponToAlchemyName - unknown alchemy weapon with ID 6."));
+    EXPECT_TRUE(log.contains(
+        "Warning: CConverterCommon::specialWeaponToAlchemyName - unknown alchemy weapon with ID 6."));
 }
 } // namespace

@@ -61,7 +61,9 @@ TEST(Converter, ScriptFunctionsFillAndReadTheTables)
     CConverter converter;
     run("addAppearanceOption(9, \"x\"); addAppearanceOption(-1, \"x\"); addAppearanceOption(6, \"goatee\");");
     for (std::int32_t type = 0; type < 9; ++type)
-        EXPECT_EQ(converter.mAppearanceOptions[type].size(), type == 6 ? 2u : (type == 0 || type == 8) ? 1u : 0u);
+        EXPECT_EQ(converter.mAppearanceOptions[type].size(), type == 6                  ? 2u
+                                                             : (type == 0 || type == 8) ? 1u
+                                                                                        : 0u);
     EXPECT_EQ(text(converter.mAppearanceOptions[6][1].name), "goatee");
     EXPECT_FALSE(converter.mAppearanceOptions[6][1].restricted);
     run("addAppearanceOption(1, \"pale\", true);");
@@ -69,15 +71,16 @@ TEST(Converter, ScriptFunctionsFillAndReadTheTables)
 
     // Names longer than the game's name fields are cut to 31 characters.
     const std::string longName(40, 'n');
-    run(("addAppearanceOption(2, \"" + longName + "\"); addCreatureType(3, \"" + longName + "\", \"" + longName +
-         "\");")
+    run(("addAppearanceOption(2, \"" + longName + "\"); addCreatureType(3, \"" + longName + "\", \"" +
+         longName + "\");")
             .c_str());
     EXPECT_EQ(text(converter.mAppearanceOptions[2][0].name), std::string(31, 'n'));
     ASSERT_EQ(converter.mCreatureTypes.size(), 1u);
     EXPECT_EQ(converter.mCreatureTypes[0].id, 3);
     EXPECT_EQ(text(converter.mCreatureTypes[0].skinPrefix), std::string(31, 'n'));
 
-    run("addGenderVar(\"<heshe>\", \"he\", \"she\"); addConditionalVar(\"<x>\", \"1 == 1\", \"yes\", \"no\");");
+    run("addGenderVar(\"<heshe>\", \"he\", \"she\"); addConditionalVar(\"<x>\", \"1 == 1\", \"yes\", "
+        "\"no\");");
     EXPECT_EQ(run("return replaceConditionalVariables(\"a <x>\");"), "a yes");
     run("clearGenderVars();");
     EXPECT_TRUE(converter.mGenderVariables.empty());

@@ -21,8 +21,8 @@ struct RTSUnitData
         GroinNode,
         SightNodeCount
     };
-    static constexpr const char* SightNodeNames[SightNodeCount] = {"los_eyeNode",   "los_headNode",  "los_lhandNode",
-                                                                   "los_rhandNode", "los_torsoNode", "los_groinNode"};
+    static constexpr const char* SightNodeNames[SightNodeCount] = {
+        "los_eyeNode", "los_headNode", "los_lhandNode", "los_rhandNode", "los_torsoNode", "los_groinNode"};
     std::int32_t mSightNodes[SightNodeCount] = {-1, -1, -1, -1, -1, -1};
 
     std::int32_t getSightNode(SightNode node) const { return mSightNodes[node]; }
