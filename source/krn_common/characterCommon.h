@@ -42,6 +42,17 @@ struct TilePoint
     bool operator==(const TilePoint&) const = default;
 };
 
+/// What line-of-fire queries read of a weapon: its class, the first attack
+/// it allows (-1 for none) and the item database's keywords that name its
+/// attack animations and its aim nodes.
+struct WeaponAim
+{
+    bool melee = true;
+    std::int32_t firstAllowedAttack = -1;
+    String animationKeyword;
+    String modelKeyword;
+};
+
 class CCharacterCommon : public IStreamable
 {
 public:
@@ -97,6 +108,16 @@ public:
     virtual std::int32_t getSightDistGrid() const = 0;
     virtual float getViewAngle() const = 0;
     virtual void onCharacterHook() {}
+    /// The active weapon, shields counted when asked; the concrete character
+    /// answers from its equipment.
+    virtual const CInvItem* getActiveWeapon(bool countShields) const { return nullptr; }
+    /// What aiming reads of a weapon's database record; false for an item
+    /// the database does not know.
+    virtual bool getWeaponAim(const CInvItem& weapon, WeaponAim& aim) const { return false; }
+    /// The display name of one of the weapon's attacks.
+    virtual String getAttackName(const CInvItem& weapon, std::int32_t attackIndex) const { return String(); }
+    /// 1 for male, 0 for female: the concrete character's first body option.
+    virtual std::int32_t getGender() const { return 1; }
 
     // ---- Identity and liveness ---------------------------------------------
     std::int32_t getID() const { return mId; }
@@ -208,6 +229,9 @@ public:
     TilePoint getBackTile(std::int32_t sideChoice, std::int32_t* sideOut = nullptr) const;
     std::vector<TilePoint>& getSmoothPath() { return mSmoothPath; }
     std::vector<TilePoint>& getHandedOverPath() { return mHandedOverPath; }
+    /// What walking the smooth path from the current tile costs: 2 a straight
+    /// and 4 a diagonal step, times the move-cost factor; 0 for no path.
+    std::int32_t getFullMapPathCost() const;
 
     // ---- Sight ---------------------------------------------------------------------
     /// Which parts of a view query to answer.
@@ -218,6 +242,17 @@ public:
         bool checkLOS = false;
         bool losOnlyInDistance = false;
         bool losOnlyInCone = false;
+    };
+    /// Where a line starts: the unit's position or a given point, and
+    /// whether the start node is placed for the unit's facing or for the
+    /// direction of the line.
+    struct rayOrigin
+    {
+        bool useUnitPosition = true;
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        bool useUnitFacing = true;
     };
     /// Each answer false when its check was not asked for.
     struct viewResult
@@ -242,9 +277,33 @@ public:
     std::int32_t getDirToTile(const TilePos& tile) const;
     bool isFrontChar(const CCharacterCommon& other) const;
     bool isTileBehind(const TilePos& tile) const;
-    /// The distance and view-cone answers; the line-of-sight answer is not
-    /// computed here yet and stays false.
     viewResult charInView(const CCharacterCommon* other, const viewQuery& query) const;
+
+    /// The types of object that stop sight and fire lines.
+    static constexpr std::uint32_t SightRayMask = 0x5505;
+    static constexpr std::uint32_t PlayerObjectType = 0x4000;
+    /// Whether a line from the source node of this character's unit reaches
+    /// the target's unit first. Other characters' client units do not stop
+    /// it, except living ones when livingBlock is set.
+    bool charOnLine(const CCharacterCommon* target, const rayOrigin& origin, std::int32_t sourceNode,
+                    std::int32_t targetNode, bool livingBlock) const;
+    bool charOnLOS(const CCharacterCommon* target, const rayOrigin& origin) const;
+    bool charOnLOSDefault(const CCharacterCommon* target) const { return charOnLOS(target, rayOrigin{}); }
+    /// Whether a line from the eye, else the torso, to the point meets the
+    /// target's unit first.
+    bool charOnLOSToPoint(const CCharacterCommon* target, const Point3F& point) const;
+    /// Sight and, from the weapon's aim node, fire with living characters
+    /// in the way blocking. No weapon: the active one; attack -1: the
+    /// weapon's first allowed attack.
+    bool charOnLOF(const CCharacterCommon* target, const rayOrigin& origin, const CInvItem* weapon,
+                   std::int32_t attackIndex) const;
+    /// Whether the line to the tile's centre is free; leaveOut removes
+    /// object types from the ones that stop it.
+    bool tileOnLine(const TilePos& tile, const rayOrigin& origin, std::int32_t sourceNode,
+                    std::uint32_t leaveOut = 0) const;
+    bool tileOnLOS(const TilePos& tile, const rayOrigin& origin, std::uint32_t leaveOut = 0) const;
+    bool tileOnLOF(const TilePos& tile, const rayOrigin& origin, const CInvItem* weapon,
+                   std::int32_t attackIndex) const;
 
     // ---- Tags and script -------------------------------------------------------
     /// Raises method on the character's namespaces in order: char<id>, else
@@ -259,6 +318,8 @@ public:
     /// kept) in the level's cleanup group, without binding a unit.
     void createScriptObject();
     SimObject* getScriptObject() const { return mProxy; }
+    /// Points the script object's "path" field at the named path object.
+    void setScriptPath(const char* pathName);
     /// The scheme and its "%sAi" and "%sAiOnSignal" functions, each cut to
     /// 31 characters; a function name stays empty when no such function exists.
     void setCivilAiScheme(const char* scheme);
@@ -289,6 +350,22 @@ public:
     bool mTraceAi = false;
 
 protected:
+    /// The units a line query between two characters works on.
+    struct UnitPair
+    {
+        RTSUnit* source = nullptr;
+        RTSUnit* target = nullptr;
+        bool serverSide = false;
+    };
+    bool chooseUnits(const CCharacterCommon& target, const char* query, UnitPair& units) const;
+    /// The weapon and attack a fire query uses; false (warned) without one.
+    bool resolveWeapon(const char* query, const CInvItem*& weapon, std::int32_t& attackIndex,
+                       WeaponAim& aim) const;
+    /// The node a ranged weapon shoots from, the torso node when the shape
+    /// has no aim node for the attack.
+    std::int32_t findAimNode(const char* query, const CInvItem& weapon, std::int32_t attackIndex,
+                             const WeaponAim& aim, std::int32_t torsoNode) const;
+
     /// The one step of the queue's removals: hands the command over, closes the gap.
     void removeCmdSlot(std::uint32_t index);
     void afterQueueChange();

@@ -1,6 +1,8 @@
 // The character's tile, the map's occupancy that follows it, and how a walk
 // is stopped, cut to the action points or abandoned.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "krn_common/characterCommon.h"
@@ -150,6 +152,19 @@ std::int32_t CCharacterCommon::stepCost(const TilePoint& from, const TilePoint& 
 {
     const bool diagonal = from.x != to.x && from.y != to.y;
     return (diagonal ? 4 : 2) * getMoveCostFactor();
+}
+
+std::int32_t CCharacterCommon::getFullMapPathCost() const
+{
+    std::int64_t cost = 0;
+    TilePoint from = getGridPos2D();
+    for (const TilePoint& to : mSmoothPath)
+    {
+        cost += stepCost(from, to);
+        from = to;
+    }
+    // A huge move-cost factor on a long path is not allowed to wrap.
+    return static_cast<std::int32_t>(std::min<std::int64_t>(cost, INT32_MAX));
 }
 
 void CCharacterCommon::truncatePathByAP(std::vector<TilePoint>& path) const

@@ -119,3 +119,18 @@ void CCharacterCommon::setCivilAiScheme(const char* scheme)
         mAiSignalFunction[0] = '\0';
     }
 }
+
+void CCharacterCommon::setScriptPath(const char* pathName)
+{
+    if (!mProxy)
+        return;
+    SimObject* path = pathName ? Sim::lookupObject(pathName) : nullptr;
+    if (!path || !path->isMemberOfClass("Path"))
+    {
+        CIO::warning("%s - could not find Path object %s!", "CCharacterCommon::setScriptPath",
+                     pathName ? pathName : "");
+        return;
+    }
+    // A field write, not script text: the path's name is never run as code.
+    mProxy->setDataField(StringTable::get().insert("path"), nullptr, pathName);
+}

@@ -1,38 +1,18 @@
 // What a character sees: angles from its unit's facing to points, tiles and
-// other characters, and the distance and view-cone parts of its view query.
+// other characters, and its view query; the lines themselves have their own file.
 #include <cmath>
 
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/sightGeometry.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/gameSystems.h"
 
-namespace
-{
-constexpr float TwoPi = 6.2831855f;
-constexpr float Pi = 3.1415927f;
-
-float toDegrees(float radians)
-{
-    return radians * 180.0f / Pi;
-}
-
-/// Yaw from +y towards +x, in [0, 2 pi).
-float yawOf(float dx, float dy)
-{
-    float yaw = std::atan2(dx, dy);
-    if (yaw < 0.0f)
-        yaw += TwoPi;
-    return yaw;
-}
-
-Point3F tileCentre(const TilePos& tile)
-{
-    const std::int32_t width = gGameMap ? gGameMap->getWidth() : 0;
-    const std::int32_t height = gGameMap ? gGameMap->getHeight() : 0;
-    return Point3F(float(tile.x - width / 2) + 0.5f, float(tile.y - height / 2) + 0.5f, 0.0f);
-}
-} // namespace
+using sight::Pi;
+using sight::tileCentre;
+using sight::toDegrees;
+using sight::TwoPi;
+using sight::yawOf;
 
 float angleBetweenDirections(const Point3F& a, const Point3F& b)
 {
@@ -125,5 +105,8 @@ CCharacterCommon::viewResult CCharacterCommon::charInView(const CCharacterCommon
         result.inViewCone =
             getAngleDiffToPointAbs(other->mClientUnit->getTransform().getPosition()) <= getViewAngle() * 0.5f;
     }
+    if (query.checkLOS && !(query.losOnlyInDistance && !result.inSightDistance) &&
+        !(query.losOnlyInCone && !result.inViewCone))
+        result.onLOS = charOnLOSDefault(other);
     return result;
 }

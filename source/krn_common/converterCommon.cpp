@@ -1,12 +1,17 @@
 #include "krn_common/converterCommon.h"
 
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <strings.h>
 
 #include "console/consoleEval.h"
 #include "console/consoleVariables.h"
+#include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/itemList.h"
+#include "qv/gameSystems.h"
 
 namespace
 {
@@ -305,4 +310,170 @@ std::int32_t CConverterCommon::creatureNameToID(const char* name) const
         if (name && strcasecmp(entry.name.c_str(), name) == 0)
             return entry.id;
     return -1;
+}
+
+namespace
+{
+/// The first character of the game's list with the player-character flag.
+const CCharacterCommon* findPC()
+{
+    if (const CGC* controller = CGC::get())
+        for (const CCharacterCommon* character : controller->mCharacters)
+            if (character && character->isPC())
+                return character;
+    return nullptr;
+}
+
+/// A description text from the game's data filled with effect values: "%d"
+/// takes the next value and "%%" gives "%"; every other character, and a
+/// "%d" past the values, is copied as it is.
+std::string formatEffects(const char* format, std::initializer_list<std::int32_t> values)
+{
+    std::string result;
+    auto next = values.begin();
+    for (const char* at = format; *at; ++at)
+    {
+        if (at[0] == '%' && at[1] == '%')
+        {
+            result += '%';
+            ++at;
+        }
+        else if (at[0] == '%' && at[1] == 'd' && next != values.end())
+        {
+            result += std::to_string(*next++);
+            ++at;
+        }
+        else
+            result += *at;
+    }
+    return result;
+}
+
+bool isMeleeOrThrowing(const CConverterCommon::ItemKind& kind)
+{
+    return kind.type == 1 && ((kind.weaponClass >= 0 && kind.weaponClass <= 4) || kind.weaponClass == 7);
+}
+} // namespace
+
+String CConverterCommon::craftTechniqueToTechEffectDesc(std::int32_t technique, std::int32_t level) const
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "$craftEffectDesc%d", technique);
+    const char* format = Con::getVariableText(name);
+    if (technique < 1 || technique > 14)
+    {
+        CIO::warning("%s - unknown technique.", "CConverterCommon::craftTechniqueToTechEffectDesc");
+        return String();
+    }
+    std::int32_t minEffect = 0;
+    std::int32_t maxEffect = 0;
+    if (!getCraftLevelEffect(Techniques[technique].name, level, minEffect, maxEffect))
+        return String();
+    const std::string text = technique == 7 ? formatEffects(format ? format : "", {minEffect, maxEffect})
+                                            : formatEffects(format ? format : "", {minEffect});
+    return String(text.c_str());
+}
+
+std::int32_t CConverterCommon::itemPropToCraftTechnique(std::int32_t property, const CInvItem& item) const
+{
+    if (property == 0)
+        return 0;
+    ItemKind kind;
+    if (!getItemKind(item, kind))
+        return -1;
+    const bool bodyArmour = kind.type == 3 && kind.protection > 0;
+    const bool helmet = kind.type == 8;
+    const bool weapon = kind.type == 1;
+    const bool shield = kind.type == 13;
+    const bool meleeOrThrowing = isMeleeOrThrowing(kind);
+    switch (property)
+    {
+    case 1:
+        return bodyArmour || helmet ? 8 : weapon ? 7 : shield ? 12 : -1;
+    case 2:
+        return bodyArmour || helmet ? 6 : meleeOrThrowing ? 4 : shield ? 11 : -1;
+    case 3:
+        if (bodyArmour)
+            return 5;
+        if (meleeOrThrowing)
+            return 1;
+        if (weapon && kind.weaponClass == 5)
+            return 2;
+        if (weapon && kind.weaponClass == 6)
+            return 3;
+        return shield ? 14 : -1;
+    case 10:
+        return meleeOrThrowing ? 10 : -1;
+    case 13:
+        return bodyArmour || helmet ? 9 : shield ? 13 : -1;
+    case 19:
+        return meleeOrThrowing ? 15 : -1;
+    default:
+        return -1;
+    }
+}
+
+const char* CConverterCommon::specialWeaponToAlchemyName(const CInvItem* item) const
+{
+    ItemKind kind;
+    if (!item || !getItemKind(*item, kind))
+        return "error";
+    constexpr std::uint32_t AlchemicalBits = 0x7Cu; // bits 2 to 6
+    if (kind.type == 1 && (kind.flags & AlchemicalBits))
+    {
+        if (kind.flags & (1u << 3))
+            return "Acid";
+        if (kind.flags & (1u << 4))
+            return "LiquidFire";
+        if (kind.flags & (1u << 6))
+            return "BlackPowder";
+    }
+    CIO::warning("%s - unknown alchemy weapon with ID %d.", "CConverterCommon::specialWeaponToAlchemyName",
+                 static_cast<std::int32_t>(item->id));
+    return "error";
+}
+
+String CConverterCommon::replaceCharTextVariables(const char* text) const
+{
+    const CCharacterCommon* pc = findPC();
+    if (!pc)
+    {
+        CIO::warning("%s - PC not found.", "CConverterCommon::replaceCharTextVariables");
+        return String();
+    }
+    std::string result = replaceAll(text ? text : "", "<pc_name>", pc->getName());
+    result = replaceAll(result, "<charname>", pc->getName());
+    result = replaceAll(result, "<nl>", "\n");
+    return replaceGenderTextVariables(result.c_str());
+}
+
+String CConverterCommon::replaceGenderTextVariables(const char* text) const
+{
+    const CCharacterCommon* pc = findPC();
+    if (!pc)
+    {
+        CIO::warning("%s - PC not found.", "CConverterCommon::replaceGenderTextVariables");
+        return String();
+    }
+    const bool male = pc->getGender() == 1;
+    std::string result(text ? text : "");
+    for (const GenderVariable& entry : mGenderVariables)
+        result =
+            replaceAll(result, entry.variable.c_str(), (male ? entry.maleText : entry.femaleText).c_str());
+    return String(result.c_str());
+}
+
+void CConverterCommon::addGenderTextVariable(const char* variable, const char* maleText,
+                                             const char* femaleText)
+{
+    mGenderVariables.push_back({String(variable ? variable : ""), String(maleText ? maleText : ""),
+                                String(femaleText ? femaleText : "")});
+}
+
+const CConverterCommon::GenderVariable* CConverterCommon::findGenderTextVariable(const char* variable) const
+{
+    for (const GenderVariable& entry : mGenderVariables)
+        if (variable && std::strcmp(entry.variable.c_str(), variable) == 0)
+            return &entry;
+    return nullptr;
 }

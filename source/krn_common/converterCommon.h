@@ -1,7 +1,7 @@
 // CConverterCommon: the game's dictionary between names and ids (stats,
 // skills, metals, directions, ammunition, animation states, crafting
 // techniques, potions, unit commands), the appearance options and creature
-// types that scripts fill, and the conditional text variables.
+// types that scripts fill, and the gender and conditional text variables.
 //
 // Contract: name lookups ignore case; unknown input gives the fallback
 // result ("unknown", "error", "<error>", "", -1, 0 or 9), with a warning
@@ -13,10 +13,31 @@
 
 #include "core/util/str.h"
 
+struct CInvItem;
+
 class CConverterCommon
 {
 public:
     static constexpr std::int32_t AppearanceTypes = 9;
+
+    virtual ~CConverterCommon() = default;
+
+    struct GenderVariable
+    {
+        String variable;
+        String maleText;
+        String femaleText;
+    };
+    /// What the conversions read of an item's database record: its type (1
+    /// weapon, 3 armour, 8 helmet, 13 shield), weapon class, flag word and
+    /// protection value.
+    struct ItemKind
+    {
+        std::int32_t type = -1;
+        std::int32_t weaponClass = -1;
+        std::uint32_t flags = 0;
+        std::int32_t protection = 0;
+    };
 
     struct AppearanceOption
     {
@@ -55,6 +76,27 @@ public:
     /// The display name of a unit command in log lines.
     static String cmdToString(std::int32_t code, std::int32_t category);
 
+    /// "$craftEffectDesc<technique>" filled with the effect of the
+    /// technique's upgrade level: the minimum, and for technique 7 also the
+    /// maximum. The variable is data: only "%d" and "%%" are formatted.
+    /// Empty for an unknown technique (warned) or upgrade level.
+    String craftTechniqueToTechEffectDesc(std::int32_t technique, std::int32_t level) const;
+    /// The crafting technique that sets the item property on such an item, -1 when none.
+    std::int32_t itemPropToCraftTechnique(std::int32_t property, const CInvItem& item) const;
+    /// The alchemy name of an alchemical weapon's fill; "error" otherwise.
+    const char* specialWeaponToAlchemyName(const CInvItem* item) const;
+
+    /// "<pc_name>", "<charname>" and "<nl>", then the gender variables; empty
+    /// with a warning when there is no player character.
+    String replaceCharTextVariables(const char* text) const;
+    /// Each gender variable replaced by its text for the player character's
+    /// gender; empty with a warning when there is no player character.
+    String replaceGenderTextVariables(const char* text) const;
+    void addGenderTextVariable(const char* variable, const char* maleText, const char* femaleText);
+    /// The first entry whose variable equals the text exactly, or null.
+    const GenderVariable* findGenderTextVariable(const char* variable) const;
+    void clearGenderTextVariables() { mGenderVariables.clear(); }
+
     /// Every conditional variable replaced by its text for its condition,
     /// evaluated anew on each call.
     String replaceConditionalTextVariables(const char* text) const;
@@ -71,6 +113,19 @@ public:
     std::int32_t creatureNameToID(const char* name) const;
 
 protected:
+    /// The effect range of a crafting technique's upgrade level, from the
+    /// crafting progression; false when the technique or level is missing.
+    virtual bool getCraftLevelEffect(const char* technique, std::int32_t level, std::int32_t& minEffect,
+                                     std::int32_t& maxEffect) const
+    {
+        return false;
+    }
+    /// The item's database record; false for an item the database does not know.
+    virtual bool getItemKind(const CInvItem& item, ItemKind& kind) const { return false; }
+
+public:
+    // The tables, read by id directly; their counts are fixed at construction.
+    std::vector<GenderVariable> mGenderVariables;
     std::vector<ConditionalVariable> mConditionalVariables;
     std::vector<AppearanceOption> mAppearanceOptions[AppearanceTypes];
     std::vector<String> mStatNames;

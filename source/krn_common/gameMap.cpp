@@ -3,6 +3,7 @@
 
 #include "console/sim.h"
 #include "console/simGroup.h"
+#include "qv/gameSystems.h"
 #include "scene/sceneObject.h"
 
 namespace
@@ -63,4 +64,14 @@ void CGameMap::setOccupant(std::int32_t x, std::int32_t y, std::int32_t floor, c
 void CGameMap::setActiveFloor(std::int32_t newFloor, std::int32_t /*oldFloor*/)
 {
     mActiveFloor = newFloor;
+}
+
+bool castRayExcludingObjects(const Point3F& start, const Point3F& end, const RayExclusion& exclusion,
+                             RayHit& hit)
+{
+    hit = RayHit{};
+    SceneRayCaster* caster = gGameMap ? gGameMap->getRayCaster(exclusion.serverSide) : nullptr;
+    if (!caster)
+        return false;
+    return caster->castRay(start, end, exclusion.typeMask, exclusion.skip, hit) && hit.object;
 }

@@ -8,6 +8,37 @@
 
 #include "core/util/str.h"
 #include "core/util/tDictionary.h"
+#include "math/mPoint3.h"
+
+class SceneObject;
+
+/// What a ray cast leaves out: the side it runs on, one object to skip and
+/// the object types it may hit.
+struct RayExclusion
+{
+    bool serverSide = false;
+    const SceneObject* skip = nullptr;
+    std::uint32_t typeMask = 0;
+};
+
+/// The first object a ray hit, the fraction of the way along it and where.
+struct RayHit
+{
+    SceneObject* object = nullptr;
+    float t = 0.0f;
+    Point3F point;
+};
+
+/// A side's scene as ray casts see it. The cast skips objects whose
+/// collision is suspended, whose type shares no bit with the mask, and the
+/// one object to skip.
+class SceneRayCaster
+{
+public:
+    virtual ~SceneRayCaster() = default;
+    virtual bool castRay(const Point3F& start, const Point3F& end, std::uint32_t typeMask,
+                         const SceneObject* skip, RayHit& hit) = 0;
+};
 
 class CGameMap
 {
@@ -41,10 +72,27 @@ public:
     void setActiveFloor(std::int32_t newFloor, std::int32_t oldFloor);
     std::int32_t getActiveFloor() const { return mActiveFloor; }
 
+    /// The world height of the tiles' surface.
+    float getTileHeight() const { return mTileHeight; }
+    void setTileHeight(float height) { mTileHeight = height; }
+
+    /// The scene the server (or client) side's rays are cast through; null
+    /// while that side has none.
+    void setRayCaster(bool serverSide, SceneRayCaster* caster) { mRayCasters[serverSide ? 1 : 0] = caster; }
+    SceneRayCaster* getRayCaster(bool serverSide) const { return mRayCasters[serverSide ? 1 : 0]; }
+
 private:
     std::int32_t mWidth = 0;
     std::int32_t mHeight = 0;
     std::int32_t mFloors = 0;
     std::int32_t mActiveFloor = 0;
+    float mTileHeight = 0.0f;
+    SceneRayCaster* mRayCasters[2] = {nullptr, nullptr};
     std::vector<Occupant> mOccupants;
 };
+
+/// Casts from start to end through the game map's scene of the exclusion's
+/// side, leaving out the exclusion's object. True when something was hit;
+/// the hit names the first object. False without a map or a scene.
+bool castRayExcludingObjects(const Point3F& start, const Point3F& end, const RayExclusion& exclusion,
+                             RayHit& hit);

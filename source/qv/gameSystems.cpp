@@ -39,3 +39,13 @@ CConverter::CConverter()
     if (mSkillNames.size() != 13)
         CIO::error("%s - skills and skill names count mismatch!", "CConverter::CConverter");
 }
+
+const AttackData* CGC::getAttackData(std::int32_t attackIndex) const
+{
+    if (attackIndex < 0 || static_cast<std::size_t>(attackIndex) >= mAttacks.size())
+    {
+        CIO::warning("%s - incorrect attack index %d.", "CGC::getAttackData", attackIndex);
+        return nullptr;
+    }
+    return &mAttacks[static_cast<std::size_t>(attackIndex)];
+}

@@ -7,12 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/util/tVector.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
+#include "qv/attackData.h"
 #include "qv/realTimeEventsQuery.h"
 
 /// A member that publishes itself through T::get() while it exists.
@@ -20,17 +22,19 @@ template <class T>
 class PublishedManager
 {
 public:
-    static T* get() { return sInstance; }
+    // The cast waits for the first reader: while the base is being built, a
+    // polymorphic T is not one yet.
+    static T* get() { return sInstance ? static_cast<T*>(sInstance) : nullptr; }
 
     PublishedManager(const PublishedManager&) = delete;
     PublishedManager& operator=(const PublishedManager&) = delete;
 
 protected:
-    PublishedManager() { sInstance = static_cast<T*>(this); }
+    PublishedManager() { sInstance = this; }
     ~PublishedManager() { sInstance = nullptr; }
 
 private:
-    static inline T* sInstance = nullptr;
+    static inline PublishedManager* sInstance = nullptr;
 };
 
 class CWindowManager : public PublishedManager<CWindowManager>
@@ -62,11 +66,22 @@ class GameLanguage : public PublishedManager<GameLanguage>
 class CConverter : public CConverterCommon, public PublishedManager<CConverter>
 {
 public:
+    /// The size of the game's name fields; longer names from scripts are cut.
+    static constexpr std::int32_t NameSize = 32;
+
     CConverter();
 };
+class CCharacterCommon;
 class CGC : public PublishedManager<CGC>
 {
 public:
+    /// The game's characters in creation order; the list owns none of them.
+    std::vector<CCharacterCommon*> mCharacters;
+    /// The attack records by attack index.
+    std::vector<AttackData> mAttacks;
+    /// The record of the attack index, or null (logged) for an index out of range.
+    const AttackData* getAttackData(std::int32_t attackIndex) const;
+
     /// Recomputes what the player may do now (the controlled character's
     /// queue changed).
     void updateInputState() { ++mInputStateUpdates; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -345,6 +346,22 @@ TEST(CharacterPosition, TruncatePathByActionPoints)
     std::vector<TilePoint> empty;
     character.truncatePathByAP(empty);
     EXPECT_TRUE(log.contains("Warning: CCharacterCommon::truncatePathByAP - wrong parameter"));
+}
+
+TEST(CharacterPosition, FullMapPathCost)
+{
+    test::TestMap map;
+    TestCharacter character;
+    character.setHP(1);
+    character.setPos({10, 10, 0}, false);
+    EXPECT_EQ(character.getFullMapPathCost(), 0);
+    character.getSmoothPath() = {{11, 10}, {12, 11}, {12, 12}};
+    EXPECT_EQ(character.getFullMapPathCost(), 8);
+    character.mMoveCostFactor = 1000;
+    EXPECT_EQ(character.getFullMapPathCost(), 8000);
+    character.mMoveCostFactor = 1 << 20;
+    character.getSmoothPath().assign(2000, TilePoint{11, 11});
+    EXPECT_EQ(character.getFullMapPathCost(), INT32_MAX);
 }
 
 TEST(CharacterPosition, FrontAndBackTiles)

@@ -71,6 +71,31 @@ TEST_F(CharacterScript, TagsByIndex)
     EXPECT_EQ(character.getCharTagCount(), 1);
 }
 
+TEST_F(CharacterScript, ScriptPathNeedsAPathObject)
+{
+    test::LogCapture log;
+    TestCharacter character;
+    character.setScriptPath("nothing");
+    EXPECT_TRUE(log.lines().empty());
+    character.createScriptObject();
+    ASSERT_NE(character.getScriptObject(), nullptr);
+    // A plain object of that name is no path; the name is never run as code.
+    SimObject* plain = test::newRegisteredObject("notAPath");
+    ASSERT_NE(plain, nullptr);
+    for (const char* name : {"notAPath", "\");quit();(\""})
+    {
+        character.setScriptPath(name);
+        EXPECT_TRUE(log.contains(
+            std::string("Warning: CCharacterCommon::setScriptPath - could not find Path object ") + name +
+            "!"));
+    }
+    EXPECT_EQ(
+        std::string(character.getScriptObject()->getDataField(StringTable::get().insert("path"), nullptr)),
+        "");
+    character.getScriptObject()->deleteObject();
+    plain->deleteObject();
+}
+
 TEST_F(CharacterScript, ServerUnitBindsTheScriptObjectByField)
 {
     auto* unit = new RTSUnit;

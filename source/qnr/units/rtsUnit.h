@@ -3,11 +3,44 @@
 // set is here so far; the movement and animation code owns the rest.
 #pragma once
 
+#include <cstdint>
+
 #include "scene/sceneObject.h"
+
+/// The unit datablock: the shape nodes that sight and aiming lines start
+/// and end at, resolved when the datablock loads (-1 for a missing node).
+struct RTSUnitData
+{
+    enum SightNode : std::int32_t
+    {
+        EyeNode,
+        HeadNode,
+        LeftHandNode,
+        RightHandNode,
+        TorsoNode,
+        GroinNode,
+        SightNodeCount
+    };
+    static constexpr const char* SightNodeNames[SightNodeCount] = {
+        "los_eyeNode", "los_headNode", "los_lhandNode", "los_rhandNode", "los_torsoNode", "los_groinNode"};
+    std::int32_t mSightNodes[SightNodeCount] = {-1, -1, -1, -1, -1, -1};
+
+    std::int32_t getSightNode(SightNode node) const { return mSightNodes[node]; }
+};
 
 class RTSUnit : public SceneObject
 {
 public:
+    /// The unit's datablock, or null before one is assigned.
+    RTSUnitData* mDataBlock = nullptr;
+    RTSUnitData* getDataBlock() const { return mDataBlock; }
+
+    /// The offset of a shape node from the unit's position when the unit
+    /// faces yaw; no offset for node -1 or without a shape.
+    virtual Point3F getNodeOffset(std::int32_t node, float yaw) const { return Point3F(0.0f, 0.0f, 0.0f); }
+    /// The index of the named node of the unit's shape, -1 when it has none.
+    virtual std::int32_t findNode(const char* name) const { return -1; }
+
     /// Yaw in radians from +y towards +x, in [0, 2 pi).
     float mFacing = 0.0f;
     /// Asks the unit to redo the character's visibility work on its next update.
