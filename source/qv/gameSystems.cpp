@@ -1,5 +1,7 @@
 #include "qv/gameSystems.h"
 
+#include "krn_common/characterCommon.h"
+
 CGameSystems* gGameSystems = nullptr;
 CGameMap* gGameMap = nullptr;
 
@@ -38,4 +40,21 @@ CConverter::CConverter()
         CIO::error("%s - stats and stat names count mismatch!", "CConverter::CConverter");
     if (mSkillNames.size() != 13)
         CIO::error("%s - skills and skill names count mismatch!", "CConverter::CConverter");
+}
+
+CCharacterCommon* CGC::getCharacter(std::int32_t id, std::int32_t minLiveness) const
+{
+    for (CCharacterCommon* character : mCharacters)
+        if (character->getID() == id && character->getLiveness() >= minLiveness)
+            return character;
+    return nullptr;
+}
+
+CCharacterCommon* CGC::GetPC() const
+{
+    for (CCharacterCommon* character : mCharacters)
+        if (character->isPC())
+            return character;
+    CIO::error("%s", "CGC::GetPC - could not find playable character.");
+    return nullptr;
 }

@@ -7,31 +7,20 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/util/tVector.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
+#include "qv/factionSystem.h"
+#include "qv/partySystem.h"
+#include "qv/progressionTables.h"
+#include "qv/publishedManager.h"
 #include "qv/realTimeEventsQuery.h"
 
-/// A member that publishes itself through T::get() while it exists.
-template <class T>
-class PublishedManager
-{
-public:
-    static T* get() { return sInstance; }
-
-    PublishedManager(const PublishedManager&) = delete;
-    PublishedManager& operator=(const PublishedManager&) = delete;
-
-protected:
-    PublishedManager() { sInstance = static_cast<T*>(this); }
-    ~PublishedManager() { sInstance = nullptr; }
-
-private:
-    static inline T* sInstance = nullptr;
-};
+class CCharacterCommon;
 
 class CWindowManager : public PublishedManager<CWindowManager>
 {
@@ -45,13 +34,7 @@ class CDialogueManager : public PublishedManager<CDialogueManager>
 class CCraftManager : public PublishedManager<CCraftManager>
 {
 };
-class ProgressionTables : public PublishedManager<ProgressionTables>
-{
-};
 class CPathfinder2 : public PublishedManager<CPathfinder2>
-{
-};
-class CPartySystem : public PublishedManager<CPartySystem>
 {
 };
 class GameLanguage : public PublishedManager<GameLanguage>
@@ -71,9 +54,16 @@ public:
     /// queue changed).
     void updateInputState() { ++mInputStateUpdates; }
     std::uint32_t mInputStateUpdates = 0;
-};
-class CFactionSystem : public PublishedManager<CFactionSystem>
-{
+
+    /// The first character of the list with that id and at least that
+    /// liveness, or null.
+    CCharacterCommon* getCharacter(std::int32_t id, std::int32_t minLiveness) const;
+    /// The first character with the player-character flag; null after an
+    /// error line when there is none.
+    CCharacterCommon* GetPC() const;
+
+    /// The game's characters in creation order.
+    std::vector<CCharacterCommon*> mCharacters;
 };
 /// Object ids that line-of-sight rays skip.
 class RayCastExclusions : public PublishedManager<RayCastExclusions>
