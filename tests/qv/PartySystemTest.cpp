@@ -455,3 +455,45 @@ TEST(CPartySystem, DamagedSaveRecordsAreRefusedWhole)
     EXPECT_EQ(parties.getNextPartyId(), 5);
 }
 } // namespace
+
+namespace
+{
+TEST(CPartySystem, EveryCutAndChangedByteOfASaveLoadsWholeOrNotAtAll)
+{
+    const std::vector<std::uint8_t> valid = PartyBytes()
+                                                .u32(3)
+                                                .party("Guards", 0, 2, 1, 1)
+                                                .party("Bandits", 3, 1, 0, 2)
+                                                .party("PC_party", 7, 3, 2, 0)
+                                                .mBytes;
+    std::vector<std::vector<std::uint8_t>> inputs;
+    for (std::size_t length = 0; length < valid.size(); ++length)
+        inputs.emplace_back(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(length));
+    for (std::size_t at = 0; at < valid.size(); ++at)
+        for (std::uint8_t value : {0x00, 0x21, 0x40, 0x7F, 0xFF})
+        {
+            inputs.push_back(valid);
+            inputs.back()[at] = value;
+        }
+    for (const std::vector<std::uint8_t>& bytes : inputs)
+    {
+        CPartySystem parties;
+        parties.addParty("Kept", 0);
+        if (!loadParties(parties, bytes))
+        {
+            ASSERT_EQ(parties.getPartyCount(), 1u);
+            ASSERT_EQ(parties.getPartyIDByName("Kept"), 0);
+            continue;
+        }
+        std::vector<CPartySystem::partyRecord> records;
+        parties.copyPartiesTo(records);
+        for (const CPartySystem::partyRecord& party : records)
+        {
+            ASSERT_LE(party.memberCount, CPartySystem::MaxMembers);
+            ASSERT_LE(party.enemyCount, CPartySystem::MaxEnemies);
+            ASSERT_LE(party.enemyPartyCount, CPartySystem::MaxEnemyParties);
+            ASSERT_EQ(party.name[CPartySystem::NameSize - 1], '\0');
+        }
+    }
+}
+} // namespace
