@@ -22,6 +22,7 @@
 #include "krn_common/itemList.h"
 #include "krn_common/unitCmd.h"
 #include "math/mPoint3.h"
+#include "qv/civilAiCmd.h"
 
 class RTSUnit;
 class SimObject;
@@ -345,6 +346,15 @@ public:
     /// the same database id read before. Bad files are skipped with a warning.
     static void loadAll(std::vector<LoadedCharacter>& out, const BaseRecordReader& reader);
 
+    // ---- Civilian AI -------------------------------------------------------------
+    /// Transforms and appends the command; a command of unknown type is refused.
+    void addAiCmd(const CivilAiCmd& command);
+    void addAiSignal(const char* signal, const char* param);
+    void clearAiCmds();
+    std::int32_t getAiCmdCount() const { return static_cast<std::int32_t>(mAiCmds.size()); }
+    std::deque<CivilAiCmd>& getAiCmds() { return mAiCmds; }
+    std::deque<AiSignal>& getAiSignals() { return mAiSignals; }
+
     bool mTraceAnim = false;
     bool mTraceCmds = false;
     bool mTraceAi = false;
@@ -410,6 +420,8 @@ protected:
     char mAiFunction[NameSize] = {};
     char mAiSignalFunction[NameSize] = {};
     SimTime mLastAiThink = 0;
+    std::deque<CivilAiCmd> mAiCmds;
+    std::deque<AiSignal> mAiSignals;
 };
 
 /// Absolute degrees between the yaws of two directions.

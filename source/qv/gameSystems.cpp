@@ -1,5 +1,7 @@
 #include "qv/gameSystems.h"
 
+#include "krn_common/characterCommon.h"
+
 CGameSystems* gGameSystems = nullptr;
 CGameMap* gGameMap = nullptr;
 
@@ -48,4 +50,21 @@ const AttackData* CGC::getAttackData(std::int32_t attackIndex) const
         return nullptr;
     }
     return &mAttacks[static_cast<std::size_t>(attackIndex)];
+}
+
+CCharacterCommon* CGC::getCharacter(std::int32_t id, std::int32_t minLiveness) const
+{
+    for (CCharacterCommon* character : mCharacters)
+        if (character->getID() == id && character->getLiveness() >= minLiveness)
+            return character;
+    return nullptr;
+}
+
+CCharacterCommon* CGC::GetPC() const
+{
+    for (CCharacterCommon* character : mCharacters)
+        if (character->isPC())
+            return character;
+    CIO::error("%s", "CGC::GetPC - could not find playable character.");
+    return nullptr;
 }

@@ -15,27 +15,13 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
 #include "qv/attackData.h"
+#include "qv/factionSystem.h"
+#include "qv/partySystem.h"
+#include "qv/progressionTables.h"
+#include "qv/publishedManager.h"
 #include "qv/realTimeEventsQuery.h"
 
-/// A member that publishes itself through T::get() while it exists.
-template <class T>
-class PublishedManager
-{
-public:
-    // The cast waits for the first reader: while the base is being built, a
-    // polymorphic T is not one yet.
-    static T* get() { return sInstance ? static_cast<T*>(sInstance) : nullptr; }
-
-    PublishedManager(const PublishedManager&) = delete;
-    PublishedManager& operator=(const PublishedManager&) = delete;
-
-protected:
-    PublishedManager() { sInstance = this; }
-    ~PublishedManager() { sInstance = nullptr; }
-
-private:
-    static inline PublishedManager* sInstance = nullptr;
-};
+class CCharacterCommon;
 
 class CWindowManager : public PublishedManager<CWindowManager>
 {
@@ -49,13 +35,7 @@ class CDialogueManager : public PublishedManager<CDialogueManager>
 class CCraftManager : public PublishedManager<CCraftManager>
 {
 };
-class ProgressionTables : public PublishedManager<ProgressionTables>
-{
-};
 class CPathfinder2 : public PublishedManager<CPathfinder2>
-{
-};
-class CPartySystem : public PublishedManager<CPartySystem>
 {
 };
 class GameLanguage : public PublishedManager<GameLanguage>
@@ -71,7 +51,6 @@ public:
 
     CConverter();
 };
-class CCharacterCommon;
 class CGC : public PublishedManager<CGC>
 {
 public:
@@ -86,9 +65,13 @@ public:
     /// queue changed).
     void updateInputState() { ++mInputStateUpdates; }
     std::uint32_t mInputStateUpdates = 0;
-};
-class CFactionSystem : public PublishedManager<CFactionSystem>
-{
+
+    /// The first character of the list with that id and at least that
+    /// liveness, or null.
+    CCharacterCommon* getCharacter(std::int32_t id, std::int32_t minLiveness) const;
+    /// The first character with the player-character flag; null after an
+    /// error line when there is none.
+    CCharacterCommon* GetPC() const;
 };
 /// Object ids that line-of-sight rays skip.
 class RayCastExclusions : public PublishedManager<RayCastExclusions>

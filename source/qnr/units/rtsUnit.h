@@ -47,6 +47,8 @@ public:
     bool mRefreshPending = false;
     /// Sends the unit's position to the client with its next update.
     bool mPositionDirty = false;
+    /// The id of the character the unit is the body of; -1 for none.
+    std::int32_t mCharId = -1;
 
     /// Stands the unit at the world point of a character's tile centre.
     void setPosFromCharGridPos(float worldX, float worldY)

@@ -1,0 +1,26 @@
+// The base of the game singleton's managers: each publishes itself through
+// T::get() while it exists, so game code never passes managers around.
+// Main thread only.
+#pragma once
+
+/// A member that publishes itself through T::get() while it exists.
+template <class T>
+class PublishedManager
+{
+public:
+    // The cast waits for get(): during the base's construction the object is
+    // not yet a T, which matters for a polymorphic T.
+    static T* get() { return static_cast<T*>(sInstance); }
+
+    PublishedManager(const PublishedManager&) = delete;
+    PublishedManager& operator=(const PublishedManager&) = delete;
+
+protected:
+    PublishedManager() { sInstance = this; }
+    ~PublishedManager() { sInstance = nullptr; }
+    /// For a manager whose readers must lose it before its members go.
+    static void withdraw() { sInstance = nullptr; }
+
+private:
+    static inline PublishedManager* sInstance = nullptr;
+};
