@@ -39,3 +39,13 @@ CConverter::CConverter()
     if (mSkillNames.size() != 13)
         CIO::error("%s - skills and skill names count mismatch!", "CConverter::CConverter");
 }
+
+const AttackData* CGC::getAttackData(std::int32_t index) const
+{
+    if (index < 0 || std::size_t(index) >= mAttacks.size())
+    {
+        CIO::warning("%s - Incorrect attack index", "CGC::getAttackData");
+        return nullptr;
+    }
+    return &mAttacks[std::size_t(index)];
+}

@@ -7,12 +7,18 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "core/util/tVector.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
+#include "qv/attackData.h"
+#include "qv/items/invItem.h"
+#include "qv/items/itemDatabaseQel.h"
 #include "qv/realTimeEventsQuery.h"
 
 /// A member that publishes itself through T::get() while it exists.
@@ -38,6 +44,16 @@ class CWindowManager : public PublishedManager<CWindowManager>
 };
 class CInvManager : public PublishedManager<CInvManager>
 {
+public:
+    ItemDatabaseQel& getItemDatabase() { return mItemDatabase; }
+    /// Whether an item type belongs to an inventory filter (0 matches all).
+    static bool typeMatchesFilter(const CInvItem& item, std::int32_t filter);
+    /// Area-attack tile lists by (tiles function, size), evaluated once.
+    std::map<std::pair<String, std::int32_t>, std::vector<TileOffset>>& getAreaTileCache() { return mAreaTileCache; }
+
+private:
+    ItemDatabaseQel mItemDatabase;
+    std::map<std::pair<String, std::int32_t>, std::vector<TileOffset>> mAreaTileCache;
 };
 class CDialogueManager : public PublishedManager<CDialogueManager>
 {
@@ -71,6 +87,11 @@ public:
     /// queue changed).
     void updateInputState() { ++mInputStateUpdates; }
     std::uint32_t mInputStateUpdates = 0;
+
+    /// The attack definition of an index, or null (reported when the index
+    /// is outside the table).
+    const AttackData* getAttackData(std::int32_t index) const;
+    std::vector<AttackData> mAttacks;
 };
 class CFactionSystem : public PublishedManager<CFactionSystem>
 {
