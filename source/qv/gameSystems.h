@@ -70,8 +70,30 @@ class CPathfinder2 : public PublishedManager<CPathfinder2>
 class CPartySystem : public PublishedManager<CPartySystem>
 {
 };
+/// The current language's texts: named string collections and the name and
+/// description of each item id. Missing texts are empty.
 class GameLanguage : public PublishedManager<GameLanguage>
 {
+public:
+    struct StringCollection
+    {
+        std::vector<String> entries;
+    };
+    struct ItemText
+    {
+        String name;
+        String desc;
+    };
+
+    /// The named collection, or an empty one with a warning.
+    const StringCollection& getStringCollection(const String& name) const;
+    /// The entry, or the empty text outside the collection.
+    String getCollectionString(const String& collection, std::int32_t index) const;
+    String getItemName(std::int32_t id) const;
+    String getItemDescription(std::int32_t id) const;
+
+    std::map<std::int32_t, ItemText> mItemTexts;
+    std::map<String, StringCollection> mStringCollections;
 };
 /// The game's converter: the fixed stat, skill and metal names and the
 /// appearance types that start with "none".

@@ -185,6 +185,21 @@ struct CInvItem
     bool isApplicable() const;
     bool canBeUsedOn(const CInvItem& target) const;
 
+    // ---- Texts -----------------------------------------------------------------
+
+    /// The current language's name and description of the item id.
+    String getName() const;
+    String getDescriptionText() const;
+    /// The ammunition kind's short or long text.
+    String getAmmoDescription(bool longText) const;
+    /// The usage-mode name of an attack; "UNKNOWN" when there is none.
+    String getAttackString(std::int32_t attack) const;
+    /// The item's name and values, separated by ", " when inline, else one
+    /// per line; with longText the description text follows.
+    String getDescription(bool inlineText, bool longText) const;
+    static void appendUpgradeDescription(const CInvItem& item, String& text);
+    static void appendSkillBonusDescription(const CInvItem& item, String& text);
+
     // ---- Icons -----------------------------------------------------------------
 
     /// The icon's path in the first icon folder holding it, else the last
