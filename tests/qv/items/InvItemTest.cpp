@@ -379,3 +379,77 @@ TEST(InvItem, IconPathsPickTheFirstFolderHoldingTheFile)
     painted.useAnyExistingColor();
     EXPECT_EQ(painted.properties[CInvItem::PropColour], 3);
 }
+
+TEST(InvItem, HitTypesBySoundKind)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    ItemWorld world({weapon(1200, 1), weapon(1201, 5), weapon(1202, 3),
+                     test::makeItemInfo(1203, ItemType::Shield), test::makeItemInfo(1204, ItemType::Helmet)});
+    struct Case
+    {
+        std::uint32_t id;
+        std::int32_t hitType;
+    };
+    for (const Case& c : {Case{1200, 1}, Case{1201, 3}, Case{1202, 2}, Case{1203, 2}})
+        EXPECT_EQ(item(c.id).getHitType(), c.hitType) << c.id;
+    Con::setVariableText("$elder_god_mind_weap_ID", "1200");
+    EXPECT_EQ(item(1200).getHitType(), 0);
+    Con::removeVariable("$elder_god_mind_weap_ID");
+    test::LogCapture log;
+    EXPECT_EQ(item(1204).getHitType(), 0);
+    EXPECT_TRUE(log.contains("Warning: CInvItem::getHitType() - the item is not a weapon!"));
+}
+
+TEST(InvItem, ArmourDamageLightensTheArmourByTheScriptCoefficient)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    InvItemInfo armour = test::makeItemInfo(1300, ItemType::Armour);
+    armour.weight = 10.0f;
+    armour.damageReduction = 4;
+    ItemWorld world({armour});
+    Con::evaluateText("function getArmourReductionCoef(%now, %full) { return (%full - %now) / %full / 2; }");
+    CInvItem worn = item(1300, {{CInvItem::PropDamageTaken, 2}});
+    EXPECT_FLOAT_EQ(worn.getWeight(false), 10.0f);
+    EXPECT_FLOAT_EQ(worn.getWeight(true), 7.5f);
+    worn.properties[CInvItem::PropDamageTaken] = 0;
+    EXPECT_FLOAT_EQ(worn.getWeight(true), 10.0f);
+}
+
+TEST(InvItem, PoisonsAndToolsApplyToCoatableTargets)
+{
+    InvItemInfo poison = test::makeItemInfo(1500, ItemType::Alchemy);
+    poison.alchemyKind = 3;
+    InvItemInfo whetstone = test::makeItemInfo(1501, ItemType::Tool);
+    InvItemInfo sword = weapon(1502, 1);
+    test::setMaterials(sword, {{1400, 100}});
+    InvItemInfo club = weapon(1503, 3);
+    InvItemInfo acid = weapon(1504, 1, ItemFlag::Acid);
+    InvItemInfo potion = test::makeItemInfo(1505, ItemType::Alchemy);
+    potion.alchemyKind = 0;
+    ItemWorld world({poison, whetstone, sword, club, acid, potion});
+    test::FixedProgression tables;
+    tables.mAlchemy["Poison"] = {{0, 0}, {3, 5}};
+    tables.mAlchemy["Healing"] = {{0, 0}, {12, 20}};
+
+    const CInvItem coating = item(1500, {{CInvItem::PropAlchemyLevel, 1}});
+    const CInvItem weak = item(1500);
+    EXPECT_TRUE(coating.isApplicable());
+    EXPECT_TRUE(item(1501).isApplicable());
+    EXPECT_FALSE(item(1500, {{CInvItem::PropAlchemyModifier, 1}}).isApplicable());
+    EXPECT_TRUE(coating.canBeUsedOn(item(1502)));
+    EXPECT_FALSE(weak.canBeUsedOn(item(1502)));
+    EXPECT_FALSE(coating.canBeUsedOn(item(1504)));
+    EXPECT_FALSE(
+        coating.canBeUsedOn(item(1502, {{CInvItem::PropCoatingCharges, 20}, {CInvItem::PropCoating, 3}})));
+    EXPECT_TRUE(
+        coating.canBeUsedOn(item(1502, {{CInvItem::PropCoatingCharges, 20}, {CInvItem::PropCoating, 2}})));
+    EXPECT_TRUE(item(1501).canBeUsedOn(item(1502)));
+    EXPECT_FALSE(item(1501).canBeUsedOn(item(1503)));
+    EXPECT_FALSE(coating.canBeUsedOn(item(4242)));
+
+    EXPECT_EQ(item(1505, {{CInvItem::PropAlchemyLevel, 1}}).getHealingAmount(), 12);
+    EXPECT_EQ(item(1505, {{CInvItem::PropAlchemyModifier, 2}}).getHealingAmount(), 1000);
+    EXPECT_EQ(item(1505, {{CInvItem::PropAlchemyModifier, 1}}).getHealingAmount(), 0);
+}
