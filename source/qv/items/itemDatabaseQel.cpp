@@ -83,7 +83,8 @@ void ItemDatabaseQel::loadFromStream(Stream& stream, const char* path)
         if (!stream.read(RecordSize, &record))
             break;
         record.terminateTexts();
-        mItems.insert_or_assign(record.id, record);
+        const auto stored = mItems.insert_or_assign(record.id, record).first;
+        mIndex[record.id] = &stored->second;
         if (record.allowedAttacks > largestMask)
         {
             largestMask = record.allowedAttacks;
@@ -101,9 +102,9 @@ void ItemDatabaseQel::loadFromStream(Stream& stream, const char* path)
 
 const InvItemInfo* ItemDatabaseQel::getInfo(std::int32_t id, bool report) const
 {
-    const auto found = mItems.find(id);
-    if (found != mItems.end())
-        return &found->second;
+    const auto found = mIndex.find(id);
+    if (found != mIndex.end())
+        return found->second;
     if (report)
         CIO::error("%s - couldn't find item's info, the ID is: %d.", "ItemDatabaseQel::getInfo", id);
     return nullptr;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "core/util/str.h"
@@ -69,7 +70,11 @@ public:
     static String resolveScriptPath(const char* argument);
 
 private:
+    /// Records in id order; nodes never move, so the index and callers may
+    /// keep pointers to them.
     std::map<std::int32_t, InvItemInfo> mItems;
+    /// The same records by id for the many lookups of the rules.
+    std::unordered_map<std::int32_t, const InvItemInfo*> mIndex;
     std::int32_t mMaterialTable[MaterialTypes];
     std::vector<String> mIconFolders;
     std::uint8_t mAttackCount = 0;
