@@ -219,8 +219,8 @@ std::int32_t CCharacterCommon::findAimNode(const char* query, const CInvItem& we
     bool found = false;
     if (attack)
     {
-        const auto entry = attack->mAnimations.find(aim.animationKeyword);
-        if (entry != attack->mAnimations.end())
+        const auto entry = attack->animations.find(aim.animationKeyword);
+        if (entry != attack->animations.end())
         {
             animation = String::format("anim_%s", entry->second.c_str());
             found = true;
@@ -326,8 +326,8 @@ bool CCharacterCommon::tileOnLOF(const TilePos& tile, const rayOrigin& origin, c
     {
         const CGC* controller = CGC::get();
         const AttackData* attack = controller ? controller->getAttackData(attackIndex) : nullptr;
-        if (attack && (attack->mAttackType == AttackData::CharCentricFixed ||
-                       attack->mAttackType == AttackData::CharCentricDir))
+        if (attack && (attack->attackType == AttackData::CharCentricFixed ||
+                       attack->attackType == AttackData::CharCentricDir))
             leaveOut = PlayerObjectType;
     }
     else

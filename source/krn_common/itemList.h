@@ -1,6 +1,5 @@
-// CInvItem and ItemList: an item as a character carries it, and a named
-// list of them (inventories, equipment). Only what the character base reads
-// is here so far.
+// ItemList: a named list of items (inventories, equipment). Only what the
+// character base reads is here so far.
 #pragma once
 
 #include <algorithm>
@@ -8,22 +7,7 @@
 #include <vector>
 
 #include "core/util/str.h"
-
-struct CInvItem
-{
-    static constexpr std::uint32_t EmptyId = 10500;
-    static constexpr std::uint32_t PropertyCount = 32;
-
-    std::uint32_t id = EmptyId;
-    std::int32_t count = 0;
-    std::int32_t properties[PropertyCount] = {};
-
-    /// Equal in id and every property; counts are not compared.
-    bool sameItem(const CInvItem& other) const
-    {
-        return id == other.id && std::equal(properties, properties + PropertyCount, other.properties);
-    }
-};
+#include "qv/items/invItem.h"
 
 class ItemList
 {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "core/util/tVector.h"
@@ -19,6 +21,8 @@
 #include "qv/partySystem.h"
 #include "qv/progressionTables.h"
 #include "qv/publishedManager.h"
+#include "qv/items/invItem.h"
+#include "qv/items/itemDatabaseQel.h"
 #include "qv/realTimeEventsQuery.h"
 
 class CCharacterCommon;
@@ -28,6 +32,16 @@ class CWindowManager : public PublishedManager<CWindowManager>
 };
 class CInvManager : public PublishedManager<CInvManager>
 {
+public:
+    ItemDatabaseQel& getItemDatabase() { return mItemDatabase; }
+    /// Whether an item type belongs to an inventory filter (0 matches all).
+    static bool typeMatchesFilter(const CInvItem& item, std::int32_t filter);
+    /// Area-attack tile lists by (tiles function, size), evaluated once.
+    std::map<std::pair<String, std::int32_t>, std::vector<TileOffset>>& getAreaTileCache() { return mAreaTileCache; }
+
+private:
+    ItemDatabaseQel mItemDatabase;
+    std::map<std::pair<String, std::int32_t>, std::vector<TileOffset>> mAreaTileCache;
 };
 class CDialogueManager : public PublishedManager<CDialogueManager>
 {
@@ -38,8 +52,30 @@ class CCraftManager : public PublishedManager<CCraftManager>
 class CPathfinder2 : public PublishedManager<CPathfinder2>
 {
 };
+/// The current language's texts: named string collections and the name and
+/// description of each item id. Missing texts are empty.
 class GameLanguage : public PublishedManager<GameLanguage>
 {
+public:
+    struct StringCollection
+    {
+        std::vector<String> entries;
+    };
+    struct ItemText
+    {
+        String name;
+        String desc;
+    };
+
+    /// The named collection, or an empty one with a warning.
+    const StringCollection& getStringCollection(const String& name) const;
+    /// The entry, or the empty text outside the collection.
+    String getCollectionString(const String& collection, std::int32_t index) const;
+    String getItemName(std::int32_t id) const;
+    String getItemDescription(std::int32_t id) const;
+
+    std::map<std::int32_t, ItemText> mItemTexts;
+    std::map<String, StringCollection> mStringCollections;
 };
 /// The game's converter: the fixed stat, skill and metal names and the
 /// appearance types that start with "none".

@@ -236,7 +236,7 @@ TEST_F(CharacterLines, TargetNodesAndAimNodes)
     mShooter.mAim.melee = false;
     mShooter.mAim.animationKeyword = "bow";
     mShooter.mAim.modelKeyword = "longbow";
-    mController.mAttacks[0].mAnimations[String("bow")] = String("shoot");
+    mController.mAttacks[0].animations[String("bow")] = String("shoot");
     mShooterUnit.mNamedNodes["aim_longbow_anim_shoot"] = 7;
     struct AimCase
     {
@@ -254,7 +254,7 @@ TEST_F(CharacterLines, TargetNodesAndAimNodes)
     }
 
     test::LogCapture log;
-    mController.mAttacks[0].mAnimations.clear();
+    mController.mAttacks[0].animations.clear();
     EXPECT_TRUE(mShooter.charOnLOF(&mTarget, {}, nullptr, -1));
     EXPECT_TRUE(
         log.contains("Warning: CCharacterCommon::charOnLOF - incorrect attack sequence (attack Aimed Shot, "
@@ -315,9 +315,9 @@ TEST_F(CharacterLines, TilesAndPoints)
     EXPECT_FALSE(mShooter.tileOnLOS({32, 36, 0}, {}));
     EXPECT_TRUE(mShooter.tileOnLOS({32, 36, 0}, {}, CCharacterCommon::PlayerObjectType));
     // Char-centric melee attacks leave players out too.
-    mController.mAttacks[0].mAttackType = AttackData::CharCentricDir;
+    mController.mAttacks[0].attackType = AttackData::CharCentricDir;
     EXPECT_TRUE(mShooter.tileOnLOF({32, 36, 0}, {}, nullptr, -1));
-    mController.mAttacks[0].mAttackType = 0;
+    mController.mAttacks[0].attackType = 0;
     EXPECT_FALSE(mShooter.tileOnLOF({32, 36, 0}, {}, nullptr, -1));
     // The tile line ends 0.1 above the tile's centre at the map's tile height.
     mMap.mMap.setTileHeight(0.25f);

@@ -1,0 +1,63 @@
+// The items script functions as a player's or modder's script uses them:
+// "vorlith t.cs" in a folder beside its items file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "itemFixtures.h"
+#include "support/tempFolder.h"
+#include "support/testPaths.h"
+
+namespace
+{
+struct ItemsProgramRun
+{
+    std::string output;
+    int status = -1;
+};
+
+ItemsProgramRun runVorlithIn(const std::filesystem::path& folder, const std::string& script)
+{
+    const std::string command =
+        "cd '" + folder.string() + "' && '" + test::vorlithPath() + "' " + script + " 2>&1 </dev/null";
+    ItemsProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        run.output.append(buffer, count);
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+} // namespace
+
+TEST(ItemScriptFunctions, AScriptAddsAnItemsFileBesideIt)
+{
+    const std::filesystem::path folder = test::freshFolder("itemsprogram");
+    {
+        std::ofstream items(folder / "fixture_items.dat", std::ios::binary);
+        items << test::itemsFile({test::makeItemInfo(1234, ItemType::Weapon)});
+    }
+    {
+        std::ofstream script(folder / "t.cs");
+        script << "addItemsDbPath(\"fixture_items.dat\");\n"
+                  "addItemsDbPath(\"missing_items.dat\");\n"
+                  "addItemIconsPath(\"art/more\");\n"
+                  "echo(\"done\");\n";
+    }
+    const ItemsProgramRun run = runVorlithIn(folder, "t.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("\ndone\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("could not open dat file: fixture_items.dat"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(
+                  "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: missing_items.dat."),
+              std::string::npos)
+        << run.output;
+    std::filesystem::remove_all(folder);
+}
