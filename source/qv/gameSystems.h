@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/util/tVector.h"
 #include "krn_common/converterCommon.h"
@@ -14,6 +15,8 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
 #include "qv/realTimeEventsQuery.h"
+
+class CCharacter;
 
 /// A member that publishes itself through T::get() while it exists.
 template <class T>
@@ -71,6 +74,19 @@ public:
     /// queue changed).
     void updateInputState() { ++mInputStateUpdates; }
     std::uint32_t mInputStateUpdates = 0;
+
+    /// The game's characters in creation order (not owned here yet).
+    std::vector<CCharacter*> mCharacters;
+    std::int32_t mControlledCharId = -1;
+    bool mInCombat = false;
+    std::int32_t mCombatStarterId = -1;
+    /// The combat turn: its number, its order of character ids, the
+    /// position of the character whose turn it is, and whether the
+    /// controller is busy with an action.
+    std::int32_t mCombatTurnNumber = 0;
+    std::vector<std::int32_t> mTurnOrder;
+    std::int32_t mTurnPosition = 0;
+    bool mBusy = false;
 };
 class CFactionSystem : public PublishedManager<CFactionSystem>
 {
