@@ -56,6 +56,7 @@ protected:
         return facts;
     }
 
+public:
     static CInvItem make(std::uint32_t id, std::int32_t count = 1)
     {
         CInvItem item;
@@ -64,6 +65,7 @@ protected:
         return item;
     }
 
+protected:
     ScriptEngine mEngine;
     SimKernel mKernel;
     CGameSystems mSystems;
