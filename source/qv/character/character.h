@@ -193,6 +193,15 @@ public:
     [[nodiscard]] bool loadBaseRecord(Stream& stream, std::uint32_t version);
     /// Finds the id in the database files and reads its record.
     bool loadBaseFromDB(std::int32_t id);
+    enum DbFileResult : std::int32_t
+    {
+        NotInFile = -1,
+        Damaged = 0,
+        Found = 1,
+    };
+    /// One database file's part of the search: its index walked for the id
+    /// and the record read from the offset found.
+    std::int32_t loadBaseFromDbFile(Stream& stream, const char* path, std::int32_t id);
 
     // ---- Stats and skills ---------------------------------------------------------
     void recalcStats();

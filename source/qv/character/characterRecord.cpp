@@ -177,66 +177,73 @@ bool CCharacter::loadBaseRecord(Stream& stream, std::uint32_t version)
     return true;
 }
 
-bool CCharacter::loadBaseFromDB(std::int32_t id)
+std::int32_t CCharacter::loadBaseFromDbFile(Stream& stream, const char* path, std::int32_t id)
 {
     static constexpr const char* operation = "CCharacter::loadBaseFromDB";
+    const std::uint32_t size = stream.getStreamSize();
+    if (size == 0)
+    {
+        CIO::warning("%s - database is of zero size.", operation);
+        return NotInFile;
+    }
+    std::int32_t version = 0;
+    std::int32_t count = 0;
+    if (!stream.read(&version) || !stream.read(&count))
+    {
+        CIO::warning("%s - %s: the header is cut short.", operation, path);
+        return NotInFile;
+    }
+    if (version != BaseVersion)
+        CIO::warning("%s - WARNING! Base version: %d. Class version: %d.", operation, version, BaseVersion);
+    // The index cannot hold more entries than the file has bytes for.
+    if (count < 0 || 8 + std::uint64_t(count) * 8 > size)
+    {
+        CIO::warning("%s - %s: the record count exceeds the file.", operation, path);
+        return NotInFile;
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        std::int32_t entryId = 0;
+        std::int32_t offset = 0;
+        if (!stream.read(&entryId) || !stream.read(&offset))
+            return NotInFile;
+        if (entryId != id)
+            continue;
+        // The first entry decides this file; -1 says the character is elsewhere.
+        if (offset == -1)
+            return NotInFile;
+        if (offset < 0 || std::uint32_t(offset) >= size || !stream.setPosition(std::uint32_t(offset)))
+        {
+            CIO::warning("%s - %s: the record of %d lies outside the file.", operation, path, id);
+            return NotInFile;
+        }
+        mDbId = id;
+        if (!loadBaseRecord(stream, std::uint32_t(version)))
+        {
+            CIO::warning("%s - %s: the record of %d is damaged.", operation, path, id);
+            return Damaged;
+        }
+        recalcStats();
+        mHitPoints = getMaxHP();
+        mActionPoints = getMaxAP();
+        return Found;
+    }
+    return NotInFile;
+}
+
+bool CCharacter::loadBaseFromDB(std::int32_t id)
+{
     for (const String& path : characterDbPaths())
     {
         std::unique_ptr<FileStream> stream(FileStream::createAndOpen(path, Quenor::FS::AccessMode::Read));
         if (!stream)
         {
-            CIO::warning("%s - could not open this file: %s!", operation, path.c_str());
+            CIO::warning("%s - could not open this file: %s!", "CCharacter::loadBaseFromDB", path.c_str());
             continue;
         }
-        const std::uint32_t size = stream->getStreamSize();
-        if (size == 0)
-        {
-            CIO::warning("%s - database is of zero size.", operation);
-            continue;
-        }
-        std::int32_t version = 0;
-        std::int32_t count = 0;
-        if (!stream->read(&version) || !stream->read(&count))
-            continue;
-        if (version != BaseVersion)
-            CIO::warning("%s - WARNING! Base version: %d. Class version: %d.", operation, version, BaseVersion);
-        // The index cannot hold more entries than the file has bytes for.
-        if (count < 0 || 8 + std::uint64_t(count) * 8 > size)
-        {
-            CIO::warning("%s - %s: the record count exceeds the file.", operation, path.c_str());
-            continue;
-        }
-        std::int32_t offset = -1;
-        bool listed = false;
-        for (std::int32_t i = 0; i < count && !listed; ++i)
-        {
-            std::int32_t entryId = 0;
-            std::int32_t entryOffset = 0;
-            if (!stream->read(&entryId) || !stream->read(&entryOffset))
-                break;
-            if (entryId == id)
-            {
-                listed = true;
-                offset = entryOffset;
-            }
-        }
-        if (!listed || offset == -1)
-            continue;
-        if (offset < 0 || std::uint32_t(offset) >= size || !stream->setPosition(std::uint32_t(offset)))
-        {
-            CIO::warning("%s - %s: the record of %d lies outside the file.", operation, path.c_str(), id);
-            continue;
-        }
-        mDbId = id;
-        if (!loadBaseRecord(*stream, std::uint32_t(version)))
-        {
-            CIO::warning("%s - %s: the record of %d is damaged.", operation, path.c_str(), id);
-            return false;
-        }
-        recalcStats();
-        mHitPoints = getMaxHP();
-        mActionPoints = getMaxAP();
-        return true;
+        const std::int32_t result = loadBaseFromDbFile(*stream, path.c_str(), id);
+        if (result != NotInFile)
+            return result == Found;
     }
     CIO::warning("CCharacter::loadBaseFromDB() - could not find character with id %d.", id);
     return false;
