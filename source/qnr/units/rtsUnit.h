@@ -3,6 +3,9 @@
 // set is here so far; the movement and animation code owns the rest.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "scene/sceneObject.h"
 
 class RTSUnit : public SceneObject
@@ -14,6 +17,18 @@ public:
     bool mRefreshPending = false;
     /// Sends the unit's position to the client with its next update.
     bool mPositionDirty = false;
+    /// World points of the formation places around the unit for its party,
+    /// place 1 first; the movement code keeps them.
+    std::vector<Point3F> mFormationPoints;
+
+    /// False when the unit has no such formation place.
+    bool getPartyFormationPos(std::int32_t place, Point3F& out) const
+    {
+        if (place < 1 || std::size_t(place) > mFormationPoints.size())
+            return false;
+        out = mFormationPoints[std::size_t(place) - 1];
+        return true;
+    }
 
     /// Stands the unit at the world point of a character's tile centre.
     void setPosFromCharGridPos(float worldX, float worldY)

@@ -250,6 +250,50 @@ public:
     bool isNetted() const { return mCombatState.nettedTurns > 0; }
     bool isImpaled() const { return mCombatState.impaledTurns > 0; }
     bool isKnockedDown() const { return mCombatState.knockdownTurns != 0; }
+    bool isPoisoned() const { return !mCombatState.poison.empty(); }
+    bool canDodge() const;
+    bool canBlock() const;
+    void setKnockdownTurns(std::int32_t turns) { mCombatState.knockdownTurns = turns; }
+    void setKnockdownAnim(std::uint8_t value) { mCombatState.knockdownAnim = value; }
+    void setImpaledTurns(std::int32_t turns) { mCombatState.impaledTurns = turns; }
+    void setBolasFlag(bool head) { mCombatState.bolasHead = head; }
+    bool getBolasFlag() const { return mCombatState.bolasHead; }
+    void setSlowedTurns(std::int32_t turns) { mCombatState.slowedTurns = turns; }
+    void setCrippledTurns(std::int32_t turns) { mCombatState.crippledTurns = turns; }
+    void setImmobilizedTurns(std::int32_t turns) { mCombatState.immobilizedTurns = turns; }
+    void setChokingTurns(std::int32_t turns) { mCombatState.chokingTurns = turns; }
+    void setNettedTurns(std::int32_t turns) { mCombatState.nettedTurns = turns; }
+    void addBleeding(std::int32_t damage, std::int32_t turns, std::int32_t attackerId)
+    {
+        mCombatState.bleeding.push_back({damage, turns, attackerId});
+    }
+    void addSuccessfulDefence() { ++mCombatState.successfulDefences; }
+    void addDamageDealt(std::int32_t damage) { mCombatState.damageDealt += damage; }
+    void addApPenalty(std::int32_t points) { mCombatState.apPenalty += points; }
+    void setFollowUp(std::int32_t kind)
+    {
+        mCombatState.followUpFlag = true;
+        mCombatState.followUpKind = kind;
+    }
+    void setFollowUpDouble(std::int32_t kind) { setFollowUp(2 * kind); }
+    bool hasFollowUp1() const { return mCombatState.followUpFlag && mCombatState.followUpKind == 1; }
+    bool hasFollowUp2() const { return mCombatState.followUpFlag && mCombatState.followUpKind == 2; }
+    bool getFollowUpFlag() const { return mCombatState.followUpFlag; }
+    void setFollowUpFlag(bool value) { mCombatState.followUpFlag = value; }
+    void setTurnMark(std::uint8_t mark) { mCombatState.turnMark = mark; }
+    bool isInCombat() const { return mCombatState.inCombat; }
+    void setInCombat(bool value) { mCombatState.inCombat = value; }
+
+    // ---- Party and body lookups ---------------------------------------------------------
+    /// The living characters of this character's party other than except.
+    std::vector<CCharacter*> getOtherPartyMembers(const CCharacter* except) const;
+    /// This character's place among the controlled character's other party
+    /// members; -1 when it is not one of them.
+    std::int32_t getFormationIndex() const;
+    /// The unit of every dead character within the loot distance.
+    std::vector<RTSUnit*> getCharsInLootDistance() const;
+    /// The idle animation's state and value.
+    std::pair<std::int32_t, std::int32_t> getIdleAnimState() const;
 
     // ---- Script-facing services -------------------------------------------------------
     /// Debug outcomes queued for the next weapon-passive, opportunity and

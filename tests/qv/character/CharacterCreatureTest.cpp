@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "../../krn_common/testCharacter.h"
 #include "characterFixture.h"
 #include "console/consoleEval.h"
 #include "console/consoleVariables.h"
+#include "qnr/units/rtsUnit.h"
 #include "support/logCapture.h"
 
 namespace
@@ -113,5 +115,70 @@ TEST_F(CharacterCreature, CombatTargets)
     EXPECT_EQ(character.getCombatTargetIds(), (std::vector<std::int32_t>{6, 4}));
     character.removeCombatTarget(9);
     EXPECT_EQ(character.getCombatTargetIds().size(), 2u);
+}
+} // namespace
+
+namespace
+{
+using CharacterParty = test::CharacterGame;
+
+TEST_F(CharacterParty, FormationAndFollowEnd)
+{
+    test::TestMap map;
+    CCharacter& leader = add(1, true, 4);
+    CCharacter& first = add(2, false, 4);
+    CCharacter& second = add(3, false, 4);
+    CCharacter& dead = add(5, false, 4);
+    dead.setHP(0);
+    add(6, false, 9);
+    CGC::get()->mControlledCharId = 1;
+    EXPECT_EQ(leader.getOtherPartyMembers(&leader), (std::vector<CCharacter*>{&first, &second}));
+    EXPECT_EQ(second.getFormationIndex(), 1);
+    EXPECT_EQ(leader.getFormationIndex(), -1);
+
+    RTSUnit unit;
+    unit.mFormationPoints = {Point3F(-2.5f, 1.0f, 0.0f), Point3F(3.0f, -40.0f, 0.0f)};
+    leader.setClientUnit(&unit);
+    first.setGridPosRaw({0, 0, 1});
+    first.addCmd(unitCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement));
+    first.popFirstCmd();
+    EXPECT_EQ(first.getGridPos(), (TilePos{32 - 3, 33, 1}));
+
+    // The second place lies past the map's edge: the follower stays.
+    second.setGridPosRaw({5, 5, 0});
+    test::LogCapture log;
+    second.addCmd(unitCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement));
+    second.popFirstCmd();
+    EXPECT_EQ(second.getGridPos(), (TilePos{5, 5, 0}));
+    EXPECT_TRUE(log.contains("Warning: CCharacter::onRemoveCmd - couldn't find character's pos on "
+                             "CMD_MOVE_SHADOW_FOLLOW end."));
+    leader.clearUnits();
+}
+
+TEST_F(CharacterParty, DodgeBlockAndIdleState)
+{
+    CCharacter character;
+    EXPECT_TRUE(character.canDodge());
+    character.setImmobilizedTurns(1);
+    EXPECT_FALSE(character.canDodge());
+    EXPECT_TRUE(character.canBlock()) << "immobilised characters still block";
+    character.setImmobilizedTurns(0);
+    character.getCombatState().blockPenalties = {{60, 1}, {40, 2}};
+    EXPECT_FALSE(character.canBlock());
+    EXPECT_TRUE(character.canDodge());
+    character.setFollowUpDouble(1);
+    EXPECT_TRUE(character.hasFollowUp2());
+    EXPECT_FALSE(character.hasFollowUp1());
+
+    EXPECT_EQ(character.getIdleAnimState(), (std::pair<std::int32_t, std::int32_t>{0, 0}));
+    unitCmd sit(16, unitCmd::CategoryAnimation);
+    sit.setParam(0, 7);
+    character.addCmd(sit);
+    EXPECT_EQ(character.getIdleAnimState(), (std::pair<std::int32_t, std::int32_t>{16, 7}));
+    CGC::get()->mInCombat = true;
+    character.setBolasFlag(true);
+    EXPECT_EQ(character.getIdleAnimState(), (std::pair<std::int32_t, std::int32_t>{1, 200}));
+    character.setImpaledTurns(2);
+    EXPECT_EQ(character.getIdleAnimState(), (std::pair<std::int32_t, std::int32_t>{1, 100}));
 }
 } // namespace
