@@ -87,6 +87,8 @@ public:
     std::vector<std::int32_t> mTurnOrder;
     std::int32_t mTurnPosition = 0;
     bool mBusy = false;
+    /// The cheat under which the player's party spends no action points.
+    bool mFreeActionPoints = false;
 };
 class CFactionSystem : public PublishedManager<CFactionSystem>
 {

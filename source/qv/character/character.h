@@ -284,6 +284,19 @@ public:
     bool isInCombat() const { return mCombatState.inCombat; }
     void setInCombat(bool value) { mCombatState.inCombat = value; }
 
+    /// What a planned action may change and must be able to undo.
+    struct Snapshot
+    {
+        std::int32_t hitPoints = 0;
+        std::int32_t actionPoints = 0;
+        CombatState combatState;
+        ItemList equipment;
+        bool hasInventory = false;
+        ItemList inventory;
+    };
+    Snapshot saveSnapshot(bool withInventory) const;
+    void restoreSnapshot(const Snapshot& snapshot);
+
     // ---- Party and body lookups ---------------------------------------------------------
     /// The living characters of this character's party other than except.
     std::vector<CCharacter*> getOtherPartyMembers(const CCharacter* except) const;

@@ -87,3 +87,26 @@ std::pair<std::int32_t, std::int32_t> CCharacter::getIdleAnimState() const
         return {16, mCmds[0].getParam(0)};
     return {0, 0};
 }
+
+CCharacter::Snapshot CCharacter::saveSnapshot(bool withInventory) const
+{
+    Snapshot snapshot;
+    snapshot.hitPoints = mHitPoints;
+    snapshot.actionPoints = mActionPoints;
+    snapshot.combatState = mCombatState;
+    snapshot.equipment = mEquipment;
+    snapshot.hasInventory = withInventory;
+    if (withInventory)
+        snapshot.inventory = mInventory;
+    return snapshot;
+}
+
+void CCharacter::restoreSnapshot(const Snapshot& snapshot)
+{
+    mHitPoints = snapshot.hitPoints;
+    mActionPoints = snapshot.actionPoints;
+    mCombatState = snapshot.combatState;
+    mEquipment = snapshot.equipment;
+    if (snapshot.hasInventory)
+        mInventory = snapshot.inventory;
+}

@@ -191,7 +191,8 @@ std::int32_t CCharacter::getMaxAP() const
 
 void CCharacter::spendAP(std::int32_t cost)
 {
-    if (Con::getVariableBool("$cheatFlash") && isInPcParty())
+    const CGC* controller = CGC::get();
+    if (controller && controller->mFreeActionPoints && isInPcParty())
         return;
     mActionPoints = std::max(0, mActionPoints - cost);
 }

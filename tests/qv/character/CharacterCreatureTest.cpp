@@ -181,4 +181,41 @@ TEST_F(CharacterParty, DodgeBlockAndIdleState)
     character.setImpaledTurns(2);
     EXPECT_EQ(character.getIdleAnimState(), (std::pair<std::int32_t, std::int32_t>{1, 100}));
 }
+TEST_F(CharacterParty, SnapshotsUndoAPlannedAction)
+{
+    CCharacter& character = add(2);
+    character.setAP(8);
+    character.getInventory().add(make(300));
+    const CCharacter::Snapshot withoutPack = character.saveSnapshot(false);
+    const CCharacter::Snapshot withPack = character.saveSnapshot(true);
+    character.setHP(1);
+    character.spendAP(5);
+    character.setCrippledTurns(3);
+    character.getEquipment()[6] = make(301);
+    character.getInventory().mItems.clear();
+    character.restoreSnapshot(withoutPack);
+    EXPECT_EQ(character.getHP(), 10);
+    EXPECT_EQ(character.getAP(), 8);
+    EXPECT_FALSE(character.isCrippled());
+    EXPECT_EQ(character.getEquipment()[6].id, CInvItem::EmptyId);
+    EXPECT_EQ(character.getInventory().size(), 0u);
+    character.restoreSnapshot(withPack);
+    EXPECT_EQ(character.getInventory().size(), 1u);
+}
+
+TEST_F(CharacterParty, FreeActionPointsOnlyForTheParty)
+{
+    CCharacter& pc = add(1, true, 2);
+    CCharacter& stranger = add(2, false, 5);
+    pc.setAP(6);
+    stranger.setAP(6);
+    CGC::get()->mFreeActionPoints = true;
+    pc.spendAP(4);
+    stranger.spendAP(9);
+    CGC::get()->mFreeActionPoints = false;
+    EXPECT_EQ(pc.getAP(), 6);
+    EXPECT_EQ(stranger.getAP(), 0);
+    pc.spendAP(4);
+    EXPECT_EQ(pc.getAP(), 2);
+}
 } // namespace
