@@ -108,6 +108,18 @@ public:
     /// The first character with the player-character flag; null after an
     /// error line when there is none.
     CCharacterCommon* GetPC() const;
+    std::int32_t mControlledCharId = -1;
+    bool mInCombat = false;
+    std::int32_t mCombatStarterId = -1;
+    /// The combat turn: its number, its order of character ids, the
+    /// position of the character whose turn it is, and whether the
+    /// controller is busy with an action.
+    std::int32_t mCombatTurnNumber = 0;
+    std::vector<std::int32_t> mTurnOrder;
+    std::int32_t mTurnPosition = 0;
+    bool mBusy = false;
+    /// The cheat under which the player's party spends no action points.
+    bool mFreeActionPoints = false;
 };
 /// Object ids that line-of-sight rays skip.
 class RayCastExclusions : public PublishedManager<RayCastExclusions>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "scene/sceneObject.h"
 
@@ -49,6 +50,18 @@ public:
     bool mPositionDirty = false;
     /// The id of the character the unit is the body of; -1 for none.
     std::int32_t mCharId = -1;
+    /// World points of the formation places around the unit for its party,
+    /// place 1 first; the movement code keeps them.
+    std::vector<Point3F> mFormationPoints;
+
+    /// False when the unit has no such formation place.
+    bool getPartyFormationPos(std::int32_t place, Point3F& out) const
+    {
+        if (place < 1 || std::size_t(place) > mFormationPoints.size())
+            return false;
+        out = mFormationPoints[std::size_t(place) - 1];
+        return true;
+    }
 
     /// Stands the unit at the world point of a character's tile centre.
     void setPosFromCharGridPos(float worldX, float worldY)

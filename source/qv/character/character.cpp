@@ -1,0 +1,161 @@
+// Construction, copying and the small accessors of the character.
+#include "qv/character/character.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/mountSystem.h"
+#include "core/stream/memStream.h"
+#include "krn_common/gameIO.h"
+#include "qv/gameSystems.h"
+
+void SkillEntry::recalcLevel()
+{
+    level = std::clamp(raw + 1, 1, 10);
+}
+
+CCharacter::CCharacter() : mCombatProfile("default")
+{
+    recalcStats();
+}
+
+CCharacter::~CCharacter() = default;
+
+std::vector<CCharacter*> gameCharacters(const CGC& controller)
+{
+    std::vector<CCharacter*> characters;
+    for (CCharacterCommon* entry : controller.mCharacters)
+        if (auto* character = dynamic_cast<CCharacter*>(entry))
+            characters.push_back(character);
+    return characters;
+}
+
+CCharacter* findCharacter(std::int32_t id, std::int32_t minLiveness)
+{
+    const CGC* controller = CGC::get();
+    if (!controller)
+        return nullptr;
+    for (CCharacter* character : gameCharacters(*controller))
+        if (character && character->getID() == id && character->getLiveness() >= minLiveness)
+            return character;
+    return nullptr;
+}
+
+CCharacter* findPlayerCharacter()
+{
+    const CGC* controller = CGC::get();
+    if (!controller)
+        return nullptr;
+    for (CCharacter* character : gameCharacters(*controller))
+        if (character && character->isPC())
+            return character;
+    return nullptr;
+}
+
+void CCharacter::copyFrom(CCharacter& source)
+{
+    MemStream stream(1000);
+    source.saveBaseToDB(stream);
+    source.saveToStream(stream);
+    stream.setPosition(0);
+    if (!loadBaseRecord(stream, BaseVersion) || !loadFromStream(stream, SaveVersion))
+        CIO::warning("%s - the copy of %s is incomplete.", "CCharacter::copyFrom", source.getName());
+    stream.setPosition(0);
+    source.mCombatState.saveToStream(stream);
+    stream.setPosition(0);
+    if (!mCombatState.loadFromStream(stream, SaveVersion))
+        CIO::warning("%s - the combat state of %s was not copied.", "CCharacter::copyFrom", source.getName());
+}
+
+bool CCharacter::isControlled() const
+{
+    const CGC* controller = CGC::get();
+    return controller && controller->mControlledCharId == mId;
+}
+
+bool CCharacter::isInPcParty() const
+{
+    if (mIsPC)
+        return true;
+    if (mPartyId == -1)
+        return false;
+    const CCharacter* pc = findPlayerCharacter();
+    return pc && pc->getPartyID() == mPartyId;
+}
+
+std::int32_t CCharacter::getBodySetting(std::int32_t index) const
+{
+    return index >= 0 && index < BodySettingCount ? mBodySettings[index] : -1;
+}
+
+void CCharacter::setBodySetting(std::int32_t index, std::int32_t value)
+{
+    if (index >= 0 && index < BodySettingCount)
+        mBodySettings[index] = value;
+}
+
+SkillEntry* CCharacter::getSkillEntry(std::int32_t index)
+{
+    return index >= 0 && index < SkillCount ? &mSkills[index] : nullptr;
+}
+
+const SkillEntry* CCharacter::getSkillEntry(std::int32_t index) const
+{
+    return index >= 0 && index < SkillCount ? &mSkills[index] : nullptr;
+}
+
+StatEntry* CCharacter::getStatEntry(std::int32_t index)
+{
+    return index >= 0 && index < StatCount ? &mStats[index] : nullptr;
+}
+
+const StatEntry* CCharacter::getStatEntry(std::int32_t index) const
+{
+    return index >= 0 && index < StatCount ? &mStats[index] : nullptr;
+}
+
+void CCharacter::setSkillPoints(std::int32_t value)
+{
+    if (value >= 0)
+        mSkillPoints = value;
+}
+
+void CCharacter::addSkillPoints(std::int32_t amount)
+{
+    if (amount > 0)
+        mSkillPoints += amount;
+}
+
+void CCharacter::spendSkillPoints(std::int32_t amount)
+{
+    if (amount > 0)
+        mSkillPoints = std::max(0, mSkillPoints - amount);
+}
+
+std::int32_t CCharacter::getSlotUsageMode(std::int32_t slot) const
+{
+    return slot >= 0 && slot < EquipmentSlots ? mSlotUsageModes[slot] : -1;
+}
+
+void CCharacter::setSlotUsageMode(std::int32_t slot, std::int32_t mode)
+{
+    if (slot >= 0 && slot < EquipmentSlots)
+        mSlotUsageModes[slot] = mode;
+}
+
+void CCharacter::setPortrait(const char* portrait)
+{
+    std::snprintf(mPortrait, sizeof(mPortrait), "%s", portrait ? portrait : "");
+}
+
+String CCharacter::getPortraitPath() const
+{
+    static const String gamePortraits("art/gui/portraits/");
+    static const String userPortraits("user_portraits/");
+    if (!mIsPC)
+        return gamePortraits + mPortrait;
+    const String userPath = userPortraits + mPortrait;
+    if (Quenor::FS::getMountSystem().isFile(userPath))
+        return userPath;
+    return gamePortraits + "player/" + mPortrait;
+}

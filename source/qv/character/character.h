@@ -1,0 +1,386 @@
+// CCharacter: the game's character — every person and creature on the map.
+// It adds to the common base the rules data of one character: stats and
+// skills with their progression, hit, action and skill points, the body and
+// portrait, relations, the equipment slots' usage modes and active weapon
+// slot, the combat state record and the AI's per-character state.
+//
+// Contract: the game controller's character list owns characters. Index
+// accessors never touch memory outside their arrays. Item kinds come from
+// characterItemFacts(), progression values from characterProgression.h.
+// Warnings go through CIO. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "core/util/str.h"
+#include "krn_common/characterCommon.h"
+#include "qv/character/combatState.h"
+
+class Stream;
+
+/// One skill: the level every rule reads, the stored database value and the
+/// training kept in saved games.
+struct SkillEntry
+{
+    std::int32_t level = 0;
+    std::int32_t raw = 0;
+    std::int32_t training = 0;
+
+    /// level = raw + 1 within 1..10.
+    void recalcLevel();
+    void setRaw(std::int32_t value)
+    {
+        raw = value;
+        recalcLevel();
+    }
+    bool operator==(const SkillEntry&) const = default;
+};
+
+struct StatEntry
+{
+    std::int32_t current = 0;
+    std::int32_t base = 5;
+    std::int32_t derived = 0;
+    std::int32_t penalty = 0;
+    bool operator==(const StatEntry&) const = default;
+};
+
+/// Civil-AI awareness of one character.
+struct CivilAiAwareness
+{
+    std::int32_t value = 0;
+    std::int32_t detectionPoints = 0;
+    std::uint32_t timeStamps[3] = {};
+    float lastSeen[3] = {-1.0f, -1.0f, -1.0f};
+    std::int32_t stateValues[2] = {};
+    bool flag = false;
+};
+
+/// The combat AI's working state for one character.
+struct CombatAiState
+{
+    std::int32_t plannedTargetId = -1;
+    std::int32_t plannedAttack = -1;
+    TilePos plannedMove;
+    std::int32_t interruptCount = 0;
+    std::int32_t opportunityCount = 0;
+    std::vector<std::int32_t> opportunityTargets;
+};
+
+class CCharacter : public CCharacterCommon
+{
+public:
+    static constexpr std::int32_t SkillCount = 13;
+    static constexpr std::int32_t StatCount = 6;
+    static constexpr std::int32_t BodySettingCount = 16;
+    static constexpr std::int32_t PortraitSize = 32;
+    static constexpr std::int32_t BaseVersion = 23;
+    static constexpr std::uint32_t SaveVersion = 221;
+    static constexpr std::int32_t CivilAiNameSize = 32;
+
+    enum Stat : std::int32_t
+    {
+        StatStr = 0,
+        StatDex = 1,
+        StatCon = 2,
+        StatPer = 3,
+        StatInt = 4,
+        StatCha = 5,
+    };
+
+    CCharacter();
+    ~CCharacter() override;
+
+    /// Becomes a copy of source through its base record and saved state.
+    void copyFrom(CCharacter& source);
+
+    // ---- Virtual operations of the common base --------------------------------
+    bool saveToStream(Stream& stream) override;
+    [[nodiscard]] bool loadFromStream(Stream& stream, std::uint32_t version) override;
+    bool isAlive() const override { return mHitPoints > 0; }
+    bool isDeadState() const override { return isDead(); }
+    bool isDefeated() const { return isDeadState(); }
+    void addInvItem(const CInvItem& item) override;
+    void removeInvItem(const CInvItem& item) override;
+    std::int32_t getItemCount(std::uint32_t itemId) const override;
+    std::int32_t getItemCountExact(const CInvItem& item) const override;
+    std::int32_t findItem(std::function<bool(const CInvItem&)> predicate) const override;
+    std::int32_t findItemIndex(std::uint32_t itemId) const override;
+    CInvItem* extIndexToItem(std::int32_t extIndex) override;
+    bool isControlled() const override;
+    bool isInPcParty() const override;
+    void onRemoveCmd(const unitCmd& command, std::int32_t formerIndex) override;
+    std::int32_t getMoveCostFactor() const override;
+    void updateBuildingState(bool force) override;
+    void updateVisibility() override;
+    void refreshFollowCmds() override;
+    std::int32_t getSightDistGrid() const override;
+    float getViewAngle() const override;
+
+    // ---- Small accessors ---------------------------------------------------------
+    std::int32_t getDbId() const { return mDbId; }
+    void setDbId(std::int32_t id) { mDbId = id; }
+    std::int32_t getBodySetting(std::int32_t index) const;
+    void setBodySetting(std::int32_t index, std::int32_t value);
+    std::int32_t getGender() const { return mBodySettings[0]; }
+    bool isMale() const { return mBodySettings[0] == 1; }
+    SkillEntry* getSkillEntry(std::int32_t index);
+    const SkillEntry* getSkillEntry(std::int32_t index) const;
+    StatEntry* getStatEntry(std::int32_t index);
+    const StatEntry* getStatEntry(std::int32_t index) const;
+    std::int32_t getSkill(std::int32_t index) const { return mSkills[index].level; }
+    std::int32_t getSkillPoints() const { return mSkillPoints; }
+    void setSkillPoints(std::int32_t value);
+    void addSkillPoints(std::int32_t amount);
+    void spendSkillPoints(std::int32_t amount);
+    std::int32_t getMoveInterruptState() const { return mMoveInterruptState; }
+    void setMoveInterruptState(std::int32_t state) { mMoveInterruptState = state; }
+    std::int32_t getMaxHpMod() const { return mMaxHpMod; }
+    void setMaxHpMod(std::int32_t value) { mMaxHpMod = value; }
+    std::int32_t getHpRegen() const { return mHpRegen; }
+    void setHpRegen(std::int32_t value) { mHpRegen = value; }
+    std::int32_t getMaxApMod() const { return mMaxApMod; }
+    void setMaxApMod(std::int32_t value) { mMaxApMod = value; }
+    std::int32_t getMaxHpBonus() const { return mMaxHpBonus; }
+    void setMaxHpBonus(std::int32_t value) { mMaxHpBonus = value; }
+    std::int32_t getHpRegenBonus() const { return mHpRegenBonus; }
+    void setHpRegenBonus(std::int32_t value) { mHpRegenBonus = value; }
+    std::int32_t getFactionId() const { return mFactionId; }
+    void setFactionId(std::int32_t id) { mFactionId = id; }
+    float getSpRemainder() const { return mSpRemainder; }
+    std::int32_t getActiveWeaponSlot() const { return mActiveWeaponSlot; }
+    void setActiveWeaponSlot(std::int32_t slot) { mActiveWeaponSlot = slot; }
+    std::int32_t getSlotUsageMode(std::int32_t slot) const;
+    void setSlotUsageMode(std::int32_t slot, std::int32_t mode);
+    const String& getCombatProfile() const { return mCombatProfile; }
+    void setCombatProfile(const char* name) { mCombatProfile = String(name ? name : ""); }
+    bool isInvincible() const { return mInvincible; }
+    void setInvincible(bool value) { mInvincible = value; }
+    bool isNeverHostile() const { return mNeverHostile; }
+    void setNeverHostile(bool value) { mNeverHostile = value; }
+    const char* getPortrait() const { return mPortrait; }
+    /// Cut to 31 characters.
+    void setPortrait(const char* portrait);
+    String getPortraitPath() const;
+    std::vector<std::pair<std::int32_t, std::int32_t>>& getPersonalRelations() { return mPersonalRelations; }
+    CInvItem& getLastAmmo() { return mLastAmmo; }
+    CivilAiAwareness& getCivilAi() { return mCivilAi; }
+    CombatState& getCombatState() { return mCombatState; }
+    const CombatState& getCombatState() const { return mCombatState; }
+    /// The marker tile and facing a saved game keeps for the unit.
+    TilePos& getMarkerTile() { return mMarkerTile; }
+    float getMarkerFacing() const { return mMarkerFacing; }
+    void setMarkerFacing(float facing) { mMarkerFacing = facing; }
+    std::vector<TilePoint>& getMovePath() { return mMovePath; }
+    std::vector<TilePos>& getFullMapPath() { return mFullMapPath; }
+    /// Civil-AI commands (script text and command type) and signals.
+    std::deque<std::pair<String, std::int32_t>>& getCivilAiCmds() { return mCivilAiCmds; }
+    std::deque<std::pair<String, String>>& getCivilAiSignals() { return mCivilAiSignals; }
+    /// The script object a loaded game brought, until a unit adopts it.
+    SimObject* getLoadedAiData() const { return mSpareProxy; }
+    void setCivilAiNames(const char* scheme, const char* function, const char* signalFunction);
+
+    // ---- Database record ----------------------------------------------------------
+    static std::int32_t getBaseVersion() { return BaseVersion; }
+    /// Writes the base record in the current layout.
+    bool saveBaseToDB(Stream& stream) const;
+    /// Reads one base record of the given layout version; false on a short
+    /// record or an impossible item count (the character then holds what was
+    /// read so far).
+    [[nodiscard]] bool loadBaseRecord(Stream& stream, std::uint32_t version);
+    /// Finds the id in the database files and reads its record.
+    bool loadBaseFromDB(std::int32_t id);
+    enum DbFileResult : std::int32_t
+    {
+        NotInFile = -1,
+        Damaged = 0,
+        Found = 1,
+    };
+    /// One database file's part of the search: its index walked for the id
+    /// and the record read from the offset found.
+    std::int32_t loadBaseFromDbFile(Stream& stream, const char* path, std::int32_t id);
+
+    // ---- Stats and skills ---------------------------------------------------------
+    void recalcStats();
+    void refreshStats();
+    void setSkillValue(std::int32_t skill, std::int32_t value);
+    std::int32_t getWeaponSynergy(std::int32_t weaponSkill) const;
+    std::int32_t getBestWeaponSkill() const;
+    static std::int32_t getWeaponStat(std::int32_t weaponClass);
+    std::int32_t getWeaponStatValue(std::int32_t weaponClass) const;
+    std::int32_t calcInitiative(std::int32_t hint);
+    void applyIntBonusToSp(std::int32_t earned);
+    void exportStatsAndSkills(const char* scriptNamespace) const;
+    std::int32_t getMaxHP() const;
+    std::int32_t getMaxAP() const;
+    void spendAP(std::int32_t cost);
+
+    // ---- Inventory and equipment ----------------------------------------------------
+    /// The inventory this character uses: a party member's is the player
+    /// character's. Never null.
+    const ItemList* getInventoryConst() const;
+    ItemList* getInventoryInUse() { return const_cast<ItemList*>(getInventoryConst()); }
+    bool invCheckItemCompatibility(bool toInventory, std::int32_t toIndex, bool fromInventory,
+                                   std::int32_t fromIndex, const CInvItem& item);
+    CInvItem* getActiveWeapon(bool shieldCounts, std::int32_t* slotOut = nullptr);
+    CInvItem* getShield(std::int32_t* slotOut = nullptr);
+    static const std::vector<std::int32_t>& getWeaponSlots();
+    static const std::vector<std::int32_t>& getHandSlots();
+    static bool isWeaponSlot(std::int32_t slot);
+
+    // ---- Creature rules -------------------------------------------------------------
+    bool creatureIsBolasApplicable() const;
+    bool creatureIsPushApplicable() const;
+    bool creatureIsPoisonApplicable() const;
+    bool creatureIsRunningFromFire() const;
+    bool creatureIsWalkingOnly() const;
+    bool creatureIsAttackEffectApplicable(std::int32_t effect) const;
+    void setCreatureType(std::int32_t type) { mCreatureType = type; }
+    std::vector<std::int32_t> getCombatTargetIds() const;
+    void removeCombatTarget(std::int32_t characterId);
+    std::vector<std::pair<std::int32_t, std::int32_t>>& getCombatTargets() { return mCombatTargets; }
+
+    // ---- Status-effect accessors -------------------------------------------------------
+    bool isCrippled() const { return mCombatState.crippledTurns > 0; }
+    bool isImmobilized() const { return mCombatState.immobilizedTurns > 0; }
+    bool isChoking() const { return mCombatState.chokingTurns > 0; }
+    bool isNetted() const { return mCombatState.nettedTurns > 0; }
+    bool isImpaled() const { return mCombatState.impaledTurns > 0; }
+    bool isKnockedDown() const { return mCombatState.knockdownTurns != 0; }
+    bool isPoisoned() const { return !mCombatState.poison.empty(); }
+    bool canDodge() const;
+    bool canBlock() const;
+    void setKnockdownTurns(std::int32_t turns) { mCombatState.knockdownTurns = turns; }
+    void setKnockdownAnim(std::uint8_t value) { mCombatState.knockdownAnim = value; }
+    void setImpaledTurns(std::int32_t turns) { mCombatState.impaledTurns = turns; }
+    void setBolasFlag(bool head) { mCombatState.bolasHead = head; }
+    bool getBolasFlag() const { return mCombatState.bolasHead; }
+    void setSlowedTurns(std::int32_t turns) { mCombatState.slowedTurns = turns; }
+    void setCrippledTurns(std::int32_t turns) { mCombatState.crippledTurns = turns; }
+    void setImmobilizedTurns(std::int32_t turns) { mCombatState.immobilizedTurns = turns; }
+    void setChokingTurns(std::int32_t turns) { mCombatState.chokingTurns = turns; }
+    void setNettedTurns(std::int32_t turns) { mCombatState.nettedTurns = turns; }
+    void addBleeding(std::int32_t damage, std::int32_t turns, std::int32_t attackerId)
+    {
+        mCombatState.bleeding.push_back({damage, turns, attackerId});
+    }
+    void addSuccessfulDefence() { ++mCombatState.successfulDefences; }
+    void addDamageDealt(std::int32_t damage) { mCombatState.damageDealt += damage; }
+    void addApPenalty(std::int32_t points) { mCombatState.apPenalty += points; }
+    void setFollowUp(std::int32_t kind)
+    {
+        mCombatState.followUpFlag = true;
+        mCombatState.followUpKind = kind;
+    }
+    void setFollowUpDouble(std::int32_t kind) { setFollowUp(2 * kind); }
+    bool hasFollowUp1() const { return mCombatState.followUpFlag && mCombatState.followUpKind == 1; }
+    bool hasFollowUp2() const { return mCombatState.followUpFlag && mCombatState.followUpKind == 2; }
+    bool getFollowUpFlag() const { return mCombatState.followUpFlag; }
+    void setFollowUpFlag(bool value) { mCombatState.followUpFlag = value; }
+    void setTurnMark(std::uint8_t mark) { mCombatState.turnMark = mark; }
+    bool isInCombat() const { return mCombatState.inCombat; }
+    void setInCombat(bool value) { mCombatState.inCombat = value; }
+
+    /// What a planned action may change and must be able to undo.
+    struct Snapshot
+    {
+        std::int32_t hitPoints = 0;
+        std::int32_t actionPoints = 0;
+        CombatState combatState;
+        ItemList equipment;
+        bool hasInventory = false;
+        ItemList inventory;
+    };
+    Snapshot saveSnapshot(bool withInventory) const;
+    void restoreSnapshot(const Snapshot& snapshot);
+
+    // ---- Party and body lookups ---------------------------------------------------------
+    /// The living characters of this character's party other than except.
+    std::vector<CCharacter*> getOtherPartyMembers(const CCharacter* except) const;
+    /// This character's place among the controlled character's other party
+    /// members; -1 when it is not one of them.
+    std::int32_t getFormationIndex() const;
+    /// The unit of every dead character within the loot distance.
+    std::vector<RTSUnit*> getCharsInLootDistance() const;
+    /// The idle animation's state and value.
+    std::pair<std::int32_t, std::int32_t> getIdleAnimState() const;
+
+    // ---- Script-facing services -------------------------------------------------------
+    /// Debug outcomes queued for the next weapon-passive, opportunity and
+    /// defensive rolls; rolls, damage and criticals follow.
+    std::deque<bool> mNextWeaponPassive;
+    std::deque<bool> mNextOpportunity;
+    std::deque<bool> mNextDefensive;
+    std::deque<std::int32_t> mNextRoll;
+    std::deque<std::int32_t> mNextDamage;
+    std::deque<bool> mNextCritical;
+    std::int32_t mCombatTargetPriority = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> mPerTargetPriorities;
+
+    void exportToScriptObject() const { exportToScriptObjectAs(""); }
+    void exportToScriptObjectC() const { exportToScriptObjectAs("c_"); }
+    void dump() const;
+    /// Whether the player may let this character wait in the current turn.
+    bool isWaitAllowed() const;
+
+    bool mAiAnalyzed = false;
+
+private:
+    void exportToScriptObjectAs(const char* prefix) const;
+    bool readSkillRow(Stream& stream, std::uint32_t version);
+    bool readDynamicFields(Stream& stream);
+    bool writeDynamicFields(Stream& stream) const;
+
+    std::int32_t mDbId = -1;
+    std::int32_t mBodySettings[BodySettingCount] = {};
+    std::int32_t mMaxHpMod = 0;
+    std::int32_t mHpRegen = 0;
+    std::int32_t mMaxApMod = 0;
+    std::int32_t mSkillPoints = 0;
+    char mPortrait[PortraitSize] = {};
+    SkillEntry mSkills[SkillCount];
+    StatEntry mStats[StatCount];
+    std::int32_t mFactionId = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> mPersonalRelations;
+    std::vector<std::pair<std::int32_t, std::int32_t>> mCombatTargets;
+    std::vector<std::pair<std::int32_t, std::int32_t>> mThreats;
+    float mSpRemainder = 0.0f;
+    std::int32_t mMaxHpBonus = 0;
+    std::int32_t mHpRegenBonus = 0;
+    mutable std::int32_t mSightPerception = -1;
+    mutable std::int32_t mSightDistance = -1;
+    std::int32_t mSlotUsageModes[EquipmentSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::int32_t mActiveWeaponSlot = 6;
+    String mCombatProfile;
+    CombatAiState mCombatAi;
+    CInvItem mCarriedItem;
+    CInvItem mLastAmmo;
+    CivilAiAwareness mCivilAi;
+    CombatState mCombatState;
+    std::int32_t mMoveInterruptState = 3;
+    std::vector<TilePoint> mSmoothCorners;
+    std::vector<TilePoint> mKeptTiles;
+    String mSmoothPathName;
+    bool mInvincible = false;
+    bool mNeverHostile = false;
+
+    // Saved-game state the unit and map code keep on the character.
+    std::vector<TilePoint> mMovePath;
+    std::vector<TilePos> mFullMapPath;
+    std::deque<std::pair<String, std::int32_t>> mCivilAiCmds;
+    std::deque<std::pair<String, String>> mCivilAiSignals;
+    TilePos mMarkerTile = {-1, -1, -1};
+    float mMarkerFacing = 0.0f;
+};
+
+/// The character of the game controller's list with the id and at least the
+/// liveness; null when none or without a controller.
+CCharacter* findCharacter(std::int32_t id, std::int32_t minLiveness);
+class CGC;
+/// The controller's characters that are game characters, in its order.
+std::vector<CCharacter*> gameCharacters(const CGC& controller);
+/// The first character of the list with the player-character flag, or null.
+CCharacter* findPlayerCharacter();

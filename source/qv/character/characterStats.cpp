@@ -1,0 +1,198 @@
+// Stats, skills and the formulas the game's scripts tune for them.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
+#include "krn_common/gameIO.h"
+#include "qv/character/character.h"
+#include "qv/character/characterData.h"
+#include "qv/gameSystems.h"
+
+namespace
+{
+/// Whether an item of the type adds its stat bonuses from the slot.
+bool statBonusCounts(std::int32_t type, std::int32_t slot, std::int32_t activeWeaponSlot)
+{
+    switch (type)
+    {
+    case 1:
+    case 13:
+        return slot == activeWeaponSlot;
+    case 3:
+        return slot == 3;
+    case 8:
+        return slot == 1;
+    case 7:
+        return slot == 2;
+    case 9:
+        return slot == 4 || slot == 5;
+    case 6:
+        return slot == 0;
+    case 2:
+        return false;
+    default:
+        return true;
+    }
+}
+} // namespace
+
+void CCharacter::recalcStats()
+{
+    std::int16_t bonus[StatCount] = {};
+    for (std::int32_t slot = 0; slot < EquipmentSlots && std::size_t(slot) < mEquipment.size(); ++slot)
+    {
+        CharacterItemFacts facts;
+        if (!CharacterData::itemFacts(mEquipment[std::size_t(slot)], facts) ||
+            !statBonusCounts(facts.type, slot, mActiveWeaponSlot))
+            continue;
+        for (std::int32_t s = 0; s < StatCount; ++s)
+            bonus[s] = std::int16_t(bonus[s] + facts.statBonus[s]);
+    }
+    for (std::int32_t s = 0; s < StatCount; ++s)
+    {
+        StatEntry& stat = mStats[s];
+        const std::int32_t value = stat.base + bonus[s] - stat.penalty;
+        stat.current = std::max(std::min(value, std::max(10, stat.base)), 1);
+        stat.current = std::clamp(stat.current, 1, 15);
+        stat.derived = CharacterData::statValue(s, stat.current);
+    }
+}
+
+void CCharacter::refreshStats()
+{
+    recalcStats();
+    if (mIsPC)
+        exportToScriptObject();
+    if (isControlled())
+        exportToScriptObjectC();
+    CGC* controller = CGC::get();
+    if (controller && controller->mInCombat &&
+        std::find(controller->mTurnOrder.begin(), controller->mTurnOrder.end(), mId) != controller->mTurnOrder.end())
+        calcInitiative(controller->mCombatTurnNumber + 1);
+}
+
+void CCharacter::setSkillValue(std::int32_t skill, std::int32_t value)
+{
+    if (skill < 0 || skill >= SkillCount)
+    {
+        CIO::warning("%s - wrong skill ID.", "CCharacter::setSkillValue");
+        return;
+    }
+    value = std::clamp(value, 1, 10);
+    SkillEntry& entry = mSkills[skill];
+    entry.raw += value - entry.level;
+    entry.recalcLevel();
+}
+
+std::int32_t CCharacter::getWeaponSynergy(std::int32_t weaponSkill) const
+{
+    if (weaponSkill < 0 || weaponSkill > 7)
+        return CharacterData::synergy(0, weaponSkill);
+    std::int32_t sum = 0;
+    for (std::int32_t j = 0; j < 8; ++j)
+        if (j != weaponSkill)
+            sum += CharacterData::synergy(j, weaponSkill) * (mSkills[j].level - 1);
+    return sum;
+}
+
+std::int32_t CCharacter::getBestWeaponSkill() const
+{
+    std::int32_t best = 0;
+    for (std::int32_t j = 1; j < 8; ++j)
+        if (mSkills[j].level > mSkills[best].level)
+            best = j;
+    return best;
+}
+
+std::int32_t CCharacter::getWeaponStat(std::int32_t weaponClass)
+{
+    switch (weaponClass)
+    {
+    case 0:
+    case 1:
+    case 4:
+        return StatDex;
+    case 2:
+    case 3:
+        return StatStr;
+    case 5:
+    case 6:
+    case 7:
+        return StatPer;
+    default:
+        CIO::warning("%s - unknown weapon class.", "CCharacter::getWeaponStat");
+        return 0;
+    }
+}
+
+std::int32_t CCharacter::getWeaponStatValue(std::int32_t weaponClass) const
+{
+    return mStats[getWeaponStat(weaponClass)].current;
+}
+
+void CCharacter::exportStatsAndSkills(const char* scriptNamespace) const
+{
+    for (std::int32_t s = 0; s < StatCount; ++s)
+        Con::evaluateFormatted("$%s::stats[%d] = %d;", scriptNamespace, s, mStats[s].current);
+    for (std::int32_t s = 0; s < SkillCount; ++s)
+        Con::evaluateFormatted("$%s::skills[%d] = %d;", scriptNamespace, s, mSkills[s].level);
+}
+
+std::int32_t CCharacter::calcInitiative(std::int32_t hint)
+{
+    exportStatsAndSkills("calc_initiative");
+    const CGC* controller = CGC::get();
+    const bool starter = controller && controller->mCombatStarterId == mId && hint == 0;
+    Con::evaluateFormatted("$calc_initiative::isCombatStarter = %d;", starter ? 1 : 0);
+    const auto initiative = static_cast<std::int32_t>(Con::evaluateText("return getInitiative();").getInt());
+    Con::evaluateText("deleteVariables(\"$calc_initiative::*\");");
+    return initiative;
+}
+
+void CCharacter::applyIntBonusToSp(std::int32_t earned)
+{
+    if (earned <= 0)
+        return;
+    const StatEntry& intelligence = mStats[StatInt];
+    const float result =
+        Con::evaluateFormatted("return applyIntBonusToSp(%d, %d, %d);", earned, intelligence.current,
+                               intelligence.derived)
+            .getFloat();
+    std::int32_t points = static_cast<std::int32_t>(result);
+    mSpRemainder += result - float(points);
+    if (mSpRemainder > 1.0f)
+    {
+        mSpRemainder -= 1.0f;
+        ++points;
+    }
+    mSkillPoints += points;
+}
+
+std::int32_t CCharacter::getMaxHP() const
+{
+    return std::max(1, mMaxHpMod + mStats[StatCon].derived) + mMaxHpBonus;
+}
+
+std::int32_t CCharacter::getMaxAP() const
+{
+    std::int32_t dex = mStats[StatDex].derived;
+    CharacterItemFacts armour;
+    if (mEquipment.size() > 3 && CharacterData::itemFacts(mEquipment[3], armour) && armour.type == 3 &&
+        armour.protecting)
+        dex = std::min<std::int32_t>(armour.apLimit, dex);
+    std::int32_t points = std::max(1, mMaxApMod + dex);
+    const CGC* controller = CGC::get();
+    if (controller && controller->mInCombat && mCombatState.neuroTurns > 0)
+        points += mCombatState.neuroAp;
+    return points;
+}
+
+void CCharacter::spendAP(std::int32_t cost)
+{
+    const CGC* controller = CGC::get();
+    if (controller && controller->mFreeActionPoints && isInPcParty())
+        return;
+    mActionPoints = std::max(0, mActionPoints - cost);
+}

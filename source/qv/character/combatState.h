@@ -1,0 +1,77 @@
+// The combat state of one character: the status effects the hit, potion and
+// turn code keep, and the combat code's own per-turn bookkeeping. The turn
+// steps that age the effects belong to the combat code; this record only
+// holds them and reads and writes itself.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class Stream;
+
+struct TimedAmount
+{
+    std::int32_t amount = 0;
+    std::int32_t turns = 0;
+    bool operator==(const TimedAmount&) const = default;
+};
+
+struct TimedDamage
+{
+    std::int32_t damage = 0;
+    std::int32_t turns = 0;
+    std::int32_t attackerId = -1;
+    bool operator==(const TimedDamage&) const = default;
+};
+
+struct CombatState
+{
+    bool inCombat = false;
+    /// The combat turn in which the character last acted.
+    std::int32_t actedTurn = -1;
+    bool waitedThisTurn = false;
+    bool actedThisTurn = false;
+    bool followUpFlag = false;
+    std::int32_t followUpKind = 0;
+    std::uint8_t turnMark = 0;
+
+    bool lostTurn = false;
+    bool bolasLegs = false;
+    bool bolasHead = false;
+    std::vector<TimedDamage> bleeding;
+    std::vector<TimedDamage> poison;
+    /// Poison protection; never saved with the record.
+    std::vector<TimedAmount> antidote;
+    std::int32_t burnMin = 0;
+    std::int32_t burnMax = 0;
+    std::int32_t burnTurns = 0;
+    std::int32_t burnAttackerId = -1;
+    std::int32_t knockdownTurns = 0;
+    std::uint8_t knockdownAnim = 0;
+    std::int32_t slowedTurns = 0;
+    std::int32_t crippledTurns = 0;
+    std::int32_t immobilizedTurns = 0;
+    std::int32_t chokingTurns = 0;
+    std::int32_t impaledTurns = 0;
+    std::int32_t nettedTurns = 0;
+    std::vector<TimedAmount> dodgePenalties;
+    std::vector<TimedAmount> blockPenalties;
+    std::vector<TimedAmount> thcPenalties;
+    std::int32_t berserkDamage = 0;
+    std::int32_t berserkDamage2 = 0;
+    std::int32_t berserkReduction = 0;
+    std::int32_t berserkEndDamage = 0;
+    std::int32_t berserkTurns = 0;
+    std::int32_t neuroAp = 0;
+    std::int32_t neuroAp2 = 0;
+    std::int32_t neuroTurns = 0;
+    std::int32_t apPenalty = 0;
+    std::int32_t attacksThisTurn = 0;
+    std::int32_t damageDealt = 0;
+    std::int32_t successfulDefences = 0;
+
+    void reset() { *this = CombatState(); }
+    bool saveToStream(Stream& stream) const;
+    /// False on a truncated record or a list longer than the bytes left.
+    [[nodiscard]] bool loadFromStream(Stream& stream, std::uint32_t version);
+};

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "characterFixture.h"
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
+#include "console/simObject.h"
+#include "core/stream/memStream.h"
+#include "core/strings/stringTable.h"
+#include "support/logCapture.h"
+
+namespace
+{
+using CharacterSave = test::CharacterGame;
+
+/// A character with a value in every row of its saved state.
+void fill(CCharacter& character)
+{
+    character.setPC(true);
+    character.setID(17);
+    character.setFactionId(3);
+    for (std::int32_t i = 0; i < 6; ++i)
+        character.getStatEntry(i)->penalty = i % 2;
+    for (std::int32_t i = 0; i < 13; ++i)
+        character.getSkillEntry(i)->training = 100 + i;
+    character.applyIntBonusToSp(0);
+    character.setActiveWeaponSlot(8);
+    character.setSlotUsageMode(7, 2);
+    character.getPersonalRelations().emplace_back(4, -30);
+    character.setCharTags({String("guard"), String("north gate")});
+    character.setMaxHpBonus(5);
+    character.setHpRegenBonus(1);
+    character.setPartyID(2);
+    character.setCombatProfile("archer");
+    character.getLastAmmo() = test::CharacterGame::make(77, 12);
+    character.getLastAmmo().properties[31] = -4;
+    character.getMovePath() = {{1, 2}, {3, 4}};
+    character.getSmoothPath() = {{5, 6}};
+    character.getFullMapPath() = {{7, 8, 1}};
+    character.setInvincible(true);
+    character.setNeverHostile(true);
+    unitCmd command(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement);
+    command.setParam(unitCmd::KeyShadowFollow, 1);
+    character.addCmd(command);
+    character.getCivilAiCmds().emplace_back(String("walkTo(3, 4);"), 9);
+    character.getCivilAiSignals().emplace_back(String("alarm"), String("north"));
+    character.setCivilAiNames("farmer", "farmerAi", "farmerAiOnSignal");
+    character.setMoveInterruptState(1);
+    character.getCivilAi().value = 8;
+    character.getCivilAi().detectionPoints = 40;
+    character.getCivilAi().lastSeen[1] = 2.5f;
+    character.getCivilAi().stateValues[1] = 6;
+    character.setGridPosRaw({10, 11, 1});
+    character.setPrevGridPos({9, 11, 1});
+    character.getMarkerTile() = {3, 3, 0};
+    character.setMarkerFacing(1.25f);
+}
+
+std::string saved(CCharacter& character)
+{
+    MemStream stream(1000);
+    EXPECT_TRUE(character.saveToStream(stream));
+    return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
+}
+
+bool load(CCharacter& character, const std::string& bytes, std::uint32_t version)
+{
+    MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
+    return character.loadFromStream(stream, version);
+}
+
+TEST_F(CharacterSave, EveryRowComesBackAtTheCurrentVersion)
+{
+    CCharacter source;
+    fill(source);
+    const std::string bytes = saved(source);
+    CCharacter copy;
+    ASSERT_TRUE(load(copy, bytes, CCharacter::SaveVersion));
+    EXPECT_EQ(saved(copy), bytes) << "writing the loaded character gives the same bytes";
+    EXPECT_TRUE(copy.isPC());
+    EXPECT_EQ(copy.getID(), 17);
+    EXPECT_EQ(copy.getCombatProfile(), String("archer"));
+    EXPECT_EQ(copy.getCharTag(1), String("north gate"));
+    EXPECT_EQ(copy.getCmdCount(), 1u);
+    EXPECT_EQ(copy.getCmd(0), source.getCmd(0));
+    EXPECT_EQ(copy.getCivilAiCmds().front().first, String("walkTo(3, 4);"));
+    EXPECT_STREQ(copy.getAiSignalFunction(), "farmerAiOnSignal");
+    EXPECT_EQ(copy.getGridPos(), (TilePos{10, 11, 1}));
+    EXPECT_EQ(copy.getMarkerFacing(), 1.25f);
+}
+
+/// The bytes an older version wrote for the filled character: the rows the
+/// version lacks are cut out of the current layout, the combat profile (an
+/// empty text, one byte) replaced by the obsolete values of its time.
+std::string olderBytes(const std::string& bytes, std::uint32_t version)
+{
+    std::string old = bytes;
+    const std::size_t spRemainder = 1 + 4 + 4 + 24 + 52;
+    const std::size_t profile = bytes.find(std::string("\x4d\x00\x00\x00\x0c\x00\x00\x00", 8)) - 1;
+    const std::size_t fullPath = profile + 1 + 136 + 4 + 16 + 4 + 8;
+    const std::size_t invincible = fullPath + 4 + 12;
+    const std::size_t facing = bytes.size() - 4;
+    // From the end backwards, so that earlier offsets stay valid.
+    if (version < 207)
+        old.erase(facing, 4);
+    if (version < 89)
+        old.erase(facing - 12, 12);
+    if (version < 218)
+        old.erase(invincible + 1, 1);
+    if (version < 87)
+        old.erase(invincible, 1);
+    if (version < 83)
+        old.erase(fullPath, 16);
+    if (version < 95)
+        old.replace(profile, 1, std::string(version >= 84 ? 17 : 8, '\x7f'));
+    if (version < 205)
+        old.erase(spRemainder, 4);
+    return old;
+}
+
+TEST_F(CharacterSave, OlderVersionsGiveTheirDefaults)
+{
+    CCharacter source;
+    fill(source);
+    source.setCombatProfile("");
+    const std::string bytes = saved(source);
+    ASSERT_EQ(bytes[bytes.find(std::string("\x4d\x00\x00\x00\x0c\x00\x00\x00", 8)) - 1], '\0');
+    const std::uint32_t versions[] = {221, 218, 217, 207, 206, 205, 204, 95, 94, 89, 88, 87, 86, 84, 83, 82};
+    for (std::uint32_t version : versions)
+    {
+        CCharacter copy;
+        copy.setMarkerFacing(9.0f);
+        copy.setCombatProfile("melee");
+        ASSERT_TRUE(load(copy, olderBytes(bytes, version), version)) << version;
+        EXPECT_EQ(copy.getCombatProfile(), String(version >= 95 ? "" : "default")) << version;
+        EXPECT_EQ(copy.isNeverHostile(), version >= 218) << version;
+        EXPECT_EQ(copy.getMarkerFacing(), version >= 207 ? 1.25f : 9.0f) << version;
+        EXPECT_EQ(copy.getMarkerTile(), version >= 89 ? (TilePos{3, 3, 0}) : (TilePos{-1, -1, -1})) << version;
+        EXPECT_EQ(copy.isInvincible(), version >= 87) << version;
+        EXPECT_EQ(copy.getFullMapPath().size(), version >= 83 ? 1u : 0u) << version;
+        EXPECT_EQ(copy.getCmdCount(), 1u) << version;
+        EXPECT_EQ(copy.getGridPos(), (TilePos{10, 11, 1})) << version;
+    }
+}
+
+TEST_F(CharacterSave, TruncatedStatesAndLongQueuesFail)
+{
+    CCharacter source;
+    fill(source);
+    const std::string bytes = saved(source);
+    for (std::size_t cut = 0; cut < bytes.size(); cut += 7)
+    {
+        CCharacter copy;
+        test::LogCapture log;
+        EXPECT_FALSE(load(copy, bytes.substr(0, cut), CCharacter::SaveVersion)) << cut;
+        EXPECT_TRUE(log.contains("Warning: CCharacter::loadFromStream - the saved state is cut short.")) << cut;
+    }
+    // The command count sits after the two flags that follow the full path.
+    std::string many = bytes;
+    const std::size_t commands = bytes.find(std::string("\x01\x01\x01\x00\x00\x00", 6)) + 2;
+    many[commands] = 33;
+    CCharacter copy;
+    test::LogCapture log;
+    EXPECT_FALSE(load(copy, many, CCharacter::SaveVersion));
+    EXPECT_TRUE(log.contains("Warning: CCharacter::loadFromStream - the saved command queue holds more than 32 commands."));
+}
+
+TEST_F(CharacterSave, ScriptFieldsAreStoredAsText)
+{
+    CCharacter source;
+    source.createScriptObject();
+    ASSERT_NE(source.getScriptObject(), nullptr);
+    source.getScriptObject()->setDataField(StringTable::get().insert("mood"), nullptr, "\"; quit(); \"");
+    source.getScriptObject()->setDataField(StringTable::get().insert("home"), nullptr, "mill");
+    const std::string bytes = saved(source);
+
+    Con::setVariable("$quitCalled", "");
+    Con::evaluateText("function quit() { $quitCalled = 1; }");
+    CCharacter copy;
+    ASSERT_TRUE(load(copy, bytes, CCharacter::SaveVersion));
+    SimObject* data = copy.getLoadedAiData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(data->getDataField(StringTable::get().insert("mood"), nullptr), "\"; quit(); \"");
+    EXPECT_STREQ(data->getDataField(StringTable::get().insert("home"), nullptr), "mill");
+    EXPECT_STREQ(Con::getVariableText("$quitCalled"), "");
+    // The script object belongs to the level's cleanup group in a game.
+    source.getScriptObject()->deleteObject();
+
+    CCharacter plain;
+    const std::string none = saved(plain);
+    CCharacter plainCopy;
+    ASSERT_TRUE(load(plainCopy, none, CCharacter::SaveVersion));
+    EXPECT_EQ(plainCopy.getLoadedAiData(), nullptr);
+}
+
+TEST_F(CharacterSave, CopyingGivesTheSameCharacter)
+{
+    CCharacter source;
+    fill(source);
+    source.setName("Tam");
+    source.getStatEntry(0)->base = 9;
+    source.getSkillEntry(3)->setRaw(4);
+    source.getEquipment()[4] = make(500);
+    source.getInventory().add(make(501, 3));
+    source.getCombatState().crippledTurns = 2;
+    source.getCombatState().bleeding.push_back({3, 2, 8});
+    item(500, 9).statBonus[0] = 1;
+    CCharacter copy;
+    copy.copyFrom(source);
+    EXPECT_STREQ(copy.getName(), "Tam");
+    EXPECT_EQ(copy.getStatEntry(0)->current, 10) << "stats are recomputed";
+    EXPECT_EQ(copy.getSkill(3), 5);
+    EXPECT_TRUE(copy.sameInventory(source));
+    EXPECT_EQ(copy.getCombatState().crippledTurns, 2);
+    EXPECT_EQ(copy.getCombatState().bleeding, source.getCombatState().bleeding);
+    EXPECT_EQ(saved(copy), saved(source));
+}
+} // namespace

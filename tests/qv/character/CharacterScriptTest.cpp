@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "characterFixture.h"
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
+#include "qnr/units/rtsUnit.h"
+#include "support/logCapture.h"
+
+namespace
+{
+using CharacterScript = test::CharacterGame;
+
+TEST_F(CharacterScript, ForcedFlagsFollowTheirText)
+{
+    CCharacter& character = add(4);
+    Con::evaluateText("setNextCritical(4, \"TRUE\"); setNextCritical(4, 1); setNextCritical(4, \"0.5\");"
+                      "setNextCritical(4, 0); setNextCritical(4, \"no\"); setNextCritical(4, \"\");"
+                      "setNextRoll(4, 95); setNextDamage(4, 12); setNextOpportunity(4, true);"
+                      "setNextWeaponPassiveEffect(4, 1); setNextDefensiveEffect(4, 0);");
+    EXPECT_EQ(character.mNextCritical, (std::deque<bool>{true, true, true, false, false, false}));
+    EXPECT_EQ(character.mNextRoll, (std::deque<std::int32_t>{95}));
+    EXPECT_EQ(character.mNextDamage, (std::deque<std::int32_t>{12}));
+    EXPECT_EQ(character.mNextOpportunity, (std::deque<bool>{true}));
+    EXPECT_EQ(character.mNextWeaponPassive, (std::deque<bool>{true}));
+    EXPECT_EQ(character.mNextDefensive, (std::deque<bool>{false}));
+}
+
+TEST_F(CharacterScript, PrioritiesReplaceTheirEntry)
+{
+    CCharacter& character = add(4);
+    Con::evaluateText("setCombatPerTargetPriority(4, 9, 1); setCombatPerTargetPriority(4, 9, 3);"
+                      "setCombatPerTargetPriority(4, 2, 5); setCombatTargetPriority(4, 7);");
+    EXPECT_EQ(character.mPerTargetPriorities,
+              (std::vector<std::pair<std::int32_t, std::int32_t>>{{9, 3}, {2, 5}}));
+    EXPECT_EQ(character.mCombatTargetPriority, 7);
+}
+
+TEST_F(CharacterScript, DeadCharactersOnTheMapStillCount)
+{
+    CCharacter& body = add(5);
+    body.setHP(0);
+    RTSUnit unit;
+    body.setClientUnit(&unit);
+    Con::evaluateText("setNextRoll(5, 1);");
+    EXPECT_EQ(body.mNextRoll.size(), 1u);
+    EXPECT_FALSE(Con::evaluateText("return charIsControllable(5);").getBool()) << "only the living are controllable";
+    body.clearUnits();
+    test::LogCapture log;
+    Con::evaluateText("setNextRoll(5, 1);");
+    EXPECT_EQ(body.mNextRoll.size(), 1u);
+    EXPECT_TRUE(log.contains("Warning: csetNextRoll() - couldn't find character 5."));
+}
+
+TEST_F(CharacterScript, ControllableMeansInTheParty)
+{
+    add(1, true, 2);
+    add(2, false, 2);
+    add(3, false, 7);
+    EXPECT_TRUE(Con::evaluateText("return charIsControllable(2);").getBool());
+    EXPECT_FALSE(Con::evaluateText("return charIsControllable(3);").getBool());
+    EXPECT_FALSE(Con::evaluateText("return charIsControllable(99);").getBool());
+}
+
+TEST_F(CharacterScript, WaitingNeedsALivingCharacterLaterInTheTurn)
+{
+    add(1, true, 2);
+    CCharacter& member = add(2, false, 2);
+    CCharacter& enemy = add(3, false, 7);
+    CGC& controller = *CGC::get();
+    controller.mControlledCharId = 2;
+    EXPECT_FALSE(Con::evaluateText("return isWaitCmdAllowed();").getBool()) << "not in combat";
+    controller.mInCombat = true;
+    controller.mTurnOrder = {1, 2, 3};
+    controller.mTurnPosition = 1;
+    EXPECT_TRUE(Con::evaluateText("return isWaitCmdAllowed();").getBool());
+    enemy.setHP(0);
+    EXPECT_FALSE(Con::evaluateText("return isWaitCmdAllowed();").getBool()) << "the last living character";
+    enemy.setHP(4);
+    member.getCombatState().waitedThisTurn = true;
+    EXPECT_FALSE(member.isWaitAllowed());
+    member.getCombatState().waitedThisTurn = false;
+    controller.mBusy = true;
+    EXPECT_FALSE(member.isWaitAllowed());
+    controller.mBusy = false;
+    controller.mTurnPosition = 0;
+    EXPECT_FALSE(member.isWaitAllowed()) << "not this character's turn";
+}
+
+TEST_F(CharacterScript, StatsAndSkillsGoToTheSheetsObject)
+{
+    CCharacter character;
+    character.getStatEntry(1)->base = 7;
+    character.getSkillEntry(2)->setRaw(3);
+    character.setBodySetting(0, 1);
+    character.recalcStats();
+    Con::evaluateText("new ScriptObject(CharacterSheet);");
+    Con::setVariable("$scriptVarName", "CharacterSheet");
+    character.exportToScriptObject();
+    character.exportToScriptObjectC();
+    EXPECT_STREQ(Con::evaluateText("return CharacterSheet.dex @ \"/\" @ CharacterSheet.stats[1];").getText(), "7/7");
+    EXPECT_STREQ(Con::evaluateText("return CharacterSheet.skills[2] @ \"/\" @ CharacterSheet.c_skills[2];").getText(),
+                 "4/4");
+    EXPECT_STREQ(Con::evaluateText("return CharacterSheet.gender @ CharacterSheet.c_gender;").getText(), "11");
+    Con::evaluateText("CharacterSheet.delete();");
+    Con::setVariable("$scriptVarName", "");
+}
+
+TEST_F(CharacterScript, DumpListsTheCharacter)
+{
+    item(300, 1).name = "Sword";
+    CCharacter character;
+    character.setName("Ona");
+    character.getEquipment()[6] = make(300);
+    character.getInventory().add(make(300, 2));
+    test::LogCapture log;
+    character.dump();
+    EXPECT_TRUE(log.contains("Test:  --- Character dump begin ---"));
+    EXPECT_TRUE(log.contains("Test: Name: Ona"));
+    EXPECT_TRUE(log.contains("Test: Gender: female"));
+    EXPECT_TRUE(log.contains("Test: dex = 5"));
+    EXPECT_TRUE(log.contains("Test:  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"));
+    EXPECT_TRUE(log.contains("Test: <empty> <empty> <empty> <empty> <empty> <empty> Sword(300) <empty> <empty> <empty> "));
+    EXPECT_TRUE(log.contains("Test: Sword(300, 2) "));
+    EXPECT_TRUE(log.contains("Test:  ---  Character dump end  ---"));
+}
+} // namespace
