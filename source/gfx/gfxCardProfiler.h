@@ -4,6 +4,9 @@
 #pragma once
 
 #include "core/util/str.h"
+#include "gfx/gfxEnums.h"
+
+class GFXTexProfile;
 
 class GFXCardProfiler
 {
@@ -16,6 +19,9 @@ public:
     virtual const String& getRendererString() const = 0;
     /// Reads the card's names and capabilities.
     virtual void init() {}
+    /// Whether textures of the format can be made for the profile; may clear
+    /// autoMips when the card cannot generate the chain for it.
+    virtual bool checkFormat(GFXFormat format, const GFXTexProfile* profile, bool& autoMips) = 0;
 
     const String& getCardString() const { return mCardDescription; }
     const String& getChipString() const { return mChipSet; }

@@ -1,15 +1,454 @@
-// Anonymous texture creation through the device.
+// Texture creation, the name cache, the release list and the device-reset
+// passes of the texture manager.
 #include "gfx/gfxTextureManager.h"
 
-#include "console/console.h"
+#include <algorithm>
+#include <memory>
 
-GFXTextureObject* GFXTextureManager::createTexture(std::uint32_t width, std::uint32_t height,
-                                                   GFXFormat format, GFXTexProfile* profile,
-                                                   std::uint32_t numMipLevels, std::int32_t antialiasLevel)
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
+#include "console/engineAPI.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxCardProfiler.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxStringEnumTranslate.h"
+#include "gfx/gfxTextureObject.h"
+#include "gfx/gfxTextureProfile.h"
+#include "platform/platformTime.h"
+
+namespace
 {
-    GFXTextureObject* texture =
-        _createTextureObject(height, width, 0, format, profile, numMipLevels, false, antialiasLevel, nullptr);
+// A texture made for a build that failed was never linked: it leaves
+// without passing through the manager's books.
+void discardUnlinked(GFXTextureObject* texture, GFXTextureObject* existing)
+{
+    if (texture == existing)
+        return;
+    texture->mDevice = nullptr;
+    delete texture;
+}
+
+std::int32_t gTextureReductionLevel = 0;
+String gMissingTexturePath("core/art/missingTexture");
+String gUnavailableTexturePath("core/art/unavailable");
+String gWarningTexturePath("core/art/warnmat");
+
+std::uint32_t (*gSecondsClock)() = nullptr;
+
+bool isPow2(std::uint32_t value)
+{
+    return value != 0 && (value & (value - 1)) == 0;
+}
+
+const char* textureFormatName(GFXFormat format)
+{
+    GFXStringEnumTranslate::init();
+    if (format >= 0 && format < GFXFormat_COUNT && GFXStringEnumTranslate::GFXStringTextureFormat[format])
+        return GFXStringEnumTranslate::GFXStringTextureFormat[format];
+    return "unknown format";
+}
+} // namespace
+
+GFXTextureManager::GFXTextureManager() = default;
+
+GFXTextureManager::~GFXTextureManager()
+{
+    // Textures that outlive the manager (held by handles) must not reach
+    // back into it or into the device that goes with it.
+    for (GFXTextureObject* texture = mListHead; texture;)
+    {
+        GFXTextureObject* next = texture->mNext;
+        texture->mNext = nullptr;
+        texture->mPrev = nullptr;
+        texture->mHashNext = nullptr;
+        texture->mDevice = nullptr;
+        texture = next;
+    }
+    mListHead = mListTail = nullptr;
+}
+
+void GFXTextureManager::initConsole()
+{
+    Con::addVariable("$pref::Video::textureReductionLevel", TypeS32, &gTextureReductionLevel,
+                     "The number of mipmap levels to drop on loaded textures to reduce video memory usage.  "
+                     "It will skip any textures that have been defined as not allowing down scaling.\n"
+                     "@ingroup GFX\n");
+    Con::addVariable("$pref::Video::missingTexturePath", TypeRealString, &gMissingTexturePath,
+                     "The file path of the texture to display when the requested texture is missing.\n"
+                     "@ingroup GFX\n");
+    Con::addVariable("$pref::Video::unavailableTexturePath", TypeRealString, &gUnavailableTexturePath,
+                     "@brief The file path of the texture to display when the requested texture is "
+                     "unavailable.\n\nOften this texture is used by GUI controls to indicate that the "
+                     "request image is unavailable.\n@ingroup GFX\n");
+    Con::addVariable("$pref::Video::warningTexturePath", TypeRealString, &gWarningTexturePath,
+                     "The file path of the texture used to warn the developer.\n@ingroup GFX\n");
+}
+
+GFXTextureManager::EventSignal& GFXTextureManager::getEventSignal()
+{
+    // Made on first use and kept to exit: listeners may outlive any manager.
+    static EventSignal* signal = new EventSignal();
+    return *signal;
+}
+
+std::uint32_t GFXTextureManager::currentSeconds()
+{
+    return gSecondsClock ? gSecondsClock() : Platform::getRealMilliseconds() / 1000;
+}
+
+void GFXTextureManager::setSecondsClock(std::uint32_t (*clock)())
+{
+    gSecondsClock = clock;
+}
+
+// ---- Sizes and formats -------------------------------------------------------------
+
+std::uint32_t GFXTextureManager::getReductionPower(const GFXTexProfile* profile)
+{
+    if (profile && !profile->canDownscale())
+        return 0;
+    // The preference comes from scripts: a shift of 32 or more would be
+    // undefined, and 31 already takes every size to 0 (then 1).
+    return static_cast<std::uint32_t>(std::clamp(gTextureReductionLevel, 0, 31));
+}
+
+bool GFXTextureManager::reduceSize(GFXTexProfile* profile, std::uint32_t& width, std::uint32_t& height)
+{
+    const std::uint32_t power = getReductionPower(profile);
+    width >>= power;
+    height >>= power;
+    return true;
+}
+
+void GFXTextureManager::validateParams(std::uint32_t width, std::uint32_t height, const GFXTexProfile* profile,
+                                       std::uint32_t& mipLevels, GFXFormat& format)
+{
+    if ((profile && profile->noMip()) || !isPow2(width) || !isPow2(height))
+        mipLevels = 1;
+    bool autoMips = mipLevels == 0;
+
+    GFXFormat testFormat = format;
+    if (profile && profile->getCompression() != GFXTexProfile::NONE)
+    {
+        testFormat = static_cast<GFXFormat>(GFXFormatDXT1 + profile->getCompression() - 1);
+        autoMips = false;
+    }
+
+    GFXCardProfiler* profiler = GFXDevice::get() ? GFXDevice::get()->getCardProfiler() : nullptr;
+    bool accepted = profiler && profiler->checkFormat(testFormat, profile, autoMips);
+    if (!accepted)
+    {
+        autoMips = mipLevels == 0;
+        testFormat = format == GFXFormatA8 ? GFXFormatR8G8B8A8
+                     : format == GFXFormatR8G8B8 ? GFXFormatR8G8B8X8
+                                                 : format;
+        accepted = profiler && profiler->checkFormat(testFormat, profile, autoMips);
+        if (!accepted)
+        {
+            Con::errorLine("Format %s not supported with specified profile.", textureFormatName(format));
+            return;
+        }
+    }
+    format = testFormat;
+
+    if (mipLevels == 0 && !autoMips)
+    {
+        // The full chain counts a level per halving until a 1 x 1 level has
+        // been counted.
+        std::uint32_t w = width;
+        std::uint32_t h = height;
+        mipLevels = 1;
+        for (;;)
+        {
+            w = std::max(w >> 1, 1u);
+            h = std::max(h >> 1, 1u);
+            ++mipLevels;
+            if (w == 1 && h == 1)
+                break;
+        }
+    }
+}
+
+// ---- Creation ---------------------------------------------------------------------
+
+GFXTextureObject* GFXTextureManager::createSized(std::uint32_t width, std::uint32_t height, GFXFormat format,
+                                                 GFXTexProfile* profile, std::uint32_t mipLevels,
+                                                 std::int32_t antialiasLevel)
+{
+    reduceSize(profile, width, height);
+    validateParams(width, height, profile, mipLevels, format);
+    GFXTextureObject* texture = createTextureObject(height, width, 0, format, profile, mipLevels, false,
+                                                    antialiasLevel, nullptr);
     if (!texture)
+    {
         Con::errorLine("GFXTextureManager - failed to create anonymous texture.");
+        return nullptr;
+    }
+    texture->mBitmapSize = Point3I(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 0);
+    texture->mAntialiasLevel = antialiasLevel;
+    linkTexture(texture);
     return texture;
 }
+
+GFXTextureObject* GFXTextureManager::createFromBitmap(GBitmap* bitmap, const String& name,
+                                                      GFXTexProfile* profile, bool deleteBitmap)
+{
+    if (GFXTextureObject* cached = findCached(name))
+    {
+        if (deleteBitmap)
+            delete bitmap;
+        return cached;
+    }
+    return buildFromBitmap(bitmap, name, profile, deleteBitmap, nullptr);
+}
+
+GFXTextureObject* GFXTextureManager::buildFromBitmap(GBitmap* bitmap, const String& name,
+                                                     GFXTexProfile* profile, bool deleteBitmap,
+                                                     GFXTextureObject* existing)
+{
+    // The caller's bitmap goes with the manager when deleteBitmap is set,
+    // whatever the outcome.
+    std::unique_ptr<GBitmap> owned(deleteBitmap ? bitmap : nullptr);
+    const char* displayName = name.isEmpty() ? "unknown" : name.c_str();
+    if (!bitmap || bitmap->getByteSize() == 0)
+    {
+        Con::errorLine("GFXTextureManager - failed to create texture (1) for '%s'", displayName);
+        return nullptr;
+    }
+
+    std::unique_ptr<GBitmap> reduced;
+    std::uint32_t power = getReductionPower(profile);
+    if (power > 0 && isPow2(bitmap->getWidth()) && isPow2(bitmap->getHeight()) &&
+        (!profile || profile->canDownscale()))
+    {
+        bitmap->buildMipChain();
+        power = std::min(power, bitmap->getNumMipLevels() - 1);
+        if (power > 0)
+        {
+            const std::uint32_t width = std::max(bitmap->getWidth() >> power, 1u);
+            const std::uint32_t height = std::max(bitmap->getHeight() >> power, 1u);
+            reduced = std::make_unique<GBitmap>(width, height, false, bitmap->getFormat());
+            if (reduced->getWidth() == width && reduced->getHeight() == height &&
+                reduced->getByteSize() == bitmap->getSurfaceSize(power))
+                std::copy_n(bitmap->getBits(power), reduced->getByteSize(), reduced->getBits());
+            reduced->setHasTransparency(bitmap->getHasTransparency());
+            bitmap = reduced.get();
+        }
+    }
+
+    const std::uint32_t width = bitmap->getWidth();
+    const std::uint32_t height = bitmap->getHeight();
+    std::uint32_t mipLevels = 0;
+    GFXFormat format = bitmap->getFormat();
+    validateParams(width, height, profile, mipLevels, format);
+
+    GFXTextureObject* texture = existing;
+    if (!existing || existing->getWidth() != static_cast<std::int32_t>(width) ||
+        existing->getHeight() != static_cast<std::int32_t>(height) || existing->getFormat() != format)
+        texture = createTextureObject(height, width, 0, format, profile, mipLevels, false, 0, existing);
+    if (!texture)
+    {
+        Con::errorLine("GFXTextureManager - failed to create texture (1) for '%s'", displayName);
+        return nullptr;
+    }
+
+    if (texture->getMipLevels() > 1 && bitmap->getNumMipLevels() == 1 && bitmap->getFormat() != GFXFormatA8 &&
+        isPow2(width) && isPow2(height) && !(profile && profile->noMip()))
+        bitmap->buildMipChain();
+
+    // Block-compressed targets need the DDS compressor, which this build does
+    // not have; every refused conversion ends here.
+    if (format != bitmap->getFormat() && !bitmap->convertFormat(format))
+    {
+        Con::errorLine("[GFXTextureManager]: Failed to change source format from %s to %s. Cannot create "
+                       "texture.",
+                       textureFormatName(bitmap->getFormat()), textureFormatName(format));
+        discardUnlinked(texture, existing);
+        return nullptr;
+    }
+
+    if (!loadBitmap(texture, bitmap))
+    {
+        Con::errorLine("GFXTextureManager - failed to load GBitmap for '%s'", displayName);
+        discardUnlinked(texture, existing);
+        return nullptr;
+    }
+
+    texture->mLookupName = name;
+    texture->mBitmapSize = Point3I(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 0);
+    if (profile && profile->doStoreBitmap())
+    {
+        delete texture->mBitmap;
+        texture->mBitmap = new GBitmap(*bitmap);
+    }
+    if (!existing)
+        linkTexture(texture);
+    texture->mTransparent = bitmap->getHasTransparency();
+    return texture;
+}
+
+void GFXTextureManager::freeTexture(GFXTextureObject* texture, bool zombify)
+{
+    freeDeviceCopy(texture, zombify);
+}
+
+void GFXTextureManager::refreshTexture(GFXTextureObject* texture)
+{
+    refreshDeviceCopy(texture);
+}
+
+// ---- List, cache and release list -----------------------------------------------
+
+std::uint32_t GFXTextureManager::bucketOf(const String& name) const
+{
+    return name.getHashCaseInsensitive() % CacheBucketCount;
+}
+
+GFXTextureObject* GFXTextureManager::findCached(const String& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (GFXTextureObject* texture = mCacheBuckets[bucketOf(name)]; texture; texture = texture->mHashNext)
+        if (texture->mLookupName.equal(name, String::NoCase))
+            return texture;
+    return nullptr;
+}
+
+void GFXTextureManager::linkTexture(GFXTextureObject* texture)
+{
+    GFXTexProfile::countCreated(texture);
+    if (!texture->mLookupName.isEmpty())
+    {
+        GFXTextureObject*& bucket = mCacheBuckets[bucketOf(texture->mLookupName)];
+        texture->mHashNext = bucket;
+        bucket = texture;
+    }
+    texture->mPrev = mListTail;
+    texture->mNext = nullptr;
+    if (mListTail)
+        mListTail->mNext = texture;
+    else
+        mListHead = texture;
+    mListTail = texture;
+}
+
+void GFXTextureManager::removeFromCache(GFXTextureObject* texture)
+{
+    if (texture->mLookupName.isEmpty())
+        return;
+    for (GFXTextureObject** link = &mCacheBuckets[bucketOf(texture->mLookupName)]; *link;
+         link = &(*link)->mHashNext)
+        if (*link == texture)
+        {
+            *link = texture->mHashNext;
+            texture->mHashNext = nullptr;
+            return;
+        }
+}
+
+void GFXTextureManager::forgetTexture(GFXTextureObject* texture)
+{
+    if (mState == Dead)
+        return;
+    if (mListHead == texture)
+        mListHead = texture->mNext;
+    if (mListTail == texture)
+        mListTail = texture->mPrev;
+    removeFromCache(texture);
+    for (std::uint32_t i = 0; i < mReleaseList.size(); ++i)
+        if (mReleaseList[i] == texture)
+        {
+            mReleaseList[i] = mReleaseList.last();
+            mReleaseList.pop_back();
+            break;
+        }
+    GFXTexProfile::countDeleted(texture);
+    freeTexture(texture, false);
+}
+
+void GFXTextureManager::addToReleaseList(GFXTextureObject* texture)
+{
+    for (GFXTextureObject* released : mReleaseList)
+        if (released == texture)
+            return;
+    mReleaseList.push_back(texture);
+}
+
+void GFXTextureManager::purgeReleasedTextures(std::uint32_t seconds)
+{
+    const std::uint32_t now = currentSeconds();
+    for (std::uint32_t i = 0; i < mReleaseList.size();)
+    {
+        GFXTextureObject* texture = mReleaseList[i];
+        if (texture->getRefCount() > 0)
+        {
+            mReleaseList[i] = mReleaseList.last();
+            mReleaseList.pop_back();
+        }
+        else if (seconds <= now && texture->mReleaseTime <= now - seconds)
+        {
+            mReleaseList[i] = mReleaseList.last();
+            mReleaseList.pop_back();
+            delete texture;
+        }
+        else
+            ++i;
+    }
+}
+
+// ---- Device reset and shutdown -------------------------------------------------
+
+void GFXTextureManager::zombify()
+{
+    getEventSignal().notify(GFXZombify);
+    purgeReleasedTextures(0);
+    for (GFXTextureObject* texture = mListHead; texture; texture = texture->mNext)
+        freeTexture(texture, true);
+    mState = Zombie;
+}
+
+void GFXTextureManager::resurrect()
+{
+    for (GFXTextureObject* texture = mListHead; texture; texture = texture->mNext)
+        refreshTexture(texture);
+    getEventSignal().notify(GFXResurrect);
+    mState = Living;
+}
+
+void GFXTextureManager::kill()
+{
+    purgeReleasedTextures(0);
+    for (GFXTextureObject* texture = mListHead; texture;)
+    {
+        GFXTextureObject* next = texture->mNext;
+        texture->kill();
+        texture = next;
+    }
+    mState = Dead;
+}
+
+// ---- Script functions --------------------------------------------------------------
+
+namespace
+{
+void scriptFlushTextureCache()
+{
+    GFXDevice* device = GFXDevice::get();
+    if (GFXTextureManager* manager = device ? device->getTextureManager() : nullptr)
+    {
+        manager->zombify();
+        manager->resurrect();
+    }
+}
+
+void scriptDumpTextureObjects()
+{
+}
+} // namespace
+
+ENGINE_SCRIPT_FUNCTION(flushTextureCache, scriptFlushTextureCache, "void flushTextureCache()",
+                       "Releases all textures and resurrects the texture manager.\n@ingroup GFX\n");
+ENGINE_SCRIPT_FUNCTION(dumpTextureObjects, scriptDumpTextureObjects, "void dumpTextureObjects()",
+                       "Dumps a list of all active texture objects to the console.\n@note This function is only "
+                       "available in debug builds.\n@ingroup GFX\n");

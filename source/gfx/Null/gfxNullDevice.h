@@ -18,6 +18,8 @@ class GFXNullCardProfiler : public GFXCardProfiler
 public:
     const String& getRendererString() const override;
     void init() override;
+    /// No format is reported as supported; automatic mips are refused.
+    bool checkFormat(GFXFormat format, const GFXTexProfile* profile, bool& autoMips) override;
 };
 
 /// A texture with no API texture behind it; its image lives in the
@@ -36,10 +38,15 @@ public:
 class GFXNullTextureManager : public GFXTextureManager
 {
 protected:
-    GFXTextureObject* _createTextureObject(std::uint32_t height, std::uint32_t width, std::uint32_t depth,
+    /// Gives the texture a new backing bitmap of the size, three bytes per
+    /// pixel, no mips.
+    GFXTextureObject* createTextureObject(std::uint32_t height, std::uint32_t width, std::uint32_t depth,
                                            GFXFormat format, GFXTexProfile* profile,
                                            std::uint32_t numMipLevels, bool forceMips,
                                            std::int32_t antialiasLevel, GFXTextureObject* existing) override;
+    bool loadBitmap(GFXTextureObject*, GBitmap*) override { return true; }
+    bool refreshDeviceCopy(GFXTextureObject*) override { return true; }
+    bool freeDeviceCopy(GFXTextureObject*, bool) override { return true; }
 };
 
 /// Hands out scratch memory for each lock and frees it on unlock.
