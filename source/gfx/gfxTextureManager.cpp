@@ -136,14 +136,14 @@ void GFXTextureManager::validateParams(std::uint32_t width, std::uint32_t height
     }
 
     GFXCardProfiler* profiler = GFXDevice::get() ? GFXDevice::get()->getCardProfiler() : nullptr;
-    bool accepted = profiler && profiler->checkFormat(testFormat, profile, autoMips);
+    bool accepted = profiler && profiler->queryFormat(testFormat, profile, autoMips);
     if (!accepted)
     {
         autoMips = mipLevels == 0;
         testFormat = format == GFXFormatA8 ? GFXFormatR8G8B8A8
                      : format == GFXFormatR8G8B8 ? GFXFormatR8G8B8X8
                                                  : format;
-        accepted = profiler && profiler->checkFormat(testFormat, profile, autoMips);
+        accepted = profiler && profiler->queryFormat(testFormat, profile, autoMips);
         if (!accepted)
         {
             Con::errorLine("Format %s not supported with specified profile.", textureFormatName(format));

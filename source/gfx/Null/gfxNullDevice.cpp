@@ -24,9 +24,10 @@ void GFXNullCardProfiler::init()
     mCardDescription = "GFX Null Device Card";
     mChipSet = "NULL Device";
     mVersionString = "0";
+    initShared();
 }
 
-bool GFXNullCardProfiler::checkFormat(GFXFormat, const GFXTexProfile*, bool& autoMips)
+bool GFXNullCardProfiler::queryFormat(GFXFormat, const GFXTexProfile*, bool& autoMips)
 {
     autoMips = false;
     return false;

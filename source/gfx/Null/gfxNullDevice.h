@@ -17,9 +17,11 @@ class GFXNullCardProfiler : public GFXCardProfiler
 {
 public:
     const String& getRendererString() const override;
-    void init() override;
+    void setupCardCapabilities() override {}
+    bool queryCardCap(const String&, std::uint32_t&) override { return false; }
     /// No format is reported as supported; automatic mips are refused.
-    bool checkFormat(GFXFormat format, const GFXTexProfile* profile, bool& autoMips) override;
+    bool queryFormat(GFXFormat format, const GFXTexProfile* profile, bool& autoMips) override;
+    void init() override;
 };
 
 /// A texture with no API texture behind it; its image lives in the
