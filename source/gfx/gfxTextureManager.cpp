@@ -66,6 +66,8 @@ GFXTextureManager::~GFXTextureManager()
         texture = next;
     }
     mListHead = mListTail = nullptr;
+    // Detached first: pooled textures that die here leave quietly.
+    mTexturePool.clear();
 }
 
 void GFXTextureManager::initConsole()
@@ -178,6 +180,19 @@ GFXTextureObject* GFXTextureManager::createSized(std::uint32_t width, std::uint3
 {
     reduceSize(profile, width, height);
     validateParams(width, height, profile, mipLevels, format);
+
+    const bool pooled = profile && profile->isPooled();
+    if (pooled)
+        for (auto& entry : mTexturePool)
+        {
+            GFXTextureObject* candidate = entry.value.getPointer();
+            if (entry.key == profile && candidate && candidate->getRefCount() == 1 &&
+                candidate->getFormat() == format && candidate->getWidth() == static_cast<std::int32_t>(width) &&
+                candidate->getHeight() == static_cast<std::int32_t>(height) &&
+                candidate->getMipLevels() == mipLevels && candidate->mAntialiasLevel == antialiasLevel)
+                return candidate;
+        }
+
     GFXTextureObject* texture = createTextureObject(height, width, 0, format, profile, mipLevels, false,
                                                     antialiasLevel, nullptr);
     if (!texture)
@@ -185,6 +200,8 @@ GFXTextureObject* GFXTextureManager::createSized(std::uint32_t width, std::uint3
         Con::errorLine("GFXTextureManager - failed to create anonymous texture.");
         return nullptr;
     }
+    if (pooled)
+        mTexturePool.insertEqual(profile, GFXTexHandle(texture));
     texture->mBitmapSize = Point3I(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 0);
     texture->mAntialiasLevel = antialiasLevel;
     linkTexture(texture);
@@ -399,9 +416,21 @@ void GFXTextureManager::purgeReleasedTextures(std::uint32_t seconds)
 
 // ---- Device reset and shutdown -------------------------------------------------
 
+void GFXTextureManager::cleanupPool()
+{
+    for (auto it = mTexturePool.begin(); it != mTexturePool.end();)
+    {
+        auto* node = &*it;
+        ++it;
+        if (node->value.getPointer() && node->value->getRefCount() == 1)
+            mTexturePool.erase(node);
+    }
+}
+
 void GFXTextureManager::zombify()
 {
     getEventSignal().notify(GFXZombify);
+    cleanupPool();
     purgeReleasedTextures(0);
     for (GFXTextureObject* texture = mListHead; texture; texture = texture->mNext)
         freeTexture(texture, true);
@@ -442,6 +471,13 @@ void scriptFlushTextureCache()
     }
 }
 
+void scriptCleanupTexturePool()
+{
+    GFXDevice* device = GFXDevice::get();
+    if (GFXTextureManager* manager = device ? device->getTextureManager() : nullptr)
+        manager->cleanupPool();
+}
+
 void scriptDumpTextureObjects()
 {
 }
@@ -449,6 +485,9 @@ void scriptDumpTextureObjects()
 
 ENGINE_SCRIPT_FUNCTION(flushTextureCache, scriptFlushTextureCache, "void flushTextureCache()",
                        "Releases all textures and resurrects the texture manager.\n@ingroup GFX\n");
+ENGINE_SCRIPT_FUNCTION(cleanupTexturePool, scriptCleanupTexturePool, "void cleanupTexturePool()",
+                       "Release the unused pooled textures in texture manager freeing up video memory.\n"
+                       "@ingroup GFX\n");
 ENGINE_SCRIPT_FUNCTION(dumpTextureObjects, scriptDumpTextureObjects, "void dumpTextureObjects()",
                        "Dumps a list of all active texture objects to the console.\n@note This function is only "
                        "available in debug builds.\n@ingroup GFX\n");

@@ -12,13 +12,14 @@
 #include <cstdint>
 
 #include "core/util/str.h"
+#include "core/util/tDictionary.h"
 #include "core/util/tSignal.h"
 #include "core/util/tVector.h"
 #include "gfx/gfxEnums.h"
+#include "gfx/gfxTextureObject.h"
 
 class GBitmap;
 class GFXTexProfile;
-class GFXTextureObject;
 
 class GFXTextureManager
 {
@@ -84,6 +85,10 @@ public:
     /// from the list those that have handles again.
     void purgeReleasedTextures(std::uint32_t seconds);
 
+    /// Drops the pooled textures that only the pool holds.
+    void cleanupPool();
+    std::uint32_t getPoolSize() const { return mTexturePool.size(); }
+
     /// Releases every device copy (event 0 first).
     void zombify();
     /// Recreates every device copy (event 1 after).
@@ -129,4 +134,7 @@ private:
     GFXTextureObject* mCacheBuckets[CacheBucketCount] = {};
     Vector<GFXTextureObject*> mReleaseList;
     State mState = Living;
+    /// Sized textures of pooled profiles, several per profile; the pool holds
+    /// a reference to each.
+    HashTable<GFXTexProfile*, GFXTexHandle> mTexturePool;
 };

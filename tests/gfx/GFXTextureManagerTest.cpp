@@ -189,3 +189,37 @@ TEST(GFXTextureManager, EmptyBitmapIsRefusedWithOneError)
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "GFXTextureManager - failed to create texture (1) for 'unknown'"));
     EXPECT_EQ(device.getTextureManager()->getListHead(), nullptr);
 }
+
+TEST(GFXTextureManager, PooledTargetIsReusedUntilThePoolIsCleaned)
+{
+    test::ScriptEngine engine;
+    static GFXTexProfile pooledProfile("GFXTextureManagerTestPooledProfile", GFXTexProfile::DiffuseMap,
+                                       GFXTexProfile::KeepSize | GFXTexProfile::NoMips |
+                                           GFXTexProfile::RenderTarget | GFXTexProfile::Pooled);
+    // Null textures are always three-byte ones, so the pool matches only
+    // requests of that format.
+    GFXNullDevice device;
+    GFXTextureManager* manager = device.getTextureManager();
+    GFXTexHandle first;
+    ASSERT_TRUE(first.allocate(256, 256, GFXFormatR8G8B8, &pooledProfile, "pooled"));
+    GFXTextureObject* object = first.getPointer();
+    GFXTexHandle busy;
+    ASSERT_TRUE(busy.allocate(256, 256, GFXFormatR8G8B8, &pooledProfile, "pooled while held"));
+    EXPECT_NE(busy.getPointer(), object);
+    EXPECT_EQ(manager->getPoolSize(), 2u);
+
+    first = nullptr;
+    GFXTexHandle again;
+    ASSERT_TRUE(again.allocate(256, 256, GFXFormatR8G8B8, &pooledProfile, "pooled again"));
+    EXPECT_EQ(again.getPointer(), object);
+    GFXTexHandle otherSize;
+    ASSERT_TRUE(otherSize.allocate(128, 256, GFXFormatR8G8B8, &pooledProfile, "other size"));
+    EXPECT_NE(otherSize.getPointer(), object);
+
+    again = nullptr;
+    otherSize = nullptr;
+    const std::uint32_t live = pooledProfile.mLiveTextures;
+    Con::evaluateText("cleanupTexturePool();");
+    EXPECT_EQ(manager->getPoolSize(), 1u);
+    EXPECT_EQ(pooledProfile.mLiveTextures, live - 2);
+}
