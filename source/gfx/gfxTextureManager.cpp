@@ -9,6 +9,12 @@
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/engineAPI.h"
+#include "core/fileSystemChangeNotifier.h"
+#include "core/fileSystemFunctions.h"
+#include "core/mountSystem.h"
+#include "core/resource.h"
+#include "core/volume.h"
+#include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxDevice.h"
@@ -59,6 +65,8 @@ GFXTextureManager::~GFXTextureManager()
     for (GFXTextureObject* texture = mListHead; texture;)
     {
         GFXTextureObject* next = texture->mNext;
+        if (!texture->mPath.isEmpty())
+            watchFile(Quenor::Path(texture->mPath), false);
         texture->mNext = nullptr;
         texture->mPrev = nullptr;
         texture->mHashNext = nullptr;
@@ -305,6 +313,181 @@ GFXTextureObject* GFXTextureManager::buildFromBitmap(GBitmap* bitmap, const Stri
     return texture;
 }
 
+GFXTextureObject* GFXTextureManager::createFromDDS(DDSFile* dds, GFXTexProfile* profile, bool deleteDDS)
+{
+    if (GFXTextureObject* cached = dds ? findCached(dds->mCacheName) : nullptr)
+    {
+        if (deleteDDS)
+            delete dds;
+        return cached;
+    }
+    return buildFromDDS(dds, profile, deleteDDS, nullptr);
+}
+
+GFXTextureObject* GFXTextureManager::buildFromDDS(DDSFile* dds, GFXTexProfile* profile, bool deleteDDS,
+                                                  GFXTextureObject* existing)
+{
+    std::unique_ptr<DDSFile> owned(deleteDDS ? dds : nullptr);
+    if (!dds)
+        return nullptr;
+    std::uint32_t mipLevels = dds->mMipMapCount;
+    GFXFormat format = dds->mFormat;
+    validateParams(dds->getWidth(), dds->getHeight(), profile, mipLevels, format);
+    if (format != dds->mFormat)
+    {
+        Con::errorLine("GFXTextureManager - failed to validate texture parameters for DDS file '%s'",
+                       dds->mCacheName.c_str());
+        return nullptr;
+    }
+    const std::uint32_t width = dds->getWidth();
+    const std::uint32_t height = dds->getHeight();
+    GFXTextureObject* texture = existing;
+    if (!existing || existing->getWidth() != static_cast<std::int32_t>(width) ||
+        existing->getHeight() != static_cast<std::int32_t>(height) || existing->getFormat() != format ||
+        existing->getMipLevels() != mipLevels)
+        texture = createTextureObject(height, width, 0, format, profile, mipLevels, true, 0, existing);
+    if (!texture)
+    {
+        Con::errorLine("GFXTextureManager - failed to create texture (1) for '%s' DDSFile.",
+                       dds->mCacheName.c_str());
+        return nullptr;
+    }
+    if (!loadDDS(texture, dds))
+    {
+        Con::errorLine("GFXTextureManager - failed to load DDS for '%s'", dds->mCacheName.c_str());
+        discardUnlinked(texture, existing);
+        return nullptr;
+    }
+    texture->mLookupName = dds->mCacheName;
+    texture->mBitmapSize = Point3I(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 0);
+    if (!existing)
+        linkTexture(texture);
+    texture->mTransparent = dds->mHasTransparency;
+    return texture;
+}
+
+namespace
+{
+// The cache name of a texture file: root, folder and name, no extension.
+String textureCacheName(const Quenor::Path& path)
+{
+    return Quenor::Path::join(Quenor::Path::join(path.getRoot(), ':', path.getPath()), '/', path.getFileName());
+}
+
+// Whether an extension is one the texture loaders read; any other is part
+// of the file's name (rock.old is a file named "rock.old").
+bool isImageExtension(const String& extension)
+{
+    return extension.isEmpty() || extension.equal("dds", String::NoCase) ||
+           GBitmap::findFormatRegistration(extension) != nullptr;
+}
+} // namespace
+
+GFXTextureObject* GFXTextureManager::createFromFile(const Quenor::Path& requested, GFXTexProfile* profile)
+{
+    Quenor::Path path = requested;
+    if (!isImageExtension(path.getExtension()))
+    {
+        path.setFileName(path.getFileName() + "." + path.getExtension());
+        path.setExtension(String());
+    }
+    const String cacheName = textureCacheName(path);
+    if (GFXTextureObject* cached = findCached(cacheName))
+        return cached;
+
+    const std::uint32_t power = getReductionPower(profile);
+    GFXTextureObject* texture = nullptr;
+    Quenor::Path loadedPath;
+    const auto fromDDS = [&](const Quenor::Path& ddsPath)
+    {
+        Resource<DDSFile> dds = DDSFile::load(ddsPath, power);
+        if (dds.isNull())
+            return;
+        texture = createFromDDS(dds.getPointer(), profile, false);
+        loadedPath = ddsPath;
+    };
+
+    if (Quenor::FS::isFile(path))
+    {
+        if (path.getExtension().equal("dds", String::NoCase))
+            fromDDS(path);
+        else if (Resource<GBitmap> bitmap = GBitmap::load(path); !bitmap.isNull())
+        {
+            texture = createFromBitmap(bitmap.getPointer(), cacheName, profile, false);
+            loadedPath = bitmap.getPath();
+        }
+    }
+    else
+    {
+        // rock tries rock.dds, rock.png tries rock.png.dds.
+        Quenor::Path ddsPath = path;
+        if (!path.getExtension().isEmpty())
+            ddsPath.setFileName(path.getFileName() + "." + path.getExtension());
+        ddsPath.setExtension("dds");
+        if (Quenor::FS::isFile(ddsPath))
+            fromDDS(ddsPath);
+    }
+    if (!texture)
+        if (Resource<GBitmap> bitmap = GBitmap::load(path); !bitmap.isNull())
+        {
+            texture = createFromBitmap(bitmap.getPointer(), cacheName, profile, false);
+            loadedPath = bitmap.getPath();
+        }
+    if (!texture)
+        return nullptr;
+
+    if (texture->mPath.isEmpty())
+    {
+        texture->mPath = loadedPath.getFullPath();
+        watchFile(loadedPath, true);
+    }
+    return texture;
+}
+
+void GFXTextureManager::watchFile(const Quenor::Path& path, bool add)
+{
+    Quenor::FS::FileSystemRef fs = Quenor::FS::getMountSystem().getFileSystemFor(path);
+    if (fs.isNull() || !fs->getChangeNotifier())
+        return;
+    const auto callback =
+        Quenor::FS::FileSystemChangeNotifier::ChangeDelegate::fromMethod<&GFXTextureManager::onFileChanged>(this);
+    if (add)
+        (void)fs->getChangeNotifier()->addNotification(path, callback);
+    else
+        (void)fs->getChangeNotifier()->removeNotification(path, callback);
+}
+
+void GFXTextureManager::onFileChanged(const Quenor::Path& path)
+{
+    GFXTextureObject* texture = findCached(textureCacheName(path));
+    if (!texture || texture->mPath != path.getFullPath())
+        return;
+    Con::errorLine("[GFXTextureManager::_onFileChanged] : File changed [%s]", path.getFullPath().c_str());
+    reloadFromFile(texture, path);
+}
+
+void GFXTextureManager::reloadFromFile(GFXTextureObject* texture, const Quenor::Path& path)
+{
+    const std::uint32_t power = getReductionPower(texture->mProfile);
+    if (path.getExtension().equal("dds", String::NoCase))
+    {
+        Resource<DDSFile> dds = DDSFile::load(path, power);
+        if (!dds.isNull())
+            (void)buildFromDDS(dds.getPointer(), texture->mProfile, false, texture);
+        return;
+    }
+    Resource<GBitmap> bitmap = GBitmap::load(path);
+    if (!bitmap.isNull())
+        (void)buildFromBitmap(bitmap.getPointer(), texture->mLookupName, texture->mProfile, false, texture);
+}
+
+void GFXTextureManager::reloadTextures()
+{
+    for (GFXTextureObject* texture = mListHead; texture; texture = texture->mNext)
+        if (!texture->mPath.isEmpty())
+            reloadFromFile(texture, Quenor::Path(texture->mPath));
+}
+
 void GFXTextureManager::freeTexture(GFXTextureObject* texture, bool zombify)
 {
     freeDeviceCopy(texture, zombify);
@@ -373,6 +556,8 @@ void GFXTextureManager::forgetTexture(GFXTextureObject* texture)
     if (mListTail == texture)
         mListTail = texture->mPrev;
     removeFromCache(texture);
+    if (!texture->mPath.isEmpty())
+        watchFile(Quenor::Path(texture->mPath), false);
     for (std::uint32_t i = 0; i < mReleaseList.size(); ++i)
         if (mReleaseList[i] == texture)
         {
@@ -478,6 +663,13 @@ void scriptCleanupTexturePool()
         manager->cleanupPool();
 }
 
+void scriptReloadTextures()
+{
+    GFXDevice* device = GFXDevice::get();
+    if (GFXTextureManager* manager = device ? device->getTextureManager() : nullptr)
+        manager->reloadTextures();
+}
+
 void scriptDumpTextureObjects()
 {
 }
@@ -488,6 +680,8 @@ ENGINE_SCRIPT_FUNCTION(flushTextureCache, scriptFlushTextureCache, "void flushTe
 ENGINE_SCRIPT_FUNCTION(cleanupTexturePool, scriptCleanupTexturePool, "void cleanupTexturePool()",
                        "Release the unused pooled textures in texture manager freeing up video memory.\n"
                        "@ingroup GFX\n");
+ENGINE_SCRIPT_FUNCTION(reloadTextures, scriptReloadTextures, "void reloadTextures()",
+                       "Reload all the textures from disk.\n@ingroup GFX\n");
 ENGINE_SCRIPT_FUNCTION(dumpTextureObjects, scriptDumpTextureObjects, "void dumpTextureObjects()",
                        "Dumps a list of all active texture objects to the console.\n@note This function is only "
                        "available in debug builds.\n@ingroup GFX\n");

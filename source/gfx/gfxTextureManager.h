@@ -18,8 +18,13 @@
 #include "gfx/gfxEnums.h"
 #include "gfx/gfxTextureObject.h"
 
+class DDSFile;
 class GBitmap;
 class GFXTexProfile;
+namespace Quenor
+{
+class Path;
+}
 
 class GFXTextureManager
 {
@@ -61,6 +66,14 @@ public:
     /// With deleteBitmap the manager takes the bitmap whatever the outcome.
     virtual GFXTextureObject* createFromBitmap(GBitmap* bitmap, const String& name, GFXTexProfile* profile,
                                                bool deleteBitmap);
+    /// The texture of an image file, cached by its name without extension:
+    /// a DDS file of the name wins, then the name as given, then the bitmap
+    /// search over other extensions and parent folders. The file is watched
+    /// and a change rebuilds the texture in place. Null (logged) when nothing
+    /// loads.
+    virtual GFXTextureObject* createFromFile(const Quenor::Path& path, GFXTexProfile* profile);
+    /// The cached texture of the DDS's cache name, else one built from it.
+    virtual GFXTextureObject* createFromDDS(DDSFile* dds, GFXTexProfile* profile, bool deleteDDS);
     /// Releases the device copy (zombify: around a reset).
     virtual void freeTexture(GFXTextureObject* texture, bool zombify = false);
     /// Recreates the device copy.
@@ -89,6 +102,9 @@ public:
     void cleanupPool();
     std::uint32_t getPoolSize() const { return mTexturePool.size(); }
 
+    /// Rebuilds every texture loaded from a file from that file again.
+    void reloadTextures();
+
     /// Releases every device copy (event 0 first).
     void zombify();
     /// Recreates every device copy (event 1 after).
@@ -116,6 +132,8 @@ protected:
                                                   std::int32_t antialiasLevel, GFXTextureObject* existing) = 0;
     /// Uploads the bitmap's levels; false on failure.
     virtual bool loadBitmap(GFXTextureObject* texture, GBitmap* bitmap) = 0;
+    /// Uploads the DDS's levels; false on failure.
+    virtual bool loadDDS(GFXTextureObject* texture, DDSFile* dds) = 0;
     /// Recreates the API texture after a reset; false on failure.
     virtual bool refreshDeviceCopy(GFXTextureObject* texture) = 0;
     /// Releases the API texture without deleting the object.
@@ -125,7 +143,16 @@ protected:
     GFXTextureObject* buildFromBitmap(GBitmap* bitmap, const String& name, GFXTexProfile* profile,
                                       bool deleteBitmap, GFXTextureObject* existing);
 
+    GFXTextureObject* buildFromDDS(DDSFile* dds, GFXTexProfile* profile, bool deleteDDS,
+                                   GFXTextureObject* existing);
+
 private:
+    /// Rebuilds the cached texture whose file changed.
+    void onFileChanged(const Quenor::Path& path);
+    /// Loads the file again into the texture; the texture stays as it was
+    /// when the file no longer loads.
+    void reloadFromFile(GFXTextureObject* texture, const Quenor::Path& path);
+    void watchFile(const Quenor::Path& path, bool add);
     std::uint32_t bucketOf(const String& name) const;
     void removeFromCache(GFXTextureObject* texture);
 

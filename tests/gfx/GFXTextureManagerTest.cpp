@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "console/consoleEval.h"
 #include "console/consoleVariables.h"
 #include "console/simTestSupport.h"
+#include "core/stream/memStream.h"
+#include "core/util/path.h"
+#include "gfx/bitmap/ddsFile.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureObject.h"
 #include "gfx/gfxTextureProfile.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 
 namespace
 {
@@ -222,4 +227,93 @@ TEST(GFXTextureManager, PooledTargetIsReusedUntilThePoolIsCleaned)
     Con::evaluateText("cleanupTexturePool();");
     EXPECT_EQ(manager->getPoolSize(), 1u);
     EXPECT_EQ(pooledProfile.mLiveTextures, live - 2);
+}
+
+namespace
+{
+// An image file of the given size and format written into the folder.
+void writeImage(const test::MountedFolder& folder, const std::string& name, std::uint32_t width,
+                std::uint32_t height, const char* extension)
+{
+    GBitmap bitmap(width, height, false, GFXFormatR8G8B8A8);
+    bitmap.fill(ColorI(10, 20, 30, 255));
+    MemStream stream(4096);
+    if (std::string(extension) == "dds")
+    {
+        DDSFile* dds = DDSFile::fromBitmap(&bitmap);
+        ASSERT_NE(dds, nullptr);
+        ASSERT_TRUE(dds->write(stream));
+        delete dds;
+    }
+    else
+        ASSERT_TRUE(bitmap.writeBitmap(extension, stream));
+    folder.write(name, std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
+}
+
+class TextureFiles : public ::testing::Test
+{
+protected:
+    GFXTextureObject* load(const char* path, GFXTexProfile* profile = &GFXDefaultStaticDiffuseProfile)
+    {
+        return mDevice.getTextureManager()->createFromFile(Quenor::Path(path), profile);
+    }
+
+    test::ScriptEngine mEngine;
+    test::MountedFolder mFolder{"texfiles"};
+    GFXNullDevice mDevice;
+};
+} // namespace
+
+TEST_F(TextureFiles, OneTextureForANameWhateverTheProfileCaseOrExtension)
+{
+    std::filesystem::create_directories(mFolder.native("art"));
+    writeImage(mFolder, "art/rock.png", 16, 16, "png");
+    GFXTexHandle first(load("texfiles:/art/rock"));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(load("texfiles:/art/rock", &GFXDefaultPersistentProfile), first.getPointer());
+    EXPECT_EQ(load("texfiles:/ART/Rock.png"), first.getPointer());
+    EXPECT_EQ(first->getProfile(), &GFXDefaultStaticDiffuseProfile);
+    EXPECT_STREQ(first->mPath.c_str(), "texfiles:/art/rock.png");
+}
+
+TEST_F(TextureFiles, DDSWinsAndOtherExtensionsFindTheBitmap)
+{
+    std::filesystem::create_directories(mFolder.native("art"));
+    writeImage(mFolder, "art/rock.png", 16, 16, "png");
+    writeImage(mFolder, "art/rock.dds", 8, 8, "dds");
+    writeImage(mFolder, "art/stone.png", 4, 4, "png");
+
+    GFXTexHandle rock(load("texfiles:/art/rock"));
+    ASSERT_FALSE(rock.isNull());
+    EXPECT_STREQ(rock->mPath.c_str(), "texfiles:/art/rock.dds");
+    EXPECT_EQ(rock->mBitmapSize, Point3I(8, 8, 0));
+
+    GFXTexHandle stone(load("texfiles:/art/stone.jpg"));
+    ASSERT_FALSE(stone.isNull());
+    EXPECT_STREQ(stone->mPath.c_str(), "texfiles:/art/stone.png");
+}
+
+TEST_F(TextureFiles, ReloadRebuildsTheTextureInPlace)
+{
+    writeImage(mFolder, "wall.png", 4, 4, "png");
+    GFXTexHandle wall(load("texfiles:/wall"));
+    ASSERT_FALSE(wall.isNull());
+    GFXTextureObject* object = wall.getPointer();
+    writeImage(mFolder, "wall.png", 8, 4, "png");
+    Con::evaluateText("reloadTextures();");
+    EXPECT_EQ(wall.getPointer(), object);
+    EXPECT_EQ(wall->mBitmapSize, Point3I(8, 4, 0));
+    EXPECT_EQ(wall->getWidth(), 8);
+}
+
+TEST_F(TextureFiles, CorruptOrMissingFilesGiveNoTexture)
+{
+    mFolder.write("broken.png", "not a png at all");
+    test::LogCapture log;
+    EXPECT_EQ(load("texfiles:/broken"), nullptr);
+    const auto errors = std::count_if(log.lines().begin(), log.lines().end(), [](const test::LoggedLine& line)
+                                      { return line.level == ConsoleLogEntry::Error; });
+    EXPECT_EQ(errors, 1) << (log.lines().empty() ? "" : log.lines().front().text);
+    EXPECT_EQ(load("texfiles:/missing"), nullptr);
+    EXPECT_EQ(mDevice.getTextureManager()->getListHead(), nullptr);
 }
