@@ -7,9 +7,12 @@
 
 #include "console/console.h"
 #include "console/consoleVariables.h"
+#include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxShader.h"
 #include "gfx/gfxTextureManager.h"
+#include "gfx/gfxTextureObject.h"
+#include "gfx/gfxTextureProfile.h"
 #include "gfx/immediatePrim.h"
 
 GFXTexHandle GFXTexHandle::ONE;
@@ -50,6 +53,8 @@ GFXDevice::~GFXDevice()
     }
     mCurrentRT = nullptr;
 
+    if (mTextureManager)
+        mTextureManager->purgeReleasedTextures(0);
     delete mTextureManager;
     mTextureManager = nullptr;
     mFrameTime.reset();
@@ -84,6 +89,16 @@ void GFXDevice::completeInitialization()
 {
     raiseDeviceEvent(deInit);
     mStats.setPrefix("$GFXDeviceStatistics::");
+
+    // The common textures: opaque white, transparent black and the colour of
+    // an up-pointing normal.
+    GBitmap bitmap(2, 2, false, GFXFormatR8G8B8A8);
+    bitmap.fill(ColorI(255, 255, 255, 255));
+    GFXTexHandle::ONE.setFromBitmap(&bitmap, &GFXDefaultStaticDiffuseProfile, false, "GFXTexHandle::ONE");
+    bitmap.fill(ColorI(0, 0, 0, 0));
+    GFXTexHandle::ZERO.setFromBitmap(&bitmap, &GFXDefaultStaticDiffuseProfile, false, "GFXTexHandle::ZERO");
+    bitmap.fill(ColorI(128, 128, 255, 255));
+    GFXTexHandle::ZUP.setFromBitmap(&bitmap, &GFXDefaultStaticNormalMapProfile, false, "GFXTexHandle::ZUP");
 }
 
 bool GFXDevice::devicePresent()

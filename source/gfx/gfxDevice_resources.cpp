@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
+#include "console/engineAPI.h"
 #include "console/stringStack.h"
 #include "core/fileSystemFunctions.h"
 #include "gfx/gfxCardProfiler.h"
@@ -12,7 +13,9 @@
 #include "gfx/gfxFence.h"
 #include "gfx/gfxInit.h"
 #include "gfx/gfxShader.h"
+#include "gfx/gfxEngineExport.h"
 #include "gfx/gfxStringEnumTranslate.h"
+#include "gfx/gfxTextureProfile.h"
 
 namespace
 {
@@ -198,9 +201,41 @@ void GFXDevice::describeResources(const char* resourceTypes, const char* filePat
 
 // ---- Console functions -----------------------------------------------------------
 
+namespace
+{
+// The exported forms of the script functions below.
+const ConsoleExportHeader<String()> kGetDisplayDeviceList{"String", "()", ""};
+const ConsoleExportHeader<String()> kGetDisplayDeviceDriverVersion{"String", "()", ""};
+const ConsoleExportHeader<const char*()> kGetDisplayDeviceInformation{"const char*", "()", ""};
+const ConsoleExportHeader<void(bool)> kListGFXResources{"void", "( bool unflaggedOnly )", "( false )"};
+const ConsoleExportHeader<void()> kFlagCurrentGFXResources{"void", "()", ""};
+const ConsoleExportHeader<void()> kClearGFXResourceFlags{"void", "()", ""};
+const ConsoleExportHeader<void(const char*, const char*, bool)> kDescribeGFXResources{
+    "void", "( const char *resourceTypes, const char *filePath, bool unflaggedOnly )", "( false )"};
+const ConsoleExportHeader<void(const char*)> kDescribeGFXStateBlocks{"void", "( const char *filePath )", ""};
+const ConsoleExportHeader<float()> kGetPixelShaderVersion{"F32", "()", ""};
+const ConsoleExportHeader<void(float)> kSetPixelShaderVersion{"void", "( F32 version )", ""};
+
+GFXFormat bestHDRFormat()
+{
+    GFXFormat format = GFXFormatR8G8B8A8;
+    if (GFXDevice* device = GFXDevice::get())
+    {
+        Vector<GFXFormat> formats;
+        formats.push_back(GFXFormatR10G10B10A2);
+        formats.push_back(GFXFormatR16G16B16A16F);
+        formats.push_back(GFXFormatR16G16B16A16);
+        format = device->selectSupportedFormat(&GFXDefaultRenderTargetProfile, formats,
+                                               true, true, true);
+    }
+    return format;
+}
+} // namespace
+
 ConsoleFunction(getDisplayDeviceList, const char*, 1, 1,
                 "Returns a tab-separated string of the detected devices across all adapters.\n"
-                "@ingroup GFX")
+                "@ingroup GFX",
+                Exported, &kGetDisplayDeviceList)
 {
     Vector<GFXAdapter*> adapters;
     GFXInit::getAdapters(&adapters);
@@ -217,7 +252,8 @@ ConsoleFunction(getDisplayDeviceList, const char*, 1, 1,
 }
 
 ConsoleFunction(getDisplayDeviceDriverVersion, const char*, 1, 1,
-                "Returns the driver version of the active device, or \"(no device)\".\n@ingroup GFX")
+                "Returns the driver version of the active device, or \"(no device)\".\n@ingroup GFX",
+                Exported, &kGetDisplayDeviceDriverVersion)
 {
     GFXDevice* device = GFXDevice::get();
     if (!GFXDevice::devicePresent() || !device->getCardProfiler())
@@ -229,7 +265,8 @@ ConsoleFunction(getDisplayDeviceDriverVersion, const char*, 1, 1,
 }
 
 ConsoleFunction(getDisplayDeviceInformation, const char*, 1, 1,
-                "Returns the name of the active device's adapter, or \"(no device)\".\n@ingroup GFX")
+                "Returns the name of the active device's adapter, or \"(no device)\".\n@ingroup GFX",
+                Exported, &kGetDisplayDeviceInformation)
 {
     if (!GFXDevice::devicePresent())
         return "(no device)";
@@ -242,20 +279,23 @@ ConsoleFunction(getDisplayDeviceInformation, const char*, 1, 1,
 
 ConsoleFunction(listGFXResources, void, 1, 2,
                 "( bool unflaggedOnly = false ) Prints how many resources of each kind the device holds.\n"
-                "@ingroup GFX")
+                "@ingroup GFX",
+                Exported, &kListGFXResources)
 {
     if (GFXDevice* device = GFXDevice::get())
         device->listResources(argc > 1 && argv[1].getBool());
 }
 
 ConsoleFunction(flagCurrentGFXResources, void, 1, 1,
-                "Flags every live resource, so later listings can show only newer ones.\n@ingroup GFX")
+                "Flags every live resource, so later listings can show only newer ones.\n@ingroup GFX",
+                Exported, &kFlagCurrentGFXResources)
 {
     if (GFXDevice* device = GFXDevice::get())
         device->flagCurrentResources();
 }
 
-ConsoleFunction(clearGFXResourceFlags, void, 1, 1, "Clears the flag of every live resource.\n@ingroup GFX")
+ConsoleFunction(clearGFXResourceFlags, void, 1, 1, "Clears the flag of every live resource.\n@ingroup GFX",
+                Exported, &kClearGFXResourceFlags)
 {
     if (GFXDevice* device = GFXDevice::get())
         device->clearResourceFlags();
@@ -264,42 +304,44 @@ ConsoleFunction(clearGFXResourceFlags, void, 1, 1, "Clears the flag of every liv
 ConsoleFunction(
     describeGFXResources, void, 3, 4,
     "( string resourceTypes, string filePath, bool unflaggedOnly = false ) Dumps a description of "
-    "the resources of the named kinds to the file, or to the console without one.\n@ingroup GFX")
+    "the resources of the named kinds to the file, or to the console without one.\n@ingroup GFX",
+    Exported, &kDescribeGFXResources)
 {
     if (GFXDevice* device = GFXDevice::get())
         device->describeResources(argv[1].getText(), argv[2].getText(), argc > 3 && argv[3].getBool());
 }
 
 ConsoleFunction(describeGFXStateBlocks, void, 2, 2,
-                "( string filePath ) Accepted for compatibility; writes nothing.\n@ingroup GFX")
+                "( string filePath ) Accepted for compatibility; writes nothing.\n@ingroup GFX",
+                Exported, &kDescribeGFXStateBlocks)
 {
 }
 
-ConsoleFunction(getPixelShaderVersion, float, 1, 1, "Returns the pixel shader version in use.\n@ingroup GFX")
+ConsoleFunction(getPixelShaderVersion, float, 1, 1, "Returns the pixel shader version in use.\n@ingroup GFX",
+                Exported, &kGetPixelShaderVersion)
 {
     GFXDevice* device = GFXDevice::get();
     return device ? device->getPixelShaderVersion() : 0.0f;
 }
 
 ConsoleFunction(setPixelShaderVersion, void, 2, 2,
-                "( float version ) Sets the pixel shader version for shaders made afterwards.\n@ingroup GFX")
+                "( float version ) Sets the pixel shader version for shaders made afterwards.\n@ingroup GFX",
+                Exported, &kSetPixelShaderVersion)
 {
     if (GFXDevice* device = GFXDevice::get())
         device->setPixelShaderVersion(argv[1].getFloat());
 }
 
+// The script prints the format's name; the host gets the enumeration.
+GFX_ENGINE_EXPORT0(fngetBestHDRFormat, "getBestHDRFormat", "getBestHDRFormat", EngineExportScope::root(),
+                   bestHDRFormat, "GFXFormat getBestHDRFormat()",
+                   "Returns the best texture format for storage of HDR data for the active device.\n"
+                   "@ingroup GFX");
+
 ConsoleFunction(getBestHDRFormat, const char*, 1, 1,
                 "Returns the best supported format for high dynamic range targets.\n@ingroup GFX")
 {
-    GFXFormat format = GFXFormatR8G8B8A8;
-    if (GFXDevice* device = GFXDevice::get())
-    {
-        Vector<GFXFormat> formats;
-        formats.push_back(GFXFormatR10G10B10A2);
-        formats.push_back(GFXFormatR16G16B16A16F);
-        formats.push_back(GFXFormatR16G16B16A16);
-        format = device->selectSupportedFormat(nullptr, formats, true, true, true);
-    }
+    const GFXFormat format = bestHDRFormat();
     GFXStringEnumTranslate::init();
     return GFXStringEnumTranslate::GFXStringTextureFormat[format];
 }

@@ -8,10 +8,9 @@
 
 GFXGeneralFence::~GFXGeneralFence()
 {
-    // Only a device still alive (it detaches its resources when it goes)
-    // still has the manager this fence listens to.
-    if (mListening && getOwningDevice() && getOwningDevice()->getTextureManager() == mListenedManager)
-        mListenedManager->getEventSignal().removeDelegate(
+    // The texture-event signal is process-wide: it outlives every device.
+    if (mListening)
+        GFXTextureManager::getEventSignal().removeDelegate(
             GFXTextureManager::EventSignal::DelegateSig::fromMethod<&GFXGeneralFence::_onTextureEvent>(this));
     mRenderTarget = nullptr;
     mRTTexHandle = nullptr;
@@ -22,7 +21,7 @@ void GFXGeneralFence::makeTexture()
 {
     mRTTexHandle = nullptr;
     if (GFXTextureManager* manager = mDevice->getTextureManager())
-        mRTTexHandle = manager->createTexture(2, 2, GFXFormatR8G8B8X8, nullptr, 1, 0);
+        mRTTexHandle = manager->createSized(2, 2, GFXFormatR8G8B8X8, nullptr, 1, 0);
 }
 
 void GFXGeneralFence::_init()
@@ -30,11 +29,10 @@ void GFXGeneralFence::_init()
     GFXTextureManager* manager = mDevice->getTextureManager();
     if (!mListening && manager)
     {
-        manager->getEventSignal().subscribe(
+        GFXTextureManager::getEventSignal().subscribe(
             GFXTextureManager::EventSignal::DelegateSig::fromMethod<&GFXGeneralFence::_onTextureEvent>(this),
             0.5f);
         mListening = true;
-        mListenedManager = manager;
     }
     mInitialized = true;
     makeTexture();
@@ -92,6 +90,10 @@ void GFXGeneralFence::resurrect()
 
 void GFXGeneralFence::_onTextureEvent(GFXTextureManager::GFXTexCallbackCode code)
 {
+    // The signal is process-wide; only the fence's own device's textures
+    // concern it, and a fence may outlive its device.
+    if (mDevice != GFXDevice::get())
+        return;
     if (code == GFXTextureManager::GFXZombify)
         mRTTexHandle = nullptr;
     else if (code == GFXTextureManager::GFXResurrect)

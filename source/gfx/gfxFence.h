@@ -61,7 +61,6 @@ private:
 
     bool mInitialized = false;
     bool mListening = false;
-    GFXTextureManager* mListenedManager = nullptr;
     StrongRef<GFXTextureTarget> mRenderTarget;
     GFXTexHandle mRTTexHandle;
     GFXStateBlockRef mStateBlock;

@@ -11,8 +11,14 @@
 #include "console/consoleVariables.h"
 #include "console/stringStack.h"
 #include "core/module.h"
+#include "console/engineExports.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxEngineExport.h"
+#include "gfx/gfxEnumTypes.h"
 #include "gfx/gfxStringEnumTranslate.h"
+#include "gfx/gfxTextureManager.h"
+#include "math/mPoint3.h"
+#include "windowmanager/platformWindowManager.h"
 
 namespace
 {
@@ -302,7 +308,7 @@ GFXVideoMode GFXInit::getInitialVideoMode()
     return mode;
 }
 
-// ---- Console functions -----------------------------------------------------------
+// ---- Script functions and engine exports -------------------------------------
 
 namespace
 {
@@ -322,62 +328,58 @@ String adapterTypeText(GFXAdapterType type)
         return kRendererNames[type];
     return String::format("%d", static_cast<int>(type));
 }
-} // namespace
 
-static std::int32_t gfxInitGetAdapterCount(SimObject*, std::int32_t, ScriptValueRef*)
+Point3F scriptGetDesktopResolution()
+{
+    PlatformWindowManager* manager = PlatformWindowManager::get();
+    if (!manager)
+        return Point3F(0.0f, 0.0f, 0.0f);
+    const Point2I size = manager->getDesktopResolution();
+    return Point3F(static_cast<float>(size.x), static_cast<float>(size.y),
+                   static_cast<float>(manager->getDesktopBitDepth()));
+}
+
+std::int32_t gfxInitGetAdapterCount()
 {
     return static_cast<std::int32_t>(GFXInit::getAdapterCount());
 }
-static ConsoleConstructor gGFXInitGetAdapterCount("GFXInit", "getAdapterCount", gfxInitGetAdapterCount,
-                                                  "Returns the number of adapters found.\n@ingroup GFX", 1,
-                                                  1);
 
-static const char* gfxInitGetAdapterName(SimObject*, std::int32_t, ScriptValueRef* argv)
+String gfxInitGetAdapterName(std::int32_t index)
 {
-    GFXAdapter* adapter = GFXInit::getAdapter(argv[1].getInt());
+    GFXAdapter* adapter = GFXInit::getAdapter(index);
     if (!adapter)
     {
         Con::errorLine("GFXInit::getAdapterName - Out of range adapter index.");
-        return "";
+        return String();
     }
-    return returnText(adapter->getName());
+    return adapter->getName();
 }
-static ConsoleConstructor gGFXInitGetAdapterName("GFXInit", "getAdapterName", gfxInitGetAdapterName,
-                                                 "( int index ) Returns the adapter's name.\n@ingroup GFX", 2,
-                                                 2);
 
-static const char* gfxInitGetAdapterOutputName(SimObject*, std::int32_t, ScriptValueRef* argv)
+String gfxInitGetAdapterOutputName(std::int32_t index)
 {
-    GFXAdapter* adapter = GFXInit::getAdapter(argv[1].getInt());
+    GFXAdapter* adapter = GFXInit::getAdapter(index);
     if (!adapter)
     {
         Con::errorLine("GFXInit::getAdapterOutputName - Out of range adapter index.");
-        return "";
+        return String();
     }
-    return returnText(adapter->getOutputName());
+    return adapter->getOutputName();
 }
-static ConsoleConstructor
-    gGFXInitGetAdapterOutputName("GFXInit", "getAdapterOutputName", gfxInitGetAdapterOutputName,
-                                 "( int index ) Returns the name of the adapter's output.\n@ingroup GFX", 2,
-                                 2);
 
-static const char* gfxInitGetAdapterType(SimObject*, std::int32_t, ScriptValueRef* argv)
+GFXAdapterType gfxInitGetAdapterType(std::int32_t index)
 {
-    GFXAdapter* adapter = GFXInit::getAdapter(argv[1].getInt());
+    GFXAdapter* adapter = GFXInit::getAdapter(index);
     if (!adapter)
     {
         Con::errorLine("GFXInit::getAdapterType - Out of range adapter index.");
-        return returnText(adapterTypeText(GFXAdapterType_Count).c_str());
+        return GFXAdapterType_Count;
     }
-    return returnText(adapterTypeText(adapter->mType).c_str());
+    return adapter->mType;
 }
-static ConsoleConstructor gGFXInitGetAdapterType("GFXInit", "getAdapterType", gfxInitGetAdapterType,
-                                                 "( int index ) Returns the adapter's type.\n@ingroup GFX", 2,
-                                                 2);
 
-static float gfxInitGetAdapterShaderModel(SimObject*, std::int32_t, ScriptValueRef* argv)
+float gfxInitGetAdapterShaderModel(std::int32_t index)
 {
-    GFXAdapter* adapter = GFXInit::getAdapter(argv[1].getInt());
+    GFXAdapter* adapter = GFXInit::getAdapter(index);
     if (!adapter)
     {
         Con::errorLine("GFXInit::getAdapterShaderModel - Out of range adapter index.");
@@ -385,11 +387,8 @@ static float gfxInitGetAdapterShaderModel(SimObject*, std::int32_t, ScriptValueR
     }
     return adapter->mShaderModel;
 }
-static ConsoleConstructor gGFXInitGetAdapterShaderModel(
-    "GFXInit", "getAdapterShaderModel", gfxInitGetAdapterShaderModel,
-    "( int index ) Returns the highest shader model the adapter supports.\n@ingroup GFX", 2, 2);
 
-static std::int32_t gfxInitGetDefaultAdapterIndex(SimObject*, std::int32_t, ScriptValueRef*)
+std::int32_t gfxInitGetDefaultAdapterIndex()
 {
     if (const GFXAdapter* best = GFXInit::getBestAdapterChoice())
         for (std::uint32_t i = 0; i < GFXInit::getAdapterCount(); ++i)
@@ -401,13 +400,10 @@ static std::int32_t gfxInitGetDefaultAdapterIndex(SimObject*, std::int32_t, Scri
     Con::warnLine("GFXInit::getDefaultAdapterIndex - Didn't find the adapter in the list!");
     return -1;
 }
-static ConsoleConstructor gGFXInitGetDefaultAdapterIndex(
-    "GFXInit", "getDefaultAdapterIndex", gfxInitGetDefaultAdapterIndex,
-    "Returns the index of the adapter the preferences or the auto-selection pick.\n@ingroup GFX", 1, 1);
 
-static std::int32_t gfxInitGetAdapterModeCount(SimObject*, std::int32_t, ScriptValueRef* argv)
+std::int32_t gfxInitGetAdapterModeCount(std::int32_t index)
 {
-    GFXAdapter* adapter = GFXInit::getAdapter(argv[1].getInt());
+    GFXAdapter* adapter = GFXInit::getAdapter(index);
     if (!adapter)
     {
         Con::warnLine("GFXInit::getAdapterModeCount - The index was out of range.");
@@ -415,9 +411,73 @@ static std::int32_t gfxInitGetAdapterModeCount(SimObject*, std::int32_t, ScriptV
     }
     return static_cast<std::int32_t>(adapter->mAvailableModes.size());
 }
-static ConsoleConstructor gGFXInitGetAdapterModeCount(
-    "GFXInit", "getAdapterModeCount", gfxInitGetAdapterModeCount,
-    "( int index ) Returns the number of video modes the adapter supports.\n@ingroup GFX", 2, 2);
+
+void gfxInitCreateNullDevice()
+{
+    GFXInit::createNullDevice();
+}
+} // namespace
+
+static ConsoleConstructor gGFXInitUsage("GFXInit", "Functions for tracking GFX adapters and initializing them "
+                                                   "into devices.");
+
+// The script prints the resolution as "width height depth"; the host gets the
+// three numbers.
+GFX_ENGINE_EXPORT0(fngetDesktopResolution, "getDesktopResolution", "getDesktopResolution",
+                   EngineExportScope::root(), scriptGetDesktopResolution, "Point3F getDesktopResolution()",
+                   "Returns the width, height, and bitdepth of the screen/desktop.\n\n@ingroup GFX");
+
+static const char* scriptGetDesktopResolutionText(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    const Point3F resolution = scriptGetDesktopResolution();
+    return returnText(String::format("%g %g %g", static_cast<double>(resolution.x),
+                                     static_cast<double>(resolution.y), static_cast<double>(resolution.z))
+                          .c_str());
+}
+static ConsoleConstructor gGetDesktopResolution(
+    nullptr, "getDesktopResolution", scriptGetDesktopResolutionText,
+    "Returns the width, height, and bitdepth of the screen/desktop.\n\n@ingroup GFX", 1, 1);
+
+ENGINE_SCRIPT_STATIC_FUNCTION(GFXInit, getAdapterCount, EngineScopes::gfxInit(), gfxInitGetAdapterCount,
+                              "S32 getAdapterCount()",
+                              "Return the number of graphics adapters available. @ingroup GFX");
+ENGINE_SCRIPT_STATIC_FUNCTION(GFXInit, getAdapterName, EngineScopes::gfxInit(), gfxInitGetAdapterName,
+                              "String getAdapterName( S32 index )",
+                              "Returns the name of the graphics adapter.\n"
+                              "@param index The index of the adapter.");
+ENGINE_SCRIPT_STATIC_FUNCTION(GFXInit, getAdapterOutputName, EngineScopes::gfxInit(),
+                              gfxInitGetAdapterOutputName, "String getAdapterOutputName( S32 index )",
+                              "Returns the name of the graphics adapter's output display device.\n"
+                              "@param index The index of the adapter.");
+
+// The script prints the type's name; the host gets the enumeration.
+GFX_ENGINE_EXPORT(fnGFXInit_getAdapterType, "GFXInit::getAdapterType", "getAdapterType",
+                  EngineScopes::gfxInit(), gfxInitGetAdapterType, "GFXAdapterType getAdapterType( S32 index )",
+                  "Returns the type (D3D9, D3D8, GL, Null) of a graphics adapter.\n"
+                  "@param index The index of the adapter.");
+
+static const char* gfxInitGetAdapterTypeText(SimObject*, std::int32_t, ScriptValueRef* argv)
+{
+    return returnText(adapterTypeText(gfxInitGetAdapterType(argv[1].getInt())).c_str());
+}
+static ConsoleConstructor gGFXInitGetAdapterType("GFXInit", "getAdapterType", gfxInitGetAdapterTypeText,
+                                                 "( int index ) Returns the adapter's type.\n@ingroup GFX", 2,
+                                                 2);
+
+ENGINE_SCRIPT_STATIC_FUNCTION(GFXInit, getAdapterShaderModel, EngineScopes::gfxInit(),
+                              gfxInitGetAdapterShaderModel, "F32 getAdapterShaderModel( S32 index )",
+                              "Returns the supported shader model of the graphics adapter or -1 if the "
+                              "index is bad.\n@param index The index of the adapter.");
+ENGINE_SCRIPT_STATIC_FUNCTION(GFXInit, getDefaultAdapterIndex, EngineScopes::gfxInit(),
+                              gfxInitGetDefaultAdapterIndex, "S32 getDefaultAdapterIndex()",
+                              "Returns the index of the default graphics adapter.  This is the graphics "
+                              "device which will be used to initialize the engine.");
+ENGINE_SCRIPT_STATIC_FUNCTION(GFXInit, getAdapterModeCount, EngineScopes::gfxInit(),
+                              gfxInitGetAdapterModeCount, "S32 getAdapterModeCount( S32 index )",
+                              "Gets the number of modes available on the specified adapter.\n\n"
+                              "@param index Index of the adapter to get modes from.\n"
+                              "@return The number of video modes supported by the adapter or -1 if the "
+                              "given adapter was not found.");
 
 static const char* gfxInitGetAdapterMode(SimObject*, std::int32_t, ScriptValueRef* argv)
 {
@@ -439,13 +499,9 @@ static ConsoleConstructor gGFXInitGetAdapterMode(
     "GFXInit", "getAdapterMode", gfxInitGetAdapterMode,
     "( int index, int modeIndex ) Returns a video mode of the adapter as text.\n@ingroup GFX", 3, 3);
 
-static void gfxInitCreateNullDevice(SimObject*, std::int32_t, ScriptValueRef*)
-{
-    GFXInit::createNullDevice();
-}
-static ConsoleConstructor gGFXInitCreateNullDevice("GFXInit", "createNullDevice", gfxInitCreateNullDevice,
-                                                   "Creates the null device of headless runs.\n@ingroup GFX",
-                                                   1, 1);
+ENGINE_SCRIPT_STATIC_FUNCTION(GFXInit, createNullDevice, EngineScopes::gfxInit(), gfxInitCreateNullDevice,
+                              "void createNullDevice()",
+                              "Create the NULL graphics device used for testing or headless operation.");
 
 // ---- The "GFX" module ----------------------------------------------------------
 
@@ -459,6 +515,7 @@ struct _ModuleInst final : Module
         GFXInit::init();
         GFXStringEnumTranslate::init();
         GFXDevice::initConsole();
+        GFXTextureManager::initConsole();
     }
     void shutdown() override
     {

@@ -1,9 +1,12 @@
 // Textures as the device holds them, and the counted handle renderers keep.
-// Loading, profiles and the manager's caches join this file's neighbours
-// (gfxTextureManager.h) as they are built.
+// A texture object carries its sizes, format, mip count, profile, the file
+// it came from and, for KeepBitmap profiles, a copy of its pixels; the
+// device derives its own object with the API texture.
 //
 // Contract: main thread only. A texture that cannot be made is an empty
-// handle; a lock the back end cannot serve hands out null.
+// handle; a lock the back end cannot serve hands out null. The texture
+// manager that made a texture keeps it in its list until the texture is
+// killed; kill runs once.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include "math/mPoint3.h"
 
 class GBitmap;
+class GFXTexProfile;
 
 class GFXTextureObject : public StrongRefBase, public GFXResource
 {
@@ -24,29 +28,58 @@ public:
         std::uint8_t* bits = nullptr;
     };
 
-    explicit GFXTextureObject(GFXDevice* device) : mDevice(device) {}
+    GFXTextureObject(GFXDevice* device, GFXTexProfile* profile = nullptr);
+    /// Kills the texture and leaves the device's resource list.
+    ~GFXTextureObject() override;
 
+    virtual float getMaxUCoord() const { return 1.0f; }
+    virtual float getMaxVCoord() const { return 1.0f; }
     /// The bytes of a mip level; null when the texture cannot be locked.
     virtual LockedRect* lock(std::uint32_t mipLevel = 0) = 0;
     virtual void unlock(std::uint32_t mipLevel = 0) = 0;
-    /// Copies the content into bitmap; false when it cannot.
+    /// Copies the top level into a bitmap of the texture's size and format;
+    /// false when it cannot.
     virtual bool copyToBitmap(GBitmap* bitmap) = 0;
+    /// Makes the manager forget the texture and frees the kept copies; once.
+    virtual void kill();
 
-    String describeResource() override
-    {
-        return String::format("%dx%d texture", static_cast<int>(mTextureSize.x),
-                              static_cast<int>(mTextureSize.y));
-    }
+    /// " (width: %4d, height: %4d)  profile: %s   creation path: %s".
+    String describeResource() override;
 
-    /// The backing image of textures that keep one (owned by the texture's
-    /// manager while bitmaps are provided elsewhere).
+    /// Estimated bytes of the whole texture (every level unless NoMips).
+    std::uint32_t estimateSize() const;
+
+    std::int32_t getWidth() const { return mTextureSize.x; }
+    std::int32_t getHeight() const { return mTextureSize.y; }
+    std::int32_t getDepth() const { return mTextureSize.z; }
+    GFXFormat getFormat() const { return mFormat; }
+    std::uint32_t getMipLevels() const { return mMipLevels; }
+    GFXTexProfile* getProfile() const { return mProfile; }
+    /// The kept pixel copy of KeepBitmap textures (owned), or null.
     GBitmap* getBitmap() const { return mBitmap; }
+    bool isDead() const { return mDead; }
 
+    String mPath;
+    bool mDead = false;
     GFXDevice* mDevice;
+    GFXTextureObject* mNext = nullptr;
+    GFXTextureObject* mPrev = nullptr;
+    GFXTextureObject* mHashNext = nullptr;
+    String mLookupName;
+    std::uint32_t mReleaseTime = 0;
+    Point3I mBitmapSize{0, 0, 0};
     Point3I mTextureSize{0, 0, 0};
-    GFXFormat mFormat = GFXFormatR8G8B8A8;
     std::uint32_t mMipLevels = 1;
+    std::int32_t mAntialiasLevel = 0;
+    bool mTransparent = false;
     GBitmap* mBitmap = nullptr;
+    GFXTexProfile* mProfile;
+    GFXFormat mFormat = GFXFormatR8G8B8;
+
+protected:
+    /// A cached texture waits in the manager's release list; any other is
+    /// deleted at once.
+    void destroySelf() override;
 };
 
 class GFXTexHandle : public StrongRef<GFXTextureObject>
@@ -54,6 +87,14 @@ class GFXTexHandle : public StrongRef<GFXTextureObject>
 public:
     using StrongRef<GFXTextureObject>::StrongRef;
     using StrongRef<GFXTextureObject>::operator=;
+
+    /// A texture made from the bitmap; the handle takes the bitmap when
+    /// deleteBitmap is set, whatever the outcome. False (empty handle) on
+    /// failure, which the texture manager has logged.
+    bool setFromBitmap(GBitmap* bitmap, GFXTexProfile* profile, bool deleteBitmap, const String& description);
+    /// An empty texture of one level; false (empty handle) on failure.
+    bool allocate(std::uint32_t width, std::uint32_t height, GFXFormat format, GFXTexProfile* profile,
+                  const String& description, std::int32_t antialiasLevel = 0);
 
     void free() { *this = nullptr; }
 

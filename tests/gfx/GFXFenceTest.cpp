@@ -66,7 +66,7 @@ TEST(GFXNullTextureManager, MakesTexturesOfTheRequestedSize)
 {
     GFXNullDevice device;
     GFXTexHandle texture =
-        device.getTextureManager()->createTexture(256, 128, GFXFormatR8G8B8A8, nullptr, 1, 0);
+        device.getTextureManager()->createSized(256, 128, GFXFormatR8G8B8A8, nullptr, 1, 0);
     ASSERT_FALSE(texture.isNull());
     EXPECT_EQ(texture->mTextureSize.x, 256);
     EXPECT_EQ(texture->mTextureSize.y, 128);

@@ -4,9 +4,11 @@
 
 #include "console/consoleEval.h"
 #include "console/consoleVariables.h"
+#include "console/engineAPI.h"
 #include "console/simTestSupport.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxInit.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -199,4 +201,65 @@ TEST(GFXDeviceFunctions, DoNothingBeforeADevice)
     EXPECT_STREQ(Con::evaluateText("return getPixelShaderVersion();").getText(), "0");
     EXPECT_STREQ(Con::evaluateText("return getBestHDRFormat();").getText(), "GFXFormatR8G8B8A8");
     EXPECT_STREQ(Con::evaluateText("return getDisplayDeviceDriverVersion();").getText(), "(no device)");
+}
+
+TEST_F(FakeAdapters, ExportsRefuseBeforeStartUpThenAnswer)
+{
+    test::ScriptEngine engine;
+    sFakes = {fake("Fake D3D9", Direct3D9, 3.0f), fake("Fake GL", OpenGL, 2.0f)};
+    GFXInit::enumerateAdapters();
+
+    using CountFn = std::int32_t (*)();
+    using NameFn = const char16_t* (*)(std::int32_t);
+    using TypeFn = std::int32_t (*)(std::int32_t);
+    using ModelFn = float (*)(std::int32_t);
+    using VoidFn = void (*)();
+    auto count = test::exportedFunction<CountFn>("fnGFXInit_getAdapterCount");
+    auto name = test::exportedFunction<NameFn>("fnGFXInit_getAdapterName");
+    auto output = test::exportedFunction<NameFn>("fnGFXInit_getAdapterOutputName");
+    auto type = test::exportedFunction<TypeFn>("fnGFXInit_getAdapterType");
+    auto model = test::exportedFunction<ModelFn>("fnGFXInit_getAdapterShaderModel");
+    auto defaultIndex = test::exportedFunction<CountFn>("fnGFXInit_getDefaultAdapterIndex");
+    auto modeCount = test::exportedFunction<TypeFn>("fnGFXInit_getAdapterModeCount");
+    auto createNull = test::exportedFunction<VoidFn>("fnGFXInit_createNullDevice");
+    auto information = test::exportedFunction<const char16_t* (*)()>("fngetDisplayDeviceInformation");
+    auto hdr = test::exportedFunction<CountFn>("fngetBestHDRFormat");
+    ASSERT_TRUE(count && name && output && type && model && defaultIndex && modeCount && createNull &&
+                information && hdr);
+    ASSERT_NE(test::exportedFunction<void*>("fngetDesktopResolution"), nullptr);
+    for (const char* symbol : {"fngetDisplayDeviceList", "fngetDisplayDeviceDriverVersion", "fnlistGFXResources",
+                               "fnflagCurrentGFXResources", "fnclearGFXResourceFlags", "fndescribeGFXResources",
+                               "fndescribeGFXStateBlocks", "fngetPixelShaderVersion", "fnsetPixelShaderVersion"})
+        EXPECT_NE(test::exportedFunction<void*>(symbol), nullptr) << symbol;
+
+    {
+        test::LogCapture log;
+        EXPECT_EQ(count(), 0);
+        createNull();
+        EXPECT_EQ(GFXDevice::get(), nullptr);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "EngineAPI: Engine not initialized when calling GFXInit::getAdapterCount"));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "EngineAPI: Engine not initialized when calling GFXInit::createNullDevice"));
+    }
+
+    EngineAPI::setEngineInitialized(true);
+    test::LogCapture log;
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(test::fromUtf16(name(1)), "Fake GL");
+    EXPECT_EQ(test::fromUtf16(output(0)), "");
+    EXPECT_EQ(type(0), Direct3D9);
+    EXPECT_EQ(type(-1), GFXAdapterType_Count);
+    EXPECT_FLOAT_EQ(model(0), 3.0f);
+    EXPECT_FLOAT_EQ(model(99), -1.0f);
+    EXPECT_TRUE(log.contains("GFXInit::getAdapterShaderModel - Out of range adapter index."));
+    EXPECT_EQ(defaultIndex(), 0);
+    EXPECT_EQ(modeCount(2), 1);
+    EXPECT_EQ(modeCount(3), -1);
+    EXPECT_EQ(test::fromUtf16(information()), "(no device)");
+    createNull();
+    ASSERT_NE(GFXDevice::get(), nullptr);
+    EXPECT_EQ(GFXDevice::get()->adapterType(), NullDevice);
+    EXPECT_EQ(hdr(), GFXFormatR8G8B8A8);
+    EngineAPI::setEngineInitialized(false);
 }

@@ -9,26 +9,56 @@
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 
-TEST(GFXNullDeviceProgram, ScriptCreatesTheNullDevice)
+namespace
 {
-    const std::filesystem::path folder = test::freshFolder("gfx_null_program");
-    test::writeFile(folder / "run.cs", "GFXInit::createNullDevice();\n"
-                                       "echo(GFXInit::getAdapterCount());\n"
-                                       "echo(GFXInit::getAdapterName(0));\n"
-                                       "echo(GFXInit::getAdapterMode(0, 0));\n"
-                                       "echo(getDisplayDeviceInformation());\n");
+// Runs vorlith on a script in a fresh folder; the exit status and the output.
+int runScript(const char* folderName, const std::string& script, std::string& output)
+{
+    const std::filesystem::path folder = test::freshFolder(folderName);
+    test::writeFile(folder / "run.cs", script);
     const std::string command =
         "cd '" + folder.string() + "' && SDL_VIDEODRIVER=dummy '" + test::vorlithPath() + "' run.cs 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
+    if (!pipe)
+        return -1;
     char buffer[4096];
     std::size_t count = 0;
     while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
         output.append(buffer, count);
     const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+TEST(GFXNullDeviceProgram, ScriptCreatesTheNullDevice)
+{
+    std::string output;
+    EXPECT_EQ(runScript("gfx_null_program",
+                        "GFXInit::createNullDevice();\n"
+                        "echo(GFXInit::getAdapterCount());\n"
+                        "echo(GFXInit::getAdapterName(0));\n"
+                        "echo(GFXInit::getAdapterMode(0, 0));\n"
+                        "echo(getDisplayDeviceInformation());\n",
+                        output),
+              0)
+        << output;
     EXPECT_NE(output.find("\n1\nGFX Null Device\n800 600 false 32 60 0\n(no device)\n"), std::string::npos)
         << output;
+}
+
+TEST(GFXNullDeviceProgram, ScriptDeclaresStatesFlushesTexturesAndPrintsProfiles)
+{
+    std::string output;
+    EXPECT_EQ(runScript("gfx_null_states",
+                        "GFXInit::createNullDevice();\n"
+                        "singleton GFXSamplerStateData(RunSamplerClamp) { addressModeU = GFXAddressClamp; };\n"
+                        "singleton GFXStateBlockData(RunStateBlock) { samplerStates[0] = RunSamplerClamp; };\n"
+                        "echo(RunStateBlock.samplerStates[0]);\n"
+                        "flushTextureCache();\n"
+                        "echo(getTextureProfileStats());\n",
+                        output),
+              0)
+        << output;
+    EXPECT_NE(output.find("RunSamplerClamp\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("GFXDefaultRenderTargetProfile 0 0.00\n"), std::string::npos) << output;
 }

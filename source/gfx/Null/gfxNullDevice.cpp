@@ -2,6 +2,7 @@
 #include "gfx/Null/gfxNullDevice.h"
 
 #include "console/console.h"
+#include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxFence.h"
 #include "gfx/gfxInit.h"
 
@@ -23,6 +24,13 @@ void GFXNullCardProfiler::init()
     mCardDescription = "GFX Null Device Card";
     mChipSet = "NULL Device";
     mVersionString = "0";
+    initShared();
+}
+
+bool GFXNullCardProfiler::queryFormat(GFXFormat, const GFXTexProfile*, bool& autoMips)
+{
+    autoMips = false;
+    return false;
 }
 
 void* GFXNullVertexBuffer::lock(std::uint32_t firstVertex, std::uint32_t lastVertex)
@@ -125,19 +133,21 @@ GFXFence* GFXNullDevice::createFence()
     return fence;
 }
 
-GFXTextureObject* GFXNullTextureManager::_createTextureObject(std::uint32_t height, std::uint32_t width,
-                                                              std::uint32_t, GFXFormat, GFXTexProfile*,
-                                                              std::uint32_t, bool, std::int32_t,
-                                                              GFXTextureObject* existing)
+GFXTextureObject* GFXNullTextureManager::createTextureObject(std::uint32_t height, std::uint32_t width,
+                                                             std::uint32_t, GFXFormat, GFXTexProfile* profile,
+                                                             std::uint32_t, bool, std::int32_t,
+                                                             GFXTextureObject* existing)
 {
     GFXTextureObject* texture = existing;
     if (!texture)
     {
-        texture = new GFXNullTextureObject(GFXDevice::get());
+        texture = new GFXNullTextureObject(GFXDevice::get(), profile);
         texture->mFormat = GFXFormatR8G8B8;
         texture->mMipLevels = 1;
         texture->linkToDevice(GFXDevice::get());
     }
+    delete texture->mBitmap;
+    texture->mBitmap = new GBitmap(width, height, false, GFXFormatR8G8B8);
     texture->mTextureSize = Point3I(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 0);
     return texture;
 }

@@ -17,6 +17,10 @@ class GFXNullCardProfiler : public GFXCardProfiler
 {
 public:
     const String& getRendererString() const override;
+    void setupCardCapabilities() override {}
+    bool queryCardCap(const String&, std::uint32_t&) override { return false; }
+    /// No format is reported as supported; automatic mips are refused.
+    bool queryFormat(GFXFormat format, const GFXTexProfile* profile, bool& autoMips) override;
     void init() override;
 };
 
@@ -36,10 +40,16 @@ public:
 class GFXNullTextureManager : public GFXTextureManager
 {
 protected:
-    GFXTextureObject* _createTextureObject(std::uint32_t height, std::uint32_t width, std::uint32_t depth,
+    /// Gives the texture a new backing bitmap of the size, three bytes per
+    /// pixel, no mips.
+    GFXTextureObject* createTextureObject(std::uint32_t height, std::uint32_t width, std::uint32_t depth,
                                            GFXFormat format, GFXTexProfile* profile,
                                            std::uint32_t numMipLevels, bool forceMips,
                                            std::int32_t antialiasLevel, GFXTextureObject* existing) override;
+    bool loadBitmap(GFXTextureObject*, GBitmap*) override { return true; }
+    bool loadDDS(GFXTextureObject*, DDSFile*) override { return true; }
+    bool refreshDeviceCopy(GFXTextureObject*) override { return true; }
+    bool freeDeviceCopy(GFXTextureObject*, bool) override { return true; }
 };
 
 /// Hands out scratch memory for each lock and frees it on unlock.

@@ -1,0 +1,35 @@
+// Small utilities for renderers: a scope guard for the device's frustum,
+// normalised viewport parameters for shaders, and the reordering of
+// triangle lists for the post-transform vertex cache.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/gfxDevice.h"
+#include "math/mPoint4.h"
+#include "math/mRect.h"
+
+/// Saves the device's view frustum and hands it back (rotated, so the
+/// projection is rebuilt) when it goes out of scope.
+class GFXFrustumSaver
+{
+public:
+    GFXFrustumSaver();
+    ~GFXFrustumSaver();
+    GFXFrustumSaver(const GFXFrustumSaver&) = delete;
+    GFXFrustumSaver& operator=(const GFXFrustumSaver&) = delete;
+
+private:
+    ViewFrustum mFrustum;
+};
+
+/// (x / W, y / H, w / W, h / H) of a pixel viewport in a W x H target; the
+/// Direct3D 9 device adds half a texel to the first two.
+void computeTargetViewportParams(const Point2I& targetSize, const RectI& viewport, Point4F& out);
+
+/// Reorders a triangle list so consecutive triangles reuse recently used
+/// vertices. Writes 3 * (indexCount / 3) indices; the trailing ones of out
+/// are left alone. Indices at or past vertexCount are refused: out becomes
+/// a copy of in and an error is logged.
+void reorderTrianglesForVertexCache(std::uint32_t vertexCount, std::uint32_t indexCount, const std::uint32_t* in,
+                                    std::uint32_t* out);
