@@ -715,7 +715,9 @@ void SceneContainer::initRadiusSearch(const Point3F& point, float radius, std::u
     // A negative or NaN radius describes no region at all.
     if (!(radius >= 0.0f) || !isFinitePoint(point))
         return;
-    const Box3F box(point - Point3F(radius, radius, radius), point + Point3F(radius, radius, radius));
+    // An infinite radius still needs a finite box to walk.
+    const float reach = std::min(radius, 1e30f);
+    const Box3F box(point - Point3F(reach, reach, reach), point + Point3F(reach, reach, reach));
     Vector<SceneObject*> found;
     findObjects(box, mask, appendToList, &found);
     const float radiusSq = radius * radius;

@@ -102,13 +102,13 @@ void SceneObject::initPersistFields()
     endFieldGroup("Transform");
 
     beginFieldGroup("Editing");
-    addGuardedField("isRenderEnabled", TypeBool, fieldOffset(&SceneObject::mSceneFlags), &setFieldRenderEnabled,
+    addGuardedField("isRenderEnabled", TypeBool, fieldOffset(&SceneObject::mSceneFlagFieldSlot), &setFieldRenderEnabled,
                     &getFieldRenderEnabled,
                     "Controls client-side rendering of the object.\n@see isRenderable()\n");
-    addGuardedField("isRenderShadowEnabled", TypeBool, fieldOffset(&SceneObject::mSceneFlags),
+    addGuardedField("isRenderShadowEnabled", TypeBool, fieldOffset(&SceneObject::mSceneFlagFieldSlot),
                     &setFieldRenderShadowEnabled, &getFieldRenderShadowEnabled,
                     "Controls client-side rendering of the object.\n");
-    addGuardedField("isSelectionEnabled", TypeBool, fieldOffset(&SceneObject::mSceneFlags),
+    addGuardedField("isSelectionEnabled", TypeBool, fieldOffset(&SceneObject::mSceneFlagFieldSlot),
                     &setFieldSelectionEnabled, &getFieldSelectionEnabled,
                     "Determines if the object may be selected from wihin the Tools.\n@see isSelectable()\n");
     endFieldGroup("Editing");

@@ -280,4 +280,8 @@ private:
     /// list and queries skip it.
     bool mBinnedNonFinite = false;
     bool mScopeAlwaysAtAdd = false;
+    /// The flag fields keep their values in sceneFlags; their getters and
+    /// setters never use this slot, which only gives the bool type a bool
+    /// to point at.
+    bool mSceneFlagFieldSlot = false;
 };

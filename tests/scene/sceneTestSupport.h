@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "collision/rayHitInfo.h"
+#include "scene/sceneManager.h"
 #include "scene/sceneObject.h"
 
 namespace test
@@ -39,6 +40,53 @@ public:
         info->object = this;
         return true;
     }
+};
+
+/// A ghostable box that joins its side's scene when added, as shapes do.
+class ScenePlacedObject : public BoxSceneObject
+{
+    using Parent = BoxSceneObject;
+
+public:
+    static ConcreteClassRep<ScenePlacedObject> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+
+    ScenePlacedObject()
+    {
+        mNetFlags |= Ghostable;
+        setTypeMask(StaticObjectType);
+        setObjBox(Box3F(-1, -1, -1, 1, 1, 1));
+    }
+    bool onAdd() override
+    {
+        if (!Parent::onAdd())
+            return false;
+        addToScene();
+        return true;
+    }
+    void onRemove() override
+    {
+        removeFromScene();
+        Parent::onRemove();
+    }
+};
+
+/// The scene managers of a running "Scene" module, for one test.
+struct SceneManagers
+{
+    SceneManagers()
+    {
+        gClientSceneGraph = new SceneManager(true);
+        gServerSceneGraph = new SceneManager(false);
+    }
+    ~SceneManagers()
+    {
+        delete gClientSceneGraph;
+        delete gServerSceneGraph;
+        gClientSceneGraph = gServerSceneGraph = nullptr;
+    }
+    SceneManagers(const SceneManagers&) = delete;
+    SceneManagers& operator=(const SceneManagers&) = delete;
 };
 
 inline void collectSceneObject(SceneObject* object, void* key)
