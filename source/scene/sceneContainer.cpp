@@ -362,8 +362,8 @@ void SceneContainer::checkBins(SceneObject* object)
 
 // ---- Box queries ---------------------------------------------------------------
 
-void SceneContainer::findObjectsInTypeList(const Vector<SceneObject*>& list, const Box3F& box, std::uint32_t mask,
-                                           FindCallback callback, void* key)
+void SceneContainer::findObjectsInTypeList(const Vector<SceneObject*>& list, const Box3F& box,
+                                           std::uint32_t mask, FindCallback callback, void* key)
 {
     if (!callback || !isFiniteBox(box))
         return;
@@ -663,7 +663,8 @@ bool SceneContainer::castImpl(CastMode mode, const Point3F& start, const Point3F
     return true;
 }
 
-bool SceneContainer::collideBox(const Point3F& start, const Point3F& end, std::uint32_t mask, RayHitInfo* info)
+bool SceneContainer::collideBox(const Point3F& start, const Point3F& end, std::uint32_t mask,
+                                RayHitInfo* info)
 {
     if (!info || !isFinitePoint(start) || !isFinitePoint(end))
         return false;
@@ -757,7 +758,8 @@ float SceneContainer::getCurrSearchDist()
     if (mCurrSearchIndex < 0 || mCurrSearchIndex >= static_cast<std::int32_t>(mSearchResults.size()))
         return 0.0f;
     const SceneObject* object = mSearchResults[mCurrSearchIndex]->getPointer();
-    return object ? std::sqrt((object->getWorldBox().getCenter() - mSearchReferencePoint).lenSquared()) : 0.0f;
+    return object ? std::sqrt((object->getWorldBox().getCenter() - mSearchReferencePoint).lenSquared())
+                  : 0.0f;
 }
 
 float SceneContainer::getCurrSearchRadiusDist()
@@ -769,6 +771,7 @@ float SceneContainer::getCurrSearchRadiusDist()
         return 0.0f;
     const Point3F extents = object->getWorldBox().getExtents();
     const float smallest = std::min(extents.x, std::min(extents.y, extents.z));
-    const float distance = std::sqrt((object->getWorldBox().getCenter() - mSearchReferencePoint).lenSquared());
+    const float distance =
+        std::sqrt((object->getWorldBox().getCenter() - mSearchReferencePoint).lenSquared());
     return std::max(0.0f, distance - smallest);
 }

@@ -137,8 +137,8 @@ private:
     SceneObjectBinRef& binAt(std::int32_t x, std::int32_t y) { return mBins[(y & 15) * 16 + (x & 15)]; }
     /// Whether a query may report the object at all.
     static bool isQueryable(const SceneObject* object);
-    bool castImpl(CastMode mode, const Point3F& start, const Point3F& end, std::uint32_t mask, RayHitInfo* info,
-                  CastRayFilter filter);
+    bool castImpl(CastMode mode, const Point3F& start, const Point3F& end, std::uint32_t mask,
+                  RayHitInfo* info, CastRayFilter filter);
     void clearSearch();
     void sortSearchResults();
 

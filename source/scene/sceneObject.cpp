@@ -17,8 +17,8 @@
 #include "scene/sceneManager.h"
 #include "scene/sceneTracker.h"
 
-ConcreteClassRep<SceneObject> SceneObject::sClassRep("SceneObject", "TypeSceneObject", &NetObject::sClassRep, "",
-                                                     nullptr, AbstractClassRep::GameGroupMask,
+ConcreteClassRep<SceneObject> SceneObject::sClassRep("SceneObject", "TypeSceneObject", &NetObject::sClassRep,
+                                                     "", nullptr, AbstractClassRep::GameGroupMask,
                                                      AbstractClassRep::NetObjectKind);
 
 namespace
@@ -78,8 +78,8 @@ const TypeMaskConstant kTypeMaskConstants[] = {
 const EngineTypeInfo* SceneObject::staticGetType()
 {
     static EngineClassTypeInfo<SceneObject, _Private::_ConcreteClassBase<SceneObject>> sType(
-        "SceneObject", &EngineExportScope::root(), "@brief A networkable object that exists in the 3D world.\n\n",
-        NetObject::staticGetType());
+        "SceneObject", &EngineExportScope::root(),
+        "@brief A networkable object that exists in the 3D world.\n\n", NetObject::staticGetType());
     return &sType;
 }
 
@@ -102,8 +102,8 @@ void SceneObject::initPersistFields()
     endFieldGroup("Transform");
 
     beginFieldGroup("Editing");
-    addGuardedField("isRenderEnabled", TypeBool, fieldOffset(&SceneObject::mSceneFlagFieldSlot), &setFieldRenderEnabled,
-                    &getFieldRenderEnabled,
+    addGuardedField("isRenderEnabled", TypeBool, fieldOffset(&SceneObject::mSceneFlagFieldSlot),
+                    &setFieldRenderEnabled, &getFieldRenderEnabled,
                     "Controls client-side rendering of the object.\n@see isRenderable()\n");
     addGuardedField("isRenderShadowEnabled", TypeBool, fieldOffset(&SceneObject::mSceneFlagFieldSlot),
                     &setFieldRenderShadowEnabled, &getFieldRenderShadowEnabled,
@@ -114,10 +114,11 @@ void SceneObject::initPersistFields()
     endFieldGroup("Editing");
 
     beginFieldGroup("Mounting");
-    addGuardedField("mountPID", TypePID, fieldOffset(&SceneObject::mMountPersistentId), &setFieldMountPID, nullptr,
-                    "@brief PersistentID of object we are mounted to.\n\nUnlike the SimObjectID that is "
-                    "determined at run time, the PersistentID of an object is saved with the level/mission and "
-                    "may be used to form a link between objects.");
+    addGuardedField(
+        "mountPID", TypePID, fieldOffset(&SceneObject::mMountPersistentId), &setFieldMountPID, nullptr,
+        "@brief PersistentID of object we are mounted to.\n\nUnlike the SimObjectID that is "
+        "determined at run time, the PersistentID of an object is saved with the level/mission and "
+        "may be used to form a link between objects.");
     addGuardedField("mountNode", TypeS32, fieldOffset(&SceneObject::mMountNode), &setFieldMountNode, nullptr,
                     "Node we are mounted to.");
     addTypedField("mountPos", TypeMatrixPosition, fieldOffset(&SceneObject::mMountTransform),

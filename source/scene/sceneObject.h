@@ -239,7 +239,10 @@ private:
     static const char* getFieldRenderEnabled(void* object, const char* data);
     static const char* getFieldRenderShadowEnabled(void* object, const char* data);
     static const char* getFieldSelectionEnabled(void* object, const char* data);
-    void setSceneFlag(std::uint32_t flag, bool on) { mSceneFlags = on ? (mSceneFlags | flag) : (mSceneFlags & ~flag); }
+    void setSceneFlag(std::uint32_t flag, bool on)
+    {
+        mSceneFlags = on ? (mSceneFlags | flag) : (mSceneFlags & ~flag);
+    }
     void notifyTrackers();
 
     std::uint32_t mSceneFlags = RenderEnabledFlag | RenderShadowEnabledFlag | SelectionEnabledFlag;

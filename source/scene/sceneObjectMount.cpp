@@ -168,9 +168,10 @@ void SceneObject::resolveMountPersistentId()
     // dropped so that the refusal is reported once.
     if (mount->isSelfOrMountAncestor(this))
     {
-        Con::errorLine("SceneObject::mountPID - object %u cannot be mounted on itself or on an object mounted "
-                       "on it.",
-                       getId());
+        Con::errorLine(
+            "SceneObject::mountPID - object %u cannot be mounted on itself or on an object mounted "
+            "on it.",
+            getId());
         mMountPersistentId = nullptr;
         return;
     }

@@ -71,7 +71,8 @@ const char* transformText(const MatrixF& matrix)
 const ConsoleExportHeader<std::int32_t()> kSceneGetType{"virtual S32", "()", ""};
 const ConsoleExportHeader<bool(const char*, std::int32_t, const char*)> kSceneMountObject{
     "virtual bool", "( SceneObject* objB, S32 slot, TransformF txfm )", "( MatrixF::Identity )"};
-const ConsoleExportHeader<bool(const char*)> kSceneUnmountObject{"virtual bool", "( SceneObject* target )", ""};
+const ConsoleExportHeader<bool(const char*)> kSceneUnmountObject{"virtual bool", "( SceneObject* target )",
+                                                                 ""};
 const ConsoleExportHeader<void()> kSceneVoid{"virtual void", "()", ""};
 const ConsoleExportHeader<bool()> kSceneBool{"virtual bool", "()", ""};
 const ConsoleExportHeader<std::int32_t()> kSceneInt{"virtual S32", "()", ""};
@@ -86,8 +87,7 @@ const ConsoleExportHeader<void(const char*)> kSceneSetTransform{"virtual void", 
 const ConsoleExportHeader<void(const char*)> kSceneSetScale{"virtual void", "( Point3F scale )", ""};
 
 const ConsoleExportHeader<bool(std::uint32_t, const char*, float, float, float, bool)> kContainerBoxEmpty{
-    "bool",
-    "( U32 mask, Point3F center, F32 xRadius, F32 yRadius, F32 zRadius, bool useClientContainer )",
+    "bool", "( U32 mask, Point3F center, F32 xRadius, F32 yRadius, F32 zRadius, bool useClientContainer )",
     "( -1, -1, false )"};
 const ConsoleExportHeader<void(const char*, float, std::uint32_t, bool)> kInitRadiusSearch{
     "void", "( Point3F pos, F32 radius, U32 mask, bool useClientContainer )", "( false )"};
@@ -97,8 +97,7 @@ const ConsoleExportHeader<const char*(bool)> kSearchNext{"SceneObject*", "( bool
                                                          "( false )"};
 const ConsoleExportHeader<float(bool)> kSearchDist{"F32", "( bool useClientContainer )", "( false )"};
 const ConsoleExportHeader<const char*(const char*, const char*, std::uint32_t, const char*, bool)> kRayCast{
-    "const char*",
-    "( Point3F start, Point3F end, U32 mask, SceneObject *pExempt, bool useClientContainer )",
+    "const char*", "( Point3F start, Point3F end, U32 mask, SceneObject *pExempt, bool useClientContainer )",
     "( NULL, false )"};
 } // namespace
 
@@ -137,40 +136,41 @@ ConsoleMethod(SceneObject, unmountObject, bool, 3, 3, "@brief Unmount an object 
     return true;
 }
 
-ConsoleMethod(SceneObject, unmount, void, 2, 2, "Unmount us from the currently mounted object if any.", Exported,
-              &kSceneVoid)
+ConsoleMethod(SceneObject, unmount, void, 2, 2, "Unmount us from the currently mounted object if any.",
+              Exported, &kSceneVoid)
 {
     asScene(object)->unmount();
 }
 
-ConsoleMethod(SceneObject, isMounted, bool, 2, 2, "@brief Check if we are mounted to another object.", Exported,
-              &kSceneBool)
+ConsoleMethod(SceneObject, isMounted, bool, 2, 2, "@brief Check if we are mounted to another object.",
+              Exported, &kSceneBool)
 {
     return asScene(object)->isMounted();
 }
 
-ConsoleMethod(SceneObject, getObjectMount, std::int32_t, 2, 2, "@brief Get the object we are mounted to.", Exported,
-              &kSceneInt)
+ConsoleMethod(SceneObject, getObjectMount, std::int32_t, 2, 2, "@brief Get the object we are mounted to.",
+              Exported, &kSceneInt)
 {
     SceneObject* self = asScene(object);
     return self->isMounted() ? static_cast<std::int32_t>(self->getMountObject()->getId()) : 0;
 }
 
-ConsoleMethod(SceneObject, getMountedObjectCount, std::int32_t, 2, 2, "Get the number of objects mounted to us.",
-              Exported, &kSceneInt)
+ConsoleMethod(SceneObject, getMountedObjectCount, std::int32_t, 2, 2,
+              "Get the number of objects mounted to us.", Exported, &kSceneInt)
 {
     return asScene(object)->getMountedObjectCount();
 }
 
-ConsoleMethod(SceneObject, getMountedObject, std::int32_t, 3, 3, "Get the object mounted at a particular slot.",
-              Exported, &kSceneIntSlot)
+ConsoleMethod(SceneObject, getMountedObject, std::int32_t, 3, 3,
+              "Get the object mounted at a particular slot.", Exported, &kSceneIntSlot)
 {
     SceneObject* child = asScene(object)->getMountedObject(sceneArgInt(argc, argv, 2, -1));
     return child ? static_cast<std::int32_t>(child->getId()) : 0;
 }
 
 ConsoleMethod(SceneObject, getMountedObjectNode, std::int32_t, 3, 3,
-              "@brief Get the mount node index of the object mounted at our given slot.", Exported, &kSceneIntSlot)
+              "@brief Get the mount node index of the object mounted at our given slot.", Exported,
+              &kSceneIntSlot)
 {
     return asScene(object)->getMountedObjectNode(sceneArgInt(argc, argv, 2, -1));
 }
@@ -188,8 +188,8 @@ ConsoleMethod(SceneObject, getTransform, const char*, 2, 2, "Get the object's tr
     return transformText(asScene(object)->getTransform());
 }
 
-ConsoleMethod(SceneObject, getInverseTransform, const char*, 2, 2, "Get the object's inverse transform.", Exported,
-              &kSceneTransform)
+ConsoleMethod(SceneObject, getInverseTransform, const char*, 2, 2, "Get the object's inverse transform.",
+              Exported, &kSceneTransform)
 {
     return transformText(asScene(object)->getWorldTransform());
 }
@@ -206,11 +206,13 @@ ConsoleMethod(SceneObject, setPosition, void, 3, 3, "Set the object's world posi
     asScene(object)->setPosition(sceneArgPoint(argc, argv, 2));
 }
 
-ConsoleMethod(SceneObject, getEulerRotation, const char*, 2, 2, "Get Euler rotation of this object.", Exported,
-              &kScenePoint)
+ConsoleMethod(SceneObject, getEulerRotation, const char*, 2, 2, "Get Euler rotation of this object.",
+              Exported, &kScenePoint)
 {
     Point3F euler = asScene(object)->getTransform().toEuler();
     euler *= 180.0f / 3.1415927f;
+    // Adding zero turns a negative zero into zero, so no "-0" is printed.
+    euler += Point3F(0.0f, 0.0f, 0.0f);
     return toScriptText(euler);
 }
 
@@ -271,8 +273,8 @@ ConsoleMethod(SceneObject, getObjectBox, const char*, 2, 2,
     return toScriptText(asScene(object)->getObjBox());
 }
 
-ConsoleMethod(SceneObject, isGlobalBounds, bool, 2, 2, "Check if this object has a global bounds set.", Exported,
-              &kSceneBool)
+ConsoleMethod(SceneObject, isGlobalBounds, bool, 2, 2, "Check if this object has a global bounds set.",
+              Exported, &kSceneBool)
 {
     return asScene(object)->isGlobalBounds();
 }
@@ -304,10 +306,11 @@ ConsoleFunction(containerBoxEmpty, bool, 4, 7,
     return !sceneContainerFor(sceneArgBool(argc, argv, 6)).buildPolyList(0, box, mask, &polyList);
 }
 
-ConsoleFunction(initContainerRadiusSearch, void, 4, 5,
-                "@brief Start a search for items at the given position and within the given radius, filtering by "
-                "mask.",
-                Exported, &kInitRadiusSearch)
+ConsoleFunction(
+    initContainerRadiusSearch, void, 4, 5,
+    "@brief Start a search for items at the given position and within the given radius, filtering by "
+    "mask.",
+    Exported, &kInitRadiusSearch)
 {
     sceneContainerFor(sceneArgBool(argc, argv, 4))
         .initRadiusSearch(sceneArgPoint(argc, argv, 1), sceneArgFloat(argc, argv, 2, 0.0f),
@@ -338,10 +341,11 @@ ConsoleFunction(containerSearchCurrDist, float, 1, 2,
     return sceneContainerFor(sceneArgBool(argc, argv, 1)).getCurrSearchDist();
 }
 
-ConsoleFunction(containerSearchCurrRadiusDist, float, 1, 2,
-                "@brief Get the distance of the closest point of the current item from the center of the current "
-                "initContainerRadiusSearch.",
-                Exported, &kSearchDist)
+ConsoleFunction(
+    containerSearchCurrRadiusDist, float, 1, 2,
+    "@brief Get the distance of the closest point of the current item from the center of the current "
+    "initContainerRadiusSearch.",
+    Exported, &kSearchDist)
 {
     return sceneContainerFor(sceneArgBool(argc, argv, 1)).getCurrSearchRadiusDist();
 }
@@ -363,10 +367,10 @@ ConsoleFunction(containerRayCast, const char*, 4, 6,
     if (!hit || !info.object)
         return "0";
     char buffer[256];
-    std::snprintf(buffer, sizeof(buffer), "%d %g %g %g %g %g %g %g", static_cast<std::int32_t>(info.object->getId()),
-                  static_cast<double>(info.point.x), static_cast<double>(info.point.y),
-                  static_cast<double>(info.point.z), static_cast<double>(info.normal.x),
-                  static_cast<double>(info.normal.y), static_cast<double>(info.normal.z),
-                  static_cast<double>(info.distance));
+    std::snprintf(buffer, sizeof(buffer), "%d %g %g %g %g %g %g %g",
+                  static_cast<std::int32_t>(info.object->getId()), static_cast<double>(info.point.x),
+                  static_cast<double>(info.point.y), static_cast<double>(info.point.z),
+                  static_cast<double>(info.normal.x), static_cast<double>(info.normal.y),
+                  static_cast<double>(info.normal.z), static_cast<double>(info.distance));
     return Con::copyStringToReturnText(String(buffer));
 }

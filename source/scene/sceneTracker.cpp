@@ -4,7 +4,8 @@
 #include "scene/sceneContainer.h"
 #include "scene/sceneObject.h"
 
-SceneObjectLink::SceneObjectLink(SceneTracker* tracker, SceneObject* object) : mObject(object), mTracker(tracker)
+SceneObjectLink::SceneObjectLink(SceneTracker* tracker, SceneObject* object)
+    : mObject(object), mTracker(tracker)
 {
     if (!object)
         return;
@@ -42,7 +43,8 @@ SceneTracker::SceneTracker(bool isClientSide, std::uint32_t typeMask)
     : mIsClientSide(isClientSide), mTypeMask(typeMask)
 {
     using Hook = Delegate<void(SceneObject*)>;
-    SceneObject::getSceneObjectAddedSignal().subscribe(Hook::fromMethod<&SceneTracker::addObject>(this), 0.5f);
+    SceneObject::getSceneObjectAddedSignal().subscribe(Hook::fromMethod<&SceneTracker::addObject>(this),
+                                                       0.5f);
     SceneObject::getSceneObjectRemovedSignal().subscribe(Hook::fromMethod<&SceneTracker::removeObject>(this),
                                                          0.5f);
 }
@@ -51,7 +53,8 @@ SceneTracker::~SceneTracker()
 {
     using Hook = Delegate<void(SceneObject*)>;
     SceneObject::getSceneObjectAddedSignal().removeDelegate(Hook::fromMethod<&SceneTracker::addObject>(this));
-    SceneObject::getSceneObjectRemovedSignal().removeDelegate(Hook::fromMethod<&SceneTracker::removeObject>(this));
+    SceneObject::getSceneObjectRemovedSignal().removeDelegate(
+        Hook::fromMethod<&SceneTracker::removeObject>(this));
 }
 
 bool SceneTracker::acceptsObject(SceneObject* object) const

@@ -480,7 +480,7 @@ TEST(ClassRegistryFunctions, Enumerations)
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
         all.find("DynamicConsoleMethodComponent\tMoreAdvancedComponent\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
-                 "SimComponent\tSimpleComponent\tSimpleNetObject\tRegData\tSimDataBlock\t"
+                 "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tRegData\tSimDataBlock\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
                  "NetStringEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
         std::string::npos)

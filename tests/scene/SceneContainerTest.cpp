@@ -9,8 +9,8 @@
 #include "collision/rayHitInfo.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneObject.h"
-#include "support/logCapture.h"
 #include "scene/sceneTestSupport.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -247,10 +247,10 @@ TEST(SceneContainer, CastRayWalksLongAndWrappedSegments)
         Point3F start, end;
         bool hit;
     } cases[] = {
-        {{0, 1300, 0}, {4000, 1300, 0}, true},          // a row
-        {{2500, -500, 0}, {2500, 3000, 0}, true},       // a column
-        {{0, 0, 0}, {5000, 2600, 0}, true},             // diagonal through many bins
-        {{5000, 2600, 0}, {0, 0, 0}, true},             // the same, reversed
+        {{0, 1300, 0}, {4000, 1300, 0}, true},    // a row
+        {{2500, -500, 0}, {2500, 3000, 0}, true}, // a column
+        {{0, 0, 0}, {5000, 2600, 0}, true},       // diagonal through many bins
+        {{5000, 2600, 0}, {0, 0, 0}, true},       // the same, reversed
         {{0, 0, 0}, {5000, 0, 0}, false},
         {{-1e30f, 1300, 0}, {1e30f, 1300, 0}, true},    // longer than any walk
         {{1e12f, 0, 0}, {1e12f + 60000, 10, 0}, false}, // a period step no longer moves a float

@@ -14,14 +14,14 @@
 #include "qnr/gamebase/gameConnection.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneObject.h"
-#include "sim/netConnection.h"
 #include "scene/sceneTestSupport.h"
+#include "sim/netConnection.h"
 #include "support/logCapture.h"
 
 namespace
 {
-using test::ScenePlacedObject;
 using test::SceneManagers;
+using test::ScenePlacedObject;
 
 /// The bits an update wrote, as '0' and '1'.
 std::string packedBits(SceneObject& object, std::uint32_t mask, std::uint32_t* stillDirty = nullptr)
@@ -53,9 +53,10 @@ public:
 };
 } // namespace
 
-ConcreteClassRep<test::ScenePlacedObject> test::ScenePlacedObject::sClassRep(
-    "ScenePlacedObject", "TypeScenePlacedObject", &SceneObject::sClassRep, "", nullptr,
-    AbstractClassRep::GameGroupMask, AbstractClassRep::NetObjectKind);
+ConcreteClassRep<test::ScenePlacedObject>
+    test::ScenePlacedObject::sClassRep("ScenePlacedObject", "TypeScenePlacedObject", &SceneObject::sClassRep,
+                                       "", nullptr, AbstractClassRep::GameGroupMask,
+                                       AbstractClassRep::NetObjectKind);
 
 TEST(SceneObjectNet, UpdateBitsFollowTheMask)
 {
@@ -66,7 +67,9 @@ TEST(SceneObjectNet, UpdateBitsFollowTheMask)
     EXPECT_EQ(packedBits(object, SceneObject::InitialUpdateMask | SceneObject::MountedMask), "00");
     EXPECT_EQ(packedBits(object, SceneObject::MountedMask), "010");
     // Flags 7 travel as 1, then 7 in six bits (lowest bit first).
-    EXPECT_EQ(packedBits(object, SceneObject::FlagMask), "1" "111000" "0");
+    EXPECT_EQ(packedBits(object, SceneObject::FlagMask), "1"
+                                                         "111000"
+                                                         "0");
 
     // A mount object the connection has not ghosted delays the mount section.
     SceneObject parent;

@@ -128,11 +128,16 @@ TEST(SceneObject, SavedFieldsSkipDefaults)
         const char* value;
         bool written;
     } cases[] = {
-        {"isRenderEnabled", "1", false},     {"isRenderEnabled", "TRUE", false},
-        {"isRenderEnabled", "0", true},      {"isSelectionEnabled", "true", false},
-        {"isSelectionEnabled", "false", true}, {"isRenderShadowEnabled", "true", true},
-        {"mountNode", "-1", false},          {"mountPos", "0 0 0", false},
-        {"mountRot", "1 0 0 0", false},      {"position", "0 0 0", true},
+        {"isRenderEnabled", "1", false},
+        {"isRenderEnabled", "TRUE", false},
+        {"isRenderEnabled", "0", true},
+        {"isSelectionEnabled", "true", false},
+        {"isSelectionEnabled", "false", true},
+        {"isRenderShadowEnabled", "true", true},
+        {"mountNode", "-1", false},
+        {"mountPos", "0 0 0", false},
+        {"mountRot", "1 0 0 0", false},
+        {"position", "0 0 0", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(object.fieldWriteFilter(sceneFieldName(c.field), c.value), c.written) << c.field << c.value;
@@ -156,7 +161,8 @@ TEST(SceneObject, FieldsGoThroughTheSetters)
         test::LogCapture log;
         object->setDataField(sceneFieldName("mountNode"), nullptr, "40");
         EXPECT_EQ(object->getMountNode(), -1);
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "SceneObject::mountNode - node 40 is outside -1 to 31."));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error, "SceneObject::mountNode - node 40 is outside -1 to 31."));
     }
     object->setDataField(sceneFieldName("mountNode"), nullptr, "3");
     EXPECT_EQ(object->getMountNode(), 3);
@@ -189,8 +195,9 @@ TEST(SceneObject, MountingKeepsNewestFirstAndRemountsInPlace)
 
     // Moving to B unmounts from A once, then mounts on B.
     ASSERT_TRUE(parentB.mountObject(&child, 1, MatrixF(true)));
-    EXPECT_EQ(child.mEvents, (std::vector<std::string>{sceneEvent("mount", parentA), sceneEvent("unmount", parentA),
-                                                       sceneEvent("mount", parentB)}));
+    EXPECT_EQ(child.mEvents,
+              (std::vector<std::string>{sceneEvent("mount", parentA), sceneEvent("unmount", parentA),
+                                        sceneEvent("mount", parentB)}));
     EXPECT_EQ(parentA.getMountedObjectCount(), 1);
     EXPECT_EQ(child.getMountObject(), &parentB);
 
@@ -218,7 +225,8 @@ TEST(SceneObject, MountCyclesAndBadNodesAreRefused)
     EXPECT_EQ(b.getMountObject(), &a);
     EXPECT_EQ(c.getMountObject(), &b);
     EXPECT_EQ(a.getMountObject(), nullptr);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "SceneObject::mountObject - node 32 is outside -1 to 31."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "SceneObject::mountObject - node 32 is outside -1 to 31."));
     c.unmount();
     b.unmount();
 }

@@ -82,9 +82,9 @@ TEST_F(SceneScript, MountObjectRefusesItselfAndBadNodes)
     EXPECT_EQ(test::callMethod(a, {"mountObject", b->getIdString(), "40"}), "0");
     EXPECT_EQ(test::callMethod(a, {"mountObject", b->getIdString(), "1"}), "1");
     EXPECT_EQ(test::callMethod(b, {"mountObject", a->getIdString(), "0"}), "0");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             std::string("SceneObject::mountObject - cannot mount ") + a->getIdString() +
-                                 " on itself or on an object mounted on it."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, std::string("SceneObject::mountObject - cannot mount ") +
+                                                         a->getIdString() +
+                                                         " on itself or on an object mounted on it."));
     EXPECT_EQ(test::callMethod(a, {"getMountedObjectNode", "0"}), "1");
     a->deleteObject();
     EXPECT_EQ(b->getMountObject(), nullptr);
