@@ -8,6 +8,7 @@
 #include "console/simEvents.h"
 #include "console/simGroup.h"
 #include "console/simTestSupport.h"
+#include "core/processList.h"
 #include "core/stream/bitStream.h"
 #include "math/mathIO.h"
 #include "platform/platformTime.h"
@@ -241,4 +242,62 @@ TEST_F(SceneGhosting, ScopingUsesTheHalfDistanceBoxAndTheSphere)
 
     for (SceneObject* object : {near, beyondBox, touching, farAway, static_cast<ScenePlacedObject*>(camera)})
         object->deleteObject();
+}
+
+TEST(SceneObjectScene, HidingLeavesTheSceneAndShowingRestoresScopeAlways)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    SceneManagers scenes;
+    auto* object = new ScenePlacedObject;
+    object->setNetFlags(object->getNetFlags() | NetObject::ScopeAlways);
+    ASSERT_TRUE(object->addToSim());
+    EXPECT_EQ(object->getSceneManager(), gServerSceneGraph);
+    EXPECT_EQ(object->getContainer(), &gServerContainer);
+
+    object->setHidden(true);
+    EXPECT_TRUE(object->isHidden());
+    EXPECT_EQ(object->getSceneManager(), nullptr);
+    EXPECT_EQ(object->getContainer(), nullptr);
+    EXPECT_FALSE(object->isScopeAlways());
+
+    object->setHidden(false);
+    EXPECT_FALSE(object->isHidden());
+    EXPECT_EQ(object->getContainer(), &gServerContainer);
+    EXPECT_TRUE(object->isScopeAlways());
+    object->deleteObject();
+    EXPECT_EQ(gServerContainer.getObjectCount(), 0u);
+}
+
+TEST(SceneObjectScene, TickingJoinsTheListOfItsSide)
+{
+    StdServerProcessList serverList;
+    StdClientProcessList clientList;
+    ProcessList* savedServer = gServerProcessList;
+    ProcessList* savedClient = gClientProcessList;
+    gServerProcessList = &serverList;
+    gClientProcessList = &clientList;
+    {
+        SceneObject server, client, other;
+        client.setNetFlags(NetObject::ClientGhost);
+        server.enableTicking(true);
+        client.enableTicking(true);
+        EXPECT_TRUE(server.isTicking());
+        EXPECT_TRUE(server.isInRing());
+        EXPECT_TRUE(client.isInRing());
+        server.enableTicking(false);
+        EXPECT_FALSE(server.isTicking());
+        EXPECT_FALSE(server.isInRing());
+
+        // No two-object cycle of tick-after references remains.
+        other.tickAfter(&server);
+        server.tickAfter(&other);
+        EXPECT_EQ(server.getTickAfterObject(), &other);
+        EXPECT_EQ(other.getTickAfterObject(), nullptr);
+        EXPECT_TRUE(serverList.isDirty());
+        server.clearTickAfter();
+        EXPECT_EQ(server.getTickAfterObject(), nullptr);
+    }
+    gServerProcessList = savedServer;
+    gClientProcessList = savedClient;
 }
