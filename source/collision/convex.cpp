@@ -284,7 +284,7 @@ void Convex::refreshWorkingList(const Box3F& box, std::uint32_t mask)
         return;
     // Gathered first: collecting may change the container's objects.
     Vector<SceneObject*> found;
-    container->forEachInBox(
+    container->findObjects(
         box, mask,
         [](SceneObject* object, void* key) { static_cast<Vector<SceneObject*>*>(key)->push_back(object); },
         &found);

@@ -1,63 +1,131 @@
-// SceneObject: an object placed in the scene. So far: its render switch, its
-// placement (transform, scale, object and world boxes), its type mask, the
-// container that holds it, and the hooks through which collision code asks
-// for its geometry.
+// SceneObject: the base of every object with a place in the 3D world. It is
+// a NetObject, so a server object can be mirrored to client ghosts, and a
+// ProcessObject, so derived classes can tick. It owns the placement (object
+// and render transforms, scale), the extent (object box, world box and
+// sphere), the type mask every container query filters on, three networked
+// scene flags, its membership in a scene and container, mounting on another
+// scene object, and the scene part of every ghost update.
+//
+// Contract: main thread only. worldToObject always holds the inverse of
+// objectToWorld. An object leaves its container when it is destroyed.
 #pragma once
 
 #include <cstdint>
 
-#include "console/simObject.h"
+#include "console/simPersistID.h"
+#include "core/processList.h"
+#include "core/util/refBase.h"
+#include "core/util/tSignal.h"
 #include "math/mBox.h"
 #include "math/mMatrix.h"
 #include "math/mPoint3.h"
+#include "scene/sceneContainer.h"
+#include "sim/netObject.h"
 
 class AbstractPolyList;
 class Convex;
-class SceneContainer;
+class SceneManager;
+class SceneObjectLink;
+struct RayHitInfo;
 
-class SceneObject : public SimObject
+/// The type-mask bits, published to scripts as "$TypeMasks::" constants.
+enum SceneObjectTypes : std::uint32_t
 {
+    DefaultObjectType = 0,
+    StaticObjectType = 1u << 0,
+    EnvironmentObjectType = 1u << 1,
+    TerrainObjectType = 1u << 2,
+    WaterObjectType = 1u << 3,
+    TriggerObjectType = 1u << 4,
+    MarkerObjectType = 1u << 5,
+    LightObjectType = 1u << 6,
+    StaticShapeObjectType = 1u << 8,
+    DynamicShapeObjectType = 1u << 9,
+    GameBaseObjectType = 1u << 10,
+    ShapeBaseObjectType = 1u << 12,
+    CameraObjectType = 1u << 13,
+    PlayerObjectType = 1u << 14,
+    ItemObjectType = 1u << 15,
+    VehicleObjectType = 1u << 16,
+    VehicleBlockerObjectType = 1u << 17,
+    ProjectileObjectType = 1u << 18,
+    ExplosionObjectType = 1u << 19,
+    CorpseObjectType = 1u << 20,
+    DebrisObjectType = 1u << 21,
+    PhysicalZoneObjectType = 1u << 22,
+};
+
+class SceneObject : public NetObject, public ProcessObject, public SceneContainer::Link
+{
+    using Parent = NetObject;
+
 public:
+    static ConcreteClassRep<SceneObject> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
+    static void initPersistFields();
+    static void registerFields() { initPersistFields(); }
+
+    /// Scene flags.
+    enum : std::uint32_t
+    {
+        RenderEnabledFlag = 1u << 0,
+        RenderShadowEnabledFlag = 1u << 1,
+        SelectionEnabledFlag = 1u << 2,
+    };
+    /// Dirty bits of the ghost update.
+    enum : std::uint32_t
+    {
+        InitialUpdateMask = 1u << 0,
+        ScaleMask = 1u << 1,
+        FlagMask = 1u << 2,
+        MountedMask = 1u << 3,
+    };
+    /// The ghost update carries the node in 5 bits.
+    static constexpr std::int32_t kMaxMountNode = 31;
+    static constexpr float kMinScale = 0.0001f;
+
     SceneObject();
-    /// Leaves its container.
+    /// Leaves its container and process list.
     ~SceneObject() override;
 
-    /// Turns the object's rendering on or off.
-    void setRenderEnabled(bool enabled) { mRenderEnabled = enabled; }
-    bool isRenderEnabled() const { return mRenderEnabled; }
+    // ---- SimObject / NetObject ---------------------------------------------
+    bool onAdd() override;
+    void onRemove() override;
+    void inspectPostApply() override;
+    void onDeleteNotify(SimObject* object) override;
+    void setHidden(bool hidden) override;
+    bool fieldWriteFilter(InternedString slotName, const char* value) override;
+    std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    void scopeObjectsForConnection(NetConnection* connection, ScopeQuery* query) override;
 
-    // ---- Placement -------------------------------------------------------
-    /// Object to world.
+    // ---- ProcessObject -----------------------------------------------------
+    void enableTicking(bool ticking) override;
+    void tickAfter(ProcessObject* object) override;
+    void clearTickAfter() override;
+    ProcessObject* getTickAfterObject() override;
+
+    // ---- Virtual operations of the scene object ---------------------------
+    virtual void onScaleChanged() {}
+    virtual bool onAddedToScene() { return true; }
+    virtual void onRemovedFromScene() {}
+    virtual std::uint32_t getSceneFlagsMax() const { return 63; }
+    virtual void setRenderEnabled(bool enabled);
+    virtual void suspendCollision() { ++mCollisionSuspendCount; }
+    /// Returns the new count, which never goes below 0.
+    virtual std::uint32_t resumeCollision();
+    virtual void notifyCollision(SceneObject* other, const VectorF& vector) {}
+    virtual bool carriesMomentum() const { return false; }
+    virtual Point3F getLinearMomentum() const { return Point3F(0.0f, 0.0f, 0.0f); }
+    virtual void setLinearMomentum(const Point3F& momentum) {}
+    virtual float getObjectMass() const { return 1.0f; }
+    virtual bool applyDisplacement(const Point3F& displacement) { return false; }
     virtual const MatrixF& getTransform() const { return mObjToWorld; }
-    /// Sets object to world and recomputes the world box.
     virtual void setTransform(const MatrixF& transform);
-    const Point3F& getScale() const { return mObjScale; }
-    /// Sets the scale and recomputes the world box.
     virtual void setScale(const Point3F& scale);
-    const Box3F& getObjBox() const { return mObjBox; }
-    /// Sets the object box and recomputes the world box.
-    void setObjBox(const Box3F& box);
-    /// The object box scaled and transformed to an axis-aligned world box.
-    const Box3F& getWorldBox() const { return mWorldBox; }
-
-    std::uint32_t getTypeMask() const { return mTypeMask; }
-    void setTypeMask(std::uint32_t mask) { mTypeMask = mask; }
-
-    /// The container that holds the object, or null.
-    SceneContainer* getContainer() const { return mContainer; }
-
-    // ---- Collision -------------------------------------------------------
-    /// Collision queries skip the object while the counter is not 0; every
-    /// disable needs one enable.
-    virtual void disableCollision() { ++mCollisionCount; }
-    virtual void enableCollision()
-    {
-        if (mCollisionCount)
-            --mCollisionCount;
-    }
-    std::uint32_t getCollisionCount() const { return mCollisionCount; }
-    bool isCollisionEnabled() const { return mCollisionCount == 0; }
-
+    virtual void setRenderTransform(const MatrixF& transform);
     /// Adds convexes for the object's geometry inside box (world space) to
     /// convex's working list; the default adds nothing.
     virtual void collectConvexes(const Box3F& box, Convex* convex) {}
@@ -68,18 +136,155 @@ public:
     {
         return false;
     }
+    /// start and end are in scaled object space.
+    virtual bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) { return false; }
+    virtual bool intersectRayRendered(const Point3F& start, const Point3F& end, RayHitInfo* info)
+    {
+        return intersectRay(start, end, info);
+    }
+    virtual bool isPointInside(const Point3F& point) const;
+    /// Sweeps start -> end (scaled object space) against the object box.
+    virtual bool collideBox(const Point3F& start, const Point3F& end, RayHitInfo* info);
+    virtual Point3F getPosition() const { return mObjToWorld.getPosition(); }
+    virtual Point3F getForwardVector() const { return mObjToWorld.getColumn3F(1); }
+    virtual Point3F getVelocity() const { return Point3F(0.0f, 0.0f, 0.0f); }
+    virtual void setVelocity(const Point3F& velocity) {}
+    virtual void applyImpulse(const Point3F& position, const VectorF& impulse) {}
+    virtual void applyRadialImpulse(const Point3F& origin, float radius, float magnitude) {}
+    /// 0 inside the world box.
+    virtual float distanceToPoint(const Point3F& point) const;
+
+    // ---- Mounting ------------------------------------------------------------
+    /// False (with an error line) when child is null, this object, one of
+    /// the objects this one hangs from, or node lies outside -1..31.
+    virtual bool mountObject(SceneObject* child, std::int32_t node, const MatrixF& offset);
+    virtual void unmountObject(SceneObject* child);
+    virtual void unmount();
+    virtual void onMount(SceneObject* mountParent, std::int32_t node);
+    virtual void onUnmount(SceneObject* mountParent, std::int32_t node);
+    virtual void computeMountTransform(std::int32_t node, const MatrixF& offset, MatrixF* out) const;
+    virtual void computeRenderMountTransform(float delta, std::int32_t node, const MatrixF& offset,
+                                             MatrixF* out) const;
+    virtual SceneObject* getMountObject() const { return mMountParent; }
+    virtual SceneObject* getNextMounted() const { return mNextMounted; }
+    virtual SceneObject* getFirstMounted() const { return mFirstMounted; }
+    virtual std::int32_t getMountNode() const { return mMountNode; }
+    /// Resolves a pending mount persistent id first.
+    virtual bool isMounted();
+    virtual std::int32_t getMountedObjectCount() const;
+    virtual SceneObject* getMountedObject(std::int32_t position) const;
+    virtual std::int32_t getMountedObjectNode(std::int32_t position) const;
+    virtual SceneObject* getMountNodeObject(std::int32_t node) const;
+    const MatrixF& getMountTransform() const { return mMountTransform; }
+    SimPersistID* getMountPersistentId() const { return mMountPersistentId.getPointer(); }
+    /// Mounts on the object the persistent id names when that is loaded.
+    void resolveMountPersistentId();
+    /// Whether object is this one or one this object hangs from.
+    bool isSelfOrMountAncestor(const SceneObject* object) const;
+
+    // ---- Non-virtual placement and state ----------------------------------
+    void setPosition(const Point3F& position);
+    Point3F getRenderPosition() const { return mRenderObjToWorld.getPosition(); }
+    const MatrixF& getWorldTransform() const { return mWorldToObj; }
+    const MatrixF& getRenderTransform() const { return mRenderObjToWorld; }
+    const Point3F& getScale() const { return mObjScale; }
+    const Box3F& getObjBox() const { return mObjBox; }
+    /// Sets the object box and recomputes the world and render boxes.
+    void setObjBox(const Box3F& box);
+    const Box3F& getWorldBox() const { return mWorldBox; }
+    const Point3F& getWorldSphereCenter() const { return mWorldSphereCenter; }
+    float getWorldSphereRadius() const { return mWorldSphereRadius; }
+    const Box3F& getRenderWorldBox() const { return mRenderWorldBox; }
+    void updateWorldBox();
+    void updateObjectBoxFromWorldBox();
+    void updateRenderWorldBox();
+    void setGlobalBounds();
+    bool isGlobalBounds() const { return mGlobalBounds; }
+    void addToScene();
+    void removeFromScene();
+    SceneManager* getSceneManager() const { return mSceneManager; }
+    void setSceneManager(SceneManager* manager) { mSceneManager = manager; }
+    std::uint32_t getSceneFlags() const { return mSceneFlags; }
+    bool isRenderEnabled() const;
+    bool isRenderShadowEnabled() const;
+    bool isSelectionEnabled() const;
+    void setRenderShadowEnabled(bool enabled);
+    void setSelectionEnabled(bool enabled);
+
+    std::uint32_t getTypeMask() const { return mTypeMask; }
+    void setTypeMask(std::uint32_t mask) { mTypeMask = mask; }
+    std::uint32_t getCollisionSuspendCount() const { return mCollisionSuspendCount; }
+    bool isCollisionEnabled() const { return mCollisionSuspendCount == 0; }
+
+    /// The container that holds the object, or null.
+    SceneContainer* getContainer() const { return mContainer; }
+    SceneObjectLink* getTrackerLinks() const { return mTrackerLinks; }
+
+    /// Raised by onAdd and onRemove; trackers listen.
+    static Signal<void(SceneObject*)>& getSceneObjectAddedSignal();
+    static Signal<void(SceneObject*)>& getSceneObjectRemovedSignal();
 
 private:
     friend class SceneContainer;
+    friend class SceneObjectLink;
 
-    void resetWorldBox();
+    static bool setFieldPosition(void* object, const char* index, const char* data);
+    static bool setFieldRotation(void* object, const char* index, const char* data);
+    static bool setFieldScale(void* object, const char* index, const char* data);
+    static bool setFieldRenderEnabled(void* object, const char* index, const char* data);
+    static bool setFieldRenderShadowEnabled(void* object, const char* index, const char* data);
+    static bool setFieldSelectionEnabled(void* object, const char* index, const char* data);
+    static bool setFieldMountPID(void* object, const char* index, const char* data);
+    static bool setFieldMountNode(void* object, const char* index, const char* data);
+    static const char* getFieldRenderEnabled(void* object, const char* data);
+    static const char* getFieldRenderShadowEnabled(void* object, const char* data);
+    static const char* getFieldSelectionEnabled(void* object, const char* data);
+    void setSceneFlag(std::uint32_t flag, bool on)
+    {
+        mSceneFlags = on ? (mSceneFlags | flag) : (mSceneFlags & ~flag);
+    }
+    void notifyTrackers();
 
-    bool mRenderEnabled = true;
-    std::uint32_t mTypeMask = 0;
-    std::uint32_t mCollisionCount = 0;
-    MatrixF mObjToWorld;
+    std::uint32_t mSceneFlags = RenderEnabledFlag | RenderShadowEnabledFlag | SelectionEnabledFlag;
+    SceneManager* mSceneManager = nullptr;
+    SceneObjectLink* mTrackerLinks = nullptr;
+    void* mLightingPlugin = nullptr;
+    std::uint32_t mTypeMask = DefaultObjectType;
+    SceneObject* mFirstMounted = nullptr;
+    SceneObject* mMountParent = nullptr;
+    SceneObject* mNextMounted = nullptr;
+    std::int32_t mMountNode = -1;
+    MatrixF mMountTransform{true};
+    /// Holds one count on the record.
+    StrongRef<SimPersistID> mMountPersistentId;
+    MatrixF mObjToWorld{true};
+    MatrixF mWorldToObj{true};
     Point3F mObjScale{1.0f, 1.0f, 1.0f};
     Box3F mObjBox;
     Box3F mWorldBox;
+    Point3F mWorldSphereCenter{0.0f, 0.0f, 0.0f};
+    float mWorldSphereRadius = 0.0f;
+    MatrixF mRenderObjToWorld{true};
+    MatrixF mRenderWorldToObj{true};
+    Box3F mRenderWorldBox;
+    Point3F mRenderSphereCenter{0.0f, 0.0f, 0.0f};
+    float mRenderSphereRadius = 0.0f;
+    bool mGlobalBounds = false;
+    std::uint32_t mCollisionSuspendCount = 0;
+    WeakRefPtr<SimObject> mTickAfterObject;
     SceneContainer* mContainer = nullptr;
+    std::uint32_t mContainerSeqKey = 0;
+    SceneObjectBinRef* mBinRefs = nullptr;
+    std::int32_t mBinMinX = -1;
+    std::int32_t mBinMaxX = -1;
+    std::int32_t mBinMinY = -1;
+    std::int32_t mBinMaxY = -1;
+    /// The box last binned was not finite: the object sits in the overflow
+    /// list and queries skip it.
+    bool mBinnedNonFinite = false;
+    bool mScopeAlwaysAtAdd = false;
+    /// The flag fields keep their values in sceneFlags; their getters and
+    /// setters never use this slot, which only gives the bool type a bool
+    /// to point at.
+    bool mSceneFlagFieldSlot = false;
 };

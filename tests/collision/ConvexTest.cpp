@@ -67,7 +67,7 @@ TEST(Convex, RefreshCollectsFromContainerAndDropsLeavers)
     container.addObject(&wall);
     container.addObject(&far);
 
-    mover.disableCollision(); // a mover never finds itself
+    mover.suspendCollision(); // a mover never finds itself
     mover.mConvex.refreshWorkingList(Box3F(-3, -3, -3, 3, 3, 3), 1);
     EXPECT_EQ(countWorking(mover.mConvex), 1u);
     EXPECT_EQ(wall.mConvexList.getNext()->getObject(), &wall);
@@ -81,10 +81,10 @@ TEST(Convex, RefreshCollectsFromContainerAndDropsLeavers)
 
     // Suspended objects are dropped and not collected.
     mover.mConvex.refreshWorkingList(Box3F(-3, -3, -3, 3, 3, 3), 1);
-    wall.disableCollision();
+    wall.suspendCollision();
     mover.mConvex.refreshWorkingList(Box3F(-3, -3, -3, 3, 3, 3), 1);
     EXPECT_EQ(countWorking(mover.mConvex), 0u);
-    mover.enableCollision();
+    mover.resumeCollision();
 }
 
 TEST(Convex, ClosestStateAndContacts)
@@ -94,7 +94,7 @@ TEST(Convex, ClosestStateAndContacts)
     test::BoxOwner wall({1.05f, 0, 0}, {0.5f, 0.5f, 0.5f});
     container.addObject(&mover);
     container.addObject(&wall);
-    mover.disableCollision();
+    mover.suspendCollision();
     mover.mConvex.refreshWorkingList(Box3F(-3, -3, -3, 3, 3, 3), 1);
 
     EXPECT_EQ(mover.mConvex.closestCollisionState(mover.getTransform(), mover.getScale(), 0.01f), nullptr);
@@ -117,7 +117,7 @@ TEST(Convex, ClosestStateAndContacts)
     wall.moveTo(Point3F(10, 0, 0));
     mover.mConvex.refreshCollisionStates(mover.getTransform(), mover.getScale());
     EXPECT_EQ(countStates(mover.mConvex), 0u);
-    mover.enableCollision();
+    mover.resumeCollision();
 }
 
 TEST(BoxConvex, SupportPicksCornersBySign)

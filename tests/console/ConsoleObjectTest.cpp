@@ -15,6 +15,7 @@
 #include "console/engineTypeInfo.h"
 #include "console/simObject.h"
 #include "console/typeValidators.h"
+#include "scene/sceneObject.h"
 #include "support/logCapture.h"
 
 namespace
@@ -124,13 +125,13 @@ ConcreteClassRep<RegNet<6>> RegNet<6>::sClassRep("RegEventA", "TypeRegEventA", n
                                                  AbstractClassRep::NetEventKind);
 
 // A scene class gets its render and selection switches as globals.
-class RegScene : public SimObject
+class RegScene : public SceneObject
 {
 public:
     static ConcreteClassRep<RegScene> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
 };
-ConcreteClassRep<RegScene> RegScene::sClassRep("SceneObject", "TypeSceneObject", &SimObject::sClassRep);
+ConcreteClassRep<RegScene> RegScene::sClassRep("RegScene", "TypeRegScene", &SceneObject::sClassRep);
 
 // The registry as the console's start-up finishes it; again after any test
 // that shut the script engine down.
@@ -443,8 +444,10 @@ TEST(ConsoleObject, SceneClassesBindTheirSwitches)
 {
     initRegistry();
     EXPECT_STREQ(Con::getVariableText("$SceneObject::isRenderable"), "1");
-    Con::setVariableText("$SceneObject::isSelectable", "0");
+    EXPECT_STREQ(Con::getVariableText("$RegScene::isRenderable"), "1");
+    Con::setVariableText("$RegScene::isSelectable", "0");
     EXPECT_FALSE(RegScene::sClassRep.isSelectionEnabled());
+    Con::setVariableText("$RegScene::isSelectable", "1");
     EXPECT_EQ(Con::findGlobalVariable("$RegThing::isRenderable"), nullptr);
 }
 
@@ -477,7 +480,7 @@ TEST(ClassRegistryFunctions, Enumerations)
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
         all.find("DynamicConsoleMethodComponent\tMoreAdvancedComponent\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
-                 "SimComponent\tSimpleComponent\tSimpleNetObject\tRegData\tSimDataBlock\t"
+                 "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tRegData\tSimDataBlock\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
                  "NetStringEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
         std::string::npos)

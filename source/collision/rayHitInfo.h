@@ -1,0 +1,26 @@
+// The result record of segment casts against scene objects.
+#pragma once
+
+#include <cstdint>
+
+#include "math/mPoint2.h"
+#include "math/mPoint3.h"
+
+class BaseMatInstance;
+class SceneObject;
+
+struct RayHitInfo
+{
+    SceneObject* object = nullptr;
+    Point3F point = Point3F(0.0f, 0.0f, 0.0f);
+    VectorF normal = VectorF(0.0f, 0.0f, 0.0f);
+    BaseMatInstance* material = nullptr;
+    /// Asks the object to fill texCoord; copied into each object test.
+    bool generateTexCoord = false;
+    Point2F texCoord = Point2F(-1.0f, -1.0f);
+    /// From the segment start to the hit point.
+    float distance = 0.0f;
+    /// Along the segment; 2 means no hit.
+    float t = 2.0f;
+    std::int32_t face = -1;
+};

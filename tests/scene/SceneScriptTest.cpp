@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/consoleEval.h"
+#include "console/simTestSupport.h"
+#include "scene/sceneContainer.h"
+#include "scene/sceneTestSupport.h"
+#include "support/logCapture.h"
+
+namespace
+{
+class SceneScript : public ::testing::Test
+{
+protected:
+    test::ScenePlacedObject* placeAt(const Point3F& position)
+    {
+        auto* object = new test::ScenePlacedObject;
+        object->setPosition(position);
+        EXPECT_TRUE(object->addToSim());
+        return object;
+    }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    test::SceneManagers mScenes;
+};
+} // namespace
+
+TEST_F(SceneScript, RayCastReportsHitsAndHonoursTheExemptObject)
+{
+    test::ScenePlacedObject* nearBox = placeAt(Point3F(5, 0, 0));
+    test::ScenePlacedObject* farBox = placeAt(Point3F(9, 0, 0));
+    const std::string nearId = nearBox->getIdString();
+    const std::string farId = farBox->getIdString();
+    EXPECT_EQ(test::call({"containerRayCast", "0 0 0", "20 0 0", "-1"}), nearId + " 4 0 0 -1 0 0 4");
+    EXPECT_EQ(test::call({"containerRayCast", "0 0 0", "20 0 0", "-1", nearId}), farId + " 8 0 0 -1 0 0 8");
+    // The exempt object is hit again by later casts.
+    EXPECT_EQ(test::call({"containerRayCast", "0 0 0", "20 0 0", "-1"}), nearId + " 4 0 0 -1 0 0 4");
+    EXPECT_EQ(test::call({"containerRayCast", "0 5 0", "20 5 0", "-1"}), "0");
+    EXPECT_EQ(test::call({"containerRayCast", "0 0 0", "20 0 0", "-1", "", "1"}), "0"); // the client side
+    EXPECT_EQ(test::call({"containerRayCast", "nan 0 0", "20 0 0", "-1"}), "0");
+    nearBox->deleteObject();
+    farBox->deleteObject();
+    EXPECT_EQ(gServerContainer.getObjectCount(), 0u);
+}
+
+TEST_F(SceneScript, RadiusSearchRunsToItsEnd)
+{
+    test::ScenePlacedObject* a = placeAt(Point3F(2, 0, 0));
+    test::ScenePlacedObject* b = placeAt(Point3F(-6, 0, 0));
+    test::ScenePlacedObject* far = placeAt(Point3F(300, 0, 0));
+    test::call({"initContainerRadiusSearch", "0 0 0", "10", "-1"});
+    EXPECT_EQ(test::call({"containerSearchNext"}), a->getIdString());
+    EXPECT_EQ(test::call({"containerSearchCurrDist"}), "2");
+    EXPECT_EQ(test::call({"containerSearchCurrRadiusDist"}), "0");
+    EXPECT_EQ(test::call({"containerSearchNext"}), b->getIdString());
+    EXPECT_EQ(test::call({"containerSearchCurrDist"}), "6");
+    EXPECT_EQ(test::call({"containerSearchCurrRadiusDist"}), "4");
+    EXPECT_EQ(test::call({"containerSearchNext"}), "");
+    EXPECT_EQ(test::call({"containerSearchNext"}), "");
+    EXPECT_EQ(test::call({"containerSearchCurrDist"}), "0");
+
+    test::call({"initContainerTypeSearch", std::to_string(StaticObjectType)});
+    EXPECT_EQ(test::call({"containerSearchNext"}), a->getIdString());
+    for (const char* radius : {"-5", "nan", "1e40"})
+    {
+        test::call({"initContainerRadiusSearch", "0 0 0", radius, "-1"});
+        const bool any = !test::call({"containerSearchNext"}).empty();
+        EXPECT_EQ(any, std::string(radius) == "1e40") << radius;
+    }
+    for (SceneObject* object : {a, b, far})
+        object->deleteObject();
+}
+
+TEST_F(SceneScript, MountObjectRefusesItselfAndBadNodes)
+{
+    test::ScenePlacedObject* a = placeAt(Point3F(0, 0, 0));
+    test::ScenePlacedObject* b = placeAt(Point3F(0, 0, 0));
+    test::LogCapture log;
+    EXPECT_EQ(test::callMethod(a, {"mountObject", a->getIdString(), "0"}), "0");
+    EXPECT_EQ(test::callMethod(a, {"mountObject", b->getIdString(), "40"}), "0");
+    EXPECT_EQ(test::callMethod(a, {"mountObject", b->getIdString(), "1"}), "1");
+    EXPECT_EQ(test::callMethod(b, {"mountObject", a->getIdString(), "0"}), "0");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, std::string("SceneObject::mountObject - cannot mount ") +
+                                                         a->getIdString() +
+                                                         " on itself or on an object mounted on it."));
+    EXPECT_EQ(test::callMethod(a, {"getMountedObjectNode", "0"}), "1");
+    a->deleteObject();
+    EXPECT_EQ(b->getMountObject(), nullptr);
+    b->deleteObject();
+}
