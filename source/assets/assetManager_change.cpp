@@ -6,6 +6,7 @@
 #include "assets/assetBase.h"
 #include "assets/assetManager.h"
 #include "assets/vrixAssetVisitors.h"
+#include "assets/internedText.h"
 #include "console/console.h"
 #include "console/consolePaths.h"
 #include "module/moduleDefinition.h"
@@ -16,16 +17,11 @@ namespace
 {
 constexpr std::uint32_t kPathSize = 1024;
 
-InternedString intern(const char* text)
-{
-    return StringTable::get().insert(text ? text : "");
-}
-
 /// The module part of an asset id, interned.
 InternedString modulePart(const char* assetId)
 {
     char part[2048];
-    return intern(getUnit(assetId, 0, ":", part, sizeof(part)));
+    return internText(getUnit(assetId, 0, ":", part, sizeof(part)));
 }
 
 /// The module's expanded manifest path; false when it does not expand.
@@ -70,8 +66,8 @@ std::string normalisePath(const std::string& path)
 
 void AssetManager::renameDependencies(const char* assetIdFrom, const char* assetIdTo)
 {
-    const InternedString from = intern(assetIdFrom);
-    const InternedString to = intern(assetIdTo);
+    const InternedString from = internText(assetIdFrom);
+    const InternedString to = internText(assetIdTo);
     if (from == to)
         return;
     for (auto found = mAssetDependsOn.find(from.c_str()); found != mAssetDependsOn.end();
@@ -96,8 +92,8 @@ void AssetManager::renameDependencies(const char* assetIdFrom, const char* asset
 
 bool AssetManager::renameDeclaredAsset(const char* assetIdFrom, const char* assetIdTo)
 {
-    const InternedString from = intern(assetIdFrom);
-    const InternedString to = intern(assetIdTo);
+    const InternedString from = internText(assetIdFrom);
+    const InternedString to = internText(assetIdTo);
     const auto refuse = [&](const char* reason)
     {
         Con::warnLine("Asset Manager: Cannot rename declared asset Id '%s' to asset Id '%s' as %s",
@@ -132,7 +128,7 @@ bool AssetManager::renameDeclaredAsset(const char* assetIdFrom, const char* asse
 
     char name[2048];
     definition->mAssetId = to;
-    definition->mAssetName = intern(getUnit(to.c_str(), 1, ":", name, sizeof(name)));
+    definition->mAssetName = internText(getUnit(to.c_str(), 1, ":", name, sizeof(name)));
     const auto found = mDeclaredAssets.find(from.c_str());
     std::unique_ptr<AssetDefinition> owned = std::move(found->second);
     mDeclaredAssets.erase(found);
@@ -154,8 +150,8 @@ bool AssetManager::renameDeclaredAsset(const char* assetIdFrom, const char* asse
 
 void AssetManager::updateReferencingFiles(const char* assetIdFrom, const char* assetIdTo)
 {
-    const InternedString from = intern(assetIdFrom);
-    const InternedString to = intern(assetIdTo);
+    const InternedString from = internText(assetIdFrom);
+    const InternedString to = internText(assetIdTo);
     VrixAssetReferencedUpdateVisitor visitor(from.c_str(), to.c_str());
     for (const InternedString file : referencingFilesOf(from.c_str()))
     {
@@ -173,8 +169,8 @@ void AssetManager::updateReferencingFiles(const char* assetIdFrom, const char* a
 
 bool AssetManager::renameReferencedAsset(const char* assetIdFrom, const char* assetIdTo)
 {
-    const InternedString from = intern(assetIdFrom);
-    const InternedString to = intern(assetIdTo);
+    const InternedString from = internText(assetIdFrom);
+    const InternedString to = internText(assetIdTo);
     const auto refuse = [&](const char* reason)
     {
         Con::warnLine("Asset Manager: Cannot rename referenced asset Id '%s' to asset Id '%s' as %s",
@@ -198,7 +194,7 @@ bool AssetManager::renameReferencedAsset(const char* assetIdFrom, const char* as
 
 void AssetManager::removeAssetReferences(const char* assetId)
 {
-    const InternedString id = intern(assetId);
+    const InternedString id = internText(assetId);
     VrixAssetReferencedUpdateVisitor visitor(id.c_str(), "");
     for (const InternedString file : referencingFilesOf(id.c_str()))
     {
@@ -326,7 +322,7 @@ bool AssetManager::deleteAsset(const char* assetId, bool deleteLooseFiles, bool 
 
 void AssetManager::removeDependencies(const char* assetId)
 {
-    const InternedString id = intern(assetId);
+    const InternedString id = internText(assetId);
     for (auto found = mAssetDependsOn.find(id.c_str()); found != mAssetDependsOn.end();
          found = mAssetDependsOn.find(id.c_str()))
     {

@@ -8,17 +8,13 @@
 #include "assets/assetManager.h"
 #include "assets/assetQuery.h"
 #include "assets/vrixAssetVisitors.h"
+#include "assets/internedText.h"
 #include "console/console.h"
 #include "console/consolePaths.h"
 #include "module/moduleDefinition.h"
 
 namespace
 {
-InternedString intern(const char* text)
-{
-    return StringTable::get().insert(text ? text : "");
-}
-
 bool contains(const Vector<InternedString>& list, InternedString id)
 {
     return std::find(list.begin(), list.end(), id) != list.end();
@@ -66,7 +62,7 @@ std::int32_t AssetManager::findAssetName(AssetQuery* query, const char* assetNam
     const char* name = assetName ? assetName : "";
     if (!partialName)
     {
-        const InternedString interned = intern(name);
+        const InternedString interned = internText(name);
         return findMatching(query, false,
                             [&](const AssetDefinition& definition)
                             { return definition.mAssetName == interned; });
@@ -83,7 +79,7 @@ std::int32_t AssetManager::findAssetName(AssetQuery* query, const char* assetNam
 
 std::int32_t AssetManager::findAssetCategory(AssetQuery* query, const char* category, bool asSource) const
 {
-    const InternedString interned = intern(category);
+    const InternedString interned = internText(category);
     return findMatching(query, asSource,
                         [&](const AssetDefinition& definition)
                         { return definition.mAssetCategory == interned; });
@@ -110,7 +106,7 @@ std::int32_t AssetManager::findAssetPrivate(AssetQuery* query, bool internal, bo
 
 std::int32_t AssetManager::findAssetType(AssetQuery* query, const char* assetType, bool asSource) const
 {
-    const InternedString interned = intern(assetType);
+    const InternedString interned = internText(assetType);
     return findMatching(query, asSource,
                         [&](const AssetDefinition& definition) { return definition.mAssetType == interned; });
 }
@@ -129,7 +125,7 @@ std::int32_t AssetManager::findAssetDependsOn(AssetQuery* query, const char* ass
 std::int32_t AssetManager::findAssetIsDependedOn(AssetQuery* query, const char* assetId) const
 {
     std::int32_t added = 0;
-    const auto [first, last] = mAssetIsDependedOn.equal_range(intern(assetId).c_str());
+    const auto [first, last] = mAssetIsDependedOn.equal_range(internText(assetId).c_str());
     for (auto walk = first; walk != last; ++walk)
     {
         query->results().push_back(walk->second);
@@ -144,7 +140,7 @@ std::int32_t AssetManager::findInvalidAssetReferences(AssetQuery* query) const
     for (const auto& [id, file] : mReferencedAssets)
         if (!lookupDefinition(id))
         {
-            query->results().push_back(intern(id));
+            query->results().push_back(internText(id));
             ++added;
         }
     return added;
@@ -203,7 +199,7 @@ std::int32_t AssetManager::findAssetLooseFile(AssetQuery* query, const char* loo
     char expanded[1024];
     if (!expandPath(expanded, looseFile ? looseFile : ""))
         expanded[0] = '\0';
-    const InternedString path = intern(expanded);
+    const InternedString path = internText(expanded);
     return findMatching(query, asSource,
                         [&](const AssetDefinition& definition)
                         { return contains(definition.mLooseFiles, path); });
@@ -211,7 +207,7 @@ std::int32_t AssetManager::findAssetLooseFile(AssetQuery* query, const char* loo
 
 bool AssetManager::isReferencedAsset(const char* assetId) const
 {
-    const InternedString id = intern(assetId);
+    const InternedString id = internText(assetId);
     if (!hasTwoUnits(id.c_str(), ":"))
     {
         Con::warnLine(
@@ -235,7 +231,7 @@ String AssetManager::getAssetPath(const char* assetId) const
     const char* slash = std::strrchr(path, '/');
     if (!slash)
         return String();
-    return String(intern(std::string(path, static_cast<std::size_t>(slash - path)).c_str()).c_str());
+    return String(internText(std::string(path, static_cast<std::size_t>(slash - path)).c_str()).c_str());
 }
 
 String AssetManager::getAssetModule(const char* assetId) const

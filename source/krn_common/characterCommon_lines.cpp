@@ -53,7 +53,7 @@ public:
                     continue;
                 if (std::find(mSuspended.begin(), mSuspended.end(), unit) != mSuspended.end())
                     continue;
-                unit->disableCollision();
+                unit->suspendCollision();
                 mSuspended.push_back(unit);
             }
         }
@@ -62,7 +62,7 @@ public:
             if (unit && !unit->isCollisionEnabled() &&
                 std::find(mResumed.begin(), mResumed.end(), unit) == mResumed.end())
             {
-                unit->enableCollision();
+                unit->resumeCollision();
                 mResumed.push_back(unit);
             }
         }
@@ -70,9 +70,9 @@ public:
     ~CharacterCollisionOff()
     {
         for (RTSUnit* unit : mSuspended)
-            unit->enableCollision();
+            unit->resumeCollision();
         for (RTSUnit* unit : mResumed)
-            unit->disableCollision();
+            unit->suspendCollision();
     }
     CharacterCollisionOff(const CharacterCollisionOff&) = delete;
     CharacterCollisionOff& operator=(const CharacterCollisionOff&) = delete;

@@ -141,8 +141,8 @@ protected:
 
     std::vector<std::uint32_t> counters() const
     {
-        return {mShooterUnit.getCollisionCount(), mTargetUnit.getCollisionCount(),
-                mBlockerUnit.getCollisionCount(), mWall.getCollisionCount()};
+        return {mShooterUnit.getCollisionSuspendCount(), mTargetUnit.getCollisionSuspendCount(),
+                mBlockerUnit.getCollisionSuspendCount(), mWall.getCollisionSuspendCount()};
     }
 
     test::TestMap mMap;
@@ -178,14 +178,14 @@ TEST_F(CharacterLines, LivingCharactersBlockFireButNotSight)
 TEST_F(CharacterLines, OnlyTheQuerysOwnSuspensionsAreUndone)
 {
     blockerBetween(false);
-    mBlockerUnit.disableCollision();
-    mTargetUnit.disableCollision();
+    mBlockerUnit.suspendCollision();
+    mTargetUnit.suspendCollision();
     // The target is put back in for the line and suspended again after it.
     EXPECT_TRUE(mShooter.charOnLOSDefault(&mTarget));
-    EXPECT_EQ(mBlockerUnit.getCollisionCount(), 1u);
-    EXPECT_EQ(mTargetUnit.getCollisionCount(), 1u);
-    mBlockerUnit.enableCollision();
-    mTargetUnit.enableCollision();
+    EXPECT_EQ(mBlockerUnit.getCollisionSuspendCount(), 1u);
+    EXPECT_EQ(mTargetUnit.getCollisionSuspendCount(), 1u);
+    mBlockerUnit.resumeCollision();
+    mTargetUnit.resumeCollision();
 }
 
 TEST_F(CharacterLines, WallsBlockSightAndViewQueriesAskForIt)
