@@ -9,7 +9,7 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # libraries the benchmarks compare against
-    libeigen3-dev libglm-dev liblua5.4-dev libfcl-dev libbullet-dev libtbb-dev libboost-dev
+    libeigen3-dev libglm-dev liblua5.4-dev libfcl-dev libbullet-dev libtbb-dev
     libxml2-dev rapidjson-dev libenet-dev libpcre2-dev libstb-dev
     libcurl4-openssl-dev libconcurrentqueue-dev libboost-dev libabsl-dev
     libmeshoptimizer-dev

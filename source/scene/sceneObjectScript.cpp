@@ -101,6 +101,9 @@ const ConsoleExportHeader<const char*(const char*, const char*, std::uint32_t, c
     "( NULL, false )"};
 } // namespace
 
+ENGINE_EXPORT_CREATE(SceneObject);
+ENGINE_EXPORT_STATIC_GET_TYPE(SceneObject);
+
 // ---- SceneObject methods ---------------------------------------------------------
 
 ConsoleMethod(SceneObject, getType, std::int32_t, 2, 2, "Return the type mask for this object.", Exported,

@@ -6,6 +6,7 @@
 #include "console/simTestSupport.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneTestSupport.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -89,4 +90,23 @@ TEST_F(SceneScript, MountObjectRefusesItselfAndBadNodes)
     a->deleteObject();
     EXPECT_EQ(b->getMountObject(), nullptr);
     b->deleteObject();
+}
+
+TEST_F(SceneScript, ExportsCreateAndDescribeTheClass)
+{
+    using CreateFn = SceneObject* (*)();
+    using TypeFn = const EngineTypeInfo* (*)();
+    auto create = test::exportedFunction<CreateFn>("fnSceneObject_create");
+    auto type = test::exportedFunction<TypeFn>("fnSceneObject_staticGetType");
+    ASSERT_TRUE(create && type);
+    EXPECT_EQ(type(), SceneObject::staticGetType());
+    for (const char* name :
+         {"fnSceneObject_getTransform", "fnSceneObject_mountObject", "fnSceneObject_isGlobalBounds",
+          "fncontainerRayCast", "fncontainerBoxEmpty", "fncontainerSearchNext"})
+        EXPECT_NE(test::exportedFunction<void*>(name), nullptr) << name;
+    SceneObject* object = create();
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->isProperlyAdded());
+    EXPECT_EQ(object->getContainer(), nullptr);
+    object->deleteObject();
 }
