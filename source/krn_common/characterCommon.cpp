@@ -284,3 +284,11 @@ void CharacterIterator::reset()
     if (mMode == 1 && !mEnd)
         next();
 }
+
+std::int32_t CCharacterCommon::getPartyRole() const
+{
+    if (mPartyId == -1)
+        return -1;
+    CPartySystem* parties = CPartySystem::get();
+    return parties ? parties->getMemberPartyRole(mId, mPartyId) : -1;
+}

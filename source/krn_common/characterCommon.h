@@ -158,6 +158,9 @@ public:
     std::int32_t getPartyID() const { return mPartyId; }
     void setPartyID(std::int32_t id) { mPartyId = id; }
     bool hasParty() const { return mPartyId != -1; }
+    /// The character's role in its party; -1 without a party, and -1 with
+    /// the party system's warning when the party or the entry is missing.
+    std::int32_t getPartyRole() const;
     void setSpawnTile(const TilePos& tile) { mSpawnTile = tile; }
     const TilePos& getSpawnTile() const { return mSpawnTile; }
     void setSpawnFacing(float facing) { mSpawnFacing = facing; }

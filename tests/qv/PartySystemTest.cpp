@@ -92,6 +92,9 @@ TEST_F(PartySystem, AFullPartyRefusesAMemberWhoKeepsTheOldParty)
     EXPECT_EQ(townsman.getPartyID(), town);
     EXPECT_EQ(parties().getMemberPartyRole(34, town), CPartySystem::Master);
     EXPECT_EQ(parties().getPartyMembersCount(camp), 32);
+    // The character asks its own role through its party.
+    EXPECT_EQ(townsman.getPartyRole(), CPartySystem::Master);
+    EXPECT_EQ(newcomer.getPartyRole(), -1);
 }
 
 TEST_F(PartySystem, MembershipMovesBetweenPartiesWithCallbacks)

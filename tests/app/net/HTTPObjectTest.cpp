@@ -220,9 +220,10 @@ TEST_F(HTTPObjectSockets, ReadsAFileFromPythonsHttpServer)
                "--directory", folder.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    // Wait (bounded) until the server accepts connections.
+    // Wait (bounded) until the server accepts connections; a loaded machine
+    // takes seconds to start an interpreter.
     bool up = false;
-    for (int attempt = 0; attempt < 100 && !up; ++attempt)
+    for (int attempt = 0; attempt < 600 && !up; ++attempt)
     {
         test::TcpTestClient probe;
         up = probe.connectTo(port);

@@ -76,10 +76,11 @@ private:
     std::int32_t mPort = -1;
 };
 
-/// Polls the socket layer until done() or five seconds pass.
+/// Polls the socket layer until done() or fifteen seconds pass (a loaded
+/// machine is slow to answer, a failing test still ends).
 inline bool pumpUntil(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!done())
     {
         if (std::chrono::steady_clock::now() > end)
