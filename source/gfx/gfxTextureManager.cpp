@@ -17,6 +17,7 @@
 #include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCardProfiler.h"
+#include "gfx/gfxCubemap.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxStringEnumTranslate.h"
 #include "gfx/gfxTextureObject.h"
@@ -481,6 +482,34 @@ void GFXTextureManager::reloadFromFile(GFXTextureObject* texture, const Quenor::
         (void)buildFromBitmap(bitmap.getPointer(), texture->mLookupName, texture->mProfile, false, texture);
 }
 
+GFXCubemap* GFXTextureManager::createCubemap(const Quenor::Path& path)
+{
+    const String& fullPath = path.getFullPath();
+    if (auto* node = mCubemapCache.find(fullPath))
+        return node->value;
+    if (!path.getExtension().equal("dds", String::NoCase))
+        return nullptr;
+    Resource<DDSFile> dds = DDSFile::load(path, getReductionPower(nullptr));
+    if (dds.isNull() || !(dds->mFlags & DDSFile::CubeMap))
+        return nullptr;
+    GFXDevice* device = GFXDevice::get();
+    GFXCubemap* cubemap = device ? device->createCubemap() : nullptr;
+    if (!cubemap)
+        return nullptr;
+    cubemap->initStatic(dds.getPointer());
+    cubemap->setPath(fullPath);
+    mCubemapCache.insertUnique(fullPath, cubemap);
+    return cubemap;
+}
+
+void GFXTextureManager::releaseCubemap(GFXCubemap* cubemap)
+{
+    if (mState == Dead || !cubemap)
+        return;
+    if (auto* node = mCubemapCache.find(cubemap->getPath()); node && node->value == cubemap)
+        mCubemapCache.erase(node);
+}
+
 void GFXTextureManager::reloadTextures()
 {
     for (GFXTextureObject* texture = mListHead; texture; texture = texture->mNext)
@@ -639,6 +668,7 @@ void GFXTextureManager::kill()
         texture->kill();
         texture = next;
     }
+    mCubemapCache.clear();
     mState = Dead;
 }
 

@@ -20,6 +20,7 @@
 
 class DDSFile;
 class GBitmap;
+class GFXCubemap;
 class GFXTexProfile;
 namespace Quenor
 {
@@ -102,6 +103,12 @@ public:
     void cleanupPool();
     std::uint32_t getPoolSize() const { return mTexturePool.size(); }
 
+    /// The cubemap of a DDS cube file, loaded once and cached by its full
+    /// path (without regard to case); null for other files.
+    GFXCubemap* createCubemap(const Quenor::Path& path);
+    /// Forgets a cached cubemap; nothing once the manager is dead.
+    void releaseCubemap(GFXCubemap* cubemap);
+
     /// Rebuilds every texture loaded from a file from that file again.
     void reloadTextures();
 
@@ -164,4 +171,6 @@ private:
     /// Sized textures of pooled profiles, several per profile; the pool holds
     /// a reference to each.
     HashTable<GFXTexProfile*, GFXTexHandle> mTexturePool;
+    /// Cubemaps loaded from files; not owned (a cubemap leaves when it dies).
+    HashTable<String, GFXCubemap*, StringNoCaseKeyTraits> mCubemapCache;
 };

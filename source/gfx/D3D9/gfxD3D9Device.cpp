@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
+#include "gfx/gfxTextureManager.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
 
 namespace
@@ -149,6 +150,9 @@ void GFXD3D9Device::releaseDefaultPoolResources()
     bindPrimitiveBuffer(nullptr);
     mCurrentPB = nullptr;
     mVolatileVB = nullptr;
+    // Listeners hear of the release first; idle cached textures go at once.
+    if (mTextureManager)
+        mTextureManager->zombify();
     for (GFXResource* walk = getResourceListHead(); walk; walk = walk->getNextResource())
         walk->releaseForReset();
 }
@@ -164,6 +168,8 @@ void GFXD3D9Device::reacquireDefaultPoolResources()
                    "Failed to allocate dynamic IB");
     for (GFXResource* walk = getResourceListHead(); walk; walk = walk->getNextResource())
         walk->resurrect();
+    if (mTextureManager)
+        mTextureManager->resurrect();
 }
 
 // ---- Declarations and streams ------------------------------------------------------

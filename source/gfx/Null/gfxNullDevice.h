@@ -85,6 +85,9 @@ class GFXNullCubemap : public GFXCubemap
 {
 public:
     void setToTexUnit(std::uint32_t) override {}
+    void initStatic(DDSFile*) override {}
+    void initStatic(GFXTexHandle*) override {}
+    void initDynamic(std::uint32_t, GFXFormat) override {}
     std::uint32_t getSize() const override { return 0; }
     GFXFormat getFormat() const override { return GFXFormatR8G8B8A8; }
     void releaseForReset() override {}

@@ -6,6 +6,9 @@
 
 #include "gfx/D3D9/gfxD3D9Device.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
+#include "gfx/gfxTextureManager.h"
+#include "gfx/gfxTextureObject.h"
+#include "gfx/gfxTextureProfile.h"
 #include "gfx/immediatePrim.h"
 #include "platform/platformAssert.h"
 #include "shim/d3d9/d3d9RecordingDevice.h"
@@ -55,6 +58,9 @@ public:
                 found.push_back(call.args);
         return found;
     }
+
+    /// The device deletes the manager with itself.
+    void adoptTextureManager(GFXTextureManager* manager) { mTextureManager = manager; }
 
     D3D9RecordingDevice api;
     StrongRef<test::RecordingTarget> screen{new test::RecordingTarget(Point2I(64, 48))};
@@ -220,4 +226,31 @@ TEST(GFXD3D9Device, VertexColoursFollowTheDeviceByteOrder)
         ImmediatePrim::shutdown();
     }
     EXPECT_EQ(GFXDevice::smGFXVertexColorSwizzle, &SwizzleNull);
+}
+
+namespace
+{
+std::vector<GFXTextureManager::GFXTexCallbackCode> gD3D9TextureEvents;
+void recordD3D9TextureEvent(GFXTextureManager::GFXTexCallbackCode code)
+{
+    gD3D9TextureEvents.push_back(code);
+}
+} // namespace
+
+TEST(GFXD3D9Device, ResetPassesTakeTheTexturesThroughReleaseAndResurrect)
+{
+    RecordedD3D9Device device;
+    device.adoptTextureManager(new GFXNullTextureManager());
+    GFXTexHandle texture;
+    ASSERT_TRUE(texture.allocate(8, 8, GFXFormatR8G8B8, &GFXDefaultRenderTargetProfile, "reset"));
+    gD3D9TextureEvents.clear();
+    GFXTextureManager::getEventSignal().subscribe(&recordD3D9TextureEvent);
+    device.releaseDefaultPoolResources();
+    EXPECT_EQ(device.getTextureManager()->getState(), GFXTextureManager::Zombie);
+    device.reacquireDefaultPoolResources();
+    GFXTextureManager::getEventSignal().removeDelegate(&recordD3D9TextureEvent);
+    EXPECT_EQ(gD3D9TextureEvents, (std::vector<GFXTextureManager::GFXTexCallbackCode>{
+                                      GFXTextureManager::GFXZombify, GFXTextureManager::GFXResurrect}));
+    EXPECT_EQ(device.getTextureManager()->getState(), GFXTextureManager::Living);
+    EXPECT_EQ(device.getTextureManager()->getListHead(), texture.getPointer());
 }
