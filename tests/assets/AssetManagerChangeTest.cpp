@@ -24,7 +24,8 @@ protected:
         asset("Terrain", "grass.asset.vrix", "AssetName=\"Grass\" Under=\"@asset=Terrain:Rock\"");
         test::writeFile(mRoot / "Terrain/assets/rock.png", "png");
         test::writeFile(mRoot / "Terrain/refs/level.vrix",
-                        "<ScriptObject Ground=\"@asset=Terrain:Rock\" Sky=\"@asset=Terrain:Grass\" />\n");
+                        "<ScriptObject Ground=\"@asset=Terrain:Rock\" Sky=\"@asset=Terrain:Grass\" "
+                        "Twice=\"@asset=Terrain:Rock=x\" Bare=\"Terrain:Rock\" />\n");
     }
     std::size_t indexOf(const test::LogCapture& log, const std::string& text) const
     {
@@ -67,6 +68,9 @@ TEST_F(AssetManagerChangeTest, RenameRewritesTheNameMovesTagsAndLeavesReferences
     const std::string level = test::readText(mRoot / "Terrain/refs/level.vrix");
     EXPECT_NE(level.find("Ground=\"@asset=Terrain:Stone\""), std::string::npos) << level;
     EXPECT_NE(level.find("Sky=\"@asset=Terrain:Grass\""), std::string::npos) << level;
+    // Values with no or several "=" are not references: they stay as written.
+    EXPECT_NE(level.find("Twice=\"@asset=Terrain:Rock=x\""), std::string::npos) << level;
+    EXPECT_NE(level.find("Bare=\"Terrain:Rock\""), std::string::npos) << level;
 }
 
 TEST_F(AssetManagerChangeTest, RenameRefusesBadIdsBeforeChangingAnything)
@@ -146,8 +150,9 @@ TEST_F(AssetManagerChangeTest, DeleteWithDependantsEmptiesReferencesAndRemovesFi
     EXPECT_FALSE(fs::exists(mRoot / "Terrain/assets/grass.asset.vrix"));
     EXPECT_FALSE(fs::exists(mRoot / "Terrain/assets/rock.png"));
     const std::string level = test::readText(mRoot / "Terrain/refs/level.vrix");
-    EXPECT_EQ(level.find("Terrain:Rock"), std::string::npos) << level;
+    EXPECT_EQ(level.find("@asset=Terrain:Rock\""), std::string::npos) << level;
     EXPECT_EQ(level.find("Terrain:Grass"), std::string::npos) << level;
+    EXPECT_NE(level.find("Twice=\"@asset=Terrain:Rock=x\""), std::string::npos) << level;
 }
 
 TEST_F(AssetManagerChangeTest, DeleteWithoutLooseFilesKeepsThemAndUnknownIdsFail)

@@ -266,3 +266,18 @@ TEST_F(AssetQueryTest, ManagerExportsRefuseBeforeTheEngineIsInitialised)
     EXPECT_TRUE(made->isProperlyAdded());
     made->deleteObject();
 }
+
+TEST_F(AssetQueryTest, AssetPathsOfAnyLengthComeBackWhole)
+{
+    const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + std::string(40, 'f');
+    test::writeFile(mRoot / deep / "module.vrix",
+                    "<ModuleDefinition ModuleId=\"Deep\" VersionId=\"1\">\n"
+                    "    <DeclaredAssets Path=\"assets\" Extension=\"asset.vrix\" />\n"
+                    "</ModuleDefinition>\n");
+    test::writeFile(mRoot / deep / "assets/long.asset.vrix", "<ExampleAsset AssetName=\"Long\" />\n");
+    ASSERT_EQ(test::callMethod(mModules, {"scanModules", (mRoot / deep).string(), "1"}), "1");
+    load("Deep");
+    const std::string folder = query({"getAssetPath", "Deep:Long"});
+    EXPECT_EQ(folder, full(deep + "/assets"));
+    EXPECT_GT(folder.size(), 256u);
+}
