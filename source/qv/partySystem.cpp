@@ -2,9 +2,11 @@
 #include "qv/partySystem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <utility>
 
 #include "console/consoleConstructor.h"
 #include "console/consoleEval.h"
