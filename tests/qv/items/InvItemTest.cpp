@@ -29,7 +29,7 @@ private:
     CGameSystems mSystems;
 };
 
-InvItemInfo weapon(std::int32_t id, std::int16_t weaponClass, std::uint32_t flags = 0)
+InvItemInfo weaponInfo(std::int32_t id, std::int16_t weaponClass, std::uint32_t flags = 0)
 {
     InvItemInfo info = test::makeItemInfo(id, ItemType::Weapon);
     info.weaponClass = weaponClass;
@@ -37,7 +37,7 @@ InvItemInfo weapon(std::int32_t id, std::int16_t weaponClass, std::uint32_t flag
     return info;
 }
 
-CInvItem item(std::uint32_t id, std::vector<std::pair<std::uint32_t, std::int32_t>> properties = {})
+CInvItem testItem(std::uint32_t id, std::vector<std::pair<std::uint32_t, std::int32_t>> properties = {})
 {
     CInvItem made(id, 1);
     for (const auto& [index, value] : properties)
@@ -82,7 +82,7 @@ TEST(InvItem, AnIdWithoutARecordGivesNeutralValues)
 
 TEST(InvItem, LiquidFireDamageAddsTheMetalworkAndBothAlchemyRanges)
 {
-    InvItemInfo fire = weapon(100, 6, ItemFlag::LiquidFire);
+    InvItemInfo fire = weaponInfo(100, 6, ItemFlag::LiquidFire);
     fire.damageMin2 = 3;
     fire.damageMax2 = 6;
     fire.damageMin1 = 1;
@@ -92,10 +92,10 @@ TEST(InvItem, LiquidFireDamageAddsTheMetalworkAndBothAlchemyRanges)
     tables.mUpgrades["Metalwork"] = {{0, 0}, {1, 1}};
     tables.mAlchemy["LiquidFire"] = {{0, 0}, {2, 4}};
     tables.mAlchemy["LiquidFireMod1"] = {{0, 0}, {0, 0}, {1, 3}};
-    const CInvItem gun = item(100, {{CInvItem::PropMetal, 1},
-                                    {CInvItem::PropAlchemyLevel, 1},
-                                    {CInvItem::PropAlchemyModifier, 1},
-                                    {CInvItem::PropAlchemyModifierLevel, 2}});
+    const CInvItem gun = testItem(100, {{CInvItem::PropMetal, 1},
+                                        {CInvItem::PropAlchemyLevel, 1},
+                                        {CInvItem::PropAlchemyModifier, 1},
+                                        {CInvItem::PropAlchemyModifierLevel, 2}});
     EXPECT_EQ(gun.getDamageMin(), 7);
     EXPECT_EQ(gun.getDamageMax(), 14);
     EXPECT_EQ(gun.getDamageMin1(), 2);
@@ -114,7 +114,7 @@ TEST(InvItem, ShieldReductionSubtractsTheDamageTakenButNeverGoesBelowZero)
     ItemWorld world({shield});
     test::FixedProgression tables;
     tables.mUpgrades["Masterwork Shield"] = {{0, 0}, {2, 2}};
-    const CInvItem held = item(200, {{CInvItem::PropMasterwork, 1}, {CInvItem::PropDamageTaken, 7}});
+    const CInvItem held = testItem(200, {{CInvItem::PropMasterwork, 1}, {CInvItem::PropDamageTaken, 7}});
     EXPECT_EQ(held.getDamageReduction(true), 0);
     EXPECT_EQ(held.getDamageReduction(false), 6);
 }
@@ -136,11 +136,11 @@ TEST(InvItem, ArmourValuesFollowTheirUpgrades)
     tables.mUpgrades["Masterwork Armor"] = {{0, 0}, {2, 2}};
     tables.mUpgrades["Reinforced Armor"] = {{0, 0}, {0, 0}, {3, 3}};
     tables.mUpgrades["Lightened Armor"] = {{0, 0}, {1, 1}};
-    const CInvItem worn = item(300, {{CInvItem::PropMetal, 1},
-                                     {CInvItem::PropMasterwork, 1},
-                                     {CInvItem::PropHardened, 1},
-                                     {CInvItem::PropThirdUpgrade, 1},
-                                     {CInvItem::PropReinforced, 2}});
+    const CInvItem worn = testItem(300, {{CInvItem::PropMetal, 1},
+                                         {CInvItem::PropMasterwork, 1},
+                                         {CInvItem::PropHardened, 1},
+                                         {CInvItem::PropThirdUpgrade, 1},
+                                         {CInvItem::PropReinforced, 2}});
     EXPECT_EQ(worn.getMaterialType(), 1);
     EXPECT_EQ(worn.getDamageReduction(false), 7);
     EXPECT_TRUE(worn.isProtecting());
@@ -160,10 +160,10 @@ TEST(InvItem, ArmourValuesFollowTheirUpgrades)
 
 TEST(InvItem, AttackCostsRangesAndActions)
 {
-    InvItemInfo dagger = weapon(400, 0);
+    InvItemInfo dagger = weaponInfo(400, 0);
     dagger.weaponSpeed = 1;
     dagger.range = 1;
-    InvItemInfo bow = weapon(401, 5, ItemFlag::TwoHanded);
+    InvItemInfo bow = weaponInfo(401, 5, ItemFlag::TwoHanded);
     bow.weaponSpeed = 1;
     bow.reloadApCost = 3;
     bow.range = 12;
@@ -176,12 +176,12 @@ TEST(InvItem, AttackCostsRangesAndActions)
     modified.forcedRange = 3;
     CGC::get()->mAttacks = {fixed, modified};
 
-    const CInvItem knife = item(400);
+    const CInvItem knife = testItem(400);
     EXPECT_EQ(knife.getAttackApCost(-1, true), 2);
     EXPECT_EQ(knife.getAttackApCost(0, true), 5);
     EXPECT_EQ(knife.getAttackApCost(1, true), 3);
     EXPECT_EQ(knife.getAttackApCost(0, false), 2);
-    EXPECT_EQ(item(401).getAttackApCost(-1, true), 1);
+    EXPECT_EQ(testItem(401).getAttackApCost(-1, true), 1);
     EXPECT_EQ(knife.getAttackRange(-1), 1);
     EXPECT_EQ(knife.getAttackRange(1), 3);
     EXPECT_EQ(knife.getAttackRange(0), 1);
@@ -201,42 +201,42 @@ TEST(InvItem, AttackCostsRangesAndActions)
     };
     const Case cases[] = {{400, 1, 1}, {401, 1, 2}, {401, 4, 3}, {402, 1, 2}, {403, 1, 0}, {404, 1, 1}};
     for (const Case& c : cases)
-        EXPECT_EQ(item(c.id).getActionApCost(c.action), c.cost) << c.id << " " << c.action;
+        EXPECT_EQ(testItem(c.id).getActionApCost(c.action), c.cost) << c.id << " " << c.action;
 }
 
 TEST(InvItem, AllowedAttacksRunOverTheAttackCount)
 {
-    InvItemInfo sword = weapon(500, 1);
+    InvItemInfo sword = weaponInfo(500, 1);
     sword.allowedAttacks = 0x9;
-    InvItemInfo widest = weapon(501, 1);
+    InvItemInfo widest = weaponInfo(501, 1);
     widest.allowedAttacks = 0x8;
     ItemWorld world({sword, widest, test::makeItemInfo(502, ItemType::Armour)});
     ASSERT_EQ(ItemDatabaseQel::get()->getAttackCount(), 4);
-    EXPECT_EQ(item(500).getAllowedAttacks(), (std::vector<std::int32_t>{0, 3}));
-    EXPECT_EQ(item(500).getFirstAllowedAttack(), 0);
-    EXPECT_EQ(item(501).getFirstAllowedAttack(), 3);
+    EXPECT_EQ(testItem(500).getAllowedAttacks(), (std::vector<std::int32_t>{0, 3}));
+    EXPECT_EQ(testItem(500).getFirstAllowedAttack(), 0);
+    EXPECT_EQ(testItem(501).getFirstAllowedAttack(), 3);
     test::LogCapture log;
-    EXPECT_FALSE(item(502).allowsAttack(0));
+    EXPECT_FALSE(testItem(502).allowsAttack(0));
     EXPECT_TRUE(
         log.contains(ConsoleLogEntry::Warning, "Warning: CInvItem::allowsAttack - unsupported item type."));
-    EXPECT_EQ(item(502).getFirstAllowedAttack(), -1);
+    EXPECT_EQ(testItem(502).getFirstAllowedAttack(), -1);
 }
 
 TEST(InvItem, KindTestsWarnOnItemsThatAreNotWeapons)
 {
-    ItemWorld world({weapon(600, 2), weapon(601, 5), weapon(602, 6), weapon(603, 7),
+    ItemWorld world({weaponInfo(600, 2), weaponInfo(601, 5), weaponInfo(602, 6), weaponInfo(603, 7),
                      test::makeItemInfo(604, ItemType::Shield), test::makeItemInfo(605, ItemType::Helmet)});
-    EXPECT_TRUE(item(600).isWeaponMelee());
-    EXPECT_TRUE(item(601).isWeaponRanged());
-    EXPECT_TRUE(item(603).isWeaponThrowing());
-    EXPECT_FALSE(item(602).isWeaponMelee());
+    EXPECT_TRUE(testItem(600).isWeaponMelee());
+    EXPECT_TRUE(testItem(601).isWeaponRanged());
+    EXPECT_TRUE(testItem(603).isWeaponThrowing());
+    EXPECT_FALSE(testItem(602).isWeaponMelee());
     test::LogCapture log;
-    EXPECT_FALSE(item(604).isWeaponMelee());
-    EXPECT_FALSE(item(604).isWeaponRanged());
+    EXPECT_FALSE(testItem(604).isWeaponMelee());
+    EXPECT_FALSE(testItem(604).isWeaponRanged());
     EXPECT_TRUE(log.lines().empty());
-    EXPECT_FALSE(item(605).isWeaponMelee());
-    EXPECT_FALSE(item(605).isWeaponThrowing());
-    EXPECT_FALSE(item(605).isWeaponRanged());
+    EXPECT_FALSE(testItem(605).isWeaponMelee());
+    EXPECT_FALSE(testItem(605).isWeaponThrowing());
+    EXPECT_FALSE(testItem(605).isWeaponRanged());
     EXPECT_TRUE(log.contains(
         "Warning: CInvItem::isWeaponMelee() - trying to call this function from non-weapon item."));
     EXPECT_TRUE(log.contains(
@@ -249,7 +249,7 @@ TEST(InvItem, AreaTilesAreParsedOnceAndTurnedByQuarterTurns)
 {
     test::SimKernel kernel;
     test::ScriptEngine engine;
-    ItemWorld world({weapon(700, 1)});
+    ItemWorld world({weaponInfo(700, 1)});
     Con::evaluateText(
         "$tilesCalls = 0; function coneTiles(%size) { $tilesCalls++; return \"0,1;1,1,0;-1\"; }");
     AttackData cone;
@@ -263,41 +263,41 @@ TEST(InvItem, AreaTilesAreParsedOnceAndTurnedByQuarterTurns)
 
     const std::vector<TileOffset> plain = {{0, 1, 0}, {1, 1, 0}, {-1, 0, 0}};
     const std::vector<TileOffset> turned = {{1, 0, 0}, {1, -1, 0}, {0, 1, 0}};
-    EXPECT_EQ(item(700).getAreaAttackTiles(0), plain);
-    EXPECT_EQ(item(700).getAreaAttackTilesDir(0, 2), turned);
-    EXPECT_EQ(item(700).getAreaAttackTilesDir(0, 1), plain);
-    EXPECT_EQ(item(700).getAreaAttackTilesDir(0, 4),
+    EXPECT_EQ(testItem(700).getAreaAttackTiles(0), plain);
+    EXPECT_EQ(testItem(700).getAreaAttackTilesDir(0, 2), turned);
+    EXPECT_EQ(testItem(700).getAreaAttackTilesDir(0, 1), plain);
+    EXPECT_EQ(testItem(700).getAreaAttackTilesDir(0, 4),
               (std::vector<TileOffset>{{0, -1, 0}, {-1, -1, 0}, {1, 0, 0}}));
     EXPECT_EQ(Con::getVariableInt("$tilesCalls"), 1);
 
     test::LogCapture log;
-    EXPECT_TRUE(item(700).getAreaAttackTiles(1).empty());
-    EXPECT_TRUE(item(700).getAreaAttackTiles(2).empty());
-    EXPECT_TRUE(item(700).getAreaAttackTiles(3).empty());
-    EXPECT_TRUE(item(700).getAreaAttackTiles(4).empty());
+    EXPECT_TRUE(testItem(700).getAreaAttackTiles(1).empty());
+    EXPECT_TRUE(testItem(700).getAreaAttackTiles(2).empty());
+    EXPECT_TRUE(testItem(700).getAreaAttackTiles(3).empty());
+    EXPECT_TRUE(testItem(700).getAreaAttackTiles(4).empty());
     EXPECT_TRUE(log.contains("Warning: CInvItem::getAreaAttackTiles - tilesFunc not found."));
     EXPECT_TRUE(log.contains("Warning: CInvItem::getAreaAttackTiles - getTilesFunc not set."));
     EXPECT_TRUE(log.contains("Warning: CInvItem::getAreaAttackTiles - attack data not found"));
     EXPECT_EQ(Con::getVariableInt("$tilesCalls"), 1);
-    EXPECT_EQ(item(700).getAreaAttackTilesDir(0, -2), turned);
+    EXPECT_EQ(testItem(700).getAreaAttackTilesDir(0, -2), turned);
     EXPECT_TRUE(log.contains("Warning: CInvItem::getAreaAttackTilesDir - strange rotations count!"));
 }
 
 TEST(InvItem, LoadedAmmunitionRoundTripsThroughTheWeapon)
 {
-    InvItemInfo crossbow = weapon(800, 6);
+    InvItemInfo crossbow = weaponInfo(800, 6);
     crossbow.magazineCapacity = 1;
     crossbow.shieldPenetration = 2;
     InvItemInfo bolt = test::makeItemInfo(801, ItemType::Ammo);
     bolt.shieldPenetration = 3;
     ItemWorld world({crossbow, bolt});
 
-    CInvItem ammo = item(801, {{CInvItem::PropMetal, 2},
-                               {CInvItem::PropCoating, 4},
-                               {CInvItem::PropCoatingDuration, 2},
-                               {CInvItem::PropSharpenBonus, 1}});
+    CInvItem ammo = testItem(801, {{CInvItem::PropMetal, 2},
+                                   {CInvItem::PropCoating, 4},
+                                   {CInvItem::PropCoatingDuration, 2},
+                                   {CInvItem::PropSharpenBonus, 1}});
     ammo.count = 1;
-    CInvItem loaded = item(800);
+    CInvItem loaded = testItem(800);
     EXPECT_FALSE(loaded.hasLoadedAmmo());
     EXPECT_EQ(loaded.getShieldPenetration(), 2);
     loaded.setLoadedAmmo(ammo);
@@ -317,29 +317,29 @@ TEST(InvItem, LoadedAmmunitionRoundTripsThroughTheWeapon)
 
 TEST(InvItem, FiltersGroupTheItemTypes)
 {
-    ItemWorld world({weapon(900, 1), test::makeItemInfo(901, ItemType::Helmet),
-                     test::makeItemInfo(902, ItemType::Shield), weapon(903, 6, ItemFlag::Acid),
+    ItemWorld world({weaponInfo(900, 1), test::makeItemInfo(901, ItemType::Helmet),
+                     test::makeItemInfo(902, ItemType::Shield), weaponInfo(903, 6, ItemFlag::Acid),
                      test::makeItemInfo(904, 30)});
-    EXPECT_TRUE(CInvManager::typeMatchesFilter(item(901), 2));
-    EXPECT_TRUE(CInvManager::typeMatchesFilter(item(902), 2));
-    EXPECT_FALSE(CInvManager::typeMatchesFilter(item(900), 2));
-    EXPECT_TRUE(CInvManager::typeMatchesFilter(item(900), 1));
-    EXPECT_TRUE(CInvManager::typeMatchesFilter(item(903), 4));
-    EXPECT_FALSE(CInvManager::typeMatchesFilter(item(900), 4));
-    EXPECT_TRUE(CInvManager::typeMatchesFilter(item(904), 0));
+    EXPECT_TRUE(CInvManager::typeMatchesFilter(testItem(901), 2));
+    EXPECT_TRUE(CInvManager::typeMatchesFilter(testItem(902), 2));
+    EXPECT_FALSE(CInvManager::typeMatchesFilter(testItem(900), 2));
+    EXPECT_TRUE(CInvManager::typeMatchesFilter(testItem(900), 1));
+    EXPECT_TRUE(CInvManager::typeMatchesFilter(testItem(903), 4));
+    EXPECT_FALSE(CInvManager::typeMatchesFilter(testItem(900), 4));
+    EXPECT_TRUE(CInvManager::typeMatchesFilter(testItem(904), 0));
     test::LogCapture log;
-    EXPECT_FALSE(CInvManager::typeMatchesFilter(item(904), 1));
+    EXPECT_FALSE(CInvManager::typeMatchesFilter(testItem(904), 1));
     EXPECT_TRUE(log.contains("Warning: CInvManager::typeMatchesFilter() - unknown item type: 30"));
 }
 
 TEST(InvItem, DecompositionSplitsTheWeightByShares)
 {
-    InvItemInfo sword = weapon(1000, 1);
+    InvItemInfo sword = weaponInfo(1000, 1);
     sword.weight = 2.0f;
     sword.decomposable = 1;
     test::setMaterials(sword, {{1400, 75}, {1401, 25}, {-1, 0}});
     ItemWorld world({sword});
-    CInvItem blade = item(1000, {{CInvItem::PropMetal, 3}});
+    CInvItem blade = testItem(1000, {{CInvItem::PropMetal, 3}});
     blade.count = 2;
     EXPECT_TRUE(blade.isDecomposable());
     EXPECT_FLOAT_EQ(blade.getDecomposeAmount(0, 10.0f), 1.4f);
@@ -359,7 +359,7 @@ TEST(InvItem, IconPathsPickTheFirstFolderHoldingTheFile)
     folder.write("a/sword_iron.png", "x");
     folder.write("b/shield_3.png", "x");
     folder.write("b/shield_5.png", "x");
-    InvItemInfo sword = weapon(1100, 1);
+    InvItemInfo sword = weaponInfo(1100, 1);
     std::strcpy(sword.iconName, "sword.png");
     test::setMaterials(sword, {{1400, 100}});
     InvItemInfo shield = test::makeItemInfo(1101, ItemType::Shield, "shield.png");
@@ -370,12 +370,12 @@ TEST(InvItem, IconPathsPickTheFirstFolderHoldingTheFile)
     ItemDatabaseQel::get()->addIconFolder(folder.path("a").c_str());
     ItemDatabaseQel::get()->addIconFolder(folder.path("b").c_str());
 
-    const CInvItem iron = item(1100, {{CInvItem::PropMetal, 1}});
+    const CInvItem iron = testItem(1100, {{CInvItem::PropMetal, 1}});
     EXPECT_EQ(std::string(iron.getImagePath(true).c_str()), folder.path("a/sword_iron.png"));
     EXPECT_EQ(std::string(iron.getImagePath(false).c_str()), folder.path("a/sword_iron"));
-    EXPECT_EQ(std::string(item(1100, {{CInvItem::PropMetal, 2}}).getImagePath(true).c_str()),
+    EXPECT_EQ(std::string(testItem(1100, {{CInvItem::PropMetal, 2}}).getImagePath(true).c_str()),
               folder.path("b/sword_steel.png"));
-    CInvItem painted = item(1101);
+    CInvItem painted = testItem(1101);
     painted.useAnyExistingColor();
     EXPECT_EQ(painted.properties[CInvItem::PropColour], 3);
 }
@@ -384,7 +384,7 @@ TEST(InvItem, HitTypesBySoundKind)
 {
     test::SimKernel kernel;
     test::ScriptEngine engine;
-    ItemWorld world({weapon(1200, 1), weapon(1201, 5), weapon(1202, 3),
+    ItemWorld world({weaponInfo(1200, 1), weaponInfo(1201, 5), weaponInfo(1202, 3),
                      test::makeItemInfo(1203, ItemType::Shield), test::makeItemInfo(1204, ItemType::Helmet)});
     struct Case
     {
@@ -392,12 +392,12 @@ TEST(InvItem, HitTypesBySoundKind)
         std::int32_t hitType;
     };
     for (const Case& c : {Case{1200, 1}, Case{1201, 3}, Case{1202, 2}, Case{1203, 2}})
-        EXPECT_EQ(item(c.id).getHitType(), c.hitType) << c.id;
+        EXPECT_EQ(testItem(c.id).getHitType(), c.hitType) << c.id;
     Con::setVariableText("$elder_god_mind_weap_ID", "1200");
-    EXPECT_EQ(item(1200).getHitType(), 0);
+    EXPECT_EQ(testItem(1200).getHitType(), 0);
     Con::removeVariable("$elder_god_mind_weap_ID");
     test::LogCapture log;
-    EXPECT_EQ(item(1204).getHitType(), 0);
+    EXPECT_EQ(testItem(1204).getHitType(), 0);
     EXPECT_TRUE(log.contains("Warning: CInvItem::getHitType() - the item is not a weapon!"));
 }
 
@@ -410,7 +410,7 @@ TEST(InvItem, ArmourDamageLightensTheArmourByTheScriptCoefficient)
     armour.damageReduction = 4;
     ItemWorld world({armour});
     Con::evaluateText("function getArmourReductionCoef(%now, %full) { return (%full - %now) / %full / 2; }");
-    CInvItem worn = item(1300, {{CInvItem::PropDamageTaken, 2}});
+    CInvItem worn = testItem(1300, {{CInvItem::PropDamageTaken, 2}});
     EXPECT_FLOAT_EQ(worn.getWeight(false), 10.0f);
     EXPECT_FLOAT_EQ(worn.getWeight(true), 7.5f);
     worn.properties[CInvItem::PropDamageTaken] = 0;
@@ -422,10 +422,10 @@ TEST(InvItem, PoisonsAndToolsApplyToCoatableTargets)
     InvItemInfo poison = test::makeItemInfo(1500, ItemType::Alchemy);
     poison.alchemyKind = 3;
     InvItemInfo whetstone = test::makeItemInfo(1501, ItemType::Tool);
-    InvItemInfo sword = weapon(1502, 1);
+    InvItemInfo sword = weaponInfo(1502, 1);
     test::setMaterials(sword, {{1400, 100}});
-    InvItemInfo club = weapon(1503, 3);
-    InvItemInfo acid = weapon(1504, 1, ItemFlag::Acid);
+    InvItemInfo club = weaponInfo(1503, 3);
+    InvItemInfo acid = weaponInfo(1504, 1, ItemFlag::Acid);
     InvItemInfo potion = test::makeItemInfo(1505, ItemType::Alchemy);
     potion.alchemyKind = 0;
     ItemWorld world({poison, whetstone, sword, club, acid, potion});
@@ -433,23 +433,23 @@ TEST(InvItem, PoisonsAndToolsApplyToCoatableTargets)
     tables.mAlchemy["Poison"] = {{0, 0}, {3, 5}};
     tables.mAlchemy["Healing"] = {{0, 0}, {12, 20}};
 
-    const CInvItem coating = item(1500, {{CInvItem::PropAlchemyLevel, 1}});
-    const CInvItem weak = item(1500);
+    const CInvItem coating = testItem(1500, {{CInvItem::PropAlchemyLevel, 1}});
+    const CInvItem weak = testItem(1500);
     EXPECT_TRUE(coating.isApplicable());
-    EXPECT_TRUE(item(1501).isApplicable());
-    EXPECT_FALSE(item(1500, {{CInvItem::PropAlchemyModifier, 1}}).isApplicable());
-    EXPECT_TRUE(coating.canBeUsedOn(item(1502)));
-    EXPECT_FALSE(weak.canBeUsedOn(item(1502)));
-    EXPECT_FALSE(coating.canBeUsedOn(item(1504)));
-    EXPECT_FALSE(
-        coating.canBeUsedOn(item(1502, {{CInvItem::PropCoatingCharges, 20}, {CInvItem::PropCoating, 3}})));
-    EXPECT_TRUE(
-        coating.canBeUsedOn(item(1502, {{CInvItem::PropCoatingCharges, 20}, {CInvItem::PropCoating, 2}})));
-    EXPECT_TRUE(item(1501).canBeUsedOn(item(1502)));
-    EXPECT_FALSE(item(1501).canBeUsedOn(item(1503)));
-    EXPECT_FALSE(coating.canBeUsedOn(item(4242)));
+    EXPECT_TRUE(testItem(1501).isApplicable());
+    EXPECT_FALSE(testItem(1500, {{CInvItem::PropAlchemyModifier, 1}}).isApplicable());
+    EXPECT_TRUE(coating.canBeUsedOn(testItem(1502)));
+    EXPECT_FALSE(weak.canBeUsedOn(testItem(1502)));
+    EXPECT_FALSE(coating.canBeUsedOn(testItem(1504)));
+    EXPECT_FALSE(coating.canBeUsedOn(
+        testItem(1502, {{CInvItem::PropCoatingCharges, 20}, {CInvItem::PropCoating, 3}})));
+    EXPECT_TRUE(coating.canBeUsedOn(
+        testItem(1502, {{CInvItem::PropCoatingCharges, 20}, {CInvItem::PropCoating, 2}})));
+    EXPECT_TRUE(testItem(1501).canBeUsedOn(testItem(1502)));
+    EXPECT_FALSE(testItem(1501).canBeUsedOn(testItem(1503)));
+    EXPECT_FALSE(coating.canBeUsedOn(testItem(4242)));
 
-    EXPECT_EQ(item(1505, {{CInvItem::PropAlchemyLevel, 1}}).getHealingAmount(), 12);
-    EXPECT_EQ(item(1505, {{CInvItem::PropAlchemyModifier, 2}}).getHealingAmount(), 1000);
-    EXPECT_EQ(item(1505, {{CInvItem::PropAlchemyModifier, 1}}).getHealingAmount(), 0);
+    EXPECT_EQ(testItem(1505, {{CInvItem::PropAlchemyLevel, 1}}).getHealingAmount(), 12);
+    EXPECT_EQ(testItem(1505, {{CInvItem::PropAlchemyModifier, 2}}).getHealingAmount(), 1000);
+    EXPECT_EQ(testItem(1505, {{CInvItem::PropAlchemyModifier, 1}}).getHealingAmount(), 0);
 }
