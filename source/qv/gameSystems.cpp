@@ -42,6 +42,30 @@ CConverter::CConverter()
         CIO::error("%s - skills and skill names count mismatch!", "CConverter::CConverter");
 }
 
+bool CConverter::getCraftLevelEffect(const char* technique, std::int32_t level, std::int32_t& minEffect,
+                                     std::int32_t& maxEffect) const
+{
+    const ProgressionTables* tables = ProgressionTables::get();
+    const CSimpleUpgradeVector::Level* entry = tables ? tables->mCraft.getCraftLevel(technique, level) : nullptr;
+    if (!entry)
+        return false;
+    minEffect = entry->minEffect;
+    maxEffect = entry->maxEffect;
+    return true;
+}
+
+bool CConverter::getItemKind(const CInvItem& item, ItemKind& kind) const
+{
+    const InvItemInfo* info = item.getInfo();
+    if (!info)
+        return false;
+    kind.type = info->type;
+    kind.weaponClass = info->weaponClass;
+    kind.flags = info->flags;
+    kind.protection = item.getDamageReduction(true);
+    return true;
+}
+
 const AttackData* CGC::getAttackData(std::int32_t index) const
 {
     if (index < 0 || std::size_t(index) >= mAttacks.size())

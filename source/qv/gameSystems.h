@@ -86,6 +86,13 @@ public:
     static constexpr std::int32_t NameSize = 32;
 
     CConverter();
+
+protected:
+    /// From the game's crafting progression.
+    bool getCraftLevelEffect(const char* technique, std::int32_t level, std::int32_t& minEffect,
+                             std::int32_t& maxEffect) const override;
+    /// From the item database.
+    bool getItemKind(const CInvItem& item, ItemKind& kind) const override;
 };
 class CGC : public PublishedManager<CGC>
 {

@@ -195,3 +195,26 @@ ConsoleFunction(setStatValues, void, 2, 32, "")
     for (std::int32_t i = 0; 2 + i < argc; ++i)
         tables->mStats.setValue(stat, i, progressionInt(argv[2 + i]));
 }
+
+std::int32_t ProgressionTables::getUpgradeMinEffect(const char* upgrade, std::int32_t level) const
+{
+    const CSimpleUpgradeVector* craft = mCraft.findCraft(upgrade);
+    return craft ? craft->getMinEffect(level) : 0;
+}
+
+std::int32_t ProgressionTables::getUpgradeMaxEffect(const char* upgrade, std::int32_t level) const
+{
+    const CSimpleUpgradeVector* craft = mCraft.findCraft(upgrade);
+    return craft ? craft->getMaxEffect(level) : 0;
+}
+
+bool ProgressionTables::getAlchemyRange(const char* alchemy, std::int32_t level, std::int32_t& min,
+                                        std::int32_t& max) const
+{
+    const CAlchemyProgressionList::Level* row = mAlchemy.getAlchemyLevel(alchemy, level);
+    if (!row)
+        return false;
+    min = row->minEffect;
+    max = row->maxEffect;
+    return true;
+}

@@ -12,6 +12,7 @@
 
 #include "qv/alchemyProgression.h"
 #include "qv/craftProgression.h"
+#include "qv/items/itemProgression.h"
 #include "qv/publishedManager.h"
 
 class CSkillProgressionList
@@ -64,15 +65,31 @@ private:
     std::array<std::array<std::int32_t, LevelCount>, StatCount> mValues{};
 };
 
-class ProgressionTables : public PublishedManager<ProgressionTables>
+class ProgressionTables : public PublishedManager<ProgressionTables>, private ItemProgressionSource
 {
 public:
-    ProgressionTables() = default;
+    using PublishedManager<ProgressionTables>::get;
+
+    /// Items read their upgrade and alchemy values from these tables.
+    ProgressionTables() { mPreviousItemSource = ItemProgressionSource::install(this); }
     /// Readers lose the tables before any of them goes.
-    ~ProgressionTables() { withdraw(); }
+    ~ProgressionTables() override
+    {
+        ItemProgressionSource::install(mPreviousItemSource);
+        withdraw();
+    }
 
     CAlchemyProgressionList mAlchemy;
     CCraftProgressionList mCraft;
     CSkillProgressionList mSkills;
     CStatProgressionList mStats;
+
+private:
+    std::int32_t getUpgradeMinEffect(const char* upgrade, std::int32_t level) const override;
+    std::int32_t getUpgradeMaxEffect(const char* upgrade, std::int32_t level) const override;
+    bool getAlchemyRange(const char* alchemy, std::int32_t level, std::int32_t& min,
+                         std::int32_t& max) const override;
+    bool hasFixedPassive(std::int32_t skill) const override { return mSkills.usesWeaponClassEffects(skill); }
+
+    const ItemProgressionSource* mPreviousItemSource = nullptr;
 };

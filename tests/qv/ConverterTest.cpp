@@ -54,6 +54,19 @@ TEST(Converter, PointerLivesWithTheGameSingleton)
     EXPECT_EQ(CConverter::get(), nullptr);
 }
 
+// The game's converter fills crafting effect texts from the game's crafting
+// progression.
+TEST(Converter, CraftEffectTextsComeFromTheGamesProgression)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    CGameSystems systems;
+    Con::evaluateText("apmsInitCraft(\"Masterwork Weapon\"); addCraftLevel(\"Masterwork Weapon\", 2, 3, 4);"
+                      "$craftEffectDesc7 = \"+%d to +%d damage\";");
+    EXPECT_EQ(text(CConverter::get()->craftTechniqueToTechEffectDesc(7, 0)), "+3 to +4 damage");
+    EXPECT_EQ(text(CConverter::get()->craftTechniqueToTechEffectDesc(7, 1)), "");
+}
+
 TEST(Converter, ScriptFunctionsFillAndReadTheTables)
 {
     test::ScriptEngine engine;

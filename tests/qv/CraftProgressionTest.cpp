@@ -98,6 +98,34 @@ protected:
     static CCraftProgressionList& craft() { return ProgressionTables::get()->mCraft; }
 };
 
+// Items read upgrade and alchemy values through the game's tables while the
+// game exists, and through nothing afterwards.
+TEST(ProgressionTables, ItemsReadTheirValuesThroughTheGamesTables)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    {
+        CGameSystems systems;
+        const ItemProgressionSource* source = ItemProgressionSource::get();
+        ASSERT_NE(source, nullptr);
+        Con::evaluateText("apmsInitCraft(\"Sharpen\"); addCraftLevel(\"Sharpen\", 2, 3, 4);"
+                          "apmsAddAlchemy(\"Healing\"); apmsAddAlchemyLevel(\"Healing\", 1, 5, 9);");
+        EXPECT_EQ(source->getUpgradeMinEffect("Sharpen", 0), 3);
+        EXPECT_EQ(source->getUpgradeMaxEffect("Sharpen", 0), 4);
+        EXPECT_EQ(source->getUpgradeMinEffect("Unknown", 0), 0);
+        std::int32_t min = -1, max = -1;
+        EXPECT_TRUE(source->getAlchemyRange("Healing", 0, min, max));
+        EXPECT_EQ(min, 5);
+        EXPECT_EQ(max, 9);
+        EXPECT_FALSE(source->getAlchemyRange("Healing", 1, min, max));
+        ProgressionTables::get()->mSkills.setWeaponClassEffects(2, true);
+        ProgressionTables::get()->mSkills.setWeaponClassEffects(3, false);
+        EXPECT_TRUE(source->hasFixedPassive(2));
+        EXPECT_FALSE(source->hasFixedPassive(3));
+    }
+    EXPECT_EQ(ItemProgressionSource::get(), nullptr);
+}
+
 TEST_F(CraftScript, LevelsTakeTheirDefaultsAndMetalNames)
 {
     test::LogCapture log;
