@@ -1212,10 +1212,20 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpSelectVariableByTextCreate:
         handler_OpSelectVariableByTextCreate:
         {
-            const InternedString varName = StringTable::get().insert(S.getText());
+            const char* varText = S.getText();
             curObject = prevObject = nullptr;
             prevField = InternedString();
             docs.clear();
+            // Array elements of globals ("$t" @ %i) are found by base and
+            // number; a missing one goes the way of any name, which reports
+            // or creates it.
+            VariableEntry* element = nullptr;
+            if (varText[0] == '$' && gEvalState.getGlobals().findNumbered(varText, element) && element)
+            {
+                gEvalState.mCurrentVariable = element;
+                QUENOR_NEXT_INSTRUCTION();
+            }
+            const InternedString varName = StringTable::get().insert(varText);
             gEvalState.mCurrentVariable =
                 op == OpSelectVariableByText ? selectVariable(varName) : selectVariableCreate(varName);
             QUENOR_NEXT_INSTRUCTION();
