@@ -212,6 +212,21 @@ inline float textToFloat(const char* text)
     return static_cast<float>(std::atof(text));
 }
 
+/// Object ids are most of the texts that select an object: a plain decimal
+/// id goes straight to the id table (as the general lookup would take it);
+/// any other text takes the general lookup (which finds nothing for a text
+/// with a space when spaces are refused).
+SimObject* lookupObjectText(const char* text, bool refuseSpaces)
+{
+    std::uint64_t id = 0;
+    const char* walk = text;
+    for (; *walk >= '0' && *walk <= '9' && walk - text < 10; ++walk)
+        id = id * 10 + static_cast<std::uint64_t>(*walk - '0');
+    if (*walk == '\0' && walk != text && id <= 0xFFFFFFFFu)
+        return Sim::lookupObjectById(static_cast<SimObjectId>(id));
+    return refuseSpaces && std::strchr(text, ' ') ? Sim::lookupObject("") : Sim::lookupObject(text);
+}
+
 VariableTable* innermostFrame()
 {
     const std::uint32_t depth = gEvalState.getStackDepth();
@@ -1212,10 +1227,20 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpSelectVariableByTextCreate:
         handler_OpSelectVariableByTextCreate:
         {
-            const InternedString varName = StringTable::get().insert(S.getText());
+            const char* varText = S.getText();
             curObject = prevObject = nullptr;
             prevField = InternedString();
             docs.clear();
+            // Array elements of globals ("$t" @ %i) are found by base and
+            // number; a missing one goes the way of any name, which reports
+            // or creates it.
+            VariableEntry* element = nullptr;
+            if (varText[0] == '$' && gEvalState.getGlobals().findNumbered(varText, element) && element)
+            {
+                gEvalState.mCurrentVariable = element;
+                QUENOR_NEXT_INSTRUCTION();
+            }
+            const InternedString varName = StringTable::get().insert(varText);
             gEvalState.mCurrentVariable =
                 op == OpSelectVariableByText ? selectVariable(varName) : selectVariableCreate(varName);
             QUENOR_NEXT_INSTRUCTION();
@@ -1281,7 +1306,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         {
             prevObject = curObject;
             const char* text = S.getText();
-            curObject = std::strchr(text, ' ') ? Sim::lookupObject("") : Sim::lookupObject(text);
+            curObject = lookupObjectText(text, true);
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpSelectNewObject:
@@ -1565,7 +1590,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             else if (isMethod)
             {
                 const char* objectText = callArgc > 1 ? callArgv[1].getText() : "";
-                SimObject* object = Sim::lookupObject(objectText);
+                SimObject* object = lookupObjectText(objectText, false);
                 if (!object)
                 {
                     Con::warnLine("%s: Unable to find object: '%s' attempting to call function '%s'",

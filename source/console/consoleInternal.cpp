@@ -15,6 +15,7 @@
 #include "console/dynamicTypes.h"
 #include "console/engineAPI.h"
 #include "console/engineTypeInfo.h"
+#include "console/numberedVariableIndex.h"
 #include "console/scriptLexer.h"
 #include "console/scriptNumbers.h"
 #include "console/stringStack.h"
@@ -362,6 +363,12 @@ VariableTable::~VariableTable()
     mOwnTable.buckets = nullptr;
 }
 
+void VariableTable::BucketData::dropNumbered()
+{
+    delete numbered;
+    numbered = nullptr;
+}
+
 bool VariableTable::BucketData::makeBuckets()
 {
     if (buckets)
@@ -436,7 +443,37 @@ VariableEntry* VariableTable::findOrAdd(InternedString name)
     const std::uint32_t bucket = bucketOf(name, mTable->bucketCount);
     entry->mNext = mTable->buckets[bucket];
     mTable->buckets[bucket] = entry;
+    if (mTable->numbered && !mTable->numbered->add(entry))
+    {
+        mTable->dropNumbered();
+        mTable->numberedUntrusted = true;
+    }
     return entry;
+}
+
+bool VariableTable::findNumbered(const char* name, VariableEntry*& entry)
+{
+    entry = nullptr;
+    if (!mTable || !mTable->buckets || mTable->numberedUntrusted)
+        return false;
+    std::size_t baseLength;
+    std::uint32_t number;
+    if (!NumberedVariableIndex::split(name, baseLength, number))
+        return false;
+    if (!mTable->numbered)
+    {
+        mTable->numbered = new NumberedVariableIndex;
+        bool trusted = true;
+        forEach([&](VariableEntry* walk) { trusted = mTable->numbered->add(walk) && trusted; });
+        if (!trusted)
+        {
+            mTable->dropNumbered();
+            mTable->numberedUntrusted = true;
+            return false;
+        }
+    }
+    entry = mTable->numbered->find(name, baseLength, number);
+    return true;
 }
 
 void VariableTable::removeEntry(VariableEntry* entry)
@@ -449,6 +486,8 @@ void VariableTable::removeEntry(VariableEntry* entry)
     if (!*link)
         return;
     *link = entry->mNext;
+    if (mTable->numbered)
+        mTable->numbered->remove(entry);
     entry->~VariableEntry();
     auto* freed = new (static_cast<void*>(entry)) FreeEntry{mTable->freeList};
     mTable->freeList = freed;
@@ -783,6 +822,11 @@ void VariableTable::reset()
         mOwnTable.allocator.freeBlocks(true);
         mOwnTable.freeList = nullptr;
         mOwnTable.entryCount = 0;
+    }
+    if (!mTable || mTable == &mOwnTable)
+    {
+        mOwnTable.dropNumbered();
+        mOwnTable.numberedUntrusted = false;
     }
     mFunctionName = nullptr;
     mNamespace = nullptr;

@@ -17,6 +17,7 @@
 #include "core/util/tVector.h"
 
 class CodeBlock;
+class NumberedVariableIndex;
 class SimObject;
 class String;
 class ScriptEvalState;
@@ -245,9 +246,14 @@ public:
         VariableEntry** buckets = nullptr;
         ChunkAllocator allocator{EntryBlockSize};
         FreeEntry* freeList = nullptr;
+        /// Made on the first numbered lookup; owned.
+        NumberedVariableIndex* numbered = nullptr;
+        /// Two entries whose names differ only in case gave one base and number.
+        bool numberedUntrusted = false;
 
         /// The first use makes the buckets; false when there is no memory for them.
         bool makeBuckets();
+        void dropNumbered();
     };
 
     VariableTable();
@@ -270,6 +276,10 @@ public:
         return nullptr;
     }
     VariableEntry* findOrAdd(InternedString name);
+    /// Finds a variable named by a base and a decimal number ("$t17") without
+    /// interning its name. True when answered, entry then being the variable
+    /// or null when there is none; false when the caller must look the name up.
+    bool findNumbered(const char* name, VariableEntry*& entry);
     void removeEntry(VariableEntry* entry);
     bool removeVariable(InternedString name);
 

@@ -244,3 +244,35 @@ TEST_F(CompiledEval, PatchedLineStartsInsideChainedLoops)
         block->patchOpcode(ip, opcode);
     EXPECT_EQ(eval("return cevLoop(12);"), "66");
 }
+
+TEST_F(CompiledEval, ObjectTextsSelectTheObjectsTheirLookupNames)
+{
+    Con::evaluateText("function CevSel::tag(%this) { return %this.val; }"
+                      "$cevSel = new ScriptObject(CevSelected) { class = CevSel; val = 7; };");
+    const std::string id = global("$cevSel");
+    struct Case
+    {
+        std::string text;
+        const char* field;  // "%t.val"
+        const char* method; // "%t.tag()"
+    };
+    const Case cases[] = {
+        {id, "7", "7"},
+        {"00" + id, "7", "7"},
+        {"CevSelected", "7", "7"},
+        {"cevselected", "7", "7"},
+        {id + " ", "", ""},
+        {id + "x", "", ""},
+        {"4294967296", "", ""},
+        {"99999999999999", "", ""},
+        {"", "", ""},
+        {"-" + id, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        Con::setVariable("$cevText", c.text.c_str());
+        EXPECT_EQ(eval("%t = $cevText; return %t.val;"), c.field) << "[" << c.text << "]";
+        EXPECT_EQ(eval("%t = $cevText; return %t.tag();"), c.method) << "[" << c.text << "]";
+    }
+    Con::evaluateText("$cevSel.delete();");
+}

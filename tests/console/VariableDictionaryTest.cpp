@@ -13,6 +13,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/dynamicTypes.h"
+#include "console/numberedVariableIndex.h"
 #include "console/scriptLexer.h"
 #include "console/stringStack.h"
 #include "core/util/str.h"
@@ -114,6 +115,98 @@ TEST(VariableTable, RemovedEntriesAreReused)
     EXPECT_FALSE(table.removeVariable(dictIntern("$gone")));
     EXPECT_EQ(table.getEntryCount(), 0);
     EXPECT_EQ(table.findOrAdd(dictIntern("$again")), entry);
+}
+
+TEST(NumberedVariableIndex, SplitsBaseAndCanonicalNumber)
+{
+    struct Case
+    {
+        const char* name;
+        bool indexed;
+        std::size_t baseLength;
+        std::uint32_t number;
+    } cases[] = {
+        {"$t17", true, 2, 17},        {"$t0", true, 2, 0},          {"$T4194303", true, 2, 4194303},
+        {"$a1b2", true, 4, 2},        {"$t05", false, 0, 0},        {"$t00", false, 0, 0},
+        {"$t", false, 0, 0},          {"17", false, 0, 0},          {"$t4194304", false, 0, 0},
+        {"$t12345678", false, 0, 0},  {"", false, 0, 0},            {"$t_1", true, 3, 1},
+    };
+    for (const Case& c : cases)
+    {
+        std::size_t baseLength = 99;
+        std::uint32_t number = 99;
+        EXPECT_EQ(NumberedVariableIndex::split(c.name, baseLength, number), c.indexed) << c.name;
+        if (c.indexed)
+        {
+            EXPECT_EQ(baseLength, c.baseLength) << c.name;
+            EXPECT_EQ(number, c.number) << c.name;
+        }
+    }
+    std::size_t baseLength;
+    std::uint32_t number;
+    EXPECT_FALSE(NumberedVariableIndex::split(nullptr, baseLength, number));
+}
+
+TEST(VariableTable, NumberedNamesFollowCreationAndRemoval)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    // Entries made before the first numbered lookup are indexed by it.
+    table.setVariable(dictIntern("$NumIdx7"), "seven");
+    table.setVariable(dictIntern("$numIdxPlain"), "plain");
+    VariableEntry* entry = nullptr;
+    ASSERT_TRUE(table.findNumbered("$numidx7", entry));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry, table.find(dictIntern("$NUMIDX7")));
+    EXPECT_TRUE(table.findNumbered("$numIdx8", entry));
+    EXPECT_EQ(entry, nullptr);
+    EXPECT_FALSE(table.findNumbered("$numIdxPlain", entry));
+    EXPECT_FALSE(table.findNumbered("$numIdx07", entry));
+
+    // Later entries, on pages far apart, and removals.
+    char name[32];
+    for (int i = 0; i < 2000; i += 3)
+    {
+        std::snprintf(name, sizeof(name), "$numIdx%d", i);
+        table.setVariable(dictIntern(name), "x");
+    }
+    ASSERT_TRUE(table.findNumbered("$NUMIDX1998", entry));
+    EXPECT_EQ(entry, table.find(dictIntern("$numIdx1998")));
+    EXPECT_TRUE(table.removeVariable(dictIntern("$numIdx1998")));
+    EXPECT_TRUE(table.findNumbered("$numIdx1998", entry));
+    EXPECT_EQ(entry, nullptr);
+    table.deleteMatching("$numIdx*");
+    EXPECT_TRUE(table.findNumbered("$numIdx3", entry));
+    EXPECT_EQ(entry, nullptr);
+    table.setVariable(dictIntern("$numIdx3"), "back");
+    ASSERT_TRUE(table.findNumbered("$numIdx3", entry));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->mValue.getText(), "back");
+
+    table.reset();
+    EXPECT_TRUE(table.findNumbered("$numIdx3", entry));
+    EXPECT_EQ(entry, nullptr);
+}
+
+TEST(NumberedVariableIndex, RefusesNamesItCannotStandFor)
+{
+    // The text "$numIdxCase1" interns to its first spelling; a variable named
+    // by a case-sensitive later spelling is not the one that text selects.
+    VariableEntry first(dictIntern("$numIdxCase1"));
+    VariableEntry variant(StringTable::get().insert("$NUMIDXCASE1", true));
+    VariableEntry twin(dictIntern("$NumIdxCase1"));
+    ASSERT_NE(first.mName, variant.mName);
+    NumberedVariableIndex index;
+    EXPECT_TRUE(index.add(&first));
+    EXPECT_TRUE(index.add(&first));
+    EXPECT_FALSE(index.add(&variant));
+    EXPECT_FALSE(index.add(&twin));
+    EXPECT_EQ(index.find("$NUMIDXcase1", 11, 1), &first);
+    index.remove(&twin);
+    EXPECT_EQ(index.find("$numidxcase1", 11, 1), &first);
+    index.remove(&first);
+    EXPECT_EQ(index.find("$numidxcase1", 11, 1), nullptr);
+    EXPECT_TRUE(index.add(&twin));
 }
 
 TEST(ScriptValue, TextBuffersGrowInSixteensAndAreKept)
