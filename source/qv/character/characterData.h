@@ -1,8 +1,7 @@
 // What the character's rules read of item kinds and progression values.
-// The item database and the progression tables answer these in the game;
-// until they publish their lookups, a data source is installed for the life
-// of a CharacterDataScope (the game's start-up, or one test), and without one
-// every item is unknown and every progression value 0.
+// The item database and the game's progression tables answer these; a test
+// installs its own data source for the life of a CharacterDataScope instead.
+// Without either, every item is unknown and every progression value 0.
 #pragma once
 
 #include <cstdint>

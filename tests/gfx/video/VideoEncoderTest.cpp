@@ -143,7 +143,9 @@ TEST(VideoEncoderTheora, AFrameOfTheWrongSizeEndsTheRecordingWithoutHanging)
     ASSERT_TRUE(encoder->begin());
     std::unique_ptr<GBitmap> small = gradient(16, 16, 0);
     test::LogCapture log;
-    EXPECT_TRUE(encoder->pushFrame(small.get())); // answered before the worker saw it
+    // The first answer may come before or after the worker saw the frame;
+    // the next one waits for it.
+    (void)encoder->pushFrame(small.get());
     EXPECT_FALSE(encoder->pushFrame(small.get()));
     EXPECT_TRUE(encoder->end());
     EXPECT_TRUE(log.contains("VideoEncoderTheora::encodeFrame() - The buffer size does not match the frame size the "
