@@ -34,3 +34,21 @@ const EngineTypeInfo& engineEnumType(GuiVerticalSizing);
 
 extern std::int32_t TypeGuiHorizontalSizing;
 extern std::int32_t TypeGuiVerticalSizing;
+
+/// Four-sided spacing (margins, paddings) of controls. Script text form:
+/// "top bottom left right".
+struct RectSpacingI
+{
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+    std::int32_t right = 0;
+
+    constexpr bool operator==(const RectSpacingI&) const = default;
+};
+
+static_assert(sizeof(RectSpacingI) == 16);
+
+const EngineTypeInfo& engineStructType(RectSpacingI);
+
+extern std::int32_t TypeRectSpacingI;
