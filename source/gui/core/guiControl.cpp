@@ -2,6 +2,7 @@
 // visibility and activity. Layout is in guiControl_layout.cpp.
 #include "gui/core/guiControl.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <strings.h>
@@ -9,11 +10,13 @@
 #include "console/console.h"
 #include "console/consoleCalls.h"
 #include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "math/mathTypes.h"
+#include "module/lang/langTable.h"
 #include "platform/platformAssert.h"
 
 ConcreteClassRep<GuiControl>
@@ -218,6 +221,7 @@ bool GuiControl::onWake()
     // asleep until it gets a profile again.
     if (!mProfile || !mTooltipProfile)
         return false;
+    mLangTableId = 0;
     mAwake = true;
     if (GuiControl* parent = getParent())
         mLayer = parent->mLayer;
@@ -338,6 +342,53 @@ void GuiControl::setActive(bool active)
     for (std::uint32_t i = 0; i < size(); ++i)
         if (auto* child = dynamic_cast<GuiControl*>(at(i)))
             child->setActive(active);
+}
+
+// ---- Localisation ----------------------------------------------------------------
+
+LangTable* GuiControl::getLangTable()
+{
+    for (GuiControl* control = this; control; control = control->getParent())
+    {
+        if (control->mLangTableId != 0)
+        {
+            if (auto* cached = dynamic_cast<LangTable*>(Sim::lookupObjectById(control->mLangTableId)))
+                return cached;
+            control->mLangTableId = 0;
+        }
+        const char* mod = control->mLangTableName ? control->mLangTableName.c_str() : "";
+        if (!*mod)
+            continue;
+        // Every run of characters other than letters and digits becomes one
+        // '_', so the name is always a plain global variable.
+        std::string name = "I18N::";
+        bool inRun = false;
+        for (const char* c = mod; *c && name.size() < 255; ++c)
+        {
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+            {
+                name += *c;
+                inRun = false;
+            }
+            else if (!inRun)
+            {
+                name += '_';
+                inRun = true;
+            }
+        }
+        const std::int32_t id = Con::getVariableInt(name.c_str(), 0);
+        auto* table =
+            id > 0 ? dynamic_cast<LangTable*>(Sim::lookupObjectById(static_cast<SimObjectId>(id))) : nullptr;
+        control->mLangTableId = table ? table->getId() : 0;
+        return table;
+    }
+    return nullptr;
+}
+
+const char* GuiControl::getLangString(std::uint32_t id)
+{
+    LangTable* table = getLangTable();
+    return table ? table->lookupText(id) : nullptr;
 }
 
 // ---- Script callbacks -----------------------------------------------------------
@@ -478,6 +529,11 @@ void GuiControl::registerFields()
     addTypedField("isContainer", TypeBool, fieldOffset(&C::mIsContainer),
                   "If true, the control may contain child controls.");
     endFieldGroup("Editing");
+
+    beginFieldGroup("Localization");
+    addTypedField("langTableMod", TypeString, fieldOffset(&C::mLangTableName),
+                  "Name of string table to use for lookup of internationalized text.");
+    endFieldGroup("Localization");
 
     Parent::registerFields();
 }

@@ -22,6 +22,7 @@
 
 class GuiCanvas;
 class GuiControlProfile;
+class LangTable;
 
 class GuiControl : public SimGroup
 {
@@ -86,6 +87,14 @@ public:
     bool isContainer() const { return mIsContainer; }
     std::int32_t getLayer() const { return mLayer; }
     void setLayer(std::int32_t layer) { mLayer = layer; }
+
+    // ---- Localisation ---------------------------------------------------------
+
+    /// The table named by the nearest langTableMod of this control or an
+    /// ancestor ("$I18N::<name>" holds its id); null when none names one.
+    LangTable* getLangTable();
+    /// String id of that table; null without a table.
+    const char* getLangString(std::uint32_t id);
 
     // ---- Layout -------------------------------------------------------------
 
@@ -162,6 +171,9 @@ protected:
     bool mIsContainer = false;
     std::int32_t mLayer = 0;
     Point2I mMinExtent{8, 2};
+    InternedString mLangTableName;
+    // The id rather than a pointer: the table may be deleted while cached.
+    SimObjectId mLangTableId = 0;
     bool mNotifyChildrenResized = true;
     GuiHorizontalSizing mHorizSizing = horizResizeRight;
     GuiVerticalSizing mVertSizing = vertResizeBottom;

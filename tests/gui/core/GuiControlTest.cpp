@@ -8,6 +8,7 @@
 #include "console/sim.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"
+#include "module/lang/langTable.h"
 #include "support/logCapture.h"
 
 namespace
@@ -242,4 +243,25 @@ TEST_F(GuiControlTest, AssigningADifferentProfileRewakesTheSubtree)
     EXPECT_EQ(profile("GuiProbeProfile")->getLoadCount(), 0);
     EXPECT_EQ(profile("GuiProbeProfile")->getUseCount(), 0);
     EXPECT_EQ(profile("GuiButtonProfile")->getLoadCount(), 1);
+}
+
+TEST_F(GuiControlTest, LanguageTablesComeFromTheNearestNamingAncestor)
+{
+    Con::evaluateText(
+        "new LangTable(ltOuterTable); new LangTable(ltInnerTable);"
+        "$I18N::lt_outer_mod = ltOuterTable.getId();"
+        "$I18N::ltInner = ltInnerTable.getId();"
+        "new GuiControl(ltTop) { langTableMod = \"lt outer--mod\";"
+        "  new GuiControl(ltMid) { new GuiControl(ltLeaf); new GuiControl(ltOwn) { langTableMod = "
+        "\"ltInner\"; }; };"
+        "};"
+        "new GuiControl(ltNone);");
+    const auto table = [](const char* name) { return Sim::lookupObject(name); };
+    EXPECT_EQ(static_cast<SimObject*>(control("ltLeaf")->getLangTable()), table("ltOuterTable"));
+    EXPECT_EQ(static_cast<SimObject*>(control("ltOwn")->getLangTable()), table("ltInnerTable"));
+    EXPECT_EQ(control("ltNone")->getLangTable(), nullptr);
+    EXPECT_EQ(control("ltNone")->getLangString(0), nullptr);
+    // A deleted table is not kept in the cache.
+    table("ltOuterTable")->deleteObject();
+    EXPECT_EQ(control("ltLeaf")->getLangTable(), nullptr);
 }
