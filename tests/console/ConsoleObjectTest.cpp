@@ -486,7 +486,7 @@ TEST(ClassRegistryFunctions, Enumerations)
         std::string::npos)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
-    EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}), "RegChild\tRegThing");
+    EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}), "GuiControl\tRegChild\tRegThing");
 }
 
 TEST(ClassRegistryFunctions, SizeofObjectsAndClasses)
