@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 
@@ -28,19 +29,11 @@ TEST(VorlithGameRules, ScriptReachesTheTablesVariablesAndFonts)
                     "echo(\"con=\" @ statStrToID(\"CON\"));\n"
                     "addConditionalVar(\"<x>\", \"1 == 1\", \"yes\", \"no\");\n"
                     "echo(\"text=\" @ replaceConditionalVariables(\"a <x>\"));\n");
-    const std::string command = "cd '" + folder.string() + "' && '" + test::vorlithPath() + "' t.cs 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, count);
-    const int raw = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << output;
+    const test::ProgramRun run = test::runProgram(folder, "t.cs");
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 0) << output;
     for (const char* line : {"gold=12", "gold=", "font=1", "missing=0", "con=2", "text=a yes"})
-        EXPECT_NE(("\n" + output).find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n"
-                                                                                            << output;
+        EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
     fs::remove_all(folder);
 }
 } // namespace

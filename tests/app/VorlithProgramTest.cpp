@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/platformInstance.h"
+#include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 
@@ -25,34 +26,13 @@ namespace
 {
 namespace fs = std::filesystem;
 
-struct ProgramRun
-{
-    std::string output;
-    int status = -1;
-};
+using test::hasLine;
+using test::ProgramRun;
 
 // Runs the program in folder with the given arguments (already quoted).
-ProgramRun runVorlith(const fs::path& folder, const std::string& arguments,
-                      const std::string& environment = "")
+ProgramRun runVorlith(const fs::path& folder, const std::string& arguments, const std::string& environment = "")
 {
-    const std::string command = "cd '" + folder.string() + "' && " + environment + "'" + test::vorlithPath() +
-                                "' " + arguments + " 2>&1";
-    ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        run.output.append(buffer, count);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
-
-bool hasLine(const std::string& output, const std::string& line)
-{
-    return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
+    return test::runProgram(folder, arguments, environment);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 
@@ -14,38 +15,21 @@ namespace
 {
 namespace fs = std::filesystem;
 
-struct RulesRun
-{
-    std::string output;
-    int status = -1;
-};
-
-RulesRun runRulesScript(const fs::path& folder, const std::string& script)
+test::ProgramRun runRulesScript(const fs::path& folder, const std::string& script)
 {
     test::writeFile(folder / "t.cs", script);
-    const std::string command = "cd '" + folder.string() + "' && '" + test::vorlithPath() + "' t.cs 2>&1";
-    RulesRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        run.output.append(buffer, count);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    return test::runProgram(folder, "t.cs");
 }
 
 bool rulesHasLine(const std::string& output, const std::string& line)
 {
-    return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
+    return test::hasLine(output, line);
 }
 
 TEST(VorlithRulesTables, PartiesFactionsAndTablesFromAScript)
 {
     const fs::path folder = test::freshFolder("vorlith_rules");
-    const RulesRun run =
+    const test::ProgramRun run =
         runRulesScript(folder, "addParty(\"Bandits\", 0);\n"
                                "echo(\"members \" @ getPartyMembersCount(\"BANDITS\"));\n"
                                "makePartyPcHostile(\"Bandits\");\n"

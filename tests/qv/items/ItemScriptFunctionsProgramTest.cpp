@@ -8,32 +8,15 @@
 #include <string>
 
 #include "itemFixtures.h"
+#include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 
 namespace
 {
-struct ItemsProgramRun
+test::ProgramRun runVorlithIn(const std::filesystem::path& folder, const std::string& script)
 {
-    std::string output;
-    int status = -1;
-};
-
-ItemsProgramRun runVorlithIn(const std::filesystem::path& folder, const std::string& script)
-{
-    const std::string command =
-        "cd '" + folder.string() + "' && '" + test::vorlithPath() + "' " + script + " 2>&1 </dev/null";
-    ItemsProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        run.output.append(buffer, count);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    return test::runProgram(folder, script);
 }
 } // namespace
 
@@ -51,7 +34,7 @@ TEST(ItemScriptFunctions, AScriptAddsAnItemsFileBesideIt)
                   "addItemIconsPath(\"art/more\");\n"
                   "echo(\"done\");\n";
     }
-    const ItemsProgramRun run = runVorlithIn(folder, "t.cs");
+    const test::ProgramRun run = runVorlithIn(folder, "t.cs");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("\ndone\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("could not open dat file: fixture_items.dat"), std::string::npos) << run.output;

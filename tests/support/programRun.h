@@ -1,0 +1,46 @@
+// Runs the game program in a folder, as a player would from a shell, and
+// collects what it prints.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/testPaths.h"
+
+namespace test
+{
+struct ProgramRun
+{
+    std::string output; ///< standard output and standard error
+    int status = -1;    ///< the exit status; -1 when it did not exit
+};
+
+/// "vorlith <arguments>" in folder, with environment assignments before it
+/// ("NAME=value ") and no standard input.
+inline ProgramRun runProgram(const std::filesystem::path& folder, const std::string& arguments,
+                             const std::string& environment = "")
+{
+    const std::string command = "cd '" + folder.string() + "' && " + environment + "'" + vorlithPath() + "' " +
+                                arguments + " 2>&1 </dev/null";
+    ProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        run.output.append(buffer, count);
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+/// True when output holds the line exactly.
+inline bool hasLine(const std::string& output, const std::string& line)
+{
+    return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
+}
+} // namespace test
