@@ -231,6 +231,28 @@ public:
     static const std::vector<std::int32_t>& getHandSlots();
     static bool isWeaponSlot(std::int32_t slot);
 
+    // ---- Chance formulas -----------------------------------------------------------------
+    /// The defence a victim answers an attack with; ties block.
+    struct DefenseResult
+    {
+        bool useDodge = false;
+        std::int32_t defense = 0;
+        std::int32_t dodge = 0;
+        std::int32_t block = 0;
+    };
+    /// The script formula's chance that attacker hits victim with the
+    /// attack from tile (fromX, fromY) (-1, -1 for its own), and whether the
+    /// victim dodges. 0 with a warning without a victim or a weapon.
+    static void getChanceToHit(CCharacter* attacker, CCharacter* victim, std::int32_t attackIndex,
+                               std::int32_t& chance, bool& useDodge, std::int32_t fromX = -1,
+                               std::int32_t fromY = -1, const CInvItem* weapon = nullptr);
+    void calcDefense(DefenseResult& result, bool ranged, bool exportStats, bool hint);
+    void setThcAttackerWeaponVars(const CInvItem* weapon, std::int32_t skill);
+    /// Per free neighbouring tile on the own floor.
+    std::int32_t getMobilityBonus() const;
+    /// The largest armour penalty of the items worn where they count.
+    std::int32_t getArmorPenalty() const;
+
     // ---- Weapon reach -------------------------------------------------------------------
     /// The active weapon slot's weapon or shield, else the first in the hand
     /// slots; its slot in slotOut (-1 without one).

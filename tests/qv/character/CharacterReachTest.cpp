@@ -11,7 +11,7 @@
 #include "qv/items/itemDatabaseQel.h"
 #include "support/logCapture.h"
 
-namespace
+namespace reach_test
 {
 enum : std::uint32_t
 {
@@ -226,4 +226,4 @@ TEST_F(CharacterReach, AnIgnoredCharactersSuspensionIsKeptOrUndone)
     unit.resumeCollision();
     ignored.setClientUnit(nullptr);
 }
-} // namespace
+} // namespace reach_test
