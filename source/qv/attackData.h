@@ -45,6 +45,13 @@ struct AttackData
     std::vector<AttackEffect> effects;
     std::vector<AttackEffect> criticalEffects;
     std::map<std::int32_t, std::int32_t> creatureArmourDamageChance;
+    /// To-hit modifiers, the one for every victim and those by creature type.
+    std::int32_t thcModifier = 0;
+    std::map<std::int32_t, std::int32_t> creatureThcModifier;
+    /// The script formulas of the chance to hit and to strike critically;
+    /// empty for the game's defaults.
+    String thcFunction;
+    String criticalFunction;
     /// Weapon animation keyword to the name of the animation that performs
     /// the attack with such a weapon; keywords compare with case.
     std::map<String, String> animations;

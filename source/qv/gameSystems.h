@@ -127,6 +127,8 @@ public:
     bool mBusy = false;
     /// The cheat under which the player's party spends no action points.
     bool mFreeActionPoints = false;
+    /// 0 normal, 1 easy, 2 very easy.
+    std::int32_t mDifficulty = 0;
 };
 /// Object ids that line-of-sight rays skip.
 class RayCastExclusions : public PublishedManager<RayCastExclusions>

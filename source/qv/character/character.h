@@ -231,6 +231,48 @@ public:
     static const std::vector<std::int32_t>& getHandSlots();
     static bool isWeaponSlot(std::int32_t slot);
 
+    // ---- Chance formulas -----------------------------------------------------------------
+    /// The defence a victim answers an attack with; ties block.
+    struct DefenseResult
+    {
+        bool useDodge = false;
+        std::int32_t defense = 0;
+        std::int32_t dodge = 0;
+        std::int32_t block = 0;
+    };
+    /// The script formula's chance that attacker hits victim with the
+    /// attack from tile (fromX, fromY) (-1, -1 for its own), and whether the
+    /// victim dodges. 0 with a warning without a victim or a weapon.
+    static void getChanceToHit(CCharacter* attacker, CCharacter* victim, std::int32_t attackIndex,
+                               std::int32_t& chance, bool& useDodge, std::int32_t fromX = -1,
+                               std::int32_t fromY = -1, const CInvItem* weapon = nullptr);
+    void calcDefense(DefenseResult& result, bool ranged, bool exportStats, bool hint);
+    void setThcAttackerWeaponVars(const CInvItem* weapon, std::int32_t skill);
+    /// Per free neighbouring tile on the own floor.
+    std::int32_t getMobilityBonus() const;
+    /// The largest armour penalty of the items worn where they count.
+    std::int32_t getArmorPenalty() const;
+
+    // ---- Weapon reach -------------------------------------------------------------------
+    /// The active weapon slot's weapon or shield, else the first in the hand
+    /// slots; its slot in slotOut (-1 without one).
+    CInvItem* getWeaponInHand(std::int32_t* slotOut = nullptr);
+    /// Whether the attack counts as melee for that item.
+    static bool isMeleeAttack(const CInvItem& weapon, std::int32_t attack);
+    /// Attack -1 chooses one: a given weapon not in hand its first allowed
+    /// attack, else the hand slot's usage mode. No weapon: the one in hand.
+    bool reachesWithWeaponDist(const TilePos& target, const TilePos& from, std::int32_t attack,
+                               const CInvItem* weapon = nullptr);
+    bool reachesWithWeapon(const TilePos& target, std::int32_t attack, const CInvItem* weapon = nullptr);
+    /// The reach test plus a clear line of fire to the enemy.
+    bool reachesWithWeaponDistCol(CCharacter* enemy, const TilePos& from, std::int32_t attack,
+                                  const CInvItem* weapon = nullptr);
+    bool reachesWithWeaponCol(CCharacter* enemy, std::int32_t attack, const CInvItem* weapon = nullptr);
+    /// From the own tile, the line of fire to the tile passing through the
+    /// ignored character's unit.
+    bool reachesWithWeaponDistColExChar(const TilePos& target, CCharacter* ignore, std::int32_t attack,
+                                        const CInvItem* weapon = nullptr);
+
     // ---- Creature rules -------------------------------------------------------------
     bool creatureIsBolasApplicable() const;
     bool creatureIsPushApplicable() const;
@@ -376,6 +418,9 @@ private:
     float mMarkerFacing = 0.0f;
 };
 
+/// The even direction code (0 +y, 2 +x, 4 -y, 6 -x) of the step from tile b
+/// toward tile a.
+std::int32_t tileDirectionCode(const TilePos& a, const TilePos& b);
 /// The character of the game controller's list with the id and at least the
 /// liveness; null when none or without a controller.
 CCharacter* findCharacter(std::int32_t id, std::int32_t minLiveness);

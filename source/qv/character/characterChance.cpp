@@ -1,0 +1,371 @@
+// The chances of combat come from script formulas: every input is published
+// as a global in a namespace of its own, the formula is called, and the
+// namespace is deleted again so nothing of one question leaks into the next.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
+#include "console/scriptText.h"
+#include "krn_common/converterCommon.h"
+#include "krn_common/gameIO.h"
+#include "krn_common/gameMap.h"
+#include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
+#include "qv/gameSystems.h"
+#include "qv/items/invItem.h"
+#include "qv/items/itemProgression.h"
+
+namespace
+{
+/// A global's integer value, or the fallback when it is unset or no number.
+std::int32_t globalInt(const char* name, std::int32_t fallback)
+{
+    const char* text = Con::getVariableText(name);
+    if (!text || !*text)
+        return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value))
+        return fallback;
+    return std::int32_t(std::clamp(value, double(INT32_MIN), double(INT32_MAX)));
+}
+
+/// Calls a formula that takes no arguments. Missing or answering something
+/// other than a number, it counts as 0 with a warning.
+std::int32_t callChanceFormula(const char* origin, const String& function)
+{
+    const char* name = function.c_str();
+    if (!Con::isScriptName(name) || !Con::functionExists(name))
+    {
+        CIO::warning("%s - THC function %s() wasn't found!", origin, name);
+        return 0;
+    }
+    const String result(Con::evaluateFormatted("return %s();", name).getText());
+    const char* text = result.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (!*text || end == text || *end != '\0' || errno != 0 || !std::isfinite(value))
+    {
+        CIO::warning("%s - THC function %s() returned no number.", origin, name);
+        return 0;
+    }
+    return std::int32_t(std::clamp(std::trunc(value), double(INT32_MIN), double(INT32_MAX)));
+}
+
+std::int32_t evalInt(const char* statement)
+{
+    return std::int32_t(std::strtol(Con::evaluateText(statement).getText(), nullptr, 10));
+}
+
+std::int32_t upgradeMinEffect(std::int32_t technique, std::int32_t level)
+{
+    const ItemProgressionSource* progression = ItemProgressionSource::get();
+    const char* upgrade = CConverterCommon::craftTechniqueToCraftName(technique);
+    return progression && upgrade ? progression->getUpgradeMinEffect(upgrade, level) : 0;
+}
+
+std::int32_t sumOf(const std::vector<TimedAmount>& list)
+{
+    std::int64_t sum = 0;
+    for (const TimedAmount& entry : list)
+        sum += entry.amount;
+    return std::int32_t(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+bool meleeClass(const CInvItem& item)
+{
+    return item.isWeapon() && item.getWeaponClass() >= 0 && item.getWeaponClass() <= 4;
+}
+
+/// The victim's angle toward the attacker's unit, rounded half away from zero.
+std::int32_t attackAngle(const CCharacter& attacker, const CCharacter* victim)
+{
+    const RTSUnit* unit = attacker.getClientUnit(false);
+    if (!victim || !unit)
+        return 0;
+    return std::int32_t(std::lround(victim->getAngleDiffToPoint(unit->getPosition(), true)));
+}
+
+void deleteChanceVariables(const char* first, const char* second)
+{
+    Con::evaluateFormatted("deleteVariables(\"$%s::*\");", first);
+    Con::evaluateFormatted("deleteVariables(\"$%s::*\");", second);
+}
+} // namespace
+
+std::int32_t CCharacter::getMobilityBonus() const
+{
+    const std::int32_t perTile = globalInt("$thc_dodge_mobility_bonus_per_tile", 3);
+    if (!gGameMap)
+        return 0;
+    std::int32_t freeTiles = 0;
+    for (std::int32_t dy = -1; dy <= 1; ++dy)
+        for (std::int32_t dx = -1; dx <= 1; ++dx)
+        {
+            if (dx == 0 && dy == 0)
+                continue;
+            const std::int32_t x = mTile.x + dx;
+            const std::int32_t y = mTile.y + dy;
+            if (gGameMap->isOnGrid(x, y, mTile.floor) &&
+                gGameMap->getOccupant(x, y, mTile.floor).type == CGameMap::OccupantNone)
+                ++freeTiles;
+        }
+    return perTile * freeTiles;
+}
+
+std::int32_t CCharacter::getArmorPenalty() const
+{
+    std::int32_t largest = 0;
+    for (std::int32_t slot = 0; slot < EquipmentSlots && std::size_t(slot) < mEquipment.size(); ++slot)
+    {
+        const CInvItem& item = mEquipment[std::size_t(slot)];
+        if (!item.isValid())
+            continue;
+        const std::int32_t type = item.getType();
+        bool counts = false;
+        if (type == 1)
+            counts = slot == mActiveWeaponSlot;
+        else if (type == 13)
+            counts = slot >= 6 && slot <= 9;
+        else if (item.isArmour())
+            counts = slot == 3;
+        else if (item.isHelmet())
+            counts = slot == 1;
+        else if (type == 7)
+            counts = slot == 2;
+        else if (type == 9)
+            counts = slot == 4 || slot == 5;
+        else if (type == 6)
+            counts = slot == 0;
+        if (counts)
+            largest = std::max(largest, item.getArmourPenalty());
+    }
+    return largest;
+}
+
+void CCharacter::calcDefense(DefenseResult& result, bool ranged, bool exportStats, bool hint)
+{
+    if (exportStats)
+        exportStatsAndSkills("thc_victim");
+    Con::evaluateFormatted("$thc_victim::blockTraining = %d;", mSkills[9].training);
+    Con::evaluateFormatted("$thc_victim::dodgeTraining = %d;", mSkills[8].training);
+    Con::evaluateFormatted("$thc_victim::armorPenalty = %d;", getArmorPenalty());
+    Con::evaluateFormatted("$thc_victim::dodgePenalty = %d;", sumOf(mCombatState.dodgePenalties));
+    const std::int32_t blockPenalty = sumOf(mCombatState.blockPenalties);
+    Con::evaluateFormatted("$thc_victim::blockPenalty = %d;", blockPenalty);
+    if (hint)
+        Con::evaluateText("$playGui_refreshCombatHint = \"0\";");
+
+    result.block = evalInt("return getDefense(0);");
+    result.dodge = evalInt("return getDefense(1);");
+    const CInvItem* shield = getShield();
+    if (!shield || mCombatState.knockdownTurns > 0 || blockPenalty >= 100 || isImpaled() || isChoking())
+    {
+        result.useDodge = true;
+        result.defense = result.dodge;
+    }
+    else
+    {
+        if (ranged)
+            result.block += shield->getShieldVsRanged();
+        result.useDodge = result.block < result.dodge;
+        result.defense = std::max(result.block, result.dodge);
+    }
+    if (hint)
+    {
+        Con::evaluateText("$playGui_refreshCombatHint = \"1\";");
+        Con::evaluateFormatted("getDefense(%d);", result.useDodge ? 1 : 0);
+    }
+    if (exportStats)
+        Con::evaluateText("deleteVariables(\"$thc_victim::*\");");
+}
+
+void CCharacter::setThcAttackerWeaponVars(const CInvItem* weapon, std::int32_t skill)
+{
+    const bool valid = weapon && weapon->isValid();
+    const bool shield = valid && weapon->isShield();
+    if (shield)
+        skill = 9;
+    const bool skillKnown = valid && skill >= 0 && skill < SkillCount;
+    Con::evaluateFormatted("$thc_attacker::weapSkill = %d;", skillKnown ? mSkills[skill].level : 0);
+    Con::evaluateFormatted("$thc_attacker::weapTraining = %d;", skillKnown ? mSkills[skill].training : 0);
+    Con::evaluateFormatted("$thc_attacker::weapStat = %d;",
+                           valid && !shield ? getWeaponStatValue(weapon->getWeaponClass()) : 0);
+
+    std::int32_t thcMod = 0;
+    if (valid)
+    {
+        thcMod = weapon->getThcMod();
+        const std::int32_t level = weapon->properties[CInvItem::PropThirdUpgrade];
+        if (level > 0)
+        {
+            const std::int32_t weaponClass = weapon->getWeaponClass();
+            std::int32_t technique = 255;
+            if (weapon->isArmour() && weapon->isProtecting())
+                technique = 5;
+            else if (shield)
+                technique = 14;
+            else if (weapon->isWeapon() && ((weaponClass >= 0 && weaponClass <= 4) || weaponClass == 7))
+                technique = 1;
+            else if (weapon->isWeapon() && weaponClass == 5)
+                technique = 2;
+            else if (weapon->isWeapon() && weaponClass == 6)
+                technique = 3;
+            thcMod += upgradeMinEffect(technique, level);
+        }
+    }
+    Con::evaluateFormatted("$thc_attacker::weapThcMod = %d;", thcMod);
+    Con::evaluateFormatted("$thc_attacker::weapVsBlock = %d;", valid ? weapon->getVsBlock() : 0);
+    Con::evaluateFormatted("$thc_attacker::weapAlchemyLevel = %d;",
+                           valid ? weapon->properties[CInvItem::PropAlchemyModifier] : 0);
+    std::int32_t speed = valid ? weapon->getSpeed() : 0;
+    if (valid && meleeClass(*weapon))
+        speed = std::max(speed, 2);
+    Con::evaluateFormatted("$thc_attacker::weapSpeed = %d;", speed);
+    Con::evaluateFormatted("$thc_attacker::weapSynergy = %d;",
+                           valid && !shield && skill >= 0 && skill <= 7 ? getWeaponSynergy(skill) : 0);
+    const CInvItem* heldShield = getShield();
+    const CInvItem* helmet = mEquipment.size() > 1 && mEquipment[1].isValid() ? &mEquipment[1] : nullptr;
+    Con::evaluateFormatted("$thc_attacker::shieldThcPenalty = %d;",
+                           valid && heldShield ? heldShield->getArmourPenalty2() : 0);
+    Con::evaluateFormatted("$thc_attacker::helmetThcPenalty = %d;", valid && helmet ? helmet->getArmourPenalty2() : 0);
+    Con::evaluateFormatted("$thc_attacker::thcPenalty = %d;", valid ? sumOf(mCombatState.thcPenalties) : 0);
+    Con::evaluateFormatted("$thc_attacker::perceptionEffect = %d;", valid ? mStats[StatPer].derived : 0);
+    Con::evaluateFormatted("$thc_attacker::netted = %d;", valid && isNetted() ? 1 : 0);
+    Con::evaluateFormatted("$thc_attacker::neurostimBonus = %d;", valid ? mCombatState.neuroAp2 : 0);
+    Con::evaluateFormatted("$thc_attacker::berserkPenalty = %d;", valid ? mCombatState.berserkDamage2 : 0);
+}
+
+void CCharacter::getChanceToHit(CCharacter* attacker, CCharacter* victim, std::int32_t attackIndex,
+                                std::int32_t& chance, bool& useDodge, std::int32_t fromX, std::int32_t fromY,
+                                const CInvItem* weapon)
+{
+    static constexpr const char* Origin = "CCharacter::getChanceToHit";
+    chance = 0;
+    useDodge = false;
+    if (!attacker)
+        return;
+    if (!victim)
+    {
+        // Every term but the range and the angle needs a victim.
+        CIO::warning("%s - no victim!", Origin);
+        return;
+    }
+    const CInvItem* item = weapon ? weapon : attacker->getActiveWeapon(true);
+    if (!item)
+    {
+        CIO::warning("%s - no weapon!", Origin);
+        return;
+    }
+    if (!item->allowsAttack(attackIndex))
+    {
+        if (item->isWeapon() || item->isShield())
+            CIO::warning("%s - incompatible usage mode %d for weapon %s!", Origin, attackIndex,
+                         item->getName().c_str());
+        return;
+    }
+
+    attacker->exportStatsAndSkills("thc_attacker");
+    victim->exportStatsAndSkills("thc_victim");
+    Con::evaluateFormatted("$thc_attacker::isControlable = %d;", attacker->isInPcParty() ? 1 : 0);
+    Con::evaluateFormatted("$thc_attacker::isCurrentlyControlled = %d;", attacker->isControlled() ? 1 : 0);
+
+    const bool melee = isMeleeAttack(*item, attackIndex);
+    const TilePos from = fromX == -1 && fromY == -1 ? attacker->getGridPos()
+                                                    : TilePos{fromX, fromY, attacker->getFloor()};
+    std::int32_t rangePenalty = 0;
+    if (!melee)
+    {
+        const std::int64_t distance = std::llabs(std::int64_t(from.x) - victim->getGridPos().x) +
+                                      std::llabs(std::int64_t(from.y) - victim->getGridPos().y);
+        rangePenalty = std::int32_t(std::strtol(
+            Con::evaluateFormatted("return getThcPenaltyDistance(%d);",
+                                   std::int32_t(std::min<std::int64_t>(distance, INT32_MAX)))
+                .getText(),
+            nullptr, 10));
+    }
+    Con::evaluateFormatted("$thc_attacker::rangePenalty = %d;", rangePenalty);
+    Con::evaluateFormatted("$thc_attacker::attackAngle = %d;", attackAngle(*attacker, victim));
+
+    const bool meleeWeapon = meleeClass(*item);
+    attacker->setThcAttackerWeaponVars(item, !melee && meleeWeapon ? 7 : item->getWeaponClass());
+
+    const CGC* controller = CGC::get();
+    const AttackData* data = controller ? controller->getAttackData(attackIndex) : nullptr;
+    if (!data)
+    {
+        CIO::warning("%s - attack data not found", Origin);
+        // Stale inputs would feed the next formula that reads them.
+        deleteChanceVariables("thc_attacker", "thc_victim");
+        return;
+    }
+    const std::int32_t creature = victim->getCreatureType();
+    const auto creatureMod = data->creatureThcModifier.find(creature);
+    Con::evaluateFormatted("$thc_attacker::attackThcMod = %d;", data->thcModifier);
+    Con::evaluateFormatted("$thc_attacker::attackCreatureThcMod = %d;",
+                           creatureMod == data->creatureThcModifier.end() ? 0 : creatureMod->second);
+    bool feintNotApplicable = data->hasTag(AttackData::TagFeint) && creature != 0;
+    if (creature > 9 || creature < 0)
+        CIO::warning("%s - unknown creature type %d.", "CCharacter::creatureIsAttackEffectApplicable", creature);
+    Con::evaluateFormatted("$thc_attacker::feintNotApplicable = %d;", feintNotApplicable ? 1 : 0);
+
+    DefenseResult defense;
+    victim->calcDefense(defense, !melee, false, false);
+    useDodge = defense.useDodge;
+    Con::evaluateFormatted("$thc_victim::useDodge = %d;", useDodge ? 1 : 0);
+
+    Con::evaluateFormatted("$thc_victim::blockTraining = %d;", victim->mSkills[9].training);
+    Con::evaluateFormatted("$thc_victim::dodgeTraining = %d;", victim->mSkills[8].training);
+    Con::evaluateFormatted("$thc_victim::maxAP = %d;", victim->getMaxAP());
+    const CombatState& state = victim->mCombatState;
+    Con::evaluateFormatted("$thc_victim::successfulDefences = %d;", state.successfulDefences);
+    Con::evaluateFormatted("$thc_victim::isKnockedDown = %d;", victim->isKnockedDown() ? 1 : 0);
+    Con::evaluateFormatted("$thc_victim::netted = %d;", victim->isNetted() ? 1 : 0);
+    Con::evaluateFormatted("$thc_victim::immobilized = %d;", victim->isImmobilized() ? 1 : 0);
+    Con::evaluateFormatted("$thc_victim::chocking = %d;", victim->isChoking() ? 1 : 0);
+    std::int32_t vsRanged = 0;
+    if (const CInvItem* shield = victim->getShield(); shield && shield->isValid() && !melee && !useDodge)
+    {
+        const std::int32_t protection = shield->getShieldVsRanged();
+        const std::int64_t net = std::int64_t(protection) - item->getShieldPenetration();
+        vsRanged = std::int32_t(std::max<std::int64_t>(0, std::min<std::int64_t>(protection, net)));
+    }
+    Con::evaluateFormatted("$thc_victim::vsRanged = %d;", vsRanged);
+    Con::evaluateFormatted("$thc_victim::mobilityBonus = %d;", useDodge ? victim->getMobilityBonus() : 0);
+
+    chance = callChanceFormula(Origin, data->thcFunction.length() ? data->thcFunction : String("getTHC"));
+
+    if (!attacker->isInPcParty())
+    {
+        std::int32_t modifier = 0;
+        switch (controller->mDifficulty)
+        {
+        case 0:
+            break;
+        case 1:
+            modifier = globalInt("$difficulty_easy_thc_mod", -15);
+            break;
+        case 2:
+            modifier = globalInt("$difficulty_very_easy_thc_mod", -30);
+            break;
+        default:
+            CIO::warning("%s - unknown game difficulty.", Origin);
+            deleteChanceVariables("thc_attacker", "thc_victim");
+            return;
+        }
+        if (modifier != 0)
+        {
+            const std::int64_t floor = globalInt("$thc_attacker::weapSkill", 0);
+            const std::int64_t changed = std::int64_t(chance) + modifier;
+            chance = std::int32_t(std::clamp<std::int64_t>(std::max(floor, std::min(floor + 90, changed)),
+                                                           INT32_MIN, INT32_MAX));
+        }
+    }
+    deleteChanceVariables("thc_attacker", "thc_victim");
+}
