@@ -3,6 +3,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/itemList.h"
 #include "qv/items/invItem.h"
+#include "qv/items/invItemInfo.h"
 #include "qv/progressionTables.h"
 
 namespace
