@@ -385,7 +385,8 @@ protected:
 
 TEST_F(Paths, NewMarkerDefaultsAndBox)
 {
-    Marker marker;
+    auto* created = new Marker;
+    Marker& marker = *created;
     EXPECT_EQ(marker.mMSToNext, 1000);
     EXPECT_EQ(marker.mSmoothingType, Marker::SmoothingTypeSpline);
     EXPECT_EQ(marker.mKnotType, Marker::KnotTypeNormal);
