@@ -14,9 +14,11 @@
 PathManager* gClientPathManager = nullptr;
 PathManager* gServerPathManager = nullptr;
 
-ConcreteClassRep<PathManagerEvent> PathManagerEvent::sClassRep("PathManagerEvent", "TypePathManagerEvent", nullptr,
-                                                               "", nullptr, AbstractClassRep::GameGroupMask,
-                                                               AbstractClassRep::NetEventKind, NetEvent::DirAny);
+ConcreteClassRep<PathManagerEvent> PathManagerEvent::sClassRep("PathManagerEvent", "TypePathManagerEvent",
+                                                               nullptr, "", nullptr,
+                                                               AbstractClassRep::GameGroupMask,
+                                                               AbstractClassRep::NetEventKind,
+                                                               NetEvent::DirAny);
 
 namespace
 {
@@ -211,7 +213,8 @@ void PathManagerEvent::unpack(NetConnection*, BitStream* stream)
     if (!stream->read(&mModifiedPath))
         mModifiedPath = 0;
     mClearPaths = stream->readFlag();
-    if (!stream->read(&mPath.totalTime) || !stream->read(&knots) || knots > bytesLeft(stream) / kEventKnotBytes)
+    if (!stream->read(&mPath.totalTime) || !stream->read(&knots) ||
+        knots > bytesLeft(stream) / kEventKnotBytes)
     {
         NetConnection::setLastErrorText("Invalid packet. (bad path knot count)");
         mDamaged = true;

@@ -6,10 +6,10 @@
 
 #include "console/consoleConstructor.h"
 #include "console/consoleTypes.h"
+#include "console/consoleTypesSim.h"
 #include "console/dynamicTypes.h"
 #include "console/engineAPI.h"
 #include "console/sim.h"
-#include "console/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
 #include "scene/pathManager.h"
 #include "scene/sceneManager.h"
@@ -36,11 +36,13 @@ constexpr EnumTable::Value kKnotTypeValues[] = {
     {Marker::KnotTypeNormal, "Normal", "Knot will have a smooth camera translation/rotation effect.\n"},
     {Marker::KnotTypePositionOnly, "Position Only",
      "Will do the same for translations, leaving rotation un-touched.\n"},
-    {Marker::KnotTypeKink, "Kink", "The rotation will take effect immediately for an abrupt rotation change.\n"},
+    {Marker::KnotTypeKink, "Kink",
+     "The rotation will take effect immediately for an abrupt rotation change.\n"},
 };
 constexpr EnumTable kKnotTypeTable{3, kKnotTypeValues};
 constexpr EnumTable::Value kSmoothingValues[] = {
-    {Marker::SmoothingTypeSpline, "Spline", "Marker will cause the movements of the pathed object to be smooth.\n"},
+    {Marker::SmoothingTypeSpline, "Spline",
+     "Marker will cause the movements of the pathed object to be smooth.\n"},
     {Marker::SmoothingTypeLinear, "Linear", "Marker will have no smoothing effect.\n"},
 };
 constexpr EnumTable kSmoothingTable{2, kSmoothingValues};
@@ -83,7 +85,8 @@ namespace
 EnumConsoleBaseType gTypeMarkerKnotType(&TypeMarkerKnotType, "TypeMarkerKnotType", "MarkerKnotType",
                                         &engineEnumType(Marker::KnotTypeNormal));
 EnumConsoleBaseType gTypeMarkerSmoothingType(&TypeMarkerSmoothingType, "TypeMarkerSmoothingType",
-                                             "MarkerSmoothingType", &engineEnumType(Marker::SmoothingTypeSpline));
+                                             "MarkerSmoothingType",
+                                             &engineEnumType(Marker::SmoothingTypeSpline));
 } // namespace
 
 // ---- Path ----------------------------------------------------------------------
@@ -176,12 +179,14 @@ void Marker::initPersistFields()
     beginFieldGroup("Misc");
     addTypedField("seqNum", TypeS32, fieldOffset(&Marker::mSeqNum),
                   "Marker position in sequence of markers on this path.\n");
-    addTypedField("type", TypeMarkerKnotType, fieldOffset(&Marker::mKnotType),
-                  "Type of this marker/knot. A \"normal\" knot will have a smooth camera translation/rotation "
-                  "effect.\nA \"Position Only\" will do the same for translations, leaving rotation "
-                  "un-touched.\nLastly, a \"Kink\" means the rotation will take effect immediately for an "
-                  "abrupt rotation change.\n");
-    addTypedField("msToNext", TypeS32, fieldOffset(&Marker::mMSToNext), "Milliseconds to next marker in sequence.\n");
+    addTypedField(
+        "type", TypeMarkerKnotType, fieldOffset(&Marker::mKnotType),
+        "Type of this marker/knot. A \"normal\" knot will have a smooth camera translation/rotation "
+        "effect.\nA \"Position Only\" will do the same for translations, leaving rotation "
+        "un-touched.\nLastly, a \"Kink\" means the rotation will take effect immediately for an "
+        "abrupt rotation change.\n");
+    addTypedField("msToNext", TypeS32, fieldOffset(&Marker::mMSToNext),
+                  "Milliseconds to next marker in sequence.\n");
     addTypedField("smoothingType", TypeMarkerSmoothingType, fieldOffset(&Marker::mSmoothingType),
                   "Path smoothing at this marker/knot. \"Linear\" means no smoothing, while \"Spline\" means "
                   "to smooth.\n");

@@ -53,7 +53,8 @@ PathManager::PathEntry knotsAlongX(std::uint32_t n)
     return path;
 }
 
-void expectSamePath(const PathManager::PathEntry& a, const PathManager::PathEntry& b, bool withRotations = true)
+void expectSamePath(const PathManager::PathEntry& a, const PathManager::PathEntry& b,
+                    bool withRotations = true)
 {
     EXPECT_EQ(a.totalTime, b.totalTime);
     ASSERT_EQ(a.positions.size(), b.positions.size());
