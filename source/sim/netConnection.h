@@ -138,6 +138,9 @@ public:
     /// Starts translating network strings through a string map of its own.
     void enableStringTable();
     bool translatesStrings() const { return mTranslatesStrings; }
+    /// Set once the mission's paths went out; later path changes follow.
+    bool getPathsSent() const { return mPathsSent; }
+    void setPathsSent(bool sent) { mPathsSent = sent; }
     ConnectionStringMap* getStringMap() const { return mStringMap; }
     /// True from the start of removal; delivery notices then confirm nothing.
     bool isBeingRemoved() const { return mRemoving; }
@@ -426,6 +429,7 @@ private:
 
     bool mRemoving = false;
     bool mTranslatesStrings = false;
+    bool mPathsSent = false;
     ConnectionStringMap* mStringMap = nullptr;
 
     // Handshake, address table and keep-alive.

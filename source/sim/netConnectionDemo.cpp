@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "core/stream/bitStream.h"
 #include "core/stream/fileStream.h"
+#include "scene/pathManager.h"
 #include "sim/connectionStringTable.h"
 #include "sim/netConnection.h"
 
@@ -96,8 +97,10 @@ void NetConnection::writeDemoState(BitStream* stream)
     ConnectionProtocol::writeState(*stream);
     stream->write(mRoundTripTime);
     stream->write(mPacketLoss);
-    // Paths of the client path manager: none are kept on this side yet.
-    stream->write(std::uint32_t(0));
+    if (gClientPathManager)
+        (void)gClientPathManager->dumpState(stream);
+    else
+        stream->write(std::uint32_t(0));
     if (mStringMap)
     {
         mStringMap->writeRemoteStrings(stream);
@@ -128,23 +131,31 @@ bool NetConnection::readDemoState(BitStream* stream)
     (void)stream->read(&mRoundTripTime);
     (void)stream->read(&mPacketLoss);
 
-    std::uint32_t pathCount = 0;
-    if (!stream->read(&pathCount) || pathCount > bytesLeft(stream) / kPathHeaderBytes)
+    if (gClientPathManager)
     {
-        setLastErrorText("Invalid demo. (bad path count)");
-        return false;
+        if (!gClientPathManager->readState(stream))
+            return false;
     }
-    for (std::uint32_t path = 0; path < pathCount; ++path)
+    else
     {
-        std::uint32_t first = 0;
-        std::uint32_t knots = 0;
-        if (!stream->read(&first) || !stream->read(&knots) || knots > bytesLeft(stream) / kKnotBytes)
+        std::uint32_t pathCount = 0;
+        if (!stream->read(&pathCount) || pathCount > bytesLeft(stream) / kPathHeaderBytes)
         {
-            setLastErrorText("Invalid demo. (bad path)");
+            setLastErrorText("Invalid demo. (bad path count)");
             return false;
         }
-        // No client path manager takes them yet; they are read past.
-        stream->setPosition(stream->getPosition() + knots * kKnotBytes);
+        for (std::uint32_t path = 0; path < pathCount; ++path)
+        {
+            std::uint32_t first = 0;
+            std::uint32_t knots = 0;
+            if (!stream->read(&first) || !stream->read(&knots) || knots > bytesLeft(stream) / kKnotBytes)
+            {
+                setLastErrorText("Invalid demo. (bad path)");
+                return false;
+            }
+            // Without a client path manager they are read past.
+            stream->setPosition(stream->getPosition() + knots * kKnotBytes);
+        }
     }
 
     if (!mStringMap)

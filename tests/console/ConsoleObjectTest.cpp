@@ -321,11 +321,12 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 2u);
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 0);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
-    // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent before;
-    // RemoteCommandEvent and SimpleMessageEvent after) sort around the two test events.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::NetEventKind), 9u);
+    // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
+    // PathManagerEvent before; RemoteCommandEvent and SimpleMessageEvent after)
+    // sort around the two test events.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::NetEventKind), 10u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::NetEventKind), 4u);
-    EXPECT_EQ(RegNet<6>::sClassRep.getClassId(0), 5);
+    EXPECT_EQ(RegNet<6>::sClassRep.getClassId(0), 6);
     EXPECT_EQ(RegNet<5>::sClassRep.getEventDirection(), 1);
     EXPECT_EQ(Rep::getClassCount(1, Rep::NetObjectKind), 0u);
     EXPECT_EQ(Rep::getClassBitSize(1, Rep::NetObjectKind), 0u);
@@ -479,10 +480,10 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
-        all.find("DynamicConsoleMethodComponent\tMoreAdvancedComponent\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
+        all.find("DynamicConsoleMethodComponent\tMarker\tMoreAdvancedComponent\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
                  "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tRegData\tSimDataBlock\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
-                 "NetStringEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
+                 "NetStringEvent\tPathManagerEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
         std::string::npos)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
