@@ -1,6 +1,7 @@
 // The base record of a character: the layout the character database and
 // every saved game share, its older layouts, and the search of the
 // database files for one character id.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -44,7 +45,10 @@ bool readShortText(Stream& stream, char* field, std::size_t size)
     char buffer[256];
     if (!stream.readString(buffer))
         return false;
-    std::snprintf(field, size, "%s", buffer);
+    // Cut to the field, always ended.
+    const std::size_t length = std::min(std::strlen(buffer), size - 1);
+    std::memcpy(field, buffer, length);
+    field[length] = '\0';
     return true;
 }
 

@@ -79,7 +79,10 @@ void CCharacter::dump() const
     CIO::test("%s", "Body settings:");
     std::string line;
     for (std::int32_t setting : mBodySettings)
-        line += " " + std::to_string(setting);
+    {
+        line += ' ';
+        line += std::to_string(setting);
+    }
     CIO::test("%s", line.c_str());
     CIO::test("%s", "Equipped items:");
     line.clear();
