@@ -164,10 +164,18 @@ void reorderTrianglesForVertexCache(std::uint32_t vertexCount, std::uint32_t ind
             return;
         }
 
-    // Vertices past the largest index have no triangles: a count far above
-    // the indices must not size the records.
-    vertexCount = *std::max_element(in, in + indexCount) + 1;
+    // Records are kept only for the vertices the triangles use, numbered in
+    // the order of their indices: a list naming a few far-apart vertices (or
+    // a vertex count far above the indices) must not size them.
     const std::uint32_t triangleCount = indexCount / 3;
+    std::vector<std::uint32_t> usedVertices(in, in + static_cast<std::size_t>(triangleCount) * 3);
+    std::sort(usedVertices.begin(), usedVertices.end());
+    usedVertices.erase(std::unique(usedVertices.begin(), usedVertices.end()), usedVertices.end());
+    const auto recordOf = [&usedVertices](std::uint32_t index) {
+        return static_cast<std::uint32_t>(std::lower_bound(usedVertices.begin(), usedVertices.end(), index) -
+                                          usedVertices.begin());
+    };
+    vertexCount = static_cast<std::uint32_t>(usedVertices.size());
     ScratchRecords<CacheVertex> vertices(vertexCount);
     ScratchRecords<CacheTriangle> triangles(triangleCount);
 
@@ -180,7 +188,7 @@ void reorderTrianglesForVertexCache(std::uint32_t vertexCount, std::uint32_t ind
         triangle.score = 0.0f;
         for (std::uint32_t j = 0; j < 3; ++j)
         {
-            triangle.vertices[j] = in[t * 3 + j];
+            triangle.vertices[j] = recordOf(in[t * 3 + j]);
             ++vertices[triangle.vertices[j]].numUnemitted;
         }
     }
@@ -235,7 +243,7 @@ void reorderTrianglesForVertexCache(std::uint32_t vertexCount, std::uint32_t ind
         CacheTriangle& emitted = triangles[emittedIndex];
         for (std::uint32_t vertex : emitted.vertices)
         {
-            out[written++] = vertex;
+            out[written++] = usedVertices[vertex];
             CacheVertex& v = vertices[vertex];
             --v.numUnemitted;
             for (std::uint32_t k = 0; k < v.numTriangles; ++k)

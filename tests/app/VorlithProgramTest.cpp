@@ -396,3 +396,19 @@ TEST(VorlithProgram, AHeadlessRunEndsWhenNothingIsLeftToWaitFor)
     EXPECT_LT(third, done);
     fs::remove_all(folder);
 }
+
+// A script run outside the game's folder on a machine without a display
+// prints the banner and its own lines, nothing else: tools read that output.
+TEST(VorlithProgram, AHeadlessScriptRunPrintsOnlyTheBannerAndItsLines)
+{
+    const fs::path folder = test::freshFolder("vorlith_quiet");
+    test::writeFile(folder / "run.cs", "echo(\"only this\");\n");
+    const ProgramRun run =
+        runVorlith(folder, "run.cs", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::size_t banner = run.output.find('\n');
+    ASSERT_NE(banner, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(0, 10), "Quenor 3D ") << run.output;
+    EXPECT_EQ(run.output.substr(banner + 1), "only this\n");
+    fs::remove_all(folder);
+}

@@ -10,6 +10,7 @@
 #include "console/consoleConstructor.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
+#include "core/fileSystemFunctions.h"
 #include "core/stream/fileStream.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/itemList.h"
@@ -20,7 +21,11 @@
 
 ItemDatabaseQel::ItemDatabaseQel() : ItemDatabaseQel(Empty{})
 {
-    loadFromFile(MainFile);
+    // The program also runs scripts outside the game's folder (tools, a
+    // modder's tests): without the game's data there is nothing to load and
+    // nothing to warn about. A main file that is there but unreadable warns.
+    if (Quenor::FS::isFile(Quenor::Path(MainFile)))
+        loadFromFile(MainFile);
 }
 
 ItemDatabaseQel::ItemDatabaseQel(Empty) : mIconFolders{String(DefaultIconFolder)}

@@ -27,6 +27,12 @@ constexpr const char* kProductTitle = "Vorlith";
 // the offscreen driver serves, so headless runs still get windows.
 bool startVideo()
 {
+    // Without a display server every native driver would only be probed to
+    // fail (and print its complaints): a headless run goes straight to the
+    // offscreen driver, unless SDL_VIDEODRIVER names one.
+    const bool headless = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    if (headless && !std::getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
         return true;
     if (!std::getenv("SDL_VIDEODRIVER") && SDL_VideoInit("offscreen") == 0)

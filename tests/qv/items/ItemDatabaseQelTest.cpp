@@ -35,9 +35,8 @@ TEST(ItemDatabaseQel, TheGameLoadsTheMainFileAndKeepsOneDatabase)
         EXPECT_STREQ(ItemDatabaseQel::get()->getIconFolders()[0].c_str(), "art/gui/inv");
     }
     EXPECT_EQ(ItemDatabaseQel::get(), nullptr);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: "
-                             "scripts/data/core/items.dat."));
+    // Without the game's data the start-up stays quiet.
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(ItemDatabaseQel, LaterFilesReplaceRecordsAndTheAttackCountOnlyGrows)
