@@ -360,51 +360,44 @@ bool CInvItem::needsReload() const
 
 // ---- Damage and protection ----------------------------------------------------
 
-std::int32_t CInvItem::getDamageMin() const
+namespace
 {
-    std::int32_t damage =
-        upgradeAt(*this, "Metalwork", PropMetal) +
-        invItemValue(*this, [](const InvItemInfo& r) { return std::int32_t(r.damageMin2); });
-    if (!isWeapon())
+/// A weapon's damage with what its alchemy adds, the low or the high end of
+/// each range: black powder its first range, liquid fire both.
+std::int32_t withAlchemyDamage(const CInvItem& item, std::int32_t damage, bool high)
+{
+    if (!item.isWeapon())
         return damage;
-    std::int32_t min = 0;
-    std::int32_t max = 0;
-    if (isBlackPowderWeapon())
+    const auto add = [&](std::int32_t range) {
+        std::int32_t min = 0;
+        std::int32_t max = 0;
+        item.getAlchemyEffectRange(range, min, max);
+        damage += high ? max : min;
+    };
+    if (item.isBlackPowderWeapon())
+        add(0);
+    else if (item.isLiquidFireWeapon())
     {
-        getAlchemyEffectRange(0, min, max);
-        return damage + min;
-    }
-    if (isLiquidFireWeapon())
-    {
-        getAlchemyEffectRange(0, min, max);
-        damage += min;
-        getAlchemyEffectRange(1, min, max);
-        damage += min;
+        add(0);
+        add(1);
     }
     return damage;
 }
+} // namespace
+
+std::int32_t CInvItem::getDamageMin() const
+{
+    return withAlchemyDamage(*this,
+                             upgradeAt(*this, "Metalwork", PropMetal) +
+                                 invItemValue(*this, [](const InvItemInfo& r) { return std::int32_t(r.damageMin2); }),
+                             false);
+}
 std::int32_t CInvItem::getDamageMax() const
 {
-    std::int32_t damage =
-        upgradeAt(*this, "Metalwork", PropMetal) +
-        invItemValue(*this, [](const InvItemInfo& r) { return std::int32_t(r.damageMax2); });
-    if (!isWeapon())
-        return damage;
-    std::int32_t min = 0;
-    std::int32_t max = 0;
-    if (isBlackPowderWeapon())
-    {
-        getAlchemyEffectRange(0, min, max);
-        return damage + max;
-    }
-    if (isLiquidFireWeapon())
-    {
-        getAlchemyEffectRange(0, min, max);
-        damage += max;
-        getAlchemyEffectRange(1, min, max);
-        damage += max;
-    }
-    return damage;
+    return withAlchemyDamage(*this,
+                             upgradeAt(*this, "Metalwork", PropMetal) +
+                                 invItemValue(*this, [](const InvItemInfo& r) { return std::int32_t(r.damageMax2); }),
+                             true);
 }
 std::int32_t CInvItem::getDamageMin1() const
 {
