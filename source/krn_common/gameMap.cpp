@@ -4,6 +4,8 @@
 #include "console/sim.h"
 #include "console/simGroup.h"
 #include "qv/gameSystems.h"
+#include "collision/rayHitInfo.h"
+#include "scene/sceneContainer.h"
 #include "scene/sceneObject.h"
 
 namespace
@@ -70,8 +72,30 @@ bool castRayExcludingObjects(const Point3F& start, const Point3F& end, const Ray
                              RayHit& hit)
 {
     hit = RayHit{};
-    SceneRayCaster* caster = gGameMap ? gGameMap->getRayCaster(exclusion.serverSide) : nullptr;
-    if (!caster)
+    if (!gGameMap)
         return false;
-    return caster->castRay(start, end, exclusion.typeMask, exclusion.skip, hit) && hit.object;
+    if (SceneRayCaster* caster = gGameMap->getRayCaster(exclusion.serverSide))
+        return caster->castRay(start, end, exclusion.typeMask, exclusion.skip, hit) && hit.object;
+    // Without a scene of its own the map casts through the side's container.
+    ContainerRayCaster container(exclusion.serverSide ? gServerContainer : gClientContainer);
+    return container.castRay(start, end, exclusion.typeMask, exclusion.skip, hit) && hit.object;
+}
+
+bool ContainerRayCaster::castRay(const Point3F& start, const Point3F& end, std::uint32_t typeMask,
+                                 const SceneObject* skip, RayHit& hit)
+{
+    // The object to skip is out of the container's casts for this one.
+    auto* exempt = const_cast<SceneObject*>(skip);
+    if (exempt)
+        exempt->suspendCollision();
+    RayHitInfo info;
+    const bool found = mContainer.castRay(start, end, typeMask, &info);
+    if (exempt)
+        exempt->resumeCollision();
+    if (!found || !info.object)
+        return false;
+    hit.object = info.object;
+    hit.t = info.t;
+    hit.point = info.point;
+    return true;
 }

@@ -40,6 +40,20 @@ public:
                          const SceneObject* skip, RayHit& hit) = 0;
 };
 
+class SceneContainer;
+
+/// Casts through a scene container (the server's or the client's).
+class ContainerRayCaster final : public SceneRayCaster
+{
+public:
+    explicit ContainerRayCaster(SceneContainer& container) : mContainer(container) {}
+    bool castRay(const Point3F& start, const Point3F& end, std::uint32_t typeMask, const SceneObject* skip,
+                 RayHit& hit) override;
+
+private:
+    SceneContainer& mContainer;
+};
+
 class CGameMap
 {
 public:
@@ -92,7 +106,8 @@ private:
 };
 
 /// Casts from start to end through the game map's scene of the exclusion's
-/// side, leaving out the exclusion's object. True when something was hit;
-/// the hit names the first object. False without a map or a scene.
+/// side (the side's scene container unless the map was given another
+/// scene), leaving out the exclusion's object. True when something was hit;
+/// the hit names the first object. False without a map.
 bool castRayExcludingObjects(const Point3F& start, const Point3F& end, const RayExclusion& exclusion,
                              RayHit& hit);
