@@ -32,13 +32,9 @@ std::vector<CCharacter*> gameCharacters(const CGC& controller)
 
 CCharacter* findCharacter(std::int32_t id, std::int32_t minLiveness)
 {
+    // Looked up often (every id a script or a command names): no copy of the list.
     const CGC* controller = CGC::get();
-    if (!controller)
-        return nullptr;
-    for (CCharacter* character : gameCharacters(*controller))
-        if (character && character->getID() == id && character->getLiveness() >= minLiveness)
-            return character;
-    return nullptr;
+    return controller ? dynamic_cast<CCharacter*>(controller->getCharacter(id, minLiveness)) : nullptr;
 }
 
 CCharacter* findPlayerCharacter()
@@ -46,9 +42,10 @@ CCharacter* findPlayerCharacter()
     const CGC* controller = CGC::get();
     if (!controller)
         return nullptr;
-    for (CCharacter* character : gameCharacters(*controller))
-        if (character && character->isPC())
-            return character;
+    for (CCharacterCommon* entry : controller->mCharacters)
+        if (entry && entry->isPC())
+            if (auto* character = dynamic_cast<CCharacter*>(entry))
+                return character;
     return nullptr;
 }
 
