@@ -1,6 +1,5 @@
 // One step of simulated time per time event. The parts that have no engine
-// side yet (video capture, sound, texture purging) are left out of the step
-// until they exist.
+// side yet (video capture, sound) are left out of the step until they exist.
 #include <algorithm>
 
 #include "app/mainLoop.h"
@@ -9,6 +8,8 @@
 #include "console/simEvents.h"
 #include "core/iTickable.h"
 #include "core/processList.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxTextureManager.h"
 #include "platform/platformTime.h"
 #include "qv/realTimeEventsQuery.h"
 #include "sim/netInterface.h"
@@ -72,6 +73,10 @@ void StandardMainLoop::onTimeStep(std::int32_t elapsedMs)
         net->checkTimeouts();
 
     FPSTracker::get().update();
+    // Released textures linger a few seconds so that a quick re-request
+    // costs no loading; the step ends their wait.
+    if (GFXDevice* device = GFXDevice::get(); device && device->getTextureManager())
+        device->getTextureManager()->purgeReleasedTextures(5);
     Con::setVariableFloat("$Sim::Time", static_cast<float>(Platform::getVirtualMilliseconds()) / 1000.0f);
 }
 

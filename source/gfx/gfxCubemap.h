@@ -38,7 +38,7 @@ public:
     virtual void initDynamic(std::uint32_t size, GFXFormat format) = 0;
     virtual std::uint32_t getSize() const = 0;
     virtual GFXFormat getFormat() const = 0;
-    String describeResource() override { return String::format("cubemap size: %u", getSize()); }
+    String describeResource() override { return String(); }
 
     /// Fills the cubemap with the normalisation map through initStatic.
     void initNormalizationMap();

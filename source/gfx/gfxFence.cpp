@@ -4,6 +4,7 @@
 
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxTextureManager.h"
+#include "gfx/gfxTextureProfile.h"
 #include "gfx/immediatePrim.h"
 
 GFXGeneralFence::~GFXGeneralFence()
@@ -21,7 +22,7 @@ void GFXGeneralFence::makeTexture()
 {
     mRTTexHandle = nullptr;
     if (GFXTextureManager* manager = mDevice->getTextureManager())
-        mRTTexHandle = manager->createSized(2, 2, GFXFormatR8G8B8X8, nullptr, 1, 0);
+        mRTTexHandle = manager->createSized(2, 2, GFXFormatR8G8B8X8, &GFXDefaultRenderTargetProfile, 1, 0);
 }
 
 void GFXGeneralFence::_init()

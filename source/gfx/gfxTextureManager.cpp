@@ -3,6 +3,7 @@
 #include "gfx/gfxTextureManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "console/console.h"
@@ -217,6 +218,48 @@ GFXTextureObject* GFXTextureManager::createSized(std::uint32_t width, std::uint3
     return texture;
 }
 
+GFXTextureObject* GFXTextureManager::createVolume(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
+                                                  const void* pixels, GFXFormat format, GFXTexProfile* profile)
+{
+    GFXTextureObject* texture = createTextureObject(height, width, depth, format, profile, 1, false, 0, nullptr);
+    if (!texture)
+    {
+        Con::errorLine("GFXTextureManager - failed to create anonymous texture.");
+        return nullptr;
+    }
+    if (!pixels || !loadRaw(texture, pixels))
+    {
+        Con::errorLine("GFXTextureManager - failed to load volume texture");
+        discardUnlinked(texture, nullptr);
+        return nullptr;
+    }
+    texture->mBitmapSize =
+        Point3I(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), static_cast<std::int32_t>(depth));
+    linkTexture(texture);
+    return texture;
+}
+
+GFXTextureObject* GFXTextureManager::createFromPixels(std::uint32_t width, std::uint32_t height,
+                                                      const void* pixels, GFXFormat format, GFXTexProfile* profile)
+{
+    // A size the bitmap refuses, or no pixels, leaves an empty bitmap that
+    // the build below reports.
+    auto bitmap = std::make_unique<GBitmap>();
+    if (pixels)
+        bitmap = std::make_unique<GBitmap>(width, height, false, format);
+    const std::size_t bytes = std::size_t{width} * height * bitmap->getBytesPerPixel();
+    if (bitmap->getByteSize() == bytes && bytes != 0)
+        std::memcpy(bitmap->getBits(), pixels, bytes);
+    else
+        bitmap = std::make_unique<GBitmap>();
+    return createFromBitmap(bitmap.release(), String(), profile, true);
+}
+
+bool GFXTextureManager::loadRaw(GFXTextureObject*, const void*)
+{
+    return false;
+}
+
 GFXTextureObject* GFXTextureManager::createFromBitmap(GBitmap* bitmap, const String& name,
                                                       GFXTexProfile* profile, bool deleteBitmap)
 {
@@ -283,18 +326,32 @@ GFXTextureObject* GFXTextureManager::buildFromBitmap(GBitmap* bitmap, const Stri
         isPow2(width) && isPow2(height) && !(profile && profile->noMip()))
         bitmap->buildMipChain();
 
-    // Block-compressed targets need the DDS compressor, which this build does
-    // not have; every refused conversion ends here.
+    // A format the bitmap cannot convert to may still be a block-compressed
+    // one: the bitmap's levels go through a DDS image and the compressor.
+    std::unique_ptr<DDSFile> dds;
     if (format != bitmap->getFormat() && !bitmap->convertFormat(format))
     {
-        Con::errorLine("[GFXTextureManager]: Failed to change source format from %s to %s. Cannot create "
-                       "texture.",
-                       textureFormatName(bitmap->getFormat()), textureFormatName(format));
-        discardUnlinked(texture, existing);
-        return nullptr;
+        const bool compressible = format >= GFXFormatDXT1 && format <= GFXFormatDXT5;
+        if (compressible)
+            dds.reset(DDSFile::fromBitmap(bitmap));
+        if (dds && texture->getProfile() && texture->getProfile()->isNormalMap())
+            dds->swizzleForDXT5nm();
+        if (!dds || !dds->compressToDXT(format))
+        {
+            Con::errorLine("[GFXTextureManager]: Failed to change source format from %s to %s. Cannot create "
+                           "texture.",
+                           textureFormatName(bitmap->getFormat()), textureFormatName(format));
+            discardUnlinked(texture, existing);
+            return nullptr;
+        }
+        if (!loadDDS(texture, dds.get()))
+        {
+            Con::errorLine("GFXTextureManager - failed to load GBitmap for '%s'", displayName);
+            discardUnlinked(texture, existing);
+            return nullptr;
+        }
     }
-
-    if (!loadBitmap(texture, bitmap))
+    else if (!loadBitmap(texture, bitmap))
     {
         Con::errorLine("GFXTextureManager - failed to load GBitmap for '%s'", displayName);
         discardUnlinked(texture, existing);
@@ -306,7 +363,13 @@ GFXTextureObject* GFXTextureManager::buildFromBitmap(GBitmap* bitmap, const Stri
     if (profile && profile->doStoreBitmap())
     {
         delete texture->mBitmap;
-        texture->mBitmap = new GBitmap(*bitmap);
+        texture->mBitmap = nullptr;
+        delete texture->mDDS;
+        texture->mDDS = nullptr;
+        if (dds)
+            texture->mDDS = dds.release();
+        else
+            texture->mBitmap = new GBitmap(*bitmap);
     }
     if (!existing)
         linkTexture(texture);
@@ -361,6 +424,13 @@ GFXTextureObject* GFXTextureManager::buildFromDDS(DDSFile* dds, GFXTexProfile* p
     }
     texture->mLookupName = dds->mCacheName;
     texture->mBitmapSize = Point3I(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 0);
+    if (profile && profile->doStoreBitmap())
+    {
+        delete texture->mBitmap;
+        texture->mBitmap = nullptr;
+        delete texture->mDDS;
+        texture->mDDS = new DDSFile(*dds);
+    }
     if (!existing)
         linkTexture(texture);
     texture->mTransparent = dds->mHasTransparency;

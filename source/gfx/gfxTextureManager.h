@@ -63,6 +63,13 @@ public:
     virtual GFXTextureObject* createSized(std::uint32_t width, std::uint32_t height, GFXFormat format,
                                           GFXTexProfile* profile, std::uint32_t mipLevels,
                                           std::int32_t antialiasLevel);
+    /// A volume texture of one level filled from width x height x depth
+    /// pixels of the format; no reduction.
+    virtual GFXTextureObject* createVolume(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
+                                           const void* pixels, GFXFormat format, GFXTexProfile* profile);
+    /// An uncached texture made from width x height pixels of the format.
+    virtual GFXTextureObject* createFromPixels(std::uint32_t width, std::uint32_t height, const void* pixels,
+                                               GFXFormat format, GFXTexProfile* profile);
     /// The cached texture of a non-empty name, else one built from the bitmap.
     /// With deleteBitmap the manager takes the bitmap whatever the outcome.
     virtual GFXTextureObject* createFromBitmap(GBitmap* bitmap, const String& name, GFXTexProfile* profile,
@@ -137,6 +144,9 @@ protected:
                                                   std::uint32_t depth, GFXFormat format, GFXTexProfile* profile,
                                                   std::uint32_t numMipLevels, bool forceMips,
                                                   std::int32_t antialiasLevel, GFXTextureObject* existing) = 0;
+    /// Uploads raw pixels filling every texel of the top level (volume
+    /// textures); false on failure, and for a device that has no raw upload.
+    virtual bool loadRaw(GFXTextureObject* texture, const void* pixels);
     /// Uploads the bitmap's levels; false on failure.
     virtual bool loadBitmap(GFXTextureObject* texture, GBitmap* bitmap) = 0;
     /// Uploads the DDS's levels; false on failure.

@@ -3,7 +3,11 @@
 #include "gfx/gfxTextureObject.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "core/stream/fileStream.h"
+#include "core/util/path.h"
+#include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxTextureManager.h"
@@ -28,6 +32,8 @@ void GFXTextureObject::kill()
         manager->forgetTexture(this);
     delete mBitmap;
     mBitmap = nullptr;
+    delete mDDS;
+    mDDS = nullptr;
     if (mNext)
         mNext->mPrev = mPrev;
     if (mPrev)
@@ -99,6 +105,59 @@ std::uint32_t GFXTextureObject::estimateSize() const
         size += w * h * d * bytesPerPixel;
     }
     return size;
+}
+
+bool GFXTextureObject::dumpToDisk(const String& extension, const String& path)
+{
+    std::unique_ptr<FileStream> stream(FileStream::createAndOpen(path, Quenor::FS::AccessMode::Write));
+    if (!stream)
+        return false;
+    if (mBitmap)
+        return mBitmap->writeBitmap(extension, *stream);
+    GBitmap copy(static_cast<std::uint32_t>(std::max(getWidth(), 0)),
+                 static_cast<std::uint32_t>(std::max(getHeight(), 0)), false, mFormat);
+    if (copy.getByteSize() == 0 || !copyToBitmap(&copy))
+        return false;
+    return copy.writeBitmap(extension, *stream);
+}
+
+namespace
+{
+GFXTextureManager* currentTextureManager()
+{
+    GFXDevice* device = GFXDevice::get();
+    return device ? device->getTextureManager() : nullptr;
+}
+} // namespace
+
+GFXTexHandle::GFXTexHandle(const String& name, GFXTexProfile* profile, const String& description)
+{
+    (void)setFromFile(name, profile, description);
+}
+
+GFXTexHandle::GFXTexHandle(GBitmap* bitmap, GFXTexProfile* profile, const String& description)
+{
+    (void)setFromBitmap(bitmap, profile, true, description);
+}
+
+GFXTexHandle::GFXTexHandle(std::uint32_t width, std::uint32_t height, GFXFormat format, GFXTexProfile* profile,
+                           const String& description, std::int32_t antialiasLevel)
+{
+    (void)allocate(width, height, format, profile, description, antialiasLevel);
+}
+
+bool GFXTexHandle::setFromFile(const String& name, GFXTexProfile* profile, const String&)
+{
+    free();
+    if (GFXTextureManager* manager = currentTextureManager(); manager && !name.isEmpty())
+        *this = manager->createFromFile(Quenor::Path(name), profile);
+    return getPointer() != nullptr;
+}
+
+void GFXTexHandle::refresh()
+{
+    if (GFXTextureManager* manager = currentTextureManager(); manager && getPointer())
+        manager->refreshTexture(getPointer());
 }
 
 bool GFXTexHandle::setFromBitmap(GBitmap* bitmap, GFXTexProfile* profile, bool deleteBitmap, const String&)

@@ -16,6 +16,7 @@
 #include "gfx/gfxResource.h"
 #include "math/mPoint3.h"
 
+class DDSFile;
 class GBitmap;
 class GFXTexProfile;
 
@@ -48,6 +49,10 @@ public:
 
     /// Estimated bytes of the whole texture (every level unless NoMips).
     std::uint32_t estimateSize() const;
+    /// Writes the kept bitmap, else the top level copied from the device, to
+    /// path through the writer of the extension; false when the file cannot
+    /// be opened, the pixels cannot be read or no writer is registered.
+    bool dumpToDisk(const String& extension, const String& path);
 
     std::int32_t getWidth() const { return mTextureSize.x; }
     std::int32_t getHeight() const { return mTextureSize.y; }
@@ -57,6 +62,9 @@ public:
     GFXTexProfile* getProfile() const { return mProfile; }
     /// The kept pixel copy of KeepBitmap textures (owned), or null.
     GBitmap* getBitmap() const { return mBitmap; }
+    /// The kept DDS copy of KeepBitmap textures made from DDS images or
+    /// compressed from bitmaps (owned), or null.
+    DDSFile* getDDS() const { return mDDS; }
     bool isDead() const { return mDead; }
 
     String mPath;
@@ -73,6 +81,7 @@ public:
     std::int32_t mAntialiasLevel = 0;
     bool mTransparent = false;
     GBitmap* mBitmap = nullptr;
+    DDSFile* mDDS = nullptr;
     GFXTexProfile* mProfile;
     GFXFormat mFormat = GFXFormatR8G8B8;
 
@@ -88,6 +97,19 @@ public:
     using StrongRef<GFXTextureObject>::StrongRef;
     using StrongRef<GFXTextureObject>::operator=;
 
+    GFXTexHandle() = default;
+    /// As setFromFile.
+    GFXTexHandle(const String& name, GFXTexProfile* profile, const String& description);
+    /// As setFromBitmap; the handle takes the bitmap.
+    GFXTexHandle(GBitmap* bitmap, GFXTexProfile* profile, const String& description);
+    /// As allocate.
+    GFXTexHandle(std::uint32_t width, std::uint32_t height, GFXFormat format, GFXTexProfile* profile,
+                 const String& description, std::int32_t antialiasLevel = 0);
+
+    /// The texture of the image file (the texture manager's cache and file
+    /// search); false (empty handle) when nothing loads.
+    bool setFromFile(const String& name, GFXTexProfile* profile, const String& description);
+
     /// A texture made from the bitmap; the handle takes the bitmap when
     /// deleteBitmap is set, whatever the outcome. False (empty handle) on
     /// failure, which the texture manager has logged.
@@ -97,6 +119,8 @@ public:
                   const String& description, std::int32_t antialiasLevel = 0);
 
     void free() { *this = nullptr; }
+    /// Asks the texture manager to recreate the held texture's device copy.
+    void refresh();
 
     /// Opaque white, transparent black and an up-pointing normal; made when
     /// a device completes its initialisation.

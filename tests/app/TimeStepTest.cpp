@@ -7,6 +7,10 @@
 #include "console/consoleVariables.h"
 #include "console/simEvents.h"
 #include "core/processList.h"
+#include "gfx/Null/gfxNullDevice.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxTextureManager.h"
+#include "gfx/gfxTextureProfile.h"
 #include "platform/platformFpu.h"
 #include "platform/platformTime.h"
 #include "platform/timeManager.h"
@@ -128,4 +132,34 @@ TEST_F(TimeStepTest, FirstFrameRatesKeepTheStartExtremes)
     EXPECT_GT(real, 0.75);
     EXPECT_STREQ(Con::getVariableText("$fps::realMin"), "1000000.0");
     EXPECT_STREQ(Con::getVariableText("$fps::realMax"), " 1.0");
+}
+
+namespace
+{
+std::uint32_t gTimeStepTestSeconds = 0;
+std::uint32_t timeStepTestSeconds()
+{
+    return gTimeStepTestSeconds;
+}
+} // namespace
+
+TEST_F(TimeStepTest, StepPurgesTexturesReleasedFiveSecondsAgo)
+{
+    GFXNullDevice device;
+    GFXTextureManager* manager = device.getTextureManager();
+    GFXTextureManager::setSecondsClock(&timeStepTestSeconds);
+    gTimeStepTestSeconds = 50;
+    const String name("TimeStepTest/released");
+    GFXTexHandle handle(manager->createFromBitmap(new GBitmap(4, 4, false, GFXFormatR8G8B8A8), name,
+                                                  &GFXDefaultStaticDiffuseProfile, true));
+    ASSERT_FALSE(handle.isNull());
+    handle = nullptr;
+
+    gTimeStepTestSeconds = 54;
+    step(16);
+    EXPECT_NE(manager->findCached(name), nullptr);
+    gTimeStepTestSeconds = 55;
+    step(16);
+    EXPECT_EQ(manager->findCached(name), nullptr);
+    GFXTextureManager::setSecondsClock(nullptr);
 }

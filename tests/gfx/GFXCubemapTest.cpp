@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "console/simTestSupport.h"
 #include "gfx/Null/gfxNullDevice.h"
+#include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCubemap.h"
 #include "gfx/gfxTextureManager.h"
@@ -23,6 +25,70 @@ public:
     using GFXNullCubemap::initStatic;
     GFXTexHandle mFaces[FaceCount];
 };
+
+// Keeps the face count and size of the DDS image it is filled from.
+class DDSRecordingCubemap : public GFXNullCubemap
+{
+public:
+    void initStatic(DDSFile* dds) override
+    {
+        faces = 0;
+        for (const DDSFile::SurfaceData* surface : dds->mSurfaces)
+            faces += surface ? 1u : 0u;
+        size = dds->getWidth();
+    }
+    using GFXNullCubemap::initStatic;
+    std::uint32_t getSize() const override { return size; }
+    std::uint32_t faces = 0;
+    std::uint32_t size = 0;
+};
+
+class CubemapCountingDevice : public GFXNullDevice
+{
+public:
+    GFXCubemap* createCubemap() override
+    {
+        ++made;
+        return new DDSRecordingCubemap();
+    }
+    std::uint32_t made = 0;
+};
+
+// A cube DDS of six 4 x 4 faces of 32-bit pixels.
+std::string cubeDDSBytes()
+{
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    put(0x20534444); // "DDS "
+    put(124);
+    put(0x100F); // caps, height, width, pitch, pixel format
+    put(4);
+    put(4);
+    put(16);
+    put(0);
+    put(0);
+    for (int i = 0; i < 11; ++i)
+        put(0);
+    put(32);
+    put(0x41); // RGB with alpha
+    put(0);
+    put(32);
+    put(0x00FF0000);
+    put(0x0000FF00);
+    put(0x000000FF);
+    put(0xFF000000);
+    put(0x1008);
+    put(0xFE00); // cube map with all six faces
+    put(0);
+    put(0);
+    put(0);
+    bytes.append(6 * 4 * 4 * 4, '\x7F');
+    return bytes;
+}
 } // namespace
 
 TEST(GFXCubemap, NormalizationFacesEncodeTheirDirections)
@@ -79,4 +145,31 @@ TEST(GFXCubemap, OnlyDDSCubeFilesMakeCubemaps)
     EXPECT_FALSE(cubemap.setFromFile("cubefiles:/flat.dds"));
     EXPECT_FALSE(cubemap.setFromFile("cubefiles:/missing.dds"));
     EXPECT_FALSE(cubemap.isValid());
+}
+
+TEST(GFXCubemap, DDSCubeFileIsLoadedOnceWhileItLives)
+{
+    test::ScriptEngine engine;
+    test::MountedFolder folder("cubedds");
+    folder.write("sky.dds", cubeDDSBytes());
+    CubemapCountingDevice device;
+
+    GFXCubemapRef first;
+    ASSERT_TRUE(first.setFromFile("cubedds:/sky.dds"));
+    const auto* loaded = static_cast<DDSRecordingCubemap*>(first.getPointer());
+    EXPECT_EQ(loaded->faces, 6u);
+    EXPECT_EQ(loaded->getSize(), 4u);
+    EXPECT_STREQ(first->getPath().c_str(), "cubedds:/sky.dds");
+
+    GFXCubemapRef second;
+    ASSERT_TRUE(second.setFromFile("cubedds:/sky.dds"));
+    EXPECT_EQ(second.getPointer(), first.getPointer());
+    EXPECT_EQ(device.made, 1u);
+
+    // Once destroyed, the next request loads the file anew.
+    first = nullptr;
+    second = nullptr;
+    ASSERT_TRUE(second.setFromFile("cubedds:/sky.dds"));
+    EXPECT_EQ(device.made, 2u);
+    second = nullptr;
 }

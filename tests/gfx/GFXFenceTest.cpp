@@ -2,6 +2,7 @@
 
 #include "gfx/gfxFence.h"
 #include "gfx/gfxTextureManager.h"
+#include "gfx/gfxTextureProfile.h"
 #include "support/gfxRecordingDevice.h"
 
 TEST(GFXGeneralFence, UnplacedFenceIsNotQueryableAndWaitsAtOnce)
@@ -24,6 +25,12 @@ TEST(GFXGeneralFence, PlacingDrawsIntoItsTargetAndRestoresTheDevice)
     std::unique_ptr<GFXGeneralFence> fence(static_cast<GFXGeneralFence*>(device.createFence()));
     fence->placeFence();
     EXPECT_TRUE(fence->isInitialized());
+    // Its texture is a 2 x 2 render target of the default target profile.
+    GFXTextureObject* texture = device.getTextureManager()->getListHead();
+    while (texture && texture->getProfile() != &GFXDefaultRenderTargetProfile)
+        texture = texture->mNext;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->mBitmapSize, Point3I(2, 2, 0));
     ASSERT_EQ(device.draws.size(), 1u);
     EXPECT_EQ(device.draws[0].primitiveCount, 1u);
     EXPECT_NE(device.draws[0].target, device.screen.getPointer());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,8 @@
 #include "console/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/stream/memStream.h"
+#include "core/fileSystemChangeNotifier.h"
+#include "core/mountSystem.h"
 #include "core/util/path.h"
 #include "gfx/bitmap/ddsFile.h"
 #include "gfx/Null/gfxNullDevice.h"
@@ -316,4 +320,79 @@ TEST_F(TextureFiles, CorruptOrMissingFilesGiveNoTexture)
     EXPECT_EQ(errors, 1) << (log.lines().empty() ? "" : log.lines().front().text);
     EXPECT_EQ(load("texfiles:/missing"), nullptr);
     EXPECT_EQ(mDevice.getTextureManager()->getListHead(), nullptr);
+}
+
+namespace
+{
+// Moves a file's modification time well past its last one, so the change
+// notifier sees the rewrite whatever the clock's resolution.
+void touchForward(const std::filesystem::path& file, int seconds)
+{
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(seconds));
+}
+} // namespace
+
+TEST_F(TextureFiles, RewritingTheFileRebuildsTheTextureInPlace)
+{
+    writeImage(mFolder, "door.png", 4, 4, "png");
+    GFXTexHandle door(load("texfiles:/door"));
+    ASSERT_FALSE(door.isNull());
+    GFXTextureObject* object = door.getPointer();
+    Quenor::FS::FileSystemRef fs = Quenor::FS::getMountSystem().getFileSystemFor(Quenor::Path("texfiles:/door.png"));
+    ASSERT_FALSE(fs.isNull());
+    ASSERT_NE(fs->getChangeNotifier(), nullptr);
+    fs->getChangeNotifier()->startNotification();
+
+    writeImage(mFolder, "door.png", 16, 8, "png");
+    touchForward(mFolder.native("door.png"), 5);
+    test::LogCapture log;
+    fs->getChangeNotifier()->internalNotifyDirChanged(
+        Quenor::FS::FileSystemChangeNotifier::getDirectoryKey(Quenor::Path("texfiles:/door.png")));
+    fs->getChangeNotifier()->stopNotification();
+
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "[GFXTextureManager::_onFileChanged] : File changed [texfiles:/door.png]"));
+    EXPECT_EQ(door.getPointer(), object);
+    EXPECT_EQ(door->mBitmapSize, Point3I(16, 8, 0));
+}
+
+TEST_F(TextureFiles, HandlesLoadFilesAndRefreshTheirTexture)
+{
+    writeImage(mFolder, "sign.png", 8, 4, "png");
+    GFXTexHandle sign(String("texfiles:/sign"), &GFXDefaultStaticDiffuseProfile, "sign");
+    ASSERT_FALSE(sign.isNull());
+    EXPECT_EQ(sign->mBitmapSize, Point3I(8, 4, 0));
+    GFXTexHandle again;
+    EXPECT_TRUE(again.setFromFile("texfiles:/SIGN.png", &GFXDefaultStaticDiffuseProfile, "again"));
+    EXPECT_EQ(again.getPointer(), sign.getPointer());
+    sign.refresh();
+
+    EXPECT_FALSE(again.setFromFile("texfiles:/nothing", &GFXDefaultStaticDiffuseProfile, "missing"));
+    EXPECT_TRUE(again.isNull());
+    EXPECT_FALSE(again.setFromFile("", &GFXDefaultStaticDiffuseProfile, "empty"));
+}
+
+TEST_F(TextureFiles, DumpWritesTheKeptBitmap)
+{
+    GBitmap* source = new GBitmap(4, 2, false, GFXFormatR8G8B8A8);
+    source->fill(ColorI(40, 50, 60, 255));
+    GFXTexHandle kept(source, &GFXDefaultPersistentProfile, "kept");
+    ASSERT_FALSE(kept.isNull());
+    ASSERT_TRUE(kept->dumpToDisk("png", "texfiles:/dump.png"));
+    Resource<GBitmap> written = GBitmap::load(Quenor::Path("texfiles:/dump.png"));
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written->getWidth(), 4u);
+    ColorI pixel;
+    ASSERT_TRUE(written->getPixel(3, 1, pixel));
+    EXPECT_EQ(pixel, ColorI(40, 50, 60, 255));
+
+    test::LogCapture log;
+    EXPECT_FALSE(kept->dumpToDisk("xyz", "texfiles:/dump.xyz"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "[GBitmap::writeBitmap] unable to find registration for extension [xyz]"));
+    // A null texture has no pixels to read back.
+    GFXTexHandle target(8, 8, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile, "target");
+    ASSERT_FALSE(target.isNull());
+    delete target->mBitmap;
+    target->mBitmap = nullptr;
+    EXPECT_FALSE(target->dumpToDisk("png", "texfiles:/target.png"));
 }

@@ -48,6 +48,7 @@ protected:
                                            std::int32_t antialiasLevel, GFXTextureObject* existing) override;
     bool loadBitmap(GFXTextureObject*, GBitmap*) override { return true; }
     bool loadDDS(GFXTextureObject*, DDSFile*) override { return true; }
+    bool loadRaw(GFXTextureObject*, const void*) override { return true; }
     bool refreshDeviceCopy(GFXTextureObject*) override { return true; }
     bool freeDeviceCopy(GFXTextureObject*, bool) override { return true; }
 };
