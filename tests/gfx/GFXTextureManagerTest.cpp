@@ -396,3 +396,61 @@ TEST_F(TextureFiles, DumpWritesTheKeptBitmap)
     target->mBitmap = nullptr;
     EXPECT_FALSE(target->dumpToDisk("png", "texfiles:/target.png"));
 }
+
+TEST_F(TextureFiles, ReleasedFileTextureComesBackUntilPurgedThenLoadsAnew)
+{
+    GFXTextureManager* manager = mDevice.getTextureManager();
+    GFXTextureManager::setSecondsClock(&fakeSeconds);
+    gFakeSeconds = 200;
+    writeImage(mFolder, "crate.png", 4, 4, "png");
+    GFXTexHandle crate(load("texfiles:/crate"));
+    ASSERT_FALSE(crate.isNull());
+    GFXTextureObject* object = crate.getPointer();
+
+    crate = nullptr;
+    gFakeSeconds = 203;
+    manager->purgeReleasedTextures(5);
+    // Rewritten meanwhile: a request inside the window does not read it.
+    writeImage(mFolder, "crate.png", 8, 8, "png");
+    crate = load("texfiles:/crate");
+    EXPECT_EQ(crate.getPointer(), object);
+    EXPECT_EQ(crate->mBitmapSize, Point3I(4, 4, 0));
+
+    crate = nullptr;
+    gFakeSeconds = 208;
+    manager->purgeReleasedTextures(5);
+    EXPECT_EQ(manager->getListHead(), nullptr);
+    crate = load("texfiles:/crate");
+    ASSERT_FALSE(crate.isNull());
+    EXPECT_EQ(crate->mBitmapSize, Point3I(8, 8, 0));
+    GFXTextureManager::setSecondsClock(nullptr);
+}
+
+TEST_F(TextureFiles, ReductionLevelShrinksLoadedPowerOfTwoImages)
+{
+    TexturePreferences preferences;
+    writeImage(mFolder, "big.png", 512, 512, "png");
+    writeImage(mFolder, "odd.png", 300, 200, "png");
+    Con::setVariable("$pref::Video::textureReductionLevel", "1");
+    const struct
+    {
+        const char* path;
+        GFXTexProfile* profile;
+        Point3I expected;
+    } cases[] = {
+        {"texfiles:/big", &GFXDefaultStaticDiffuseProfile, {256, 256, 0}},
+        {"texfiles:/big", &GFXDefaultPersistentProfile, {512, 512, 0}},
+        {"texfiles:/odd", &GFXDefaultStaticDiffuseProfile, {300, 200, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        GFXTexHandle texture(load(c.path, c.profile));
+        ASSERT_FALSE(texture.isNull());
+        EXPECT_EQ(texture->mBitmapSize, c.expected);
+        EXPECT_EQ(texture->getWidth(), c.expected.x);
+        // Forgotten at once, so the next case loads the file again.
+        texture = nullptr;
+        mDevice.getTextureManager()->purgeReleasedTextures(0);
+    }
+}
