@@ -2,6 +2,7 @@
 // DDS image, volume textures and textures made from raw pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -55,17 +56,41 @@ protected:
         ++refreshes;
         return true;
     }
+    GFXTextureObject* createTextureObject(std::uint32_t height, std::uint32_t width, std::uint32_t depth,
+                                          GFXFormat format, GFXTexProfile* profile, std::uint32_t numMipLevels,
+                                          bool forceMips, std::int32_t antialiasLevel,
+                                          GFXTextureObject* existing) override
+    {
+        requestedMips = numMipLevels;
+        return GFXNullTextureManager::createTextureObject(height, width, depth, format, profile, numMipLevels,
+                                                          forceMips, antialiasLevel, existing);
+    }
+
+public:
+    std::uint32_t requestedMips = 0;
+};
+
+// A card that takes only the listed formats and makes no automatic mips.
+class ChoosyCardProfiler : public GFXNullCardProfiler
+{
+public:
+    bool queryFormat(GFXFormat format, const GFXTexProfile*, bool& autoMips) override
+    {
+        autoMips = false;
+        return std::find(accepted.begin(), accepted.end(), format) != accepted.end();
+    }
+    std::vector<GFXFormat> accepted;
 };
 
 class CompressingDevice : public GFXNullDevice
 {
 public:
-    CompressingDevice()
+    explicit CompressingDevice(GFXCardProfiler* profiler = new AcceptingCardProfiler())
     {
         delete mTextureManager;
         mTextureManager = manager = new UploadRecordingManager();
         delete mCardProfiler;
-        mCardProfiler = new AcceptingCardProfiler();
+        mCardProfiler = profiler;
         mCardProfiler->init();
     }
     UploadRecordingManager* manager;
@@ -210,4 +235,74 @@ TEST(GFXTextureManagerCreate, PixelTexturesCopyTheCallersPixels)
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                                  "GFXTextureManager - failed to create texture (1) for 'unknown'"));
     }
+}
+
+TEST(GFXTextureManagerCreate, FullChainOfATinyTextureCountsTheOneByOneLevel)
+{
+    CompressingDevice device;
+    static GFXTexProfile noMipsProfile("GFXTextureManagerCreateTestNoMips", GFXTexProfile::DiffuseMap,
+                                       GFXTexProfile::NoMips);
+    const struct
+    {
+        std::uint32_t width, height;
+        GFXTexProfile* profile;
+        std::uint32_t mips;
+    } cases[] = {
+        {1, 1, &GFXDefaultStaticDiffuseProfile, 2},
+        {1, 1, &noMipsProfile, 1},
+        {8, 2, &GFXDefaultStaticDiffuseProfile, 4},
+        {6, 4, &GFXDefaultStaticDiffuseProfile, 1},
+    };
+    for (const auto& c : cases)
+    {
+        GFXTexHandle texture(device.getTextureManager()->createSized(c.width, c.height, GFXFormatR8G8B8A8,
+                                                                     c.profile, 0, 0));
+        ASSERT_FALSE(texture.isNull());
+        EXPECT_EQ(device.manager->requestedMips, c.mips) << c.width << " x " << c.height;
+    }
+}
+
+namespace
+{
+// A DDS image of 4 x 4 pixels claiming the format; only its header matters
+// to validation.
+DDSFile* ddsClaiming(GFXFormat format)
+{
+    GBitmap bitmap(4, 4, false, GFXFormatR8G8B8A8);
+    DDSFile* dds = DDSFile::fromBitmap(&bitmap);
+    dds->mFormat = format;
+    dds->mCacheName = "GFXTextureManagerCreateTest/claiming";
+    return dds;
+}
+} // namespace
+
+TEST(GFXTextureManagerCreate, DDSFormatsTheCardRefuses)
+{
+    const std::int32_t liveImages = DDSFile::getActiveCount();
+    auto* profiler = new ChoosyCardProfiler();
+    CompressingDevice device(profiler);
+    GFXTextureManager* manager = device.getTextureManager();
+
+    // Only the padded form is offered: the file's own format is not.
+    profiler->accepted = {GFXFormatR8G8B8X8};
+    {
+        test::LogCapture log;
+        EXPECT_EQ(manager->createFromDDS(ddsClaiming(GFXFormatR8G8B8), &GFXDefaultStaticDiffuseProfile, true),
+                  nullptr);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "GFXTextureManager - failed to validate texture parameters for DDS file "
+                                 "'GFXTextureManagerCreateTest/claiming'"));
+        EXPECT_EQ(device.manager->ddsLoads, 0u);
+    }
+
+    // Nothing is offered: the device is still asked for the file's format.
+    profiler->accepted.clear();
+    test::LogCapture log;
+    GFXTexHandle texture(
+        manager->createFromDDS(ddsClaiming(GFXFormatR8G8B8A8), &GFXDefaultStaticDiffuseProfile, true));
+    EXPECT_FALSE(texture.isNull());
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Format GFXFormatR8G8B8A8 not supported with specified profile."));
+    EXPECT_EQ(device.manager->ddsLoads, 1u);
+    // The manager took both images, whatever became of them.
+    EXPECT_EQ(DDSFile::getActiveCount(), liveImages);
 }
