@@ -127,9 +127,13 @@ std::uint32_t GFXTextureManager::getReductionPower(const GFXTexProfile* profile)
 
 bool GFXTextureManager::reduceSize(GFXTexProfile* profile, std::uint32_t& width, std::uint32_t& height)
 {
+    // However far the preference reaches, a texture keeps at least one texel
+    // a side.
     const std::uint32_t power = getReductionPower(profile);
-    width >>= power;
-    height >>= power;
+    if (width != 0)
+        width = std::max(width >> power, 1u);
+    if (height != 0)
+        height = std::max(height >> power, 1u);
     return true;
 }
 

@@ -56,7 +56,8 @@ public:
     /// Registers the four texture preferences; the graphics module runs it.
     static void initConsole();
 
-    /// Shifts both sizes right by the profile's reduction power; true.
+    /// Shifts both sizes right by the profile's reduction power, keeping
+    /// non-zero sizes at least 1; true.
     virtual bool reduceSize(GFXTexProfile* profile, std::uint32_t& width, std::uint32_t& height);
     /// An empty texture of the size (reduced unless the profile keeps its
     /// size); mipLevels 0 asks for the whole chain.

@@ -198,6 +198,7 @@ TEST(GFXTextureManagerCreate, VolumeTexturesKeepTheirDepth)
                                               &GFXDefaultStaticDiffuseProfile));
     ASSERT_FALSE(volume.isNull());
     EXPECT_EQ(volume->mBitmapSize, Point3I(4, 4, 2));
+    EXPECT_EQ(volume->getDepth(), 2);
     EXPECT_EQ(manager->getListHead(), volume.getPointer());
 
     test::LogCapture log;

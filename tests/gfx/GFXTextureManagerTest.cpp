@@ -176,6 +176,22 @@ TEST(GFXTextureManager, ReductionLevelShrinksPowerOfTwoBitmapsOnly)
         EXPECT_EQ(handle->getWidth(), c.expected.x);
     }
     EXPECT_EQ(GFXTextureManager::getReductionPower(&GFXDefaultPersistentProfile), 0u);
+
+    // Sized textures shrink too, never below one texel a side.
+    const struct
+    {
+        const char* level;
+        std::uint32_t width, height;
+        Point3I expected;
+    } sized[] = {{"1", 256, 64, {128, 32, 0}}, {"7", 256, 64, {2, 1, 0}}, {"40", 256, 64, {1, 1, 0}}};
+    for (const auto& c : sized)
+    {
+        Con::setVariable("$pref::Video::textureReductionLevel", c.level);
+        GFXTexHandle handle(manager->createSized(c.width, c.height, GFXFormatR8G8B8A8,
+                                                 &GFXDefaultStaticDiffuseProfile, 1, 0));
+        ASSERT_FALSE(handle.isNull()) << c.level;
+        EXPECT_EQ(handle->mBitmapSize, c.expected) << c.level;
+    }
 }
 
 TEST(GFXTextureManager, PreferencesStartWithTheirDefaults)

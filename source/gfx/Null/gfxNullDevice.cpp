@@ -134,7 +134,7 @@ GFXFence* GFXNullDevice::createFence()
 }
 
 GFXTextureObject* GFXNullTextureManager::createTextureObject(std::uint32_t height, std::uint32_t width,
-                                                             std::uint32_t, GFXFormat, GFXTexProfile* profile,
+                                                             std::uint32_t depth, GFXFormat, GFXTexProfile* profile,
                                                              std::uint32_t, bool, std::int32_t,
                                                              GFXTextureObject* existing)
 {
@@ -148,6 +148,7 @@ GFXTextureObject* GFXNullTextureManager::createTextureObject(std::uint32_t heigh
     }
     delete texture->mBitmap;
     texture->mBitmap = new GBitmap(width, height, false, GFXFormatR8G8B8);
-    texture->mTextureSize = Point3I(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 0);
+    texture->mTextureSize = Point3I(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
+                                    static_cast<std::int32_t>(depth));
     return texture;
 }
