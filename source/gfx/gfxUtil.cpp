@@ -61,19 +61,48 @@ struct CacheTriangle
     std::uint32_t vertices[3];
 };
 
+// The two parts of a vertex score, tabled once: the cache part for every
+// position and the valence part for the counts most vertices have. The
+// tables hold exactly what the formulas give.
+constexpr std::uint32_t kValenceTableSize = 64;
+
+float cachePartOf(std::int32_t position)
+{
+    if (position < 3)
+        return 0.75f;
+    return std::pow(1.0f - static_cast<float>(position - 3) * 0.03448276f, 1.5f);
+}
+
+float valencePartOf(std::uint32_t unemitted)
+{
+    return 2.0f * std::pow(static_cast<float>(unemitted), -0.5f);
+}
+
+struct ScoreTables
+{
+    ScoreTables()
+    {
+        for (std::uint32_t i = 0; i < kCacheSize; ++i)
+            cache[i] = cachePartOf(static_cast<std::int32_t>(i));
+        for (std::uint32_t n = 1; n < kValenceTableSize; ++n)
+            valence[n] = valencePartOf(n);
+    }
+    float cache[kCacheSize] = {};
+    float valence[kValenceTableSize] = {};
+};
+
 float vertexScore(const CacheVertex& vertex)
 {
+    static const ScoreTables tables;
     if (vertex.numUnemitted == 0)
         return -1.0f;
     float cachePart = 0.0f;
     if (vertex.cachePosition >= 0)
-    {
-        if (vertex.cachePosition < 3)
-            cachePart = 0.75f;
-        else
-            cachePart = std::pow(1.0f - static_cast<float>(vertex.cachePosition - 3) * 0.03448276f, 1.5f);
-    }
-    return cachePart + 2.0f * std::pow(static_cast<float>(vertex.numUnemitted), -0.5f);
+        cachePart = vertex.cachePosition < static_cast<std::int32_t>(kCacheSize)
+                        ? tables.cache[vertex.cachePosition]
+                        : cachePartOf(vertex.cachePosition);
+    return cachePart + (vertex.numUnemitted < kValenceTableSize ? tables.valence[vertex.numUnemitted]
+                                                                : valencePartOf(vertex.numUnemitted));
 }
 
 // The best and the runner-up; only a strictly higher score replaces the best.
@@ -164,18 +193,29 @@ void reorderTrianglesForVertexCache(std::uint32_t vertexCount, std::uint32_t ind
             return;
         }
 
-    // Records are kept only for the vertices the triangles use, numbered in
-    // the order of their indices: a list naming a few far-apart vertices (or
-    // a vertex count far above the indices) must not size them.
+    // A vertex count far above the indices (or a list naming a few far-apart
+    // vertices) must not size the records: then they are kept only for the
+    // vertices the triangles use, numbered in the order of their indices.
+    // Records are only names to the ordering, so the output is the same.
     const std::uint32_t triangleCount = indexCount / 3;
-    std::vector<std::uint32_t> usedVertices(in, in + static_cast<std::size_t>(triangleCount) * 3);
-    std::sort(usedVertices.begin(), usedVertices.end());
-    usedVertices.erase(std::unique(usedVertices.begin(), usedVertices.end()), usedVertices.end());
-    const auto recordOf = [&usedVertices](std::uint32_t index) {
-        return static_cast<std::uint32_t>(std::lower_bound(usedVertices.begin(), usedVertices.end(), index) -
-                                          usedVertices.begin());
+    std::vector<std::uint32_t> usedVertices;
+    const bool compact = vertexCount > indexCount;
+    if (compact)
+    {
+        usedVertices.assign(in, in + static_cast<std::size_t>(triangleCount) * 3);
+        std::sort(usedVertices.begin(), usedVertices.end());
+        usedVertices.erase(std::unique(usedVertices.begin(), usedVertices.end()), usedVertices.end());
+        vertexCount = static_cast<std::uint32_t>(usedVertices.size());
+    }
+    const auto recordOf = [&usedVertices, compact](std::uint32_t index)
+    {
+        return compact ? static_cast<std::uint32_t>(
+                             std::lower_bound(usedVertices.begin(), usedVertices.end(), index) -
+                             usedVertices.begin())
+                       : index;
     };
-    vertexCount = static_cast<std::uint32_t>(usedVertices.size());
+    const auto indexOf = [&usedVertices, compact](std::uint32_t record)
+    { return compact ? usedVertices[record] : record; };
     ScratchRecords<CacheVertex> vertices(vertexCount);
     ScratchRecords<CacheTriangle> triangles(triangleCount);
 
@@ -221,29 +261,29 @@ void reorderTrianglesForVertexCache(std::uint32_t vertexCount, std::uint32_t ind
     std::vector<std::uint32_t> collected;
     std::vector<std::uint32_t> collectedStamp(triangleCount, 0);
     std::uint32_t step = 0;
+    std::uint32_t firstLeft = 0;
 
     for (std::uint32_t written = 0; written < triangleCount * 3;)
     {
         if (pick.best < 0)
         {
+            // Every triangle before the first one left has been emitted, so
+            // the scan starts there.
+            while (triangles[firstLeft].emitted)
+                ++firstLeft;
             pick = TrianglePick();
-            std::int32_t firstLeft = -1;
-            for (std::uint32_t t = 0; t < triangleCount; ++t)
+            for (std::uint32_t t = firstLeft; t < triangleCount; ++t)
                 if (!triangles[t].emitted)
-                {
                     pick.consider(static_cast<std::int32_t>(t), triangles[t].score);
-                    if (firstLeft < 0)
-                        firstLeft = static_cast<std::int32_t>(t);
-                }
             if (pick.best < 0)
-                pick.best = firstLeft;
+                pick.best = static_cast<std::int32_t>(firstLeft);
         }
 
         const auto emittedIndex = static_cast<std::uint32_t>(pick.best);
         CacheTriangle& emitted = triangles[emittedIndex];
         for (std::uint32_t vertex : emitted.vertices)
         {
-            out[written++] = usedVertices[vertex];
+            out[written++] = indexOf(vertex);
             CacheVertex& v = vertices[vertex];
             --v.numUnemitted;
             for (std::uint32_t k = 0; k < v.numTriangles; ++k)
@@ -272,6 +312,9 @@ void reorderTrianglesForVertexCache(std::uint32_t vertexCount, std::uint32_t ind
             }
             v.cachePosition = static_cast<std::int32_t>(position);
             v.score = vertexScore(v);
+            // A vertex with nothing left lists only emitted triangles.
+            if (v.numUnemitted == 0)
+                continue;
             for (std::uint32_t k = 0; k < v.numTriangles; ++k)
             {
                 const std::int32_t t = v.triangles[k];

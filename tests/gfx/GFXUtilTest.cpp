@@ -169,3 +169,29 @@ TEST(ReorderTrianglesForVertexCache, EmitsEveryTriangleOnceAndStaysInTheCache)
         }
     }
 }
+
+TEST(ReorderTrianglesForVertexCache, OrderDoesNotDependOnTheVertexCount)
+{
+    // Shuffled triangles with gaps in the vertex numbers: the order is the
+    // same whether the records are numbered by index or compacted.
+    std::mt19937 random(7);
+    std::vector<std::uint32_t> in = gridIndices(9, 7);
+    for (std::uint32_t& index : in)
+        index = index * 3 + 1;
+    std::vector<Triangle> triangles;
+    for (std::size_t i = 0; i < in.size(); i += 3)
+        triangles.push_back({in[i], in[i + 1], in[i + 2]});
+    std::shuffle(triangles.begin(), triangles.end(), random);
+    in.clear();
+    for (const Triangle& t : triangles)
+        in.insert(in.end(), t.begin(), t.end());
+
+    const std::uint32_t tight = *std::max_element(in.begin(), in.end()) + 1;
+    std::vector<std::uint32_t> byIndex(in.size(), 0);
+    std::vector<std::uint32_t> compacted(in.size(), 0);
+    reorderTrianglesForVertexCache(tight, static_cast<std::uint32_t>(in.size()), in.data(), byIndex.data());
+    reorderTrianglesForVertexCache(0x7FFFFFFFu, static_cast<std::uint32_t>(in.size()), in.data(),
+                                   compacted.data());
+    EXPECT_EQ(byIndex, compacted);
+    EXPECT_NE(byIndex, in);
+}
