@@ -1,7 +1,8 @@
 // The device's texture manager: the only place textures are made. It turns
-// bitmaps and plain sizes into texture objects, keeps the list of all of
-// them, caches named textures so every user of a name shares one texture,
-// keeps released named textures for a few seconds, reduces textures by the
+// files, bitmaps, DDS images, raw pixels and plain sizes into texture
+// objects (compressing to DXT blocks where a profile asks), keeps the list
+// of all of them, caches named textures so every user of a name shares one
+// texture, keeps released named textures for a few seconds, reduces textures by the
 // quality preference, and releases and recreates every device copy around a
 // device reset, telling listeners through the texture-event signal.
 //
