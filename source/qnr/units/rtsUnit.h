@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/sceneObject.h"
+#include "qnr/gamebase/gameBase.h"
 
 /// The unit datablock: the shape nodes that sight and aiming lines start
 /// and end at, resolved when the datablock loads (-1 for a missing node).
@@ -29,7 +29,7 @@ struct RTSUnitData
     std::int32_t getSightNode(SightNode node) const { return mSightNodes[node]; }
 };
 
-class RTSUnit : public SceneObject
+class RTSUnit : public GameBase
 {
 public:
     /// The unit's datablock, or null before one is assigned.
