@@ -129,6 +129,10 @@ public:
     bool mFreeActionPoints = false;
     /// 0 normal, 1 easy, 2 very easy.
     std::int32_t mDifficulty = 0;
+    /// Party members follow the controlled character as it walks.
+    bool mPartyFollowMode = false;
+    /// Every unit is shown to the player, seen or not.
+    bool mRevealAll = false;
 };
 /// Object ids that line-of-sight rays skip.
 class RayCastExclusions : public PublishedManager<RayCastExclusions>

@@ -63,6 +63,21 @@ public:
         return true;
     }
 
+    /// Whether the player is shown the unit; the visibility rules of the
+    /// character decide it.
+    bool isVisibleToPlayer() const { return mVisibleToPlayer; }
+    void setVisibleToPlayer(bool visible, bool /*hasClientUnit*/) { mVisibleToPlayer = visible; }
+    bool mVisibleToPlayer = true;
+    /// Hidden by a script, whatever the characters see.
+    bool mHiddenByScript = false;
+    /// A running fade: toward shown when mFadingIn, else toward hidden;
+    /// mFadeValue runs from 0 to 1 along it.
+    bool mFading = false;
+    bool mFadingIn = false;
+    float mFadeValue = 0.0f;
+    /// Sends the fade state to the client with the next update.
+    bool mFadeDirty = false;
+
     /// Stands the unit at the world point of a character's tile centre.
     void setPosFromCharGridPos(float worldX, float worldY)
     {

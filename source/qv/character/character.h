@@ -117,6 +117,8 @@ public:
     void updateBuildingState(bool force) override;
     void updateVisibility() override;
     void refreshFollowCmds() override;
+    /// Shows or hides this character's own unit by what the player's party sees.
+    void updateUnitVisibility();
     std::int32_t getSightDistGrid() const override;
     float getViewAngle() const override;
 
