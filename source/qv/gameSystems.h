@@ -29,6 +29,14 @@ class CCharacterCommon;
 
 class CWindowManager : public PublishedManager<CWindowManager>
 {
+public:
+    virtual ~CWindowManager() = default;
+
+    // The combat queue strip and the HUD. Without a play view there is
+    // nothing to refresh.
+    virtual void combatQueueRemoveChar(std::int32_t /*characterId*/) {}
+    virtual void combatQueueUpdateAll() {}
+    virtual void updateInterface(bool /*first*/, bool /*second*/) {}
 };
 class CInvManager : public PublishedManager<CInvManager>
 {
@@ -116,6 +124,10 @@ public:
     /// error line when there is none.
     CCharacterCommon* GetPC() const;
     std::int32_t mControlledCharId = -1;
+    /// Gives control to the living member of the player character's party
+    /// after the controlled one in member order (the first when the
+    /// controlled one is no member); nothing without such a member.
+    void setNextControlledChar();
     bool mInCombat = false;
     std::int32_t mCombatStarterId = -1;
     /// The combat turn: its number, its order of character ids, the
