@@ -17,6 +17,7 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
 #include "qv/attackData.h"
+#include "qv/combat/combatTurn.h"
 #include "qv/factionSystem.h"
 #include "qv/partySystem.h"
 #include "qv/progressionTables.h"
@@ -136,6 +137,7 @@ public:
     std::int32_t mCombatTurnNumber = 0;
     std::vector<std::int32_t> mTurnOrder;
     std::int32_t mTurnPosition = 0;
+    CombatTurn mCombatTurn;
     bool mBusy = false;
     /// The cheat under which the player's party spends no action points.
     bool mFreeActionPoints = false;

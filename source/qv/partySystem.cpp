@@ -231,6 +231,19 @@ std::int32_t CPartySystem::getMemberPartyRole(std::int32_t charId, std::int32_t 
     return party->members[index].role;
 }
 
+namespace
+{
+/// While combat runs, a living member that sees the enemy joins it.
+void joinCombatOnSight(CCharacterCommon& member, const CCharacterCommon& enemy)
+{
+    CGC* controller = CGC::get();
+    auto* fighter = dynamic_cast<CCharacter*>(&member);
+    if (controller && controller->mInCombat && fighter && fighter->isAlive() && enemy.isAlive() &&
+        fighter->charOnLOSDefault(&enemy))
+        controller->mCombatTurn.addCharacter(*fighter, true);
+}
+} // namespace
+
 void CPartySystem::addEnemyToParty(std::int32_t charId, std::int32_t partyId)
 {
     partyRecord* party = findParty(partyId);
@@ -250,6 +263,9 @@ void CPartySystem::addEnemyToParty(std::int32_t charId, std::int32_t partyId)
         return;
     }
     party->enemies[party->enemyCount++] = {charId, 0};
+    if (CGC::get() && CGC::get()->mInCombat)
+        for (CCharacterCommon* member : getPartyMembers(partyId, CCharacterCommon::Alive, false))
+            joinCombatOnSight(*member, *character);
 }
 
 void CPartySystem::removeEnemyFromParty(std::int32_t charId, std::int32_t partyId)
@@ -287,6 +303,10 @@ void CPartySystem::addEnemyParty(std::int32_t enemyPartyId, std::int32_t partyId
         return;
     }
     party->enemyParties[party->enemyPartyCount++] = enemyPartyId;
+    if (CGC::get() && CGC::get()->mInCombat)
+        for (CCharacterCommon* member : getPartyMembers(partyId, CCharacterCommon::Alive, false))
+            for (CCharacterCommon* foe : getPartyMembers(enemyPartyId, CCharacterCommon::Present, false))
+                joinCombatOnSight(*member, *foe);
 }
 
 void CPartySystem::removeEnemyParty(std::int32_t enemyPartyId, std::int32_t partyId)

@@ -8,59 +8,11 @@
 #include "console/consoleVariables.h"
 #include "krn_common/gameBuilding.h"
 #include "qnr/units/rtsUnit.h"
+#include "sightScene.h"
 #include "support/logCapture.h"
 
 namespace
 {
-/// A scene of boxes: a ray hits the object whose world box it enters first.
-class MapBoxScene : public SceneRayCaster
-{
-public:
-    bool castRay(const Point3F& start, const Point3F& end, std::uint32_t typeMask, const SceneObject* skip,
-                 RayHit& hit) override
-    {
-        bool any = false;
-        for (SceneObject* object : mObjects)
-        {
-            float t = 0.0f;
-            Point3F normal;
-            if (object == skip || !object->isCollisionEnabled() || !(object->getTypeMask() & typeMask) ||
-                !object->getWorldBox().collideLine(start, end, &t, &normal))
-                continue;
-            if (!any || t < hit.t)
-            {
-                hit.object = object;
-                hit.t = t;
-                any = true;
-            }
-        }
-        return any;
-    }
-
-    std::vector<SceneObject*> mObjects;
-};
-
-/// A body with its sight nodes at fixed heights above its position.
-class MapBody : public RTSUnit
-{
-public:
-    MapBody()
-    {
-        mData.mSightNodes[RTSUnitData::EyeNode] = 0;
-        mData.mSightNodes[RTSUnitData::HeadNode] = 1;
-        mData.mSightNodes[RTSUnitData::TorsoNode] = 2;
-        mDataBlock = &mData;
-        setObjBox(Box3F(-0.4f, -0.4f, 0.0f, 0.4f, 0.4f, 2.0f));
-        setTypeMask(CCharacterCommon::PlayerObjectType);
-    }
-    Point3F getNodeOffset(std::int32_t node, float) const override
-    {
-        return Point3F(0.0f, 0.0f, node == 0 ? 1.7f : node == 1 ? 1.8f : 1.2f);
-    }
-
-    RTSUnitData mData;
-};
-
 /// A 64 x 64 map of two floors with a building over the tiles 40..43 x
 /// 40..43, and a controlled player character.
 class CharacterMap : public test::CharacterGame
@@ -87,11 +39,9 @@ protected:
     {
         CCharacter& character = add(id, pc, party);
         character.setPos(tile, false);
-        mBodies.push_back(std::make_unique<MapBody>());
-        MapBody& body = *mBodies.back();
-        MatrixF transform(true);
-        transform.setPosition(Point3F(float(tile.x - 32) + 0.5f, float(tile.y - 32) + 0.5f, 0.0f));
-        body.setTransform(transform);
+        mBodies.push_back(std::make_unique<test::SightBody>());
+        test::SightBody& body = *mBodies.back();
+        body.standOn(tile);
         character.setID(CCharacterCommon::NoProxyId);
         character.setServerUnit(&body);
         character.setID(id);
@@ -100,9 +50,9 @@ protected:
         return character;
     }
 
-    MapBoxScene mScene;
+    test::BoxSightScene mScene;
     GameBuilding mHouse;
-    std::vector<std::unique_ptr<MapBody>> mBodies;
+    std::vector<std::unique_ptr<test::SightBody>> mBodies;
 };
 
 TEST_F(CharacterMap, ThePlayerEnteringAndLeavingABuilding)

@@ -10,6 +10,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/civilAiCmd.h"
 #include "qv/items/itemDatabaseQel.h"
+#include "sightScene.h"
 #include "support/logCapture.h"
 
 namespace
@@ -203,5 +204,62 @@ TEST_F(PartyDuties, CiviliansTurnTowardAPoint)
     walker.setHP(0);
     walker.rotateTo(1.0f, 1.0f);
     EXPECT_EQ(walker.getCmdCount(), 1u) << "the dead do not turn";
+}
+TEST_F(PartyDuties, MembersThatSeeANewEnemyJoinTheRunningCombat)
+{
+    test::BoxSightScene scene;
+    gGameMap->setRayCaster(false, &scene);
+    gGameMap->setRayCaster(true, &scene);
+    test::SightBody bodies[3];
+    auto embody = [&](CCharacter& character, test::SightBody& body, const TilePos& tile)
+    {
+        character.setGridPosRaw(tile);
+        body.standOn(tile);
+        character.setClientUnit(&body);
+        scene.mObjects.push_back(&body);
+    };
+    CCharacter& watcher = member(1);
+    CCharacter& blind = member(2);
+    CCharacter& enemy = add(9);
+    embody(watcher, bodies[0], {32, 32, 0});
+    embody(blind, bodies[1], {40, 32, 0});
+    embody(enemy, bodies[2], {32, 36, 0});
+    SceneObject wall;
+    wall.setObjBox(Box3F(4.0f, -5.0f, 0.0f, 5.0f, 10.0f, 3.0f));
+    wall.setTypeMask(1);
+    scene.mObjects.push_back(&wall);
+    RecordingWindows windows;
+    CPartySystem& parties = *CPartySystem::get();
+    CGC& controller = *CGC::get();
+
+    // Out of combat an enemy changes nobody's state.
+    parties.addEnemyToParty(9, mParty);
+    EXPECT_FALSE(watcher.isInCombat());
+    parties.removeEnemyFromParty(9, mParty);
+
+    controller.mInCombat = true;
+    controller.mTurnOrder = {9};
+    parties.addEnemyToParty(9, mParty);
+    EXPECT_TRUE(watcher.isInCombat());
+    EXPECT_FALSE(blind.isInCombat()) << "the wall hides the enemy";
+    EXPECT_EQ(controller.mTurnOrder, (std::vector<std::int32_t>{9, 1}));
+    ASSERT_EQ(watcher.getCmdCount(), 2u);
+    EXPECT_EQ(watcher.getCmd(0).getCategory(), unitCmd::CategoryAnimation);
+    EXPECT_EQ(watcher.getCmd(1).getCode(), unitCmd::CodeUpdateBounds);
+    EXPECT_EQ(windows.mQueueRebuilds, 1);
+
+    // An enemy party: members that see one of its members join; those in
+    // combat already stay as they are.
+    const std::int32_t raiders = parties.addParty("Raiders", 0);
+    parties.addMemberToParty(9, raiders, CPartySystem::Fighter);
+    scene.mObjects.pop_back();
+    parties.addEnemyParty(raiders, mParty);
+    EXPECT_TRUE(blind.isInCombat());
+    EXPECT_EQ(controller.mTurnOrder, (std::vector<std::int32_t>{9, 1, 2}));
+    EXPECT_EQ(watcher.getCmdCount(), 2u);
+
+    for (CCharacter* character : {&watcher, &blind, &enemy})
+        character->clearUnits();
+    controller.mInCombat = false;
 }
 } // namespace
