@@ -11,6 +11,13 @@
 class GameBuilding : public GameBase
 {
 public:
+    GameBuilding() = default;
+    /// Leaves the game map and the characters standing in it, so none of
+    /// them keeps a pointer to a building that is gone.
+    ~GameBuilding() override;
+    GameBuilding(const GameBuilding&) = delete;
+    GameBuilding& operator=(const GameBuilding&) = delete;
+
     /// Draws the building with the floor shown; the display is active.
     void showFloor(std::int32_t floor)
     {

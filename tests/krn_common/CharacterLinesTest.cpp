@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -463,5 +464,17 @@ TEST_F(CharacterLines, TheBuildingSeenFromEachSide)
     lodger.enter(&server);
     lodger.resetMapState();
     EXPECT_FALSE(lodger.isInBuilding());
+
+    // A building that goes leaves the map and the characters standing in it.
+    auto doomed = std::make_unique<GameBuilding>();
+    doomed->setObjBox(Box3F(20.0f, 20.0f, 0.0f, 21.0f, 21.0f, 1.0f));
+    gGameMap->addBuilding(doomed.get());
+    EXPECT_EQ(gGameMap->findBuildingAt(Point3F(20.5f, 20.5f, 0.5f)), doomed.get());
+    lodger.enter(doomed.get());
+    mController.mCharacters.push_back(&lodger);
+    doomed.reset();
+    mController.mCharacters.pop_back();
+    EXPECT_FALSE(lodger.isInBuilding());
+    EXPECT_EQ(gGameMap->findBuildingAt(Point3F(20.5f, 20.5f, 0.5f)), nullptr);
 }
 } // namespace
