@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "krn_common/gameBuilding.h"
 #include "krn_common/gameIO.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/gameSystems.h"
@@ -103,6 +104,17 @@ void CCharacterCommon::removeFromMap(bool forgetId)
         mId = -1;
 }
 
+GameBuilding* CCharacterCommon::getMyBuilding(bool serverSide) const
+{
+    // Outside every building there is no ghost to look for either.
+    if (serverSide || !mBuilding)
+        return mBuilding;
+    GameBuilding* ghost = mBuilding->getClientBuilding();
+    if (!ghost)
+        CIO::warning("%s - GameBuilding's ClientObject is NULL", "CCharacterCommon::getMyBuilding");
+    return ghost;
+}
+
 void CCharacterCommon::resetMapState()
 {
     mTile = TilePos{};
@@ -116,6 +128,7 @@ void CCharacterCommon::resetMapState()
     mMoveFlags[2] = false;
     mMoveFlags[3] = true;
     mLastBuildingCheck = {-1, -1};
+    mBuilding = nullptr;
 }
 
 std::int32_t CCharacterCommon::getKeyedValue(std::int32_t key) const

@@ -24,6 +24,8 @@
 #include "math/mPoint3.h"
 #include "qv/civilAiCmd.h"
 
+class GameBase;
+class GameBuilding;
 class RTSUnit;
 class SimObject;
 
@@ -161,6 +163,18 @@ public:
     /// The character's role in its party; -1 without a party, and -1 with
     /// the party system's warning when the party or the entry is missing.
     std::int32_t getPartyRole() const;
+    bool isInBuilding() const { return mBuilding != nullptr; }
+    /// Computes the building state afresh at the next check; forgets the
+    /// building too when asked.
+    void resetBuildingCheck(bool forgetBuilding)
+    {
+        mLastBuildingCheck = {-1, -1};
+        if (forgetBuilding)
+            mBuilding = nullptr;
+    }
+    /// The server building the character is in, or (client side) its ghost;
+    /// null outside, and null with a warning when the ghost is missing.
+    GameBuilding* getMyBuilding(bool serverSide) const;
     void setSpawnTile(const TilePos& tile) { mSpawnTile = tile; }
     const TilePos& getSpawnTile() const { return mSpawnTile; }
     void setSpawnFacing(float facing) { mSpawnFacing = facing; }
@@ -301,6 +315,12 @@ public:
     /// weapon's first allowed attack.
     bool charOnLOF(const CCharacterCommon* target, const rayOrigin& origin, const CInvItem* weapon,
                    std::int32_t attackIndex) const;
+    /// Whether a line from the source node reaches the map object (its
+    /// counterpart on the unit's side) first, at any of its aim points.
+    /// Living characters stop it.
+    bool objOnLine(const GameBase* object, const rayOrigin& origin, std::int32_t sourceNode) const;
+    bool objOnLOS(const GameBase* object, const rayOrigin& origin) const;
+    bool objOnLOSDefault(const GameBase* object) const { return objOnLOS(object, rayOrigin{}); }
     /// Whether the line to the tile's centre is free; leaveOut removes
     /// object types from the ones that stop it.
     bool tileOnLine(const TilePos& tile, const rayOrigin& origin, std::int32_t sourceNode,
@@ -410,6 +430,8 @@ protected:
     std::int32_t mMoveCounter = 0;
     bool mMoveFlags[4] = {true, false, false, true};
     TilePoint mLastBuildingCheck = {-1, -1};
+    /// The server-side building the character stands in; never owned.
+    GameBuilding* mBuilding = nullptr;
     TilePos mTile;
     TilePos mPrevTile;
     TilePos mSpawnTile = {-1, -1, -1};

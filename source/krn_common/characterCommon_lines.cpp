@@ -1,5 +1,6 @@
-// Lines from a character's unit: sight and fire to other characters and
-// tiles, cast through the scene with other characters' bodies out of the way.
+// Lines from a character's unit: sight and fire to other characters, map
+// objects and tiles, cast through the scene with other characters' bodies
+// out of the way.
 #include <algorithm>
 #include <vector>
 
@@ -38,7 +39,7 @@ Point3F pastTarget(const Point3F& start, const Point3F& target)
 class CharacterCollisionOff
 {
 public:
-    CharacterCollisionOff(bool livingBlock, RTSUnit* source, RTSUnit* target)
+    CharacterCollisionOff(bool livingBlock, SceneObject* source, SceneObject* target)
     {
         if (CGC* controller = CGC::get())
         {
@@ -57,7 +58,7 @@ public:
                 mSuspended.push_back(unit);
             }
         }
-        for (RTSUnit* unit : {source, target})
+        for (SceneObject* unit : {source, target})
         {
             if (unit && !unit->isCollisionEnabled() &&
                 std::find(mResumed.begin(), mResumed.end(), unit) == mResumed.end())
@@ -71,7 +72,7 @@ public:
     {
         for (RTSUnit* unit : mSuspended)
             unit->resumeCollision();
-        for (RTSUnit* unit : mResumed)
+        for (SceneObject* unit : mResumed)
             unit->suspendCollision();
     }
     CharacterCollisionOff(const CharacterCollisionOff&) = delete;
@@ -79,7 +80,7 @@ public:
 
 private:
     std::vector<RTSUnit*> mSuspended;
-    std::vector<RTSUnit*> mResumed;
+    std::vector<SceneObject*> mResumed;
 };
 
 std::int32_t node(const RTSUnit& unit, RTSUnitData::SightNode which)
@@ -265,6 +266,77 @@ bool CCharacterCommon::charOnLOF(const CCharacterCommon* target, const rayOrigin
     const std::int32_t targetNode = lowTargetNode(*target->mClientUnit);
     return charOnLine(target, along, node(*mClientUnit, RTSUnitData::EyeNode), targetNode, false) &&
            charOnLine(target, along, aimNode, targetNode, true);
+}
+
+namespace
+{
+/// The object itself when it lives on the side asked for, else its
+/// counterpart there (null when it has none or that is no game object).
+GameBase* counterpartOn(const GameBase& object, bool serverSide)
+{
+    auto* self = const_cast<GameBase*>(&object);
+    if (serverSide)
+        return object.isServerObject() ? self : dynamic_cast<GameBase*>(object.getServerObject());
+    return object.isClientObject() ? self : dynamic_cast<GameBase*>(object.getClientObject());
+}
+} // namespace
+
+bool CCharacterCommon::objOnLine(const GameBase* object, const rayOrigin& origin,
+                                 std::int32_t sourceNode) const
+{
+    const char* query = "CCharacterCommon::objOnLine";
+    bool serverSide = !mClientUnit;
+    RTSUnit* unit = mClientUnit ? mClientUnit : getServerUnit(true);
+    if (!object)
+    {
+        CIO::warning("%s - target object is NULL.", query);
+        return false;
+    }
+    GameBase* target = counterpartOn(*object, serverSide);
+    if (!target)
+    {
+        if (!serverSide)
+        {
+            serverSide = true;
+            unit = getServerUnit(true);
+            target = counterpartOn(*object, true);
+        }
+        else
+            CIO::error("%s - couldn't find target object.", query);
+    }
+    if (!unit || !target)
+    {
+        CIO::error("%s - couldn't find one of the objects.", query);
+        return false;
+    }
+
+    Point3F start = origin.useUnitPosition ? positionOf(*unit) : Point3F(origin.x, origin.y, origin.z);
+    const Point3F centre = target->getWorldBox().getCenter();
+    const float yaw = origin.useUnitFacing ? unit->mFacing : yawOf(centre.x - start.x, centre.y - start.y);
+    start += unit->getNodeOffset(sourceNode, yaw);
+
+    std::vector<Point3F> points;
+    target->getCollisionPoints(points);
+    CharacterCollisionOff collisionOff(true, nullptr, target);
+    const RayExclusion exclusion{serverSide, unit, SightRayMask | target->getTypeMask()};
+    for (const Point3F& point : points)
+    {
+        RayHit hit;
+        if (castRayExcludingObjects(start, pastTarget(start, point), exclusion, hit) && hit.object == target)
+            return true;
+    }
+    return false;
+}
+
+bool CCharacterCommon::objOnLOS(const GameBase* object, const rayOrigin& origin) const
+{
+    const RTSUnit* unit = mClientUnit ? mClientUnit : getServerUnit(true);
+    if (!unit)
+    {
+        CIO::warning("%s - can't get client unit!", "CCharacterCommon::objOnLOS");
+        return false;
+    }
+    return objOnLine(object, origin, node(*unit, RTSUnitData::EyeNode));
 }
 
 bool CCharacterCommon::tileOnLine(const TilePos& tile, const rayOrigin& origin, std::int32_t sourceNode,

@@ -1,6 +1,10 @@
-// The game map's visibility record of named objects.
+// The game map's visibility record of named objects, its grid and the
+// buildings on it.
 #include "krn_common/gameMap.h"
 
+#include <algorithm>
+
+#include "krn_common/gameBuilding.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
 #include "qv/gameSystems.h"
@@ -66,6 +70,29 @@ void CGameMap::setOccupant(std::int32_t x, std::int32_t y, std::int32_t floor, c
 void CGameMap::setActiveFloor(std::int32_t newFloor, std::int32_t /*oldFloor*/)
 {
     mActiveFloor = newFloor;
+}
+
+void CGameMap::addBuilding(GameBuilding* building)
+{
+    if (building && std::find(mBuildings.begin(), mBuildings.end(), building) == mBuildings.end())
+        mBuildings.push_back(building);
+}
+
+void CGameMap::removeBuilding(GameBuilding* building)
+{
+    mBuildings.erase(std::remove(mBuildings.begin(), mBuildings.end(), building), mBuildings.end());
+}
+
+GameBuilding* CGameMap::findBuildingAt(const Point3F& point) const
+{
+    for (GameBuilding* building : mBuildings)
+    {
+        const Box3F& box = building->getWorldBox();
+        if (point.x >= box.minExtents.x && point.x <= box.maxExtents.x && point.y >= box.minExtents.y &&
+            point.y <= box.maxExtents.y && point.z >= box.minExtents.z && point.z <= box.maxExtents.z)
+            return building;
+    }
+    return nullptr;
 }
 
 bool castRayExcludingObjects(const Point3F& start, const Point3F& end, const RayExclusion& exclusion,

@@ -10,6 +10,7 @@
 #include "core/util/tDictionary.h"
 #include "math/mPoint3.h"
 
+class GameBuilding;
 class SceneObject;
 
 /// What a ray cast leaves out: the side it runs on, one object to skip and
@@ -86,6 +87,12 @@ public:
     void setActiveFloor(std::int32_t newFloor, std::int32_t oldFloor);
     std::int32_t getActiveFloor() const { return mActiveFloor; }
 
+    /// The buildings of the location; the map never owns them.
+    void addBuilding(GameBuilding* building);
+    void removeBuilding(GameBuilding* building);
+    /// The first building whose world box holds the point, or null.
+    GameBuilding* findBuildingAt(const Point3F& point) const;
+
     /// The world height of the tiles' surface.
     float getTileHeight() const { return mTileHeight; }
     void setTileHeight(float height) { mTileHeight = height; }
@@ -103,6 +110,7 @@ private:
     float mTileHeight = 0.0f;
     SceneRayCaster* mRayCasters[2] = {nullptr, nullptr};
     std::vector<Occupant> mOccupants;
+    std::vector<GameBuilding*> mBuildings;
 };
 
 /// Casts from start to end through the game map's scene of the exclusion's

@@ -40,6 +40,9 @@ public:
     static constexpr std::int32_t KeySettlingMove = 8;
     static constexpr std::int32_t KeySurvivesTeleport = 26;
     static constexpr std::int32_t KeyShadowFollow = 32;
+    /// Float parameters of a rotation: the world point to face.
+    static constexpr std::int32_t KeyRotateX = 10;
+    static constexpr std::int32_t KeyRotateY = 11;
 
     unitCmd(std::int32_t code = 0, std::int32_t category = CategoryNone) : mCode(code), mCategory(category) {}
 

@@ -16,6 +16,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/unitCmd.h"
 #include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
 #include "qv/gameSystems.h"
 
 const char* const CivilAiCmd::typeNames[TypeCount] = {
@@ -152,9 +153,14 @@ void CivilAiCmd::execForUnit(RTSUnit* unit) const
         break;
     }
     case TypeRotateToPos:
-        // The turn is queued by the concrete character's rotation, which
-        // arrives with it.
+    {
+        Point3F point;
+        if (!readAiPoint(mParam, point))
+            point.set(0.0f, 0.0f, 0.0f);
+        if (auto* concrete = dynamic_cast<CCharacter*>(character))
+            concrete->rotateTo(point.x, point.y);
         break;
+    }
     case TypeRotateLike:
         CIO::warning("%s - this ai command should've been transformed and do not get as far as here.",
                      "CivilAiCmd::execForUnit");

@@ -1,5 +1,7 @@
 #include "qv/gameSystems.h"
 
+#include <algorithm>
+
 #include "krn_common/characterCommon.h"
 
 CGameSystems* gGameSystems = nullptr;
@@ -119,4 +121,30 @@ CCharacterCommon* CGC::GetPC() const
             return character;
     CIO::error("%s", "CGC::GetPC - could not find playable character.");
     return nullptr;
+}
+
+void CGC::setNextControlledChar()
+{
+    const CCharacterCommon* pc = nullptr;
+    for (const CCharacterCommon* character : mCharacters)
+        if (character->isPC())
+        {
+            pc = character;
+            break;
+        }
+    const CPartySystem* parties = CPartySystem::get();
+    if (!pc || pc->getPartyID() == -1 || !parties)
+        return;
+    const std::vector<std::int32_t> members = parties->getPartyMemberIDs(pc->getPartyID());
+    const auto current = std::find(members.begin(), members.end(), mControlledCharId);
+    const std::size_t start = current == members.end() ? 0 : std::size_t(current - members.begin()) + 1;
+    for (std::size_t step = 0; step < members.size(); ++step)
+    {
+        const std::int32_t id = members[(start + step) % members.size()];
+        if (getCharacter(id, CCharacterCommon::Alive))
+        {
+            mControlledCharId = id;
+            return;
+        }
+    }
 }

@@ -17,6 +17,7 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
 #include "qv/attackData.h"
+#include "qv/combat/combatTurn.h"
 #include "qv/factionSystem.h"
 #include "qv/partySystem.h"
 #include "qv/progressionTables.h"
@@ -29,6 +30,14 @@ class CCharacterCommon;
 
 class CWindowManager : public PublishedManager<CWindowManager>
 {
+public:
+    virtual ~CWindowManager() = default;
+
+    // The combat queue strip and the HUD. Without a play view there is
+    // nothing to refresh.
+    virtual void combatQueueRemoveChar(std::int32_t /*characterId*/) {}
+    virtual void combatQueueUpdateAll() {}
+    virtual void updateInterface(bool /*first*/, bool /*second*/) {}
 };
 class CInvManager : public PublishedManager<CInvManager>
 {
@@ -116,6 +125,10 @@ public:
     /// error line when there is none.
     CCharacterCommon* GetPC() const;
     std::int32_t mControlledCharId = -1;
+    /// Gives control to the living member of the player character's party
+    /// after the controlled one in member order (the first when the
+    /// controlled one is no member); nothing without such a member.
+    void setNextControlledChar();
     bool mInCombat = false;
     std::int32_t mCombatStarterId = -1;
     /// The combat turn: its number, its order of character ids, the
@@ -124,11 +137,16 @@ public:
     std::int32_t mCombatTurnNumber = 0;
     std::vector<std::int32_t> mTurnOrder;
     std::int32_t mTurnPosition = 0;
+    CombatTurn mCombatTurn;
     bool mBusy = false;
     /// The cheat under which the player's party spends no action points.
     bool mFreeActionPoints = false;
     /// 0 normal, 1 easy, 2 very easy.
     std::int32_t mDifficulty = 0;
+    /// Party members follow the controlled character as it walks.
+    bool mPartyFollowMode = false;
+    /// Every unit is shown to the player, seen or not.
+    bool mRevealAll = false;
 };
 /// Object ids that line-of-sight rays skip.
 class RayCastExclusions : public PublishedManager<RayCastExclusions>

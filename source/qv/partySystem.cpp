@@ -18,6 +18,7 @@
 #include "core/strings/stringTable.h"
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
+#include "qv/character/character.h"
 #include "qv/fixedName.h"
 #include "qv/gameSystems.h"
 
@@ -144,9 +145,48 @@ void CPartySystem::addMemberToParty(std::int32_t charId, std::int32_t partyId, s
     else
         character->refreshUnit();
     if (character->isInPcParty())
+    {
         character->refreshFollowCmds();
+        if (CWindowManager* windows = CWindowManager::get())
+        {
+            windows->combatQueueUpdateAll();
+            windows->updateInterface(false, false);
+        }
+    }
     character->callCharCallback("onJoinParty", Con::quoteScriptString(partyName.c_str()).c_str());
 }
+
+namespace
+{
+/// A member left the player character's party: the combat queue loses it,
+/// or out of combat control moves on when it was the controlled one.
+void leftPcParty(std::int32_t charId, std::int32_t partyId)
+{
+    CGC* controller = CGC::get();
+    if (!controller)
+        return;
+    const CCharacterCommon* pc = nullptr;
+    for (const CCharacterCommon* character : controller->mCharacters)
+        if (character->isPC())
+        {
+            pc = character;
+            break;
+        }
+    if (!pc || pc->getPartyID() != partyId)
+        return;
+    CWindowManager* windows = CWindowManager::get();
+    if (controller->mInCombat)
+    {
+        const auto& order = controller->mTurnOrder;
+        if (windows && std::find(order.begin(), order.end(), charId) != order.end())
+            windows->combatQueueRemoveChar(charId);
+    }
+    else if (controller->mControlledCharId == charId)
+        controller->setNextControlledChar();
+    if (windows)
+        windows->updateInterface(false, false);
+}
+} // namespace
 
 void CPartySystem::removeMemberFromParty(std::int32_t charId)
 {
@@ -171,6 +211,7 @@ void CPartySystem::removeMemberFromParty(std::int32_t charId)
         CIO::warning("CPartySystem::removeMemberFromParty() - party doesn't exist (%d).", partyId);
     character->setPartyID(-1);
     character->refreshUnit();
+    leftPcParty(charId, partyId);
     character->callCharCallback("onLeaveParty", Con::quoteScriptString(partyName.c_str()).c_str());
 }
 
@@ -189,6 +230,19 @@ std::int32_t CPartySystem::getMemberPartyRole(std::int32_t charId, std::int32_t 
     }
     return party->members[index].role;
 }
+
+namespace
+{
+/// While combat runs, a living member that sees the enemy joins it.
+void joinCombatOnSight(CCharacterCommon& member, const CCharacterCommon& enemy)
+{
+    CGC* controller = CGC::get();
+    auto* fighter = dynamic_cast<CCharacter*>(&member);
+    if (controller && controller->mInCombat && fighter && fighter->isAlive() && enemy.isAlive() &&
+        fighter->charOnLOSDefault(&enemy))
+        controller->mCombatTurn.addCharacter(*fighter, true);
+}
+} // namespace
 
 void CPartySystem::addEnemyToParty(std::int32_t charId, std::int32_t partyId)
 {
@@ -209,6 +263,9 @@ void CPartySystem::addEnemyToParty(std::int32_t charId, std::int32_t partyId)
         return;
     }
     party->enemies[party->enemyCount++] = {charId, 0};
+    if (CGC::get() && CGC::get()->mInCombat)
+        for (CCharacterCommon* member : getPartyMembers(partyId, CCharacterCommon::Alive, false))
+            joinCombatOnSight(*member, *character);
 }
 
 void CPartySystem::removeEnemyFromParty(std::int32_t charId, std::int32_t partyId)
@@ -246,6 +303,10 @@ void CPartySystem::addEnemyParty(std::int32_t enemyPartyId, std::int32_t partyId
         return;
     }
     party->enemyParties[party->enemyPartyCount++] = enemyPartyId;
+    if (CGC::get() && CGC::get()->mInCombat)
+        for (CCharacterCommon* member : getPartyMembers(partyId, CCharacterCommon::Alive, false))
+            for (CCharacterCommon* foe : getPartyMembers(enemyPartyId, CCharacterCommon::Present, false))
+                joinCombatOnSight(*member, *foe);
 }
 
 void CPartySystem::removeEnemyParty(std::int32_t enemyPartyId, std::int32_t partyId)
@@ -362,6 +423,76 @@ bool CPartySystem::partyFightersAlive(std::int32_t id) const
             return true;
     }
     return false;
+}
+
+bool CPartySystem::partyFightersFight(std::int32_t id) const
+{
+    const partyRecord* party = findParty(id);
+    if (!party)
+        return false;
+    for (std::int32_t i = 0; i < party->memberCount; ++i)
+    {
+        CCharacterCommon* member = partyCharacter(party->members[i].charId, CCharacterCommon::Present);
+        if (!member)
+        {
+            CIO::warning("%s - party member with charID=%d wasn't found.", "CPartySystem::partyFightersFight",
+                         party->members[i].charId);
+            continue;
+        }
+        auto* fighter = dynamic_cast<CCharacter*>(member);
+        if (!fighter || !fighter->isAlive() || !fighter->isInCombat())
+            continue;
+        CCharacter* target = fighter->getCombatTarget();
+        const CInvItem* weapon = target ? fighter->getActiveWeapon(false) : nullptr;
+        if (!weapon)
+            continue;
+        const bool reaches =
+            weapon->isWeaponMelee()
+                ? fighter->reachesWithWeaponDistCol(target, fighter->getGridPos(), -1, nullptr)
+                : fighter->getTileDistToChar(*target) <= 2;
+        if (reaches)
+            return true;
+    }
+    return false;
+}
+
+std::int32_t CPartySystem::getPartyMaxSkillLevel(std::int32_t id, std::int32_t skill) const
+{
+    const char* where = "CPartySystem::getPartyMaxSkillLevel";
+    // The skill table has no row outside the skills; reading one would run
+    // past the character's values.
+    if (skill < 0 || skill >= CCharacter::SkillCount)
+    {
+        CIO::warning("%s - wrong skill index: %d", where, skill);
+        return 0;
+    }
+    std::int32_t best = 0;
+    if (Con::evaluateText("return qel.camp_active;").getBool())
+    {
+        if (const CGC* controller = CGC::get())
+            for (CCharacter* character : gameCharacters(*controller))
+                if (character->isAlive())
+                    best = std::max(best, character->getSkill(skill));
+        return best;
+    }
+    const partyRecord* party = findParty(id);
+    if (!party)
+    {
+        CIO::warning("%s - can't find party %d", where, id);
+        return 0;
+    }
+    for (std::int32_t i = 0; i < party->memberCount; ++i)
+    {
+        const auto* member = dynamic_cast<const CCharacter*>(
+            partyCharacter(party->members[i].charId, CCharacterCommon::Alive));
+        if (!member)
+        {
+            CIO::warning("%s - can't find character %d", where, party->members[i].charId);
+            continue;
+        }
+        best = std::max(best, member->getSkill(skill));
+    }
+    return best;
 }
 
 void CPartySystem::onMemberDeath(std::int32_t id)

@@ -86,6 +86,13 @@ public:
                                                    bool skipPCs) const;
     /// Whether a member with the fighter role is alive.
     bool partyFightersAlive(std::int32_t id) const;
+    /// Whether a living member fights: engaged in combat with a target that
+    /// its active weapon reaches (melee, collisions counted) or that stands
+    /// at most two tiles away (other weapons).
+    bool partyFightersFight(std::int32_t id) const;
+    /// The highest value of the skill among the living members, or among all
+    /// living characters while the camp is active; 0 when none.
+    std::int32_t getPartyMaxSkillLevel(std::int32_t id, std::int32_t skill) const;
     /// Raises the party's destroyed callback when no member is alive.
     void onMemberDeath(std::int32_t id);
     /// Calls onDestroyed in the party's namespace (its name with blanks as

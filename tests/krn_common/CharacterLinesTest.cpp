@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "krn_common/gameBuilding.h"
 #include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/gameSystems.h"
@@ -81,6 +83,22 @@ public:
     RTSUnitData mData;
     std::map<std::int32_t, float> mHeights = {{0, 1.7f}, {1, 1.8f}, {4, 1.2f}, {5, 0.9f}, {7, 1.5f}};
     std::map<std::string, std::int32_t> mNamedNodes;
+};
+
+/// A crate on the map: a box offering its aim points in a given order.
+class Crate : public GameBase
+{
+public:
+    explicit Crate(bool clientGhost)
+    {
+        if (clientGhost)
+            setNetFlags(ClientGhost);
+        setObjBox(Box3F(-0.3f, 5.7f, 0.0f, 0.3f, 6.3f, 1.0f));
+        setTypeMask(ItemObjectType);
+    }
+    void getCollisionPoints(std::vector<Point3F>& points) const override { points = mPoints; }
+
+    std::vector<Point3F> mPoints = {Point3F(0.0f, 6.0f, 0.5f)};
 };
 
 /// A character that carries one weapon described by its aim record.
@@ -332,5 +350,131 @@ TEST_F(CharacterLines, TilesAndPoints)
     EXPECT_TRUE(mShooter.charOnLOSToPoint(&mTarget, Point3F(0.5f, 8.5f, 1.0f)));
     EXPECT_FALSE(mShooter.charOnLOSToPoint(&mTarget, Point3F(3.5f, 8.5f, 1.0f)));
     EXPECT_EQ(counters(), (std::vector<std::uint32_t>{0, 0, 0, 0}));
+}
+TEST_F(CharacterLines, MapObjectsAreSeenAtTheirAimPointsPastLivingCharacters)
+{
+    Crate crate(true);
+    mScene.mObjects.push_back(&crate);
+    mTargetUnit.placeAt(10.0f, 10.0f);
+    // The crate's own type joins the ones that stop the line, and the
+    // crate's suspended collision is put back in for the cast.
+    crate.suspendCollision();
+    EXPECT_TRUE(mShooter.objOnLOSDefault(&crate));
+    EXPECT_EQ(crate.getCollisionSuspendCount(), 1u);
+    crate.resumeCollision();
+    ASSERT_FALSE(mScene.mRays.empty());
+    EXPECT_FLOAT_EQ(mScene.mRays.back().first.z, 1.7f);
+    EXPECT_NEAR((mScene.mRays.back().second - Point3F(0.0f, 6.0f, 0.5f)).length(), 1.0f, 1e-4f);
+
+    // Living characters on the way stop it, dead ones do not; every
+    // counter ends as it began.
+    struct Case
+    {
+        bool alive;
+        bool seen;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}})
+    {
+        blockerBetween(c.alive);
+        mBlockerUnit.placeAt(0.0f, 2.5f);
+        const std::vector<std::uint32_t> before = counters();
+        EXPECT_EQ(mShooter.objOnLOSDefault(&crate), c.seen) << c.alive;
+        EXPECT_EQ(counters(), before);
+    }
+
+    // Points are tried in order until one is reached: a point hidden by the
+    // living blocker first, then one off to the side.
+    blockerBetween(true);
+    mBlockerUnit.placeAt(0.0f, 2.5f);
+    crate.mPoints = {Point3F(0.0f, 6.0f, 0.5f), Point3F(0.25f, 6.0f, 0.5f)};
+    mScene.mRays.clear();
+    EXPECT_FALSE(mShooter.objOnLOSDefault(&crate));
+    EXPECT_EQ(mScene.mRays.size(), 2u);
+    mBlockerUnit.placeAt(-0.3f, 2.5f);
+    EXPECT_TRUE(mShooter.objOnLOSDefault(&crate));
+}
+
+TEST_F(CharacterLines, MapObjectsOnTheServerSideAndFailures)
+{
+    mTargetUnit.placeAt(10.0f, 10.0f);
+    test::LogCapture log;
+    EXPECT_FALSE(mShooter.objOnLOSDefault(nullptr));
+    EXPECT_TRUE(log.contains("Warning: CCharacterCommon::objOnLine - target object is NULL."));
+
+    // A server object without a client ghost is looked at from the server
+    // unit; without one that fails.
+    Crate serverCrate(false);
+    EXPECT_FALSE(mShooter.objOnLOSDefault(&serverCrate));
+    EXPECT_TRUE(log.contains("Error: CCharacterCommon::objOnLine - couldn't find one of the objects."));
+
+    BodyUnit shooterServer;
+    shooterServer.placeAt(0.5f, 0.5f);
+    BoxScene serverScene;
+    serverScene.mObjects = {&shooterServer, &serverCrate};
+    mMap.mMap.setRayCaster(true, &serverScene);
+    mShooter.setID(CCharacterCommon::NoProxyId);
+    mShooter.setServerUnit(&shooterServer);
+    mScene.mRays.clear();
+    EXPECT_TRUE(mShooter.objOnLOSDefault(&serverCrate));
+    EXPECT_TRUE(mScene.mRays.empty());
+    EXPECT_EQ(serverScene.mRays.size(), 1u);
+
+    // A client ghost reached through its server object.
+    Crate ghost(true);
+    serverCrate.setClientObject(&ghost);
+    mScene.mObjects.push_back(&ghost);
+    EXPECT_TRUE(mShooter.objOnLOSDefault(&serverCrate));
+    EXPECT_EQ(mScene.mRays.size(), 1u);
+
+    // Without any unit of its own the character cannot look.
+    TestCharacter bodiless;
+    EXPECT_FALSE(bodiless.objOnLOSDefault(&ghost));
+    EXPECT_TRUE(log.contains("Warning: CCharacterCommon::objOnLOS - can't get client unit!"));
+}
+
+TEST_F(CharacterLines, TheBuildingSeenFromEachSide)
+{
+    class Lodger : public TestCharacter
+    {
+    public:
+        void enter(GameBuilding* building) { mBuilding = building; }
+    };
+    Lodger lodger;
+    EXPECT_FALSE(lodger.isInBuilding());
+    EXPECT_EQ(lodger.getMyBuilding(false), nullptr);
+
+    GameBuilding server;
+    GameBuilding client;
+    lodger.enter(&server);
+    EXPECT_TRUE(lodger.isInBuilding());
+    EXPECT_EQ(lodger.getMyBuilding(true), &server);
+    {
+        test::LogCapture log;
+        EXPECT_EQ(lodger.getMyBuilding(false), nullptr);
+        EXPECT_TRUE(
+            log.contains("Warning: CCharacterCommon::getMyBuilding - GameBuilding's ClientObject is NULL"));
+    }
+    server.setClientObject(&client);
+    EXPECT_EQ(lodger.getMyBuilding(false), &client);
+
+    lodger.resetBuildingCheck(false);
+    EXPECT_TRUE(lodger.isInBuilding());
+    lodger.resetBuildingCheck(true);
+    EXPECT_FALSE(lodger.isInBuilding());
+    lodger.enter(&server);
+    lodger.resetMapState();
+    EXPECT_FALSE(lodger.isInBuilding());
+
+    // A building that goes leaves the map and the characters standing in it.
+    auto doomed = std::make_unique<GameBuilding>();
+    doomed->setObjBox(Box3F(20.0f, 20.0f, 0.0f, 21.0f, 21.0f, 1.0f));
+    gGameMap->addBuilding(doomed.get());
+    EXPECT_EQ(gGameMap->findBuildingAt(Point3F(20.5f, 20.5f, 0.5f)), doomed.get());
+    lodger.enter(doomed.get());
+    mController.mCharacters.push_back(&lodger);
+    doomed.reset();
+    mController.mCharacters.pop_back();
+    EXPECT_FALSE(lodger.isInBuilding());
+    EXPECT_EQ(gGameMap->findBuildingAt(Point3F(20.5f, 20.5f, 0.5f)), nullptr);
 }
 } // namespace

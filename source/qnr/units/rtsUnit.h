@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/sceneObject.h"
+#include "qnr/gamebase/gameBase.h"
 
 /// The unit datablock: the shape nodes that sight and aiming lines start
 /// and end at, resolved when the datablock loads (-1 for a missing node).
@@ -29,7 +29,7 @@ struct RTSUnitData
     std::int32_t getSightNode(SightNode node) const { return mSightNodes[node]; }
 };
 
-class RTSUnit : public SceneObject
+class RTSUnit : public GameBase
 {
 public:
     /// The unit's datablock, or null before one is assigned.
@@ -62,6 +62,21 @@ public:
         out = mFormationPoints[std::size_t(place) - 1];
         return true;
     }
+
+    /// Whether the player is shown the unit; the visibility rules of the
+    /// character decide it.
+    bool isVisibleToPlayer() const { return mVisibleToPlayer; }
+    void setVisibleToPlayer(bool visible, bool /*hasClientUnit*/) { mVisibleToPlayer = visible; }
+    bool mVisibleToPlayer = true;
+    /// Hidden by a script, whatever the characters see.
+    bool mHiddenByScript = false;
+    /// A running fade: toward shown when mFadingIn, else toward hidden;
+    /// mFadeValue runs from 0 to 1 along it.
+    bool mFading = false;
+    bool mFadingIn = false;
+    float mFadeValue = 0.0f;
+    /// Sends the fade state to the client with the next update.
+    bool mFadeDirty = false;
 
     /// Stands the unit at the world point of a character's tile centre.
     void setPosFromCharGridPos(float worldX, float worldY)

@@ -117,6 +117,8 @@ public:
     void updateBuildingState(bool force) override;
     void updateVisibility() override;
     void refreshFollowCmds() override;
+    /// Shows or hides this character's own unit by what the player's party sees.
+    void updateUnitVisibility();
     std::int32_t getSightDistGrid() const override;
     float getViewAngle() const override;
 
@@ -281,6 +283,11 @@ public:
     bool creatureIsWalkingOnly() const;
     bool creatureIsAttackEffectApplicable(std::int32_t effect) const;
     void setCreatureType(std::int32_t type) { mCreatureType = type; }
+    /// The character the combat AI aims at now, or null.
+    CCharacter* getCombatTarget() const;
+    void setCombatTarget(std::int32_t characterId) { mCombatAi.plannedTargetId = characterId; }
+    /// Queues a turn toward the world point; nothing for a dead character.
+    void rotateTo(float worldX, float worldY);
     std::vector<std::int32_t> getCombatTargetIds() const;
     void removeCombatTarget(std::int32_t characterId);
     std::vector<std::pair<std::int32_t, std::int32_t>>& getCombatTargets() { return mCombatTargets; }

@@ -130,6 +130,21 @@ std::int32_t CCharacter::getSightDistGrid() const
     return mSightDistance;
 }
 
+CCharacter* CCharacter::getCombatTarget() const
+{
+    return mCombatAi.plannedTargetId == -1 ? nullptr : findCharacter(mCombatAi.plannedTargetId, Present);
+}
+
+void CCharacter::rotateTo(float worldX, float worldY)
+{
+    if (isDead())
+        return;
+    unitCmd rotate(unitCmd::CodeRotate, unitCmd::CategoryMovement);
+    rotate.setParamF(unitCmd::KeyRotateX, worldX);
+    rotate.setParamF(unitCmd::KeyRotateY, worldY);
+    addCmd(rotate);
+}
+
 std::vector<std::int32_t> CCharacter::getCombatTargetIds() const
 {
     std::vector<std::int32_t> ids;

@@ -1,21 +1,253 @@
 // The character's part in keeping the map in step with where it is:
 // building floors, unit visibility, the party's follow moves and where a
-// follower stands when its follow move ends. Buildings and the units'
-// visibility wait for the map code; until then a change of position leaves
-// the view as it is.
+// follower stands when its follow move ends.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
+#include "console/consoleEval.h"
+#include "krn_common/gameBuilding.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 
-void CCharacter::updateBuildingState(bool /*force*/) {}
+// ---- Building floors -------------------------------------------------------------
 
-void CCharacter::updateVisibility() {}
+namespace
+{
+/// How a character stands toward the character the player controls.
+enum class Standing
+{
+    Self,
+    Ally,
+    SeenHostile,
+    UnseenHostile,
+    Other,
+};
 
-void CCharacter::refreshFollowCmds() {}
+Standing standingToViewer(const CCharacter& character, const CCharacter& viewer)
+{
+    if (&character == &viewer)
+        return Standing::Self;
+    if (viewer.getPartyID() != -1 && character.getPartyID() == viewer.getPartyID())
+        return Standing::Ally;
+    CPartySystem* parties = CPartySystem::get();
+    const CFactionSystem* factions = CFactionSystem::get();
+    const bool hostile =
+        (parties && parties->isEnemyToParty(character.getID(), viewer.getPartyID())) ||
+        (factions && factions->getFactionRelations(viewer.getFactionId(), character.getFactionId()) == -2);
+    if (!hostile)
+        return Standing::Other;
+    const RTSUnit* unit = character.getServerUnit(true);
+    return unit && unit->isVisibleToPlayer() ? Standing::SeenHostile : Standing::UnseenHostile;
+}
+
+bool showsItsFloor(Standing standing)
+{
+    return standing == Standing::Self || standing == Standing::Ally || standing == Standing::SeenHostile;
+}
+
+/// Picks the floor a building shows from the characters still in it other
+/// than the one that moved: the viewer's own floor when the viewer is
+/// inside, else the floors of allies (or, without allies, of seen hostile
+/// characters), the viewer's floor first among them.
+void chooseBuildingFloor(GameBuilding& building, const CCharacter& moved, const CCharacter& viewer)
+{
+    const CGC* controller = CGC::get();
+    std::vector<std::int32_t> allyFloors;
+    std::vector<std::int32_t> hostileFloors;
+    for (CCharacter* other : gameCharacters(*controller))
+    {
+        if (other == &moved || other->isRemoved() || other->getMyBuilding(true) != &building)
+            continue;
+        if (other == &viewer)
+        {
+            if (viewer.getFloor() == -1)
+                break;
+            building.showFloor(viewer.getFloor());
+            return;
+        }
+        const Standing standing = standingToViewer(*other, viewer);
+        if (standing == Standing::Ally)
+            allyFloors.push_back(other->getFloor());
+        else if (standing == Standing::SeenHostile)
+            hostileFloors.push_back(other->getFloor());
+    }
+    const std::vector<std::int32_t>& floors = allyFloors.empty() ? hostileFloors : allyFloors;
+    std::int32_t floor = -1;
+    if (!floors.empty())
+        floor = std::find(floors.begin(), floors.end(), viewer.getFloor()) != floors.end() ? viewer.getFloor()
+                                                                                           : floors.back();
+    if (floor == -1)
+        building.hideFloors();
+    else
+        building.showFloor(floor);
+}
+
+/// Whether someone else in the building already holds the shown floor: the
+/// viewer on another floor, or one of its allies or seen hostiles standing
+/// on the viewer's floor while this character is on another.
+bool floorHeldByOthers(const GameBuilding& building, const CCharacter& character, const CCharacter& viewer)
+{
+    const CGC* controller = CGC::get();
+    for (CCharacter* other : gameCharacters(*controller))
+    {
+        if (other == &character || other->isRemoved() || other->getMyBuilding(true) != &building ||
+            other->getFloor() == character.getFloor())
+            continue;
+        if (other == &viewer)
+            return true;
+        if (other->getFloor() == viewer.getFloor() && showsItsFloor(standingToViewer(*other, viewer)))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void CCharacter::updateBuildingState(bool force)
+{
+    if (mTile.x == mLastBuildingCheck.x && mTile.y == mLastBuildingCheck.y && !force)
+        return;
+    mLastBuildingCheck = {mTile.x, mTile.y};
+
+    GameBuilding* const previous = mBuilding;
+    if (gGameMap)
+    {
+        const Point3F centre(float(mTile.x - gGameMap->getWidth() / 2) + 0.5f,
+                             float(mTile.y - gGameMap->getHeight() / 2) + 0.5f,
+                             gGameMap->getTileHeight() + 0.5f);
+        mBuilding = gGameMap->findBuildingAt(centre);
+    }
+    else
+        mBuilding = nullptr;
+    if (mBuilding == previous && !force)
+        return;
+    if (isRemoved())
+    {
+        CIO::warning("%s - trying to process a deleted character (%d), what for?",
+                     "CCharacter::updateBuildingState", mId);
+        return;
+    }
+    const CGC* controller = CGC::get();
+    const CCharacter* viewer = controller ? findCharacter(controller->mControlledCharId, Removed) : nullptr;
+    if (!viewer)
+        return;
+
+    const Standing standing = standingToViewer(*this, *viewer);
+    if (showsItsFloor(standing))
+    {
+        if (mBuilding && (standing == Standing::Self || !floorHeldByOthers(*mBuilding, *this, *viewer)))
+            mBuilding->showFloor(mTile.floor);
+        if (previous && previous != mBuilding)
+            chooseBuildingFloor(*previous, *this, *viewer);
+        if (standing == Standing::Self && (previous != nullptr) != (mBuilding != nullptr) &&
+            Con::functionExists("onPcInBuildingStateChanged"))
+            Con::evaluateFormatted("onPcInBuildingStateChanged(%d);", mBuilding ? 1 : 0);
+    }
+    else if (standing == Standing::UnseenHostile && mBuilding && mBuilding->isFloorDisplayActive())
+        chooseBuildingFloor(*mBuilding, *this, *viewer);
+}
+
+// ---- Unit visibility -----------------------------------------------------------------
+
+void CCharacter::updateUnitVisibility()
+{
+    RTSUnit* unit = getServerUnit(true);
+    if (!unit)
+        return;
+    const CGC* controller = CGC::get();
+    if (controller && controller->mRevealAll)
+    {
+        unit->setVisibleToPlayer(true, mClientUnit != nullptr);
+        if (unit->mFading && !unit->mFadingIn)
+            unit->mFading = false;
+        return;
+    }
+    const CCharacter* pc = findPlayerCharacter();
+    if (!pc)
+        return;
+
+    bool visible = false;
+    if (unit->mHiddenByScript)
+        visible = false;
+    else if (isInPcParty() || isInCombat())
+        visible = true;
+    else
+    {
+        std::vector<const CCharacter*> viewers;
+        if (pc->getPartyID() == -1)
+            viewers.push_back(pc->isAlive() ? pc : nullptr);
+        else if (const CPartySystem* parties = CPartySystem::get())
+            for (std::int32_t id : parties->getPartyMemberIDs(pc->getPartyID()))
+                viewers.push_back(findCharacter(id, Alive));
+        if (std::find(viewers.begin(), viewers.end(), nullptr) != viewers.end())
+            return;
+        CCharacterCommon::viewQuery query;
+        query.checkDistance = true;
+        query.checkViewCone = true;
+        query.checkLOS = true;
+        query.losOnlyInDistance = true;
+        query.losOnlyInCone = true;
+        for (const CCharacter* viewer : viewers)
+        {
+            const viewResult result = viewer->charInView(this, query);
+            if (!result.inSightDistance || !result.inViewCone || !result.onLOS)
+                continue;
+            // From outside, or from another floor, the building must be
+            // drawn at this character's floor to show it.
+            const bool sameFloorInside =
+                viewer->getMyBuilding(true) == mBuilding && viewer->getFloor() == mTile.floor;
+            if (mBuilding && !sameFloorInside &&
+                (!mBuilding->isFloorDisplayActive() || mBuilding->getShownFloor() != mTile.floor))
+                continue;
+            visible = true;
+            break;
+        }
+    }
+    unit->setVisibleToPlayer(visible, mClientUnit != nullptr);
+    if (unit->mFading && unit->mFadingIn != visible)
+    {
+        unit->mFadeValue = std::clamp(1.0f - unit->mFadeValue, 0.0f, 1.0f);
+        unit->mFadingIn = visible;
+        unit->mFadeDirty = true;
+    }
+}
+
+void CCharacter::updateVisibility()
+{
+    updateUnitVisibility();
+    const CGC* controller = CGC::get();
+    if (!controller || !isControlled())
+        return;
+    // Removed characters have no unit left to show or hide.
+    for (CCharacter* other : gameCharacters(*controller))
+        if (other != this && !other->isRemoved() && !other->isInPcParty())
+            other->updateUnitVisibility();
+}
+
+// ---- Follow moves --------------------------------------------------------------------
+
+void CCharacter::refreshFollowCmds()
+{
+    const CGC* controller = CGC::get();
+    if (!controller || !controller->mPartyFollowMode || controller->mInCombat || !isControlled())
+        return;
+    const std::int32_t dx = std::abs(mTile.x - mPrevTile.x);
+    const std::int32_t dy = std::abs(mTile.y - mPrevTile.y);
+    if (dx <= 1 && dy <= 1 && (dx != 0 || dy != 0) && mTile.floor == mPrevTile.floor)
+        return;
+    for (CCharacter* member : getOtherPartyMembers(this))
+    {
+        unitCmd* follow =
+            member->findCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement, unitCmd::ReservedKey);
+        // The unit plans a move afresh while it has spent no tick on it.
+        if (follow && !follow->hasParam(unitCmd::KeyShadowFollow))
+            follow->mServerExecCount = 0;
+    }
+}
 
 void CCharacter::onRemoveCmd(const unitCmd& command, std::int32_t formerIndex)
 {
@@ -32,7 +264,8 @@ void CCharacter::onRemoveCmd(const unitCmd& command, std::int32_t formerIndex)
     if (unit && gGameMap && unit->getPartyFormationPos(getFormationIndex() + 1, point))
     {
         const TilePos tile{gGameMap->getWidth() / 2 + static_cast<std::int32_t>(std::floor(point.x)),
-                           gGameMap->getHeight() / 2 + static_cast<std::int32_t>(std::floor(point.y)), mTile.floor};
+                           gGameMap->getHeight() / 2 + static_cast<std::int32_t>(std::floor(point.y)),
+                           mTile.floor};
         // The formation may reach past the map's edge near a border.
         if (gGameMap->isOnGrid(tile.x, tile.y, tile.floor))
         {
@@ -40,5 +273,6 @@ void CCharacter::onRemoveCmd(const unitCmd& command, std::int32_t formerIndex)
             return;
         }
     }
-    CIO::warning("%s - couldn't find character's pos on CMD_MOVE_SHADOW_FOLLOW end.", "CCharacter::onRemoveCmd");
+    CIO::warning("%s - couldn't find character's pos on CMD_MOVE_SHADOW_FOLLOW end.",
+                 "CCharacter::onRemoveCmd");
 }

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "console/consoleEval.h"
@@ -11,6 +12,7 @@
 #include "console/consoleVariables.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
+#include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/items/invItem.h"
 #include "qv/items/invItemInfo.h"
@@ -524,6 +526,34 @@ private:
 };
 } // namespace
 
+namespace
+{
+/// Puts the passive effect of the item's weapon class at the controlled
+/// character's level in that skill in place of every "<passive_effect>";
+/// without a living controlled character the placeholder stays.
+void replacePassiveEffect(const CInvItem& item, std::string& text)
+{
+    static constexpr const char* placeholder = "<passive_effect>";
+    std::size_t at = text.find(placeholder);
+    const CGC* controller = CGC::get();
+    const ProgressionTables* tables = ProgressionTables::get();
+    if (at == std::string::npos || !controller || !tables)
+        return;
+    const auto* character = dynamic_cast<const CCharacter*>(
+        controller->getCharacter(controller->mControlledCharId, CCharacterCommon::Alive));
+    if (!character)
+        return;
+    const std::int32_t weaponClass = item.getWeaponClass();
+    // A class outside the skills has no level to read; the table reports the class.
+    const bool skillKnown = weaponClass >= 0 && weaponClass < CCharacter::SkillCount;
+    const std::int32_t effect =
+        tables->mSkills.getEffect(weaponClass, skillKnown ? character->getSkill(weaponClass) : 1);
+    const std::string value = std::to_string(effect);
+    for (; at != std::string::npos; at = text.find(placeholder, at + value.size()))
+        text.replace(at, std::strlen(placeholder), value);
+}
+} // namespace
+
 String CInvItem::getName() const
 {
     const GameLanguage* language = GameLanguage::get();
@@ -570,8 +600,7 @@ String CInvItem::getDescription(bool inlineText, bool longText) const
         text += "\n\n";
         text += getDescriptionText().c_str();
     }
-    // "<passive_effect>" stays as written until the controlled character's
-    // skill levels can be asked for.
+    replacePassiveEffect(*this, text);
     return String(text.c_str());
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "../../console/simTestSupport.h"
+#include "../fatalRecorder.h"
 #include "console/consoleEval.h"
 #include "console/consoleVariables.h"
 #include "core/stream/memStream.h"
 #include "itemFixtures.h"
+#include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/items/invItem.h"
 #include "support/logCapture.h"
@@ -134,4 +136,39 @@ TEST(InvItemDescription, AttackNamesComeFromTheUsageModes)
     EXPECT_TRUE(log.contains("Warning: CInvItem::getAttackString - wrong name index."));
     EXPECT_TRUE(log.contains("Warning: CInvItem::getAttackString - undefined attack index (-1)."));
     EXPECT_STREQ(CInvItem(99, 1).getName().c_str(), "");
+}
+
+TEST(InvItemDescription, PassiveEffectComesFromTheControlledCharactersSwordSkill)
+{
+    DescribedItems game;
+    test::FatalRecorder fatal;
+    ProgressionTables::get()->mSkills.setEffect(1, 4, 7);
+    CCharacter hero;
+    hero.setID(5);
+    hero.setHP(10);
+    hero.getSkillEntry(1)->level = 4;
+    CGC& controller = *CGC::get();
+    controller.mCharacters.push_back(&hero);
+    auto description = [] { return std::string(CInvItem(10, 1).getDescription(true, true).c_str()); };
+
+    // No controlled character, or a dead one: the placeholder stays.
+    EXPECT_NE(description().find("<passive_effect>"), std::string::npos);
+    controller.mControlledCharId = 5;
+    hero.setHP(0);
+    EXPECT_NE(description().find("<passive_effect>"), std::string::npos);
+
+    hero.setHP(10);
+    const std::string text = description();
+    EXPECT_EQ(text.substr(text.size() - 13), "Deals 7 more.") << text;
+    EXPECT_TRUE(fatal.messages().empty());
+
+    // A skill level outside the table is the table's error, and gives 0.
+    hero.getSkillEntry(1)->level = 0;
+    const std::string broken = description();
+    EXPECT_EQ(broken.substr(broken.size() - 13), "Deals 0 more.");
+    ASSERT_EQ(fatal.messages().size(), 1u);
+    EXPECT_NE(fatal.messages()[0].find("CSkillProgressionList::getEffect - skill level index is wrong: 0."),
+              std::string::npos);
+    controller.mCharacters.clear();
+    controller.mControlledCharId = -1;
 }

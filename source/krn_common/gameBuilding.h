@@ -1,0 +1,43 @@
+// GameBuilding: a building on the game map whose floors are drawn one at a
+// time. Only the floor display the character rules drive and the link from
+// the server building to its client object are here so far; the building's
+// shape and its floor geometry come with the map objects.
+#pragma once
+
+#include <cstdint>
+
+#include "qnr/gamebase/gameBase.h"
+
+class GameBuilding : public GameBase
+{
+public:
+    GameBuilding() = default;
+    /// Leaves the game map and the characters standing in it, so none of
+    /// them keeps a pointer to a building that is gone.
+    ~GameBuilding() override;
+    GameBuilding(const GameBuilding&) = delete;
+    GameBuilding& operator=(const GameBuilding&) = delete;
+
+    /// Draws the building with the floor shown; the display is active.
+    void showFloor(std::int32_t floor)
+    {
+        mShownFloor = floor;
+        mFloorDisplayActive = true;
+    }
+    /// Draws the building with no floor shown.
+    void hideFloors()
+    {
+        mShownFloor = -1;
+        mFloorDisplayActive = false;
+    }
+    bool isFloorDisplayActive() const { return mFloorDisplayActive; }
+    /// The floor shown, -1 for none.
+    std::int32_t getShownFloor() const { return mShownFloor; }
+
+    /// The ghost of this server building on the client, or null.
+    GameBuilding* getClientBuilding() const { return dynamic_cast<GameBuilding*>(getClientObject()); }
+
+private:
+    std::int32_t mShownFloor = -1;
+    bool mFloorDisplayActive = false;
+};

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "characterFixture.h"
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
+#include "krn_common/gameBuilding.h"
+#include "qnr/units/rtsUnit.h"
+#include "sightScene.h"
+#include "support/logCapture.h"
+
+namespace
+{
+/// A 64 x 64 map of two floors with a building over the tiles 40..43 x
+/// 40..43, and a controlled player character.
+class CharacterMap : public test::CharacterGame
+{
+protected:
+    CharacterMap()
+    {
+        gGameMap->setGridSize(64, 64, 2);
+        gGameMap->setRayCaster(false, &mScene);
+        gGameMap->setRayCaster(true, &mScene);
+        mHouse.setObjBox(Box3F(8.0f, 8.0f, 0.0f, 12.0f, 12.0f, 6.0f));
+        gGameMap->addBuilding(&mHouse);
+        CGC::get()->mControlledCharId = 1;
+    }
+    ~CharacterMap() override
+    {
+        for (const auto& character : mOwned)
+            character->clearUnits();
+        gGameMap->removeBuilding(&mHouse);
+    }
+
+    /// A character with a server and a client body standing on its tile.
+    CCharacter& embodied(std::int32_t id, bool pc, std::int32_t party, const TilePos& tile)
+    {
+        CCharacter& character = add(id, pc, party);
+        character.setPos(tile, false);
+        mBodies.push_back(std::make_unique<test::SightBody>());
+        test::SightBody& body = *mBodies.back();
+        body.standOn(tile);
+        character.setID(CCharacterCommon::NoProxyId);
+        character.setServerUnit(&body);
+        character.setID(id);
+        character.setClientUnit(&body);
+        mScene.mObjects.push_back(&body);
+        return character;
+    }
+
+    test::BoxSightScene mScene;
+    GameBuilding mHouse;
+    std::vector<std::unique_ptr<test::SightBody>> mBodies;
+};
+
+TEST_F(CharacterMap, ThePlayerEnteringAndLeavingABuilding)
+{
+    Con::evaluateText("$changes = \"\";"
+                      "function onPcInBuildingStateChanged(%inside) { $changes = $changes @ %inside; }");
+    CCharacter& pc = add(1, true);
+    pc.setPos({40, 40, 1}, false);
+    EXPECT_EQ(pc.getMyBuilding(true), &mHouse);
+    EXPECT_TRUE(mHouse.isFloorDisplayActive());
+    EXPECT_EQ(mHouse.getShownFloor(), 1);
+
+    // The same tile again changes nothing unless forced.
+    mHouse.hideFloors();
+    pc.updateBuildingState(false);
+    EXPECT_FALSE(mHouse.isFloorDisplayActive());
+    pc.updateBuildingState(true);
+    EXPECT_EQ(mHouse.getShownFloor(), 1);
+
+    // Moving inside keeps the building; leaving hides its floors.
+    pc.setPos({41, 40, 1}, false);
+    pc.setPos({30, 30, 0}, false);
+    EXPECT_FALSE(pc.isInBuilding());
+    EXPECT_FALSE(mHouse.isFloorDisplayActive());
+    EXPECT_STREQ(Con::getVariableText("$changes"), "10");
+}
+
+TEST_F(CharacterMap, OthersInTheBuildingKeepOrChooseTheFloor)
+{
+    CCharacter& pc = add(1, true, 4);
+    CCharacter& ally = add(2, false, 4);
+    pc.setPos({40, 40, 0}, false);
+    ally.setPos({41, 41, 1}, false);
+    EXPECT_EQ(mHouse.getShownFloor(), 0) << "the viewer on another floor keeps its floor shown";
+
+    // With the viewer gone, the ally's floor is shown; when the ally
+    // leaves too, the building shows no floor.
+    pc.setPos({30, 30, 0}, false);
+    EXPECT_EQ(mHouse.getShownFloor(), 1);
+    ally.setPos({30, 31, 0}, false);
+    EXPECT_FALSE(mHouse.isFloorDisplayActive());
+
+    // A character that is neither ally nor hostile leaves the floors alone.
+    mHouse.showFloor(0);
+    CCharacter& stranger = add(3, false, -1);
+    stranger.setPos({42, 42, 1}, false);
+    EXPECT_EQ(mHouse.getShownFloor(), 0);
+
+    test::LogCapture log;
+    stranger.setHP(0);
+    stranger.setGridPosRaw({30, 33, 0});
+    stranger.updateBuildingState(false);
+    EXPECT_TRUE(log.contains(
+        "Warning: CCharacter::updateBuildingState - trying to process a deleted character (3), what for?"));
+}
+
+TEST_F(CharacterMap, HostileUnitsAreShownWhenThePartySeesThem)
+{
+    Con::evaluateText("function getSightDist(%perception, %key) { return 10; }");
+    CConverter::get()->addCreatureType(0, "Human", "humanoid");
+    CCharacter& pc = embodied(1, true, -1, {32, 32, 0});
+    CCharacter& hostile = embodied(2, false, -1, {32, 36, 0});
+    const std::int32_t party = CPartySystem::get()->addParty("Wanderers", 0);
+    CPartySystem::get()->addMemberToParty(1, party, 0);
+    CPartySystem::get()->addEnemyToParty(2, party);
+    RTSUnit* unit = hostile.getServerUnit(false);
+
+    SceneObject wall;
+    wall.setObjBox(Box3F(-2.0f, 2.0f, 0.0f, 2.0f, 2.2f, 3.0f));
+    wall.setTypeMask(1);
+    mScene.mObjects.push_back(&wall);
+    hostile.updateUnitVisibility();
+    EXPECT_FALSE(unit->isVisibleToPlayer());
+    mScene.mObjects.pop_back();
+    hostile.updateUnitVisibility();
+    EXPECT_TRUE(unit->isVisibleToPlayer());
+
+    // Scripts can hide a unit whatever is seen; the reveal flag shows all.
+    unit->mHiddenByScript = true;
+    hostile.updateUnitVisibility();
+    EXPECT_FALSE(unit->isVisibleToPlayer());
+    CGC::get()->mRevealAll = true;
+    unit->mFading = true;
+    unit->mFadingIn = false;
+    hostile.updateUnitVisibility();
+    EXPECT_TRUE(unit->isVisibleToPlayer());
+    EXPECT_FALSE(unit->mFading) << "fading out stops under the reveal flag";
+    CGC::get()->mRevealAll = false;
+
+    // A running fade toward shown turns round when the unit is hidden.
+    unit->mFading = true;
+    unit->mFadingIn = true;
+    unit->mFadeValue = 0.25f;
+    hostile.updateUnitVisibility();
+    EXPECT_FALSE(unit->mFadingIn);
+    EXPECT_FLOAT_EQ(unit->mFadeValue, 0.75f);
+    EXPECT_TRUE(unit->mFadeDirty);
+    unit->mHiddenByScript = false;
+
+    // Inside a building seen from outside, the building must show its floor.
+    mHouse.setObjBox(Box3F(-1.0f, 3.0f, 0.0f, 1.0f, 5.0f, 6.0f));
+    hostile.updateBuildingState(true);
+    ASSERT_EQ(hostile.getMyBuilding(true), &mHouse);
+    mHouse.hideFloors();
+    hostile.updateUnitVisibility();
+    EXPECT_FALSE(unit->isVisibleToPlayer());
+    mHouse.showFloor(0);
+    hostile.updateUnitVisibility();
+    EXPECT_TRUE(unit->isVisibleToPlayer());
+
+    // The controlled character's update also covers everyone outside its party.
+    unit->mHiddenByScript = true;
+    pc.updateVisibility();
+    EXPECT_FALSE(unit->isVisibleToPlayer());
+    EXPECT_TRUE(pc.getServerUnit(false)->isVisibleToPlayer());
+    unit->mHiddenByScript = false;
+
+    test::LogCapture log;
+    CCharacter& bodiless = add(3);
+    bodiless.updateUnitVisibility();
+    EXPECT_TRUE(
+        log.contains("Warning: CCharacterCommon::getServerUnit - could not find corresponding server unit "
+                     "for character  (3)."));
+}
+
+TEST_F(CharacterMap, FollowMovesRestartAfterAJumpOrAFloorChange)
+{
+    CGC::get()->mPartyFollowMode = true;
+    CCharacter& leader = add(1, true, 4);
+    CCharacter& follower = add(2, false, 4);
+    CCharacter& placed = add(3, false, 4);
+    leader.setPos({20, 20, 0}, false);
+    unitCmd follow(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement);
+    follower.addCmd(follow);
+    follow.setParam(unitCmd::KeyShadowFollow, 1);
+    placed.addCmd(follow);
+    auto started = [&](CCharacter& member)
+    { return member.findCmd(27, 1, unitCmd::ReservedKey)->mServerExecCount; };
+    auto start = [&]
+    {
+        follower.findCmd(27, 1, unitCmd::ReservedKey)->mServerExecCount = 5;
+        placed.findCmd(27, 1, unitCmd::ReservedKey)->mServerExecCount = 5;
+    };
+
+    struct Case
+    {
+        TilePos to;
+        bool restarted;
+    };
+    for (const Case& c : {Case{{21, 21, 0}, false}, Case{{23, 21, 0}, true}, Case{{23, 21, 1}, true},
+                          Case{{23, 21, 1}, true}})
+    {
+        start();
+        leader.setPos(c.to, false);
+        leader.refreshFollowCmds();
+        EXPECT_EQ(started(follower), c.restarted ? 0u : 5u) << c.to.x << "," << c.to.y << "," << c.to.floor;
+        EXPECT_EQ(started(placed), 5u);
+    }
+
+    // Only the controlled character, out of combat, in follow mode.
+    for (int setting = 0; setting < 3; ++setting)
+    {
+        start();
+        leader.setPos({30, 30, 0}, false);
+        CGC::get()->mPartyFollowMode = setting != 0;
+        CGC::get()->mInCombat = setting == 1;
+        CGC::get()->mControlledCharId = setting == 2 ? 2 : 1;
+        leader.refreshFollowCmds();
+        EXPECT_EQ(started(follower), 5u) << setting;
+    }
+}
+} // namespace

@@ -1,0 +1,69 @@
+// A scene of boxes for the character tests that cast sight lines: a ray hits
+// the object whose world box it enters first, and bodies carry their sight
+// nodes at fixed heights above their position.
+#pragma once
+
+#include <vector>
+
+#include "krn_common/characterCommon.h"
+#include "krn_common/gameMap.h"
+#include "qnr/units/rtsUnit.h"
+
+namespace test
+{
+class BoxSightScene : public SceneRayCaster
+{
+public:
+    bool castRay(const Point3F& start, const Point3F& end, std::uint32_t typeMask, const SceneObject* skip,
+                 RayHit& hit) override
+    {
+        bool any = false;
+        for (SceneObject* object : mObjects)
+        {
+            float t = 0.0f;
+            Point3F normal;
+            if (object == skip || !object->isCollisionEnabled() || !(object->getTypeMask() & typeMask) ||
+                !object->getWorldBox().collideLine(start, end, &t, &normal))
+                continue;
+            if (!any || t < hit.t)
+            {
+                hit.object = object;
+                hit.t = t;
+                any = true;
+            }
+        }
+        return any;
+    }
+
+    std::vector<SceneObject*> mObjects;
+};
+
+/// Eye 1.7, head 1.8 and torso 1.2 above the unit's position.
+class SightBody : public RTSUnit
+{
+public:
+    SightBody()
+    {
+        mData.mSightNodes[RTSUnitData::EyeNode] = 0;
+        mData.mSightNodes[RTSUnitData::HeadNode] = 1;
+        mData.mSightNodes[RTSUnitData::TorsoNode] = 2;
+        mDataBlock = &mData;
+        setObjBox(Box3F(-0.4f, -0.4f, 0.0f, 0.4f, 0.4f, 2.0f));
+        setTypeMask(CCharacterCommon::PlayerObjectType);
+    }
+    Point3F getNodeOffset(std::int32_t node, float) const override
+    {
+        return Point3F(0.0f, 0.0f, node == 0 ? 1.7f : node == 1 ? 1.8f : 1.2f);
+    }
+
+    /// Stands the body at the centre of a tile of a 64 x 64 map.
+    void standOn(const TilePos& tile)
+    {
+        MatrixF transform(true);
+        transform.setPosition(Point3F(float(tile.x - 32) + 0.5f, float(tile.y - 32) + 0.5f, 0.0f));
+        setTransform(transform);
+    }
+
+    RTSUnitData mData;
+};
+} // namespace test
