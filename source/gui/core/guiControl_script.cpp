@@ -644,11 +644,9 @@ ConsoleConstructor gGuiSetPosition("GuiControl", "setPosition", guiScriptSetPosi
                                    4, 4);
 ConsoleConstructor gGuiGetExtent("GuiControl", "getExtent", guiScriptGetExtent,
                                  "() Get the width and height of the control.", 0, 0);
-ConsoleConstructor
-    gGuiSetExtent("GuiControl", "setExtent", guiScriptSetExtent,
-                  "( Point2I p | int x, int y ) Set the width and height of the control.\n"
-                  "@hide\nvoid setExtent( Point2I p );\nvoid setExtent( S32 width, S32 height );",
-                  3, 4);
+ConsoleConstructor gGuiSetExtent("GuiControl", "setExtent", guiScriptSetExtent,
+                                 "( Point2I p | int x, int y ) Set the width and height of the control.", 3,
+                                 4);
 ConsoleConstructor gGuiGetMinExtent("GuiControl", "getMinExtent", guiScriptGetMinExtent,
                                     "() Get the minimum allowed size of the control.", 0, 0);
 ConsoleConstructor gGuiGetAspect("GuiControl", "getAspect", guiScriptGetAspect,
