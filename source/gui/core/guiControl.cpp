@@ -312,7 +312,7 @@ void GuiControl::replaceDeletedProfile(GuiControlProfile*& slot)
 
 void GuiControl::acquireDefaultStateBlock()
 {
-    if (mDefaultGuiSB || !GFXDevice::devicePresent())
+    if (mDefaultGuiSB || !GFXDevice::get())
         return;
     GFXStateBlockSpec spec;
     spec.cullDefined = true;
