@@ -12,6 +12,7 @@
 
 #include "console/simObject.h"
 #include "core/util/refBase.h"
+#include "math/mRect.h"
 
 class GuiControl;
 class NativeMenuHost;
@@ -51,6 +52,10 @@ public:
                            std::uint32_t modifier);
     const std::vector<AccKeyMap>& getAcceleratorMap() const { return mAcceleratorMap; }
 
+    /// Adds a canvas rectangle to the area redrawn next frame.
+    void addUpdateRegion(const Point2I& position, const Point2I& extent);
+    const RectI& getUpdateRegion() const { return mUpdateRegion; }
+
     /// Id of a platform cursor pushed on the window, -1 for none.
     std::int32_t getPushedCursor() const { return mPushedCursor; }
     void setPushedCursor(std::int32_t cursor) { mPushedCursor = cursor; }
@@ -61,4 +66,5 @@ private:
     WeakRefPtr<GuiControl> mMouseCapturedControl;
     std::vector<AccKeyMap> mAcceleratorMap;
     std::int32_t mPushedCursor = -1;
+    RectI mUpdateRegion{0, 0, 0, 0};
 };

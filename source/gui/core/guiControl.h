@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 #include "console/simGroup.h"
@@ -164,6 +165,32 @@ public:
     bool isSaveable() const;
     SimGroup* getAddGroup() const { return mAddGroup; }
 
+    // ---- Rendering and text --------------------------------------------------
+
+    /// Draws the visible children, each clipped to its rectangle (one pixel
+    /// wider and higher) inside updateRect; offset is this control's corner
+    /// in canvas coordinates.
+    void renderChildren(const Point2I& offset, const RectI& updateRect);
+    /// The clip rectangle of a child at childOffset inside updateRect;
+    /// empty (not positive) when the child lies outside.
+    static RectI childClipRect(const Point2I& childOffset, const Point2I& childExtent,
+                               const RectI& updateRect);
+    /// beforeRender over an awake tree, children before their parent.
+    void runBeforeRender();
+    /// Marks a region given in this control's coordinates on the root canvas.
+    void invalidateRegion(const Point2I& offset, const Point2I& extent);
+
+    /// Width in pixels of the first `bytes` bytes of a UTF-8 text.
+    using TextMeasure = std::function<std::int32_t(const char* text, std::uint32_t bytes)>;
+    /// Where text of the width and font height starts inside extent:
+    /// horizontally by horizontal, vertically by the profile-style vertical
+    /// justify ("Top", "Bottom", else centred).
+    static Point2I justifiedTextStart(const Point2I& extent, std::int32_t textWidth, std::int32_t fontHeight,
+                                      std::int32_t horizontal, std::int32_t vertical);
+    /// Shortens text to fit width with "..." appended, dropping whole UTF-8
+    /// characters; the resulting width, 0 (text empty) when nothing fits.
+    static std::int32_t truncateTextToWidth(String& text, std::int32_t width, const TextMeasure& measure);
+
     // ---- Hit testing and input ------------------------------------------------
 
     void addIgnoreEvents(std::uint32_t bits) { mIgnoreMask |= bits; }
@@ -242,9 +269,12 @@ public:
     /// Applies the sizing modes to the parent's change of size.
     virtual void onParentResized(const RectI& oldParentRect, const RectI& newParentRect);
 
+    /// Fill and border from the profile, then the children; a control
+    /// without a profile draws nothing.
+    virtual void onRender(const Point2I& offset, const RectI& updateRect);
     /// Marks the control's area for redraw on its root canvas; a control
     /// outside a canvas has nothing to mark.
-    virtual void invalidate() {}
+    virtual void invalidate() { invalidateRegion(Point2I(0, 0), mBounds.extent); }
     /// False when the control cannot wake; derived controls call this first.
     virtual bool onWake();
     virtual void onSleep();
