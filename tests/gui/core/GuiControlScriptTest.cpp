@@ -6,11 +6,13 @@
 #include "console/consoleEval.h"
 #include "console/consoleInit.h"
 #include "console/consoleVariables.h"
+#include "console/engineAPI.h"
 #include "console/sim.h"
 #include "console/simObjectTextForm.h"
 #include "core/stream/memStream.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 extern "C" void set_cbGuiControl_onWake(void (*hook)(GuiControl*));
@@ -134,4 +136,45 @@ TEST_F(GuiScriptTest, TheWriterHonoursTheSaveMarksAndTheNameRules)
     ASSERT_TRUE(kid->assignName("wr kid(); echo(1)"));
     test::LogCapture log;
     EXPECT_EQ(written(kid, 0).rfind("new GuiControl() {\r\n", 0), 0u);
+}
+
+TEST_F(GuiScriptTest, ExportsTakeTheControlFirstAndRefuseBeforeTheEngineRuns)
+{
+    struct PointWire
+    {
+        std::int32_t x, y;
+    };
+    struct TwoInts
+    {
+        std::int32_t a, b;
+    };
+    using Create = GuiControl* (*)();
+    using GetPoint = PointWire (*)(GuiControl*);
+    using SetPoint = void (*)(GuiControl*, TwoInts);
+    using IsChild = bool (*)(GuiControl*, GuiControl*);
+    const auto create = test::exportedFunction<Create>("fnGuiControl_create");
+    const auto getExtent = test::exportedFunction<GetPoint>("fnGuiControl_getExtent");
+    const auto setPosition = test::exportedFunction<SetPoint>("fnGuiControl_setPosition");
+    const auto controlIsChild = test::exportedFunction<IsChild>("fnGuiControl_controlIsChild");
+    ASSERT_TRUE(create && getExtent && setPosition && controlIsChild);
+    for (const char* name :
+         {"fnGuiControl_staticGetType", "fnGuiControl_findHitControls", "fnGuiControl_setValue",
+          "fnGuiControl_getAspect", "set_cbGuiControl_onControlDropped"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+
+    GuiControl* control = create();
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->isProperlyAdded());
+    {
+        test::LogCapture log;
+        EXPECT_EQ(getExtent(control).x, 0);
+        EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling GuiControl::getExtent"));
+    }
+    EngineAPI::setEngineInitialized(true);
+    EXPECT_EQ(getExtent(control).x, 64);
+    setPosition(control, TwoInts{7, 9});
+    EXPECT_FALSE(controlIsChild(control, nullptr));
+    EngineAPI::setEngineInitialized(false);
+    EXPECT_EQ(control->getPosition(), Point2I(7, 9));
+    control->deleteObject();
 }
