@@ -30,6 +30,21 @@ class LangTable;
 class GuiCursor;
 struct InputEventInfo;
 
+/// A control named by text and found on first use: the cached control,
+/// else the object of the id, else the object of the name.
+struct GuiControlRef
+{
+    InternedString name;
+    std::uint32_t id = 0;
+    WeakRefPtr<GuiControl> control;
+
+    GuiControl* resolve();
+};
+
+/// Console type of a GuiControlRef: set from one text (the name), read as
+/// the resolved control's name or id, else the text it was given.
+extern std::int32_t TypeGuiControlRef;
+
 class GuiControl : public SimGroup
 {
     using Parent = SimGroup;

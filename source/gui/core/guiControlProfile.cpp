@@ -10,6 +10,7 @@
 #include "console/consoleTypes.h"
 #include "console/consoleTypesFilename.h"
 #include "console/dynamicTypes.h"
+#include "console/engineAPI.h"
 #include "console/simGroup.h"
 #include "core/util/path.h"
 #include "gfx/bitmap/gBitmap.h"
@@ -89,6 +90,24 @@ EnumConsoleBaseType gTypeGuiFontCharset(&TypeGuiFontCharset, "TypeGuiFontCharset
 } // namespace
 
 // ---- Profile ----------------------------------------------------------------------
+
+const EngineTypeInfo* GuiControlProfile::staticGetType()
+{
+    static EngineClassTypeInfo<GuiControlProfile, _Private::_ConcreteClassBase<GuiControlProfile>> sType(
+        "GuiControlProfile", &EngineExportScope::root(),
+        "@brief A collection of properties that determine control behavior and rendering.\n@ingroup "
+        "GuiCore\n",
+        SimObject::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* GuiControlProfile::getType() const
+{
+    return staticGetType();
+}
+
+ENGINE_EXPORT_CREATE(GuiControlProfile);
+ENGINE_EXPORT_STATIC_GET_TYPE(GuiControlProfile);
 
 ConcreteClassRep<GuiControlProfile> GuiControlProfile::sClassRep(
     "GuiControlProfile", "TypeGuiControlProfile", &SimObject::sClassRep, "",

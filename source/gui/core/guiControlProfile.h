@@ -64,6 +64,8 @@ public:
     static ConcreteClassRep<GuiControlProfile> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     static void registerFields();
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
 
     static constexpr std::uint32_t FontColorCount = 10;
 

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleVariables.h"
+#include "console/dynamicTypes.h"
 #include "console/engineAPI.h"
 #include "console/scriptText.h"
 #include "console/sim.h"
@@ -38,6 +39,58 @@ void GuiControl::consoleInit()
                      "'command' and altCommand callbacks to the control for which the command or altCommand "
                      "is invoked.\n@ingroup GuiCore");
 }
+
+// ---- Control references ----------------------------------------------------------
+
+GuiControl* GuiControlRef::resolve()
+{
+    if (GuiControl* cached = control.getPointer())
+        return cached;
+    GuiControl* found = nullptr;
+    if (id != 0)
+        found = dynamic_cast<GuiControl*>(Sim::lookupObjectById(id));
+    else if (!name.isNull() && *name.c_str())
+        found = dynamic_cast<GuiControl*>(Sim::lookupObject(name.c_str()));
+    control = found;
+    return found;
+}
+
+std::int32_t TypeGuiControlRef = -1;
+
+namespace
+{
+class GuiControlRefType : public ConsoleBaseType
+{
+public:
+    GuiControlRefType() : ConsoleBaseType(sizeof(GuiControlRef), &TypeGuiControlRef, "TypeGuiControlRef") {}
+
+    void setData(void* dest, std::int32_t argc, const char** argv, const EnumTable*, std::uint32_t) override
+    {
+        if (argc != 1)
+        {
+            Con::errorLine("Cannot set multiple args to a single ConsoleObject*.");
+            return;
+        }
+        auto& ref = *static_cast<GuiControlRef*>(dest);
+        ref.name = StringTable::get().insert(argv[0] ? argv[0] : "");
+        ref.id = 0;
+        ref.control = nullptr;
+    }
+    const char* getData(const void* src, const EnumTable*, std::uint32_t) override
+    {
+        // Reading resolves, as every other use of the reference does.
+        auto& ref = *static_cast<GuiControlRef*>(const_cast<void*>(src));
+        if (const GuiControl* found = ref.resolve())
+            return found->getName().isNull() ? found->getIdString() : found->getName().c_str();
+        return ref.name.isNull() ? "" : ref.name.c_str();
+    }
+    const char* typeClassName() override { return "GuiControl"; }
+    void* newNativeValue() override { return new GuiControlRef(); }
+    void deleteNativeValue(void* value) override { delete static_cast<GuiControlRef*>(value); }
+};
+
+GuiControlRefType gTypeGuiControlRef;
+} // namespace
 
 // ---- Callbacks --------------------------------------------------------------------
 

@@ -159,7 +159,8 @@ TEST_F(GuiScriptTest, ExportsTakeTheControlFirstAndRefuseBeforeTheEngineRuns)
     ASSERT_TRUE(create && getExtent && setPosition && controlIsChild);
     for (const char* name :
          {"fnGuiControl_staticGetType", "fnGuiControl_findHitControls", "fnGuiControl_setValue",
-          "fnGuiControl_getAspect", "set_cbGuiControl_onControlDropped"})
+          "fnGuiControl_getAspect", "set_cbGuiControl_onControlDropped", "fnGuiControlProfile_create",
+          "fnGuiControlProfile_staticGetType"})
         EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
 
     GuiControl* control = create();
@@ -177,4 +178,21 @@ TEST_F(GuiScriptTest, ExportsTakeTheControlFirstAndRefuseBeforeTheEngineRuns)
     EngineAPI::setEngineInitialized(false);
     EXPECT_EQ(control->getPosition(), Point2I(7, 9));
     control->deleteObject();
+}
+
+TEST_F(GuiScriptTest, AControlReferenceResolvesOnFirstUse)
+{
+    GuiControlRef ref;
+    Con::addVariable("$refTarget", TypeGuiControlRef, &ref);
+    Con::evaluateText("$refTarget = \"refLater\";");
+    EXPECT_EQ(ref.resolve(), nullptr);
+    EXPECT_STREQ(Con::getVariableText("refTarget"), "refLater");
+
+    Con::evaluateText("new GuiControl(refLater);");
+    EXPECT_EQ(ref.resolve(), control("refLater"));
+    // A deleted control is not kept; the name is looked up again.
+    control("refLater")->deleteObject();
+    EXPECT_EQ(ref.resolve(), nullptr);
+    EXPECT_STREQ(Con::getVariableText("refTarget"), "refLater");
+    Con::removeVariable("$refTarget");
 }
