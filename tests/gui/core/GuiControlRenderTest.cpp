@@ -314,3 +314,74 @@ TEST(GuiControlText, TruncationDropsWholeCharacters)
         EXPECT_STREQ(text.c_str(), c.expected);
     }
 }
+
+TEST_F(GuiRenderTest, NineAndEightPieceFramesFromTheBitmapArray)
+{
+    // Three bands of three 3 x 3 pieces, parted by separator rows and columns.
+    test::MountedFolder folder("guiframes");
+    GBitmap bitmap(11, 12, false, GFXFormatR8G8B8A8);
+    bitmap.fill(ColorI(255, 0, 255, 255));
+    for (std::uint32_t y = 0; y < 12; ++y)
+    {
+        for (std::uint32_t x = 0; x < 11; ++x)
+        {
+            if (y % 4 != 0 && x % 4 != 3)
+            {
+                ASSERT_TRUE(bitmap.setPixel(x, y, ColorI(9, 9, 9, 255)));
+            }
+        }
+    }
+    MemStream stream(4096);
+    ASSERT_TRUE(bitmap.writeBitmap("png", stream));
+    folder.write("frame.png",
+                 std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
+    Con::evaluateText("new GuiControlProfile(RdFrameProfile) { bitmap = \"guiframes:/frame.png\"; };");
+    GuiControlProfile* frame = profile("RdFrameProfile");
+    ASSERT_EQ(frame->constructBitmapArray(), 9);
+
+    const RectI bounds(0, 0, 20, 10);
+    RecordingDrawTarget nine;
+    drawSizableBitmapFrame(nine, bounds, 1, frame);
+    EXPECT_EQ(nine.text(), "modulation\n"
+                           "stretch (0,0,3,3) (0,1,3,3)\nstretch (17,0,3,3) (8,1,3,3)\n"
+                           "stretch (0,7,3,3) (0,9,3,3)\nstretch (17,7,3,3) (8,9,3,3)\n"
+                           "stretch (3,0,14,3) (5,1,1,3)\nstretch (3,7,14,3) (5,9,1,3)\n"
+                           "stretch (0,3,3,4) (0,6,3,1)\nstretch (17,3,3,4) (8,6,3,1)\n"
+                           "stretch (3,3,14,4) (5,6,1,1)\n");
+
+    RecordingDrawTarget eight;
+    frame->mBorder = -1;
+    drawProfileBorder(eight, bounds, frame);
+    EXPECT_EQ(eight.text(),
+              "modulation\n"
+              "bitmap 0,0 (0,1,3,3)\nbitmap 17,0 (8,1,3,3)\nbitmap 0,7 (8,5,3,3)\nbitmap 17,7 (4,9,3,3)\n"
+              "stretch (3,0,14,3) (5,1,1,3)\nstretch (3,7,14,3) (1,9,1,3)\n"
+              "stretch (0,3,3,4) (0,6,3,1)\nstretch (17,3,3,4) (4,6,3,1)\n");
+
+    // The second set of nine pieces, and a start past the pieces, need more rectangles.
+    RecordingDrawTarget none;
+    drawSizableBitmapFrame(none, bounds, 2, frame);
+    drawSizableBitmapFrameAt(none, bounds, 1, frame);
+    EXPECT_EQ(none.text(), "modulation\nmodulation\n");
+}
+
+TEST_F(GuiRenderTest, AControlWithoutAProfileIsNeitherDrawnNorHit)
+{
+    Con::evaluateText("new GuiControlProfile(RdGoneProfile) { modal = true; opaque = true; };"
+                      "new GuiControl(npRoot) { extent = \"50 50\"; profile = RdGoneProfile;"
+                      "  new GuiRenderProbeCtrl(npChild) { extent = \"10 10\"; }; };");
+    GuiControl* root = control("npRoot");
+    // Without a default profile to fall back on, deleting the profile leaves none.
+    profile("GuiDefaultProfile")->deleteObject();
+    profile("RdGoneProfile")->deleteObject();
+    ASSERT_EQ(root->getControlProfile(), nullptr);
+    RecordingDrawTarget draw;
+    GuiDrawTarget::Scope scope(&draw);
+    root->onRender(Point2I(0, 0), RectI(0, 0, 50, 50));
+    EXPECT_EQ(draw.text(), "");
+    EXPECT_TRUE(dynamic_cast<GuiRenderProbeCtrl*>(control("npChild"))->mRenders.empty());
+    EXPECT_EQ(root->findHitControl(Point2I(5, 5)), nullptr);
+    Vector<GuiControl*> hits;
+    EXPECT_FALSE(root->findHitControls(RectI(0, 0, 50, 50), hits));
+    EXPECT_TRUE(hits.empty());
+}
