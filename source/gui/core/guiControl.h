@@ -25,6 +25,7 @@
 #include "math/mRect.h"
 
 class GuiCanvas;
+class GuiControl;
 class GuiControlProfile;
 class LangTable;
 class GuiCursor;
