@@ -145,6 +145,22 @@ TEST_F(GuiProfileTest, BadBitmapsAreReportedAndGiveNoRectangles)
     }
 }
 
+TEST_F(GuiProfileTest, AnImageOfOnlyTheSeparatorColourHasNoPieces)
+{
+    writeArrayImage(mFolder, "blank.png", 8, 8, {});
+    Con::evaluateText("new GuiControlProfile(NbBlank) { bitmap = \"guiprofile:/blank\"; };");
+    GuiControlProfile* p = profile("NbBlank");
+    test::LogCapture log;
+    p->incLoadCount();
+    EXPECT_FALSE(p->mTextureObject.isNull());
+    EXPECT_EQ(p->constructBitmapArray(), 0);
+    EXPECT_EQ(p->getBitmapArrayRect(0), RectI(0, 0, 0, 0));
+    EXPECT_FALSE(log.contains(ConsoleLogEntry::Error,
+                              "Failed to create bitmap array from guiprofile:/blank for "
+                              "profile NbBlank - couldn't ascertain seperator color!"));
+    p->decLoadCount();
+}
+
 TEST_F(GuiProfileTest, RescalingFollowsTheAuthoredSize)
 {
     Con::evaluateText("new GuiControlProfile(RsFourteen) { fontSize = 14; fontRescaling = true; };"
