@@ -149,11 +149,20 @@ void GuiControl::onRemove()
             *slot = nullptr;
         }
     }
+    clearFirstResponder();
     Parent::onRemove();
 }
 
 void GuiControl::onGroupRemove()
 {
+    if (GuiControl* responder = mFirstResponder.getPointer())
+        responder->clearFirstResponder();
+    else if (GuiCanvas* root = getRoot())
+    {
+        GuiControl* focus = root->getFirstResponder();
+        if (focus && (focus == this || focus->isChildOfGroup(this)))
+            focus->clearFirstResponder();
+    }
     if (mAwake)
         putToSleep();
 }
@@ -225,6 +234,8 @@ bool GuiControl::onWake()
     mAwake = true;
     if (GuiControl* parent = getParent())
         mLayer = parent->mLayer;
+    if (!mFirstResponder)
+        mFirstResponder = findFirstTabStop();
     mProfile->incLoadCount();
     mTooltipProfile->incLoadCount();
     callOnWake();
@@ -235,6 +246,9 @@ void GuiControl::onSleep()
 {
     if (!mAwake)
         return;
+    clearFirstResponder();
+    if (GuiCanvas* root = getRoot())
+        root->mouseUnlock(this);
     callOnSleep();
     if (mProfile)
         mProfile->decLoadCount();
@@ -298,7 +312,7 @@ void GuiControl::replaceDeletedProfile(GuiControlProfile*& slot)
 
 void GuiControl::acquireDefaultStateBlock()
 {
-    if (mDefaultGuiSB || !GFXDevice::devicePresent())
+    if (mDefaultGuiSB || !GFXDevice::get())
         return;
     GFXStateBlockSpec spec;
     spec.cullDefined = true;
@@ -320,6 +334,9 @@ void GuiControl::setVisible(bool visible)
 {
     mVisible = visible;
     invalidate();
+    for (std::uint32_t i = 0; i < size(); ++i)
+        if (auto* child = dynamic_cast<GuiControl*>(at(i)))
+            child->clearFirstResponder();
     if (GuiControl* parent = getParent())
     {
         parent->onChildResized(this);
@@ -335,6 +352,8 @@ void GuiControl::setActive(bool active)
     if (active == mActive)
         return;
     mActive = active;
+    if (!active)
+        clearFirstResponder();
     if (mVisible && mAwake)
         invalidate();
     if (getNamespace())
@@ -418,36 +437,6 @@ void GuiControl::raiseScriptCallback(const char* name, std::initializer_list<con
     (void)Con::execute(this, argc, argv, false);
 }
 
-void GuiControl::callOnAdd()
-{
-    raiseScriptCallback("onAdd");
-}
-
-void GuiControl::callOnRemove()
-{
-    raiseScriptCallback("onRemove");
-}
-
-void GuiControl::callOnWake()
-{
-    raiseScriptCallback("onWake");
-}
-
-void GuiControl::callOnSleep()
-{
-    raiseScriptCallback("onSleep");
-}
-
-void GuiControl::callOnVisible(bool visible)
-{
-    raiseScriptCallback("onVisible", {visible ? "1" : "0"});
-}
-
-void GuiControl::callOnActive(bool active)
-{
-    raiseScriptCallback("onActive", {active ? "1" : "0"});
-}
-
 // ---- Fields -------------------------------------------------------------------------
 
 namespace
@@ -515,12 +504,32 @@ void GuiControl::registerFields()
                     "Whether the control is visible or hidden.");
     addGuardedField("active", TypeBool, fieldOffset(&C::mActive), &C::setActiveField, nullptr,
                     "Whether the control is enabled for user interaction.");
+    markFieldDeprecated("modal");
+    markFieldDeprecated("setFirstResponder");
+    addTypedField("variable", TypeString, fieldOffset(&C::mConsoleVariable),
+                  "Name of the variable to which the value of this control will be synchronized.");
+    addTypedField("command", TypeCommand, fieldOffset(&C::mConsoleCommand),
+                  "Command to execute on the primary action of the control.\n\n"
+                  "@note Within this code snippet, the control on which the command is executed is bound to "
+                  "the global variable $ThisControl.");
+    addTypedField("altCommand", TypeCommand, fieldOffset(&C::mAltConsoleCommand),
+                  "Command to execute on the secondary action of the control.\n\n"
+                  "@note Within this code snippet, the control on which the command is executed is bound to "
+                  "the global variable $ThisControl.");
+    addTypedField(
+        "disableAccelerators", TypeBool, fieldOffset(&C::mDisableAccelerators),
+        "If true, the previously-pushed control's accelerator keys will be used instead of its own.");
+    addTypedField("accelerator", TypeString, fieldOffset(&C::mAcceleratorKey),
+                  "Key combination that triggers the control's primary action when the control is on the "
+                  "canvas.");
     endFieldGroup("Control");
 
     beginFieldGroup("ToolTip");
     addGuardedField("tooltipProfile", profileType, fieldOffset(&C::mTooltipProfile),
                     &C::setTooltipProfileField, nullptr,
                     "Control profile to use when rendering tooltips for this control.");
+    addTypedField("tooltip", TypeRealString, fieldOffset(&C::mTooltip),
+                  "String to show in tooltip for this control.");
     addTypedField("hovertime", TypeS32, fieldOffset(&C::mTipHoverTime),
                   "Time for mouse to hover over control until tooltip is shown (in milliseconds).");
     endFieldGroup("ToolTip");
@@ -534,6 +543,30 @@ void GuiControl::registerFields()
     addTypedField("langTableMod", TypeString, fieldOffset(&C::mLangTableName),
                   "Name of string table to use for lookup of internationalized text.");
     endFieldGroup("Localization");
+
+    beginFieldGroup("Ignore Event Masks");
+    static constexpr struct
+    {
+        const char* name;
+        std::uint32_t bit;
+    } kIgnoreFields[] = {
+        {"ihMouseDown", IgnoreMouseDown},
+        {"ihMouseUp", IgnoreMouseUp},
+        {"ihMouseDragged", IgnoreMouseDragged},
+        {"ihRightMouseDown", IgnoreRightMouseDown},
+        {"ihRightMouseUp", IgnoreRightMouseUp},
+        {"ihRightMouseDragged", IgnoreRightMouseDragged},
+        {"ihMiddleMouseDown", IgnoreMiddleMouseDown},
+        {"ihMiddleMouseUp", IgnoreMiddleMouseUp},
+        {"ihMiddleMouseDragged", IgnoreMiddleMouseDragged},
+        {"ihWheelUp", IgnoreWheelUp},
+        {"ihWheelDown", IgnoreWheelDown},
+        {"ihMouseMove", IgnoreMouseMove},
+    };
+    for (const auto& field : kIgnoreFields)
+        addTypedField(field.name, TypeFlag, fieldOffset(&C::mIgnoreMask), "Ignore this input event.",
+                      field.bit);
+    endFieldGroup("Ignore Event Masks");
 
     Parent::registerFields();
 }

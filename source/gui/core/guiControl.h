@@ -12,17 +12,39 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 #include "console/simGroup.h"
+#include "core/util/refBase.h"
+#include "core/util/str.h"
+#include "core/util/tVector.h"
 #include "gfx/gfxStateBlock.h"
 #include "gui/core/guiTypes.h"
 #include "math/mPoint2.h"
 #include "math/mRect.h"
 
 class GuiCanvas;
+class GuiControl;
 class GuiControlProfile;
 class LangTable;
+class GuiCursor;
+struct InputEventInfo;
+
+/// A control named by text and found on first use: the cached control,
+/// else the object of the id, else the object of the name.
+struct GuiControlRef
+{
+    InternedString name;
+    std::uint32_t id = 0;
+    WeakRefPtr<GuiControl> control;
+
+    GuiControl* resolve();
+};
+
+/// Console type of a GuiControlRef: set from one text (the name), read as
+/// the resolved control's name or id, else the text it was given.
+extern std::int32_t TypeGuiControlRef;
 
 class GuiControl : public SimGroup
 {
@@ -32,6 +54,36 @@ public:
     static ConcreteClassRep<GuiControl> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     static void registerFields();
+    static void consoleInit();
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
+
+    /// Bits of the ignore mask: the input events for which a control is
+    /// never the hit result.
+    enum IgnoreEvent : std::uint32_t
+    {
+        IgnoreMouseDown = 1u << 1,
+        IgnoreMouseUp = 1u << 2,
+        IgnoreMouseDragged = 1u << 3,
+        IgnoreRightMouseDown = 1u << 4,
+        IgnoreRightMouseUp = 1u << 5,
+        IgnoreRightMouseDragged = 1u << 6,
+        IgnoreMiddleMouseDown = 1u << 7,
+        IgnoreMiddleMouseUp = 1u << 8,
+        IgnoreMiddleMouseDragged = 1u << 9,
+        IgnoreWheelUp = 1u << 10,
+        IgnoreWheelDown = 1u << 11,
+        IgnoreMouseMove = 1u << 12,
+    };
+
+    /// Flags of findHitControls.
+    enum HitControlsFlags : std::uint32_t
+    {
+        HitFullBoxOnly = 1u << 0,
+        HitParentPreventsChildHit = 1u << 1,
+        HitAddParentHits = 1u << 2,
+        HitNoNonHitTestable = 1u << 3,
+    };
 
     GuiControl();
     ~GuiControl() override;
@@ -53,6 +105,9 @@ public:
 
     // ---- Life cycle ---------------------------------------------------------
 
+    /// One creation argument names the add group, an internal name among the
+    /// members of "GuiGroup"; a missing group is made.
+    bool processArguments(std::int32_t argc, const char** argv) override;
     bool onAdd() override;
     void onRemove() override;
     void onGroupRemove() override;
@@ -117,19 +172,104 @@ public:
     void setPositionGlobal(const Point2I& global);
     float getAspect() const;
 
+    // ---- Script interface and persistence ---------------------------------
+
+    /// A named control in a named add group is written with the group's
+    /// internal name as its second creation argument.
+    void write(Stream& stream, std::uint32_t tabStop, std::uint32_t flags) override;
+    /// Neither the control nor a control ancestor is marked cannot-save.
+    bool isSaveable() const;
+    SimGroup* getAddGroup() const { return mAddGroup; }
+
+    // ---- Rendering and text --------------------------------------------------
+
+    /// Draws the visible children, each clipped to its rectangle (one pixel
+    /// wider and higher) inside updateRect; offset is this control's corner
+    /// in canvas coordinates.
+    void renderChildren(const Point2I& offset, const RectI& updateRect);
+    /// The clip rectangle of a child at childOffset inside updateRect;
+    /// empty (not positive) when the child lies outside.
+    static RectI childClipRect(const Point2I& childOffset, const Point2I& childExtent,
+                               const RectI& updateRect);
+    /// beforeRender over an awake tree, children before their parent.
+    void runBeforeRender();
+    /// Marks a region given in this control's coordinates on the root canvas.
+    void invalidateRegion(const Point2I& offset, const Point2I& extent);
+
+    /// Width in pixels of the first `bytes` bytes of a UTF-8 text.
+    using TextMeasure = std::function<std::int32_t(const char* text, std::uint32_t bytes)>;
+    /// Where text of the width and font height starts inside extent:
+    /// horizontally by horizontal, vertically by the profile-style vertical
+    /// justify ("Top", "Bottom", else centred).
+    static Point2I justifiedTextStart(const Point2I& extent, std::int32_t textWidth, std::int32_t fontHeight,
+                                      std::int32_t horizontal, std::int32_t vertical);
+    /// Shortens text to fit width with "..." appended, dropping whole UTF-8
+    /// characters; the resulting width, 0 (text empty) when nothing fits.
+    static std::int32_t truncateTextToWidth(String& text, std::int32_t width, const TextMeasure& measure);
+
+    // ---- Hit testing and input ------------------------------------------------
+
+    void addIgnoreEvents(std::uint32_t bits) { mIgnoreMask |= bits; }
+    std::uint32_t getIgnoreMask() const { return mIgnoreMask; }
+    bool canHit() const { return mCanHit; }
+    void setCanHit(bool canHit) { mCanHit = canHit; }
+    void lockMouse();
+    void lockMouseFor(GuiControl* control);
+    void unlockMouse();
+    bool isMouseLocked() const;
+
+    // ---- Focus, commands, accelerators and variables -------------------------
+
+    GuiControl* getFirstResponder() const { return mFirstResponder.getPointer(); }
+    void clearFirstResponder();
+    bool isFirstResponder() const;
+    /// Evaluates the command with "$ThisControl" naming this control; the
+    /// result text, empty for an empty command.
+    String execCommand();
+    String execAltCommand();
+    String evaluateAsThisControl(const char* script);
+    void setCommand(const char* command) { mConsoleCommand = command ? command : ""; }
+    const String& getCommand() const { return mConsoleCommand; }
+    void setAltCommand(const char* command) { mAltConsoleCommand = command ? command : ""; }
+    void setAccelerator(const char* accelerator);
+    void setVariable(const char* name);
+    /// Registers this control's own accelerator with the root canvas.
+    void addAcceleratorKey();
+    void notifySiblings(std::int32_t message);
+    void setVariableText(const char* value);
+    void setVariableInt(std::int32_t value);
+    void setVariableFloat(float value);
+    /// Null when no variable is named.
+    const char* getVariableText() const;
+    float getVariableFloat() const;
+    /// The control whose command is being evaluated, or null.
+    static GuiControl* getThisControl() { return smThisControl; }
+
     // ---- Virtual operations, in slot order ----------------------------------
 
     virtual void callOnAdd();
     virtual void callOnRemove();
     virtual void callOnWake();
     virtual void callOnSleep();
+    virtual void callOnLoseFirstResponder();
+    virtual void callOnGainFirstResponder();
+    virtual void callOnAction();
     virtual void callOnVisible(bool visible);
     virtual void callOnActive(bool active);
+    virtual void callOnDialogPush();
+    virtual void callOnDialogPop();
+    virtual void callOnControlDragEnter(GuiControl* control, const Point2I& dropPoint);
+    virtual void callOnControlDragExit(GuiControl* control, const Point2I& dropPoint);
+    virtual void callOnControlDragged(GuiControl* control, const Point2I& dropPoint);
+    virtual void callOnControlDropped(GuiControl* control, const Point2I& dropPoint);
 
     virtual Point2I getMinExtent() const { return mMinExtent; }
     virtual void setMinExtent(const Point2I& minExtent) { mMinExtent = minExtent; }
     virtual void setVisible(bool visible);
     virtual void setActive(bool active);
+    virtual void getScrollStep(std::int32_t& rowHeight, std::int32_t& columnWidth);
+    /// The base sets no cursor; it only undoes a platform cursor it left pushed.
+    virtual void chooseCursor(GuiCursor*& cursor, bool& showCursor, const GuiInputEvent& lastEvent);
 
     /// True when the extent changed; a pure move stores the position and
     /// answers false without notifying anyone.
@@ -145,14 +285,83 @@ public:
     /// Applies the sizing modes to the parent's change of size.
     virtual void onParentResized(const RectI& oldParentRect, const RectI& newParentRect);
 
+    /// Fill and border from the profile, then the children; a control
+    /// without a profile draws nothing.
+    virtual void onRender(const Point2I& offset, const RectI& updateRect);
     /// Marks the control's area for redraw on its root canvas; a control
     /// outside a canvas has nothing to mark.
-    virtual void invalidate() {}
+    virtual void invalidate() { invalidateRegion(Point2I(0, 0), mBounds.extent); }
     /// False when the control cannot wake; derived controls call this first.
     virtual bool onWake();
     virtual void onSleep();
+    virtual void beforeRender() {}
     virtual void onChildRemoved(GuiControl* child) {}
     virtual void onChildAdded(GuiControl* child) {}
+    virtual const char* getValue() { return nullptr; }
+    virtual void setValue(const char* value) {}
+
+    /// p in the parent's coordinates; left and top edges inside, right and
+    /// bottom edges outside.
+    virtual bool pointInControl(const Point2I& parentPoint);
+    virtual bool absPointInControl(const Point2I& canvasPoint);
+    /// The topmost modal control under p (this control's coordinates) that
+    /// ignores none of eventMask's events; this control when no child is.
+    virtual GuiControl* findHitControl(const Point2I& point, std::int32_t initialLayer = -1,
+                                       std::uint32_t eventMask = 0);
+    /// Every control hit by rect, depth first, topmost child first, each
+    /// control after those found below it.
+    virtual bool findHitControls(const RectI& rect, Vector<GuiControl*>& hits, std::uint32_t flags = 0,
+                                 std::int32_t initialLayer = -1, std::uint32_t depth = 0);
+
+    virtual bool onInputEvent(const InputEventInfo& event) { return false; }
+    virtual void onMouseUp(const GuiInputEvent& event) {}
+    virtual void onMouseDown(const GuiInputEvent& event);
+    virtual void onMouseMove(const GuiInputEvent& event);
+    virtual void onMouseDragged(const GuiInputEvent& event) {}
+    virtual void onMouseEnter(const GuiInputEvent& event) {}
+    virtual void onMouseLeave(const GuiInputEvent& event) {}
+    virtual bool onMouseWheelUp(const GuiInputEvent& event);
+    virtual bool onMouseWheelDown(const GuiInputEvent& event);
+    virtual void onRightMouseDown(const GuiInputEvent& event) {}
+    virtual void onRightMouseUp(const GuiInputEvent& event) {}
+    virtual void onRightMouseDragged(const GuiInputEvent& event) {}
+    virtual void onMiddleMouseDown(const GuiInputEvent& event) {}
+    virtual void onMiddleMouseUp(const GuiInputEvent& event) {}
+    virtual void onMiddleMouseDragged(const GuiInputEvent& event) {}
+    virtual bool onGamepadButtonDown(const GuiInputEvent& event) { return onKeyDown(event); }
+    virtual bool onGamepadButtonUp(const GuiInputEvent& event) { return onKeyUp(event); }
+    virtual bool onGamepadAxisUp(const GuiInputEvent& event);
+    virtual bool onGamepadAxisDown(const GuiInputEvent& event);
+    virtual bool onGamepadAxisLeft(const GuiInputEvent& event);
+    virtual bool onGamepadAxisRight(const GuiInputEvent& event);
+    virtual bool onGamepadTrigger(const GuiInputEvent& event);
+    virtual bool onMouseDownEditor(const GuiInputEvent& event, const Point2I& offset) { return false; }
+    virtual bool onMouseUpEditor(const GuiInputEvent& event, const Point2I& offset) { return false; }
+    virtual bool onRightMouseDownEditor(const GuiInputEvent& event, const Point2I& offset) { return false; }
+    virtual bool onMouseDraggedEditor(const GuiInputEvent& event, const Point2I& offset) { return false; }
+
+    virtual GuiControl* findFirstTabStop();
+    virtual GuiControl* findLastTabStop(bool firstCall = true);
+    virtual GuiControl* findPrevTabStop(GuiControl* current, bool firstCall = true);
+    virtual GuiControl* findNextTabStop(GuiControl* current, bool firstCall = true);
+    /// Asks the parent to give this control the keyboard focus.
+    virtual void setFirstResponder();
+    /// Records control as the focus of this subtree and passes it up.
+    virtual void setFirstResponder(GuiControl* control);
+    virtual void makeFirstResponder(bool isFirst);
+    virtual void onGainFirstResponder();
+    virtual void onLoseFirstResponder();
+    virtual void collectAccelerators();
+    virtual void onAcceleratorPress(std::uint32_t index) { onAction(); }
+    virtual void onAcceleratorRelease(std::uint32_t index) {}
+    virtual bool onKeyDown(const GuiInputEvent& event);
+    virtual bool onKeyUp(const GuiInputEvent& event);
+    virtual bool onKeyRepeat(const GuiInputEvent& event) { return onKeyDown(event); }
+    virtual void onAction();
+    virtual void receiveMessage(GuiControl* sender, std::int32_t message) {}
+    virtual void onDialogPush() { callOnDialogPush(); }
+    virtual void onDialogPop() { callOnDialogPop(); }
+    virtual void onDialogReturn(GuiCanvas* canvas) {}
 
 protected:
     /// Raises the script method name on this control with the arguments;
@@ -178,8 +387,21 @@ protected:
     GuiHorizontalSizing mHorizSizing = horizResizeRight;
     GuiVerticalSizing mVertSizing = vertResizeBottom;
     GFXStateBlockRef mDefaultGuiSB;
+    std::uint32_t mIgnoreMask = 0;
+    bool mDisableAccelerators = false;
+    WeakRefPtr<GuiControl> mFirstResponder;
+    InternedString mAcceleratorKey;
+    InternedString mConsoleVariable;
+    String mConsoleCommand;
+    String mAltConsoleCommand;
+    String mTooltip;
 
 private:
+    String evaluateWithThisControl(const char* script);
+
+    // "$ThisControl": the control whose command is being evaluated.
+    static GuiControl* smThisControl;
+
     void swapProfile(GuiControlProfile*& slot, GuiControlProfile* profile);
     void replaceDeletedProfile(GuiControlProfile*& slot);
     void acquireDefaultStateBlock();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/engineTypeInfo.h"
+#include "math/mPoint2.h"
 
 enum GuiHorizontalSizing : std::int32_t
 {
@@ -52,3 +53,16 @@ static_assert(sizeof(RectSpacingI) == 16);
 const EngineTypeInfo& engineStructType(RectSpacingI);
 
 extern std::int32_t TypeRectSpacingI;
+
+/// The record the canvas passes to every mouse, key and gamepad handler of
+/// the controls. Each kind of event updates only the fields it sets.
+struct GuiInputEvent
+{
+    std::uint16_t ascii = 0;
+    std::uint8_t modifier = 0;
+    std::uint32_t keyCode = 0;
+    Point2I mousePoint{0, 0};
+    std::uint8_t mouseClickCount = 0;
+    std::uint8_t mouseAxis = 0;
+    float fval = 0.0f;
+};

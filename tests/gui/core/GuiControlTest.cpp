@@ -6,6 +6,7 @@
 #include "console/consoleInit.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
+#include "gfx/Null/gfxNullDevice.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"
 #include "module/lang/langTable.h"
@@ -264,4 +265,23 @@ TEST_F(GuiControlTest, LanguageTablesComeFromTheNearestNamingAncestor)
     // A deleted table is not kept in the cache.
     table("ltOuterTable")->deleteObject();
     EXPECT_EQ(control("ltLeaf")->getLangTable(), nullptr);
+}
+
+TEST_F(GuiControlTest, AVeryLongTableNameIsCutAndFound)
+{
+    const std::string mod(300, 'x');
+    Con::evaluateText(("new LangTable(ltLongTable); $I18N::" + std::string(249, 'x') +
+                       " = ltLongTable.getId(); new GuiControl(ltLong) { langTableMod = \"" + mod + "\"; };")
+                          .c_str());
+    EXPECT_EQ(static_cast<SimObject*>(control("ltLong")->getLangTable()), Sim::lookupObject("ltLongTable"));
+}
+
+TEST_F(GuiControlTest, AControlMadeBeforeTheDeviceGetsItsStateBlockLater)
+{
+    Con::evaluateText("new GuiControl(sbEarly);");
+    GuiControl* early = control("sbEarly");
+    EXPECT_EQ(early->getDefaultStateBlock(), nullptr);
+    GFXNullDevice device;
+    EXPECT_NE(early->getDefaultStateBlock(), nullptr);
+    early->deleteObject();
 }

@@ -1,0 +1,35 @@
+// The standard parts of a control painted from its profile: bevelled boxes,
+// the profile's border by its type, filled frames and frames built from the
+// pieces of the profile's bitmap array.
+//
+// Contract: the bitmap-array forms only check the number of rectangles; the
+// caller builds the array first (GuiControlProfile::constructBitmapArray).
+// Each of them first resets the bitmap modulation, even when it then draws
+// nothing. Main thread, inside a frame.
+#pragma once
+
+#include <cstdint>
+
+#include "math/mColor.h"
+#include "math/mRect.h"
+
+class GuiControlProfile;
+class GuiDrawTarget;
+
+void drawRaisedBox(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile);
+void drawSlightlyRaisedBox(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile);
+void drawSlightlyLoweredBox(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile);
+/// Border types 1 to 5 as lines and fills, -1 to -3 from the bitmap array;
+/// any other type draws nothing.
+void drawProfileBorder(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile);
+void drawFilledFrame(GuiDrawTarget& draw, const RectI& bounds, const ColorI& borderColor,
+                     const ColorI& fillColor, std::int32_t thickness);
+void drawFilledFrame(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile);
+/// The nine pieces (multiplier - 1) * 9 .. + 8.
+void drawSizableBitmapFrame(GuiDrawTarget& draw, const RectI& bounds, std::int32_t multiplier,
+                            GuiControlProfile* profile);
+void drawSizableBitmapFrameAt(GuiDrawTarget& draw, const RectI& bounds, std::int32_t startIndex,
+                              GuiControlProfile* profile);
+/// The three pieces (multiplier - 1) * 3 .. + 2 as a bar of their own heights.
+void drawBitmapArrayFrame(GuiDrawTarget& draw, const RectI& bounds, std::int32_t multiplier,
+                          GuiControlProfile* profile);
