@@ -1,11 +1,10 @@
 // The program on a machine without graphics: a script makes the null device
 // and reads the adapter registry.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
+#include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 
@@ -16,17 +15,9 @@ int runScript(const char* folderName, const std::string& script, std::string& ou
 {
     const std::filesystem::path folder = test::freshFolder(folderName);
     test::writeFile(folder / "run.cs", script);
-    const std::string command =
-        "cd '" + folder.string() + "' && SDL_VIDEODRIVER=dummy '" + test::vorlithPath() + "' run.cs 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, count);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    output += run.output;
+    return run.status;
 }
 } // namespace
 
@@ -49,15 +40,16 @@ TEST(GFXNullDeviceProgram, ScriptCreatesTheNullDevice)
 TEST(GFXNullDeviceProgram, ScriptDeclaresStatesFlushesTexturesAndPrintsProfiles)
 {
     std::string output;
-    EXPECT_EQ(runScript("gfx_null_states",
-                        "GFXInit::createNullDevice();\n"
-                        "singleton GFXSamplerStateData(RunSamplerClamp) { addressModeU = GFXAddressClamp; };\n"
-                        "singleton GFXStateBlockData(RunStateBlock) { samplerStates[0] = RunSamplerClamp; };\n"
-                        "echo(RunStateBlock.samplerStates[0]);\n"
-                        "flushTextureCache();\n"
-                        "echo(getTextureProfileStats());\n",
-                        output),
-              0)
+    EXPECT_EQ(
+        runScript("gfx_null_states",
+                  "GFXInit::createNullDevice();\n"
+                  "singleton GFXSamplerStateData(RunSamplerClamp) { addressModeU = GFXAddressClamp; };\n"
+                  "singleton GFXStateBlockData(RunStateBlock) { samplerStates[0] = RunSamplerClamp; };\n"
+                  "echo(RunStateBlock.samplerStates[0]);\n"
+                  "flushTextureCache();\n"
+                  "echo(getTextureProfileStats());\n",
+                  output),
+        0)
         << output;
     EXPECT_NE(output.find("RunSamplerClamp\n"), std::string::npos) << output;
     EXPECT_NE(output.find("GFXDefaultRenderTargetProfile 0 0.00\n"), std::string::npos) << output;
