@@ -16,6 +16,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "assets/assetDefinition.h"
@@ -25,9 +26,19 @@
 #include "module/moduleManager.h"
 
 class AssetBase;
+class AssetPtrBase;
 class AssetQuery;
 class ModuleDefinition;
 class Vrix;
+
+/// Told when the asset a subscribed pointer names, or an asset it depends
+/// on, is refreshed.
+class AssetPtrCallback
+{
+public:
+    virtual ~AssetPtrCallback() = default;
+    virtual void onAssetRefreshed(AssetPtrBase* assetPtr) = 0;
+};
 
 class AssetManager : public SimObject, public ModuleCallbacks
 {
@@ -118,6 +129,10 @@ public:
     AssetTagsManifest* getAssetTags() const { return mTagsManifest.getPointer(); }
     void updateReferencingFiles(const char* assetIdFrom, const char* assetIdTo);
     void removeAssetReferences(const char* assetId);
+    /// Subscribes the pointer to refreshes (a second call replaces its
+    /// callback); the pointer must unsubscribe before it goes.
+    void registerAssetPtrRefreshNotify(AssetPtrBase* assetPtr, AssetPtrCallback* callback);
+    void unregisterAssetPtrRefreshNotify(AssetPtrBase* assetPtr);
     void renameDependencies(const char* assetIdFrom, const char* assetIdTo);
     void removeDependencies(const char* assetId);
 
@@ -199,6 +214,8 @@ private:
     IdMultimap mReferencedAssets;
     IdMultimap mAssetDependsOn;
     IdMultimap mAssetIsDependedOn;
+    /// Refresh subscriptions in the order they were made.
+    std::vector<std::pair<AssetPtrBase*, AssetPtrCallback*>> mRefreshNotifications;
     bool mEchoInfo = false;
     bool mIgnoreAutoUnload = false;
     std::uint32_t mLoadedInternalCount = 0;

@@ -1,12 +1,14 @@
 // AssetManager: renaming, deleting and refreshing assets on disk, and the
 // asset tags manifest.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "assets/assetBase.h"
+#include "assets/assetFieldTypes.h"
 #include "assets/assetManager.h"
-#include "assets/vrixAssetVisitors.h"
 #include "assets/internedText.h"
+#include "assets/vrixAssetVisitors.h"
 #include "console/console.h"
 #include "console/consolePaths.h"
 #include "module/moduleDefinition.h"
@@ -331,9 +333,44 @@ void AssetManager::removeDependencies(const char* assetId)
     }
 }
 
-void AssetManager::notifyRefresh(InternedString)
+void AssetManager::registerAssetPtrRefreshNotify(AssetPtrBase* assetPtr, AssetPtrCallback* callback)
 {
-    // No asset pointer subscribes to refreshes yet: there is nobody to tell.
+    if (!assetPtr || !callback)
+        return;
+    for (auto& entry : mRefreshNotifications)
+        if (entry.first == assetPtr)
+        {
+            entry.second = callback;
+            return;
+        }
+    mRefreshNotifications.emplace_back(assetPtr, callback);
+}
+
+void AssetManager::unregisterAssetPtrRefreshNotify(AssetPtrBase* assetPtr)
+{
+    std::erase_if(mRefreshNotifications, [assetPtr](const auto& entry) { return entry.first == assetPtr; });
+}
+
+void AssetManager::notifyRefresh(InternedString assetId)
+{
+    // A callback may subscribe or unsubscribe: walk a copy, skipping entries
+    // that went meanwhile.
+    const auto subscriptions = mRefreshNotifications;
+    for (const auto& [assetPtr, callback] : subscriptions)
+    {
+        const bool stillSubscribed = std::find(mRefreshNotifications.begin(), mRefreshNotifications.end(),
+                                               std::pair{assetPtr, callback}) != mRefreshNotifications.end();
+        if (!stillSubscribed)
+            continue;
+        const InternedString pointedAt = assetPtr->getAssetId();
+        if (pointedAt.isNull() || *pointedAt.c_str() == '\0')
+            continue;
+        bool concerned = pointedAt == assetId;
+        for (auto [it, end] = mAssetDependsOn.equal_range(pointedAt.c_str()); !concerned && it != end; ++it)
+            concerned = it->second == assetId;
+        if (concerned)
+            callback->onAssetRefreshed(assetPtr);
+    }
 }
 
 bool AssetManager::refreshAsset(const char* assetId)

@@ -18,7 +18,6 @@
 namespace
 {
 std::int32_t gTypeAssetQueryRefId = -1;
-SimObjectRefConsoleBaseType<AssetQuery> gTypeAssetQueryRef(&gTypeAssetQueryRefId, "TypeAssetQueryRef");
 
 /// "Count" has no storage: the getter answers from the list, the setter and
 /// the write check refuse.
@@ -39,8 +38,6 @@ bool neverWriteCount(void*, InternedString)
     return false;
 }
 } // namespace
-
-ConcreteClassRep<AssetQuery> AssetQuery::sClassRep("AssetQuery", "TypeAssetQuery", &SimObject::sClassRep);
 
 const EngineTypeInfo* AssetQuery::staticGetType()
 {
@@ -156,3 +153,12 @@ ConsoleMethod(AssetQuery, getAsset, const char*, 2, 3,
 
 ENGINE_EXPORT_CREATE(AssetQuery);
 ENGINE_EXPORT_STATIC_GET_TYPE(AssetQuery);
+
+// The reference type is registered just ahead of the class record, so its id
+// precedes the class's.
+namespace
+{
+SimObjectRefConsoleBaseType<AssetQuery> gTypeAssetQueryRef(&gTypeAssetQueryRefId, "TypeAssetQueryRef");
+}
+ConcreteClassRep<AssetQuery> AssetQuery::sClassRep("AssetQuery", "TypeAssetQuery", &SimObject::sClassRep);
+

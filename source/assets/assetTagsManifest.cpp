@@ -17,8 +17,6 @@
 namespace
 {
 std::int32_t gTypeAssetTagsManifestRefId = -1;
-SimObjectRefConsoleBaseType<AssetTagsManifest> gTypeAssetTagsManifestRef(&gTypeAssetTagsManifestRefId,
-                                                                         "TypeAssetTagsManifestRef");
 
 void warnOutOfBounds(std::int32_t index, std::uint32_t count)
 {
@@ -33,9 +31,6 @@ bool isDeclared(InternedString assetId)
     return manager && manager->lookupDefinition(assetId.c_str()) != nullptr;
 }
 } // namespace
-
-ConcreteClassRep<AssetTagsManifest> AssetTagsManifest::sClassRep("AssetTagsManifest", "TypeAssetTagsManifest",
-                                                                 &SimObject::sClassRep);
 
 const EngineTypeInfo* AssetTagsManifest::staticGetType()
 {
@@ -445,3 +440,14 @@ ConsoleMethod(AssetTagsManifest, hasTag, bool, 4, 4,
 
 ENGINE_EXPORT_CREATE(AssetTagsManifest);
 ENGINE_EXPORT_STATIC_GET_TYPE(AssetTagsManifest);
+
+// The reference type is registered just ahead of the class record, so its id
+// precedes the class's.
+namespace
+{
+SimObjectRefConsoleBaseType<AssetTagsManifest> gTypeAssetTagsManifestRef(&gTypeAssetTagsManifestRefId,
+                                                                         "TypeAssetTagsManifestRef");
+}
+ConcreteClassRep<AssetTagsManifest> AssetTagsManifest::sClassRep("AssetTagsManifest", "TypeAssetTagsManifest",
+                                                                 &SimObject::sClassRep);
+

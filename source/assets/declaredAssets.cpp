@@ -7,15 +7,8 @@
 
 namespace
 {
-constexpr const char* kDeclaredAssetsDoc = "A folder of asset declaration files of a module.";
-constexpr const char* kReferencedAssetsDoc = "A folder of files of a module that may refer to assets.";
-
 std::int32_t gTypeDeclaredAssetsRefId = -1;
-SimObjectRefConsoleBaseType<DeclaredAssets> gTypeDeclaredAssetsRef(&gTypeDeclaredAssetsRefId,
-                                                                   "TypeDeclaredAssetsRef");
 std::int32_t gTypeReferencedAssetsRefId = -1;
-SimObjectRefConsoleBaseType<ReferencedAssets> gTypeReferencedAssetsRef(&gTypeReferencedAssetsRefId,
-                                                                       "TypeReferencedAssetsRef");
 } // namespace
 
 AssetFolderDeclaration::AssetFolderDeclaration()
@@ -32,14 +25,10 @@ void AssetFolderDeclaration::registerFolderFields()
     addTypedField("Recurse", TypeBool, fieldOffset(&Self::mRecurse), 1);
 }
 
-ConcreteClassRep<DeclaredAssets> DeclaredAssets::sClassRep("DeclaredAssets", "TypeDeclaredAssets",
-                                                           &SimObject::sClassRep, "Assets",
-                                                           kDeclaredAssetsDoc);
-
 const EngineTypeInfo* DeclaredAssets::staticGetType()
 {
     static EngineClassTypeInfo<DeclaredAssets, _Private::_ConcreteClassBase<DeclaredAssets>> sType(
-        "DeclaredAssets", &EngineExportScope::root(), kDeclaredAssetsDoc, SimObject::staticGetType());
+        "DeclaredAssets", &EngineExportScope::root(), nullptr, SimObject::staticGetType());
     return &sType;
 }
 
@@ -53,14 +42,10 @@ void DeclaredAssets::registerFields()
     registerFolderFields();
 }
 
-ConcreteClassRep<ReferencedAssets> ReferencedAssets::sClassRep("ReferencedAssets", "TypeReferencedAssets",
-                                                               &SimObject::sClassRep, "Assets",
-                                                               kReferencedAssetsDoc);
-
 const EngineTypeInfo* ReferencedAssets::staticGetType()
 {
     static EngineClassTypeInfo<ReferencedAssets, _Private::_ConcreteClassBase<ReferencedAssets>> sType(
-        "ReferencedAssets", &EngineExportScope::root(), kReferencedAssetsDoc, SimObject::staticGetType());
+        "ReferencedAssets", &EngineExportScope::root(), nullptr, SimObject::staticGetType());
     return &sType;
 }
 
@@ -74,7 +59,24 @@ void ReferencedAssets::registerFields()
     registerFolderFields();
 }
 
+// Registrations, class by class: the exports, then the reference type just
+// ahead of the class record, so each reference type's id precedes its class's.
 ENGINE_EXPORT_CREATE(DeclaredAssets);
 ENGINE_EXPORT_STATIC_GET_TYPE(DeclaredAssets);
+namespace
+{
+SimObjectRefConsoleBaseType<DeclaredAssets> gTypeDeclaredAssetsRef(&gTypeDeclaredAssetsRefId,
+                                                                   "TypeDeclaredAssetsRef");
+}
+ConcreteClassRep<DeclaredAssets> DeclaredAssets::sClassRep("DeclaredAssets", "TypeDeclaredAssets",
+                                                           &SimObject::sClassRep);
+
 ENGINE_EXPORT_CREATE(ReferencedAssets);
 ENGINE_EXPORT_STATIC_GET_TYPE(ReferencedAssets);
+namespace
+{
+SimObjectRefConsoleBaseType<ReferencedAssets> gTypeReferencedAssetsRef(&gTypeReferencedAssetsRefId,
+                                                                       "TypeReferencedAssetsRef");
+}
+ConcreteClassRep<ReferencedAssets> ReferencedAssets::sClassRep("ReferencedAssets", "TypeReferencedAssets",
+                                                               &SimObject::sClassRep);

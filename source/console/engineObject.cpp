@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/engineTypeInfo.h"
 #include "platform/platformAssert.h"
+#include "platform/platformMessageBox.h"
 
 namespace
 {
@@ -60,9 +61,7 @@ void* EngineObject::operator new(std::size_t size)
     void* memory = pool->allocateMemory(size);
     if (!memory)
     {
-        // The modal box of this failure belongs to the platform layer's
-        // message boxes; until they exist the console line carries its text.
-        Con::errorLine("Quenor Memory Error: Out of memory. Shutting down.");
+        Platform::showInfoBox("Quenor Memory Error", "Out of memory. Shutting down.\n");
         Platform::exitProcess(-1);
     }
     tPendingPool = pool;

@@ -5,6 +5,8 @@
 
 #include "console/console.h"
 #include "math/mBox.h"
+#include "math/mOrientedBox.h"
+#include "math/mSphere.h"
 
 void planeFromPoints(Plane3F& out, const Point3F& a, const Point3F& b, const Point3F& c)
 {
@@ -63,6 +65,31 @@ int Plane3F::classifyBox(const Box3F& box) const
     const Point3F nearCorner(x > 0.0f ? mn.x : mx.x, y > 0.0f ? mn.y : mx.y, z > 0.0f ? mn.z : mx.z);
     if (distToPlane(nearCorner) >= 0.005f)
         return 1;
+    return 0;
+}
+
+int Plane3F::classifyOrientedBox(const OrientedBox& box) const
+{
+    const Point3F n = getNormal();
+    const float distance = distToPlane(box.getCenter());
+    const Point3F& extents = box.getHalfExtents();
+    const float reach = std::fabs(mDot(n, box.getAxis(0))) * extents.x +
+                        std::fabs(mDot(n, box.getAxis(1))) * extents.y +
+                        std::fabs(mDot(n, box.getAxis(2))) * extents.z;
+    if (distance > reach)
+        return 1;
+    if (distance < -reach)
+        return -1;
+    return 0;
+}
+
+int Plane3F::classifySphere(const Sphere3F& sphere) const
+{
+    const float distance = distToPlane(sphere.center);
+    if (sphere.radius < distance)
+        return 1;
+    if (distance < -sphere.radius)
+        return -1;
     return 0;
 }
 

@@ -8,6 +8,8 @@
 #include "math/mPoint3.h"
 
 struct Box3F;
+class OrientedBox;
+struct Sphere3F;
 
 struct Plane3F
 {
@@ -47,6 +49,10 @@ struct Plane3F
     [[nodiscard]] bool intersectTwoPlanes(const Plane3F& other, Point3F& point, Point3F& direction) const;
     /// -1 wholly behind, 1 wholly in front, 0 straddling or within 0.005.
     int classifyBox(const Box3F& box) const;
+    /// -1 wholly behind, 1 wholly in front, 0 straddling (no tolerance).
+    int classifyOrientedBox(const OrientedBox& box) const;
+    /// -1 wholly behind, 1 wholly in front, 0 touching or straddling.
+    int classifySphere(const Sphere3F& sphere) const;
 };
 
 /// Unit normal (a - b) x (c - b); d = -(n . b).

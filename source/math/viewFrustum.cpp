@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "math/mPlaneSet.h"
+#include "math/mSphere.h"
 #include "math/mathUtils.h"
 
 const MatrixF projectionRotation(Point3F(float(std::numbers::pi / 2.0), 0.0f, 0.0f));
@@ -251,6 +253,26 @@ bool ViewFrustum::isBoxOutside(const Box3F& box)
         if (plane.classifyBox(box) == -1)
             return true;
     return false;
+}
+
+bool ViewFrustum::isOrientedBoxOutside(const OrientedBox& box)
+{
+    return testPotentialIntersection(box) == -1;
+}
+
+bool ViewFrustum::isSphereOutside(const Sphere3F& sphere)
+{
+    update();
+    for (const Plane3F& plane : mPlanes)
+        if (plane.classifySphere(sphere) == -1)
+            return true;
+    return false;
+}
+
+int ViewFrustum::testPotentialIntersection(const OrientedBox& box)
+{
+    update();
+    return PlaneSet(mPlanes, PlaneCount).testPotentialIntersection(box);
 }
 
 void ViewFrustum::getProjectionMatrix(MatrixF& out, bool rotate) const

@@ -12,6 +12,9 @@
 #include "math/mPlane.h"
 #include "math/mPoint2.h"
 
+class OrientedBox;
+struct Sphere3F;
+
 /// Rows (1, 0, 0), (0, 0, 1), (0, -1, 0): turns view space's forward axis into
 /// -z and its up axis into y before a projection proper.
 extern const MatrixF projectionRotation;
@@ -126,6 +129,10 @@ public:
     std::uint32_t getNumPlanes() const { return PlaneCount; }
     /// True when one of the planes has the box wholly behind it.
     bool isBoxOutside(const Box3F& box);
+    bool isOrientedBoxOutside(const OrientedBox& box);
+    bool isSphereOutside(const Sphere3F& sphere);
+    /// -1 wholly outside, 1 wholly inside, 0 across the boundary.
+    int testPotentialIntersection(const OrientedBox& box);
 
     void getProjectionMatrix(MatrixF& out, bool rotate = true) const;
     /// The projection of a copy of frustum whose near plane moved out by offset.

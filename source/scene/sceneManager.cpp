@@ -1,20 +1,99 @@
 // Registration of scene objects and the "Scene" module.
 #include "scene/sceneManager.h"
 
+#include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
 #include "core/module.h"
 #include "scene/sceneObject.h"
+#include "scene/zones/sceneRootZone.h"
+#include "scene/zones/sceneZoneSpaceManager.h"
 
 SceneManager* gClientSceneGraph = nullptr;
 SceneManager* gServerSceneGraph = nullptr;
 
-SceneManager::SceneManager(bool isClient) : mIsClient(isClient) {}
+bool SceneManager::smLockCull = false;
+bool SceneManager::smDisableTerrainOcclusion = false;
+bool SceneManager::smDisableZoneCulling = false;
+bool SceneManager::smRenderBoundingBoxes = false;
+std::int32_t SceneManager::smMaxOccludersPerZone = 4;
+float SceneManager::smOccluderMinWidthPercentage = 0.1f;
+float SceneManager::smOccluderMinHeightPercentage = 0.1f;
+
+namespace
+{
+constexpr const char* kSceneGlobals[] = {
+    "$Scene::lockCull",
+    "$Scene::disableTerrainOcclusion",
+    "$Scene::disableZoneCulling",
+    "$Scene::renderBoundingBoxes",
+    "$Scene::maxOccludersPerZone",
+    "$Scene::occluderMinWidthPercentage",
+    "$Scene::occluderMinHeightPercentage",
+};
+} // namespace
+
+void SceneManager::initPersistFields()
+{
+    smLockCull = false;
+    smDisableTerrainOcclusion = false;
+    smDisableZoneCulling = false;
+    smRenderBoundingBoxes = false;
+    smMaxOccludersPerZone = 4;
+    smOccluderMinWidthPercentage = 0.1f;
+    smOccluderMinHeightPercentage = 0.1f;
+    Con::addVariable(kSceneGlobals[0], TypeBool, &smLockCull,
+                     "Debug tool which locks the frustum culling to the current camera location.\n@ingroup "
+                     "Rendering\n");
+    Con::addVariable(
+        kSceneGlobals[1], TypeBool, &smDisableTerrainOcclusion,
+        "Used to disable the somewhat expensive terrain occlusion testing.\n@ingroup Rendering\n");
+    Con::addVariable(
+        kSceneGlobals[2], TypeBool, &smDisableZoneCulling,
+        "If true, zone culling will be disabled and the scene contents will only be culled against "
+        "the root frustum.\n\n@ingroup Rendering\n");
+    Con::addVariable(kSceneGlobals[3], TypeBool, &smRenderBoundingBoxes,
+                     "If true, the bounding boxes of objects will be displayed.\n\n@ingroup Rendering");
+    Con::addVariable(
+        kSceneGlobals[4], TypeS32, &smMaxOccludersPerZone,
+        "Maximum number of occluders that will be concurrently allowed into the scene culling state "
+        "of any given zone.\n\n@ingroup Rendering");
+    Con::addVariable(kSceneGlobals[5], TypeF32, &smOccluderMinWidthPercentage, "TODO\n\n@ingroup Rendering");
+    Con::addVariable(kSceneGlobals[6], TypeF32, &smOccluderMinHeightPercentage, "TODO\n\n@ingroup Rendering");
+}
+
+void SceneManager::consoleShutdown()
+{
+    for (const char* name : kSceneGlobals)
+        Con::removeVariable(name);
+}
+
+SceneManager::SceneManager(bool isClient) : mIsClient(isClient)
+{
+    if (!isClient)
+        return;
+    mZoneManager = std::make_unique<SceneZoneSpaceManager>(getContainer());
+    registerSceneObject(mZoneManager->getRootZone());
+}
+
+SceneManager::~SceneManager()
+{
+    if (mZoneManager)
+        unregisterSceneObject(mZoneManager->getRootZone());
+}
 
 bool SceneManager::registerSceneObject(SceneObject* object)
 {
     if (!object)
         return false;
     object->setSceneManager(this);
-    getContainer()->addObject(object);
+    // The root zone is no container member: it holds whatever no other zone
+    // space does and registers its zone itself.
+    if (!dynamic_cast<SceneRootZone*>(object))
+    {
+        getContainer()->addObject(object);
+        if (mZoneManager)
+            mZoneManager->notifyObjectChanged(object);
+    }
     return object->onAddedToScene();
 }
 
@@ -25,13 +104,19 @@ void SceneManager::unregisterSceneObject(SceneObject* object)
     object->onRemovedFromScene();
     if (SceneContainer* container = object->getContainer())
         container->removeObject(object);
+    if (mZoneManager)
+        mZoneManager->removeObject(object);
     object->setSceneManager(nullptr);
 }
 
 void SceneManager::notifyObjectChanged(SceneObject* object)
 {
-    if (SceneContainer* container = object ? object->getContainer() : nullptr)
+    if (!object)
+        return;
+    if (SceneContainer* container = object->getContainer())
         container->checkBins(object);
+    if (mZoneManager)
+        mZoneManager->notifyObjectChanged(object);
 }
 
 namespace _Scene
@@ -45,9 +130,11 @@ struct _ModuleInst final : Module
     {
         gClientSceneGraph = new SceneManager(true);
         gServerSceneGraph = new SceneManager(false);
+        SceneManager::initPersistFields();
     }
     void shutdown() override
     {
+        SceneManager::consoleShutdown();
         delete gClientSceneGraph;
         gClientSceneGraph = nullptr;
         delete gServerSceneGraph;

@@ -5,14 +5,21 @@
 // Contract: main thread only. An object is in at most one scene.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "scene/sceneContainer.h"
 
 class SceneObject;
+class SceneZoneSpaceManager;
 
 class SceneManager
 {
 public:
+    /// The client scene also makes its zone-space manager and registers its
+    /// root zone.
     explicit SceneManager(bool isClient);
+    ~SceneManager();
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
 
@@ -24,8 +31,22 @@ public:
     /// onAddedToScene result.
     bool registerSceneObject(SceneObject* object);
     void unregisterSceneObject(SceneObject* object);
-    /// The object's box changed.
+    /// The object's box changed: re-binned now, re-zoned at the next update.
     void notifyObjectChanged(SceneObject* object);
+    /// The zone registry; null on the server.
+    SceneZoneSpaceManager* getZoneManager() const { return mZoneManager.get(); }
+
+    // "$Scene::" settings of culling and debug drawing.
+    static bool smLockCull;
+    static bool smDisableTerrainOcclusion;
+    static bool smDisableZoneCulling;
+    static bool smRenderBoundingBoxes;
+    static std::int32_t smMaxOccludersPerZone;
+    static float smOccluderMinWidthPercentage;
+    static float smOccluderMinHeightPercentage;
+    /// Binds the settings to their script globals at their start values.
+    static void initPersistFields();
+    static void consoleShutdown();
 
     float getVisibleDistance() const { return mVisibleDistance; }
     void setVisibleDistance(float distance) { mVisibleDistance = distance; }
@@ -36,6 +57,7 @@ public:
 
 private:
     bool mIsClient;
+    std::unique_ptr<SceneZoneSpaceManager> mZoneManager;
     float mVisibleDistance = 500.0f;
     float mVisibleGhostDistance = 0.0f;
     float mNearClip = 0.1f;

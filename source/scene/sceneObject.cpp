@@ -16,6 +16,7 @@
 #include "math/mathTypes.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneTracker.h"
+#include "scene/zones/sceneZoneSpaceManager.h"
 
 ConcreteClassRep<SceneObject> SceneObject::sClassRep("SceneObject", "TypeSceneObject", &NetObject::sClassRep,
                                                      "", nullptr, AbstractClassRep::GameGroupMask,
@@ -244,6 +245,8 @@ SceneObject::~SceneObject()
     // and trackers let go of it here even when it was never removed.
     if (mContainer)
         mContainer->removeObject(this);
+    if (SceneZoneSpaceManager* zones = mSceneManager ? mSceneManager->getZoneManager() : nullptr)
+        zones->removeObject(this);
     mSceneManager = nullptr;
     for (SceneObject* child = mFirstMounted; child;)
     {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "console/simPersistID.h"
 #include "core/processList.h"
@@ -24,8 +25,10 @@
 
 class AbstractPolyList;
 class Convex;
+class SceneCameraView;
 class SceneManager;
 class SceneObjectLink;
+struct ZoneRef;
 struct RayHitInfo;
 
 /// The type-mask bits, published to scripts as "$TypeMasks::" constants.
@@ -143,6 +146,9 @@ public:
         return intersectRay(start, end, info);
     }
     virtual bool isPointInside(const Point3F& point) const;
+    /// Appends the object's outline as seen from the camera (used for
+    /// occlusion); the default has none.
+    virtual void getSilhouette(const SceneCameraView& camera, std::vector<Point3F>& points) {}
     /// Sweeps start -> end (scaled object space) against the object box.
     virtual bool collideBox(const Point3F& start, const Point3F& end, RayHitInfo* info);
     virtual Point3F getPosition() const { return mObjToWorld.getPosition(); }
@@ -216,6 +222,11 @@ public:
     std::uint32_t getCollisionSuspendCount() const { return mCollisionSuspendCount; }
     bool isCollisionEnabled() const { return mCollisionSuspendCount == 0; }
 
+    /// The first of the zones the object is in (kept by the zone manager).
+    const ZoneRef* getZoneRefHead() const { return mZoneRefHead; }
+    std::uint32_t getNumCurrZones() const { return mNumCurrZones; }
+    bool isZoningDirty() const { return mZoneRefDirty; }
+
     /// The container that holds the object, or null.
     SceneContainer* getContainer() const { return mContainer; }
     SceneObjectLink* getTrackerLinks() const { return mTrackerLinks; }
@@ -224,9 +235,16 @@ public:
     static Signal<void(SceneObject*)>& getSceneObjectAddedSignal();
     static Signal<void(SceneObject*)>& getSceneObjectRemovedSignal();
 
+protected:
+    void setSceneFlag(std::uint32_t flag, bool on)
+    {
+        mSceneFlags = on ? (mSceneFlags | flag) : (mSceneFlags & ~flag);
+    }
+
 private:
     friend class SceneContainer;
     friend class SceneObjectLink;
+    friend class SceneZoneSpaceManager;
 
     static bool setFieldPosition(void* object, const char* index, const char* data);
     static bool setFieldRotation(void* object, const char* index, const char* data);
@@ -239,10 +257,6 @@ private:
     static const char* getFieldRenderEnabled(void* object, const char* data);
     static const char* getFieldRenderShadowEnabled(void* object, const char* data);
     static const char* getFieldSelectionEnabled(void* object, const char* data);
-    void setSceneFlag(std::uint32_t flag, bool on)
-    {
-        mSceneFlags = on ? (mSceneFlags | flag) : (mSceneFlags & ~flag);
-    }
     void notifyTrackers();
 
     std::uint32_t mSceneFlags = RenderEnabledFlag | RenderShadowEnabledFlag | SelectionEnabledFlag;
@@ -282,6 +296,9 @@ private:
     /// The box last binned was not finite: the object sits in the overflow
     /// list and queries skip it.
     bool mBinnedNonFinite = false;
+    ZoneRef* mZoneRefHead = nullptr;
+    std::uint32_t mNumCurrZones = 0;
+    bool mZoneRefDirty = false;
     bool mScopeAlwaysAtAdd = false;
     /// The flag fields keep their values in sceneFlags; their getters and
     /// setters never use this slot, which only gives the bool type a bool

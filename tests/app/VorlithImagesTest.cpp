@@ -1,11 +1,10 @@
 // Image queries from a script, as a modder would try them with the program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 
@@ -15,19 +14,9 @@ namespace
 std::string runImageScript(const std::filesystem::path& folder, const std::string& script, int& status)
 {
     test::writeFile(folder / "images.cs", script);
-    const std::string command =
-        "cd '" + folder.string() + "' && '" + test::vorlithPath() + "' images.cs 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, count);
-    const int raw = pclose(pipe);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
+    const test::ProgramRun run = test::runProgram(folder, "images.cs");
+    status = run.status;
+    return run.output;
 }
 } // namespace
 

@@ -1,14 +1,13 @@
 // The input functions of the program itself on a machine without
 // controllers: every expected line appears, in order.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 
@@ -19,17 +18,9 @@ TEST(VorlithInput, InputStateScript)
     const fs::path folder = test::freshFolder("vorlith_input");
     const fs::path data = fs::path(test::dataFolder()) / "app";
     fs::copy_file(data / "inputState.cs", folder / "run.cs");
-    const std::string command = "cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
-                                std::string(test::vorlithPath()) + "' run.cs 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, count);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const test::ProgramRun run = test::runProgram(folder, "run.cs", "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 0) << output;
 
     std::ifstream expectedFile(data / "inputState.out");
     std::stringstream expected;

@@ -1,14 +1,13 @@
 // The tool services run by the program itself, without a display: menus,
 // a file dialog that cannot show, and CD audio without a drive.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 
@@ -20,18 +19,10 @@ TEST(VorlithTools, HeadlessToolServicesScript)
     const fs::path data = fs::path(test::dataFolder()) / "app";
     fs::copy_file(data / "toolServices.cs", folder / "run.cs");
     // No display and no zenity: the dialog must answer false at once.
-    const std::string command = "cd '" + folder.string() +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY PATH=/nonexistent '" +
-                                std::string(test::vorlithPath()) + "' run.cs 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, count);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const test::ProgramRun run =
+        test::runProgram(folder, "run.cs", "env -u DISPLAY -u WAYLAND_DISPLAY PATH=/nonexistent ");
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 0) << output;
 
     std::ifstream expectedFile(data / "toolServices.out");
     std::stringstream expected;

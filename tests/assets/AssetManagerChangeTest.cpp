@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assets/assetBase.h"
+#include "assets/assetFieldTypes.h"
 #include "assets/assetManagerFixture.h"
 #include "assets/assetTagsManifest.h"
 #include "assets/exampleAsset.h"
@@ -241,6 +242,39 @@ TEST_F(AssetManagerChangeTest, RefreshWritesTheObjectOverItsFileAndReadsNewDepen
     EXPECT_FALSE(mAssets->refreshAsset("Terrain:Nothing"));
     EXPECT_TRUE(test::warned(
         log, "Asset Manager: Failed to refresh asset Id 'Terrain:Nothing' as it does not exist."));
+}
+
+TEST_F(AssetManagerChangeTest, RefreshTellsPointersAtTheAssetAndAtItsDependants)
+{
+    struct Counter : AssetPtrCallback
+    {
+        std::vector<std::string> seen;
+        void onAssetRefreshed(AssetPtrBase* assetPtr) override
+        {
+            seen.emplace_back(assetPtr->getAssetId().c_str());
+        }
+    } counter;
+    terrain();
+    load("Terrain");
+    ASSERT_NE(mAssets->acquireAsset("Terrain:Rock"), nullptr);
+    ASSERT_NE(mAssets->acquireAsset("Terrain:Grass"), nullptr);
+    AssetPtrBase rock, grass, sky, none;
+    rock.setAssetId("Terrain:Rock");
+    grass.setAssetId("Terrain:Grass");
+    sky.setAssetId("Sky:Clouds");
+    for (AssetPtrBase* pointer : {&rock, &grass, &sky, &none})
+        mAssets->registerAssetPtrRefreshNotify(pointer, &counter);
+
+    // Grass depends on Rock: told for Rock's refresh, then for its own.
+    EXPECT_TRUE(mAssets->refreshAsset("Terrain:Rock"));
+    EXPECT_EQ(counter.seen, (std::vector<std::string>{"Terrain:Rock", "Terrain:Grass", "Terrain:Grass"}));
+
+    counter.seen.clear();
+    mAssets->unregisterAssetPtrRefreshNotify(&grass);
+    EXPECT_TRUE(mAssets->refreshAsset("Terrain:Rock"));
+    EXPECT_EQ(counter.seen, std::vector<std::string>{"Terrain:Rock"});
+    for (AssetPtrBase* pointer : {&rock, &sky, &none})
+        mAssets->unregisterAssetPtrRefreshNotify(pointer);
 }
 
 TEST_F(AssetManagerChangeTest, AMissingManifestIsCreatedEmptyAndSavedOnUnloadOfItsModuleOnly)

@@ -39,15 +39,16 @@ TEST(GFXNullDeviceProgram, ScriptCreatesTheNullDevice)
 TEST(GFXNullDeviceProgram, ScriptDeclaresStatesFlushesTexturesAndPrintsProfiles)
 {
     std::string output;
-    EXPECT_EQ(runScript("gfx_null_states",
-                        "GFXInit::createNullDevice();\n"
-                        "singleton GFXSamplerStateData(RunSamplerClamp) { addressModeU = GFXAddressClamp; };\n"
-                        "singleton GFXStateBlockData(RunStateBlock) { samplerStates[0] = RunSamplerClamp; };\n"
-                        "echo(RunStateBlock.samplerStates[0]);\n"
-                        "flushTextureCache();\n"
-                        "echo(getTextureProfileStats());\n",
-                        output),
-              0)
+    EXPECT_EQ(
+        runScript("gfx_null_states",
+                  "GFXInit::createNullDevice();\n"
+                  "singleton GFXSamplerStateData(RunSamplerClamp) { addressModeU = GFXAddressClamp; };\n"
+                  "singleton GFXStateBlockData(RunStateBlock) { samplerStates[0] = RunSamplerClamp; };\n"
+                  "echo(RunStateBlock.samplerStates[0]);\n"
+                  "flushTextureCache();\n"
+                  "echo(getTextureProfileStats());\n",
+                  output),
+        0)
         << output;
     EXPECT_NE(output.find("RunSamplerClamp\n"), std::string::npos) << output;
     EXPECT_NE(output.find("GFXDefaultRenderTargetProfile 0 0.00\n"), std::string::npos) << output;

@@ -18,15 +18,12 @@ struct ProgramRun
     int status = -1;    ///< the exit status; -1 when it did not exit
 };
 
-/// "vorlith <arguments>" in folder, with environment assignments before it
-/// ("NAME=value ") and no standard input.
-inline ProgramRun runProgram(const std::filesystem::path& folder, const std::string& arguments,
-                             const std::string& environment = "")
+/// A shell command with no standard input, its standard error joined to
+/// its output.
+inline ProgramRun runCommand(const std::string& command)
 {
-    const std::string command = "cd '" + folder.string() + "' && " + environment + "'" + vorlithPath() + "' " +
-                                arguments + " 2>&1 </dev/null";
     ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command + " 2>&1 </dev/null").c_str(), "r");
     if (!pipe)
         return run;
     char buffer[4096];
@@ -36,6 +33,15 @@ inline ProgramRun runProgram(const std::filesystem::path& folder, const std::str
     const int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
+}
+
+/// "vorlith <arguments>" in folder, with environment assignments before it
+/// ("NAME=value ", or "env -u NAME ").
+inline ProgramRun runProgram(const std::filesystem::path& folder, const std::string& arguments,
+                             const std::string& environment = "")
+{
+    return runCommand("cd '" + folder.string() + "' && " + environment + "'" + vorlithPath() + "' " +
+                      arguments);
 }
 
 /// True when output holds the line exactly.

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/consoleObject.h"
+#include "console/dynamicTypes.h"
+
+namespace
+{
+// The four script-visible helper classes of the asset system: each reference
+// type is registered just ahead of its class record, the records carry no
+// group or description, and their engine types no documentation.
+TEST(AssetRegistrationTest, HelperClassesRegisterPlainRecordsWithTheReferenceTypeFirst)
+{
+    for (const char* name : {"AssetQuery", "AssetTagsManifest", "DeclaredAssets", "ReferencedAssets"})
+    {
+        SCOPED_TRACE(name);
+        const std::string typeName = std::string("Type") + name;
+        const ConsoleBaseType* classType = ConsoleBaseType::getTypeByName(typeName.c_str());
+        const ConsoleBaseType* refType = ConsoleBaseType::getTypeByName((typeName + "Ref").c_str());
+        ASSERT_NE(classType, nullptr);
+        ASSERT_NE(refType, nullptr);
+        EXPECT_EQ(refType->getTypeID() + 1, classType->getTypeID());
+
+        const AbstractClassRep* rep = AbstractClassRep::lookupClass(name);
+        ASSERT_NE(rep, nullptr);
+        EXPECT_STREQ(rep->getCategory(), "");
+        EXPECT_EQ(rep->getDescription(), nullptr);
+        EXPECT_STREQ(rep->getDocString(), "");
+        EXPECT_STREQ(rep->getParentClass()->getClassName().c_str(), "SimObject");
+        EXPECT_EQ(rep->getClassKind(), AbstractClassRep::NotNetworked);
+    }
+}
+} // namespace
