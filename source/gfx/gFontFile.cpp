@@ -169,43 +169,46 @@ bool GFont::read(Stream& stream)
             mRemap[lowest + i] = index;
         }
     }
-    return stream.getStatus() == Stream::Ok;
+    // Every read above was checked; a stream at its end reports EOS.
+    return true;
 }
 
 bool GFont::write(Stream& stream)
 {
-    (void)stream.write(FileVersion);
+    // A stream at its end reports EOS after a write, so success is every
+    // write succeeding.
+    bool ok = stream.write(FileVersion);
     // The length is one byte; longer names are cut.
     const std::uint8_t faceLength = std::uint8_t(std::min<std::uint32_t>(mFaceName.length(), 254));
-    (void)stream.write(faceLength);
-    (void)stream.write(faceLength, mFaceName.c_str());
-    (void)stream.write(mSize);
-    (void)stream.write(mCharset);
-    (void)stream.write(mHeight);
-    (void)stream.write(mBaseline);
-    (void)stream.write(mAscent);
-    (void)stream.write(mDescent);
+    ok &= stream.write(faceLength);
+    ok &= stream.write(faceLength, mFaceName.c_str());
+    ok &= stream.write(mSize);
+    ok &= stream.write(mCharset);
+    ok &= stream.write(mHeight);
+    ok &= stream.write(mBaseline);
+    ok &= stream.write(mAscent);
+    ok &= stream.write(mDescent);
 
-    (void)stream.write(std::uint32_t(mGlyphs.size()));
+    ok &= stream.write(std::uint32_t(mGlyphs.size()));
     for (const GlyphInfo& glyph : mGlyphs)
     {
-        (void)stream.write(glyph.sheetIndex);
-        (void)stream.write(glyph.sheetX);
-        (void)stream.write(glyph.sheetY);
-        (void)stream.write(glyph.width);
-        (void)stream.write(glyph.height);
-        (void)stream.write(glyph.originX);
-        (void)stream.write(glyph.originY);
-        (void)stream.write(glyph.advance);
+        ok &= stream.write(glyph.sheetIndex);
+        ok &= stream.write(glyph.sheetX);
+        ok &= stream.write(glyph.sheetY);
+        ok &= stream.write(glyph.width);
+        ok &= stream.write(glyph.height);
+        ok &= stream.write(glyph.originX);
+        ok &= stream.write(glyph.originY);
+        ok &= stream.write(glyph.advance);
     }
 
-    (void)stream.write(std::uint32_t(mSheets.size()));
+    ok &= stream.write(std::uint32_t(mSheets.size()));
     for (Sheet& sheet : mSheets)
-        (void)sheet.bitmap->writeBitmap("png", stream);
+        ok &= sheet.bitmap->writeBitmap("png", stream);
 
-    (void)stream.write(mPackX);
-    (void)stream.write(mPackY);
-    (void)stream.write(mPackSheet);
+    ok &= stream.write(mPackX);
+    ok &= stream.write(mPackY);
+    ok &= stream.write(mPackSheet);
 
     std::uint32_t lowest = 0x7FFFFFFF, highest = 0;
     for (std::uint32_t code = 0; code < RemapSize; ++code)
@@ -214,8 +217,8 @@ bool GFont::write(Stream& stream)
             lowest = std::min(lowest, code);
             highest = std::max(highest, code);
         }
-    (void)stream.write(lowest);
-    (void)stream.write(highest);
+    ok &= stream.write(lowest);
+    ok &= stream.write(highest);
     if (highest >= lowest)
     {
         // Entries are stored big-endian, unlike the rest of the file.
@@ -234,10 +237,10 @@ bool GFont::write(Stream& stream)
         uLongf compressedSize = uLongf(compressed.size());
         if (compress2(compressed.data(), &compressedSize, entries.data(), uLong(entries.size()), 9) != Z_OK)
             compressedSize = 0;
-        (void)stream.write(std::uint32_t(compressedSize));
-        (void)stream.write(std::uint32_t(compressedSize), compressed.data());
+        ok &= stream.write(std::uint32_t(compressedSize));
+        ok &= stream.write(std::uint32_t(compressedSize), compressed.data());
     }
-    return stream.getStatus() == Stream::Ok;
+    return ok;
 }
 
 // ---- Strips ---------------------------------------------------------------------------

@@ -213,3 +213,44 @@ TEST(GFont, DestroyedFontWritesItsCacheFileAndItReloads)
         EXPECT_EQ(again->getRemap(c), std::int32_t(c - u'a'));
     EXPECT_EQ(again->getCharInfo(u'q').advance, advances[u'q' - u'a']);
 }
+
+TEST(GFont, RealFaceRasterisesAndReloadsFromItsCacheFile)
+{
+    test::MountedFolder folder("gfontreal");
+    std::vector<GFont::GlyphInfo> glyphs;
+    std::vector<std::uint8_t> sheet;
+    {
+        Resource<GFont> font = GFont::create("DejaVu Sans", 14, "gfontreal:");
+        ASSERT_FALSE(font.isNull());
+        const GFont::GlyphInfo& a = font->getCharInfo(u'A');
+        EXPECT_GT(a.width, 0u);
+        EXPECT_GT(a.height, 0u);
+        EXPECT_GT(a.advance, 0);
+        const GFont::GlyphInfo& space = font->getCharInfo(u' ');
+        EXPECT_EQ(space.width, 0u);
+        EXPECT_GT(space.advance, 0);
+        glyphs = {font->getCharInfo(u'A'), font->getCharInfo(u' ')};
+        const GBitmap* bitmap = font->getSheetBitmap(0);
+        ASSERT_NE(bitmap, nullptr);
+        sheet.assign(bitmap->getBits(), bitmap->getBits() + bitmap->getByteSize());
+    }
+    ASSERT_TRUE(std::filesystem::exists(folder.native("DejaVu Sans 14 (ansi).uft")));
+    Resource<GFont> again = GFont::create("DejaVu Sans", 14, "gfontreal:");
+    ASSERT_FALSE(again.isNull());
+    EXPECT_FALSE(again->getNeedsSave()); // nothing was rasterised
+    ASSERT_EQ(again->getGlyphCount(), 2u);
+    EXPECT_EQ(again->getRemap(u'A'), 0);
+    EXPECT_EQ(again->getRemap(u' '), 1);
+    for (std::uint32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(again->getGlyph(i).sheetX, glyphs[i].sheetX);
+        EXPECT_EQ(again->getGlyph(i).width, glyphs[i].width);
+        EXPECT_EQ(again->getGlyph(i).height, glyphs[i].height);
+        EXPECT_EQ(again->getGlyph(i).originY, glyphs[i].originY);
+        EXPECT_EQ(again->getGlyph(i).advance, glyphs[i].advance);
+    }
+    EXPECT_EQ(again->getPackX(), glyphs[0].width);
+    const GBitmap* bitmap = again->getSheetBitmap(0);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(bitmap->getBits(), bitmap->getBits() + bitmap->getByteSize()), sheet);
+}
