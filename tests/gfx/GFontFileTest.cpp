@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -250,6 +251,29 @@ TEST(GFontFile, BadFilesFailTheRead)
         GFont shortFont;
         EXPECT_FALSE(readFontBytes(shortFont, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + long(cut))))
             << cut;
+    }
+}
+
+TEST(GFontFile, RandomlyDamagedFilesNeverReadOutOfBounds)
+{
+    FontFileFixture fixture("gfontfiledamage");
+    Resource<GFont> font = fixture.make();
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        (void)font->ensureCharLoaded(c);
+    const std::vector<std::uint8_t> bytes = fontFileBytes(*font);
+    std::mt19937 random(49);
+    test::LogCapture log;
+    for (int round = 0; round < 600; ++round)
+    {
+        std::vector<std::uint8_t> damaged = bytes;
+        const int flips = 1 + int(random() % 4);
+        for (int i = 0; i < flips; ++i)
+            damaged[random() % damaged.size()] = std::uint8_t(random());
+        if (round % 5 == 0)
+            damaged.resize(random() % damaged.size());
+        GFont copy;
+        if (readFontBytes(copy, damaged))
+            (void)copy.measureText(u"abcxyz", 6);
     }
 }
 
