@@ -23,8 +23,9 @@ constexpr char16_t kEndCode = 0x250;
 
 std::string paragraph()
 {
-    static const char* kWords[] = {"the ", "quick ", "brown ", "fox ", "jumps ", "over ", "a ", "lazy ", "dog. ",
-                                   "Vorlith ", "keeps ", "its ", "glyphs ", "packed, ", "ready! "};
+    static const char* kWords[] = {"the ",   "quick ", "brown ",  "fox ",     "jumps ",
+                                   "over ",  "a ",     "lazy ",   "dog. ",    "Vorlith ",
+                                   "keeps ", "its ",   "glyphs ", "packed, ", "ready! "};
     std::string text;
     for (std::size_t i = 0; text.size() < 10000; ++i)
         text += kWords[(i * 7) % (sizeof(kWords) / sizeof(kWords[0]))];

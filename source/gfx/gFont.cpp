@@ -96,8 +96,8 @@ Resource<GFont> createFont(const char* faceName, std::uint32_t size, const char*
         return handle;
     }
 
-    Con::printLine("%s - failed creating platform font: %s %d (%s). Trying alternative fonts.", "GFont::create",
-                   face, int(size), charsetName);
+    Con::printLine("%s - failed creating platform font: %s %d (%s). Trying alternative fonts.",
+                   "GFont::create", face, int(size), charsetName);
     const char* other = alternativeFace(face);
     if (!other)
     {
@@ -268,9 +268,10 @@ const GFont::GlyphInfo& GFont::getCharInfo(char16_t code, bool verbose)
     else
     {
         if (verbose)
-            Con::printLine("GFont::getCharInfo - font %s %d, character %d is not in remap table, tried to load "
-                           "char info.",
-                           mFaceName.c_str(), int(mSize), int(code));
+            Con::printLine(
+                "GFont::getCharInfo - font %s %d, character %d is not in remap table, tried to load "
+                "char info.",
+                mFaceName.c_str(), int(mSize), int(code));
         (void)ensureCharLoaded(code);
     }
     const std::int32_t index = mRemap[code];
@@ -281,12 +282,14 @@ void GFont::packGlyph(GlyphInfo& glyph)
 {
     // Rows are as high as the font; a font taller than a sheet still packs
     // one row per sheet instead of opening two sheets per glyph.
-    const std::uint32_t rowHeight = std::min(mPlatformFont ? mPlatformFont->getFontHeight() : mHeight, SheetSize - 1);
+    const std::uint32_t rowHeight =
+        std::min(mPlatformFont ? mPlatformFont->getFontHeight() : mHeight, SheetSize - 1);
     const std::uint32_t width = glyph.width;
     std::uint64_t nextX = std::uint64_t{mPackX} + width;
     std::uint64_t nextY = std::uint64_t{mPackY} + rowHeight;
     // Sheets of another format (an imported strip) are never packed into.
-    if (mPackSheet == -1 || nextY >= SheetSize || mSheets[std::size_t(mPackSheet)].bitmap->getBytesPerPixel() != 1)
+    if (mPackSheet == -1 || nextY >= SheetSize ||
+        mSheets[std::size_t(mPackSheet)].bitmap->getBytesPerPixel() != 1)
     {
         addSheet();
         nextX = width;
@@ -317,8 +320,8 @@ void GFont::packGlyph(GlyphInfo& glyph)
     {
         std::vector<std::uint8_t> kept(std::size_t{keptWidth} * keptHeight);
         for (std::uint32_t row = 0; row < keptHeight; ++row)
-            std::memcpy(kept.data() + std::size_t{row} * keptWidth, glyph.pixels.data() + std::size_t{row} * width,
-                        keptWidth);
+            std::memcpy(kept.data() + std::size_t{row} * keptWidth,
+                        glyph.pixels.data() + std::size_t{row} * width, keptWidth);
         glyph.pixels = std::move(kept);
         glyph.width = keptWidth;
         glyph.height = keptHeight;
@@ -360,8 +363,8 @@ void GFont::refreshSheet(std::uint32_t index)
     if (!texture)
         return;
     ++mSheetUploads;
-    if (GBitmap* kept = texture->getBitmap();
-        kept && kept->getByteSize() == sheet.bitmap->getByteSize() && kept->getFormat() == sheet.bitmap->getFormat())
+    if (GBitmap* kept = texture->getBitmap(); kept && kept->getByteSize() == sheet.bitmap->getByteSize() &&
+                                              kept->getFormat() == sheet.bitmap->getFormat())
         std::memcpy(kept->getBits(), sheet.bitmap->getBits(), kept->getByteSize());
     if (GFXDevice* device = GFXDevice::get(); device && device->getTextureManager())
         device->getTextureManager()->refreshTexture(texture);
@@ -484,7 +487,8 @@ std::uint32_t GFont::measureTextTight(const char* text)
     return text && *text ? measureTextTight(text, std::uint32_t(std::strlen(text))) : 0u;
 }
 
-std::uint32_t GFont::findBreak(const char16_t* text, std::uint32_t count, std::uint32_t width, bool breakOnSpace)
+std::uint32_t GFont::findBreak(const char16_t* text, std::uint32_t count, std::uint32_t width,
+                               bool breakOnSpace)
 {
     if (!text || count == 0)
         return 0;
@@ -513,7 +517,8 @@ std::uint32_t GFont::findBreak(const char16_t* text, std::uint32_t count, std::u
     return count;
 }
 
-void GFont::splitLines(const char* text, Vector<std::uint32_t>& lineStarts, Vector<std::uint32_t>& lineLengths)
+void GFont::splitLines(const char* text, Vector<std::uint32_t>& lineStarts,
+                       Vector<std::uint32_t>& lineLengths)
 {
     lineStarts.clear();
     lineLengths.clear();

@@ -60,8 +60,8 @@ public:
 
     /// The shared font for face and size; a null cache folder means
     /// $GUI::fontCacheDirectory. Empty (logged) on failure.
-    static Resource<GFont> create(const char* faceName, std::uint32_t size, const char* cacheDirectory = nullptr,
-                                  std::uint32_t charset = 0);
+    static Resource<GFont> create(const char* faceName, std::uint32_t size,
+                                  const char* cacheDirectory = nullptr, std::uint32_t charset = 0);
     /// A font read from a cache file, with its platform font; null when the
     /// file is missing or unreadable.
     static GFont* load(const Quenor::Path& path);
@@ -98,7 +98,8 @@ public:
     std::uint32_t measureTextTight(const char* text);
     std::uint32_t measureTextTight(const char16_t* text, std::uint32_t count);
     /// How many of the count codes fit into width.
-    std::uint32_t findBreak(const char16_t* text, std::uint32_t count, std::uint32_t width, bool breakOnSpace);
+    std::uint32_t findBreak(const char16_t* text, std::uint32_t count, std::uint32_t width,
+                            bool breakOnSpace);
     /// Byte offsets and byte lengths of the non-empty lines of text.
     void splitLines(const char* text, Vector<std::uint32_t>& lineStarts, Vector<std::uint32_t>& lineLengths);
 

@@ -21,6 +21,8 @@ constexpr std::uint32_t GlyphRecordSize = 30;
 /// The writer compresses the remap block into this much scratch space; a
 /// block that claims more is not one it wrote.
 constexpr std::uint32_t RemapScratchSize = 0x80000;
+/// 64 MiB of sheets: far beyond a font of the whole plane at text sizes.
+constexpr std::uint32_t MaxSheets = 1024;
 /// The smallest complete PNG stream (signature, IHDR, IDAT, IEND).
 constexpr std::uint32_t MinPngSize = 8 + 25 + 12 + 12;
 
@@ -43,10 +45,10 @@ bool peekPngSize(Stream& stream, std::uint32_t& width, std::uint32_t& height)
     (void)stream.setPosition(start);
     if (!ok)
         return false;
-    width = std::uint32_t(header[16]) << 24 | std::uint32_t(header[17]) << 16 | std::uint32_t(header[18]) << 8 |
-            header[19];
-    height = std::uint32_t(header[20]) << 24 | std::uint32_t(header[21]) << 16 | std::uint32_t(header[22]) << 8 |
-             header[23];
+    width = std::uint32_t(header[16]) << 24 | std::uint32_t(header[17]) << 16 |
+            std::uint32_t(header[18]) << 8 | header[19];
+    height = std::uint32_t(header[20]) << 24 | std::uint32_t(header[21]) << 16 |
+             std::uint32_t(header[22]) << 8 | header[23];
     return true;
 }
 
@@ -79,8 +81,8 @@ bool GFont::read(Stream& stream)
     if (!stream.read(&faceLength) || !stream.read(faceLength, face))
         return false;
     mFaceName = String(face);
-    if (!stream.read(&mSize) || !stream.read(&mCharset) || !stream.read(&mHeight) || !stream.read(&mBaseline) ||
-        !stream.read(&mAscent) || !stream.read(&mDescent))
+    if (!stream.read(&mSize) || !stream.read(&mCharset) || !stream.read(&mHeight) ||
+        !stream.read(&mBaseline) || !stream.read(&mAscent) || !stream.read(&mDescent))
         return false;
 
     std::uint32_t glyphCount = 0;
@@ -101,6 +103,13 @@ bool GFont::read(Stream& stream)
         return false;
     if (std::uint64_t{sheetCount} * MinPngSize > fontBytesLeft(stream))
         return fontReadFail("sheet count exceeds data");
+    // Every sheet the font made holds a glyph, so the glyph records bound
+    // the sheets (and the memory they take) too.
+    std::uint32_t boxedGlyphs = 0;
+    for (const GlyphInfo& glyph : mGlyphs)
+        boxedGlyphs += glyph.width != 0 && glyph.height != 0;
+    if (sheetCount > boxedGlyphs + 1 || sheetCount > MaxSheets)
+        return fontReadFail("sheet count exceeds its glyphs");
     releaseSheets();
     for (std::uint32_t i = 0; i < sheetCount; ++i)
     {
@@ -111,10 +120,11 @@ bool GFont::read(Stream& stream)
             return fontReadFail("sheet is not a 256 x 256 image");
         auto bitmap = std::make_unique<GBitmap>();
         if (!bitmap->readBitmap("png", stream) || bitmap->getWidth() != SheetSize ||
-            bitmap->getHeight() != SheetSize || bitmap->getBytesPerPixel() == 0 || bitmap->getBytesPerPixel() > 4)
+            bitmap->getHeight() != SheetSize || bitmap->getBytesPerPixel() == 0 ||
+            bitmap->getBytesPerPixel() > 4)
             return false;
-        appendSheet(std::move(bitmap), String::format("%s() - Read Font Sheet for %s %d (line %d)", "GFont::read",
-                                                      mFaceName.c_str(), int(mSize), 743));
+        appendSheet(std::move(bitmap), String::format("%s() - Read Font Sheet for %s %d (line %d)",
+                                                      "GFont::read", mFaceName.c_str(), int(mSize), 743));
     }
 
     if (!stream.read(&mPackX) || !stream.read(&mPackY) || !stream.read(&mPackSheet))
@@ -128,8 +138,8 @@ bool GFont::read(Stream& stream)
     {
         if (glyph.width == 0 || glyph.height == 0)
             continue;
-        if (glyph.sheetIndex < 0 || std::uint32_t(glyph.sheetIndex) >= sheetCount || glyph.width > SheetSize ||
-            glyph.height > SheetSize || glyph.sheetX > SheetSize - glyph.width ||
+        if (glyph.sheetIndex < 0 || std::uint32_t(glyph.sheetIndex) >= sheetCount ||
+            glyph.width > SheetSize || glyph.height > SheetSize || glyph.sheetX > SheetSize - glyph.width ||
             glyph.sheetY > SheetSize - glyph.height)
             return fontReadFail("glyph box outside its sheet");
     }
@@ -162,8 +172,9 @@ bool GFont::read(Stream& stream)
         for (std::uint32_t i = 0; i < entryCount; ++i)
         {
             const std::uint8_t* bytes = entries.data() + std::size_t{i} * 4;
-            const std::int32_t index = std::int32_t(std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
-                                                    std::uint32_t(bytes[2]) << 8 | bytes[3]);
+            const std::int32_t index =
+                std::int32_t(std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+                             std::uint32_t(bytes[2]) << 8 | bytes[3]);
             if (index < -1 || index >= std::int32_t(glyphCount))
                 return fontReadFail("remap entry names a missing glyph");
             mRemap[lowest + i] = index;
@@ -308,14 +319,15 @@ void GFont::exportStrip(const char* fileName, std::int32_t padding, std::int32_t
         const GBitmap* sheet = mSheets[std::size_t(glyph.sheetIndex)].bitmap.get();
         if (sheet->getFormat() == format)
             strip.copyRect(sheet,
-                           RectI(std::int32_t(glyph.sheetX), std::int32_t(glyph.sheetY), std::int32_t(glyph.width),
-                                 std::int32_t(glyph.height)),
+                           RectI(std::int32_t(glyph.sheetX), std::int32_t(glyph.sheetY),
+                                 std::int32_t(glyph.width), std::int32_t(glyph.height)),
                            Point2I(std::int32_t(x + kerning + padding),
                                    std::int32_t(cellTop(*this, glyph, layout) + padding)));
         x += std::int64_t(glyph.width) + 2 * std::int64_t(padding) + kerning;
     }
 
-    std::unique_ptr<FileStream> stream(FileStream::createAndOpen(fileName ? fileName : "", Quenor::FS::AccessMode::Write));
+    std::unique_ptr<FileStream> stream(
+        FileStream::createAndOpen(fileName ? fileName : "", Quenor::FS::AccessMode::Write));
     if (!stream)
     {
         Con::errorLine("GFont::exportStrip - failed to open '%s' for writing.", fileName ? fileName : "");
@@ -350,7 +362,8 @@ void GFont::importStrip(const char* fileName, std::int32_t padding, std::int32_t
     for (const std::uint32_t index : layout.cells)
     {
         const GlyphInfo& glyph = mGlyphs[index];
-        const Cut cut{index, x, cellTop(*this, glyph, layout), std::int64_t(glyph.width) + 2 * std::int64_t(padding) + kerning,
+        const Cut cut{index, x, cellTop(*this, glyph, layout),
+                      std::int64_t(glyph.width) + 2 * std::int64_t(padding) + kerning,
                       std::int64_t(glyph.height) + 2 * std::int64_t(padding)};
         if (cut.x + cut.width > strip->getWidth() || cut.y < 0 || cut.y + cut.height > strip->getHeight())
         {
@@ -378,7 +391,8 @@ void GFont::importStrip(const char* fileName, std::int32_t padding, std::int32_t
         glyph.advance += kerning;
         glyph.pixels.clear();
     }
-    std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.height > b.height; });
+    std::stable_sort(cuts.begin(), cuts.end(),
+                     [](const Cut& a, const Cut& b) { return a.height > b.height; });
 
     std::int64_t px = 0, py = 0, rowHeight = 0;
     std::int32_t sheetNumber = 0;
@@ -409,15 +423,16 @@ void GFont::importStrip(const char* fileName, std::int32_t padding, std::int32_t
     {
         auto bitmap = std::make_unique<GBitmap>(SheetSize, SheetSize, false, format);
         std::memset(bitmap->getBits(), 0, bitmap->getByteSize());
-        appendSheet(std::move(bitmap),
-                    String::format("%s() - Font Sheet for %s (line %d)", "GFont::importStrip", fileName, 1057));
+        appendSheet(std::move(bitmap), String::format("%s() - Font Sheet for %s (line %d)",
+                                                      "GFont::importStrip", fileName, 1057));
     }
     for (const Cut& cut : cuts)
     {
         const GlyphInfo& glyph = mGlyphs[cut.glyph];
         mSheets[std::size_t(glyph.sheetIndex)].bitmap->copyRect(
             strip.getPointer(),
-            RectI(std::int32_t(cut.x), std::int32_t(cut.y), std::int32_t(cut.width), std::int32_t(cut.height)),
+            RectI(std::int32_t(cut.x), std::int32_t(cut.y), std::int32_t(cut.width),
+                  std::int32_t(cut.height)),
             Point2I(std::int32_t(glyph.sheetX), std::int32_t(glyph.sheetY)));
     }
     for (std::uint32_t i = 0; i < mSheets.size(); ++i)

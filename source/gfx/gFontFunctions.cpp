@@ -16,7 +16,8 @@ namespace
 /// history; a range is cut there so a huge end cannot run for hours.
 constexpr std::uint32_t FontRangeLimit = 0x10000;
 
-constexpr const char* kFontDashes = "--------------------------------------------------------------------------";
+constexpr const char* kFontDashes =
+    "--------------------------------------------------------------------------";
 
 /// Every live font of the resource manager, in its order.
 template <class Visit>
@@ -99,33 +100,39 @@ void fontWriteFontCache()
 {
     Con::printLine("%s", kFontDashes);
     Con::printLine("   Writing font cache to disk");
-    forEachCachedFont([](Resource<GFont>& font) {
-        const String& path = font.getPath().getFullPath();
-        std::unique_ptr<FileStream> stream(FileStream::createAndOpen(path, Quenor::FS::AccessMode::Write));
-        if (!stream)
+    forEachCachedFont(
+        [](Resource<GFont>& font)
         {
-            Con::errorLine("      o Could not open '%s' for write", path.c_str());
-            return;
-        }
-        Con::printLine("      o Writing '%s' to disk...", path.c_str());
-        (void)font->write(*stream);
-    });
+            const String& path = font.getPath().getFullPath();
+            std::unique_ptr<FileStream> stream(
+                FileStream::createAndOpen(path, Quenor::FS::AccessMode::Write));
+            if (!stream)
+            {
+                Con::errorLine("      o Could not open '%s' for write", path.c_str());
+                return;
+            }
+            Con::printLine("      o Writing '%s' to disk...", path.c_str());
+            (void)font->write(*stream);
+        });
 }
 
 void fontPopulateAllFontCacheString(const char* string)
 {
     Con::printLine("Populating font cache with string '%s'", string ? string : "");
-    forEachCachedFont([string](Resource<GFont>& font) {
-        if (!font->getPlatformFont())
+    forEachCachedFont(
+        [string](Resource<GFont>& font)
         {
-            Con::errorLine("populateAllFontCacheString - font '%s' has no platform font. Cannot generate more "
-                           "characters.",
-                           font.getPath().getFullPath().c_str());
-            return;
-        }
-        if (string)
-            (void)font->measureTextTight(string);
-    });
+            if (!font->getPlatformFont())
+            {
+                Con::errorLine(
+                    "populateAllFontCacheString - font '%s' has no platform font. Cannot generate more "
+                    "characters.",
+                    font.getPath().getFullPath().c_str());
+                return;
+            }
+            if (string)
+                (void)font->measureTextTight(string);
+        });
 }
 
 void fontPopulateAllFontCacheRange(std::uint32_t rangeStart, std::uint32_t rangeEnd)
@@ -136,22 +143,25 @@ void fontPopulateAllFontCacheRange(std::uint32_t rangeStart, std::uint32_t range
         return;
     }
     Con::printLine("Populating font cache with range 0x%x to 0x%x", rangeStart, rangeEnd);
-    forEachCachedFont([rangeStart, rangeEnd](Resource<GFont>& font) {
-        const char* path = font.getPath().getFullPath().c_str();
-        if (!font->getPlatformFont())
+    forEachCachedFont(
+        [rangeStart, rangeEnd](Resource<GFont>& font)
         {
-            Con::errorLine("populateAllFontCacheRange - font '%s' has no platform font. Cannot generate more "
-                           "characters.",
-                           path);
-            return;
-        }
-        Con::printLine("   o Populating font '%s'", path);
-        populateRange(*font, rangeStart, rangeEnd, "populateAllFontCacheRange");
-    });
+            const char* path = font.getPath().getFullPath().c_str();
+            if (!font->getPlatformFont())
+            {
+                Con::errorLine(
+                    "populateAllFontCacheRange - font '%s' has no platform font. Cannot generate more "
+                    "characters.",
+                    path);
+                return;
+            }
+            Con::printLine("   o Populating font '%s'", path);
+            populateRange(*font, rangeStart, rangeEnd, "populateAllFontCacheRange");
+        });
 }
 
-void fontExportCachedFont(const char* faceName, std::int32_t fontSize, const char* fileName, std::int32_t padding,
-                          std::int32_t kerning)
+void fontExportCachedFont(const char* faceName, std::int32_t fontSize, const char* fileName,
+                          std::int32_t padding, std::int32_t kerning)
 {
     Resource<GFont> font = GFont::create(faceName, std::uint32_t(fontSize), nullptr, 0);
     if (font.isNull())
@@ -162,8 +172,8 @@ void fontExportCachedFont(const char* faceName, std::int32_t fontSize, const cha
     font->exportStrip(fileName, padding, kerning, false);
 }
 
-void fontImportCachedFont(const char* faceName, std::int32_t fontSize, const char* fileName, std::int32_t padding,
-                          std::int32_t kerning)
+void fontImportCachedFont(const char* faceName, std::int32_t fontSize, const char* fileName,
+                          std::int32_t padding, std::int32_t kerning)
 {
     Resource<GFont> font = GFont::create(faceName, std::uint32_t(fontSize), nullptr, 0);
     if (font.isNull())
@@ -196,19 +206,21 @@ void fontDuplicateCachedFont(const char* oldFontName, std::int32_t oldFontSize, 
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(populateFontCacheString, fontPopulateFontCacheString,
-                       "void populateFontCacheString( const char *faceName, S32 fontSize, const char *string )",
-                       "Populate the font cache for the specified font with characters from the specified string.\n"
-                       "@param faceName The name of the font face.\n@param fontSize The size of the font in pixels.\n"
-                       "@param string The string to populate.\n@ingroup Font\n");
+ENGINE_SCRIPT_FUNCTION(
+    populateFontCacheString, fontPopulateFontCacheString,
+    "void populateFontCacheString( const char *faceName, S32 fontSize, const char *string )",
+    "Populate the font cache for the specified font with characters from the specified string.\n"
+    "@param faceName The name of the font face.\n@param fontSize The size of the font in pixels.\n"
+    "@param string The string to populate.\n@ingroup Font\n");
 
-ENGINE_SCRIPT_FUNCTION(populateFontCacheRange, fontPopulateFontCacheRange,
-                       "void populateFontCacheRange( const char *faceName, S32 fontSize, U32 rangeStart, U32 "
-                       "rangeEnd )",
-                       "Populate the font cache for the specified font with Unicode code points in the specified "
-                       "range.\n@param faceName The name of the font face.\n@param fontSize The size of the font in "
-                       "pixels.\n@param rangeStart The start Unicode point.\n@param rangeEnd The end Unicode point.\n"
-                       "@note We only support BMP-0, so code points range from 0 to 65535.\n@ingroup Font\n");
+ENGINE_SCRIPT_FUNCTION(
+    populateFontCacheRange, fontPopulateFontCacheRange,
+    "void populateFontCacheRange( const char *faceName, S32 fontSize, U32 rangeStart, U32 "
+    "rangeEnd )",
+    "Populate the font cache for the specified font with Unicode code points in the specified "
+    "range.\n@param faceName The name of the font face.\n@param fontSize The size of the font in "
+    "pixels.\n@param rangeStart The start Unicode point.\n@param rangeEnd The end Unicode point.\n"
+    "@note We only support BMP-0, so code points range from 0 to 65535.\n@ingroup Font\n");
 
 ENGINE_SCRIPT_FUNCTION(dumpFontCacheStatus, fontDumpFontCacheStatus, "void dumpFontCacheStatus()",
                        "Dumps to the console a full description of all cached fonts, along with info on the "
@@ -222,32 +234,36 @@ ENGINE_SCRIPT_FUNCTION(populateAllFontCacheString, fontPopulateAllFontCacheStrin
                        "Populate the font cache for all fonts with characters from the specified string.\n"
                        "@param string The string to populate.\n@ingroup Font\n");
 
-ENGINE_SCRIPT_FUNCTION(populateAllFontCacheRange, fontPopulateAllFontCacheRange,
-                       "void populateAllFontCacheRange( U32 rangeStart, U32 rangeEnd )",
-                       "Populate the font cache for all fonts with Unicode code points in the specified range.\n"
-                       "@param rangeStart The start Unicode point.\n@param rangeEnd The end Unicode point.\n"
-                       "@note We only support BMP-0, so code points range from 0 to 65535.\n@ingroup Font\n");
+ENGINE_SCRIPT_FUNCTION(
+    populateAllFontCacheRange, fontPopulateAllFontCacheRange,
+    "void populateAllFontCacheRange( U32 rangeStart, U32 rangeEnd )",
+    "Populate the font cache for all fonts with Unicode code points in the specified range.\n"
+    "@param rangeStart The start Unicode point.\n@param rangeEnd The end Unicode point.\n"
+    "@note We only support BMP-0, so code points range from 0 to 65535.\n@ingroup Font\n");
 
-ENGINE_SCRIPT_FUNCTION(exportCachedFont, fontExportCachedFont,
-                       "void exportCachedFont( const char *faceName, S32 fontSize, const char *fileName, S32 "
-                       "padding, S32 kerning )",
-                       "Export specified font to the specified filename as a PNG.\n@param faceName The name of the "
-                       "font face.\n@param fontSize The size of the font in pixels.\n@param fileName The file name "
-                       "and path for the output PNG.\n@param padding The padding between characters.\n@param kerning "
-                       "The kerning between characters.\n@ingroup Font\n");
+ENGINE_SCRIPT_FUNCTION(
+    exportCachedFont, fontExportCachedFont,
+    "void exportCachedFont( const char *faceName, S32 fontSize, const char *fileName, S32 "
+    "padding, S32 kerning )",
+    "Export specified font to the specified filename as a PNG.\n@param faceName The name of the "
+    "font face.\n@param fontSize The size of the font in pixels.\n@param fileName The file name "
+    "and path for the output PNG.\n@param padding The padding between characters.\n@param kerning "
+    "The kerning between characters.\n@ingroup Font\n");
 
-ENGINE_SCRIPT_FUNCTION(importCachedFont, fontImportCachedFont,
-                       "void importCachedFont( const char *faceName, S32 fontSize, const char *fileName, S32 "
-                       "padding, S32 kerning )",
-                       "Import an image strip from exportCachedFont. Call with the same parameters you called "
-                       "exportCachedFont.\n@param faceName The name of the font face.\n@param fontSize The size of "
-                       "the font in pixels.\n@param fileName The file name and path for the input PNG.\n@param "
-                       "padding The padding between characters.\n@param kerning The kerning between characters.\n"
-                       "@ingroup Font\n");
+ENGINE_SCRIPT_FUNCTION(
+    importCachedFont, fontImportCachedFont,
+    "void importCachedFont( const char *faceName, S32 fontSize, const char *fileName, S32 "
+    "padding, S32 kerning )",
+    "Import an image strip from exportCachedFont. Call with the same parameters you called "
+    "exportCachedFont.\n@param faceName The name of the font face.\n@param fontSize The size of "
+    "the font in pixels.\n@param fileName The file name and path for the input PNG.\n@param "
+    "padding The padding between characters.\n@param kerning The kerning between characters.\n"
+    "@ingroup Font\n");
 
-ENGINE_SCRIPT_FUNCTION(duplicateCachedFont, fontDuplicateCachedFont,
-                       "void duplicateCachedFont( const char *oldFontName, S32 oldFontSize, const char *newFontName "
-                       ")",
-                       "Copy the specified old font to a new name.\n@param oldFontName The name of the font face to "
-                       "copy.\n@param oldFontSize The size of the font to copy.\n@param newFontName The name of the "
-                       "new font face.\n@ingroup Font\n");
+ENGINE_SCRIPT_FUNCTION(
+    duplicateCachedFont, fontDuplicateCachedFont,
+    "void duplicateCachedFont( const char *oldFontName, S32 oldFontSize, const char *newFontName "
+    ")",
+    "Copy the specified old font to a new name.\n@param oldFontName The name of the font face to "
+    "copy.\n@param oldFontSize The size of the font to copy.\n@param newFontName The name of the "
+    "new font face.\n@ingroup Font\n");

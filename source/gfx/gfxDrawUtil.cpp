@@ -97,14 +97,16 @@ std::uint32_t GFXDrawHelper::drawText(GFont* font, const Point2I& position, cons
     return drawTextN(font, position, text, utf16Length(text), colorTable, 9, rotation);
 }
 
-std::uint32_t GFXDrawHelper::drawText(GFont* font, const Point2I& position, const char* text, const ColorI* colorTable,
-                                      std::uint32_t, float rotation)
+std::uint32_t GFXDrawHelper::drawText(GFont* font, const Point2I& position, const char* text,
+                                      const ColorI* colorTable, std::uint32_t, float rotation)
 {
-    return drawTextN(font, position, text, text ? std::uint32_t(std::strlen(text)) : 0u, colorTable, 9, rotation);
+    return drawTextN(font, position, text, text ? std::uint32_t(std::strlen(text)) : 0u, colorTable, 9,
+                     rotation);
 }
 
-std::uint32_t GFXDrawHelper::drawTextN(GFont* font, const Point2I& position, const char* text, std::uint32_t n,
-                                       const ColorI* colorTable, std::uint32_t, float rotation)
+std::uint32_t GFXDrawHelper::drawTextN(GFont* font, const Point2I& position, const char* text,
+                                       std::uint32_t n, const ColorI* colorTable, std::uint32_t,
+                                       float rotation)
 {
     if (!text || n == 0)
         return std::uint32_t(position.x);
@@ -114,8 +116,9 @@ std::uint32_t GFXDrawHelper::drawTextN(GFont* font, const Point2I& position, con
     return drawTextN(font, position, wide.data(), count, colorTable, 9, rotation);
 }
 
-std::uint32_t GFXDrawHelper::drawTextN(GFont* font, const Point2I& position, const char16_t* text, std::uint32_t n,
-                                       const ColorI* colorTable, std::uint32_t maxColorIndex, float rotation)
+std::uint32_t GFXDrawHelper::drawTextN(GFont* font, const Point2I& position, const char16_t* text,
+                                       std::uint32_t n, const ColorI* colorTable, std::uint32_t maxColorIndex,
+                                       float rotation)
 {
     if (n == 0 || !text)
         return std::uint32_t(position.x);
@@ -124,7 +127,8 @@ std::uint32_t GFXDrawHelper::drawTextN(GFont* font, const Point2I& position, con
         return std::uint32_t(position.x);
     if (n > MaxBatchCodes)
     {
-        const std::uint32_t x = drawTextN(font, position, text, MaxBatchCodes, colorTable, maxColorIndex, rotation);
+        const std::uint32_t x =
+            drawTextN(font, position, text, MaxBatchCodes, colorTable, maxColorIndex, rotation);
         // The first part may have ended early at a terminator.
         for (std::uint32_t i = 0; i < MaxBatchCodes; ++i)
             if (text[i] == 0)
@@ -141,7 +145,13 @@ std::uint32_t GFXDrawHelper::drawTextN(GFont* font, const Point2I& position, con
         std::int32_t colorIndex = -1;
         switch (code)
         {
-        case 1: case 2: case 3: case 4: case 5: case 6: case 7:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
             colorIndex = code - 1;
             break;
         case 11:
@@ -191,7 +201,8 @@ void GFXDrawHelper::drawBitmap(GFXTextureObject* texture, const Point2I& positio
     if (!texture)
         return;
     const RectF whole(0.0f, 0.0f, float(texture->mBitmapSize.x), float(texture->mBitmapSize.y));
-    drawBitmapStretchRegion(texture, RectF(float(position.x), float(position.y), whole.extent.x, whole.extent.y),
+    drawBitmapStretchRegion(texture,
+                            RectF(float(position.x), float(position.y), whole.extent.x, whole.extent.y),
                             whole, FlipNone, GFXTextureFilterPoint, true);
 }
 
@@ -202,25 +213,24 @@ void GFXDrawHelper::drawBitmap(GFXTextureObject* texture, const Point2F& positio
 
 void GFXDrawHelper::drawBitmapRegion(GFXTextureObject* texture, const Point2I& position, const RectI& source)
 {
-    drawBitmapStretchRegion(texture,
-                            RectF(float(position.x), float(position.y), float(source.extent.x), float(source.extent.y)),
-                            RectF(float(source.point.x), float(source.point.y), float(source.extent.x),
-                                  float(source.extent.y)),
-                            FlipNone, GFXTextureFilterPoint, true);
+    drawBitmapStretchRegion(
+        texture, RectF(float(position.x), float(position.y), float(source.extent.x), float(source.extent.y)),
+        RectF(float(source.point.x), float(source.point.y), float(source.extent.x), float(source.extent.y)),
+        FlipNone, GFXTextureFilterPoint, true);
 }
 
 void GFXDrawHelper::drawBitmapRegion(GFXTextureObject* texture, const Point2F& position, const RectF& source)
 {
-    drawBitmapStretchRegion(texture, RectF(position.x, position.y, source.extent.x, source.extent.y), source, FlipNone,
-                            GFXTextureFilterPoint, true);
+    drawBitmapStretchRegion(texture, RectF(position.x, position.y, source.extent.x, source.extent.y), source,
+                            FlipNone, GFXTextureFilterPoint, true);
 }
 
 void GFXDrawHelper::drawBitmapStretch(GFXTextureObject* texture, const RectI& destination, std::uint32_t flip,
                                       GFXTextureFilterType filter, bool wrap)
 {
     drawBitmapStretch(texture,
-                      RectF(float(destination.point.x), float(destination.point.y), float(destination.extent.x),
-                            float(destination.extent.y)),
+                      RectF(float(destination.point.x), float(destination.point.y),
+                            float(destination.extent.x), float(destination.extent.y)),
                       flip, filter, wrap);
 }
 
@@ -230,23 +240,25 @@ void GFXDrawHelper::drawBitmapStretch(GFXTextureObject* texture, const RectF& de
     if (!texture)
         return;
     drawBitmapStretchRegion(texture, destination,
-                            RectF(0.0f, 0.0f, float(texture->mBitmapSize.x), float(texture->mBitmapSize.y)), flip,
-                            filter, wrap);
+                            RectF(0.0f, 0.0f, float(texture->mBitmapSize.x), float(texture->mBitmapSize.y)),
+                            flip, filter, wrap);
 }
 
-void GFXDrawHelper::drawBitmapStretchRegion(GFXTextureObject* texture, const RectI& destination, const RectI& source,
-                                            std::uint32_t flip, GFXTextureFilterType filter)
+void GFXDrawHelper::drawBitmapStretchRegion(GFXTextureObject* texture, const RectI& destination,
+                                            const RectI& source, std::uint32_t flip,
+                                            GFXTextureFilterType filter)
 {
-    drawBitmapStretchRegion(texture,
-                            RectF(float(destination.point.x), float(destination.point.y),
-                                  float(destination.extent.x), float(destination.extent.y)),
-                            RectF(float(source.point.x), float(source.point.y), float(source.extent.x),
-                                  float(source.extent.y)),
-                            flip, filter, true);
+    drawBitmapStretchRegion(
+        texture,
+        RectF(float(destination.point.x), float(destination.point.y), float(destination.extent.x),
+              float(destination.extent.y)),
+        RectF(float(source.point.x), float(source.point.y), float(source.extent.x), float(source.extent.y)),
+        flip, filter, true);
 }
 
-void GFXDrawHelper::drawBitmapStretchRegion(GFXTextureObject* texture, const RectF& destination, const RectF& source,
-                                            std::uint32_t flip, GFXTextureFilterType filter, bool wrap)
+void GFXDrawHelper::drawBitmapStretchRegion(GFXTextureObject* texture, const RectF& destination,
+                                            const RectF& source, std::uint32_t flip,
+                                            GFXTextureFilterType filter, bool wrap)
 {
     if (!texture)
         return;
@@ -266,8 +278,10 @@ void GFXDrawHelper::drawBitmapStretchRegion(GFXTextureObject* texture, const Rec
     const float top = destination.point.y - o;
     const float right = destination.point.x + destination.extent.x - o;
     const float bottom = destination.point.y + destination.extent.y - o;
-    const float corners[4][4] = {
-        {left, top, uLeft, vTop}, {right, top, uRight, vTop}, {left, bottom, uLeft, vBottom}, {right, bottom, uRight, vBottom}};
+    const float corners[4][4] = {{left, top, uLeft, vTop},
+                                 {right, top, uRight, vTop},
+                                 {left, bottom, uLeft, vBottom},
+                                 {right, bottom, uRight, vBottom}};
 
     GFXVertexBufferRef vertices;
     vertices.allocPosColorTexVertexBuffer(mDevice, 4, VolatileBuffer);
@@ -323,13 +337,14 @@ void GFXDrawHelper::drawColored(const PosColorVertex* vertices, std::uint32_t co
 
 void GFXDrawHelper::outlineRect(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color)
 {
-    outlineRect(Point2F(float(upperLeft.x), float(upperLeft.y)), Point2F(float(lowerRight.x), float(lowerRight.y)),
-                color);
+    outlineRect(Point2F(float(upperLeft.x), float(upperLeft.y)),
+                Point2F(float(lowerRight.x), float(lowerRight.y)), color);
 }
 
 void GFXDrawHelper::outlineRect(const RectI& rect, const ColorI& color)
 {
-    outlineRect(rect.point, Point2I(rect.point.x + rect.extent.x - 1, rect.point.y + rect.extent.y - 1), color);
+    outlineRect(rect.point, Point2I(rect.point.x + rect.extent.x - 1, rect.point.y + rect.extent.y - 1),
+                color);
 }
 
 void GFXDrawHelper::outlineRect(const Point2F& p, const Point2F& q, const ColorI& color)
@@ -351,8 +366,8 @@ void GFXDrawHelper::outlineRect(const Point2F& p, const Point2F& q, const ColorI
 
 void GFXDrawHelper::fillRect(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color)
 {
-    fillRect(Point2F(float(upperLeft.x), float(upperLeft.y)), Point2F(float(lowerRight.x), float(lowerRight.y)),
-             color);
+    fillRect(Point2F(float(upperLeft.x), float(upperLeft.y)),
+             Point2F(float(lowerRight.x), float(lowerRight.y)), color);
 }
 
 void GFXDrawHelper::fillRect(const RectI& rect, const ColorI& color)
@@ -376,7 +391,8 @@ void GFXDrawHelper::fillRect(const Point2F& p, const Point2F& q, const ColorI& c
 void GFXDrawHelper::fillSquare(const Point2F& center, float size, float angle)
 {
     const float h = size / 2.0f;
-    Point3F corners[4] = {Point3F(-h, -h, 0.0f), Point3F(-h, h, 0.0f), Point3F(h, -h, 0.0f), Point3F(h, h, 0.0f)};
+    Point3F corners[4] = {Point3F(-h, -h, 0.0f), Point3F(-h, h, 0.0f), Point3F(h, -h, 0.0f),
+                          Point3F(h, h, 0.0f)};
     MatrixF rotation(true);
     if (angle != 0.0f)
         rotation.set(Point3F(0.0f, 0.0f, angle));
@@ -412,7 +428,8 @@ void GFXDrawHelper::drawLine(float x1, float y1, float x2, float y2, const Color
 void GFXDrawHelper::drawLine(float x1, float y1, float z1, float x2, float y2, float z2, const ColorI& color)
 {
     const ColorI c = toDeviceColor(color);
-    const PosColorVertex vertices[2] = {makeVertex(Point3F(x1, y1, z1), c), makeVertex(Point3F(x2, y2, z2), c)};
+    const PosColorVertex vertices[2] = {makeVertex(Point3F(x1, y1, z1), c),
+                                        makeVertex(Point3F(x2, y2, z2), c)};
     mDevice->setStateBlock(mUntextured);
     mDevice->useGenericShaders(GFXDevice::GSColor);
     drawColored(vertices, 2, GFXLineList, 1);

@@ -64,8 +64,9 @@ public:
     std::uint32_t drawText(GFont* font, const Point2I& position, const char16_t* text,
                            const ColorI* colorTable = nullptr, std::uint32_t maxColorIndex = 9,
                            float rotation = 0.0f);
-    std::uint32_t drawText(GFont* font, const Point2I& position, const char* text, const ColorI* colorTable = nullptr,
-                           std::uint32_t maxColorIndex = 9, float rotation = 0.0f);
+    std::uint32_t drawText(GFont* font, const Point2I& position, const char* text,
+                           const ColorI* colorTable = nullptr, std::uint32_t maxColorIndex = 9,
+                           float rotation = 0.0f);
     std::uint32_t drawTextN(GFont* font, const Point2I& position, const char* text, std::uint32_t n,
                             const ColorI* colorTable = nullptr, std::uint32_t maxColorIndex = 9,
                             float rotation = 0.0f);
@@ -84,11 +85,12 @@ public:
     void drawBitmapStretch(GFXTextureObject* texture, const RectF& destination, std::uint32_t flip = FlipNone,
                            GFXTextureFilterType filter = GFXTextureFilterPoint, bool wrap = true);
     void drawBitmapStretchRegion(GFXTextureObject* texture, const RectI& destination, const RectI& source,
-                                 std::uint32_t flip = FlipNone, GFXTextureFilterType filter = GFXTextureFilterPoint);
+                                 std::uint32_t flip = FlipNone,
+                                 GFXTextureFilterType filter = GFXTextureFilterPoint);
     /// The core of the bitmap calls.
     void drawBitmapStretchRegion(GFXTextureObject* texture, const RectF& destination, const RectF& source,
-                                 std::uint32_t flip = FlipNone, GFXTextureFilterType filter = GFXTextureFilterPoint,
-                                 bool wrap = true);
+                                 std::uint32_t flip = FlipNone,
+                                 GFXTextureFilterType filter = GFXTextureFilterPoint, bool wrap = true);
 
     // ---- Rectangles and lines ---------------------------------------------------------
     void outlineRect(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color);
@@ -108,32 +110,36 @@ public:
     // ---- 3D shapes (gfxDrawUtil3D.cpp) ------------------------------------------------
     void drawTriangle(const GFXStateBlockSpec& desc, const Point3F& p0, const Point3F& p1, const Point3F& p2,
                       const ColorI& color);
-    void drawPolygon(const GFXStateBlockSpec& desc, const Point3F* points, std::uint32_t count, const ColorI& color);
-    void drawRectAtZ(const GFXStateBlockSpec& desc, const Point2F& a, const Point2F& b, float z, const ColorI& color);
-    void drawBox(const GFXStateBlockSpec& desc, const Box3F& box, const ColorI& color, const MatrixF* xfm = nullptr);
-    void drawCube(const GFXStateBlockSpec& desc, const Point3F& size, const Point3F& position, const ColorI& color,
-                  const MatrixF* xfm = nullptr);
+    void drawPolygon(const GFXStateBlockSpec& desc, const Point3F* points, std::uint32_t count,
+                     const ColorI& color);
+    void drawRectAtZ(const GFXStateBlockSpec& desc, const Point2F& a, const Point2F& b, float z,
+                     const ColorI& color);
+    void drawBox(const GFXStateBlockSpec& desc, const Box3F& box, const ColorI& color,
+                 const MatrixF* xfm = nullptr);
+    void drawCube(const GFXStateBlockSpec& desc, const Point3F& size, const Point3F& position,
+                  const ColorI& color, const MatrixF* xfm = nullptr);
     void drawWireCube(const GFXStateBlockSpec& desc, const Point3F& size, const Point3F& position,
                       const ColorI& color, const MatrixF* xfm = nullptr);
     void drawSolidCube(const GFXStateBlockSpec& desc, const Point3F& size, const Point3F& position,
                        const ColorI& color, const MatrixF* xfm = nullptr);
     void drawSphere(const GFXStateBlockSpec& desc, float radius, const Point3F& center, const ColorI& color);
-    void drawPolyhedron(const GFXStateBlockSpec& desc, const PolyhedronVectorData& polyhedron, const ColorI& color);
+    void drawPolyhedron(const GFXStateBlockSpec& desc, const PolyhedronVectorData& polyhedron,
+                        const ColorI& color);
     void drawWirePolyhedron(const GFXStateBlockSpec& desc, const PolyhedronVectorData& polyhedron,
                             const ColorI& color);
     void drawSolidPolyhedron(const GFXStateBlockSpec& desc, const PolyhedronVectorData& polyhedron,
                              const ColorI& color);
     void drawBoxCorners(const GFXStateBlockSpec& desc, const Point3F& size, const Point3F& position,
                         const MatrixF& transform, const ColorI& color);
-    void drawCone(const GFXStateBlockSpec& desc, const Point3F& basePoint, const Point3F& tipPoint, float baseRadius,
-                  const ColorI& color);
-    void drawCylinder(const GFXStateBlockSpec& desc, const Point3F& basePoint, const Point3F& endPoint, float radius,
-                      const ColorI& color);
-    void drawArrow(const GFXStateBlockSpec& desc, const Point3F& start, const Point3F& end, const ColorI& color,
-                   float baseRadius = 0.0f, float headLengthFraction = 0.0f);
+    void drawCone(const GFXStateBlockSpec& desc, const Point3F& basePoint, const Point3F& tipPoint,
+                  float baseRadius, const ColorI& color);
+    void drawCylinder(const GFXStateBlockSpec& desc, const Point3F& basePoint, const Point3F& endPoint,
+                      float radius, const ColorI& color);
+    void drawArrow(const GFXStateBlockSpec& desc, const Point3F& start, const Point3F& end,
+                   const ColorI& color, float baseRadius = 0.0f, float headLengthFraction = 0.0f);
     void drawPlaneQuad(const GFXStateBlockSpec& desc, const Point2F& size, const ColorI& color);
-    void drawGrid(const GFXStateBlockSpec& desc, const Point3F& center, const Point2F& size, const Point2F& step,
-                  const ColorI& color, std::int32_t plane = PlaneXY);
+    void drawGrid(const GFXStateBlockSpec& desc, const Point3F& center, const Point2F& size,
+                  const Point2F& step, const ColorI& color, std::int32_t plane = PlaneXY);
 
     /// The face loop of a polyhedron face from its edges: its length, or 0
     /// when no edge names the face or the loop does not close within capacity.

@@ -69,8 +69,9 @@ SubdividedSphere& drawSphereMesh()
 }
 } // namespace
 
-void GFXDrawHelper::drawShape(const GFXStateBlockSpec& desc, const PosColorVertex* vertices, std::uint32_t count,
-                              GFXPrimType type, std::uint32_t primitiveCount, GFXDevice::GenericShadersType shading)
+void GFXDrawHelper::drawShape(const GFXStateBlockSpec& desc, const PosColorVertex* vertices,
+                              std::uint32_t count, GFXPrimType type, std::uint32_t primitiveCount,
+                              GFXDevice::GenericShadersType shading)
 {
     if (count == 0 || primitiveCount == 0)
         return;
@@ -83,15 +84,15 @@ void GFXDrawHelper::drawShape(const GFXStateBlockSpec& desc, const PosColorVerte
         const std::uint32_t piecePrimitives = perPrimitive ? limit / perPrimitive : 0;
         if (piecePrimitives == 0)
         {
-            Con::errorLine("GFXDrawHelper - a shape of %u vertices exceeds the device's %u dynamic vertices.", count,
-                           limit);
+            Con::errorLine("GFXDrawHelper - a shape of %u vertices exceeds the device's %u dynamic vertices.",
+                           count, limit);
             return;
         }
         for (std::uint32_t first = 0; first < primitiveCount; first += piecePrimitives)
         {
             const std::uint32_t primitives = std::min(piecePrimitives, primitiveCount - first);
-            drawShape(desc, vertices + std::size_t(first) * perPrimitive, primitives * perPrimitive, type, primitives,
-                      shading);
+            drawShape(desc, vertices + std::size_t(first) * perPrimitive, primitives * perPrimitive, type,
+                      primitives, shading);
         }
         return;
     }
@@ -144,7 +145,8 @@ void GFXDrawHelper::drawRectAtZ(const GFXStateBlockSpec& desc, const Point2F& a,
     const auto at = [&](float x, float y) { return makeVertex(Point3F(x, y, z), c); };
     if (desc.fillMode == GFXFillWireframe)
     {
-        const PosColorVertex vertices[5] = {at(a.x, a.y), at(a.x, b.y), at(b.x, b.y), at(b.x, a.y), at(a.x, a.y)};
+        const PosColorVertex vertices[5] = {at(a.x, a.y), at(a.x, b.y), at(b.x, b.y), at(b.x, a.y),
+                                            at(a.x, a.y)};
         drawShape(desc, vertices, 5, GFXLineStrip, 4);
         return;
     }
@@ -157,14 +159,16 @@ void GFXDrawHelper::drawPlaneQuad(const GFXStateBlockSpec& desc, const Point2F& 
 {
     const ColorI c = toDeviceColor(color);
     const float w = size.x / 2.0f, h = size.y / 2.0f;
-    const PosColorVertex vertices[4] = {makeVertex(Point3F(-w, -h, 0.0f), c), makeVertex(Point3F(-w, h, 0.0f), c),
-                                        makeVertex(Point3F(w, h, 0.0f), c), makeVertex(Point3F(w, -h, 0.0f), c)};
+    const PosColorVertex vertices[4] = {
+        makeVertex(Point3F(-w, -h, 0.0f), c), makeVertex(Point3F(-w, h, 0.0f), c),
+        makeVertex(Point3F(w, h, 0.0f), c), makeVertex(Point3F(w, -h, 0.0f), c)};
     drawShape(desc, vertices, 4, GFXTriangleFan, 2);
 }
 
 // ---- Cubes ---------------------------------------------------------------------------------
 
-void GFXDrawHelper::drawBox(const GFXStateBlockSpec& desc, const Box3F& box, const ColorI& color, const MatrixF* xfm)
+void GFXDrawHelper::drawBox(const GFXStateBlockSpec& desc, const Box3F& box, const ColorI& color,
+                            const MatrixF* xfm)
 {
     drawCube(desc, box.getExtents(), box.getCenter(), color, xfm);
 }
@@ -212,12 +216,13 @@ void GFXDrawHelper::drawSolidCube(const GFXStateBlockSpec& desc, const Point3F& 
     PosColorVertex vertices[36];
     for (std::uint32_t face = 0; face < 6; ++face)
         for (std::uint32_t k = 0; k < 6; ++k)
-            vertices[face * 6 + k] = makeVertex(cubeVertex(kCubeFaces[face][kOrder[k]], size, position, xfm), c);
+            vertices[face * 6 + k] =
+                makeVertex(cubeVertex(kCubeFaces[face][kOrder[k]], size, position, xfm), c);
     drawShape(desc, vertices, 36, GFXTriangleList, 12);
 }
 
-void GFXDrawHelper::drawBoxCorners(const GFXStateBlockSpec& desc, const Point3F& size, const Point3F& position,
-                                   const MatrixF& transform, const ColorI& color)
+void GFXDrawHelper::drawBoxCorners(const GFXStateBlockSpec& desc, const Point3F& size,
+                                   const Point3F& position, const MatrixF& transform, const ColorI& color)
 {
     GFXTransformGuard guard;
     mDevice->setStateBlockBySpec(desc);
@@ -295,8 +300,8 @@ void GFXDrawHelper::drawCone(const GFXStateBlockSpec& desc, const Point3F& baseP
     mDevice->popWorldMatrix();
 }
 
-void GFXDrawHelper::drawCylinder(const GFXStateBlockSpec& desc, const Point3F& basePoint, const Point3F& endPoint,
-                                 float radius, const ColorI& color)
+void GFXDrawHelper::drawCylinder(const GFXStateBlockSpec& desc, const Point3F& basePoint,
+                                 const Point3F& endPoint, float radius, const ColorI& color)
 {
     Point3F axis = endPoint - basePoint;
     const float length = axis.length();
@@ -351,8 +356,9 @@ void GFXDrawHelper::drawArrow(const GFXStateBlockSpec& desc, const Point3F& star
     const Point3F headBase = end - dir * (length * fraction);
     const float headLength = (end - headBase).length();
     const float shaftRadius = baseRadius == 0.0f ? 0.025f * length : baseRadius;
-    const float headRadius =
-        defaults ? float(std::tan(25.0 * 3.14159265358979323846 / 180.0)) * headLength * 0.5f : shaftRadius * 4.0f * 0.5f;
+    const float headRadius = defaults
+                                 ? float(std::tan(25.0 * 3.14159265358979323846 / 180.0)) * headLength * 0.5f
+                                 : shaftRadius * 4.0f * 0.5f;
     drawCone(desc, headBase, end, headRadius, color);
     drawCylinder(desc, start, headBase, shaftRadius, color);
 }
@@ -364,7 +370,8 @@ void GFXDrawHelper::drawGrid(const GFXStateBlockSpec& desc, const Point3F& cente
 {
     if (plane < PlaneXY || plane > PlaneYZ)
         return;
-    const auto lineCount = [](float extent, float stride) -> std::uint32_t {
+    const auto lineCount = [](float extent, float stride) -> std::uint32_t
+    {
         if (!(stride > 0.0f))
             return 0;
         const double count = std::floor(double(extent) / double(stride) + 0.5) + 1.0;
@@ -389,9 +396,8 @@ void GFXDrawHelper::drawGrid(const GFXStateBlockSpec& desc, const Point3F& cente
         origin = Point3F(center.x, center.y - size.x / 2, center.z - size.y / 2);
         break;
     }
-    const auto snapped = [](float value, float stride) {
-        return float(std::floor(double(value) / double(stride) + 0.5) * double(stride));
-    };
+    const auto snapped = [](float value, float stride)
+    { return float(std::floor(double(value) / double(stride) + 0.5) * double(stride)); };
 
     const ColorI c = toDeviceColor(color);
     std::vector<PosColorVertex> vertices;
@@ -433,15 +439,15 @@ std::uint32_t GFXDrawHelper::extractFaceLoop(const PolyhedronVectorData& polyhed
                                              std::uint32_t* out, std::uint32_t capacity)
 {
     const Vector<PolyhedronEdge>& edges = polyhedron.getEdges();
-    const auto namesFace = [faceIndex](const PolyhedronEdge& edge) {
-        return edge.face[0] == faceIndex || edge.face[1] == faceIndex;
-    };
+    const auto namesFace = [faceIndex](const PolyhedronEdge& edge)
+    { return edge.face[0] == faceIndex || edge.face[1] == faceIndex; };
     std::uint32_t first = 0;
     while (first < edges.size() && !namesFace(edges[first]))
         ++first;
     if (first == edges.size() || capacity == 0)
         return 0;
-    std::uint32_t current = edges[first].face[0] == faceIndex ? edges[first].vertex[0] : edges[first].vertex[1];
+    std::uint32_t current =
+        edges[first].face[0] == faceIndex ? edges[first].vertex[0] : edges[first].vertex[1];
     std::uint32_t previousEdge = first;
     std::uint32_t length = 0;
     while (length < capacity)
@@ -524,7 +530,8 @@ void GFXDrawHelper::drawSolidPolyhedron(const GFXStateBlockSpec& desc, const Pol
             if (plane.x * viewVector.x + plane.y * viewVector.y + plane.z * viewVector.z > 0.0f)
                 continue;
         }
-        const std::uint32_t length = extractFaceLoop(polyhedron, face, indices.data() + used, capacity - used);
+        const std::uint32_t length =
+            extractFaceLoop(polyhedron, face, indices.data() + used, capacity - used);
         bool valid = length >= 3;
         for (std::uint32_t i = 0; valid && i < length; ++i)
             valid = indices[used + i] < points.size();
@@ -560,7 +567,8 @@ void GFXDrawHelper::drawSolidPolyhedron(const GFXStateBlockSpec& desc, const Pol
     std::uint32_t start = 0;
     for (const std::uint32_t length : loops)
     {
-        mDevice->drawIndexedPrimitive(GFXTriangleFan, 0, 0, std::uint32_t(vertices.size()), start, length - 2);
+        mDevice->drawIndexedPrimitive(GFXTriangleFan, 0, 0, std::uint32_t(vertices.size()), start,
+                                      length - 2);
         start += length;
     }
 }

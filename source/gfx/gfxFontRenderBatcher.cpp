@@ -112,7 +112,8 @@ void GFXFontBatcher::render(float rotation, const Point2F& offset)
             continue;
         sheet->startVertex = current;
         GFXTextureObject* texture = mFont->getTextureHandle(i);
-        const float texWidth = texture && texture->getWidth() > 0 ? float(texture->getWidth()) : float(GFont::SheetSize);
+        const float texWidth =
+            texture && texture->getWidth() > 0 ? float(texture->getWidth()) : float(GFont::SheetSize);
         const float texHeight =
             texture && texture->getHeight() > 0 ? float(texture->getHeight()) : float(GFont::SheetSize);
         for (std::uint32_t k = 0; k < sheet->numChars; ++k)
@@ -130,8 +131,9 @@ void GFXFontBatcher::render(float rotation, const Point2F& offset)
             const float right = left + float(glyph.width);
             const float bottom = top + float(glyph.height);
             // Top-left, bottom-left, bottom-right, bottom-right, top-right, top-left.
-            const float corners[6][4] = {{left, top, u0, v0},     {left, bottom, u0, v1}, {right, bottom, u1, v1},
-                                         {right, bottom, u1, v1}, {right, top, u1, v0},   {left, top, u0, v0}};
+            const float corners[6][4] = {{left, top, u0, v0},     {left, bottom, u0, v1},
+                                         {right, bottom, u1, v1}, {right, bottom, u1, v1},
+                                         {right, top, u1, v0},    {left, top, u0, v0}};
             for (const auto& corner : corners)
             {
                 Point3F position(corner[0], corner[1], 0.0f);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/fontTestSupport.h"
 #include "gfx/gFont.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gfx/gfxFontRenderBatcher.h"
@@ -12,7 +13,6 @@
 #include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
-#include "gfx/fontTestSupport.h"
 
 namespace
 {
@@ -41,8 +41,8 @@ public:
         GFXRecordingDevice::drawPrimitive(type, start, count);
         capture();
     }
-    void drawIndexedPrimitive(GFXPrimType type, std::uint32_t start, std::uint32_t minIndex, std::uint32_t vertices,
-                              std::uint32_t startIndex, std::uint32_t count) override
+    void drawIndexedPrimitive(GFXPrimType type, std::uint32_t start, std::uint32_t minIndex,
+                              std::uint32_t vertices, std::uint32_t startIndex, std::uint32_t count) override
     {
         GFXRecordingDevice::drawIndexedPrimitive(type, start, minIndex, vertices, startIndex, count);
         capture();
@@ -108,7 +108,12 @@ TEST(GFXDrawUtil, TextColourCodesSwitchAndStay)
     const ColorI table[10] = {ColorI(10, 0, 0), ColorI(20, 0, 0), ColorI(30, 0, 0), ColorI(40, 0, 0),
                               ColorI(50, 0, 0), ColorI(60, 0, 0), ColorI(70, 0, 0), ColorI(80, 0, 0),
                               ColorI(90, 0, 0), ColorI(100, 0, 0)};
-    fixture.helper.drawText(font, Point2I(0, 0), "\x02" "a\x10\x03" "b\x0f" "c", table);
+    fixture.helper.drawText(font, Point2I(0, 0),
+                            "\x02"
+                            "a\x10\x03"
+                            "b\x0f"
+                            "c",
+                            table);
     ASSERT_EQ(fixture.device.draws.size(), 1u);
     const auto& vertices = fixture.device.draws[0].vertices;
     ASSERT_GE(vertices.size(), 18u);
@@ -321,15 +326,18 @@ TEST(GFXDrawUtil, ArrowHeadAndShaft)
 TEST(GFXDrawUtil, GridLines)
 {
     DrawFixture fixture("drawgrid");
-    fixture.helper.drawGrid(GFXStateBlockSpec(), Point3F(0, 0, 0), Point2F(10, 10), Point2F(1, 1), ColorI(1, 2, 3));
+    fixture.helper.drawGrid(GFXStateBlockSpec(), Point3F(0, 0, 0), Point2F(10, 10), Point2F(1, 1),
+                            ColorI(1, 2, 3));
     ASSERT_EQ(fixture.device.draws.size(), 1u);
     EXPECT_EQ(fixture.device.draws[0].type, GFXLineList);
     EXPECT_EQ(fixture.device.draws[0].primitiveCount, 22u);
     const auto& lines = fixture.device.captured[0].colored;
     expectPoint(lines[0], -5, -5, 0);
     expectPoint(lines[1], -5, 5, 0);
-    fixture.helper.drawGrid(GFXStateBlockSpec(), Point3F(0, 0, 0), Point2F(10, 10), Point2F(0, 1), ColorI(1, 2, 3));
-    fixture.helper.drawGrid(GFXStateBlockSpec(), Point3F(0, 0, 0), Point2F(10, 10), Point2F(1, 1), ColorI(1, 2, 3), 3);
+    fixture.helper.drawGrid(GFXStateBlockSpec(), Point3F(0, 0, 0), Point2F(10, 10), Point2F(0, 1),
+                            ColorI(1, 2, 3));
+    fixture.helper.drawGrid(GFXStateBlockSpec(), Point3F(0, 0, 0), Point2F(10, 10), Point2F(1, 1),
+                            ColorI(1, 2, 3), 3);
     EXPECT_EQ(fixture.device.draws.size(), 1u);
 }
 
@@ -392,8 +400,9 @@ TEST(GFXDrawUtil, ShapesBeyondTheDynamicBufferArePiecedOrRefused)
     test::LogCapture log;
     fixture.helper.drawPolygon(GFXStateBlockSpec(), ring.data(), 200, ColorI(1, 2, 3));
     EXPECT_TRUE(fixture.device.draws.empty());
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "GFXDrawHelper - a shape of 200 vertices exceeds the device's 100 dynamic vertices."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "GFXDrawHelper - a shape of 200 vertices exceeds the device's 100 dynamic vertices."));
 }
 
 TEST(GFXDrawUtil, PolyhedronFacesFromTheirEdges)

@@ -11,10 +11,10 @@
 #include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/fontTestSupport.h"
 #include "gfx/gFont.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
-#include "gfx/fontTestSupport.h"
 
 namespace
 {
@@ -94,6 +94,7 @@ struct HandMadeFont
     std::uint32_t glyphCount = 1;
     std::uint32_t glyphWidth = 10, glyphX = 0;
     std::vector<std::uint8_t> sheet = sheetPng();
+    std::uint32_t sheetCopies = 1;
     std::uint32_t lowest = 65;
     std::vector<std::int32_t> entries = {0};
 
@@ -112,8 +113,9 @@ struct HandMadeFont
             for (std::uint32_t value : {glyphX, 0u, glyphWidth, 12u, 1u, 12u, 11u})
                 putU32(out, value);
         }
-        putU32(out, 1);
-        out.insert(out.end(), sheet.begin(), sheet.end());
+        putU32(out, sheetCopies);
+        for (std::uint32_t i = 0; i < sheetCopies; ++i)
+            out.insert(out.end(), sheet.begin(), sheet.end());
         for (std::uint32_t value : {10u, 0u, 0u})
             putU32(out, value);
         putU32(out, lowest);
@@ -228,6 +230,8 @@ TEST(GFontFile, BadFilesFailTheRead)
     cases.back().file.glyphX = 250;
     cases.push_back({"a billion glyphs", good});
     cases.back().file.glyphCount = 1000000000;
+    cases.push_back({"more sheets than glyphs", good});
+    cases.back().file.sheetCopies = 3;
     cases.push_back({"sheet of another size", good});
     cases.back().file.sheet = sheetPng(64);
     cases.push_back({"corrupt sheet", good});
@@ -249,7 +253,8 @@ TEST(GFontFile, BadFilesFailTheRead)
     {
         test::LogCapture log;
         GFont shortFont;
-        EXPECT_FALSE(readFontBytes(shortFont, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + long(cut))))
+        EXPECT_FALSE(
+            readFontBytes(shortFont, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + long(cut))))
             << cut;
     }
 }
@@ -318,8 +323,9 @@ TEST(GFontFile, StripExportAndImport)
     EXPECT_EQ(after.advance, before.advance + 2);
     EXPECT_EQ(font->getTextureCount(), 1u);
     // The imported pixels sit at the cell's padding and kerning offset.
-    EXPECT_EQ(*font->getSheetBitmap(0)->getAddress(std::int32_t(after.sheetX + 4), std::int32_t(after.sheetY + 2)),
-              std::uint8_t(1 + 'b' % 250));
+    EXPECT_EQ(
+        *font->getSheetBitmap(0)->getAddress(std::int32_t(after.sheetX + 4), std::int32_t(after.sheetY + 2)),
+        std::uint8_t(1 + 'b' % 250));
 
     // A later glyph opens a sheet of its own.
     ASSERT_TRUE(font->ensureCharLoaded(u'c'));
@@ -370,7 +376,8 @@ TEST(GFontFile, PopulateRangeFunctions)
         Con::evaluateText("populateFontCacheRange(\"Test Face\", 20, 65, 65);");
         EXPECT_TRUE(log.lines().empty());
         Con::evaluateText("populateFontCacheRange(\"Test Face\", 20, 66, 65);");
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "populateFontCacheRange - range start is after end"));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error, "populateFontCacheRange - range start is after end"));
     }
     // A range end past the plane stops at its top instead of running on.
     Con::evaluateText("populateFontCacheRange(\"Test Face\", 20, 65520, 4294967295);");
@@ -399,5 +406,6 @@ TEST(GFontFile, ScriptFunctionsReportAndWrite)
     Con::evaluateText("duplicateCachedFont(\"Test Face\", 20, \"../Copy\");");
     EXPECT_TRUE(std::filesystem::exists(fixture.folder.native("_._Copy 20 (ansi).uft")));
     Con::evaluateText("populateFontCacheString(\"Missing Face\", 20, \"x\");");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "populateFontCacheString - could not load font 'Missing Face 20'"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "populateFontCacheString - could not load font 'Missing Face 20'"));
 }

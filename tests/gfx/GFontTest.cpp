@@ -6,11 +6,11 @@
 #include "console/consoleVariables.h"
 #include "core/resourceManager.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/fontTestSupport.h"
 #include "gfx/gFont.h"
 #include "gfx/gfxTextureProfile.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
-#include "gfx/fontTestSupport.h"
 
 namespace
 {
