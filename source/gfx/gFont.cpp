@@ -46,7 +46,7 @@ FontPreferences& fontPreferences()
 }
 
 /// The other face to try when the platform cannot make one; null when none.
-const char* alternativeFace(const char* face)
+const char* fontAlternativeFace(const char* face)
 {
     if (strcasecmp(face, "arial") == 0)
         return "Helvetica";
@@ -57,8 +57,8 @@ const char* alternativeFace(const char* face)
     return nullptr;
 }
 
-Resource<GFont> createFont(const char* faceName, std::uint32_t size, const char* cacheDirectory,
-                           std::uint32_t charset, bool alternative)
+Resource<GFont> createFontResource(const char* faceName, std::uint32_t size, const char* cacheDirectory,
+                                   std::uint32_t charset, bool alternative)
 {
     const FontPreferences& preferences = fontPreferences();
     // An alternative face keeps its name even with safe fonts on: asking for
@@ -98,7 +98,7 @@ Resource<GFont> createFont(const char* faceName, std::uint32_t size, const char*
 
     Con::printLine("%s - failed creating platform font: %s %d (%s). Trying alternative fonts.",
                    "GFont::create", face, int(size), charsetName);
-    const char* other = alternativeFace(face);
+    const char* other = fontAlternativeFace(face);
     if (!other)
     {
         Con::errorLine("%s - Failed to pick alternative font face, returning nullptr!", "GFont::create");
@@ -106,7 +106,7 @@ Resource<GFont> createFont(const char* faceName, std::uint32_t size, const char*
     }
     Con::printLine("%s - Creating alternative platform font: %s %d (%s).", "GFont::create", other, int(size),
                    charsetName);
-    Resource<GFont> handle = createFont(other, size, cacheDirectory, charset, true);
+    Resource<GFont> handle = createFontResource(other, size, cacheDirectory, charset, true);
     if (handle.isNull())
         Con::errorLine("%s - Failed creating even alternative platform font: %s %d (%s), returning nullptr!",
                        "GFont::create", other, int(size), charsetName);
@@ -148,7 +148,7 @@ GFont::~GFont()
 Resource<GFont> GFont::create(const char* faceName, std::uint32_t size, const char* cacheDirectory,
                               std::uint32_t charset)
 {
-    return createFont(faceName, size, cacheDirectory, charset, false);
+    return createFontResource(faceName, size, cacheDirectory, charset, false);
 }
 
 GFont* GFont::load(const Quenor::Path& path)

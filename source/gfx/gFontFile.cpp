@@ -279,7 +279,7 @@ StripLayout layoutStrip(const GFont& font, std::int32_t padding, std::int32_t ke
 
 /// Glyphs that rise above the strip's top are shifted down with every
 /// other cell, so export and import cut the same rectangles inside it.
-std::int64_t cellTop(const GFont& font, const GFont::GlyphInfo& glyph, const StripLayout& layout)
+std::int64_t stripCellTop(const GFont& font, const GFont::GlyphInfo& glyph, const StripLayout& layout)
 {
     return std::int64_t(font.getBaseline()) - glyph.originY - layout.minTop;
 }
@@ -322,7 +322,7 @@ void GFont::exportStrip(const char* fileName, std::int32_t padding, std::int32_t
                            RectI(std::int32_t(glyph.sheetX), std::int32_t(glyph.sheetY),
                                  std::int32_t(glyph.width), std::int32_t(glyph.height)),
                            Point2I(std::int32_t(x + kerning + padding),
-                                   std::int32_t(cellTop(*this, glyph, layout) + padding)));
+                                   std::int32_t(stripCellTop(*this, glyph, layout) + padding)));
         x += std::int64_t(glyph.width) + 2 * std::int64_t(padding) + kerning;
     }
 
@@ -362,7 +362,7 @@ void GFont::importStrip(const char* fileName, std::int32_t padding, std::int32_t
     for (const std::uint32_t index : layout.cells)
     {
         const GlyphInfo& glyph = mGlyphs[index];
-        const Cut cut{index, x, cellTop(*this, glyph, layout),
+        const Cut cut{index, x, stripCellTop(*this, glyph, layout),
                       std::int64_t(glyph.width) + 2 * std::int64_t(padding) + kerning,
                       std::int64_t(glyph.height) + 2 * std::int64_t(padding)};
         if (cut.x + cut.width > strip->getWidth() || cut.y < 0 || cut.y + cut.height > strip->getHeight())

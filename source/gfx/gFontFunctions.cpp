@@ -33,7 +33,7 @@ void forEachCachedFont(Visit visit)
     }
 }
 
-void populateRange(GFont& font, std::uint32_t rangeStart, std::uint32_t rangeEnd, const char* caller)
+void fontPopulateRange(GFont& font, std::uint32_t rangeStart, std::uint32_t rangeEnd, const char* caller)
 {
     const std::uint32_t end = std::min(rangeEnd, FontRangeLimit);
     for (std::uint32_t c = rangeStart; c < end; ++c)
@@ -86,7 +86,7 @@ void fontPopulateFontCacheRange(const char* faceName, std::int32_t fontSize, std
                        faceName, int(fontSize));
         return;
     }
-    populateRange(*font, rangeStart, rangeEnd, "populateFontCacheRange");
+    fontPopulateRange(*font, rangeStart, rangeEnd, "populateFontCacheRange");
 }
 
 void fontDumpFontCacheStatus()
@@ -156,7 +156,7 @@ void fontPopulateAllFontCacheRange(std::uint32_t rangeStart, std::uint32_t range
                 return;
             }
             Con::printLine("   o Populating font '%s'", path);
-            populateRange(*font, rangeStart, rangeEnd, "populateAllFontCacheRange");
+            fontPopulateRange(*font, rangeStart, rangeEnd, "populateAllFontCacheRange");
         });
 }
 

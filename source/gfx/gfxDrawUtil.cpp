@@ -34,7 +34,7 @@ GFXStateBlockSpec drawHelperSpec()
     return spec;
 }
 
-GFXStateBlockSpec bitmapSpec(GFXTextureAddressMode address, GFXTextureFilterType filter)
+GFXStateBlockSpec drawBitmapSpec(GFXTextureAddressMode address, GFXTextureFilterType filter)
 {
     GFXStateBlockSpec spec = drawHelperSpec();
     spec.samplersDefined = true;
@@ -51,10 +51,10 @@ GFXDrawHelper::GFXDrawHelper(GFXDevice* device) : mDevice(device)
     setModulationColor(ColorI(255, 255, 255, 255));
     setSavedTextColor(ColorI(255, 255, 255, 255));
     mFontRenderBatcher = new GFXFontBatcher();
-    mBitmapClampPoint = device->acquireStateBlock(bitmapSpec(GFXAddressClamp, GFXTextureFilterPoint));
-    mBitmapClampLinear = device->acquireStateBlock(bitmapSpec(GFXAddressClamp, GFXTextureFilterLinear));
-    mBitmapWrapPoint = device->acquireStateBlock(bitmapSpec(GFXAddressWrap, GFXTextureFilterPoint));
-    mBitmapWrapLinear = device->acquireStateBlock(bitmapSpec(GFXAddressWrap, GFXTextureFilterLinear));
+    mBitmapClampPoint = device->acquireStateBlock(drawBitmapSpec(GFXAddressClamp, GFXTextureFilterPoint));
+    mBitmapClampLinear = device->acquireStateBlock(drawBitmapSpec(GFXAddressClamp, GFXTextureFilterLinear));
+    mBitmapWrapPoint = device->acquireStateBlock(drawBitmapSpec(GFXAddressWrap, GFXTextureFilterPoint));
+    mBitmapWrapLinear = device->acquireStateBlock(drawBitmapSpec(GFXAddressWrap, GFXTextureFilterLinear));
     mUntextured = device->acquireStateBlock(drawHelperSpec());
 }
 

@@ -16,23 +16,23 @@
 namespace
 {
 /// Corner k of the unit cube: x from bit 2, y from bit 1, z from bit 0.
-Point3F cubeCorner(std::uint32_t k)
+Point3F drawCubeCorner(std::uint32_t k)
 {
     return Point3F(k & 4 ? 1.0f : -1.0f, k & 2 ? 1.0f : -1.0f, k & 1 ? 1.0f : -1.0f);
 }
 
-constexpr std::uint32_t kCubeFaces[6][4] = {{0, 4, 6, 2}, {0, 2, 3, 1}, {0, 1, 5, 4},
-                                            {3, 2, 6, 7}, {7, 6, 4, 5}, {3, 7, 5, 1}};
+constexpr std::uint32_t kDrawCubeFaces[6][4] = {{0, 4, 6, 2}, {0, 2, 3, 1}, {0, 1, 5, 4},
+                                                {3, 2, 6, 7}, {7, 6, 4, 5}, {3, 7, 5, 1}};
 
 /// Point i of the 16-point unit circle in the XY plane, at 45 - 22.5 i degrees.
-Point3F circlePoint(std::uint32_t i, float z)
+Point3F drawCirclePoint(std::uint32_t i, float z)
 {
     const double angle = (45.0 - 22.5 * double(i % 16)) * 3.14159265358979323846 / 180.0;
     return Point3F(float(std::cos(angle)), float(std::sin(angle)), z);
 }
 
 /// Vertices a primitive of the type takes in a list, or 0 for strips and fans.
-std::uint32_t listVerticesPerPrimitive(GFXPrimType type)
+std::uint32_t drawListVerticesPerPrimitive(GFXPrimType type)
 {
     switch (type)
     {
@@ -48,7 +48,7 @@ std::uint32_t listVerticesPerPrimitive(GFXPrimType type)
 }
 
 /// A rotation whose third column is axis (normalised, not zero).
-MatrixF orientAlong(const Point3F& axis)
+MatrixF drawOrientAlong(const Point3F& axis)
 {
     const Point3F helper = std::fabs(axis.z) < 0.999f ? Point3F(0.0f, 0.0f, 1.0f) : Point3F(1.0f, 0.0f, 0.0f);
     Point3F x = mCross(helper, axis);
@@ -80,7 +80,7 @@ void GFXDrawHelper::drawShape(const GFXStateBlockSpec& desc, const PosColorVerte
     {
         // Lists split into whole primitives; a strip or fan cannot be cut
         // without repeating vertices, so it is refused.
-        const std::uint32_t perPrimitive = listVerticesPerPrimitive(type);
+        const std::uint32_t perPrimitive = drawListVerticesPerPrimitive(type);
         const std::uint32_t piecePrimitives = perPrimitive ? limit / perPrimitive : 0;
         if (piecePrimitives == 0)
         {
@@ -184,9 +184,9 @@ void GFXDrawHelper::drawCube(const GFXStateBlockSpec& desc, const Point3F& size,
 
 namespace
 {
-Point3F cubeVertex(std::uint32_t corner, const Point3F& size, const Point3F& position, const MatrixF* xfm)
+Point3F drawCubeVertex(std::uint32_t corner, const Point3F& size, const Point3F& position, const MatrixF* xfm)
 {
-    const Point3F unit = cubeCorner(corner);
+    const Point3F unit = drawCubeCorner(corner);
     Point3F point(unit.x * size.x / 2.0f, unit.y * size.y / 2.0f, unit.z * size.z / 2.0f);
     if (xfm)
         xfm->mulP(point);
@@ -201,7 +201,8 @@ void GFXDrawHelper::drawWireCube(const GFXStateBlockSpec& desc, const Point3F& s
     PosColorVertex vertices[30];
     for (std::uint32_t face = 0; face < 6; ++face)
         for (std::uint32_t k = 0; k < 5; ++k)
-            vertices[face * 5 + k] = makeVertex(cubeVertex(kCubeFaces[face][k % 4], size, position, xfm), c);
+            vertices[face * 5 + k] =
+                makeVertex(drawCubeVertex(kDrawCubeFaces[face][k % 4], size, position, xfm), c);
     const std::uint32_t runs[6][2] = {{0, 4}, {5, 4}, {10, 4}, {15, 4}, {20, 4}, {25, 4}};
     mDevice->setStateBlockBySpec(desc);
     mDevice->useGenericShaders(GFXDevice::GSColor);
@@ -217,7 +218,7 @@ void GFXDrawHelper::drawSolidCube(const GFXStateBlockSpec& desc, const Point3F& 
     for (std::uint32_t face = 0; face < 6; ++face)
         for (std::uint32_t k = 0; k < 6; ++k)
             vertices[face * 6 + k] =
-                makeVertex(cubeVertex(kCubeFaces[face][kOrder[k]], size, position, xfm), c);
+                makeVertex(drawCubeVertex(kDrawCubeFaces[face][kOrder[k]], size, position, xfm), c);
     drawShape(desc, vertices, 36, GFXTriangleList, 12);
 }
 
@@ -233,7 +234,7 @@ void GFXDrawHelper::drawBoxCorners(const GFXStateBlockSpec& desc, const Point3F&
     ImmediatePrim::begin(GFXLineList, 48);
     for (std::uint32_t k = 0; k < 8; ++k)
     {
-        const Point3F corner = cubeCorner(k) * 0.5f;
+        const Point3F corner = drawCubeCorner(k) * 0.5f;
         for (std::uint32_t axis = 0; axis < 3; ++axis)
         {
             Point3F inner = corner;
@@ -280,7 +281,7 @@ void GFXDrawHelper::drawCone(const GFXStateBlockSpec& desc, const Point3F& baseP
         axis *= 1.0f / height;
     else
         axis = Point3F(0.0f, 0.0f, 1.0f);
-    MatrixF m = orientAlong(axis);
+    MatrixF m = drawOrientAlong(axis);
     m.setPosition(basePoint);
     m.scale(Point3F(baseRadius, baseRadius, height));
 
@@ -288,7 +289,7 @@ void GFXDrawHelper::drawCone(const GFXStateBlockSpec& desc, const Point3F& baseP
     PosColorVertex vertices[18];
     vertices[0] = makeVertex(Point3F(0.0f, 0.0f, 1.0f), c);
     for (std::uint32_t i = 0; i < 17; ++i)
-        vertices[1 + i] = makeVertex(circlePoint(i, 0.0f), c);
+        vertices[1 + i] = makeVertex(drawCirclePoint(i, 0.0f), c);
 
     GFXTransformGuard guard;
     mDevice->pushWorldMatrix();
@@ -309,7 +310,7 @@ void GFXDrawHelper::drawCylinder(const GFXStateBlockSpec& desc, const Point3F& b
         axis *= 1.0f / length;
     else
         axis = Point3F(0.0f, 0.0f, 1.0f);
-    MatrixF m = orientAlong(axis);
+    MatrixF m = drawOrientAlong(axis);
     m.setPosition(basePoint);
     m.scale(Point3F(radius, radius, 2.0f * length));
 
@@ -317,10 +318,10 @@ void GFXDrawHelper::drawCylinder(const GFXStateBlockSpec& desc, const Point3F& b
     PosColorVertex vertices[68];
     for (std::uint32_t i = 0; i < 17; ++i)
     {
-        vertices[i] = makeVertex(circlePoint(i, 0.5f), c);
-        vertices[17 + i] = makeVertex(circlePoint(i, 0.0f), c);
-        vertices[34 + 2 * i] = makeVertex(circlePoint(i, 0.5f), c);
-        vertices[35 + 2 * i] = makeVertex(circlePoint(i, 0.0f), c);
+        vertices[i] = makeVertex(drawCirclePoint(i, 0.5f), c);
+        vertices[17 + i] = makeVertex(drawCirclePoint(i, 0.0f), c);
+        vertices[34 + 2 * i] = makeVertex(drawCirclePoint(i, 0.5f), c);
+        vertices[35 + 2 * i] = makeVertex(drawCirclePoint(i, 0.0f), c);
     }
 
     GFXTransformGuard guard;

@@ -77,21 +77,21 @@ struct DrawFixture
     GFXDrawHelper& helper = *device.getDrawHelper();
 };
 
-std::uint32_t colorOf(const ImmediatePrimVertex& vertex)
+std::uint32_t drawColorOf(const ImmediatePrimVertex& vertex)
 {
     std::uint32_t value = 0;
     std::memcpy(&value, vertex.color, 4);
     return value;
 }
 
-std::uint32_t colorOf(const ColorI& color)
+std::uint32_t drawColorOf(const ColorI& color)
 {
     std::uint32_t value = 0;
     std::memcpy(&value, &color, 4);
     return value;
 }
 
-void expectPoint(const ColoredVertex& vertex, float x, float y, float z)
+void drawExpectPoint(const ColoredVertex& vertex, float x, float y, float z)
 {
     EXPECT_NEAR(vertex.x, x, 1e-5f);
     EXPECT_NEAR(vertex.y, y, 1e-5f);
@@ -117,18 +117,18 @@ TEST(GFXDrawUtil, TextColourCodesSwitchAndStay)
     ASSERT_EQ(fixture.device.draws.size(), 1u);
     const auto& vertices = fixture.device.draws[0].vertices;
     ASSERT_GE(vertices.size(), 18u);
-    EXPECT_EQ(colorOf(vertices[0]), colorOf(table[1]));
-    EXPECT_EQ(colorOf(vertices[6]), colorOf(table[2]));
-    EXPECT_EQ(colorOf(vertices[12]), colorOf(table[1]));
-    EXPECT_EQ(colorOf(fixture.helper.getModulationColor()), colorOf(table[1]));
+    EXPECT_EQ(drawColorOf(vertices[0]), drawColorOf(table[1]));
+    EXPECT_EQ(drawColorOf(vertices[6]), drawColorOf(table[2]));
+    EXPECT_EQ(drawColorOf(vertices[12]), drawColorOf(table[1]));
+    EXPECT_EQ(drawColorOf(fixture.helper.getModulationColor()), drawColorOf(table[1]));
 
     // A core call with maximum index 5 ignores codes 7, 11, 12 and 14; with 9, 14 is honoured.
     fixture.helper.resetModulationColor();
     const char16_t ignored[] = {7, 11, 12, 14, u'a', 0};
     fixture.helper.drawTextN(font, Point2I(0, 0), ignored, 5, table, 5);
-    EXPECT_EQ(colorOf(fixture.helper.getModulationColor()), colorOf(ColorI(255, 255, 255)));
+    EXPECT_EQ(drawColorOf(fixture.helper.getModulationColor()), drawColorOf(ColorI(255, 255, 255)));
     fixture.helper.drawTextN(font, Point2I(0, 0), ignored, 5, table, 9);
-    EXPECT_EQ(colorOf(fixture.helper.getModulationColor()), colorOf(table[9]));
+    EXPECT_EQ(drawColorOf(fixture.helper.getModulationColor()), drawColorOf(table[9]));
 }
 
 TEST(GFXDrawUtil, LongTextsAreDrawnInBatchesOf666)
@@ -223,8 +223,8 @@ TEST(GFXDrawUtil, RectanglesCoverWholePixels)
     ASSERT_EQ(fixture.device.captured.size(), 1u);
     const auto& fill = fixture.device.captured[0].colored;
     ASSERT_EQ(fill.size(), 4u);
-    expectPoint(fill[0], 9.5f, 9.5f, 0.0f);
-    expectPoint(fill[3], 14.5f, 14.5f, 0.0f);
+    drawExpectPoint(fill[0], 9.5f, 9.5f, 0.0f);
+    drawExpectPoint(fill[3], 14.5f, 14.5f, 0.0f);
     EXPECT_EQ(fixture.device.draws[0].type, GFXTriangleStrip);
 
     fixture.helper.outlineRect(RectI(0, 0, 1, 1), ColorI(1, 2, 3));
@@ -239,7 +239,7 @@ TEST(GFXDrawUtil, RectanglesCoverWholePixels)
 
     fixture.helper.drawLine(Point2I(1, 2), Point2I(3, 4), ColorI(1, 2, 3));
     EXPECT_EQ(fixture.device.draws[2].type, GFXLineList);
-    expectPoint(fixture.device.captured[2].colored[0], 1.0f, 2.0f, 0.0f);
+    drawExpectPoint(fixture.device.captured[2].colored[0], 1.0f, 2.0f, 0.0f);
 }
 
 TEST(GFXDrawUtil, BitmapsAndFlips)
@@ -283,11 +283,11 @@ TEST(GFXDrawUtil, Cubes)
     }
     const auto& edges = fixture.device.captured[0].colored;
     ASSERT_EQ(edges.size(), 30u);
-    expectPoint(edges[0], -1, -1, -1);
-    expectPoint(edges[1], 1, -1, -1);
-    expectPoint(edges[2], 1, 1, -1);
-    expectPoint(edges[3], -1, 1, -1);
-    expectPoint(edges[4], -1, -1, -1);
+    drawExpectPoint(edges[0], -1, -1, -1);
+    drawExpectPoint(edges[1], 1, -1, -1);
+    drawExpectPoint(edges[2], 1, 1, -1);
+    drawExpectPoint(edges[3], -1, 1, -1);
+    drawExpectPoint(edges[4], -1, -1, -1);
 
     fixture.helper.drawCube(GFXStateBlockSpec(), Point3F(4, 4, 4), Point3F(1, 0, 0), ColorI(1, 2, 3));
     ASSERT_EQ(fixture.device.draws.size(), 7u);
@@ -295,12 +295,12 @@ TEST(GFXDrawUtil, Cubes)
     const auto& solid = fixture.device.captured[6].colored;
     ASSERT_EQ(solid.size(), 36u);
     // Corners (0, 4, 2) and (4, 6, 2) of face 0.
-    expectPoint(solid[0], -1, -2, -2);
-    expectPoint(solid[1], 3, -2, -2);
-    expectPoint(solid[2], -1, 2, -2);
-    expectPoint(solid[3], 3, -2, -2);
-    expectPoint(solid[4], 3, 2, -2);
-    expectPoint(solid[5], -1, 2, -2);
+    drawExpectPoint(solid[0], -1, -2, -2);
+    drawExpectPoint(solid[1], 3, -2, -2);
+    drawExpectPoint(solid[2], -1, 2, -2);
+    drawExpectPoint(solid[3], 3, -2, -2);
+    drawExpectPoint(solid[4], 3, 2, -2);
+    drawExpectPoint(solid[5], -1, 2, -2);
 }
 
 TEST(GFXDrawUtil, ArrowHeadAndShaft)
@@ -332,8 +332,8 @@ TEST(GFXDrawUtil, GridLines)
     EXPECT_EQ(fixture.device.draws[0].type, GFXLineList);
     EXPECT_EQ(fixture.device.draws[0].primitiveCount, 22u);
     const auto& lines = fixture.device.captured[0].colored;
-    expectPoint(lines[0], -5, -5, 0);
-    expectPoint(lines[1], -5, 5, 0);
+    drawExpectPoint(lines[0], -5, -5, 0);
+    drawExpectPoint(lines[1], -5, 5, 0);
     fixture.helper.drawGrid(GFXStateBlockSpec(), Point3F(0, 0, 0), Point2F(10, 10), Point2F(0, 1),
                             ColorI(1, 2, 3));
     fixture.helper.drawGrid(GFXStateBlockSpec(), Point3F(0, 0, 0), Point2F(10, 10), Point2F(1, 1),
@@ -354,7 +354,7 @@ TEST(GFXDrawUtil, PolygonsAndTriangles)
     fixture.helper.drawPolygon(wire, points, 5, ColorI(1, 2, 3));
     EXPECT_EQ(fixture.device.draws[1].type, GFXLineStrip);
     EXPECT_EQ(fixture.device.draws[1].primitiveCount, 5u);
-    expectPoint(fixture.device.captured[1].colored[5], 0, 0, 0);
+    drawExpectPoint(fixture.device.captured[1].colored[5], 0, 0, 0);
     fixture.helper.drawPolygon(GFXStateBlockSpec(), points, 2, ColorI(1, 2, 3));
     EXPECT_EQ(fixture.device.draws.size(), 2u);
 }

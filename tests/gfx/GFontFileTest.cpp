@@ -50,14 +50,14 @@ bool readFontBytes(GFont& font, std::vector<std::uint8_t> bytes)
     return font.read(stream);
 }
 
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t value)
+void fontPutU32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(std::uint8_t(value >> (8 * i)));
 }
 
 /// The zlib block at the end of a cache file, found by its size field.
-std::vector<std::uint8_t> remapBlock(const std::vector<std::uint8_t>& file)
+std::vector<std::uint8_t> fontRemapBlock(const std::vector<std::uint8_t>& file)
 {
     for (std::uint32_t size = 1; size + 4 < file.size() && size < 4096; ++size)
     {
@@ -78,7 +78,7 @@ std::vector<std::uint8_t> remapBlock(const std::vector<std::uint8_t>& file)
 }
 
 /// A PNG of one empty 256 x 256 sheet.
-std::vector<std::uint8_t> sheetPng(std::uint32_t side = 256)
+std::vector<std::uint8_t> fontSheetPng(std::uint32_t side = 256)
 {
     GBitmap bitmap(side, side, false, GFXFormatA8);
     std::memset(bitmap.getBits(), 0, bitmap.getByteSize());
@@ -93,7 +93,7 @@ struct HandMadeFont
 {
     std::uint32_t glyphCount = 1;
     std::uint32_t glyphWidth = 10, glyphX = 0;
-    std::vector<std::uint8_t> sheet = sheetPng();
+    std::vector<std::uint8_t> sheet = fontSheetPng();
     std::uint32_t sheetCopies = 1;
     std::uint32_t lowest = 65;
     std::vector<std::int32_t> entries = {0};
@@ -101,25 +101,25 @@ struct HandMadeFont
     std::vector<std::uint8_t> bytes() const
     {
         std::vector<std::uint8_t> out;
-        putU32(out, 3);
+        fontPutU32(out, 3);
         out.push_back(4);
         out.insert(out.end(), {'F', 'a', 'c', 'e'});
         for (std::uint32_t value : {20u, 0u, 20u, 16u, 16u, 4u})
-            putU32(out, value);
-        putU32(out, glyphCount);
+            fontPutU32(out, value);
+        fontPutU32(out, glyphCount);
         for (std::uint32_t i = 0; i < std::min(glyphCount, 4u); ++i)
         {
             out.insert(out.end(), {0, 0});
             for (std::uint32_t value : {glyphX, 0u, glyphWidth, 12u, 1u, 12u, 11u})
-                putU32(out, value);
+                fontPutU32(out, value);
         }
-        putU32(out, sheetCopies);
+        fontPutU32(out, sheetCopies);
         for (std::uint32_t i = 0; i < sheetCopies; ++i)
             out.insert(out.end(), sheet.begin(), sheet.end());
         for (std::uint32_t value : {10u, 0u, 0u})
-            putU32(out, value);
-        putU32(out, lowest);
-        putU32(out, lowest + std::uint32_t(entries.size()) - 1);
+            fontPutU32(out, value);
+        fontPutU32(out, lowest);
+        fontPutU32(out, lowest + std::uint32_t(entries.size()) - 1);
         std::vector<std::uint8_t> raw;
         for (std::int32_t entry : entries)
             for (int shift : {24, 16, 8, 0})
@@ -127,7 +127,7 @@ struct HandMadeFont
         std::vector<std::uint8_t> packed(compressBound(uLong(raw.size())));
         uLongf packedSize = uLongf(packed.size());
         EXPECT_EQ(compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9), Z_OK);
-        putU32(out, std::uint32_t(packedSize));
+        fontPutU32(out, std::uint32_t(packedSize));
         out.insert(out.end(), packed.begin(), packed.begin() + long(packedSize));
         return out;
     }
@@ -156,7 +156,7 @@ TEST(GFontFile, OneGlyphStoresABigEndianRemapEntry)
     Resource<GFont> font = fixture.make();
     ASSERT_TRUE(font->ensureCharLoaded(65));
     const std::vector<std::uint8_t> bytes = fontFileBytes(*font);
-    EXPECT_EQ(remapBlock(bytes), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(fontRemapBlock(bytes), (std::vector<std::uint8_t>{0, 0, 0, 0}));
     GFont copy;
     ASSERT_TRUE(readFontBytes(copy, bytes));
     EXPECT_EQ(copy.getRemap(65), 0);
@@ -233,7 +233,7 @@ TEST(GFontFile, BadFilesFailTheRead)
     cases.push_back({"more sheets than glyphs", good});
     cases.back().file.sheetCopies = 3;
     cases.push_back({"sheet of another size", good});
-    cases.back().file.sheet = sheetPng(64);
+    cases.back().file.sheet = fontSheetPng(64);
     cases.push_back({"corrupt sheet", good});
     for (std::size_t i = 40; i < cases.back().file.sheet.size(); ++i)
         cases.back().file.sheet[i] ^= 0x5A;

@@ -13,7 +13,7 @@
 
 namespace
 {
-std::string fileBytes(const std::filesystem::path& path)
+std::string fontProgramFileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -39,7 +39,7 @@ TEST(GFontProgram, ScriptFillsWritesAndReportsTheFontCache)
 
     const std::filesystem::path cacheFile = folder / "cache" / "DejaVu Sans 14 (ansi).uft";
     ASSERT_TRUE(std::filesystem::exists(cacheFile)) << first.output;
-    const std::string written = fileBytes(cacheFile);
+    const std::string written = fontProgramFileBytes(cacheFile);
     EXPECT_GT(written.size(), 57u + 11u);
     // The hostile face stays inside the cache folder.
     EXPECT_FALSE(std::filesystem::exists(folder / ".." / "x 14 (ansi).uft"));
@@ -53,6 +53,6 @@ TEST(GFontProgram, ScriptFillsWritesAndReportsTheFontCache)
     const test::ProgramRun second = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(second.output, first.output);
-    EXPECT_EQ(fileBytes(cacheFile), written);
+    EXPECT_EQ(fontProgramFileBytes(cacheFile), written);
     std::filesystem::remove_all(folder);
 }
