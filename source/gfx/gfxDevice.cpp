@@ -9,6 +9,7 @@
 #include "console/consoleVariables.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCardProfiler.h"
+#include "gfx/gfxDrawUtil.h"
 #include "gfx/gfxShader.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureObject.h"
@@ -38,6 +39,8 @@ GFXDevice::GFXDevice()
 
 GFXDevice::~GFXDevice()
 {
+    // The helper holds state blocks of this device.
+    GFXDevice::releaseDrawHelper();
     if (smGFXDevice == this)
         smGFXDevice = nullptr;
 
@@ -77,7 +80,15 @@ GFXDevice::~GFXDevice()
 
 void GFXDevice::releaseDrawHelper()
 {
+    delete mDrawHelper;
     mDrawHelper = nullptr;
+}
+
+GFXDrawHelper* GFXDevice::getDrawHelper()
+{
+    if (!mDrawHelper)
+        mDrawHelper = new GFXDrawHelper(this);
+    return mDrawHelper;
 }
 
 void GFXDevice::assignAdapter(const GFXAdapter& adapter)

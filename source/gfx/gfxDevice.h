@@ -137,6 +137,8 @@ public:
     // ---- Virtual operations, in slot order ------------------------------
     /// Destroys the draw helper, if any.
     virtual void releaseDrawHelper();
+    /// The device's draw helper, made on first use.
+    GFXDrawHelper* getDrawHelper();
     /// Copies the adapter record into the device.
     virtual void assignAdapter(const GFXAdapter& adapter);
     /// Called by the derived device once its API device works: raises the

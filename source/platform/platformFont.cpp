@@ -37,8 +37,22 @@ PlatformFont::CharInfo& PlatformFont::getCharInfo(const char* text)
     return getCharInfo(static_cast<char16_t>(text ? decodeUtf8Char(text) : 0));
 }
 
+namespace
+{
+PlatformFont::Factory gPlatformFontFactory = nullptr;
+} // namespace
+
+PlatformFont::Factory PlatformFont::setFactory(Factory factory)
+{
+    const Factory previous = gPlatformFontFactory;
+    gPlatformFontFactory = factory;
+    return previous;
+}
+
 PlatformFont* PlatformFont::createPlatformFont(const char* name, std::uint32_t size, std::uint32_t charset)
 {
+    if (gPlatformFontFactory)
+        return gPlatformFontFactory(name, size, charset);
     auto* font = new FreeTypeFont;
     if (!font->create(name, size, charset))
     {

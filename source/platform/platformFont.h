@@ -37,6 +37,10 @@ public:
 
     /// A new font on which create succeeded, or null.
     static PlatformFont* createPlatformFont(const char* name, std::uint32_t size, std::uint32_t charset = 0);
+    /// The maker createPlatformFont uses; tests install fonts of fixed
+    /// metrics. Null restores the native maker; returns the previous one.
+    using Factory = PlatformFont* (*)(const char* name, std::uint32_t size, std::uint32_t charset);
+    static Factory setFactory(Factory factory);
     /// Makes the faces of a font file available to this process only; the
     /// number of faces added (0 when the file holds none or cannot be read).
     static std::uint32_t addFontFile(const char* path);

@@ -1,0 +1,183 @@
+// GFXDrawHelper: the device's drawing utility. Text, bitmaps, rectangles and
+// lines in pixel space, and simple shapes in world space. Every call builds
+// its vertices in a fresh volatile vertex buffer, picks a prepared state
+// block (or sets the caller's description in 3D) and draws through the
+// device.
+//
+// Contract: main thread only; one helper per device, made by
+// GFXDevice::getDrawHelper. The modulation and saved text colours persist
+// between calls: text colour codes leave them changed. Null textures and
+// empty fonts draw nothing. A 3D shape needing more vertices than the device
+// takes in one buffer is drawn in whole-primitive pieces where its primitive
+// allows, else refused with an error line.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxEnums.h"
+#include "gfx/gfxStateBlock.h"
+#include "math/mBox.h"
+#include "math/mColor.h"
+#include "math/mMatrix.h"
+#include "math/mPoint2.h"
+#include "math/mPoint3.h"
+#include "math/mRect.h"
+
+class GFont;
+class GFXDevice;
+class GFXFontBatcher;
+class GFXTextureObject;
+struct PolyhedronVectorData;
+
+class GFXDrawHelper
+{
+public:
+    /// Flip bits of the bitmap calls.
+    enum BitmapFlip : std::uint32_t
+    {
+        FlipNone = 0,
+        FlipX = 1,
+        FlipY = 2,
+    };
+    /// Grid planes.
+    enum GridPlane : std::int32_t
+    {
+        PlaneXY = 0,
+        PlaneXZ = 1,
+        PlaneYZ = 2,
+    };
+
+    explicit GFXDrawHelper(GFXDevice* device);
+    ~GFXDrawHelper();
+    GFXDrawHelper(const GFXDrawHelper&) = delete;
+    GFXDrawHelper& operator=(const GFXDrawHelper&) = delete;
+
+    // ---- Colour state ----------------------------------------------------------------
+    void setModulationColor(const ColorI& color);
+    void resetModulationColor() { setModulationColor(ColorI(255, 255, 255, 255)); }
+    /// The colour in normal byte order.
+    ColorI getModulationColor() const { return mModulationColorNormal; }
+    void setSavedTextColor(const ColorI& color);
+
+    // ---- Text (each returns the x where the pen stopped) -----------------------------
+    std::uint32_t drawText(GFont* font, const Point2I& position, const char16_t* text,
+                           const ColorI* colorTable = nullptr, std::uint32_t maxColorIndex = 9,
+                           float rotation = 0.0f);
+    std::uint32_t drawText(GFont* font, const Point2I& position, const char* text,
+                           const ColorI* colorTable = nullptr, std::uint32_t maxColorIndex = 9,
+                           float rotation = 0.0f);
+    std::uint32_t drawTextN(GFont* font, const Point2I& position, const char* text, std::uint32_t n,
+                            const ColorI* colorTable = nullptr, std::uint32_t maxColorIndex = 9,
+                            float rotation = 0.0f);
+    /// The core that every other text call reaches.
+    std::uint32_t drawTextN(GFont* font, const Point2I& position, const char16_t* text, std::uint32_t n,
+                            const ColorI* colorTable = nullptr, std::uint32_t maxColorIndex = 9,
+                            float rotation = 0.0f);
+
+    // ---- Bitmaps --------------------------------------------------------------------
+    void drawBitmap(GFXTextureObject* texture, const Point2I& position);
+    void drawBitmap(GFXTextureObject* texture, const Point2F& position);
+    void drawBitmapRegion(GFXTextureObject* texture, const Point2I& position, const RectI& source);
+    void drawBitmapRegion(GFXTextureObject* texture, const Point2F& position, const RectF& source);
+    void drawBitmapStretch(GFXTextureObject* texture, const RectI& destination, std::uint32_t flip = FlipNone,
+                           GFXTextureFilterType filter = GFXTextureFilterPoint, bool wrap = true);
+    void drawBitmapStretch(GFXTextureObject* texture, const RectF& destination, std::uint32_t flip = FlipNone,
+                           GFXTextureFilterType filter = GFXTextureFilterPoint, bool wrap = true);
+    void drawBitmapStretchRegion(GFXTextureObject* texture, const RectI& destination, const RectI& source,
+                                 std::uint32_t flip = FlipNone,
+                                 GFXTextureFilterType filter = GFXTextureFilterPoint);
+    /// The core of the bitmap calls.
+    void drawBitmapStretchRegion(GFXTextureObject* texture, const RectF& destination, const RectF& source,
+                                 std::uint32_t flip = FlipNone,
+                                 GFXTextureFilterType filter = GFXTextureFilterPoint, bool wrap = true);
+
+    // ---- Rectangles and lines ---------------------------------------------------------
+    void outlineRect(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color);
+    /// The corners are (x, y) and (x + width - 1, y + height - 1).
+    void outlineRect(const RectI& rect, const ColorI& color);
+    void outlineRect(const Point2F& upperLeft, const Point2F& lowerRight, const ColorI& color);
+    void fillRect(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color);
+    void fillRect(const RectI& rect, const ColorI& color);
+    void fillRect(const Point2F& upperLeft, const Point2F& lowerRight, const ColorI& color);
+    /// A square in the modulation colour, turned by angle radians.
+    void fillSquare(const Point2F& center, float size, float angle);
+    void drawLine(const Point3F& start, const Point3F& end, const ColorI& color);
+    void drawLine(const Point2I& start, const Point2I& end, const ColorI& color);
+    void drawLine(float x1, float y1, float x2, float y2, const ColorI& color);
+    void drawLine(float x1, float y1, float z1, float x2, float y2, float z2, const ColorI& color);
+
+    // ---- 3D shapes (gfxDrawUtil3D.cpp) ------------------------------------------------
+    void drawTriangle(const GFXStateBlockSpec& desc, const Point3F& p0, const Point3F& p1, const Point3F& p2,
+                      const ColorI& color);
+    void drawPolygon(const GFXStateBlockSpec& desc, const Point3F* points, std::uint32_t count,
+                     const ColorI& color);
+    void drawRectAtZ(const GFXStateBlockSpec& desc, const Point2F& a, const Point2F& b, float z,
+                     const ColorI& color);
+    void drawBox(const GFXStateBlockSpec& desc, const Box3F& box, const ColorI& color,
+                 const MatrixF* xfm = nullptr);
+    void drawCube(const GFXStateBlockSpec& desc, const Point3F& size, const Point3F& position,
+                  const ColorI& color, const MatrixF* xfm = nullptr);
+    void drawWireCube(const GFXStateBlockSpec& desc, const Point3F& size, const Point3F& position,
+                      const ColorI& color, const MatrixF* xfm = nullptr);
+    void drawSolidCube(const GFXStateBlockSpec& desc, const Point3F& size, const Point3F& position,
+                       const ColorI& color, const MatrixF* xfm = nullptr);
+    void drawSphere(const GFXStateBlockSpec& desc, float radius, const Point3F& center, const ColorI& color);
+    void drawPolyhedron(const GFXStateBlockSpec& desc, const PolyhedronVectorData& polyhedron,
+                        const ColorI& color);
+    void drawWirePolyhedron(const GFXStateBlockSpec& desc, const PolyhedronVectorData& polyhedron,
+                            const ColorI& color);
+    void drawSolidPolyhedron(const GFXStateBlockSpec& desc, const PolyhedronVectorData& polyhedron,
+                             const ColorI& color);
+    void drawBoxCorners(const GFXStateBlockSpec& desc, const Point3F& size, const Point3F& position,
+                        const MatrixF& transform, const ColorI& color);
+    void drawCone(const GFXStateBlockSpec& desc, const Point3F& basePoint, const Point3F& tipPoint,
+                  float baseRadius, const ColorI& color);
+    void drawCylinder(const GFXStateBlockSpec& desc, const Point3F& basePoint, const Point3F& endPoint,
+                      float radius, const ColorI& color);
+    void drawArrow(const GFXStateBlockSpec& desc, const Point3F& start, const Point3F& end,
+                   const ColorI& color, float baseRadius = 0.0f, float headLengthFraction = 0.0f);
+    void drawPlaneQuad(const GFXStateBlockSpec& desc, const Point2F& size, const ColorI& color);
+    void drawGrid(const GFXStateBlockSpec& desc, const Point3F& center, const Point2F& size,
+                  const Point2F& step, const ColorI& color, std::int32_t plane = PlaneXY);
+
+    /// The face loop of a polyhedron face from its edges: its length, or 0
+    /// when no edge names the face or the loop does not close within capacity.
+    static std::uint32_t extractFaceLoop(const PolyhedronVectorData& polyhedron, std::uint32_t faceIndex,
+                                         std::uint32_t* out, std::uint32_t capacity);
+
+private:
+    /// A position and a colour in the device's vertex order (16 bytes).
+    struct PosColorVertex
+    {
+        float x, y, z;
+        std::uint8_t color[4];
+    };
+
+    ColorI toDeviceColor(const ColorI& color) const;
+    /// Fills a fresh volatile buffer with the vertices, binds it and draws
+    /// one primitive run of it.
+    void drawColored(const PosColorVertex* vertices, std::uint32_t count, GFXPrimType type,
+                     std::uint32_t primitiveCount);
+    /// The same for several runs over one buffer: (start, count) pairs.
+    void drawColoredRuns(const PosColorVertex* vertices, std::uint32_t count, GFXPrimType type,
+                         const std::uint32_t (*runs)[2], std::uint32_t runCount);
+    /// A 3D shape: the caller's description, generic colour shading, then
+    /// the draw; lists too long for the device go in whole-primitive pieces.
+    void drawShape(const GFXStateBlockSpec& desc, const PosColorVertex* vertices, std::uint32_t count,
+                   GFXPrimType type, std::uint32_t primitiveCount,
+                   GFXDevice::GenericShadersType shading = GFXDevice::GSColor);
+    PosColorVertex makeVertex(const Point3F& point, const ColorI& deviceColor) const;
+
+    GFXDevice* mDevice;
+    ColorI mModulationColor;
+    ColorI mModulationColorNormal;
+    ColorI mSavedTextColor;
+    ColorI mSavedTextColorNormal;
+    GFXStateBlockRef mBitmapClampPoint;
+    GFXStateBlockRef mBitmapClampLinear;
+    GFXStateBlockRef mBitmapWrapPoint;
+    GFXStateBlockRef mBitmapWrapLinear;
+    GFXStateBlockRef mUntextured;
+    GFXFontBatcher* mFontRenderBatcher;
+};

@@ -1,0 +1,58 @@
+// The font cache tried from the program, as a new user would: a script on
+// the null device fills a cache for a real face, writes and reports it; a
+// second run finds the glyphs in the cache file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+
+namespace
+{
+std::string fontProgramFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST(GFontProgram, ScriptFillsWritesAndReportsTheFontCache)
+{
+    const std::filesystem::path folder = test::freshFolder("gfont_program");
+    std::filesystem::create_directories(folder / "cache");
+    test::writeFile(folder / "run.cs", "GFXInit::createNullDevice();\n"
+                                       "$GUI::fontCacheDirectory = \"cache\";\n"
+                                       "populateFontCacheString(\"DejaVu Sans\", 14, \"Hello\");\n"
+                                       "writeFontCache();\n"
+                                       "dumpFontCacheStatus();\n"
+                                       "populateFontCacheString(\"../../x\", 14, \"Hi\");\n"
+                                       "echo(\"done\");\n");
+    const test::ProgramRun first = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_TRUE(test::hasLine(first.output, "   Writing font cache to disk")) << first.output;
+    EXPECT_TRUE(test::hasLine(first.output, "   Font Cache Usage Report")) << first.output;
+    EXPECT_TRUE(test::hasLine(first.output, "done")) << first.output;
+
+    const std::filesystem::path cacheFile = folder / "cache" / "DejaVu Sans 14 (ansi).uft";
+    ASSERT_TRUE(std::filesystem::exists(cacheFile)) << first.output;
+    const std::string written = fontProgramFileBytes(cacheFile);
+    EXPECT_GT(written.size(), 57u + 11u);
+    // The hostile face stays inside the cache folder.
+    EXPECT_FALSE(std::filesystem::exists(folder / ".." / "x 14 (ansi).uft"));
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "cache"))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 2u);
+
+    // The second run loads the glyphs from the file: same report, and the
+    // font, having rasterised nothing, leaves the file as it was.
+    const test::ProgramRun second = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.output, first.output);
+    EXPECT_EQ(fontProgramFileBytes(cacheFile), written);
+    std::filesystem::remove_all(folder);
+}
