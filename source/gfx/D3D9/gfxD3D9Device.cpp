@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
+#include "gfx/D3D9/gfxD3D9StateBlock.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
 
@@ -454,4 +455,17 @@ void GFXD3D9Device::unbindShaders(bool force)
     mLastPixShader = nullptr;
     mLastVertShader = nullptr;
     setShaderConstBuffer(nullptr);
+}
+
+GFXStateBlockRef GFXD3D9Device::buildStateBlock(const GFXStateBlockSpec& spec)
+{
+    return GFXStateBlockRef(new GFXD3D9StateBlock(spec, mD3DDevice, this));
+}
+
+void GFXD3D9Device::applyStateBlock(GFXStateBlock* block, bool force)
+{
+    auto* d3dBlock = dynamic_cast<GFXD3D9StateBlock*>(block);
+    if (!d3dBlock || !mD3DDevice)
+        return;
+    d3dBlock->activate(force ? nullptr : dynamic_cast<GFXD3D9StateBlock*>(getStateBlock()));
 }

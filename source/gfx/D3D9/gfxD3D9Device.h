@@ -79,6 +79,8 @@ public:
     void setIndexBuffer(GFXD3D9PrimitiveBuffer* buffer);
     GFXD3D9PrimitiveBuffer* getDynamicIndexBuffer() const { return mDynamicPB; }
     IDirect3DDevice9* getDevice() const { return mD3DDevice; }
+    /// The byte order of the device's 32-bit colours.
+    const Swizzle<std::uint8_t, 4>* getDeviceSwizzle32() const { return mDeviceSwizzle32; }
 
     /// Before a reset: releases what lives in the default pool.
     void releaseDefaultPoolResources();
@@ -87,6 +89,10 @@ public:
     void reacquireDefaultPoolResources();
 
 protected:
+    GFXStateBlockRef buildStateBlock(const GFXStateBlockSpec& spec) override;
+    /// Sends the block's states that differ from the current block; all of
+    /// them when forced.
+    void applyStateBlock(GFXStateBlock* block, bool force) override;
     void applyLight(std::uint32_t stage, const DeviceLight& light, bool enabled) override;
     void applyGlobalAmbient(const ColorF& color) override;
     void applyLightMaterial(const DeviceLightMaterial& material) override;
