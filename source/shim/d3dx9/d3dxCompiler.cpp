@@ -267,8 +267,10 @@ bool reflectAndTranslate(const std::vector<std::uint32_t>& spirv, glslang::TProg
             if (active.count(m))
                 out.blob.constants.push_back(std::move(c));
         }
-        glsl.set_name(ub.id, D3DXShaderBlob::kRegisterFileName);
-        glsl.set_name(ub.base_type_id, D3DXShaderBlob::kRegisterFileName);
+        const char* fileName =
+            pixelStage ? D3DXShaderBlob::kPixelRegisterFile : D3DXShaderBlob::kVertexRegisterFile;
+        glsl.set_name(ub.id, fileName);
+        glsl.set_name(ub.base_type_id, fileName);
         if (flatten)
             glsl.flatten_buffer_block(ub.id);
         else
@@ -305,7 +307,9 @@ bool reflectAndTranslate(const std::vector<std::uint32_t>& spirv, glslang::TProg
             break;
         }
         c.rows = c.columns = c.elements = 1;
-        glsl.set_name(sampler.id, D3DXShaderBlob::kSamplerPrefix + std::to_string(c.registerIndex));
+        glsl.set_name(sampler.id, (pixelStage ? D3DXShaderBlob::kPixelSamplerPrefix
+                                              : D3DXShaderBlob::kVertexSamplerPrefix) +
+                                      std::to_string(c.registerIndex));
         out.blob.constants.push_back(std::move(c));
     }
 

@@ -31,10 +31,13 @@ struct D3DXShaderConstant
 
 struct D3DXShaderBlob
 {
-    /// The names the GLSL text gives the register file, samplers, vertex
-    /// inputs and the varyings between the stages.
-    static constexpr const char* kRegisterFileName = "qc";
-    static constexpr const char* kSamplerPrefix = "qs_";
+    /// The names the GLSL text gives the register files and samplers of each
+    /// stage (distinct, as one program links both), the vertex inputs and the
+    /// varyings between the stages.
+    static constexpr const char* kVertexRegisterFile = "qvc";
+    static constexpr const char* kPixelRegisterFile = "qpc";
+    static constexpr const char* kVertexSamplerPrefix = "qvs_";
+    static constexpr const char* kPixelSamplerPrefix = "qps_";
     static constexpr const char* kAttributePrefix = "qa_";
     static constexpr const char* kVaryingPrefix = "qv_";
 

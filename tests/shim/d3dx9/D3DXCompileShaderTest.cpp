@@ -172,7 +172,7 @@ TEST(D3DXCompileShader, GeneratorPairCompilesToGlsl330)
     // Vertex inputs and the varyings both stages share are named by semantic.
     for (const char* name : {"qa_POSITION0", "qa_COLOR0", "qa_TEXCOORD0", "qv_COLOR0", "qv_TEXCOORD0"})
         EXPECT_NE(v.glsl.find(name), std::string::npos) << name << "\n" << v.glsl;
-    for (const char* name : {"qv_COLOR0", "qv_TEXCOORD0", "qs_3", "qc[2]", "discard"})
+    for (const char* name : {"qv_COLOR0", "qv_TEXCOORD0", "qps_3", "qpc[2]", "discard"})
         EXPECT_NE(p.glsl.find(name), std::string::npos) << name << "\n" << p.glsl;
     EXPECT_EQ(p.floatRegisters, 3u);
 }
