@@ -143,3 +143,81 @@ namespace D3DX
 /// or 0 when p lies in none. Readers of shader blobs bound their reads by it.
 std::size_t bytesAfter(const void* p);
 } // namespace D3DX
+
+// ---- Textures, surfaces and image files --------------------------------------
+
+struct PALETTEENTRY
+{
+    std::uint8_t peRed;
+    std::uint8_t peGreen;
+    std::uint8_t peBlue;
+    std::uint8_t peFlags;
+};
+
+enum D3DXIMAGE_FILEFORMAT : std::uint32_t
+{
+    D3DXIFF_BMP = 0,
+    D3DXIFF_JPG = 1,
+    D3DXIFF_TGA = 2,
+    D3DXIFF_PNG = 3,
+    D3DXIFF_DDS = 4,
+};
+
+struct D3DXIMAGE_INFO
+{
+    UINT Width;
+    UINT Height;
+    UINT Depth;
+    UINT MipLevels;
+    D3DFORMAT Format;
+    D3DRESOURCETYPE ResourceType;
+    D3DXIMAGE_FILEFORMAT ImageFileFormat;
+};
+
+constexpr UINT D3DX_DEFAULT = 0xFFFFFFFFu;
+constexpr DWORD D3DX_FILTER_NONE = 1;
+constexpr DWORD D3DX_FILTER_POINT = 2;
+
+/// A texture through the device; D3DX_DEFAULT or 0 levels make the full chain.
+HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mipLevels, DWORD usage,
+                          D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture);
+HRESULT D3DXCreateVolumeTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT depth, UINT mipLevels,
+                                DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                IDirect3DVolumeTexture9** texture);
+
+/// Copies pixels into a surface, converting between the 8-bit-per-channel
+/// colour formats (A8R8G8B8, X8R8G8B8, R8G8B8, A8, L8) and scaling by the
+/// nearest pixel; equal formats and sizes copy rows as they are, compressed
+/// ones included. Other conversions give D3DERR_NOTAVAILABLE. Palettes and
+/// the colour key are not supported (null and 0).
+HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* destSurface, const PALETTEENTRY* destPalette,
+                                  const RECT* destRect, const void* srcMemory, D3DFORMAT srcFormat,
+                                  UINT srcPitch, const PALETTEENTRY* srcPalette, const RECT* srcRect,
+                                  DWORD filter, D3DCOLOR colorKey);
+HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destSurface, const PALETTEENTRY* destPalette,
+                                   const RECT* destRect, IDirect3DSurface9* srcSurface,
+                                   const PALETTEENTRY* srcPalette, const RECT* srcRect, DWORD filter,
+                                   D3DCOLOR colorKey);
+HRESULT D3DXLoadVolumeFromMemory(IDirect3DVolume9* destVolume, const PALETTEENTRY* destPalette,
+                                 const D3DBOX* destBox, const void* srcMemory, D3DFORMAT srcFormat,
+                                 UINT srcRowPitch, UINT srcSlicePitch, const PALETTEENTRY* srcPalette,
+                                 const D3DBOX* srcBox, DWORD filter, D3DCOLOR colorKey);
+
+// Image files are read and written by the engine's own bitmap code; these
+// answer D3DERR_NOTAVAILABLE with a console line.
+HRESULT D3DXSaveSurfaceToFileA(const char* destFile, D3DXIMAGE_FILEFORMAT format,
+                               IDirect3DSurface9* srcSurface, const PALETTEENTRY* srcPalette,
+                               const RECT* srcRect);
+HRESULT D3DXSaveSurfaceToFileW(const char16_t* destFile, D3DXIMAGE_FILEFORMAT format,
+                               IDirect3DSurface9* srcSurface, const PALETTEENTRY* srcPalette,
+                               const RECT* srcRect);
+HRESULT D3DXSaveTextureToFileInMemory(ID3DXBuffer** destBuffer, D3DXIMAGE_FILEFORMAT format,
+                                      IDirect3DBaseTexture9* srcTexture, const PALETTEENTRY* srcPalette);
+HRESULT D3DXGetImageInfoFromFileInMemory(const void* srcData, UINT srcDataSize, D3DXIMAGE_INFO* srcInfo);
+HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destSurface, const PALETTEENTRY* destPalette,
+                                        const RECT* destRect, const void* srcData, UINT srcDataSize,
+                                        const RECT* srcRect, DWORD filter, D3DCOLOR colorKey,
+                                        D3DXIMAGE_INFO* srcInfo);
+HRESULT D3DXSaveSurfaceToFileInMemory(ID3DXBuffer** destBuffer, D3DXIMAGE_FILEFORMAT format,
+                                      IDirect3DSurface9* srcSurface, const PALETTEENTRY* srcPalette,
+                                      const RECT* srcRect);

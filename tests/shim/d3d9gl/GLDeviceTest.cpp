@@ -512,3 +512,35 @@ TEST(GLDirect3D9, WithoutOpenGLThereAreNoAdapters)
     else
         unsetenv("SDL_VIDEODRIVER");
 }
+
+TEST_F(GLDeviceTest, D3DXLoadsSurfacesConvertingAndScaling)
+{
+    Ref<IDirect3DSurface9> surface;
+    ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, surface.out(),
+                                                   nullptr),
+              S_OK);
+    // A 2 x 2 R8G8B8 image (blue, green, red bytes) with a 7-byte pitch,
+    // scaled up to the 4 x 4 surface.
+    const std::uint8_t rgb[14] = {0, 0, 255, 0, 255, 0, 99, 255, 0, 0, 10, 20, 30, 99};
+    const RECT source{0, 0, 2, 2};
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, rgb, D3DFMT_R8G8B8, 7, nullptr, &source,
+                                        D3DX_FILTER_POINT, 0),
+              S_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), S_OK);
+    const auto pixel = [&](int x, int y)
+    {
+        std::uint32_t v = 0;
+        std::memcpy(&v, static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+        return v;
+    };
+    EXPECT_EQ(pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(pixel(3, 1), 0xFF00FF00u);
+    EXPECT_EQ(pixel(1, 3), 0xFF0000FFu);
+    EXPECT_EQ(pixel(3, 3), 0xFF1E140Au);
+    surface->UnlockRect();
+    // Formats without a conversion are refused, not garbled.
+    EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, rgb, D3DFMT_R16F, 4, nullptr, &source,
+                                        D3DX_FILTER_POINT, 0),
+              D3DERR_NOTAVAILABLE);
+}
