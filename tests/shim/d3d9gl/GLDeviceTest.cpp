@@ -544,3 +544,19 @@ TEST_F(GLDeviceTest, D3DXLoadsSurfacesConvertingAndScaling)
                                         D3DX_FILTER_POINT, 0),
               D3DERR_NOTAVAILABLE);
 }
+
+TEST_F(GLDeviceTest, CullingFollowsDirect3DWinding)
+{
+    // The quad's triangles run clockwise on screen: Direct3D's front faces.
+    // {cull mode, whether the quad shows}
+    const std::pair<DWORD, bool> cases[] = {{1, true}, {3, true}, {2, false}};
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopSelectArg1);
+    mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, kTaDiffuse);
+    for (const auto& [cull, shows] : cases)
+    {
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        mDevice->SetRenderState(D3DRS_CULLMODE, cull);
+        drawQuad(0, 0, kSize, kSize, 0xFFFFFFFFu);
+        EXPECT_TRUE(near(readBackBuffer()[kSize + 1], shows ? 0xFFFFFFFFu : 0xFF000000u)) << cull;
+    }
+}

@@ -229,9 +229,9 @@ void GLDevice::applyRenderStates()
     glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     glDepthFunc(glCompare(rs[D3DRS_ZFUNC]));
 
-    // Direct3D's front faces are clockwise on screen; with rows counted from
-    // the top that is OpenGL's counter-clockwise.
-    glFrontFace(GL_CCW);
+    // Direct3D's front faces are clockwise on screen, and OpenGL judges the
+    // winding in window rows counted from the top just as Direct3D does.
+    glFrontFace(GL_CW);
     if (rs[D3DRS_CULLMODE] == kCullNone)
         glDisable(GL_CULL_FACE);
     else
