@@ -125,10 +125,11 @@ TEST(GFXD3D9Device, VolatileBuffersShareOnePoolPerLayout)
     other->unlock();
     EXPECT_EQ(device.api.countCalls("CreateVertexBuffer"), 2u);
 
-    // The second buffer starts 10 vertices into the pool: draws add that.
+    // The second buffer starts past the first's 10 vertices and the one
+    // left free between ranges: draws add that.
     device.bindVertexBuffer(second, 0, 0);
     device.drawPrimitive(GFXTriangleList, 0, 2);
-    EXPECT_EQ(device.argsOf("DrawPrimitive").back()[1], 10u);
+    EXPECT_EQ(device.argsOf("DrawPrimitive").back()[1], 11u);
 
     GFXPrimitiveBufferRef indices;
     indices.set(&device, 6, 1, VolatileBuffer);
