@@ -79,6 +79,11 @@ public:
     void setIndexBuffer(GFXD3D9PrimitiveBuffer* buffer);
     GFXD3D9PrimitiveBuffer* getDynamicIndexBuffer() const { return mDynamicPB; }
     IDirect3DDevice9* getDevice() const { return mD3DDevice; }
+    /// Milliseconds since the frame began.
+    virtual std::uint32_t getFrameTimeMs() const
+    {
+        return getFrameTimer() ? getFrameTimer()->getElapsedMs() : 0;
+    }
     /// The byte order of the device's 32-bit colours.
     const Swizzle<std::uint8_t, 4>* getDeviceSwizzle32() const { return mDeviceSwizzle32; }
 

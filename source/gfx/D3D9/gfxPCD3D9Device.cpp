@@ -9,6 +9,7 @@
 #include "gfx/D3D9/gfxD3D9DefaultStates.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
+#include "gfx/D3D9/gfxD3D9QueryFence.h"
 #include "gfx/gfxInit.h"
 #include "gfx/gfxTextureProfile.h"
 #include "platform/platformAssert.h"
@@ -468,6 +469,28 @@ void GFXPCD3D9Device::applyMatrix(MatrixKind kind, const MatrixF& matrix)
         for (int column = 0; column < 4; ++column)
             d3dMatrix.m[row][column] = transposed[row * 4 + column];
     mD3DDevice->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(kind), &d3dMatrix);
+}
+
+GFXFence* GFXPCD3D9Device::createFence()
+{
+    if (mEventQuerySupport == -1 && mD3DDevice)
+        mEventQuerySupport = SUCCEEDED(mD3DDevice->CreateQuery(D3DQUERYTYPE_EVENT, nullptr)) ? 0 : 1;
+    GFXFence* fence = nullptr;
+    if (mEventQuerySupport == 0)
+        fence = new GFXD3D9QueryFence(this);
+    else
+        fence = new GFXGeneralFence(this);
+    fence->linkToDevice(this);
+    return fence;
+}
+
+GFXOcclusionQuery* GFXPCD3D9Device::createOcclusionQuery()
+{
+    if (!mOcclusionQuerySupported)
+        return nullptr;
+    auto* query = new GFXD3D9OcclusionQuery(this);
+    query->linkToDevice(this);
+    return query;
 }
 
 void GFXPCD3D9Device::exitProcess(std::int32_t code)

@@ -57,6 +57,12 @@ public:
     /// The present parameters of the window that owns swap chain 0.
     const D3DPRESENT_PARAMETERS& getPresentParams() const { return mPresentParams; }
 
+    /// An event-query fence when the card has event queries, else the
+    /// general fence; linked to the device.
+    GFXFence* createFence() override;
+    /// Null when the card has no occlusion queries.
+    GFXOcclusionQuery* createOcclusionQuery() override;
+
 protected:
     bool beginSceneInternal() override;
     void applyMatrix(MatrixKind kind, const MatrixF& matrix) override;
@@ -67,7 +73,6 @@ protected:
     GFXTextureTarget* allocTextureTarget() override { return nullptr; }
     GFXWindowTarget* allocWindowTarget(PlatformWindow*) override { return nullptr; }
     GFXShader* createShader() override { return nullptr; }
-    GFXFence* createFence() override { return nullptr; }
     void applyShaderConstBuffer(GFXShaderConstBuffer*) override {}
     void applyTexture(std::uint32_t, GFXTextureObject*) override {}
 
@@ -87,5 +92,7 @@ protected:
     std::uint32_t mMultisampleType = 0;
     std::uint32_t mMultisampleQuality = 0;
     bool mOcclusionQuerySupported = false;
+    /// -1 until asked, then 0 when event queries exist, 1 when not.
+    std::int32_t mEventQuerySupport = -1;
     float mVertexShaderVersion = 0.0f;
 };
