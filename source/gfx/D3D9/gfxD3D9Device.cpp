@@ -8,9 +8,9 @@
 
 #include "console/console.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
+#include "gfx/D3D9/gfxD3D9Failure.h"
 #include "gfx/D3D9/gfxD3D9StateBlock.h"
 #include "gfx/gfxTextureManager.h"
-#include "gfx/D3D9/gfxD3D9Failure.h"
 
 namespace
 {
@@ -468,4 +468,16 @@ void GFXD3D9Device::applyStateBlock(GFXStateBlock* block, bool force)
     if (!d3dBlock || !mD3DDevice)
         return;
     d3dBlock->activate(force ? nullptr : dynamic_cast<GFXD3D9StateBlock*>(getStateBlock()));
+}
+
+void GFXD3D9Device::applyShaderConstBuffer(GFXShaderConstBuffer* buffer)
+{
+    auto* d3dBuffer = dynamic_cast<GFXD3D9ShaderConstBuffer*>(buffer);
+    if (!d3dBuffer)
+    {
+        mCurrentConstBuffer = nullptr;
+        return;
+    }
+    d3dBuffer->activate(mCurrentConstBuffer.getPointer());
+    mCurrentConstBuffer = d3dBuffer;
 }

@@ -18,6 +18,7 @@
 
 #include "core/util/str.h"
 #include "gfx/D3D9/gfxD3D9Buffers.h"
+#include "gfx/D3D9/gfxD3D9ShaderConstBuffer.h"
 #include "gfx/gfxDevice.h"
 #include "shim/d3d9/d3d9.h"
 
@@ -98,6 +99,9 @@ protected:
     /// Sends the block's states that differ from the current block; all of
     /// them when forced.
     void applyStateBlock(GFXStateBlock* block, bool force) override;
+    /// Activates the buffer against the one active before and keeps it;
+    /// null forgets the active buffer.
+    void applyShaderConstBuffer(GFXShaderConstBuffer* buffer) override;
     void applyLight(std::uint32_t stage, const DeviceLight& light, bool enabled) override;
     void applyGlobalAmbient(const ColorF& color) override;
     void applyLightMaterial(const DeviceLightMaterial& material) override;
@@ -124,4 +128,5 @@ protected:
     std::uint32_t mNumRenderTargets = 0;
     bool mIsD3D9Ex = false;
     RectI mClipRect;
+    StrongRef<GFXD3D9ShaderConstBuffer> mCurrentConstBuffer;
 };

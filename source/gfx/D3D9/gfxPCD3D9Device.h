@@ -73,7 +73,6 @@ protected:
     GFXTextureTarget* allocTextureTarget() override { return nullptr; }
     GFXWindowTarget* allocWindowTarget(PlatformWindow*) override { return nullptr; }
     GFXShader* createShader() override { return nullptr; }
-    void applyShaderConstBuffer(GFXShaderConstBuffer*) override {}
     void applyTexture(std::uint32_t, GFXTextureObject*) override {}
 
     /// Seams of the process: ending it and waiting.

@@ -68,7 +68,6 @@ public:
     StrongRef<test::RecordingTarget> screen{new test::RecordingTarget(Point2I(64, 48))};
 
 protected:
-    void applyShaderConstBuffer(GFXShaderConstBuffer*) override {}
     void applyTexture(std::uint32_t, GFXTextureObject*) override {}
     void applyMatrix(MatrixKind, const MatrixF&) override {}
 };
