@@ -10,6 +10,7 @@
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
 #include "gfx/D3D9/gfxD3D9QueryFence.h"
+#include "gfx/D3D9/gfxPCD3D9Target.h"
 #include "gfx/gfxInit.h"
 #include "gfx/gfxTextureProfile.h"
 #include "platform/platformAssert.h"
@@ -469,6 +470,11 @@ void GFXPCD3D9Device::applyMatrix(MatrixKind kind, const MatrixF& matrix)
         for (int column = 0; column < 4; ++column)
             d3dMatrix.m[row][column] = transposed[row * 4 + column];
     mD3DDevice->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(kind), &d3dMatrix);
+}
+
+GFXWindowTarget* GFXPCD3D9Device::allocWindowTarget(PlatformWindow* window)
+{
+    return new GFXPCD3D9WindowTarget(window, this);
 }
 
 GFXFence* GFXPCD3D9Device::createFence()

@@ -57,6 +57,8 @@ public:
     /// The present parameters of the window that owns swap chain 0.
     const D3DPRESENT_PARAMETERS& getPresentParams() const { return mPresentParams; }
 
+    /// The first window creates the Direct3D device.
+    GFXWindowTarget* allocWindowTarget(PlatformWindow* window) override;
     /// An event-query fence when the card has event queries, else the
     /// general fence; linked to the device.
     GFXFence* createFence() override;
@@ -71,7 +73,6 @@ protected:
     // are in place.
     GFXCubemap* createCubemap() override { return nullptr; }
     GFXTextureTarget* allocTextureTarget() override { return nullptr; }
-    GFXWindowTarget* allocWindowTarget(PlatformWindow*) override { return nullptr; }
     GFXShader* createShader() override { return nullptr; }
     void applyTexture(std::uint32_t, GFXTextureObject*) override {}
 
