@@ -10,6 +10,7 @@
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
 #include "gfx/D3D9/gfxD3D9StateBlock.h"
+#include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/gfxTextureManager.h"
 
 namespace
@@ -480,4 +481,15 @@ void GFXD3D9Device::applyShaderConstBuffer(GFXShaderConstBuffer* buffer)
     }
     d3dBuffer->activate(mCurrentConstBuffer.getPointer());
     mCurrentConstBuffer = d3dBuffer;
+}
+
+void GFXD3D9Device::applyTexture(std::uint32_t stage, GFXTextureObject* texture)
+{
+    if (!mD3DDevice)
+        return;
+    if (auto* d3dTexture = dynamic_cast<GFXD3D9TextureObject*>(texture))
+        D3D9Assert(mD3DDevice->SetTexture(stage, d3dTexture->getTex()),
+                   "Failed to set texture to valid value!");
+    else
+        D3D9Assert(mD3DDevice->SetTexture(stage, nullptr), "Failed to set texture to null!");
 }

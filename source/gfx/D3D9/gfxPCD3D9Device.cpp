@@ -10,6 +10,7 @@
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
 #include "gfx/D3D9/gfxD3D9QueryFence.h"
+#include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/D3D9/gfxPCD3D9Target.h"
 #include "gfx/gfxInit.h"
 #include "gfx/gfxTextureProfile.h"
@@ -292,6 +293,9 @@ void GFXPCD3D9Device::initDevice(const GFXVideoMode& mode, PlatformWindow* windo
 
     device->AddRef();
     Con::printLine("   Cur. D3DDevice ref count=%u", device->Release() - 1);
+
+    if (!mTextureManager)
+        mTextureManager = new GFXD3D9TextureManager(this, mD3DDevice);
 
     reacquireDefaultPoolResources();
     applyDefaultStates();

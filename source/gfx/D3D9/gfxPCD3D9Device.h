@@ -51,8 +51,6 @@ public:
     void reset(D3DPRESENT_PARAMETERS& params);
 
     IDirect3D9* getD3DObject() const { return mD3D; }
-    std::uint32_t getMultisampleType() const { return mMultisampleType; }
-    std::uint32_t getMultisampleQuality() const { return mMultisampleQuality; }
     bool isOcclusionQuerySupported() const { return mOcclusionQuerySupported; }
     /// The present parameters of the window that owns swap chain 0.
     const D3DPRESENT_PARAMETERS& getPresentParams() const { return mPresentParams; }
@@ -74,7 +72,6 @@ protected:
     GFXCubemap* createCubemap() override { return nullptr; }
     GFXTextureTarget* allocTextureTarget() override { return nullptr; }
     GFXShader* createShader() override { return nullptr; }
-    void applyTexture(std::uint32_t, GFXTextureObject*) override {}
 
     /// Seams of the process: ending it and waiting.
     virtual void exitProcess(std::int32_t code);
@@ -89,8 +86,6 @@ protected:
     IDirect3D9* mD3D = nullptr;
     D3DPRESENT_PARAMETERS mPresentParams{};
     IDirect3DSurface9* mDepthStencilSurface = nullptr;
-    std::uint32_t mMultisampleType = 0;
-    std::uint32_t mMultisampleQuality = 0;
     bool mOcclusionQuerySupported = false;
     /// -1 until asked, then 0 when event queries exist, 1 when not.
     std::int32_t mEventQuerySupport = -1;
