@@ -6,12 +6,12 @@
 
 #include "gfx/D3D9/gfxD3D9Device.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
+#include "gfx/D3D9/recordedD3D9Device.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureObject.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gfx/immediatePrim.h"
 #include "platform/platformAssert.h"
-#include "gfx/D3D9/recordedD3D9Device.h"
 #include "shim/d3d9/d3d9RecordingDevice.h"
 #include "support/gfxRecordingDevice.h"
 
@@ -125,10 +125,11 @@ TEST(GFXD3D9Device, VolatileBuffersShareOnePoolPerLayout)
     other->unlock();
     EXPECT_EQ(device.api.countCalls("CreateVertexBuffer"), 2u);
 
-    // The second buffer starts 10 vertices into the pool: draws add that.
+    // The second buffer starts past the first's 10 vertices and the one
+    // left free between ranges: draws add that.
     device.bindVertexBuffer(second, 0, 0);
     device.drawPrimitive(GFXTriangleList, 0, 2);
-    EXPECT_EQ(device.argsOf("DrawPrimitive").back()[1], 10u);
+    EXPECT_EQ(device.argsOf("DrawPrimitive").back()[1], 11u);
 
     GFXPrimitiveBufferRef indices;
     indices.set(&device, 6, 1, VolatileBuffer);

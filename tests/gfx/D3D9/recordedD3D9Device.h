@@ -57,15 +57,17 @@ public:
     }
 
     void setSamplerCount(std::uint32_t count) { mNumSamplers = count; }
+    std::uint32_t getFrameTimeMs() const override { return frameMs; }
 
     /// The device deletes the manager with itself.
     void adoptTextureManager(GFXTextureManager* manager) { mTextureManager = manager; }
 
     D3D9RecordingDevice api;
+    /// What the frame timer reads.
+    std::uint32_t frameMs = 0;
     StrongRef<test::RecordingTarget> screen{new test::RecordingTarget(Point2I(64, 48))};
 
 protected:
-    void applyShaderConstBuffer(GFXShaderConstBuffer*) override {}
     void applyTexture(std::uint32_t, GFXTextureObject*) override {}
     void applyMatrix(MatrixKind, const MatrixF&) override {}
 };
