@@ -4,6 +4,35 @@
 
 #include "shim/d3d9/gl/glApi.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace
+{
+// Mesa keeps what it allocates for a context until the process ends and
+// loses track of it when SDL unloads the driver. Sanitized builds tell the
+// leak checker to look away while the driver sets a context up.
+class DriverAllocations
+{
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    DriverAllocations()
+    {
+        __lsan_disable();
+    }
+    ~DriverAllocations()
+    {
+        __lsan_enable();
+    }
+#else
+    DriverAllocations() = default;
+#endif
+    DriverAllocations(const DriverAllocations&) = delete;
+    DriverAllocations& operator=(const DriverAllocations&) = delete;
+};
+} // namespace
+
 std::unique_ptr<GLContext> GLContext::create(SDL_Window* window, std::string& error)
 {
     if (!SDL_WasInit(SDL_INIT_VIDEO))
@@ -11,6 +40,7 @@ std::unique_ptr<GLContext> GLContext::create(SDL_Window* window, std::string& er
         error = "video is not initialised";
         return nullptr;
     }
+    const DriverAllocations driver;
     std::unique_ptr<GLContext> context(new GLContext());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -3,6 +3,7 @@
 // otherwise none, and Direct3DCreate9 answers the object without adapters.
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "shim/d3d9/gl/glDevice.h"
@@ -110,8 +111,16 @@ private:
 IDirect3D9* createGLDirect3D9(UINT)
 {
     const bool ownsVideo = !SDL_WasInit(SDL_INIT_VIDEO);
-    if (ownsVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return nullptr;
+    if (ownsVideo)
+    {
+        // As the window manager starts video: without a display server, and
+        // unless SDL_VIDEODRIVER names a driver, the offscreen one, so that
+        // no native driver is probed only to fail and complain.
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return nullptr;
+    }
     std::string error;
     std::unique_ptr<GLContext> probe = GLContext::create(nullptr, error);
     if (!probe)
