@@ -40,7 +40,7 @@ std::unique_ptr<GLContext> GLContext::create(SDL_Window* window, std::string& er
         error = "video is not initialised";
         return nullptr;
     }
-    const DriverAllocations driver;
+    [[maybe_unused]] const DriverAllocations driver;
     std::unique_ptr<GLContext> context(new GLContext());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
