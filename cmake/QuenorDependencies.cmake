@@ -19,8 +19,17 @@ find_library(SQUISH_LIBRARY squish REQUIRED)
 # Ogg files with Theora video and Vorbis sound, and Theora video captures
 # (libogg-dev, libtheora-dev, libvorbis-dev).
 pkg_check_modules(OGG_CODECS REQUIRED IMPORTED_TARGET ogg theoradec theoraenc vorbis)
+# HLSL shaders of the Direct3D 9 layer: glslang's HLSL front end to SPIR-V
+# (glslang-dev) and SPIRV-Cross to GLSL (libspirv-cross-c-shared-dev).
+find_package(glslang CONFIG REQUIRED)
+find_package(spirv_cross_core CONFIG REQUIRED)
+find_package(spirv_cross_glsl CONFIG REQUIRED)
+# The Direct3D 9 layer draws with OpenGL 3.3 core (libopengl-dev, libegl-dev).
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 
 add_library(quenor_dependencies INTERFACE)
 target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ZLIB::ZLIB ${CMAKE_DL_LIBS}
     PkgConfig::LIBPCI PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::SDL2
     PkgConfig::TINYXML PNG::PNG JPEG::JPEG GIF::GIF ${MNG_LIBRARY} ${SQUISH_LIBRARY} PkgConfig::OGG_CODECS)
+target_link_libraries(quenor_dependencies INTERFACE glslang::glslang glslang::SPIRV glslang::HLSL
+    glslang::glslang-default-resource-limits spirv-cross-glsl spirv-cross-core OpenGL::OpenGL)

@@ -18,6 +18,9 @@ packages=(
     zlib1g-dev libpci-dev pci.ids libfreetype-dev libfontconfig-dev libsdl2-dev
     libtinyxml-dev libpng-dev libjpeg62-turbo-dev libgif-dev libmng-dev
     libsquish-dev libogg-dev libtheora-dev libvorbis-dev
+    # HLSL to GLSL for the Direct3D 9 layer; OpenGL 3.3 on Mesa's llvmpipe
+    glslang-dev spirv-tools libspirv-cross-c-shared-dev libegl-dev libopengl-dev
+    libgl1-mesa-dri xvfb xauth
     # fonts the native font tests and the GUI's default font use
     fonts-dejavu-core fonts-liberation2
     # tools the tests compare against

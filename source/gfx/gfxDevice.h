@@ -364,6 +364,8 @@ public:
     const Vector<GFXVideoMode>& getVideoModeList() const { return mVideoModeList; }
     GFXCardProfiler* getCardProfiler() const { return mCardProfiler; }
     GFXTextureManager* getTextureManager() const { return mTextureManager; }
+    /// The timer restarted at every beginScene.
+    PlatformTimer* getFrameTimer() const { return mFrameTime.get(); }
     GFXResource* getResourceListHead() const { return mResourceListHead; }
     bool isInitialized() const { return mInitialized; }
 

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,12 +89,42 @@ void ExecuteThread::run(void*)
     }
     Sim::queueEvent(Sim::getRootGroup(), new ExecuteCleanupEvent(this, ended), Sim::CurrentTime);
 }
+
+struct BuiltInLibraryEntry
+{
+    const char* fileName;
+    Platform::BuiltInLibraryBind bind;
+};
+
+std::vector<BuiltInLibraryEntry>& builtInLibraries()
+{
+    static std::vector<BuiltInLibraryEntry> libraries;
+    return libraries;
+}
+
+class BuiltInDLibrary : public DLibrary
+{
+public:
+    explicit BuiltInDLibrary(Platform::BuiltInLibraryBind bind) : mBind(bind) {}
+    void* bind(const char* name) override { return name ? mBind(name) : nullptr; }
+
+private:
+    Platform::BuiltInLibraryBind mBind;
+};
 } // namespace
 
 namespace Platform
 {
+void registerBuiltInLibrary(const char* fileName, BuiltInLibraryBind bind)
+{
+    builtInLibraries().push_back({fileName, bind});
+}
+
 StrongRef<DLibrary> loadLibrary(const char* fileName)
 {
+    for (const BuiltInLibraryEntry& library : builtInLibraries())
+        if (fileName && strcasecmp(fileName, library.fileName) == 0)
+            return StrongRef<DLibrary>(new BuiltInDLibrary(library.bind));
     void* handle = fileName ? dlopen(fileName, RTLD_NOW | RTLD_LOCAL) : nullptr;
     if (!handle)
         return StrongRef<DLibrary>();

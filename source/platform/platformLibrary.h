@@ -14,8 +14,16 @@ public:
 namespace Platform
 {
 /// The library, or null when it cannot be loaded or its "dllopen" export
-/// answers false. Its "dllclose" export runs when it is unloaded.
+/// answers false. Its "dllclose" export runs when it is unloaded. A name
+/// registered as built in (compared without case) opens that library.
 StrongRef<DLibrary> loadLibrary(const char* fileName);
+
+/// A library compiled into the program, standing in for a Windows one:
+/// its bind answers the address of an exported name, or null.
+using BuiltInLibraryBind = void* (*)(const char* name);
+/// Makes loadLibrary(fileName) open the built-in library; call it during
+/// start-up (static registration), before any thread loads libraries.
+void registerBuiltInLibrary(const char* fileName, BuiltInLibraryBind bind);
 
 /// Starts the executable with args split at white space (no shell, no
 /// quoting) in directory (empty: the current one) and does not wait. When

@@ -36,7 +36,10 @@ void* GFXD3D9VertexBuffer::lock(std::uint32_t firstVertex, std::uint32_t lastVer
     void* data = nullptr;
     if (mBufferType == VolatileBuffer)
     {
-        const std::uint32_t count = lastVertex - firstVertex;
+        // A volatile lock takes `lastVertex` vertices from the pool's fill
+        // position; the first argument does not move it. More than the pool
+        // holds would be written past its end, so it is refused.
+        const std::uint32_t count = lastVertex;
         if (count > GFXD3D9Device::MaxDynamicVerts)
         {
             Con::errorLine("GFXD3D9VertexBuffer::lock - %u volatile vertices exceed the pool's %u", count,
@@ -50,16 +53,18 @@ void* GFXD3D9VertexBuffer::lock(std::uint32_t firstVertex, std::uint32_t lastVer
             return nullptr;
         mVolatileBuffer = pool;
         DWORD flags = D3DLOCK_NOOVERWRITE;
-        if (pool->mPoolUsed + count > GFXD3D9Device::MaxDynamicVerts)
+        std::uint32_t start = pool->mPoolUsed;
+        if (start + count > GFXD3D9Device::MaxDynamicVerts)
         {
             // Start over: the draws that used the old data are queued already.
-            pool->mPoolUsed = 0;
+            start = 0;
             flags = D3DLOCK_DISCARD;
         }
-        mVolatileStart = pool->mPoolUsed;
-        pool->mPoolUsed += count;
-        if (!D3D9Assert(pool->vb->Lock(mVolatileStart * mVertexSize, count * mVertexSize, &data, flags),
-                        "Failed to lock vertex buffer."))
+        mVolatileStart = start;
+        // One vertex stays free between ranges.
+        pool->mPoolUsed = start + count + 1;
+        if (!D3D9Assert(pool->vb->Lock(start * mVertexSize, count * mVertexSize, &data, flags),
+                        "Unable to lock vertex buffer."))
             return nullptr;
         mLocked = pool->vb;
         return data;
@@ -69,7 +74,7 @@ void* GFXD3D9VertexBuffer::lock(std::uint32_t firstVertex, std::uint32_t lastVer
     const DWORD flags = mBufferType == DynamicBuffer ? D3DLOCK_DISCARD : 0;
     if (!D3D9Assert(
             vb->Lock(firstVertex * mVertexSize, (lastVertex - firstVertex) * mVertexSize, &data, flags),
-            "Failed to lock vertex buffer."))
+            "Unable to lock vertex buffer."))
         return nullptr;
     mLocked = vb;
     return data;
@@ -79,7 +84,7 @@ void GFXD3D9VertexBuffer::unlock()
 {
     if (!mLocked)
         return;
-    D3D9Assert(mLocked->Unlock(), "Failed to unlock vertex buffer.");
+    D3D9Assert(mLocked->Unlock(), "Unable to unlock vertex buffer.");
     mLocked = nullptr;
 }
 
@@ -130,24 +135,27 @@ std::uint16_t* GFXD3D9PrimitiveBuffer::lock(std::uint32_t firstIndex, std::uint3
     const std::uint32_t count = lastIndex - firstIndex;
     if (mBufferType == VolatileBuffer)
     {
+        // As with vertices: `lastIndex` indices from the fill position, and
+        // never more than the shared buffer holds.
         GFXD3D9PrimitiveBuffer* shared = mD3DDevice->getDynamicIndexBuffer();
-        if (!shared || !shared->ib || count > GFXD3D9Device::MaxDynamicIndices)
+        if (!shared || !shared->ib || lastIndex > GFXD3D9Device::MaxDynamicIndices)
         {
             Con::errorLine("GFXD3D9PrimitiveBuffer::lock - %u volatile indices do not fit the shared buffer",
-                           count);
+                           lastIndex);
             return nullptr;
         }
         mShared = shared;
         DWORD flags = D3DLOCK_NOOVERWRITE;
-        if (shared->mSharedUsed + count > GFXD3D9Device::MaxDynamicIndices)
+        std::uint32_t start = shared->mSharedUsed;
+        if (start + lastIndex > GFXD3D9Device::MaxDynamicIndices)
         {
-            shared->mSharedUsed = 0;
+            start = 0;
             flags = D3DLOCK_DISCARD;
         }
-        mVolatileStart = shared->mSharedUsed;
-        shared->mSharedUsed += count;
-        if (!D3D9Assert(shared->ib->Lock(mVolatileStart * 2, count * 2, &data, flags),
-                        "Failed to lock index buffer."))
+        mVolatileStart = start;
+        shared->mSharedUsed = start + lastIndex + 1;
+        if (!D3D9Assert(shared->ib->Lock(start * 2, lastIndex * 2, &data, flags),
+                        "GFXD3D9PrimitiveBuffer::lock - Could not lock primitive buffer."))
             return nullptr;
         mLocked = shared->ib;
         return static_cast<std::uint16_t*>(data);
@@ -156,7 +164,7 @@ std::uint16_t* GFXD3D9PrimitiveBuffer::lock(std::uint32_t firstIndex, std::uint3
         return nullptr;
     if (!D3D9Assert(
             ib->Lock(firstIndex * 2, count * 2, &data, mBufferType == DynamicBuffer ? D3DLOCK_DISCARD : 0),
-            "Failed to lock index buffer."))
+            "GFXD3D9PrimitiveBuffer::lock - Could not lock primitive buffer."))
         return nullptr;
     mLocked = ib;
     return static_cast<std::uint16_t*>(data);
@@ -166,7 +174,8 @@ void GFXD3D9PrimitiveBuffer::unlock()
 {
     if (!mLocked)
         return;
-    D3D9Assert(mLocked->Unlock(), "Failed to unlock index buffer.");
+    // A failed index unlock changes nothing the next lock depends on.
+    mLocked->Unlock();
     mLocked = nullptr;
 }
 

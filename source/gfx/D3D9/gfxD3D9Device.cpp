@@ -8,8 +8,10 @@
 
 #include "console/console.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
-#include "gfx/gfxTextureManager.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
+#include "gfx/D3D9/gfxD3D9StateBlock.h"
+#include "gfx/D3D9/gfxD3D9TextureObject.h"
+#include "gfx/gfxTextureManager.h"
 
 namespace
 {
@@ -454,4 +456,40 @@ void GFXD3D9Device::unbindShaders(bool force)
     mLastPixShader = nullptr;
     mLastVertShader = nullptr;
     setShaderConstBuffer(nullptr);
+}
+
+GFXStateBlockRef GFXD3D9Device::buildStateBlock(const GFXStateBlockSpec& spec)
+{
+    return GFXStateBlockRef(new GFXD3D9StateBlock(spec, mD3DDevice, this));
+}
+
+void GFXD3D9Device::applyStateBlock(GFXStateBlock* block, bool force)
+{
+    auto* d3dBlock = dynamic_cast<GFXD3D9StateBlock*>(block);
+    if (!d3dBlock || !mD3DDevice)
+        return;
+    d3dBlock->activate(force ? nullptr : dynamic_cast<GFXD3D9StateBlock*>(getStateBlock()));
+}
+
+void GFXD3D9Device::applyShaderConstBuffer(GFXShaderConstBuffer* buffer)
+{
+    auto* d3dBuffer = dynamic_cast<GFXD3D9ShaderConstBuffer*>(buffer);
+    if (!d3dBuffer)
+    {
+        mCurrentConstBuffer = nullptr;
+        return;
+    }
+    d3dBuffer->activate(mCurrentConstBuffer.getPointer());
+    mCurrentConstBuffer = d3dBuffer;
+}
+
+void GFXD3D9Device::applyTexture(std::uint32_t stage, GFXTextureObject* texture)
+{
+    if (!mD3DDevice)
+        return;
+    if (auto* d3dTexture = dynamic_cast<GFXD3D9TextureObject*>(texture))
+        D3D9Assert(mD3DDevice->SetTexture(stage, d3dTexture->getTex()),
+                   "Failed to set texture to valid value!");
+    else
+        D3D9Assert(mD3DDevice->SetTexture(stage, nullptr), "Failed to set texture to null!");
 }

@@ -18,6 +18,7 @@
 
 #include "core/util/str.h"
 #include "gfx/D3D9/gfxD3D9Buffers.h"
+#include "gfx/D3D9/gfxD3D9ShaderConstBuffer.h"
 #include "gfx/gfxDevice.h"
 #include "shim/d3d9/d3d9.h"
 
@@ -79,6 +80,18 @@ public:
     void setIndexBuffer(GFXD3D9PrimitiveBuffer* buffer);
     GFXD3D9PrimitiveBuffer* getDynamicIndexBuffer() const { return mDynamicPB; }
     IDirect3DDevice9* getDevice() const { return mD3DDevice; }
+    /// The multisampling of the main window's back buffer.
+    std::uint32_t getMultisampleType() const { return mMultisampleType; }
+    std::uint32_t getMultisampleQuality() const { return mMultisampleQuality; }
+    bool isD3D9Ex() const { return mIsD3D9Ex; }
+    /// Milliseconds since the frame began.
+    virtual std::uint32_t getFrameTimeMs() const
+    {
+        return getFrameTimer() ? getFrameTimer()->getElapsedMs() : 0;
+    }
+    /// The byte order of the device's 32-bit colours.
+    const Swizzle<std::uint8_t, 4>* getDeviceSwizzle32() const { return mDeviceSwizzle32; }
+    const Swizzle<std::uint8_t, 3>* getDeviceSwizzle24() const { return mDeviceSwizzle24; }
 
     /// Before a reset: releases what lives in the default pool.
     void releaseDefaultPoolResources();
@@ -87,6 +100,14 @@ public:
     void reacquireDefaultPoolResources();
 
 protected:
+    GFXStateBlockRef buildStateBlock(const GFXStateBlockSpec& spec) override;
+    /// Sends the block's states that differ from the current block; all of
+    /// them when forced.
+    void applyStateBlock(GFXStateBlock* block, bool force) override;
+    /// Activates the buffer against the one active before and keeps it;
+    /// null forgets the active buffer.
+    void applyShaderConstBuffer(GFXShaderConstBuffer* buffer) override;
+    void applyTexture(std::uint32_t stage, GFXTextureObject* texture) override;
     void applyLight(std::uint32_t stage, const DeviceLight& light, bool enabled) override;
     void applyGlobalAmbient(const ColorF& color) override;
     void applyLightMaterial(const DeviceLightMaterial& material) override;
@@ -112,5 +133,8 @@ protected:
     std::uint32_t mNumSamplers = 0;
     std::uint32_t mNumRenderTargets = 0;
     bool mIsD3D9Ex = false;
+    std::uint32_t mMultisampleType = 0;
+    std::uint32_t mMultisampleQuality = 0;
     RectI mClipRect;
+    StrongRef<GFXD3D9ShaderConstBuffer> mCurrentConstBuffer;
 };

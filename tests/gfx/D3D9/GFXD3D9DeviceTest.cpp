@@ -6,6 +6,7 @@
 
 #include "gfx/D3D9/gfxD3D9Device.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
+#include "gfx/D3D9/recordedD3D9Device.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureObject.h"
 #include "gfx/gfxTextureProfile.h"
@@ -14,68 +15,7 @@
 #include "shim/d3d9/d3d9RecordingDevice.h"
 #include "support/gfxRecordingDevice.h"
 
-namespace
-{
-// The Direct3D 9 device over the recording layer; what the windowed device
-// supplies is answered plainly here.
-class RecordedD3D9Device : public GFXD3D9Device
-{
-public:
-    RecordedD3D9Device() : GFXD3D9Device(0)
-    {
-        mD3DDevice = &api;
-        mNumSamplers = 16;
-        reacquireDefaultPoolResources();
-        setActiveRenderTarget(screen);
-        applyPendingState(false);
-        api.clearCalls();
-        mStats.clear();
-    }
-    ~RecordedD3D9Device() override { releaseDefaultPoolResources(); }
-
-    void initDevice(const GFXVideoMode&, PlatformWindow*) override {}
-    void beginDebugEvent(ColorI, const char*) override {}
-    void endDebugEvent() override {}
-    void setDebugMarker(ColorI, const char*) override {}
-    void enumerateVideoModes() override {}
-    GFXFormat selectSupportedFormat(GFXTexProfile*, const Vector<GFXFormat>&, bool, bool, bool) override
-    {
-        return GFXFormatR8G8B8A8;
-    }
-    void applyDefaultStates() override {}
-    GFXCubemap* createCubemap() override { return nullptr; }
-    GFXTextureTarget* allocTextureTarget() override { return nullptr; }
-    GFXWindowTarget* allocWindowTarget(PlatformWindow*) override { return nullptr; }
-    GFXShader* createShader() override { return nullptr; }
-    GFXFence* createFence() override { return nullptr; }
-
-    /// The arguments of the logged calls with the name, in order.
-    std::vector<std::vector<std::uint32_t>> argsOf(const std::string& name) const
-    {
-        std::vector<std::vector<std::uint32_t>> found;
-        for (const auto& call : api.calls())
-            if (call.name == name)
-                found.push_back(call.args);
-        return found;
-    }
-
-    /// The device deletes the manager with itself.
-    void adoptTextureManager(GFXTextureManager* manager) { mTextureManager = manager; }
-
-    D3D9RecordingDevice api;
-    StrongRef<test::RecordingTarget> screen{new test::RecordingTarget(Point2I(64, 48))};
-
-protected:
-    GFXStateBlockRef buildStateBlock(const GFXStateBlockSpec& spec) override
-    {
-        return GFXStateBlockRef(new GFXStateBlock(spec));
-    }
-    void applyStateBlock(GFXStateBlock*, bool) override {}
-    void applyShaderConstBuffer(GFXShaderConstBuffer*) override {}
-    void applyTexture(std::uint32_t, GFXTextureObject*) override {}
-    void applyMatrix(MatrixKind, const MatrixF&) override {}
-};
-} // namespace
+using test::RecordedD3D9Device;
 
 TEST(GFXD3D9Device, DeclarationsMapSemanticsAndShareByDescription)
 {
@@ -185,10 +125,11 @@ TEST(GFXD3D9Device, VolatileBuffersShareOnePoolPerLayout)
     other->unlock();
     EXPECT_EQ(device.api.countCalls("CreateVertexBuffer"), 2u);
 
-    // The second buffer starts 10 vertices into the pool: draws add that.
+    // The second buffer starts past the first's 10 vertices and the one
+    // left free between ranges: draws add that.
     device.bindVertexBuffer(second, 0, 0);
     device.drawPrimitive(GFXTriangleList, 0, 2);
-    EXPECT_EQ(device.argsOf("DrawPrimitive").back()[1], 10u);
+    EXPECT_EQ(device.argsOf("DrawPrimitive").back()[1], 11u);
 
     GFXPrimitiveBufferRef indices;
     indices.set(&device, 6, 1, VolatileBuffer);

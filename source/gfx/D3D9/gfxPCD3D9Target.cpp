@@ -1,0 +1,168 @@
+#include "gfx/D3D9/gfxPCD3D9Target.h"
+
+#include "gfx/D3D9/gfxD3D9EnumTranslate.h"
+#include "gfx/D3D9/gfxD3D9Failure.h"
+#include "gfx/D3D9/gfxPCD3D9Device.h"
+#include "platform/platformAssert.h"
+#include "windowmanager/platformWindow.h"
+
+namespace
+{
+template <typename T>
+void releaseTargetObject(T*& object)
+{
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+} // namespace
+
+GFXPCD3D9WindowTarget::GFXPCD3D9WindowTarget(PlatformWindow* window, GFXPCD3D9Device* device)
+    : mWindow(window), mDevice(device), mSize(window ? window->getClientSize() : Point2I(0, 0))
+{
+    fillPresentParams();
+    if (mDevice->getDevice())
+    {
+        mImplicit = false;
+        createAdditionalSwapChain();
+    }
+    else
+    {
+        mDevice->initDevice(window ? window->currentVideoMode() : GFXVideoMode(), window);
+        mImplicit = true;
+        mPresentParams = mDevice->getPresentParams();
+        takeImplicitSurfaces();
+    }
+    linkToDevice(mDevice);
+}
+
+GFXPCD3D9WindowTarget::~GFXPCD3D9WindowTarget()
+{
+    releaseSurfaces();
+}
+
+void GFXPCD3D9WindowTarget::releaseSurfaces()
+{
+    releaseTargetObject(mSwapChain);
+    releaseTargetObject(mDepthStencil);
+    releaseTargetObject(mBackBuffer);
+}
+
+void GFXPCD3D9WindowTarget::fillPresentParams()
+{
+    HWND handle = mWindow ? mWindow->getNativeHandle(1) : nullptr;
+    QUENOR_ASSERT_FATAL(handle, "GFXPCD3D9WindowTarget::initPresentationParams() - no HWND");
+    mPresentParams =
+        mDevice->setupPresentParams(mWindow ? mWindow->currentVideoMode() : GFXVideoMode(), handle);
+}
+
+void GFXPCD3D9WindowTarget::takeImplicitSurfaces()
+{
+    IDirect3DDevice9* d3d = mDevice->getDevice();
+    if (!d3d)
+        return;
+    if (!mSwapChain)
+        D3D9Assert(d3d->GetSwapChain(0, &mSwapChain), "GFXPCD3D9WindowTarget - couldn't get the swap chain");
+    if (!mDepthStencil)
+        D3D9Assert(d3d->GetDepthStencilSurface(&mDepthStencil),
+                   "GFXPCD3D9WindowTarget - couldn't get the depth-stencil surface");
+    if (!mBackBuffer && mSwapChain)
+        D3D9Assert(mSwapChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &mBackBuffer),
+                   "GFXPCD3D9WindowTarget - couldn't get the back buffer");
+}
+
+void GFXPCD3D9WindowTarget::createAdditionalSwapChain()
+{
+    releaseSurfaces();
+    auto* active = dynamic_cast<GFXPCD3D9WindowTarget*>(mDevice->getActiveRenderTarget());
+    if (active && active->mWindow && active->mWindow->isFullscreen())
+        return;
+    fillPresentParams();
+    IDirect3DDevice9* d3d = mDevice->getDevice();
+    if (!D3D9Assert(d3d->CreateAdditionalSwapChain(&mPresentParams, &mSwapChain),
+                    "GFXPCD3D9WindowTarget::createAdditionalSwapChain - couldn't reallocate additional swap "
+                    "chain!"))
+    {
+        mSwapChain = nullptr;
+        return;
+    }
+    D3D9Assert(d3d->CreateDepthStencilSurface(mPresentParams.BackBufferWidth, mPresentParams.BackBufferHeight,
+                                              D3DFMT_D24S8, mPresentParams.MultiSampleType,
+                                              mPresentParams.MultiSampleQuality, 0, &mDepthStencil, nullptr),
+               "GFXPCD3D9WindowTarget::createAdditionalSwapChain: Unable to create stencil/depth surface");
+    D3D9Assert(mSwapChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &mBackBuffer),
+               "GFXPCD3D9WindowTarget::createAdditionalSwapChain: Unable to get backbuffer!");
+}
+
+Point2I GFXPCD3D9WindowTarget::getSize()
+{
+    return mWindow ? mWindow->currentVideoMode().resolution : mSize;
+}
+
+GFXFormat GFXPCD3D9WindowTarget::getFormat() const
+{
+    return GFXD3D9ReverseTextureFormat(mPresentParams.BackBufferFormat);
+}
+
+void GFXPCD3D9WindowTarget::activate()
+{
+    IDirect3DDevice9* d3d = mDevice->getDevice();
+    // Without a back buffer there is nothing to draw into; setting null as
+    // target 0 would be an invalid call.
+    if (!d3d || !mBackBuffer)
+        return;
+    D3D9Assert(d3d->SetRenderTarget(0, mBackBuffer),
+               "GFXPCD3D9WindowTarget::activate() - Failed to set backbuffer target!");
+    D3D9Assert(d3d->SetDepthStencilSurface(mDepthStencil),
+               "GFXPCD3D9WindowTarget::activate() - Failed to set depthstencil target!");
+    D3DPRESENT_PARAMETERS params{};
+    if (mSwapChain && SUCCEEDED(mSwapChain->GetPresentParameters(&params)))
+        mSize = Point2I(static_cast<std::int32_t>(params.BackBufferWidth),
+                        static_cast<std::int32_t>(params.BackBufferHeight));
+}
+
+bool GFXPCD3D9WindowTarget::present()
+{
+    if (!mSwapChain)
+        return false;
+    return mSwapChain->Present(nullptr, nullptr, nullptr, nullptr, 0) == S_OK;
+}
+
+void GFXPCD3D9WindowTarget::resetForWindow()
+{
+    const GFXVideoMode mode = mWindow ? mWindow->currentVideoMode() : GFXVideoMode();
+    if (mSwapChain)
+    {
+        D3DPRESENT_PARAMETERS current{};
+        mSwapChain->GetPresentParameters(&current);
+        const Point2I size = getSize();
+        const std::uint32_t antialias =
+            current.MultiSampleType == D3DMULTISAMPLE_NONE ? 0 : current.MultiSampleQuality + 1;
+        if (static_cast<std::int32_t>(current.BackBufferWidth) == size.x &&
+            static_cast<std::int32_t>(current.BackBufferHeight) == size.y &&
+            (current.Windowed != 0) == !mode.fullScreen && antialias == mode.antialiasLevel)
+            return;
+    }
+    if (mImplicit)
+    {
+        fillPresentParams();
+        mDevice->reset(mPresentParams);
+    }
+    else
+        createAdditionalSwapChain();
+    mSize = Point2I(static_cast<std::int32_t>(mPresentParams.BackBufferWidth),
+                    static_cast<std::int32_t>(mPresentParams.BackBufferHeight));
+}
+
+void GFXPCD3D9WindowTarget::releaseForReset()
+{
+    releaseSurfaces();
+}
+
+void GFXPCD3D9WindowTarget::resurrect()
+{
+    if (mImplicit)
+        takeImplicitSurfaces();
+    else if (!mSwapChain)
+        createAdditionalSwapChain();
+}

@@ -1,0 +1,55 @@
+// A window's back buffer as a Direct3D 9 render target. The first window
+// target creates the Direct3D device and uses its swap chain 0; later ones
+// get additional swap chains of their own.
+//
+// Contract: main thread only; the device outlives its targets. A target
+// without a swap chain (a second window while another is full screen, or
+// after a failed creation) draws nowhere and refuses to present.
+#pragma once
+
+#include "gfx/gfxEnums.h"
+#include "gfx/gfxTarget.h"
+#include "shim/d3d9/d3d9.h"
+
+class GFXPCD3D9Device;
+class PlatformWindow;
+
+class GFXPCD3D9WindowTarget : public GFXWindowTarget
+{
+public:
+    /// Creates the device for the first window, else a swap chain; linked
+    /// to the device.
+    GFXPCD3D9WindowTarget(PlatformWindow* window, GFXPCD3D9Device* device);
+    ~GFXPCD3D9WindowTarget() override;
+
+    /// The resolution of the window's current video mode.
+    Point2I getSize() override;
+    GFXFormat getFormat() const;
+    void activate() override;
+    /// False without a swap chain or when Present fails.
+    bool present() override;
+    /// Resets the device or remakes the swap chain unless the mode matches.
+    void resetForWindow() override;
+    void releaseForReset() override;
+    void resurrect() override;
+
+    bool isImplicit() const { return mImplicit; }
+    IDirect3DSwapChain9* getSwapChain() const { return mSwapChain; }
+    IDirect3DSurface9* getBackBuffer() const { return mBackBuffer; }
+    const D3DPRESENT_PARAMETERS& getPresentParams() const { return mPresentParams; }
+
+private:
+    void releaseSurfaces();
+    void takeImplicitSurfaces();
+    void createAdditionalSwapChain();
+    void fillPresentParams();
+
+    PlatformWindow* mWindow;
+    GFXPCD3D9Device* mDevice;
+    IDirect3DSwapChain9* mSwapChain = nullptr;
+    IDirect3DSurface9* mDepthStencil = nullptr;
+    IDirect3DSurface9* mBackBuffer = nullptr;
+    D3DPRESENT_PARAMETERS mPresentParams{};
+    Point2I mSize;
+    bool mImplicit = true;
+};

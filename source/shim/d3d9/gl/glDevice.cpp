@@ -1,0 +1,828 @@
+// Device creation, resources, targets, frames and state recording. Drawing
+// and the state it applies are in glDevice_draw.cpp.
+#include "shim/d3d9/gl/glDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "shim/d3d9/gl/glFixedFunction.h"
+#include "shim/d3dx9/d3dx9.h"
+
+namespace
+{
+template <class T>
+void replaceRef(T*& slot, T* value)
+{
+    if (value)
+        value->AddRef();
+    if (slot)
+        slot->Release();
+    slot = value;
+}
+
+D3DMATRIX identity()
+{
+    D3DMATRIX m{};
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1.0f;
+    return m;
+}
+} // namespace
+
+// ---- Creation --------------------------------------------------------------
+
+GLDevice* GLDevice::create(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std::string& error)
+{
+    auto* device = new GLDevice();
+    if (!device->init(window, params, error))
+    {
+        device->Release();
+        return nullptr;
+    }
+    return device;
+}
+
+bool GLDevice::init(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std::string& error)
+{
+    mContext = GLContext::create(window, error);
+    if (!mContext)
+        return false;
+    mParams = params;
+    if (mParams.BackBufferWidth == 0 || mParams.BackBufferHeight == 0)
+    {
+        int w = 0, h = 0;
+        mContext->drawableSize(w, h);
+        mParams.BackBufferWidth = static_cast<UINT>(std::max(w, 1));
+        mParams.BackBufferHeight = static_cast<UINT>(std::max(h, 1));
+    }
+    if (mParams.BackBufferFormat == D3DFMT_UNKNOWN)
+        mParams.BackBufferFormat = D3DFMT_X8R8G8B8;
+    mParams.MultiSampleType = D3DMULTISAMPLE_NONE;
+    mParams.MultiSampleQuality = 0;
+
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glGenFramebuffers(1, &mFramebuffer);
+    glGenVertexArrays(1, &mVertexArray);
+    glBindVertexArray(mVertexArray);
+    glGenSamplers(static_cast<GLsizei>(kSamplers), mSamplerObjects.data());
+    mVertexFloats.assign(kVertexFloatRegisters * 4, 0.0f);
+    mPixelFloats.assign(kPixelFloatRegisters * 4, 0.0f);
+    mWorld = mView = mProjection = identity();
+
+    // Direct3D's defaults.
+    using namespace D3D9GL;
+    mRenderStates[D3DRS_ZENABLE] = mParams.EnableAutoDepthStencil ? 1 : 0;
+    mRenderStates[D3DRS_FILLMODE] = 3;
+    mRenderStates[D3DRS_ZWRITEENABLE] = 1;
+    mRenderStates[D3DRS_SRCBLEND] = kBlendOne;
+    mRenderStates[D3DRS_DESTBLEND] = kBlendZero;
+    mRenderStates[D3DRS_CULLMODE] = kCullCCW;
+    mRenderStates[D3DRS_ZFUNC] = 4;
+    mRenderStates[D3DRS_ALPHAFUNC] = kCmpAlways;
+    mRenderStates[D3DRS_STENCILFAIL] = kStencilKeep;
+    mRenderStates[D3DRS_STENCILZFAIL] = kStencilKeep;
+    mRenderStates[D3DRS_STENCILPASS] = kStencilKeep;
+    mRenderStates[D3DRS_STENCILFUNC] = kCmpAlways;
+    mRenderStates[D3DRS_STENCILMASK] = 0xFFFFFFFFu;
+    mRenderStates[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+    mRenderStates[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    mRenderStates[D3DRS_LIGHTING] = 1;
+    mRenderStates[D3DRS_COLORVERTEX] = 1;
+    mRenderStates[D3DRS_COLORWRITEENABLE] = 0xF;
+    mRenderStates[D3DRS_BLENDOP] = kBlendOpAdd;
+    mRenderStates[D3DRS_SRCBLENDALPHA] = kBlendOne;
+    mRenderStates[D3DRS_DESTBLENDALPHA] = kBlendZero;
+    mRenderStates[D3DRS_BLENDOPALPHA] = kBlendOpAdd;
+    mRenderStates[kRsBlendFactor] = 0xFFFFFFFFu;
+    for (std::size_t stage = 0; stage < mStageStates.size(); ++stage)
+    {
+        auto& s = mStageStates[stage];
+        s[D3DTSS_COLOROP] = stage == 0 ? kTopModulate : kTopDisable;
+        s[D3DTSS_COLORARG1] = kTaTexture;
+        s[D3DTSS_COLORARG2] = kTaCurrent;
+        s[D3DTSS_ALPHAOP] = stage == 0 ? kTopSelectArg1 : kTopDisable;
+        s[D3DTSS_ALPHAARG1] = kTaTexture;
+        s[D3DTSS_ALPHAARG2] = kTaCurrent;
+        s[D3DTSS_TEXCOORDINDEX] = static_cast<DWORD>(stage);
+    }
+    for (auto& s : mSamplerStates)
+    {
+        s[D3DSAMP_ADDRESSU] = s[D3DSAMP_ADDRESSV] = s[D3DSAMP_ADDRESSW] = kAddressWrap;
+        s[D3DSAMP_MAGFILTER] = s[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+        s[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+        s[D3DSAMP_MAXANISOTROPY] = 1;
+    }
+
+    if (!mFixedVertex.createFromGlsl(false, FixedFunction::vertexShader(), error) ||
+        !mFixedPixel.createFromGlsl(true, FixedFunction::pixelShader(), error))
+        return false;
+    mSwapChain = new GLSwapChain(this);
+    return makeBackBuffer(error);
+}
+
+bool GLDevice::makeBackBuffer(std::string& error)
+{
+    GLFormat format;
+    if (!GLFormat::of(mParams.BackBufferFormat, format) || format.depth || format.compressed)
+    {
+        error = "unsupported back buffer format";
+        return false;
+    }
+    mBackBufferTexture = new GLTexture(format, mParams.BackBufferFormat, mParams.BackBufferWidth,
+                                       mParams.BackBufferHeight, 1, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+    mBackBufferTexture->GetSurfaceLevel(0, &mBackBuffer);
+    if (mParams.EnableAutoDepthStencil &&
+        FAILED(CreateDepthStencilSurface(mParams.BackBufferWidth, mParams.BackBufferHeight,
+                                         mParams.AutoDepthStencilFormat ? mParams.AutoDepthStencilFormat
+                                                                        : D3DFMT_D24S8,
+                                         D3DMULTISAMPLE_NONE, 0, 0, &mAutoDepth, nullptr)))
+    {
+        error = "unsupported depth-stencil format";
+        return false;
+    }
+    setSurface(mTargets[0], mBackBuffer);
+    setSurface(mDepth, mAutoDepth);
+    mViewport = D3DVIEWPORT9{0, 0, mParams.BackBufferWidth, mParams.BackBufferHeight, 0.0f, 1.0f};
+    mScissor =
+        RECT{0, 0, static_cast<LONG>(mParams.BackBufferWidth), static_cast<LONG>(mParams.BackBufferHeight)};
+    return true;
+}
+
+void GLDevice::releaseBackBuffer()
+{
+    for (auto& target : mTargets)
+        setSurface(target, nullptr);
+    setSurface(mDepth, nullptr);
+    for (IDirect3DSurface9** s : {&mBackBuffer, &mAutoDepth})
+        if (*s)
+        {
+            (*s)->Release();
+            *s = nullptr;
+        }
+    if (mBackBufferTexture)
+    {
+        mBackBufferTexture->Release();
+        mBackBufferTexture = nullptr;
+    }
+}
+
+GLDevice::~GLDevice()
+{
+    if (!mContext)
+        return;
+    mContext->makeCurrent();
+    releaseBackBuffer();
+    for (auto& texture : mTextures)
+        replaceRef(texture, static_cast<IDirect3DBaseTexture9*>(nullptr));
+    for (auto& stream : mStreams)
+        replaceRef(stream.buffer, static_cast<GLVertexBuffer*>(nullptr));
+    replaceRef(mIndices, static_cast<GLIndexBuffer*>(nullptr));
+    replaceRef(mDeclaration, static_cast<GLVertexDeclaration*>(nullptr));
+    replaceRef(mVertexShader, static_cast<GLVertexShader*>(nullptr));
+    replaceRef(mPixelShader, static_cast<GLPixelShader*>(nullptr));
+    if (mSwapChain)
+        mSwapChain->Release();
+    for (auto& entry : mPrograms)
+        glDeleteProgram(entry.second.name);
+    glDeleteSamplers(static_cast<GLsizei>(kSamplers), mSamplerObjects.data());
+    glDeleteVertexArrays(1, &mVertexArray);
+    glDeleteFramebuffers(1, &mFramebuffer);
+}
+
+void GLDevice::fillCaps(const GLContext& context, D3DCAPS9& caps)
+{
+    caps = D3DCAPS9{};
+    caps.DeviceType = D3DDEVTYPE_HAL;
+    caps.MaxTextureWidth = caps.MaxTextureHeight = static_cast<DWORD>(context.maxTextureSize());
+    caps.MaxVolumeExtent = 2048;
+    caps.MaxAnisotropy = 16;
+    caps.MaxTextureBlendStages = 8;
+    caps.MaxSimultaneousTextures = 8;
+    caps.MaxActiveLights = 8;
+    caps.MaxStreams = kStreams;
+    caps.VertexShaderVersion = D3DVS_VERSION(3, 0);
+    caps.MaxVertexShaderConst = kVertexFloatRegisters;
+    caps.PixelShaderVersion = D3DPS_VERSION(3, 0);
+    caps.NumSimultaneousRTs = kRenderTargets;
+    caps.VS20Caps.NumTemps = 32;
+    caps.VS20Caps.DynamicFlowControlDepth = 24;
+    caps.VS20Caps.StaticFlowControlDepth = 4;
+    caps.PS20Caps.NumTemps = 32;
+    caps.PS20Caps.DynamicFlowControlDepth = 24;
+    caps.PS20Caps.StaticFlowControlDepth = 4;
+    caps.PS20Caps.NumInstructionSlots = 512;
+}
+
+HRESULT GLDevice::GetDeviceCaps(D3DCAPS9* caps)
+{
+    if (!caps)
+        return D3DERR_INVALIDCALL;
+    fillCaps(*mContext, *caps);
+    return S_OK;
+}
+
+HRESULT GLDevice::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode)
+{
+    if (!mode || swapChain != 0)
+        return D3DERR_INVALIDCALL;
+    *mode = D3DDISPLAYMODE{mParams.BackBufferWidth, mParams.BackBufferHeight, 60, mParams.BackBufferFormat};
+    return S_OK;
+}
+
+HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* params)
+{
+    if (!params)
+        return D3DERR_INVALIDCALL;
+    mContext->makeCurrent();
+    releaseBackBuffer();
+    mParams = *params;
+    std::string error;
+    if (mParams.BackBufferWidth == 0 || mParams.BackBufferHeight == 0)
+    {
+        int w = 0, h = 0;
+        mContext->drawableSize(w, h);
+        mParams.BackBufferWidth = static_cast<UINT>(std::max(w, 1));
+        mParams.BackBufferHeight = static_cast<UINT>(std::max(h, 1));
+    }
+    if (mParams.BackBufferFormat == D3DFMT_UNKNOWN)
+        mParams.BackBufferFormat = D3DFMT_X8R8G8B8;
+    return makeBackBuffer(error) ? S_OK : D3DERR_INVALIDCALL;
+}
+
+// ---- Resources -------------------------------------------------------------
+
+HRESULT GLDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                          IDirect3DVertexDeclaration9** declaration)
+{
+    if (!elements || !declaration)
+        return D3DERR_INVALIDCALL;
+    std::vector<D3DVERTEXELEMENT9> list;
+    // The list ends with an element of stream 0xFF and type UNUSED.
+    for (const D3DVERTEXELEMENT9* e = elements; e->Stream != 0xFF && e->Type != D3DDECLTYPE_UNUSED; ++e)
+    {
+        if (e->Stream >= kStreams || list.size() >= 64)
+            return D3DERR_INVALIDCALL;
+        list.push_back(*e);
+    }
+    *declaration = new GLVertexDeclaration(std::move(list));
+    return S_OK;
+}
+
+HRESULT GLDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD, D3DPOOL,
+                                     IDirect3DVertexBuffer9** buffer, void*)
+{
+    if (!buffer || length == 0)
+        return D3DERR_INVALIDCALL;
+    mContext->makeCurrent();
+    *buffer = new GLVertexBuffer(length, (usage & D3DUSAGE_DYNAMIC) != 0);
+    return S_OK;
+}
+
+HRESULT GLDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL,
+                                    IDirect3DIndexBuffer9** buffer, void*)
+{
+    if (!buffer || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
+    *buffer = new GLIndexBuffer(length, (usage & D3DUSAGE_DYNAMIC) != 0, format == D3DFMT_INDEX32);
+    return S_OK;
+}
+
+HRESULT GLDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                D3DPOOL pool, IDirect3DTexture9** texture, void*)
+{
+    GLFormat f;
+    const UINT limit = static_cast<UINT>(mContext->maxTextureSize());
+    if (!texture || width == 0 || height == 0 || width > limit || height > limit || !GLFormat::of(format, f))
+        return D3DERR_INVALIDCALL;
+    *texture = new GLTexture(f, format, width, height, levels, usage, pool);
+    return S_OK;
+}
+
+HRESULT GLDevice::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                    IDirect3DCubeTexture9** texture, void*)
+{
+    GLFormat f;
+    if (!texture || edgeLength == 0 || edgeLength > static_cast<UINT>(mContext->maxTextureSize()) ||
+        !GLFormat::of(format, f))
+        return D3DERR_INVALIDCALL;
+    *texture = new GLCubeTexture(f, format, edgeLength, levels, usage, pool);
+    return S_OK;
+}
+
+HRESULT GLDevice::CreateVolumeTexture(UINT, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
+                                      IDirect3DVolumeTexture9** texture, void*)
+{
+    if (texture)
+        *texture = nullptr;
+    return D3DERR_NOTAVAILABLE;
+}
+
+HRESULT GLDevice::createTarget(UINT width, UINT height, D3DFORMAT format, DWORD usage,
+                               IDirect3DSurface9** surface)
+{
+    IDirect3DTexture9* texture = nullptr;
+    const HRESULT hr = CreateTexture(width, height, 1, usage, format, D3DPOOL_DEFAULT, &texture, nullptr);
+    if (FAILED(hr))
+        return hr;
+    // The surface holds the texture; the texture goes with its last surface.
+    const HRESULT got = texture->GetSurfaceLevel(0, surface);
+    texture->Release();
+    return got;
+}
+
+HRESULT GLDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD,
+                                     BOOL, IDirect3DSurface9** surface, void*)
+{
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    GLFormat f;
+    if (!GLFormat::of(format, f) || f.depth || f.compressed)
+        return D3DERR_INVALIDCALL;
+    return createTarget(width, height, format, D3DUSAGE_RENDERTARGET, surface);
+}
+
+HRESULT GLDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE,
+                                            DWORD, BOOL, IDirect3DSurface9** surface, void*)
+{
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    GLFormat f;
+    if (!GLFormat::of(format, f) || !f.depth)
+        return D3DERR_INVALIDCALL;
+    return createTarget(width, height, format, D3DUSAGE_DEPTHSTENCIL, surface);
+}
+
+HRESULT GLDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                              IDirect3DSurface9** surface, void*)
+{
+    GLFormat f;
+    const UINT limit = static_cast<UINT>(mContext->maxTextureSize());
+    if (!surface || width == 0 || height == 0 || width > limit || height > limit || !GLFormat::of(format, f))
+        return D3DERR_INVALIDCALL;
+    *surface = new GLSurface(format, width, height, pool);
+    return S_OK;
+}
+
+HRESULT GLDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination)
+{
+    auto* source = static_cast<GLSurface*>(renderTarget);
+    auto* target = static_cast<GLSurface*>(destination);
+    if (!source || !target || !source->images() || target->images() || source->width() != target->width() ||
+        source->height() != target->height() || source->d3dFormat() != target->d3dFormat())
+        return D3DERR_INVALIDCALL;
+    D3DLOCKED_RECT from{};
+    if (FAILED(source->LockRect(&from, nullptr, D3DLOCK_READONLY)))
+        return D3DERR_INVALIDCALL;
+    GLFormat f;
+    GLFormat::of(source->d3dFormat(), f);
+    const std::size_t rowBytes = f.pitch(source->width());
+    for (UINT row = 0; row < f.rows(source->height()); ++row)
+        std::memcpy(target->memory().data() + static_cast<std::size_t>(row) * target->memoryPitch(),
+                    static_cast<const std::uint8_t*>(from.pBits) + static_cast<std::size_t>(row) * from.Pitch,
+                    rowBytes);
+    source->UnlockRect();
+    return S_OK;
+}
+
+HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
+                              IDirect3DSurface9* destination, const RECT* destRect,
+                              D3DTEXTUREFILTERTYPE filter)
+{
+    auto* from = static_cast<GLSurface*>(source);
+    auto* to = static_cast<GLSurface*>(destination);
+    if (!from || !to || !from->images() || !to->images() || from->images()->format().compressed ||
+        to->images()->format().compressed)
+        return D3DERR_INVALIDCALL;
+    const RECT s = sourceRect
+                       ? *sourceRect
+                       : RECT{0, 0, static_cast<LONG>(from->width()), static_cast<LONG>(from->height())};
+    const RECT d =
+        destRect ? *destRect : RECT{0, 0, static_cast<LONG>(to->width()), static_cast<LONG>(to->height())};
+    GLuint fbos[2] = {};
+    glGenFramebuffers(2, fbos);
+    const bool depth = from->images()->format().depth;
+    const GLenum attachment = depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbos[0]);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, from->images()->faceTarget(from->face()),
+                           from->images()->name(), static_cast<GLint>(from->level()));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbos[1]);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, to->images()->faceTarget(to->face()),
+                           to->images()->name(), static_cast<GLint>(to->level()));
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,
+                      depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
+                      filter == D3DTEXF_POINT || filter == D3DTEXF_NONE || depth ? GL_NEAREST : GL_LINEAR);
+    glDeleteFramebuffers(2, fbos);
+    mFramebufferDirty = true;
+    mRenderStatesDirty = true;
+    return S_OK;
+}
+
+HRESULT GLDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect,
+                                IDirect3DSurface9* destination, const void* destPoint)
+{
+    auto* from = static_cast<GLSurface*>(source);
+    auto* to = static_cast<GLSurface*>(destination);
+    if (!from || !to || from->images() || !to->images() || sourceRect || destPoint ||
+        from->width() != to->width() || from->height() != to->height() ||
+        from->d3dFormat() != to->d3dFormat())
+        return D3DERR_INVALIDCALL;
+    D3DLOCKED_RECT into{};
+    if (FAILED(to->LockRect(&into, nullptr, 0)))
+        return D3DERR_INVALIDCALL;
+    GLFormat f;
+    GLFormat::of(from->d3dFormat(), f);
+    const std::size_t rowBytes = f.pitch(from->width());
+    for (UINT row = 0; row < f.rows(from->height()); ++row)
+        std::memcpy(static_cast<std::uint8_t*>(into.pBits) + static_cast<std::size_t>(row) * into.Pitch,
+                    from->memory().data() + static_cast<std::size_t>(row) * from->memoryPitch(), rowBytes);
+    return to->UnlockRect();
+}
+
+HRESULT GLDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader)
+{
+    if (!shader)
+        return D3DERR_INVALIDCALL;
+    *shader = nullptr;
+    D3DXShaderBlob blob;
+    std::string error;
+    if (!blob.read(reinterpret_cast<const std::uint8_t*>(function), D3DX::bytesAfter(function), error) ||
+        blob.pixelStage)
+        return D3DERR_INVALIDCALL;
+    auto* created = new GLVertexShader();
+    if (!created->stage.create(std::move(blob), error))
+    {
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "CreateVertexShader: %s", error.c_str());
+        created->Release();
+        return D3DERR_INVALIDCALL;
+    }
+    *shader = created;
+    return S_OK;
+}
+
+HRESULT GLDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader)
+{
+    if (!shader)
+        return D3DERR_INVALIDCALL;
+    *shader = nullptr;
+    D3DXShaderBlob blob;
+    std::string error;
+    if (!blob.read(reinterpret_cast<const std::uint8_t*>(function), D3DX::bytesAfter(function), error) ||
+        !blob.pixelStage)
+        return D3DERR_INVALIDCALL;
+    auto* created = new GLPixelShader();
+    if (!created->stage.create(std::move(blob), error))
+    {
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "CreatePixelShader: %s", error.c_str());
+        created->Release();
+        return D3DERR_INVALIDCALL;
+    }
+    *shader = created;
+    return S_OK;
+}
+
+HRESULT GLDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query)
+{
+    if (type != D3DQUERYTYPE_EVENT && type != D3DQUERYTYPE_OCCLUSION)
+        return D3DERR_NOTAVAILABLE;
+    if (query)
+        *query = new GLQuery(type);
+    return S_OK;
+}
+
+// ---- Targets and presentation ----------------------------------------------
+
+void GLDevice::setSurface(IDirect3DSurface9*& slot, IDirect3DSurface9* surface)
+{
+    replaceRef(slot, surface);
+    mFramebufferDirty = true;
+}
+
+HRESULT GLDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface)
+{
+    if (!surface || index >= kRenderTargets)
+        return D3DERR_INVALIDCALL;
+    *surface = mTargets[index];
+    if (!*surface)
+        return D3DERR_NOTFOUND;
+    (*surface)->AddRef();
+    return S_OK;
+}
+
+HRESULT GLDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
+{
+    auto* s = static_cast<GLSurface*>(surface);
+    if (index >= kRenderTargets || (index == 0 && !surface) ||
+        (s && (!s->images() || s->images()->format().depth)))
+        return D3DERR_INVALIDCALL;
+    setSurface(mTargets[index], surface);
+    // Setting target 0 resets the viewport to the whole target.
+    if (index == 0)
+    {
+        mViewport = D3DVIEWPORT9{0, 0, s->width(), s->height(), 0.0f, 1.0f};
+        mScissor = RECT{0, 0, static_cast<LONG>(s->width()), static_cast<LONG>(s->height())};
+        mRenderStatesDirty = true;
+    }
+    return S_OK;
+}
+
+HRESULT GLDevice::GetDepthStencilSurface(IDirect3DSurface9** surface)
+{
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = mDepth;
+    if (!mDepth)
+        return D3DERR_NOTFOUND;
+    mDepth->AddRef();
+    return S_OK;
+}
+
+HRESULT GLDevice::SetDepthStencilSurface(IDirect3DSurface9* surface)
+{
+    auto* s = static_cast<GLSurface*>(surface);
+    if (s && (!s->images() || !s->images()->format().depth))
+        return D3DERR_INVALIDCALL;
+    setSurface(mDepth, surface);
+    return S_OK;
+}
+
+HRESULT GLDevice::backBuffer(IDirect3DSurface9** surface)
+{
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = mBackBuffer;
+    mBackBuffer->AddRef();
+    return S_OK;
+}
+
+HRESULT GLDevice::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface)
+{
+    if (swapChain != 0 || index != 0)
+        return D3DERR_INVALIDCALL;
+    return backBuffer(surface);
+}
+
+HRESULT GLDevice::GetSwapChain(UINT index, IDirect3DSwapChain9** swapChain)
+{
+    if (!swapChain || index != 0)
+        return D3DERR_INVALIDCALL;
+    mSwapChain->AddRef();
+    *swapChain = mSwapChain;
+    return S_OK;
+}
+
+HRESULT GLDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, IDirect3DSwapChain9** swapChain)
+{
+    if (swapChain)
+        *swapChain = nullptr;
+    return D3DERR_NOTAVAILABLE;
+}
+
+HRESULT GLDevice::presentBackBuffer()
+{
+    // Our rows run from the top; the window's from the bottom.
+    const GLint w = static_cast<GLint>(mParams.BackBufferWidth),
+                h = static_cast<GLint>(mParams.BackBufferHeight);
+    int windowW = 0, windowH = 0;
+    mContext->drawableSize(windowW, windowH);
+    GLuint read = 0;
+    glGenFramebuffers(1, &read);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           mBackBufferTexture->images().name(), 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, windowH, windowW, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glDeleteFramebuffers(1, &read);
+    mContext->swap();
+    mFramebufferDirty = true;
+    mRenderStatesDirty = true;
+    return S_OK;
+}
+
+HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
+{
+    return presentBackBuffer();
+}
+
+HRESULT GLSwapChain::Present(const RECT*, const RECT*, HWND, const void*, DWORD)
+{
+    return mDevice->presentBackBuffer();
+}
+
+HRESULT GLSwapChain::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface)
+{
+    return index == 0 ? mDevice->backBuffer(surface) : D3DERR_INVALIDCALL;
+}
+
+HRESULT GLSwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* params)
+{
+    if (!params)
+        return D3DERR_INVALIDCALL;
+    *params = mDevice->presentParameters();
+    return S_OK;
+}
+
+HRESULT GLSwapChain::GetDisplayMode(D3DDISPLAYMODE* mode)
+{
+    return mDevice->GetDisplayMode(0, mode);
+}
+
+// ---- Recorded state --------------------------------------------------------
+
+HRESULT GLDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
+{
+    if (state >= mRenderStates.size())
+        return D3DERR_INVALIDCALL;
+    if (mRenderStates[state] != value)
+    {
+        mRenderStates[state] = value;
+        mRenderStatesDirty = true;
+    }
+    return S_OK;
+}
+
+HRESULT GLDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
+{
+    if (stage >= mStageStates.size() || type >= mStageStates[0].size())
+        return D3DERR_INVALIDCALL;
+    mStageStates[stage][type] = value;
+    return S_OK;
+}
+
+HRESULT GLDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
+{
+    if (sampler >= kSamplers || type >= mSamplerStates[0].size())
+        return D3DERR_INVALIDCALL;
+    if (mSamplerStates[sampler][type] != value)
+    {
+        mSamplerStates[sampler][type] = value;
+        mSamplersDirty = true;
+    }
+    return S_OK;
+}
+
+HRESULT GLDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
+{
+    replaceRef(mDeclaration, static_cast<GLVertexDeclaration*>(declaration));
+    return S_OK;
+}
+
+HRESULT GLDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
+{
+    if (stream >= kStreams)
+        return D3DERR_INVALIDCALL;
+    replaceRef(mStreams[stream].buffer, static_cast<GLVertexBuffer*>(buffer));
+    mStreams[stream].offset = offset;
+    mStreams[stream].stride = stride;
+    return S_OK;
+}
+
+HRESULT GLDevice::SetStreamSourceFreq(UINT stream, UINT setting)
+{
+    // Instanced streams are not drawn by this back end; plain ones are.
+    if (stream >= kStreams)
+        return D3DERR_INVALIDCALL;
+    return (setting & (D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA)) ? D3DERR_NOTAVAILABLE
+                                                                                    : S_OK;
+}
+
+HRESULT GLDevice::SetIndices(IDirect3DIndexBuffer9* buffer)
+{
+    replaceRef(mIndices, static_cast<GLIndexBuffer*>(buffer));
+    return S_OK;
+}
+
+HRESULT GLDevice::SetViewport(const D3DVIEWPORT9* viewport)
+{
+    if (!viewport || viewport->Width == 0 || viewport->Height == 0)
+        return D3DERR_INVALIDCALL;
+    mViewport = *viewport;
+    mRenderStatesDirty = true;
+    return S_OK;
+}
+
+HRESULT GLDevice::SetScissorRect(const RECT* rect)
+{
+    if (!rect)
+        return D3DERR_INVALIDCALL;
+    mScissor = *rect;
+    mRenderStatesDirty = true;
+    return S_OK;
+}
+
+HRESULT GLDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
+{
+    if (stage >= kSamplers)
+        return D3DERR_INVALIDCALL;
+    replaceRef(mTextures[stage], texture);
+    return S_OK;
+}
+
+HRESULT GLDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)
+{
+    if (!matrix)
+        return D3DERR_INVALIDCALL;
+    if (state == D3DTS_WORLD)
+        mWorld = *matrix;
+    else if (state == D3DTS_VIEW)
+        mView = *matrix;
+    else if (state == D3DTS_PROJECTION)
+        mProjection = *matrix;
+    return S_OK;
+}
+
+// Fixed-function lighting is not drawn by this back end; the engine's
+// lit materials run through shaders.
+HRESULT GLDevice::SetLight(DWORD, const D3DLIGHT9* light)
+{
+    return light ? S_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT GLDevice::LightEnable(DWORD, BOOL)
+{
+    return S_OK;
+}
+
+HRESULT GLDevice::SetMaterial(const D3DMATERIAL9* material)
+{
+    return material ? S_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT GLDevice::BeginScene()
+{
+    if (mInScene)
+        return D3DERR_INVALIDCALL;
+    mInScene = true;
+    mContext->makeCurrent();
+    return S_OK;
+}
+
+HRESULT GLDevice::EndScene()
+{
+    if (!mInScene)
+        return D3DERR_INVALIDCALL;
+    mInScene = false;
+    glFlush();
+    return S_OK;
+}
+
+HRESULT GLDevice::SetVertexShader(IDirect3DVertexShader9* shader)
+{
+    replaceRef(mVertexShader, static_cast<GLVertexShader*>(shader));
+    return S_OK;
+}
+
+HRESULT GLDevice::SetPixelShader(IDirect3DPixelShader9* shader)
+{
+    replaceRef(mPixelShader, static_cast<GLPixelShader*>(shader));
+    return S_OK;
+}
+
+HRESULT GLDevice::setConstants(std::vector<float>& file, std::uint64_t& version, UINT start,
+                               const float* data, UINT count)
+{
+    const std::size_t registers = file.size() / 4;
+    if (!data || start > registers || count > registers - start)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(file.data() + static_cast<std::size_t>(start) * 4, data,
+                static_cast<std::size_t>(count) * 16);
+    ++version;
+    return S_OK;
+}
+
+HRESULT GLDevice::SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount)
+{
+    return setConstants(mVertexFloats, mVertexFloatsVersion, startRegister, data, vector4fCount);
+}
+
+HRESULT GLDevice::SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount)
+{
+    return setConstants(mPixelFloats, mPixelFloatsVersion, startRegister, data, vector4fCount);
+}
+
+// Integer and bool registers are accepted; shaders that read them keep
+// their constants as plain uniforms, which this back end leaves at zero.
+HRESULT GLDevice::SetVertexShaderConstantI(UINT, const INT* data, UINT)
+{
+    return data ? S_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT GLDevice::SetVertexShaderConstantB(UINT, const BOOL* data, UINT)
+{
+    return data ? S_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT GLDevice::SetPixelShaderConstantI(UINT, const INT* data, UINT)
+{
+    return data ? S_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT GLDevice::SetPixelShaderConstantB(UINT, const BOOL* data, UINT)
+{
+    return data ? S_OK : D3DERR_INVALIDCALL;
+}

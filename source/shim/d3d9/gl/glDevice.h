@@ -1,0 +1,201 @@
+// The Direct3D 9 device of the OpenGL back end. It draws into framebuffer
+// objects (the back buffer is a texture too) with Direct3D's conventions:
+// depth 0 to 1 and row 0 at the top (glClipControl), pixel centres on
+// integer coordinates, Direct3D's winding for culling, and a generated
+// shader for the fixed-function stage 0. Present copies the back buffer to
+// the window.
+//
+// Contract: main thread only; the device's context stays current while it
+// lives. Calls this back end does not support answer D3DERR_NOTAVAILABLE.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "shim/d3d9/gl/glContext.h"
+#include "shim/d3d9/gl/glResources.h"
+
+class GLDevice;
+
+class GLSwapChain final : public IDirect3DSwapChain9
+{
+public:
+    explicit GLSwapChain(GLDevice* device) : mDevice(device) {}
+    HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow, const void* dirtyRegion,
+                    DWORD flags) override;
+    HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
+    HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS* params) override;
+    HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
+
+private:
+    GLDevice* mDevice;
+};
+
+class GLDevice final : public IDirect3DDevice9
+{
+public:
+    /// Null (with the reason in error) when no context or back buffer can be made.
+    static GLDevice* create(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std::string& error);
+    ~GLDevice() override;
+
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                    IDirect3DVertexDeclaration9** declaration) override;
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer9** buffer, void* shared) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** buffer, void* shared) override;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
+    HRESULT SetStreamSourceFreq(UINT stream, UINT setting) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT numVertices,
+                                 UINT startIndex, UINT primitiveCount) override;
+    HRESULT Clear(DWORD rectCount, const void* rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil) override;
+    HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+    HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+    HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) override;
+    HRESULT TestCooperativeLevel() override { return S_OK; }
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+    HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow,
+                    const void* dirtyRegion) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT SetScissorRect(const RECT* rect) override;
+    UINT GetAvailableTextureMem() override { return 512u * 1024u * 1024u; }
+
+    HRESULT GetSwapChain(UINT index, IDirect3DSwapChain9** swapChain) override;
+    HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params,
+                                      IDirect3DSwapChain9** swapChain) override;
+    HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
+                          IDirect3DSurface9** surface) override;
+    HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
+    HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override;
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
+    HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                               DWORD quality, BOOL lockable, IDirect3DSurface9** surface,
+                               void* shared) override;
+    HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                      D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL discard,
+                                      IDirect3DSurface9** surface, void* shared) override;
+    HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface, void* shared) override;
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override;
+    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                        const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override;
+    HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                          const void* destPoint) override;
+
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture, void* shared) override;
+    HRESULT CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DCubeTexture9** texture, void* shared) override;
+    HRESULT CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture,
+                                void* shared) override;
+
+    HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) override;
+    HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
+    HRESULT SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override;
+    HRESULT SetVertexShaderConstantI(UINT startRegister, const INT* data, UINT vector4iCount) override;
+    HRESULT SetVertexShaderConstantB(UINT startRegister, const BOOL* data, UINT boolCount) override;
+    HRESULT SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override;
+    HRESULT SetPixelShaderConstantI(UINT startRegister, const INT* data, UINT vector4iCount) override;
+    HRESULT SetPixelShaderConstantB(UINT startRegister, const BOOL* data, UINT boolCount) override;
+    HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
+
+    /// The capabilities every device of this back end reports.
+    static void fillCaps(const GLContext& context, D3DCAPS9& caps);
+    const D3DPRESENT_PARAMETERS& presentParameters() const { return mParams; }
+    HRESULT presentBackBuffer();
+    HRESULT backBuffer(IDirect3DSurface9** surface);
+
+    static constexpr UINT kVertexFloatRegisters = 256;
+    static constexpr UINT kPixelFloatRegisters = 224;
+    static constexpr UINT kSamplers = 16;
+    static constexpr UINT kRenderTargets = 4;
+    static constexpr UINT kStreams = 16;
+
+private:
+    struct Program
+    {
+        GLuint name = 0;
+        GLint vertexFile = -1, pixelFile = -1, halfPixel = -1, alphaFunc = -1, alphaRef = -1;
+        GLint worldViewProj = -1, stageColor = -1, stageAlpha = -1, textureFactor = -1, hasTexture = -1;
+        UINT vertexRegisters = 0, pixelRegisters = 0;
+        std::uint64_t vertexConstantsSeen = 0, pixelConstantsSeen = 0;
+    };
+    struct Stream
+    {
+        GLVertexBuffer* buffer = nullptr;
+        UINT offset = 0;
+        UINT stride = 0;
+    };
+
+    GLDevice() = default;
+    bool init(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std::string& error);
+    bool makeBackBuffer(std::string& error);
+    void releaseBackBuffer();
+    HRESULT createTarget(UINT width, UINT height, D3DFORMAT format, DWORD usage, IDirect3DSurface9** surface);
+    void bindFramebuffer();
+    void applyRenderStates();
+    void applySamplers();
+    Program* useProgram();
+    bool setUpVertexInput(INT baseVertex);
+    HRESULT draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed, INT baseVertex, UINT startVertex,
+                 UINT startIndex);
+    HRESULT setConstants(std::vector<float>& file, std::uint64_t& version, UINT start, const float* data,
+                         UINT count);
+    void setSurface(IDirect3DSurface9*& slot, IDirect3DSurface9* surface);
+    void targetSize(UINT& width, UINT& height) const;
+
+    std::unique_ptr<GLContext> mContext;
+    D3DPRESENT_PARAMETERS mParams{};
+    GLSwapChain* mSwapChain = nullptr;
+    GLTexture* mBackBufferTexture = nullptr;
+    IDirect3DSurface9* mBackBuffer = nullptr;
+    IDirect3DSurface9* mAutoDepth = nullptr;
+
+    GLuint mFramebuffer = 0;
+    GLuint mVertexArray = 0;
+    bool mFramebufferDirty = true;
+    std::array<IDirect3DSurface9*, kRenderTargets> mTargets{};
+    IDirect3DSurface9* mDepth = nullptr;
+
+    std::array<DWORD, 256> mRenderStates{};
+    bool mRenderStatesDirty = true;
+    std::array<std::array<DWORD, 33>, 8> mStageStates{};
+    std::array<std::array<DWORD, 14>, kSamplers> mSamplerStates{};
+    std::array<GLuint, kSamplers> mSamplerObjects{};
+    bool mSamplersDirty = true;
+    std::array<IDirect3DBaseTexture9*, kSamplers> mTextures{};
+    D3DVIEWPORT9 mViewport{};
+    RECT mScissor{};
+    D3DMATRIX mWorld{}, mView{}, mProjection{};
+
+    GLVertexDeclaration* mDeclaration = nullptr;
+    std::array<Stream, kStreams> mStreams{};
+    GLIndexBuffer* mIndices = nullptr;
+    GLVertexShader* mVertexShader = nullptr;
+    GLPixelShader* mPixelShader = nullptr;
+    GLShaderStage mFixedVertex, mFixedPixel;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Program> mPrograms;
+    std::vector<float> mVertexFloats, mPixelFloats;
+    std::uint64_t mVertexFloatsVersion = 1, mPixelFloatsVersion = 1;
+    bool mInScene = false;
+};

@@ -1,0 +1,610 @@
+// Drawing: the framebuffer of the current targets, Direct3D's render and
+// sampler states as OpenGL state, linked programs and their uniforms, vertex
+// input from the declaration, and the draws and clears themselves.
+#include <SDL.h>
+
+#include <cstring>
+
+#include "shim/d3d9/gl/glDevice.h"
+
+namespace
+{
+using namespace D3D9GL;
+
+GLenum glCompare(DWORD code)
+{
+    return code >= 1 && code <= 8 ? GL_NEVER + (code - 1) : GL_ALWAYS;
+}
+
+GLenum glBlendFactor(DWORD code)
+{
+    switch (code)
+    {
+    case kBlendZero:
+        return GL_ZERO;
+    case kBlendSrcColor:
+        return GL_SRC_COLOR;
+    case kBlendInvSrcColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case kBlendSrcAlpha:
+        return GL_SRC_ALPHA;
+    case kBlendInvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDestAlpha:
+        return GL_DST_ALPHA;
+    case kBlendInvDestAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case kBlendDestColor:
+        return GL_DST_COLOR;
+    case kBlendInvDestColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    case kBlendSrcAlphaSat:
+        return GL_SRC_ALPHA_SATURATE;
+    case kBlendFactor:
+        return GL_CONSTANT_COLOR;
+    case kBlendInvFactor:
+        return GL_ONE_MINUS_CONSTANT_COLOR;
+    default:
+        return GL_ONE;
+    }
+}
+
+GLenum glBlendOp(DWORD code)
+{
+    switch (code)
+    {
+    case kBlendOpSubtract:
+        return GL_FUNC_SUBTRACT;
+    case kBlendOpRevSubtract:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case kBlendOpMin:
+        return GL_MIN;
+    case kBlendOpMax:
+        return GL_MAX;
+    default:
+        return GL_FUNC_ADD;
+    }
+}
+
+GLenum glStencilOp(DWORD code)
+{
+    switch (code)
+    {
+    case kStencilZero:
+        return GL_ZERO;
+    case kStencilReplace:
+        return GL_REPLACE;
+    case kStencilIncrSat:
+        return GL_INCR;
+    case kStencilDecrSat:
+        return GL_DECR;
+    case kStencilInvert:
+        return GL_INVERT;
+    case kStencilIncr:
+        return GL_INCR_WRAP;
+    case kStencilDecr:
+        return GL_DECR_WRAP;
+    default:
+        return GL_KEEP;
+    }
+}
+
+GLint glAddress(DWORD code)
+{
+    switch (code)
+    {
+    case kAddressMirror:
+    case kAddressMirrorOnce:
+        return GL_MIRRORED_REPEAT;
+    case kAddressClamp:
+        return GL_CLAMP_TO_EDGE;
+    case kAddressBorder:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
+    }
+}
+
+float floatBits(DWORD value)
+{
+    float f = 0.0f;
+    std::memcpy(&f, &value, sizeof(f));
+    return f;
+}
+
+// Where each vertex usage goes: the program binds the same names.
+constexpr const char* kUsageNames[] = {"POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL",     "PSIZE",
+                                       "TEXCOORD", "TANGENT",     "BINORMAL",     "TESSFACTOR", "POSITIONT",
+                                       "COLOR",    "FOG",         "DEPTH",        "SAMPLE"};
+
+GLint attributeLocation(std::uint8_t usage, std::uint8_t index)
+{
+    switch (usage)
+    {
+    case 0:
+    case 9:
+        return index == 0 ? 0 : -1;
+    case 3:
+        return index == 0 ? 1 : -1;
+    case 10:
+        return index < 2 ? 2 + index : -1;
+    case 5:
+        return index < 8 ? 4 + index : -1;
+    case 6:
+        return index == 0 ? 12 : -1;
+    case 7:
+        return index == 0 ? 13 : -1;
+    case 1:
+        return index == 0 ? 14 : -1;
+    case 2:
+        return index == 0 ? 15 : -1;
+    default:
+        return -1;
+    }
+}
+
+void bindAttributeNames(GLuint program)
+{
+    for (std::uint8_t usage = 0; usage < 14; ++usage)
+        for (std::uint8_t index = 0; index < 8; ++index)
+        {
+            const GLint location = attributeLocation(usage, index);
+            if (location < 0 || (usage == 9))
+                continue;
+            const std::string name =
+                std::string(D3DXShaderBlob::kAttributePrefix) + kUsageNames[usage] + std::to_string(index);
+            glBindAttribLocation(program, static_cast<GLuint>(location), name.c_str());
+        }
+}
+
+D3DMATRIX multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
+} // namespace
+
+void GLDevice::targetSize(UINT& width, UINT& height) const
+{
+    const auto* target = static_cast<const GLSurface*>(mTargets[0]);
+    width = target ? target->width() : mParams.BackBufferWidth;
+    height = target ? target->height() : mParams.BackBufferHeight;
+}
+
+void GLDevice::bindFramebuffer()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
+    if (!mFramebufferDirty)
+        return;
+    mFramebufferDirty = false;
+    GLenum drawBuffers[kRenderTargets];
+    for (UINT i = 0; i < kRenderTargets; ++i)
+    {
+        const auto* target = static_cast<const GLSurface*>(mTargets[i]);
+        if (target)
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i,
+                                   target->images()->faceTarget(target->face()), target->images()->name(),
+                                   static_cast<GLint>(target->level()));
+        else
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
+        drawBuffers[i] = target ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+    }
+    glDrawBuffers(kRenderTargets, drawBuffers);
+    const auto* depth = static_cast<const GLSurface*>(mDepth);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    if (depth)
+    {
+        const bool stencil = depth->images()->format().format == GL_DEPTH_STENCIL;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                               GL_TEXTURE_2D, depth->images()->name(), 0);
+    }
+}
+
+void GLDevice::applyRenderStates()
+{
+    if (!mRenderStatesDirty)
+        return;
+    mRenderStatesDirty = false;
+    const auto& rs = mRenderStates;
+    glViewport(static_cast<GLint>(mViewport.X), static_cast<GLint>(mViewport.Y),
+               static_cast<GLsizei>(mViewport.Width), static_cast<GLsizei>(mViewport.Height));
+    glDepthRange(mViewport.MinZ, mViewport.MaxZ);
+    if (rs[kRsScissorTest])
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(mScissor.left, mScissor.top, std::max(0, mScissor.right - mScissor.left),
+                  std::max(0, mScissor.bottom - mScissor.top));
+    }
+    else
+        glDisable(GL_SCISSOR_TEST);
+
+    if (rs[D3DRS_ZENABLE] && mDepth)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    glDepthFunc(glCompare(rs[D3DRS_ZFUNC]));
+
+    // Direct3D's front faces are clockwise on screen, and OpenGL judges the
+    // winding in window rows counted from the top just as Direct3D does.
+    glFrontFace(GL_CW);
+    if (rs[D3DRS_CULLMODE] == kCullNone)
+        glDisable(GL_CULL_FACE);
+    else
+    {
+        glEnable(GL_CULL_FACE);
+        glCullFace(rs[D3DRS_CULLMODE] == kCullCW ? GL_FRONT : GL_BACK);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == kFillPoint       ? GL_POINT
+                                     : rs[D3DRS_FILLMODE] == kFillWireframe ? GL_LINE
+                                                                            : GL_FILL);
+
+    if (rs[D3DRS_ALPHABLENDENABLE])
+    {
+        glEnable(GL_BLEND);
+        const bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
+        const DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
+        // The "both" factors set the source and destination at once.
+        const auto pair = [](DWORD s, DWORD d, GLenum& gs, GLenum& gd)
+        {
+            gs = glBlendFactor(s == 12 ? kBlendSrcAlpha : s == 13 ? kBlendInvSrcAlpha : s);
+            gd = glBlendFactor(s == 12 ? kBlendInvSrcAlpha : s == 13 ? kBlendSrcAlpha : d);
+        };
+        GLenum cs, cd, as, ad;
+        pair(src, dst, cs, cd);
+        pair(separate ? rs[D3DRS_SRCBLENDALPHA] : src, separate ? rs[D3DRS_DESTBLENDALPHA] : dst, as, ad);
+        glBlendFuncSeparate(cs, cd, as, ad);
+        glBlendEquationSeparate(glBlendOp(rs[D3DRS_BLENDOP]),
+                                glBlendOp(separate ? rs[D3DRS_BLENDOPALPHA] : rs[D3DRS_BLENDOP]));
+        const DWORD f = rs[kRsBlendFactor];
+        glBlendColor(((f >> 16) & 255) / 255.0f, ((f >> 8) & 255) / 255.0f, (f & 255) / 255.0f,
+                     ((f >> 24) & 255) / 255.0f);
+    }
+    else
+        glDisable(GL_BLEND);
+    const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
+                (mask & D3DCOLORWRITEENABLE_BLUE) != 0, (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
+
+    if (rs[D3DRS_STENCILENABLE] && mDepth)
+    {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(glCompare(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF]),
+                      rs[D3DRS_STENCILMASK]);
+        glStencilOp(glStencilOp(rs[D3DRS_STENCILFAIL]), glStencilOp(rs[D3DRS_STENCILZFAIL]),
+                    glStencilOp(rs[D3DRS_STENCILPASS]));
+        glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+    }
+    else
+        glDisable(GL_STENCIL_TEST);
+
+    const float bias = floatBits(rs[D3DRS_DEPTHBIAS]), slope = floatBits(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
+    if (bias != 0.0f || slope != 0.0f)
+    {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        // Direct3D's bias is in depth units, OpenGL's in steps of a 24-bit buffer.
+        glPolygonOffset(slope, bias * 16777215.0f);
+    }
+    else
+        glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GLDevice::applySamplers()
+{
+    if (!mSamplersDirty)
+        return;
+    mSamplersDirty = false;
+    for (UINT i = 0; i < kSamplers; ++i)
+    {
+        const auto& s = mSamplerStates[i];
+        const GLuint sampler = mSamplerObjects[i];
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, glAddress(s[D3DSAMP_ADDRESSU]));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, glAddress(s[D3DSAMP_ADDRESSV]));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, glAddress(s[D3DSAMP_ADDRESSW]));
+        const DWORD c = s[D3DSAMP_BORDERCOLOR];
+        const float border[4] = {((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f,
+                                 ((c >> 24) & 255) / 255.0f};
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+        const bool magLinear = s[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
+        const bool minLinear = s[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+        if (s[D3DSAMP_MIPFILTER] == D3DTEXF_POINT)
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else if (s[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR)
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+        glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(s[D3DSAMP_MAXMIPLEVEL]));
+        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, floatBits(s[D3DSAMP_MIPMAPLODBIAS]));
+        glBindSampler(i, sampler);
+    }
+}
+
+GLDevice::Program* GLDevice::useProgram()
+{
+    const GLShaderStage& vs = mVertexShader ? mVertexShader->stage : mFixedVertex;
+    const GLShaderStage& ps = mPixelShader ? mPixelShader->stage : mFixedPixel;
+    const auto key = std::make_pair(vs.serial(), ps.serial());
+    auto found = mPrograms.find(key);
+    if (found == mPrograms.end())
+    {
+        Program p;
+        p.name = glCreateProgram();
+        glAttachShader(p.name, vs.shader());
+        glAttachShader(p.name, ps.shader());
+        bindAttributeNames(p.name);
+        glLinkProgram(p.name);
+        GLint ok = 0;
+        glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
+        if (!ok)
+        {
+            char log[2048] = {};
+            glGetProgramInfoLog(p.name, sizeof(log), nullptr, log);
+            SDL_LogError(SDL_LOG_CATEGORY_RENDER, "Direct3D 9 on OpenGL: shaders do not link: %s", log);
+            glDeleteProgram(p.name);
+            return nullptr;
+        }
+        p.vertexFile = glGetUniformLocation(p.name, D3DXShaderBlob::kVertexRegisterFile);
+        p.pixelFile = glGetUniformLocation(p.name, D3DXShaderBlob::kPixelRegisterFile);
+        p.vertexRegisters = &vs == &mFixedVertex ? 0 : vs.blob().floatRegisters;
+        p.pixelRegisters = &ps == &mFixedPixel ? 0 : ps.blob().floatRegisters;
+        p.halfPixel = glGetUniformLocation(p.name, "qHalfPixel");
+        p.alphaFunc = glGetUniformLocation(p.name, "qAlphaFunc");
+        p.alphaRef = glGetUniformLocation(p.name, "qAlphaRef");
+        p.worldViewProj = glGetUniformLocation(p.name, "qWorldViewProj");
+        p.stageColor = glGetUniformLocation(p.name, "qStageColor");
+        p.stageAlpha = glGetUniformLocation(p.name, "qStageAlpha");
+        p.textureFactor = glGetUniformLocation(p.name, "qTextureFactor");
+        p.hasTexture = glGetUniformLocation(p.name, "qHasTexture");
+        glUseProgram(p.name);
+        // Samplers use the texture unit of their register.
+        for (UINT unit = 0; unit < kSamplers; ++unit)
+        {
+            const std::string name = D3DXShaderBlob::kPixelSamplerPrefix + std::to_string(unit);
+            const GLint location = glGetUniformLocation(p.name, name.c_str());
+            if (location >= 0)
+                glUniform1i(location, static_cast<GLint>(unit));
+        }
+        found = mPrograms.emplace(key, p).first;
+    }
+    Program& p = found->second;
+    glUseProgram(p.name);
+    if (p.vertexFile >= 0 && p.vertexRegisters && p.vertexConstantsSeen != mVertexFloatsVersion)
+    {
+        glUniform4fv(p.vertexFile, static_cast<GLsizei>(p.vertexRegisters), mVertexFloats.data());
+        p.vertexConstantsSeen = mVertexFloatsVersion;
+    }
+    if (p.pixelFile >= 0 && p.pixelRegisters && p.pixelConstantsSeen != mPixelFloatsVersion)
+    {
+        glUniform4fv(p.pixelFile, static_cast<GLsizei>(p.pixelRegisters), mPixelFloats.data());
+        p.pixelConstantsSeen = mPixelFloatsVersion;
+    }
+    if (p.halfPixel >= 0)
+        glUniform2f(p.halfPixel, 1.0f / static_cast<float>(mViewport.Width),
+                    -1.0f / static_cast<float>(mViewport.Height));
+    if (p.alphaFunc >= 0)
+    {
+        glUniform1i(p.alphaFunc, mRenderStates[D3DRS_ALPHATESTENABLE]
+                                     ? static_cast<GLint>(mRenderStates[D3DRS_ALPHAFUNC])
+                                     : static_cast<GLint>(kCmpAlways));
+        glUniform1f(p.alphaRef, static_cast<float>(mRenderStates[D3DRS_ALPHAREF] & 255) / 255.0f);
+    }
+    if (p.worldViewProj >= 0)
+    {
+        // Direct3D's row vectors times row-major matrices read as OpenGL's
+        // column-major matrix times a column vector.
+        const D3DMATRIX wvp = multiply(multiply(mWorld, mView), mProjection);
+        glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
+        const auto& s = mStageStates[0];
+        glUniform3i(p.stageColor, static_cast<GLint>(s[D3DTSS_COLOROP]),
+                    static_cast<GLint>(s[D3DTSS_COLORARG1]), static_cast<GLint>(s[D3DTSS_COLORARG2]));
+        glUniform3i(p.stageAlpha, static_cast<GLint>(s[D3DTSS_ALPHAOP]),
+                    static_cast<GLint>(s[D3DTSS_ALPHAARG1]), static_cast<GLint>(s[D3DTSS_ALPHAARG2]));
+        const DWORD f = mRenderStates[D3DRS_TEXTUREFACTOR];
+        glUniform4f(p.textureFactor, ((f >> 16) & 255) / 255.0f, ((f >> 8) & 255) / 255.0f,
+                    (f & 255) / 255.0f, ((f >> 24) & 255) / 255.0f);
+        glUniform1i(p.hasTexture, mTextures[0] ? 1 : 0);
+    }
+    return &p;
+}
+
+bool GLDevice::setUpVertexInput(INT)
+{
+    if (!mDeclaration)
+        return false;
+    glBindVertexArray(mVertexArray);
+    std::uint32_t enabled = 0;
+    for (const D3DVERTEXELEMENT9& e : mDeclaration->elements())
+    {
+        const GLint location = attributeLocation(e.Usage, e.UsageIndex);
+        if (location < 0)
+            continue;
+        const Stream& stream = mStreams[e.Stream];
+        if (!stream.buffer)
+            return false;
+        GLint size = 4;
+        GLenum type = GL_FLOAT;
+        GLboolean normalized = GL_FALSE;
+        switch (e.Type)
+        {
+        case kFloat1:
+        case kFloat2:
+        case kFloat3:
+        case kFloat4:
+            size = e.Type + 1;
+            break;
+        case kColor:
+            size = GL_BGRA;
+            type = GL_UNSIGNED_BYTE;
+            normalized = GL_TRUE;
+            break;
+        case kUByte4:
+        case kUByte4N:
+            type = GL_UNSIGNED_BYTE;
+            normalized = e.Type == kUByte4N;
+            break;
+        case kShort2:
+        case kShort4:
+        case kShort2N:
+        case kShort4N:
+            size = e.Type == kShort2 || e.Type == kShort2N ? 2 : 4;
+            type = GL_SHORT;
+            normalized = e.Type == kShort2N || e.Type == kShort4N;
+            break;
+        case kHalf2:
+        case kHalf4:
+            size = e.Type == kHalf2 ? 2 : 4;
+            type = GL_HALF_FLOAT;
+            break;
+        default:
+            return false;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->storage().name());
+        glVertexAttribPointer(
+            static_cast<GLuint>(location), size, type, normalized, static_cast<GLsizei>(stream.stride),
+            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(stream.offset + e.Offset)));
+        glEnableVertexAttribArray(static_cast<GLuint>(location));
+        enabled |= 1u << location;
+    }
+    for (GLuint location = 0; location < 16; ++location)
+        if (!(enabled & (1u << location)))
+            glDisableVertexAttribArray(location);
+    // Vertices without a colour are white in Direct3D.
+    if (!(enabled & (1u << 2)))
+        glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
+    return true;
+}
+
+HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed, INT baseVertex,
+                       UINT startVertex, UINT startIndex)
+{
+    GLenum mode = GL_TRIANGLES;
+    GLsizei count = 0;
+    const auto n = static_cast<GLsizei>(primitiveCount);
+    switch (type)
+    {
+    case kPointList:
+        mode = GL_POINTS;
+        count = n;
+        break;
+    case kLineList:
+        mode = GL_LINES;
+        count = n * 2;
+        break;
+    case kLineStrip:
+        mode = GL_LINE_STRIP;
+        count = n + 1;
+        break;
+    case kTriangleList:
+        count = n * 3;
+        break;
+    case kTriangleStrip:
+        mode = GL_TRIANGLE_STRIP;
+        count = n + 2;
+        break;
+    case kTriangleFan:
+        mode = GL_TRIANGLE_FAN;
+        count = n + 2;
+        break;
+    default:
+        return D3DERR_INVALIDCALL;
+    }
+    if (primitiveCount == 0)
+        return S_OK;
+    bindFramebuffer();
+    applyRenderStates();
+    applySamplers();
+    if (!useProgram() || !setUpVertexInput(baseVertex))
+        return D3DERR_INVALIDCALL;
+    for (UINT unit = 0; unit < kSamplers; ++unit)
+    {
+        GLImageStorage* images = imagesOf(mTextures[unit]);
+        if (!images && unit > 0)
+            continue;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        if (images)
+            glBindTexture(images->target(), images->name());
+        else
+            glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    if (indexed)
+    {
+        if (!mIndices)
+            return D3DERR_INVALIDCALL;
+        const GLsizeiptr size = mIndices->wide() ? 4 : 2;
+        if ((static_cast<GLsizeiptr>(startIndex) + count) * size > mIndices->storage().length())
+            return D3DERR_INVALIDCALL;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndices->storage().name());
+        glDrawElementsBaseVertex(
+            mode, count, mIndices->wide() ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(startIndex * size)), baseVertex);
+    }
+    else
+        glDrawArrays(mode, static_cast<GLint>(startVertex), count);
+    return S_OK;
+}
+
+HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
+{
+    return draw(type, primitiveCount, false, 0, startVertex, 0);
+}
+
+HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT, UINT, UINT startIndex,
+                                       UINT primitiveCount)
+{
+    return draw(type, primitiveCount, true, baseVertex, 0, startIndex);
+}
+
+HRESULT GLDevice::Clear(DWORD rectCount, const void* rects, DWORD flags, D3DCOLOR color, float z,
+                        DWORD stencil)
+{
+    bindFramebuffer();
+    applyRenderStates();
+    GLbitfield bits = 0;
+    if (flags & D3DCLEAR_TARGET)
+    {
+        bits |= GL_COLOR_BUFFER_BIT;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((color >> 16) & 255) / 255.0f, ((color >> 8) & 255) / 255.0f, (color & 255) / 255.0f,
+                     ((color >> 24) & 255) / 255.0f);
+    }
+    if ((flags & D3DCLEAR_ZBUFFER) && mDepth)
+    {
+        bits |= GL_DEPTH_BUFFER_BIT;
+        glDepthMask(GL_TRUE);
+        glClearDepth(z);
+    }
+    if ((flags & D3DCLEAR_STENCIL) && mDepth)
+    {
+        bits |= GL_STENCIL_BUFFER_BIT;
+        glStencilMask(0xFFFFFFFFu);
+        glClearStencil(static_cast<GLint>(stencil));
+    }
+    // A clear covers the viewport, or the given rectangles within it.
+    glEnable(GL_SCISSOR_TEST);
+    const auto* list = static_cast<const RECT*>(rects);
+    const DWORD passes = list && rectCount ? rectCount : 1;
+    for (DWORD i = 0; i < passes; ++i)
+    {
+        LONG left = static_cast<LONG>(mViewport.X), top = static_cast<LONG>(mViewport.Y);
+        LONG right = left + static_cast<LONG>(mViewport.Width),
+             bottom = top + static_cast<LONG>(mViewport.Height);
+        if (list && rectCount)
+        {
+            left = std::max(left, list[i].left);
+            top = std::max(top, list[i].top);
+            right = std::min(right, list[i].right);
+            bottom = std::min(bottom, list[i].bottom);
+        }
+        if (right <= left || bottom <= top)
+            continue;
+        glScissor(left, top, right - left, bottom - top);
+        glClear(bits);
+    }
+    mRenderStatesDirty = true;
+    return S_OK;
+}

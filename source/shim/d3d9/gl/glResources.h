@@ -1,0 +1,286 @@
+// The Direct3D 9 resources of the OpenGL back end: vertex declarations,
+// vertex and index buffers, textures and cube textures, surfaces, queries
+// and shaders. Images keep Direct3D's row order (row 0 is the top) in
+// OpenGL's row 0, so uploads, render targets and read-backs need no flips.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shim/d3d9/gl/glApi.h"
+#include "shim/d3dx9/d3dxShaderBlob.h"
+
+/// How a Direct3D format is stored in OpenGL.
+struct GLFormat
+{
+    GLenum internalFormat = 0;
+    GLenum format = 0;
+    GLenum type = 0;
+    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    /// Bytes of one pixel, or of one 4 x 4 block when compressed.
+    UINT bytes = 0;
+    bool compressed = false;
+    bool depth = false;
+
+    /// False for formats the back end does not store.
+    static bool of(D3DFORMAT d3dFormat, GLFormat& out);
+    /// Bytes of one row of pixels (of blocks when compressed).
+    UINT pitch(UINT width) const;
+    /// Rows of pixels (of blocks when compressed).
+    UINT rows(UINT height) const;
+};
+
+class GLVertexDeclaration final : public IDirect3DVertexDeclaration9
+{
+public:
+    explicit GLVertexDeclaration(std::vector<D3DVERTEXELEMENT9> elements) : mElements(std::move(elements)) {}
+    const std::vector<D3DVERTEXELEMENT9>& elements() const { return mElements; }
+
+private:
+    std::vector<D3DVERTEXELEMENT9> mElements;
+};
+
+/// Bytes kept on this side as well, so that a lock never waits for the card
+/// and hands out exactly the range asked for.
+class GLBufferStorage
+{
+public:
+    GLBufferStorage(UINT length, bool dynamic);
+    ~GLBufferStorage();
+    GLBufferStorage(const GLBufferStorage&) = delete;
+    GLBufferStorage& operator=(const GLBufferStorage&) = delete;
+    HRESULT lock(UINT offset, UINT size, void** data, DWORD flags);
+    HRESULT unlock();
+    GLuint name() const { return mName; }
+    UINT length() const { return static_cast<UINT>(mBytes.size()); }
+
+private:
+    GLuint mName = 0;
+    std::vector<std::uint8_t> mBytes;
+    bool mDynamic;
+    bool mLocked = false;
+    UINT mLockOffset = 0;
+    UINT mLockSize = 0;
+    bool mDiscard = false;
+};
+
+class GLVertexBuffer final : public IDirect3DVertexBuffer9
+{
+public:
+    GLVertexBuffer(UINT length, bool dynamic) : mStorage(length, dynamic) {}
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override
+    {
+        return mStorage.lock(offset, size, data, flags);
+    }
+    HRESULT Unlock() override { return mStorage.unlock(); }
+    GLBufferStorage& storage() { return mStorage; }
+
+private:
+    GLBufferStorage mStorage;
+};
+
+class GLIndexBuffer final : public IDirect3DIndexBuffer9
+{
+public:
+    GLIndexBuffer(UINT length, bool dynamic, bool wide) : mStorage(length, dynamic), mWide(wide) {}
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override
+    {
+        return mStorage.lock(offset, size, data, flags);
+    }
+    HRESULT Unlock() override { return mStorage.unlock(); }
+    GLBufferStorage& storage() { return mStorage; }
+    /// 32-bit indices rather than 16-bit ones.
+    bool wide() const { return mWide; }
+
+private:
+    GLBufferStorage mStorage;
+    bool mWide;
+};
+
+/// The images of a 2D texture or of the six faces of a cube texture, with
+/// a copy of every level on this side that locks read and write.
+class GLImageStorage
+{
+public:
+    GLImageStorage(GLenum target, const GLFormat& format, D3DFORMAT d3dFormat, UINT width, UINT height,
+                   UINT levels, DWORD usage, D3DPOOL pool);
+    ~GLImageStorage();
+    GLImageStorage(const GLImageStorage&) = delete;
+    GLImageStorage& operator=(const GLImageStorage&) = delete;
+
+    GLenum target() const { return mTarget; }
+    GLuint name() const { return mName; }
+    UINT levels() const { return mLevels; }
+    UINT levelWidth(UINT level) const;
+    UINT levelHeight(UINT level) const;
+    const GLFormat& format() const { return mFormat; }
+    void describe(UINT level, D3DSURFACE_DESC& desc, D3DRESOURCETYPE type) const;
+    HRESULT lock(UINT face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+    HRESULT unlock(UINT face, UINT level);
+    /// The card's image of a face (GL_TEXTURE_2D or a cube face target).
+    GLenum faceTarget(UINT face) const;
+    /// Copies what was drawn into a face level back into its copy here.
+    void readBack(UINT face, UINT level);
+    void generateMips();
+    bool renderTarget() const { return (mUsage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0; }
+
+private:
+    std::vector<std::uint8_t>& copy(UINT face, UINT level) { return mCopies[face * mLevels + level]; }
+    void upload(UINT face, UINT level);
+
+    GLenum mTarget;
+    GLFormat mFormat;
+    D3DFORMAT mD3DFormat;
+    UINT mWidth, mHeight, mLevels;
+    DWORD mUsage;
+    D3DPOOL mPool;
+    GLuint mName = 0;
+    std::vector<std::vector<std::uint8_t>> mCopies;
+    // The one lock open at a time: face * levels + level, or -1.
+    int mLocked = -1;
+    DWORD mLockFlags = 0;
+};
+
+/// A surface: one face level of a texture (holding a reference to it) or a
+/// plain system-memory image.
+class GLSurface final : public IDirect3DSurface9
+{
+public:
+    GLSurface(IDirect3DBaseTexture9* owner, GLImageStorage* images, UINT face, UINT level);
+    GLSurface(D3DFORMAT format, UINT width, UINT height, D3DPOOL pool);
+    ~GLSurface() override;
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect() override;
+
+    /// Null for system-memory surfaces.
+    GLImageStorage* images() const { return mImages; }
+    UINT face() const { return mFace; }
+    UINT level() const { return mLevel; }
+    UINT width() const;
+    UINT height() const;
+    D3DFORMAT d3dFormat() const { return mDesc.Format; }
+    /// The system-memory bytes and their pitch; empty for texture levels.
+    std::vector<std::uint8_t>& memory() { return mMemory; }
+    UINT memoryPitch() const { return mPitch; }
+
+private:
+    IDirect3DBaseTexture9* mOwner = nullptr;
+    GLImageStorage* mImages = nullptr;
+    UINT mFace = 0;
+    UINT mLevel = 0;
+    D3DSURFACE_DESC mDesc{};
+    std::vector<std::uint8_t> mMemory;
+    UINT mPitch = 0;
+};
+
+class GLTexture final : public IDirect3DTexture9
+{
+public:
+    GLTexture(const GLFormat& format, D3DFORMAT d3dFormat, UINT width, UINT height, UINT levels, DWORD usage,
+              D3DPOOL pool)
+        : mImages(GL_TEXTURE_2D, format, d3dFormat, width, height, levels, usage, pool)
+    {
+    }
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD GetLevelCount() override { return mImages.levels(); }
+    void GenerateMipSubLevels() override { mImages.generateMips(); }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override
+    {
+        return mImages.lock(0, level, locked, rect, flags);
+    }
+    HRESULT UnlockRect(UINT level) override { return mImages.unlock(0, level); }
+    GLImageStorage& images() { return mImages; }
+
+private:
+    GLImageStorage mImages;
+};
+
+class GLCubeTexture final : public IDirect3DCubeTexture9
+{
+public:
+    GLCubeTexture(const GLFormat& format, D3DFORMAT d3dFormat, UINT edge, UINT levels, DWORD usage,
+                  D3DPOOL pool)
+        : mImages(GL_TEXTURE_CUBE_MAP, format, d3dFormat, edge, edge, levels, usage, pool)
+    {
+    }
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
+    DWORD GetLevelCount() override { return mImages.levels(); }
+    void GenerateMipSubLevels() override { mImages.generateMips(); }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) override;
+    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
+                     DWORD flags) override
+    {
+        return face < 6 ? mImages.lock(face, level, locked, rect, flags) : D3DERR_INVALIDCALL;
+    }
+    HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override
+    {
+        return face < 6 ? mImages.unlock(face, level) : D3DERR_INVALIDCALL;
+    }
+    GLImageStorage& images() { return mImages; }
+
+private:
+    GLImageStorage mImages;
+};
+
+/// The images behind any texture this back end made.
+GLImageStorage* imagesOf(IDirect3DBaseTexture9* texture);
+
+/// Event queries are fences; occlusion queries count samples.
+class GLQuery final : public IDirect3DQuery9
+{
+public:
+    explicit GLQuery(D3DQUERYTYPE type);
+    ~GLQuery() override;
+    D3DQUERYTYPE GetType() override { return mType; }
+    DWORD GetDataSize() override { return mType == D3DQUERYTYPE_EVENT ? sizeof(BOOL) : sizeof(DWORD); }
+    HRESULT Issue(DWORD flags) override;
+    HRESULT GetData(void* data, DWORD size, DWORD flags) override;
+
+private:
+    D3DQUERYTYPE mType;
+    GLuint mQuery = 0;
+    GLsync mFence = nullptr;
+    bool mActive = false;
+    bool mIssued = false;
+};
+
+/// One compiled shader stage: the blob's GLSL, wrapped for Direct3D's pixel
+/// centres (vertex stage) or alpha test (pixel stage), as a shader object.
+class GLShaderStage
+{
+public:
+    GLShaderStage() = default;
+    ~GLShaderStage();
+    GLShaderStage(const GLShaderStage&) = delete;
+    GLShaderStage& operator=(const GLShaderStage&) = delete;
+    /// Compiles the stage; false with the driver's log in error.
+    bool create(D3DXShaderBlob blob, std::string& error);
+    /// Compiles GLSL written by the back end itself.
+    bool createFromGlsl(bool pixelStage, const std::string& glsl, std::string& error);
+    GLuint shader() const { return mShader; }
+    const D3DXShaderBlob& blob() const { return mBlob; }
+    /// A number no other stage of this run has, for caching linked programs.
+    std::uint64_t serial() const { return mSerial; }
+
+private:
+    D3DXShaderBlob mBlob;
+    GLuint mShader = 0;
+    std::uint64_t mSerial = 0;
+};
+
+class GLVertexShader final : public IDirect3DVertexShader9
+{
+public:
+    GLShaderStage stage;
+};
+
+class GLPixelShader final : public IDirect3DPixelShader9
+{
+public:
+    GLShaderStage stage;
+};

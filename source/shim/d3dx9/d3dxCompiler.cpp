@@ -1,0 +1,454 @@
+// D3DXCompileShader: Direct3D 9 HLSL through glslang's HLSL front end (its
+// DX9-compatible mode, HLSL block offsets) to SPIR-V, then SPIRV-Cross to
+// GLSL 330. The float constants become one vec4 array indexed by register
+// number (the device's register file), samplers are named by register and
+// vertex inputs and varyings by semantic, since GLSL 330 has no locations for
+// varyings.
+
+// The installed glslang is built with its HLSL front end and the SPIR-V
+// optimiser; its headers only show that part of the interface when told so.
+#ifndef ENABLE_HLSL
+#define ENABLE_HLSL 1
+#endif
+#include <glslang/MachineIndependent/localintermediate.h>
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+#include <spirv_cross/spirv_glsl.hpp>
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "shim/d3dx9/d3dxConstantTable.h"
+#include "shim/d3dx9/d3dxHlslText.h"
+
+namespace
+{
+// Deep enough for any real shader; a file that includes itself stops here.
+constexpr std::size_t kMaxIncludeDepth = 16;
+
+// glslang's process-wide tables live from the first compile to exit.
+class GlslangProcess
+{
+public:
+    static void ensure() { static GlslangProcess process; }
+    ~GlslangProcess() { glslang::FinalizeProcess(); }
+
+private:
+    GlslangProcess() { glslang::InitializeProcess(); }
+};
+
+struct ShaderProfile
+{
+    bool pixelStage = false;
+    UINT major = 0;
+    UINT minor = 0;
+};
+
+// profile -> ("vs" | "ps") '_' digit '_' (digit | 'a' | 'b' | "sw")
+bool parseProfile(const char* profile, ShaderProfile& out)
+{
+    if (!profile || std::strlen(profile) < 6 || profile[2] != '_' || profile[4] != '_')
+        return false;
+    if (std::strncmp(profile, "vs", 2) != 0 && std::strncmp(profile, "ps", 2) != 0)
+        return false;
+    out.pixelStage = profile[0] == 'p';
+    if (profile[3] < '1' || profile[3] > '3')
+        return false;
+    out.major = static_cast<UINT>(profile[3] - '0');
+    const char* minor = profile + 5;
+    if (std::strcmp(minor, "a") == 0)
+        out.minor = 1;
+    else if (std::strcmp(minor, "b") == 0)
+        out.minor = 2;
+    else if (std::strcmp(minor, "sw") == 0)
+        out.minor = 0;
+    else if (std::isdigit(static_cast<unsigned char>(minor[0])) && minor[1] == 0)
+        out.minor = static_cast<UINT>(minor[0] - '0');
+    else
+        return false;
+    return true;
+}
+
+bool isName(const char* s)
+{
+    if (!s || !(std::isalpha(static_cast<unsigned char>(*s)) || *s == '_'))
+        return false;
+    for (; *s; ++s)
+        if (!std::isalnum(static_cast<unsigned char>(*s)) && *s != '_')
+            return false;
+    return true;
+}
+
+// Hands the caller's ID3DXInclude to glslang.
+class IncludeBridge final : public glslang::TShader::Includer
+{
+public:
+    IncludeBridge(ID3DXInclude* include, bool vertexStage, std::string& errors)
+        : mInclude(include), mVertexStage(vertexStage), mErrors(errors)
+    {
+    }
+    IncludeResult* includeLocal(const char* headerName, const char* includerName, size_t depth) override
+    {
+        return open(D3DXINC_LOCAL, headerName, includerName, depth);
+    }
+    IncludeResult* includeSystem(const char* headerName, const char* includerName, size_t depth) override
+    {
+        return open(D3DXINC_SYSTEM, headerName, includerName, depth);
+    }
+    void releaseInclude(IncludeResult* result) override
+    {
+        if (!result)
+            return;
+        auto* opened = static_cast<Opened*>(result->userData);
+        mInclude->Close(opened->data);
+        delete opened;
+        delete result;
+    }
+
+private:
+    struct Opened
+    {
+        const void* data;
+        std::string text;
+    };
+
+    IncludeResult* open(D3DXINCLUDE_TYPE type, const char* headerName, const char*, size_t depth)
+    {
+        if (!mInclude)
+        {
+            mErrors += std::string("no include handler for '") + headerName + "'\n";
+            return nullptr;
+        }
+        if (depth > kMaxIncludeDepth)
+        {
+            mErrors += std::string("includes nested too deeply at '") + headerName + "'\n";
+            return nullptr;
+        }
+        const void* data = nullptr;
+        UINT bytes = 0;
+        if (FAILED(mInclude->Open(type, headerName, nullptr, &data, &bytes)) || (!data && bytes))
+        {
+            mErrors += std::string("cannot open include '") + headerName + "'\n";
+            return nullptr;
+        }
+        auto* opened = new Opened{data, std::string(static_cast<const char*>(data), bytes)};
+        // A text that ends in a zero (as include handlers hand them out) stops there.
+        opened->text.resize(std::strlen(opened->text.c_str()));
+        if (mVertexStage)
+            HlslText::renamePositionSemantic(opened->text);
+        return new IncludeResult(headerName, opened->text.data(), opened->text.size(), opened);
+    }
+
+    ID3DXInclude* mInclude;
+    bool mVertexStage;
+    std::string& mErrors;
+};
+
+void setBuffer(ID3DXBuffer** out, const void* data, std::size_t size)
+{
+    if (!out)
+        return;
+    *out = nullptr;
+    if (SUCCEEDED(D3DXCreateBuffer(static_cast<DWORD>(size), out)) && size)
+        std::memcpy((*out)->GetBufferPointer(), data, size);
+}
+
+void setText(ID3DXBuffer** out, const std::string& text)
+{
+    // Error buffers are zero-terminated texts, the zero counted in the size.
+    setBuffer(out, text.c_str(), text.size() + 1);
+}
+
+struct CompileOutput
+{
+    D3DXShaderBlob blob;
+    std::string messages;
+};
+
+// The constant's description from its SPIR-V type inside the global block.
+bool describeFloatOrInt(const spirv_cross::CompilerGLSL& glsl, const spirv_cross::SPIRType& block,
+                        std::uint32_t blockId, std::uint32_t member, D3DXShaderConstant& c)
+{
+    const spirv_cross::SPIRType& type = glsl.get_type(block.member_types[member]);
+    const UINT elements = type.array.empty() ? 1 : type.array[0];
+    if (type.array.size() > 1 || elements == 0)
+        return false;
+    c.elements = elements;
+    UINT registersPerElement = 1;
+    if (type.columns > 1)
+    {
+        // An HLSL floatRxC is R SPIR-V columns of C-vectors; column_major
+        // (SPIR-V RowMajor) keeps one HLSL column per register.
+        const bool hlslColumnMajor = glsl.has_member_decoration(blockId, member, spv::DecorationRowMajor);
+        c.parameterClass = hlslColumnMajor ? D3DXPC_MATRIX_COLUMNS : D3DXPC_MATRIX_ROWS;
+        c.rows = type.columns;
+        c.columns = type.vecsize;
+        registersPerElement = hlslColumnMajor ? c.columns : c.rows;
+    }
+    else
+    {
+        c.parameterClass = type.vecsize > 1 ? D3DXPC_VECTOR : D3DXPC_SCALAR;
+        c.rows = 1;
+        c.columns = type.vecsize;
+    }
+    c.registerCount = registersPerElement * elements;
+    c.bytes = c.rows * c.columns * 4 * elements;
+    return true;
+}
+
+bool reflectAndTranslate(const std::vector<std::uint32_t>& spirv, glslang::TProgram& program, bool pixelStage,
+                         CompileOutput& out)
+{
+    spirv_cross::CompilerGLSL glsl(spirv);
+    spirv_cross::CompilerGLSL::Options options;
+    options.version = 330;
+    options.es = false;
+    options.enable_420pack_extension = false;
+    glsl.set_common_options(options);
+    const spirv_cross::ShaderResources resources = glsl.get_shader_resources();
+
+    // Which globals were declared bool: SPIR-V keeps them as uint.
+    std::set<std::string> boolNames;
+    for (int i = 0; i < program.getNumUniformVariables(); ++i)
+    {
+        const glslang::TObjectReflection& u = program.getUniform(i);
+        if (u.getType() && u.getType()->getBasicType() == glslang::EbtBool)
+            boolNames.insert(u.name);
+    }
+
+    if (resources.uniform_buffers.size() > 1)
+    {
+        out.messages += "constant buffers are not supported; declare constants at file scope\n";
+        return false;
+    }
+    bool flatten = true;
+    UINT intRegisters = 0, boolRegisters = 0, floatRegisters = 0;
+    for (const spirv_cross::Resource& ub : resources.uniform_buffers)
+    {
+        const spirv_cross::SPIRType& block = glsl.get_type(ub.base_type_id);
+        std::set<std::uint32_t> active;
+        for (const spirv_cross::BufferRange& range : glsl.get_active_buffer_ranges(ub.id))
+            active.insert(range.index);
+        for (std::uint32_t m = 0; m < block.member_types.size(); ++m)
+        {
+            const spirv_cross::SPIRType& type = glsl.get_type(block.member_types[m]);
+            const UINT offset = glsl.type_struct_member_offset(block, m);
+            const UINT end = offset + static_cast<UINT>(glsl.get_declared_struct_member_size(block, m));
+            D3DXShaderConstant c;
+            c.name = glsl.get_member_name(ub.base_type_id, m);
+            if (type.basetype == spirv_cross::SPIRType::Float)
+            {
+                floatRegisters = std::max(floatRegisters, (end + 15) / 16);
+                if (!describeFloatOrInt(glsl, block, ub.base_type_id, m, c))
+                    continue;
+                c.registerSet = D3DXRS_FLOAT4;
+                c.type = D3DXPT_FLOAT;
+                c.registerIndex = offset / 16;
+            }
+            else
+            {
+                // Integer and bool registers are files of their own in
+                // Direct3D 9; glslang drops their register numbers, so they
+                // count up in the order declared.
+                flatten = false;
+                const bool isBool = boolNames.count(c.name) != 0;
+                if (!describeFloatOrInt(glsl, block, ub.base_type_id, m, c))
+                    continue;
+                c.registerSet = isBool ? D3DXRS_BOOL : D3DXRS_INT4;
+                c.type = isBool ? D3DXPT_BOOL : D3DXPT_INT;
+                UINT& next = isBool ? boolRegisters : intRegisters;
+                c.registerIndex = next;
+                next += c.registerCount;
+            }
+            if (active.count(m))
+                out.blob.constants.push_back(std::move(c));
+        }
+        const char* fileName =
+            pixelStage ? D3DXShaderBlob::kPixelRegisterFile : D3DXShaderBlob::kVertexRegisterFile;
+        glsl.set_name(ub.id, fileName);
+        glsl.set_name(ub.base_type_id, fileName);
+        if (flatten)
+            glsl.flatten_buffer_block(ub.id);
+        else
+        {
+            spirv_cross::CompilerGLSL::Options plain = glsl.get_common_options();
+            plain.emit_uniform_buffer_as_plain_uniforms = true;
+            glsl.set_common_options(plain);
+        }
+    }
+    out.blob.floatRegisters = flatten ? floatRegisters : 0;
+
+    for (const spirv_cross::Resource& sampler : resources.sampled_images)
+    {
+        const spirv_cross::SPIRType& type = glsl.get_type(sampler.type_id);
+        D3DXShaderConstant c;
+        c.name = sampler.name;
+        c.registerSet = D3DXRS_SAMPLER;
+        c.registerIndex = glsl.get_decoration(sampler.id, spv::DecorationBinding);
+        c.registerCount = 1;
+        c.parameterClass = D3DXPC_OBJECT;
+        switch (type.image.dim)
+        {
+        case spv::Dim1D:
+            c.type = D3DXPT_SAMPLER1D;
+            break;
+        case spv::Dim3D:
+            c.type = D3DXPT_SAMPLER3D;
+            break;
+        case spv::DimCube:
+            c.type = D3DXPT_SAMPLERCUBE;
+            break;
+        default:
+            c.type = D3DXPT_SAMPLER2D;
+            break;
+        }
+        c.rows = c.columns = c.elements = 1;
+        glsl.set_name(sampler.id, (pixelStage ? D3DXShaderBlob::kPixelSamplerPrefix
+                                              : D3DXShaderBlob::kVertexSamplerPrefix) +
+                                      std::to_string(c.registerIndex));
+        out.blob.constants.push_back(std::move(c));
+    }
+
+    // Vertex inputs and the varyings between the stages by semantic.
+    const auto renameBySemantic =
+        [&](const spirv_cross::SmallVector<spirv_cross::Resource>& list, const char* prefix)
+    {
+        for (const spirv_cross::Resource& r : list)
+        {
+            const std::string& semantic = glsl.get_decoration_string(r.id, spv::DecorationUserSemantic);
+            if (semantic.empty())
+                continue;
+            glsl.set_name(r.id, prefix + HlslText::normalizedSemantic(semantic));
+            glsl.unset_decoration(r.id, spv::DecorationLocation);
+        }
+    };
+    if (pixelStage)
+        renameBySemantic(resources.stage_inputs, D3DXShaderBlob::kVaryingPrefix);
+    else
+    {
+        renameBySemantic(resources.stage_inputs, D3DXShaderBlob::kAttributePrefix);
+        renameBySemantic(resources.stage_outputs, D3DXShaderBlob::kVaryingPrefix);
+    }
+    out.blob.glsl = glsl.compile();
+    return true;
+}
+
+bool compileHlsl(const std::string& source, const ShaderProfile& profile, const char* entry,
+                 ID3DXInclude* include, CompileOutput& out)
+{
+    GlslangProcess::ensure();
+    const EShLanguage stage = profile.pixelStage ? EShLangFragment : EShLangVertex;
+    glslang::TShader shader(stage);
+    const char* text = source.c_str();
+    const int length = static_cast<int>(source.size());
+    shader.setStringsWithLengths(&text, &length, 1);
+    shader.setEntryPoint(entry);
+    shader.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientVulkan, 100);
+    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    shader.setEnvTargetHlslFunctionality1();
+    shader.setAutoMapBindings(true);
+    const auto messages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
+                                                   EShMsgHlslOffsets | EShMsgHlslDX9Compatible);
+    std::string includeErrors;
+    IncludeBridge includer(include, !profile.pixelStage, includeErrors);
+    const bool parsed = shader.parse(GetDefaultResources(), 100, false, messages, includer);
+    out.messages += includeErrors;
+    out.messages += shader.getInfoLog();
+    if (!parsed)
+        return false;
+
+    glslang::TProgram program;
+    program.addShader(&shader);
+    if (!program.link(messages) || !program.mapIO())
+    {
+        out.messages += program.getInfoLog();
+        return false;
+    }
+    if (program.getIntermediate(stage)->getNumEntryPoints() == 0)
+    {
+        out.messages += std::string("ERROR: entry point '") + entry + "' not found\n";
+        return false;
+    }
+    program.buildReflection();
+    std::vector<std::uint32_t> spirv;
+    spv::SpvBuildLogger logger;
+    glslang::SpvOptions spvOptions;
+    spvOptions.disableOptimizer = false; // HLSL needs the legalisation passes
+    glslang::GlslangToSpv(*program.getIntermediate(stage), spirv, &logger, &spvOptions);
+    out.messages += logger.getAllMessages();
+    if (spirv.empty())
+        return false;
+    try
+    {
+        return reflectAndTranslate(spirv, program, profile.pixelStage, out);
+    }
+    catch (const spirv_cross::CompilerError& e)
+    {
+        out.messages += std::string("cannot translate to GLSL: ") + e.what() + "\n";
+        return false;
+    }
+}
+} // namespace
+
+HRESULT D3DXCompileShader(const char* srcData, UINT srcLength, const D3DXMACRO* defines,
+                          ID3DXInclude* include, const char* functionName, const char* profile, DWORD,
+                          ID3DXBuffer** shader, ID3DXBuffer** errorMsgs, ID3DXConstantTable** constantTable)
+{
+    if (shader)
+        *shader = nullptr;
+    if (errorMsgs)
+        *errorMsgs = nullptr;
+    if (constantTable)
+        *constantTable = nullptr;
+    ShaderProfile parsedProfile;
+    if (!srcData || !isName(functionName) || !parseProfile(profile, parsedProfile))
+    {
+        setText(errorMsgs,
+                std::string("D3DXCompileShader - invalid call: bad source, entry point or profile '") +
+                    (profile ? profile : "") + "'\n");
+        return D3DERR_INVALIDCALL;
+    }
+
+    std::string source;
+    for (const D3DXMACRO* m = defines; m && m->Name; ++m)
+    {
+        if (!isName(m->Name))
+        {
+            setText(errorMsgs, std::string("D3DXCompileShader - invalid macro name '") + m->Name + "'\n");
+            return D3DERR_INVALIDCALL;
+        }
+        std::string value = m->Definition ? m->Definition : "";
+        for (char& c : value)
+            c = c == '\n' || c == '\r' ? ' ' : c;
+        source += "#define " + std::string(m->Name) + " " + value + "\n";
+    }
+    // The macros take lines of their own; the text's own numbering starts after them.
+    std::string body(srcData, strnlen(srcData, srcLength));
+    HlslText::hoistUniformParameters(body, functionName);
+    if (!parsedProfile.pixelStage)
+        HlslText::renamePositionSemantic(body);
+    source += body;
+
+    CompileOutput out;
+    out.blob.pixelStage = parsedProfile.pixelStage;
+    out.blob.major = parsedProfile.major;
+    out.blob.minor = parsedProfile.minor;
+    const bool compiled = compileHlsl(source, parsedProfile, functionName, include, out);
+    if (!compiled)
+    {
+        setText(errorMsgs, out.messages.empty() ? std::string("compilation failed\n") : out.messages);
+        return E_FAIL;
+    }
+    if (!out.messages.empty())
+        setText(errorMsgs, out.messages);
+    const std::vector<std::uint8_t> bytes = out.blob.write();
+    setBuffer(shader, bytes.data(), bytes.size());
+    if (constantTable)
+        *constantTable = makeD3DXConstantTable(out.blob.constants);
+    return S_OK;
+}

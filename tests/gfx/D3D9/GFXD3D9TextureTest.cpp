@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gfx/D3D9/gfxD3D9TextureObject.h"
+#include "gfx/D3D9/recordedD3D9Device.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxTextureProfile.h"
+#include "support/logCapture.h"
+
+namespace
+{
+/// A recorded device with the Direct3D 9 texture manager; surface rows get
+/// padding so that copies which ignore the pitch show.
+struct TextureFixture
+{
+    TextureFixture()
+    {
+        device.api.pitchPadding = 12;
+        device.adoptTextureManager(new GFXD3D9TextureManager(&device, &device.api));
+        device.api.clearCalls();
+    }
+
+    GFXD3D9TextureObject* make(std::uint32_t width, std::uint32_t height, GFXFormat format,
+                               GFXTexProfile* profile)
+    {
+        // Mip count 0: the whole chain, or automatic levels where allowed.
+        handle = device.getTextureManager()->createSized(width, height, format, profile, 0, 0);
+        return dynamic_cast<GFXD3D9TextureObject*>(handle.getPointer());
+    }
+
+    test::RecordedD3D9Device device;
+    GFXTexHandle handle;
+};
+} // namespace
+
+TEST(GFXD3D9Texture, CreationPicksUsagePoolAndMips)
+{
+    struct Case
+    {
+        GFXTexProfile* profile;
+        DWORD usage;
+        D3DPOOL pool;
+        bool survives;
+    };
+    const Case cases[] = {
+        {&GFXDefaultStaticDiffuseProfile, D3DUSAGE_AUTOGENMIPMAP, D3DPOOL_MANAGED, true},
+        {&GFXDefaultRenderTargetProfile, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, false},
+        {&GFXSystemMemProfile, 0, D3DPOOL_SYSTEMMEM, false},
+    };
+    for (const Case& test : cases)
+    {
+        TextureFixture fixture;
+        GFXD3D9TextureObject* texture = fixture.make(256, 256, GFXFormatR8G8B8A8, test.profile);
+        ASSERT_NE(texture, nullptr) << test.profile->getName().c_str();
+        const auto created = fixture.device.api.argsOf("CreateTexture");
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0][3] & (D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_RENDERTARGET), test.usage)
+            << test.profile->getName().c_str();
+        EXPECT_EQ(created[0][5], test.pool) << test.profile->getName().c_str();
+        EXPECT_EQ(texture->survivesReset(), test.survives);
+        EXPECT_EQ(texture->getWidth(), 256);
+        EXPECT_EQ(texture->getFormat(), GFXFormatR8G8B8A8);
+    }
+
+    TextureFixture depth;
+    ASSERT_NE(depth.make(64, 32, GFXFormatD24S8, &GFXDefaultZTargetProfile), nullptr);
+    const auto surfaces = depth.device.api.argsOf("CreateDepthStencilSurface");
+    ASSERT_EQ(surfaces.size(), 1u);
+    EXPECT_EQ(surfaces[0][5], 0u); // the default depth profile keeps its contents
+}
+
+TEST(GFXD3D9Texture, SizesTheCardCannotTakeAreRefused)
+{
+    for (std::uint32_t size : {0u, 4097u, 100000u})
+    {
+        TextureFixture fixture;
+        test::LogCapture log;
+        EXPECT_EQ(fixture.make(size, size, GFXFormatR8G8B8A8, &GFXDefaultStaticDiffuseProfile), nullptr)
+            << size;
+        EXPECT_EQ(fixture.device.api.countCalls("CreateTexture"), 0u);
+    }
+}
+
+TEST(GFXD3D9Texture, BitmapsGoInAndComeBackAtTheLockedPitch)
+{
+    struct Case
+    {
+        GFXFormat format;
+        std::uint32_t bytes;
+    };
+    for (const Case& test : {Case{GFXFormatR8G8B8A8, 4}, Case{GFXFormatR8G8B8, 3}})
+    {
+        TextureFixture fixture;
+        auto* bitmap = new GBitmap(4, 2, false, test.format);
+        for (std::uint32_t i = 0; i < 4 * 2 * test.bytes; ++i)
+            bitmap->getBits(0)[i] = static_cast<std::uint8_t>(i + 1);
+        GBitmap original(*bitmap);
+        GFXTexHandle handle(fixture.device.getTextureManager()->createFromBitmap(
+            bitmap, "", &GFXDefaultPersistentProfile, true));
+        auto* texture = dynamic_cast<GFXD3D9TextureObject*>(handle.getPointer());
+        ASSERT_NE(texture, nullptr);
+        auto* level = static_cast<D3D9Recording::Texture*>(texture->get2DTex())->level(0);
+        ASSERT_EQ(level->pitch(), 4 * test.bytes + 12);
+        // Row 1 starts one pitch in, in the device's blue-green-red order.
+        const std::uint8_t* row1 = original.getBits(0) + 4 * test.bytes;
+        EXPECT_EQ(level->row(1)[0], row1[2]);
+        EXPECT_EQ(level->row(1)[2], row1[0]);
+
+        // Back out into a 4-byte bitmap: a 3-byte texture gives alpha 255.
+        GBitmap readBack(4, 2, false, GFXFormatR8G8B8A8);
+        ASSERT_TRUE(texture->copyToBitmap(&readBack));
+        for (std::uint32_t pixel = 0; pixel < 8; ++pixel)
+        {
+            const std::uint8_t* in = original.getBits(0) + pixel * test.bytes;
+            const std::uint8_t* out = readBack.getBits(0) + pixel * 4;
+            EXPECT_EQ(std::memcmp(in, out, 3), 0) << pixel;
+            EXPECT_EQ(out[3], test.bytes == 4 ? in[3] : 255) << pixel;
+        }
+        GBitmap wrongFormat(4, 2, false, GFXFormatA8);
+        EXPECT_FALSE(texture->copyToBitmap(&wrongFormat));
+    }
+}
+
+TEST(GFXD3D9Texture, RenderTargetsLockThroughOneSystemMemoryCopy)
+{
+    TextureFixture fixture;
+    GFXD3D9TextureObject* target = fixture.make(8, 4, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile);
+    ASSERT_NE(target, nullptr);
+    auto* level = static_cast<D3D9Recording::Texture*>(target->get2DTex())->level(0);
+    level->row(3)[0] = 0x5A;
+
+    GFXTextureObject::LockedRect* locked = target->lock();
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->bits[3 * locked->pitch], 0x5A);
+    target->unlock();
+    ASSERT_NE(target->lock(), nullptr);
+    target->unlock();
+    EXPECT_EQ(fixture.device.api.countCalls("GetRenderTargetData"), 2u);
+    EXPECT_EQ(fixture.device.api.countCalls("CreateTexture"), 2u); // the target and one copy
+
+    // A failed read-back gives nothing.
+    fixture.device.api.scriptResult("GetRenderTargetData", D3DERR_DEVICELOST);
+    EXPECT_EQ(target->lock(), nullptr);
+    EXPECT_FALSE(target->isLocked());
+}

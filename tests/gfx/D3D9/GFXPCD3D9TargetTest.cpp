@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "gfx/D3D9/gfxPCD3D9Device.h"
+#include "gfx/D3D9/gfxPCD3D9Target.h"
+#include "gfx/D3D9/recordedD3D9Window.h"
+#include "platform/platformAssert.h"
+#include "shim/d3d9/d3d9RecordingDevice.h"
+
+namespace
+{
+/// The Direct3D object and a device on it, for the target tests.
+struct TargetFixture
+{
+    TargetFixture() : device(d3d, 0) { window.mode_.resolution = Point2I(320, 200); }
+    ~TargetFixture() { d3d->Release(); }
+    TargetFixture(const TargetFixture&) = delete;
+    TargetFixture& operator=(const TargetFixture&) = delete;
+
+    D3D9RecordingDevice* api() { return static_cast<D3D9RecordingDevice*>(device.getDevice()); }
+
+    D3D9RecordingDirect3D* d3d = new D3D9RecordingDirect3D();
+    GFXPCD3D9Device device;
+    test::RecordedD3D9Window window;
+};
+} // namespace
+
+TEST(GFXPCD3D9WindowTarget, FirstWindowCreatesTheDeviceAndPresentsSwapChainZero)
+{
+    TargetFixture fixture;
+    StrongRef<GFXWindowTarget> target = fixture.device.allocWindowTarget(&fixture.window);
+    auto* windowTarget = static_cast<GFXPCD3D9WindowTarget*>(target.getPointer());
+    ASSERT_NE(fixture.api(), nullptr);
+    EXPECT_TRUE(windowTarget->isImplicit());
+    EXPECT_EQ(fixture.d3d->argsOf("CreateDevice")[0][3], 320u);
+    EXPECT_EQ(windowTarget->getSize(), Point2I(320, 200));
+    EXPECT_EQ(windowTarget->getFormat(), GFXFormatR8G8B8X8);
+
+    fixture.api()->clearCalls();
+    windowTarget->activate();
+    const auto targets = fixture.api()->argsOf("SetRenderTarget");
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0][1], D3D9CallLog::id(windowTarget->getBackBuffer()));
+    EXPECT_EQ(fixture.api()->countCalls("SetDepthStencilSurface"), 1u);
+
+    EXPECT_TRUE(windowTarget->present());
+    EXPECT_EQ(fixture.api()->countCalls("SwapChain::Present"), 1u);
+    fixture.api()->scriptResult("SwapChain::Present", D3DERR_DEVICELOST);
+    EXPECT_FALSE(windowTarget->present());
+
+    // An unchanged mode keeps the device as it is.
+    fixture.api()->clearCalls();
+    windowTarget->resetForWindow();
+    EXPECT_EQ(fixture.api()->countCalls("Reset"), 0u);
+    fixture.window.mode_.resolution = Point2I(640, 480);
+    windowTarget->resetForWindow();
+    ASSERT_EQ(fixture.api()->countCalls("Reset"), 1u);
+    EXPECT_EQ(fixture.api()->argsOf("Reset")[0][0], 640u);
+}
+
+TEST(GFXPCD3D9WindowTarget, LaterWindowsGetSwapChainsUnlessOneIsFullScreen)
+{
+    TargetFixture fixture;
+    StrongRef<GFXWindowTarget> first = fixture.device.allocWindowTarget(&fixture.window);
+    test::RecordedD3D9Window second;
+    second.mode_.resolution = Point2I(100, 50);
+    StrongRef<GFXWindowTarget> secondTarget = fixture.device.allocWindowTarget(&second);
+    auto* additional = static_cast<GFXPCD3D9WindowTarget*>(secondTarget.getPointer());
+    EXPECT_FALSE(additional->isImplicit());
+    EXPECT_EQ(fixture.api()->argsOf("CreateAdditionalSwapChain")[0][0], 100u);
+    EXPECT_EQ(fixture.api()->argsOf("CreateDepthStencilSurface")[0][0], 100u);
+    EXPECT_TRUE(additional->present());
+
+    // With a full-screen window active a further window gets no swap chain,
+    // draws nowhere and refuses to present.
+    fixture.window.mode_.fullScreen = true;
+    fixture.device.setActiveRenderTarget(first);
+    test::RecordedD3D9Window third;
+    StrongRef<GFXWindowTarget> thirdTarget = fixture.device.allocWindowTarget(&third);
+    auto* orphan = static_cast<GFXPCD3D9WindowTarget*>(thirdTarget.getPointer());
+    EXPECT_EQ(orphan->getSwapChain(), nullptr);
+    fixture.api()->clearCalls();
+    orphan->activate();
+    EXPECT_EQ(fixture.api()->countCalls("SetRenderTarget"), 0u);
+    EXPECT_FALSE(orphan->present());
+}
+
+TEST(GFXPCD3D9WindowTarget, SurfacesGoAndComeBackAroundAReset)
+{
+    TargetFixture fixture;
+    StrongRef<GFXWindowTarget> target = fixture.device.allocWindowTarget(&fixture.window);
+    auto* windowTarget = static_cast<GFXPCD3D9WindowTarget*>(target.getPointer());
+    D3DPRESENT_PARAMETERS params = windowTarget->getPresentParams();
+    fixture.device.reset(params);
+    EXPECT_NE(windowTarget->getSwapChain(), nullptr);
+    EXPECT_NE(windowTarget->getBackBuffer(), nullptr);
+    EXPECT_TRUE(windowTarget->present());
+}

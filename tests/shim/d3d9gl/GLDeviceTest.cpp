@@ -1,0 +1,562 @@
+// The OpenGL back end of the Direct3D 9 layer, drawn on Mesa's llvmpipe
+// through SDL's offscreen (EGL) video driver and read back.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sanitizer/lsan_interface.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shim/d3d9/d3d9.h"
+#include "shim/d3dx9/d3dx9.h"
+
+namespace
+{
+constexpr DWORD kTriangleStrip = 5;
+constexpr DWORD kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6, kCmpGreater = 5, kTopSelectArg1 = 2,
+                kTaDiffuse = 0;
+
+struct Vertex
+{
+    float x, y, z;
+    D3DCOLOR color;
+    float u, v;
+};
+
+const D3DVERTEXELEMENT9 kElements[] = {
+    {0, 0, 2, 0, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, 4, 0, D3DDECLUSAGE_COLOR, 0},
+    {0, 16, 1, 0, D3DDECLUSAGE_TEXCOORD, 0},
+    {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+};
+
+template <class T>
+struct Ref
+{
+    T* p = nullptr;
+    Ref() = default;
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    ~Ref()
+    {
+        if (p)
+            p->Release();
+    }
+    T** out() { return &p; }
+    T* operator->() const { return p; }
+    operator T*() const { return p; }
+};
+
+// Environment of one GL test: SDL's offscreen driver, restored afterwards.
+class GLDeviceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* previous = std::getenv("SDL_VIDEODRIVER");
+        mHadDriver = previous != nullptr;
+        if (previous)
+            mDriver = previous;
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // Mesa keeps what it allocates for a context and for the code it
+        // generates per draw, and loses it when SDL unloads the driver.
+        // Leaks of the back end's own objects show as references left on
+        // the device when the test ends.
+        __lsan_disable();
+        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(mD3D, nullptr);
+        if (mD3D->GetAdapterCount() == 0)
+            GTEST_SKIP() << "no OpenGL 3.3 core context with clip control (SDL offscreen, EGL)";
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = kSize;
+        params.BackBufferHeight = kSize;
+        params.BackBufferFormat = D3DFMT_A8R8G8B8;
+        params.Windowed = 1;
+        params.EnableAutoDepthStencil = 1;
+        params.AutoDepthStencilFormat = D3DFMT_D24S8;
+        ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
+                                     &mDevice),
+                  S_OK);
+        ASSERT_EQ(mDevice->CreateVertexDeclaration(kElements, mDeclaration.out()), S_OK);
+        ASSERT_EQ(mDevice->CreateVertexBuffer(64 * sizeof(Vertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                              D3DPOOL_DEFAULT, mVertices.out(), nullptr),
+                  S_OK);
+        mDevice->SetVertexDeclaration(mDeclaration);
+        mDevice->SetStreamSource(0, mVertices, 0, sizeof(Vertex));
+        mDevice->SetRenderState(D3DRS_LIGHTING, 0);
+        mDevice->SetRenderState(D3DRS_CULLMODE, 1);
+        mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+        ASSERT_EQ(mDevice->BeginScene(), S_OK);
+    }
+    void TearDown() override
+    {
+        if (mDevice)
+        {
+            mDevice->EndScene();
+            mDeclaration.~Ref();
+            mDeclaration.p = nullptr;
+            mVertices.~Ref();
+            mVertices.p = nullptr;
+            EXPECT_EQ(mDevice->Release(), 0u);
+        }
+        if (mD3D)
+            mD3D->Release();
+        __lsan_enable();
+        if (mHadDriver)
+            setenv("SDL_VIDEODRIVER", mDriver.c_str(), 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+    }
+
+    // A quad from (left, top) to (right, bottom) in pixels of a kSize target,
+    // placed as Direct3D 9 programs place them: corners on pixel edges, half
+    // a pixel before the centres. Through volatile vertices.
+    void drawQuad(float left, float top, float right, float bottom, D3DCOLOR color, float z = 0.5f)
+    {
+        const auto x = [](float px) { return (px - 0.5f) / kSize * 2.0f - 1.0f; };
+        const auto y = [](float py) { return 1.0f - (py - 0.5f) / kSize * 2.0f; };
+        const Vertex quad[4] = {{x(left), y(top), z, color, 0.0f, 0.0f},
+                                {x(right), y(top), z, color, 1.0f, 0.0f},
+                                {x(left), y(bottom), z, color, 0.0f, 1.0f},
+                                {x(right), y(bottom), z, color, 1.0f, 1.0f}};
+        void* bytes = nullptr;
+        ASSERT_EQ(mVertices->Lock(0, sizeof(quad), &bytes, D3DLOCK_DISCARD), S_OK);
+        std::memcpy(bytes, quad, sizeof(quad));
+        ASSERT_EQ(mVertices->Unlock(), S_OK);
+        ASSERT_EQ(mDevice->DrawPrimitive(kTriangleStrip, 0, 2), S_OK);
+    }
+
+    // The target's pixels as A8R8G8B8 values, read through a system-memory copy.
+    std::vector<std::uint32_t> readBack(IDirect3DSurface9* target, UINT size = kSize)
+    {
+        Ref<IDirect3DSurface9> copy;
+        EXPECT_EQ(mDevice->CreateOffscreenPlainSurface(size, size, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                       copy.out(), nullptr),
+                  S_OK);
+        EXPECT_EQ(mDevice->GetRenderTargetData(target, copy), S_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), S_OK);
+        std::vector<std::uint32_t> pixels(size * size);
+        for (UINT row = 0; row < size; ++row)
+            std::memcpy(&pixels[row * size], static_cast<std::uint8_t*>(locked.pBits) + row * locked.Pitch,
+                        size * 4);
+        copy->UnlockRect();
+        return pixels;
+    }
+
+    std::vector<std::uint32_t> readBackBuffer()
+    {
+        Ref<IDirect3DSurface9> back;
+        EXPECT_EQ(mDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.out()), S_OK);
+        return readBack(back);
+    }
+
+    static constexpr UINT kSize = 8;
+    IDirect3D9* mD3D = nullptr;
+    IDirect3DDevice9* mDevice = nullptr;
+    Ref<IDirect3DVertexDeclaration9> mDeclaration;
+    Ref<IDirect3DVertexBuffer9> mVertices;
+    bool mHadDriver = false;
+    std::string mDriver;
+};
+
+// Each channel within one step of the expected colour.
+::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const int a = static_cast<int>((actual >> shift) & 255),
+                  e = static_cast<int>((expected >> shift) & 255);
+        if (std::abs(a - e) > 1)
+            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not 0x" << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A texture whose texels all differ: texel (x, y) = (x * 32, y * 32, 200, alpha).
+void fillTexture(IDirect3DTexture9* texture, UINT size, bool halfTransparent)
+{
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    for (UINT y = 0; y < size; ++y)
+        for (UINT x = 0; x < size; ++x)
+        {
+            const std::uint32_t alpha = halfTransparent && x < size / 2 ? 0 : 255;
+            const std::uint32_t texel = (alpha << 24) | ((x * 32) << 16) | ((y * 32) << 8) | 200;
+            std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &texel, 4);
+        }
+    ASSERT_EQ(texture->UnlockRect(0), S_OK);
+}
+} // namespace
+
+TEST_F(GLDeviceTest, OneAdapterWithShaderModel3)
+{
+    D3DADAPTER_IDENTIFIER9 id{};
+    ASSERT_EQ(mD3D->GetAdapterIdentifier(0, 0, &id), S_OK);
+    EXPECT_GT(std::strlen(id.Description), 0u);
+    D3DCAPS9 caps{};
+    ASSERT_EQ(mD3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), S_OK);
+    EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(3, 0));
+    EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(3, 0));
+    EXPECT_GE(caps.MaxTextureWidth, 2048u);
+}
+
+TEST_F(GLDeviceTest, TexturedQuadLandsTexelForTexel)
+{
+    Ref<IDirect3DTexture9> texture;
+    ASSERT_EQ(
+        mDevice->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.out(), nullptr),
+        S_OK);
+    fillTexture(texture, kSize, false);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    mDevice->SetTexture(0, texture);
+    drawQuad(0, 0, kSize, kSize, 0xFFFFFFFFu);
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    for (UINT y = 0; y < kSize; ++y)
+        for (UINT x = 0; x < kSize; ++x)
+            EXPECT_TRUE(near(pixels[y * kSize + x], 0xFF000000u | ((x * 32) << 16) | ((y * 32) << 8) | 200))
+                << x << "," << y;
+}
+
+TEST_F(GLDeviceTest, BlendingAndAlphaTest)
+{
+    Ref<IDirect3DTexture9> texture;
+    ASSERT_EQ(
+        mDevice->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.out(), nullptr),
+        S_OK);
+    fillTexture(texture, kSize, true);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    // Texels of alpha 0 fail the test and leave the blue clear colour.
+    mDevice->SetTexture(0, texture);
+    mDevice->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    mDevice->SetRenderState(D3DRS_ALPHAFUNC, kCmpGreater);
+    mDevice->SetRenderState(D3DRS_ALPHAREF, 128);
+    drawQuad(0, 0, kSize, kSize, 0xFFFFFFFFu);
+    mDevice->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    // Half-transparent red over the bottom half, from the vertex colour alone.
+    mDevice->SetTexture(0, nullptr);
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopSelectArg1);
+    mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, kTaDiffuse);
+    mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, kTaDiffuse);
+    mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    mDevice->SetRenderState(D3DRS_SRCBLEND, kBlendSrcAlpha);
+    mDevice->SetRenderState(D3DRS_DESTBLEND, kBlendInvSrcAlpha);
+    drawQuad(0, kSize / 2, kSize, kSize, 0x80FF0000u);
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    EXPECT_TRUE(near(pixels[0], 0xFF0000FFu));                     // alpha-tested away
+    EXPECT_TRUE(near(pixels[kSize - 1], 0xFFE000C8u));             // texel (7, 0)
+    const std::uint32_t blended = pixels[(kSize - 1) * kSize + 0]; // red over blue
+    EXPECT_TRUE(near(blended, 0xBF80007Fu) || near(blended, 0xC080007Fu)) << std::hex << blended;
+}
+
+TEST_F(GLDeviceTest, RenderTargetDrawnRedReadsRed)
+{
+    Ref<IDirect3DSurface9> target;
+    ASSERT_EQ(mDevice->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 1,
+                                          target.out(), nullptr),
+              S_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(0, target), S_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopSelectArg1);
+    mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, kTaDiffuse);
+    mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, kTaDiffuse);
+    drawQuad(0, 0, kSize, kSize, 0xFFFF0000u);
+    // Locking the target itself reads what was drawn.
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), S_OK);
+    for (UINT y = 0; y < kSize; ++y)
+        for (UINT x = 0; x < kSize; ++x)
+        {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+            EXPECT_TRUE(near(pixel, 0xFFFF0000u)) << x << "," << y;
+        }
+    target->UnlockRect();
+    // The back buffer was left alone.
+    Ref<IDirect3DSurface9> back;
+    ASSERT_EQ(mDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.out()), S_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(0, back), S_OK);
+}
+
+TEST_F(GLDeviceTest, DynamicCubeFace)
+{
+    Ref<IDirect3DCubeTexture9> cube;
+    ASSERT_EQ(mDevice->CreateCubeTexture(kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                         cube.out(), nullptr),
+              S_OK);
+    Ref<IDirect3DSurface9> face;
+    ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Y, 0, face.out()), S_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(0, face), S_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACE_NEGATIVE_Y, 0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, static_cast<std::uint8_t*>(locked.pBits) + 3 * locked.Pitch + 5 * 4, 4);
+    EXPECT_TRUE(near(pixel, 0xFF00FF00u));
+    cube->UnlockRect(D3DCUBEMAP_FACE_NEGATIVE_Y, 0);
+}
+
+TEST_F(GLDeviceTest, OcclusionQueriesSeeDepth)
+{
+    mDevice->SetRenderState(D3DRS_ZENABLE, 1);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    drawQuad(0, 0, kSize, kSize, 0xFFFFFFFFu, 0.2f);
+    const auto samples = [&](float z)
+    {
+        Ref<IDirect3DQuery9> query;
+        EXPECT_EQ(mDevice->CreateQuery(D3DQUERYTYPE_OCCLUSION, query.out()), S_OK);
+        EXPECT_EQ(query->Issue(D3DISSUE_BEGIN), S_OK);
+        drawQuad(2, 2, 6, 6, 0xFFFF0000u, z);
+        EXPECT_EQ(query->Issue(D3DISSUE_END), S_OK);
+        DWORD count = 12345;
+        HRESULT hr = S_FALSE;
+        for (int i = 0; i < 2000 && hr == S_FALSE; ++i)
+        {
+            hr = query->GetData(&count, sizeof(count), D3DGETDATA_FLUSH);
+            if (hr == S_FALSE)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(hr, S_OK);
+        return count;
+    };
+    EXPECT_EQ(samples(0.8f), 0u);  // hidden behind the first quad
+    EXPECT_EQ(samples(0.1f), 16u); // in front: a 4 x 4 square
+}
+
+TEST_F(GLDeviceTest, FenceGoesFromPendingToProcessed)
+{
+    Ref<IDirect3DQuery9> fence;
+    ASSERT_EQ(mDevice->CreateQuery(D3DQUERYTYPE_EVENT, fence.out()), S_OK);
+    BOOL done = 0;
+    EXPECT_EQ(fence->GetData(&done, sizeof(done), 0), D3DERR_INVALIDCALL); // not issued yet
+    drawQuad(0, 0, kSize, kSize, 0xFFFFFFFFu);
+    ASSERT_EQ(fence->Issue(D3DISSUE_END), S_OK);
+    HRESULT hr = S_FALSE;
+    for (int i = 0; i < 2000 && hr == S_FALSE; ++i)
+    {
+        hr = fence->GetData(&done, sizeof(done), D3DGETDATA_FLUSH);
+        if (hr == S_FALSE)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(GLDeviceTest, CompressedLevelsUpload)
+{
+    struct Case
+    {
+        D3DFORMAT format;
+        std::vector<std::uint8_t> block; // one 4 x 4 block, all red and opaque
+    };
+    const Case cases[] = {
+        {D3DFMT_DXT1, {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}},
+        {D3DFMT_DXT5, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<IDirect3DTexture9> texture;
+        ASSERT_EQ(
+            mDevice->CreateTexture(kSize, kSize, 0, 0, c.format, D3DPOOL_MANAGED, texture.out(), nullptr),
+            S_OK);
+        for (UINT level = 0; level < texture->GetLevelCount(); ++level)
+        {
+            D3DSURFACE_DESC desc{};
+            ASSERT_EQ(texture->GetLevelDesc(level, &desc), S_OK);
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), S_OK);
+            const UINT blocks = std::max(1u, desc.Width / 4);
+            for (UINT by = 0; by < std::max(1u, desc.Height / 4); ++by)
+                for (UINT bx = 0; bx < blocks; ++bx)
+                    std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + by * locked.Pitch +
+                                    bx * c.block.size(),
+                                c.block.data(), c.block.size());
+            ASSERT_EQ(texture->UnlockRect(level), S_OK);
+        }
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        mDevice->SetTexture(0, texture);
+        drawQuad(0, 0, kSize, kSize, 0xFFFFFFFFu);
+        mDevice->SetTexture(0, nullptr);
+        const std::vector<std::uint32_t> pixels = readBackBuffer();
+        EXPECT_TRUE(near(pixels[9], 0xFFFF0000u)) << c.format;
+    }
+}
+
+TEST_F(GLDeviceTest, ScreenshotHasTopLeftAtOrigin)
+{
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopSelectArg1);
+    mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, kTaDiffuse);
+    mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, kTaDiffuse);
+    drawQuad(0, 0, 1, 1, 0xFFFF0000u);
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    EXPECT_TRUE(near(pixels[0], 0xFFFF0000u));
+    EXPECT_TRUE(near(pixels[1], 0xFF000000u));
+    EXPECT_TRUE(near(pixels[kSize], 0xFF000000u));
+    EXPECT_EQ(mDevice->EndScene(), S_OK);
+    EXPECT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(mDevice->BeginScene(), S_OK);
+}
+
+TEST_F(GLDeviceTest, BadResourcesAreRefused)
+{
+    Ref<IDirect3DTexture9> texture;
+    D3DCAPS9 caps{};
+    ASSERT_EQ(mDevice->GetDeviceCaps(&caps), S_OK);
+    EXPECT_EQ(mDevice->CreateTexture(0, 0, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.out(), nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->CreateTexture(caps.MaxTextureWidth + 1, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                     texture.out(), nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture.p, nullptr);
+    // Windows bytecode cannot run here.
+    ID3DXBuffer* code = nullptr;
+    ASSERT_EQ(D3DXCreateBuffer(8, &code), S_OK);
+    const std::uint32_t tokens[2] = {0xFFFF0300u, 0x0000FFFFu};
+    std::memcpy(code->GetBufferPointer(), tokens, sizeof(tokens));
+    Ref<IDirect3DPixelShader9> shader;
+    EXPECT_EQ(mDevice->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), shader.out()),
+              D3DERR_INVALIDCALL);
+    code->Release();
+    // A lock past the end of a buffer is refused rather than written past.
+    void* bytes = nullptr;
+    EXPECT_EQ(mVertices->Lock(60 * sizeof(Vertex), 8 * sizeof(Vertex), &bytes, 0), D3DERR_INVALIDCALL);
+}
+
+TEST_F(GLDeviceTest, ShaderRegistersAndSamplers)
+{
+    const std::string vs = R"(struct VertData { float3 position : POSITION; float2 texCoord : TEXCOORD0; };
+struct ConnectData { float4 hpos : POSITION; float2 texCoord : TEXCOORD0; };
+ConnectData main(VertData IN, uniform float4x4 modelview : register(C10))
+{
+   ConnectData OUT;
+   OUT.hpos = mul(modelview, float4(IN.position, 1));
+   OUT.texCoord = IN.texCoord;
+   return OUT;
+}
+)";
+    const std::string ps = R"(struct ConnectData { float2 texCoord : TEXCOORD0; };
+float4 main(ConnectData IN, uniform sampler2D diffuseMap : register(S3)) : COLOR
+{
+   return tex2D(diffuseMap, IN.texCoord);
+}
+)";
+    const auto compile = [](const std::string& source, const char* profile)
+    {
+        ID3DXBuffer* code = nullptr;
+        ID3DXBuffer* errors = nullptr;
+        const HRESULT hr = D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), nullptr,
+                                             nullptr, "main", profile, 0, &code, &errors, nullptr);
+        EXPECT_EQ(hr, S_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+        if (errors)
+            errors->Release();
+        return code;
+    };
+    ID3DXBuffer* vsCode = compile(vs, "vs_3_0");
+    ID3DXBuffer* psCode = compile(ps, "ps_3_0");
+    ASSERT_TRUE(vsCode && psCode);
+    Ref<IDirect3DVertexShader9> vertexShader;
+    Ref<IDirect3DPixelShader9> pixelShader;
+    ASSERT_EQ(mDevice->CreateVertexShader(static_cast<const DWORD*>(vsCode->GetBufferPointer()),
+                                          vertexShader.out()),
+              S_OK);
+    ASSERT_EQ(
+        mDevice->CreatePixelShader(static_cast<const DWORD*>(psCode->GetBufferPointer()), pixelShader.out()),
+        S_OK);
+    vsCode->Release();
+    psCode->Release();
+
+    Ref<IDirect3DTexture9> texture;
+    ASSERT_EQ(
+        mDevice->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.out(), nullptr),
+        S_OK);
+    fillTexture(texture, kSize, false);
+    mDevice->SetTexture(3, texture);
+    mDevice->SetVertexShader(vertexShader);
+    mDevice->SetPixelShader(pixelShader);
+    // Column-major registers: a translation of the quad by 4 pixels to the right.
+    const float shift = 4.0f / kSize * 2.0f;
+    const float modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, shift, 0, 0, 1};
+    ASSERT_EQ(mDevice->SetVertexShaderConstantF(10, modelview, 4), S_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    drawQuad(0, 0, kSize, kSize, 0xFFFFFFFFu);
+    mDevice->SetVertexShader(nullptr);
+    mDevice->SetPixelShader(nullptr);
+    mDevice->SetTexture(3, nullptr);
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    EXPECT_TRUE(near(pixels[0], 0xFF000000u));
+    // Pixel (4, 0) shows texel (0, 0) of the unit-3 texture.
+    EXPECT_TRUE(near(pixels[4], 0xFF0000C8u));
+    EXPECT_TRUE(near(pixels[kSize + 7], 0xFF6020C8u));
+}
+
+TEST(GLDirect3D9, WithoutOpenGLThereAreNoAdapters)
+{
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    EXPECT_EQ(d3d->GetAdapterCount(), 0u);
+    IDirect3DDevice9* device = nullptr;
+    D3DPRESENT_PARAMETERS params{};
+    EXPECT_TRUE(FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &params, &device)));
+    EXPECT_EQ(device, nullptr);
+    d3d->Release();
+    if (previous)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+}
+
+TEST_F(GLDeviceTest, D3DXLoadsSurfacesConvertingAndScaling)
+{
+    Ref<IDirect3DSurface9> surface;
+    ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, surface.out(),
+                                                   nullptr),
+              S_OK);
+    // A 2 x 2 R8G8B8 image (blue, green, red bytes) with a 7-byte pitch,
+    // scaled up to the 4 x 4 surface.
+    const std::uint8_t rgb[14] = {0, 0, 255, 0, 255, 0, 99, 255, 0, 0, 10, 20, 30, 99};
+    const RECT source{0, 0, 2, 2};
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, rgb, D3DFMT_R8G8B8, 7, nullptr, &source,
+                                        D3DX_FILTER_POINT, 0),
+              S_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), S_OK);
+    const auto pixel = [&](int x, int y)
+    {
+        std::uint32_t v = 0;
+        std::memcpy(&v, static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+        return v;
+    };
+    EXPECT_EQ(pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(pixel(3, 1), 0xFF00FF00u);
+    EXPECT_EQ(pixel(1, 3), 0xFF0000FFu);
+    EXPECT_EQ(pixel(3, 3), 0xFF1E140Au);
+    surface->UnlockRect();
+    // Formats without a conversion are refused, not garbled.
+    EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, rgb, D3DFMT_R16F, 4, nullptr, &source,
+                                        D3DX_FILTER_POINT, 0),
+              D3DERR_NOTAVAILABLE);
+}
+
+TEST_F(GLDeviceTest, CullingFollowsDirect3DWinding)
+{
+    // The quad's triangles run clockwise on screen: Direct3D's front faces.
+    // {cull mode, whether the quad shows}
+    const std::pair<DWORD, bool> cases[] = {{1, true}, {3, true}, {2, false}};
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopSelectArg1);
+    mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, kTaDiffuse);
+    for (const auto& [cull, shows] : cases)
+    {
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        mDevice->SetRenderState(D3DRS_CULLMODE, cull);
+        drawQuad(0, 0, kSize, kSize, 0xFFFFFFFFu);
+        EXPECT_TRUE(near(readBackBuffer()[kSize + 1], shows ? 0xFFFFFFFFu : 0xFF000000u)) << cull;
+    }
+}

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "shim/d3dx9/d3dxHlslText.h"
+
+namespace
+{
+std::size_t lineCount(const std::string& s)
+{
+    return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+}
+} // namespace
+
+TEST(HlslText, HoistsUniformParametersKeepingLines)
+{
+    // {text, expected after the rewrite}
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"float4 main(float2 uv : TEXCOORD0,\n  uniform float4 c : register(C2)) : COLOR\n{ return c; }\n",
+         "uniform float4 c : register(C2); float4 main(float2 uv : TEXCOORD0\n) : COLOR\n{ return c; }\n"},
+        {"// main(uniform float x) in a comment\nstruct S { float a; };\nS\nmain(uniform float4x4 m[2] : "
+         "register(c4), S s)\n{ return s; }\n",
+         "// main(uniform float x) in a comment\nstruct S { float a; };\nuniform float4x4 m[2] : "
+         "register(c4); S\n"
+         "main(S s)\n{ return s; }\n"},
+        {"float4 main(float4 p : POSITION) : POSITION { return p; }\n",
+         "float4 main(float4 p : POSITION) : POSITION { return p; }\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text = c.text;
+        EXPECT_TRUE(HlslText::hoistUniformParameters(text, "main"));
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(lineCount(text), lineCount(c.text));
+    }
+    std::string noEntry = "float4 other() : COLOR { return 0; }\n";
+    EXPECT_FALSE(HlslText::hoistUniformParameters(noEntry, "main"));
+    std::string unclosed = "float4 main(uniform float4 c";
+    EXPECT_FALSE(HlslText::hoistUniformParameters(unclosed, "main"));
+    EXPECT_EQ(unclosed, "float4 main(uniform float4 c");
+}
+
+TEST(HlslText, PositionSemanticBecomesSvPosition)
+{
+    std::string text = "float4 p : POSITION;\nfloat4 q:position0;\nfloat x = a ? b : position;\n"
+                       "// : POSITION\nfloat4 r : POSITION1;\n";
+    HlslText::renamePositionSemantic(text);
+    EXPECT_EQ(text, "float4 p : SV_Position;\nfloat4 q:SV_Position;\nfloat x = a ? b : position;\n"
+                    "// : POSITION\nfloat4 r : POSITION1;\n");
+}
+
+TEST(HlslText, SemanticsNormalize)
+{
+    EXPECT_EQ(HlslText::normalizedSemantic("texcoord"), "TEXCOORD0");
+    EXPECT_EQ(HlslText::normalizedSemantic("TEXCOORD3"), "TEXCOORD3");
+    EXPECT_EQ(HlslText::normalizedSemantic("SV_POSITION"), "POSITION0");
+    EXPECT_EQ(HlslText::normalizedSemantic("COLOR"), "COLOR0");
+}
