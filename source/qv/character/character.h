@@ -17,6 +17,7 @@
 
 #include "core/util/str.h"
 #include "krn_common/characterCommon.h"
+#include "qv/attackData.h"
 #include "qv/character/combatState.h"
 
 class Stream;
@@ -369,6 +370,22 @@ public:
     bool isWaitAllowed() const;
 
     bool mAiAnalyzed = false;
+
+    // ---- Combat values, status effects, hits and deaths --------------------------------
+    /// The damage range of the attack with the weapon (the one in hand when
+    /// null); (0, 0) without a weapon or attack. Fills the hit's effect
+    /// fields when given.
+    void getDamageOutput(std::int32_t attackIndex, std::int32_t& minDamage, std::int32_t& maxDamage,
+                         const CInvItem* weapon = nullptr, HitData* hit = nullptr,
+                         const CCharacter* victim = nullptr);
+    std::int32_t getDamageReduction(std::int32_t attackIndex, bool shieldCounts);
+    void getBodyAndHeadReduction(std::int32_t& body, std::int32_t& head) const;
+    std::int32_t getVsCritical(std::int32_t attackIndex);
+    void getVsCriticalParts(std::int32_t& armour, std::int32_t& shield, std::int32_t& helmet,
+                            std::int32_t& natural);
+    float getWeight() const;
+    /// The script's carrying capacity, or 25 per strength point plus 25.
+    float getMaxWeight() const;
 
 private:
     void exportToScriptObjectAs(const char* prefix) const;
