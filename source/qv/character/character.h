@@ -20,6 +20,7 @@
 #include "qv/attackData.h"
 #include "qv/character/combatState.h"
 
+class AttackObject;
 class Stream;
 
 /// One skill: the level every rule reads, the stored database value and the
@@ -386,6 +387,45 @@ public:
     float getWeight() const;
     /// The script's carrying capacity, or 25 per strength point plus 25.
     float getMaxWeight() const;
+
+    // Status effects: each step ages one effect at a turn start; the damage
+    // steps hit the character and handle a death they cause at once.
+    void processPoison();
+    void processAntidote();
+    void processBleeding();
+    void processBurning();
+    void processKnockdown(bool turnStart);
+    void processSlowed();
+    void processCrippled();
+    void processImpale();
+    void processNetted();
+    void processImmobilize();
+    void processChoking();
+    void processApPenalty();
+    void processBerserk();
+    void processNeurostimulant();
+    /// Kinds 6 to-hit, 7 block, 8 dodge.
+    void checkPenalty(std::int32_t kind);
+    void processRegeneration();
+    /// The effect steps of a turn start, in their fixed order.
+    void processTurnStart();
+
+    // Hits and deaths. onHit never kills: the caller runs onDeath when the
+    // hit points fell to 0 or less.
+    void onHit(HitData& hit, bool playReaction);
+    void onDeath(HitData& hit, bool playAnimation, const String& deathAnimation);
+    void combatDoArmorDamage(std::int32_t slot, std::int32_t amount);
+    void combatAddPenalty(std::int32_t type, std::int32_t amount, std::int32_t turns);
+    std::int32_t combatGetPenalty(std::int32_t type) const;
+    /// The active weapon goes into the inventory and its slot is emptied.
+    void disarm();
+    /// Knocks the character down for the turns, away from the origin;
+    /// nothing while it lies already.
+    void Knockdown(const Point3F& origin, bool fromFront, std::int32_t distance, std::int32_t turns);
+    /// The attack this character is carrying out, or null; not owned.
+    AttackObject* getCurrentAttack() const { return mCurrentAttack; }
+    void setCurrentAttack(AttackObject* attack) { mCurrentAttack = attack; }
+    AttackObject* mCurrentAttack = nullptr;
 
 private:
     void exportToScriptObjectAs(const char* prefix) const;
