@@ -52,6 +52,7 @@ struct AttackData
     /// Damage and damage-reduction modifiers by the creature type they meet.
     std::map<std::int32_t, std::int32_t> creatureDamageModifier;
     std::map<std::int32_t, std::int32_t> creatureReductionModifier;
+    std::map<std::int32_t, std::int32_t> creatureCriticalModifier;
     /// 0 single target, 1 cursor-centric area, 2 char-centric fixed area,
     /// 3 char-centric directed area, 4 multi-projectile.
     std::int32_t attackType = 0;

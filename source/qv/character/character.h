@@ -388,6 +388,17 @@ public:
     /// The script's carrying capacity, or 25 per strength point plus 25.
     float getMaxWeight() const;
 
+    /// The critical formula's chance; 0 with a warning without a weapon,
+    /// victim or attack.
+    static std::int32_t getChanceToCritical(CCharacter* attacker, CCharacter* victim, std::int32_t attackIndex,
+                                            const CInvItem* weapon = nullptr);
+    void setCsAttackerVars(const CInvItem* weapon);
+    /// 0..100, except a shield's, which follows strength alone.
+    std::int32_t getChanceToWeaponPassiveEffect(std::int32_t attackIndex, const CInvItem* weapon = nullptr);
+    /// The chance this character's armour piece is damaged by the blow.
+    std::int32_t getArmourDamageChance(const CInvItem& weapon, const AttackData* attack, const HitData* hit, bool log);
+    std::int32_t getElevationBonus(std::int32_t floor) const;
+
     // Status effects: each step ages one effect at a turn start; the damage
     // steps hit the character and handle a death they cause at once.
     void processPoison();

@@ -531,6 +531,34 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
     if (hit.reportWithoutAttacker && controller)
         controller->reportDamage(nullptr, *this, hit, applied);
 
+    // Chance-based armour damage, rolled from a deck so streaks stay short.
+    const CInvItem* protectedPiece = protectedSlot >= 0 && std::size_t(protectedSlot) < mEquipment.size()
+                                         ? &mEquipment[std::size_t(protectedSlot)]
+                                         : nullptr;
+    if (!attack.hasTag(AttackData::TagFeint) && !attack.hasTag(AttackData::TagPush) && applicable(EffectArmourDamage) &&
+        protectedPiece && protectedPiece->isValid() && !protectedPiece->isIndestructible())
+    {
+        const std::int32_t chance = getArmourDamageChance(hit.weapon, &attack, &hit, true);
+        std::int32_t roll = 0;
+        if (CRandomSystem* random = CRandomSystem::get())
+        {
+            const String deck("armourDamageChance");
+            if (!random->hasRNG(deck))
+                random->addRNG(deck, RandomDeck(1.0f, 100.0f, 100.0f, DeckInt, nullptr));
+            roll = random->getInt(deck, false);
+        }
+        CIO::test("Chance to damage armour = %d, roll = %d", chance, roll);
+        if (roll <= chance)
+        {
+            const std::int32_t amount = hitEvalInt(Con::evaluateFormatted(
+                "return getArmourDamageFromAttacks(%d, %d);", hit.weapon.isValid() ? hit.weapon.getArmourDamageChanceBonus() : 0,
+                hit.weapon.properties[CInvItem::PropMetal]));
+            combatDoArmorDamage(protectedSlot, amount);
+            CIO::test("Armour damage: Success. Damage to <%s> = %d", protectionName, amount);
+            if (armourEffect != -1)
+                armourEffect += amount;
+        }
+    }
     if (armourEffect > 0 && controller)
         controller->reportArmorDamage(attacker, *this, protectionName, armourEffect);
 
