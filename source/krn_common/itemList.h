@@ -38,8 +38,10 @@ public:
     }
     /// Takes the item's count from equal stacks in order and drops the
     /// stacks it empties.
-    void removeInvItem(const CInvItem& item)
+    void removeInvItem(const CInvItem& given)
     {
+        // A copy: the item may be one of this list's own entries.
+        const CInvItem item = given;
         std::int64_t left = item.count;
         for (CInvItem& entry : mItems)
         {

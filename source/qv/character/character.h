@@ -399,6 +399,30 @@ public:
     std::int32_t getArmourDamageChance(const CInvItem& weapon, const AttackData* attack, const HitData* hit, bool log);
     std::int32_t getElevationBonus(std::int32_t floor) const;
 
+    // Equipment changes and reloading.
+    std::int32_t getActiveSlotUsageMode() const;
+    /// The slot's item's first allowed attack; -1 without a weapon or shield.
+    void setAllowedUsageModeForSlot(std::int32_t slot);
+    std::int32_t getDefaultSlot(const CInvItem& item) const;
+    /// Moves an item between the inventory and a slot, or between slots;
+    /// a two-handed weapon empties the other main hand.
+    void placeItemInSlot(bool unequip, std::int32_t slot, bool fromInventory, std::int32_t otherIndex,
+                         const CInvItem& item);
+    void clearSlot(std::int32_t slot);
+    /// One piece of the inventory entry into the slot (-1: its default one).
+    bool _equipInvItem(std::int32_t inventoryIndex, std::int32_t slot, bool keepModel);
+    void equipItem(const CInvItem& item, std::int32_t slot, bool keepModel);
+    void _unequipInvItem(std::int32_t slot);
+    void unequipItemSlot(std::int32_t slot);
+    std::int32_t getInventoryAmmoCount(const CInvItem* ammo) const;
+    /// The rounds loaded into the slot's weapon; 0 when nothing could be.
+    std::int32_t reloadWeapon(const CInvItem& ammo, std::int32_t slot, bool takeFromInventory);
+    void reloadWeaponWith(std::int32_t ammoKind, std::int32_t metal, std::int32_t slot);
+    /// False when there is no weapon in hand or no ammunition to load.
+    bool reloadWeaponAuto();
+    /// Empties a crossbow's magazine into the inventory.
+    void unloadWeapon(std::int32_t extIndex);
+
     // Status effects: each step ages one effect at a turn start; the damage
     // steps hit the character and handle a death they cause at once.
     void processPoison();

@@ -27,6 +27,8 @@ enum CombatItem : std::uint32_t
     CombatShield = 206,
     CombatAcidFlask = 207,
     CombatNet = 208,
+    CombatAxe = 209,
+    CombatRing = 210,
 };
 
 class CombatGame : public CharacterGame
@@ -87,6 +89,12 @@ protected:
         net.weaponClass = 7;
         net.flags = ItemFlag::Net;
         records.push_back(net);
+        InvItemInfo axe = makeItemInfo(CombatAxe, ItemType::Weapon);
+        axe.weaponClass = 2;
+        axe.flags = ItemFlag::TwoHanded;
+        axe.allowedAttacks = 2;
+        records.push_back(axe);
+        records.push_back(makeItemInfo(CombatRing, 9));
         const std::string bytes = itemsFile(records);
         MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
         ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
@@ -99,6 +107,8 @@ protected:
         item(CombatShield, 13);
         item(CombatAcidFlask, 1).weaponClass = 7;
         item(CombatNet, 1).weaponClass = 7;
+        item(CombatAxe, 1).weaponClass = 2;
+        item(CombatRing, 9);
     }
 
     /// Attack 0 fast, 1 regular, 2 power; more appended by the test.
