@@ -44,6 +44,8 @@ public:
     virtual void updateInterface(bool /*first*/, bool /*second*/) {}
     /// The play view's hint position follows the controlled character.
     virtual void refreshHintPosition() {}
+    /// Adds a line to the active text box.
+    virtual void reportSkillPointsGained(const String& /*line*/) {}
 };
 class CInvManager : public PublishedManager<CInvManager>
 {

@@ -423,6 +423,13 @@ public:
     /// Empties a crossbow's magazine into the inventory.
     void unloadWeapon(std::int32_t extIndex);
 
+    // Using items: 1 when the item was used.
+    std::int32_t useItem(std::int32_t extIndex, CInvItem* target = nullptr);
+    bool onPotionUsed(const CInvItem& potion, CInvItem* target = nullptr);
+    bool canUseItem(const CInvItem& item) const;
+    /// The target, or the weapon in hand, sharpened by the party's best crafter.
+    bool sharpenWith(const CInvItem& whetstone, CInvItem* target);
+
     // Status effects: each step ages one effect at a turn start; the damage
     // steps hit the character and handle a death they cause at once.
     void processPoison();
