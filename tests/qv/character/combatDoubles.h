@@ -99,6 +99,7 @@ public:
         mCalls.push_back(callLine("interface %d %d", first, second));
     }
     void refreshHintPosition() override { mCalls.push_back("hint"); }
+    void reportSkillPointsGained(const String& line) override { mCalls.push_back(callLine("line %s", line.c_str())); }
 
     CallLog mCalls;
 };

@@ -29,6 +29,10 @@ enum CombatItem : std::uint32_t
     CombatNet = 208,
     CombatAxe = 209,
     CombatRing = 210,
+    CombatPoison = 211,
+    CombatHealing = 212,
+    CombatWhetstone = 213,
+    CombatBerserk = 214,
 };
 
 class CombatGame : public CharacterGame
@@ -95,6 +99,15 @@ protected:
         axe.allowedAttacks = 2;
         records.push_back(axe);
         records.push_back(makeItemInfo(CombatRing, 9));
+        const std::pair<CombatItem, std::int16_t> potions[] = {
+            {CombatPoison, 3}, {CombatHealing, 0}, {CombatBerserk, 1}};
+        for (const auto& [id, kind] : potions)
+        {
+            InvItemInfo potion = makeItemInfo(id, ItemType::Alchemy);
+            potion.alchemyKind = kind;
+            records.push_back(potion);
+        }
+        records.push_back(makeItemInfo(CombatWhetstone, ItemType::Tool));
         const std::string bytes = itemsFile(records);
         MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
         ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
