@@ -25,9 +25,16 @@ namespace
 {
 constexpr const char* kScript = "function getTHC() { return $thc_attacker::weapSkill * 5 + 20 - "
                                 "$thc_victim::stats[1]; }\n"
-                                "function getDefense(%dodge) { return 10 + %dodge; }\n";
+                                "function getDefense(%dodge) { return 10 + %dodge; }\n"
+                                "function getCSC() { return $cs_attacker::skills[10] * 2 + "
+                                "$cs_attacker::attackCS_Mod - $cs_victim::vsCS; }\n"
+                                "function getNaturalVsCS(%con) { return %con; }\n";
 constexpr const char* kLua = "function getTHC() return weapSkill * 5 + 20 - victim_stats_1 end";
 constexpr int LuaInputs = 75;
+constexpr const char* kLuaCritical = "function getCSC() return skill_10 * 2 + attackCS_Mod - vsCS end";
+/// What the critical chance publishes: two characters' stats and skills and
+/// the attack's and weapon's terms.
+constexpr int LuaCriticalInputs = 49;
 
 /// The game with one sword, one attack and two characters side by side.
 struct Game
@@ -122,6 +129,52 @@ void BM_LuaChanceToHit(benchmark::State& state)
     lua_close(L);
 }
 BENCHMARK(BM_LuaChanceToHit);
+
+void BM_QuenorChanceToCritical(benchmark::State& state)
+{
+    Game game;
+    const CInvItem sword(100, 1);
+    std::int32_t chance = 0;
+    for (auto _ : state)
+    {
+        chance = CCharacter::getChanceToCritical(&game.attacker, &game.victim, 0, &sword);
+        benchmark::DoNotOptimize(chance);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_QuenorChanceToCritical);
+
+void BM_LuaChanceToCritical(benchmark::State& state)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    if (luaL_dostring(L, kLuaCritical) != LUA_OK)
+    {
+        state.SkipWithError("Lua formula failed to load");
+        lua_close(L);
+        return;
+    }
+    std::vector<std::string> names = {"skill_10", "attackCS_Mod", "vsCS"};
+    while (names.size() < std::size_t(LuaCriticalInputs))
+        names.push_back("input_" + std::to_string(names.size()));
+    lua_Integer chance = 0;
+    for (auto _ : state)
+    {
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            lua_pushinteger(L, lua_Integer(i + 1));
+            lua_setglobal(L, names[i].c_str());
+        }
+        lua_getglobal(L, "getCSC");
+        if (lua_pcall(L, 0, 1, 0) == LUA_OK)
+            chance = lua_tointeger(L, -1);
+        lua_pop(L, 1);
+        benchmark::DoNotOptimize(chance);
+    }
+    state.SetItemsProcessed(state.iterations());
+    lua_close(L);
+}
+BENCHMARK(BM_LuaChanceToCritical);
 } // namespace
 
 BENCHMARK_MAIN();

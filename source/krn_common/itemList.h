@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,40 @@ public:
     const CInvItem& operator[](std::size_t index) const { return mItems[index]; }
 
     void add(const CInvItem& item) { mItems.push_back(item); }
+    /// Adds the item to an equal stack (same id and properties), else as a
+    /// new entry. A count of 0 or less adds nothing and returns false.
+    bool addInvItem(const CInvItem& item)
+    {
+        if (item.count <= 0)
+            return false;
+        for (CInvItem& entry : mItems)
+            if (entry.sameItem(item))
+            {
+                entry.count = std::int32_t(std::min<std::int64_t>(std::int64_t(entry.count) + item.count, INT32_MAX));
+                return true;
+            }
+        mItems.push_back(item);
+        return true;
+    }
+    /// Takes the item's count from equal stacks in order and drops the
+    /// stacks it empties.
+    void removeInvItem(const CInvItem& given)
+    {
+        // A copy: the item may be one of this list's own entries.
+        const CInvItem item = given;
+        std::int64_t left = item.count;
+        for (CInvItem& entry : mItems)
+        {
+            if (left <= 0)
+                break;
+            if (!entry.sameItem(item))
+                continue;
+            const std::int64_t taken = std::min<std::int64_t>(left, entry.count);
+            entry.count -= std::int32_t(taken);
+            left -= taken;
+        }
+        std::erase_if(mItems, [&](const CInvItem& entry) { return entry.sameItem(item) && entry.count <= 0; });
+    }
     /// Drops every entry equal in id and properties.
     void remove(const CInvItem& item)
     {

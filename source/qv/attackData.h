@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "core/util/str.h"
+#include "qv/items/invItem.h"
+
+class CCharacter;
 
 /// One effect an attack applies; the code is the effect type.
 struct AttackEffect
@@ -24,8 +27,15 @@ struct AttackData
     enum Tag : std::uint32_t
     {
         TagForceRanged = 8,
+        TagReroll = 9,
         TagPush = 10,
+        TagBolasHead = 12,
+        TagBolasLegs = 13,
+        TagFlurry = 14,
         TagFeint = 16,
+        TagCsBleeding = 17,
+        TagAimedHead = 18,
+        TagPsy = 28,
     };
 
     /// The char-centric attack types: the attacker stays put and strikes
@@ -35,6 +45,14 @@ struct AttackData
 
     std::int32_t nameIndex = -1;
     std::uint64_t tags = 0;
+    /// 1 fast, 2 regular, 3 power: the weapon damage group the attack uses.
+    std::int32_t damageType = 0;
+    /// 1 aims at the head.
+    std::int32_t targetType = 0;
+    /// Damage and damage-reduction modifiers by the creature type they meet.
+    std::map<std::int32_t, std::int32_t> creatureDamageModifier;
+    std::map<std::int32_t, std::int32_t> creatureReductionModifier;
+    std::map<std::int32_t, std::int32_t> creatureCriticalModifier;
     /// 0 single target, 1 cursor-centric area, 2 char-centric fixed area,
     /// 3 char-centric directed area, 4 multi-projectile.
     std::int32_t attackType = 0;
@@ -65,4 +83,42 @@ struct AttackData
                 return &effect;
         return nullptr;
     }
+};
+
+/// One landed hit as the combat code describes it to the victim: who struck
+/// with what, how hard, and the effect values the hit resolution fills in.
+struct HitData
+{
+    CCharacter* attacker = nullptr;
+    /// A copy of the attacker's weapon; empty for none.
+    CInvItem weapon;
+    /// Also the weapon skill whose passive effects apply; -1 for none.
+    std::int32_t weaponClass = -1;
+    /// -1: no attack (status ticks, potions).
+    std::int32_t attackIndex = -1;
+    bool fromBehind = false;
+    /// -1, or the potion kind that caused the damage (1 berserk, 3 poison,
+    /// 4 acid, 5 fire).
+    std::int32_t potionType = -1;
+    std::int32_t targetTile[3] = {-1, -1, 0};
+    bool shieldStruck = false;
+    bool reportWithoutAttacker = false;
+    bool passiveTriggered = false;
+    bool critical = false;
+    bool poisoned = false;
+    std::int32_t damage = 0;
+    std::int32_t knockdownTurns = 0;
+    /// -1: a random distance.
+    std::int32_t knockbackDistance = 0;
+    /// Hit-sound material; 0 for none.
+    std::int32_t materialKind = 0;
+    /// What the damage range took from the extra-damage, modifier and
+    /// coefficient effects.
+    std::int32_t extraDamageMin = 0;
+    std::int32_t extraDamageMax = 0;
+    std::int32_t damageModifier = 0;
+    std::int32_t coefficientMin = 0;
+    std::int32_t coefficientMax = 0;
+    std::map<std::int32_t, float> attackEffectValues;
+    std::map<std::int32_t, float> passiveEffectValues;
 };

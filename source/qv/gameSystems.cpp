@@ -78,6 +78,16 @@ const AttackData* CGC::getAttackData(std::int32_t index) const
     return &mAttacks[std::size_t(index)];
 }
 
+const AttackEffect* CGC::findPassiveEffect(std::int32_t weaponClass, std::int32_t effectType) const
+{
+    if (weaponClass < 0 || weaponClass > 7)
+        return nullptr;
+    for (const AttackEffect& effect : mPassiveEffects[weaponClass])
+        if (effect.type == effectType)
+            return &effect;
+    return nullptr;
+}
+
 const GameLanguage::StringCollection& GameLanguage::getStringCollection(const String& name) const
 {
     static const StringCollection empty;

@@ -16,14 +16,15 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
+#include "math/mPoint3.h"
 #include "qv/attackData.h"
 #include "qv/combat/combatTurn.h"
 #include "qv/factionSystem.h"
+#include "qv/items/invItem.h"
+#include "qv/items/itemDatabaseQel.h"
 #include "qv/partySystem.h"
 #include "qv/progressionTables.h"
 #include "qv/publishedManager.h"
-#include "qv/items/invItem.h"
-#include "qv/items/itemDatabaseQel.h"
 #include "qv/realTimeEventsQuery.h"
 
 class CCharacterCommon;
@@ -38,6 +39,15 @@ public:
     virtual void combatQueueRemoveChar(std::int32_t /*characterId*/) {}
     virtual void combatQueueUpdateAll() {}
     virtual void updateInterface(bool /*first*/, bool /*second*/) {}
+    virtual void combatQueueUpdateStatusIcons(CCharacterCommon& /*character*/) {}
+    virtual void combatQueueUpdateCharHP(std::int32_t /*characterId*/, std::int32_t /*hitPoints*/,
+                                         std::int32_t /*maxHitPoints*/)
+    {
+    }
+    /// The play view's hint position follows the controlled character.
+    virtual void refreshHintPosition() {}
+    /// Adds a line to the active text box.
+    virtual void reportSkillPointsGained(const String& /*line*/) {}
 };
 class CInvManager : public PublishedManager<CInvManager>
 {
@@ -46,7 +56,10 @@ public:
     /// Whether an item type belongs to an inventory filter (0 matches all).
     static bool typeMatchesFilter(const CInvItem& item, std::int32_t filter);
     /// Area-attack tile lists by (tiles function, size), evaluated once.
-    std::map<std::pair<String, std::int32_t>, std::vector<TileOffset>>& getAreaTileCache() { return mAreaTileCache; }
+    std::map<std::pair<String, std::int32_t>, std::vector<TileOffset>>& getAreaTileCache()
+    {
+        return mAreaTileCache;
+    }
 
 private:
     ItemDatabaseQel mItemDatabase;
@@ -106,6 +119,45 @@ protected:
 class CGC : public PublishedManager<CGC>
 {
 public:
+    virtual ~CGC() = default;
+
+    // ---- Combat log reports: texts of the combat log and the damage lines.
+    using AppliedEffects = std::map<std::int32_t, std::pair<float, float>>;
+    virtual void reportDamage(CCharacterCommon* /*attacker*/, CCharacterCommon& /*victim*/,
+                              const HitData& /*hit*/, const AppliedEffects& /*applied*/)
+    {
+    }
+    virtual void reportPotionDamage(CCharacterCommon& /*victim*/, std::int32_t /*potionType*/,
+                                    std::int32_t /*damage*/)
+    {
+    }
+    virtual void reportApPenalty(CCharacterCommon& /*victim*/, std::int32_t /*amount*/) {}
+    virtual void reportAttackEffect(CCharacterCommon* /*attacker*/, CCharacterCommon& /*victim*/,
+                                    const char* /*effect*/, const std::vector<AttackEffect>& /*effects*/,
+                                    const HitData& /*hit*/, std::int32_t /*amount*/)
+    {
+    }
+    virtual void reportArmorDamage(CCharacterCommon* /*attacker*/, CCharacterCommon& /*victim*/,
+                                   const char* /*piece*/, std::int32_t /*amount*/)
+    {
+    }
+    virtual void reportDeath(CCharacterCommon& /*killer*/, CCharacterCommon& /*victim*/) {}
+    virtual void reportBleedingDeath(CCharacterCommon& /*victim*/) {}
+    virtual void reportPotionDeath(CCharacterCommon& /*victim*/, std::int32_t /*potionType*/) {}
+    virtual void reportRegeneration(CCharacterCommon& /*character*/, std::int32_t /*amount*/) {}
+    /// Rewrites the ironman save as a failed game.
+    virtual void ironManSaveGameFailed() {}
+
+    /// The weapon class's passive entry of the effect code, or null.
+    const AttackEffect* findPassiveEffect(std::int32_t weaponClass, std::int32_t effectType) const;
+    /// Passive weapon effects by weapon class 0..7.
+    std::vector<AttackEffect> mPassiveEffects[8];
+    bool mIronMan = false;
+    bool mIronManFailed = false;
+    /// The cheats that spare the player's party, or everybody, hit-point loss.
+    bool mCheatImmortal = false;
+    bool mCheatAllImmortal = false;
+
     /// The game's characters in creation order; the list owns none of them.
     std::vector<CCharacterCommon*> mCharacters;
     /// The attack records by attack index.
@@ -156,8 +208,20 @@ public:
     bool mBusy = false;
     bool mEnabled = true;
 };
+/// One sound wanted: kind 1 a hit sound {material or push kind, hit type},
+/// kind 5 a voice {dead, voice, 1} with the sound set as first keyword.
+struct AudioRequest
+{
+    std::int32_t kind = 0;
+    std::int32_t keys[4] = {};
+    String keywords[8];
+};
 class CAudioSystem : public PublishedManager<CAudioSystem>
 {
+public:
+    virtual ~CAudioSystem() = default;
+    /// Plays the audio profile that matches the request at the position.
+    virtual void playAudio(const AudioRequest& /*request*/, const Point3F& /*position*/, float /*volume*/) {}
 };
 class CAnimationSystem : public PublishedManager<CAnimationSystem>
 {

@@ -16,11 +16,18 @@ public:
     PublishedManager& operator=(const PublishedManager&) = delete;
 
 protected:
-    PublishedManager() { sInstance = this; }
-    ~PublishedManager() { sInstance = nullptr; }
+    // A second instance (a test's stand-in) publishes itself over the first
+    // and hands the place back when it goes.
+    PublishedManager() : mPrevious(sInstance) { sInstance = this; }
+    ~PublishedManager()
+    {
+        if (sInstance == this)
+            sInstance = mPrevious;
+    }
     /// For a manager whose readers must lose it before its members go.
     static void withdraw() { sInstance = nullptr; }
 
 private:
+    PublishedManager* mPrevious = nullptr;
     static inline PublishedManager* sInstance = nullptr;
 };

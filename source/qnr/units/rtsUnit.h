@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/util/str.h"
 #include "qnr/gamebase/gameBase.h"
+#include "scene/sceneObject.h"
+
+class CInvItem;
 
 /// The unit datablock: the shape nodes that sight and aiming lines start
 /// and end at, resolved when the datablock loads (-1 for a missing node).
@@ -27,6 +31,9 @@ struct RTSUnitData
     std::int32_t mSightNodes[SightNodeCount] = {-1, -1, -1, -1, -1, -1};
 
     std::int32_t getSightNode(SightNode node) const { return mSightNodes[node]; }
+
+    /// The sound set whose name is the first keyword of the unit's voice sounds.
+    String mSoundSet;
 };
 
 class RTSUnit : public GameBase
@@ -77,6 +84,31 @@ public:
     float mFadeValue = 0.0f;
     /// Sends the fade state to the client with the next update.
     bool mFadeDirty = false;
+    // ---- What hits and deaths ask of the body. The animation and mesh
+    // work lives with the unit's shape; a unit without one has nothing to show.
+    /// Refuses further animation requests; not usable on the server side.
+    virtual void denyAnimations();
+    virtual void hideWeaponMeshes(const CInvItem& /*weapon*/) {}
+    virtual void hideShieldMeshes(const CInvItem& /*shield*/) {}
+    virtual void hideCarriedObject() {}
+    virtual void clearWaypoints() {}
+    /// 0 none, 1 active, 2 ally, 3 enemy, 4 neutral.
+    virtual void setCombatMarker(std::int32_t kind) { mCombatMarker = kind; }
+    virtual void createBloodSplatter() {}
+    virtual void updateModel() {}
+    /// Shows or hides the shape's mesh of that name; false when it has none.
+    virtual bool setMeshHidden(const char* /*name*/, bool /*hidden*/) { return false; }
+
+    std::int32_t mCombatMarker = 0;
+    bool mAnimationsDenied = false;
+    /// The burning visual: its start in milliseconds and its state.
+    std::uint32_t mBurnStartMs = 0;
+    bool mBurnActive = false;
+    bool mBurnFinished = false;
+    /// Set together when acid damaged the armour.
+    std::uint32_t mArmourDamagedTick = 0;
+    bool mArmourDamaged = false;
+    bool mArmourDamageShown = false;
 
     /// Stands the unit at the world point of a character's tile centre.
     void setPosFromCharGridPos(float worldX, float worldY)

@@ -17,8 +17,10 @@
 
 #include "core/util/str.h"
 #include "krn_common/characterCommon.h"
+#include "qv/attackData.h"
 #include "qv/character/combatState.h"
 
+class AttackObject;
 class Stream;
 
 /// One skill: the level every rule reads, the stored database value and the
@@ -376,6 +378,103 @@ public:
     bool isWaitAllowed() const;
 
     bool mAiAnalyzed = false;
+
+    // ---- Combat values, status effects, hits and deaths --------------------------------
+    /// The damage range of the attack with the weapon (the one in hand when
+    /// null); (0, 0) without a weapon or attack. Fills the hit's effect
+    /// fields when given.
+    void getDamageOutput(std::int32_t attackIndex, std::int32_t& minDamage, std::int32_t& maxDamage,
+                         const CInvItem* weapon = nullptr, HitData* hit = nullptr,
+                         const CCharacter* victim = nullptr);
+    std::int32_t getDamageReduction(std::int32_t attackIndex, bool shieldCounts);
+    void getBodyAndHeadReduction(std::int32_t& body, std::int32_t& head) const;
+    std::int32_t getVsCritical(std::int32_t attackIndex);
+    void getVsCriticalParts(std::int32_t& armour, std::int32_t& shield, std::int32_t& helmet,
+                            std::int32_t& natural);
+    float getWeight() const;
+    /// The script's carrying capacity, or 25 per strength point plus 25.
+    float getMaxWeight() const;
+
+    /// The critical formula's chance; 0 with a warning without a weapon,
+    /// victim or attack.
+    static std::int32_t getChanceToCritical(CCharacter* attacker, CCharacter* victim, std::int32_t attackIndex,
+                                            const CInvItem* weapon = nullptr);
+    void setCsAttackerVars(const CInvItem* weapon);
+    /// 0..100, except a shield's, which follows strength alone.
+    std::int32_t getChanceToWeaponPassiveEffect(std::int32_t attackIndex, const CInvItem* weapon = nullptr);
+    /// The chance this character's armour piece is damaged by the blow.
+    std::int32_t getArmourDamageChance(const CInvItem& weapon, const AttackData* attack, const HitData* hit, bool log);
+    std::int32_t getElevationBonus(std::int32_t floor) const;
+
+    // Equipment changes and reloading.
+    std::int32_t getActiveSlotUsageMode() const;
+    /// The slot's item's first allowed attack; -1 without a weapon or shield.
+    void setAllowedUsageModeForSlot(std::int32_t slot);
+    std::int32_t getDefaultSlot(const CInvItem& item) const;
+    /// Moves an item between the inventory and a slot, or between slots;
+    /// a two-handed weapon empties the other main hand.
+    void placeItemInSlot(bool unequip, std::int32_t slot, bool fromInventory, std::int32_t otherIndex,
+                         const CInvItem& item);
+    void clearSlot(std::int32_t slot);
+    /// One piece of the inventory entry into the slot (-1: its default one).
+    bool _equipInvItem(std::int32_t inventoryIndex, std::int32_t slot, bool keepModel);
+    void equipItem(const CInvItem& item, std::int32_t slot, bool keepModel);
+    void _unequipInvItem(std::int32_t slot);
+    void unequipItemSlot(std::int32_t slot);
+    std::int32_t getInventoryAmmoCount(const CInvItem* ammo) const;
+    /// The rounds loaded into the slot's weapon; 0 when nothing could be.
+    std::int32_t reloadWeapon(const CInvItem& ammo, std::int32_t slot, bool takeFromInventory);
+    void reloadWeaponWith(std::int32_t ammoKind, std::int32_t metal, std::int32_t slot);
+    /// False when there is no weapon in hand or no ammunition to load.
+    bool reloadWeaponAuto();
+    /// Empties a crossbow's magazine into the inventory.
+    void unloadWeapon(std::int32_t extIndex);
+
+    // Using items: 1 when the item was used.
+    std::int32_t useItem(std::int32_t extIndex, CInvItem* target = nullptr);
+    bool onPotionUsed(const CInvItem& potion, CInvItem* target = nullptr);
+    bool canUseItem(const CInvItem& item) const;
+    /// The target, or the weapon in hand, sharpened by the party's best crafter.
+    bool sharpenWith(const CInvItem& whetstone, CInvItem* target);
+
+    // Status effects: each step ages one effect at a turn start; the damage
+    // steps hit the character and handle a death they cause at once.
+    void processPoison();
+    void processAntidote();
+    void processBleeding();
+    void processBurning();
+    void processKnockdown(bool turnStart);
+    void processSlowed();
+    void processCrippled();
+    void processImpale();
+    void processNetted();
+    void processImmobilize();
+    void processChoking();
+    void processApPenalty();
+    void processBerserk();
+    void processNeurostimulant();
+    /// Kinds 6 to-hit, 7 block, 8 dodge.
+    void checkPenalty(std::int32_t kind);
+    void processRegeneration();
+    /// The effect steps of a turn start, in their fixed order.
+    void processTurnStart();
+
+    // Hits and deaths. onHit never kills: the caller runs onDeath when the
+    // hit points fell to 0 or less.
+    void onHit(HitData& hit, bool playReaction);
+    void onDeath(HitData& hit, bool playAnimation, const String& deathAnimation);
+    void combatDoArmorDamage(std::int32_t slot, std::int32_t amount);
+    void combatAddPenalty(std::int32_t type, std::int32_t amount, std::int32_t turns);
+    std::int32_t combatGetPenalty(std::int32_t type) const;
+    /// The active weapon goes into the inventory and its slot is emptied.
+    void disarm();
+    /// Knocks the character down for the turns, away from the origin;
+    /// nothing while it lies already.
+    void Knockdown(const Point3F& origin, bool fromFront, std::int32_t distance, std::int32_t turns);
+    /// The attack this character is carrying out, or null; not owned.
+    AttackObject* getCurrentAttack() const { return mCurrentAttack; }
+    void setCurrentAttack(AttackObject* attack) { mCurrentAttack = attack; }
+    AttackObject* mCurrentAttack = nullptr;
 
 private:
     void exportToScriptObjectAs(const char* prefix) const;

@@ -20,7 +20,8 @@ const ItemList* CCharacter::getInventoryConst() const
 
 void CCharacter::addInvItem(const CInvItem& item)
 {
-    getInventoryInUse()->add(item);
+    if (!getInventoryInUse()->addInvItem(item))
+        CIO::warning("%s", "ItemList::addInvItem() - wrong \"amount\" parameter.");
     char arguments[32];
     std::snprintf(arguments, sizeof(arguments), "%u, %d", item.id, item.count);
     callCharCallback("onAddItem", arguments);
@@ -28,7 +29,7 @@ void CCharacter::addInvItem(const CInvItem& item)
 
 void CCharacter::removeInvItem(const CInvItem& item)
 {
-    getInventoryInUse()->remove(item);
+    getInventoryInUse()->removeInvItem(item);
 }
 
 std::int32_t CCharacter::getItemCount(std::uint32_t itemId) const

@@ -44,6 +44,9 @@ TEST_F(CharacterInventory, PartyMembersUseThePlayerCharactersPack)
     EXPECT_EQ(member.findItemIndex(Ring), -7) << "equipment first";
     EXPECT_EQ(member.findItemIndex(Sword), CCharacterCommon::NoItem);
     member.removeInvItem(make(Ring));
+    ASSERT_EQ(pc.getInventory().size(), 1u) << "one of the two taken";
+    EXPECT_EQ(pc.getInventory()[0].count, 1);
+    member.removeInvItem(make(Ring));
     EXPECT_EQ(pc.getInventory().size(), 0u);
 
     CCharacter& stranger = add(4, false, 6);
