@@ -269,10 +269,8 @@ void SceneManager::renderClientSceneFromDevice()
     if (smLockCull && state.getRenderPass() && GFXDevice::get())
     {
         // Render from the live camera while culling keeps the locked one.
-        static MatrixF sLiveView;
-        sLiveView = GFXDevice::get()->getWorldMatrix();
         LazyMatrixSet& matrices = state.getRenderPass()->getMatrixSet();
-        matrices.setSceneMatrices(sLiveView, view.getProjection());
+        matrices.setSceneMatrices(GFXDevice::get()->getWorldMatrix(), view.getProjection());
         matrices.restoreSceneMatrices();
     }
     gClientSceneGraph->drawScene(&state);

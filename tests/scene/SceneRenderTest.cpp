@@ -2,6 +2,7 @@
 // the ambient target, the render area, debug boxes and the light manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -123,6 +124,7 @@ protected:
         RenderPassManager::getRenderBinSignal().removeDelegate(&onBins);
         SceneManager::smRenderBoundingBoxes = false;
         SceneManager::smDisableZoneCulling = false;
+        SceneManager::smLockCull = false;
         mPass->deleteObject();
         gEvents = nullptr;
     }
@@ -247,6 +249,36 @@ TEST_F(SceneRenderTest, BoundingBoxesMarkTheCornersOfVisibleObjects)
     EXPECT_FALSE(mDevice.specs.back().zWriteEnable);
     for (RenderedBox* box : {&one, &two, &hidden})
         mScene.unregisterSceneObject(box);
+}
+
+TEST_F(SceneRenderTest, ALockedCullKeepsTheOldViewWhileRenderingFollowsTheCamera)
+{
+    RenderedBox seen("seen", Point3F(0, 10, 0));
+    mScene.registerSceneObject(&seen);
+    SceneManager* previous = gClientSceneGraph;
+    gClientSceneGraph = &mScene;
+    mDevice.setFrustum(ViewFrustum(false, -0.1f, 0.1f, 0.1f, -0.1f, 0.1f, 100.0f, MatrixF(true)));
+    mDevice.setWorldMatrix(MatrixF(true));
+    SceneManager::renderClientSceneFromDevice();
+    EXPECT_EQ(mEvents.front(), "lights");
+    EXPECT_NE(std::find(mEvents.begin(), mEvents.end(), "prepare seen"), mEvents.end());
+
+    // The camera moves past the box: a locked cull still sees it.
+    MatrixF moved(true);
+    moved.setPosition(Point3F(0, -50, 0));
+    mDevice.setWorldMatrix(moved);
+    SceneManager::smLockCull = true;
+    mEvents.clear();
+    SceneManager::renderClientSceneFromDevice();
+    EXPECT_NE(std::find(mEvents.begin(), mEvents.end(), "prepare seen"), mEvents.end());
+    EXPECT_EQ(mPass->getWorldToCamera().getPosition(), Point3F(0, -50, 0));
+
+    SceneManager::smLockCull = false;
+    mEvents.clear();
+    SceneManager::renderClientSceneFromDevice();
+    EXPECT_EQ(std::find(mEvents.begin(), mEvents.end(), "prepare seen"), mEvents.end());
+    gClientSceneGraph = previous;
+    mScene.unregisterSceneObject(&seen);
 }
 
 TEST_F(SceneRenderTest, LightManagersActivateOnlyWhenCompatible)
