@@ -10,6 +10,7 @@
 #include "scene/sceneObject.h"
 #include "scene/simPath.h"
 #include "scene/zones/sceneZoneSpaceManager.h"
+#include "terrain/terrData.h"
 
 namespace
 {
@@ -392,8 +393,48 @@ void SceneCullingContext::addOccluder(SceneObject* object)
 
 bool SceneCullingContext::isOccludedByTerrain(SceneObject* object) const
 {
-    // Terrain blocks are the only thing that hides objects here, and no
-    // scene holds any yet.
+    SceneContainer* container = mSceneManager ? mSceneManager->getContainer() : nullptr;
+    if (object->isGlobalBounds() || !container || container->getTerrainObjects().empty())
+        return false;
+    const Point3F cameraWorld = getCameraFrustum().getPosition();
+    for (SceneObject* candidate : container->getTerrainObjects())
+    {
+        auto* terrain = dynamic_cast<TerrainBlock*>(candidate);
+        if (!terrain || terrain->isOcclusionDisabled())
+            continue;
+        const MatrixF& worldToObject = terrain->getWorldTransform();
+        Point3F camera = cameraWorld;
+        worldToObject.mulP(camera);
+        float height = 0.0f;
+        if (terrain->sampleHeight(Point2F(camera.x, camera.y), height) && camera.z < height)
+            continue;
+        const Box3F& objBox = object->getObjBox();
+        if (std::min(objBox.maxExtents.x - objBox.minExtents.x, objBox.maxExtents.y - objBox.minExtents.y) > 85.0f)
+            continue;
+
+        const Box3F& box = object->getWorldBox();
+        Point3F corners[4] = {{box.minExtents.x, box.minExtents.y, box.maxExtents.z},
+                              {box.maxExtents.x, box.maxExtents.y, box.maxExtents.z},
+                              {box.minExtents.x, box.maxExtents.y, box.maxExtents.z},
+                              {box.maxExtents.x, box.minExtents.y, box.maxExtents.z}};
+        for (Point3F& corner : corners)
+            worldToObject.mulP(corner);
+        for (float f : {0.75f, 0.5f, 0.25f})
+        {
+            const Point3F a = camera + (corners[0] - camera) * f;
+            const Point3F b = camera + (corners[1] - camera) * f;
+            float under = 0.0f;
+            if (terrain->castRay(a, b) || !terrain->sampleHeight(Point2F(a.x, a.y), under) ||
+                !(a.z < under))
+                continue;
+            const Point3F c = camera + (corners[2] - camera) * f;
+            const Point3F d = camera + (corners[3] - camera) * f;
+            if (terrain->castRay(c, d))
+                continue;
+            if (terrain->castRay(camera, (c + d) * 0.5f))
+                return true;
+        }
+    }
     return false;
 }
 

@@ -1,9 +1,13 @@
 // Registration of scene objects and the "Scene" module.
 #include "scene/sceneManager.h"
 
+#include "console/console.h"
+#include "console/consoleConstructor.h"
+#include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "core/module.h"
+#include "lighting/lightManager.h"
 #include "scene/sceneObject.h"
 #include "scene/zones/sceneRootZone.h"
 #include "scene/zones/sceneZoneSpaceManager.h"
@@ -79,6 +83,8 @@ SceneManager::~SceneManager()
 {
     if (mZoneManager)
         unregisterSceneObject(mZoneManager->getRootZone());
+    if (mLightManager)
+        mLightManager->deactivate();
 }
 
 bool SceneManager::registerSceneObject(SceneObject* object)
@@ -117,6 +123,53 @@ void SceneManager::notifyObjectChanged(SceneObject* object)
         container->checkBins(object);
     if (mZoneManager)
         mZoneManager->notifyObjectChanged(object);
+}
+
+ConsoleFunction(sceneDumpZoneStates, void, 1, 2,
+                "( bool updateFirst )\n"
+                "Dump the current zoning states of all zone spaces in the scene to the console.\n\n@param "
+                "updateFirst If true, zoning states are brought up to date first; if false, the zoning states "
+                "are dumped as is.\n\n@note Only valid on the client.\n@ingroup Game")
+{
+    if (!gClientSceneGraph)
+    {
+        Con::errorLine("sceneDumpZoneStates - Only valid on client!");
+        return;
+    }
+    SceneZoneSpaceManager* manager = gClientSceneGraph->getZoneManager();
+    if (!manager)
+    {
+        Con::errorLine("sceneDumpZoneStates - Scene is not using zones!");
+        return;
+    }
+    manager->dumpZoneStates(argc < 2 || argv[1].getBool());
+}
+
+ConsoleFunction(sceneGetZoneOwner, const char*, 1, 2,
+                "( U32 zoneId )\n"
+                "Return the SceneObject that contains the given zone.\n\n@param zoneId ID of zone.\n@return A "
+                "SceneObject or NULL if the given @a zoneId is invalid.\n\n@note Only valid on the "
+                "client.\n@ingroup Game")
+{
+    if (!gClientSceneGraph)
+    {
+        Con::errorLine("sceneGetZoneOwner - Only valid on client!");
+        return "";
+    }
+    SceneZoneSpaceManager* manager = gClientSceneGraph->getZoneManager();
+    if (!manager)
+    {
+        Con::errorLine("sceneGetZoneOwner - Scene is not using zones!");
+        return "";
+    }
+    const std::uint32_t zoneId = argc < 2 ? 1u : argv[1].getInt();
+    SceneZoneSpace* owner = zoneId < manager->getNumZones() ? manager->getZoneOwner(zoneId) : nullptr;
+    if (!owner)
+    {
+        Con::errorLine("sceneGetZoneOwner - Invalid zone ID: %i", static_cast<std::int32_t>(zoneId));
+        return "";
+    }
+    return owner->getIdString();
 }
 
 namespace _Scene

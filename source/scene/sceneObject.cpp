@@ -489,6 +489,9 @@ void SceneObject::setGlobalBounds()
 {
     mGlobalBounds = true;
     mObjBox = Box3F(-1e10f, -1e10f, -1e10f, 1e10f, 1e10f, 1e10f);
+    // The world box follows at once: renders clip their object query to
+    // the boxes of the zones they pass, the root zone's among them.
+    updateWorldBox();
     if (mSceneManager)
         mSceneManager->notifyObjectChanged(this);
     else if (mContainer)

@@ -28,6 +28,7 @@ class Convex;
 class SceneCameraView;
 class SceneManager;
 class SceneObjectLink;
+class SceneRenderState;
 struct ZoneRef;
 struct RayHitInfo;
 
@@ -112,6 +113,9 @@ public:
 
     // ---- Virtual operations of the scene object ---------------------------
     virtual void onScaleChanged() {}
+    /// Submits the object's render instances for the state; the default
+    /// submits none.
+    virtual void prepareRender(SceneRenderState* state) {}
     virtual bool onAddedToScene() { return true; }
     virtual void onRemovedFromScene() {}
     virtual std::uint32_t getSceneFlagsMax() const { return 63; }

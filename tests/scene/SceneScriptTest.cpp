@@ -6,6 +6,9 @@
 #include "console/simTestSupport.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneTestSupport.h"
+#include "scene/zones/sceneRootZone.h"
+#include "scene/zones/sceneSimpleZone.h"
+#include "scene/zones/sceneZoneSpaceManager.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
@@ -109,4 +112,35 @@ TEST_F(SceneScript, ExportsCreateAndDescribeTheClass)
     EXPECT_TRUE(object->isProperlyAdded());
     EXPECT_EQ(object->getContainer(), nullptr);
     object->deleteObject();
+}
+
+TEST_F(SceneScript, ZoneOwnersAreFoundByIdAndBadIdsAreReported)
+{
+    SceneSimpleZone zone;
+    zone.setScale(Point3F(4, 4, 4));
+    gClientSceneGraph->registerSceneObject(&zone);
+    gClientSceneGraph->getZoneManager()->updateZoningState();
+    test::LogCapture log;
+    // Without an argument zone 1 is looked up.
+    EXPECT_EQ(test::call({"sceneGetZoneOwner"}), zone.getIdString());
+    EXPECT_EQ(test::call({"sceneGetZoneOwner", "0"}),
+              gClientSceneGraph->getZoneManager()->getRootZone()->getIdString());
+    for (const char* bad : {"2", "99", "-1"})
+    {
+        EXPECT_EQ(test::call({"sceneGetZoneOwner", bad}), "") << bad;
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 std::string("sceneGetZoneOwner - Invalid zone ID: ") + bad))
+            << bad;
+    }
+    test::call({"sceneDumpZoneStates", "false"});
+    EXPECT_FALSE(log.contains(ConsoleLogEntry::Error, "sceneDumpZoneStates - Scene is not using zones!"));
+    gClientSceneGraph->unregisterSceneObject(&zone);
+
+    SceneManager* client = gClientSceneGraph;
+    gClientSceneGraph = nullptr;
+    EXPECT_EQ(test::call({"sceneGetZoneOwner", "1"}), "");
+    test::call({"sceneDumpZoneStates"});
+    gClientSceneGraph = client;
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "sceneGetZoneOwner - Only valid on client!"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "sceneDumpZoneStates - Only valid on client!"));
 }

@@ -1,0 +1,45 @@
+// The light-manager registry and the sun.
+#include "lighting/lightManager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+std::vector<LightManager*>& registry()
+{
+    static std::vector<LightManager*> sManagers;
+    return sManagers;
+}
+} // namespace
+
+LightManager::LightManager(const char* name, const char* id) : mName(name ? name : ""), mId(id ? id : "")
+{
+    registry().push_back(this);
+}
+
+LightManager::~LightManager()
+{
+    auto& managers = registry();
+    managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+}
+
+LightManager* LightManager::findByName(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (LightManager* manager : registry())
+        if (std::strcmp(manager->getName(), name) == 0)
+            return manager;
+    return nullptr;
+}
+
+LightInfo* LightManager::getSpecialLight(SpecialLightType type, bool create)
+{
+    if (type != slSunLightType)
+        return nullptr;
+    if (!mHasSun && create)
+        mHasSun = true;
+    return mHasSun ? &mSun : nullptr;
+}

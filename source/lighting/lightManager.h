@@ -1,0 +1,64 @@
+// LightManager: the lighting system a scene renders with ("ADVLM" advanced,
+// "BLM" basic). The scene asks it to register the lights of a frustum before
+// a render and release them afterwards, and takes the sun's ambient colour
+// as its ambient target outside zones that have their own.
+//
+// Contract: main thread only. Managers register themselves by name for the
+// life of the object; lookups of unknown names answer null.
+#pragma once
+
+#include <string>
+
+#include "math/mColor.h"
+
+class ViewFrustum;
+class SceneManager;
+
+/// The part of a light the scene reads.
+struct LightInfo
+{
+    ColorF color{1.0f, 1.0f, 1.0f, 1.0f};
+    ColorF ambient{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+class LightManager
+{
+public:
+    enum SpecialLightType
+    {
+        slSunLightType = 0,
+    };
+
+    /// Registers the manager under its name (and id text).
+    LightManager(const char* name, const char* id);
+    virtual ~LightManager();
+    LightManager(const LightManager&) = delete;
+    LightManager& operator=(const LightManager&) = delete;
+
+    /// The registered manager of that name, or null.
+    static LightManager* findByName(const char* name);
+
+    const char* getName() const { return mName.c_str(); }
+    const char* getId() const { return mId.c_str(); }
+    bool isActive() const { return mSceneManager != nullptr; }
+    SceneManager* getSceneManager() const { return mSceneManager; }
+
+    /// Whether the manager can light that scene; the default accepts any.
+    virtual bool isCompatible(SceneManager*) const { return true; }
+    virtual void activate(SceneManager* sceneManager) { mSceneManager = sceneManager; }
+    virtual void deactivate() { mSceneManager = nullptr; }
+
+    virtual void registerGlobalLights(const ViewFrustum* frustum, bool staticLighting) {}
+    virtual void unregisterAllLights() {}
+
+    /// The special light, made on the first request when create is set;
+    /// null otherwise.
+    virtual LightInfo* getSpecialLight(SpecialLightType type, bool create = true);
+
+private:
+    std::string mName;
+    std::string mId;
+    SceneManager* mSceneManager = nullptr;
+    LightInfo mSun;
+    bool mHasSun = false;
+};

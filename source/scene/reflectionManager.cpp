@@ -1,0 +1,120 @@
+// Budgeted reflection updates and the "ReflectionManager" module.
+#include "scene/reflectionManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
+#include "core/module.h"
+#include "platform/platformTime.h"
+#include "scene/reflector.h"
+
+ReflectionManager* ReflectionManager::smInstance = nullptr;
+float ReflectionManager::smRefractTexScale = 0.5f;
+std::int32_t ReflectionManager::smFrameLimitMs = 10;
+
+ReflectionManager::ReflectionManager(std::unique_ptr<PlatformTimer> timer)
+    : mTimer(timer ? std::move(timer) : PlatformTimer::create())
+{
+    if (!smInstance)
+        smInstance = this;
+}
+
+ReflectionManager::~ReflectionManager()
+{
+    if (smInstance == this)
+        smInstance = nullptr;
+}
+
+void ReflectionManager::registerReflector(ReflectorBase* reflector)
+{
+    if (reflector && std::find(mReflectors.begin(), mReflectors.end(), reflector) == mReflectors.end())
+        mReflectors.push_back(reflector);
+}
+
+void ReflectionManager::unregisterReflector(ReflectorBase* reflector)
+{
+    mReflectors.erase(std::remove(mReflectors.begin(), mReflectors.end(), reflector), mReflectors.end());
+}
+
+void ReflectionManager::update(float timeSlice, const Point2I& extent, const ReflectionCameraQuery& query)
+{
+    update(timeSlice, extent, query, Platform::getVirtualMilliseconds());
+}
+
+void ReflectionManager::update(float timeSlice, const Point2I& extent, const ReflectionCameraQuery& query,
+                               std::uint32_t startMs)
+{
+    if (mReflectors.empty())
+        return;
+    const float share = static_cast<float>(smFrameLimitMs) * timeSlice;
+    const std::uint32_t budget = share > 0.0f ? static_cast<std::uint32_t>(std::min(share, 4.0e9f)) : 0u;
+
+    ReflectParams params;
+    params.cameraMatrix = query.cameraMatrix;
+    const float aspect = extent.y > 0 ? static_cast<float>(extent.x) / extent.y : 1.0f;
+    params.culler.setFromFov(false, query.fov, aspect, query.nearPlane, query.farPlane, query.cameraMatrix);
+    params.viewportExtent = extent;
+    mLastUpdateMs = startMs;
+    params.startOfUpdateMs = startMs;
+
+    for (ReflectorBase* reflector : mReflectors)
+        reflector->calcScore(params);
+    // A strict descending order (NaN counts as 0): comparing the floor of
+    // the difference is no ordering at all for scores less than 1 apart.
+    auto key = [](const ReflectorBase* r) { return std::isnan(r->getScore()) ? 0.0f : r->getScore(); };
+    std::stable_sort(mReflectors.begin(), mReflectors.end(),
+                     [&](const ReflectorBase* a, const ReflectorBase* b) { return key(a) > key(b); });
+
+    mTimer->reset();
+    // Updates may unregister reflectors: walk a copy.
+    const std::vector<ReflectorBase*> order = mReflectors;
+    for (ReflectorBase* reflector : order)
+    {
+        const float score = key(reflector);
+        if (!(score > 0.0f))
+            break;
+        reflector->updateReflection(params);
+        reflector->setLastUpdateMs(startMs);
+        if (mTimer->getElapsedMs() > budget && score < ReflectorBase::kAlwaysScore)
+            break;
+    }
+}
+
+void ReflectionManager::initConsole()
+{
+    smRefractTexScale = 0.5f;
+    smFrameLimitMs = 10;
+    Con::addVariable("$pref::Reflect::refractTexScale", TypeF32, &smRefractTexScale,
+                     "RefractTex has dimensions equal to the active render target scaled in both x and y by this "
+                     "float.\n@ingroup Rendering");
+    Con::addVariable("$pref::Reflect::frameLimitMS", TypeS32, &smFrameLimitMs,
+                     "ReflectionManager tries not to spend more than this amount of time updating reflections per "
+                     "frame.\n@ingroup Rendering");
+}
+
+void ReflectionManager::shutdownConsole()
+{
+    Con::removeVariable("$pref::Reflect::refractTexScale");
+    Con::removeVariable("$pref::Reflect::frameLimitMS");
+}
+
+namespace _ReflectionManager
+{
+struct _ModuleInst final : Module
+{
+    const char* getName() const override { return "ReflectionManager"; }
+    void initialize() override
+    {
+        mManager = std::make_unique<ReflectionManager>();
+        ReflectionManager::initConsole();
+    }
+    void shutdown() override
+    {
+        ReflectionManager::shutdownConsole();
+        mManager.reset();
+    }
+    std::unique_ptr<ReflectionManager> mManager;
+} gModuleInst;
+} // namespace _ReflectionManager

@@ -1,0 +1,61 @@
+// ReflectionManager: the one list of registered reflectors. Once per 3D view
+// render it updates the most overdue of them within a time budget.
+//
+// Contract: main thread only. Made and deleted by the "ReflectionManager"
+// module; get answers null outside it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "math/mMatrix.h"
+#include "math/mPoint2.h"
+#include "platform/platformTimer.h"
+
+class ReflectorBase;
+
+/// The camera a reflection update serves.
+struct ReflectionCameraQuery
+{
+    MatrixF cameraMatrix{true};
+    float fov = 1.5707964f;
+    float nearPlane = 0.1f;
+    float farPlane = 1000.0f;
+};
+
+class ReflectionManager
+{
+public:
+    /// Without a timer the platform's is used; tests give their own.
+    explicit ReflectionManager(std::unique_ptr<PlatformTimer> timer = nullptr);
+    virtual ~ReflectionManager();
+    ReflectionManager(const ReflectionManager&) = delete;
+    ReflectionManager& operator=(const ReflectionManager&) = delete;
+
+    static ReflectionManager* get() { return smInstance; }
+
+    void registerReflector(ReflectorBase* reflector);
+    void unregisterReflector(ReflectorBase* reflector);
+    const std::vector<ReflectorBase*>& getReflectors() const { return mReflectors; }
+
+    /// Scores every reflector and updates them best first until the
+    /// "$pref::Reflect::frameLimitMS" share of timeSlice is spent;
+    /// reflectors scoring 1000 or more never end the walk.
+    void update(float timeSlice, const Point2I& extent, const ReflectionCameraQuery& query);
+    /// The same with the update's start time given (the frame's time).
+    void update(float timeSlice, const Point2I& extent, const ReflectionCameraQuery& query,
+                std::uint32_t startMs);
+    std::uint32_t getLastUpdateMs() const { return mLastUpdateMs; }
+
+    static float smRefractTexScale;
+    static std::int32_t smFrameLimitMs;
+    static void initConsole();
+    static void shutdownConsole();
+
+private:
+    static ReflectionManager* smInstance;
+    std::unique_ptr<PlatformTimer> mTimer;
+    std::vector<ReflectorBase*> mReflectors;
+    std::uint32_t mLastUpdateMs = 0;
+};

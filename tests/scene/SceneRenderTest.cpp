@@ -1,0 +1,324 @@
+// Rendering a scene: render states, the steps of a scene render in order,
+// the ambient target, the render area, debug boxes and the light manager.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "console/simTestSupport.h"
+#include "lighting/lightManager.h"
+#include "platform/platformAssert.h"
+#include "renderInstance/renderPassManager.h"
+#include "scene/sceneManager.h"
+#include "scene/sceneRenderState.h"
+#include "scene/sceneTestSupport.h"
+#include "scene/zones/sceneSimpleZone.h"
+#include "scene/zones/sceneZoneSpaceManager.h"
+#include "support/gfxRecordingDevice.h"
+
+namespace
+{
+std::vector<std::string>* gEvents = nullptr;
+
+void logEvent(const std::string& event)
+{
+    if (gEvents)
+        gEvents->push_back(event);
+}
+
+/// A camera at a point looking along +y with a 90-degree view.
+SceneCameraView cameraAt(const Point3F& position, float far = 100.0f)
+{
+    MatrixF transform(true);
+    transform.setPosition(position);
+    ViewFrustum frustum;
+    frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.5f, far, transform);
+    MatrixF view = transform;
+    view.inverse();
+    MatrixF projection(true);
+    projection.setPosition(Point3F(0.0f, 0.0f, far));
+    return SceneCameraView(RectI(0, 0, 200, 100), frustum, view, projection);
+}
+
+/// A box that records its render submissions and draws through the pass.
+class RenderedBox : public test::BoxSceneObject
+{
+public:
+    RenderedBox(const char* name, const Point3F& at) : test::BoxSceneObject(Box3F(-1, -1, -1, 1, 1, 1), at,
+                                                                            StaticShapeObjectType),
+                                                     mName(name)
+    {
+    }
+    void prepareRender(SceneRenderState* state) override
+    {
+        logEvent(std::string("prepare ") + mName);
+        ObjectRenderInst* inst = state->getRenderPass()->allocObjectInst("Object");
+        inst->object = this;
+        inst->renderDelegate = ObjectRenderDelegate::fromMethod<&RenderedBox::render>(this);
+        state->getRenderPass()->addInst(inst);
+    }
+    void render(ObjectRenderInst*, SceneRenderState*, BaseMatInstance*) { logEvent(std::string("draw ") + mName); }
+
+private:
+    const char* mName;
+};
+
+class TestLightManager : public LightManager
+{
+public:
+    TestLightManager() : LightManager("TestLM", "TLM") {}
+    bool isCompatible(SceneManager*) const override { return compatible; }
+    void registerGlobalLights(const ViewFrustum*, bool staticLighting) override
+    {
+        logEvent(staticLighting ? "lights static" : "lights");
+    }
+    void unregisterAllLights() override { logEvent("release"); }
+    bool compatible = true;
+};
+
+/// A zone that lights its inside with its own ambient colour.
+class AmbientZone : public SceneSimpleZone
+{
+public:
+    bool getZoneAmbientLightColor(std::uint32_t, ColorF& out) const override
+    {
+        out = ColorF(0.0f, 0.0f, 1.0f, 1.0f);
+        return true;
+    }
+};
+
+void onBefore(SceneManager* scene, const SceneRenderState* state)
+{
+    logEvent(scene->getSceneRenderState() == state ? "before" : "before without state");
+}
+void onAfter(SceneManager* scene, const SceneRenderState* state)
+{
+    logEvent(scene->getSceneRenderState() == state ? "after" : "after without state");
+}
+void onBins(SceneRenderState*, RenderPassManager*, bool begin)
+{
+    logEvent(begin ? "bins" : "bins done");
+}
+
+class SceneRenderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gEvents = &mEvents;
+        mPass = new RenderPassManager;
+        mPass->assignName("DiffuseRenderPassManager");
+        ASSERT_TRUE(mPass->addToSim());
+        SceneManager::getPreRenderSignal().subscribe(&onBefore);
+        SceneManager::getPostRenderSignal().subscribe(&onAfter);
+        RenderPassManager::getRenderBinSignal().subscribe(&onBins);
+        mScene.getAmbientFade().setDuration(0);
+        ASSERT_TRUE(mScene.setLightManager(&mLights));
+    }
+    void TearDown() override
+    {
+        SceneManager::getPreRenderSignal().removeDelegate(&onBefore);
+        SceneManager::getPostRenderSignal().removeDelegate(&onAfter);
+        RenderPassManager::getRenderBinSignal().removeDelegate(&onBins);
+        SceneManager::smRenderBoundingBoxes = false;
+        SceneManager::smDisableZoneCulling = false;
+        SceneManager::smLockCull = false;
+        mPass->deleteObject();
+        gEvents = nullptr;
+    }
+
+    test::SimKernel mKernel;
+    test::GFXRecordingDevice mDevice;
+    std::vector<std::string> mEvents;
+    TestLightManager mLights;
+    RenderPassManager* mPass = nullptr;
+    SceneManager mScene{true};
+};
+} // namespace
+
+TEST_F(SceneRenderTest, AStateTakesItsCameraAndWritesThePassMatrices)
+{
+    const SceneCameraView first = cameraAt(Point3F(0, 0, 0), 100.0f);
+    const SceneCameraView second = cameraAt(Point3F(5, 0, 0), 50.0f);
+    SceneRenderState a(&mScene, SPT_Diffuse, first);
+    EXPECT_EQ(a.getRenderPass(), mPass);
+    EXPECT_EQ(a.getProjectionMatrix().getPosition().z, 100.0f);
+    SceneRenderState b(&mScene, SPT_Reflect, second);
+    EXPECT_EQ(a.getProjectionMatrix().getPosition().z, 50.0f);
+    EXPECT_EQ(a.getWorldToCameraMatrix().getPosition(), Point3F(-5, 0, 0));
+
+    // 90 degrees at near 0.5: the near plane is 1 wide and 1 high.
+    EXPECT_FLOAT_EQ(a.getWorldToScreenScale().x, 200.0f * 0.5f / 1.0f);
+    EXPECT_FLOAT_EQ(a.getWorldToScreenScale().y, 100.0f * 0.5f / 1.0f);
+    EXPECT_NEAR(a.getVectorEye().y, 1.0f / 100.0f, 1e-6f);
+    ViewFrustum frustum = first.getFrustum();
+    EXPECT_EQ(a.getRenderArea(), frustum.getBounds());
+    EXPECT_TRUE(b.isReflectPass());
+    EXPECT_EQ(b.getSceneRenderStyle(), SRS_Standard);
+    EXPECT_TRUE(a.renderLightmappedMeshes() && a.renderNonLightmappedMeshes());
+    EXPECT_FALSE(a.getMaterialDelegate());
+}
+
+TEST_F(SceneRenderTest, DrawSceneRunsItsStepsInOrder)
+{
+    RenderedBox seen("seen", Point3F(0, 10, 0));
+    RenderedBox behind("behind", Point3F(0, -10, 0));
+    mScene.registerSceneObject(&seen);
+    mScene.registerSceneObject(&behind);
+    mLights.getSpecialLight(LightManager::slSunLightType)->ambient = ColorF(1.0f, 0.5f, 0.0f, 1.0f);
+
+    SceneRenderState state(&mScene, SPT_Diffuse, cameraAt(Point3F(0, 0, 0)));
+    mScene.drawScene(&state);
+
+    const std::vector<std::string> expected{"lights", "before", "prepare seen", "bins", "draw seen",
+                                            "bins done", "after", "release"};
+    EXPECT_EQ(mEvents, expected);
+    EXPECT_EQ(mScene.getSceneRenderState(), nullptr);
+    // A fade of no duration reaches the sun's ambient at once.
+    EXPECT_EQ(state.getAmbientLightColor(), ColorF(1.0f, 0.5f, 0.0f, 1.0f));
+    mScene.unregisterSceneObject(&seen);
+    mScene.unregisterSceneObject(&behind);
+}
+
+TEST_F(SceneRenderTest, AZoneWithItsOwnAmbientOverridesTheSun)
+{
+    AmbientZone zone;
+    zone.setScale(Point3F(10, 10, 10));
+    mScene.registerSceneObject(&zone);
+    mScene.getZoneManager()->updateZoningState();
+
+    SceneRenderState inside(&mScene, SPT_Diffuse, cameraAt(Point3F(0, 0, 0)));
+    mScene.drawScene(&inside);
+    EXPECT_EQ(inside.getAmbientLightColor(), ColorF(0.0f, 0.0f, 1.0f, 1.0f));
+
+    SceneRenderState outside(&mScene, SPT_Diffuse, cameraAt(Point3F(0, 50, 0)));
+    mScene.drawScene(&outside);
+    EXPECT_EQ(outside.getAmbientLightColor(), mLights.getSpecialLight(LightManager::slSunLightType)->ambient);
+    mScene.unregisterSceneObject(&zone);
+}
+
+TEST_F(SceneRenderTest, ARenderAreaOutsideTheFrustumSubmitsNothing)
+{
+    RenderedBox seen("seen", Point3F(0, 10, 0));
+    mScene.registerSceneObject(&seen);
+    SceneManager::smDisableZoneCulling = true;
+    SceneRenderState state(&mScene, SPT_Diffuse, cameraAt(Point3F(0, 0, 0)));
+    state.setRenderArea(Box3F(500, 500, 500, 510, 510, 510));
+    mScene.renderSceneObjectsAsCurrent(&state, SceneManager::kRenderObjectMask);
+    EXPECT_TRUE(mEvents.empty());
+
+    // With zone culling off the area stays the frustum's box.
+    SceneRenderState plain(&mScene, SPT_Diffuse, cameraAt(Point3F(0, 0, 0)));
+    const Box3F area = plain.getRenderArea();
+    mScene.renderSceneObjects(&plain, SceneManager::kRenderObjectMask);
+    EXPECT_EQ(plain.getRenderArea(), area);
+    EXPECT_EQ(mEvents.front(), "prepare seen");
+    mScene.unregisterSceneObject(&seen);
+}
+
+TEST_F(SceneRenderTest, BoundingBoxesMarkTheCornersOfVisibleObjects)
+{
+    RenderedBox one("one", Point3F(0, 10, 0));
+    RenderedBox two("two", Point3F(3, 10, 0));
+    RenderedBox hidden("hidden", Point3F(-3, 10, 0));
+    for (RenderedBox* box : {&one, &two, &hidden})
+        mScene.registerSceneObject(box);
+    hidden.setHidden(true);
+    SceneManager::smRenderBoundingBoxes = true;
+
+    SceneRenderState state(&mScene, SPT_Diffuse, cameraAt(Point3F(0, 0, 0)));
+    mScene.drawScene(&state);
+
+    std::uint32_t lineDraws = 0;
+    for (const auto& draw : mDevice.draws)
+    {
+        if (draw.type != GFXLineList)
+            continue;
+        ++lineDraws;
+        EXPECT_EQ(draw.primitiveCount * 2, 48u);
+        ASSERT_GE(draw.vertices.size(), 2u);
+        // The first stub runs a tenth of the box's 2-unit edge along x.
+        EXPECT_NEAR(draw.vertices[1].x - draw.vertices[0].x, 0.2f, 1e-5f);
+        EXPECT_EQ(draw.vertices[0].color[0], 255);
+    }
+    EXPECT_EQ(lineDraws, 2u);
+    ASSERT_FALSE(mDevice.specs.empty());
+    EXPECT_EQ(mDevice.specs.back().fillMode, GFXFillWireframe);
+    EXPECT_FALSE(mDevice.specs.back().zWriteEnable);
+    for (RenderedBox* box : {&one, &two, &hidden})
+        mScene.unregisterSceneObject(box);
+}
+
+TEST_F(SceneRenderTest, ALockedCullKeepsTheOldViewWhileRenderingFollowsTheCamera)
+{
+    RenderedBox seen("seen", Point3F(0, 10, 0));
+    mScene.registerSceneObject(&seen);
+    SceneManager* previous = gClientSceneGraph;
+    gClientSceneGraph = &mScene;
+    mDevice.setFrustum(ViewFrustum(false, -0.1f, 0.1f, 0.1f, -0.1f, 0.1f, 100.0f, MatrixF(true)));
+    mDevice.setWorldMatrix(MatrixF(true));
+    SceneManager::renderClientSceneFromDevice();
+    EXPECT_EQ(mEvents.front(), "lights");
+    EXPECT_NE(std::find(mEvents.begin(), mEvents.end(), "prepare seen"), mEvents.end());
+
+    // The camera moves past the box: a locked cull still sees it.
+    MatrixF moved(true);
+    moved.setPosition(Point3F(0, -50, 0));
+    mDevice.setWorldMatrix(moved);
+    SceneManager::smLockCull = true;
+    mEvents.clear();
+    SceneManager::renderClientSceneFromDevice();
+    EXPECT_NE(std::find(mEvents.begin(), mEvents.end(), "prepare seen"), mEvents.end());
+    EXPECT_EQ(mPass->getWorldToCamera().getPosition(), Point3F(0, -50, 0));
+
+    SceneManager::smLockCull = false;
+    mEvents.clear();
+    SceneManager::renderClientSceneFromDevice();
+    EXPECT_EQ(std::find(mEvents.begin(), mEvents.end(), "prepare seen"), mEvents.end());
+    gClientSceneGraph = previous;
+    mScene.unregisterSceneObject(&seen);
+}
+
+TEST_F(SceneRenderTest, LightManagersActivateOnlyWhenCompatible)
+{
+    TestLightManager other;
+    other.compatible = false;
+    EXPECT_TRUE(mScene.setLightManager(&mLights));
+    EXPECT_FALSE(mScene.setLightManager(&other));
+    EXPECT_EQ(mScene.getLightManager(), &mLights);
+    EXPECT_EQ(LightManager::findByName("TestLM"), &mLights);
+    EXPECT_EQ(LightManager::findByName("nothing"), nullptr);
+    EXPECT_FALSE(SceneManager::setClientLightManagerByName("nothing"));
+    EXPECT_TRUE(mScene.setLightManager(nullptr));
+    EXPECT_FALSE(mLights.isActive());
+}
+
+TEST(SceneRenderPass, WithoutTheDiffusePassTheMessageShowsAndNothingRenders)
+{
+    test::SimKernel kernel;
+    PlatformAssert::create();
+    const PlatformAssert::Answer previous = PlatformAssert::getHeadlessAnswer();
+    PlatformAssert::setHeadlessAnswer(PlatformAssert::Answer::Ignore);
+    testing::internal::CaptureStderr();
+    {
+        SceneManager scene(true);
+        RenderedBox box("box", Point3F(0, 10, 0));
+        scene.registerSceneObject(&box);
+        std::vector<std::string> events;
+        gEvents = &events;
+        SceneRenderState state(&scene, SPT_Diffuse, cameraAt(Point3F(0, 0, 0)));
+        EXPECT_EQ(state.getRenderPass(), nullptr);
+        scene.drawScene(&state);
+        EXPECT_TRUE(events.empty());
+        gEvents = nullptr;
+        scene.unregisterSceneObject(&box);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    PlatformAssert::setHeadlessAnswer(previous);
+    PlatformAssert::destroy();
+    EXPECT_NE(err.find("SceneManager::_setDefaultRenderPass - No DiffuseRenderPassManager defined!  "
+                                  "Must be set up in script!"),
+              std::string::npos);
+}
