@@ -128,6 +128,8 @@ void SceneSimpleZone::traverseZones(ZoneTraversal& traversal, std::uint32_t zone
         if (!seen)
             return;
     }
+    if (!traversal.enterZone(zoneId))
+        return;
     traversal.cullingContext->addCullingVolumeToZone(zoneId, traversal.getCurrentVolume());
     addOccludersToTraversal(traversal);
     traversal.addToUnion(getWorldBox());

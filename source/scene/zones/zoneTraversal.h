@@ -22,8 +22,16 @@ struct ZoneTraversal
     /// Union of the world boxes of the visited zones; starts empty.
     Box3F unionBox;
     bool hasUnion = false;
+    /// Zones entered so far. Paths through richly connected zones multiply,
+    /// so a traversal stops entering zones past MaxZoneVisits.
+    std::uint32_t visits = 0;
+    static constexpr std::uint32_t MaxZoneVisits = 16384;
 
     const CullingVolume& getCurrentVolume() const { return volumeStack.back(); }
     bool isOnStack(std::uint32_t zoneId) const;
+    /// Whether the zone may be entered with the volume in force: not when it
+    /// already holds that very volume (entering again would repeat the same
+    /// work) nor past the visit limit. Counts the visit when it may.
+    bool enterZone(std::uint32_t zoneId);
     void addToUnion(const Box3F& box);
 };

@@ -240,3 +240,31 @@ TEST_F(SceneZoneTest, DeletingAZoneOrAnObjectLeavesNoReferenceBehind)
     zones().updateZoningState();
     EXPECT_EQ(zonesOf(*inside), std::set<std::uint32_t>{0});
 }
+
+TEST_F(SceneZoneTest, ATraversalThroughAGridOfConnectedZonesEnds)
+{
+    // 8 x 8 zones of one group, each overlapping its neighbours: the paths
+    // through them number in the billions, the zones only 64.
+    std::vector<std::unique_ptr<SceneSimpleZone>> grid;
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column)
+        {
+            grid.push_back(makeZone(
+                Point3F(9.0f * static_cast<float>(column) - 31.5f, 9.0f * static_cast<float>(row) + 10.0f, 0),
+                10.0f, 1));
+            mScene.registerSceneObject(grid.back().get());
+        }
+    zones().updateZoningState();
+    ASSERT_TRUE(grid[0]->isConnectedTo(grid[1].get()));
+    ASSERT_TRUE(grid[0]->isConnectedTo(grid[8].get()));
+
+    ViewFrustum frustum;
+    frustum.setFromFov(false, std::numbers::pi_v<float> * 0.9f, 1.0f, 0.1f, 1000.0f, MatrixF(true));
+    SceneCullingContext context(
+        &mScene, SceneCameraView(RectI(0, 0, 100, 100), frustum, MatrixF(true), MatrixF(true)));
+    ZoneTraversal traversal(&context);
+    grid[3]->traverseZones(traversal);
+    EXPECT_LE(traversal.visits, 64u);
+    for (const auto& zone : grid)
+        EXPECT_TRUE(context.isZoneVisible(static_cast<std::uint32_t>(zone->getFirstZoneId())));
+}
