@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/simTestSupport.h"
+#include "core/ogg/oggTestClip.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureManager.h"
@@ -231,6 +232,11 @@ TEST_F(TheoraTextures, FilesThatAreNoTheoraVideoAreRefused)
     for (std::size_t i = 40; i < 200 && i < badHeaders.size(); ++i)
         badHeaders[i] = char(badHeaders[i] ^ 0x5A);
     mFolder.write("corrupt.ogv", badHeaders);
+    test::ClipSpec soundOnly;
+    soundOnly.withVideo = false;
+    soundOnly.audioSamples = 4410;
+    const std::vector<std::uint8_t> soundBytes = test::makeClip(soundOnly);
+    mFolder.write("sound.ogg", std::string(soundBytes.begin(), soundBytes.end()));
 
     struct Case
     {
@@ -243,6 +249,7 @@ TEST_F(TheoraTextures, FilesThatAreNoTheoraVideoAreRefused)
         {"empty.ogv", "TheoraTexture - Failed to initialize OGG stream"},
         {"cut.ogv", "TheoraTexture - Failed to initialize OGG stream"},
         {"corrupt.ogv", "TheoraTexture - Failed to initialize OGG stream"},
+        {"sound.ogg", "TheoraTexture - Failed to initialize OGG stream"},
     };
     std::unique_ptr<TheoraTexture> texture = makeTexture();
     for (const Case& c : cases)
@@ -315,4 +322,19 @@ TEST(TheoraTexture, TheProfileIsADynamicColourMapWithoutMips)
 {
     EXPECT_EQ(GFXTheoraTextureProfile.getProfileWord(), 72u);
     EXPECT_STREQ(GFXTheoraTextureProfile.getName().c_str(), "GFXTheoraTextureProfile");
+}
+
+TEST_F(TheoraTextures, AVideoWithASoundTrackPlaysSilentOnTheClock)
+{
+    test::ClipSpec spec;
+    spec.audioSamples = 4410;
+    const std::vector<std::uint8_t> bytes = test::makeClip(spec);
+    mFolder.write("talk.ogv", std::string(bytes.begin(), bytes.end()));
+    std::unique_ptr<TheoraTexture> texture = makeTexture();
+    ASSERT_TRUE(texture->setFile(String(mFolder.path("talk.ogv").c_str())));
+    texture->play();
+    ASSERT_TRUE(refreshUntil(*texture, [&] { return texture->getCurrentFrame() != nullptr; }));
+    PlaybackTimer::now = afterShown(*texture, 0.5f);
+    ASSERT_TRUE(refreshUntil(*texture, [&] { return shownNumber(*texture) == 1; }));
+    texture->stop();
 }
