@@ -1,0 +1,40 @@
+// VideoFrameGrabber: copies the device's back buffer for video capture and
+// turns finished copies into bitmaps. The device back end derives from it.
+//
+// Contract: main thread only. Bitmaps in the list belong to whoever takes
+// them out (the capture).
+#pragma once
+
+#include "core/util/tVector.h"
+#include "gfx/gfxTextureManager.h"
+#include "math/mPoint2.h"
+
+class GBitmap;
+
+class VideoFrameGrabber
+{
+public:
+    VideoFrameGrabber();
+    virtual ~VideoFrameGrabber();
+    VideoFrameGrabber(const VideoFrameGrabber&) = delete;
+    VideoFrameGrabber& operator=(const VideoFrameGrabber&) = delete;
+
+    /// Copies the current back buffer into a texture of its own.
+    virtual void captureBackBuffer() = 0;
+    /// Appends a bitmap of the latest finished grab to the list.
+    virtual void produceBitmaps() = 0;
+    /// Releases the textures; the device is about to be reset.
+    virtual void dropTextures() {}
+
+    void setOutResolution(const Point2I& resolution) { mResolution = resolution; }
+    const Point2I& getOutResolution() const { return mResolution; }
+    /// The produced bitmaps, oldest first.
+    Vector<GBitmap*>& getBitmaps() { return mBitmaps; }
+
+protected:
+    Point2I mResolution{0, 0};
+    Vector<GBitmap*> mBitmaps;
+
+private:
+    void onTextureEvent(GFXTextureManager::GFXTexCallbackCode code);
+};
