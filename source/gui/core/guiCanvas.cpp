@@ -123,6 +123,7 @@ bool GuiCanvas::onAdd()
                 PlatformWindow::ResizeSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowResized>(this), 0.5f);
             mPlatformWindow->appSignal.subscribe(
                 PlatformWindow::AppSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowAppEvent>(this), 0.5f);
+            mPlatformWindow->attachInputController(this);
         }
     }
 
@@ -414,20 +415,6 @@ bool GuiCanvas::isCursorShown() const
     return mPlatformWindow->isCursorVisible();
 }
 
-void GuiCanvas::unlockMouse(GuiControl* control)
-{
-    if (mMouseCapturedControl.getPointer() == control)
-        mMouseCapturedControl = nullptr;
-}
-
-void GuiCanvas::refreshMouseControl()
-{
-    if (!mCursorEnabled && !mForceMouseToGUI)
-        return;
-    const Point2I point(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
-    GuiControl* hit = findHitControl(point);
-    mMouseControl = hit == this ? nullptr : hit;
-}
 
 // ---- Accelerators and update regions --------------------------------------------------------
 

@@ -14,13 +14,14 @@
 
 #include "core/util/refBase.h"
 #include "gui/core/guiControl.h"
+#include "platform/input/event.h"
 #include "math/mRect.h"
 
 class GFXFence;
 class NativeMenuHost;
 class PlatformWindow;
 
-class GuiCanvas : public GuiControl
+class GuiCanvas : public GuiControl, public IProcessInput
 {
     using Parent = GuiControl;
 
@@ -101,15 +102,52 @@ public:
     virtual bool isCursorShown() const;
     virtual void renderFront(bool front) { mRenderFront = front; }
 
+    // ---- Input dispatch -------------------------------------------------------------
+
+    /// The window's input generator hands every event here; false leaves
+    /// it to the action maps.
+    bool processInputEvent(InputEventInfo& event) override;
+    virtual bool dispatchKeyboardEvent(const InputEventInfo& event);
+    virtual bool dispatchMouseEvent(const InputEventInfo& event);
+    virtual bool dispatchGamepadEvent(const InputEventInfo& event);
+    virtual void updateMouseControl(const GuiInputEvent& event, std::uint32_t ignoreMask);
+    /// Finds the control under the cursor again after the tree changed.
+    virtual void refreshMouseControl();
+    void trackLockedEnterLeave(const GuiInputEvent& event, std::uint32_t ignoreMask);
+
+    virtual void routeMouseUp(const GuiInputEvent& event);
+    virtual void routeMouseDown(const GuiInputEvent& event);
+    virtual void routeMouseMove(const GuiInputEvent& event);
+    virtual void routeMouseDragged(const GuiInputEvent& event);
+    virtual void routeRightMouseDown(const GuiInputEvent& event);
+    virtual void routeRightMouseUp(const GuiInputEvent& event);
+    virtual void routeRightMouseDragged(const GuiInputEvent& event);
+    virtual void routeMiddleMouseDown(const GuiInputEvent& event);
+    virtual void routeMiddleMouseUp(const GuiInputEvent& event);
+    virtual void routeMiddleMouseDragged(const GuiInputEvent& event);
+    virtual bool routeMouseWheelUp(const GuiInputEvent& event);
+    virtual bool routeMouseWheelDown(const GuiInputEvent& event);
+    /// Focus moves within the topmost child; false when it stays.
+    virtual bool tabToNext();
+    virtual bool tabToPrevious();
+
+    /// A synthetic press or release of button 0 (left), 1 or 2.
+    void cursorClick(std::int32_t button, bool down);
+    /// Synthetic relative movement; each axis only beyond 0.1.
+    void cursorNudge(float x, float y);
+
+    Point2F getCursorPoint() const { return mCursorPt; }
+    const GuiInputEvent& getLastEvent() const { return mLastEvent; }
+
     // ---- Mouse lock and the control under the mouse ------------------------------
 
-    virtual void lockMouse(GuiControl* control) { mMouseCapturedControl = control; }
+    virtual void lockMouse(GuiControl* control);
     /// Releases the lock only when control holds it.
     virtual void unlockMouse(GuiControl* control);
     virtual GuiControl* getMouseControl() const { return mMouseControl.getPointer(); }
     virtual GuiControl* getMouseLockControl() const { return mMouseCapturedControl.getPointer(); }
-    /// Finds the control under the cursor again after the tree changed.
-    virtual void refreshMouseControl();
+    virtual bool isMouseButtonDown() const { return mMouseButtonDown; }
+    virtual bool isRightMouseButtonDown() const { return mMouseRightButtonDown; }
 
     // ---- Accelerators -------------------------------------------------------------------
 
@@ -142,7 +180,12 @@ public:
     std::int32_t getPushedCursor() const { return mPlatformCursorRecord; }
     void setPushedCursor(std::int32_t cursor) { mPlatformCursorRecord = cursor; }
 
+protected:
+    /// The real-time clock of the gamepad repeat; tests step their own.
+    virtual std::uint32_t realMilliseconds() const;
+
 private:
+    bool findAccelerator(std::uint32_t keyCode, std::uint32_t modifier, bool press);
     static bool setNumFencesField(void* object, const char* index, const char* data);
     void rebuildAcceleratorsFrom(GuiControl* control);
     void releaseFences();
@@ -165,6 +208,19 @@ private:
     bool mDisplayWindow = true;
     WeakRefPtr<GuiControl> mMouseCapturedControl;
     WeakRefPtr<GuiControl> mMouseControl;
+    bool mMouseButtonDown = false;
+    bool mMouseRightButtonDown = false;
+    bool mMouseMiddleButtonDown = false;
+    GuiInputEvent mLastEvent;
+    std::uint8_t mLastMouseClickCount = 0;
+    std::int32_t mLastMouseDownTime = 0;
+    bool mLeftMouseLast = false;
+    bool mMiddleMouseLast = false;
+    bool mRightMouseLast = false;
+    Point2F mMouseDownPoint{0.0f, 0.0f};
+    // Gamepad axis repeat, per axis group (x, y, trigger) and gamepad 0..3.
+    float mAxisDecay[3][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    std::uint32_t mAxisLastRepeat[3][4] = {};
     std::vector<AccKeyMap> mAcceleratorMap;
     std::uint32_t mHoverControlStart = 0;
     GuiControl* mHoverControl = nullptr;

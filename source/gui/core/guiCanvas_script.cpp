@@ -230,3 +230,26 @@ ConsoleConstructor gCanvasExcludeOtherInstance(nullptr, "excludeOtherInstance", 
                                                "identifier specified",
                                                2, 2);
 } // namespace
+
+namespace
+{
+void canvasCursorClick(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    if (!self)
+        return;
+    const char* down = canvasScriptText(argc, argv, 3);
+    const bool isDown = strcasecmp(down, "true") == 0 || std::strtod(down, nullptr) != 0.0;
+    self->cursorClick(canvasScriptInt(argc, argv, 2, 0), isDown);
+}
+
+void canvasCursorNudge(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    if (GuiCanvas* self = canvasScriptSelf(object))
+        self->cursorNudge(std::strtof(canvasScriptText(argc, argv, 2), nullptr),
+                          std::strtof(canvasScriptText(argc, argv, 3), nullptr));
+}
+
+ConsoleConstructor gCanvasCursorClick("GuiCanvas", "cursorClick", canvasCursorClick, "", 4, 4);
+ConsoleConstructor gCanvasCursorNudge("GuiCanvas", "cursorNudge", canvasCursorNudge, "", 4, 4);
+} // namespace
