@@ -18,6 +18,7 @@
 #include "gfx/gfxInit.h"
 #include "gfx/gfxStructs.h"
 #include "gui/core/guiControlProfile.h"
+#include "gui/core/guiCursor.h"
 #include "platform/platformTime.h"
 #include "windowmanager/platformWindow.h"
 #include "windowmanager/platformWindowManager.h"
@@ -81,6 +82,7 @@ GuiCanvas::~GuiCanvas()
 bool GuiCanvas::onAdd()
 {
     const char* origin = "GuiCanvas::onAdd";
+    setCursor(dynamic_cast<GuiCursor*>(Sim::lookupObject("DefaultCursor")));
     Con::printLine("\n\n--------- Video Init ---------");
     Con::printLine("%s - enumerating adapters...", origin);
     GFXInit::enumerateAdapters();

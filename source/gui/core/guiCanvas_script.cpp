@@ -8,6 +8,7 @@
 #include "console/engineAPI.h"
 #include "console/sim.h"
 #include "gui/core/guiCanvas.h"
+#include "gui/core/guiCursor.h"
 #include "platform/platformInstance.h"
 
 const EngineTypeInfo* GuiCanvas::staticGetType()
@@ -133,6 +134,20 @@ void canvasCursorOff(SimObject* object, std::int32_t, ScriptValueRef*)
         self->setCursorOn(false);
 }
 
+void canvasSetCursor(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    if (!self)
+        return;
+    auto* cursor = dynamic_cast<GuiCursor*>(Sim::lookupObject(canvasScriptText(argc, argv, 2)));
+    if (!cursor)
+    {
+        Con::errorLine("GuiCanvas::setCursor - Invalid GuiCursor name or ID");
+        return;
+    }
+    self->setCursor(cursor);
+}
+
 void canvasRenderFront(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
 {
     if (GuiCanvas* self = canvasScriptSelf(object))
@@ -208,6 +223,8 @@ ConsoleConstructor gCanvasCursorOn("GuiCanvas", "cursorOn", canvasCursorOn, "@br
                                    2);
 ConsoleConstructor gCanvasCursorOff("GuiCanvas", "cursorOff", canvasCursorOff, "@brief Turns on the mouse off.", 2,
                                     2);
+ConsoleConstructor gCanvasSetCursor("GuiCanvas", "setCursor", canvasSetCursor, "@brief Sets the cursor for the canvas.",
+                                    3, 3);
 ConsoleConstructor gCanvasRenderFront("GuiCanvas", "renderFront", canvasRenderFront,
                                       "@brief This turns on/off front-buffer rendering.", 3, 3);
 ConsoleConstructor gCanvasShowCursor("GuiCanvas", "showCursor", canvasShowCursor,

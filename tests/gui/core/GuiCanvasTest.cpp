@@ -13,6 +13,7 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"
+#include "gui/core/guiCursor.h"
 #include "platform/platformInstance.h"
 #include "support/logCapture.h"
 #include "windowmanager/platformWindow.h"
@@ -223,6 +224,11 @@ TEST_F(GuiCanvasTest, ARegisteredCanvasWithoutWindowAnswersEmpty)
     EXPECT_EQ(value("Canvas.isCursorShown()"), "0");
     EXPECT_EQ(value("Canvas.isCursorOn()"), "0");
     EXPECT_EQ(value("Canvas.getExtent()"), "640 480");
+
+    test::LogCapture log;
+    eval("new GuiCursor(cvArrow); Canvas.setCursor(cvArrow); Canvas.setCursor(cvNoSuchCursor);");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "GuiCanvas::setCursor - Invalid GuiCursor name or ID"));
+    EXPECT_EQ(static_cast<SimObject*>(canvas()->getCursor()), Sim::lookupObject("cvArrow"));
 }
 
 TEST(GuiCanvasGuard, ExcludeOtherInstanceTakesOneSanitisedLock)
