@@ -6,8 +6,11 @@
 #include "console/consoleConstructor.h"
 #include "console/consoleTypes.h"
 #include "console/engineAPI.h"
+#include "console/consoleVariables.h"
 #include "console/sim.h"
+#include "console/simSet.h"
 #include "gui/core/guiCanvas.h"
+#include "gui/core/guiControlProfile.h"
 #include "gui/core/guiCursor.h"
 #include "platform/platformInstance.h"
 
@@ -210,6 +213,24 @@ bool canvasExcludeOtherInstance(SimObject*, std::int32_t argc, ScriptValueRef* a
     return Platform::excludeOtherInstances(canvasScriptText(argc, argv, 1));
 }
 
+void canvasRescaleFonts(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    auto* set = dynamic_cast<SimSet*>(Sim::lookupObject("RescalingTextSet"));
+    if (!set || set->size() == 0)
+        return;
+    const char* text = Con::getVariableText("$pref::Video::fontScale");
+    const float scale = (text && *text) ? std::strtof(text, nullptr) : 1.0f;
+    for (std::uint32_t i = 0; i < set->size(); ++i)
+    {
+        auto* profile = dynamic_cast<GuiControlProfile*>(set->at(i));
+        if (!profile)
+            continue;
+        profile->incLoadCount();
+        profile->rescaleFont(scale);
+        profile->decLoadCount();
+    }
+}
+
 ConsoleConstructor gCanvasGetContent("GuiCanvas", "getContent", canvasGetContent,
                                      "@brief Get the GuiControl which is being used as the content.", 2, 2);
 ConsoleConstructor gCanvasSetContent("GuiCanvas", "setContent", canvasSetContent,
@@ -242,6 +263,7 @@ ConsoleConstructor gCanvasGetMouseControl("GuiCanvas", "getMouseControl", canvas
 ConsoleConstructor gCanvasGetExtent("GuiCanvas", "getExtent", canvasGetExtent,
                                     "@brief Returns the dimensions of the canvas", 2, 2);
 ConsoleConstructor gCanvasSetMenuBar("GuiCanvas", "setMenuBar", canvasSetMenuBar, "", 3, 3);
+ConsoleConstructor gCanvasRescaleFonts(nullptr, "rescaleFonts", canvasRescaleFonts, "", 1, 1);
 ConsoleConstructor gCanvasExcludeOtherInstance(nullptr, "excludeOtherInstance", canvasExcludeOtherInstance,
                                                "@brief Used to exclude/prevent all other instances using the same "
                                                "identifier specified",

@@ -248,3 +248,17 @@ TEST(GuiCanvasGuard, ExcludeOtherInstanceTakesOneSanitisedLock)
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
+
+TEST_F(GuiCanvasTest, RescaleFontsScalesTheRescalingProfilesFromTheirBase)
+{
+    eval("new GuiControlProfile(cvScaled) { fontSize = 14; fontRescaling = true; };"
+         "new GuiControlProfile(cvFixed) { fontSize = 14; };");
+    const auto fontSize = [](const char* name)
+    { return dynamic_cast<GuiControlProfile*>(Sim::lookupObject(name))->mFontSize; };
+    eval("rescaleFonts();");
+    EXPECT_EQ(fontSize("cvScaled"), 14);
+    eval("$pref::Video::fontScale = 1.5; rescaleFonts();");
+    EXPECT_EQ(fontSize("cvScaled"), 21);
+    EXPECT_EQ(fontSize("cvFixed"), 14);
+    Con::removeVariable("$pref::Video::fontScale");
+}
