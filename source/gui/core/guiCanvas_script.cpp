@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleTypes.h"
 #include "console/engineAPI.h"

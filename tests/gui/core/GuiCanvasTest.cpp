@@ -7,6 +7,7 @@
 #include "console/consoleInit.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
+#include "console/simGroup.h"
 #include "core/process.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"

@@ -6,6 +6,7 @@
 #include "console/consoleEval.h"
 #include "console/consoleInit.h"
 #include "console/sim.h"
+#include "console/simGroup.h"
 #include "core/stream/memStream.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/bitmap/gBitmap.h"
