@@ -10,8 +10,8 @@
 #include "gui/core/guiDefaultControlRender.h"
 #include "gui/core/guiDrawTarget.h"
 
-ConcreteClassRep<GuiArrayCtrl> GuiArrayCtrl::sClassRep("GuiArrayCtrl", "TypeGuiArrayCtrl", &GuiControl::sClassRep,
-                                                       "Gui Core");
+ConcreteClassRep<GuiArrayCtrl> GuiArrayCtrl::sClassRep("GuiArrayCtrl", "TypeGuiArrayCtrl",
+                                                       &GuiControl::sClassRep, "Gui Core");
 
 const EngineTypeInfo* GuiArrayCtrl::staticGetType()
 {
@@ -28,12 +28,14 @@ const EngineTypeInfo* GuiArrayCtrl::getType() const
 }
 
 // The cell travels as its "column row" text, the form script receives.
-ENGINE_CALLBACK(GuiArrayCtrl, onCellSelected, void, "void onCellSelected( Point2I cell )",
-                "Call when a cell in the array is selected (clicked).\n\n@param @cell Coordinates of the cell",
-                const char*);
-ENGINE_CALLBACK(GuiArrayCtrl, onCellHighlighted, void, "void onCellHighlighted( Point2I cell )",
-                "Call when a cell in the array is highlighted (moused over).\n\n@param @cell Coordinates of the cell",
-                const char*);
+ENGINE_CALLBACK(
+    GuiArrayCtrl, onCellSelected, void, "void onCellSelected( Point2I cell )",
+    "Call when a cell in the array is selected (clicked).\n\n@param @cell Coordinates of the cell",
+    const char*);
+ENGINE_CALLBACK(
+    GuiArrayCtrl, onCellHighlighted, void, "void onCellHighlighted( Point2I cell )",
+    "Call when a cell in the array is highlighted (moused over).\n\n@param @cell Coordinates of the cell",
+    const char*);
 
 namespace
 {
@@ -77,7 +79,8 @@ bool GuiArrayCtrl::cellAtPoint(const Point2I& canvasPoint, Point2I& cell)
 
 void GuiArrayCtrl::invalidateCell(const Point2I& cell)
 {
-    invalidateRegion(Point2I(mHeaderDim.x + cell.x * mCellSize.x, mHeaderDim.y + cell.y * mCellSize.y), mCellSize);
+    invalidateRegion(Point2I(mHeaderDim.x + cell.x * mCellSize.x, mHeaderDim.y + cell.y * mCellSize.y),
+                     mCellSize);
 }
 
 bool GuiArrayCtrl::selectCell(const Point2I& cell)
@@ -253,8 +256,8 @@ void GuiArrayCtrl::renderColumnHeaders(const Point2I& offset, const Point2I& par
                    mProfile->mBorderColor);
 }
 
-void GuiArrayCtrl::renderRowHeader(const Point2I& offset, const Point2I& parentOffset, const Point2I& headerDim,
-                                   const Point2I& cell)
+void GuiArrayCtrl::renderRowHeader(const Point2I& offset, const Point2I& parentOffset,
+                                   const Point2I& headerDim, const Point2I& cell)
 {
     GuiDrawTarget* draw = GuiDrawTarget::current();
     if (!draw)
@@ -277,7 +280,8 @@ void GuiArrayCtrl::renderCell(const Point2I& offset, const Point2I& cell, bool s
     else if (mouseOver)
         color = ColorI(0, 0, 255, 255);
     draw->fillRect(Point2F(static_cast<float>(offset.x), static_cast<float>(offset.y)),
-                   Point2F(static_cast<float>(offset.x + mCellSize.x - 1), static_cast<float>(offset.y + mCellSize.y - 1)),
+                   Point2F(static_cast<float>(offset.x + mCellSize.x - 1),
+                           static_cast<float>(offset.y + mCellSize.y - 1)),
                    color);
 }
 

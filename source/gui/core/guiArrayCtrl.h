@@ -41,7 +41,8 @@ public:
     virtual void callOnCellSelected(const Point2I& cell);
     /// Also sizes the control to the grid.
     virtual void setGridSize(const Point2I& size);
-    virtual void renderColumnHeaders(const Point2I& offset, const Point2I& parentOffset, const Point2I& headerDim);
+    virtual void renderColumnHeaders(const Point2I& offset, const Point2I& parentOffset,
+                                     const Point2I& headerDim);
     virtual void renderRowHeader(const Point2I& offset, const Point2I& parentOffset, const Point2I& headerDim,
                                  const Point2I& cell);
     virtual void renderCell(const Point2I& offset, const Point2I& cell, bool selected, bool mouseOver);

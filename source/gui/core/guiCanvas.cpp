@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/console.h"
 #include "console/consoleEval.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
-#include "console/console.h"
 #include "core/process.h"
 #include "core/strings/stringTable.h"
 #include "gfx/gfxAdapter.h"
@@ -23,7 +23,8 @@
 #include "windowmanager/platformWindow.h"
 #include "windowmanager/platformWindowManager.h"
 
-ConcreteClassRep<GuiCanvas> GuiCanvas::sClassRep("GuiCanvas", "TypeGuiCanvas", &GuiControl::sClassRep, "Gui Core");
+ConcreteClassRep<GuiCanvas> GuiCanvas::sClassRep("GuiCanvas", "TypeGuiCanvas", &GuiControl::sClassRep,
+                                                 "Gui Core");
 
 namespace
 {
@@ -122,7 +123,8 @@ bool GuiCanvas::onAdd()
         {
             mPlatformWindow->setMinimumSize(Point2I(640, 480));
             mPlatformWindow->resizeSignal.subscribe(
-                PlatformWindow::ResizeSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowResized>(this), 0.5f);
+                PlatformWindow::ResizeSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowResized>(this),
+                0.5f);
             mPlatformWindow->appSignal.subscribe(
                 PlatformWindow::AppSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowAppEvent>(this), 0.5f);
             mPlatformWindow->attachInputController(this);
@@ -220,7 +222,8 @@ void GuiCanvas::fitChildrenToWindow()
         RectI target(Point2I(0, 0), extent);
         if (mMenuBarCtrl && i == 0)
         {
-            auto* menu = dynamic_cast<GuiControl*>(mMenuBarCtrl->findObjectByInternalName(StringTable::get().insert("menubar"), true));
+            auto* menu = dynamic_cast<GuiControl*>(
+                mMenuBarCtrl->findObjectByInternalName(StringTable::get().insert("menubar"), true));
             if (!menu)
                 continue;
             target.point.y += menu->getExtent().y;
@@ -416,7 +419,6 @@ bool GuiCanvas::isCursorShown() const
         return mShowCursor;
     return mPlatformWindow->isCursorVisible();
 }
-
 
 // ---- Accelerators and update regions --------------------------------------------------------
 

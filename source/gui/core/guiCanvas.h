@@ -14,8 +14,8 @@
 
 #include "core/util/refBase.h"
 #include "gui/core/guiControl.h"
-#include "platform/input/event.h"
 #include "math/mRect.h"
+#include "platform/input/event.h"
 
 class GFXFence;
 class NativeMenuHost;

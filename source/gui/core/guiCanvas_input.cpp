@@ -85,7 +85,8 @@ bool GuiCanvas::findAccelerator(std::uint32_t keyCode, std::uint32_t modifier, b
     for (const AccKeyMap& entry : mAcceleratorMap)
     {
         GuiControl* control = entry.ctrl.getPointer();
-        if (!control || entry.keyCode != keyCode || entry.modifier != modifier || control->mDisableAccelerators)
+        if (!control || entry.keyCode != keyCode || entry.modifier != modifier ||
+            control->mDisableAccelerators)
             continue;
         if (press)
             control->onAcceleratorPress(entry.index);
@@ -165,7 +166,8 @@ bool GuiCanvas::dispatchMouseEvent(const InputEventInfo& event)
             coord += static_cast<float>(static_cast<std::int32_t>(value));
         coord = static_cast<float>(canvasClampCoord(coord, extent));
 
-        mLastEvent.mousePoint = Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
+        mLastEvent.mousePoint =
+            Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
         const std::int32_t dx = std::abs(static_cast<std::int32_t>(mMouseDownPoint.x - mCursorPt.x));
         const std::int32_t dy = std::abs(static_cast<std::int32_t>(mMouseDownPoint.y - mCursorPt.y));
         if (dx > doubleClickWidth || dy > doubleClickHeight)
@@ -184,7 +186,8 @@ bool GuiCanvas::dispatchMouseEvent(const InputEventInfo& event)
 
     if (event.objInst == kZAxis || event.objInst == kRZAxis)
     {
-        mLastEvent.mousePoint = Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
+        mLastEvent.mousePoint =
+            Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
         mLastEvent.fval = value;
         mLastEvent.mouseAxis = event.objInst == kZAxis ? 1 : 0;
         return value >= 0.0f ? routeMouseWheelUp(mLastEvent) : routeMouseWheelDown(mLastEvent);
@@ -207,7 +210,8 @@ bool GuiCanvas::dispatchMouseEvent(const InputEventInfo& event)
     default:
         return false;
     }
-    mLastEvent.mousePoint = Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
+    mLastEvent.mousePoint =
+        Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
     mMouseDownPoint = mCursorPt;
     const auto now = static_cast<std::int32_t>(Platform::getVirtualMilliseconds());
 
@@ -218,7 +222,8 @@ bool GuiCanvas::dispatchMouseEvent(const InputEventInfo& event)
             *last = true;
             mLastMouseClickCount = 1;
         }
-        else if (static_cast<std::uint32_t>(now - mLastMouseDownTime) <= static_cast<std::uint32_t>(doubleClickTime))
+        else if (static_cast<std::uint32_t>(now - mLastMouseDownTime) <=
+                 static_cast<std::uint32_t>(doubleClickTime))
         {
             // The count is a byte; a run of fast clicks stays at its top.
             if (mLastMouseClickCount < 255)
@@ -267,7 +272,8 @@ void GuiCanvas::updateMouseControl(const GuiInputEvent& event, std::uint32_t ign
 void GuiCanvas::refreshMouseControl()
 {
     GuiInputEvent event;
-    event.mousePoint = Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
+    event.mousePoint =
+        Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
     updateMouseControl(event, 0);
 }
 
@@ -294,7 +300,8 @@ void GuiCanvas::lockMouse(GuiControl* control)
     if (current && current != control)
     {
         GuiInputEvent event;
-        event.mousePoint = Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
+        event.mousePoint =
+            Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
         current->onMouseLeave(event);
     }
 }
@@ -304,7 +311,8 @@ void GuiCanvas::unlockMouse(GuiControl* control)
     if (!control || mMouseCapturedControl.getPointer() != control)
         return;
     GuiInputEvent event;
-    event.mousePoint = Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
+    event.mousePoint =
+        Point2I(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
     GuiControl* hit = findHitControl(event.mousePoint, -1, 0);
     if (hit != control)
     {

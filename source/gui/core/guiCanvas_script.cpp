@@ -6,8 +6,8 @@
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleTypes.h"
-#include "console/engineAPI.h"
 #include "console/consoleVariables.h"
+#include "console/engineAPI.h"
 #include "console/sim.h"
 #include "console/simSet.h"
 #include "gui/core/guiCanvas.h"
@@ -238,15 +238,15 @@ ConsoleConstructor gCanvasSetContent("GuiCanvas", "setContent", canvasSetContent
                                      "@brief Set the content of the canvas to a specified control.", 3, 3);
 ConsoleConstructor gCanvasPushDialog("GuiCanvas", "pushDialog", canvasPushDialog,
                                      "(GuiControl ctrl, int layer=0, bool center=false)@hide", 3, 5);
-ConsoleConstructor gCanvasPopDialog("GuiCanvas", "popDialog", canvasPopDialog, "(GuiControl ctrl=NULL)@hide", 2,
-                                    3);
+ConsoleConstructor gCanvasPopDialog("GuiCanvas", "popDialog", canvasPopDialog, "(GuiControl ctrl=NULL)@hide",
+                                    2, 3);
 ConsoleConstructor gCanvasPopLayer("GuiCanvas", "popLayer", canvasPopLayer, "(int layer)@hide", 2, 3);
-ConsoleConstructor gCanvasCursorOn("GuiCanvas", "cursorOn", canvasCursorOn, "@brief Turns on the mouse cursor.", 2,
-                                   2);
-ConsoleConstructor gCanvasCursorOff("GuiCanvas", "cursorOff", canvasCursorOff, "@brief Turns on the mouse off.", 2,
-                                    2);
-ConsoleConstructor gCanvasSetCursor("GuiCanvas", "setCursor", canvasSetCursor, "@brief Sets the cursor for the canvas.",
-                                    3, 3);
+ConsoleConstructor gCanvasCursorOn("GuiCanvas", "cursorOn", canvasCursorOn,
+                                   "@brief Turns on the mouse cursor.", 2, 2);
+ConsoleConstructor gCanvasCursorOff("GuiCanvas", "cursorOff", canvasCursorOff,
+                                    "@brief Turns on the mouse off.", 2, 2);
+ConsoleConstructor gCanvasSetCursor("GuiCanvas", "setCursor", canvasSetCursor,
+                                    "@brief Sets the cursor for the canvas.", 3, 3);
 ConsoleConstructor gCanvasRenderFront("GuiCanvas", "renderFront", canvasRenderFront,
                                       "@brief This turns on/off front-buffer rendering.", 3, 3);
 ConsoleConstructor gCanvasShowCursor("GuiCanvas", "showCursor", canvasShowCursor,
@@ -257,18 +257,19 @@ ConsoleConstructor gCanvasIsCursorOn("GuiCanvas", "isCursorOn", canvasIsCursorOn
                                      "@brief Determines if mouse cursor is enabled.", 2, 2);
 ConsoleConstructor gCanvasIsCursorShown("GuiCanvas", "isCursorShown", canvasIsCursorShown,
                                         "@brief Determines if mouse cursor is rendering.", 2, 2);
-ConsoleConstructor gCanvasReset("GuiCanvas", "reset", canvasReset, "@brief Reset the update regions for the canvas.",
-                                2, 2);
+ConsoleConstructor gCanvasReset("GuiCanvas", "reset", canvasReset,
+                                "@brief Reset the update regions for the canvas.", 2, 2);
 ConsoleConstructor gCanvasGetMouseControl("GuiCanvas", "getMouseControl", canvasGetMouseControl,
                                           "@brief Gets the gui control under the mouse.", 2, 2);
 ConsoleConstructor gCanvasGetExtent("GuiCanvas", "getExtent", canvasGetExtent,
                                     "@brief Returns the dimensions of the canvas", 2, 2);
 ConsoleConstructor gCanvasSetMenuBar("GuiCanvas", "setMenuBar", canvasSetMenuBar, "", 3, 3);
 ConsoleConstructor gCanvasRescaleFonts(nullptr, "rescaleFonts", canvasRescaleFonts, "", 1, 1);
-ConsoleConstructor gCanvasExcludeOtherInstance(nullptr, "excludeOtherInstance", canvasExcludeOtherInstance,
-                                               "@brief Used to exclude/prevent all other instances using the same "
-                                               "identifier specified",
-                                               2, 2);
+ConsoleConstructor
+    gCanvasExcludeOtherInstance(nullptr, "excludeOtherInstance", canvasExcludeOtherInstance,
+                                "@brief Used to exclude/prevent all other instances using the same "
+                                "identifier specified",
+                                2, 2);
 } // namespace
 
 namespace

@@ -16,7 +16,8 @@ const EngineTypeInfo* GuiCursor::staticGetType()
 {
     static EngineClassTypeInfo<GuiCursor, _Private::_ConcreteClassBase<GuiCursor>> sType(
         "GuiCursor", &EngineExportScope::root(),
-        "@brief A skin for the mouse cursor: its own image, click zone (hot spot) and render offset, selected "
+        "@brief A skin for the mouse cursor: its own image, click zone (hot spot) and render offset, "
+        "selected "
         "per canvas with GuiCanvas::setCursor.",
         SimObject::staticGetType());
     return &sType;
@@ -32,10 +33,12 @@ void GuiCursor::registerFields()
     using C = GuiCursor;
     addTypedField("hotSpot", TypePoint2I, fieldOffset(&C::mHotSpot),
                   "The location of the cursor's hot spot (which pixel carries the click).");
-    addTypedField("renderOffset", TypePoint2F, fieldOffset(&C::mRenderOffset),
-                  "Offset of the bitmap, where 0 signifies left edge of the bitmap, 1, the right. Similarly for "
-                  "the Y-component.");
-    addTypedField("bitmapName", TypeFilename, fieldOffset(&C::mBitmapName), "File name of the bitmap for the cursor.");
+    addTypedField(
+        "renderOffset", TypePoint2F, fieldOffset(&C::mRenderOffset),
+        "Offset of the bitmap, where 0 signifies left edge of the bitmap, 1, the right. Similarly for "
+        "the Y-component.");
+    addTypedField("bitmapName", TypeFilename, fieldOffset(&C::mBitmapName),
+                  "File name of the bitmap for the cursor.");
     SimObject::registerFields();
 }
 

@@ -5,10 +5,9 @@
 #include "console/engineAPI.h"
 #include "gui/core/guiCanvas.h"
 
-ConcreteClassRep<GuiScriptNotifyCtrl>
-    GuiScriptNotifyCtrl::sClassRep("GuiScriptNotifyCtrl", "TypeGuiScriptNotifyCtrl", &GuiControl::sClassRep,
-                                   "Gui Other Script",
-                                   "A control that implements various script callbacks for\ncertain GUI events.");
+ConcreteClassRep<GuiScriptNotifyCtrl> GuiScriptNotifyCtrl::sClassRep(
+    "GuiScriptNotifyCtrl", "TypeGuiScriptNotifyCtrl", &GuiControl::sClassRep, "Gui Other Script",
+    "A control that implements various script callbacks for\ncertain GUI events.");
 
 const EngineTypeInfo* GuiScriptNotifyCtrl::staticGetType()
 {
@@ -29,7 +28,8 @@ void GuiScriptNotifyCtrl::registerFields()
 {
     using C = GuiScriptNotifyCtrl;
     beginFieldGroup("Callbacks");
-    addTypedField("onChildAdded", TypeBool, fieldOffset(&C::mOnChildAdded), "Enables/disables onChildAdded callback");
+    addTypedField("onChildAdded", TypeBool, fieldOffset(&C::mOnChildAdded),
+                  "Enables/disables onChildAdded callback");
     addTypedField("onChildRemoved", TypeBool, fieldOffset(&C::mOnChildRemoved),
                   "Enables/disables onChildRemoved callback");
     addTypedField("onChildResized", TypeBool, fieldOffset(&C::mOnChildResized),
@@ -45,39 +45,44 @@ void GuiScriptNotifyCtrl::registerFields()
     GuiControl::registerFields();
 }
 
-ENGINE_CALLBACK(GuiScriptNotifyCtrl, onResize, void, "virtual void onResize( SimObjectId ID )",
-                "Called when this GUI is resized.\n\n@param ID Unique object ID assigned when created (%this in "
-                "script).\n",
-                SimObjectId);
-ENGINE_CALLBACK(GuiScriptNotifyCtrl, onChildAdded, void,
-                "virtual void onChildAdded( SimObjectId ID, SimObjectId childID )",
-                "Called when a child is added to this GUI.\n\n@param ID Unique object ID assigned when created "
-                "(%this in script).\n@param childID Unique object ID of child being added.\n",
-                SimObjectId, SimObjectId);
-ENGINE_CALLBACK(GuiScriptNotifyCtrl, onChildRemoved, void,
-                "virtual void onChildRemoved( SimObjectId ID, SimObjectId childID )",
-                "Called when a child is removed from this GUI.\n\n@param ID Unique object ID assigned when created "
-                "(%this in script).\n@param childID Unique object ID of child being removed.\n",
-                SimObjectId, SimObjectId);
-ENGINE_CALLBACK(GuiScriptNotifyCtrl, onChildResized, void,
-                "virtual void onChildResized( SimObjectId ID, SimObjectId childID )",
-                "Called when a child is of this GUI is being resized.\n\n@param ID Unique object ID assigned when "
-                "created (%this in script).\n@param childID Unique object ID of child being resized.\n",
-                SimObjectId, SimObjectId);
-ENGINE_CALLBACK(GuiScriptNotifyCtrl, onParentResized, void, "virtual void onParentResized( SimObjectId ID )",
-                "Called when this GUI's parent is resized.\n\n@param ID Unique object ID assigned when created "
-                "(%this in script).\n",
-                SimObjectId);
-ENGINE_CALLBACK(GuiScriptNotifyCtrl, onLoseFirstResponder, void,
-                "virtual void onLoseFirstResponder( SimObjectId ID )",
-                "Called when this GUI loses focus.\n\n@param ID Unique object ID assigned when created (%this in "
-                "script).\n",
-                SimObjectId);
-ENGINE_CALLBACK(GuiScriptNotifyCtrl, onGainFirstResponder, void,
-                "virtual void onGainFirstResponder( SimObjectId ID )",
-                "Called when this GUI gains focus.\n\n@param ID Unique object ID assigned when created (%this in "
-                "script).\n",
-                SimObjectId);
+ENGINE_CALLBACK(
+    GuiScriptNotifyCtrl, onResize, void, "virtual void onResize( SimObjectId ID )",
+    "Called when this GUI is resized.\n\n@param ID Unique object ID assigned when created (%this in "
+    "script).\n",
+    SimObjectId);
+ENGINE_CALLBACK(
+    GuiScriptNotifyCtrl, onChildAdded, void,
+    "virtual void onChildAdded( SimObjectId ID, SimObjectId childID )",
+    "Called when a child is added to this GUI.\n\n@param ID Unique object ID assigned when created "
+    "(%this in script).\n@param childID Unique object ID of child being added.\n",
+    SimObjectId, SimObjectId);
+ENGINE_CALLBACK(
+    GuiScriptNotifyCtrl, onChildRemoved, void,
+    "virtual void onChildRemoved( SimObjectId ID, SimObjectId childID )",
+    "Called when a child is removed from this GUI.\n\n@param ID Unique object ID assigned when created "
+    "(%this in script).\n@param childID Unique object ID of child being removed.\n",
+    SimObjectId, SimObjectId);
+ENGINE_CALLBACK(
+    GuiScriptNotifyCtrl, onChildResized, void,
+    "virtual void onChildResized( SimObjectId ID, SimObjectId childID )",
+    "Called when a child is of this GUI is being resized.\n\n@param ID Unique object ID assigned when "
+    "created (%this in script).\n@param childID Unique object ID of child being resized.\n",
+    SimObjectId, SimObjectId);
+ENGINE_CALLBACK(
+    GuiScriptNotifyCtrl, onParentResized, void, "virtual void onParentResized( SimObjectId ID )",
+    "Called when this GUI's parent is resized.\n\n@param ID Unique object ID assigned when created "
+    "(%this in script).\n",
+    SimObjectId);
+ENGINE_CALLBACK(
+    GuiScriptNotifyCtrl, onLoseFirstResponder, void, "virtual void onLoseFirstResponder( SimObjectId ID )",
+    "Called when this GUI loses focus.\n\n@param ID Unique object ID assigned when created (%this in "
+    "script).\n",
+    SimObjectId);
+ENGINE_CALLBACK(
+    GuiScriptNotifyCtrl, onGainFirstResponder, void, "virtual void onGainFirstResponder( SimObjectId ID )",
+    "Called when this GUI gains focus.\n\n@param ID Unique object ID assigned when created (%this in "
+    "script).\n",
+    SimObjectId);
 
 void GuiScriptNotifyCtrl::callOnResize()
 {

@@ -39,15 +39,17 @@ protected:
     {
         Con::initScriptEngine();
         Sim::init();
-        Con::evaluateText("new SimGroup(GuiGroup);"
-                          "new GuiControlProfile(GuiDefaultProfile) { border = 0; };"
-                          "new GuiControlProfile(GuiTooltipProfile);"
-                          "new GuiCanvas(Canvas);"
-                          "$arLog = \"\";"
-                          "function arGrid::onSelect(%this, %col, %row) { $arLog = $arLog @ \"select:\" @ %col @ \",\" @ %row @ \" \"; }"
-                          "new GuiControl(arPage) { extent = \"640 300\";"
-                          "  new GuiArrayCtrl(arGrid) { altCommand = \"$arLog = $arLog @ \\\"alt \\\";\"; }; };"
-                          "Canvas.setContent(arPage);");
+        Con::evaluateText(
+            "new SimGroup(GuiGroup);"
+            "new GuiControlProfile(GuiDefaultProfile) { border = 0; };"
+            "new GuiControlProfile(GuiTooltipProfile);"
+            "new GuiCanvas(Canvas);"
+            "$arLog = \"\";"
+            "function arGrid::onSelect(%this, %col, %row) { $arLog = $arLog @ \"select:\" @ %col @ \",\" @ "
+            "%row @ \" \"; }"
+            "new GuiControl(arPage) { extent = \"640 300\";"
+            "  new GuiArrayCtrl(arGrid) { altCommand = \"$arLog = $arLog @ \\\"alt \\\";\"; }; };"
+            "Canvas.setContent(arPage);");
         grid()->setGridSize(Point2I(5, 30));
     }
     ~GuiArrayCtrlTest() override
@@ -76,7 +78,7 @@ TEST_F(GuiArrayCtrlTest, NavigationKeysMoveTheSelectionInsideTheGrid)
         Point2I expected;
     };
     // The parent is 300 pixels high with 30-pixel rows: a page is 9 rows.
-    const Case cases[] = {{18, {0, 0}}, {11, {0, 9}},  {17, {1, 9}},  {17, {2, 9}},  {13, {0, 29}},
+    const Case cases[] = {{18, {0, 0}},  {11, {0, 9}},  {17, {1, 9}},  {17, {2, 9}},  {13, {0, 29}},
                           {18, {0, 29}}, {12, {0, 20}}, {15, {0, 20}}, {16, {0, 19}}, {14, {0, 0}}};
     for (const Case& c : cases)
     {

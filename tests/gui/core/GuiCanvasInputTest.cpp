@@ -58,8 +58,8 @@ protected:
 };
 } // namespace
 
-ConcreteClassRep<GuiCanvasProbeCtrl> GuiCanvasProbeCtrl::sClassRep("GuiCanvasProbeCtrl", "TypeGuiCanvasProbeCtrl",
-                                                                   &GuiControl::sClassRep);
+ConcreteClassRep<GuiCanvasProbeCtrl>
+    GuiCanvasProbeCtrl::sClassRep("GuiCanvasProbeCtrl", "TypeGuiCanvasProbeCtrl", &GuiControl::sClassRep);
 
 namespace
 {
@@ -87,13 +87,17 @@ protected:
     }
 
     static GuiCanvas* canvas() { return dynamic_cast<GuiCanvas*>(Sim::lookupObject("Canvas")); }
-    static GuiControl* control(const char* name) { return dynamic_cast<GuiControl*>(Sim::lookupObject(name)); }
+    static GuiControl* control(const char* name)
+    {
+        return dynamic_cast<GuiControl*>(Sim::lookupObject(name));
+    }
     static GuiCanvasProbeCtrl* probe(const char* name)
     {
         return dynamic_cast<GuiCanvasProbeCtrl*>(Sim::lookupObject(name));
     }
 
-    static InputEventInfo mouse(std::uint32_t objType, std::uint32_t objInst, std::uint32_t action, float value)
+    static InputEventInfo mouse(std::uint32_t objType, std::uint32_t objInst, std::uint32_t action,
+                                float value)
     {
         InputEventInfo event;
         event.deviceType = MouseDeviceType;
@@ -214,7 +218,8 @@ TEST_F(GuiCanvasInputTest, TabMovesTheFocusAndAcceleratorsMatchFoldedModifiers)
                       "new GuiControl(ciForm) {"
                       "  new GuiControl(ciOne) { profile = InputTabProfile; };"
                       "  new GuiControl(ciTwo) { profile = InputTabProfile; };"
-                      "  new GuiControl() { new GuiControl(ciDeep) { accelerator = \"ctrl x\"; command = \"$ciFired++;\"; }; };"
+                      "  new GuiControl() { new GuiControl(ciDeep) { accelerator = \"ctrl x\"; command = "
+                      "\"$ciFired++;\"; }; };"
                       "};"
                       "Canvas.setContent(ciForm);");
     control("ciOne")->setFirstResponder();

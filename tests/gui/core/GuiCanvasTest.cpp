@@ -44,7 +44,10 @@ protected:
     }
 
     static GuiCanvas* canvas() { return dynamic_cast<GuiCanvas*>(Sim::lookupObject("Canvas")); }
-    static GuiControl* control(const char* name) { return dynamic_cast<GuiControl*>(Sim::lookupObject(name)); }
+    static GuiControl* control(const char* name)
+    {
+        return dynamic_cast<GuiControl*>(Sim::lookupObject(name));
+    }
     static void eval(const char* text) { (void)Con::evaluateText(text); }
     // The value of one script expression.
     static std::string value(const char* expression)
@@ -180,7 +183,8 @@ TEST_F(GuiCanvasTest, PushingANonControlSaysSo)
 
 TEST_F(GuiCanvasTest, AcceleratorsComeFromTheTopmostEligibleChild)
 {
-    eval("new GuiControl(cvPage) { new GuiControl() { new GuiControl(cvDeep) { accelerator = \"ctrl x\"; }; }; };"
+    eval("new GuiControl(cvPage) { new GuiControl() { new GuiControl(cvDeep) { accelerator = \"ctrl x\"; }; "
+         "}; };"
          "new GuiControl(cvQuiet) { accelerator = \"ctrl q\"; };"
          "new GuiControl(cvDeaf) { accelerator = \"ctrl d\"; disableAccelerators = true; };"
          "Canvas.setContent(cvPage);");

@@ -16,13 +16,15 @@
 
 namespace
 {
-void writeCursorImage(const test::MountedFolder& folder, const char* name, std::uint32_t width, std::uint32_t height)
+void writeCursorImage(const test::MountedFolder& folder, const char* name, std::uint32_t width,
+                      std::uint32_t height)
 {
     GBitmap bitmap(width, height, false, GFXFormatR8G8B8A8);
     bitmap.fill(ColorI(20, 40, 60, 255));
     MemStream stream(8192);
     ASSERT_TRUE(bitmap.writeBitmap("png", stream));
-    folder.write(name, std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
+    folder.write(name,
+                 std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
 }
 
 // Writes down the bitmap draws as text.
@@ -41,8 +43,8 @@ public:
     }
     void drawBitmapStretchRegion(GFXTextureObject*, const RectI& destination, const RectI&) override
     {
-        mLog += "stretch " + std::to_string(destination.point.x) + "," + std::to_string(destination.point.y) + " " +
-                std::to_string(destination.extent.x) + "x" + std::to_string(destination.extent.y) + " ";
+        mLog += "stretch " + std::to_string(destination.point.x) + "," + std::to_string(destination.point.y) +
+                " " + std::to_string(destination.extent.x) + "x" + std::to_string(destination.extent.y) + " ";
     }
     std::string mLog;
 };
@@ -72,10 +74,11 @@ protected:
 
 TEST_F(GuiCursorTest, TheRenderOffsetShiftsTheImageByWholePixels)
 {
-    Con::evaluateText("new SimGroup(GuiDataGroup);"
-                      "new GuiCursor(CuArrow) { bitmapName = \"guicursor:/arrow.png\"; renderOffset = \"0.5 0.5\"; "
-                      "hotSpot = \"4 4\"; };"
-                      "new GuiCursor(CuNarrow) { bitmapName = \"guicursor:/narrow.png\"; renderOffset = \"0.33 0\"; };");
+    Con::evaluateText(
+        "new SimGroup(GuiDataGroup);"
+        "new GuiCursor(CuArrow) { bitmapName = \"guicursor:/arrow.png\"; renderOffset = \"0.5 0.5\"; "
+        "hotSpot = \"4 4\"; };"
+        "new GuiCursor(CuNarrow) { bitmapName = \"guicursor:/narrow.png\"; renderOffset = \"0.33 0\"; };");
     EXPECT_EQ(cursor("CuArrow")->getGroup(), Sim::lookupObject("GuiDataGroup"));
     CursorDrawLog log;
     GuiDrawTarget::Scope scope(&log);
