@@ -8,6 +8,8 @@
 #include "console/consoleInit.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxInit.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/menus/popupMenu.h"
 #include "shim/menus/nativeMenu.h"
@@ -35,6 +37,9 @@ protected:
     {
         PlatformWindowManager::destroy();
         Sim::shutdown();
+        // A registered canvas makes the headless device.
+        GFXDevice::destroyDevice();
+        GFXInit::cleanup();
         Con::shutdownScriptEngine();
     }
 

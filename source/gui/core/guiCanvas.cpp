@@ -1,72 +1,509 @@
-// Registration of the canvas class, its focus, mouse lock and accelerators.
+// GuiCanvas life cycle, the content and dialog model, focus, accelerators,
+// update regions and fences.
 #include "gui/core/guiCanvas.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
-#include "gui/core/guiControl.h"
+#include "console/console.h"
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "core/process.h"
+#include "core/strings/stringTable.h"
+#include "gfx/gfxAdapter.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxFence.h"
+#include "gfx/gfxInit.h"
+#include "gfx/gfxStructs.h"
+#include "gui/core/guiControlProfile.h"
+#include "gui/core/guiCursor.h"
+#include "platform/platformTime.h"
+#include "windowmanager/platformWindow.h"
+#include "windowmanager/platformWindowManager.h"
 
-ConcreteClassRep<GuiCanvas> GuiCanvas::sClassRep("GuiCanvas", "TypeGuiCanvas", &SimObject::sClassRep);
+ConcreteClassRep<GuiCanvas> GuiCanvas::sClassRep("GuiCanvas", "TypeGuiCanvas", &GuiControl::sClassRep,
+                                                 "Gui Core");
 
-GuiControl* GuiCanvas::getFirstResponder() const
+namespace
 {
-    return mFirstResponder.getPointer();
+std::int32_t canvasFenceCountFromText(const char* text)
+{
+    if (!text || !*text)
+        return 0;
+    const long value = std::strtol(text, nullptr, 10);
+    if (value <= 0)
+        return 0;
+    if (value > GuiCanvas::kMaxFences)
+    {
+        Con::errorLine("GuiCanvas::createFences - %ld fences requested, using %d", value,
+                       static_cast<int>(GuiCanvas::kMaxFences));
+        return GuiCanvas::kMaxFences;
+    }
+    return static_cast<std::int32_t>(value);
 }
 
-GuiControl* GuiCanvas::getMouseLockedControl() const
+GuiControl* canvasChildAt(const GuiCanvas& canvas, std::uint32_t index)
 {
-    return mMouseCapturedControl.getPointer();
+    return index < canvas.size() ? dynamic_cast<GuiControl*>(canvas.at(index)) : nullptr;
 }
 
-void GuiCanvas::mouseLock(GuiControl* control)
+// Takes a control off the canvas the way the game expects: it stays
+// registered, parked in "GuiGroup" (or simply removed when there is none).
+void canvasParkControl(GuiCanvas& canvas, GuiControl* control)
 {
-    mMouseCapturedControl = control;
+    if (auto* parking = dynamic_cast<SimGroup*>(Sim::lookupObject("GuiGroup")))
+        parking->addObject(control);
+    else
+        canvas.removeObject(control);
 }
+} // namespace
+
+// ---- Life cycle ----------------------------------------------------------------------
+
+GuiCanvas::GuiCanvas()
+{
+    mBounds = RectI(0, 0, 640, 480);
+    mAwake = true;
+    mHoverControlStart = Platform::getRealMilliseconds();
+    mNumFences = canvasFenceCountFromText(Con::getVariableText("$pref::Video::defaultFenceCount"));
+}
+
+GuiCanvas::~GuiCanvas()
+{
+    delete mPlatformWindow;
+    mPlatformWindow = nullptr;
+    releaseFences();
+    mAcceleratorMap.clear();
+    mMouseControl = nullptr;
+    mMouseCapturedControl = nullptr;
+}
+
+bool GuiCanvas::onAdd()
+{
+    const char* origin = "GuiCanvas::onAdd";
+    setCursor(dynamic_cast<GuiCursor*>(Sim::lookupObject("DefaultCursor")));
+    Con::printLine("\n\n--------- Video Init ---------");
+    Con::printLine("%s - enumerating adapters...", origin);
+    GFXInit::enumerateAdapters();
+    const std::uint32_t adapterCount = GFXInit::getAdapterCount();
+    Con::printLine("Found %u adapters:", adapterCount);
+    for (std::uint32_t i = 0; i < adapterCount; ++i)
+        if (GFXAdapter* adapter = GFXInit::getAdapter(static_cast<std::int32_t>(i)))
+            Con::printLine("%u: %s", i, adapter->getName());
+
+    Con::printLine("%s - selecting best adapter...", origin);
+    GFXAdapter* adapter = GFXInit::getBestAdapterChoice();
+    if (adapter)
+        Con::printLine("%s - adapter selected: %s", origin, adapter->getName());
+    else
+        Con::printLine("%s - adapter not selected.", origin);
+
+    Con::printLine("%s - initializing GFXDevice...", origin);
+    GFXDevice* device = GFXDevice::get();
+    // Without an adapter there is nothing to create a device on; the canvas
+    // still registers and simply draws nowhere.
+    if (!device && adapter)
+        device = GFXInit::createDevice(adapter);
+    if (device)
+        device->setAllowRender(false);
+
+    Con::printLine("%s - selecting video mode...", origin);
+    GFXVideoMode mode = GFXInit::getInitialVideoMode();
+    Con::printLine("%s - video mode selected: %dx%d, %s, %ubit", origin, mode.resolution.x, mode.resolution.y,
+                   mode.fullScreen ? "fullscreen" : "windowed", mode.bitDepth);
+
+    if (adapter && device && adapter->mType != NullDevice)
+    {
+        Con::printLine("%s - creating window...", origin);
+        if (PlatformWindowManager* manager = PlatformWindowManager::get())
+            mPlatformWindow = manager->createWindow(device, mode);
+        if (mPlatformWindow)
+        {
+            mPlatformWindow->setMinimumSize(Point2I(640, 480));
+            mPlatformWindow->resizeSignal.subscribe(
+                PlatformWindow::ResizeSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowResized>(this),
+                0.5f);
+            mPlatformWindow->appSignal.subscribe(
+                PlatformWindow::AppSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowAppEvent>(this), 0.5f);
+            mPlatformWindow->attachInputController(this);
+        }
+    }
+
+    createFences();
+    if (device)
+        device->setAllowRender(true);
+
+    if (mPlatformWindow)
+    {
+        PlatformWindowManager* manager = PlatformWindowManager::get();
+        if (mDisplayWindow)
+            mPlatformWindow->show();
+        else
+            mPlatformWindow->hide();
+        if (manager)
+            manager->setDisplayWindow(mDisplayWindow);
+        mPlatformWindow->setDisplayed(mDisplayWindow);
+    }
+
+    // A canvas draws nothing of its own: without the profiles of a themed
+    // GUI it is still the root of the tree.
+    if (!Parent::onAdd())
+        return false;
+    raiseScriptCallback("onCreateMenu");
+    mMenuBarCtrl = dynamic_cast<GuiControl*>(Sim::lookupObject("PlatformGenericMenubar"));
+    return true;
+}
+
+void GuiCanvas::onRemove()
+{
+    raiseScriptCallback("onDestroyMenu");
+    Parent::onRemove();
+}
+
+// ---- Window events ----------------------------------------------------------------------
+
+Point2I GuiCanvas::getWindowClientExtent() const
+{
+    return mPlatformWindow ? mPlatformWindow->getClientSize() : Point2I(-1, -1);
+}
+
+void GuiCanvas::onWindowResized(std::uint32_t, std::int32_t width, std::int32_t height)
+{
+    char w[16];
+    char h[16];
+    std::snprintf(w, sizeof(w), "%d", width);
+    std::snprintf(h, sizeof(h), "%d", height);
+    raiseScriptCallback("onResize", {w, h});
+}
+
+void GuiCanvas::onWindowAppEvent(std::uint32_t, std::int32_t event)
+{
+    switch (event)
+    {
+    case AppFocusLost:
+        raiseScriptCallback("onLoseFocus");
+        return;
+    case AppFocusGained:
+        raiseScriptCallback("onGainFocus");
+        return;
+    case AppCloseRequest:
+    case AppWindowDestroyed:
+        if (isProperlyAdded() && isMethod("onWindowClose"))
+        {
+            raiseScriptCallback("onWindowClose");
+            return;
+        }
+        if (Con::functionExists("onWindowClose"))
+        {
+            const char* argv[] = {"onWindowClose", getIdString()};
+            (void)Con::executeFunctionTexts(2, argv);
+            return;
+        }
+        Process::requestShutdown(0);
+        return;
+    default:
+        return;
+    }
+}
+
+void GuiCanvas::fitChildrenToWindow()
+{
+    const Point2I extent = getWindowClientExtent();
+    if (extent.x == -1 || extent.y == -1)
+        return;
+    (void)setBounds(RectI(Point2I(0, 0), extent));
+    for (std::uint32_t i = 0; i < size(); ++i)
+    {
+        GuiControl* child = canvasChildAt(*this, i);
+        if (!child)
+            continue;
+        RectI target(Point2I(0, 0), extent);
+        if (mMenuBarCtrl && i == 0)
+        {
+            auto* menu = dynamic_cast<GuiControl*>(
+                mMenuBarCtrl->findObjectByInternalName(StringTable::get().insert("menubar"), true));
+            if (!menu)
+                continue;
+            target.point.y += menu->getExtent().y;
+            target.extent.y -= menu->getExtent().y;
+        }
+        if (child->getPosition() != target.point || child->getExtent() != target.extent)
+        {
+            (void)child->resize(target.point, target.extent);
+            resetUpdateRegions();
+        }
+    }
+}
+
+// ---- Content and dialogs ------------------------------------------------------------------
+
+GuiControl* GuiCanvas::getContent() const
+{
+    return canvasChildAt(*this, 0);
+}
+
+void GuiCanvas::setContent(GuiControl* control)
+{
+    if (!control)
+        return;
+    GuiControl* oldContent = getContent();
+    if (oldContent)
+        oldContent->raiseScriptCallback("onUnsetContent", {control->getIdString()});
+
+    // Back to front so that parking a child does not skip the next one.
+    for (std::uint32_t i = size(); i-- > 0;)
+    {
+        GuiControl* child = canvasChildAt(*this, i);
+        if (child && child != control && child->getLayer() == 0)
+            canvasParkControl(*this, child);
+    }
+    setMenuBar(mMenuBarCtrl);
+
+    if (GuiControl* stop = control->findFirstTabStop())
+        stop->setFirstResponder();
+
+    if (size() == 0 || getContent() != control)
+    {
+        addObject(control);
+        if (size() >= 2)
+            reorder(control, at(0));
+    }
+    resetUpdateRegions();
+
+    mAcceleratorMap.clear();
+    for (std::uint32_t i = size(); i-- > 0;)
+    {
+        GuiControl* child = canvasChildAt(*this, i);
+        if (!child)
+            continue;
+        child->collectAccelerators();
+        if (child->getControlProfile() && child->getControlProfile()->mModal)
+            break;
+    }
+    refreshMouseControl();
+    fitChildrenToWindow();
+    control->raiseScriptCallback("onSetContent", {oldContent ? oldContent->getIdString() : "0"});
+}
+
+void GuiCanvas::pushDialogControl(GuiControl* control, std::int32_t layer, bool center)
+{
+    if (!control)
+        return;
+    if (center)
+        (void)control->setPosition(Point2I(getExtent().x / 2 - control->getExtent().x / 2,
+                                           getExtent().y / 2 - control->getExtent().y / 2));
+    control->setLayer(layer);
+    addObject(control);
+    for (std::uint32_t i = 0; i < size(); ++i)
+    {
+        GuiControl* child = canvasChildAt(*this, i);
+        if (child && child->getLayer() > layer)
+        {
+            reorder(control, child);
+            break;
+        }
+    }
+    control->onDialogPush();
+    if (GuiControl* stop = control->findFirstTabStop())
+        stop->setFirstResponder();
+    resetUpdateRegions();
+
+    if (size() == 0)
+        mAcceleratorMap.clear();
+    else if (GuiControl* top = canvasChildAt(*this, size() - 1); top && !top->mDisableAccelerators)
+        rebuildAcceleratorsFrom(top);
+    refreshMouseControl();
+}
+
+void GuiCanvas::popDialogControl(GuiControl* control)
+{
+    if (size() == 0)
+        return;
+    GuiControl* target = control ? control : canvasChildAt(*this, size() - 1);
+    if (!target || target->getGroup() != this)
+        return;
+    target->onDialogPop();
+    canvasParkControl(*this, target);
+
+    if (size() == 0)
+        setFirstResponder(nullptr);
+    else if (GuiControl* top = canvasChildAt(*this, size() - 1))
+    {
+        if (GuiControl* responder = top->mFirstResponder.getPointer())
+            responder->setFirstResponder();
+        top->onDialogReturn(this);
+    }
+    resetUpdateRegions();
+
+    mAcceleratorMap.clear();
+    for (std::uint32_t i = size(); i-- > 0;)
+    {
+        GuiControl* child = canvasChildAt(*this, i);
+        if (child && !child->mDisableAccelerators)
+        {
+            child->collectAccelerators();
+            break;
+        }
+    }
+    refreshMouseControl();
+}
+
+void GuiCanvas::popDialogLayer(std::int32_t layer)
+{
+    for (std::uint32_t i = size(); i-- > 0;)
+    {
+        GuiControl* child = canvasChildAt(*this, i);
+        if (child && child->getLayer() == layer)
+        {
+            popDialogControl(child);
+            return;
+        }
+    }
+}
+
+void GuiCanvas::setMenuBar(GuiControl* control)
+{
+    GuiControl* old = mMenuBarCtrl;
+    mMenuBarCtrl = control;
+    if (old && old->getGroup() == this)
+    {
+        if (isAwake() && old->isAwake())
+            old->putToSleep();
+        onChildRemoved(old);
+        SimGroup::removeObject(old);
+    }
+    if (control)
+        addObject(control);
+}
+
+void GuiCanvas::rebuildAcceleratorsFrom(GuiControl* control)
+{
+    mAcceleratorMap.clear();
+    control->collectAccelerators();
+}
+
+// ---- Focus, cursor and mouse ------------------------------------------------------------
 
 void GuiCanvas::setFirstResponder(GuiControl* control)
 {
-    GuiControl* previous = mFirstResponder.getPointer();
-    if (previous == control)
+    GuiControl* previous = getFirstResponder();
+    Parent::setFirstResponder(control);
+    GuiControl* now = getFirstResponder();
+    if (now == previous)
         return;
-    mFirstResponder = control;
     if (previous)
         previous->onLoseFirstResponder();
-    if (control)
-        control->onGainFirstResponder();
+    if (now)
+        now->onGainFirstResponder();
 }
 
-void GuiCanvas::mouseUnlock(GuiControl* control)
+void GuiCanvas::setCursorOn(bool on)
 {
-    if (mMouseCapturedControl.getPointer() == control)
-        mMouseCapturedControl = nullptr;
+    mCursorEnabled = on;
+    if (!on)
+        mMouseControl = nullptr;
 }
 
-void GuiCanvas::addAcceleratorKey(GuiControl* control, std::uint32_t index, std::uint32_t keyCode,
-                                  std::uint32_t modifier)
+void GuiCanvas::showCursor(bool show)
 {
-    if (keyCode == 0)
+    mShowCursor = show;
+    if (mPlatformWindow)
+        mPlatformWindow->setCursorVisible(show);
+}
+
+bool GuiCanvas::isCursorShown() const
+{
+    if (!mPlatformWindow || !mPlatformWindow->getCursorController())
+        return mShowCursor;
+    return mPlatformWindow->isCursorVisible();
+}
+
+// ---- Accelerators and update regions --------------------------------------------------------
+
+void GuiCanvas::addAcceleratorEntry(GuiControl* control, std::int32_t index, std::uint32_t keyCode,
+                                    std::uint32_t modifier)
+{
+    if (keyCode == 0 || !control)
         return;
     AccKeyMap entry;
     entry.ctrl = control;
-    entry.index = index;
+    entry.index = static_cast<std::uint32_t>(index);
     entry.keyCode = keyCode;
     entry.modifier = modifier;
     mAcceleratorMap.push_back(entry);
 }
 
+namespace
+{
+RectI canvasRectUnion(const RectI& a, const RectI& b)
+{
+    const std::int32_t left = std::min(a.point.x, b.point.x);
+    const std::int32_t top = std::min(a.point.y, b.point.y);
+    const std::int32_t right = std::max(a.point.x + a.extent.x, b.point.x + b.extent.x);
+    const std::int32_t bottom = std::max(a.point.y + a.extent.y, b.point.y + b.extent.y);
+    return RectI(left, top, right - left, bottom - top);
+}
+} // namespace
+
 void GuiCanvas::addUpdateRegion(const Point2I& position, const Point2I& extent)
 {
-    if (extent.x <= 0 || extent.y <= 0)
-        return;
-    if (mUpdateRegion.extent.x <= 0 || mUpdateRegion.extent.y <= 0)
+    if (mUpdateRegion.extent.x == 0)
     {
         mUpdateRegion = RectI(position, extent);
         return;
     }
-    const std::int32_t left = std::min(mUpdateRegion.point.x, position.x);
-    const std::int32_t top = std::min(mUpdateRegion.point.y, position.y);
-    const std::int32_t right =
-        std::max(mUpdateRegion.point.x + mUpdateRegion.extent.x, position.x + extent.x);
-    const std::int32_t bottom =
-        std::max(mUpdateRegion.point.y + mUpdateRegion.extent.y, position.y + extent.y);
-    mUpdateRegion = RectI(left, top, right - left, bottom - top);
+    mUpdateRegion = canvasRectUnion(mUpdateRegion, RectI(position, extent));
+}
+
+void GuiCanvas::resetUpdateRegions()
+{
+    mOldUpdateRect1 = mBounds;
+    mOldUpdateRect2 = mBounds;
+    mUpdateRegion = mBounds;
+}
+
+void GuiCanvas::takeUpdateUnion(RectI& out)
+{
+    out = canvasRectUnion(canvasRectUnion(mOldUpdateRect1, mOldUpdateRect2), mUpdateRegion);
+    mOldUpdateRect1 = mOldUpdateRect2;
+    mOldUpdateRect2 = mUpdateRegion;
+    mUpdateRegion = RectI(0, 0, 0, 0);
+}
+
+// ---- Fences ---------------------------------------------------------------------------------
+
+void GuiCanvas::releaseFences()
+{
+    for (GFXFence* fence : mFences)
+        delete fence;
+    mFences.clear();
+}
+
+void GuiCanvas::createFences()
+{
+    releaseFences();
+    GFXDevice* device = GFXDevice::get();
+    if (device)
+        for (std::int32_t i = 0; i < mNumFences; ++i)
+            if (GFXFence* fence = device->createFence())
+                mFences.push_back(fence);
+    mNextFenceIdx = 0;
+}
+
+void GuiCanvas::setNumFences(std::int32_t count)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", count);
+    mNumFences = canvasFenceCountFromText(text);
+    createFences();
+}
+
+bool GuiCanvas::setNumFencesField(void* object, const char*, const char* data)
+{
+    auto* canvas = static_cast<GuiCanvas*>(object);
+    canvas->mNumFences = canvasFenceCountFromText(data);
+    canvas->createFences();
+    return false;
 }

@@ -1,28 +1,51 @@
-// GuiCanvas: the root of a window's GUI. Only what the native menus and the
-// controls below the canvas use is here: the canvas names the platform
-// window that holds its menu bar, keeps the tree's keyboard focus, the mouse
-// lock, the accelerator list and the record of a pushed platform cursor.
+// GuiCanvas: the root control of an on-screen GUI. It owns the window, keeps
+// the content control (child 0) and the dialogs after it in ascending layer
+// order, the keyboard focus of the whole tree, the mouse lock, the
+// accelerator list and the areas that need redrawing.
 //
-// Contract: a canvas without a window answers null; the window is not owned.
+// Contract: main thread only. The canvas is awake from construction on, so a
+// control added to it wakes at once. Without an adapter, or on the null
+// device, it has no window: window operations then answer empty results.
 // Controls reach the canvas through GuiControl::getRoot only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "console/simObject.h"
 #include "core/util/refBase.h"
+#include "gui/core/guiControl.h"
 #include "math/mRect.h"
+#include "platform/input/event.h"
 
-class GuiControl;
+class GFXFence;
 class NativeMenuHost;
+class PlatformWindow;
 
-class GuiCanvas : public SimObject
+class GuiCanvas : public GuiControl, public IProcessInput
 {
+    using Parent = GuiControl;
+
 public:
     static ConcreteClassRep<GuiCanvas> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
-    static void registerFields() { SimObject::registerFields(); }
+    static void registerFields();
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
+
+    /// More fences than this would only let the processor run further
+    /// ahead of the card than any frame needs; larger requests are cut.
+    static constexpr std::int32_t kMaxFences = 16;
+
+    GuiCanvas();
+    ~GuiCanvas() override;
+
+    /// Picks the adapter, makes the device and (off the null device) the
+    /// window; registers without either when no adapter is found.
+    bool onAdd() override;
+    void onRemove() override;
+    /// Tells the old and the new first responder of the change.
+    void setFirstResponder(GuiControl* control) override;
+    using GuiControl::setFirstResponder;
 
     /// The window's menu side, or null when the canvas has no window.
     NativeMenuHost* getMenuHost() const { return mMenuHost; }
@@ -37,34 +60,179 @@ public:
         std::uint32_t modifier = 0;
     };
 
-    /// The control that holds the keyboard focus, or null.
-    GuiControl* getFirstResponder() const;
-    /// Moves the focus; the chain of setFirstResponder calls ends here.
-    void setFirstResponder(GuiControl* control);
+    // ---- Content and dialogs ---------------------------------------------------
 
-    GuiControl* getMouseLockedControl() const;
-    void mouseLock(GuiControl* control);
+    /// Child 0; null without children.
+    GuiControl* getContent() const;
+    /// Makes control child 0; the other layer-0 children move to "GuiGroup".
+    virtual void setContent(GuiControl* control);
+    /// Adds control in front of every child of a higher layer.
+    virtual void pushDialogControl(GuiControl* control, std::int32_t layer = 0, bool center = false);
+    /// Removes control (the top child for null); a non-child does nothing.
+    virtual void popDialogControl(GuiControl* control = nullptr);
+    /// Removes the topmost child of the layer, if any.
+    virtual void popDialogLayer(std::int32_t layer = 0);
+    /// Adds the control that carries the menu bar as the last child.
+    void setMenuBar(GuiControl* control);
+    /// Sizes the canvas and its children to the window's client area.
+    void fitChildrenToWindow();
+
+    // ---- Window -------------------------------------------------------------------
+
+    PlatformWindow* getPlatformWindow() const { return mPlatformWindow; }
+    /// (-1, -1) without a window.
+    virtual Point2I getWindowClientExtent() const;
+    /// The window's resize signal: raises "onResize".
+    void onWindowResized(std::uint32_t windowId, std::int32_t width, std::int32_t height);
+    /// Focus changes raise "onLoseFocus"/"onGainFocus"; a close or destroy
+    /// raises "onWindowClose", else the global one, else quits with 0.
+    void onWindowAppEvent(std::uint32_t windowId, std::int32_t event);
+
+    // ---- Cursor state ----------------------------------------------------------------
+
+    virtual void setCursor(GuiCursor* cursor) { mDefaultCursor = cursor; }
+    GuiCursor* getCursor() const { return mDefaultCursor; }
+    virtual bool isCursorOn() const { return mCursorEnabled; }
+    /// Turning the cursor off also forgets the control under it.
+    virtual void setCursorOn(bool on);
+    virtual void setForceMouseToGui(bool force) { mForceMouseToGUI = force; }
+    virtual void setClampCursor(bool clamp) { mClampCursor = clamp; }
+    virtual bool getClampCursor() const { return mClampCursor; }
+    virtual void showCursor(bool show);
+    virtual bool isCursorShown() const;
+    virtual void renderFront(bool front) { mRenderFront = front; }
+
+    // ---- Input dispatch -------------------------------------------------------------
+
+    /// The window's input generator hands every event here; false leaves
+    /// it to the action maps.
+    bool processInputEvent(InputEventInfo& event) override;
+    virtual bool dispatchKeyboardEvent(const InputEventInfo& event);
+    virtual bool dispatchMouseEvent(const InputEventInfo& event);
+    virtual bool dispatchGamepadEvent(const InputEventInfo& event);
+    virtual void updateMouseControl(const GuiInputEvent& event, std::uint32_t ignoreMask);
+    /// Finds the control under the cursor again after the tree changed.
+    virtual void refreshMouseControl();
+    void trackLockedEnterLeave(const GuiInputEvent& event, std::uint32_t ignoreMask);
+
+    virtual void routeMouseUp(const GuiInputEvent& event);
+    virtual void routeMouseDown(const GuiInputEvent& event);
+    virtual void routeMouseMove(const GuiInputEvent& event);
+    virtual void routeMouseDragged(const GuiInputEvent& event);
+    virtual void routeRightMouseDown(const GuiInputEvent& event);
+    virtual void routeRightMouseUp(const GuiInputEvent& event);
+    virtual void routeRightMouseDragged(const GuiInputEvent& event);
+    virtual void routeMiddleMouseDown(const GuiInputEvent& event);
+    virtual void routeMiddleMouseUp(const GuiInputEvent& event);
+    virtual void routeMiddleMouseDragged(const GuiInputEvent& event);
+    virtual bool routeMouseWheelUp(const GuiInputEvent& event);
+    virtual bool routeMouseWheelDown(const GuiInputEvent& event);
+    /// Focus moves within the topmost child; false when it stays.
+    virtual bool tabToNext();
+    virtual bool tabToPrevious();
+
+    /// A synthetic press or release of button 0 (left), 1 or 2.
+    void cursorClick(std::int32_t button, bool down);
+    /// Synthetic relative movement; each axis only beyond 0.1.
+    void cursorNudge(float x, float y);
+
+    Point2F getCursorPoint() const { return mCursorPt; }
+    const GuiInputEvent& getLastEvent() const { return mLastEvent; }
+
+    // ---- Mouse lock and the control under the mouse ------------------------------
+
+    virtual void lockMouse(GuiControl* control);
     /// Releases the lock only when control holds it.
-    void mouseUnlock(GuiControl* control);
+    virtual void unlockMouse(GuiControl* control);
+    virtual GuiControl* getMouseControl() const { return mMouseControl.getPointer(); }
+    virtual GuiControl* getMouseLockControl() const { return mMouseCapturedControl.getPointer(); }
+    virtual bool isMouseButtonDown() const { return mMouseButtonDown; }
+    virtual bool isRightMouseButtonDown() const { return mMouseRightButtonDown; }
 
-    /// An entry with key code 0 is not usable and is ignored.
-    void addAcceleratorKey(GuiControl* control, std::uint32_t index, std::uint32_t keyCode,
-                           std::uint32_t modifier);
+    // ---- Accelerators -------------------------------------------------------------------
+
+    /// An entry with key code 0 or no control is not usable and is ignored.
+    virtual void addAcceleratorEntry(GuiControl* control, std::int32_t index, std::uint32_t keyCode,
+                                     std::uint32_t modifier);
     const std::vector<AccKeyMap>& getAcceleratorMap() const { return mAcceleratorMap; }
 
+    // ---- Update regions --------------------------------------------------------------------
+
     /// Adds a canvas rectangle to the area redrawn next frame.
-    void addUpdateRegion(const Point2I& position, const Point2I& extent);
+    virtual void addUpdateRegion(const Point2I& position, const Point2I& extent);
+    /// Marks the whole canvas for the next three frames.
+    virtual void resetUpdateRegions();
+    /// The union of the last two frames' areas and the current one; shifts them.
+    virtual void takeUpdateUnion(RectI& out);
     const RectI& getUpdateRegion() const { return mUpdateRegion; }
 
-    /// Id of a platform cursor pushed on the window, -1 for none.
-    std::int32_t getPushedCursor() const { return mPushedCursor; }
-    void setPushedCursor(std::int32_t cursor) { mPushedCursor = cursor; }
+    // ---- Fences -------------------------------------------------------------------------------
+
+    /// Rebuilds the frame fences from numFences; none without a device.
+    virtual void createFences();
+    std::int32_t getNumFences() const { return mNumFences; }
+    std::size_t getFenceCount() const { return mFences.size(); }
+    /// Stores count (cut to 0 .. kMaxFences) and rebuilds the fences.
+    void setNumFences(std::int32_t count);
+
+    /// Id of a platform cursor pushed on the window, -1 after a control
+    /// popped it.
+    std::int32_t getPushedCursor() const { return mPlatformCursorRecord; }
+    void setPushedCursor(std::int32_t cursor) { mPlatformCursorRecord = cursor; }
+
+protected:
+    /// The real-time clock of the gamepad repeat; tests step their own.
+    virtual std::uint32_t realMilliseconds() const;
 
 private:
-    NativeMenuHost* mMenuHost = nullptr;
-    WeakRefPtr<GuiControl> mFirstResponder;
-    WeakRefPtr<GuiControl> mMouseCapturedControl;
-    std::vector<AccKeyMap> mAcceleratorMap;
-    std::int32_t mPushedCursor = -1;
+    bool findAccelerator(std::uint32_t keyCode, std::uint32_t modifier, bool press);
+    static bool setNumFencesField(void* object, const char* index, const char* data);
+    void rebuildAcceleratorsFrom(GuiControl* control);
+    void releaseFences();
+
+    RectI mOldUpdateRect1{0, 0, 0, 0};
+    RectI mOldUpdateRect2{0, 0, 0, 0};
     RectI mUpdateRegion{0, 0, 0, 0};
+    std::uint32_t mLastRenderMs = 0;
+    bool mCursorEnabled = true;
+    bool mShowCursor = true;
+    bool mRenderFront = false;
+    Point2F mCursorPt{0.0f, 0.0f};
+    Point2I mLastCursorPt{0, 0};
+    GuiCursor* mDefaultCursor = nullptr;
+    GuiCursor* mLastCursor = nullptr;
+    bool mLastCursorEnabled = false;
+    bool mForceMouseToGUI = false;
+    bool mClampCursor = true;
+    bool mAlwaysHandleMouseButtons = false;
+    bool mDisplayWindow = true;
+    WeakRefPtr<GuiControl> mMouseCapturedControl;
+    WeakRefPtr<GuiControl> mMouseControl;
+    bool mMouseButtonDown = false;
+    bool mMouseRightButtonDown = false;
+    bool mMouseMiddleButtonDown = false;
+    GuiInputEvent mLastEvent;
+    std::uint8_t mLastMouseClickCount = 0;
+    std::int32_t mLastMouseDownTime = 0;
+    bool mLeftMouseLast = false;
+    bool mMiddleMouseLast = false;
+    bool mRightMouseLast = false;
+    Point2F mMouseDownPoint{0.0f, 0.0f};
+    // Gamepad axis repeat, per axis group (x, y, trigger) and gamepad 0..3.
+    float mAxisDecay[3][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    std::uint32_t mAxisLastRepeat[3][4] = {};
+    std::vector<AccKeyMap> mAcceleratorMap;
+    std::uint32_t mHoverControlStart = 0;
+    GuiControl* mHoverControl = nullptr;
+    Point2I mHoverPosition{0, 0};
+    bool mHoverPositionSet = false;
+    std::uint32_t mHoverLeftControlTime = 0;
+    PlatformWindow* mPlatformWindow = nullptr;
+    std::vector<GFXFence*> mFences;
+    std::int32_t mNextFenceIdx = -1;
+    std::int32_t mNumFences = 0;
+    GuiControl* mMenuBarCtrl = nullptr;
+    std::int32_t mPlatformCursorRecord = 0;
+    NativeMenuHost* mMenuHost = nullptr;
+    bool mPaintHooked = false;
 };

@@ -113,11 +113,13 @@ bool GuiControl::onAdd()
         if (auto* profile = dynamic_cast<GuiControlProfile*>(Sim::lookupObject(name.c_str())))
             assignProfile(profile);
     }
+    // The canvas draws nothing of its own, so it needs no look to be the root.
+    const bool isCanvas = dynamic_cast<GuiCanvas*>(this) != nullptr;
     if (!mProfile)
     {
         if (auto* profile = dynamic_cast<GuiControlProfile*>(Sim::lookupObject("GuiDefaultProfile")))
             assignProfile(profile);
-        else
+        else if (!isCanvas)
             QUENOR_ASSERT_FATAL(false, "GuiControl::onAdd() unable to find specified profile and "
                                        "GuiDefaultProfile does not exist!");
     }
@@ -125,7 +127,7 @@ bool GuiControl::onAdd()
     {
         if (auto* profile = dynamic_cast<GuiControlProfile*>(Sim::lookupObject("GuiTooltipProfile")))
             assignTooltipProfile(profile);
-        else
+        else if (!isCanvas)
             QUENOR_ASSERT_FATAL(false, "GuiControl::onAdd() unable to find specified tooltip profile and "
                                        "GuiTooltipProfile does not exist!");
     }
@@ -232,7 +234,8 @@ bool GuiControl::onWake()
         return false;
     mLangTableId = 0;
     mAwake = true;
-    if (GuiControl* parent = getParent())
+    // A dialog's layer is set by the canvas that shows it.
+    if (GuiControl* parent = getParent(); parent && !dynamic_cast<GuiCanvas*>(parent))
         mLayer = parent->mLayer;
     if (!mFirstResponder)
         mFirstResponder = findFirstTabStop();
@@ -248,7 +251,7 @@ void GuiControl::onSleep()
         return;
     clearFirstResponder();
     if (GuiCanvas* root = getRoot())
-        root->mouseUnlock(this);
+        root->unlockMouse(this);
     callOnSleep();
     if (mProfile)
         mProfile->decLoadCount();

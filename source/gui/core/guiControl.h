@@ -49,6 +49,9 @@ extern std::int32_t TypeGuiControlRef;
 class GuiControl : public SimGroup
 {
     using Parent = SimGroup;
+    // The canvas raises content callbacks on its children and reads their
+    // accelerator and focus records when dialogs come and go.
+    friend class GuiCanvas;
 
 public:
     static ConcreteClassRep<GuiControl> sClassRep;

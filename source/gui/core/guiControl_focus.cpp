@@ -216,7 +216,7 @@ void GuiControl::addAcceleratorKey()
     if (!ActionMap::parseKeyDescriptor(text, spec))
         spec = InputEventSpec();
     if (GuiCanvas* root = getRoot())
-        root->addAcceleratorKey(this, 0, spec.eventCode, spec.modifiers);
+        root->addAcceleratorEntry(this, 0, spec.eventCode, spec.modifiers);
 }
 
 void GuiControl::collectAccelerators()

@@ -165,25 +165,25 @@ bool GuiControl::onKeyUp(const GuiInputEvent& event)
 void GuiControl::lockMouse()
 {
     if (GuiCanvas* root = getRoot())
-        root->mouseLock(this);
+        root->lockMouse(this);
 }
 
 void GuiControl::lockMouseFor(GuiControl* control)
 {
     if (GuiCanvas* root = getRoot())
-        root->mouseLock(control);
+        root->lockMouse(control);
 }
 
 void GuiControl::unlockMouse()
 {
     if (GuiCanvas* root = getRoot())
-        root->mouseUnlock(this);
+        root->unlockMouse(this);
 }
 
 bool GuiControl::isMouseLocked() const
 {
     const GuiCanvas* root = getRoot();
-    return root && root->getMouseLockedControl() == this;
+    return root && root->getMouseLockControl() == this;
 }
 
 void GuiControl::getScrollStep(std::int32_t& rowHeight, std::int32_t& columnWidth)

@@ -247,7 +247,8 @@ TEST_F(GuiFocusTest, TheCanvasMovesTheFocusAndKeepsUsableAccelerators)
                       "%this.getName() @ \" \"; }"
                       "function GuiControl::onLoseFirstResponder(%this) { $fcLog = $fcLog @ \"lose:\" @ "
                       "%this.getName() @ \" \"; }"
-                      "new GuiControl(fcA); new GuiControl(fcB);");
+                      "new GuiControl(fcA) { profile = FocusTabProfile; };"
+                      "new GuiControl(fcB) { profile = FocusTabProfile; };");
     GuiCanvas canvas;
     canvas.setFirstResponder(control("fcA"));
     canvas.setFirstResponder(control("fcB"));
@@ -255,14 +256,14 @@ TEST_F(GuiFocusTest, TheCanvasMovesTheFocusAndKeepsUsableAccelerators)
     EXPECT_STREQ(Con::getVariableText("fcLog"), "gain:fcA lose:fcA gain:fcB ");
     EXPECT_EQ(canvas.getFirstResponder(), control("fcB"));
 
-    canvas.addAcceleratorKey(control("fcA"), 0, 0, 0);
-    canvas.addAcceleratorKey(control("fcA"), 0, 17, 4);
+    canvas.addAcceleratorEntry(control("fcA"), 0, 0, 0);
+    canvas.addAcceleratorEntry(control("fcA"), 0, 17, 4);
     ASSERT_EQ(canvas.getAcceleratorMap().size(), 1u);
     EXPECT_EQ(canvas.getAcceleratorMap()[0].keyCode, 17u);
 
-    canvas.mouseLock(control("fcA"));
-    canvas.mouseUnlock(control("fcB"));
-    EXPECT_EQ(canvas.getMouseLockedControl(), control("fcA"));
-    canvas.mouseUnlock(control("fcA"));
-    EXPECT_EQ(canvas.getMouseLockedControl(), nullptr);
+    canvas.lockMouse(control("fcA"));
+    canvas.unlockMouse(control("fcB"));
+    EXPECT_EQ(canvas.getMouseLockControl(), control("fcA"));
+    canvas.unlockMouse(control("fcA"));
+    EXPECT_EQ(canvas.getMouseLockControl(), nullptr);
 }

@@ -1,0 +1,99 @@
+// Cursor images: loading, fields and drawing.
+#include "gui/core/guiCursor.h"
+
+#include "console/consoleTypes.h"
+#include "console/consoleTypesFilename.h"
+#include "console/engineAPI.h"
+#include "console/sim.h"
+#include "console/simGroup.h"
+#include "gui/core/guiControlProfile.h"
+#include "gui/core/guiDrawTarget.h"
+#include "math/mathTypes.h"
+
+ConcreteClassRep<GuiCursor> GuiCursor::sClassRep("GuiCursor", "TypeGuiCursor", &SimObject::sClassRep);
+
+const EngineTypeInfo* GuiCursor::staticGetType()
+{
+    static EngineClassTypeInfo<GuiCursor, _Private::_ConcreteClassBase<GuiCursor>> sType(
+        "GuiCursor", &EngineExportScope::root(),
+        "@brief A skin for the mouse cursor: its own image, click zone (hot spot) and render offset, "
+        "selected "
+        "per canvas with GuiCanvas::setCursor.",
+        SimObject::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* GuiCursor::getType() const
+{
+    return staticGetType();
+}
+
+void GuiCursor::registerFields()
+{
+    using C = GuiCursor;
+    addTypedField("hotSpot", TypePoint2I, fieldOffset(&C::mHotSpot),
+                  "The location of the cursor's hot spot (which pixel carries the click).");
+    addTypedField(
+        "renderOffset", TypePoint2F, fieldOffset(&C::mRenderOffset),
+        "Offset of the bitmap, where 0 signifies left edge of the bitmap, 1, the right. Similarly for "
+        "the Y-component.");
+    addTypedField("bitmapName", TypeFilename, fieldOffset(&C::mBitmapName),
+                  "File name of the bitmap for the cursor.");
+    SimObject::registerFields();
+}
+
+bool GuiCursor::onAdd()
+{
+    if (!Parent::onAdd())
+        return false;
+    if (auto* group = dynamic_cast<SimGroup*>(Sim::lookupObject("GuiDataGroup")))
+        group->addObject(this);
+    return true;
+}
+
+void GuiCursor::setBitmap(const char* name)
+{
+    mBitmapName = StringTable::get().insert(name ? name : "", true);
+    mTextureObject.free();
+    if (mTextureObject.setFromFile(mBitmapName.c_str(), &GFXGuiCursorProfile, "GuiCursor"))
+        mExtent = Point2I(mTextureObject->mBitmapSize.x, mTextureObject->mBitmapSize.y);
+}
+
+bool GuiCursor::checkTextureHandle()
+{
+    if (mTextureObject || !mBitmapName || !*mBitmapName.c_str())
+        return true;
+    if (!mTextureObject.setFromFile(mBitmapName.c_str(), &GFXGuiCursorProfile, "GuiCursor"))
+        return false;
+    mExtent = Point2I(mTextureObject->mBitmapSize.x, mTextureObject->mBitmapSize.y);
+    return true;
+}
+
+Point2I GuiCursor::getTextureSize()
+{
+    (void)checkTextureHandle();
+    if (!mTextureObject)
+        return Point2I(0, 0);
+    return Point2I(mTextureObject->getWidth(), mTextureObject->getHeight());
+}
+
+void GuiCursor::render(const Point2I& position)
+{
+    if (!checkTextureHandle() || !mTextureObject)
+        return;
+    GuiDrawTarget* draw = GuiDrawTarget::current();
+    if (!draw)
+        return;
+    GFXTextureObject* texture = mTextureObject.getPointer();
+    const RectI whole(0, 0, texture->getWidth(), texture->getHeight());
+    if (mRenderSize.x != 0 && mRenderSize.y != 0)
+    {
+        draw->drawBitmapStretchRegion(texture, RectI(position, mRenderSize), whole);
+        return;
+    }
+    const Point2I size(texture->mBitmapSize.x, texture->mBitmapSize.y);
+    const Point2I at(position.x - static_cast<std::int32_t>(static_cast<float>(size.x) * mRenderOffset.x),
+                     position.y - static_cast<std::int32_t>(static_cast<float>(size.y) * mRenderOffset.y));
+    draw->clearBitmapModulation();
+    draw->drawBitmapRegion(texture, at, whole);
+}

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/consoleEval.h"
+#include "console/consoleInit.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxInit.h"
+#include "gui/core/guiArrayCtrl.h"
+#include "gui/core/guiCanvas.h"
+#include "gui/core/guiDrawTarget.h"
+
+namespace
+{
+// Keeps the top-left corners of the rectangles filled.
+class ArrayFillTarget : public GuiDrawTarget
+{
+public:
+    void fillRect(const RectI& rect, const ColorI&) override { mCorners.push_back(rect.point); }
+    void fillRect(const Point2F& a, const Point2F&, const ColorI&) override
+    {
+        mCorners.emplace_back(static_cast<std::int32_t>(a.x), static_cast<std::int32_t>(a.y));
+    }
+    void outlineRect(const RectI&, const ColorI&) override {}
+    void drawLine(const Point2I&, const Point2I&, const ColorI&) override {}
+    void clearBitmapModulation() override {}
+    void drawBitmapRegion(GFXTextureObject*, const Point2I&, const RectI&) override {}
+    void drawBitmapStretchRegion(GFXTextureObject*, const RectI&, const RectI&) override {}
+    std::vector<Point2I> mCorners;
+};
+
+class GuiArrayCtrlTest : public ::testing::Test
+{
+protected:
+    GuiArrayCtrlTest()
+    {
+        Con::initScriptEngine();
+        Sim::init();
+        Con::evaluateText(
+            "new SimGroup(GuiGroup);"
+            "new GuiControlProfile(GuiDefaultProfile) { border = 0; };"
+            "new GuiControlProfile(GuiTooltipProfile);"
+            "new GuiCanvas(Canvas);"
+            "$arLog = \"\";"
+            "function arGrid::onSelect(%this, %col, %row) { $arLog = $arLog @ \"select:\" @ %col @ \",\" @ "
+            "%row @ \" \"; }"
+            "new GuiControl(arPage) { extent = \"640 300\";"
+            "  new GuiArrayCtrl(arGrid) { altCommand = \"$arLog = $arLog @ \\\"alt \\\";\"; }; };"
+            "Canvas.setContent(arPage);");
+        grid()->setGridSize(Point2I(5, 30));
+    }
+    ~GuiArrayCtrlTest() override
+    {
+        Sim::shutdown();
+        GFXDevice::destroyDevice();
+        GFXInit::cleanup();
+        Con::shutdownScriptEngine();
+    }
+    static GuiArrayCtrl* grid() { return dynamic_cast<GuiArrayCtrl*>(Sim::lookupObject("arGrid")); }
+    static std::string log() { return Con::getVariableText("$arLog"); }
+    static GuiInputEvent keyEvent(std::uint32_t code)
+    {
+        GuiInputEvent event;
+        event.keyCode = code;
+        return event;
+    }
+};
+} // namespace
+
+TEST_F(GuiArrayCtrlTest, NavigationKeysMoveTheSelectionInsideTheGrid)
+{
+    struct Case
+    {
+        std::uint32_t key;
+        Point2I expected;
+    };
+    // The parent is 300 pixels high with 30-pixel rows: a page is 9 rows.
+    const Case cases[] = {{18, {0, 0}},  {11, {0, 9}},  {17, {1, 9}},  {17, {2, 9}},  {13, {0, 29}},
+                          {18, {0, 29}}, {12, {0, 20}}, {15, {0, 20}}, {16, {0, 19}}, {14, {0, 0}}};
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(grid()->onKeyDown(keyEvent(c.key))) << c.key;
+        EXPECT_EQ(grid()->getSelectedCell(), c.expected) << c.key;
+    }
+    EXPECT_EQ(log().substr(0, 19), "select:0,0 select:0");
+}
+
+TEST_F(GuiArrayCtrlTest, ClicksSelectCellsAndADoubleClickRunsTheAltCommand)
+{
+    grid()->setHeaderDim(Point2I(20, 30));
+    grid()->setGridSize(Point2I(5, 30));
+    GuiInputEvent click;
+    click.mouseClickCount = 1;
+    click.mousePoint = Point2I(10, 100); // left of the row-header boundary
+    grid()->onMouseUp(click);
+    click.mousePoint = Point2I(50, 10); // in the column-header band
+    grid()->onMouseUp(click);
+    EXPECT_EQ(grid()->getSelectedCell(), Point2I(-1, -1));
+
+    click.mousePoint = Point2I(20 + 80 + 5, 30 + 60 + 5);
+    grid()->onMouseUp(click);
+    click.mouseClickCount = 2;
+    grid()->onMouseUp(click);
+    EXPECT_EQ(grid()->getSelectedCell(), Point2I(1, 2));
+    EXPECT_EQ(log(), "select:1,2 select:1,2 alt ");
+
+    // A cell outside the grid clears the selection without a callback.
+    Con::setVariableText("$arLog", "");
+    EXPECT_FALSE(grid()->selectCell(Point2I(5, 0)));
+    EXPECT_EQ(grid()->getSelectedCell(), Point2I(-1, -1));
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(GuiArrayCtrlTest, AZeroCellSizeHitsNothing)
+{
+    grid()->setCellSize(Point2I(0, 0));
+    GuiInputEvent click;
+    click.mouseClickCount = 1;
+    click.mousePoint = Point2I(5, 5);
+    grid()->onMouseUp(click);
+    grid()->onMouseMove(click);
+    grid()->onMouseEnter(click);
+    EXPECT_EQ(grid()->getSelectedCell(), Point2I(-1, -1));
+    EXPECT_EQ(grid()->getMouseOverCell(), Point2I(-1, -1));
+    EXPECT_TRUE(grid()->onKeyDown(keyEvent(11)));
+    ArrayFillTarget target;
+    GuiDrawTarget::Scope scope(&target);
+    grid()->onRender(Point2I(0, 0), RectI(0, 0, 640, 300));
+    EXPECT_TRUE(target.mCorners.empty());
+}
+
+TEST_F(GuiArrayCtrlTest, OnlyTheRowsInTheUpdateAreaAreDrawn)
+{
+    ArrayFillTarget target;
+    GuiDrawTarget::Scope scope(&target);
+    grid()->onRender(Point2I(0, 0), RectI(0, 300, 400, 90));
+    ASSERT_EQ(target.mCorners.size(), 15u);
+    EXPECT_EQ(target.mCorners.front(), Point2I(0, 300));
+    EXPECT_EQ(target.mCorners.back(), Point2I(320, 360));
+
+    // Without a parent only the control's own look is drawn.
+    target.mCorners.clear();
+    Con::evaluateText("new GuiArrayCtrl(arLoose);");
+    auto* loose = dynamic_cast<GuiArrayCtrl*>(Sim::lookupObject("arLoose"));
+    loose->onRender(Point2I(0, 0), RectI(0, 0, 400, 400));
+    EXPECT_TRUE(target.mCorners.empty());
+    loose->deleteObject();
+}
