@@ -11,6 +11,8 @@
 #include "console/sim.h"
 #include "console/simTestSupport.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxInit.h"
 #include "gfx/video/videoCapture.h"
 #include "gfx/video/videoFrameGrabber.h"
 #include "gui/core/guiCanvas.h"
@@ -67,6 +69,9 @@ protected:
     {
         mCapture.endCapture();
         VideoCapture::setInstance(nullptr);
+        // A canvas made by script brings up the graphics device.
+        GFXDevice::destroyDevice();
+        GFXInit::cleanup();
     }
 
     /// One main-loop step of the given number of video frames, then the
