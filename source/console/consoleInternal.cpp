@@ -513,6 +513,20 @@ bool VariableTable::findNumbered(const char* name, VariableEntry*& entry, bool c
     return true;
 }
 
+InternedString VariableTable::lookupName(const char* text) const
+{
+    const InternedString name = StringTable::get().lookup(text);
+    if (!name.isNull() || !mTable || mTable->pendingNames.empty() || !mTable->numbered)
+        return name;
+    // An array element made by number has no interned name until asked.
+    std::size_t baseLength;
+    std::uint32_t number;
+    if (!NumberedVariableIndex::split(text, baseLength, number) || !mTable->numbered->find(text, baseLength, number))
+        return name;
+    mTable->settleNames();
+    return StringTable::get().lookup(text);
+}
+
 VariableEntry* VariableTable::findPending(InternedString name) const
 {
     std::size_t baseLength;
@@ -671,7 +685,7 @@ VariableEntry* VariableTable::bindVariable(const char* name, std::int32_t typeId
 
 void VariableTable::addNotify(const char* name, const VariableNotify& notify)
 {
-    VariableEntry* entry = find(StringTable::get().lookup(name));
+    VariableEntry* entry = find(lookupName(name));
     if (!entry || !notify)
         return;
     if (!entry->mNotify)
@@ -681,7 +695,7 @@ void VariableTable::addNotify(const char* name, const VariableNotify& notify)
 
 void VariableTable::removeNotify(const char* name, const VariableNotify& notify)
 {
-    VariableEntry* entry = find(StringTable::get().lookup(name));
+    VariableEntry* entry = find(lookupName(name));
     if (entry && entry->mNotify)
         entry->mNotify->removeDelegate(notify);
 }

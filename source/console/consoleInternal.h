@@ -295,6 +295,9 @@ public:
         return mTable->pendingNames.empty() ? nullptr : findPending(name);
     }
     VariableEntry* findOrAdd(InternedString name);
+    /// The interned name a variable of this table would have, without
+    /// interning anything: null when no variable can be named by the text.
+    InternedString lookupName(const char* text) const;
     /// Finds a variable named by a base and a decimal number ("$t17") without
     /// interning its name. True when answered, entry then being the variable
     /// or null when there is none; false when the caller must look the name up.

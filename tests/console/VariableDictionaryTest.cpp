@@ -219,11 +219,16 @@ TEST(VariableTable, ArrayElementsMadeByNumberGetTheirNamesWhenAsked)
     EXPECT_STREQ(made[5]->mName.c_str(), "$LazyEl5");
 
     // Enumeration, removal and deletion see the unnamed ones too.
+    VariableEntry* seventh = nullptr;
     for (int i = 6; i < 9; ++i)
     {
         std::snprintf(name, sizeof(name), "$lazyEl%d", i);
-        ASSERT_TRUE(table.findNumbered(name, found, true));
+        ASSERT_TRUE(table.findNumbered(name, i == 7 ? seventh : found, true));
     }
+    // Engine lookups that intern nothing find them as well.
+    EXPECT_TRUE(table.lookupName("$lazyEl77").isNull());
+    EXPECT_EQ(table.find(table.lookupName("$LAZYEL7")), seventh);
+    EXPECT_STREQ(table.lookupName("$LAZYEL7").c_str(), "$lazyEl7");
     Vector<String> names;
     EXPECT_EQ(table.collectMatchingNames("$lazyel*", &names), 9u);
     ASSERT_EQ(names.size(), 9u);

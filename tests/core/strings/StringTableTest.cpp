@@ -184,7 +184,8 @@ bool watchNewText(void* context, const char* text, std::size_t length)
 TEST(StringTable, NewTextListenerHearsOnlyNewTextsAndMayInsertFirst)
 {
     StringTable table;
-    NewTextWatch watch{&table};
+    NewTextWatch watch;
+    watch.table = &table;
     table.insert("Known");
     table.setNewTextListener(&watchNewText, &watch);
     EXPECT_EQ(table.getNewTextContext(), &watch);
