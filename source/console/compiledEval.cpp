@@ -1231,11 +1231,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             curObject = prevObject = nullptr;
             prevField = InternedString();
             docs.clear();
-            // Array elements of globals ("$t" @ %i) are found by base and
-            // number; a missing one goes the way of any name, which reports
-            // or creates it.
+            // Array elements of globals ("$t" @ %i) are found, and made, by
+            // base and number; a missing one read goes the way of any name,
+            // which reports it.
             VariableEntry* element = nullptr;
-            if (varText[0] == '$' && gEvalState.getGlobals().findNumbered(varText, element) && element)
+            if (varText[0] == '$' &&
+                gEvalState.getGlobals().findNumbered(varText, element, op == OpSelectVariableByTextCreate) &&
+                element)
             {
                 gEvalState.mCurrentVariable = element;
                 QUENOR_NEXT_INSTRUCTION();

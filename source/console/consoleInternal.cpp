@@ -390,26 +390,31 @@ void VariableTable::attach(ScriptEvalState* state, VariableTable* shared)
 
 void VariableTable::grow()
 {
-    const std::uint32_t oldCount = mTable->bucketCount;
+    mTable->grow();
+}
+
+void VariableTable::BucketData::grow()
+{
+    const std::uint32_t oldCount = bucketCount;
     const std::uint32_t newCount = oldCount * 4 - 1;
-    auto** buckets = static_cast<VariableEntry**>(std::calloc(newCount, sizeof(VariableEntry*)));
-    if (!buckets)
+    auto** grown = static_cast<VariableEntry**>(std::calloc(newCount, sizeof(VariableEntry*)));
+    if (!grown)
         return; // Longer chains, but every entry is still found.
     for (std::uint32_t i = 0; i < oldCount; ++i)
     {
-        VariableEntry* walk = mTable->buckets[i];
+        VariableEntry* walk = buckets[i];
         while (walk)
         {
             VariableEntry* next = walk->mNext;
             const std::uint32_t bucket = bucketOf(walk->mName, newCount);
-            walk->mNext = buckets[bucket];
-            buckets[bucket] = walk;
+            walk->mNext = grown[bucket];
+            grown[bucket] = walk;
             walk = next;
         }
     }
-    std::free(mTable->buckets);
-    mTable->buckets = buckets;
-    mTable->bucketCount = newCount;
+    std::free(buckets);
+    buckets = grown;
+    bucketCount = newCount;
 }
 
 VariableEntry* VariableTable::findOrAdd(InternedString name)
@@ -451,7 +456,7 @@ VariableEntry* VariableTable::findOrAdd(InternedString name)
     return entry;
 }
 
-bool VariableTable::findNumbered(const char* name, VariableEntry*& entry)
+bool VariableTable::findNumbered(const char* name, VariableEntry*& entry, bool create)
 {
     entry = nullptr;
     if (!mTable || !mTable->buckets || mTable->numberedUntrusted)
@@ -473,13 +478,128 @@ bool VariableTable::findNumbered(const char* name, VariableEntry*& entry)
         }
     }
     entry = mTable->numbered->find(name, baseLength, number);
+    if (entry || !create)
+        return true;
+
+    // A trusted index holds every variable its name splits into, so the name
+    // is new in every spelling: the entry can wait for its interned name.
+    mTable->entryCount += 1;
+    void* memory;
+    if (mTable->freeList)
+    {
+        memory = mTable->freeList;
+        mTable->freeList = mTable->freeList->next;
+    }
+    else
+        memory = mTable->allocator.alloc(sizeof(VariableEntry));
+    entry = new (memory) VariableEntry(InternedString());
+    const std::size_t length = baseLength + std::strlen(name + baseLength);
+    auto* text = static_cast<char*>(mTable->pendingText.alloc(length + 1));
+    std::memcpy(text, name, length + 1);
+    if (mTable->pendingNames.empty())
+    {
+        // Until then the name must still come out as first written here,
+        // so another spelling about to be interned names them all first.
+        StringTable& names = StringTable::get();
+        if (auto* other = static_cast<BucketData*>(names.getNewTextContext()); other != mTable)
+        {
+            if (other)
+                other->settleNames();
+            names.setNewTextListener(&BucketData::onNewText, mTable);
+        }
+    }
+    mTable->pendingNames.push_back({entry, text});
+    mTable->numbered->place(entry, name, baseLength, number);
     return true;
+}
+
+InternedString VariableTable::lookupName(const char* text) const
+{
+    const InternedString name = StringTable::get().lookup(text);
+    if (!name.isNull() || !mTable || mTable->pendingNames.empty() || !mTable->numbered)
+        return name;
+    // An array element made by number has no interned name until asked.
+    std::size_t baseLength;
+    std::uint32_t number;
+    if (!NumberedVariableIndex::split(text, baseLength, number) || !mTable->numbered->find(text, baseLength, number))
+        return name;
+    mTable->settleNames();
+    return StringTable::get().lookup(text);
+}
+
+VariableEntry* VariableTable::findPending(InternedString name) const
+{
+    std::size_t baseLength;
+    std::uint32_t number;
+    if (!mTable->numbered || !NumberedVariableIndex::split(name, baseLength, number) ||
+        !mTable->numbered->find(name, baseLength, number))
+        return nullptr;
+    mTable->settleNames();
+    for (VariableEntry* walk = mTable->buckets[bucketOf(name, mTable->bucketCount)]; walk; walk = walk->mNext)
+    {
+        if (walk->mName == name)
+            return walk;
+    }
+    return nullptr;
+}
+
+void VariableTable::BucketData::settleNames()
+{
+    if (pendingNames.empty())
+        return;
+    StringTable& names = StringTable::get();
+    if (names.getNewTextContext() == this)
+        names.setNewTextListener(nullptr, nullptr);
+    while (std::uint32_t(entryCount) > bucketCount * 2)
+    {
+        const std::uint32_t before = bucketCount;
+        grow();
+        if (bucketCount == before)
+            break;
+    }
+    for (const PendingName& pending : pendingNames)
+    {
+        VariableEntry* entry = pending.entry;
+        entry->mName = names.insert(pending.text);
+        const std::uint32_t bucket = bucketOf(entry->mName, bucketCount);
+        entry->mNext = buckets[bucket];
+        buckets[bucket] = entry;
+    }
+    pendingNames.clear();
+    pendingText.freeBlocks(true);
+}
+
+bool VariableTable::BucketData::onNewText(void* context, const char* text, std::size_t length)
+{
+    auto* data = static_cast<BucketData*>(context);
+    std::size_t baseLength;
+    std::uint32_t number;
+    if (!data->numbered || !NumberedVariableIndex::splitn(text, length, baseLength, number) ||
+        !data->numbered->find(text, baseLength, number))
+        return false;
+    data->settleNames();
+    return true;
+}
+
+std::uint32_t VariableTable::BucketData::dropPendingEntries()
+{
+    StringTable& names = StringTable::get();
+    if (names.getNewTextContext() == this)
+        names.setNewTextListener(nullptr, nullptr);
+    const std::uint32_t count = pendingNames.size();
+    for (const PendingName& pending : pendingNames)
+        pending.entry->~VariableEntry();
+    pendingNames.clear();
+    pendingText.freeBlocks(true);
+    return count;
 }
 
 void VariableTable::removeEntry(VariableEntry* entry)
 {
     if (!entry || !mTable || !mTable->buckets)
         return;
+    if (entry->mName.isNull())
+        mTable->settleNames();
     VariableEntry** link = &mTable->buckets[bucketOf(entry->mName, mTable->bucketCount)];
     while (*link && *link != entry)
         link = &(*link)->mNext;
@@ -565,7 +685,7 @@ VariableEntry* VariableTable::bindVariable(const char* name, std::int32_t typeId
 
 void VariableTable::addNotify(const char* name, const VariableNotify& notify)
 {
-    VariableEntry* entry = find(StringTable::get().lookup(name));
+    VariableEntry* entry = find(lookupName(name));
     if (!entry || !notify)
         return;
     if (!entry->mNotify)
@@ -575,7 +695,7 @@ void VariableTable::addNotify(const char* name, const VariableNotify& notify)
 
 void VariableTable::removeNotify(const char* name, const VariableNotify& notify)
 {
-    VariableEntry* entry = find(StringTable::get().lookup(name));
+    VariableEntry* entry = find(lookupName(name));
     if (entry && entry->mNotify)
         entry->mNotify->removeDelegate(notify);
 }
@@ -630,6 +750,7 @@ void VariableTable::deleteMatching(const char* pattern)
 {
     if (!mTable || !mTable->buckets)
         return;
+    mTable->settleNames();
     for (std::uint32_t i = 0; i < mTable->bucketCount; ++i)
     {
         VariableEntry* walk = mTable->buckets[i];
@@ -808,7 +929,7 @@ void VariableTable::reset()
     {
         // Buckets past the last entry are empty already: most frames hold a
         // few variables in a table of many buckets.
-        std::int32_t remaining = mOwnTable.entryCount;
+        std::int32_t remaining = mOwnTable.entryCount - std::int32_t(mOwnTable.dropPendingEntries());
         for (std::uint32_t i = 0; i < mOwnTable.bucketCount && remaining > 0; ++i)
         {
             for (VariableEntry* walk = mOwnTable.buckets[i]; walk; --remaining)

@@ -8,6 +8,7 @@
 // no locks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/strings/stringTable.h"
@@ -250,10 +251,28 @@ public:
         NumberedVariableIndex* numbered = nullptr;
         /// Two entries whose names differ only in case gave one base and number.
         bool numberedUntrusted = false;
+        /// Array elements made by base and number live in the numbered index
+        /// only, their names kept as plain text until something asks for
+        /// them by name: interning a million "$t17"s is most of filling an
+        /// array. Every access to the buckets settles them first.
+        struct PendingName
+        {
+            VariableEntry* entry;
+            const char* text;
+        };
+        Vector<PendingName> pendingNames;
+        ChunkAllocator pendingText{EntryBlockSize};
 
         /// The first use makes the buckets; false when there is no memory for them.
         bool makeBuckets();
         void dropNumbered();
+        void grow();
+        /// Interns the pending names and links their entries into the buckets.
+        void settleNames();
+        /// The string table's word that a text is about to be interned.
+        static bool onNewText(void* context, const char* text, std::size_t length);
+        /// Destroys the pending entries without naming them; returns how many.
+        std::uint32_t dropPendingEntries();
     };
 
     VariableTable();
@@ -273,13 +292,18 @@ public:
             if (walk->mName == name)
                 return walk;
         }
-        return nullptr;
+        return mTable->pendingNames.empty() ? nullptr : findPending(name);
     }
     VariableEntry* findOrAdd(InternedString name);
+    /// The interned name a variable of this table would have, without
+    /// interning anything: null when no variable can be named by the text.
+    InternedString lookupName(const char* text) const;
     /// Finds a variable named by a base and a decimal number ("$t17") without
     /// interning its name. True when answered, entry then being the variable
     /// or null when there is none; false when the caller must look the name up.
-    bool findNumbered(const char* name, VariableEntry*& entry);
+    /// With create a missing variable is made (entry then never null); its
+    /// name is interned only when something asks for it.
+    bool findNumbered(const char* name, VariableEntry*& entry, bool create = false);
     void removeEntry(VariableEntry* entry);
     bool removeVariable(InternedString name);
 
@@ -316,6 +340,8 @@ public:
     {
         if (!mTable || !mTable->buckets)
             return;
+        if (!mTable->pendingNames.empty())
+            mTable->settleNames();
         for (std::uint32_t i = 0; i < mTable->bucketCount; ++i)
             for (VariableEntry* walk = mTable->buckets[i]; walk; walk = walk->mNext)
                 visit(walk);
@@ -337,6 +363,8 @@ private:
         return static_cast<std::uint32_t>((std::uint64_t(hash) * bucketCount) >> 32);
     }
     void grow();
+    /// A miss while array elements wait for their names: the name may be one of them.
+    VariableEntry* findPending(InternedString name) const;
     void collectMatching(const char* pattern, Vector<VariableEntry*>& out) const;
 
     BucketData* mTable = nullptr;

@@ -237,7 +237,7 @@ VariableEntry* findGlobalVariable(const char* name)
     if (!prefixed)
         return nullptr;
     // A name that was never interned names no variable.
-    const InternedString interned = StringTable::get().lookup(prefixed);
+    const InternedString interned = globals().lookupName(prefixed);
     return interned.isNull() ? nullptr : globals().find(interned);
 }
 
@@ -265,7 +265,7 @@ bool removeVariable(const char* name)
     const char* prefixed = prependDollar(name);
     if (!prefixed)
         return false;
-    const InternedString interned = StringTable::get().lookup(prefixed);
+    const InternedString interned = globals().lookupName(prefixed);
     return !interned.isNull() && globals().removeVariable(interned);
 }
 

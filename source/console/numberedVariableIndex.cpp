@@ -16,9 +16,12 @@ char foldNameByte(char c)
 
 bool NumberedVariableIndex::split(const char* name, std::size_t& baseLength, std::uint32_t& number)
 {
-    if (!name)
-        return false;
-    const std::size_t length = std::strlen(name);
+    return name && splitn(name, std::strlen(name), baseLength, number);
+}
+
+bool NumberedVariableIndex::splitn(const char* name, std::size_t length, std::size_t& baseLength,
+                                   std::uint32_t& number)
+{
     std::size_t start = length;
     while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9')
         --start;
@@ -107,6 +110,12 @@ bool NumberedVariableIndex::add(VariableEntry* entry)
         return false;
     *slot = entry;
     return true;
+}
+
+void NumberedVariableIndex::place(VariableEntry* entry, const char* name, std::size_t baseLength,
+                                  std::uint32_t number)
+{
+    *slotOf(*seriesOf(name, baseLength, true), number, true) = entry;
 }
 
 void NumberedVariableIndex::remove(VariableEntry* entry)

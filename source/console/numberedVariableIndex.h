@@ -29,6 +29,8 @@ public:
     /// Splits a name into the length of its base and its number; false when
     /// the name is not indexed.
     static bool split(const char* name, std::size_t& baseLength, std::uint32_t& number);
+    /// The same for the first length bytes of name.
+    static bool splitn(const char* name, std::size_t length, std::size_t& baseLength, std::uint32_t& number);
 
     /// The entry registered for the base (the first baseLength bytes of name)
     /// and number, or null.
@@ -38,6 +40,9 @@ public:
     /// holds the same base and number, which the owner answers by no longer
     /// trusting the index.
     bool add(VariableEntry* entry);
+    /// Registers an entry whose name is not interned yet under the base and
+    /// number split from that name; the slot must be empty.
+    void place(VariableEntry* entry, const char* name, std::size_t baseLength, std::uint32_t number);
     void remove(VariableEntry* entry);
     void clear();
 

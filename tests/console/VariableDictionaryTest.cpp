@@ -188,6 +188,70 @@ TEST(VariableTable, NumberedNamesFollowCreationAndRemoval)
     EXPECT_EQ(entry, nullptr);
 }
 
+TEST(VariableTable, ArrayElementsMadeByNumberGetTheirNamesWhenAsked)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    table.setVariable(dictIntern("$lazyOther"), "x");
+    char name[32];
+    VariableEntry* made[6] = {};
+    for (int i = 0; i < 6; ++i)
+    {
+        std::snprintf(name, sizeof(name), "$LazyEl%d", i);
+        ASSERT_TRUE(table.findNumbered(name, made[i], true)) << name;
+        ASSERT_NE(made[i], nullptr);
+        made[i]->mValue.setText(i == 0 ? std::string(300, 'v').c_str() : name);
+    }
+    EXPECT_EQ(table.getEntryCount(), 7);
+    // Reads by base and number and hits by other names leave them unnamed.
+    VariableEntry* found = nullptr;
+    ASSERT_TRUE(table.findNumbered("$lazyel4", found));
+    EXPECT_EQ(found, made[4]);
+    EXPECT_NE(table.find(dictIntern("$lazyOther")), nullptr);
+    EXPECT_EQ(table.find(dictIntern("$lazyOther9")), nullptr);
+    EXPECT_TRUE(StringTable::get().lookup("$lazyel4").isNull());
+
+    // A lookup by name finds them in any case, named as first written, as
+    // are the texts of names interned in another spelling meanwhile.
+    EXPECT_STREQ(dictIntern("$LAZYEL3").c_str(), "$LazyEl3");
+    EXPECT_EQ(table.find(dictIntern("$LAZYEL2")), made[2]);
+    EXPECT_STREQ(made[2]->mName.c_str(), "$LazyEl2");
+    EXPECT_STREQ(made[5]->mName.c_str(), "$LazyEl5");
+
+    // Enumeration, removal and deletion see the unnamed ones too.
+    VariableEntry* seventh = nullptr;
+    for (int i = 6; i < 9; ++i)
+    {
+        std::snprintf(name, sizeof(name), "$lazyEl%d", i);
+        ASSERT_TRUE(table.findNumbered(name, i == 7 ? seventh : found, true));
+    }
+    // Engine lookups that intern nothing find them as well.
+    EXPECT_TRUE(table.lookupName("$lazyEl77").isNull());
+    EXPECT_EQ(table.find(table.lookupName("$LAZYEL7")), seventh);
+    EXPECT_STREQ(table.lookupName("$LAZYEL7").c_str(), "$lazyEl7");
+    Vector<String> names;
+    EXPECT_EQ(table.collectMatchingNames("$lazyel*", &names), 9u);
+    ASSERT_EQ(names.size(), 9u);
+    EXPECT_STREQ(names[8].c_str(), "$lazyEl8");
+
+    ASSERT_TRUE(table.findNumbered("$lazyEl9", found, true));
+    table.removeEntry(found);
+    ASSERT_TRUE(table.findNumbered("$lazyEl9", found));
+    EXPECT_EQ(found, nullptr);
+    ASSERT_TRUE(table.findNumbered("$lazyEl10", found, true));
+    table.deleteMatching("$lazyEl1*");
+    EXPECT_EQ(table.find(dictIntern("$lazyEl10")), nullptr);
+    EXPECT_EQ(table.getEntryCount(), 9);
+
+    // A reset drops elements still waiting for their names (their values freed).
+    ASSERT_TRUE(table.findNumbered("$lazyEl11", found, true));
+    found->mValue.setText(std::string(300, 'w').c_str());
+    table.reset();
+    EXPECT_EQ(table.getEntryCount(), 0);
+    ASSERT_TRUE(table.findNumbered("$lazyEl11", found));
+    EXPECT_EQ(found, nullptr);
+}
+
 TEST(NumberedVariableIndex, RefusesNamesItCannotStandFor)
 {
     // The text "$numIdxCase1" interns to its first spelling; a variable named

@@ -144,6 +144,8 @@ InternedString StringTable::insertWithLength(const char* text, std::size_t lengt
         if (node->hash == hash && node->length == length && entryMatches(node->text(), text, length, caseSensitive))
             return InternedString(node->text());
     }
+    if (mNewTextListener && mNewTextListener(mNewTextContext, text, length))
+        return insertWithLength(text, length, caseSensitive);
 
     Node* node = static_cast<Node*>(mAllocator.alloc(sizeof(Node) + length + 1));
     node->next = nullptr;

@@ -76,6 +76,17 @@ public:
     /// and exactly that long, or null.
     InternedString lookupn(const char* text, std::size_t length) const;
 
+    /// Told before a text new to the table is stored. Returns true when it
+    /// inserted texts itself (it is then no longer registered), so the text
+    /// is looked for again. One listener at a time; null removes it.
+    using NewTextListener = bool (*)(void* context, const char* text, std::size_t length);
+    void setNewTextListener(NewTextListener listener, void* context)
+    {
+        mNewTextListener = listener;
+        mNewTextContext = context;
+    }
+    void* getNewTextContext() const { return mNewTextListener ? mNewTextContext : nullptr; }
+
     /// The interned empty text.
     InternedString getEmptyName() const { return mEmpty; }
     std::uint32_t getEntryCount() const { return mEntryCount; }
@@ -114,4 +125,6 @@ private:
     ChunkAllocator mAllocator;
     InternedString mEmpty;
     std::thread::id mOwner;
+    NewTextListener mNewTextListener = nullptr;
+    void* mNewTextContext = nullptr;
 };

@@ -159,3 +159,45 @@ TEST(StringTable, GrowthKeepsFirstSpellingFirst)
     EXPECT_EQ(table.lookup("fOo"), upper);
     EXPECT_EQ(table.insert("foo", true), lower);
 }
+
+namespace
+{
+struct NewTextWatch
+{
+    StringTable* table = nullptr;
+    std::vector<std::string> seen;
+    const char* insertFirst = nullptr;
+};
+
+bool watchNewText(void* context, const char* text, std::size_t length)
+{
+    auto* watch = static_cast<NewTextWatch*>(context);
+    watch->seen.emplace_back(text, length);
+    if (!watch->insertFirst)
+        return false;
+    watch->table->setNewTextListener(nullptr, nullptr);
+    watch->table->insert(watch->insertFirst);
+    return true;
+}
+} // namespace
+
+TEST(StringTable, NewTextListenerHearsOnlyNewTextsAndMayInsertFirst)
+{
+    StringTable table;
+    NewTextWatch watch;
+    watch.table = &table;
+    table.insert("Known");
+    table.setNewTextListener(&watchNewText, &watch);
+    EXPECT_EQ(table.getNewTextContext(), &watch);
+    table.insert("KNOWN");
+    table.insertn("Fresh!", 5);
+    ASSERT_EQ(watch.seen.size(), 1u);
+    EXPECT_EQ(watch.seen[0], "Fresh");
+
+    // A listener that stores another spelling first decides the text returned.
+    watch.insertFirst = "Spelled";
+    EXPECT_STREQ(table.insert("SPELLED").c_str(), "Spelled");
+    EXPECT_EQ(table.getNewTextContext(), nullptr);
+    EXPECT_STREQ(table.insert("other").c_str(), "other");
+    EXPECT_EQ(watch.seen.size(), 2u);
+}
