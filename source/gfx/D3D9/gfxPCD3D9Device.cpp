@@ -10,6 +10,7 @@
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
 #include "gfx/D3D9/gfxD3D9QueryFence.h"
+#include "gfx/D3D9/gfxD3D9Shader.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/D3D9/gfxPCD3D9Target.h"
 #include "gfx/gfxInit.h"
@@ -511,4 +512,9 @@ void GFXPCD3D9Device::exitProcess(std::int32_t code)
 void GFXPCD3D9Device::sleepMilliseconds(std::uint32_t ms)
 {
     Platform::sleep(ms);
+}
+
+GFXShader* GFXPCD3D9Device::createShader()
+{
+    return new GFXD3D9Shader(this);
 }
