@@ -12,6 +12,7 @@
 #include "gfx/D3D9/gfxD3D9QueryFence.h"
 #include "gfx/D3D9/gfxD3D9Shader.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
+#include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/D3D9/gfxPCD3D9Target.h"
 #include "gfx/gfxInit.h"
 #include "gfx/gfxTextureProfile.h"
@@ -232,6 +233,9 @@ D3DPRESENT_PARAMETERS GFXPCD3D9Device::setupPresentParams(const GFXVideoMode& mo
 
 void GFXPCD3D9Device::initDevice(const GFXVideoMode& mode, PlatformWindow* window)
 {
+    // Shaders and texture loading call through D3DX from here on.
+    D3DXLoader::loadD3DX();
+
     HWND handle = window ? window->getNativeHandle(1) : nullptr;
     QUENOR_ASSERT_FATAL(handle, "GFXPCD3D9WindowTarget::initPresentationParams() - no HWND");
 
