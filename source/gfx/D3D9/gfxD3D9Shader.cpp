@@ -62,7 +62,8 @@ int floatConstType(const D3DXCONSTANT_DESC& desc)
     case D3DXPC_VECTOR:
         return static_cast<int>(std::clamp(desc.Columns, 1u, 4u)) - 1;
     case D3DXPC_MATRIX_ROWS:
-    case D3DXPC_MATRIX_COLUMNS: {
+    case D3DXPC_MATRIX_COLUMNS:
+    {
         const UINT perElement = desc.RegisterCount / std::max(desc.Elements, 1u);
         return 4 + static_cast<int>(std::clamp(perElement, 2u, 4u)) - 2;
     }
@@ -216,7 +217,8 @@ bool GFXD3D9Shader::init()
     }
     else
     {
-        if (!_loadCompiledShader(mVertexFile, vertexTarget, *mVertexFloatLayout, *mVertexIntLayout, mSamplers))
+        if (!_loadCompiledShader(mVertexFile, vertexTarget, *mVertexFloatLayout, *mVertexIntLayout,
+                                 mSamplers))
         {
             Con::errorLine("GFXD3D9Shader::init - Unable to load precompiled vertex shader for '%s'.",
                            mVertexFile.getFullPath().c_str());
@@ -244,7 +246,8 @@ bool GFXD3D9Shader::init()
     _bindLayoutHandles(*mPixelIntLayout, false);
     _bindSamplerHandles(mSamplers);
 
-    std::erase_if(mBuffers, [](const WeakRefPtr<GFXD3D9ShaderConstBuffer>& buffer) { return buffer.isNull(); });
+    std::erase_if(mBuffers,
+                  [](const WeakRefPtr<GFXD3D9ShaderConstBuffer>& buffer) { return buffer.isNull(); });
     for (const auto& buffer : mBuffers)
         buffer->rebuild();
     return true;
@@ -259,7 +262,8 @@ bool GFXD3D9Shader::createStage(const void* code, const char* target)
 }
 
 bool GFXD3D9Shader::_compileShader(const Quenor::Path& file, const char* target, const D3DXMACRO* macros,
-                                   GFXD3D9ShaderBufferLayout& floatLayout, GFXD3D9ShaderBufferLayout& intLayout,
+                                   GFXD3D9ShaderBufferLayout& floatLayout,
+                                   GFXD3D9ShaderBufferLayout& intLayout,
                                    std::vector<GFXShaderConstInfo>& samplers)
 {
     DWORD flags = 0;
@@ -299,7 +303,8 @@ bool GFXD3D9Shader::_compileShader(const Quenor::Path& file, const char* target,
         mInclude->pushFolder(GFXD3DXInclude::folderOf(file));
         const Quenor::Path absolute = Quenor::FS::getMountSystem().makeAbsolute(file);
         Quenor::Path native;
-        const String where = Quenor::FS::getNativePath(absolute, native) ? native.getFullPath() : absolute.getFullPath();
+        const String where =
+            Quenor::FS::getNativePath(absolute, native) ? native.getFullPath() : absolute.getFullPath();
         std::string source = std::string("#line 1 \"") + where.c_str() + "\"\r\n";
         source.append(contents.get(), fileSize);
         hr = D3DXLoader::compileShader(source.c_str(), static_cast<UINT>(source.size()), macros, mInclude,
@@ -313,7 +318,8 @@ bool GFXD3D9Shader::_compileShader(const Quenor::Path& file, const char* target,
         {
             if (fileSize > 0)
                 std::memcpy(code->GetBufferPointer(), contents.get(), fileSize);
-            hr = D3DXLoader::getShaderConstantTable(static_cast<const DWORD*>(code->GetBufferPointer()), &table);
+            hr = D3DXLoader::getShaderConstantTable(static_cast<const DWORD*>(code->GetBufferPointer()),
+                                                    &table);
         }
     }
 
@@ -335,8 +341,9 @@ bool GFXD3D9Shader::_compileShader(const Quenor::Path& file, const char* target,
     bool made = false;
     if (!code && !errors)
     {
-        Con::errorLine("GFXD3D9Shader::_compileShader - no compiled code produced; possibly missing file '%s'.",
-                       file.getFullPath().c_str());
+        Con::errorLine(
+            "GFXD3D9Shader::_compileShader - no compiled code produced; possibly missing file '%s'.",
+            file.getFullPath().c_str());
     }
     else if (code && SUCCEEDED(hr))
     {

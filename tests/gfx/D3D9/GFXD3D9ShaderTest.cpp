@@ -80,7 +80,10 @@ struct ShaderFixture
         D3DXLoader::unloadD3DX();
     }
 
-    Quenor::Path path(const std::string& relative) const { return Quenor::Path(folder.path(relative).c_str()); }
+    Quenor::Path path(const std::string& relative) const
+    {
+        return Quenor::Path(folder.path(relative).c_str());
+    }
 
     test::MountedFolder folder;
     test::RecordedD3D9Device device;
@@ -148,7 +151,8 @@ struct CsfImage
     }
 };
 
-bool readCsf(const std::string& bytes, GFXD3D9ShaderBufferLayout& floats, std::vector<GFXShaderConstInfo>& samplers)
+bool readCsf(const std::string& bytes, GFXD3D9ShaderBufferLayout& floats,
+             std::vector<GFXShaderConstInfo>& samplers)
 {
     MemStream stream(static_cast<std::uint32_t>(bytes.size()), const_cast<char*>(bytes.data()), true, false);
     GFXD3D9ShaderBufferLayout ints;
@@ -165,8 +169,8 @@ TEST(GFXD3D9Shader, CompilesThePairAndLaysOutItsConstants)
     EXPECT_FALSE(early->valid);
     EXPECT_TRUE(shader->createConstBuffer().isNull());
 
-    ASSERT_TRUE(shader->init(fixture.path("shaders/lighting/foo.hlsl"), fixture.path("shaders/lighting/fooP.hlsl"),
-                             3.0f, {}));
+    ASSERT_TRUE(shader->init(fixture.path("shaders/lighting/foo.hlsl"),
+                             fixture.path("shaders/lighting/fooP.hlsl"), 3.0f, {}));
     EXPECT_NE(shader->getVertexShader(), nullptr);
     EXPECT_NE(shader->getPixelShader(), nullptr);
 
@@ -224,8 +228,10 @@ TEST(GFXD3D9Shader, TargetsAndShaderModelFollowThePixelVersion)
         float version;
         const char *vertex, *pixel, *sm;
     };
-    const Case cases[] = {{3.0f, "vs_3_0", "ps_3_0", "30"}, {2.0f, "vs_2_0", "ps_2_0", "20"},
-                          {2.1f, "vs_2_0", "ps_2_a", "21"}, {2.2f, "vs_2_0", "ps_2_b", "22"},
+    const Case cases[] = {{3.0f, "vs_3_0", "ps_3_0", "30"},
+                          {2.0f, "vs_2_0", "ps_2_0", "20"},
+                          {2.1f, "vs_2_0", "ps_2_a", "21"},
+                          {2.2f, "vs_2_0", "ps_2_b", "22"},
                           {1.4f, "vs_1_1", "ps_1_4", "14"}};
     for (const Case& c : cases)
     {
@@ -259,7 +265,8 @@ TEST(GFXD3D9Shader, CompileFailuresNameTheFile)
     EXPECT_FALSE(shader->init("", fixture.path("bad.hlsl"), 3.0f, {}));
     bool namesPath = false;
     for (const auto& line : log.lines())
-        namesPath |= line.text.find("bad.hlsl") != std::string::npos && line.text.find("oops") != std::string::npos;
+        namesPath |=
+            line.text.find("bad.hlsl") != std::string::npos && line.text.find("oops") != std::string::npos;
     EXPECT_TRUE(namesPath);
 
     EXPECT_FALSE(shader->init("", fixture.path("bad.fx"), 3.0f, {}));
@@ -285,7 +292,8 @@ TEST(GFXD3D9Shader, CompiledFilesAreReadWhenForced)
         StrongRef<GFXD3D9Shader> shader = new GFXD3D9Shader(&fixture.device);
         // The .hlsl files do not compile, so only the compiled files can succeed.
         test::LogCapture log;
-        EXPECT_EQ(shader->init(fixture.path("shaders/a.hlsl"), fixture.path("shaders/b.hlsl"), 3.0f, {}), loads)
+        EXPECT_EQ(shader->init(fixture.path("shaders/a.hlsl"), fixture.path("shaders/b.hlsl"), 3.0f, {}),
+                  loads)
             << text;
         if (!loads)
             continue;
