@@ -24,6 +24,8 @@
 #include "math/mPoint4.h"
 #include "shim/d3d9/d3d9.h"
 
+class GFXD3D9Shader;
+
 /// Matrices in the registers a shader expects: a 2-row matrix takes two
 /// 16-byte registers of each source matrix, a 3-row one three, a 4-row one
 /// all four.
@@ -55,6 +57,8 @@ public:
     /// Back to the state of a new handle.
     void clear();
 
+    /// The shader that owns the handle; null until a build binds it.
+    GFXD3D9Shader* shader = nullptr;
     bool valid = false;
     bool inVertexStage = false;
     ConstBufferParam vertexParam;

@@ -10,7 +10,9 @@
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
 #include "gfx/D3D9/gfxD3D9QueryFence.h"
+#include "gfx/D3D9/gfxD3D9Shader.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
+#include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/D3D9/gfxPCD3D9Target.h"
 #include "gfx/gfxInit.h"
 #include "gfx/gfxTextureProfile.h"
@@ -231,6 +233,9 @@ D3DPRESENT_PARAMETERS GFXPCD3D9Device::setupPresentParams(const GFXVideoMode& mo
 
 void GFXPCD3D9Device::initDevice(const GFXVideoMode& mode, PlatformWindow* window)
 {
+    // Shaders and texture loading call through D3DX from here on.
+    D3DXLoader::loadD3DX();
+
     HWND handle = window ? window->getNativeHandle(1) : nullptr;
     QUENOR_ASSERT_FATAL(handle, "GFXPCD3D9WindowTarget::initPresentationParams() - no HWND");
 
@@ -511,4 +516,9 @@ void GFXPCD3D9Device::exitProcess(std::int32_t code)
 void GFXPCD3D9Device::sleepMilliseconds(std::uint32_t ms)
 {
     Platform::sleep(ms);
+}
+
+GFXShader* GFXPCD3D9Device::createShader()
+{
+    return new GFXD3D9Shader(this);
 }

@@ -71,7 +71,7 @@ protected:
     // are in place.
     GFXCubemap* createCubemap() override { return nullptr; }
     GFXTextureTarget* allocTextureTarget() override { return nullptr; }
-    GFXShader* createShader() override { return nullptr; }
+    GFXShader* createShader() override;
 
     /// Seams of the process: ending it and waiting.
     virtual void exitProcess(std::int32_t code);

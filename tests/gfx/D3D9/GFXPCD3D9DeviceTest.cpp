@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/consoleVariables.h"
+#include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/D3D9/gfxPCD3D9Device.h"
 #include "gfx/D3D9/recordedD3D9Window.h"
 #include "platform/platformAssert.h"
@@ -194,7 +195,11 @@ TEST(GFXPCD3D9Device, LostDeviceSkipsTheFrameAfterFortyTests)
     PCD3D9Setup setup;
     CaughtPCD3D9Device device(setup.d3d);
     test::RecordedD3D9Window window;
+    D3DXLoader::unloadD3DX();
     device.initDevice(GFXVideoMode(), &window);
+    // Creating the device binds D3DX for shaders and texture loading.
+    EXPECT_TRUE(D3DXLoader::d3dxLoaded);
+    D3DXLoader::unloadD3DX();
     D3D9RecordingDevice* api = device.api();
     ASSERT_NE(api, nullptr);
 

@@ -55,6 +55,7 @@ struct Ref
 class GLDeviceTest : public testing::Test
 {
 protected:
+    void checkShiftedQuad(const std::string& vs);
     void SetUp() override
     {
         const char* previous = std::getenv("SDL_VIDEODRIVER");
@@ -427,18 +428,9 @@ TEST_F(GLDeviceTest, BadResourcesAreRefused)
     EXPECT_EQ(mVertices->Lock(60 * sizeof(Vertex), 8 * sizeof(Vertex), &bytes, 0), D3DERR_INVALIDCALL);
 }
 
-TEST_F(GLDeviceTest, ShaderRegistersAndSamplers)
+// The quad moved 4 pixels right by the matrix at c10, sampling unit 3.
+void GLDeviceTest::checkShiftedQuad(const std::string& vs)
 {
-    const std::string vs = R"(struct VertData { float3 position : POSITION; float2 texCoord : TEXCOORD0; };
-struct ConnectData { float4 hpos : POSITION; float2 texCoord : TEXCOORD0; };
-ConnectData main(VertData IN, uniform float4x4 modelview : register(C10))
-{
-   ConnectData OUT;
-   OUT.hpos = mul(modelview, float4(IN.position, 1));
-   OUT.texCoord = IN.texCoord;
-   return OUT;
-}
-)";
     const std::string ps = R"(struct ConnectData { float2 texCoord : TEXCOORD0; };
 float4 main(ConnectData IN, uniform sampler2D diffuseMap : register(S3)) : COLOR
 {
@@ -492,6 +484,40 @@ float4 main(ConnectData IN, uniform sampler2D diffuseMap : register(S3)) : COLOR
     // Pixel (4, 0) shows texel (0, 0) of the unit-3 texture.
     EXPECT_TRUE(near(pixels[4], 0xFF0000C8u));
     EXPECT_TRUE(near(pixels[kSize + 7], 0xFF6020C8u));
+}
+
+TEST_F(GLDeviceTest, ShaderRegistersAndSamplers)
+{
+    checkShiftedQuad(R"(struct VertData { float3 position : POSITION; float2 texCoord : TEXCOORD0; };
+struct ConnectData { float4 hpos : POSITION; float2 texCoord : TEXCOORD0; };
+ConnectData main(VertData IN, uniform float4x4 modelview : register(C10))
+{
+   ConnectData OUT;
+   OUT.hpos = mul(modelview, float4(IN.position, 1));
+   OUT.texCoord = IN.texCoord;
+   return OUT;
+}
+)");
+}
+
+TEST_F(GLDeviceTest, FloatConstantsBesideIntAndBoolConstants)
+{
+    // Integer and bool constants keep the stage's constants as separate
+    // uniforms; the float ones still come from the registers.
+    checkShiftedQuad(R"(struct VertData { float3 position : POSITION; float2 texCoord : TEXCOORD0; };
+struct ConnectData { float4 hpos : POSITION; float2 texCoord : TEXCOORD0; };
+ConnectData main(VertData IN, uniform float4x4 modelview : register(C10), uniform int count,
+                 uniform bool flip, uniform float4 offsets[2] : register(C20))
+{
+   ConnectData OUT;
+   OUT.hpos = mul(modelview, float4(IN.position, 1)) + offsets[1];
+   if (flip)
+      OUT.hpos.y = -OUT.hpos.y;
+   OUT.hpos.x += count * 0.0;
+   OUT.texCoord = IN.texCoord;
+   return OUT;
+}
+)");
 }
 
 TEST(GLDirect3D9, WithoutOpenGLThereAreNoAdapters)

@@ -806,7 +806,8 @@ HRESULT GLDevice::SetPixelShaderConstantF(UINT startRegister, const float* data,
 }
 
 // Integer and bool registers are accepted; shaders that read them keep
-// their constants as plain uniforms, which this back end leaves at zero.
+// their constants as plain uniforms. Their float constants still come from
+// the float registers; the integer and bool ones stay zero.
 HRESULT GLDevice::SetVertexShaderConstantI(UINT, const INT* data, UINT)
 {
     return data ? S_OK : D3DERR_INVALIDCALL;

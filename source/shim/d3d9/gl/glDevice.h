@@ -139,7 +139,23 @@ private:
         GLint worldViewProj = -1, stageColor = -1, stageAlpha = -1, textureFactor = -1, hasTexture = -1;
         UINT vertexRegisters = 0, pixelRegisters = 0;
         std::uint64_t vertexConstantsSeen = 0, pixelConstantsSeen = 0;
+        /// Float constants of stages whose constants are plain uniforms
+        /// (those with integer or bool constants), uploaded one by one.
+        struct Member
+        {
+            GLint location = -1;
+            GLenum type = 0;
+            GLint count = 0;
+            UINT firstRegister = 0;
+            UINT registersPerElement = 1;
+            GLboolean transpose = GL_FALSE;
+        };
+        std::vector<Member> vertexMembers, pixelMembers;
     };
+    static void uploadMembers(const std::vector<Program::Member>& members,
+                              const std::vector<float>& registers);
+    static void findMembers(GLuint program, const char* fileName, const D3DXShaderBlob& blob,
+                            std::vector<Program::Member>& out);
     struct Stream
     {
         GLVertexBuffer* buffer = nullptr;

@@ -3,7 +3,10 @@
 // input from the declaration, and the draws and clears themselves.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "shim/d3d9/gl/glDevice.h"
 
@@ -324,6 +327,117 @@ void GLDevice::applySamplers()
     }
 }
 
+void GLDevice::findMembers(GLuint program, const char* fileName, const D3DXShaderBlob& blob,
+                           std::vector<Program::Member>& out)
+{
+    GLint active = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &active);
+    for (GLint i = 0; i < active; ++i)
+    {
+        char name[256] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), sizeof(name), nullptr, &size, &type, name);
+        // "<file>.<member>" or "<file>.<member>[0]"; the file names the stage.
+        const std::string full(name);
+        const std::size_t dot = full.find('.');
+        if (dot == std::string::npos || full.compare(0, std::strlen(fileName), fileName) != 0)
+            continue;
+        const std::string member = full.substr(dot + 1, full.find('[', dot) - dot - 1);
+        for (const D3DXShaderConstant& c : blob.constants)
+        {
+            if (c.registerSet != D3DXRS_FLOAT4 || c.name != member)
+                continue;
+            Program::Member m;
+            m.location = glGetUniformLocation(program, name);
+            m.type = type;
+            m.count = std::min<GLint>(size, static_cast<GLint>(std::max(c.elements, 1u)));
+            m.firstRegister = c.registerIndex;
+            m.registersPerElement = std::max(c.registerCount / std::max(c.elements, 1u), 1u);
+            // A column-major HLSL matrix is the transpose of its GLSL form,
+            // so its registers are the GLSL rows.
+            m.transpose = c.parameterClass == D3DXPC_MATRIX_COLUMNS ? GL_TRUE : GL_FALSE;
+            if (m.location >= 0)
+                out.push_back(m);
+        }
+    }
+}
+
+void GLDevice::uploadMembers(const std::vector<Program::Member>& members, const std::vector<float>& registers)
+{
+    std::vector<float> packed;
+    for (const Program::Member& m : members)
+    {
+        // Components per register and registers per element of the GL type;
+        // a matrix takes one register per row or column.
+        UINT components = 4, columns = 1;
+        switch (m.type)
+        {
+        case GL_FLOAT:
+            components = 1;
+            break;
+        case GL_FLOAT_VEC2:
+            components = 2;
+            break;
+        case GL_FLOAT_VEC3:
+            components = 3;
+            break;
+        case GL_FLOAT_VEC4:
+            components = 4;
+            break;
+        case GL_FLOAT_MAT2:
+            components = 2;
+            columns = 2;
+            break;
+        case GL_FLOAT_MAT3:
+            components = 3;
+            columns = 3;
+            break;
+        case GL_FLOAT_MAT4:
+            components = 4;
+            columns = 4;
+            break;
+        default:
+            continue;
+        }
+        packed.clear();
+        for (GLint e = 0; e < m.count; ++e)
+            for (UINT col = 0; col < columns; ++col)
+            {
+                const std::size_t base =
+                    (static_cast<std::size_t>(m.firstRegister) + e * m.registersPerElement + col) * 4;
+                for (UINT k = 0; k < components; ++k)
+                    packed.push_back(base + k < registers.size() && col < m.registersPerElement
+                                         ? registers[base + k]
+                                         : 0.0f);
+            }
+        switch (m.type)
+        {
+        case GL_FLOAT:
+            glUniform1fv(m.location, m.count, packed.data());
+            break;
+        case GL_FLOAT_VEC2:
+            glUniform2fv(m.location, m.count, packed.data());
+            break;
+        case GL_FLOAT_VEC3:
+            glUniform3fv(m.location, m.count, packed.data());
+            break;
+        case GL_FLOAT_VEC4:
+            glUniform4fv(m.location, m.count, packed.data());
+            break;
+        case GL_FLOAT_MAT2:
+            glUniformMatrix2fv(m.location, m.count, m.transpose, packed.data());
+            break;
+        case GL_FLOAT_MAT3:
+            glUniformMatrix3fv(m.location, m.count, m.transpose, packed.data());
+            break;
+        default:
+            glUniformMatrix4fv(m.location, m.count, m.transpose, packed.data());
+            break;
+        }
+    }
+}
+
 GLDevice::Program* GLDevice::useProgram()
 {
     const GLShaderStage& vs = mVertexShader ? mVertexShader->stage : mFixedVertex;
@@ -352,6 +466,10 @@ GLDevice::Program* GLDevice::useProgram()
         p.pixelFile = glGetUniformLocation(p.name, D3DXShaderBlob::kPixelRegisterFile);
         p.vertexRegisters = &vs == &mFixedVertex ? 0 : vs.blob().floatRegisters;
         p.pixelRegisters = &ps == &mFixedPixel ? 0 : ps.blob().floatRegisters;
+        if (&vs != &mFixedVertex && vs.blob().floatRegisters == 0)
+            findMembers(p.name, D3DXShaderBlob::kVertexRegisterFile, vs.blob(), p.vertexMembers);
+        if (&ps != &mFixedPixel && ps.blob().floatRegisters == 0)
+            findMembers(p.name, D3DXShaderBlob::kPixelRegisterFile, ps.blob(), p.pixelMembers);
         p.halfPixel = glGetUniformLocation(p.name, "qHalfPixel");
         p.alphaFunc = glGetUniformLocation(p.name, "qAlphaFunc");
         p.alphaRef = glGetUniformLocation(p.name, "qAlphaRef");
@@ -381,6 +499,16 @@ GLDevice::Program* GLDevice::useProgram()
     if (p.pixelFile >= 0 && p.pixelRegisters && p.pixelConstantsSeen != mPixelFloatsVersion)
     {
         glUniform4fv(p.pixelFile, static_cast<GLsizei>(p.pixelRegisters), mPixelFloats.data());
+        p.pixelConstantsSeen = mPixelFloatsVersion;
+    }
+    if (!p.vertexMembers.empty() && p.vertexConstantsSeen != mVertexFloatsVersion)
+    {
+        uploadMembers(p.vertexMembers, mVertexFloats);
+        p.vertexConstantsSeen = mVertexFloatsVersion;
+    }
+    if (!p.pixelMembers.empty() && p.pixelConstantsSeen != mPixelFloatsVersion)
+    {
+        uploadMembers(p.pixelMembers, mPixelFloats);
         p.pixelConstantsSeen = mPixelFloatsVersion;
     }
     if (p.halfPixel >= 0)
