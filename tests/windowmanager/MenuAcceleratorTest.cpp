@@ -67,6 +67,10 @@ protected:
 TEST_F(MenuAccelerator, KeyPressReachesTheMenuItem)
 {
     ASSERT_NE(mWindow, nullptr);
+    // The menus need no drawing: the canvas takes the null device rather
+    // than bringing up OpenGL on the offscreen driver.
+    GFXInit::createNullDevice();
+    ASSERT_NE(GFXDevice::get(), nullptr);
     auto* canvas = new GuiCanvas;
     ASSERT_TRUE(canvas->addToSim());
     NativeMenuHost host;
