@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "math/mMatrix.h"
+#include "math/mPoint2.h"
 #include "scene/sceneContainer.h"
 
 class SceneObject;
@@ -54,6 +56,12 @@ public:
     void setVisibleGhostDistance(float distance) { mVisibleGhostDistance = distance; }
     float getNearClip() const { return mNearClip; }
     void setNearClip(float nearClip) { mNearClip = nearClip; }
+    /// The size of the target the 3D views render into this frame.
+    const Point2I& getDisplayTargetResolution() const { return mDisplayTargetResolution; }
+    void setDisplayTargetResolution(const Point2I& size) { mDisplayTargetResolution = size; }
+    /// The projection of the current view without the clip-plane changes.
+    const MatrixF& getNonClipProjection() const { return mNonClipProjection; }
+    void setNonClipProjection(const MatrixF& projection) { mNonClipProjection = projection; }
 
 private:
     bool mIsClient;
@@ -61,6 +69,8 @@ private:
     float mVisibleDistance = 500.0f;
     float mVisibleGhostDistance = 0.0f;
     float mNearClip = 0.1f;
+    Point2I mDisplayTargetResolution{0, 0};
+    MatrixF mNonClipProjection{true};
 };
 
 /// Made and deleted by the "Scene" module; null outside it.
