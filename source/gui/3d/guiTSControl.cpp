@@ -45,6 +45,8 @@ void GuiTSCtrl::registerFields()
                   "The reflect update priorities of all visible GuiTSCtrls are added together and each control "
                   "is assigned a share of the per-frame reflection update time according to its percentage of "
                   "the total priority value.");
+    addTypedField("renderStyle", TypeGuiTSRenderStyles, fieldOffset(&C::mRenderStyle),
+                  "Indicates how this control should render its contents.");
     endFieldGroup("Rendering");
     GuiContainer::registerFields();
 }

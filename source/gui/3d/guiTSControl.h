@@ -54,6 +54,8 @@ public:
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     static void registerFields();
     static void consoleInit();
+    const EngineTypeInfo* getType() const override { return staticGetType(); }
+    static const EngineTypeInfo* staticGetType();
 
     GuiTSCtrl();
     ~GuiTSCtrl() override;
@@ -101,7 +103,7 @@ protected:
     float mForceFOV = 0.0f;
     bool mDrawChildrenAfterWorld = true;
     float mReflectPriority = 1.0f;
-    std::int32_t mRenderStyle = RenderStyleStandard;
+    RenderStyles mRenderStyle = RenderStyleStandard;
     float mOrthoWidth = 0.0f;
     float mOrthoHeight = 0.0f;
     MatrixF mSavedWorldMatrix{true};
@@ -122,6 +124,9 @@ private:
     static std::int32_t smFrameCount;
     static bool smUseLatestDisplayTransform;
 };
+
+const EngineTypeInfo& engineEnumType(GuiTSCtrl::RenderStyles);
+extern std::int32_t TypeGuiTSRenderStyles;
 
 /// Draws a wide 2D line with the device's current matrices; z passes through.
 void drawScreenLine(const Point3F& p0, const Point3F& p1, const ColorI& color, float width);

@@ -11,4 +11,6 @@ public:
     static ConcreteClassRep<GuiContainer> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     static void registerFields() { GuiControl::registerFields(); }
+    const EngineTypeInfo* getType() const override { return staticGetType(); }
+    static const EngineTypeInfo* staticGetType();
 };

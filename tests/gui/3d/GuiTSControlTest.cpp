@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "console/consoleEval.h"
@@ -11,7 +12,9 @@
 #include "console/sim.h"
 #include "gui/3d/guiTSControl.h"
 #include "scene/reflectionManager.h"
+#include "support/exportedFunction.h"
 #include "support/gfxRecordingDevice.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -356,5 +359,54 @@ TEST_F(GuiTSControlTest, LineListsDrawOneSegmentPerPairAndSkipBadPoints)
     for (std::size_t i = before + 2; i < device.draws.size(); ++i)
         for (const QuadVertex& v : lastQuad())
             EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+}
+} // namespace
+
+namespace
+{
+TEST_F(GuiTSControlTest, ScriptFieldsAndMethods)
+{
+    Con::evaluateText("new GuiTSCtrl(tsScript) { extent = \"100 100\"; renderStyle = \"stereo side by side\";"
+                      " forceFOV = 60; cameraZRot = 1e30; reflectPriority = 2; };"
+                      "$style = tsScript.renderStyle;"
+                      "$proj = tsScript.project(\"1 2 0.5\");"
+                      "$unproj = tsScript.unproject(\"5 5 0.5\");"
+                      "$nan = tsScript.project(\"nan 1 1\");"
+                      "$scale = tsScript.getWorldToScreenScale();"
+                      "$dist = tsScript.calculateViewDistance(1);");
+    EXPECT_STREQ(Con::getVariableText("style"), "stereo side by side");
+    // Before any render the saved view is the identity over a 10 x 10 viewport.
+    EXPECT_STREQ(Con::getVariableText("proj"), "10 -5 0.5");
+    EXPECT_STREQ(Con::getVariableText("scale"), "0 0");
+    EXPECT_NE(std::string(Con::getVariableText("unproj")), "");
+    EXPECT_NE(std::string(Con::getVariableText("nan")), "");
+
+    // A base control has no camera: rendering draws only its children.
+    auto* view = dynamic_cast<GuiTSCtrl*>(Sim::lookupObject("tsScript"));
+    ASSERT_NE(view, nullptr);
+    const std::int32_t frames = GuiTSCtrl::getFrameCount();
+    view->onRender(Point2I(0, 0), RectI(0, 0, 100, 100));
+    EXPECT_EQ(GuiTSCtrl::getFrameCount(), frames);
+}
+
+TEST_F(GuiTSControlTest, ExportsRefuseBeforeTheEngineRuns)
+{
+    using Create = GuiTSCtrl* (*)();
+    const auto create = test::exportedFunction<Create>("fnGuiTSCtrl_create");
+    ASSERT_NE(create, nullptr);
+    for (const char* name : {"fnGuiTSCtrl_staticGetType", "fnGuiTSCtrl_unproject", "fnGuiTSCtrl_project",
+                             "fnGuiTSCtrl_getWorldToScreenScale", "fnGuiTSCtrl_calculateViewDistance"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+    using Distance = float (*)(GuiTSCtrl*, float);
+    const auto distance = test::exportedFunction<Distance>("fnGuiTSCtrl_calculateViewDistance");
+    ASSERT_NE(distance, nullptr);
+    GuiTSCtrl* view = create();
+    ASSERT_NE(view, nullptr);
+    {
+        test::LogCapture log;
+        EXPECT_EQ(distance(view, 1.0f), 0.0f);
+        EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling GuiTSCtrl::calculateViewDistance"));
+    }
+    view->deleteObject();
 }
 } // namespace
