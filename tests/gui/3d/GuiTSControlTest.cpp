@@ -410,3 +410,35 @@ TEST_F(GuiTSControlTest, ExportsRefuseBeforeTheEngineRuns)
     view->deleteObject();
 }
 } // namespace
+
+namespace
+{
+TEST_F(GuiTSControlTest, StereoTargetsActivateByEye)
+{
+    StrongRef<test::RecordingTarget> left(new test::RecordingTarget(Point2I(64, 32)));
+    GFXTextureTarget* targets[2] = {left, nullptr};
+    const RectI viewports[2] = {RectI(0, 0, 32, 32), RectI(32, 0, 32, 32)};
+    GFXTarget* screen = device.getActiveRenderTarget();
+
+    // Without stereo targets -1 changes nothing.
+    GFXTextureTarget* none[2] = {nullptr, nullptr};
+    device.setStereoTargets(none);
+    device.activateStereoTarget(-1);
+    EXPECT_EQ(device.getActiveRenderTarget(), screen);
+
+    device.setStereoTargets(targets);
+    device.setStereoViewports(viewports);
+    device.activateStereoTarget(-1);
+    EXPECT_EQ(device.getActiveRenderTarget(), left.getPointer());
+    EXPECT_EQ(device.getViewport(), RectI(0, 0, 64, 32));
+    device.activateStereoTarget(1);
+    EXPECT_EQ(device.getActiveRenderTarget(), left.getPointer());
+    EXPECT_EQ(device.getViewport(), RectI(32, 0, 32, 32));
+
+    MatrixF eyes[2] = {MatrixF(true), MatrixF(true)};
+    eyes[1].setPosition(Point3F(1.0f, 2.0f, 3.0f));
+    device.setStereoEyeTransforms(eyes);
+    EXPECT_EQ(device.getInverseStereoEyeTransforms()[1].getPosition(), Point3F(-1.0f, -2.0f, -3.0f));
+    device.setActiveRenderTarget(screen);
+}
+} // namespace
