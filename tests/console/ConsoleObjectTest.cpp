@@ -487,7 +487,7 @@ TEST(ClassRegistryFunctions, Enumerations)
         std::string::npos)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
-    EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}), "GuiControl\tRegChild\tRegThing");
+    EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}), "GuiControl\tGuiTSCtrl\tRegChild\tRegThing");
 }
 
 TEST(ClassRegistryFunctions, SizeofObjectsAndClasses)
