@@ -329,6 +329,42 @@ public:
     /// Pixels per unit at the near plane, from the viewport and frustum.
     Point2F getWorldToScreenScale() const;
 
+    // ---- Stereo --------------------------------------------------------------
+    /// The view tangents of one eye: up, down, left, right.
+    struct EyeFovPort
+    {
+        float upTan = 0.0f;
+        float downTan = 0.0f;
+        float leftTan = 0.0f;
+        float rightTan = 0.0f;
+    };
+    enum RenderStyle : std::int32_t
+    {
+        RS_Standard = 0,
+        RS_StereoSideBySide = 1,
+    };
+    // The stereo setters only store; the renderers read the values back.
+    void setRenderStyle(std::int32_t style) { mCurrentRenderStyle = style; }
+    std::int32_t getRenderStyle() const { return mCurrentRenderStyle; }
+    void setProjectionOffset(const Point2F& offset) { mStereoProjectionOffset = offset; }
+    const Point2F& getProjectionOffset() const { return mStereoProjectionOffset; }
+    void setStereoEyeOffsets(const Point3F* offsets);
+    const Point3F* getStereoEyeOffsets() const { return mStereoEyeOffsets; }
+    /// Keeps the inverses too.
+    void setStereoEyeTransforms(const MatrixF* transforms);
+    const MatrixF* getStereoEyeTransforms() const { return mStereoEyeTransforms; }
+    const MatrixF* getInverseStereoEyeTransforms() const { return mStereoInverseEyeTransforms; }
+    void setStereoFovPorts(const EyeFovPort* ports);
+    const EyeFovPort* getStereoFovPorts() const { return mStereoFovPorts; }
+    void setStereoViewports(const RectI* viewports);
+    const RectI* getStereoViewports() const { return mStereoViewports; }
+    void setStereoTargets(GFXTextureTarget* const* targets);
+    GFXTextureTarget* getStereoTarget(std::uint32_t eye) const { return mStereoTargets[eye & 1u]; }
+    /// -1: stereo target 0 becomes active with the viewport covering it
+    /// (nothing when null). 0 or 1: that eye's target becomes active when
+    /// present, and the viewport becomes the eye's viewport in every case.
+    void activateStereoTarget(std::int32_t eye);
+
     // ---- Fixed-function lighting -------------------------------------------
     /// Enables the stage with a copy of light, or disables it (keeping the
     /// old record) when light is null.
@@ -454,6 +490,13 @@ private:
     MatrixF mViewMatrix{true};
     bool mViewMatrixDirty = false;
     ViewFrustum mFrustum;
+    Point2F mStereoProjectionOffset{0.0f, 0.0f};
+    Point3F mStereoEyeOffsets[2];
+    MatrixF mStereoEyeTransforms[2];
+    MatrixF mStereoInverseEyeTransforms[2];
+    EyeFovPort mStereoFovPorts[2];
+    RectI mStereoViewports[2];
+    StrongRef<GFXTextureTarget> mStereoTargets[2];
 
     GFXVertexBufferRef mCurrentVertexBuffer[VertexStreamCount];
     bool mVertexBufferDirty[VertexStreamCount] = {};

@@ -42,7 +42,7 @@ public:
     /// Scores every reflector and updates them best first until the
     /// "$pref::Reflect::frameLimitMS" share of timeSlice is spent;
     /// reflectors scoring 1000 or more never end the walk.
-    void update(float timeSlice, const Point2I& extent, const ReflectionCameraQuery& query);
+    virtual void update(float timeSlice, const Point2I& extent, const ReflectionCameraQuery& query);
     /// The same with the update's start time given (the frame's time).
     void update(float timeSlice, const Point2I& extent, const ReflectionCameraQuery& query,
                 std::uint32_t startMs);
