@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/consoleVariables.h"
 #include "core/strings/unicode.h"
+#include "gfx/D3D9/gfxD3D9Cubemap.h"
 #include "gfx/D3D9/gfxD3D9DefaultStates.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
@@ -474,6 +475,13 @@ void GFXPCD3D9Device::applyMatrix(MatrixKind kind, const MatrixF& matrix)
         for (int column = 0; column < 4; ++column)
             d3dMatrix.m[row][column] = transposed[row * 4 + column];
     mD3DDevice->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(kind), &d3dMatrix);
+}
+
+GFXCubemap* GFXPCD3D9Device::createCubemap()
+{
+    auto* cubemap = new GFXD3D9Cubemap(this);
+    cubemap->linkToDevice(this);
+    return cubemap;
 }
 
 GFXWindowTarget* GFXPCD3D9Device::allocWindowTarget(PlatformWindow* window)
