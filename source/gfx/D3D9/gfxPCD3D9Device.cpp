@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/consoleVariables.h"
 #include "core/strings/unicode.h"
+#include "gfx/D3D9/gfxD3D9CardProfiler.h"
 #include "gfx/D3D9/gfxD3D9Cubemap.h"
 #include "gfx/D3D9/gfxD3D9DefaultStates.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
@@ -15,6 +16,7 @@
 #include "gfx/D3D9/gfxPCD3D9Target.h"
 #include "gfx/gfxInit.h"
 #include "gfx/gfxTextureProfile.h"
+#include "platform/drmVideoInfo.h"
 #include "platform/platformAssert.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformTime.h"
@@ -305,6 +307,12 @@ void GFXPCD3D9Device::initDevice(const GFXVideoMode& mode, PlatformWindow* windo
     mOcclusionQuerySupported = SUCCEEDED(mD3DDevice->CreateQuery(D3DQUERYTYPE_OCCLUSION, nullptr));
     Con::printLine("   Hardware occlusion query detected: %s", mOcclusionQuerySupported ? "Yes" : "No");
     Con::printLine("   Using Direct3D9Ex: %s", mIsD3D9Ex ? "Yes" : "No");
+
+    if (!mCardProfiler)
+    {
+        mCardProfiler = new GFXD3D9CardProfiler(this, mD3D, mAdapterIndex, std::make_unique<DrmVideoInfo>());
+        mCardProfiler->init();
+    }
 
     if (mDepthStencilSurface)
         mDepthStencilSurface->Release();
