@@ -492,6 +492,11 @@ GFXCubemap* GFXPCD3D9Device::createCubemap()
     return cubemap;
 }
 
+GFXTextureTarget* GFXPCD3D9Device::allocTextureTarget()
+{
+    return new GFXPCD3D9TextureTarget(this);
+}
+
 GFXWindowTarget* GFXPCD3D9Device::allocWindowTarget(PlatformWindow* window)
 {
     return new GFXPCD3D9WindowTarget(window, this);

@@ -57,6 +57,8 @@ public:
 
     /// An empty cubemap linked to the device.
     GFXCubemap* createCubemap() override;
+    /// An empty texture target linked to the device.
+    GFXTextureTarget* allocTextureTarget() override;
     /// The first window creates the Direct3D device.
     GFXWindowTarget* allocWindowTarget(PlatformWindow* window) override;
     /// An event-query fence when the card has event queries, else the
@@ -71,7 +73,6 @@ protected:
 
     // What the device leaves to the rest of the engine until their parts
     // are in place.
-    GFXTextureTarget* allocTextureTarget() override { return nullptr; }
     GFXShader* createShader() override { return nullptr; }
 
     /// Seams of the process: ending it and waiting.
