@@ -6,6 +6,8 @@
 #include "console/console.h"
 #include "console/consoleVariables.h"
 #include "core/strings/unicode.h"
+#include "gfx/D3D9/gfxD3D9CardProfiler.h"
+#include "gfx/D3D9/gfxD3D9Cubemap.h"
 #include "gfx/D3D9/gfxD3D9DefaultStates.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
@@ -16,6 +18,7 @@
 #include "gfx/D3D9/gfxPCD3D9Target.h"
 #include "gfx/gfxInit.h"
 #include "gfx/gfxTextureProfile.h"
+#include "platform/drmVideoInfo.h"
 #include "platform/platformAssert.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformTime.h"
@@ -310,6 +313,12 @@ void GFXPCD3D9Device::initDevice(const GFXVideoMode& mode, PlatformWindow* windo
     Con::printLine("   Hardware occlusion query detected: %s", mOcclusionQuerySupported ? "Yes" : "No");
     Con::printLine("   Using Direct3D9Ex: %s", mIsD3D9Ex ? "Yes" : "No");
 
+    if (!mCardProfiler)
+    {
+        mCardProfiler = new GFXD3D9CardProfiler(this, mD3D, mAdapterIndex, std::make_unique<DrmVideoInfo>());
+        mCardProfiler->init();
+    }
+
     if (mDepthStencilSurface)
         mDepthStencilSurface->Release();
     mDepthStencilSurface = nullptr;
@@ -479,6 +488,18 @@ void GFXPCD3D9Device::applyMatrix(MatrixKind kind, const MatrixF& matrix)
         for (int column = 0; column < 4; ++column)
             d3dMatrix.m[row][column] = transposed[row * 4 + column];
     mD3DDevice->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(kind), &d3dMatrix);
+}
+
+GFXCubemap* GFXPCD3D9Device::createCubemap()
+{
+    auto* cubemap = new GFXD3D9Cubemap(this);
+    cubemap->linkToDevice(this);
+    return cubemap;
+}
+
+GFXTextureTarget* GFXPCD3D9Device::allocTextureTarget()
+{
+    return new GFXPCD3D9TextureTarget(this);
 }
 
 GFXWindowTarget* GFXPCD3D9Device::allocWindowTarget(PlatformWindow* window)

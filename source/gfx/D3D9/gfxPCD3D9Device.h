@@ -55,6 +55,10 @@ public:
     /// The present parameters of the window that owns swap chain 0.
     const D3DPRESENT_PARAMETERS& getPresentParams() const { return mPresentParams; }
 
+    /// An empty cubemap linked to the device.
+    GFXCubemap* createCubemap() override;
+    /// An empty texture target linked to the device.
+    GFXTextureTarget* allocTextureTarget() override;
     /// The first window creates the Direct3D device.
     GFXWindowTarget* allocWindowTarget(PlatformWindow* window) override;
     /// An event-query fence when the card has event queries, else the
@@ -69,8 +73,6 @@ protected:
 
     // What the device leaves to the rest of the engine until their parts
     // are in place.
-    GFXCubemap* createCubemap() override { return nullptr; }
-    GFXTextureTarget* allocTextureTarget() override { return nullptr; }
     GFXShader* createShader() override;
 
     /// Seams of the process: ending it and waiting.

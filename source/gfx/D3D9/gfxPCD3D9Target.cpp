@@ -1,7 +1,11 @@
 #include "gfx/D3D9/gfxPCD3D9Target.h"
 
+#include <algorithm>
+
+#include "gfx/D3D9/gfxD3D9Cubemap.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
+#include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/D3D9/gfxPCD3D9Device.h"
 #include "platform/platformAssert.h"
 #include "windowmanager/platformWindow.h"
@@ -165,4 +169,144 @@ void GFXPCD3D9WindowTarget::resurrect()
         takeImplicitSurfaces();
     else if (!mSwapChain)
         createAdditionalSwapChain();
+}
+
+GFXPCD3D9TextureTarget::GFXPCD3D9TextureTarget(GFXPCD3D9Device* device) : mDevice(device)
+{
+    linkToDevice(mDevice);
+}
+
+GFXPCD3D9TextureTarget::~GFXPCD3D9TextureTarget()
+{
+    for (std::uint32_t slot = 0; slot < SlotCount; ++slot)
+        detach(slot);
+}
+
+void GFXPCD3D9TextureTarget::detach(std::uint32_t slot)
+{
+    releaseTargetObject(mSurfaces[slot]);
+    mResolveTextures[slot] = nullptr;
+    if (slot == Color0)
+    {
+        mSize = Point2I(0, 0);
+        mFormat = GFXFormatR8G8B8A8;
+    }
+}
+
+void GFXPCD3D9TextureTarget::takeColor0Description()
+{
+    D3DSURFACE_DESC desc{};
+    if (mSurfaces[Color0] && SUCCEEDED(mSurfaces[Color0]->GetDesc(&desc)))
+    {
+        mSize = Point2I(static_cast<std::int32_t>(desc.Width), static_cast<std::int32_t>(desc.Height));
+        mFormat = GFXD3D9ReverseTextureFormat(desc.Format);
+    }
+}
+
+void GFXPCD3D9TextureTarget::attachTexture(RenderSlot slot, GFXTextureObject* texture, std::uint32_t mipLevel)
+{
+    const auto index = static_cast<std::uint32_t>(slot);
+    if (index >= SlotCount)
+        return;
+    ++mChangeCount;
+    detach(index);
+    auto* d3dTexture = dynamic_cast<GFXD3D9TextureObject*>(texture);
+    if (!d3dTexture)
+        return;
+
+    if (index == DepthStencil)
+    {
+        if ((mSurfaces[index] = d3dTexture->getSurface()))
+            mSurfaces[index]->AddRef();
+        return;
+    }
+    if (IDirect3DSurface9* own = d3dTexture->getSurface())
+    {
+        // A multisampled target renders into its own surface and is copied
+        // into the texture on resolve.
+        own->AddRef();
+        mSurfaces[index] = own;
+        mResolveTextures[index] = texture;
+    }
+    else if (IDirect3DTexture9* level = d3dTexture->get2DTex())
+    {
+        if (!D3D9Assert(level->GetSurfaceLevel(mipLevel, &mSurfaces[index]),
+                        "GFXPCD3D9TextureTarget::attachTexture - could not get surface level for the passed "
+                        "texture!"))
+            mSurfaces[index] = nullptr;
+    }
+    if (index == Color0)
+        takeColor0Description();
+}
+
+void GFXPCD3D9TextureTarget::attachCubeFace(RenderSlot slot, GFXD3D9Cubemap* cubemap, std::uint32_t face,
+                                            std::uint32_t mipLevel)
+{
+    const auto index = static_cast<std::uint32_t>(slot);
+    if (index >= SlotCount || index == DepthStencil)
+        return;
+    ++mChangeCount;
+    detach(index);
+    IDirect3DCubeTexture9* cube = cubemap ? cubemap->getCubeTexture() : nullptr;
+    if (!cube || face >= GFXCubemap::FaceCount)
+        return;
+    if (!D3D9Assert(
+            cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), mipLevel, &mSurfaces[index]),
+            "GFXD3DTextureTarget::attachTexture - could not get surface level for the passed texture!"))
+        mSurfaces[index] = nullptr;
+    if (index == Color0)
+        takeColor0Description();
+}
+
+void GFXPCD3D9TextureTarget::activate()
+{
+    mActivatedCount = mChangeCount;
+    IDirect3DDevice9* d3d = mDevice->getDevice();
+    if (!d3d)
+        return;
+    const std::uint32_t outputs = std::min(mDevice->renderTargetCount(), MaxBoundColors);
+    for (std::uint32_t output = 1; output < outputs; ++output)
+        D3D9Assert(
+            d3d->SetRenderTarget(output, nullptr),
+            String::format("GFXPCD3D9TextureTarget::activate() - failed to clear texture target %u!", output)
+                .c_str());
+    for (std::uint32_t output = 0; output < outputs; ++output)
+        if (IDirect3DSurface9* surface = mSurfaces[Color0 + output])
+            D3D9Assert(
+                d3d->SetRenderTarget(output, surface),
+                String::format(
+                    "GFXPCD3D9TextureTarget::activate() - failed to set slot %u for texture target!", output)
+                    .c_str());
+    D3D9Assert(d3d->SetDepthStencilSurface(mSurfaces[DepthStencil]),
+               "GFXPCD3D9TextureTarget::activate() - failed to set depthstencil target!");
+}
+
+void GFXPCD3D9TextureTarget::resolve()
+{
+    IDirect3DDevice9* d3d = mDevice->getDevice();
+    if (!d3d)
+        return;
+    for (std::uint32_t slot = 0; slot < SlotCount; ++slot)
+    {
+        auto* texture = dynamic_cast<GFXD3D9TextureObject*>(mResolveTextures[slot]);
+        IDirect3DTexture9* target = texture ? texture->get2DTex() : nullptr;
+        if (!target || !mSurfaces[slot])
+            continue;
+        IDirect3DSurface9* level = nullptr;
+        if (!D3D9Assert(target->GetSurfaceLevel(0, &level),
+                        "GFXPCD3D9TextureTarget::resolve() - GetSurfaceLevel failed!"))
+            continue;
+        D3D9Assert(d3d->StretchRect(mSurfaces[slot], nullptr, level, nullptr, D3DTEXF_NONE),
+                   "GFXPCD3D9TextureTarget::resolve() - StretchRect failed!");
+        level->Release();
+    }
+}
+
+void GFXPCD3D9TextureTarget::releaseForReset()
+{
+    for (std::uint32_t slot = 0; slot < SlotCount; ++slot)
+    {
+        ++mChangeCount;
+        detach(slot);
+    }
 }

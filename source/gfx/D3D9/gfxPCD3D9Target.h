@@ -7,6 +7,8 @@
 // after a failed creation) draws nowhere and refuses to present.
 #pragma once
 
+#include <cstdint>
+
 #include "gfx/gfxEnums.h"
 #include "gfx/gfxTarget.h"
 #include "shim/d3d9/d3d9.h"
@@ -52,4 +54,51 @@ private:
     D3DPRESENT_PARAMETERS mPresentParams{};
     Point2I mSize;
     bool mImplicit = true;
+};
+
+class GFXD3D9Cubemap;
+
+/// Renders into texture levels and cube faces: a depth-stencil slot and up
+/// to four bound colour outputs.
+class GFXPCD3D9TextureTarget : public GFXTextureTarget
+{
+public:
+    /// Slots: depth-stencil 0, colour 0 to 4 as 1 to 5; colour 4 is never bound.
+    static constexpr std::uint32_t SlotCount = 6;
+    static constexpr std::uint32_t MaxBoundColors = 4;
+
+    explicit GFXPCD3D9TextureTarget(GFXPCD3D9Device* device);
+    ~GFXPCD3D9TextureTarget() override;
+
+    /// Null detaches the slot.
+    void attachTexture(RenderSlot slot, GFXTextureObject* texture, std::uint32_t mipLevel = 0) override;
+    /// A face of a cube texture at a mip level into a colour slot.
+    void attachCubeFace(RenderSlot slot, GFXD3D9Cubemap* cubemap, std::uint32_t face,
+                        std::uint32_t mipLevel = 0);
+    Point2I getSize() override { return mSize; }
+    GFXFormat getFormat() const { return mFormat; }
+    void activate() override;
+    bool hasChangedSinceActivation() override { return mChangeCount != mActivatedCount; }
+    /// Copies every multisampled slot into its texture.
+    void resolve();
+    /// Owners attach again after a reset.
+    void releaseForReset() override;
+    void resurrect() override {}
+
+    IDirect3DSurface9* getSlotSurface(std::uint32_t slot) const
+    {
+        return slot < SlotCount ? mSurfaces[slot] : nullptr;
+    }
+
+private:
+    void detach(std::uint32_t slot);
+    void takeColor0Description();
+
+    GFXPCD3D9Device* mDevice;
+    IDirect3DSurface9* mSurfaces[SlotCount] = {};
+    GFXTextureObject* mResolveTextures[SlotCount] = {};
+    Point2I mSize{0, 0};
+    GFXFormat mFormat = GFXFormatR8G8B8A8;
+    std::uint32_t mChangeCount = 0;
+    std::uint32_t mActivatedCount = 0;
 };

@@ -3,6 +3,7 @@
 #include "gfx/D3D9/gfxPCD3D9Device.h"
 #include "gfx/D3D9/gfxPCD3D9Target.h"
 #include "gfx/D3D9/recordedD3D9Window.h"
+#include "gfx/gfxTextureProfile.h"
 #include "platform/platformAssert.h"
 #include "shim/d3d9/d3d9RecordingDevice.h"
 
@@ -94,4 +95,39 @@ TEST(GFXPCD3D9WindowTarget, SurfacesGoAndComeBackAroundAReset)
     EXPECT_NE(windowTarget->getSwapChain(), nullptr);
     EXPECT_NE(windowTarget->getBackBuffer(), nullptr);
     EXPECT_TRUE(windowTarget->present());
+}
+
+TEST(GFXPCD3D9TextureTarget, AttachActivateAndDetach)
+{
+    TargetFixture fixture;
+    StrongRef<GFXWindowTarget> window = fixture.device.allocWindowTarget(&fixture.window);
+    StrongRef<GFXTextureTarget> target = fixture.device.allocTextureTarget();
+    auto* textureTarget = static_cast<GFXPCD3D9TextureTarget*>(target.getPointer());
+    GFXTexHandle color;
+    ASSERT_TRUE(color.allocate(32, 16, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile, "target test"));
+
+    EXPECT_FALSE(textureTarget->hasChangedSinceActivation());
+    textureTarget->attachTexture(GFXTextureTarget::Color0, color);
+    EXPECT_TRUE(textureTarget->hasChangedSinceActivation());
+    EXPECT_EQ(textureTarget->getSize(), Point2I(32, 16));
+    EXPECT_EQ(textureTarget->getFormat(), GFXFormatR8G8B8A8);
+
+    // The card reports 4 targets: outputs 1 to 3 are cleared, 0 is bound.
+    fixture.api()->clearCalls();
+    textureTarget->activate();
+    const auto bound = fixture.api()->argsOf("SetRenderTarget");
+    ASSERT_EQ(bound.size(), 4u);
+    EXPECT_EQ(bound[3], (std::vector<std::uint32_t>{0, D3D9CallLog::id(textureTarget->getSlotSurface(1))}));
+    EXPECT_EQ(fixture.api()->argsOf("SetDepthStencilSurface")[0][0], 0u);
+    EXPECT_FALSE(textureTarget->hasChangedSinceActivation());
+
+    textureTarget->attachTexture(GFXTextureTarget::Color0, nullptr);
+    EXPECT_EQ(textureTarget->getSize(), Point2I(0, 0));
+    EXPECT_EQ(textureTarget->getSlotSurface(1), nullptr);
+
+    // A reset leaves it without attachments.
+    textureTarget->attachTexture(GFXTextureTarget::Color0, color);
+    D3DPRESENT_PARAMETERS params = fixture.device.getPresentParams();
+    fixture.device.reset(params);
+    EXPECT_EQ(textureTarget->getSlotSurface(1), nullptr);
 }

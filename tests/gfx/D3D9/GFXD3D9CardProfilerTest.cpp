@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "gfx/D3D9/gfxD3D9CardProfiler.h"
+#include "gfx/D3D9/gfxD3D9EnumTranslate.h"
+#include "gfx/D3D9/recordedD3D9Device.h"
+#include "gfx/gfxTextureProfile.h"
+
+TEST(GFXD3D9CardProfiler, CapabilitiesFromTheCaps)
+{
+    test::RecordedD3D9Device device;
+    device.api.caps.MaxTextureWidth = 4096;
+    device.api.caps.MaxTextureHeight = 2048;
+    device.api.caps.Caps2 = 0;
+    device.api.caps.TextureOpCaps = D3DTEXOPCAPS_LERP;
+    device.api.caps.MaxTextureBlendStages = 2;
+    D3D9RecordingDirect3D d3d;
+    GFXD3D9CardProfiler profiler(&device, &d3d, 0, nullptr);
+    profiler.init();
+    EXPECT_EQ(profiler.getRendererString(), String("D3D9"));
+    EXPECT_EQ(profiler.queryProfile("autoMipMapLevel", 7), 0u);
+    EXPECT_EQ(profiler.queryProfile("maxTextureSize"), 2048u);
+    EXPECT_EQ(profiler.queryProfile("lerpDetailBlend"), 1u);
+    EXPECT_EQ(profiler.queryProfile("fourStageDetailBlend"), 0u);
+    // Without video information the names stay empty.
+    EXPECT_EQ(profiler.getCardString(), String());
+    EXPECT_EQ(profiler.getVideoMemoryInMB(), 0u);
+}
+
+TEST(GFXD3D9CardProfiler, FormatsTheCardTakesOnlyWithoutAutomaticMips)
+{
+    test::RecordedD3D9Device device;
+    D3D9RecordingDirect3D d3d;
+    d3d.adapters[0].refusedFormats[D3DFMT_A16B16G16R16F] = D3DUSAGE_AUTOGENMIPMAP;
+    d3d.adapters[0].refusedFormats[D3DFMT_R32F] = 0;
+    GFXD3D9CardProfiler profiler(&device, &d3d, 0, nullptr);
+
+    bool autoMips = true;
+    EXPECT_TRUE(profiler.queryFormat(GFXFormatR16G16B16A16F, &GFXDefaultStaticDiffuseProfile, autoMips));
+    EXPECT_FALSE(autoMips);
+    autoMips = true;
+    EXPECT_TRUE(profiler.queryFormat(GFXFormatR8G8B8A8, &GFXDefaultStaticDiffuseProfile, autoMips));
+    EXPECT_TRUE(autoMips);
+    autoMips = false;
+    EXPECT_FALSE(profiler.queryFormat(GFXFormatR32F, &GFXDefaultRenderTargetProfile, autoMips));
+    EXPECT_EQ(d3d.argsOf("CheckDeviceFormat").back()[3], D3DUSAGE_RENDERTARGET);
+}
