@@ -1,6 +1,7 @@
 // Axis-aligned box. min <= max per axis is expected, not enforced.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "math/mPoint3.h"
@@ -31,6 +32,16 @@ struct Box3F
     bool collideLine(const Point3F& start, const Point3F& end) const;
     /// Tightest box around count points; count must be at least 1.
     void enclosePoints(const Point3F* points, std::uint32_t count);
+    /// Grows the box to hold other too.
+    void extend(const Box3F& other)
+    {
+        minExtents =
+            Point3F(std::min(minExtents.x, other.minExtents.x), std::min(minExtents.y, other.minExtents.y),
+                    std::min(minExtents.z, other.minExtents.z));
+        maxExtents =
+            Point3F(std::max(maxExtents.x, other.maxExtents.x), std::max(maxExtents.y, other.maxExtents.y),
+                    std::max(maxExtents.z, other.maxExtents.z));
+    }
     /// Corner i (0..7) in the fixed corner numbering; (0, 0, 0) otherwise.
     Point3F getCorner(std::uint32_t i) const;
     float getDiagonalLength() const;

@@ -409,7 +409,8 @@ bool SceneCullingContext::isOccludedByTerrain(SceneObject* object) const
         if (terrain->sampleHeight(Point2F(camera.x, camera.y), height) && camera.z < height)
             continue;
         const Box3F& objBox = object->getObjBox();
-        if (std::min(objBox.maxExtents.x - objBox.minExtents.x, objBox.maxExtents.y - objBox.minExtents.y) > 85.0f)
+        if (std::min(objBox.maxExtents.x - objBox.minExtents.x, objBox.maxExtents.y - objBox.minExtents.y) >
+            85.0f)
             continue;
 
         const Box3F& box = object->getWorldBox();
@@ -424,8 +425,7 @@ bool SceneCullingContext::isOccludedByTerrain(SceneObject* object) const
             const Point3F a = camera + (corners[0] - camera) * f;
             const Point3F b = camera + (corners[1] - camera) * f;
             float under = 0.0f;
-            if (terrain->castRay(a, b) || !terrain->sampleHeight(Point2F(a.x, a.y), under) ||
-                !(a.z < under))
+            if (terrain->castRay(a, b) || !terrain->sampleHeight(Point2F(a.x, a.y), under) || !(a.z < under))
                 continue;
             const Point3F c = camera + (corners[2] - camera) * f;
             const Point3F d = camera + (corners[3] - camera) * f;
@@ -456,7 +456,9 @@ bool SceneCullingContext::createCullingVolume(const Point3F* points, std::uint32
         centroid += points[i];
     centroid /= static_cast<float>(count);
 
-    Box3F bounds(points[0], points[0]);
+    // Every point counts towards the size, also those of skipped edges.
+    Box3F bounds;
+    bounds.enclosePoints(points, count);
     std::uint32_t numPlanes = 0;
     bool reversed = false;
     // Points of the edges that made planes, with their squared distances to
@@ -472,12 +474,6 @@ bool SceneCullingContext::createCullingVolume(const Point3F* points, std::uint32
     {
         const Point3F& current = points[i];
         const Point3F& previous = points[i == 0 ? count - 1 : i - 1];
-        bounds.minExtents =
-            Point3F(std::min(bounds.minExtents.x, current.x), std::min(bounds.minExtents.y, current.y),
-                    std::min(bounds.minExtents.z, current.z));
-        bounds.maxExtents =
-            Point3F(std::max(bounds.maxExtents.x, current.x), std::max(bounds.maxExtents.y, current.y),
-                    std::max(bounds.maxExtents.z, current.z));
         if ((current - previous).lenSquared() < 0.025f)
             continue;
 

@@ -45,16 +45,6 @@ ZoneRefPool& zoneRefPool()
     return pool;
 }
 
-void growBox(Box3F& box, const Box3F& by)
-{
-    box.minExtents =
-        Point3F(std::min(box.minExtents.x, by.minExtents.x), std::min(box.minExtents.y, by.minExtents.y),
-                std::min(box.minExtents.z, by.minExtents.z));
-    box.maxExtents =
-        Point3F(std::max(box.maxExtents.x, by.maxExtents.x), std::max(box.maxExtents.y, by.maxExtents.y),
-                std::max(box.maxExtents.z, by.maxExtents.z));
-}
-
 bool isZoneSpace(const SceneObject* object)
 {
     return (object->getTypeMask() & SceneZoneSpaceManager::ZoneSpaceTypeMask) != 0;
@@ -171,7 +161,7 @@ void SceneZoneSpaceManager::unregisterZones(SceneZoneSpace* space)
     space->mFirstZoneId = -1;
     space->mNumZones = 0;
     space->mZoneManager = nullptr;
-    growBox(mDirtyRegion, space->getWorldBox());
+    mDirtyRegion.extend(space->getWorldBox());
 }
 
 SceneZoneSpace* SceneZoneSpaceManager::getZoneOwner(std::uint32_t zoneId) const
@@ -289,7 +279,7 @@ void SceneZoneSpaceManager::updateZoningState()
         const std::uint32_t first = static_cast<std::uint32_t>(std::max(space->mFirstZoneId, 0));
         for (std::uint32_t i = 0; i < space->mNumZones; ++i)
             clearZoneList(first + i);
-        growBox(mDirtyRegion, space->getWorldBox());
+        mDirtyRegion.extend(space->getWorldBox());
     }
     if (!isDirtyRegionEmpty())
     {

@@ -37,10 +37,5 @@ void ZoneTraversal::addToUnion(const Box3F& box)
         hasUnion = true;
         return;
     }
-    unionBox.minExtents = Point3F(std::min(unionBox.minExtents.x, box.minExtents.x),
-                                  std::min(unionBox.minExtents.y, box.minExtents.y),
-                                  std::min(unionBox.minExtents.z, box.minExtents.z));
-    unionBox.maxExtents = Point3F(std::max(unionBox.maxExtents.x, box.maxExtents.x),
-                                  std::max(unionBox.maxExtents.y, box.maxExtents.y),
-                                  std::max(unionBox.maxExtents.z, box.maxExtents.z));
+    unionBox.extend(box);
 }
