@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -332,10 +333,11 @@ int freeLoopbackPort()
     return port;
 }
 
-// Connects once the program listens; gives up after five seconds.
-void connectWhenListening(int port)
+// Connects once the program listens, logs in and asks the program to quit,
+// then waits for it to hang up; gives up after twenty seconds in all.
+void quitThroughTheRemoteConsole(int port)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline)
     {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -343,19 +345,33 @@ void connectWhenListening(int port)
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        if (connected)
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        {
+            close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        const std::string lines = "pass\nquit();\n";
+        if (::send(fd, lines.data(), lines.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(lines.size()))
+        {
+            const timeval wait{1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+            char buffer[256];
+            while (std::chrono::steady_clock::now() < deadline)
+            {
+                const ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
+                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                    break;
+            }
+        }
         close(fd);
-        if (connected)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return;
     }
 }
 } // namespace
 
-// The engine's modules start with the program: the remote console listens
-// and keeps the loop running until the script quits.
+// The engine's modules start with the program: the remote console listens,
+// keeps the loop running and runs what a logged-in client types.
 TEST(VorlithProgram, TheRemoteConsoleListensInTheProgram)
 {
     const fs::path folder = test::freshFolder("vorlith_telnet");
@@ -363,8 +379,8 @@ TEST(VorlithProgram, TheRemoteConsoleListensInTheProgram)
     ASSERT_GT(port, 0);
     test::writeFile(folder / "run.cs", "telnetSetParameters(" + std::to_string(port) +
                                            ", \"pass\", \"listen\");\n"
-                                           "schedule(1500, 0, \"quit\");\n");
-    std::thread client(connectWhenListening, port);
+                                           "schedule(30000, 0, \"quit\");\n");
+    std::thread client(quitThroughTheRemoteConsole, port);
     const ProgramRun run = runVorlith(folder, "run.cs");
     client.join();
     EXPECT_EQ(run.status, 0) << run.output;
