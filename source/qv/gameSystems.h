@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/util/tVector.h"
+#include "krn_common/characterCommon.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
@@ -71,8 +72,27 @@ class CDialogueManager : public PublishedManager<CDialogueManager>
 class CCraftManager : public PublishedManager<CCraftManager>
 {
 };
+/// The full-map path search. The search itself belongs to the path finder
+/// proper; until it is built no path is ever found, so walks asked for by
+/// scripts queue nothing.
 class CPathfinder2 : public PublishedManager<CPathfinder2>
 {
+public:
+    virtual ~CPathfinder2() = default;
+    /// 1 when a path from the character's tile to the target tile was
+    /// written to `path` (which holds the tiles after the start), else 0.
+    virtual std::int32_t FindFullPathToPos(CCharacterCommon& /*character*/, const TilePos& /*target*/,
+                                           std::vector<TilePos>& /*path*/)
+    {
+        return 0;
+    }
+    /// 1 when a path from `from` to the free tile closest to `target` was
+    /// written to `path`, else 0.
+    virtual std::int32_t FindFullPathToClosestFreeTile(const TilePos& /*from*/, const TilePos& /*target*/,
+                                                       std::vector<TilePos>& /*path*/)
+    {
+        return 0;
+    }
 };
 /// The current language's texts: named string collections and the name and
 /// description of each item id. Missing texts are empty.
