@@ -201,6 +201,13 @@ public:
     /// after the controlled one in member order (the first when the
     /// controlled one is no member); nothing without such a member.
     void setNextControlledChar();
+    /// Passes the combat turn to the next living character of the turn
+    /// order; a member of the player's party takes control. False, with
+    /// the position left at the last entry, when nobody is left to act.
+    /// With reRankCurrent a dead previous character leaves the combat queue
+    /// strip (ranking the living one for the next turn comes with the
+    /// combat rules).
+    bool nextCombatChar(bool reRankCurrent);
     bool mInCombat = false;
     std::int32_t mCombatStarterId = -1;
     /// The combat turn: its number, its order of character ids, the
