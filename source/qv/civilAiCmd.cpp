@@ -157,17 +157,18 @@ void CivilAiCmd::execForUnit(RTSUnit* unit) const
         std::vector<TilePos>& path = walker->getFullMapPath();
         // Parameter 9 tells the walk how its path was found: 1 for an exact
         // move, 2 for the nearest free tile instead of an occupied target.
-        std::int32_t howFound = 0;
-        if (pathfinder->FindFullPathToPos(*walker, target, path) == 1)
-            howFound = mType == TypeMove ? 1 : 0;
-        else if (mType == TypeMoveToClosestFreeTile &&
-                 pathfinder->FindFullPathToClosestFreeTile(walker->getGridPos(), target, path) == 1)
-            howFound = 2;
-        else
-            break;
         unitCmd move(CodeFullPathMove, unitCmd::CategoryMovement);
-        if (howFound != 0)
-            move.setParam(9, howFound);
+        bool found = pathfinder->FindFullPathToPos(*walker, target, path) == 1;
+        if (found && mType == TypeMove)
+            move.setParam(9, 1);
+        if (!found && mType == TypeMoveToClosestFreeTile)
+        {
+            found = pathfinder->FindFullPathToClosestFreeTile(walker->getGridPos(), target, path) == 1;
+            if (found)
+                move.setParam(9, 2);
+        }
+        if (!found)
+            break;
         character->addCmd(move);
         break;
     }
