@@ -29,6 +29,9 @@ const char* const CivilAiCmd::typeNames[TypeCount] = {
 
 namespace
 {
+/// The unit command that walks a character's full-map path.
+constexpr std::int32_t CodeFullPathMove = 3;
+
 bool readAiPoint(const String& text, Point3F& point)
 {
     return std::sscanf(text.c_str(), "%f %f %f", &point.x, &point.y, &point.z) == 3;
@@ -147,9 +150,26 @@ void CivilAiCmd::execForUnit(RTSUnit* unit) const
         target.floor = character->getFloor();
         worldToTile(point.x, point.y, gGameMap ? gGameMap->getWidth() : 0,
                     gGameMap ? gGameMap->getHeight() : 0, target.x, target.y);
-        // The full-path search and the character's full path arrive with the
-        // path finder; until then no path is found and nothing is queued.
-        (void)target;
+        auto* walker = dynamic_cast<CCharacter*>(character);
+        CPathfinder2* pathfinder = CPathfinder2::get();
+        if (!walker || !pathfinder)
+            break;
+        std::vector<TilePos>& path = walker->getFullMapPath();
+        // Parameter 9 tells the walk how its path was found: 1 for an exact
+        // move, 2 for the nearest free tile instead of an occupied target.
+        unitCmd move(CodeFullPathMove, unitCmd::CategoryMovement);
+        bool found = pathfinder->FindFullPathToPos(*walker, target, path) == 1;
+        if (found && mType == TypeMove)
+            move.setParam(9, 1);
+        if (!found && mType == TypeMoveToClosestFreeTile)
+        {
+            found = pathfinder->FindFullPathToClosestFreeTile(walker->getGridPos(), target, path) == 1;
+            if (found)
+                move.setParam(9, 2);
+        }
+        if (!found)
+            break;
+        character->addCmd(move);
         break;
     }
     case TypeRotateToPos:

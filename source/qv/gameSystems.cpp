@@ -158,3 +158,29 @@ void CGC::setNextControlledChar()
         }
     }
 }
+
+bool CGC::nextCombatChar(bool reRankCurrent)
+{
+    const std::int32_t previousId = mTurnPosition >= 0 && std::size_t(mTurnPosition) < mTurnOrder.size()
+                                        ? mTurnOrder[std::size_t(mTurnPosition)]
+                                        : -1;
+    const CCharacterCommon* next = nullptr;
+    while (!next)
+    {
+        if (mTurnPosition >= std::int32_t(mTurnOrder.size()) - 1)
+            return false;
+        mTurnPosition = mTurnPosition < 0 ? 0 : mTurnPosition + 1;
+        next = getCharacter(mTurnOrder[std::size_t(mTurnPosition)], CCharacterCommon::Alive);
+    }
+    CWindowManager* windows = CWindowManager::get();
+    if (reRankCurrent && previousId != -1 && !getCharacter(previousId, CCharacterCommon::Alive) && windows)
+        windows->combatQueueRemoveChar(previousId);
+    if (next->isInPcParty())
+    {
+        mControlledCharId = next->getID();
+        if (windows)
+            windows->updateInterface(true, true);
+    }
+    updateInputState();
+    return true;
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/util/tVector.h"
+#include "krn_common/characterCommon.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
@@ -71,8 +72,27 @@ class CDialogueManager : public PublishedManager<CDialogueManager>
 class CCraftManager : public PublishedManager<CCraftManager>
 {
 };
+/// The full-map path search. The search itself belongs to the path finder
+/// proper; until it is built no path is ever found, so walks asked for by
+/// scripts queue nothing.
 class CPathfinder2 : public PublishedManager<CPathfinder2>
 {
+public:
+    virtual ~CPathfinder2() = default;
+    /// 1 when a path from the character's tile to the target tile was
+    /// written to `path` (which holds the tiles after the start), else 0.
+    virtual std::int32_t FindFullPathToPos(CCharacterCommon& /*character*/, const TilePos& /*target*/,
+                                           std::vector<TilePos>& /*path*/)
+    {
+        return 0;
+    }
+    /// 1 when a path from `from` to the free tile closest to `target` was
+    /// written to `path`, else 0.
+    virtual std::int32_t FindFullPathToClosestFreeTile(const TilePos& /*from*/, const TilePos& /*target*/,
+                                                       std::vector<TilePos>& /*path*/)
+    {
+        return 0;
+    }
 };
 /// The current language's texts: named string collections and the name and
 /// description of each item id. Missing texts are empty.
@@ -181,6 +201,13 @@ public:
     /// after the controlled one in member order (the first when the
     /// controlled one is no member); nothing without such a member.
     void setNextControlledChar();
+    /// Passes the combat turn to the next living character of the turn
+    /// order; a member of the player's party takes control. False, with
+    /// the position left at the last entry, when nobody is left to act.
+    /// With reRankCurrent a dead previous character leaves the combat queue
+    /// strip (ranking the living one for the next turn comes with the
+    /// combat rules).
+    bool nextCombatChar(bool reRankCurrent);
     bool mInCombat = false;
     std::int32_t mCombatStarterId = -1;
     /// The combat turn: its number, its order of character ids, the

@@ -4,12 +4,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../console/simTestSupport.h"
 #include "../krn_common/testCharacter.h"
 #include "console/consoleEval.h"
 #include "console/consoleVariables.h"
 #include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "support/logCapture.h"
 
@@ -37,6 +39,37 @@ protected:
     test::TestMap mMap;
     TestCharacter mCharacter;
     RTSUnit mUnit;
+};
+
+/// Finds the paths a test allows, one step long, and records what it was asked.
+class PathfinderDouble : public CPathfinder2
+{
+public:
+    bool mExactFound = true;
+    bool mClosestFound = true;
+    std::vector<std::string> mAsked;
+    TilePos mTarget;
+    TilePos mFrom;
+
+    std::int32_t FindFullPathToPos(CCharacterCommon&, const TilePos& target, std::vector<TilePos>& path) override
+    {
+        mAsked.emplace_back("exact");
+        mTarget = target;
+        if (!mExactFound)
+            return 0;
+        path = {target};
+        return 1;
+    }
+    std::int32_t FindFullPathToClosestFreeTile(const TilePos& from, const TilePos& target,
+                                               std::vector<TilePos>& path) override
+    {
+        mAsked.emplace_back("closest");
+        mFrom = from;
+        if (!mClosestFound)
+            return 0;
+        path = {{target.x + 1, target.y, target.floor}};
+        return 1;
+    }
 };
 
 TEST(CivilAiCmd, TypeNamesIgnoreCaseAndUnknownNamesAreRefused)
@@ -248,5 +281,73 @@ TEST_F(CivilAi, QueuesTraceWhileAiTracingIsOn)
     CivilAiCmd("TypeIdle", "5").execForUnit(&mUnit);
     mCharacter.clearAiCmds();
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(CivilAi, WalksFollowTheFullPathTheSearchFinds)
+{
+    CCharacter walker;
+    walker.setID(4);
+    walker.setHP(5);
+    walker.setGridPosRaw({10, 10, 1});
+    CGC::get()->mCharacters.push_back(&walker);
+    RTSUnit unit;
+    unit.mCharId = 4;
+
+    struct Case
+    {
+        const char* type;
+        bool exactFound, closestFound;
+        std::vector<std::string> asked;
+        /// Parameter 9 of the queued move; 0 when it has none, -1 when no move is queued.
+        std::int32_t howFound;
+        std::int32_t pathX;
+    };
+    const Case cases[] = {
+        {"TypeMove", true, true, {"exact"}, 1, 31},
+        {"TypeMove", false, true, {"exact"}, -1, 0},
+        {"TypeMoveToClosestFreeTile", true, true, {"exact"}, 0, 31},
+        {"TypeMoveToClosestFreeTile", false, true, {"exact", "closest"}, 2, 32},
+        {"TypeMoveToClosestFreeTile", false, false, {"exact", "closest"}, -1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        PathfinderDouble pathfinder;
+        pathfinder.mExactFound = c.exactFound;
+        pathfinder.mClosestFound = c.closestFound;
+        walker.clearCmds();
+        walker.getFullMapPath().clear();
+        CivilAiCmd(c.type, "-0.5 3.2 0").execForUnit(&unit);
+        EXPECT_EQ(pathfinder.mAsked, c.asked) << c.type << " " << c.exactFound;
+        EXPECT_EQ(pathfinder.mTarget.x, 31);
+        EXPECT_EQ(pathfinder.mTarget.y, 35);
+        EXPECT_EQ(pathfinder.mTarget.floor, 1);
+        if (c.asked.size() == 2)
+        {
+            EXPECT_EQ(pathfinder.mFrom.x, 10);
+            EXPECT_EQ(pathfinder.mFrom.y, 10);
+        }
+        if (c.howFound < 0)
+        {
+            EXPECT_EQ(walker.getCmdCount(), 0u) << c.type;
+            continue;
+        }
+        ASSERT_EQ(walker.getCmdCount(), 1u) << c.type;
+        const unitCmd& move = walker.getCmd(0);
+        EXPECT_EQ(move.getCode(), 3);
+        EXPECT_EQ(move.getCategory(), unitCmd::CategoryMovement);
+        EXPECT_EQ(move.hasParam(9), c.howFound != 0) << c.type;
+        if (c.howFound != 0)
+        {
+            EXPECT_EQ(move.getParam(9), c.howFound) << c.type;
+        }
+        ASSERT_EQ(walker.getFullMapPath().size(), 1u);
+        EXPECT_EQ(walker.getFullMapPath()[0].x, c.pathX);
+    }
+
+    // Without a search that finds paths, nothing is queued.
+    walker.clearCmds();
+    CivilAiCmd("TypeMove", "1 1 0").execForUnit(&unit);
+    EXPECT_EQ(walker.getCmdCount(), 0u);
+    CGC::get()->mCharacters.pop_back();
 }
 } // namespace

@@ -376,6 +376,9 @@ public:
     void dump() const;
     /// Whether the player may let this character wait in the current turn.
     bool isWaitAllowed() const;
+    /// The wait command: when allowed, the character acts last in this turn
+    /// and the turn passes on. Not allowed, nothing happens.
+    void waitTurn();
 
     bool mAiAnalyzed = false;
 

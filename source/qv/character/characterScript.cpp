@@ -128,6 +128,24 @@ bool CCharacter::isWaitAllowed() const
                        [](std::int32_t id) { return findCharacter(id, Alive) != nullptr; });
 }
 
+void CCharacter::waitTurn()
+{
+    // A wait that is not allowed would pass the turn on outside combat or
+    // past the last character, opening a combat turn nobody asked for.
+    CGC* controller = CGC::get();
+    if (!controller || !isWaitAllowed())
+        return;
+    controller->mCombatTurn.moveInitiativeToEnd(mId);
+    --controller->mTurnPosition;
+    if (!controller->nextCombatChar(false))
+    {
+        controller->mCombatTurn.endTurn();
+        controller->mCombatTurn.start();
+    }
+    mCombatState.waitedThisTurn = true;
+    Con::evaluateText("updateButtons(true);");
+}
+
 ConsoleFunction(reportHitpoints, void, 1, 1, "")
 {
     if (const CGC* controller = CGC::get())
@@ -216,4 +234,12 @@ ConsoleFunction(isWaitCmdAllowed, bool, 1, 1, "")
     const CCharacter* character = controller ? findCharacter(controller->mControlledCharId, CCharacterCommon::Removed)
                                              : nullptr;
     return character && character->isWaitAllowed();
+}
+
+ConsoleFunction(apmsWaitCmd, void, 1, 1, "")
+{
+    const CGC* controller = CGC::get();
+    if (CCharacter* character = controller ? findCharacter(controller->mControlledCharId, CCharacterCommon::Alive)
+                                           : nullptr)
+        character->waitTurn();
 }

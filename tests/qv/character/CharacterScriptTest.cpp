@@ -86,6 +86,43 @@ TEST_F(CharacterScript, WaitingNeedsALivingCharacterLaterInTheTurn)
     EXPECT_FALSE(member.isWaitAllowed()) << "not this character's turn";
 }
 
+TEST_F(CharacterScript, WaitingMovesTheCharacterLastAndPassesTheTurn)
+{
+    add(1, true, 2).setInCombat(true);
+    CCharacter& member = add(2, false, 2);
+    member.setInCombat(true);
+    add(3, false, 7).setInCombat(true);
+    CGC& controller = *CGC::get();
+    controller.mControlledCharId = 2;
+    controller.mTurnOrder = {1, 2, 3};
+    controller.mTurnPosition = 1;
+    Con::evaluateText("function updateButtons(%enabled) { $waitTestButtons = %enabled; }");
+
+    test::LogCapture log;
+    Con::evaluateText("apmsWaitCmd();");
+    EXPECT_TRUE(log.lines().empty()) << "not in combat: nothing happens";
+    EXPECT_EQ(controller.mTurnOrder, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_FALSE(member.getCombatState().waitedThisTurn);
+
+    controller.mInCombat = true;
+    Con::evaluateText("apmsWaitCmd();");
+    EXPECT_EQ(controller.mTurnOrder, (std::vector<std::int32_t>{1, 3, 2}));
+    EXPECT_EQ(controller.mTurnPosition, 1) << "the enemy's turn now";
+    EXPECT_TRUE(member.getCombatState().waitedThisTurn);
+    EXPECT_EQ(std::string(Con::getVariableText("$waitTestButtons")), "1");
+    EXPECT_EQ(controller.mControlledCharId, 2);
+    EXPECT_TRUE(log.lines().empty());
+
+    // Not its turn any more: a second wait changes nothing.
+    Con::evaluateText("$waitTestButtons = 0;");
+    Con::evaluateText("apmsWaitCmd();");
+    EXPECT_EQ(controller.mTurnOrder, (std::vector<std::int32_t>{1, 3, 2}));
+    EXPECT_EQ(controller.mTurnPosition, 1);
+    EXPECT_EQ(std::string(Con::getVariableText("$waitTestButtons")), "0");
+    controller.mInCombat = false;
+    controller.mTurnOrder.clear();
+}
+
 TEST_F(CharacterScript, StatsAndSkillsGoToTheSheetsObject)
 {
     CCharacter character;

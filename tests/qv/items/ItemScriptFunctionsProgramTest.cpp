@@ -32,6 +32,10 @@ TEST(ItemScriptFunctions, AScriptAddsAnItemsFileBesideIt)
         script << "addItemsDbPath(\"fixture_items.dat\");\n"
                   "addItemsDbPath(\"missing_items.dat\");\n"
                   "addItemIconsPath(\"art/more\");\n"
+                  "setNextRoll(99, 5);\n"
+                  "echo(\"controllable=\" @ charIsControllable(99));\n"
+                  "echo(\"wait=\" @ isWaitCmdAllowed());\n"
+                  "apmsWaitCmd();\n"
                   "echo(\"done\");\n";
     }
     const test::ProgramRun run = runVorlithIn(folder, "t.cs");
@@ -42,5 +46,9 @@ TEST(ItemScriptFunctions, AScriptAddsAnItemsFileBesideIt)
                   "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: missing_items.dat."),
               std::string::npos)
         << run.output;
+    for (const char* line :
+         {"Warning: csetNextRoll() - couldn't find character 99.", "controllable=0", "wait=0"})
+        EXPECT_NE(run.output.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n"
+                                                                                       << run.output;
     std::filesystem::remove_all(folder);
 }

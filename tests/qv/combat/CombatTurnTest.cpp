@@ -1,0 +1,199 @@
+#include "qv/combat/combatTurn.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../character/characterFixture.h"
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
+#include "support/logCapture.h"
+
+namespace
+{
+/// Records what the turn code asks of the combat queue strip and the HUD.
+class TurnWindows : public CWindowManager
+{
+public:
+    void combatQueueUpdateAll() override { mCalls.emplace_back("queueAll"); }
+    void combatQueueRemoveChar(std::int32_t id) override
+    {
+        mCalls.push_back("queueRemove " + std::to_string(id));
+    }
+    void updateInterface(bool first, bool second) override
+    {
+        mCalls.push_back("interface " + std::to_string(first) + " " + std::to_string(second));
+    }
+
+    std::vector<std::string> mCalls;
+};
+
+class CombatTurnOrder : public test::CharacterGame
+{
+protected:
+    CombatTurnOrder()
+    {
+        // Initiative is the sword skill, so each test ranks characters as it likes.
+        Con::evaluateText("function getInitiative() { return $calc_initiative::skills[1]; }");
+    }
+    ~CombatTurnOrder() override
+    {
+        Con::evaluateText("deleteVariables(\"$turnTest*\");");
+        CGC::get()->mTurnOrder.clear();
+    }
+
+    CCharacter& fighter(std::int32_t id, std::int32_t party, std::int32_t initiative, bool pc = false)
+    {
+        CCharacter& character = add(id, pc, party);
+        character.setInCombat(true);
+        character.getSkillEntry(1)->level = initiative;
+        return character;
+    }
+
+    CGC& controller() { return *CGC::get(); }
+    CombatTurn& turn() { return CGC::get()->mCombatTurn; }
+    TurnWindows mWindows;
+};
+
+TEST_F(CombatTurnOrder, ANewcomerActsLastWithItsTurnValuesCleared)
+{
+    fighter(1, 2, 5);
+    fighter(2, 7, 5);
+    controller().mTurnOrder = {1, 2};
+    CCharacter& newcomer = add(3, false, 7);
+    newcomer.getCombatState().waitedThisTurn = true;
+    newcomer.getCombatState().actedThisTurn = true;
+    newcomer.getCombatState().attacksThisTurn = 2;
+
+    turn().addCharacter(newcomer, true);
+    EXPECT_TRUE(newcomer.isInCombat());
+    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_FALSE(newcomer.getCombatState().waitedThisTurn);
+    EXPECT_FALSE(newcomer.getCombatState().actedThisTurn);
+    EXPECT_EQ(newcomer.getCombatState().attacksThisTurn, 0);
+    ASSERT_EQ(newcomer.getCmdCount(), 2u);
+    EXPECT_EQ(newcomer.getCmd(0).getCode(), 11);
+    EXPECT_EQ(newcomer.getCmd(0).getCategory(), unitCmd::CategoryAnimation);
+    EXPECT_EQ(newcomer.getCmd(1).getCode(), unitCmd::CodeUpdateBounds);
+    EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"queueAll"}));
+
+    // Already in combat: nothing changes, not even its turn values.
+    newcomer.getCombatState().waitedThisTurn = true;
+    turn().addCharacter(newcomer, true);
+    EXPECT_TRUE(newcomer.getCombatState().waitedThisTurn);
+    EXPECT_EQ(newcomer.getCmdCount(), 2u);
+    EXPECT_EQ(controller().mTurnOrder.size(), 3u);
+
+    CCharacter& quiet = add(4, false, 7);
+    turn().addCharacter(quiet, false);
+    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(mWindows.mCalls.size(), 1u);
+}
+
+TEST_F(CombatTurnOrder, MovingToTheEndKeepsTheCurrentCharacter)
+{
+    struct Case
+    {
+        std::int32_t position;
+        std::int32_t moved;
+        std::vector<std::int32_t> order;
+        std::int32_t newPosition;
+        bool warned;
+    };
+    const Case cases[] = {
+        {1, 3, {1, 2, 4, 3}, 1, false}, {1, 2, {1, 3, 4, 2}, 1, false}, {2, 1, {2, 3, 4, 1}, 1, true},
+        {0, 4, {1, 2, 3, 4}, 0, false}, {1, 9, {1, 2, 3, 4}, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        controller().mTurnOrder = {1, 2, 3, 4};
+        controller().mTurnPosition = c.position;
+        mWindows.mCalls.clear();
+        test::LogCapture log;
+        turn().moveInitiativeToEnd(c.moved);
+        EXPECT_EQ(controller().mTurnOrder, c.order) << c.moved;
+        EXPECT_EQ(controller().mTurnPosition, c.newPosition) << c.moved;
+        EXPECT_EQ(log.contains(ConsoleLogEntry::Warning,
+                               "Warning: CombatTurn::moveInitiativeToEnd - a character "
+                               "who already had his turn is moved to an end."),
+                  c.warned)
+            << c.moved;
+        EXPECT_EQ(mWindows.mCalls.size(), c.moved == 9 ? 0u : 1u) << c.moved;
+    }
+}
+
+TEST_F(CombatTurnOrder, TurnsEndAndStartRankedByInitiative)
+{
+    CCharacter& pc = fighter(1, 2, 4, true);
+    CCharacter& enemy = fighter(2, 7, 9);
+    add(3, false, 7); // not in combat
+    fighter(4, 7, 20).setHP(0);
+    fighter(5, 2, 9);
+    pc.getCombatState().waitedThisTurn = true;
+    enemy.getCombatState().actedThisTurn = true;
+    controller().mTurnOrder = {1, 2};
+    controller().mTurnPosition = 1;
+    controller().mCombatTurnNumber = 3;
+    controller().mControlledCharId = 1;
+
+    Con::evaluateText("function onEndTurn(%turn) { $turnTestEnded = %turn; }");
+    turn().endTurn();
+    EXPECT_TRUE(controller().mTurnOrder.empty());
+    EXPECT_EQ(controller().mTurnPosition, -1);
+    EXPECT_EQ(std::string(Con::getVariableText("$turnTestEnded")), "3");
+
+    const std::uint32_t inputUpdates = controller().mInputStateUpdates;
+    test::LogCapture log;
+    turn().start();
+    EXPECT_EQ(controller().mCombatTurnNumber, 4);
+    // Ties keep the order of the character list.
+    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{2, 5, 1}));
+    EXPECT_EQ(controller().mTurnPosition, 0);
+    EXPECT_EQ(controller().mControlledCharId, 1) << "the enemy acts first; control stays";
+    EXPECT_FALSE(pc.getCombatState().waitedThisTurn);
+    EXPECT_FALSE(enemy.getCombatState().actedThisTurn);
+    EXPECT_EQ(controller().mInputStateUpdates, inputUpdates + 1);
+    EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"interface 1 1", "queueAll"}));
+    std::vector<std::string> lines;
+    for (const auto& line : log.lines())
+        lines.push_back(line.text);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"Test: CombatTurn::start - combat turn #4 has started, because:",
+                                        "Test: 2", "Test: 5", "Test: 1"}));
+
+    // Passing the turn on reaches the party member, who takes control.
+    mWindows.mCalls.clear();
+    EXPECT_TRUE(controller().nextCombatChar(false));
+    EXPECT_EQ(controller().mTurnPosition, 1);
+    EXPECT_EQ(controller().mControlledCharId, 5);
+    EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"interface 1 1"}));
+}
+
+TEST_F(CombatTurnOrder, PassingTheTurnSkipsTheDeadAndStopsAtTheEnd)
+{
+    fighter(1, 2, 5, true);
+    CCharacter& second = fighter(2, 7, 5);
+    fighter(3, 7, 5);
+    controller().mTurnOrder = {1, 2, 3};
+    controller().mTurnPosition = 0;
+    second.setHP(0);
+
+    EXPECT_TRUE(controller().nextCombatChar(true));
+    EXPECT_EQ(controller().mTurnPosition, 2) << "the dead one is skipped";
+    EXPECT_TRUE(mWindows.mCalls.empty()) << "the previous character is alive";
+    EXPECT_FALSE(controller().nextCombatChar(true));
+    EXPECT_EQ(controller().mTurnPosition, 2);
+
+    // A dead previous character leaves the queue strip when re-ranking.
+    controller().mTurnPosition = 1;
+    controller().mTurnOrder = {1, 2, 3};
+    EXPECT_TRUE(controller().nextCombatChar(true));
+    EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"queueRemove 2"}));
+
+    controller().mTurnOrder.clear();
+    controller().mTurnPosition = -1;
+    EXPECT_FALSE(controller().nextCombatChar(false));
+    EXPECT_EQ(controller().mTurnPosition, -1);
+}
+} // namespace
