@@ -476,6 +476,30 @@ public:
     void setCurrentAttack(AttackObject* attack) { mCurrentAttack = attack; }
     AttackObject* mCurrentAttack = nullptr;
 
+    // ---- Equipment by id, reloading a crossbow, inventory queries, hit records ----
+    /// The first inventory entry with the id and property 16, into its default slot.
+    void equipItem(std::uint32_t itemId, std::int32_t property16);
+    /// The first slot holding the id, or an equal item, is emptied into the inventory.
+    void unequipItem(std::uint32_t itemId);
+    void unequipItem(const CInvItem& item);
+    /// Whether an equipment slot, or else the inventory, holds such an item.
+    bool hasRangedWeapon() const;
+    bool hasRangedOrThrowingWeapon() const;
+    bool hasMeleeWeapon() const;
+    bool hasShield() const;
+    bool hasThrowingWeapon() const;
+    /// Loads one crossbow, from the inventory (an index) or a slot, with the
+    /// inventory's ammunition entry; a stack gives up one crossbow for it.
+    /// The rounds loaded.
+    std::int32_t reloadWeaponXbow(std::int32_t crossbowIndex, bool crossbowInInventory, std::int32_t ammoIndex);
+    /// Fills the hit record of this character as the victim of the attack.
+    void gatherHitInfo(HitData& hit, AttackObject& attack);
+
+private:
+    bool hasItemOfKind(bool (*kind)(const CInvItem&)) const;
+
+public:
+
 private:
     void exportToScriptObjectAs(const char* prefix) const;
     bool readSkillRow(Stream& stream, std::uint32_t version);
