@@ -495,6 +495,18 @@ public:
     /// Fills the hit record of this character as the victim of the attack.
     void gatherHitInfo(HitData& hit, AttackObject& attack);
 
+    /// Whether the speaking delay has passed since the last speech and the
+    /// character is not kept silent.
+    bool canSpeak() const;
+    void markSpoken();
+    /// A random phrase of the type, as a bark over the character's unit.
+    void SayPhraseType(const char* phraseType);
+    /// The good-attack and pain barks of a landed hit.
+    void sayHitBarks(const HitData& hit);
+    /// The clock of the last speech; speech mode 1 keeps the character silent.
+    std::uint32_t mLastSpeechTime = 0;
+    std::int32_t mSpeechMode = 0;
+
 private:
     bool hasItemOfKind(bool (*kind)(const CInvItem&)) const;
 
