@@ -49,6 +49,9 @@ public:
     virtual void refreshHintPosition() {}
     /// Adds a line to the active text box.
     virtual void reportSkillPointsGained(const String& /*line*/) {}
+    /// A spoken line over the character's unit: a floating damage line for
+    /// the combat barks, otherwise its overhead text.
+    virtual void showBark(CCharacterCommon& /*character*/, const String& /*text*/, bool /*asDamageLine*/) {}
 };
 class CInvManager : public PublishedManager<CInvManager>
 {

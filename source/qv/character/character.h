@@ -479,6 +479,42 @@ public:
     void setCurrentAttack(AttackObject* attack) { mCurrentAttack = attack; }
     AttackObject* mCurrentAttack = nullptr;
 
+    // ---- Equipment by id, reloading a crossbow, inventory queries, hit records ----
+    /// The first inventory entry with the id and property 16, into its default slot.
+    void equipItem(std::uint32_t itemId, std::int32_t property16);
+    /// The first slot holding the id, or an equal item, is emptied into the inventory.
+    void unequipItem(std::uint32_t itemId);
+    void unequipItem(const CInvItem& item);
+    /// Whether an equipment slot, or else the inventory, holds such an item.
+    bool hasRangedWeapon() const;
+    bool hasRangedOrThrowingWeapon() const;
+    bool hasMeleeWeapon() const;
+    bool hasShield() const;
+    bool hasThrowingWeapon() const;
+    /// Loads one crossbow, from the inventory (an index) or a slot, with the
+    /// inventory's ammunition entry; a stack gives up one crossbow for it.
+    /// The rounds loaded.
+    std::int32_t reloadWeaponXbow(std::int32_t crossbowIndex, bool crossbowInInventory, std::int32_t ammoIndex);
+    /// Fills the hit record of this character as the victim of the attack.
+    void gatherHitInfo(HitData& hit, AttackObject& attack);
+
+    /// Whether the speaking delay has passed since the last speech and the
+    /// character is not kept silent.
+    bool canSpeak() const;
+    void markSpoken();
+    /// A random phrase of the type, as a bark over the character's unit.
+    void SayPhraseType(const char* phraseType);
+    /// The good-attack and pain barks of a landed hit.
+    void sayHitBarks(const HitData& hit);
+    /// The clock of the last speech; speech mode 1 keeps the character silent.
+    std::uint32_t mLastSpeechTime = 0;
+    std::int32_t mSpeechMode = 0;
+
+private:
+    bool hasItemOfKind(bool (*kind)(const CInvItem&)) const;
+
+public:
+
 private:
     void exportToScriptObjectAs(const char* prefix) const;
     bool readSkillRow(Stream& stream, std::uint32_t version);

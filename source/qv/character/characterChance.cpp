@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "console/consoleEval.h"
@@ -15,6 +16,7 @@
 #include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
+#include "qv/character/scriptFormula.h"
 #include "qv/gameSystems.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemProgression.h"
@@ -45,7 +47,7 @@ std::int32_t callChanceFormula(const char* origin, const String& function)
         CIO::warning("%s - THC function %s() wasn't found!", origin, name);
         return 0;
     }
-    const String result(Con::evaluateFormatted("return %s();", name).getText());
+    const String result = ScriptFormula::call(name);
     const char* text = result.c_str();
     char* end = nullptr;
     errno = 0;
@@ -56,11 +58,6 @@ std::int32_t callChanceFormula(const char* origin, const String& function)
         return 0;
     }
     return std::int32_t(std::clamp(std::trunc(value), double(INT32_MIN), double(INT32_MAX)));
-}
-
-std::int32_t evalInt(const char* statement)
-{
-    return std::int32_t(std::strtol(Con::evaluateText(statement).getText(), nullptr, 10));
 }
 
 std::int32_t upgradeMinEffect(std::int32_t technique, std::int32_t level)
@@ -92,10 +89,10 @@ std::int32_t attackAngle(const CCharacter& attacker, const CCharacter* victim)
     return std::int32_t(std::lround(victim->getAngleDiffToPoint(unit->getPosition(), true)));
 }
 
-void deleteChanceVariables(const char* first, const char* second)
+void deleteChanceVariables(const char* firstPattern, const char* secondPattern)
 {
-    Con::evaluateFormatted("deleteVariables(\"$%s::*\");", first);
-    Con::evaluateFormatted("deleteVariables(\"$%s::*\");", second);
+    ScriptFormula::call("deleteVariables", firstPattern);
+    ScriptFormula::call("deleteVariables", secondPattern);
 }
 } // namespace
 
@@ -153,17 +150,17 @@ void CCharacter::calcDefense(DefenseResult& result, bool ranged, bool exportStat
 {
     if (exportStats)
         exportStatsAndSkills("thc_victim");
-    Con::evaluateFormatted("$thc_victim::blockTraining = %d;", mSkills[9].training);
-    Con::evaluateFormatted("$thc_victim::dodgeTraining = %d;", mSkills[8].training);
-    Con::evaluateFormatted("$thc_victim::armorPenalty = %d;", getArmorPenalty());
-    Con::evaluateFormatted("$thc_victim::dodgePenalty = %d;", sumOf(mCombatState.dodgePenalties));
+    Con::setVariableInt("$thc_victim::blockTraining", mSkills[9].training);
+    Con::setVariableInt("$thc_victim::dodgeTraining", mSkills[8].training);
+    Con::setVariableInt("$thc_victim::armorPenalty", getArmorPenalty());
+    Con::setVariableInt("$thc_victim::dodgePenalty", sumOf(mCombatState.dodgePenalties));
     const std::int32_t blockPenalty = sumOf(mCombatState.blockPenalties);
-    Con::evaluateFormatted("$thc_victim::blockPenalty = %d;", blockPenalty);
+    Con::setVariableInt("$thc_victim::blockPenalty", blockPenalty);
     if (hint)
-        Con::evaluateText("$playGui_refreshCombatHint = \"0\";");
+        Con::setVariableText("$playGui_refreshCombatHint", "0");
 
-    result.block = evalInt("return getDefense(0);");
-    result.dodge = evalInt("return getDefense(1);");
+    result.block = ScriptFormula::callInt("getDefense", 0);
+    result.dodge = ScriptFormula::callInt("getDefense", 1);
     const CInvItem* shield = getShield();
     if (!shield || mCombatState.knockdownTurns > 0 || blockPenalty >= 100 || isImpaled() || isChoking())
     {
@@ -179,11 +176,11 @@ void CCharacter::calcDefense(DefenseResult& result, bool ranged, bool exportStat
     }
     if (hint)
     {
-        Con::evaluateText("$playGui_refreshCombatHint = \"1\";");
-        Con::evaluateFormatted("getDefense(%d);", result.useDodge ? 1 : 0);
+        Con::setVariableText("$playGui_refreshCombatHint", "1");
+        (void)ScriptFormula::callInt("getDefense", result.useDodge ? 1 : 0);
     }
     if (exportStats)
-        Con::evaluateText("deleteVariables(\"$thc_victim::*\");");
+        ScriptFormula::call("deleteVariables", "$thc_victim::*");
 }
 
 void CCharacter::setThcAttackerWeaponVars(const CInvItem* weapon, std::int32_t skill)
@@ -193,10 +190,10 @@ void CCharacter::setThcAttackerWeaponVars(const CInvItem* weapon, std::int32_t s
     if (shield)
         skill = 9;
     const bool skillKnown = valid && skill >= 0 && skill < SkillCount;
-    Con::evaluateFormatted("$thc_attacker::weapSkill = %d;", skillKnown ? mSkills[skill].level : 0);
-    Con::evaluateFormatted("$thc_attacker::weapTraining = %d;", skillKnown ? mSkills[skill].training : 0);
-    Con::evaluateFormatted("$thc_attacker::weapStat = %d;",
-                           valid && !shield ? getWeaponStatValue(weapon->getWeaponClass()) : 0);
+    Con::setVariableInt("$thc_attacker::weapSkill", skillKnown ? mSkills[skill].level : 0);
+    Con::setVariableInt("$thc_attacker::weapTraining", skillKnown ? mSkills[skill].training : 0);
+    Con::setVariableInt("$thc_attacker::weapStat",
+                        valid && !shield ? getWeaponStatValue(weapon->getWeaponClass()) : 0);
 
     std::int32_t thcMod = 0;
     if (valid)
@@ -220,26 +217,26 @@ void CCharacter::setThcAttackerWeaponVars(const CInvItem* weapon, std::int32_t s
             thcMod += upgradeMinEffect(technique, level);
         }
     }
-    Con::evaluateFormatted("$thc_attacker::weapThcMod = %d;", thcMod);
-    Con::evaluateFormatted("$thc_attacker::weapVsBlock = %d;", valid ? weapon->getVsBlock() : 0);
-    Con::evaluateFormatted("$thc_attacker::weapAlchemyLevel = %d;",
-                           valid ? weapon->properties[CInvItem::PropAlchemyModifier] : 0);
+    Con::setVariableInt("$thc_attacker::weapThcMod", thcMod);
+    Con::setVariableInt("$thc_attacker::weapVsBlock", valid ? weapon->getVsBlock() : 0);
+    Con::setVariableInt("$thc_attacker::weapAlchemyLevel",
+                        valid ? weapon->properties[CInvItem::PropAlchemyModifier] : 0);
     std::int32_t speed = valid ? weapon->getSpeed() : 0;
     if (valid && meleeClass(*weapon))
         speed = std::max(speed, 2);
-    Con::evaluateFormatted("$thc_attacker::weapSpeed = %d;", speed);
-    Con::evaluateFormatted("$thc_attacker::weapSynergy = %d;",
-                           valid && !shield && skill >= 0 && skill <= 7 ? getWeaponSynergy(skill) : 0);
+    Con::setVariableInt("$thc_attacker::weapSpeed", speed);
+    Con::setVariableInt("$thc_attacker::weapSynergy",
+                        valid && !shield && skill >= 0 && skill <= 7 ? getWeaponSynergy(skill) : 0);
     const CInvItem* heldShield = getShield();
     const CInvItem* helmet = mEquipment.size() > 1 && mEquipment[1].isValid() ? &mEquipment[1] : nullptr;
-    Con::evaluateFormatted("$thc_attacker::shieldThcPenalty = %d;",
-                           valid && heldShield ? heldShield->getArmourPenalty2() : 0);
-    Con::evaluateFormatted("$thc_attacker::helmetThcPenalty = %d;", valid && helmet ? helmet->getArmourPenalty2() : 0);
-    Con::evaluateFormatted("$thc_attacker::thcPenalty = %d;", valid ? sumOf(mCombatState.thcPenalties) : 0);
-    Con::evaluateFormatted("$thc_attacker::perceptionEffect = %d;", valid ? mStats[StatPer].derived : 0);
-    Con::evaluateFormatted("$thc_attacker::netted = %d;", valid && isNetted() ? 1 : 0);
-    Con::evaluateFormatted("$thc_attacker::neurostimBonus = %d;", valid ? mCombatState.neuroAp2 : 0);
-    Con::evaluateFormatted("$thc_attacker::berserkPenalty = %d;", valid ? mCombatState.berserkDamage2 : 0);
+    Con::setVariableInt("$thc_attacker::shieldThcPenalty",
+                        valid && heldShield ? heldShield->getArmourPenalty2() : 0);
+    Con::setVariableInt("$thc_attacker::helmetThcPenalty", valid && helmet ? helmet->getArmourPenalty2() : 0);
+    Con::setVariableInt("$thc_attacker::thcPenalty", valid ? sumOf(mCombatState.thcPenalties) : 0);
+    Con::setVariableInt("$thc_attacker::perceptionEffect", valid ? mStats[StatPer].derived : 0);
+    Con::setVariableInt("$thc_attacker::netted", valid && isNetted() ? 1 : 0);
+    Con::setVariableInt("$thc_attacker::neurostimBonus", valid ? mCombatState.neuroAp2 : 0);
+    Con::setVariableInt("$thc_attacker::berserkPenalty", valid ? mCombatState.berserkDamage2 : 0);
 }
 
 void CCharacter::getChanceToHit(CCharacter* attacker, CCharacter* victim, std::int32_t attackIndex,
@@ -273,25 +270,22 @@ void CCharacter::getChanceToHit(CCharacter* attacker, CCharacter* victim, std::i
 
     attacker->exportStatsAndSkills("thc_attacker");
     victim->exportStatsAndSkills("thc_victim");
-    Con::evaluateFormatted("$thc_attacker::isControlable = %d;", attacker->isInPcParty() ? 1 : 0);
-    Con::evaluateFormatted("$thc_attacker::isCurrentlyControlled = %d;", attacker->isControlled() ? 1 : 0);
+    Con::setVariableInt("$thc_attacker::isControlable", attacker->isInPcParty() ? 1 : 0);
+    Con::setVariableInt("$thc_attacker::isCurrentlyControlled", attacker->isControlled() ? 1 : 0);
 
     const bool melee = isMeleeAttack(*item, attackIndex);
-    const TilePos from = fromX == -1 && fromY == -1 ? attacker->getGridPos()
-                                                    : TilePos{fromX, fromY, attacker->getFloor()};
+    const TilePos from =
+        fromX == -1 && fromY == -1 ? attacker->getGridPos() : TilePos{fromX, fromY, attacker->getFloor()};
     std::int32_t rangePenalty = 0;
     if (!melee)
     {
         const std::int64_t distance = std::llabs(std::int64_t(from.x) - victim->getGridPos().x) +
                                       std::llabs(std::int64_t(from.y) - victim->getGridPos().y);
-        rangePenalty = std::int32_t(std::strtol(
-            Con::evaluateFormatted("return getThcPenaltyDistance(%d);",
-                                   std::int32_t(std::min<std::int64_t>(distance, INT32_MAX)))
-                .getText(),
-            nullptr, 10));
+        rangePenalty = ScriptFormula::callInt("getThcPenaltyDistance",
+                                              std::int32_t(std::min<std::int64_t>(distance, INT32_MAX)));
     }
-    Con::evaluateFormatted("$thc_attacker::rangePenalty = %d;", rangePenalty);
-    Con::evaluateFormatted("$thc_attacker::attackAngle = %d;", attackAngle(*attacker, victim));
+    Con::setVariableInt("$thc_attacker::rangePenalty", rangePenalty);
+    Con::setVariableInt("$thc_attacker::attackAngle", attackAngle(*attacker, victim));
 
     const bool meleeWeapon = meleeClass(*item);
     attacker->setThcAttackerWeaponVars(item, !melee && meleeWeapon ? 7 : item->getWeaponClass());
@@ -302,33 +296,34 @@ void CCharacter::getChanceToHit(CCharacter* attacker, CCharacter* victim, std::i
     {
         CIO::warning("%s - attack data not found", Origin);
         // Stale inputs would feed the next formula that reads them.
-        deleteChanceVariables("thc_attacker", "thc_victim");
+        deleteChanceVariables("$thc_attacker::*", "$thc_victim::*");
         return;
     }
     const std::int32_t creature = victim->getCreatureType();
     const auto creatureMod = data->creatureThcModifier.find(creature);
-    Con::evaluateFormatted("$thc_attacker::attackThcMod = %d;", data->thcModifier);
-    Con::evaluateFormatted("$thc_attacker::attackCreatureThcMod = %d;",
-                           creatureMod == data->creatureThcModifier.end() ? 0 : creatureMod->second);
+    Con::setVariableInt("$thc_attacker::attackThcMod", data->thcModifier);
+    Con::setVariableInt("$thc_attacker::attackCreatureThcMod",
+                        creatureMod == data->creatureThcModifier.end() ? 0 : creatureMod->second);
     bool feintNotApplicable = data->hasTag(AttackData::TagFeint) && creature != 0;
     if (creature > 9 || creature < 0)
-        CIO::warning("%s - unknown creature type %d.", "CCharacter::creatureIsAttackEffectApplicable", creature);
-    Con::evaluateFormatted("$thc_attacker::feintNotApplicable = %d;", feintNotApplicable ? 1 : 0);
+        CIO::warning("%s - unknown creature type %d.", "CCharacter::creatureIsAttackEffectApplicable",
+                     creature);
+    Con::setVariableInt("$thc_attacker::feintNotApplicable", feintNotApplicable ? 1 : 0);
 
     DefenseResult defense;
     victim->calcDefense(defense, !melee, false, false);
     useDodge = defense.useDodge;
-    Con::evaluateFormatted("$thc_victim::useDodge = %d;", useDodge ? 1 : 0);
+    Con::setVariableInt("$thc_victim::useDodge", useDodge ? 1 : 0);
 
-    Con::evaluateFormatted("$thc_victim::blockTraining = %d;", victim->mSkills[9].training);
-    Con::evaluateFormatted("$thc_victim::dodgeTraining = %d;", victim->mSkills[8].training);
-    Con::evaluateFormatted("$thc_victim::maxAP = %d;", victim->getMaxAP());
+    Con::setVariableInt("$thc_victim::blockTraining", victim->mSkills[9].training);
+    Con::setVariableInt("$thc_victim::dodgeTraining", victim->mSkills[8].training);
+    Con::setVariableInt("$thc_victim::maxAP", victim->getMaxAP());
     const CombatState& state = victim->mCombatState;
-    Con::evaluateFormatted("$thc_victim::successfulDefences = %d;", state.successfulDefences);
-    Con::evaluateFormatted("$thc_victim::isKnockedDown = %d;", victim->isKnockedDown() ? 1 : 0);
-    Con::evaluateFormatted("$thc_victim::netted = %d;", victim->isNetted() ? 1 : 0);
-    Con::evaluateFormatted("$thc_victim::immobilized = %d;", victim->isImmobilized() ? 1 : 0);
-    Con::evaluateFormatted("$thc_victim::chocking = %d;", victim->isChoking() ? 1 : 0);
+    Con::setVariableInt("$thc_victim::successfulDefences", state.successfulDefences);
+    Con::setVariableInt("$thc_victim::isKnockedDown", victim->isKnockedDown() ? 1 : 0);
+    Con::setVariableInt("$thc_victim::netted", victim->isNetted() ? 1 : 0);
+    Con::setVariableInt("$thc_victim::immobilized", victim->isImmobilized() ? 1 : 0);
+    Con::setVariableInt("$thc_victim::chocking", victim->isChoking() ? 1 : 0);
     std::int32_t vsRanged = 0;
     if (const CInvItem* shield = victim->getShield(); shield && shield->isValid() && !melee && !useDodge)
     {
@@ -336,8 +331,8 @@ void CCharacter::getChanceToHit(CCharacter* attacker, CCharacter* victim, std::i
         const std::int64_t net = std::int64_t(protection) - item->getShieldPenetration();
         vsRanged = std::int32_t(std::max<std::int64_t>(0, std::min<std::int64_t>(protection, net)));
     }
-    Con::evaluateFormatted("$thc_victim::vsRanged = %d;", vsRanged);
-    Con::evaluateFormatted("$thc_victim::mobilityBonus = %d;", useDodge ? victim->getMobilityBonus() : 0);
+    Con::setVariableInt("$thc_victim::vsRanged", vsRanged);
+    Con::setVariableInt("$thc_victim::mobilityBonus", useDodge ? victim->getMobilityBonus() : 0);
 
     chance = callChanceFormula(Origin, data->thcFunction.length() ? data->thcFunction : String("getTHC"));
 
@@ -356,7 +351,7 @@ void CCharacter::getChanceToHit(CCharacter* attacker, CCharacter* victim, std::i
             break;
         default:
             CIO::warning("%s - unknown game difficulty.", Origin);
-            deleteChanceVariables("thc_attacker", "thc_victim");
+            deleteChanceVariables("$thc_attacker::*", "$thc_victim::*");
             return;
         }
         if (modifier != 0)
@@ -367,5 +362,5 @@ void CCharacter::getChanceToHit(CCharacter* attacker, CCharacter* victim, std::i
                                                            INT32_MIN, INT32_MAX));
         }
     }
-    deleteChanceVariables("thc_attacker", "thc_victim");
+    deleteChanceVariables("$thc_attacker::*", "$thc_victim::*");
 }

@@ -10,6 +10,7 @@
 #include "console/consoleVariables.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
+#include "qv/character/scriptFormula.h"
 #include "qv/gameSystems.h"
 #include "qv/items/invItem.h"
 
@@ -46,11 +47,6 @@ bool damageGroup(const CInvItem& weapon, std::int32_t group, std::int32_t& low, 
     default:
         return false;
     }
-}
-
-std::int32_t combatEvalInt(const String& result)
-{
-    return std::int32_t(std::strtol(result.c_str(), nullptr, 10));
 }
 
 /// The attack's record, quietly null when the index names none: each caller
@@ -135,7 +131,8 @@ void CCharacter::getDamageOutput(std::int32_t attackIndex, std::int32_t& minDama
         std::int32_t extraLow = 0;
         std::int32_t extraHigh = 0;
         const std::int32_t pick = std::int32_t(extra->value1);
-        if (pick >= -1 && pick <= 1 && damageGroup(*weapon, pick + 2, extraLow, extraHigh) && extraHigh > extraLow)
+        if (pick >= -1 && pick <= 1 && damageGroup(*weapon, pick + 2, extraLow, extraHigh) &&
+            extraHigh > extraLow)
         {
             low += extraLow;
             high += extraHigh;
@@ -210,8 +207,7 @@ void CCharacter::getBodyAndHeadReduction(std::int32_t& body, std::int32_t& head)
 void CCharacter::getVsCriticalParts(std::int32_t& armour, std::int32_t& shield, std::int32_t& helmet,
                                     std::int32_t& natural)
 {
-    natural = combatEvalInt(
-        String(Con::evaluateFormatted("return getNaturalVsCS(%d);", mStats[StatCon].current).getText()));
+    natural = ScriptFormula::callInt("getNaturalVsCS", mStats[StatCon].current);
     const CInvItem* shieldItem = getShield();
     shield = shieldItem ? shieldItem->getVsCritical() : 0;
     const CInvItem* armourItem = equipmentSlot(mEquipment, 3);

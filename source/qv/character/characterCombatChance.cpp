@@ -15,6 +15,7 @@
 #include "krn_common/gameIO.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
+#include "qv/character/scriptFormula.h"
 #include "qv/gameSystems.h"
 #include "qv/items/itemProgression.h"
 #include "qv/progressionTables.h"
@@ -32,8 +33,7 @@ std::int32_t chanceFunctionValue(const String& function, std::int32_t argument)
 {
     if (!Con::isScriptName(function.c_str()))
         return 0;
-    return std::int32_t(
-        std::strtol(Con::evaluateFormatted("return %s(%d);", function.c_str(), argument).getText(), nullptr, 10));
+    return ScriptFormula::callInt(function.c_str(), argument);
 }
 
 /// The critical formula's answer; missing or not a number, 0 with a warning.
@@ -46,7 +46,7 @@ std::int32_t callCriticalFormula(const String& function)
         CIO::warning("%s - THC function %s() wasn't found!", origin, name);
         return 0;
     }
-    const String result(Con::evaluateFormatted("return %s();", name).getText());
+    const String result = ScriptFormula::call(name);
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(result.c_str(), &end);
@@ -62,7 +62,7 @@ std::int32_t callCriticalFormula(const String& function)
 void CCharacter::setCsAttackerVars(const CInvItem* weapon)
 {
     exportStatsAndSkills("cs_attacker");
-    Con::evaluateFormatted("$cs_attacker::training = %d;", mSkills[10].training);
+    Con::setVariableInt("$cs_attacker::training", mSkills[10].training);
     if (!weapon || !weapon->isValid())
         return;
     std::int32_t serrated = 0;
@@ -70,15 +70,15 @@ void CCharacter::setCsAttackerVars(const CInvItem* weapon)
     if (edge > 0 && weapon->isWeapon() && (weapon->isWeaponMelee() || weapon->isWeaponThrowing()))
         if (const char* upgrade = CConverterCommon::craftTechniqueToCraftName(10))
             serrated = ItemProgression::upgradeMin(upgrade, edge);
-    Con::evaluateFormatted("$cs_attacker::weapSerratedEdgeBonus = %d;", serrated);
+    Con::setVariableInt("$cs_attacker::weapSerratedEdgeBonus", serrated);
     const bool dagger = weapon->isWeapon() && weapon->getWeaponClass() == 0;
-    Con::evaluateFormatted("$cs_attacker::daggerPassive = %d;",
-                           dagger ? skillEffect(0, getSkill(0)) + weapon->getDescribedBonus() : 0);
-    Con::evaluateFormatted("$cs_attacker::weapCS_Mod = %d;", weapon->getCriticalModifier());
+    Con::setVariableInt("$cs_attacker::daggerPassive",
+                        dagger ? skillEffect(0, getSkill(0)) + weapon->getDescribedBonus() : 0);
+    Con::setVariableInt("$cs_attacker::weapCS_Mod", weapon->getCriticalModifier());
 }
 
-std::int32_t CCharacter::getChanceToCritical(CCharacter* attacker, CCharacter* victim, std::int32_t attackIndex,
-                                             const CInvItem* weapon)
+std::int32_t CCharacter::getChanceToCritical(CCharacter* attacker, CCharacter* victim,
+                                             std::int32_t attackIndex, const CInvItem* weapon)
 {
     if (!attacker)
         return 0;
@@ -107,7 +107,8 @@ std::int32_t CCharacter::getChanceToCritical(CCharacter* attacker, CCharacter* v
         const AttackEffect* modEntry = controller ? controller->findPassiveEffect(weaponClass, 2) : nullptr;
         const AttackEffect* coefEntry = controller ? controller->findPassiveEffect(weaponClass, 3) : nullptr;
         const std::int32_t apCost = weapon->getAttackApCost(attackIndex, true);
-        const std::int32_t level = weaponClass >= 0 && weaponClass < SkillCount ? attacker->getSkill(weaponClass) : 0;
+        const std::int32_t level =
+            weaponClass >= 0 && weaponClass < SkillCount ? attacker->getSkill(weaponClass) : 0;
         if (modEntry)
             mod = !fixed ? skillEffect(weaponClass, level) + weapon->getDescribedBonus()
                   : modEntry->function.isEmpty() ? std::int32_t(modEntry->value1)
@@ -130,28 +131,31 @@ std::int32_t CCharacter::getChanceToCritical(CCharacter* attacker, CCharacter* v
     {
         const AttackEffect* modEffect = attack->findEffect(2, false);
         const AttackEffect* coefEffect = attack->findEffect(3, false);
-        Con::evaluateFormatted("$cs_attacker::attackCS_Mod = %d;",
-                               mod + (modEffect ? std::int32_t(modEffect->value1) : 0));
-        Con::evaluateFormatted("$cs_attacker::attackCS_Coef = %d;",
-                               std::int32_t(float(coef) * (coefEffect ? coefEffect->value1 : 1.0f)));
+        Con::setVariableInt("$cs_attacker::attackCS_Mod",
+                            mod + (modEffect ? std::int32_t(modEffect->value1) : 0));
+        Con::setVariableInt("$cs_attacker::attackCS_Coef",
+                            std::int32_t(float(coef) * (coefEffect ? coefEffect->value1 : 1.0f)));
         const auto creature = attack->creatureCriticalModifier.find(victim->getCreatureType());
-        Con::evaluateFormatted("$cs_attacker::attackCreatureCS_Mod = %d;",
-                               creature == attack->creatureCriticalModifier.end() ? 0 : creature->second);
-        Con::evaluateFormatted("$cs_attacker::weapAlchemyLevel = %d;",
-                               weapon->properties[CInvItem::PropAlchemyModifier]);
+        Con::setVariableInt("$cs_attacker::attackCreatureCS_Mod",
+                            creature == attack->creatureCriticalModifier.end() ? 0 : creature->second);
+        Con::setVariableInt("$cs_attacker::weapAlchemyLevel",
+                            weapon->properties[CInvItem::PropAlchemyModifier]);
         std::int32_t speed = weapon->isValid() ? weapon->getSpeed() : 0;
-        if (weapon->isValid() && weapon->isWeapon() && weapon->getWeaponClass() >= 0 && weapon->getWeaponClass() <= 4)
+        if (weapon->isValid() && weapon->isWeapon() && weapon->getWeaponClass() >= 0 &&
+            weapon->getWeaponClass() <= 4)
             speed = std::max(speed, 2);
-        Con::evaluateFormatted("$cs_attacker::weapSpeed = %d;", speed);
+        Con::setVariableInt("$cs_attacker::weapSpeed", speed);
         const RTSUnit* unit = attacker->getClientUnit(false);
-        Con::evaluateFormatted("$cs_attacker::attackAngle = %d;",
-                               unit ? std::int32_t(std::lround(victim->getAngleDiffToPoint(unit->getPosition(), true)))
-                                    : 0);
-        Con::evaluateFormatted("$cs_victim::vsCS = %d;", victim->getVsCritical(attackIndex));
-        Con::evaluateFormatted("$cs_victim::isKnockedDown = %d;", victim->isKnockedDown() ? 1 : 0);
-        chance = callCriticalFormula(attack->criticalFunction.isEmpty() ? String("getCSC") : attack->criticalFunction);
+        Con::setVariableInt(
+            "$cs_attacker::attackAngle",
+            unit ? std::int32_t(std::lround(victim->getAngleDiffToPoint(unit->getPosition(), true))) : 0);
+        Con::setVariableInt("$cs_victim::vsCS", victim->getVsCritical(attackIndex));
+        Con::setVariableInt("$cs_victim::isKnockedDown", victim->isKnockedDown() ? 1 : 0);
+        chance = callCriticalFormula(attack->criticalFunction.isEmpty() ? String("getCSC")
+                                                                        : attack->criticalFunction);
     }
-    Con::evaluateText("deleteVariables(\"$cs_attacker::*\"); deleteVariables(\"$cs_victim::*\");");
+    ScriptFormula::call("deleteVariables", "$cs_attacker::*");
+    ScriptFormula::call("deleteVariables", "$cs_victim::*");
     return chance;
 }
 
@@ -169,8 +173,9 @@ std::int32_t CCharacter::getChanceToWeaponPassiveEffect(std::int32_t attackIndex
     std::int32_t chance = 100;
     const std::int32_t weaponClass = weapon->isWeapon() ? weapon->getWeaponClass() : -1;
     if (weaponClass >= 0 && weaponClass < SkillCount && ItemProgression::fixedPassive(weaponClass))
-        chance = skillEffect(weaponClass, getSkill(weaponClass)) +
-                 ItemProgression::upgradeMin("Masterwork Weapon", weapon->properties[CInvItem::PropMasterwork]);
+        chance =
+            skillEffect(weaponClass, getSkill(weaponClass)) +
+            ItemProgression::upgradeMin("Masterwork Weapon", weapon->properties[CInvItem::PropMasterwork]);
     chance += weapon->getPassiveChance();
     if (attackIndex != -1)
     {
@@ -187,8 +192,8 @@ std::int32_t CCharacter::getChanceToWeaponPassiveEffect(std::int32_t attackIndex
     return std::clamp(chance, 0, 100);
 }
 
-std::int32_t CCharacter::getArmourDamageChance(const CInvItem& weapon, const AttackData* attack, const HitData* hit,
-                                               bool log)
+std::int32_t CCharacter::getArmourDamageChance(const CInvItem& weapon, const AttackData* attack,
+                                               const HitData* hit, bool log)
 {
     if (!attack)
         return 0;
@@ -199,7 +204,8 @@ std::int32_t CCharacter::getArmourDamageChance(const CInvItem& weapon, const Att
     if (hit && hit->passiveTriggered && hit->weaponClass != -1 && hit->attacker)
     {
         const CGC* controller = CGC::get();
-        if (const AttackEffect* passive = controller ? controller->findPassiveEffect(hit->weaponClass, 24) : nullptr)
+        if (const AttackEffect* passive =
+                controller ? controller->findPassiveEffect(hit->weaponClass, 24) : nullptr)
         {
             if (ItemProgression::fixedPassive(hit->weaponClass))
                 bonus += std::int32_t(passive->value1);
@@ -216,15 +222,15 @@ std::int32_t CCharacter::getArmourDamageChance(const CInvItem& weapon, const Att
     const std::int32_t natural =
         (creature == attack->creatureArmourDamageChance.end() ? 0 : creature->second) + weaponChance + bonus;
     if (log)
-        CIO::test("Natural armour damage chance from weapon + attack effect bonus: %d + %d = %d", weaponChance, bonus,
-                  natural);
+        CIO::test("Natural armour damage chance from weapon + attack effect bonus: %d + %d = %d",
+                  weaponChance, bonus, natural);
     const std::size_t slot = attack->hasTag(AttackData::TagAimedHead) ? 1 : 3;
     if (slot >= mEquipment.size() || !mEquipment[slot].isValid())
         return 0;
     const CInvItem& piece = mEquipment[slot];
     const std::int32_t vsMetal = std::int32_t(std::strtol(
-        Con::evaluateFormatted("return getArmourDamageChance(%d, %d);", weapon.properties[CInvItem::PropMetal],
-                               piece.properties[CInvItem::PropMetal])
+        Con::evaluateFormatted("return getArmourDamageChance(%d, %d);",
+                               weapon.properties[CInvItem::PropMetal], piece.properties[CInvItem::PropMetal])
             .getText(),
         nullptr, 10));
     const std::int32_t hardened =

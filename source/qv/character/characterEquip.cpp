@@ -211,6 +211,80 @@ void CCharacter::equipItem(const CInvItem& item, std::int32_t slot, bool keepMod
     CIO::warning("%s - item %d not found.", "CCharacter::equipItem", std::int32_t(item.id));
 }
 
+void CCharacter::equipItem(std::uint32_t itemId, std::int32_t property16)
+{
+    const ItemList* inventory = getInventoryConst();
+    for (std::size_t index = 0; index < inventory->size(); ++index)
+    {
+        const CInvItem& entry = (*inventory)[index];
+        if (entry.id == itemId && entry.properties[16] == property16)
+        {
+            _equipInvItem(std::int32_t(index), -1, false);
+            return;
+        }
+    }
+    CIO::warning("%s - item not found.", "CCharacter::equipItem");
+}
+
+void CCharacter::unequipItem(std::uint32_t itemId)
+{
+    for (std::int32_t slot = 0; slot < EquipmentSlots && std::size_t(slot) < mEquipment.size(); ++slot)
+        if (mEquipment[std::size_t(slot)].isSet() && mEquipment[std::size_t(slot)].id == itemId)
+        {
+            _unequipInvItem(slot);
+            return;
+        }
+    CIO::warning("%s - item not found.", "CCharacter::unequipItem");
+}
+
+void CCharacter::unequipItem(const CInvItem& item)
+{
+    for (std::int32_t slot = 0; slot < EquipmentSlots && std::size_t(slot) < mEquipment.size(); ++slot)
+        if (mEquipment[std::size_t(slot)].isSet() && mEquipment[std::size_t(slot)].sameItem(item))
+        {
+            _unequipInvItem(slot);
+            return;
+        }
+    CIO::warning("%s - item not found.", "CCharacter::unequipItem");
+}
+
+bool CCharacter::hasItemOfKind(bool (*kind)(const CInvItem&)) const
+{
+    for (const CInvItem& item : mEquipment.mItems)
+        if (item.isValid() && kind(item))
+            return true;
+    for (const CInvItem& item : getInventoryConst()->mItems)
+        if (item.isValid() && kind(item))
+            return true;
+    return false;
+}
+
+bool CCharacter::hasRangedWeapon() const
+{
+    return hasItemOfKind([](const CInvItem& item) { return item.isWeapon() && item.isWeaponRanged(); });
+}
+
+bool CCharacter::hasRangedOrThrowingWeapon() const
+{
+    return hasItemOfKind([](const CInvItem& item)
+                         { return item.isWeapon() && (item.isWeaponRanged() || item.isWeaponThrowing()); });
+}
+
+bool CCharacter::hasMeleeWeapon() const
+{
+    return hasItemOfKind([](const CInvItem& item) { return item.isWeapon() && item.isWeaponMelee(); });
+}
+
+bool CCharacter::hasShield() const
+{
+    return hasItemOfKind([](const CInvItem& item) { return item.isShield(); });
+}
+
+bool CCharacter::hasThrowingWeapon() const
+{
+    return hasItemOfKind([](const CInvItem& item) { return item.isWeapon() && item.isWeaponThrowing(); });
+}
+
 void CCharacter::_unequipInvItem(std::int32_t slot)
 {
     if (!slotInRange(slot) || std::size_t(slot) >= mEquipment.size() || mEquipment[std::size_t(slot)].isEmpty())

@@ -713,4 +713,5 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                       hit.knockdownTurns, mHitPoints <= 0 ? 1 : 0);
         callCharCallback("onHit", arguments);
     }
+    sayHitBarks(hit);
 }

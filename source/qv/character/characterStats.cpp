@@ -134,10 +134,19 @@ std::int32_t CCharacter::getWeaponStatValue(std::int32_t weaponClass) const
 
 void CCharacter::exportStatsAndSkills(const char* scriptNamespace) const
 {
+    // Set directly: an element "$ns::stats[s]" is the global "$ns::stats<s>",
+    // and compiling one assignment per value made every formula call slow.
+    char name[128];
     for (std::int32_t s = 0; s < StatCount; ++s)
-        Con::evaluateFormatted("$%s::stats[%d] = %d;", scriptNamespace, s, mStats[s].current);
+    {
+        std::snprintf(name, sizeof(name), "$%s::stats%d", scriptNamespace, s);
+        Con::setVariableInt(name, mStats[s].current);
+    }
     for (std::int32_t s = 0; s < SkillCount; ++s)
-        Con::evaluateFormatted("$%s::skills[%d] = %d;", scriptNamespace, s, mSkills[s].level);
+    {
+        std::snprintf(name, sizeof(name), "$%s::skills%d", scriptNamespace, s);
+        Con::setVariableInt(name, mSkills[s].level);
+    }
 }
 
 std::int32_t CCharacter::calcInitiative(std::int32_t hint)

@@ -1,9 +1,30 @@
 // AttackObject: an attack in progress, as far as the victims' side reads
-// it: the attempt result the attack rolled for each victim.
+// it: who strikes with what at which tile, the attempt result the attack
+// rolled for each victim, and what a landed hit does to a victim.
 #pragma once
 
 #include <cstdint>
 #include <map>
+
+#include "qv/items/invItem.h"
+
+class CCharacter;
+
+/// What one landed hit does to its victim, as the attack works it out.
+struct HitResult
+{
+    bool passiveEffect = false;
+    bool critical = false;
+    /// The victim's damage resistance after the coefficients.
+    std::int32_t dr = 0;
+    CInvItem victimWeapon;
+    /// The damage the resistance absorbed.
+    std::int32_t resisted = 0;
+    std::int32_t damage = 0;
+    std::int32_t knockdown = 0;
+    /// Tiles; -1 lets the knockdown draw one.
+    std::int32_t knockdownDist = 0;
+};
 
 class AttackObject
 {
@@ -16,6 +37,8 @@ public:
         Dodge = 3,
     };
 
+    virtual ~AttackObject() = default;
+
     bool hasAttackAttemptResult(std::int32_t victimId) const { return mResults.count(victimId) != 0; }
     /// The victim's result; Hit when the attack holds none for it.
     std::int32_t getAttackAttemptResult(std::int32_t victimId) const
@@ -24,6 +47,24 @@ public:
         return found == mResults.end() ? Hit : found->second;
     }
     void setAttackAttemptResult(std::int32_t victimId, std::int32_t result) { mResults[victimId] = result; }
+
+    /// The impact of the attack on the victim. preview only estimates:
+    /// nothing is consumed or logged; reroll rolls the damage anew; blocked:
+    /// the blow met a shield or was blocked. The combat rules supply it.
+    virtual void calcHitData(HitResult& result, CCharacter* victim, bool preview, bool reroll, bool blocked)
+    {
+        (void)victim;
+        (void)preview;
+        (void)reroll;
+        (void)blocked;
+        result = HitResult();
+    }
+
+    std::int32_t mAttackIndex = -1;
+    CCharacter* mAttacker = nullptr;
+    /// A copy of the weapon the attack is made with.
+    CInvItem mWeapon;
+    std::int32_t mTargetTile[3] = {-1, -1, 0};
 
 private:
     std::map<std::int32_t, std::int32_t> mResults;

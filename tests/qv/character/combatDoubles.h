@@ -100,6 +100,10 @@ public:
     }
     void refreshHintPosition() override { mCalls.push_back("hint"); }
     void reportSkillPointsGained(const String& line) override { mCalls.push_back(callLine("line %s", line.c_str())); }
+    void showBark(CCharacterCommon& character, const String& text, bool asDamageLine) override
+    {
+        mCalls.push_back(callLine("bark %d %s %d", character.getID(), text.c_str(), asDamageLine));
+    }
 
     CallLog mCalls;
 };
