@@ -586,3 +586,109 @@ TEST_F(GLDeviceTest, CullingFollowsDirect3DWinding)
         EXPECT_TRUE(near(readBackBuffer()[kSize + 1], shows ? 0xFFFFFFFFu : 0xFF000000u)) << cull;
     }
 }
+
+namespace
+{
+ID3DXBuffer* compileHlsl(const std::string& source, const char* profile)
+{
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    const HRESULT hr = D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), nullptr, nullptr,
+                                         "main", profile, 0, &code, &errors, nullptr);
+    EXPECT_EQ(hr, S_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    if (errors)
+        errors->Release();
+    return code;
+}
+} // namespace
+
+TEST_F(GLDeviceTest, IntAndBoolConstantsReachBothStages)
+{
+    // Integer and bool registers count up in the order declared: "scale" is
+    // i0 and "levels" i1 of each stage, "flip"/"red" b0 and "blue" b1.
+    ID3DXBuffer* vsCode = compileHlsl(R"(struct VertData { float3 position : POSITION; };
+struct ConnectData { float4 hpos : POSITION; };
+ConnectData main(VertData IN, uniform int scale, uniform int4 levels, uniform bool flip)
+{
+   ConnectData OUT;
+   OUT.hpos = float4(IN.position, 1);
+   OUT.hpos.x += levels.z * 0.5 * scale;
+   if (flip)
+      OUT.hpos.x = -OUT.hpos.x;
+   return OUT;
+}
+)",
+                                      "vs_3_0");
+    ID3DXBuffer* psCode = compileHlsl(R"(float4 main(uniform int scale, uniform int4 levels, uniform bool red,
+                uniform bool blue) : COLOR
+{
+   float4 c = float4(0, levels.y * scale / 255.0, 0, 1);
+   if (red)
+      c.r = 1;
+   if (blue)
+      c.b = 1;
+   return c;
+}
+)",
+                                      "ps_3_0");
+    ASSERT_TRUE(vsCode && psCode);
+    Ref<IDirect3DVertexShader9> vertexShader;
+    Ref<IDirect3DPixelShader9> pixelShader;
+    ASSERT_EQ(mDevice->CreateVertexShader(static_cast<const DWORD*>(vsCode->GetBufferPointer()),
+                                          vertexShader.out()),
+              S_OK);
+    ASSERT_EQ(
+        mDevice->CreatePixelShader(static_cast<const DWORD*>(psCode->GetBufferPointer()), pixelShader.out()),
+        S_OK);
+    vsCode->Release();
+    psCode->Release();
+    mDevice->SetVertexShader(vertexShader);
+    mDevice->SetPixelShader(pixelShader);
+
+    struct Case
+    {
+        INT vertexShift; // levels.z of the vertex stage: quarter screens to the right
+        BOOL flip;       // mirrors the quad about the centre
+        INT green;       // levels.y of the pixel stage
+        BOOL red, blue;
+        // Columns the quad covers; a mirrored quad lands a pixel further
+        // left, as mirroring also mirrors Direct3D's half-pixel offset.
+        UINT left, right;
+        std::uint32_t colour;
+    };
+    const Case cases[] = {
+        {0, 0, 0x40, 1, 0, 0, 4, 0xFFFF4000u},
+        {1, 0, 0x20, 0, 1, 2, 6, 0xFF0020FFu},
+        {3, 1, 0x80, 1, 1, 0, 3, 0xFFFF80FFu},
+    };
+    for (const Case& c : cases)
+    {
+        const INT one[4] = {1, 0, 0, 0};
+        const INT vertexLevels[4] = {0, 0, c.vertexShift, 0};
+        const INT pixelLevels[4] = {0, c.green, 0, 0};
+        const BOOL pixelBools[2] = {c.red, c.blue};
+        ASSERT_EQ(mDevice->SetVertexShaderConstantI(0, one, 1), S_OK);
+        ASSERT_EQ(mDevice->SetVertexShaderConstantI(1, vertexLevels, 1), S_OK);
+        ASSERT_EQ(mDevice->SetVertexShaderConstantB(0, &c.flip, 1), S_OK);
+        ASSERT_EQ(mDevice->SetPixelShaderConstantI(0, one, 1), S_OK);
+        ASSERT_EQ(mDevice->SetPixelShaderConstantI(1, pixelLevels, 1), S_OK);
+        ASSERT_EQ(mDevice->SetPixelShaderConstantB(0, pixelBools, 2), S_OK);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        // Left half of the screen; the vertex stage moves it.
+        drawQuad(0, 0, kSize / 2, kSize, 0xFFFFFFFFu);
+        const std::vector<std::uint32_t> pixels = readBackBuffer();
+        for (UINT x = 0; x < kSize; ++x)
+            EXPECT_TRUE(near(pixels[kSize * 3 + x], x >= c.left && x < c.right ? c.colour : 0xFF000000u))
+                << "shift " << c.vertexShift << " column " << x;
+    }
+    mDevice->SetVertexShader(nullptr);
+    mDevice->SetPixelShader(nullptr);
+
+    // Registers past the files are refused.
+    const INT four[4] = {};
+    const BOOL flag = 1;
+    EXPECT_EQ(mDevice->SetPixelShaderConstantI(15, four, 1), S_OK);
+    EXPECT_EQ(mDevice->SetPixelShaderConstantI(16, four, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetVertexShaderConstantB(15, &flag, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetVertexShaderConstantB(0, nullptr, 1), D3DERR_INVALIDCALL);
+}

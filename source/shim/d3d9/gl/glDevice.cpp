@@ -67,8 +67,12 @@ bool GLDevice::init(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std
     glGenVertexArrays(1, &mVertexArray);
     glBindVertexArray(mVertexArray);
     glGenSamplers(static_cast<GLsizei>(kSamplers), mSamplerObjects.data());
-    mVertexFloats.assign(kVertexFloatRegisters * 4, 0.0f);
-    mPixelFloats.assign(kPixelFloatRegisters * 4, 0.0f);
+    for (Constants* c : {&mVertexConstants, &mPixelConstants})
+    {
+        c->floats.assign((c == &mVertexConstants ? kVertexFloatRegisters : kPixelFloatRegisters) * 4, 0.0f);
+        c->ints.assign(kIntRegisters * 4, 0);
+        c->bools.assign(kBoolRegisters, 0);
+    }
     mWorld = mView = mProjection = identity();
 
     // Direct3D's defaults.
@@ -783,47 +787,48 @@ HRESULT GLDevice::SetPixelShader(IDirect3DPixelShader9* shader)
     return S_OK;
 }
 
-HRESULT GLDevice::setConstants(std::vector<float>& file, std::uint64_t& version, UINT start,
-                               const float* data, UINT count)
+template <class T>
+HRESULT GLDevice::setConstants(std::vector<T>& file, std::uint64_t& version, UINT start, const T* data,
+                               UINT count, UINT perRegister)
 {
-    const std::size_t registers = file.size() / 4;
+    const std::size_t registers = file.size() / perRegister;
     if (!data || start > registers || count > registers - start)
         return D3DERR_INVALIDCALL;
-    std::memcpy(file.data() + static_cast<std::size_t>(start) * 4, data,
-                static_cast<std::size_t>(count) * 16);
+    std::copy(data, data + static_cast<std::size_t>(count) * perRegister,
+              file.begin() + static_cast<std::ptrdiff_t>(start) * perRegister);
     ++version;
     return S_OK;
 }
 
 HRESULT GLDevice::SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount)
 {
-    return setConstants(mVertexFloats, mVertexFloatsVersion, startRegister, data, vector4fCount);
+    return setConstants(mVertexConstants.floats, mVertexConstants.version, startRegister, data, vector4fCount,
+                        4);
 }
 
 HRESULT GLDevice::SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount)
 {
-    return setConstants(mPixelFloats, mPixelFloatsVersion, startRegister, data, vector4fCount);
+    return setConstants(mPixelConstants.floats, mPixelConstants.version, startRegister, data, vector4fCount,
+                        4);
 }
 
-// Integer and bool registers are accepted; shaders that read them keep
-// their constants as plain uniforms. Their float constants still come from
-// the float registers; the integer and bool ones stay zero.
-HRESULT GLDevice::SetVertexShaderConstantI(UINT, const INT* data, UINT)
+HRESULT GLDevice::SetVertexShaderConstantI(UINT startRegister, const INT* data, UINT vector4iCount)
 {
-    return data ? S_OK : D3DERR_INVALIDCALL;
+    return setConstants(mVertexConstants.ints, mVertexConstants.version, startRegister, data, vector4iCount,
+                        4);
 }
 
-HRESULT GLDevice::SetVertexShaderConstantB(UINT, const BOOL* data, UINT)
+HRESULT GLDevice::SetVertexShaderConstantB(UINT startRegister, const BOOL* data, UINT boolCount)
 {
-    return data ? S_OK : D3DERR_INVALIDCALL;
+    return setConstants(mVertexConstants.bools, mVertexConstants.version, startRegister, data, boolCount, 1);
 }
 
-HRESULT GLDevice::SetPixelShaderConstantI(UINT, const INT* data, UINT)
+HRESULT GLDevice::SetPixelShaderConstantI(UINT startRegister, const INT* data, UINT vector4iCount)
 {
-    return data ? S_OK : D3DERR_INVALIDCALL;
+    return setConstants(mPixelConstants.ints, mPixelConstants.version, startRegister, data, vector4iCount, 4);
 }
 
-HRESULT GLDevice::SetPixelShaderConstantB(UINT, const BOOL* data, UINT)
+HRESULT GLDevice::SetPixelShaderConstantB(UINT startRegister, const BOOL* data, UINT boolCount)
 {
-    return data ? S_OK : D3DERR_INVALIDCALL;
+    return setConstants(mPixelConstants.bools, mPixelConstants.version, startRegister, data, boolCount, 1);
 }

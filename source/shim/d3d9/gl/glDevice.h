@@ -127,6 +127,8 @@ public:
 
     static constexpr UINT kVertexFloatRegisters = 256;
     static constexpr UINT kPixelFloatRegisters = 224;
+    static constexpr UINT kIntRegisters = 16;
+    static constexpr UINT kBoolRegisters = 16;
     static constexpr UINT kSamplers = 16;
     static constexpr UINT kRenderTargets = 4;
     static constexpr UINT kStreams = 16;
@@ -139,10 +141,12 @@ private:
         GLint worldViewProj = -1, stageColor = -1, stageAlpha = -1, textureFactor = -1, hasTexture = -1;
         UINT vertexRegisters = 0, pixelRegisters = 0;
         std::uint64_t vertexConstantsSeen = 0, pixelConstantsSeen = 0;
-        /// Float constants of stages whose constants are plain uniforms
-        /// (those with integer or bool constants), uploaded one by one.
+        /// The constants of stages whose constants are plain uniforms (those
+        /// with integer or bool constants), uploaded one by one from the
+        /// register file of their set.
         struct Member
         {
+            D3DXREGISTER_SET registerSet = D3DXRS_FLOAT4;
             GLint location = -1;
             GLenum type = 0;
             GLint count = 0;
@@ -152,8 +156,16 @@ private:
         };
         std::vector<Member> vertexMembers, pixelMembers;
     };
-    static void uploadMembers(const std::vector<Program::Member>& members,
-                              const std::vector<float>& registers);
+    /// The register files of one stage.
+    struct Constants
+    {
+        std::vector<float> floats;
+        std::vector<INT> ints;
+        std::vector<BOOL> bools;
+        /// Counts every change, so that each program uploads what it has not seen.
+        std::uint64_t version = 1;
+    };
+    static void uploadMembers(const std::vector<Program::Member>& members, const Constants& constants);
     static void findMembers(GLuint program, const char* fileName, const D3DXShaderBlob& blob,
                             std::vector<Program::Member>& out);
     struct Stream
@@ -175,8 +187,9 @@ private:
     bool setUpVertexInput(INT baseVertex);
     HRESULT draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed, INT baseVertex, UINT startVertex,
                  UINT startIndex);
-    HRESULT setConstants(std::vector<float>& file, std::uint64_t& version, UINT start, const float* data,
-                         UINT count);
+    template <class T>
+    static HRESULT setConstants(std::vector<T>& file, std::uint64_t& version, UINT start, const T* data,
+                                UINT count, UINT perRegister);
     void setSurface(IDirect3DSurface9*& slot, IDirect3DSurface9* surface);
     void targetSize(UINT& width, UINT& height) const;
 
@@ -211,7 +224,6 @@ private:
     GLPixelShader* mPixelShader = nullptr;
     GLShaderStage mFixedVertex, mFixedPixel;
     std::map<std::pair<std::uint64_t, std::uint64_t>, Program> mPrograms;
-    std::vector<float> mVertexFloats, mPixelFloats;
-    std::uint64_t mVertexFloatsVersion = 1, mPixelFloatsVersion = 1;
+    Constants mVertexConstants, mPixelConstants;
     bool mInScene = false;
 };
