@@ -36,7 +36,12 @@ D3DMATRIX identity()
 GLDevice* GLDevice::create(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std::string& error)
 {
     auto* device = new GLDevice();
-    if (!device->init(window, params, error))
+    bool ok = false;
+    {
+        [[maybe_unused]] const GLDriverAllocations driver;
+        ok = device->init(window, params, error);
+    }
+    if (!ok)
     {
         device->Release();
         return nullptr;
@@ -396,6 +401,7 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
                               IDirect3DSurface9* destination, const RECT* destRect,
                               D3DTEXTUREFILTERTYPE filter)
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
     auto* from = static_cast<GLSurface*>(source);
     auto* to = static_cast<GLSurface*>(destination);
     if (!from || !to || !from->images() || !to->images() || from->images()->format().compressed ||
@@ -588,6 +594,8 @@ HRESULT GLDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, IDirect3DSwa
 
 HRESULT GLDevice::presentBackBuffer()
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
+    mContext->makeCurrent();
     // Our rows run from the top; the window's from the bottom.
     const GLint w = static_cast<GLint>(mParams.BackBufferWidth),
                 h = static_cast<GLint>(mParams.BackBufferHeight);

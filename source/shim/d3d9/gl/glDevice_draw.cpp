@@ -688,6 +688,7 @@ bool GLDevice::setUpVertexInput(INT)
 HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed, INT baseVertex,
                        UINT startVertex, UINT startIndex)
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
     GLenum mode = GL_TRIANGLES;
     GLsizei count = 0;
     const auto n = static_cast<GLsizei>(primitiveCount);
@@ -768,6 +769,7 @@ HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UI
 HRESULT GLDevice::Clear(DWORD rectCount, const void* rects, DWORD flags, D3DCOLOR color, float z,
                         DWORD stencil)
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
     bindFramebuffer();
     applyRenderStates();
     GLbitfield bits = 0;

@@ -1,5 +1,7 @@
 #include "shim/d3d9/gl/glResources.h"
 
+#include "shim/d3d9/gl/glContext.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -199,6 +201,7 @@ GLImageStorage::GLImageStorage(GLenum target, const GLFormat& format, D3DFORMAT 
     : mTarget(target), mFormat(format), mD3DFormat(d3dFormat), mWidth(width), mHeight(height), mUsage(usage),
       mPool(pool)
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
     const UINT chain = fullChain(width, height);
     mLevels = (levels == 0 || levels > chain) ? chain : levels;
     if (usage & D3DUSAGE_AUTOGENMIPMAP)
@@ -296,6 +299,7 @@ HRESULT GLImageStorage::unlock(UINT face, UINT level)
 
 void GLImageStorage::upload(UINT face, UINT level)
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
     const std::vector<std::uint8_t>& bytes = copy(face, level);
     const UINT w = levelWidth(level), h = levelHeight(level);
     glBindTexture(mTarget, mName);
@@ -314,6 +318,7 @@ void GLImageStorage::upload(UINT face, UINT level)
 
 void GLImageStorage::readBack(UINT face, UINT level)
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
     std::vector<std::uint8_t>& bytes = copy(face, level);
     const UINT w = levelWidth(level), h = levelHeight(level);
     if (mFormat.compressed || mFormat.depth)
@@ -335,6 +340,7 @@ void GLImageStorage::readBack(UINT face, UINT level)
 
 void GLImageStorage::generateMips()
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
     glBindTexture(mTarget, mName);
     glGenerateMipmap(mTarget);
 }
@@ -566,6 +572,7 @@ GLShaderStage::~GLShaderStage()
 
 bool GLShaderStage::createFromGlsl(bool pixelStage, const std::string& glsl, std::string& error)
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
     mSerial = nextShaderSerial();
     mShader = glCreateShader(pixelStage ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
     const char* text = glsl.c_str();
