@@ -692,3 +692,105 @@ ConnectData main(VertData IN, uniform int scale, uniform int4 levels, uniform bo
     EXPECT_EQ(mDevice->SetVertexShaderConstantB(15, &flag, 2), D3DERR_INVALIDCALL);
     EXPECT_EQ(mDevice->SetVertexShaderConstantB(0, nullptr, 1), D3DERR_INVALIDCALL);
 }
+
+TEST_F(GLDeviceTest, VolumeTextureSlicesSampleInAShader)
+{
+    // Slice s of a 2 x 2 x 4 volume: red 64 * s, green 10 + texel index.
+    constexpr UINT kW = 2, kH = 2, kD = 4;
+    std::uint32_t texels[kD][kH][kW];
+    for (UINT z = 0; z < kD; ++z)
+        for (UINT y = 0; y < kH; ++y)
+            for (UINT x = 0; x < kW; ++x)
+                texels[z][y][x] = 0xFF000000u | ((z * 64) << 16) | ((10 + y * kW + x) << 8);
+    Ref<IDirect3DVolumeTexture9> volume;
+    ASSERT_EQ(mDevice->CreateVolumeTexture(kW, kH, kD, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, volume.out(),
+                                           nullptr),
+              S_OK);
+    {
+        Ref<IDirect3DVolume9> level;
+        ASSERT_EQ(volume->GetVolumeLevel(0, level.out()), S_OK);
+        D3DVOLUME_DESC desc{};
+        ASSERT_EQ(level->GetDesc(&desc), S_OK);
+        EXPECT_EQ(desc.Depth, kD);
+        EXPECT_EQ(desc.Type, D3DRTYPE_VOLUME);
+        const D3DBOX whole{0, 0, kW, kH, 0, kD};
+        ASSERT_EQ(D3DXLoadVolumeFromMemory(level, nullptr, nullptr, texels, D3DFMT_A8R8G8B8, kW * 4,
+                                           kW * kH * 4, nullptr, &whole, D3DX_FILTER_NONE, 0),
+                  S_OK);
+    }
+    // A box lock reaches one texel of slice 3: blue marks it.
+    D3DLOCKED_BOX box{};
+    const D3DBOX one{0, 0, 1, 1, 3, 4};
+    ASSERT_EQ(volume->LockBox(0, &box, &one, 0), S_OK);
+    EXPECT_EQ(box.RowPitch, static_cast<INT>(kW * 4));
+    EXPECT_EQ(box.SlicePitch, static_cast<INT>(kW * kH * 4));
+    *static_cast<std::uint32_t*>(box.pBits) |= 0xFFu;
+    ASSERT_EQ(volume->UnlockBox(0), S_OK);
+
+    ID3DXBuffer* psCode = compileHlsl(
+        R"(float4 main(uniform sampler3D volumeMap : register(S2), uniform float4 depth : register(C0)) : COLOR
+{
+   return tex3D(volumeMap, float3(0.25, 0.25, depth.x));
+}
+)",
+        "ps_3_0");
+    ASSERT_NE(psCode, nullptr);
+    Ref<IDirect3DPixelShader9> pixelShader;
+    ASSERT_EQ(
+        mDevice->CreatePixelShader(static_cast<const DWORD*>(psCode->GetBufferPointer()), pixelShader.out()),
+        S_OK);
+    psCode->Release();
+    mDevice->SetPixelShader(pixelShader);
+    mDevice->SetTexture(2, volume);
+    for (UINT z = 0; z < kD; ++z)
+    {
+        const float depth[4] = {(z + 0.5f) / kD, 0, 0, 0};
+        ASSERT_EQ(mDevice->SetPixelShaderConstantF(0, depth, 1), S_OK);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        drawQuad(0, 0, kSize, kSize, 0xFFFFFFFFu);
+        const std::vector<std::uint32_t> pixels = readBackBuffer();
+        EXPECT_TRUE(near(pixels[0], texels[z][0][0] | (z == 3 ? 0xFFu : 0u))) << "slice " << z;
+    }
+    mDevice->SetTexture(2, nullptr);
+    mDevice->SetPixelShader(nullptr);
+}
+
+TEST_F(GLDeviceTest, BadVolumeTexturesAreRefused)
+{
+    struct Case
+    {
+        UINT width, height, depth;
+        DWORD usage;
+        D3DFORMAT format;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {0, 4, 4, 0, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
+        {4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
+        {4, 4, 4097, 0, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
+        {4, 4, 4, 0, D3DFMT_DXT1, D3DERR_INVALIDCALL},
+        {4, 4, 4, 0, D3DFMT_D24S8, D3DERR_INVALIDCALL},
+        {4, 4, 4, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
+        {2048, 2048, 2048, 0, D3DFMT_A32B32G32R32F, D3DERR_OUTOFVIDEOMEMORY},
+    };
+    for (const Case& c : cases)
+    {
+        IDirect3DVolumeTexture9* volume = reinterpret_cast<IDirect3DVolumeTexture9*>(&mDevice);
+        EXPECT_EQ(mDevice->CreateVolumeTexture(c.width, c.height, c.depth, 1, c.usage, c.format,
+                                               D3DPOOL_MANAGED, &volume, nullptr),
+                  c.result)
+            << c.width << "x" << c.height << "x" << c.depth;
+        EXPECT_EQ(volume, nullptr);
+    }
+    // Boxes outside the level and rectangle locks of a volume are refused.
+    Ref<IDirect3DVolumeTexture9> volume;
+    ASSERT_EQ(
+        mDevice->CreateVolumeTexture(4, 4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, volume.out(), nullptr),
+        S_OK);
+    EXPECT_EQ(volume->GetLevelCount(), 3u);
+    D3DLOCKED_BOX box{};
+    const D3DBOX outside{0, 0, 4, 4, 2, 5};
+    EXPECT_EQ(volume->LockBox(0, &box, &outside, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(volume->LockBox(3, &box, nullptr, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(volume->UnlockBox(0), D3DERR_INVALIDCALL);
+}

@@ -205,7 +205,7 @@ void GLDevice::fillCaps(const GLContext& context, D3DCAPS9& caps)
     caps = D3DCAPS9{};
     caps.DeviceType = D3DDEVTYPE_HAL;
     caps.MaxTextureWidth = caps.MaxTextureHeight = static_cast<DWORD>(context.maxTextureSize());
-    caps.MaxVolumeExtent = 2048;
+    caps.MaxVolumeExtent = kMaxVolumeExtent;
     caps.MaxAnisotropy = 16;
     caps.MaxTextureBlendStages = 8;
     caps.MaxSimultaneousTextures = 8;
@@ -320,12 +320,29 @@ HRESULT GLDevice::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D
     return S_OK;
 }
 
-HRESULT GLDevice::CreateVolumeTexture(UINT, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
-                                      IDirect3DVolumeTexture9** texture, void*)
+HRESULT GLDevice::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
+                                      D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture,
+                                      void*)
 {
-    if (texture)
-        *texture = nullptr;
-    return D3DERR_NOTAVAILABLE;
+    if (!texture)
+        return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &limit);
+    const auto extent = std::min<UINT>(static_cast<UINT>(std::max(limit, 0)), kMaxVolumeExtent);
+    GLFormat f;
+    // Volumes are sampled, never drawn into, and OpenGL keeps no compressed
+    // 3D images of these formats.
+    if (width == 0 || height == 0 || depth == 0 || width > extent || height > extent || depth > extent ||
+        !GLFormat::of(format, f) || f.compressed || f.depth ||
+        (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
+        return D3DERR_INVALIDCALL;
+    // A volume within the extent can still be far larger than the card.
+    if (static_cast<std::uint64_t>(width) * height * depth * f.bytes > GetAvailableTextureMem())
+        return D3DERR_OUTOFVIDEOMEMORY;
+    mContext->makeCurrent();
+    *texture = new GLVolumeTexture(f, format, width, height, depth, levels, usage, pool);
+    return S_OK;
 }
 
 HRESULT GLDevice::createTarget(UINT width, UINT height, D3DFORMAT format, DWORD usage,

@@ -132,6 +132,7 @@ public:
     static constexpr UINT kSamplers = 16;
     static constexpr UINT kRenderTargets = 4;
     static constexpr UINT kStreams = 16;
+    static constexpr UINT kMaxVolumeExtent = 2048;
 
 private:
     struct Program
