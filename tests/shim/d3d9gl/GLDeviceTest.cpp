@@ -794,3 +794,100 @@ TEST_F(GLDeviceTest, BadVolumeTexturesAreRefused)
     EXPECT_EQ(volume->LockBox(3, &box, nullptr, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(volume->UnlockBox(0), D3DERR_INVALIDCALL);
 }
+
+TEST_F(GLDeviceTest, MultisampledTargetsResolveTheirEdges)
+{
+    DWORD levels = 0;
+    if (FAILED(mD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 1,
+                                                D3DMULTISAMPLE_NONMASKABLE, &levels)) ||
+        levels == 0)
+        GTEST_SKIP() << "the OpenGL driver does not multisample";
+    Ref<IDirect3DSurface9> target, depth, plain;
+    ASSERT_EQ(mDevice->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONMASKABLE, 0, 0,
+                                          target.out(), nullptr),
+              S_OK);
+    ASSERT_EQ(mDevice->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONMASKABLE, 0, 1,
+                                                 depth.out(), nullptr),
+              S_OK);
+    ASSERT_EQ(mDevice->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0,
+                                          plain.out(), nullptr),
+              S_OK);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(target->GetDesc(&desc), S_OK);
+    EXPECT_EQ(desc.MultiSampleType, D3DMULTISAMPLE_NONMASKABLE);
+
+    Ref<IDirect3DSurface9> back;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, back.out()), S_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(0, target), S_OK);
+    ASSERT_EQ(mDevice->SetDepthStencilSurface(depth), S_OK);
+    mDevice->SetRenderState(D3DRS_ZENABLE, 1);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), S_OK);
+    // A white triangle over the upper right half: the diagonal's pixels are
+    // partly covered.
+    const auto x = [](float px) { return (px - 0.5f) / kSize * 2.0f - 1.0f; };
+    const auto y = [](float py) { return 1.0f - (py - 0.5f) / kSize * 2.0f; };
+    const Vertex triangle[3] = {{x(0), y(0), 0.5f, 0xFFFFFFFFu, 0, 0},
+                                {x(kSize), y(0), 0.5f, 0xFFFFFFFFu, 0, 0},
+                                {x(kSize), y(kSize), 0.5f, 0xFFFFFFFFu, 0, 0}};
+    void* bytes = nullptr;
+    ASSERT_EQ(mVertices->Lock(0, sizeof(triangle), &bytes, D3DLOCK_DISCARD), S_OK);
+    std::memcpy(bytes, triangle, sizeof(triangle));
+    ASSERT_EQ(mVertices->Unlock(), S_OK);
+    ASSERT_EQ(mDevice->DrawPrimitive(4, 0, 1), S_OK);
+    mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+    ASSERT_EQ(mDevice->SetRenderTarget(0, back), S_OK);
+    ASSERT_EQ(mDevice->SetDepthStencilSurface(nullptr), S_OK);
+
+    // Copies resolve the samples; a multisampled image is never a copy's
+    // destination nor locked for writing.
+    ASSERT_EQ(mDevice->StretchRect(target, nullptr, plain, nullptr, D3DTEXF_NONE), S_OK);
+    EXPECT_EQ(mDevice->StretchRect(plain, nullptr, target, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(target->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);
+    const std::vector<std::uint32_t> pixels = readBack(plain);
+    EXPECT_TRUE(near(pixels[kSize - 1], 0xFFFFFFFFu));
+    EXPECT_TRUE(near(pixels[(kSize - 1) * kSize], 0xFF000000u));
+    int partial = 0;
+    for (UINT i = 0; i < kSize; ++i)
+    {
+        const std::uint32_t red = (pixels[i * kSize + i] >> 16) & 255;
+        partial += red > 0x10 && red < 0xF0 ? 1 : 0;
+    }
+    EXPECT_GT(partial, 0) << "no diagonal pixel mixes the triangle and the background";
+
+    // Quality levels past those offered are refused.
+    IDirect3DSurface9* refused = nullptr;
+    EXPECT_EQ(mDevice->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONMASKABLE, levels,
+                                          0, &refused, nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(refused, nullptr);
+}
+
+TEST_F(GLDeviceTest, MultisampledBackBufferAfterReset)
+{
+    DWORD levels = 0;
+    if (FAILED(mD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 1,
+                                                D3DMULTISAMPLE_NONMASKABLE, &levels)) ||
+        levels == 0)
+        GTEST_SKIP() << "the OpenGL driver does not multisample";
+    mDevice->EndScene();
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = kSize;
+    params.BackBufferHeight = kSize;
+    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.Windowed = 1;
+    params.EnableAutoDepthStencil = 1;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    params.MultiSampleType = D3DMULTISAMPLE_NONMASKABLE;
+    params.MultiSampleQuality = levels;
+    EXPECT_EQ(mDevice->Reset(&params), D3DERR_INVALIDCALL);
+    params.MultiSampleQuality = levels - 1;
+    ASSERT_EQ(mDevice->Reset(&params), S_OK);
+    ASSERT_EQ(mDevice->BeginScene(), S_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    drawQuad(0, 0, kSize / 2, kSize, 0xFF00FF00u);
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    EXPECT_TRUE(near(pixels[0], 0xFF00FF00u));
+    EXPECT_TRUE(near(pixels[kSize - 1], 0xFF000000u));
+    EXPECT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+}

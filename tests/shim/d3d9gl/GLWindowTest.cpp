@@ -141,3 +141,59 @@ TEST_F(GLWindowTest, DeviceOutlivesItsWindow)
     back->Release();
     EXPECT_EQ(device->Release(), 0u);
 }
+
+TEST_F(GLWindowTest, AdditionalSwapChainsShowInTheirOwnWindows)
+{
+    Win32Window* first = createWindow(&mTypeDevice, 16, 16);
+    Win32Window* second = createWindow(&mTypeDevice, 16, 16);
+    Win32Window* plain = createWindow(nullptr, 16, 16);
+    ASSERT_TRUE(first && second && plain);
+    IDirect3DDevice9* device = createDevice(first, 16, 16);
+    ASSERT_NE(device, nullptr);
+
+    D3DPRESENT_PARAMETERS params{};
+    params.Windowed = 1;
+    params.hDeviceWindow = plain->getHwnd();
+    IDirect3DSwapChain9* chain = nullptr;
+    EXPECT_EQ(device->CreateAdditionalSwapChain(&params, &chain), D3DERR_INVALIDCALL);
+    EXPECT_EQ(chain, nullptr);
+    // A back buffer of no size takes the window's.
+    params.hDeviceWindow = second->getHwnd();
+    ASSERT_EQ(device->CreateAdditionalSwapChain(&params, &chain), S_OK);
+    D3DPRESENT_PARAMETERS taken{};
+    ASSERT_EQ(chain->GetPresentParameters(&taken), S_OK);
+    EXPECT_EQ(taken.BackBufferWidth, 16u);
+    EXPECT_EQ(taken.BackBufferHeight, 16u);
+
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0), S_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+    IDirect3DSurface9* deviceBack = nullptr;
+    IDirect3DSurface9* chainBack = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &deviceBack), S_OK);
+    ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &chainBack), S_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, chainBack), S_OK);
+    const RECT top{0, 0, 16, 4};
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), S_OK);
+    ASSERT_EQ(device->Clear(1, &top, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), S_OK);
+    ASSERT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), S_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, deviceBack), S_OK);
+    chainBack->Release();
+    deviceBack->Release();
+
+    // The device draws into its own window again; each window shows its
+    // own chain the right way up.
+    EXPECT_EQ(SDL_GL_GetCurrentWindow(), first->getHwnd());
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    ASSERT_EQ(SDL_GL_MakeCurrent(second->getHwnd(), context), 0);
+    EXPECT_EQ(windowPixel(0, 0, 16), 0x0000FFu);
+    EXPECT_EQ(windowPixel(8, 15, 16), 0x00FF00u);
+    ASSERT_EQ(SDL_GL_MakeCurrent(first->getHwnd(), context), 0);
+    EXPECT_EQ(windowPixel(8, 15, 16), 0xFF0000u);
+
+    // A chain whose window is gone presents nothing; the chain holds the
+    // device until it goes.
+    second->close();
+    EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->Release(), 1u);
+    EXPECT_EQ(chain->Release(), 0u);
+}

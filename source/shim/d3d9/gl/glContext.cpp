@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "shim/d3d9/gl/glApi.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -73,6 +75,11 @@ std::unique_ptr<GLContext> GLContext::create(SDL_Window* window, std::string& er
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     context->mRenderer = renderer ? renderer : "OpenGL";
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &context->mMaxTextureSize);
+    GLint samples[3] = {};
+    glGetIntegerv(GL_MAX_SAMPLES, &samples[0]);
+    glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &samples[1]);
+    glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &samples[2]);
+    context->mMaxSamples = std::min({samples[0], samples[1], samples[2]});
     SDL_GL_SetSwapInterval(0);
     return context;
 }

@@ -52,6 +52,8 @@ public:
     /// The renderer's name (GL_RENDERER).
     const std::string& renderer() const { return mRenderer; }
     int maxTextureSize() const { return mMaxTextureSize; }
+    /// The most samples a multisampled colour or depth image may take.
+    int maxSamples() const { return mMaxSamples; }
     /// Draws into the context's window again (a hidden one of its own when
     /// that window has been destroyed).
     void makeCurrent();
@@ -75,4 +77,5 @@ private:
     void* mContext = nullptr;
     std::string mRenderer;
     int mMaxTextureSize = 0;
+    int mMaxSamples = 0;
 };

@@ -55,17 +55,6 @@ bool GLDevice::init(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std
     if (!mContext)
         return false;
     mParams = params;
-    if (mParams.BackBufferWidth == 0 || mParams.BackBufferHeight == 0)
-    {
-        int w = 0, h = 0;
-        mContext->drawableSize(w, h);
-        mParams.BackBufferWidth = static_cast<UINT>(std::max(w, 1));
-        mParams.BackBufferHeight = static_cast<UINT>(std::max(h, 1));
-    }
-    if (mParams.BackBufferFormat == D3DFMT_UNKNOWN)
-        mParams.BackBufferFormat = D3DFMT_X8R8G8B8;
-    mParams.MultiSampleType = D3DMULTISAMPLE_NONE;
-    mParams.MultiSampleQuality = 0;
 
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glGenFramebuffers(1, &mFramebuffer);
@@ -131,22 +120,46 @@ bool GLDevice::init(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std
     return makeBackBuffer(error);
 }
 
+bool GLDevice::completePresentParameters(D3DPRESENT_PARAMETERS& params, SDL_Window* window, GLFormat& format,
+                                         GLSampling& sampling) const
+{
+    if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0)
+    {
+        int w = 0, h = 0;
+        if (window)
+            SDL_GL_GetDrawableSize(window, &w, &h);
+        else
+            mContext->drawableSize(w, h);
+        params.BackBufferWidth = static_cast<UINT>(std::max(w, 1));
+        params.BackBufferHeight = static_cast<UINT>(std::max(h, 1));
+    }
+    if (params.BackBufferFormat == D3DFMT_UNKNOWN)
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    const auto limit = static_cast<UINT>(mContext->maxTextureSize());
+    return params.BackBufferWidth <= limit && params.BackBufferHeight <= limit &&
+           GLFormat::of(params.BackBufferFormat, format) && !format.depth && !format.compressed &&
+           GLSampling::of(params.MultiSampleType, params.MultiSampleQuality, mContext->maxSamples(),
+                          sampling);
+}
+
 bool GLDevice::makeBackBuffer(std::string& error)
 {
     GLFormat format;
-    if (!GLFormat::of(mParams.BackBufferFormat, format) || format.depth || format.compressed)
+    GLSampling sampling;
+    if (!completePresentParameters(mParams, nullptr, format, sampling))
     {
-        error = "unsupported back buffer format";
+        error = "unsupported back buffer format, size or multisampling";
         return false;
     }
-    mBackBufferTexture = new GLTexture(format, mParams.BackBufferFormat, mParams.BackBufferWidth,
-                                       mParams.BackBufferHeight, 1, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+    mBackBufferTexture =
+        new GLTexture(format, mParams.BackBufferFormat, mParams.BackBufferWidth, mParams.BackBufferHeight, 1,
+                      D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, sampling);
     mBackBufferTexture->GetSurfaceLevel(0, &mBackBuffer);
     if (mParams.EnableAutoDepthStencil &&
-        FAILED(CreateDepthStencilSurface(mParams.BackBufferWidth, mParams.BackBufferHeight,
-                                         mParams.AutoDepthStencilFormat ? mParams.AutoDepthStencilFormat
-                                                                        : D3DFMT_D24S8,
-                                         D3DMULTISAMPLE_NONE, 0, 0, &mAutoDepth, nullptr)))
+        FAILED(CreateDepthStencilSurface(
+            mParams.BackBufferWidth, mParams.BackBufferHeight,
+            mParams.AutoDepthStencilFormat ? mParams.AutoDepthStencilFormat : D3DFMT_D24S8,
+            mParams.MultiSampleType, mParams.MultiSampleQuality, 0, &mAutoDepth, nullptr)))
     {
         error = "unsupported depth-stencil format";
         return false;
@@ -248,15 +261,6 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* params)
     releaseBackBuffer();
     mParams = *params;
     std::string error;
-    if (mParams.BackBufferWidth == 0 || mParams.BackBufferHeight == 0)
-    {
-        int w = 0, h = 0;
-        mContext->drawableSize(w, h);
-        mParams.BackBufferWidth = static_cast<UINT>(std::max(w, 1));
-        mParams.BackBufferHeight = static_cast<UINT>(std::max(h, 1));
-    }
-    if (mParams.BackBufferFormat == D3DFMT_UNKNOWN)
-        mParams.BackBufferFormat = D3DFMT_X8R8G8B8;
     return makeBackBuffer(error) ? S_OK : D3DERR_INVALIDCALL;
 }
 
@@ -346,20 +350,25 @@ HRESULT GLDevice::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT 
 }
 
 HRESULT GLDevice::createTarget(UINT width, UINT height, D3DFORMAT format, DWORD usage,
-                               IDirect3DSurface9** surface)
+                               D3DMULTISAMPLE_TYPE multiSample, DWORD quality, IDirect3DSurface9** surface)
 {
-    IDirect3DTexture9* texture = nullptr;
-    const HRESULT hr = CreateTexture(width, height, 1, usage, format, D3DPOOL_DEFAULT, &texture, nullptr);
-    if (FAILED(hr))
-        return hr;
+    GLSampling sampling;
+    if (!GLSampling::of(multiSample, quality, mContext->maxSamples(), sampling))
+        return D3DERR_INVALIDCALL;
+    GLFormat f;
+    const auto limit = static_cast<UINT>(mContext->maxTextureSize());
+    if (width == 0 || height == 0 || width > limit || height > limit || !GLFormat::of(format, f))
+        return D3DERR_INVALIDCALL;
     // The surface holds the texture; the texture goes with its last surface.
+    auto* texture = new GLTexture(f, format, width, height, 1, usage, D3DPOOL_DEFAULT, sampling);
     const HRESULT got = texture->GetSurfaceLevel(0, surface);
     texture->Release();
     return got;
 }
 
-HRESULT GLDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD,
-                                     BOOL, IDirect3DSurface9** surface, void*)
+HRESULT GLDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
+                                     D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL,
+                                     IDirect3DSurface9** surface, void*)
 {
     if (!surface)
         return D3DERR_INVALIDCALL;
@@ -367,11 +376,12 @@ HRESULT GLDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, 
     GLFormat f;
     if (!GLFormat::of(format, f) || f.depth || f.compressed)
         return D3DERR_INVALIDCALL;
-    return createTarget(width, height, format, D3DUSAGE_RENDERTARGET, surface);
+    return createTarget(width, height, format, D3DUSAGE_RENDERTARGET, multiSample, quality, surface);
 }
 
-HRESULT GLDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE,
-                                            DWORD, BOOL, IDirect3DSurface9** surface, void*)
+HRESULT GLDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                            D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL,
+                                            IDirect3DSurface9** surface, void*)
 {
     if (!surface)
         return D3DERR_INVALIDCALL;
@@ -379,7 +389,7 @@ HRESULT GLDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT f
     GLFormat f;
     if (!GLFormat::of(format, f) || !f.depth)
         return D3DERR_INVALIDCALL;
-    return createTarget(width, height, format, D3DUSAGE_DEPTHSTENCIL, surface);
+    return createTarget(width, height, format, D3DUSAGE_DEPTHSTENCIL, multiSample, quality, surface);
 }
 
 HRESULT GLDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
@@ -421,21 +431,28 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
     [[maybe_unused]] const GLDriverAllocations driver;
     auto* from = static_cast<GLSurface*>(source);
     auto* to = static_cast<GLSurface*>(destination);
+    // Multisampled images are resolved when copied, and only copied from.
     if (!from || !to || !from->images() || !to->images() || from->images()->format().compressed ||
-        to->images()->format().compressed)
+        to->images()->format().compressed || to->images()->multisampled() ||
+        (from->images()->multisampled() && from->images()->format().depth))
         return D3DERR_INVALIDCALL;
     const RECT s = sourceRect
                        ? *sourceRect
                        : RECT{0, 0, static_cast<LONG>(from->width()), static_cast<LONG>(from->height())};
     const RECT d =
         destRect ? *destRect : RECT{0, 0, static_cast<LONG>(to->width()), static_cast<LONG>(to->height())};
+    // Resolved before the copy's own framebuffers are bound.
+    const GLuint resolved = from->images()->multisampled() ? from->images()->resolve() : 0;
     GLuint fbos[2] = {};
     glGenFramebuffers(2, fbos);
     const bool depth = from->images()->format().depth;
     const GLenum attachment = depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbos[0]);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, from->images()->faceTarget(from->face()),
-                           from->images()->name(), static_cast<GLint>(from->level()));
+    if (from->images()->multisampled())
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, resolved, 0);
+    else
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, from->images()->faceTarget(from->face()),
+                               from->images()->name(), static_cast<GLint>(from->level()));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbos[1]);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, to->images()->faceTarget(to->face()),
                            to->images()->name(), static_cast<GLint>(to->level()));
@@ -602,35 +619,61 @@ HRESULT GLDevice::GetSwapChain(UINT index, IDirect3DSwapChain9** swapChain)
     return S_OK;
 }
 
-HRESULT GLDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, IDirect3DSwapChain9** swapChain)
+HRESULT GLDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, IDirect3DSwapChain9** swapChain)
 {
-    if (swapChain)
-        *swapChain = nullptr;
-    return D3DERR_NOTAVAILABLE;
+    if (!params || !swapChain)
+        return D3DERR_INVALIDCALL;
+    *swapChain = nullptr;
+    // Only a window OpenGL can draw into shows a chain.
+    auto* window = static_cast<SDL_Window*>(params->hDeviceWindow);
+    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+        return D3DERR_INVALIDCALL;
+    D3DPRESENT_PARAMETERS chain = *params;
+    GLFormat format;
+    GLSampling sampling;
+    if (!completePresentParameters(chain, window, format, sampling))
+        return D3DERR_INVALIDCALL;
+    mContext->makeCurrent();
+    auto* texture =
+        new GLTexture(format, chain.BackBufferFormat, chain.BackBufferWidth, chain.BackBufferHeight, 1,
+                      D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, sampling);
+    *swapChain = new GLSwapChain(this, window, chain, texture);
+    return S_OK;
 }
 
-HRESULT GLDevice::presentBackBuffer()
+HRESULT GLDevice::present(GLTexture& backBuffer, SDL_Window* window, std::uint32_t windowId)
 {
     [[maybe_unused]] const GLDriverAllocations driver;
     mContext->makeCurrent();
+    // A multisampled back buffer is resolved first: OpenGL resolves only
+    // between rectangles of one size and orientation.
+    GLImageStorage& images = backBuffer.images();
+    const GLuint source = images.multisampled() ? images.resolve() : images.name();
+    if (window && !mContext->drawInto(window, windowId))
+        return D3DERR_INVALIDCALL;
     // Our rows run from the top; the window's from the bottom.
-    const GLint w = static_cast<GLint>(mParams.BackBufferWidth),
-                h = static_cast<GLint>(mParams.BackBufferHeight);
+    const auto w = static_cast<GLint>(images.levelWidth(0)), h = static_cast<GLint>(images.levelHeight(0));
     int windowW = 0, windowH = 0;
     mContext->drawableSize(windowW, windowH);
     GLuint read = 0;
     glGenFramebuffers(1, &read);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           mBackBufferTexture->images().name(), 0);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, w, h, 0, windowH, windowW, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glDeleteFramebuffers(1, &read);
     mContext->swap();
+    if (window)
+        mContext->makeCurrent();
     mFramebufferDirty = true;
     mRenderStatesDirty = true;
     return S_OK;
+}
+
+HRESULT GLDevice::presentBackBuffer()
+{
+    return present(*mBackBufferTexture, nullptr, 0);
 }
 
 HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
@@ -638,21 +681,42 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
     return presentBackBuffer();
 }
 
+GLSwapChain::GLSwapChain(GLDevice* device, SDL_Window* window, const D3DPRESENT_PARAMETERS& params,
+                         GLTexture* backBuffer)
+    : mDevice(device), mWindow(window), mWindowId(SDL_GetWindowID(window)), mParams(params),
+      mBackBufferTexture(backBuffer)
+{
+    mDevice->AddRef();
+}
+
+GLSwapChain::~GLSwapChain()
+{
+    if (!mBackBufferTexture)
+        return;
+    mBackBufferTexture->Release();
+    mDevice->Release();
+}
+
 HRESULT GLSwapChain::Present(const RECT*, const RECT*, HWND, const void*, DWORD)
 {
-    return mDevice->presentBackBuffer();
+    return mBackBufferTexture ? mDevice->present(*mBackBufferTexture, mWindow, mWindowId)
+                              : mDevice->presentBackBuffer();
 }
 
 HRESULT GLSwapChain::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface)
 {
-    return index == 0 ? mDevice->backBuffer(surface) : D3DERR_INVALIDCALL;
+    if (index != 0 || !surface)
+        return D3DERR_INVALIDCALL;
+    if (!mBackBufferTexture)
+        return mDevice->backBuffer(surface);
+    return mBackBufferTexture->GetSurfaceLevel(0, surface);
 }
 
 HRESULT GLSwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* params)
 {
     if (!params)
         return D3DERR_INVALIDCALL;
-    *params = mDevice->presentParameters();
+    *params = mBackBufferTexture ? mParams : mDevice->presentParameters();
     return S_OK;
 }
 

@@ -19,10 +19,16 @@
 
 class GLDevice;
 
+/// A swap chain: the device's own (its back buffer, shown in its window)
+/// or an additional one with a back buffer of its own, shown in another
+/// OpenGL window. An additional chain holds a reference to the device.
 class GLSwapChain final : public IDirect3DSwapChain9
 {
 public:
     explicit GLSwapChain(GLDevice* device) : mDevice(device) {}
+    GLSwapChain(GLDevice* device, SDL_Window* window, const D3DPRESENT_PARAMETERS& params,
+                GLTexture* backBuffer);
+    ~GLSwapChain() override;
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow, const void* dirtyRegion,
                     DWORD flags) override;
     HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
@@ -31,6 +37,10 @@ public:
 
 private:
     GLDevice* mDevice;
+    SDL_Window* mWindow = nullptr;
+    std::uint32_t mWindowId = 0;
+    D3DPRESENT_PARAMETERS mParams{};
+    GLTexture* mBackBufferTexture = nullptr;
 };
 
 class GLDevice final : public IDirect3DDevice9
@@ -123,6 +133,9 @@ public:
     static void fillCaps(const GLContext& context, D3DCAPS9& caps);
     const D3DPRESENT_PARAMETERS& presentParameters() const { return mParams; }
     HRESULT presentBackBuffer();
+    /// Shows a back buffer in an additional chain's window (null: the
+    /// device's own); fails when that window is gone.
+    HRESULT present(GLTexture& backBuffer, SDL_Window* window, std::uint32_t windowId);
     HRESULT backBuffer(IDirect3DSurface9** surface);
 
     static constexpr UINT kVertexFloatRegisters = 256;
@@ -179,8 +192,13 @@ private:
     GLDevice() = default;
     bool init(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std::string& error);
     bool makeBackBuffer(std::string& error);
+    /// Fills in a window's size and the default format; false for formats
+    /// and multisampling this back end cannot show.
+    bool completePresentParameters(D3DPRESENT_PARAMETERS& params, SDL_Window* window, GLFormat& format,
+                                   GLSampling& sampling) const;
     void releaseBackBuffer();
-    HRESULT createTarget(UINT width, UINT height, D3DFORMAT format, DWORD usage, IDirect3DSurface9** surface);
+    HRESULT createTarget(UINT width, UINT height, D3DFORMAT format, DWORD usage,
+                         D3DMULTISAMPLE_TYPE multiSample, DWORD quality, IDirect3DSurface9** surface);
     void bindFramebuffer();
     void applyRenderStates();
     void applySamplers();

@@ -203,7 +203,7 @@ void GLDevice::bindFramebuffer()
     {
         const bool stencil = depth->images()->format().format == GL_DEPTH_STENCIL;
         glFramebufferTexture2D(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                               GL_TEXTURE_2D, depth->images()->name(), 0);
+                               depth->images()->faceTarget(0), depth->images()->name(), 0);
     }
 }
 

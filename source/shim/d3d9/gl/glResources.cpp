@@ -132,6 +132,35 @@ UINT GLFormat::rows(UINT height) const
     return compressed ? std::max(1u, (height + 3) / 4) : height;
 }
 
+// ---- Multisampling ----------------------------------------------------------
+
+DWORD GLSampling::qualityLevels(D3DMULTISAMPLE_TYPE type, int maxSamples)
+{
+    if (type == D3DMULTISAMPLE_NONE)
+        return 1;
+    if (type == D3DMULTISAMPLE_NONMASKABLE)
+    {
+        DWORD levels = 0;
+        for (int samples = 2; samples <= 16 && samples <= maxSamples; samples *= 2)
+            ++levels;
+        return levels;
+    }
+    return type >= 2 && type <= 16 && static_cast<int>(type) <= maxSamples ? 1 : 0;
+}
+
+bool GLSampling::of(D3DMULTISAMPLE_TYPE type, DWORD quality, int maxSamples, GLSampling& out)
+{
+    out = GLSampling{};
+    if (type == D3DMULTISAMPLE_NONE)
+        return true;
+    if (quality >= qualityLevels(type, maxSamples))
+        return false;
+    out.type = type;
+    out.quality = quality;
+    out.samples = type == D3DMULTISAMPLE_NONMASKABLE ? 2u << quality : type;
+    return true;
+}
+
 // ---- Buffers ---------------------------------------------------------------
 
 GLBufferStorage::GLBufferStorage(UINT length, bool dynamic) : mBytes(length), mDynamic(dynamic)
@@ -197,9 +226,10 @@ GLenum glFilterCopyFormat(const GLFormat& f)
 } // namespace
 
 GLImageStorage::GLImageStorage(GLenum target, const GLFormat& format, D3DFORMAT d3dFormat, UINT width,
-                               UINT height, UINT depth, UINT levels, DWORD usage, D3DPOOL pool)
+                               UINT height, UINT depth, UINT levels, DWORD usage, D3DPOOL pool,
+                               GLSampling sampling)
     : mTarget(target), mFormat(format), mD3DFormat(d3dFormat), mWidth(width), mHeight(height),
-      mDepth(target == GL_TEXTURE_3D ? depth : 1), mUsage(usage), mPool(pool)
+      mDepth(target == GL_TEXTURE_3D ? depth : 1), mUsage(usage), mPool(pool), mSampling(sampling)
 {
     [[maybe_unused]] const GLDriverAllocations driver;
     const UINT chain = fullChain(width, height, mDepth);
@@ -210,8 +240,12 @@ GLImageStorage::GLImageStorage(GLenum target, const GLFormat& format, D3DFORMAT 
     mCopies.resize(faces * mLevels);
     glGenTextures(1, &mName);
     glBindTexture(target, mName);
-    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(mLevels - 1));
-    glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, mFormat.swizzle);
+    // Multisampled images are never sampled, so they take no sampling state.
+    if (!multisampled())
+    {
+        glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(mLevels - 1));
+        glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, mFormat.swizzle);
+    }
     for (UINT face = 0; face < faces; ++face)
         for (UINT level = 0; level < mLevels; ++level)
             specify(face, level, nullptr, false);
@@ -220,6 +254,8 @@ GLImageStorage::GLImageStorage(GLenum target, const GLFormat& format, D3DFORMAT 
 GLImageStorage::~GLImageStorage()
 {
     glDeleteTextures(1, &mName);
+    if (mResolved)
+        glDeleteTextures(1, &mResolved);
 }
 
 UINT GLImageStorage::levelWidth(UINT level) const
@@ -244,8 +280,9 @@ GLenum GLImageStorage::faceTarget(UINT face) const
 
 void GLImageStorage::describe(UINT level, D3DSURFACE_DESC& desc, D3DRESOURCETYPE type) const
 {
-    desc = D3DSURFACE_DESC{mD3DFormat,        type, mUsage, mPool, D3DMULTISAMPLE_NONE, 0, levelWidth(level),
-                           levelHeight(level)};
+    desc = D3DSURFACE_DESC{
+        mD3DFormat,        type, mUsage, mPool, mSampling.type, mSampling.quality, levelWidth(level),
+        levelHeight(level)};
 }
 
 void GLImageStorage::describe(UINT level, D3DVOLUME_DESC& desc) const
@@ -256,7 +293,9 @@ void GLImageStorage::describe(UINT level, D3DVOLUME_DESC& desc) const
 
 std::uint8_t* GLImageStorage::open(UINT face, UINT level, DWORD flags)
 {
-    if (level >= mLevels || mLocked >= 0 || mFormat.depth)
+    // What is drawn into a multisampled image comes back resolved, for
+    // reading only.
+    if (level >= mLevels || mLocked >= 0 || mFormat.depth || (multisampled() && !(flags & D3DLOCK_READONLY)))
         return nullptr;
     std::vector<std::uint8_t>& bytes = copy(face, level);
     const std::size_t size = static_cast<std::size_t>(mFormat.pitch(levelWidth(level))) *
@@ -336,7 +375,13 @@ void GLImageStorage::specify(UINT face, UINT level, const void* bytes, bool repl
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
-    if (mFormat.compressed)
+    if (multisampled())
+    {
+        if (!replace)
+            glTexImage2DMultisample(target, static_cast<GLsizei>(mSampling.samples), mFormat.internalFormat,
+                                    w, h, GL_TRUE);
+    }
+    else if (mFormat.compressed)
     {
         // Compressed images are only ever 2D here; a new one starts out zero.
         const auto size =
@@ -388,13 +433,49 @@ void GLImageStorage::readBack(UINT face, UINT level)
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, glFilterCopyFormat(mFormat), faceTarget(face), mName,
-                           static_cast<GLint>(level));
+    if (multisampled())
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve(), 0);
+    else
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, glFilterCopyFormat(mFormat), faceTarget(face), mName,
+                               static_cast<GLint>(level));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), mFormat.format, mFormat.type,
                  bytes.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
     glDeleteFramebuffers(1, &fbo);
+}
+
+GLuint GLImageStorage::resolve()
+{
+    [[maybe_unused]] const GLDriverAllocations driver;
+    const auto w = static_cast<GLsizei>(mWidth), h = static_cast<GLsizei>(mHeight);
+    if (!mResolved)
+    {
+        glGenTextures(1, &mResolved);
+        glBindTexture(GL_TEXTURE_2D, mResolved);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(mFormat.internalFormat), w, h, 0, mFormat.format,
+                     mFormat.type, nullptr);
+    }
+    GLint read = 0, draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    GLuint fbos[2] = {};
+    glGenFramebuffers(2, fbos);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbos[0]);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, mTarget, mName, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbos[1]);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mResolved, 0);
+    // A lock may resolve between draws: the device's scissor stays as set.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    glDeleteFramebuffers(2, fbos);
+    return mResolved;
 }
 
 void GLImageStorage::generateMips()

@@ -98,15 +98,35 @@ private:
     bool mWide;
 };
 
-/// The images of a 2D texture, of the six faces of a cube texture or of
-/// the slices of a volume texture, with a copy of every level on this side
-/// that locks read and write.
+/// How a render target or depth-stencil surface is multisampled: the
+/// Direct3D type and quality it was made with and the OpenGL sample count
+/// (0 when it is not multisampled).
+struct GLSampling
+{
+    D3DMULTISAMPLE_TYPE type = D3DMULTISAMPLE_NONE;
+    DWORD quality = 0;
+    UINT samples = 0;
+
+    /// The quality levels a type offers when the driver takes up to
+    /// maxSamples samples: the non-maskable type has one level per sample
+    /// count of 2, 4, 8 and 16 it takes, a count type (2 to 16) one level
+    /// when it is taken; 0 for types not offered.
+    static DWORD qualityLevels(D3DMULTISAMPLE_TYPE type, int maxSamples);
+    /// False for a type or quality not offered.
+    static bool of(D3DMULTISAMPLE_TYPE type, DWORD quality, int maxSamples, GLSampling& out);
+};
+
+/// The images of a 2D texture, of the six faces of a cube texture, of the
+/// slices of a volume texture or of a multisampled surface, with a copy of
+/// every level on this side that locks read and write (multisampled images
+/// lock for reading only, resolved).
 class GLImageStorage
 {
 public:
-    /// depth is 1 except for volume textures (GL_TEXTURE_3D).
+    /// depth is 1 except for volume textures (GL_TEXTURE_3D); sampling is
+    /// only given for GL_TEXTURE_2D_MULTISAMPLE.
     GLImageStorage(GLenum target, const GLFormat& format, D3DFORMAT d3dFormat, UINT width, UINT height,
-                   UINT depth, UINT levels, DWORD usage, D3DPOOL pool);
+                   UINT depth, UINT levels, DWORD usage, D3DPOOL pool, GLSampling sampling = {});
     ~GLImageStorage();
     GLImageStorage(const GLImageStorage&) = delete;
     GLImageStorage& operator=(const GLImageStorage&) = delete;
@@ -129,6 +149,10 @@ public:
     void readBack(UINT face, UINT level);
     void generateMips();
     bool renderTarget() const { return (mUsage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0; }
+    bool multisampled() const { return mSampling.samples != 0; }
+    /// A single-sampled 2D texture holding the multisampled colour image
+    /// resolved now (kept for the next resolve).
+    GLuint resolve();
 
 private:
     std::vector<std::uint8_t>& copy(UINT face, UINT level) { return mCopies[face * mLevels + level]; }
@@ -146,7 +170,9 @@ private:
     UINT mWidth, mHeight, mDepth, mLevels;
     DWORD mUsage;
     D3DPOOL mPool;
+    GLSampling mSampling;
     GLuint mName = 0;
+    GLuint mResolved = 0;
     std::vector<std::vector<std::uint8_t>> mCopies;
     // The one lock open at a time: face * levels + level, or -1.
     int mLocked = -1;
@@ -189,9 +215,12 @@ private:
 class GLTexture final : public IDirect3DTexture9
 {
 public:
+    /// A multisampled texture (sampling.samples set) is one level that is
+    /// drawn into and resolved, never sampled.
     GLTexture(const GLFormat& format, D3DFORMAT d3dFormat, UINT width, UINT height, UINT levels, DWORD usage,
-              D3DPOOL pool)
-        : mImages(GL_TEXTURE_2D, format, d3dFormat, width, height, 1, levels, usage, pool)
+              D3DPOOL pool, GLSampling sampling = {})
+        : mImages(sampling.samples ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, format, d3dFormat, width,
+                  height, 1, sampling.samples ? 1 : levels, usage, pool, sampling)
     {
     }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
