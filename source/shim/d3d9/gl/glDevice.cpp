@@ -135,9 +135,8 @@ bool GLDevice::completePresentParameters(D3DPRESENT_PARAMETERS& params, SDL_Wind
     }
     if (params.BackBufferFormat == D3DFMT_UNKNOWN)
         params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    const auto limit = static_cast<UINT>(mContext->maxTextureSize());
-    return params.BackBufferWidth <= limit && params.BackBufferHeight <= limit &&
-           GLFormat::of(params.BackBufferFormat, format) && !format.depth && !format.compressed &&
+    return imageFits(params.BackBufferWidth, params.BackBufferHeight, params.BackBufferFormat, format) &&
+           !format.depth && !format.compressed &&
            GLSampling::of(params.MultiSampleType, params.MultiSampleQuality, mContext->maxSamples(),
                           sampling);
 }
@@ -302,12 +301,17 @@ HRESULT GLDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, 
     return S_OK;
 }
 
+bool GLDevice::imageFits(UINT width, UINT height, D3DFORMAT format, GLFormat& f) const
+{
+    const auto limit = static_cast<UINT>(mContext->maxTextureSize());
+    return width != 0 && height != 0 && width <= limit && height <= limit && GLFormat::of(format, f);
+}
+
 HRESULT GLDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                                 D3DPOOL pool, IDirect3DTexture9** texture, void*)
 {
     GLFormat f;
-    const UINT limit = static_cast<UINT>(mContext->maxTextureSize());
-    if (!texture || width == 0 || height == 0 || width > limit || height > limit || !GLFormat::of(format, f))
+    if (!texture || !imageFits(width, height, format, f))
         return D3DERR_INVALIDCALL;
     *texture = new GLTexture(f, format, width, height, levels, usage, pool);
     return S_OK;
@@ -317,8 +321,7 @@ HRESULT GLDevice::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D
                                     IDirect3DCubeTexture9** texture, void*)
 {
     GLFormat f;
-    if (!texture || edgeLength == 0 || edgeLength > static_cast<UINT>(mContext->maxTextureSize()) ||
-        !GLFormat::of(format, f))
+    if (!texture || !imageFits(edgeLength, edgeLength, format, f))
         return D3DERR_INVALIDCALL;
     *texture = new GLCubeTexture(f, format, edgeLength, levels, usage, pool);
     return S_OK;
@@ -356,8 +359,7 @@ HRESULT GLDevice::createTarget(UINT width, UINT height, D3DFORMAT format, DWORD 
     if (!GLSampling::of(multiSample, quality, mContext->maxSamples(), sampling))
         return D3DERR_INVALIDCALL;
     GLFormat f;
-    const auto limit = static_cast<UINT>(mContext->maxTextureSize());
-    if (width == 0 || height == 0 || width > limit || height > limit || !GLFormat::of(format, f))
+    if (!imageFits(width, height, format, f))
         return D3DERR_INVALIDCALL;
     // The surface holds the texture; the texture goes with its last surface.
     auto* texture = new GLTexture(f, format, width, height, 1, usage, D3DPOOL_DEFAULT, sampling);
@@ -396,8 +398,7 @@ HRESULT GLDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT
                                               IDirect3DSurface9** surface, void*)
 {
     GLFormat f;
-    const UINT limit = static_cast<UINT>(mContext->maxTextureSize());
-    if (!surface || width == 0 || height == 0 || width > limit || height > limit || !GLFormat::of(format, f))
+    if (!surface || !imageFits(width, height, format, f))
         return D3DERR_INVALIDCALL;
     *surface = new GLSurface(format, width, height, pool);
     return S_OK;

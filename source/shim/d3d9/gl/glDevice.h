@@ -192,6 +192,8 @@ private:
     GLDevice() = default;
     bool init(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std::string& error);
     bool makeBackBuffer(std::string& error);
+    /// A 2D image of that size and format can be made.
+    bool imageFits(UINT width, UINT height, D3DFORMAT format, GLFormat& f) const;
     /// Fills in a window's size and the default format; false for formats
     /// and multisampling this back end cannot show.
     bool completePresentParameters(D3DPRESENT_PARAMETERS& params, SDL_Window* window, GLFormat& format,
