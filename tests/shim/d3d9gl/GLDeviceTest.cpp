@@ -891,3 +891,114 @@ TEST_F(GLDeviceTest, MultisampledBackBufferAfterReset)
     EXPECT_TRUE(near(pixels[kSize - 1], 0xFF000000u));
     EXPECT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
 }
+
+TEST_F(GLDeviceTest, InstancedStreamsDrawOneQuadPerInstance)
+{
+    // Stream 0: a quad over columns 0 and 1; stream 1: per instance a shift
+    // of 3 pixels and a colour.
+    struct Corner
+    {
+        float x, y, z;
+    };
+    struct Instance
+    {
+        float dx, dy;
+        D3DCOLOR color;
+    };
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, 2, 0, D3DDECLUSAGE_POSITION, 0},
+        {1, 0, 1, 0, D3DDECLUSAGE_TEXCOORD, 1},
+        {1, 8, 4, 0, D3DDECLUSAGE_COLOR, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    const auto x = [](float px) { return (px - 0.5f) / kSize * 2.0f - 1.0f; };
+    const Corner corners[4] = {
+        {x(0), 1.125f, 0.5f}, {x(2), 1.125f, 0.5f}, {x(0), -1.0f, 0.5f}, {x(2), -1.0f, 0.5f}};
+    const Instance instances[3] = {
+        {0.0f, 0.0f, 0xFFFF0000u}, {0.75f, 0.0f, 0xFF00FF00u}, {1.5f, 0.0f, 0xFF0000FFu}};
+    const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    Ref<IDirect3DVertexBuffer9> geometry, perInstance;
+    Ref<IDirect3DIndexBuffer9> indexBuffer;
+    ASSERT_EQ(mDevice->CreateVertexDeclaration(elements, declaration.out()), S_OK);
+    ASSERT_EQ(mDevice->CreateVertexBuffer(sizeof(corners), 0, 0, D3DPOOL_MANAGED, geometry.out(), nullptr),
+              S_OK);
+    ASSERT_EQ(
+        mDevice->CreateVertexBuffer(sizeof(instances), 0, 0, D3DPOOL_MANAGED, perInstance.out(), nullptr),
+        S_OK);
+    ASSERT_EQ(mDevice->CreateIndexBuffer(sizeof(indices), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                         indexBuffer.out(), nullptr),
+              S_OK);
+    const auto fill = [](auto* buffer, const void* data, UINT size)
+    {
+        void* bytes = nullptr;
+        ASSERT_EQ(buffer->Lock(0, size, &bytes, 0), S_OK);
+        std::memcpy(bytes, data, size);
+        ASSERT_EQ(buffer->Unlock(), S_OK);
+    };
+    fill(geometry.p, corners, sizeof(corners));
+    fill(perInstance.p, instances, sizeof(instances));
+    fill(indexBuffer.p, indices, sizeof(indices));
+
+    ID3DXBuffer* vsCode =
+        compileHlsl(R"(struct VertData { float3 position : POSITION; float2 shift : TEXCOORD1;
+                  float4 color : COLOR0; };
+struct ConnectData { float4 hpos : POSITION; float4 color : COLOR0; };
+ConnectData main(VertData IN)
+{
+   ConnectData OUT;
+   OUT.hpos = float4(IN.position.xy + IN.shift, IN.position.z, 1);
+   OUT.color = IN.color;
+   return OUT;
+}
+)",
+                    "vs_3_0");
+    ID3DXBuffer* psCode = compileHlsl(R"(struct ConnectData { float4 color : COLOR0; };
+float4 main(ConnectData IN) : COLOR
+{
+   return IN.color;
+}
+)",
+                                      "ps_3_0");
+    ASSERT_TRUE(vsCode && psCode);
+    Ref<IDirect3DVertexShader9> vertexShader;
+    Ref<IDirect3DPixelShader9> pixelShader;
+    ASSERT_EQ(mDevice->CreateVertexShader(static_cast<const DWORD*>(vsCode->GetBufferPointer()),
+                                          vertexShader.out()),
+              S_OK);
+    ASSERT_EQ(
+        mDevice->CreatePixelShader(static_cast<const DWORD*>(psCode->GetBufferPointer()), pixelShader.out()),
+        S_OK);
+    vsCode->Release();
+    psCode->Release();
+
+    // Frequencies Direct3D refuses.
+    EXPECT_EQ(mDevice->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INDEXEDDATA | 3), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INSTANCEDATA | 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA), D3DERR_INVALIDCALL);
+
+    mDevice->SetVertexDeclaration(declaration);
+    mDevice->SetStreamSource(0, geometry, 0, sizeof(Corner));
+    mDevice->SetStreamSource(1, perInstance, 0, sizeof(Instance));
+    mDevice->SetIndices(indexBuffer);
+    mDevice->SetVertexShader(vertexShader);
+    mDevice->SetPixelShader(pixelShader);
+    ASSERT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 3), S_OK);
+    ASSERT_EQ(mDevice->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1), S_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(mDevice->DrawIndexedPrimitive(4, 0, 0, 4, 0, 2), S_OK);
+    mDevice->SetStreamSourceFreq(0, 1);
+    mDevice->SetStreamSourceFreq(1, 1);
+    mDevice->SetVertexShader(nullptr);
+    mDevice->SetPixelShader(nullptr);
+    mDevice->SetIndices(nullptr);
+    mDevice->SetStreamSource(1, nullptr, 0, 0);
+    mDevice->SetVertexDeclaration(mDeclaration);
+    mDevice->SetStreamSource(0, mVertices, 0, sizeof(Vertex));
+
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    const std::uint32_t expected[kSize] = {0xFFFF0000u, 0xFFFF0000u, 0xFF000000u, 0xFF00FF00u,
+                                           0xFF00FF00u, 0xFF000000u, 0xFF0000FFu, 0xFF0000FFu};
+    for (UINT column = 0; column < kSize; ++column)
+        EXPECT_TRUE(near(pixels[4 * kSize + column], expected[column])) << "column " << column;
+}

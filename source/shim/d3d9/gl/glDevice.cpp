@@ -778,11 +778,16 @@ HRESULT GLDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, U
 
 HRESULT GLDevice::SetStreamSourceFreq(UINT stream, UINT setting)
 {
-    // Instanced streams are not drawn by this back end; plain ones are.
-    if (stream >= kStreams)
+    // Stream 0 carries the geometry and its instance count, the others the
+    // per-instance data; a count of zero names no instances.
+    const UINT count = setting & ~(D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA);
+    const bool indexed = (setting & D3DSTREAMSOURCE_INDEXEDDATA) != 0;
+    const bool instanced = (setting & D3DSTREAMSOURCE_INSTANCEDATA) != 0;
+    if (stream >= kStreams || count == 0 || (indexed && instanced) || (indexed && stream != 0) ||
+        (instanced && stream == 0))
         return D3DERR_INVALIDCALL;
-    return (setting & (D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA)) ? D3DERR_NOTAVAILABLE
-                                                                                    : S_OK;
+    mStreams[stream].frequency = setting;
+    return S_OK;
 }
 
 HRESULT GLDevice::SetIndices(IDirect3DIndexBuffer9* buffer)

@@ -187,6 +187,10 @@ private:
         GLVertexBuffer* buffer = nullptr;
         UINT offset = 0;
         UINT stride = 0;
+        /// Direct3D's stream frequency: 1, or an instance count (stream 0,
+        /// D3DSTREAMSOURCE_INDEXEDDATA) or instances per element (other
+        /// streams, D3DSTREAMSOURCE_INSTANCEDATA).
+        UINT frequency = 1;
     };
 
     GLDevice() = default;

@@ -669,6 +669,13 @@ bool GLDevice::setUpVertexInput(INT)
         default:
             return false;
         }
+        // Instance data advances once per so many instances, and only when
+        // the geometry on stream 0 is drawn instanced.
+        const bool instancing = (mStreams[0].frequency & D3DSTREAMSOURCE_INDEXEDDATA) != 0;
+        const GLuint divisor = instancing && (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA)
+                                   ? stream.frequency & ~D3DSTREAMSOURCE_INSTANCEDATA
+                                   : 0;
+        glVertexAttribDivisor(static_cast<GLuint>(location), divisor);
         glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->storage().name());
         glVertexAttribPointer(
             static_cast<GLuint>(location), size, type, normalized, static_cast<GLsizei>(stream.stride),
@@ -746,9 +753,13 @@ HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed,
         if ((static_cast<GLsizeiptr>(startIndex) + count) * size > mIndices->storage().length())
             return D3DERR_INVALIDCALL;
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndices->storage().name());
-        glDrawElementsBaseVertex(
+        const UINT geometry = mStreams[0].frequency;
+        const auto instances = static_cast<GLsizei>(
+            geometry & D3DSTREAMSOURCE_INDEXEDDATA ? geometry & ~D3DSTREAMSOURCE_INDEXEDDATA : 1);
+        glDrawElementsInstancedBaseVertex(
             mode, count, mIndices->wide() ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(startIndex * size)), baseVertex);
+            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(startIndex * size)), instances,
+            baseVertex);
     }
     else
         glDrawArrays(mode, static_cast<GLint>(startVertex), count);
