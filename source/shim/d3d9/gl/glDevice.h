@@ -2,8 +2,9 @@
 // objects (the back buffer is a texture too) with Direct3D's conventions:
 // depth 0 to 1 and row 0 at the top (glClipControl), pixel centres on
 // integer coordinates, Direct3D's winding for culling, and a generated
-// shader for the fixed-function stage 0. Present copies the back buffer to
-// the window.
+// shader for the fixed-function stage 0. Present copies the back buffer
+// (resolved when multisampled) to the device's window, or an additional
+// swap chain's to its own window.
 //
 // Contract: main thread only; the device's context stays current while it
 // lives. Calls this back end does not support answer D3DERR_NOTAVAILABLE.

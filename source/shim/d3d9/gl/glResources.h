@@ -1,6 +1,6 @@
 // The Direct3D 9 resources of the OpenGL back end: vertex declarations,
-// vertex and index buffers, textures and cube textures, surfaces, queries
-// and shaders. Images keep Direct3D's row order (row 0 is the top) in
+// vertex and index buffers, textures, cube and volume textures, surfaces
+// (multisampled ones too), queries and shaders. Images keep Direct3D's row order (row 0 is the top) in
 // OpenGL's row 0, so uploads, render targets and read-backs need no flips.
 #pragma once
 
