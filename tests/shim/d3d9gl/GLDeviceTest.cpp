@@ -793,6 +793,33 @@ TEST_F(GLDeviceTest, BadVolumeTexturesAreRefused)
     EXPECT_EQ(volume->LockBox(0, &box, &outside, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(volume->LockBox(3, &box, nullptr, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(volume->UnlockBox(0), D3DERR_INVALIDCALL);
+
+    // D3DX loads volumes only texel for texel, from sources that hold the box.
+    Ref<IDirect3DVolume9> level;
+    ASSERT_EQ(volume->GetVolumeLevel(0, level.out()), S_OK);
+    const std::vector<std::uint32_t> texels(64, 0xFF102030u);
+    const D3DBOX whole{0, 0, 4, 4, 0, 4}, half{0, 0, 2, 4, 0, 4}, empty{0, 0, 0, 4, 0, 4};
+    struct Load
+    {
+        D3DFORMAT format;
+        UINT rowPitch, slicePitch;
+        const D3DBOX* box;
+        HRESULT result;
+    };
+    const Load loads[] = {
+        {D3DFMT_A8R8G8B8, 16, 64, &whole, S_OK},
+        {D3DFMT_X8R8G8B8, 16, 64, &whole, D3DERR_NOTAVAILABLE},
+        {D3DFMT_A8R8G8B8, 16, 64, &half, D3DERR_INVALIDCALL},
+        {D3DFMT_A8R8G8B8, 16, 64, &empty, D3DERR_INVALIDCALL},
+        {D3DFMT_A8R8G8B8, 16, 64, nullptr, D3DERR_INVALIDCALL},
+        {D3DFMT_A8R8G8B8, 12, 64, &whole, D3DERR_INVALIDCALL},
+        {D3DFMT_A8R8G8B8, 16, 48, &whole, D3DERR_INVALIDCALL},
+    };
+    for (const Load& load : loads)
+        EXPECT_EQ(D3DXLoadVolumeFromMemory(level, nullptr, nullptr, texels.data(), load.format, load.rowPitch,
+                                           load.slicePitch, nullptr, load.box, D3DX_FILTER_NONE, 0),
+                  load.result)
+            << load.rowPitch << " " << load.slicePitch;
 }
 
 TEST_F(GLDeviceTest, MultisampledTargetsResolveTheirEdges)
