@@ -214,10 +214,45 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destSurface, const PALETTE
     return hr;
 }
 
-HRESULT D3DXLoadVolumeFromMemory(IDirect3DVolume9*, const PALETTEENTRY*, const D3DBOX*, const void*,
-                                 D3DFORMAT, UINT, UINT, const PALETTEENTRY*, const D3DBOX*, DWORD, D3DCOLOR)
+// Volumes load texel for texel in their own format: no conversion, no scaling.
+HRESULT D3DXLoadVolumeFromMemory(IDirect3DVolume9* destVolume, const PALETTEENTRY* destPalette,
+                                 const D3DBOX* destBox, const void* srcMemory, D3DFORMAT srcFormat,
+                                 UINT srcRowPitch, UINT srcSlicePitch, const PALETTEENTRY* srcPalette,
+                                 const D3DBOX* srcBox, DWORD, D3DCOLOR colorKey)
 {
-    return D3DERR_NOTAVAILABLE;
+    D3DVOLUME_DESC desc{};
+    if (!destVolume || !srcMemory || !srcBox || destPalette || srcPalette || colorKey ||
+        FAILED(destVolume->GetDesc(&desc)))
+        return D3DERR_INVALIDCALL;
+    const D3DBOX dest = destBox ? *destBox : D3DBOX{0, 0, desc.Width, desc.Height, 0, desc.Depth};
+    const D3DBOX& src = *srcBox;
+    bool blocks = false;
+    const UINT bytes = formatBytes(srcFormat, blocks);
+    if (srcFormat != desc.Format || !bytes || blocks)
+        return D3DERR_NOTAVAILABLE;
+    if (src.Left >= src.Right || src.Top >= src.Bottom || src.Front >= src.Back ||
+        src.Right - src.Left != dest.Right - dest.Left || src.Bottom - src.Top != dest.Bottom - dest.Top ||
+        src.Back - src.Front != dest.Back - dest.Front)
+        return D3DERR_INVALIDCALL;
+    const std::size_t rowBytes = static_cast<std::size_t>(src.Right - src.Left) * bytes;
+    // The source's rows and slices must hold what the box reads.
+    if (srcRowPitch < src.Right * static_cast<std::size_t>(bytes) ||
+        srcSlicePitch < static_cast<std::size_t>(srcRowPitch) * src.Bottom)
+        return D3DERR_INVALIDCALL;
+    D3DLOCKED_BOX locked{};
+    if (FAILED(destVolume->LockBox(&locked, destBox, 0)))
+        return D3DERR_INVALIDCALL;
+    const auto* from = static_cast<const std::uint8_t*>(srcMemory);
+    auto* to = static_cast<std::uint8_t*>(locked.pBits);
+    for (UINT slice = 0; slice < src.Back - src.Front; ++slice)
+        for (UINT row = 0; row < src.Bottom - src.Top; ++row)
+            std::memcpy(to + static_cast<std::size_t>(slice) * locked.SlicePitch +
+                            static_cast<std::size_t>(row) * locked.RowPitch,
+                        from + static_cast<std::size_t>(src.Front + slice) * srcSlicePitch +
+                            static_cast<std::size_t>(src.Top + row) * srcRowPitch +
+                            static_cast<std::size_t>(src.Left) * bytes,
+                        rowBytes);
+    return destVolume->UnlockBox();
 }
 
 HRESULT D3DXSaveSurfaceToFileA(const char*, D3DXIMAGE_FILEFORMAT, IDirect3DSurface9*, const PALETTEENTRY*,

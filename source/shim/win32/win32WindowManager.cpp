@@ -12,6 +12,7 @@
 #include "core/process.h"
 #include "gfx/gfxDevice.h"
 #include "platform/platformMessageBox.h"
+#include "shim/d3d9/gl/glContext.h"
 #include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowProc.h"
@@ -277,7 +278,13 @@ PlatformWindow* Win32WindowManager::createWindow(GFXDevice* device, const GFXVid
     window->mNextWindow = mWindowListHead;
     mWindowListHead = window;
 
-    if (mVideoReady)
+    // A Direct3D 9 device draws with OpenGL into its window, so its
+    // windows are OpenGL windows when the platform has OpenGL.
+    if (mVideoReady && device && device->adapterType() == Direct3D9)
+        window->mWindowHandle = GLContext::createWindow(
+            kProductTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, mode.resolution.x,
+            mode.resolution.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    else if (mVideoReady)
         window->mWindowHandle =
             SDL_CreateWindow(kProductTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              mode.resolution.x, mode.resolution.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);

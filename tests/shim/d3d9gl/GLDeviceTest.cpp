@@ -586,3 +586,446 @@ TEST_F(GLDeviceTest, CullingFollowsDirect3DWinding)
         EXPECT_TRUE(near(readBackBuffer()[kSize + 1], shows ? 0xFFFFFFFFu : 0xFF000000u)) << cull;
     }
 }
+
+namespace
+{
+ID3DXBuffer* compileHlsl(const std::string& source, const char* profile)
+{
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    const HRESULT hr = D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), nullptr, nullptr,
+                                         "main", profile, 0, &code, &errors, nullptr);
+    EXPECT_EQ(hr, S_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    if (errors)
+        errors->Release();
+    return code;
+}
+} // namespace
+
+TEST_F(GLDeviceTest, IntAndBoolConstantsReachBothStages)
+{
+    // Integer and bool registers count up in the order declared: "scale" is
+    // i0 and "levels" i1 of each stage, "flip"/"red" b0 and "blue" b1.
+    ID3DXBuffer* vsCode = compileHlsl(R"(struct VertData { float3 position : POSITION; };
+struct ConnectData { float4 hpos : POSITION; };
+ConnectData main(VertData IN, uniform int scale, uniform int4 levels, uniform bool flip)
+{
+   ConnectData OUT;
+   OUT.hpos = float4(IN.position, 1);
+   OUT.hpos.x += levels.z * 0.5 * scale;
+   if (flip)
+      OUT.hpos.x = -OUT.hpos.x;
+   return OUT;
+}
+)",
+                                      "vs_3_0");
+    ID3DXBuffer* psCode = compileHlsl(R"(float4 main(uniform int scale, uniform int4 levels, uniform bool red,
+                uniform bool blue) : COLOR
+{
+   float4 c = float4(0, levels.y * scale / 255.0, 0, 1);
+   if (red)
+      c.r = 1;
+   if (blue)
+      c.b = 1;
+   return c;
+}
+)",
+                                      "ps_3_0");
+    ASSERT_TRUE(vsCode && psCode);
+    Ref<IDirect3DVertexShader9> vertexShader;
+    Ref<IDirect3DPixelShader9> pixelShader;
+    ASSERT_EQ(mDevice->CreateVertexShader(static_cast<const DWORD*>(vsCode->GetBufferPointer()),
+                                          vertexShader.out()),
+              S_OK);
+    ASSERT_EQ(
+        mDevice->CreatePixelShader(static_cast<const DWORD*>(psCode->GetBufferPointer()), pixelShader.out()),
+        S_OK);
+    vsCode->Release();
+    psCode->Release();
+    mDevice->SetVertexShader(vertexShader);
+    mDevice->SetPixelShader(pixelShader);
+
+    struct Case
+    {
+        INT vertexShift; // levels.z of the vertex stage: quarter screens to the right
+        BOOL flip;       // mirrors the quad about the centre
+        INT green;       // levels.y of the pixel stage
+        BOOL red, blue;
+        // Columns the quad covers; a mirrored quad lands a pixel further
+        // left, as mirroring also mirrors Direct3D's half-pixel offset.
+        UINT left, right;
+        std::uint32_t colour;
+    };
+    const Case cases[] = {
+        {0, 0, 0x40, 1, 0, 0, 4, 0xFFFF4000u},
+        {1, 0, 0x20, 0, 1, 2, 6, 0xFF0020FFu},
+        {3, 1, 0x80, 1, 1, 0, 3, 0xFFFF80FFu},
+    };
+    for (const Case& c : cases)
+    {
+        const INT one[4] = {1, 0, 0, 0};
+        const INT vertexLevels[4] = {0, 0, c.vertexShift, 0};
+        const INT pixelLevels[4] = {0, c.green, 0, 0};
+        const BOOL pixelBools[2] = {c.red, c.blue};
+        ASSERT_EQ(mDevice->SetVertexShaderConstantI(0, one, 1), S_OK);
+        ASSERT_EQ(mDevice->SetVertexShaderConstantI(1, vertexLevels, 1), S_OK);
+        ASSERT_EQ(mDevice->SetVertexShaderConstantB(0, &c.flip, 1), S_OK);
+        ASSERT_EQ(mDevice->SetPixelShaderConstantI(0, one, 1), S_OK);
+        ASSERT_EQ(mDevice->SetPixelShaderConstantI(1, pixelLevels, 1), S_OK);
+        ASSERT_EQ(mDevice->SetPixelShaderConstantB(0, pixelBools, 2), S_OK);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        // Left half of the screen; the vertex stage moves it.
+        drawQuad(0, 0, kSize / 2, kSize, 0xFFFFFFFFu);
+        const std::vector<std::uint32_t> pixels = readBackBuffer();
+        for (UINT x = 0; x < kSize; ++x)
+            EXPECT_TRUE(near(pixels[kSize * 3 + x], x >= c.left && x < c.right ? c.colour : 0xFF000000u))
+                << "shift " << c.vertexShift << " column " << x;
+    }
+    mDevice->SetVertexShader(nullptr);
+    mDevice->SetPixelShader(nullptr);
+
+    // Registers past the files are refused.
+    const INT four[4] = {};
+    const BOOL flag = 1;
+    EXPECT_EQ(mDevice->SetPixelShaderConstantI(15, four, 1), S_OK);
+    EXPECT_EQ(mDevice->SetPixelShaderConstantI(16, four, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetVertexShaderConstantB(15, &flag, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetVertexShaderConstantB(0, nullptr, 1), D3DERR_INVALIDCALL);
+}
+
+TEST_F(GLDeviceTest, VolumeTextureSlicesSampleInAShader)
+{
+    // Slice s of a 2 x 2 x 4 volume: red 64 * s, green 10 + texel index.
+    constexpr UINT kW = 2, kH = 2, kD = 4;
+    std::uint32_t texels[kD][kH][kW];
+    for (UINT z = 0; z < kD; ++z)
+        for (UINT y = 0; y < kH; ++y)
+            for (UINT x = 0; x < kW; ++x)
+                texels[z][y][x] = 0xFF000000u | ((z * 64) << 16) | ((10 + y * kW + x) << 8);
+    Ref<IDirect3DVolumeTexture9> volume;
+    ASSERT_EQ(mDevice->CreateVolumeTexture(kW, kH, kD, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, volume.out(),
+                                           nullptr),
+              S_OK);
+    {
+        Ref<IDirect3DVolume9> level;
+        ASSERT_EQ(volume->GetVolumeLevel(0, level.out()), S_OK);
+        D3DVOLUME_DESC desc{};
+        ASSERT_EQ(level->GetDesc(&desc), S_OK);
+        EXPECT_EQ(desc.Depth, kD);
+        EXPECT_EQ(desc.Type, D3DRTYPE_VOLUME);
+        const D3DBOX whole{0, 0, kW, kH, 0, kD};
+        ASSERT_EQ(D3DXLoadVolumeFromMemory(level, nullptr, nullptr, texels, D3DFMT_A8R8G8B8, kW * 4,
+                                           kW * kH * 4, nullptr, &whole, D3DX_FILTER_NONE, 0),
+                  S_OK);
+    }
+    // A box lock reaches one texel of slice 3: blue marks it.
+    D3DLOCKED_BOX box{};
+    const D3DBOX one{0, 0, 1, 1, 3, 4};
+    ASSERT_EQ(volume->LockBox(0, &box, &one, 0), S_OK);
+    EXPECT_EQ(box.RowPitch, static_cast<INT>(kW * 4));
+    EXPECT_EQ(box.SlicePitch, static_cast<INT>(kW * kH * 4));
+    *static_cast<std::uint32_t*>(box.pBits) |= 0xFFu;
+    ASSERT_EQ(volume->UnlockBox(0), S_OK);
+
+    ID3DXBuffer* psCode = compileHlsl(
+        R"(float4 main(uniform sampler3D volumeMap : register(S2), uniform float4 depth : register(C0)) : COLOR
+{
+   return tex3D(volumeMap, float3(0.25, 0.25, depth.x));
+}
+)",
+        "ps_3_0");
+    ASSERT_NE(psCode, nullptr);
+    Ref<IDirect3DPixelShader9> pixelShader;
+    ASSERT_EQ(
+        mDevice->CreatePixelShader(static_cast<const DWORD*>(psCode->GetBufferPointer()), pixelShader.out()),
+        S_OK);
+    psCode->Release();
+    mDevice->SetPixelShader(pixelShader);
+    mDevice->SetTexture(2, volume);
+    for (UINT z = 0; z < kD; ++z)
+    {
+        const float depth[4] = {(z + 0.5f) / kD, 0, 0, 0};
+        ASSERT_EQ(mDevice->SetPixelShaderConstantF(0, depth, 1), S_OK);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        drawQuad(0, 0, kSize, kSize, 0xFFFFFFFFu);
+        const std::vector<std::uint32_t> pixels = readBackBuffer();
+        EXPECT_TRUE(near(pixels[0], texels[z][0][0] | (z == 3 ? 0xFFu : 0u))) << "slice " << z;
+    }
+    mDevice->SetTexture(2, nullptr);
+    mDevice->SetPixelShader(nullptr);
+}
+
+TEST_F(GLDeviceTest, BadVolumeTexturesAreRefused)
+{
+    struct Case
+    {
+        UINT width, height, depth;
+        DWORD usage;
+        D3DFORMAT format;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {0, 4, 4, 0, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
+        {4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
+        {4, 4, 4097, 0, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
+        {4, 4, 4, 0, D3DFMT_DXT1, D3DERR_INVALIDCALL},
+        {4, 4, 4, 0, D3DFMT_D24S8, D3DERR_INVALIDCALL},
+        {4, 4, 4, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
+        {2048, 2048, 2048, 0, D3DFMT_A32B32G32R32F, D3DERR_OUTOFVIDEOMEMORY},
+    };
+    for (const Case& c : cases)
+    {
+        IDirect3DVolumeTexture9* volume = reinterpret_cast<IDirect3DVolumeTexture9*>(&mDevice);
+        EXPECT_EQ(mDevice->CreateVolumeTexture(c.width, c.height, c.depth, 1, c.usage, c.format,
+                                               D3DPOOL_MANAGED, &volume, nullptr),
+                  c.result)
+            << c.width << "x" << c.height << "x" << c.depth;
+        EXPECT_EQ(volume, nullptr);
+    }
+    // Boxes outside the level and rectangle locks of a volume are refused.
+    Ref<IDirect3DVolumeTexture9> volume;
+    ASSERT_EQ(
+        mDevice->CreateVolumeTexture(4, 4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, volume.out(), nullptr),
+        S_OK);
+    EXPECT_EQ(volume->GetLevelCount(), 3u);
+    D3DLOCKED_BOX box{};
+    const D3DBOX outside{0, 0, 4, 4, 2, 5};
+    EXPECT_EQ(volume->LockBox(0, &box, &outside, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(volume->LockBox(3, &box, nullptr, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(volume->UnlockBox(0), D3DERR_INVALIDCALL);
+
+    // D3DX loads volumes only texel for texel, from sources that hold the box.
+    Ref<IDirect3DVolume9> level;
+    ASSERT_EQ(volume->GetVolumeLevel(0, level.out()), S_OK);
+    const std::vector<std::uint32_t> texels(64, 0xFF102030u);
+    const D3DBOX whole{0, 0, 4, 4, 0, 4}, half{0, 0, 2, 4, 0, 4}, empty{0, 0, 0, 4, 0, 4};
+    struct Load
+    {
+        D3DFORMAT format;
+        UINT rowPitch, slicePitch;
+        const D3DBOX* box;
+        HRESULT result;
+    };
+    const Load loads[] = {
+        {D3DFMT_A8R8G8B8, 16, 64, &whole, S_OK},
+        {D3DFMT_X8R8G8B8, 16, 64, &whole, D3DERR_NOTAVAILABLE},
+        {D3DFMT_A8R8G8B8, 16, 64, &half, D3DERR_INVALIDCALL},
+        {D3DFMT_A8R8G8B8, 16, 64, &empty, D3DERR_INVALIDCALL},
+        {D3DFMT_A8R8G8B8, 16, 64, nullptr, D3DERR_INVALIDCALL},
+        {D3DFMT_A8R8G8B8, 12, 64, &whole, D3DERR_INVALIDCALL},
+        {D3DFMT_A8R8G8B8, 16, 48, &whole, D3DERR_INVALIDCALL},
+    };
+    for (const Load& load : loads)
+        EXPECT_EQ(D3DXLoadVolumeFromMemory(level, nullptr, nullptr, texels.data(), load.format, load.rowPitch,
+                                           load.slicePitch, nullptr, load.box, D3DX_FILTER_NONE, 0),
+                  load.result)
+            << load.rowPitch << " " << load.slicePitch;
+}
+
+TEST_F(GLDeviceTest, MultisampledTargetsResolveTheirEdges)
+{
+    DWORD levels = 0;
+    if (FAILED(mD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 1,
+                                                D3DMULTISAMPLE_NONMASKABLE, &levels)) ||
+        levels == 0)
+        GTEST_SKIP() << "the OpenGL driver does not multisample";
+    Ref<IDirect3DSurface9> target, depth, plain;
+    ASSERT_EQ(mDevice->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONMASKABLE, 0, 0,
+                                          target.out(), nullptr),
+              S_OK);
+    ASSERT_EQ(mDevice->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONMASKABLE, 0, 1,
+                                                 depth.out(), nullptr),
+              S_OK);
+    ASSERT_EQ(mDevice->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0,
+                                          plain.out(), nullptr),
+              S_OK);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(target->GetDesc(&desc), S_OK);
+    EXPECT_EQ(desc.MultiSampleType, D3DMULTISAMPLE_NONMASKABLE);
+
+    Ref<IDirect3DSurface9> back;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, back.out()), S_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(0, target), S_OK);
+    ASSERT_EQ(mDevice->SetDepthStencilSurface(depth), S_OK);
+    mDevice->SetRenderState(D3DRS_ZENABLE, 1);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), S_OK);
+    // A white triangle over the upper right half: the diagonal's pixels are
+    // partly covered.
+    const auto x = [](float px) { return (px - 0.5f) / kSize * 2.0f - 1.0f; };
+    const auto y = [](float py) { return 1.0f - (py - 0.5f) / kSize * 2.0f; };
+    const Vertex triangle[3] = {{x(0), y(0), 0.5f, 0xFFFFFFFFu, 0, 0},
+                                {x(kSize), y(0), 0.5f, 0xFFFFFFFFu, 0, 0},
+                                {x(kSize), y(kSize), 0.5f, 0xFFFFFFFFu, 0, 0}};
+    void* bytes = nullptr;
+    ASSERT_EQ(mVertices->Lock(0, sizeof(triangle), &bytes, D3DLOCK_DISCARD), S_OK);
+    std::memcpy(bytes, triangle, sizeof(triangle));
+    ASSERT_EQ(mVertices->Unlock(), S_OK);
+    ASSERT_EQ(mDevice->DrawPrimitive(4, 0, 1), S_OK);
+    mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+    ASSERT_EQ(mDevice->SetRenderTarget(0, back), S_OK);
+    ASSERT_EQ(mDevice->SetDepthStencilSurface(nullptr), S_OK);
+
+    // Copies resolve the samples; a multisampled image is never a copy's
+    // destination nor locked for writing.
+    ASSERT_EQ(mDevice->StretchRect(target, nullptr, plain, nullptr, D3DTEXF_NONE), S_OK);
+    EXPECT_EQ(mDevice->StretchRect(plain, nullptr, target, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(target->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);
+    const std::vector<std::uint32_t> pixels = readBack(plain);
+    EXPECT_TRUE(near(pixels[kSize - 1], 0xFFFFFFFFu));
+    EXPECT_TRUE(near(pixels[(kSize - 1) * kSize], 0xFF000000u));
+    int partial = 0;
+    for (UINT i = 0; i < kSize; ++i)
+    {
+        const std::uint32_t red = (pixels[i * kSize + i] >> 16) & 255;
+        partial += red > 0x10 && red < 0xF0 ? 1 : 0;
+    }
+    EXPECT_GT(partial, 0) << "no diagonal pixel mixes the triangle and the background";
+
+    // Quality levels past those offered are refused.
+    IDirect3DSurface9* refused = nullptr;
+    EXPECT_EQ(mDevice->CreateRenderTarget(kSize, kSize, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONMASKABLE, levels,
+                                          0, &refused, nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(refused, nullptr);
+}
+
+TEST_F(GLDeviceTest, MultisampledBackBufferAfterReset)
+{
+    DWORD levels = 0;
+    if (FAILED(mD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 1,
+                                                D3DMULTISAMPLE_NONMASKABLE, &levels)) ||
+        levels == 0)
+        GTEST_SKIP() << "the OpenGL driver does not multisample";
+    mDevice->EndScene();
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = kSize;
+    params.BackBufferHeight = kSize;
+    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.Windowed = 1;
+    params.EnableAutoDepthStencil = 1;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    params.MultiSampleType = D3DMULTISAMPLE_NONMASKABLE;
+    params.MultiSampleQuality = levels;
+    EXPECT_EQ(mDevice->Reset(&params), D3DERR_INVALIDCALL);
+    params.MultiSampleQuality = levels - 1;
+    ASSERT_EQ(mDevice->Reset(&params), S_OK);
+    ASSERT_EQ(mDevice->BeginScene(), S_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    drawQuad(0, 0, kSize / 2, kSize, 0xFF00FF00u);
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    EXPECT_TRUE(near(pixels[0], 0xFF00FF00u));
+    EXPECT_TRUE(near(pixels[kSize - 1], 0xFF000000u));
+    EXPECT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+}
+
+TEST_F(GLDeviceTest, InstancedStreamsDrawOneQuadPerInstance)
+{
+    // Stream 0: a quad over columns 0 and 1; stream 1: per instance a shift
+    // of 3 pixels and a colour.
+    struct Corner
+    {
+        float x, y, z;
+    };
+    struct Instance
+    {
+        float dx, dy;
+        D3DCOLOR color;
+    };
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, 2, 0, D3DDECLUSAGE_POSITION, 0},
+        {1, 0, 1, 0, D3DDECLUSAGE_TEXCOORD, 1},
+        {1, 8, 4, 0, D3DDECLUSAGE_COLOR, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    const auto x = [](float px) { return (px - 0.5f) / kSize * 2.0f - 1.0f; };
+    const Corner corners[4] = {
+        {x(0), 1.125f, 0.5f}, {x(2), 1.125f, 0.5f}, {x(0), -1.0f, 0.5f}, {x(2), -1.0f, 0.5f}};
+    const Instance instances[3] = {
+        {0.0f, 0.0f, 0xFFFF0000u}, {0.75f, 0.0f, 0xFF00FF00u}, {1.5f, 0.0f, 0xFF0000FFu}};
+    const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    Ref<IDirect3DVertexBuffer9> geometry, perInstance;
+    Ref<IDirect3DIndexBuffer9> indexBuffer;
+    ASSERT_EQ(mDevice->CreateVertexDeclaration(elements, declaration.out()), S_OK);
+    ASSERT_EQ(mDevice->CreateVertexBuffer(sizeof(corners), 0, 0, D3DPOOL_MANAGED, geometry.out(), nullptr),
+              S_OK);
+    ASSERT_EQ(
+        mDevice->CreateVertexBuffer(sizeof(instances), 0, 0, D3DPOOL_MANAGED, perInstance.out(), nullptr),
+        S_OK);
+    ASSERT_EQ(mDevice->CreateIndexBuffer(sizeof(indices), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                         indexBuffer.out(), nullptr),
+              S_OK);
+    const auto fill = [](auto* buffer, const void* data, UINT size)
+    {
+        void* bytes = nullptr;
+        ASSERT_EQ(buffer->Lock(0, size, &bytes, 0), S_OK);
+        std::memcpy(bytes, data, size);
+        ASSERT_EQ(buffer->Unlock(), S_OK);
+    };
+    fill(geometry.p, corners, sizeof(corners));
+    fill(perInstance.p, instances, sizeof(instances));
+    fill(indexBuffer.p, indices, sizeof(indices));
+
+    ID3DXBuffer* vsCode =
+        compileHlsl(R"(struct VertData { float3 position : POSITION; float2 shift : TEXCOORD1;
+                  float4 color : COLOR0; };
+struct ConnectData { float4 hpos : POSITION; float4 color : COLOR0; };
+ConnectData main(VertData IN)
+{
+   ConnectData OUT;
+   OUT.hpos = float4(IN.position.xy + IN.shift, IN.position.z, 1);
+   OUT.color = IN.color;
+   return OUT;
+}
+)",
+                    "vs_3_0");
+    ID3DXBuffer* psCode = compileHlsl(R"(struct ConnectData { float4 color : COLOR0; };
+float4 main(ConnectData IN) : COLOR
+{
+   return IN.color;
+}
+)",
+                                      "ps_3_0");
+    ASSERT_TRUE(vsCode && psCode);
+    Ref<IDirect3DVertexShader9> vertexShader;
+    Ref<IDirect3DPixelShader9> pixelShader;
+    ASSERT_EQ(mDevice->CreateVertexShader(static_cast<const DWORD*>(vsCode->GetBufferPointer()),
+                                          vertexShader.out()),
+              S_OK);
+    ASSERT_EQ(
+        mDevice->CreatePixelShader(static_cast<const DWORD*>(psCode->GetBufferPointer()), pixelShader.out()),
+        S_OK);
+    vsCode->Release();
+    psCode->Release();
+
+    // Frequencies Direct3D refuses.
+    EXPECT_EQ(mDevice->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INDEXEDDATA | 3), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INSTANCEDATA | 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA), D3DERR_INVALIDCALL);
+
+    mDevice->SetVertexDeclaration(declaration);
+    mDevice->SetStreamSource(0, geometry, 0, sizeof(Corner));
+    mDevice->SetStreamSource(1, perInstance, 0, sizeof(Instance));
+    mDevice->SetIndices(indexBuffer);
+    mDevice->SetVertexShader(vertexShader);
+    mDevice->SetPixelShader(pixelShader);
+    ASSERT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 3), S_OK);
+    ASSERT_EQ(mDevice->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1), S_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(mDevice->DrawIndexedPrimitive(4, 0, 0, 4, 0, 2), S_OK);
+    mDevice->SetStreamSourceFreq(0, 1);
+    mDevice->SetStreamSourceFreq(1, 1);
+    mDevice->SetVertexShader(nullptr);
+    mDevice->SetPixelShader(nullptr);
+    mDevice->SetIndices(nullptr);
+    mDevice->SetStreamSource(1, nullptr, 0, 0);
+    mDevice->SetVertexDeclaration(mDeclaration);
+    mDevice->SetStreamSource(0, mVertices, 0, sizeof(Vertex));
+
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    const std::uint32_t expected[kSize] = {0xFFFF0000u, 0xFFFF0000u, 0xFF000000u, 0xFF00FF00u,
+                                           0xFF00FF00u, 0xFF000000u, 0xFF0000FFu, 0xFF0000FFu};
+    for (UINT column = 0; column < kSize; ++column)
+        EXPECT_TRUE(near(pixels[4 * kSize + column], expected[column])) << "column " << column;
+}

@@ -2,36 +2,35 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "shim/d3d9/gl/glApi.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
+
+GLDriverAllocations::GLDriverAllocations()
+{
+    __lsan_disable();
+}
+
+GLDriverAllocations::~GLDriverAllocations()
+{
+    __lsan_enable();
+}
 #endif
 
-namespace
+bool GLContext::ownWindow(std::string& error)
 {
-// Mesa keeps what it allocates for a context until the process ends and
-// loses track of it when SDL unloads the driver. Sanitized builds tell the
-// leak checker to look away while the driver sets a context up.
-class DriverAllocations
-{
-public:
-#if defined(__SANITIZE_ADDRESS__)
-    DriverAllocations()
-    {
-        __lsan_disable();
-    }
-    ~DriverAllocations()
-    {
-        __lsan_enable();
-    }
-#else
-    DriverAllocations() = default;
-#endif
-    DriverAllocations(const DriverAllocations&) = delete;
-    DriverAllocations& operator=(const DriverAllocations&) = delete;
-};
-} // namespace
+    mWindow = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    mOwnsWindow = mWindow != nullptr;
+    mWindowId = mWindow ? SDL_GetWindowID(mWindow) : 0;
+    mCurrent = mWindow;
+    if (!mWindow)
+        error = std::string("no OpenGL window: ") + SDL_GetError();
+    return mWindow != nullptr;
+}
 
 std::unique_ptr<GLContext> GLContext::create(SDL_Window* window, std::string& error)
 {
@@ -40,25 +39,27 @@ std::unique_ptr<GLContext> GLContext::create(SDL_Window* window, std::string& er
         error = "video is not initialised";
         return nullptr;
     }
-    [[maybe_unused]] const DriverAllocations driver;
+    [[maybe_unused]] const GLDriverAllocations driver;
     std::unique_ptr<GLContext> context(new GLContext());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
-        context->mWindow = window;
-    else
+    // SDL unloads the driver with the last OpenGL window; the context keeps
+    // it for itself, as the window it draws into may go first.
+    if (SDL_GL_LoadLibrary(nullptr) != 0)
     {
-        context->mWindow = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
-                                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context->mOwnsWindow = context->mWindow != nullptr;
-    }
-    if (!context->mWindow)
-    {
-        error = std::string("no OpenGL window: ") + SDL_GetError();
+        error = std::string("no OpenGL driver: ") + SDL_GetError();
         return nullptr;
     }
+    context->mLibraryLoaded = true;
+    if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+    {
+        context->mWindow = context->mCurrent = window;
+        context->mWindowId = SDL_GetWindowID(window);
+    }
+    else if (!context->ownWindow(error))
+        return nullptr;
     context->mContext = SDL_GL_CreateContext(context->mWindow);
     if (!context->mContext)
     {
@@ -74,8 +75,30 @@ std::unique_ptr<GLContext> GLContext::create(SDL_Window* window, std::string& er
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     context->mRenderer = renderer ? renderer : "OpenGL";
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &context->mMaxTextureSize);
+    GLint samples[3] = {};
+    glGetIntegerv(GL_MAX_SAMPLES, &samples[0]);
+    glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &samples[1]);
+    glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &samples[2]);
+    context->mMaxSamples = std::min({samples[0], samples[1], samples[2]});
     SDL_GL_SetSwapInterval(0);
     return context;
+}
+
+SDL_Window* GLContext::createWindow(const char* title, int x, int y, int width, int height,
+                                    std::uint32_t flags)
+{
+    {
+        // Loading the driver for a first OpenGL window allocates as a
+        // context does.
+        [[maybe_unused]] const GLDriverAllocations driver;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        if (SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags | SDL_WINDOW_OPENGL))
+            return window;
+    }
+    return SDL_CreateWindow(title, x, y, width, height, flags & ~std::uint32_t(SDL_WINDOW_OPENGL));
 }
 
 GLContext::~GLContext()
@@ -84,19 +107,52 @@ GLContext::~GLContext()
         SDL_GL_DeleteContext(mContext);
     if (mOwnsWindow)
         SDL_DestroyWindow(mWindow);
+    if (mLibraryLoaded)
+        SDL_GL_UnloadLibrary();
 }
 
 void GLContext::makeCurrent()
 {
+    if (SDL_GetWindowFromID(mWindowId) != mWindow)
+    {
+        // The window was destroyed under the device: its resources live on
+        // in the context, drawn into a hidden window from now on.
+        [[maybe_unused]] const GLDriverAllocations driver;
+        std::string error;
+        if (!ownWindow(error))
+        {
+            mCurrent = nullptr;
+            SDL_LogError(SDL_LOG_CATEGORY_RENDER, "GLContext::makeCurrent - %s", error.c_str());
+            return;
+        }
+    }
+    mCurrent = mWindow;
     SDL_GL_MakeCurrent(mWindow, mContext);
+}
+
+bool GLContext::drawInto(SDL_Window* window, std::uint32_t windowId)
+{
+    if (!window || SDL_GetWindowFromID(windowId) != window ||
+        !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+        return false;
+    if (SDL_GL_MakeCurrent(window, mContext) != 0)
+    {
+        SDL_GL_MakeCurrent(mCurrent, mContext);
+        return false;
+    }
+    mCurrent = window;
+    return true;
 }
 
 void GLContext::swap()
 {
-    SDL_GL_SwapWindow(mWindow);
+    if (mCurrent)
+        SDL_GL_SwapWindow(mCurrent);
 }
 
 void GLContext::drawableSize(int& width, int& height) const
 {
-    SDL_GL_GetDrawableSize(mWindow, &width, &height);
+    width = height = 0;
+    if (mCurrent)
+        SDL_GL_GetDrawableSize(mCurrent, &width, &height);
 }

@@ -36,7 +36,12 @@ D3DMATRIX identity()
 GLDevice* GLDevice::create(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std::string& error)
 {
     auto* device = new GLDevice();
-    if (!device->init(window, params, error))
+    bool ok = false;
+    {
+        [[maybe_unused]] const GLDriverAllocations driver;
+        ok = device->init(window, params, error);
+    }
+    if (!ok)
     {
         device->Release();
         return nullptr;
@@ -50,25 +55,18 @@ bool GLDevice::init(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std
     if (!mContext)
         return false;
     mParams = params;
-    if (mParams.BackBufferWidth == 0 || mParams.BackBufferHeight == 0)
-    {
-        int w = 0, h = 0;
-        mContext->drawableSize(w, h);
-        mParams.BackBufferWidth = static_cast<UINT>(std::max(w, 1));
-        mParams.BackBufferHeight = static_cast<UINT>(std::max(h, 1));
-    }
-    if (mParams.BackBufferFormat == D3DFMT_UNKNOWN)
-        mParams.BackBufferFormat = D3DFMT_X8R8G8B8;
-    mParams.MultiSampleType = D3DMULTISAMPLE_NONE;
-    mParams.MultiSampleQuality = 0;
 
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glGenFramebuffers(1, &mFramebuffer);
     glGenVertexArrays(1, &mVertexArray);
     glBindVertexArray(mVertexArray);
     glGenSamplers(static_cast<GLsizei>(kSamplers), mSamplerObjects.data());
-    mVertexFloats.assign(kVertexFloatRegisters * 4, 0.0f);
-    mPixelFloats.assign(kPixelFloatRegisters * 4, 0.0f);
+    for (Constants* c : {&mVertexConstants, &mPixelConstants})
+    {
+        c->floats.assign((c == &mVertexConstants ? kVertexFloatRegisters : kPixelFloatRegisters) * 4, 0.0f);
+        c->ints.assign(kIntRegisters * 4, 0);
+        c->bools.assign(kBoolRegisters, 0);
+    }
     mWorld = mView = mProjection = identity();
 
     // Direct3D's defaults.
@@ -122,22 +120,45 @@ bool GLDevice::init(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std
     return makeBackBuffer(error);
 }
 
+bool GLDevice::completePresentParameters(D3DPRESENT_PARAMETERS& params, SDL_Window* window, GLFormat& format,
+                                         GLSampling& sampling) const
+{
+    if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0)
+    {
+        int w = 0, h = 0;
+        if (window)
+            SDL_GL_GetDrawableSize(window, &w, &h);
+        else
+            mContext->drawableSize(w, h);
+        params.BackBufferWidth = static_cast<UINT>(std::max(w, 1));
+        params.BackBufferHeight = static_cast<UINT>(std::max(h, 1));
+    }
+    if (params.BackBufferFormat == D3DFMT_UNKNOWN)
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    return imageFits(params.BackBufferWidth, params.BackBufferHeight, params.BackBufferFormat, format) &&
+           !format.depth && !format.compressed &&
+           GLSampling::of(params.MultiSampleType, params.MultiSampleQuality, mContext->maxSamples(),
+                          sampling);
+}
+
 bool GLDevice::makeBackBuffer(std::string& error)
 {
     GLFormat format;
-    if (!GLFormat::of(mParams.BackBufferFormat, format) || format.depth || format.compressed)
+    GLSampling sampling;
+    if (!completePresentParameters(mParams, nullptr, format, sampling))
     {
-        error = "unsupported back buffer format";
+        error = "unsupported back buffer format, size or multisampling";
         return false;
     }
-    mBackBufferTexture = new GLTexture(format, mParams.BackBufferFormat, mParams.BackBufferWidth,
-                                       mParams.BackBufferHeight, 1, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+    mBackBufferTexture =
+        new GLTexture(format, mParams.BackBufferFormat, mParams.BackBufferWidth, mParams.BackBufferHeight, 1,
+                      D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, sampling);
     mBackBufferTexture->GetSurfaceLevel(0, &mBackBuffer);
     if (mParams.EnableAutoDepthStencil &&
-        FAILED(CreateDepthStencilSurface(mParams.BackBufferWidth, mParams.BackBufferHeight,
-                                         mParams.AutoDepthStencilFormat ? mParams.AutoDepthStencilFormat
-                                                                        : D3DFMT_D24S8,
-                                         D3DMULTISAMPLE_NONE, 0, 0, &mAutoDepth, nullptr)))
+        FAILED(CreateDepthStencilSurface(
+            mParams.BackBufferWidth, mParams.BackBufferHeight,
+            mParams.AutoDepthStencilFormat ? mParams.AutoDepthStencilFormat : D3DFMT_D24S8,
+            mParams.MultiSampleType, mParams.MultiSampleQuality, 0, &mAutoDepth, nullptr)))
     {
         error = "unsupported depth-stencil format";
         return false;
@@ -196,7 +217,7 @@ void GLDevice::fillCaps(const GLContext& context, D3DCAPS9& caps)
     caps = D3DCAPS9{};
     caps.DeviceType = D3DDEVTYPE_HAL;
     caps.MaxTextureWidth = caps.MaxTextureHeight = static_cast<DWORD>(context.maxTextureSize());
-    caps.MaxVolumeExtent = 2048;
+    caps.MaxVolumeExtent = kMaxVolumeExtent;
     caps.MaxAnisotropy = 16;
     caps.MaxTextureBlendStages = 8;
     caps.MaxSimultaneousTextures = 8;
@@ -239,15 +260,6 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* params)
     releaseBackBuffer();
     mParams = *params;
     std::string error;
-    if (mParams.BackBufferWidth == 0 || mParams.BackBufferHeight == 0)
-    {
-        int w = 0, h = 0;
-        mContext->drawableSize(w, h);
-        mParams.BackBufferWidth = static_cast<UINT>(std::max(w, 1));
-        mParams.BackBufferHeight = static_cast<UINT>(std::max(h, 1));
-    }
-    if (mParams.BackBufferFormat == D3DFMT_UNKNOWN)
-        mParams.BackBufferFormat = D3DFMT_X8R8G8B8;
     return makeBackBuffer(error) ? S_OK : D3DERR_INVALIDCALL;
 }
 
@@ -289,12 +301,17 @@ HRESULT GLDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, 
     return S_OK;
 }
 
+bool GLDevice::imageFits(UINT width, UINT height, D3DFORMAT format, GLFormat& f) const
+{
+    const auto limit = static_cast<UINT>(mContext->maxTextureSize());
+    return width != 0 && height != 0 && width <= limit && height <= limit && GLFormat::of(format, f);
+}
+
 HRESULT GLDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                                 D3DPOOL pool, IDirect3DTexture9** texture, void*)
 {
     GLFormat f;
-    const UINT limit = static_cast<UINT>(mContext->maxTextureSize());
-    if (!texture || width == 0 || height == 0 || width > limit || height > limit || !GLFormat::of(format, f))
+    if (!texture || !imageFits(width, height, format, f))
         return D3DERR_INVALIDCALL;
     *texture = new GLTexture(f, format, width, height, levels, usage, pool);
     return S_OK;
@@ -304,36 +321,56 @@ HRESULT GLDevice::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D
                                     IDirect3DCubeTexture9** texture, void*)
 {
     GLFormat f;
-    if (!texture || edgeLength == 0 || edgeLength > static_cast<UINT>(mContext->maxTextureSize()) ||
-        !GLFormat::of(format, f))
+    if (!texture || !imageFits(edgeLength, edgeLength, format, f))
         return D3DERR_INVALIDCALL;
     *texture = new GLCubeTexture(f, format, edgeLength, levels, usage, pool);
     return S_OK;
 }
 
-HRESULT GLDevice::CreateVolumeTexture(UINT, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
-                                      IDirect3DVolumeTexture9** texture, void*)
+HRESULT GLDevice::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
+                                      D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture,
+                                      void*)
 {
-    if (texture)
-        *texture = nullptr;
-    return D3DERR_NOTAVAILABLE;
+    if (!texture)
+        return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &limit);
+    const auto extent = std::min<UINT>(static_cast<UINT>(std::max(limit, 0)), kMaxVolumeExtent);
+    GLFormat f;
+    // Volumes are sampled, never drawn into, and OpenGL keeps no compressed
+    // 3D images of these formats.
+    if (width == 0 || height == 0 || depth == 0 || width > extent || height > extent || depth > extent ||
+        !GLFormat::of(format, f) || f.compressed || f.depth ||
+        (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
+        return D3DERR_INVALIDCALL;
+    // A volume within the extent can still be far larger than the card.
+    if (static_cast<std::uint64_t>(width) * height * depth * f.bytes > GetAvailableTextureMem())
+        return D3DERR_OUTOFVIDEOMEMORY;
+    mContext->makeCurrent();
+    *texture = new GLVolumeTexture(f, format, width, height, depth, levels, usage, pool);
+    return S_OK;
 }
 
 HRESULT GLDevice::createTarget(UINT width, UINT height, D3DFORMAT format, DWORD usage,
-                               IDirect3DSurface9** surface)
+                               D3DMULTISAMPLE_TYPE multiSample, DWORD quality, IDirect3DSurface9** surface)
 {
-    IDirect3DTexture9* texture = nullptr;
-    const HRESULT hr = CreateTexture(width, height, 1, usage, format, D3DPOOL_DEFAULT, &texture, nullptr);
-    if (FAILED(hr))
-        return hr;
+    GLSampling sampling;
+    if (!GLSampling::of(multiSample, quality, mContext->maxSamples(), sampling))
+        return D3DERR_INVALIDCALL;
+    GLFormat f;
+    if (!imageFits(width, height, format, f))
+        return D3DERR_INVALIDCALL;
     // The surface holds the texture; the texture goes with its last surface.
+    auto* texture = new GLTexture(f, format, width, height, 1, usage, D3DPOOL_DEFAULT, sampling);
     const HRESULT got = texture->GetSurfaceLevel(0, surface);
     texture->Release();
     return got;
 }
 
-HRESULT GLDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD,
-                                     BOOL, IDirect3DSurface9** surface, void*)
+HRESULT GLDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
+                                     D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL,
+                                     IDirect3DSurface9** surface, void*)
 {
     if (!surface)
         return D3DERR_INVALIDCALL;
@@ -341,11 +378,12 @@ HRESULT GLDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, 
     GLFormat f;
     if (!GLFormat::of(format, f) || f.depth || f.compressed)
         return D3DERR_INVALIDCALL;
-    return createTarget(width, height, format, D3DUSAGE_RENDERTARGET, surface);
+    return createTarget(width, height, format, D3DUSAGE_RENDERTARGET, multiSample, quality, surface);
 }
 
-HRESULT GLDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE,
-                                            DWORD, BOOL, IDirect3DSurface9** surface, void*)
+HRESULT GLDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                            D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL,
+                                            IDirect3DSurface9** surface, void*)
 {
     if (!surface)
         return D3DERR_INVALIDCALL;
@@ -353,15 +391,14 @@ HRESULT GLDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT f
     GLFormat f;
     if (!GLFormat::of(format, f) || !f.depth)
         return D3DERR_INVALIDCALL;
-    return createTarget(width, height, format, D3DUSAGE_DEPTHSTENCIL, surface);
+    return createTarget(width, height, format, D3DUSAGE_DEPTHSTENCIL, multiSample, quality, surface);
 }
 
 HRESULT GLDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                               IDirect3DSurface9** surface, void*)
 {
     GLFormat f;
-    const UINT limit = static_cast<UINT>(mContext->maxTextureSize());
-    if (!surface || width == 0 || height == 0 || width > limit || height > limit || !GLFormat::of(format, f))
+    if (!surface || !imageFits(width, height, format, f))
         return D3DERR_INVALIDCALL;
     *surface = new GLSurface(format, width, height, pool);
     return S_OK;
@@ -392,23 +429,31 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
                               IDirect3DSurface9* destination, const RECT* destRect,
                               D3DTEXTUREFILTERTYPE filter)
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
     auto* from = static_cast<GLSurface*>(source);
     auto* to = static_cast<GLSurface*>(destination);
+    // Multisampled images are resolved when copied, and only copied from.
     if (!from || !to || !from->images() || !to->images() || from->images()->format().compressed ||
-        to->images()->format().compressed)
+        to->images()->format().compressed || to->images()->multisampled() ||
+        (from->images()->multisampled() && from->images()->format().depth))
         return D3DERR_INVALIDCALL;
     const RECT s = sourceRect
                        ? *sourceRect
                        : RECT{0, 0, static_cast<LONG>(from->width()), static_cast<LONG>(from->height())};
     const RECT d =
         destRect ? *destRect : RECT{0, 0, static_cast<LONG>(to->width()), static_cast<LONG>(to->height())};
+    // Resolved before the copy's own framebuffers are bound.
+    const GLuint resolved = from->images()->multisampled() ? from->images()->resolve() : 0;
     GLuint fbos[2] = {};
     glGenFramebuffers(2, fbos);
     const bool depth = from->images()->format().depth;
     const GLenum attachment = depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbos[0]);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, from->images()->faceTarget(from->face()),
-                           from->images()->name(), static_cast<GLint>(from->level()));
+    if (from->images()->multisampled())
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, resolved, 0);
+    else
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, from->images()->faceTarget(from->face()),
+                               from->images()->name(), static_cast<GLint>(from->level()));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbos[1]);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, to->images()->faceTarget(to->face()),
                            to->images()->name(), static_cast<GLint>(to->level()));
@@ -575,33 +620,61 @@ HRESULT GLDevice::GetSwapChain(UINT index, IDirect3DSwapChain9** swapChain)
     return S_OK;
 }
 
-HRESULT GLDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, IDirect3DSwapChain9** swapChain)
+HRESULT GLDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, IDirect3DSwapChain9** swapChain)
 {
-    if (swapChain)
-        *swapChain = nullptr;
-    return D3DERR_NOTAVAILABLE;
+    if (!params || !swapChain)
+        return D3DERR_INVALIDCALL;
+    *swapChain = nullptr;
+    // Only a window OpenGL can draw into shows a chain.
+    auto* window = static_cast<SDL_Window*>(params->hDeviceWindow);
+    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+        return D3DERR_INVALIDCALL;
+    D3DPRESENT_PARAMETERS chain = *params;
+    GLFormat format;
+    GLSampling sampling;
+    if (!completePresentParameters(chain, window, format, sampling))
+        return D3DERR_INVALIDCALL;
+    mContext->makeCurrent();
+    auto* texture =
+        new GLTexture(format, chain.BackBufferFormat, chain.BackBufferWidth, chain.BackBufferHeight, 1,
+                      D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, sampling);
+    *swapChain = new GLSwapChain(this, window, chain, texture);
+    return S_OK;
 }
 
-HRESULT GLDevice::presentBackBuffer()
+HRESULT GLDevice::present(GLTexture& backBuffer, SDL_Window* window, std::uint32_t windowId)
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
+    mContext->makeCurrent();
+    // A multisampled back buffer is resolved first: OpenGL resolves only
+    // between rectangles of one size and orientation.
+    GLImageStorage& images = backBuffer.images();
+    const GLuint source = images.multisampled() ? images.resolve() : images.name();
+    if (window && !mContext->drawInto(window, windowId))
+        return D3DERR_INVALIDCALL;
     // Our rows run from the top; the window's from the bottom.
-    const GLint w = static_cast<GLint>(mParams.BackBufferWidth),
-                h = static_cast<GLint>(mParams.BackBufferHeight);
+    const auto w = static_cast<GLint>(images.levelWidth(0)), h = static_cast<GLint>(images.levelHeight(0));
     int windowW = 0, windowH = 0;
     mContext->drawableSize(windowW, windowH);
     GLuint read = 0;
     glGenFramebuffers(1, &read);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           mBackBufferTexture->images().name(), 0);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, w, h, 0, windowH, windowW, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glDeleteFramebuffers(1, &read);
     mContext->swap();
+    if (window)
+        mContext->makeCurrent();
     mFramebufferDirty = true;
     mRenderStatesDirty = true;
     return S_OK;
+}
+
+HRESULT GLDevice::presentBackBuffer()
+{
+    return present(*mBackBufferTexture, nullptr, 0);
 }
 
 HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
@@ -609,21 +682,42 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
     return presentBackBuffer();
 }
 
+GLSwapChain::GLSwapChain(GLDevice* device, SDL_Window* window, const D3DPRESENT_PARAMETERS& params,
+                         GLTexture* backBuffer)
+    : mDevice(device), mWindow(window), mWindowId(SDL_GetWindowID(window)), mParams(params),
+      mBackBufferTexture(backBuffer)
+{
+    mDevice->AddRef();
+}
+
+GLSwapChain::~GLSwapChain()
+{
+    if (!mBackBufferTexture)
+        return;
+    mBackBufferTexture->Release();
+    mDevice->Release();
+}
+
 HRESULT GLSwapChain::Present(const RECT*, const RECT*, HWND, const void*, DWORD)
 {
-    return mDevice->presentBackBuffer();
+    return mBackBufferTexture ? mDevice->present(*mBackBufferTexture, mWindow, mWindowId)
+                              : mDevice->presentBackBuffer();
 }
 
 HRESULT GLSwapChain::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface)
 {
-    return index == 0 ? mDevice->backBuffer(surface) : D3DERR_INVALIDCALL;
+    if (index != 0 || !surface)
+        return D3DERR_INVALIDCALL;
+    if (!mBackBufferTexture)
+        return mDevice->backBuffer(surface);
+    return mBackBufferTexture->GetSurfaceLevel(0, surface);
 }
 
 HRESULT GLSwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* params)
 {
     if (!params)
         return D3DERR_INVALIDCALL;
-    *params = mDevice->presentParameters();
+    *params = mBackBufferTexture ? mParams : mDevice->presentParameters();
     return S_OK;
 }
 
@@ -684,11 +778,16 @@ HRESULT GLDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, U
 
 HRESULT GLDevice::SetStreamSourceFreq(UINT stream, UINT setting)
 {
-    // Instanced streams are not drawn by this back end; plain ones are.
-    if (stream >= kStreams)
+    // Stream 0 carries the geometry and its instance count, the others the
+    // per-instance data; a count of zero names no instances.
+    const UINT count = setting & ~(D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA);
+    const bool indexed = (setting & D3DSTREAMSOURCE_INDEXEDDATA) != 0;
+    const bool instanced = (setting & D3DSTREAMSOURCE_INSTANCEDATA) != 0;
+    if (stream >= kStreams || count == 0 || (indexed && instanced) || (indexed && stream != 0) ||
+        (instanced && stream == 0))
         return D3DERR_INVALIDCALL;
-    return (setting & (D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA)) ? D3DERR_NOTAVAILABLE
-                                                                                    : S_OK;
+    mStreams[stream].frequency = setting;
+    return S_OK;
 }
 
 HRESULT GLDevice::SetIndices(IDirect3DIndexBuffer9* buffer)
@@ -783,47 +882,48 @@ HRESULT GLDevice::SetPixelShader(IDirect3DPixelShader9* shader)
     return S_OK;
 }
 
-HRESULT GLDevice::setConstants(std::vector<float>& file, std::uint64_t& version, UINT start,
-                               const float* data, UINT count)
+template <class T>
+HRESULT GLDevice::setConstants(std::vector<T>& file, std::uint64_t& version, UINT start, const T* data,
+                               UINT count, UINT perRegister)
 {
-    const std::size_t registers = file.size() / 4;
+    const std::size_t registers = file.size() / perRegister;
     if (!data || start > registers || count > registers - start)
         return D3DERR_INVALIDCALL;
-    std::memcpy(file.data() + static_cast<std::size_t>(start) * 4, data,
-                static_cast<std::size_t>(count) * 16);
+    std::copy(data, data + static_cast<std::size_t>(count) * perRegister,
+              file.begin() + static_cast<std::ptrdiff_t>(start) * perRegister);
     ++version;
     return S_OK;
 }
 
 HRESULT GLDevice::SetVertexShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount)
 {
-    return setConstants(mVertexFloats, mVertexFloatsVersion, startRegister, data, vector4fCount);
+    return setConstants(mVertexConstants.floats, mVertexConstants.version, startRegister, data, vector4fCount,
+                        4);
 }
 
 HRESULT GLDevice::SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount)
 {
-    return setConstants(mPixelFloats, mPixelFloatsVersion, startRegister, data, vector4fCount);
+    return setConstants(mPixelConstants.floats, mPixelConstants.version, startRegister, data, vector4fCount,
+                        4);
 }
 
-// Integer and bool registers are accepted; shaders that read them keep
-// their constants as plain uniforms. Their float constants still come from
-// the float registers; the integer and bool ones stay zero.
-HRESULT GLDevice::SetVertexShaderConstantI(UINT, const INT* data, UINT)
+HRESULT GLDevice::SetVertexShaderConstantI(UINT startRegister, const INT* data, UINT vector4iCount)
 {
-    return data ? S_OK : D3DERR_INVALIDCALL;
+    return setConstants(mVertexConstants.ints, mVertexConstants.version, startRegister, data, vector4iCount,
+                        4);
 }
 
-HRESULT GLDevice::SetVertexShaderConstantB(UINT, const BOOL* data, UINT)
+HRESULT GLDevice::SetVertexShaderConstantB(UINT startRegister, const BOOL* data, UINT boolCount)
 {
-    return data ? S_OK : D3DERR_INVALIDCALL;
+    return setConstants(mVertexConstants.bools, mVertexConstants.version, startRegister, data, boolCount, 1);
 }
 
-HRESULT GLDevice::SetPixelShaderConstantI(UINT, const INT* data, UINT)
+HRESULT GLDevice::SetPixelShaderConstantI(UINT startRegister, const INT* data, UINT vector4iCount)
 {
-    return data ? S_OK : D3DERR_INVALIDCALL;
+    return setConstants(mPixelConstants.ints, mPixelConstants.version, startRegister, data, vector4iCount, 4);
 }
 
-HRESULT GLDevice::SetPixelShaderConstantB(UINT, const BOOL* data, UINT)
+HRESULT GLDevice::SetPixelShaderConstantB(UINT startRegister, const BOOL* data, UINT boolCount)
 {
-    return data ? S_OK : D3DERR_INVALIDCALL;
+    return setConstants(mPixelConstants.bools, mPixelConstants.version, startRegister, data, boolCount, 1);
 }

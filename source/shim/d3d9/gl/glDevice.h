@@ -2,8 +2,9 @@
 // objects (the back buffer is a texture too) with Direct3D's conventions:
 // depth 0 to 1 and row 0 at the top (glClipControl), pixel centres on
 // integer coordinates, Direct3D's winding for culling, and a generated
-// shader for the fixed-function stage 0. Present copies the back buffer to
-// the window.
+// shader for the fixed-function stage 0. Present copies the back buffer
+// (resolved when multisampled) to the device's window, or an additional
+// swap chain's to its own window.
 //
 // Contract: main thread only; the device's context stays current while it
 // lives. Calls this back end does not support answer D3DERR_NOTAVAILABLE.
@@ -19,10 +20,16 @@
 
 class GLDevice;
 
+/// A swap chain: the device's own (its back buffer, shown in its window)
+/// or an additional one with a back buffer of its own, shown in another
+/// OpenGL window. An additional chain holds a reference to the device.
 class GLSwapChain final : public IDirect3DSwapChain9
 {
 public:
     explicit GLSwapChain(GLDevice* device) : mDevice(device) {}
+    GLSwapChain(GLDevice* device, SDL_Window* window, const D3DPRESENT_PARAMETERS& params,
+                GLTexture* backBuffer);
+    ~GLSwapChain() override;
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow, const void* dirtyRegion,
                     DWORD flags) override;
     HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
@@ -31,6 +38,10 @@ public:
 
 private:
     GLDevice* mDevice;
+    SDL_Window* mWindow = nullptr;
+    std::uint32_t mWindowId = 0;
+    D3DPRESENT_PARAMETERS mParams{};
+    GLTexture* mBackBufferTexture = nullptr;
 };
 
 class GLDevice final : public IDirect3DDevice9
@@ -123,13 +134,19 @@ public:
     static void fillCaps(const GLContext& context, D3DCAPS9& caps);
     const D3DPRESENT_PARAMETERS& presentParameters() const { return mParams; }
     HRESULT presentBackBuffer();
+    /// Shows a back buffer in an additional chain's window (null: the
+    /// device's own); fails when that window is gone.
+    HRESULT present(GLTexture& backBuffer, SDL_Window* window, std::uint32_t windowId);
     HRESULT backBuffer(IDirect3DSurface9** surface);
 
     static constexpr UINT kVertexFloatRegisters = 256;
     static constexpr UINT kPixelFloatRegisters = 224;
+    static constexpr UINT kIntRegisters = 16;
+    static constexpr UINT kBoolRegisters = 16;
     static constexpr UINT kSamplers = 16;
     static constexpr UINT kRenderTargets = 4;
     static constexpr UINT kStreams = 16;
+    static constexpr UINT kMaxVolumeExtent = 2048;
 
 private:
     struct Program
@@ -139,10 +156,12 @@ private:
         GLint worldViewProj = -1, stageColor = -1, stageAlpha = -1, textureFactor = -1, hasTexture = -1;
         UINT vertexRegisters = 0, pixelRegisters = 0;
         std::uint64_t vertexConstantsSeen = 0, pixelConstantsSeen = 0;
-        /// Float constants of stages whose constants are plain uniforms
-        /// (those with integer or bool constants), uploaded one by one.
+        /// The constants of stages whose constants are plain uniforms (those
+        /// with integer or bool constants), uploaded one by one from the
+        /// register file of their set.
         struct Member
         {
+            D3DXREGISTER_SET registerSet = D3DXRS_FLOAT4;
             GLint location = -1;
             GLenum type = 0;
             GLint count = 0;
@@ -152,8 +171,16 @@ private:
         };
         std::vector<Member> vertexMembers, pixelMembers;
     };
-    static void uploadMembers(const std::vector<Program::Member>& members,
-                              const std::vector<float>& registers);
+    /// The register files of one stage.
+    struct Constants
+    {
+        std::vector<float> floats;
+        std::vector<INT> ints;
+        std::vector<BOOL> bools;
+        /// Counts every change, so that each program uploads what it has not seen.
+        std::uint64_t version = 1;
+    };
+    static void uploadMembers(const std::vector<Program::Member>& members, const Constants& constants);
     static void findMembers(GLuint program, const char* fileName, const D3DXShaderBlob& blob,
                             std::vector<Program::Member>& out);
     struct Stream
@@ -161,13 +188,24 @@ private:
         GLVertexBuffer* buffer = nullptr;
         UINT offset = 0;
         UINT stride = 0;
+        /// Direct3D's stream frequency: 1, or an instance count (stream 0,
+        /// D3DSTREAMSOURCE_INDEXEDDATA) or instances per element (other
+        /// streams, D3DSTREAMSOURCE_INSTANCEDATA).
+        UINT frequency = 1;
     };
 
     GLDevice() = default;
     bool init(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, std::string& error);
     bool makeBackBuffer(std::string& error);
+    /// A 2D image of that size and format can be made.
+    bool imageFits(UINT width, UINT height, D3DFORMAT format, GLFormat& f) const;
+    /// Fills in a window's size and the default format; false for formats
+    /// and multisampling this back end cannot show.
+    bool completePresentParameters(D3DPRESENT_PARAMETERS& params, SDL_Window* window, GLFormat& format,
+                                   GLSampling& sampling) const;
     void releaseBackBuffer();
-    HRESULT createTarget(UINT width, UINT height, D3DFORMAT format, DWORD usage, IDirect3DSurface9** surface);
+    HRESULT createTarget(UINT width, UINT height, D3DFORMAT format, DWORD usage,
+                         D3DMULTISAMPLE_TYPE multiSample, DWORD quality, IDirect3DSurface9** surface);
     void bindFramebuffer();
     void applyRenderStates();
     void applySamplers();
@@ -175,8 +213,9 @@ private:
     bool setUpVertexInput(INT baseVertex);
     HRESULT draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed, INT baseVertex, UINT startVertex,
                  UINT startIndex);
-    HRESULT setConstants(std::vector<float>& file, std::uint64_t& version, UINT start, const float* data,
-                         UINT count);
+    template <class T>
+    static HRESULT setConstants(std::vector<T>& file, std::uint64_t& version, UINT start, const T* data,
+                                UINT count, UINT perRegister);
     void setSurface(IDirect3DSurface9*& slot, IDirect3DSurface9* surface);
     void targetSize(UINT& width, UINT& height) const;
 
@@ -211,7 +250,6 @@ private:
     GLPixelShader* mPixelShader = nullptr;
     GLShaderStage mFixedVertex, mFixedPixel;
     std::map<std::pair<std::uint64_t, std::uint64_t>, Program> mPrograms;
-    std::vector<float> mVertexFloats, mPixelFloats;
-    std::uint64_t mVertexFloatsVersion = 1, mPixelFloatsVersion = 1;
+    Constants mVertexConstants, mPixelConstants;
     bool mInScene = false;
 };

@@ -203,7 +203,7 @@ void GLDevice::bindFramebuffer()
     {
         const bool stencil = depth->images()->format().format == GL_DEPTH_STENCIL;
         glFramebufferTexture2D(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                               GL_TEXTURE_2D, depth->images()->name(), 0);
+                               depth->images()->faceTarget(0), depth->images()->name(), 0);
     }
 }
 
@@ -346,9 +346,10 @@ void GLDevice::findMembers(GLuint program, const char* fileName, const D3DXShade
         const std::string member = full.substr(dot + 1, full.find('[', dot) - dot - 1);
         for (const D3DXShaderConstant& c : blob.constants)
         {
-            if (c.registerSet != D3DXRS_FLOAT4 || c.name != member)
+            if (c.registerSet == D3DXRS_SAMPLER || c.name != member)
                 continue;
             Program::Member m;
+            m.registerSet = c.registerSet;
             m.location = glGetUniformLocation(program, name);
             m.type = type;
             m.count = std::min<GLint>(size, static_cast<GLint>(std::max(c.elements, 1u)));
@@ -363,77 +364,154 @@ void GLDevice::findMembers(GLuint program, const char* fileName, const D3DXShade
     }
 }
 
-void GLDevice::uploadMembers(const std::vector<Program::Member>& members, const std::vector<float>& registers)
+namespace
 {
-    std::vector<float> packed;
+// Components per register and registers per element of a uniform's GL
+// type (a matrix takes one register per row or column); false for types
+// that hold no constants.
+bool uniformShape(GLenum type, UINT& components, UINT& columns)
+{
+    columns = 1;
+    switch (type)
+    {
+    case GL_FLOAT:
+    case GL_INT:
+    case GL_UNSIGNED_INT:
+    case GL_BOOL:
+        components = 1;
+        return true;
+    case GL_FLOAT_VEC2:
+    case GL_INT_VEC2:
+    case GL_UNSIGNED_INT_VEC2:
+    case GL_BOOL_VEC2:
+        components = 2;
+        return true;
+    case GL_FLOAT_VEC3:
+    case GL_INT_VEC3:
+    case GL_UNSIGNED_INT_VEC3:
+    case GL_BOOL_VEC3:
+        components = 3;
+        return true;
+    case GL_FLOAT_VEC4:
+    case GL_INT_VEC4:
+    case GL_UNSIGNED_INT_VEC4:
+    case GL_BOOL_VEC4:
+        components = 4;
+        return true;
+    case GL_FLOAT_MAT2:
+        components = columns = 2;
+        return true;
+    case GL_FLOAT_MAT3:
+        components = columns = 3;
+        return true;
+    case GL_FLOAT_MAT4:
+        components = columns = 4;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The member's values in GL order from the register file; registers past
+// the file read as zero.
+template <class T>
+void packMember(const std::vector<T>& registers, UINT perRegister, UINT first, UINT registersPerElement,
+                GLint count, UINT components, UINT columns, std::vector<T>& packed)
+{
+    packed.clear();
+    for (GLint e = 0; e < count; ++e)
+        for (UINT col = 0; col < columns; ++col)
+        {
+            const std::size_t base =
+                (static_cast<std::size_t>(first) + e * registersPerElement + col) * perRegister;
+            for (UINT k = 0; k < components; ++k)
+                packed.push_back(
+                    base + k < registers.size() && col < registersPerElement ? registers[base + k] : T{});
+        }
+}
+} // namespace
+
+void GLDevice::uploadMembers(const std::vector<Program::Member>& members, const Constants& constants)
+{
+    std::vector<float> floats;
+    std::vector<GLint> ints;
     for (const Program::Member& m : members)
     {
-        // Components per register and registers per element of the GL type;
-        // a matrix takes one register per row or column.
         UINT components = 4, columns = 1;
-        switch (m.type)
+        if (!uniformShape(m.type, components, columns))
+            continue;
+        const GLint n = m.count;
+        if (m.registerSet == D3DXRS_FLOAT4)
         {
-        case GL_FLOAT:
-            components = 1;
-            break;
-        case GL_FLOAT_VEC2:
-            components = 2;
-            break;
-        case GL_FLOAT_VEC3:
-            components = 3;
-            break;
-        case GL_FLOAT_VEC4:
-            components = 4;
-            break;
-        case GL_FLOAT_MAT2:
-            components = 2;
-            columns = 2;
-            break;
-        case GL_FLOAT_MAT3:
-            components = 3;
-            columns = 3;
-            break;
-        case GL_FLOAT_MAT4:
-            components = 4;
-            columns = 4;
-            break;
-        default:
+            packMember(constants.floats, 4, m.firstRegister, m.registersPerElement, n, components, columns,
+                       floats);
+            switch (m.type)
+            {
+            case GL_FLOAT:
+                glUniform1fv(m.location, n, floats.data());
+                break;
+            case GL_FLOAT_VEC2:
+                glUniform2fv(m.location, n, floats.data());
+                break;
+            case GL_FLOAT_VEC3:
+                glUniform3fv(m.location, n, floats.data());
+                break;
+            case GL_FLOAT_VEC4:
+                glUniform4fv(m.location, n, floats.data());
+                break;
+            case GL_FLOAT_MAT2:
+                glUniformMatrix2fv(m.location, n, m.transpose, floats.data());
+                break;
+            case GL_FLOAT_MAT3:
+                glUniformMatrix3fv(m.location, n, m.transpose, floats.data());
+                break;
+            case GL_FLOAT_MAT4:
+                glUniformMatrix4fv(m.location, n, m.transpose, floats.data());
+                break;
+            default:
+                break;
+            }
             continue;
         }
-        packed.clear();
-        for (GLint e = 0; e < m.count; ++e)
-            for (UINT col = 0; col < columns; ++col)
-            {
-                const std::size_t base =
-                    (static_cast<std::size_t>(m.firstRegister) + e * m.registersPerElement + col) * 4;
-                for (UINT k = 0; k < components; ++k)
-                    packed.push_back(base + k < registers.size() && col < m.registersPerElement
-                                         ? registers[base + k]
-                                         : 0.0f);
-            }
+        if (columns != 1)
+            continue;
+        // Integer registers are four ints each; bool registers one bool,
+        // which SPIR-V keeps as an unsigned integer.
+        if (m.registerSet == D3DXRS_INT4)
+            packMember(constants.ints, 4, m.firstRegister, m.registersPerElement, n, components, 1, ints);
+        else
+        {
+            // A bool register holds one value: a bool vector's components
+            // are consecutive registers.
+            packMember(constants.bools, 1, m.firstRegister, components, n, components, 1, ints);
+            for (GLint& v : ints)
+                v = v != 0 ? 1 : 0;
+        }
         switch (m.type)
         {
-        case GL_FLOAT:
-            glUniform1fv(m.location, m.count, packed.data());
+        case GL_UNSIGNED_INT:
+        case GL_UNSIGNED_INT_VEC2:
+        case GL_UNSIGNED_INT_VEC3:
+        case GL_UNSIGNED_INT_VEC4:
+        {
+            const std::vector<GLuint> unsignedInts(ints.begin(), ints.end());
+            const GLuint* v = unsignedInts.data();
+            components == 1   ? glUniform1uiv(m.location, n, v)
+            : components == 2 ? glUniform2uiv(m.location, n, v)
+            : components == 3 ? glUniform3uiv(m.location, n, v)
+                              : glUniform4uiv(m.location, n, v);
             break;
-        case GL_FLOAT_VEC2:
-            glUniform2fv(m.location, m.count, packed.data());
-            break;
-        case GL_FLOAT_VEC3:
-            glUniform3fv(m.location, m.count, packed.data());
-            break;
-        case GL_FLOAT_VEC4:
-            glUniform4fv(m.location, m.count, packed.data());
-            break;
-        case GL_FLOAT_MAT2:
-            glUniformMatrix2fv(m.location, m.count, m.transpose, packed.data());
-            break;
-        case GL_FLOAT_MAT3:
-            glUniformMatrix3fv(m.location, m.count, m.transpose, packed.data());
-            break;
+        }
         default:
-            glUniformMatrix4fv(m.location, m.count, m.transpose, packed.data());
+        {
+            // Signed integers and GLSL bools both load through the int calls.
+            const GLint* v = ints.data();
+            components == 1   ? glUniform1iv(m.location, n, v)
+            : components == 2 ? glUniform2iv(m.location, n, v)
+            : components == 3 ? glUniform3iv(m.location, n, v)
+                              : glUniform4iv(m.location, n, v);
             break;
+        }
         }
     }
 }
@@ -491,25 +569,25 @@ GLDevice::Program* GLDevice::useProgram()
     }
     Program& p = found->second;
     glUseProgram(p.name);
-    if (p.vertexFile >= 0 && p.vertexRegisters && p.vertexConstantsSeen != mVertexFloatsVersion)
+    if (p.vertexFile >= 0 && p.vertexRegisters && p.vertexConstantsSeen != mVertexConstants.version)
     {
-        glUniform4fv(p.vertexFile, static_cast<GLsizei>(p.vertexRegisters), mVertexFloats.data());
-        p.vertexConstantsSeen = mVertexFloatsVersion;
+        glUniform4fv(p.vertexFile, static_cast<GLsizei>(p.vertexRegisters), mVertexConstants.floats.data());
+        p.vertexConstantsSeen = mVertexConstants.version;
     }
-    if (p.pixelFile >= 0 && p.pixelRegisters && p.pixelConstantsSeen != mPixelFloatsVersion)
+    if (p.pixelFile >= 0 && p.pixelRegisters && p.pixelConstantsSeen != mPixelConstants.version)
     {
-        glUniform4fv(p.pixelFile, static_cast<GLsizei>(p.pixelRegisters), mPixelFloats.data());
-        p.pixelConstantsSeen = mPixelFloatsVersion;
+        glUniform4fv(p.pixelFile, static_cast<GLsizei>(p.pixelRegisters), mPixelConstants.floats.data());
+        p.pixelConstantsSeen = mPixelConstants.version;
     }
-    if (!p.vertexMembers.empty() && p.vertexConstantsSeen != mVertexFloatsVersion)
+    if (!p.vertexMembers.empty() && p.vertexConstantsSeen != mVertexConstants.version)
     {
-        uploadMembers(p.vertexMembers, mVertexFloats);
-        p.vertexConstantsSeen = mVertexFloatsVersion;
+        uploadMembers(p.vertexMembers, mVertexConstants);
+        p.vertexConstantsSeen = mVertexConstants.version;
     }
-    if (!p.pixelMembers.empty() && p.pixelConstantsSeen != mPixelFloatsVersion)
+    if (!p.pixelMembers.empty() && p.pixelConstantsSeen != mPixelConstants.version)
     {
-        uploadMembers(p.pixelMembers, mPixelFloats);
-        p.pixelConstantsSeen = mPixelFloatsVersion;
+        uploadMembers(p.pixelMembers, mPixelConstants);
+        p.pixelConstantsSeen = mPixelConstants.version;
     }
     if (p.halfPixel >= 0)
         glUniform2f(p.halfPixel, 1.0f / static_cast<float>(mViewport.Width),
@@ -591,6 +669,13 @@ bool GLDevice::setUpVertexInput(INT)
         default:
             return false;
         }
+        // Instance data advances once per so many instances, and only when
+        // the geometry on stream 0 is drawn instanced.
+        const bool instancing = (mStreams[0].frequency & D3DSTREAMSOURCE_INDEXEDDATA) != 0;
+        const GLuint divisor = instancing && (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA)
+                                   ? stream.frequency & ~D3DSTREAMSOURCE_INSTANCEDATA
+                                   : 0;
+        glVertexAttribDivisor(static_cast<GLuint>(location), divisor);
         glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->storage().name());
         glVertexAttribPointer(
             static_cast<GLuint>(location), size, type, normalized, static_cast<GLsizei>(stream.stride),
@@ -610,6 +695,7 @@ bool GLDevice::setUpVertexInput(INT)
 HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed, INT baseVertex,
                        UINT startVertex, UINT startIndex)
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
     GLenum mode = GL_TRIANGLES;
     GLsizei count = 0;
     const auto n = static_cast<GLsizei>(primitiveCount);
@@ -667,9 +753,13 @@ HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed,
         if ((static_cast<GLsizeiptr>(startIndex) + count) * size > mIndices->storage().length())
             return D3DERR_INVALIDCALL;
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndices->storage().name());
-        glDrawElementsBaseVertex(
+        const UINT geometry = mStreams[0].frequency;
+        const auto instances = static_cast<GLsizei>(
+            geometry & D3DSTREAMSOURCE_INDEXEDDATA ? geometry & ~D3DSTREAMSOURCE_INDEXEDDATA : 1);
+        glDrawElementsInstancedBaseVertex(
             mode, count, mIndices->wide() ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(startIndex * size)), baseVertex);
+            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(startIndex * size)), instances,
+            baseVertex);
     }
     else
         glDrawArrays(mode, static_cast<GLint>(startVertex), count);
@@ -690,6 +780,7 @@ HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UI
 HRESULT GLDevice::Clear(DWORD rectCount, const void* rects, DWORD flags, D3DCOLOR color, float z,
                         DWORD stencil)
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
     bindFramebuffer();
     applyRenderStates();
     GLbitfield bits = 0;

@@ -13,10 +13,10 @@ namespace
 class GLDirect3D9 final : public IDirect3D9
 {
 public:
-    GLDirect3D9(bool ownsVideo, std::string renderer, int maxTextureSize, D3DCAPS9 caps, int width,
-                int height)
-        : mOwnsVideo(ownsVideo), mRenderer(std::move(renderer)), mMaxTextureSize(maxTextureSize), mCaps(caps),
-          mWidth(width), mHeight(height)
+    GLDirect3D9(bool ownsVideo, std::string renderer, int maxTextureSize, int maxSamples, D3DCAPS9 caps,
+                int width, int height)
+        : mOwnsVideo(ownsVideo), mRenderer(std::move(renderer)), mMaxTextureSize(maxTextureSize),
+          mMaxSamples(maxSamples), mCaps(caps), mWidth(width), mHeight(height)
     {
     }
     ~GLDirect3D9() override
@@ -65,13 +65,16 @@ public:
             return D3DERR_NOTAVAILABLE;
         return S_OK;
     }
-    // Multisampled targets are not made by this back end.
-    HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE type,
-                                       DWORD* qualityLevels) override
+    HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE, D3DFORMAT format, BOOL,
+                                       D3DMULTISAMPLE_TYPE type, DWORD* qualityLevels) override
     {
+        GLFormat f;
+        const DWORD levels = adapter == 0 && GLFormat::of(format, f) && !f.compressed
+                                 ? GLSampling::qualityLevels(type, mMaxSamples)
+                                 : 0;
         if (qualityLevels)
-            *qualityLevels = type == D3DMULTISAMPLE_NONE ? 1 : 0;
-        return adapter == 0 && type == D3DMULTISAMPLE_NONE ? S_OK : D3DERR_NOTAVAILABLE;
+            *qualityLevels = levels;
+        return levels ? S_OK : D3DERR_NOTAVAILABLE;
     }
     HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE, D3DCAPS9* caps) override
     {
@@ -104,6 +107,7 @@ private:
     bool mOwnsVideo;
     std::string mRenderer;
     int mMaxTextureSize;
+    int mMaxSamples;
     D3DCAPS9 mCaps;
     int mWidth, mHeight;
 };
@@ -134,7 +138,8 @@ IDirect3D9* createGLDirect3D9(UINT)
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
         desktop.w = 1024, desktop.h = 768;
-    return new GLDirect3D9(ownsVideo, probe->renderer(), probe->maxTextureSize(), caps, desktop.w, desktop.h);
+    return new GLDirect3D9(ownsVideo, probe->renderer(), probe->maxTextureSize(), probe->maxSamples(), caps,
+                           desktop.w, desktop.h);
 }
 
 // The OpenGL back end is the program's Direct3D 9 from the start; tests

@@ -1,5 +1,7 @@
 #include "shim/d3d9/gl/glResources.h"
 
+#include "shim/d3d9/gl/glContext.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -130,6 +132,35 @@ UINT GLFormat::rows(UINT height) const
     return compressed ? std::max(1u, (height + 3) / 4) : height;
 }
 
+// ---- Multisampling ----------------------------------------------------------
+
+DWORD GLSampling::qualityLevels(D3DMULTISAMPLE_TYPE type, int maxSamples)
+{
+    if (type == D3DMULTISAMPLE_NONE)
+        return 1;
+    if (type == D3DMULTISAMPLE_NONMASKABLE)
+    {
+        DWORD levels = 0;
+        for (int samples = 2; samples <= 16 && samples <= maxSamples; samples *= 2)
+            ++levels;
+        return levels;
+    }
+    return type >= 2 && type <= 16 && static_cast<int>(type) <= maxSamples ? 1 : 0;
+}
+
+bool GLSampling::of(D3DMULTISAMPLE_TYPE type, DWORD quality, int maxSamples, GLSampling& out)
+{
+    out = GLSampling{};
+    if (type == D3DMULTISAMPLE_NONE)
+        return true;
+    if (quality >= qualityLevels(type, maxSamples))
+        return false;
+    out.type = type;
+    out.quality = quality;
+    out.samples = type == D3DMULTISAMPLE_NONMASKABLE ? 2u << quality : type;
+    return true;
+}
+
 // ---- Buffers ---------------------------------------------------------------
 
 GLBufferStorage::GLBufferStorage(UINT length, bool dynamic) : mBytes(length), mDynamic(dynamic)
@@ -180,10 +211,10 @@ HRESULT GLBufferStorage::unlock()
 
 namespace
 {
-UINT fullChain(UINT width, UINT height)
+UINT fullChain(UINT width, UINT height, UINT depth)
 {
     UINT levels = 1;
-    for (UINT size = std::max(width, height); size > 1; size /= 2)
+    for (UINT size = std::max({width, height, depth}); size > 1; size /= 2)
         ++levels;
     return levels;
 }
@@ -195,11 +226,13 @@ GLenum glFilterCopyFormat(const GLFormat& f)
 } // namespace
 
 GLImageStorage::GLImageStorage(GLenum target, const GLFormat& format, D3DFORMAT d3dFormat, UINT width,
-                               UINT height, UINT levels, DWORD usage, D3DPOOL pool)
-    : mTarget(target), mFormat(format), mD3DFormat(d3dFormat), mWidth(width), mHeight(height), mUsage(usage),
-      mPool(pool)
+                               UINT height, UINT depth, UINT levels, DWORD usage, D3DPOOL pool,
+                               GLSampling sampling)
+    : mTarget(target), mFormat(format), mD3DFormat(d3dFormat), mWidth(width), mHeight(height),
+      mDepth(target == GL_TEXTURE_3D ? depth : 1), mUsage(usage), mPool(pool), mSampling(sampling)
 {
-    const UINT chain = fullChain(width, height);
+    [[maybe_unused]] const GLDriverAllocations driver;
+    const UINT chain = fullChain(width, height, mDepth);
     mLevels = (levels == 0 || levels > chain) ? chain : levels;
     if (usage & D3DUSAGE_AUTOGENMIPMAP)
         mLevels = chain;
@@ -207,30 +240,22 @@ GLImageStorage::GLImageStorage(GLenum target, const GLFormat& format, D3DFORMAT 
     mCopies.resize(faces * mLevels);
     glGenTextures(1, &mName);
     glBindTexture(target, mName);
-    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(mLevels - 1));
-    glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, mFormat.swizzle);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Multisampled images are never sampled, so they take no sampling state.
+    if (!multisampled())
+    {
+        glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(mLevels - 1));
+        glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, mFormat.swizzle);
+    }
     for (UINT face = 0; face < faces; ++face)
         for (UINT level = 0; level < mLevels; ++level)
-        {
-            const UINT w = levelWidth(level), h = levelHeight(level);
-            if (mFormat.compressed)
-            {
-                std::vector<std::uint8_t> zero(mFormat.pitch(w) * mFormat.rows(h));
-                glCompressedTexImage2D(faceTarget(face), static_cast<GLint>(level), mFormat.internalFormat,
-                                       static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
-                                       static_cast<GLsizei>(zero.size()), zero.data());
-            }
-            else
-                glTexImage2D(faceTarget(face), static_cast<GLint>(level),
-                             static_cast<GLint>(mFormat.internalFormat), static_cast<GLsizei>(w),
-                             static_cast<GLsizei>(h), 0, mFormat.format, mFormat.type, nullptr);
-        }
+            specify(face, level, nullptr, false);
 }
 
 GLImageStorage::~GLImageStorage()
 {
     glDeleteTextures(1, &mName);
+    if (mResolved)
+        glDeleteTextures(1, &mResolved);
 }
 
 UINT GLImageStorage::levelWidth(UINT level) const
@@ -243,34 +268,60 @@ UINT GLImageStorage::levelHeight(UINT level) const
     return std::max(1u, mHeight >> level);
 }
 
+UINT GLImageStorage::levelDepth(UINT level) const
+{
+    return std::max(1u, mDepth >> level);
+}
+
 GLenum GLImageStorage::faceTarget(UINT face) const
 {
-    return mTarget == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+    return mTarget == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : mTarget;
 }
 
 void GLImageStorage::describe(UINT level, D3DSURFACE_DESC& desc, D3DRESOURCETYPE type) const
 {
-    desc = D3DSURFACE_DESC{mD3DFormat,        type, mUsage, mPool, D3DMULTISAMPLE_NONE, 0, levelWidth(level),
-                           levelHeight(level)};
+    desc = D3DSURFACE_DESC{
+        mD3DFormat,        type, mUsage, mPool, mSampling.type, mSampling.quality, levelWidth(level),
+        levelHeight(level)};
 }
 
-HRESULT GLImageStorage::lock(UINT face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
+void GLImageStorage::describe(UINT level, D3DVOLUME_DESC& desc) const
 {
-    if (!locked || level >= mLevels || mLocked >= 0 || mFormat.depth)
-        return D3DERR_INVALIDCALL;
-    const UINT w = levelWidth(level), h = levelHeight(level);
-    if (rect && (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-                 static_cast<UINT>(rect->right) > w || static_cast<UINT>(rect->bottom) > h))
-        return D3DERR_INVALIDCALL;
+    desc = D3DVOLUME_DESC{mD3DFormat,        D3DRTYPE_VOLUME,    mUsage,           mPool,
+                          levelWidth(level), levelHeight(level), levelDepth(level)};
+}
+
+std::uint8_t* GLImageStorage::open(UINT face, UINT level, DWORD flags)
+{
+    // What is drawn into a multisampled image comes back resolved, for
+    // reading only.
+    if (level >= mLevels || mLocked >= 0 || mFormat.depth || (multisampled() && !(flags & D3DLOCK_READONLY)))
+        return nullptr;
     std::vector<std::uint8_t>& bytes = copy(face, level);
-    const UINT pitch = mFormat.pitch(w);
+    const std::size_t size = static_cast<std::size_t>(mFormat.pitch(levelWidth(level))) *
+                             mFormat.rows(levelHeight(level)) * levelDepth(level);
     if (bytes.empty())
-        bytes.resize(static_cast<std::size_t>(pitch) * mFormat.rows(h));
+        bytes.resize(size);
     // What was drawn into a target lives on the card only.
     if (renderTarget())
         readBack(face, level);
     mLocked = static_cast<int>(face * mLevels + level);
     mLockFlags = flags;
+    return bytes.data();
+}
+
+HRESULT GLImageStorage::lock(UINT face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
+{
+    if (!locked || level >= mLevels || mTarget == GL_TEXTURE_3D)
+        return D3DERR_INVALIDCALL;
+    const UINT w = levelWidth(level), h = levelHeight(level);
+    if (rect && (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+                 static_cast<UINT>(rect->right) > w || static_cast<UINT>(rect->bottom) > h))
+        return D3DERR_INVALIDCALL;
+    std::uint8_t* bytes = open(face, level, flags);
+    if (!bytes)
+        return D3DERR_INVALIDCALL;
+    const UINT pitch = mFormat.pitch(w);
     std::size_t offset = 0;
     if (rect)
     {
@@ -280,7 +331,27 @@ HRESULT GLImageStorage::lock(UINT face, UINT level, D3DLOCKED_RECT* locked, cons
         offset = static_cast<std::size_t>(row) * pitch + static_cast<std::size_t>(column) * mFormat.bytes;
     }
     locked->Pitch = static_cast<INT>(pitch);
-    locked->pBits = bytes.data() + offset;
+    locked->pBits = bytes + offset;
+    return S_OK;
+}
+
+HRESULT GLImageStorage::lockBox(UINT level, D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags)
+{
+    if (!locked || level >= mLevels || mTarget != GL_TEXTURE_3D)
+        return D3DERR_INVALIDCALL;
+    const UINT w = levelWidth(level), h = levelHeight(level), d = levelDepth(level);
+    if (box && (box->Left >= box->Right || box->Top >= box->Bottom || box->Front >= box->Back ||
+                box->Right > w || box->Bottom > h || box->Back > d))
+        return D3DERR_INVALIDCALL;
+    std::uint8_t* bytes = open(0, level, flags);
+    if (!bytes)
+        return D3DERR_INVALIDCALL;
+    const std::size_t rowPitch = mFormat.pitch(w), slicePitch = rowPitch * h;
+    locked->RowPitch = static_cast<INT>(rowPitch);
+    locked->SlicePitch = static_cast<INT>(slicePitch);
+    locked->pBits = bytes + (box ? box->Front * slicePitch + box->Top * rowPitch +
+                                       static_cast<std::size_t>(box->Left) * mFormat.bytes
+                                 : 0);
     return S_OK;
 }
 
@@ -294,26 +365,64 @@ HRESULT GLImageStorage::unlock(UINT face, UINT level)
     return S_OK;
 }
 
-void GLImageStorage::upload(UINT face, UINT level)
+void GLImageStorage::specify(UINT face, UINT level, const void* bytes, bool replace)
 {
-    const std::vector<std::uint8_t>& bytes = copy(face, level);
-    const UINT w = levelWidth(level), h = levelHeight(level);
+    const auto w = static_cast<GLsizei>(levelWidth(level)), h = static_cast<GLsizei>(levelHeight(level)),
+               d = static_cast<GLsizei>(levelDepth(level));
+    const GLenum target = faceTarget(face);
+    const auto l = static_cast<GLint>(level);
     glBindTexture(mTarget, mName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (mFormat.compressed)
-        glCompressedTexSubImage2D(faceTarget(face), static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(w),
-                                  static_cast<GLsizei>(h), mFormat.internalFormat,
-                                  static_cast<GLsizei>(bytes.size()), bytes.data());
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+    if (multisampled())
+    {
+        if (!replace)
+            glTexImage2DMultisample(target, static_cast<GLsizei>(mSampling.samples), mFormat.internalFormat,
+                                    w, h, GL_TRUE);
+    }
+    else if (mFormat.compressed)
+    {
+        // Compressed images are only ever 2D here; a new one starts out zero.
+        const auto size =
+            static_cast<GLsizei>(mFormat.pitch(levelWidth(level)) * mFormat.rows(levelHeight(level)));
+        std::vector<std::uint8_t> zero;
+        if (!bytes)
+        {
+            zero.resize(static_cast<std::size_t>(size));
+            bytes = zero.data();
+        }
+        if (replace)
+            glCompressedTexSubImage2D(target, l, 0, 0, w, h, mFormat.internalFormat, size, bytes);
+        else
+            glCompressedTexImage2D(target, l, mFormat.internalFormat, w, h, 0, size, bytes);
+    }
+    else if (mTarget == GL_TEXTURE_3D)
+    {
+        if (replace)
+            glTexSubImage3D(target, l, 0, 0, 0, w, h, d, mFormat.format, mFormat.type, bytes);
+        else
+            glTexImage3D(target, l, static_cast<GLint>(mFormat.internalFormat), w, h, d, 0, mFormat.format,
+                         mFormat.type, bytes);
+    }
+    else if (replace)
+        glTexSubImage2D(target, l, 0, 0, w, h, mFormat.format, mFormat.type, bytes);
     else
-        glTexSubImage2D(faceTarget(face), static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(w),
-                        static_cast<GLsizei>(h), mFormat.format, mFormat.type, bytes.data());
+        glTexImage2D(target, l, static_cast<GLint>(mFormat.internalFormat), w, h, 0, mFormat.format,
+                     mFormat.type, bytes);
+}
+
+void GLImageStorage::upload(UINT face, UINT level)
+{
+    [[maybe_unused]] const GLDriverAllocations driver;
+    specify(face, level, copy(face, level).data(), true);
     if ((mUsage & D3DUSAGE_AUTOGENMIPMAP) && level == 0)
         glGenerateMipmap(mTarget);
 }
 
 void GLImageStorage::readBack(UINT face, UINT level)
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
     std::vector<std::uint8_t>& bytes = copy(face, level);
     const UINT w = levelWidth(level), h = levelHeight(level);
     if (mFormat.compressed || mFormat.depth)
@@ -324,8 +433,11 @@ void GLImageStorage::readBack(UINT face, UINT level)
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, glFilterCopyFormat(mFormat), faceTarget(face), mName,
-                           static_cast<GLint>(level));
+    if (multisampled())
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve(), 0);
+    else
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, glFilterCopyFormat(mFormat), faceTarget(face), mName,
+                               static_cast<GLint>(level));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), mFormat.format, mFormat.type,
                  bytes.data());
@@ -333,8 +445,42 @@ void GLImageStorage::readBack(UINT face, UINT level)
     glDeleteFramebuffers(1, &fbo);
 }
 
+GLuint GLImageStorage::resolve()
+{
+    [[maybe_unused]] const GLDriverAllocations driver;
+    const auto w = static_cast<GLsizei>(mWidth), h = static_cast<GLsizei>(mHeight);
+    if (!mResolved)
+    {
+        glGenTextures(1, &mResolved);
+        glBindTexture(GL_TEXTURE_2D, mResolved);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(mFormat.internalFormat), w, h, 0, mFormat.format,
+                     mFormat.type, nullptr);
+    }
+    GLint read = 0, draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    GLuint fbos[2] = {};
+    glGenFramebuffers(2, fbos);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbos[0]);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, mTarget, mName, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbos[1]);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mResolved, 0);
+    // A lock may resolve between draws: the device's scissor stays as set.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    glDeleteFramebuffers(2, fbos);
+    return mResolved;
+}
+
 void GLImageStorage::generateMips()
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
     glBindTexture(mTarget, mName);
     glGenerateMipmap(mTarget);
 }
@@ -421,6 +567,41 @@ HRESULT GLTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface)
     return S_OK;
 }
 
+GLVolume::GLVolume(IDirect3DBaseTexture9* owner, GLImageStorage* images, UINT level)
+    : mOwner(owner), mImages(images), mLevel(level)
+{
+    mOwner->AddRef();
+}
+
+GLVolume::~GLVolume()
+{
+    mOwner->Release();
+}
+
+HRESULT GLVolume::GetDesc(D3DVOLUME_DESC* desc)
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
+    mImages->describe(mLevel, *desc);
+    return S_OK;
+}
+
+HRESULT GLVolumeTexture::GetLevelDesc(UINT level, D3DVOLUME_DESC* desc)
+{
+    if (!desc || level >= mImages.levels())
+        return D3DERR_INVALIDCALL;
+    mImages.describe(level, *desc);
+    return S_OK;
+}
+
+HRESULT GLVolumeTexture::GetVolumeLevel(UINT level, IDirect3DVolume9** volume)
+{
+    if (!volume || level >= mImages.levels())
+        return D3DERR_INVALIDCALL;
+    *volume = new GLVolume(this, &mImages, level);
+    return S_OK;
+}
+
 HRESULT GLCubeTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 {
     if (!desc || level >= mImages.levels())
@@ -445,6 +626,8 @@ GLImageStorage* imagesOf(IDirect3DBaseTexture9* texture)
         return &static_cast<GLTexture*>(texture)->images();
     if (texture->GetType() == D3DRTYPE_CUBETEXTURE)
         return &static_cast<GLCubeTexture*>(texture)->images();
+    if (texture->GetType() == D3DRTYPE_VOLUMETEXTURE)
+        return &static_cast<GLVolumeTexture*>(texture)->images();
     return nullptr;
 }
 
@@ -566,6 +749,7 @@ GLShaderStage::~GLShaderStage()
 
 bool GLShaderStage::createFromGlsl(bool pixelStage, const std::string& glsl, std::string& error)
 {
+    [[maybe_unused]] const GLDriverAllocations driver;
     mSerial = nextShaderSerial();
     mShader = glCreateShader(pixelStage ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
     const char* text = glsl.c_str();

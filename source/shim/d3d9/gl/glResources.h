@@ -1,6 +1,6 @@
 // The Direct3D 9 resources of the OpenGL back end: vertex declarations,
-// vertex and index buffers, textures and cube textures, surfaces, queries
-// and shaders. Images keep Direct3D's row order (row 0 is the top) in
+// vertex and index buffers, textures, cube and volume textures, surfaces
+// (multisampled ones too), queries and shaders. Images keep Direct3D's row order (row 0 is the top) in
 // OpenGL's row 0, so uploads, render targets and read-backs need no flips.
 #pragma once
 
@@ -98,13 +98,35 @@ private:
     bool mWide;
 };
 
-/// The images of a 2D texture or of the six faces of a cube texture, with
-/// a copy of every level on this side that locks read and write.
+/// How a render target or depth-stencil surface is multisampled: the
+/// Direct3D type and quality it was made with and the OpenGL sample count
+/// (0 when it is not multisampled).
+struct GLSampling
+{
+    D3DMULTISAMPLE_TYPE type = D3DMULTISAMPLE_NONE;
+    DWORD quality = 0;
+    UINT samples = 0;
+
+    /// The quality levels a type offers when the driver takes up to
+    /// maxSamples samples: the non-maskable type has one level per sample
+    /// count of 2, 4, 8 and 16 it takes, a count type (2 to 16) one level
+    /// when it is taken; 0 for types not offered.
+    static DWORD qualityLevels(D3DMULTISAMPLE_TYPE type, int maxSamples);
+    /// False for a type or quality not offered.
+    static bool of(D3DMULTISAMPLE_TYPE type, DWORD quality, int maxSamples, GLSampling& out);
+};
+
+/// The images of a 2D texture, of the six faces of a cube texture, of the
+/// slices of a volume texture or of a multisampled surface, with a copy of
+/// every level on this side that locks read and write (multisampled images
+/// lock for reading only, resolved).
 class GLImageStorage
 {
 public:
+    /// depth is 1 except for volume textures (GL_TEXTURE_3D); sampling is
+    /// only given for GL_TEXTURE_2D_MULTISAMPLE.
     GLImageStorage(GLenum target, const GLFormat& format, D3DFORMAT d3dFormat, UINT width, UINT height,
-                   UINT levels, DWORD usage, D3DPOOL pool);
+                   UINT depth, UINT levels, DWORD usage, D3DPOOL pool, GLSampling sampling = {});
     ~GLImageStorage();
     GLImageStorage(const GLImageStorage&) = delete;
     GLImageStorage& operator=(const GLImageStorage&) = delete;
@@ -114,28 +136,43 @@ public:
     UINT levels() const { return mLevels; }
     UINT levelWidth(UINT level) const;
     UINT levelHeight(UINT level) const;
+    UINT levelDepth(UINT level) const;
     const GLFormat& format() const { return mFormat; }
     void describe(UINT level, D3DSURFACE_DESC& desc, D3DRESOURCETYPE type) const;
+    void describe(UINT level, D3DVOLUME_DESC& desc) const;
     HRESULT lock(UINT face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+    HRESULT lockBox(UINT level, D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags);
     HRESULT unlock(UINT face, UINT level);
-    /// The card's image of a face (GL_TEXTURE_2D or a cube face target).
+    /// The card's image of a face (GL_TEXTURE_2D, GL_TEXTURE_3D or a cube face target).
     GLenum faceTarget(UINT face) const;
     /// Copies what was drawn into a face level back into its copy here.
     void readBack(UINT face, UINT level);
     void generateMips();
     bool renderTarget() const { return (mUsage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0; }
+    bool multisampled() const { return mSampling.samples != 0; }
+    /// A single-sampled 2D texture holding the multisampled colour image
+    /// resolved now (kept for the next resolve).
+    GLuint resolve();
 
 private:
     std::vector<std::uint8_t>& copy(UINT face, UINT level) { return mCopies[face * mLevels + level]; }
+    /// Opens the one lock on a face level: its copy, read back from the card
+    /// for targets; null when the level cannot be locked now.
+    std::uint8_t* open(UINT face, UINT level, DWORD flags);
+    /// Gives a face level its image on the card: a new one, or (replace) the
+    /// bytes of an existing one.
+    void specify(UINT face, UINT level, const void* bytes, bool replace);
     void upload(UINT face, UINT level);
 
     GLenum mTarget;
     GLFormat mFormat;
     D3DFORMAT mD3DFormat;
-    UINT mWidth, mHeight, mLevels;
+    UINT mWidth, mHeight, mDepth, mLevels;
     DWORD mUsage;
     D3DPOOL mPool;
+    GLSampling mSampling;
     GLuint mName = 0;
+    GLuint mResolved = 0;
     std::vector<std::vector<std::uint8_t>> mCopies;
     // The one lock open at a time: face * levels + level, or -1.
     int mLocked = -1;
@@ -178,9 +215,12 @@ private:
 class GLTexture final : public IDirect3DTexture9
 {
 public:
+    /// A multisampled texture (sampling.samples set) is one level that is
+    /// drawn into and resolved, never sampled.
     GLTexture(const GLFormat& format, D3DFORMAT d3dFormat, UINT width, UINT height, UINT levels, DWORD usage,
-              D3DPOOL pool)
-        : mImages(GL_TEXTURE_2D, format, d3dFormat, width, height, levels, usage, pool)
+              D3DPOOL pool, GLSampling sampling = {})
+        : mImages(sampling.samples ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, format, d3dFormat, width,
+                  height, 1, sampling.samples ? 1 : levels, usage, pool, sampling)
     {
     }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
@@ -204,7 +244,7 @@ class GLCubeTexture final : public IDirect3DCubeTexture9
 public:
     GLCubeTexture(const GLFormat& format, D3DFORMAT d3dFormat, UINT edge, UINT levels, DWORD usage,
                   D3DPOOL pool)
-        : mImages(GL_TEXTURE_CUBE_MAP, format, d3dFormat, edge, edge, levels, usage, pool)
+        : mImages(GL_TEXTURE_CUBE_MAP, format, d3dFormat, edge, edge, 1, levels, usage, pool)
     {
     }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
@@ -221,6 +261,49 @@ public:
     {
         return face < 6 ? mImages.unlock(face, level) : D3DERR_INVALIDCALL;
     }
+    GLImageStorage& images() { return mImages; }
+
+private:
+    GLImageStorage mImages;
+};
+
+/// One level of a volume texture (holding a reference to the texture).
+class GLVolume final : public IDirect3DVolume9
+{
+public:
+    GLVolume(IDirect3DBaseTexture9* owner, GLImageStorage* images, UINT level);
+    ~GLVolume() override;
+    HRESULT GetDesc(D3DVOLUME_DESC* desc) override;
+    HRESULT LockBox(D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags) override
+    {
+        return mImages->lockBox(mLevel, locked, box, flags);
+    }
+    HRESULT UnlockBox() override { return mImages->unlock(0, mLevel); }
+
+private:
+    IDirect3DBaseTexture9* mOwner;
+    GLImageStorage* mImages;
+    UINT mLevel;
+};
+
+class GLVolumeTexture final : public IDirect3DVolumeTexture9
+{
+public:
+    GLVolumeTexture(const GLFormat& format, D3DFORMAT d3dFormat, UINT width, UINT height, UINT depth,
+                    UINT levels, DWORD usage, D3DPOOL pool)
+        : mImages(GL_TEXTURE_3D, format, d3dFormat, width, height, depth, levels, usage, pool)
+    {
+    }
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VOLUMETEXTURE; }
+    DWORD GetLevelCount() override { return mImages.levels(); }
+    void GenerateMipSubLevels() override { mImages.generateMips(); }
+    HRESULT GetLevelDesc(UINT level, D3DVOLUME_DESC* desc) override;
+    HRESULT GetVolumeLevel(UINT level, IDirect3DVolume9** volume) override;
+    HRESULT LockBox(UINT level, D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags) override
+    {
+        return mImages.lockBox(level, locked, box, flags);
+    }
+    HRESULT UnlockBox(UINT level) override { return mImages.unlock(0, level); }
     GLImageStorage& images() { return mImages; }
 
 private:
