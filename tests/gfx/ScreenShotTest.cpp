@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/consoleEval.h"
 #include "console/consolePaths.h"
 #include "console/engineAPI.h"
 #include "core/mountSystem.h"
