@@ -172,8 +172,8 @@ void ScreenShot::_tiledCapture(const Point2I& windowSize, const std::function<vo
     const std::uint32_t widest = GBitmap::c_maxDimension / std::uint32_t(innerWidth);
     if (tiles > widest)
     {
-        Con::warnLine("ScreenShot::capture() - %u tiles of %d pixels are too wide, %u taken", tiles, innerWidth,
-                      widest);
+        Con::warnLine("ScreenShot::capture() - %u tiles of %d pixels are too wide, %u taken", tiles,
+                      innerWidth, widest);
         tiles = std::max(widest, 1u);
     }
     if (tiles == 1)
@@ -199,8 +199,8 @@ void ScreenShot::_tiledCapture(const Point2I& windowSize, const std::function<vo
     if (!storing)
         Con::errorLine("ScreenShot::capture() - Failed to open output file '%s'!", path.c_str());
     IncrementalPNGWriter png;
-    if (storing && !png.begin(GFXFormatR8G8B8, std::uint32_t(innerWidth) * n, std::uint32_t(innerHeight) * n,
-                              stream))
+    if (storing &&
+        !png.begin(GFXFormatR8G8B8, std::uint32_t(innerWidth) * n, std::uint32_t(innerHeight) * n, stream))
     {
         Con::errorLine("ScreenShot::capture() - Failed to write output file '%s'!", path.c_str());
         storing = false;
@@ -227,8 +227,9 @@ void ScreenShot::_tiledCapture(const Point2I& windowSize, const std::function<vo
             if (tile->getWidth() < std::uint32_t(width) || tile->getHeight() < std::uint32_t(height) ||
                 tile->getBytesPerPixel() != pixel)
             {
-                Con::errorLine("ScreenShot::capture() - the back buffer (%u x %u) is not the window (%d x %d)",
-                               tile->getWidth(), tile->getHeight(), width, height);
+                Con::errorLine(
+                    "ScreenShot::capture() - the back buffer (%u x %u) is not the window (%d x %d)",
+                    tile->getWidth(), tile->getHeight(), width, height);
                 png.end();
                 stream.close();
                 mPending = false;
@@ -260,7 +261,8 @@ void ScreenShot::_tiledCapture(const Point2I& windowSize, const std::function<vo
                 if (j > 0 && k < oy)
                 {
                     const auto weight = std::uint32_t((1.0f - float(k) / float(oy)) * 256.0f);
-                    const std::uint8_t* previous = strip.getAddress(std::int32_t(i) * innerWidth, k + innerHeight);
+                    const std::uint8_t* previous =
+                        strip.getAddress(std::int32_t(i) * innerWidth, k + innerHeight);
                     for (std::size_t b = 0; b < std::size_t(innerWidth) * pixel; b += pixel)
                         for (std::uint32_t c = 0; c < 3; ++c)
                             inner[b + c] = blendChannel(previous[b + c], inner[b + c], weight);
@@ -319,14 +321,15 @@ void screenShotFunction(const char* file, const char* format, std::uint32_t tile
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(screenShot, screenShotFunction,
-                       "void screenShot( const char *file, const char *format, U32 tileCount, F32 tileOverlap )",
-                       "Takes a screenshot with optional tiling to produce huge screenshots.\n"
-                       "@param file The output image file path.\n"
-                       "@param format Either JPEG or PNG.\n"
-                       "@param tileCount If greater than 1 will tile the current screen size to take a "
-                       "large format screenshot.\n"
-                       "@param tileOverlap The amount of horizontal and vertical overlap between the tiles "
-                       "used to remove tile edge artifacts from post effects.\n"
-                       "@ingroup GFX\n",
-                       1u, 0.0f);
+ENGINE_SCRIPT_FUNCTION(
+    screenShot, screenShotFunction,
+    "void screenShot( const char *file, const char *format, U32 tileCount, F32 tileOverlap )",
+    "Takes a screenshot with optional tiling to produce huge screenshots.\n"
+    "@param file The output image file path.\n"
+    "@param format Either JPEG or PNG.\n"
+    "@param tileCount If greater than 1 will tile the current screen size to take a "
+    "large format screenshot.\n"
+    "@param tileOverlap The amount of horizontal and vertical overlap between the tiles "
+    "used to remove tile edge artifacts from post effects.\n"
+    "@ingroup GFX\n",
+    1u, 0.0f);

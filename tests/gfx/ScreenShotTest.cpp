@@ -140,9 +140,12 @@ TEST(ScreenShot, RequestsNameTheFileFormatAndTiling)
         float overlapTaken;
     };
     const Case cases[] = {
-        {"jpeg", 1, 0.0f, true, 1, 0.0f},       {"JPEG", 0, 0.1f, true, 1, 0.1f},
-        {"PNG", 3, 0.1f, false, 3, 0.1f},       {"BMP", 2, 0.5f, false, 2, 0.25f},
-        {"", 3, -0.5f, false, 3, 0.0f},         {"png", 10000, 0.2f, false, ScreenShot::MaxTiles, 0.2f},
+        {"jpeg", 1, 0.0f, true, 1, 0.0f},
+        {"JPEG", 0, 0.1f, true, 1, 0.1f},
+        {"PNG", 3, 0.1f, false, 3, 0.1f},
+        {"BMP", 2, 0.5f, false, 2, 0.25f},
+        {"", 3, -0.5f, false, 3, 0.0f},
+        {"png", 10000, 0.2f, false, ScreenShot::MaxTiles, 0.2f},
         {"png", 0xFFFFFFFFu, NAN, false, ScreenShot::MaxTiles, 0.0f},
     };
     for (const Case& c : cases)
@@ -156,7 +159,8 @@ TEST(ScreenShot, RequestsNameTheFileFormatAndTiling)
         EXPECT_EQ(shot.getTiles(), c.tilesTaken);
         EXPECT_FLOAT_EQ(shot.getTileOverlap().x, c.overlapTaken);
         EXPECT_FLOAT_EQ(shot.getTileOverlap().y, c.overlapTaken);
-        EXPECT_EQ(log.contains(ConsoleLogEntry::Warning, "ScreenShot::setPending - " + std::to_string(c.tiles) +
+        EXPECT_EQ(log.contains(ConsoleLogEntry::Warning, "ScreenShot::setPending - " +
+                                                             std::to_string(c.tiles) +
                                                              " tiles asked for, 16 taken"),
                   c.tiles > ScreenShot::MaxTiles);
         // The folders on the way exist; the native path ends with the name.
@@ -176,8 +180,10 @@ TEST(ScreenShot, RequestsThatLeaveTheUserFolderOrOverflowAreRefused)
         std::string message;
     } cases[] = {
         {"../../x", "ScreenShot::setPending - '../../x' leaves the user folder; no screenshot taken"},
-        {"shots/../../x", "ScreenShot::setPending - 'shots/../../x' leaves the user folder; no screenshot taken"},
-        {"shots\\..\\x", "ScreenShot::setPending - 'shots\\..\\x' leaves the user folder; no screenshot taken"},
+        {"shots/../../x",
+         "ScreenShot::setPending - 'shots/../../x' leaves the user folder; no screenshot taken"},
+        {"shots\\..\\x",
+         "ScreenShot::setPending - 'shots\\..\\x' leaves the user folder; no screenshot taken"},
         {tooLong, "ScreenShot::setPending - the path '"},
     };
     for (const auto& c : cases)
@@ -225,6 +231,13 @@ TEST(ScreenShot, TheScriptFunctionNeedsTheDeviceInstance)
         gScreenShot->capture(Point2I(64, 48), [&] { ++frames; });
         EXPECT_TRUE(gScreenShot->isPending());
         EXPECT_FALSE(fs::exists(folder.native("shots/gui.png")));
+
+        // A negative count reaches the request wrapped round; it is bounded.
+        test::LogCapture log;
+        Con::evaluateText("screenShot(\"shots/gui\", \"PNG\", -3, 0.1);");
+        EXPECT_EQ(gScreenShot->getTiles(), ScreenShot::MaxTiles);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                                 "ScreenShot::setPending - 4294967293 tiles asked for, 16 taken"));
     }
     EXPECT_EQ(gScreenShot, nullptr);
 }
@@ -238,7 +251,8 @@ TEST(ScreenShot, TheExportRefusesBeforeTheEngineIsInitialized)
     EngineAPI::setEngineInitialized(false);
     test::LogCapture log;
     exported(nullptr);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "EngineAPI: Engine not initialized when calling screenShot"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "EngineAPI: Engine not initialized when calling screenShot"));
     EngineAPI::setEngineInitialized(wasInitialized);
 }
 
@@ -259,7 +273,8 @@ TEST(ScreenShot, ASingleCaptureWritesTheBackBufferAfterAFrame)
         EXPECT_FALSE(shot.isPending());
         EXPECT_TRUE(log.lines().empty());
         const bool jpg = std::string(format) == "jpeg";
-        const std::unique_ptr<GBitmap> written = readShotImage(folder.native(jpg ? "shots/gui.jpg" : "shots/gui.png"));
+        const std::unique_ptr<GBitmap> written =
+            readShotImage(folder.native(jpg ? "shots/gui.jpg" : "shots/gui.png"));
         ASSERT_NE(written, nullptr);
         EXPECT_EQ(written->getWidth(), 40u);
         EXPECT_EQ(written->getHeight(), 30u);
@@ -327,8 +342,10 @@ TEST(ScreenShot, TiledCapturesStitchTheTilesIntoTheWholePicture)
         const std::unique_ptr<GBitmap> scene =
             shotScene(std::uint32_t(n * innerW + 2 * ox), std::uint32_t(n * innerH + 2 * oy));
         PaintedShot shot;
-        shot.backBuffer = [&](Point2I tile) {
-            auto view = new GBitmap(std::uint32_t(c.window.x), std::uint32_t(c.window.y), false, GFXFormatR8G8B8);
+        shot.backBuffer = [&](Point2I tile)
+        {
+            auto view =
+                new GBitmap(std::uint32_t(c.window.x), std::uint32_t(c.window.y), false, GFXFormatR8G8B8);
             const std::int32_t left = tile.x * innerW, top = (n - 1 - tile.y) * innerH;
             view->copyRect(scene.get(), RectI(left, top, c.window.x, c.window.y), Point2I(0, 0));
             return view;
@@ -362,8 +379,10 @@ TEST(ScreenShot, OverlapsCrossFadeFromOneTileIntoTheNext)
     ShotUserFolder folder;
     // Two tiles side by side and two strips: each tile one flat colour.
     PaintedShot shot;
-    const ColorI colours[2][2] = {{ColorI(0, 0, 0), ColorI(255, 0, 0)}, {ColorI(0, 200, 0), ColorI(0, 0, 160)}};
-    shot.backBuffer = [&](Point2I tile) {
+    const ColorI colours[2][2] = {{ColorI(0, 0, 0), ColorI(255, 0, 0)},
+                                  {ColorI(0, 200, 0), ColorI(0, 0, 160)}};
+    shot.backBuffer = [&](Point2I tile)
+    {
         auto view = new GBitmap(40, 40, false, GFXFormatR8G8B8);
         view->fill(colours[1 - tile.y][tile.x]);
         return view;
@@ -417,7 +436,8 @@ TEST(ScreenShot, AMissingTileKeepsTheRequestForTheNextPaint)
     ShotUserFolder folder;
     PaintedShot shot;
     int served = 0;
-    shot.backBuffer = [&](Point2I) -> GBitmap* { return ++served == 3 ? nullptr : shotScene(20, 20).release(); };
+    shot.backBuffer = [&](Point2I) -> GBitmap*
+    { return ++served == 3 ? nullptr : shotScene(20, 20).release(); };
     shot.setPending("shots/retry", "PNG", 2, 0.0f);
     shot.capture(Point2I(20, 20), [] {});
     EXPECT_TRUE(shot.isPending());
@@ -437,12 +457,14 @@ TEST(ScreenShot, AMissingTileKeepsTheRequestForTheNextPaint)
     test::LogCapture log;
     small.capture(Point2I(20, 20), [] {});
     EXPECT_FALSE(small.isPending());
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "ScreenShot::capture() - the back buffer (10 x 10) is not the window (20 x 20)"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "ScreenShot::capture() - the back buffer (10 x 10) is not the window (20 x 20)"));
     small.setPending("shots/small", "PNG", 2, 0.0f);
     small.capture(Point2I(-1, -1), [] {});
     EXPECT_FALSE(small.isPending());
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ScreenShot::capture() - the window (-1 x -1) has nothing to capture"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "ScreenShot::capture() - the window (-1 x -1) has nothing to capture"));
 }
 
 TEST(ScreenShot, TilesNarrowTheFrustumAndTheGui)
@@ -469,13 +491,15 @@ TEST(ScreenShot, TilesNarrowTheFrustumAndTheGui)
     };
     std::vector<Seen> seen;
     shot.setPending("shots/frustum", "PNG", 2, 0.1f);
-    shot.capture(Point2I(800, 600), [&] {
-        ViewFrustum f(false, -1.0f, 1.0f, 1.0f, -1.0f, 0.1f, 10.0f, MatrixF(true));
-        shot.tileFrustum(f);
-        shot.tileGui(Point2I(800, 600));
-        seen.push_back({shot.getCurrentTile(), f.getNearLeft(), f.getNearRight(), f.getNearTop(),
-                        f.getNearBottom(), device.getViewMatrix()});
-    });
+    shot.capture(Point2I(800, 600),
+                 [&]
+                 {
+                     ViewFrustum f(false, -1.0f, 1.0f, 1.0f, -1.0f, 0.1f, 10.0f, MatrixF(true));
+                     shot.tileFrustum(f);
+                     shot.tileGui(Point2I(800, 600));
+                     seen.push_back({shot.getCurrentTile(), f.getNearLeft(), f.getNearRight(), f.getNearTop(),
+                                     f.getNearBottom(), device.getViewMatrix()});
+                 });
     ASSERT_EQ(seen.size(), 4u);
     // ox = 80 of 640 inner pixels: a ratio of 0.125 of the tile's width of 1.
     const float r = 80.0f / 640.0f;

@@ -53,8 +53,9 @@ GBitmap* ScreenShotD3D::_captureBackBuffer()
         return nullptr;
 
     GFXTexHandle target, system;
-    if (!target.allocate(desc.Width, desc.Height, GFXFormatR8G8B8X8, &GFXDefaultRenderTargetProfile,
-                         String::format("%s() - tex[0] (line %d)", "ScreenShotD3D::_captureBackBuffer", 55)) ||
+    if (!target.allocate(
+            desc.Width, desc.Height, GFXFormatR8G8B8X8, &GFXDefaultRenderTargetProfile,
+            String::format("%s() - tex[0] (line %d)", "ScreenShotD3D::_captureBackBuffer", 55)) ||
         !system.allocate(desc.Width, desc.Height, GFXFormatR8G8B8X8, &GFXSystemMemProfile,
                          String::format("%s() - tex[1] (line %d)", "ScreenShotD3D::_captureBackBuffer", 56)))
         return nullptr;

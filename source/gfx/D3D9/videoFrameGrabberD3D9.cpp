@@ -108,7 +108,8 @@ void VideoFrameGrabberD3D9::copyToSystemMemory(CaptureSlot& slot)
     if (!d3d || slot.videoTex.isNull())
         return;
     const std::int32_t width = slot.videoTex->getWidth(), height = slot.videoTex->getHeight();
-    if (slot.systemTex.isNull() || slot.systemTex->getWidth() != width || slot.systemTex->getHeight() != height)
+    if (slot.systemTex.isNull() || slot.systemTex->getWidth() != width ||
+        slot.systemTex->getHeight() != height)
     {
         slot.systemTex.allocate(
             std::uint32_t(width), std::uint32_t(height), GFXFormatR8G8B8X8, &GFXSystemMemProfile,

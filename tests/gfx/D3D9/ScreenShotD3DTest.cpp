@@ -175,7 +175,8 @@ TEST_F(ScreenShotD3DTest, ResetsAndTheDevicesEndEmptyTheSlots)
 {
     VideoFrameGrabberD3D9 grabber;
     grabber.setOutResolution(Point2I(64, 36));
-    auto capture = [&] {
+    auto capture = [&]
+    {
         grabber.captureBackBuffer();
         grabber.produceBitmaps();
     };

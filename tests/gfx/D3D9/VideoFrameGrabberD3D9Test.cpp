@@ -61,7 +61,8 @@ TEST(ScreenShotD3D, ReadsTheBackBufferTexelForTexelAtTheLockedPitch)
     ASSERT_EQ(bitmap->getWidth(), 800u);
     ASSERT_EQ(bitmap->getHeight(), 600u);
     EXPECT_EQ(bitmap->getFormat(), GFXFormatR8G8B8);
-    for (const Point2I at : {Point2I(0, 0), Point2I(1, 0), Point2I(0, 1), Point2I(321, 123), Point2I(799, 599)})
+    for (const Point2I at :
+         {Point2I(0, 0), Point2I(1, 0), Point2I(0, 1), Point2I(321, 123), Point2I(799, 599)})
     {
         ColorI pixel;
         ASSERT_TRUE(bitmap->getPixel(std::uint32_t(at.x), std::uint32_t(at.y), pixel));
