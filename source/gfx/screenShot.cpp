@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "console/console.h"
+#include "console/consoleConstructor.h"
 #include "console/consolePaths.h"
 #include "console/engineAPI.h"
 #include "core/fileSystemFunctions.h"
@@ -321,15 +322,35 @@ void screenShotFunction(const char* file, const char* format, std::uint32_t tile
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(
-    screenShot, screenShotFunction,
-    "void screenShot( const char *file, const char *format, U32 tileCount, F32 tileOverlap )",
+constexpr const char* kScreenShotDoc =
     "Takes a screenshot with optional tiling to produce huge screenshots.\n"
     "@param file The output image file path.\n"
     "@param format Either JPEG or PNG.\n"
-    "@param tileCount If greater than 1 will tile the current screen size to take a "
-    "large format screenshot.\n"
-    "@param tileOverlap The amount of horizontal and vertical overlap between the tiles "
-    "used to remove tile edge artifacts from post effects.\n"
-    "@ingroup GFX\n",
-    1u, 0.0f);
+    "@param tileCount If greater than 1 will tile the current screen size to take a large format "
+    "screenshot.\n"
+    "@param tileOverlap The amount of horizontal and vertical overlap between the tiles used to remove "
+    "tile edge artifacts from post effects.\n"
+    "@ingroup GFX\n";
+
+QUENOR_EXPORT EngineAPI::FunctionThunk<&screenShotFunction>::Result
+fnscreenShot(EngineAPI::FunctionThunk<&screenShotFunction>::Param record)
+{
+    return EngineAPI::FunctionThunk<&screenShotFunction>::call("screenShot", record);
+}
+
+namespace
+{
+const EngineAPI::DefaultsOf<&screenShotFunction>::Type gScreenShotDefaults{1u, 0.0f};
+EngineFunctionInfo gScreenShotExport(
+    "screenShot", &EngineExportScope::root(), kScreenShotDoc,
+    "void screenShot( const char *file, const char *format, U32 tileCount, F32 tileOverlap )", "fnscreenShot",
+    EngineAPI::FunctionThunk<&screenShotFunction>::functionType(), gScreenShotDefaults.get(),
+    reinterpret_cast<void*>(&fnscreenShot), 0);
+// The script side names its prototype and defaults for the usage text.
+const ConsoleFunctionHeader gScreenShotHeader = {
+    "void", "( const char *file, const char *format, U32 tileCount, F32 tileOverlap )", "( 1, 0 )"};
+using ScreenShotScript = EngineAPI::ScriptFunction<&screenShotFunction, &gScreenShotDefaults>;
+ConsoleConstructor gScreenShotRecord(nullptr, "screenShot", &ScreenShotScript::call, kScreenShotDoc,
+                                     ScreenShotScript::minArgs(gScreenShotDefaults.mNumDefaultArgs),
+                                     ScreenShotScript::maxArgs(), false, &gScreenShotHeader);
+} // namespace

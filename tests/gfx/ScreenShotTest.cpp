@@ -232,8 +232,19 @@ TEST(ScreenShot, TheScriptFunctionNeedsTheDeviceInstance)
         EXPECT_TRUE(gScreenShot->isPending());
         EXPECT_FALSE(fs::exists(folder.native("shots/gui.png")));
 
-        // A negative count reaches the request wrapped round; it is bounded.
+        // The file and the format are required; a sixth argument is too many.
         test::LogCapture log;
+        for (const char* call : {"screenShot(\"shots/gui\");", "screenShot(\"a\", \"PNG\", 1, 0, 7);"})
+        {
+            log.clear();
+            Con::evaluateText(call);
+            bool refused = false;
+            for (const test::LoggedLine& line : log.lines())
+                refused = refused || line.text.find("wrong number of arguments") != std::string::npos;
+            EXPECT_TRUE(refused) << call;
+        }
+
+        // A negative count reaches the request wrapped round; it is bounded.
         Con::evaluateText("screenShot(\"shots/gui\", \"PNG\", -3, 0.1);");
         EXPECT_EQ(gScreenShot->getTiles(), ScreenShot::MaxTiles);
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
