@@ -12,6 +12,7 @@
 #include "gfx/D3D9/gfxD3D9StateBlock.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/gfxTextureManager.h"
+#include "gfx/screenShot.h"
 
 namespace
 {
@@ -59,6 +60,8 @@ GFXD3D9Device::~GFXD3D9Device()
     mVertexDecls.clear();
     mVolatileVBList.clear();
     mDynamicPB = nullptr;
+    ScreenShot::uninstall(mScreenShot);
+    mScreenShot = nullptr;
 }
 
 // ---- Buffers and pools ----------------------------------------------------------

@@ -23,6 +23,8 @@
 #include "shim/d3d9/d3d9.h"
 
 /// A device declaration holding its Direct3D declaration.
+class ScreenShot;
+
 class D3D9VertexDecl : public GFXVertexDecl
 {
 public:
@@ -137,4 +139,6 @@ protected:
     std::uint32_t mMultisampleQuality = 0;
     RectI mClipRect;
     StrongRef<GFXD3D9ShaderConstBuffer> mCurrentConstBuffer;
+    /// The process's screenshot object while this device's is installed.
+    ScreenShot* mScreenShot = nullptr;
 };

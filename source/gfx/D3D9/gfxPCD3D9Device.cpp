@@ -16,8 +16,11 @@
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/D3D9/gfxPCD3D9Target.h"
+#include "gfx/D3D9/screenShotD3D.h"
+#include "gfx/D3D9/videoFrameGrabberD3D9.h"
 #include "gfx/gfxInit.h"
 #include "gfx/gfxTextureProfile.h"
+#include "gfx/video/videoCapture.h"
 #include "platform/drmVideoInfo.h"
 #include "platform/platformAssert.h"
 #include "platform/platformMessageBox.h"
@@ -60,6 +63,12 @@ GFXPCD3D9Device::GFXPCD3D9Device(IDirect3D9* d3d, std::uint32_t adapterIndex)
 
 GFXPCD3D9Device::~GFXPCD3D9Device()
 {
+    // The capture lets go of the grabber before it goes, and the grabber's
+    // textures go before the texture manager.
+    if (VideoCapture* capture = VideoCapture::get(); capture && capture->getFrameGrabber() == mFrameGrabber)
+        capture->setFrameGrabber(nullptr);
+    delete mFrameGrabber;
+    mFrameGrabber = nullptr;
     // Resources of the device go before the device itself.
     releaseDefaultPoolResources();
     if (mDepthStencilSurface)
@@ -317,6 +326,18 @@ void GFXPCD3D9Device::initDevice(const GFXVideoMode& mode, PlatformWindow* windo
     {
         mCardProfiler = new GFXD3D9CardProfiler(this, mD3D, mAdapterIndex, std::make_unique<DrmVideoInfo>());
         mCardProfiler->init();
+    }
+
+    if (!mScreenShot)
+    {
+        mScreenShot = new ScreenShotD3D();
+        ScreenShot::install(mScreenShot);
+    }
+    if (!mFrameGrabber)
+    {
+        mFrameGrabber = new VideoFrameGrabberD3D9();
+        if (VideoCapture* capture = VideoCapture::get())
+            capture->setFrameGrabber(mFrameGrabber);
     }
 
     if (mDepthStencilSurface)

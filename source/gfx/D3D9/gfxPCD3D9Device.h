@@ -14,6 +14,8 @@
 #include "gfx/D3D9/gfxD3D9Device.h"
 #include "gfx/gfxAdapter.h"
 
+class VideoFrameGrabberD3D9;
+
 class GFXPCD3D9Device : public GFXD3D9Device
 {
 public:
@@ -92,4 +94,6 @@ protected:
     /// -1 until asked, then 0 when event queries exist, 1 when not.
     std::int32_t mEventQuerySupport = -1;
     float mVertexShaderVersion = 0.0f;
+    /// Handed to the video capture while this device lives.
+    VideoFrameGrabberD3D9* mFrameGrabber = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxFence.h"
 #include "gfx/gfxInit.h"
+#include "gfx/screenShot.h"
 
 namespace
 {
@@ -72,8 +73,16 @@ void GFXNullPrimitiveBuffer::unlock()
 GFXNullDevice::GFXNullDevice()
 {
     mTextureManager = new GFXNullTextureManager();
+    // Reads no back buffer: a screenshot request stays pending.
+    mScreenShot = new ScreenShot();
+    ScreenShot::install(mScreenShot);
     mCardProfiler = new GFXNullCardProfiler();
     mCardProfiler->init();
+}
+
+GFXNullDevice::~GFXNullDevice()
+{
+    ScreenShot::uninstall(mScreenShot);
 }
 
 void GFXNullDevice::enumerateAdapters(Vector<GFXAdapter*>& adapters)

@@ -114,10 +114,13 @@ public:
     void resurrect() override {}
 };
 
+class ScreenShot;
+
 class GFXNullDevice : public GFXDevice
 {
 public:
     GFXNullDevice();
+    ~GFXNullDevice() override;
 
     /// Appends the null adapter (one 800 x 600 windowed mode).
     static void enumerateAdapters(Vector<GFXAdapter*>& adapters);
@@ -183,4 +186,6 @@ protected:
     void _updateRenderTargets() override {}
 
     RectI mClipRect{Point2I(0, 0), Point2I(800, 800)};
+    /// The process's screenshot object while this device's is installed.
+    ScreenShot* mScreenShot = nullptr;
 };

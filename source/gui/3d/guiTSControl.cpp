@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "gfx/screenShot.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathUtils.h"
 #include "scene/reflectionManager.h"
@@ -241,6 +242,12 @@ void GuiTSCtrl::onRender(const Point2I& offset, const RectI& updateRect)
         const float top = h - float(updateRect.point.y - offset.y) * vscale;
         const float bottom = h - float(updateRect.point.y + updateRect.extent.y - offset.y) * vscale;
         frustum.setExtents(q.ortho, left, right, top, bottom, q.nearDist, q.farDist, MatrixF(true));
+    }
+
+    if (gScreenShot && gScreenShot->isPending() && gScreenShot->getTiles() > 1)
+    {
+        gScreenShot->tileFrustum(frustum);
+        device->setViewMatrix(MatrixF(true));
     }
 
     if (!renderingToTarget)

@@ -408,19 +408,33 @@ HRESULT GLDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3D
 {
     auto* source = static_cast<GLSurface*>(renderTarget);
     auto* target = static_cast<GLSurface*>(destination);
-    if (!source || !target || !source->images() || target->images() || source->width() != target->width() ||
+    if (!source || !target || !source->images() || source->width() != target->width() ||
         source->height() != target->height() || source->d3dFormat() != target->d3dFormat())
+        return D3DERR_INVALIDCALL;
+    // The destination is a plain system-memory surface or a level of a
+    // system-memory texture, which is written through its lock.
+    D3DSURFACE_DESC targetDesc{};
+    const bool intoTexture = target->images() != nullptr;
+    if (intoTexture && (FAILED(target->GetDesc(&targetDesc)) || targetDesc.Pool != D3DPOOL_SYSTEMMEM))
         return D3DERR_INVALIDCALL;
     D3DLOCKED_RECT from{};
     if (FAILED(source->LockRect(&from, nullptr, D3DLOCK_READONLY)))
         return D3DERR_INVALIDCALL;
+    D3DLOCKED_RECT into{static_cast<INT>(target->memoryPitch()), target->memory().data()};
+    if (intoTexture && FAILED(target->LockRect(&into, nullptr, 0)))
+    {
+        source->UnlockRect();
+        return D3DERR_INVALIDCALL;
+    }
     GLFormat f;
     GLFormat::of(source->d3dFormat(), f);
     const std::size_t rowBytes = f.pitch(source->width());
     for (UINT row = 0; row < f.rows(source->height()); ++row)
-        std::memcpy(target->memory().data() + static_cast<std::size_t>(row) * target->memoryPitch(),
+        std::memcpy(static_cast<std::uint8_t*>(into.pBits) + static_cast<std::size_t>(row) * into.Pitch,
                     static_cast<const std::uint8_t*>(from.pBits) + static_cast<std::size_t>(row) * from.Pitch,
                     rowBytes);
+    if (intoTexture)
+        target->UnlockRect();
     source->UnlockRect();
     return S_OK;
 }

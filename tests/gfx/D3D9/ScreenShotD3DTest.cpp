@@ -1,0 +1,208 @@
+// The Direct3D 9 device's back buffer reads (screenshot and video frame
+// grabber) on the OpenGL back end, drawn by Mesa's llvmpipe through SDL's
+// offscreen video driver. Skipped where no OpenGL context can be made.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sanitizer/lsan_interface.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "gfx/D3D9/gfxPCD3D9Device.h"
+#include "gfx/D3D9/recordedD3D9Window.h"
+#include "gfx/D3D9/screenShotD3D.h"
+#include "gfx/D3D9/videoFrameGrabberD3D9.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxTextureManager.h"
+#include "gfx/video/videoCapture.h"
+
+namespace
+{
+/// The test reads the back buffer itself.
+class OpenScreenShotD3D : public ScreenShotD3D
+{
+public:
+    using ScreenShotD3D::_captureBackBuffer;
+};
+
+/// The windowed Direct3D 9 device on an SDL window of 1280 x 720, with the
+/// back buffer's top-left quarter red and the rest blue.
+class ScreenShotD3DTest : public testing::Test
+{
+protected:
+    static constexpr std::int32_t kWidth = 1280, kHeight = 720;
+
+    void SetUp() override
+    {
+        const char* previous = std::getenv("SDL_VIDEODRIVER");
+        mHadDriver = previous != nullptr;
+        if (previous)
+            mDriver = previous;
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // Mesa keeps what it allocates for a context and loses it when SDL
+        // unloads the driver.
+        __lsan_disable();
+        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(mD3D, nullptr);
+        if (mD3D->GetAdapterCount() == 0)
+            GTEST_SKIP() << "no OpenGL 3.3 core context with clip control (SDL offscreen, EGL)";
+        mSdlWindow = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
+                                      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(mSdlWindow, nullptr) << SDL_GetError();
+        mWindow.mHandle = mSdlWindow;
+
+        if (!VideoCapture::get())
+        {
+            mCapture = std::make_unique<VideoCapture>();
+            VideoCapture::setInstance(mCapture.get());
+        }
+        mDevice = new GFXPCD3D9Device(mD3D, 0);
+        GFXVideoMode mode;
+        mode.resolution.set(kWidth, kHeight);
+        mDevice->initDevice(mode, &mWindow);
+        ASSERT_TRUE(mDevice->isInitialized());
+        paint(0, 0, kWidth / 2, kHeight / 2);
+    }
+
+    void TearDown() override
+    {
+        if (mDevice)
+            GFXDevice::destroyDevice();
+        mDevice = nullptr;
+        if (mCapture)
+        {
+            VideoCapture::setInstance(nullptr);
+            mCapture.reset();
+        }
+        if (mSdlWindow)
+            SDL_DestroyWindow(mSdlWindow);
+        if (mD3D)
+            mD3D->Release();
+        __lsan_enable();
+        if (mHadDriver)
+            setenv("SDL_VIDEODRIVER", mDriver.c_str(), 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+    }
+
+    /// Blue everywhere, red in the rectangle.
+    void paint(LONG left, LONG top, LONG right, LONG bottom)
+    {
+        IDirect3DDevice9* api = mDevice->getDevice();
+        // The window target's frame would make the back buffer the target.
+        IDirect3DSurface9* backBuffer = nullptr;
+        ASSERT_EQ(api->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), S_OK);
+        api->SetRenderTarget(0, backBuffer);
+        backBuffer->Release();
+        const D3DVIEWPORT9 whole{0, 0, DWORD(kWidth), DWORD(kHeight), 0.0f, 1.0f};
+        api->SetViewport(&whole);
+        api->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+        const RECT red{left, top, right, bottom};
+        api->Clear(1, &red, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    }
+
+    static void expectColour(const GBitmap& bitmap, std::uint32_t x, std::uint32_t y, ColorI expected)
+    {
+        ColorI pixel;
+        ASSERT_TRUE(bitmap.getPixel(x, y, pixel));
+        EXPECT_NEAR(pixel.red, expected.red, 1) << x << "," << y;
+        EXPECT_NEAR(pixel.green, expected.green, 1) << x << "," << y;
+        EXPECT_NEAR(pixel.blue, expected.blue, 1) << x << "," << y;
+    }
+
+    IDirect3D9* mD3D = nullptr;
+    SDL_Window* mSdlWindow = nullptr;
+    test::RecordedD3D9Window mWindow;
+    std::unique_ptr<VideoCapture> mCapture;
+    GFXPCD3D9Device* mDevice = nullptr;
+    bool mHadDriver = false;
+    std::string mDriver;
+};
+} // namespace
+
+TEST_F(ScreenShotD3DTest, TheDeviceInstallsItsScreenShotAndHandsOverItsGrabber)
+{
+    EXPECT_NE(dynamic_cast<ScreenShotD3D*>(gScreenShot), nullptr);
+    EXPECT_NE(dynamic_cast<VideoFrameGrabberD3D9*>(VideoCapture::get()->getFrameGrabber()), nullptr);
+    GFXDevice::destroyDevice();
+    mDevice = nullptr;
+    EXPECT_EQ(gScreenShot, nullptr);
+    EXPECT_EQ(VideoCapture::get()->getFrameGrabber(), nullptr);
+}
+
+TEST_F(ScreenShotD3DTest, AScreenShotHoldsTheBackBufferWithItsTopLeftFirst)
+{
+    OpenScreenShotD3D shot;
+    const std::unique_ptr<GBitmap> bitmap(shot._captureBackBuffer());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->getWidth(), std::uint32_t(kWidth));
+    EXPECT_EQ(bitmap->getHeight(), std::uint32_t(kHeight));
+    EXPECT_EQ(bitmap->getFormat(), GFXFormatR8G8B8);
+    EXPECT_FALSE(bitmap->getHasTransparency());
+    expectColour(*bitmap, 0, 0, ColorI(255, 0, 0));
+    expectColour(*bitmap, kWidth / 2 - 1, kHeight / 2 - 1, ColorI(255, 0, 0));
+    expectColour(*bitmap, kWidth / 2, 0, ColorI(0, 0, 255));
+    expectColour(*bitmap, 0, kHeight / 2, ColorI(0, 0, 255));
+    expectColour(*bitmap, kWidth - 1, kHeight - 1, ColorI(0, 0, 255));
+}
+
+TEST_F(ScreenShotD3DTest, TheGrabberYieldsAScaledFrameTwoFramesAfterItsCapture)
+{
+    VideoFrameGrabberD3D9 grabber;
+    grabber.setOutResolution(Point2I(640, 360));
+    const std::size_t expected[] = {0, 0, 1, 2};
+    for (std::size_t frame = 0; frame < 4; ++frame)
+    {
+        grabber.captureBackBuffer();
+        grabber.produceBitmaps();
+        EXPECT_EQ(grabber.getBitmaps().size(), expected[frame]) << frame;
+    }
+    const GBitmap& first = *grabber.getBitmaps()[0];
+    EXPECT_EQ(first.getWidth(), 640u);
+    EXPECT_EQ(first.getHeight(), 360u);
+    EXPECT_EQ(first.getFormat(), GFXFormatR8G8B8);
+    expectColour(first, 0, 0, ColorI(255, 0, 0));
+    expectColour(first, 300, 170, ColorI(255, 0, 0));
+    expectColour(first, 340, 10, ColorI(0, 0, 255));
+    expectColour(first, 639, 359, ColorI(0, 0, 255));
+    for (GBitmap* bitmap : grabber.getBitmaps())
+        delete bitmap;
+    grabber.getBitmaps().clear();
+}
+
+TEST_F(ScreenShotD3DTest, ResetsAndTheDevicesEndEmptyTheSlots)
+{
+    VideoFrameGrabberD3D9 grabber;
+    grabber.setOutResolution(Point2I(64, 36));
+    auto capture = [&]
+    {
+        grabber.captureBackBuffer();
+        grabber.produceBitmaps();
+    };
+    capture();
+    capture();
+    EXPECT_EQ(grabber.getSlot(0).stage, VideoFrameGrabberD3D9::StageSystemMemory);
+    EXPECT_EQ(grabber.getSlot(1).stage, VideoFrameGrabberD3D9::StageVideoMemory);
+    EXPECT_FALSE(grabber.getSlot(0).systemTex.isNull());
+
+    for (auto raise : {+[] { GFXTextureManager::getEventSignal().notify(GFXTextureManager::GFXZombify); },
+                       +[] { GFXDevice::getDeviceEventSignal().notify(GFXDevice::deDestroy); }})
+    {
+        raise();
+        for (std::uint32_t slot = 0; slot < VideoFrameGrabberD3D9::SlotCount; ++slot)
+        {
+            EXPECT_EQ(grabber.getSlot(slot).stage, VideoFrameGrabberD3D9::StageEmpty);
+            EXPECT_TRUE(grabber.getSlot(slot).videoTex.isNull());
+            EXPECT_TRUE(grabber.getSlot(slot).systemTex.isNull());
+        }
+        // Captures resume into new textures, at a new resolution.
+        grabber.setOutResolution(Point2I(32, 18));
+        for (int frame = 0; frame < 3; ++frame)
+            capture();
+        ASSERT_EQ(grabber.getBitmaps().size(), 1u);
+        EXPECT_EQ(grabber.getBitmaps()[0]->getWidth(), 32u);
+        delete grabber.getBitmaps()[0];
+        grabber.getBitmaps().clear();
+    }
+}
