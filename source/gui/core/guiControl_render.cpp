@@ -5,17 +5,17 @@
 #include <string>
 
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
-#include "gui/core/guiDrawTarget.h"
 
 void GuiControl::onRender(const Point2I& offset, const RectI& updateRect)
 {
     if (!mProfile)
         return;
-    if (GuiDrawTarget* draw = GuiDrawTarget::current())
+    if (GFXDrawHelper* draw = guiDrawHelper())
     {
         const RectI ctrlRect(offset, mBounds.extent);
         if (mProfile->mOpaque)
