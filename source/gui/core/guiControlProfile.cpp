@@ -2,6 +2,7 @@
 // bitmap with its array of sub-images, the button sounds and font scaling.
 #include "gui/core/guiControlProfile.h"
 
+#include <cstring>
 #include <strings.h>
 
 #include "console/console.h"
@@ -29,6 +30,13 @@ GFXTexProfile GFXGuiCursorProfile("GFXGuiCursorProfile", GFXTexProfile::DiffuseM
 
 namespace
 {
+/// The font cache folder of every profile's fonts, read at each first load.
+String& profileFontCacheFolder()
+{
+    static String folder;
+    return folder;
+}
+
 constexpr EnumTable::Value kAlignmentValues[] = {
     {GuiControlProfile::LeftJustify, "Left", nullptr},
     {GuiControlProfile::CenterJustify, "Center", nullptr},
@@ -187,15 +195,26 @@ void GuiControlProfile::onDeleteNotify(SimObject* object)
 
 void GuiControlProfile::onStaticModified(const char* slotName, const char* newValue)
 {
-    // Font fields take effect once the profile holds a font; fonts come
-    // with the text drawing, which is not part of the profile yet.
     Parent::onStaticModified(slotName, newValue);
+    // A loaded profile follows its font fields at once; an unloaded one keeps
+    // the font it has until its next load.
+    if (mLoadCount <= 0 || !slotName)
+        return;
+    if (strcasecmp(slotName, "fontType") != 0 && strcasecmp(slotName, "fontCharset") != 0 &&
+        strcasecmp(slotName, "fontSize") != 0)
+        return;
+    mFont = createFont();
+    if (mFont.isNull())
+        Con::errorLine("Failed to load/create profile font (%s/%d)", mFontType.c_str(), mFontSize);
 }
 
 void GuiControlProfile::incLoadCount()
 {
     if (mLoadCount == 0)
     {
+        profileFontCacheFolder() = String(Con::getVariableText("$GUI::fontCacheDirectory"));
+        if (mFont.isNull())
+            (void)loadFont();
         if (mBitmapName && *mBitmapName.c_str() && !isTexHandle())
             (void)loadTexture(true);
         (void)constructBitmapArray();
@@ -213,6 +232,35 @@ void GuiControlProfile::decLoadCount()
     if (isTexHandle())
         return;
     mTextureObject.free();
+}
+
+Resource<GFont> GuiControlProfile::createFont() const
+{
+    // Sizes come from game data; a negative or enormous one would have the
+    // platform font rasterise glyphs no sheet can hold.
+    if (mFontSize < kMinFontSize || mFontSize > kMaxFontSize)
+        return Resource<GFont>();
+    return GFont::create(mFontType.c_str(), static_cast<std::uint32_t>(mFontSize),
+                         profileFontCacheFolder().c_str(), static_cast<std::uint32_t>(mFontCharset));
+}
+
+bool GuiControlProfile::loadFont()
+{
+    mFont = createFont();
+    if (mFont.isNull())
+    {
+        Con::errorLine("GuiControlProfile::loadFont - Failed to load/create profile font (%s/%d)",
+                       mFontType.c_str(), mFontSize);
+        return false;
+    }
+    return true;
+}
+
+std::int32_t GuiControlProfile::getStringWidth(const char* text)
+{
+    if (mFont.isNull() || !text)
+        return 0;
+    return static_cast<std::int32_t>(mFont->measureText(text, static_cast<std::uint32_t>(std::strlen(text))));
 }
 
 bool GuiControlProfile::isTexHandle() const
