@@ -179,6 +179,14 @@ TEST_F(GuiControlTextTest, FontsComeWithTheFirstLoadAndFollowTheirFields)
         profile->deleteObject();
     }
 
+    // A face the platform cannot make falls back to another face, or to none.
+    Con::evaluateText("new GuiControlProfile(TxUnknown) { fontType = \"MissingFace\"; fontSize = 12; };");
+    auto* unknown = dynamic_cast<GuiControlProfile*>(Sim::lookupObject("TxUnknown"));
+    unknown->incLoadCount();
+    EXPECT_TRUE(unknown->mFont.isNull() || unknown->mFont->getHeight() == 12u);
+    EXPECT_EQ(unknown->getStringWidth(nullptr), 0);
+    unknown->decLoadCount();
+
     // A loaded profile takes a new size at once; an unloaded one keeps its font.
     Con::evaluateText("new GuiControlProfile(TxLive) { fontType = \"GuiTest\"; fontSize = 14; };");
     auto* live = dynamic_cast<GuiControlProfile*>(Sim::lookupObject("TxLive"));
