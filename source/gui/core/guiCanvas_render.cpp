@@ -8,6 +8,7 @@
 #include <string>
 #include <strings.h>
 
+#include "console/console.h"
 #include "console/consoleVariables.h"
 #include "core/process.h"
 #include "gfx/gfxDevice.h"

@@ -10,6 +10,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/consoleTypesFilename.h"
+#include "console/consoleVariables.h"
 #include "console/dynamicTypes.h"
 #include "console/engineAPI.h"
 #include "console/simGroup.h"
