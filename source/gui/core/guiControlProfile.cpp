@@ -532,3 +532,16 @@ void GuiControlProfile::registerFields()
                   "Category under which the profile will appear in the editor.");
     Parent::registerFields();
 }
+
+namespace
+{
+std::int32_t exportGetStringWidth(GuiControlProfile* self, String text)
+{
+    return self ? self->getStringWidth(text.c_str()) : 0;
+}
+} // namespace
+
+ENGINE_SCRIPT_METHOD(GuiControlProfile, getStringWidth, exportGetStringWidth,
+                     "virtual S32 getStringWidth(const char* string)",
+                     "Get the width of the string in pixels.\n@param string String to get the width of.@return "
+                     "width of the string in pixels.");

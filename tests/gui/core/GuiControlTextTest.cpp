@@ -175,6 +175,8 @@ TEST_F(GuiControlTextTest, FontsComeWithTheFirstLoadAndFollowTheirFields)
                   !c.loads)
             << c.size;
         EXPECT_EQ(profile->getStringWidth("ab"), c.loads ? 14 : 0);
+        EXPECT_EQ(std::string(Con::evaluateText("return TxSized.getStringWidth(\"abc\");").getText()),
+                  c.loads ? "21" : "0");
         profile->decLoadCount();
         profile->deleteObject();
     }
