@@ -1,5 +1,6 @@
 // GUI text shortening: GuiControl::truncateTextToWidth cutting 200-character
-// UTF-8 lines to 300 pixels with "..." in a GFont, against SDL2_ttf finding
+// UTF-8 lines to 300 pixels with "..." in a GFont (by halving, and one
+// character at a time through a measure function), against SDL2_ttf finding
 // the fitting length of the same lines (TTF_MeasureUTF8 into the width left
 // beside "...") on the same DejaVu Sans file. GFont sizes are cell heights,
 // SDL2_ttf sizes points: both ask for 14.
@@ -71,6 +72,31 @@ void GuiTruncateTextToWidth(benchmark::State& state)
         return;
     }
     const std::vector<std::string> texts = lines();
+    std::int64_t bytes = 0;
+    for (auto _ : state)
+    {
+        for (const std::string& line : texts)
+        {
+            String text(line.c_str());
+            benchmark::DoNotOptimize(GuiControl::truncateTextToWidth(text, kWidth, *font));
+            bytes += static_cast<std::int64_t>(line.size());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
+    state.SetBytesProcessed(bytes);
+}
+
+/// The same through an arbitrary measure: one character at a time from the end.
+void GuiTruncateTextToWidthOneByOne(benchmark::State& state)
+{
+    GFXNullDevice device;
+    std::unique_ptr<GFont> font = makeFont();
+    if (!font)
+    {
+        state.SkipWithError("no font");
+        return;
+    }
+    const std::vector<std::string> texts = lines();
     const GuiControl::TextMeasure measure = [&font](const char* text, std::uint32_t bytes)
     { return static_cast<std::int32_t>(font->measureTextTight(text, bytes)); };
     std::int64_t bytes = 0;
@@ -123,6 +149,7 @@ void SdlTtfMeasureUtf8(benchmark::State& state)
 } // namespace
 
 BENCHMARK(GuiTruncateTextToWidth);
+BENCHMARK(GuiTruncateTextToWidthOneByOne);
 BENCHMARK(SdlTtfMeasureUtf8);
 
 BENCHMARK_MAIN();

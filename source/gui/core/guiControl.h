@@ -25,6 +25,7 @@
 #include "math/mPoint2.h"
 #include "math/mRect.h"
 
+class GFont;
 class GuiCanvas;
 class GuiControl;
 class GuiControlProfile;
@@ -210,8 +211,11 @@ public:
     /// Shortens text to fit width with "..." appended, dropping whole UTF-8
     /// characters; the resulting width, 0 (text empty) when nothing fits.
     static std::int32_t truncateTextToWidth(String& text, std::int32_t width, const TextMeasure& measure);
-    /// The same measured tightly in the profile's font; a text without a
-    /// font to measure it is left as it is and counts 0 pixels.
+    /// The same measured tightly in the font; the result is the one-by-one
+    /// shortening's, found in fewer measures.
+    static std::int32_t truncateTextToWidth(String& text, std::int32_t width, GFont& font);
+    /// The same in the profile's font; a text without a font to measure it
+    /// is left as it is and counts 0 pixels.
     std::int32_t truncateTextToWidth(String& text, std::int32_t width);
     /// Draws UTF-8 text inside (offset, extent) by the profile's justify in
     /// the draw helper's current colour; nothing without a font.

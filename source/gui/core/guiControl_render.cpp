@@ -150,10 +150,74 @@ std::int32_t GuiControl::truncateTextToWidth(String& text, std::int32_t width)
 {
     if (!mProfile || mProfile->mFont.isNull())
         return 0;
-    GFont* font = mProfile->mFont.getPointer();
-    return truncateTextToWidth(text, width, [font](const char* bytes, std::uint32_t count) {
-        return static_cast<std::int32_t>(font->measureTextTight(bytes, count));
-    });
+    return truncateTextToWidth(text, width, *mProfile->mFont.getPointer());
+}
+
+namespace
+{
+/// Whether no code of the text moves the pen back (and none is a tab), so
+/// that a longer prefix followed by "..." never measures less than a
+/// shorter one.
+bool penNeverMovesBack(GFont& font, const char* text, std::uint32_t bytes)
+{
+    std::vector<char16_t> wide(std::size_t{bytes} + 1);
+    const std::uint32_t count = utf8ToUtf16(text, wide.data(), bytes + 1);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const char16_t code = wide[i];
+        if (code == u'\t')
+            return false;
+        if (code >= 10 && font.isValidChar(code) && font.ensureCharLoaded(code) &&
+            font.getCharInfo(code).advance < 0)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+std::int32_t GuiControl::truncateTextToWidth(String& text, std::int32_t width, GFont& font)
+{
+    const TextMeasure measure = [&font](const char* bytes, std::uint32_t count)
+    { return static_cast<std::int32_t>(font.measureTextTight(bytes, count)); };
+    const auto length = static_cast<std::uint32_t>(text.length());
+    if (!penNeverMovesBack(font, text.c_str(), length))
+        return truncateTextToWidth(text, width, measure);
+    const std::int32_t whole = measure(text.c_str(), length);
+    if (width >= whole)
+        return whole;
+
+    // The prefixes the shortening tries end before each character start;
+    // their measures only grow, so the longest that fits is found by halving
+    // instead of trying them one by one from the end.
+    std::vector<std::uint32_t> starts;
+    for (std::uint32_t i = 0; i < length; ++i)
+        if (i == 0 || (static_cast<unsigned char>(text.c_str()[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    std::string candidate;
+    const auto measureCut = [&](std::uint32_t bytes)
+    {
+        candidate.assign(text.c_str(), bytes);
+        candidate += "...";
+        return measure(candidate.c_str(), static_cast<std::uint32_t>(candidate.size()));
+    };
+    std::size_t fitting = 0;
+    std::size_t beyond = starts.size();
+    while (fitting < beyond)
+    {
+        const std::size_t middle = fitting + (beyond - fitting) / 2;
+        if (measureCut(starts[middle]) <= width)
+            fitting = middle + 1;
+        else
+            beyond = middle;
+    }
+    if (fitting == 0)
+    {
+        text = String();
+        return 0;
+    }
+    const std::int32_t fittedWidth = measureCut(starts[fitting - 1]);
+    text = String(candidate.c_str());
+    return fittedWidth;
 }
 
 void GuiControl::drawJustifiedText(const Point2I& offset, const Point2I& extent, const char* text)

@@ -206,3 +206,31 @@ TEST_F(GuiControlTextTest, FontsComeWithTheFirstLoadAndFollowTheirFields)
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Failed to load/create profile font (GuiTest/-1)"));
     live->decLoadCount();
 }
+
+TEST_F(GuiControlTextTest, FontTruncationMatchesTheOneByOneShortening)
+{
+    GuiControl* control = awakeControl("txSame", "");
+    GFont& font = *control->getControlProfile()->mFont.getPointer();
+    const GuiControl::TextMeasure measure = [&font](const char* text, std::uint32_t bytes)
+    { return static_cast<std::int32_t>(font.measureTextTight(text, bytes)); };
+    const char* texts[] = {"",
+                           "a",
+                           "short",
+                           "a text with spaces in it",
+                           "tab\tinside",
+                           "\xc3\xa9t\xc3\xa9 20\xe2\x82\xac na\xc3\xafve",
+                           "broken \xc3 and \x80 bytes \xe2\x82",
+                           "\x01colour\x02codes"};
+    for (const char* sample : texts)
+    {
+        for (std::int32_t width = -1; width <= 180; width += 3)
+        {
+            String fast(sample);
+            String slow(sample);
+            const std::int32_t fastWidth = GuiControl::truncateTextToWidth(fast, width, font);
+            const std::int32_t slowWidth = GuiControl::truncateTextToWidth(slow, width, measure);
+            EXPECT_EQ(fastWidth, slowWidth) << sample << " in " << width;
+            EXPECT_STREQ(fast.c_str(), slow.c_str()) << sample << " in " << width;
+        }
+    }
+}
