@@ -16,9 +16,12 @@
 #include "gui/core/guiControl.h"
 #include "gui/core/guiCursor.h"
 #include "gui/core/guiTestFont.h"
+#include "lighting/lightManager.h"
 #include "platform/input/event.h"
+#include "scene/sceneManager.h"
 #include "support/gfxDrawText.h"
 #include "support/gfxRecordingDevice.h"
+#include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "windowmanager/platformWindow.h"
 
@@ -400,4 +403,34 @@ TEST_F(GuiCanvasRenderTest, TheTooltipShowsAfterTheHoverTime)
     mLog.clear();
     mCanvas->renderFrame(false);
     EXPECT_NE(frame().find("fill 450,70-"), std::string::npos);
+}
+
+TEST_F(GuiCanvasRenderTest, TheWindowsAntialiasingFollowsTheLighting)
+{
+    test::LogCapture log;
+    SceneManager scene(false);
+    LightManager advanced("Advanced Lighting", "ADVLM");
+    LightManager basic("Basic Lighting", "BLM");
+    Con::setVariable("$pref::Video::mode", "1280 720 false 32 60 2");
+
+    // Advanced lighting turns antialiasing off, in the preference's mode.
+    advanced.activate(&scene);
+    mWindow->mMode.antialiasLevel = 4;
+    mCanvas->renderFrame(false);
+    EXPECT_EQ(mWindow->mMode.resolution, Point2I(1280, 720));
+    EXPECT_EQ(mWindow->mMode.antialiasLevel, 0u);
+    EXPECT_TRUE(log.contains("AntiAliasing has been disabled; it is not compatible with AdvancedLighting."));
+    advanced.deactivate();
+
+    // Basic lighting takes the preference's level when it differs.
+    basic.activate(&scene);
+    mWindow->mMode = GFXVideoMode();
+    mCanvas->renderFrame(false);
+    EXPECT_EQ(mWindow->mMode.resolution, Point2I(1280, 720));
+    EXPECT_EQ(mWindow->mMode.antialiasLevel, 2u);
+    EXPECT_TRUE(log.contains("AntiAliasing has been enabled while running BasicLighting."));
+    log.clear();
+    mCanvas->renderFrame(false);
+    EXPECT_FALSE(log.contains("AntiAliasing has been enabled while running BasicLighting."));
+    basic.deactivate();
 }
