@@ -56,6 +56,8 @@ public:
     // ---- Colour state ----------------------------------------------------------------
     void setModulationColor(const ColorI& color);
     void resetModulationColor() { setModulationColor(ColorI(255, 255, 255, 255)); }
+    /// Bitmaps are drawn unmodulated (opaque white) again.
+    void clearBitmapModulation() { resetModulationColor(); }
     /// The colour in normal byte order.
     ColorI getModulationColor() const { return mModulationColorNormal; }
     void setSavedTextColor(const ColorI& color);

@@ -35,6 +35,14 @@ LightManager* LightManager::findByName(const char* name)
     return nullptr;
 }
 
+LightManager* LightManager::findActive()
+{
+    for (LightManager* manager : registry())
+        if (manager->isActive())
+            return manager;
+    return nullptr;
+}
+
 LightInfo* LightManager::getSpecialLight(SpecialLightType type, bool create)
 {
     if (type != slSunLightType)

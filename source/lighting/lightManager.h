@@ -37,6 +37,8 @@ public:
 
     /// The registered manager of that name, or null.
     static LightManager* findByName(const char* name);
+    /// The first registered manager lighting a scene, or null.
+    static LightManager* findActive();
 
     const char* getName() const { return mName.c_str(); }
     const char* getId() const { return mId.c_str(); }

@@ -44,12 +44,17 @@ void GFXRecordingDevice::recordDraw(GFXPrimType type, std::uint32_t startVertex,
                                     bool indexed)
 {
     prepareDraw();
-    Draw draw{type, startVertex, primitiveCount, indexed, {}, getActiveRenderTarget()};
-    if (auto* buffer = dynamic_cast<RecordingVertexBuffer*>(getVertexBuffer(0));
-        buffer && buffer->mVertexSize == sizeof(ImmediatePrimVertex) && !buffer->bytes.empty())
+    Draw draw{type, startVertex, primitiveCount, indexed, {}, getActiveRenderTarget(), {}, 0};
+    auto* buffer = dynamic_cast<RecordingVertexBuffer*>(getVertexBuffer(0));
+    if (buffer && buffer->mVertexSize == sizeof(ImmediatePrimVertex) && !buffer->bytes.empty())
     {
         draw.vertices.resize(buffer->mNumVerts);
         std::memcpy(draw.vertices.data(), buffer->bytes.data(), buffer->bytes.size());
+    }
+    if (buffer)
+    {
+        draw.bytes = buffer->bytes;
+        draw.vertexSize = buffer->mVertexSize;
     }
     draws.push_back(std::move(draw));
     log.push_back(indexed ? "drawIndexed" : "draw");

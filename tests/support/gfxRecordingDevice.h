@@ -71,6 +71,9 @@ public:
         std::vector<ImmediatePrimVertex> vertices;
         /// The target current when the draw reached the API.
         GFXTarget* target;
+        /// Stream 0 as bytes, whatever its vertex format, and its stride.
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t vertexSize;
     };
     struct Clear
     {

@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "console/engineAPI.h"
+#include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
-#include "gui/core/guiDrawTarget.h"
 
 ConcreteClassRep<GuiArrayCtrl> GuiArrayCtrl::sClassRep("GuiArrayCtrl", "TypeGuiArrayCtrl",
                                                        &GuiControl::sClassRep, "Gui Core");
@@ -246,7 +246,7 @@ bool GuiArrayCtrl::onKeyDown(const GuiInputEvent& event)
 void GuiArrayCtrl::renderColumnHeaders(const Point2I& offset, const Point2I& parentOffset,
                                        const Point2I& headerDim)
 {
-    GuiDrawTarget* draw = GuiDrawTarget::current();
+    GFXDrawHelper* draw = guiDrawHelper();
     if (!draw || !mProfile || mProfile->mBorder == 0)
         return;
     const Point2I corner(offset.x + headerDim.x, parentOffset.y);
@@ -259,7 +259,7 @@ void GuiArrayCtrl::renderColumnHeaders(const Point2I& offset, const Point2I& par
 void GuiArrayCtrl::renderRowHeader(const Point2I& offset, const Point2I& parentOffset,
                                    const Point2I& headerDim, const Point2I& cell)
 {
-    GuiDrawTarget* draw = GuiDrawTarget::current();
+    GFXDrawHelper* draw = guiDrawHelper();
     if (!draw)
         return;
     const ColorI color = (cell.x % 2) ? ColorI(255, 0, 0, 255) : ColorI(0, 255, 0, 255);
@@ -271,7 +271,7 @@ void GuiArrayCtrl::renderRowHeader(const Point2I& offset, const Point2I& parentO
 
 void GuiArrayCtrl::renderCell(const Point2I& offset, const Point2I& cell, bool selected, bool mouseOver)
 {
-    GuiDrawTarget* draw = GuiDrawTarget::current();
+    GFXDrawHelper* draw = guiDrawHelper();
     if (!draw)
         return;
     ColorI color(cell.x % 2 ? 255 : 0, cell.y % 2 ? 255 : 0, (cell.x + cell.y) % 2 ? 255 : 0, 255);
@@ -287,7 +287,7 @@ void GuiArrayCtrl::renderCell(const Point2I& offset, const Point2I& cell, bool s
 
 void GuiArrayCtrl::onRender(const Point2I& offset, const RectI& updateRect)
 {
-    GuiDrawTarget* draw = GuiDrawTarget::current();
+    GFXDrawHelper* draw = guiDrawHelper();
     if (draw && mProfile)
     {
         if (mProfile->mOpaque)

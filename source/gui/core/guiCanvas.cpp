@@ -128,6 +128,8 @@ bool GuiCanvas::onAdd()
             mPlatformWindow->appSignal.subscribe(
                 PlatformWindow::AppSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowAppEvent>(this), 0.5f);
             mPlatformWindow->attachInputController(this);
+            mPlatformWindow->paintSignal.subscribe(
+                PlatformWindow::PaintSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowDisplay>(this), 0.5f);
         }
     }
 
@@ -151,6 +153,7 @@ bool GuiCanvas::onAdd()
     // GUI it is still the root of the tree.
     if (!Parent::onAdd())
         return false;
+    hookPaint();
     raiseScriptCallback("onCreateMenu");
     mMenuBarCtrl = dynamic_cast<GuiControl*>(Sim::lookupObject("PlatformGenericMenubar"));
     return true;
@@ -159,6 +162,7 @@ bool GuiCanvas::onAdd()
 void GuiCanvas::onRemove()
 {
     raiseScriptCallback("onDestroyMenu");
+    unhookPaint();
     Parent::onRemove();
 }
 

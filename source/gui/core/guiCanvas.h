@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/util/refBase.h"
+#include "core/util/tSignal.h"
 #include "gui/core/guiControl.h"
 #include "math/mRect.h"
 #include "platform/input/event.h"
@@ -180,9 +181,45 @@ public:
     std::int32_t getPushedCursor() const { return mPlatformCursorRecord; }
     void setPushedCursor(std::int32_t cursor) { mPlatformCursorRecord = cursor; }
 
+    // ---- Frame rendering (guiCanvas_render.cpp) -----------------------------------------------
+
+    using FrameSignal = Signal<void(bool)>;
+    /// Raised with true when a canvas frame starts and false when it ends.
+    static FrameSignal& frameSignal();
+    /// The colour the window is cleared to before the GUI is drawn; the
+    /// level sets it, opaque magenta until then.
+    static ColorI getCanvasClearColor();
+    static void setCanvasClearColor(const ColorI& color);
+    /// Canvases drawing into textures; each is rendered inside the window's
+    /// frame, before the window's own GUI. They add and remove themselves.
+    static std::vector<GuiCanvas*>& offscreenCanvases();
+
+    /// Renders one frame into the window; bufferSwap is not consulted.
+    virtual void renderFrame(bool preRenderOnly, bool bufferSwap = true);
+    /// Marks the whole canvas and asks the window to display a frame.
+    virtual void paint();
+    /// Renders at once when at least elapsedMs passed since the last frame.
+    virtual void repaint(std::int32_t elapsedMs);
+    /// Presents the window's target when the window is visible.
+    virtual void swapBuffers();
+    /// The window's display handler: captures, then renderFrame.
+    void onWindowDisplay(std::uint32_t windowId);
+    /// Takes over a window made elsewhere (a tool or a test) and hooks its
+    /// display signal; the canvas deletes it.
+    void adoptPlatformWindow(PlatformWindow* window);
+    /// Connects paint to the process's per-frame signal; idempotent.
+    void hookPaint();
+    void unhookPaint();
+    std::uint32_t getLastRenderTime() const { return mLastRenderMs; }
+    GuiControl* getHoverControl() const { return mHoverControl; }
+    bool isTooltipShown() const { return mHoverPositionSet; }
+
 protected:
     /// The real-time clock of the gamepad repeat; tests step their own.
     virtual std::uint32_t realMilliseconds() const;
+    /// Shows the tooltip of the control under the mouse once it rested
+    /// there for the control's hover time.
+    void renderTooltipTiming(const Point2I& cursorPos);
 
 private:
     bool findAccelerator(std::uint32_t keyCode, std::uint32_t modifier, bool press);

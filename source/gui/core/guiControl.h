@@ -16,6 +16,7 @@
 #include <initializer_list>
 
 #include "console/simGroup.h"
+#include "core/util/delegate.h"
 #include "core/util/refBase.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"
@@ -24,6 +25,7 @@
 #include "math/mPoint2.h"
 #include "math/mRect.h"
 
+class GFont;
 class GuiCanvas;
 class GuiControl;
 class GuiControlProfile;
@@ -209,6 +211,34 @@ public:
     /// Shortens text to fit width with "..." appended, dropping whole UTF-8
     /// characters; the resulting width, 0 (text empty) when nothing fits.
     static std::int32_t truncateTextToWidth(String& text, std::int32_t width, const TextMeasure& measure);
+    /// The same measured tightly in the font; the result is the one-by-one
+    /// shortening's, found in fewer measures.
+    static std::int32_t truncateTextToWidth(String& text, std::int32_t width, GFont& font);
+    /// The same in the profile's font; a text without a font to measure it
+    /// is left as it is and counts 0 pixels.
+    std::int32_t truncateTextToWidth(String& text, std::int32_t width);
+    /// Draws UTF-8 text inside (offset, extent) by the profile's justify in
+    /// the draw helper's current colour; nothing without a font.
+    void drawJustifiedText(const Point2I& offset, const Point2I& extent, const char* text);
+    /// The same with the horizontal alignment given; vertically still by
+    /// the profile's justify.
+    void drawJustifiedText(const Point2I& offset, const Point2I& extent, const char* text,
+                           std::int32_t horizontal);
+    void drawJustifiedText(const Point2I& offset, const Point2I& extent, const char16_t* text,
+                           std::int32_t horizontal);
+
+    /// Draws a tooltip for the hover position; text (when not null)
+    /// replaces the control's own tooltip. False when nothing was drawn.
+    bool renderTooltip(const Point2I& hoverPos, const Point2I& cursorPos, const char* text);
+    /// Where a tooltip box of the text size goes for a hover point on a
+    /// screen: below the point, or shifted left and above to stay on it.
+    static RectI tooltipBox(const Point2I& hoverPos, std::int32_t maxWidth, std::int32_t textHeight,
+                            const Point2I& screen);
+    using RenderTooltipDelegate = Delegate<bool(const Point2I&, const Point2I&, const char*)>;
+    /// The canvas draws tooltips through this; derived controls rebind it.
+    RenderTooltipDelegate mRenderTooltipDelegate =
+        RenderTooltipDelegate::fromMethod<&GuiControl::renderTooltip>(this);
+    std::int32_t getTipHoverTime() const { return mTipHoverTime; }
 
     // ---- Hit testing and input ------------------------------------------------
 

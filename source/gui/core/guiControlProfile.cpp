@@ -2,6 +2,7 @@
 // bitmap with its array of sub-images, the button sounds and font scaling.
 #include "gui/core/guiControlProfile.h"
 
+#include <cstring>
 #include <strings.h>
 
 #include "console/console.h"
@@ -9,6 +10,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/consoleTypesFilename.h"
+#include "console/consoleVariables.h"
 #include "console/dynamicTypes.h"
 #include "console/engineAPI.h"
 #include "console/simGroup.h"
@@ -29,6 +31,13 @@ GFXTexProfile GFXGuiCursorProfile("GFXGuiCursorProfile", GFXTexProfile::DiffuseM
 
 namespace
 {
+/// The font cache folder of every profile's fonts, read at each first load.
+String& profileFontCacheFolder()
+{
+    static String folder;
+    return folder;
+}
+
 constexpr EnumTable::Value kAlignmentValues[] = {
     {GuiControlProfile::LeftJustify, "Left", nullptr},
     {GuiControlProfile::CenterJustify, "Center", nullptr},
@@ -187,15 +196,26 @@ void GuiControlProfile::onDeleteNotify(SimObject* object)
 
 void GuiControlProfile::onStaticModified(const char* slotName, const char* newValue)
 {
-    // Font fields take effect once the profile holds a font; fonts come
-    // with the text drawing, which is not part of the profile yet.
     Parent::onStaticModified(slotName, newValue);
+    // A loaded profile follows its font fields at once; an unloaded one keeps
+    // the font it has until its next load.
+    if (mLoadCount <= 0 || !slotName)
+        return;
+    if (strcasecmp(slotName, "fontType") != 0 && strcasecmp(slotName, "fontCharset") != 0 &&
+        strcasecmp(slotName, "fontSize") != 0)
+        return;
+    mFont = createFont();
+    if (mFont.isNull())
+        Con::errorLine("Failed to load/create profile font (%s/%d)", mFontType.c_str(), mFontSize);
 }
 
 void GuiControlProfile::incLoadCount()
 {
     if (mLoadCount == 0)
     {
+        profileFontCacheFolder() = String(Con::getVariableText("$GUI::fontCacheDirectory"));
+        if (mFont.isNull())
+            (void)loadFont();
         if (mBitmapName && *mBitmapName.c_str() && !isTexHandle())
             (void)loadTexture(true);
         (void)constructBitmapArray();
@@ -213,6 +233,35 @@ void GuiControlProfile::decLoadCount()
     if (isTexHandle())
         return;
     mTextureObject.free();
+}
+
+Resource<GFont> GuiControlProfile::createFont() const
+{
+    // Sizes come from game data; a negative or enormous one would have the
+    // platform font rasterise glyphs no sheet can hold.
+    if (mFontSize < kMinFontSize || mFontSize > kMaxFontSize)
+        return Resource<GFont>();
+    return GFont::create(mFontType.c_str(), static_cast<std::uint32_t>(mFontSize),
+                         profileFontCacheFolder().c_str(), static_cast<std::uint32_t>(mFontCharset));
+}
+
+bool GuiControlProfile::loadFont()
+{
+    mFont = createFont();
+    if (mFont.isNull())
+    {
+        Con::errorLine("GuiControlProfile::loadFont - Failed to load/create profile font (%s/%d)",
+                       mFontType.c_str(), mFontSize);
+        return false;
+    }
+    return true;
+}
+
+std::int32_t GuiControlProfile::getStringWidth(const char* text)
+{
+    if (mFont.isNull() || !text)
+        return 0;
+    return static_cast<std::int32_t>(mFont->measureText(text, static_cast<std::uint32_t>(std::strlen(text))));
 }
 
 bool GuiControlProfile::isTexHandle() const
@@ -483,3 +532,16 @@ void GuiControlProfile::registerFields()
                   "Category under which the profile will appear in the editor.");
     Parent::registerFields();
 }
+
+namespace
+{
+std::int32_t exportGetStringWidth(GuiControlProfile* self, String text)
+{
+    return self ? self->getStringWidth(text.c_str()) : 0;
+}
+} // namespace
+
+ENGINE_SCRIPT_METHOD(GuiControlProfile, getStringWidth, exportGetStringWidth,
+                     "virtual S32 getStringWidth(const char* string)",
+                     "Get the width of the string in pixels.\n@param string String to get the width of.@return "
+                     "width of the string in pixels.");

@@ -17,6 +17,7 @@
 #include "core/util/refBase.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"
+#include "gfx/gFont.h"
 #include "gfx/gfxTextureObject.h"
 #include "math/mColor.h"
 #include "math/mPoint2.h"
@@ -116,6 +117,14 @@ public:
     InternedString getBitmapName() const { return mBitmapName; }
     /// With fontRescaling set, fontSize becomes the authored size times factor.
     void rescaleFont(float factor);
+    /// (Re)creates the font from fontType, fontSize and fontCharset; true
+    /// when a font is held afterwards.
+    bool loadFont();
+    /// Width of a UTF-8 text in the profile's font; 0 without a font.
+    std::int32_t getStringWidth(const char* text);
+    /// Sizes a font is made at; others are refused rather than rasterised.
+    static constexpr std::int32_t kMinFontSize = 1;
+    static constexpr std::int32_t kMaxFontSize = 512;
 
     SFXTrack* getSoundButtonDown() const;
     SFXTrack* getSoundButtonOver() const;
@@ -152,11 +161,15 @@ public:
     bool mUseBitmapArray = false;
     bool mDrawBackground = true;
     GFXTexHandle mTextureObject;
+    /// Created at the first load and kept until replaced.
+    Resource<GFont> mFont;
     InternedString mProfileForChildren;
     String mCategory;
 
 private:
     bool isTexHandle() const;
+    /// The font of the current fields, or none when fontSize is out of range.
+    Resource<GFont> createFont() const;
     /// Loads the named bitmap into the texture; logs a missing one when asked.
     bool loadTexture(bool reportFailure);
 

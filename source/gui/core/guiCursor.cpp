@@ -6,8 +6,9 @@
 #include "console/engineAPI.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
+#include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiControlProfile.h"
-#include "gui/core/guiDrawTarget.h"
+#include "gui/core/guiDefaultControlRender.h"
 #include "math/mathTypes.h"
 
 ConcreteClassRep<GuiCursor> GuiCursor::sClassRep("GuiCursor", "TypeGuiCursor", &SimObject::sClassRep);
@@ -81,7 +82,7 @@ void GuiCursor::render(const Point2I& position)
 {
     if (!checkTextureHandle() || !mTextureObject)
         return;
-    GuiDrawTarget* draw = GuiDrawTarget::current();
+    GFXDrawHelper* draw = guiDrawHelper();
     if (!draw)
         return;
     GFXTextureObject* texture = mTextureObject.getPointer();

@@ -2,14 +2,15 @@
 #include "gui/core/guiDefaultControlRender.h"
 
 #include "gui/core/guiControlProfile.h"
-#include "gui/core/guiDrawTarget.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
 
 namespace
 {
 const ColorI kWhite(255, 255, 255, 255);
 const ColorI kBlack(0, 0, 0, 255);
 
-void guiLine(GuiDrawTarget& draw, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+void guiLine(GFXDrawHelper& draw, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
              const ColorI& color)
 {
     draw.drawLine(Point2I(x1, y1), Point2I(x2, y2), color);
@@ -37,7 +38,7 @@ std::uint32_t guiRectCount(const GuiControlProfile* profile)
     return profile->getBitmapArrayRects().size();
 }
 
-void drawEightPieceFrame(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile)
+void drawEightPieceFrame(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile* profile)
 {
     draw.clearBitmapModulation();
     const Vector<RectI>& p = profile->getBitmapArrayRects();
@@ -63,7 +64,7 @@ void drawEightPieceFrame(GuiDrawTarget& draw, const RectI& bounds, GuiControlPro
         insetAlongY(p[4]));
 }
 
-void drawNinePieceFrame(GuiDrawTarget& draw, const RectI& bounds, std::uint32_t s, GuiControlProfile* profile)
+void drawNinePieceFrame(GFXDrawHelper& draw, const RectI& bounds, std::uint32_t s, GuiControlProfile* profile)
 {
     const Vector<RectI>& rects = profile->getBitmapArrayRects();
     const auto p = [&](std::uint32_t k) -> const RectI& { return rects[s + k]; };
@@ -97,7 +98,13 @@ void drawNinePieceFrame(GuiDrawTarget& draw, const RectI& bounds, std::uint32_t 
 }
 } // namespace
 
-void drawRaisedBox(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile)
+GFXDrawHelper* guiDrawHelper()
+{
+    GFXDevice* device = GFXDevice::get();
+    return device ? device->getDrawHelper() : nullptr;
+}
+
+void drawRaisedBox(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile* profile)
 {
     const std::int32_t l = bounds.point.x, t = bounds.point.y;
     const std::int32_t r = l + bounds.extent.x - 1, b = t + bounds.extent.y - 1;
@@ -110,7 +117,7 @@ void drawRaisedBox(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* 
     guiLine(draw, r - 1, b - 2, r - 1, t + 1, profile->mBorderColor);
 }
 
-void drawSlightlyRaisedBox(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile)
+void drawSlightlyRaisedBox(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile* profile)
 {
     const std::int32_t l = bounds.point.x + 1, t = bounds.point.y + 1;
     const std::int32_t r = bounds.point.x + bounds.extent.x - 1, b = bounds.point.y + bounds.extent.y - 1;
@@ -122,7 +129,7 @@ void drawSlightlyRaisedBox(GuiDrawTarget& draw, const RectI& bounds, GuiControlP
     guiLine(draw, r, t + 1, r, b - 1, c);
 }
 
-void drawSlightlyLoweredBox(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile)
+void drawSlightlyLoweredBox(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile* profile)
 {
     const std::int32_t l = bounds.point.x + 1, t = bounds.point.y + 1;
     const std::int32_t r = bounds.point.x + bounds.extent.x - 1, b = bounds.point.y + bounds.extent.y - 1;
@@ -134,7 +141,7 @@ void drawSlightlyLoweredBox(GuiDrawTarget& draw, const RectI& bounds, GuiControl
     guiLine(draw, l + 1, t, r - 1, t, c);
 }
 
-void drawProfileBorder(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile)
+void drawProfileBorder(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile* profile)
 {
     const std::int32_t l = bounds.point.x, t = bounds.point.y;
     const std::int32_t r = l + bounds.extent.x - 1, b = t + bounds.extent.y - 1;
@@ -192,7 +199,7 @@ void drawProfileBorder(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfi
     }
 }
 
-void drawFilledFrame(GuiDrawTarget& draw, const RectI& bounds, const ColorI& borderColor,
+void drawFilledFrame(GFXDrawHelper& draw, const RectI& bounds, const ColorI& borderColor,
                      const ColorI& fillColor, std::int32_t thickness)
 {
     draw.fillRect(bounds, borderColor);
@@ -203,12 +210,12 @@ void drawFilledFrame(GuiDrawTarget& draw, const RectI& bounds, const ColorI& bor
                   fillColor);
 }
 
-void drawFilledFrame(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile)
+void drawFilledFrame(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile* profile)
 {
     drawFilledFrame(draw, bounds, profile->mBorderColor, profile->mFillColor, profile->mBorderThickness);
 }
 
-void drawSizableBitmapFrame(GuiDrawTarget& draw, const RectI& bounds, std::int32_t multiplier,
+void drawSizableBitmapFrame(GFXDrawHelper& draw, const RectI& bounds, std::int32_t multiplier,
                             GuiControlProfile* profile)
 {
     draw.clearBitmapModulation();
@@ -217,7 +224,7 @@ void drawSizableBitmapFrame(GuiDrawTarget& draw, const RectI& bounds, std::int32
     drawNinePieceFrame(draw, bounds, static_cast<std::uint32_t>(multiplier - 1) * 9, profile);
 }
 
-void drawSizableBitmapFrameAt(GuiDrawTarget& draw, const RectI& bounds, std::int32_t startIndex,
+void drawSizableBitmapFrameAt(GFXDrawHelper& draw, const RectI& bounds, std::int32_t startIndex,
                               GuiControlProfile* profile)
 {
     draw.clearBitmapModulation();
@@ -226,7 +233,7 @@ void drawSizableBitmapFrameAt(GuiDrawTarget& draw, const RectI& bounds, std::int
     drawNinePieceFrame(draw, bounds, static_cast<std::uint32_t>(startIndex), profile);
 }
 
-void drawBitmapArrayFrame(GuiDrawTarget& draw, const RectI& bounds, std::int32_t multiplier,
+void drawBitmapArrayFrame(GFXDrawHelper& draw, const RectI& bounds, std::int32_t multiplier,
                           GuiControlProfile* profile)
 {
     draw.clearBitmapModulation();

@@ -14,22 +14,25 @@
 #include "math/mRect.h"
 
 class GuiControlProfile;
-class GuiDrawTarget;
+class GFXDrawHelper;
 
-void drawRaisedBox(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile);
-void drawSlightlyRaisedBox(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile);
-void drawSlightlyLoweredBox(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile);
+/// The draw helper of the current device; null without a device.
+GFXDrawHelper* guiDrawHelper();
+
+void drawRaisedBox(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile* profile);
+void drawSlightlyRaisedBox(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile* profile);
+void drawSlightlyLoweredBox(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile* profile);
 /// Border types 1 to 5 as lines and fills, -1 to -3 from the bitmap array;
 /// any other type draws nothing.
-void drawProfileBorder(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile);
-void drawFilledFrame(GuiDrawTarget& draw, const RectI& bounds, const ColorI& borderColor,
+void drawProfileBorder(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile* profile);
+void drawFilledFrame(GFXDrawHelper& draw, const RectI& bounds, const ColorI& borderColor,
                      const ColorI& fillColor, std::int32_t thickness);
-void drawFilledFrame(GuiDrawTarget& draw, const RectI& bounds, GuiControlProfile* profile);
+void drawFilledFrame(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile* profile);
 /// The nine pieces (multiplier - 1) * 9 .. + 8.
-void drawSizableBitmapFrame(GuiDrawTarget& draw, const RectI& bounds, std::int32_t multiplier,
+void drawSizableBitmapFrame(GFXDrawHelper& draw, const RectI& bounds, std::int32_t multiplier,
                             GuiControlProfile* profile);
-void drawSizableBitmapFrameAt(GuiDrawTarget& draw, const RectI& bounds, std::int32_t startIndex,
+void drawSizableBitmapFrameAt(GFXDrawHelper& draw, const RectI& bounds, std::int32_t startIndex,
                               GuiControlProfile* profile);
 /// The three pieces (multiplier - 1) * 3 .. + 2 as a bar of their own heights.
-void drawBitmapArrayFrame(GuiDrawTarget& draw, const RectI& bounds, std::int32_t multiplier,
+void drawBitmapArrayFrame(GFXDrawHelper& draw, const RectI& bounds, std::int32_t multiplier,
                           GuiControlProfile* profile);

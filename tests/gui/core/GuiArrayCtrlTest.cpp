@@ -11,26 +11,23 @@
 #include "gfx/gfxInit.h"
 #include "gui/core/guiArrayCtrl.h"
 #include "gui/core/guiCanvas.h"
-#include "gui/core/guiDrawTarget.h"
+#include "support/gfxDrawText.h"
+#include "support/gfxRecordingDevice.h"
 
 namespace
 {
-// Keeps the top-left corners of the rectangles filled.
-class ArrayFillTarget : public GuiDrawTarget
+// The top-left corners of the rectangles filled since draw first.
+std::vector<Point2I> fillCorners(const test::GFXRecordingDevice& device, std::size_t first)
 {
-public:
-    void fillRect(const RectI& rect, const ColorI&) override { mCorners.push_back(rect.point); }
-    void fillRect(const Point2F& a, const Point2F&, const ColorI&) override
+    std::vector<Point2I> corners;
+    for (std::size_t i = first; i < device.draws.size(); ++i)
     {
-        mCorners.emplace_back(static_cast<std::int32_t>(a.x), static_cast<std::int32_t>(a.y));
+        const std::vector<test::DrawPoint> points = test::drawPoints(device.draws[i]);
+        if (device.draws[i].vertexSize == 16 && device.draws[i].primitiveCount == 2 && !points.empty())
+            corners.emplace_back(static_cast<std::int32_t>(points[0].x), static_cast<std::int32_t>(points[0].y));
     }
-    void outlineRect(const RectI&, const ColorI&) override {}
-    void drawLine(const Point2I&, const Point2I&, const ColorI&) override {}
-    void clearBitmapModulation() override {}
-    void drawBitmapRegion(GFXTextureObject*, const Point2I&, const RectI&) override {}
-    void drawBitmapStretchRegion(GFXTextureObject*, const RectI&, const RectI&) override {}
-    std::vector<Point2I> mCorners;
-};
+    return corners;
+}
 
 class GuiArrayCtrlTest : public ::testing::Test
 {
@@ -39,6 +36,8 @@ protected:
     {
         Con::initScriptEngine();
         Sim::init();
+        // The canvas draws on this device; destroyDevice deletes it.
+        mDevice = new test::GFXRecordingDevice;
         Con::evaluateText(
             "new SimGroup(GuiGroup);"
             "new GuiControlProfile(GuiDefaultProfile) { border = 0; };"
@@ -50,6 +49,8 @@ protected:
             "new GuiControl(arPage) { extent = \"640 300\";"
             "  new GuiArrayCtrl(arGrid) { altCommand = \"$arLog = $arLog @ \\\"alt \\\";\"; }; };"
             "Canvas.setContent(arPage);");
+        // The canvas fits its content to its window; the page stays 300 high.
+        (void)dynamic_cast<GuiControl*>(Sim::lookupObject("arPage"))->setExtent(Point2I(640, 300));
         grid()->setGridSize(Point2I(5, 30));
     }
     ~GuiArrayCtrlTest() override
@@ -67,6 +68,8 @@ protected:
         event.keyCode = code;
         return event;
     }
+
+    test::GFXRecordingDevice* mDevice = nullptr;
 };
 } // namespace
 
@@ -126,26 +129,25 @@ TEST_F(GuiArrayCtrlTest, AZeroCellSizeHitsNothing)
     EXPECT_EQ(grid()->getSelectedCell(), Point2I(-1, -1));
     EXPECT_EQ(grid()->getMouseOverCell(), Point2I(-1, -1));
     EXPECT_TRUE(grid()->onKeyDown(keyEvent(11)));
-    ArrayFillTarget target;
-    GuiDrawTarget::Scope scope(&target);
+    const std::size_t first = mDevice->draws.size();
     grid()->onRender(Point2I(0, 0), RectI(0, 0, 640, 300));
-    EXPECT_TRUE(target.mCorners.empty());
+    EXPECT_TRUE(fillCorners(*mDevice, first).empty());
 }
 
 TEST_F(GuiArrayCtrlTest, OnlyTheRowsInTheUpdateAreaAreDrawn)
 {
-    ArrayFillTarget target;
-    GuiDrawTarget::Scope scope(&target);
+    std::size_t first = mDevice->draws.size();
     grid()->onRender(Point2I(0, 0), RectI(0, 300, 400, 90));
-    ASSERT_EQ(target.mCorners.size(), 15u);
-    EXPECT_EQ(target.mCorners.front(), Point2I(0, 300));
-    EXPECT_EQ(target.mCorners.back(), Point2I(320, 360));
+    const std::vector<Point2I> corners = fillCorners(*mDevice, first);
+    ASSERT_EQ(corners.size(), 15u);
+    EXPECT_EQ(corners.front(), Point2I(0, 300));
+    EXPECT_EQ(corners.back(), Point2I(320, 360));
 
     // Without a parent only the control's own look is drawn.
-    target.mCorners.clear();
+    first = mDevice->draws.size();
     Con::evaluateText("new GuiArrayCtrl(arLoose);");
     auto* loose = dynamic_cast<GuiArrayCtrl*>(Sim::lookupObject("arLoose"));
     loose->onRender(Point2I(0, 0), RectI(0, 0, 400, 400));
-    EXPECT_TRUE(target.mCorners.empty());
+    EXPECT_TRUE(fillCorners(*mDevice, first).empty());
     loose->deleteObject();
 }

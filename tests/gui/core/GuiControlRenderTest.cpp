@@ -7,71 +7,22 @@
 #include "console/consoleInit.h"
 #include "console/sim.h"
 #include "core/stream/memStream.h"
-#include "gfx/Null/gfxNullDevice.h"
+#include "gfx/gfxDrawUtil.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
-#include "gui/core/guiDrawTarget.h"
+#include "support/gfxDrawText.h"
+#include "support/gfxRecordingDevice.h"
 #include "support/mountedFolder.h"
 
 namespace
 {
-std::string colorText(const ColorI& c)
-{
-    return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
-}
-
 std::string rectText(const RectI& r)
 {
     return "(" + std::to_string(r.point.x) + "," + std::to_string(r.point.y) + "," +
            std::to_string(r.extent.x) + "," + std::to_string(r.extent.y) + ")";
 }
-
-// Keeps every drawing call as one line of text.
-class RecordingDrawTarget : public GuiDrawTarget
-{
-public:
-    void fillRect(const RectI& rect, const ColorI& color) override
-    {
-        mCalls.push_back("fill " + rectText(rect) + " " + colorText(color));
-    }
-    void fillRect(const Point2F& a, const Point2F& b, const ColorI& color) override
-    {
-        mCalls.push_back("fill " + std::to_string(static_cast<int>(a.x)) + "," +
-                         std::to_string(static_cast<int>(a.y)) + "-" + std::to_string(static_cast<int>(b.x)) +
-                         "," + std::to_string(static_cast<int>(b.y)) + " " + colorText(color));
-    }
-    void outlineRect(const RectI& rect, const ColorI& color) override
-    {
-        mCalls.push_back("outline " + rectText(rect) + " " + colorText(color));
-    }
-    void drawLine(const Point2I& from, const Point2I& to, const ColorI& color) override
-    {
-        mCalls.push_back("line " + std::to_string(from.x) + "," + std::to_string(from.y) + "-" +
-                         std::to_string(to.x) + "," + std::to_string(to.y) + " " + colorText(color));
-    }
-    void clearBitmapModulation() override { mCalls.push_back("modulation"); }
-    void drawBitmapRegion(GFXTextureObject*, const Point2I& at, const RectI& source) override
-    {
-        mCalls.push_back("bitmap " + std::to_string(at.x) + "," + std::to_string(at.y) + " " +
-                         rectText(source));
-    }
-    void drawBitmapStretchRegion(GFXTextureObject*, const RectI& destination, const RectI& source) override
-    {
-        mCalls.push_back("stretch " + rectText(destination) + " " + rectText(source));
-    }
-
-    std::string text() const
-    {
-        std::string out;
-        for (const std::string& call : mCalls)
-            out += call + "\n";
-        return out;
-    }
-
-    std::vector<std::string> mCalls;
-};
 
 // Records where it was asked to draw.
 class GuiRenderProbeCtrl : public GuiControl
@@ -125,7 +76,17 @@ protected:
         return dynamic_cast<GuiControlProfile*>(Sim::lookupObject(name));
     }
 
-    GFXNullDevice mDevice;
+    GFXDrawHelper& draw() { return *mDevice.getDrawHelper(); }
+    /// The draws since the last call, one line each.
+    std::string drawn(float textureWidth = 1.0f, float textureHeight = 1.0f)
+    {
+        std::string text = test::drawsText(mDevice, mSeen, textureWidth, textureHeight);
+        mSeen = mDevice.draws.size();
+        return text;
+    }
+
+    test::GFXRecordingDevice mDevice;
+    std::size_t mSeen = 0;
 };
 } // namespace
 
@@ -180,13 +141,11 @@ TEST_F(GuiRenderTest, TheDefaultLookIsFillBorderAndChildren)
     Con::evaluateText("new GuiControl(dlPlain) { extent = \"10 10\"; new GuiRenderProbeCtrl(dlChild); };"
                       "new GuiControl(dlOpaque) { profile = RdBorderProfile; extent = \"10 8\"; };"
                       "RdBorderProfile.opaque = true; RdBorderProfile.border = 1;");
-    RecordingDrawTarget draw;
-    GuiDrawTarget::Scope scope(&draw);
     control("dlPlain")->onRender(Point2I(0, 0), RectI(0, 0, 100, 100));
-    EXPECT_EQ(draw.text(), "");
+    EXPECT_EQ(drawn(), "");
     EXPECT_EQ(dynamic_cast<GuiRenderProbeCtrl*>(control("dlChild"))->mRenders.size(), 1u);
     control("dlOpaque")->onRender(Point2I(3, 4), RectI(0, 0, 100, 100));
-    EXPECT_EQ(draw.text(), "fill 3,4-12,11 1,2,3\noutline (3,4,10,8) 4,5,6\n");
+    EXPECT_EQ(drawn(), "fill 3,4-12,11 1,2,3\noutline 3,4-12,11 4,5,6\n");
 }
 
 TEST_F(GuiRenderTest, BorderTypesDrawTheirLinesInOrder)
@@ -200,7 +159,7 @@ TEST_F(GuiRenderTest, BorderTypesDrawTheirLinesInOrder)
     } cases[] = {
         {0, ""},
         {6, ""},
-        {1, "outline (10,10,20,8) 4,5,6\n"},
+        {1, "outline 10,10-29,17 4,5,6\n"},
         {2, "line 11,11-11,15 10,11,12\nline 12,11-27,11 10,11,12\nline 29,10-29,17 10,11,12\n"
             "line 10,17-28,17 10,11,12\nline 10,10-28,10 7,8,9\nline 10,11-10,16 7,8,9\n"
             "line 11,16-28,16 7,8,9\nline 28,11-28,15 7,8,9\n"},
@@ -209,27 +168,28 @@ TEST_F(GuiRenderTest, BorderTypesDrawTheirLinesInOrder)
             "line 11,11-11,15 13,14,15\nline 12,11-27,11 13,14,15\n"},
         {4, "line 10,10-10,16 10,11,12\nline 11,10-29,10 10,11,12\nline 10,17-29,17 13,14,15\n"
             "line 29,11-29,16 13,14,15\nline 11,16-28,16 4,5,6\nline 28,11-28,15 4,5,6\n"},
-        {5, "fill (10,10,20,8) 4,5,6\nfill 12,12-27,15 1,2,3\n"},
-        // Without bitmap-array pieces the bitmap borders only reset the modulation.
-        {-1, "modulation\n"},
-        {-2, "modulation\n"},
-        {-3, "modulation\n"},
+        {5, "fill 10,10-29,17 4,5,6\nfill 12,12-27,15 1,2,3\n"},
+        // Without bitmap-array pieces the bitmap borders draw nothing.
+        {-1, ""},
+        {-2, ""},
+        {-3, ""},
     };
     for (const auto& c : cases)
     {
-        RecordingDrawTarget draw;
         p->mBorder = c.border;
-        drawProfileBorder(draw, bounds, p);
-        EXPECT_EQ(draw.text(), c.expected) << "border " << c.border;
+        draw().setModulationColor(ColorI(1, 2, 3, 4));
+        drawProfileBorder(draw(), bounds, p);
+        EXPECT_EQ(drawn(), c.expected) << "border " << c.border;
+        // The bitmap borders reset the modulation even when they draw nothing.
+        EXPECT_EQ(draw().getModulationColor() == ColorI(255, 255, 255, 255), c.border < 0) << c.border;
     }
 }
 
 TEST_F(GuiRenderTest, BoxesAndTheThreePieceBar)
 {
     GuiControlProfile* p = profile("RdBorderProfile");
-    RecordingDrawTarget draw;
-    drawSlightlyRaisedBox(draw, RectI(0, 0, 10, 10), p);
-    EXPECT_EQ(draw.text(), "fill (0,0,10,10) 1,2,3\nline 1,1-1,9 4,5,6\nline 1,1-9,1 4,5,6\n"
+    drawSlightlyRaisedBox(draw(), RectI(0, 0, 10, 10), p);
+    EXPECT_EQ(drawn(), "fill 0,0-9,9 1,2,3\nline 1,1-1,9 4,5,6\nline 1,1-9,1 4,5,6\n"
                            "line 2,9-9,9 4,5,6\nline 9,2-9,8 4,5,6\n");
 
     // Caps 5 and 7 pixels wide around a centre piece, from a bitmap made here.
@@ -253,10 +213,9 @@ TEST_F(GuiRenderTest, BoxesAndTheThreePieceBar)
         "new GuiControlProfile(RdBarProfile) { bitmap = \"guirender:/bar.png\"; border = -3; };");
     GuiControlProfile* bar = profile("RdBarProfile");
     ASSERT_EQ(bar->constructBitmapArray(), 3);
-    draw.mCalls.clear();
-    drawProfileBorder(draw, RectI(20, 30, 100, 40), bar);
-    EXPECT_EQ(draw.text(), "modulation\nstretch (20,30,5,5) (0,1,5,5)\nstretch (113,30,7,5) (9,1,7,5)\n"
-                           "stretch (25,30,88,5) (7,1,0,5)\n");
+    drawProfileBorder(draw(), RectI(20, 30, 100, 40), bar);
+    EXPECT_EQ(drawn(16, 6), "bitmap (20,30,5,5) (0,1,5,5)\nbitmap (113,30,7,5) (9,1,7,5)\n"
+                            "bitmap (25,30,88,5) (7,1,0,5)\n");
 }
 
 TEST(GuiControlText, JustifiedTextStartsWhereTheAlignmentSays)
@@ -340,29 +299,25 @@ TEST_F(GuiRenderTest, NineAndEightPieceFramesFromTheBitmapArray)
     ASSERT_EQ(frame->constructBitmapArray(), 9);
 
     const RectI bounds(0, 0, 20, 10);
-    RecordingDrawTarget nine;
-    drawSizableBitmapFrame(nine, bounds, 1, frame);
-    EXPECT_EQ(nine.text(), "modulation\n"
-                           "stretch (0,0,3,3) (0,1,3,3)\nstretch (17,0,3,3) (8,1,3,3)\n"
-                           "stretch (0,7,3,3) (0,9,3,3)\nstretch (17,7,3,3) (8,9,3,3)\n"
-                           "stretch (3,0,14,3) (5,1,1,3)\nstretch (3,7,14,3) (5,9,1,3)\n"
-                           "stretch (0,3,3,4) (0,6,3,1)\nstretch (17,3,3,4) (8,6,3,1)\n"
-                           "stretch (3,3,14,4) (5,6,1,1)\n");
+    drawSizableBitmapFrame(draw(), bounds, 1, frame);
+    EXPECT_EQ(drawn(11, 12), "bitmap (0,0,3,3) (0,1,3,3)\nbitmap (17,0,3,3) (8,1,3,3)\n"
+                             "bitmap (0,7,3,3) (0,9,3,3)\nbitmap (17,7,3,3) (8,9,3,3)\n"
+                             "bitmap (3,0,14,3) (5,1,1,3)\nbitmap (3,7,14,3) (5,9,1,3)\n"
+                             "bitmap (0,3,3,4) (0,6,3,1)\nbitmap (17,3,3,4) (8,6,3,1)\n"
+                             "bitmap (3,3,14,4) (5,6,1,1)\n");
 
-    RecordingDrawTarget eight;
     frame->mBorder = -1;
-    drawProfileBorder(eight, bounds, frame);
-    EXPECT_EQ(eight.text(),
-              "modulation\n"
-              "bitmap 0,0 (0,1,3,3)\nbitmap 17,0 (8,1,3,3)\nbitmap 0,7 (8,5,3,3)\nbitmap 17,7 (4,9,3,3)\n"
-              "stretch (3,0,14,3) (5,1,1,3)\nstretch (3,7,14,3) (1,9,1,3)\n"
-              "stretch (0,3,3,4) (0,6,3,1)\nstretch (17,3,3,4) (4,6,3,1)\n");
+    drawProfileBorder(draw(), bounds, frame);
+    EXPECT_EQ(drawn(11, 12),
+              "bitmap (0,0,3,3) (0,1,3,3)\nbitmap (17,0,3,3) (8,1,3,3)\nbitmap (0,7,3,3) (8,5,3,3)\n"
+              "bitmap (17,7,3,3) (4,9,3,3)\n"
+              "bitmap (3,0,14,3) (5,1,1,3)\nbitmap (3,7,14,3) (1,9,1,3)\n"
+              "bitmap (0,3,3,4) (0,6,3,1)\nbitmap (17,3,3,4) (4,6,3,1)\n");
 
     // The second set of nine pieces, and a start past the pieces, need more rectangles.
-    RecordingDrawTarget none;
-    drawSizableBitmapFrame(none, bounds, 2, frame);
-    drawSizableBitmapFrameAt(none, bounds, 1, frame);
-    EXPECT_EQ(none.text(), "modulation\nmodulation\n");
+    drawSizableBitmapFrame(draw(), bounds, 2, frame);
+    drawSizableBitmapFrameAt(draw(), bounds, 1, frame);
+    EXPECT_EQ(drawn(), "");
 }
 
 TEST_F(GuiRenderTest, AControlWithoutAProfileIsNeitherDrawnNorHit)
@@ -375,10 +330,8 @@ TEST_F(GuiRenderTest, AControlWithoutAProfileIsNeitherDrawnNorHit)
     profile("GuiDefaultProfile")->deleteObject();
     profile("RdGoneProfile")->deleteObject();
     ASSERT_EQ(root->getControlProfile(), nullptr);
-    RecordingDrawTarget draw;
-    GuiDrawTarget::Scope scope(&draw);
     root->onRender(Point2I(0, 0), RectI(0, 0, 50, 50));
-    EXPECT_EQ(draw.text(), "");
+    EXPECT_EQ(drawn(), "");
     EXPECT_TRUE(dynamic_cast<GuiRenderProbeCtrl*>(control("npChild"))->mRenders.empty());
     EXPECT_EQ(root->findHitControl(Point2I(5, 5)), nullptr);
     Vector<GuiControl*> hits;

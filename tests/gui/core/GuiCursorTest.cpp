@@ -8,10 +8,10 @@
 #include "console/sim.h"
 #include "console/simGroup.h"
 #include "core/stream/memStream.h"
-#include "gfx/Null/gfxNullDevice.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gui/core/guiCursor.h"
-#include "gui/core/guiDrawTarget.h"
+#include "support/gfxDrawText.h"
+#include "support/gfxRecordingDevice.h"
 #include "support/mountedFolder.h"
 
 namespace
@@ -26,28 +26,6 @@ void writeCursorImage(const test::MountedFolder& folder, const char* name, std::
     folder.write(name,
                  std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
 }
-
-// Writes down the bitmap draws as text.
-class CursorDrawLog : public GuiDrawTarget
-{
-public:
-    void fillRect(const RectI&, const ColorI&) override {}
-    void fillRect(const Point2F&, const Point2F&, const ColorI&) override {}
-    void outlineRect(const RectI&, const ColorI&) override {}
-    void drawLine(const Point2I&, const Point2I&, const ColorI&) override {}
-    void clearBitmapModulation() override { mLog += "white "; }
-    void drawBitmapRegion(GFXTextureObject*, const Point2I& at, const RectI& source) override
-    {
-        mLog += "at " + std::to_string(at.x) + "," + std::to_string(at.y) + " of " +
-                std::to_string(source.extent.x) + "x" + std::to_string(source.extent.y) + " ";
-    }
-    void drawBitmapStretchRegion(GFXTextureObject*, const RectI& destination, const RectI&) override
-    {
-        mLog += "stretch " + std::to_string(destination.point.x) + "," + std::to_string(destination.point.y) +
-                " " + std::to_string(destination.extent.x) + "x" + std::to_string(destination.extent.y) + " ";
-    }
-    std::string mLog;
-};
 
 class GuiCursorTest : public ::testing::Test
 {
@@ -67,8 +45,17 @@ protected:
     }
     static GuiCursor* cursor(const char* name) { return dynamic_cast<GuiCursor*>(Sim::lookupObject(name)); }
 
+    /// The draws since the last call, one line each.
+    std::string drawn()
+    {
+        std::string text = test::drawsText(mDevice, mSeen);
+        mSeen = mDevice.draws.size();
+        return text;
+    }
+
     test::MountedFolder mFolder{"guicursor"};
-    GFXNullDevice mDevice;
+    test::GFXRecordingDevice mDevice;
+    std::size_t mSeen = 0;
 };
 } // namespace
 
@@ -80,21 +67,20 @@ TEST_F(GuiCursorTest, TheRenderOffsetShiftsTheImageByWholePixels)
         "hotSpot = \"4 4\"; };"
         "new GuiCursor(CuNarrow) { bitmapName = \"guicursor:/narrow.png\"; renderOffset = \"0.33 0\"; };");
     EXPECT_EQ(cursor("CuArrow")->getGroup(), Sim::lookupObject("GuiDataGroup"));
-    CursorDrawLog log;
-    GuiDrawTarget::Scope scope(&log);
+    mDevice.getDrawHelper()->setModulationColor(ColorI(1, 2, 3, 4));
     cursor("CuArrow")->render(Point2I(100, 100));
+    EXPECT_EQ(mDevice.getDrawHelper()->getModulationColor(), ColorI(255, 255, 255, 255));
     cursor("CuNarrow")->render(Point2I(100, 100));
-    EXPECT_EQ(log.mLog, "white at 84,84 of 32x32 white at 97,100 of 10x4 ");
+    EXPECT_EQ(drawn(), "bitmap (84,84,32,32) (0,0,1,1)\nbitmap (97,100,10,4) (0,0,1,1)\n");
     EXPECT_EQ(cursor("CuArrow")->getExtent(), Point2I(32, 32));
     EXPECT_EQ(cursor("CuArrow")->getHotSpot(), Point2I(4, 4));
 
     // A render size stretches the image and ignores the offset until cleared.
-    log.mLog.clear();
     cursor("CuArrow")->setRenderSize(Point2I(48, 48));
     cursor("CuArrow")->render(Point2I(10, 20));
     cursor("CuArrow")->clearRenderSize();
     cursor("CuArrow")->render(Point2I(100, 100));
-    EXPECT_EQ(log.mLog, "stretch 10,20 48x48 white at 84,84 of 32x32 ");
+    EXPECT_EQ(drawn(), "bitmap (10,20,48,48) (0,0,1,1)\nbitmap (84,84,32,32) (0,0,1,1)\n");
 }
 
 TEST_F(GuiCursorTest, MissingAndCorruptImagesDrawNothing)
@@ -106,11 +92,9 @@ TEST_F(GuiCursorTest, MissingAndCorruptImagesDrawNothing)
     EXPECT_FALSE(cursor("CuMissing")->checkTextureHandle());
     EXPECT_FALSE(cursor("CuBroken")->checkTextureHandle());
     EXPECT_EQ(cursor("CuBroken")->getTextureSize(), Point2I(0, 0));
-    CursorDrawLog log;
-    GuiDrawTarget::Scope scope(&log);
     for (const char* name : {"CuNone", "CuMissing", "CuBroken"})
         cursor(name)->render(Point2I(5, 5));
-    EXPECT_EQ(log.mLog, "");
+    EXPECT_EQ(drawn(), "");
 
     // setBitmap loads at once and takes the new image's size.
     cursor("CuNone")->setBitmap("guicursor:/narrow.png");
