@@ -43,15 +43,6 @@ bool climbsOut(const char* file)
     }
 }
 
-/// The canvas's frame renderer, where the canvas has one; otherwise the
-/// capture reads the frame the canvas presented last.
-template <class Canvas>
-void renderCanvasFrame(Canvas* canvas)
-{
-    if constexpr (requires { canvas->renderFrame(false, true); })
-        canvas->renderFrame(false, true);
-}
-
 std::uint8_t blendChannel(std::uint32_t over, std::uint32_t under, std::uint32_t weight)
 {
     return std::uint8_t((over * weight + under * (256 - weight)) >> 8);
@@ -118,7 +109,7 @@ void ScreenShot::capture(GuiCanvas* canvas)
 {
     if (!canvas)
         return;
-    capture(canvas->getWindowClientExtent(), [canvas] { renderCanvasFrame(canvas); });
+    capture(canvas->getWindowClientExtent(), [canvas] { canvas->renderFrame(false, true); });
 }
 
 void ScreenShot::capture(const Point2I& windowSize, const std::function<void()>& renderFrame)

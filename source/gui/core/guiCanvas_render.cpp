@@ -15,6 +15,7 @@
 #include "gfx/gfxDrawUtil.h"
 #include "gfx/gfxFence.h"
 #include "gfx/gfxTarget.h"
+#include "gfx/screenShot.h"
 #include "gfx/video/videoCapture.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiCursor.h"
@@ -155,8 +156,8 @@ void GuiCanvas::onWindowDisplay(std::uint32_t)
                            !device->canCurrentlyRender();
     if (canRender)
     {
-        // LEAD: a pending screenshot is captured from this canvas here
-        // (ScreenShot::capture(this) when one is pending).
+        if (gScreenShot && gScreenShot->isPending())
+            gScreenShot->capture(this);
         if (VideoCapture* capture = VideoCapture::get())
             capture->onCanvasFrame(this);
     }
@@ -243,6 +244,9 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool)
     device->setWorldMatrix(MatrixF(true));
     device->setViewMatrix(MatrixF(true));
     device->setProjectionMatrix(MatrixF(true));
+    // A tiled screenshot draws the GUI through the tile being captured.
+    if (gScreenShot && gScreenShot->isPending())
+        gScreenShot->tileGui(screenRect.extent);
 
     RectI updateUnion;
     takeUpdateUnion(updateUnion);

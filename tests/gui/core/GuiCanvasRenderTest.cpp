@@ -1,28 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "console/consoleEval.h"
 #include "console/consoleInit.h"
+#include "console/consolePaths.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
+#include "core/mountSystem.h"
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxFence.h"
 #include "gfx/gfxInit.h"
 #include "gfx/gfxTarget.h"
+#include "gfx/screenShot.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiCursor.h"
 #include "gui/core/guiTestFont.h"
 #include "lighting/lightManager.h"
+#include "platform/posixVolume.h"
 #include "platform/input/event.h"
 #include "scene/sceneManager.h"
 #include "support/gfxDrawText.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include "support/tempFolder.h"
 #include "windowmanager/platformWindow.h"
 
 namespace
@@ -433,4 +439,64 @@ TEST_F(GuiCanvasRenderTest, TheWindowsAntialiasingFollowsTheLighting)
     mCanvas->renderFrame(false);
     EXPECT_FALSE(log.contains("AntiAliasing has been enabled while running BasicLighting."));
     basic.deactivate();
+}
+
+namespace
+{
+/// A screenshot whose back buffer is a grey window-sized picture.
+class CanvasShot : public ScreenShot
+{
+protected:
+    GBitmap* _captureBackBuffer() override
+    {
+        auto* bitmap = new GBitmap(1024, 768, false, GFXFormatR8G8B8);
+        bitmap->fill(ColorI(90, 90, 90, 255));
+        return bitmap;
+    }
+};
+} // namespace
+
+// A screenshot asked for is taken at the next paint, from a frame of its
+// own, before the regular frame; a tiled one draws the GUI through its tile.
+TEST_F(GuiCanvasRenderTest, APendingScreenshotIsTakenAtTheNextPaint)
+{
+    const std::filesystem::path folder = test::freshFolder("canvas_shot");
+    const Quenor::Path savedCwd = Quenor::FS::getMountSystem().getCwd();
+    Platform::mountDrives();
+    Con::setUserDataPathForTesting(folder.string().c_str());
+    auto* shot = new CanvasShot;
+    ScreenShot::install(shot);
+
+    shot->setPending("shots/canvas", "PNG", 1, 0.0f);
+    mCanvas->setNumFences(0);
+    mLog.clear();
+    mCanvas->onWindowDisplay(0);
+    EXPECT_FALSE(shot->isPending());
+    EXPECT_TRUE(std::filesystem::exists(folder / "shots/canvas.png"));
+    std::size_t frames = 0;
+    for (const std::string& entry : mLog)
+        frames += entry == "present";
+    EXPECT_EQ(frames, 2u);
+
+    // Without a request a paint renders the one frame and leaves the view alone.
+    mLog.clear();
+    mCanvas->onWindowDisplay(0);
+    EXPECT_EQ(mDevice->getViewMatrix(), MatrixF(true));
+
+    // The tile matrix for the first of two tiles without overlap: the GUI
+    // is drawn twice as large with the lower-left quarter's origin shifted up.
+    shot->setPending("shots/tiled", "PNG", 2, 0.0f);
+    mCanvas->renderFrame(false);
+    const MatrixF view = mDevice->getViewMatrix();
+    EXPECT_FLOAT_EQ(view(0, 0), 2.0f);
+    EXPECT_FLOAT_EQ(view(1, 1), 2.0f);
+    EXPECT_FLOAT_EQ(view(2, 2), 0.0f);
+    EXPECT_FLOAT_EQ(view(0, 3), 0.5f);
+    EXPECT_FLOAT_EQ(view(1, 3), -767.5f);
+
+    ScreenShot::uninstall(shot);
+    Con::setUserDataPathForTesting(nullptr);
+    Quenor::FS::getMountSystem().unmountRoot(String("C"));
+    Quenor::FS::getMountSystem().setCwd(savedCwd);
+    std::filesystem::remove_all(folder);
 }

@@ -9,6 +9,7 @@
 #include "console/simGroup.h"
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiCursor.h"
 #include "support/gfxDrawText.h"
 #include "support/gfxRecordingDevice.h"
