@@ -7,8 +7,14 @@
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "core/module.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxTextureProfile.h"
 #include "platform/platformTime.h"
 #include "scene/reflector.h"
+
+GFXTexProfile ReflectRenderTargetProfile("ReflectRenderTargetProfile", GFXTexProfile::DiffuseMap,
+                                          GFXTexProfile::KeepSize | GFXTexProfile::NoMips |
+                                              GFXTexProfile::RenderTarget | GFXTexProfile::Pooled);
 
 ReflectionManager* ReflectionManager::smInstance = nullptr;
 float ReflectionManager::smRefractTexScale = 0.5f;
@@ -58,6 +64,9 @@ void ReflectionManager::update(float timeSlice, const Point2I& extent, const Ref
     params.viewportExtent = extent;
     mLastUpdateMs = startMs;
     params.startOfUpdateMs = startMs;
+    params.fov = query.fov;
+    params.nearDist = query.nearPlane;
+    params.farDist = query.farPlane;
 
     for (ReflectorBase* reflector : mReflectors)
         reflector->calcScore(params);
@@ -80,6 +89,19 @@ void ReflectionManager::update(float timeSlice, const Point2I& extent, const Ref
         if (mTimer->getElapsedMs() > budget && score < ReflectorBase::kAlwaysScore)
             break;
     }
+}
+
+GFXTexHandle ReflectionManager::allocRenderTarget(const Point2I& size)
+{
+    GFXTexHandle texture;
+    if (!GFXDevice::get() || size.x <= 0 || size.y <= 0)
+        return texture;
+    const String description =
+        String::format("%s() - mReflectTex (line %d)", "ReflectionManager::allocRenderTarget", __LINE__);
+    if (!texture.allocate(static_cast<std::uint32_t>(size.x), static_cast<std::uint32_t>(size.y), mReflectFormat,
+                          &ReflectRenderTargetProfile, description))
+        return GFXTexHandle();
+    return texture;
 }
 
 void ReflectionManager::initConsole()
