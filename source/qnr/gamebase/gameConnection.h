@@ -7,6 +7,8 @@
 // both ends translate network strings.
 #pragma once
 
+#include "core/util/refBase.h"
+#include "qnr/gamebase/gameBase.h"
 #include "sim/netConnection.h"
 
 class GameConnection : public NetConnection
@@ -27,4 +29,12 @@ public:
     static GameConnection* getConnectionToServer();
     /// Set by the networking layer when it connects to a server.
     static void setConnectionToServer(GameConnection* connection);
+
+    /// The object this connection's moves steer; null when none, or once it
+    /// is deleted.
+    GameBase* getControlObject() const { return mControlObject.getPointer(); }
+    void setControlObject(GameBase* object) { mControlObject = object; }
+
+private:
+    WeakRefPtr<GameBase> mControlObject;
 };
