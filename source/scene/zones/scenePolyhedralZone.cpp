@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
+
 namespace
 {
 /// The two axes a silhouette along axis is drawn in.
@@ -242,4 +245,26 @@ bool ScenePolyhedralZone::getOverlappingZones(const Box3F& box, std::uint32_t* z
         return true;
     zones[count++] = static_cast<std::uint32_t>(getFirstZoneId());
     return side != 1;
+}
+
+void ScenePolyhedralZone::renderObject(ObjectRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMat)
+{
+    if (mIsBox)
+    {
+        Parent::renderObject(inst, state, overrideMat);
+        return;
+    }
+    GFXDevice* device = GFXDevice::get();
+    if (overrideMat || getEditorMaterialInstance() || !device)
+        return;
+    device->pushWorldMatrix();
+    MatrixF objectToWorld = getTransform();
+    objectToWorld.scale(getScale());
+    device->multiplyWorldMatrix(objectToWorld);
+    GFXStateBlockSpec spec = getEditorStateBlock();
+    GFXDrawHelper* draw = device->getDrawHelper();
+    draw->drawSolidPolyhedron(spec, mPolyhedron, getEditorColor());
+    spec.fillMode = GFXFillWireframe;
+    draw->drawWirePolyhedron(spec, mPolyhedron, getEditorWireColor());
+    device->popWorldMatrix();
 }
