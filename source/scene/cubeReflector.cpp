@@ -110,7 +110,8 @@ bool CubeReflector::beginUpdate(const ReflectParams& params)
         if (mCubemap)
             mCubemap->initDynamic(static_cast<std::uint32_t>(size), format);
     }
-    mDepthTarget = LightShadowMap::_getDepthTarget(static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size));
+    mDepthTarget =
+        LightShadowMap::_getDepthTarget(static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size));
     if (!mRenderTarget)
         mRenderTarget = device->allocTextureTarget();
 

@@ -69,11 +69,13 @@ private:
 
 void PlaneReflector::registerReflector(SceneObject* object, ReflectorDesc* desc)
 {
+    mEnabled = true;
+    mObject = object;
+    mDesc = desc;
     mLastDir.set(1.0f, 1.0f, 1.0f);
     mLastPos.set(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
-    if (mEnabled)
-        return;
-    ReflectorBase::registerReflector(object, desc);
+    if (ReflectionManager* manager = ReflectionManager::get())
+        manager->registerReflector(this);
 }
 
 float PlaneReflector::calcScore(const ReflectParams& params)
@@ -206,11 +208,11 @@ void PlaneReflector::updateReflection(const ReflectParams& params)
             lights->registerGlobalLights(&view.getFrustum(), false);
 
         const ColorF ambient = gClientSceneGraph->getAmbientFade().update();
-        auto channel = [](float value) {
-            return static_cast<std::uint8_t>(std::clamp(value * 255.0f + 0.5f, 0.0f, 255.0f));
-        };
-        device->clear(7u, ColorI(channel(ambient.red), channel(ambient.green), channel(ambient.blue),
-                                 channel(ambient.alpha)),
+        auto channel = [](float value)
+        { return static_cast<std::uint8_t>(std::clamp(value * 255.0f + 0.5f, 0.0f, 255.0f)); };
+        device->clear(7u,
+                      ColorI(channel(ambient.red), channel(ambient.green), channel(ambient.blue),
+                             channel(ambient.alpha)),
                       1.0f, 0);
 
         {

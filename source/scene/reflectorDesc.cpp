@@ -34,7 +34,8 @@ std::int32_t TypeReflectorDescRef = -1;
 
 namespace
 {
-SimObjectRefConsoleBaseType<ReflectorDesc> gTypeReflectorDescRef(&TypeReflectorDescRef, "TypeReflectorDescRef");
+SimObjectRefConsoleBaseType<ReflectorDesc> gTypeReflectorDescRef(&TypeReflectorDescRef,
+                                                                 "TypeReflectorDescRef");
 } // namespace
 
 ConcreteClassRep<ReflectorDesc> ReflectorDesc::sClassRep("ReflectorDesc", "TypeReflectorDesc",
@@ -57,9 +58,10 @@ const EngineTypeInfo* ReflectorDesc::getType() const
 void ReflectorDesc::initPersistFields()
 {
     beginFieldGroup("ReflectorDesc");
-    addTypedField("texSize", TypeS32, fieldOffset(&ReflectorDesc::mTexSize),
-                  "Size in pixels of the (square) reflection texture. For a cubemap this value is interpreted "
-                  "as size of each face.");
+    addTypedField(
+        "texSize", TypeS32, fieldOffset(&ReflectorDesc::mTexSize),
+        "Size in pixels of the (square) reflection texture. For a cubemap this value is interpreted "
+        "as size of each face.");
     addTypedField("nearDist", TypeF32, fieldOffset(&ReflectorDesc::mNearDist),
                   "Near plane distance to use when rendering this reflection. Adjust this to limit "
                   "self-occlusion artifacts.");

@@ -32,7 +32,8 @@ namespace
 class ReflectedBox : public test::BoxSceneObject
 {
 public:
-    ReflectedBox(const Point3F& at, std::uint32_t mask) : test::BoxSceneObject(Box3F(-1, -1, -1, 1, 1, 1), at, mask)
+    ReflectedBox(const Point3F& at, std::uint32_t mask)
+        : test::BoxSceneObject(Box3F(-1, -1, -1, 1, 1, 1), at, mask)
     {
     }
     void prepareRender(SceneRenderState* state) override
@@ -282,7 +283,8 @@ TEST_F(ReflectorTest, TheObliqueProjectionPutsTheNearPlaneOnTheWater)
     MatrixF camera(Point3F(-0.3f, 0, 0), Point3F(0, 0, 5));
     plane.setupReflectionView(camera);
     const MatrixF full = mDevice.getProjectionMatrix() * mDevice.getWorldMatrix();
-    auto depth = [&](const Point3F& p) {
+    auto depth = [&](const Point3F& p)
+    {
         Point4F clip;
         full.mul(Point4F(p.x, p.y, p.z, 1.0f), clip);
         return Point2F(clip.z, clip.w);

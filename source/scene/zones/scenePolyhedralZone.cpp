@@ -191,18 +191,16 @@ void ScenePolyhedralZone::rebuildWorldPolyhedron()
 
 std::int32_t ScenePolyhedralZone::classifyBox(const Box3F& box) const
 {
-    const bool apart = box.minExtents.x > mWorldBounds.maxExtents.x ||
-                       box.minExtents.y > mWorldBounds.maxExtents.y ||
-                       box.minExtents.z > mWorldBounds.maxExtents.z ||
-                       box.maxExtents.x < mWorldBounds.minExtents.x ||
-                       box.maxExtents.y < mWorldBounds.minExtents.y || box.maxExtents.z < mWorldBounds.minExtents.z;
+    const bool apart =
+        box.minExtents.x > mWorldBounds.maxExtents.x || box.minExtents.y > mWorldBounds.maxExtents.y ||
+        box.minExtents.z > mWorldBounds.maxExtents.z || box.maxExtents.x < mWorldBounds.minExtents.x ||
+        box.maxExtents.y < mWorldBounds.minExtents.y || box.maxExtents.z < mWorldBounds.minExtents.z;
     if (apart)
         return -1;
-    const bool contains = box.minExtents.x <= mWorldBounds.minExtents.x &&
-                          box.minExtents.y <= mWorldBounds.minExtents.y &&
-                          box.minExtents.z <= mWorldBounds.minExtents.z &&
-                          box.maxExtents.x >= mWorldBounds.maxExtents.x &&
-                          box.maxExtents.y >= mWorldBounds.maxExtents.y && box.maxExtents.z >= mWorldBounds.maxExtents.z;
+    const bool contains =
+        box.minExtents.x <= mWorldBounds.minExtents.x && box.minExtents.y <= mWorldBounds.minExtents.y &&
+        box.minExtents.z <= mWorldBounds.minExtents.z && box.maxExtents.x >= mWorldBounds.maxExtents.x &&
+        box.maxExtents.y >= mWorldBounds.maxExtents.y && box.maxExtents.z >= mWorldBounds.maxExtents.z;
     if (contains)
         return 0;
 
@@ -247,7 +245,8 @@ bool ScenePolyhedralZone::getOverlappingZones(const Box3F& box, std::uint32_t* z
     return side != 1;
 }
 
-void ScenePolyhedralZone::renderObject(ObjectRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMat)
+void ScenePolyhedralZone::renderObject(ObjectRenderInst* inst, SceneRenderState* state,
+                                       BaseMatInstance* overrideMat)
 {
     if (mIsBox)
     {

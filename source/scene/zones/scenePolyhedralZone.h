@@ -44,7 +44,10 @@ public:
     const Vector<Plane3F>& getWorldPlanes() const { return mWorldPlanes; }
     const Vector<Point3F>& getWorldPoints() const { return mWorldPoints; }
     const Box3F& getWorldBounds() const { return mWorldBounds; }
-    const Vector<SilhouetteLine>& getSilhouetteLines(std::uint32_t axis) const { return mSilhouettes[axis % 3]; }
+    const Vector<SilhouetteLine>& getSilhouetteLines(std::uint32_t axis) const
+    {
+        return mSilhouettes[axis % 3];
+    }
 
 protected:
     void updateOrientedBox() override;

@@ -22,8 +22,8 @@ PolyhedronImpl cornerTetrahedron()
     for (const Point3F& p : {Point3F(0, 0, 0), Point3F(10, 0, 0), Point3F(0, 10, 0), Point3F(0, 0, 10)})
         shape.mPointList.push_back(p);
     const float s = 1.0f / std::sqrt(3.0f);
-    for (const Plane3F& plane : {Plane3F(-1, 0, 0, 0), Plane3F(0, -1, 0, 0), Plane3F(0, 0, -1, 0),
-                                 Plane3F(s, s, s, -10.0f * s)})
+    for (const Plane3F& plane :
+         {Plane3F(-1, 0, 0, 0), Plane3F(0, -1, 0, 0), Plane3F(0, 0, -1, 0), Plane3F(s, s, s, -10.0f * s)})
         shape.mPlaneList.push_back(plane);
     const std::uint32_t edges[6][4] = {{0, 1, 1, 2}, {0, 2, 0, 2}, {0, 3, 0, 1},
                                        {1, 2, 2, 3}, {1, 3, 1, 3}, {2, 3, 0, 3}};
@@ -145,8 +145,8 @@ TEST(ScenePolyhedralZone, APortalJoinsTwoRoomsAndTheTraversalPassesThroughIt)
 
     ViewFrustum frustum;
     frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, 100.0f, MatrixF(true));
-    SceneCullingContext context(&scene,
-                                SceneCameraView(RectI(0, 0, 100, 100), frustum, MatrixF(true), MatrixF(true)));
+    SceneCullingContext context(
+        &scene, SceneCameraView(RectI(0, 0, 100, 100), frustum, MatrixF(true), MatrixF(true)));
     ZoneTraversal traversal(&context);
     west->traverseZones(traversal);
     EXPECT_TRUE(context.isZoneVisible(static_cast<std::uint32_t>(east->getFirstZoneId())));
