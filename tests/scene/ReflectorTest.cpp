@@ -12,6 +12,7 @@
 
 #include "console/consoleEval.h"
 #include "console/dynamicTypes.h"
+#include "console/engineAPI.h"
 #include "console/simObjectRef.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
@@ -25,6 +26,7 @@
 #include "scene/sceneTestSupport.h"
 #include "support/exportedFunction.h"
 #include "support/gfxRecordingDevice.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -381,4 +383,31 @@ TEST_F(ReflectorTest, AnObjectSpacePlaneMovesWithItsOwner)
     mirrored.inverse();
     // Mirrored across z = 2, not z = 0.
     EXPECT_NEAR(mirrored.getPosition().z, -1.0f, 1e-4f);
+}
+
+TEST(ReflectionManagerScript, SetReflectFormatTakesAFormatName)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    ReflectionManager manager;
+    EXPECT_EQ(manager.getReflectFormat(), GFXFormatR8G8B8A8);
+    Con::evaluateText("setReflectFormat(GFXFormatR16G16B16A16F);");
+    EXPECT_EQ(manager.getReflectFormat(), GFXFormatR16G16B16A16F);
+
+    // Numbers outside the formats change nothing.
+    Con::evaluateText("setReflectFormat(9999);");
+    EXPECT_EQ(manager.getReflectFormat(), GFXFormatR16G16B16A16F);
+
+    // The export works only once the engine runs.
+    using SetFn = void (*)(GFXFormat);
+    auto exported = test::exportedFunction<SetFn>("fnsetReflectFormat");
+    ASSERT_NE(exported, nullptr);
+    test::LogCapture log;
+    exported(GFXFormatR8G8B8A8);
+    EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling setReflectFormat"));
+    EXPECT_EQ(manager.getReflectFormat(), GFXFormatR16G16B16A16F);
+    EngineAPI::setEngineInitialized(true);
+    exported(GFXFormatR8G8B8A8);
+    EngineAPI::setEngineInitialized(false);
+    EXPECT_EQ(manager.getReflectFormat(), GFXFormatR8G8B8A8);
 }
