@@ -8,8 +8,9 @@
 #pragma once
 
 #include "core/util/refBase.h"
-#include "qnr/gamebase/gameBase.h"
 #include "sim/netConnection.h"
+
+class GameBase;
 
 class GameConnection : public NetConnection
 {
@@ -32,8 +33,8 @@ public:
 
     /// The object this connection's moves steer; null when none, or once it
     /// is deleted.
-    GameBase* getControlObject() const { return mControlObject.getPointer(); }
-    void setControlObject(GameBase* object) { mControlObject = object; }
+    GameBase* getControlObject() const;
+    void setControlObject(GameBase* object);
 
 private:
     WeakRefPtr<GameBase> mControlObject;
