@@ -93,6 +93,30 @@ const BenchData& data()
     return instance;
 }
 
+/// Query number i of the radius searches: the centre, the squared radius
+/// and the box every library searches before the exact distance test.
+struct RadiusQuery
+{
+    Point3F centre;
+    float radiusSq;
+    Box3F reach;
+};
+
+RadiusQuery radiusQuery(std::uint32_t i)
+{
+    constexpr float kRadius = 30.0f;
+    const Point3F& at = data().queryPoints[i % kQueryCount];
+    const Point3F half(kRadius, kRadius, kRadius);
+    return {at, kRadius * kRadius, Box3F(at - half, at + half)};
+}
+
+/// The box a segment sweeps, which the tree libraries search for ray hits.
+Box3F segmentBox(const Point3F& start, const Point3F& end)
+{
+    return Box3F(Point3F(std::min(start.x, end.x), std::min(start.y, end.y), std::min(start.z, end.z)),
+                 Point3F(std::max(start.x, end.x), std::max(start.y, end.y), std::max(start.z, end.z)));
+}
+
 // ---- Engine ----------------------------------------------------------------------
 
 struct EngineScene
@@ -162,15 +186,12 @@ void BM_EngineBoxQuery(benchmark::State& state)
 void BM_EngineRadiusQuery(benchmark::State& state)
 {
     EngineScene& scene = engineScene();
-    const BenchData& d = data();
-    const float radius = 30.0f;
     std::uint32_t i = 0;
     for (auto _ : state)
     {
-        const Point3F& at = d.queryPoints[i++ % kQueryCount];
-        RadiusKey key{at, radius * radius, 0};
-        scene.container.findObjects(Box3F(at - Point3F(radius, radius, radius), at + Point3F(radius, radius, radius)),
-                                    StaticObjectType, countWithinRadius, &key);
+        const RadiusQuery query = radiusQuery(i++);
+        RadiusKey key{query.centre, query.radiusSq, 0};
+        scene.container.findObjects(query.reach, StaticObjectType, countWithinRadius, &key);
         benchmark::DoNotOptimize(key.count);
     }
     state.SetItemsProcessed(state.iterations());
@@ -276,17 +297,15 @@ void BM_BoostBoxQuery(benchmark::State& state)
 void BM_BoostRadiusQuery(benchmark::State& state)
 {
     BoostScene& scene = boostScene();
-    const BenchData& d = data();
-    const float radius = 30.0f;
     std::uint32_t i = 0;
     for (auto _ : state)
     {
-        const Point3F at = d.queryPoints[i++ % kQueryCount];
+        const RadiusQuery query = radiusQuery(i++);
         std::uint32_t found = 0;
-        const Box3F reach(at - Point3F(radius, radius, radius), at + Point3F(radius, radius, radius));
-        scene.tree.query(bgi::intersects(toBoost(reach)) &&
-                             bgi::satisfies([&](const BoostValue& value)
-                                            { return fromBoost(value.first).squaredDistanceTo(at) < radius * radius; }),
+        scene.tree.query(bgi::intersects(toBoost(query.reach)) &&
+                             bgi::satisfies(
+                                 [&](const BoostValue& value)
+                                 { return fromBoost(value.first).squaredDistanceTo(query.centre) < query.radiusSq; }),
                          CountingOutput{&found});
         benchmark::DoNotOptimize(found);
     }
@@ -303,8 +322,7 @@ void BM_BoostRayCast(benchmark::State& state)
         const std::uint32_t q = i++ % kQueryCount;
         const Point3F start = d.rayStarts[q];
         const Point3F end = d.rayEnds[q];
-        const Box3F reach(Point3F(std::min(start.x, end.x), std::min(start.y, end.y), std::min(start.z, end.z)),
-                          Point3F(std::max(start.x, end.x), std::max(start.y, end.y), std::max(start.z, end.z)));
+        const Box3F reach = segmentBox(start, end);
         float best = 2.0f;
         std::uint32_t found = 0;
         scene.tree.query(bgi::intersects(toBoost(reach)) &&
@@ -421,17 +439,14 @@ void BM_BulletBoxQuery(benchmark::State& state)
 void BM_BulletRadiusQuery(benchmark::State& state)
 {
     BulletScene& scene = bulletScene();
-    const BenchData& d = data();
-    const float radius = 30.0f;
     std::uint32_t i = 0;
     for (auto _ : state)
     {
+        const RadiusQuery query = radiusQuery(i++);
         BulletRadius radiusTest;
-        radiusTest.centre = d.queryPoints[i++ % kQueryCount];
-        radiusTest.radiusSq = radius * radius;
-        const Box3F reach(radiusTest.centre - Point3F(radius, radius, radius),
-                          radiusTest.centre + Point3F(radius, radius, radius));
-        scene.tree.collideTV(scene.tree.m_root, toBullet(reach), radiusTest);
+        radiusTest.centre = query.centre;
+        radiusTest.radiusSq = query.radiusSq;
+        scene.tree.collideTV(scene.tree.m_root, toBullet(query.reach), radiusTest);
         benchmark::DoNotOptimize(radiusTest.count);
     }
     state.SetItemsProcessed(state.iterations());

@@ -10,6 +10,7 @@
 #include "gfx/gfxResource.h"
 #include "math/mPoint2.h"
 
+class GFXCubemap;
 class GFXTextureObject;
 
 class GFXTarget : public StrongRefBase, public GFXResource
@@ -38,6 +39,15 @@ public:
     };
     /// Attaches the texture (or none) to the slot at a mip level.
     virtual void attachTexture(RenderSlot slot, GFXTextureObject* texture, std::uint32_t mipLevel = 0) = 0;
+    /// Attaches one face (+X, -X, +Y, -Y, +Z, -Z) of a cube texture to a
+    /// colour slot; a device without cube targets ignores it.
+    virtual void attachCubeFace(RenderSlot slot, GFXCubemap* cubemap, std::uint32_t face,
+                                std::uint32_t mipLevel = 0)
+    {
+    }
+    /// Brings what was drawn into the attached textures; nothing where
+    /// drawing writes them directly.
+    virtual void resolve() {}
 };
 
 /// What the device renders a window into.

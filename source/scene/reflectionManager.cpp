@@ -3,12 +3,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "console/console.h"
+#include "console/consoleConstructor.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/dynamicTypes.h"
+#include "console/engineAPI.h"
 #include "core/module.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxEnumTypes.h"
+#include "gfx/gfxTextureProfile.h"
 #include "platform/platformTime.h"
 #include "scene/reflector.h"
+
+GFXTexProfile ReflectRenderTargetProfile("ReflectRenderTargetProfile", GFXTexProfile::DiffuseMap,
+                                         GFXTexProfile::KeepSize | GFXTexProfile::NoMips |
+                                             GFXTexProfile::RenderTarget | GFXTexProfile::Pooled);
 
 ReflectionManager* ReflectionManager::smInstance = nullptr;
 float ReflectionManager::smRefractTexScale = 0.5f;
@@ -58,6 +70,9 @@ void ReflectionManager::update(float timeSlice, const Point2I& extent, const Ref
     params.viewportExtent = extent;
     mLastUpdateMs = startMs;
     params.startOfUpdateMs = startMs;
+    params.fov = query.fov;
+    params.nearDist = query.nearPlane;
+    params.farDist = query.farPlane;
 
     for (ReflectorBase* reflector : mReflectors)
         reflector->calcScore(params);
@@ -82,22 +97,66 @@ void ReflectionManager::update(float timeSlice, const Point2I& extent, const Ref
     }
 }
 
+GFXTexHandle ReflectionManager::allocRenderTarget(const Point2I& size)
+{
+    GFXTexHandle texture;
+    if (!GFXDevice::get() || size.x <= 0 || size.y <= 0)
+        return texture;
+    const String description =
+        String::format("%s() - mReflectTex (line %d)", "ReflectionManager::allocRenderTarget", __LINE__);
+    if (!texture.allocate(static_cast<std::uint32_t>(size.x), static_cast<std::uint32_t>(size.y),
+                          mReflectFormat, &ReflectRenderTargetProfile, description))
+        return GFXTexHandle();
+    return texture;
+}
+
 void ReflectionManager::initConsole()
 {
     smRefractTexScale = 0.5f;
     smFrameLimitMs = 10;
-    Con::addVariable("$pref::Reflect::refractTexScale", TypeF32, &smRefractTexScale,
-                     "RefractTex has dimensions equal to the active render target scaled in both x and y by this "
-                     "float.\n@ingroup Rendering");
-    Con::addVariable("$pref::Reflect::frameLimitMS", TypeS32, &smFrameLimitMs,
-                     "ReflectionManager tries not to spend more than this amount of time updating reflections per "
-                     "frame.\n@ingroup Rendering");
+    Con::addVariable(
+        "$pref::Reflect::refractTexScale", TypeF32, &smRefractTexScale,
+        "RefractTex has dimensions equal to the active render target scaled in both x and y by this "
+        "float.\n@ingroup Rendering");
+    Con::addVariable(
+        "$pref::Reflect::frameLimitMS", TypeS32, &smFrameLimitMs,
+        "ReflectionManager tries not to spend more than this amount of time updating reflections per "
+        "frame.\n@ingroup Rendering");
 }
 
 void ReflectionManager::shutdownConsole()
 {
     Con::removeVariable("$pref::Reflect::refractTexScale");
     Con::removeVariable("$pref::Reflect::frameLimitMS");
+}
+
+namespace
+{
+const ConsoleExportHeader<void(GFXFormat)> kSetReflectFormat{"void", "( GFXFormat format )", ""};
+} // namespace
+
+// The format arrives by name from scripts and as its number from the export.
+ConsoleFunction(setReflectFormat, void, 2, 2,
+                "( GFXFormat format )\nSet the reflection texture format.\n@ingroup GFX\n", Exported,
+                &kSetReflectFormat)
+{
+    ConsoleBaseType* type = ConsoleBaseType::getType(TypeGFXFormat);
+    ReflectionManager* manager = ReflectionManager::get();
+    if (!type || !manager)
+        return;
+    std::int32_t format = manager->getReflectFormat();
+    const char* text = argv[1].getText();
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0')
+    {
+        if (number < 0 || number >= GFXFormat_COUNT)
+            return;
+        format = static_cast<std::int32_t>(number);
+    }
+    else
+        type->setData(&format, 1, &text, nullptr, 0);
+    manager->setReflectFormat(static_cast<GFXFormat>(format));
 }
 
 namespace _ReflectionManager

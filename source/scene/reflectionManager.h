@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/gfxEnums.h"
+#include "gfx/gfxTextureObject.h"
 #include "math/mMatrix.h"
 #include "math/mPoint2.h"
 #include "platform/platformTimer.h"
@@ -48,6 +50,13 @@ public:
                 std::uint32_t startMs);
     std::uint32_t getLastUpdateMs() const { return mLastUpdateMs; }
 
+    /// The format of every reflection texture and cube map.
+    GFXFormat getReflectFormat() const { return mReflectFormat; }
+    void setReflectFormat(GFXFormat format) { mReflectFormat = format; }
+    /// A new reflection texture of that size in the reflection format; an
+    /// empty handle without a device.
+    GFXTexHandle allocRenderTarget(const Point2I& size);
+
     static float smRefractTexScale;
     static std::int32_t smFrameLimitMs;
     static void initConsole();
@@ -58,4 +67,8 @@ private:
     std::unique_ptr<PlatformTimer> mTimer;
     std::vector<ReflectorBase*> mReflectors;
     std::uint32_t mLastUpdateMs = 0;
+    GFXFormat mReflectFormat = GFXFormatR8G8B8A8;
 };
+
+/// Plane reflections render into textures of this profile.
+extern GFXTexProfile ReflectRenderTargetProfile;

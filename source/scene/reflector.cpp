@@ -42,7 +42,7 @@ void ReflectorBase::unregisterReflector()
 
 float ReflectorBase::calcScore(const ReflectParams& params)
 {
-    if (mDesc && mDesc->useOcclusionQuery && mOcclusionQuery)
+    if (mDesc && mDesc->mUseOcclusionQuery && mOcclusionQuery)
     {
         const auto status = mOcclusionQuery->getStatus(false);
         mQueryPending = status == GFXOcclusionQuery::Waiting;
@@ -54,13 +54,13 @@ float ReflectorBase::calcScore(const ReflectParams& params)
 
     if (!mEnabled || !mDesc || !mObject || mOccluded || params.culler.isBoxOutside(mObject->getWorldBox()))
         mScore = 0.0f;
-    else if (mDesc->priority == -1.0f)
+    else if (mDesc->mPriority == -1.0f)
         mScore = kAlwaysScore;
     else
     {
         const std::uint32_t elapsed = params.startOfUpdateMs - mLastUpdateMs;
-        const auto rate = static_cast<float>(std::max(mDesc->maxRateMs, 1));
-        mScore = std::max(static_cast<float>(elapsed) / rate - 1.0f, 0.0f) * mDesc->priority;
+        const auto rate = static_cast<float>(std::max(mDesc->mMaxRateMs, 1));
+        mScore = std::max(static_cast<float>(elapsed) / rate - 1.0f, 0.0f) * mDesc->mPriority;
     }
     return mScore;
 }

@@ -14,21 +14,10 @@
 #include "math/mMatrix.h"
 #include "math/mPoint2.h"
 #include "math/viewFrustum.h"
+#include "scene/reflectorDesc.h"
 
 class GFXOcclusionQuery;
 class SceneObject;
-
-struct ReflectorDesc
-{
-    std::int32_t texSize = 256;
-    float nearDist = 0.1f;
-    float farDist = 1000.0f;
-    std::uint32_t objectTypeMask = 0xFFFFFFFFu;
-    float detailAdjust = 1.0f;
-    float priority = 1.0f;
-    std::int32_t maxRateMs = 15;
-    bool useOcclusionQuery = true;
-};
 
 /// What one reflection update knows of the view it serves.
 struct ReflectParams
@@ -38,6 +27,10 @@ struct ReflectParams
     mutable ViewFrustum culler;
     Point2I viewportExtent{0, 0};
     std::uint32_t startOfUpdateMs = 0;
+    /// The camera's lens, for reflectors that render from a mirrored camera.
+    float fov = 1.5707964f;
+    float nearDist = 0.1f;
+    float farDist = 1000.0f;
 };
 
 class ReflectorBase

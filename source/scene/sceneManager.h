@@ -133,6 +133,11 @@ public:
 
 private:
     void renderBoundingBoxes(SceneObject* const* objects, std::uint32_t count);
+    /// Side-by-side stereo: the object part once per eye, from the eye's
+    /// view into the eye's target and viewport.
+    void renderStereoEyes(SceneRenderState* state, SceneZoneSpace* zoneSpace, std::uint32_t zoneId);
+    /// What the connection to the server steers, or null.
+    static SceneObject* getControlObject();
 
     bool mIsClient;
     std::unique_ptr<SceneZoneSpaceManager> mZoneManager;

@@ -10,6 +10,8 @@
 #include "gfx/immediatePrim.h"
 #include "lighting/lightManager.h"
 #include "platform/platformAssert.h"
+#include "qnr/gamebase/gameConnection.h"
+#include "qnr/player.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneObject.h"
@@ -133,9 +135,11 @@ void SceneManager::drawScene(SceneRenderState* state)
         CurrentStateScope current(mCurrentRenderState, state);
         getPreRenderSignal().notify(this, state);
     }
-    // Side-by-side stereo needs the device's per-eye views, which no device
-    // offers yet: every render is a standard one.
-    renderSceneObjectsAsCurrent(state, kRenderObjectMask, zoneSpace, zoneId);
+    GFXDevice* device = GFXDevice::get();
+    if (device && device->getRenderStyle() == GFXDevice::RS_StereoSideBySide)
+        renderStereoEyes(state, zoneSpace, zoneId);
+    else
+        renderSceneObjectsAsCurrent(state, kRenderObjectMask, zoneSpace, zoneId);
     {
         CurrentStateScope current(mCurrentRenderState, state);
         getPostRenderSignal().notify(this, state);
@@ -143,6 +147,42 @@ void SceneManager::drawScene(SceneRenderState* state)
 
     if (mLightManager)
         mLightManager->unregisterAllLights();
+}
+
+void SceneManager::renderStereoEyes(SceneRenderState* state, SceneZoneSpace* zoneSpace, std::uint32_t zoneId)
+{
+    GFXDevice* device = GFXDevice::get();
+    const RectI savedViewport = device->getViewport();
+    const MatrixF savedWorld = device->getWorldMatrix();
+    const ViewFrustum savedFrustum = device->getFrustum();
+    const MatrixF savedProjection = device->getProjectionMatrix();
+
+    for (std::int32_t eye = 0; eye < 2; ++eye)
+    {
+        device->activateStereoTarget(eye);
+        GFXDevice::raiseDeviceEvent(GFXDevice::deLeftStereoFrameRendered);
+        device->setWorldMatrix(device->getInverseStereoEyeTransforms()[eye]);
+
+        const GFXDevice::EyeFovPort& port = device->getStereoFovPorts()[eye];
+        const float tangents[4] = {port.upTan, port.downTan, port.leftTan, port.rightTan};
+        ViewFrustum eyeFrustum;
+        eyeFrustum.setFromTangents(savedFrustum.isOrtho(), savedFrustum.getNearDist(), savedFrustum.getFarDist(),
+                                   tangents, device->getStereoEyeTransforms()[eye]);
+        device->setFrustum(eyeFrustum);
+
+        SceneRenderState eyeState(this, state->getScenePassType(), SceneCameraView::fromDeviceState(), nullptr,
+                                  true);
+        eyeState.setSceneRenderStyle(SRS_SideBySide);
+        eyeState.setSceneRenderField(eye);
+        eyeState.setAmbientLightColor(state->getAmbientLightColor());
+        renderSceneObjectsAsCurrent(&eyeState, kRenderObjectMask, zoneSpace, zoneId);
+        GFXDevice::raiseDeviceEvent(GFXDevice::deRightStereoFrameRendered);
+    }
+
+    device->setWorldMatrix(savedWorld);
+    device->setFrustum(savedFrustum);
+    device->setProjectionMatrix(savedProjection);
+    device->setViewport(savedViewport);
 }
 
 void SceneManager::renderSceneObjectsAsCurrent(SceneRenderState* state, std::uint32_t mask,
@@ -205,9 +245,22 @@ void SceneManager::renderSceneObjects(SceneRenderState* state, std::uint32_t mas
         flags |= SceneCullingContext::CullNonDiffusePass;
     if (state->isShadowPass())
         flags |= SceneCullingContext::CullShadowPass;
-    const std::uint32_t kept = mBatchObjects.empty()
-                                   ? 0
-                                   : culling.cullObjects(mBatchObjects.address(), mBatchObjects.size(), flags);
+    std::uint32_t kept = mBatchObjects.empty()
+                             ? 0
+                             : culling.cullObjects(mBatchObjects.address(), mBatchObjects.size(), flags);
+
+    // The local player always renders, culled or not (its shadow, its
+    // first-person arms).
+    SceneObject* control = getControlObject();
+    if (dynamic_cast<Player*>(control) &&
+        std::find(mBatchObjects.begin(), mBatchObjects.begin() + kept, control) == mBatchObjects.begin() + kept)
+    {
+        if (kept < mBatchObjects.size())
+            mBatchObjects[kept] = control;
+        else
+            mBatchObjects.push_back(control);
+        ++kept;
+    }
 
     state->renderObjects(mBatchObjects.address(), kept);
 
@@ -220,6 +273,7 @@ void SceneManager::renderBoundingBoxes(SceneObject* const* objects, std::uint32_
     GFXDevice* device = GFXDevice::get();
     if (!device || count == 0)
         return;
+    const SceneObject* control = getControlObject();
     GFXStateBlockSpec spec;
     spec.fillMode = GFXFillWireframe;
     spec.zEnable = true;
@@ -230,7 +284,7 @@ void SceneManager::renderBoundingBoxes(SceneObject* const* objects, std::uint32_
     for (std::uint32_t i = 0; i < count; ++i)
     {
         SceneObject* object = objects[i];
-        if (object->isHidden())
+        if (object->isHidden() || object == control)
             continue;
         const Box3F& box = object->getWorldBox();
         const Point3F size = box.maxExtents - box.minExtents;
@@ -253,6 +307,12 @@ void SceneManager::renderBoundingBoxes(SceneObject* const* objects, std::uint32_
         }
         ImmediatePrim::end();
     }
+}
+
+SceneObject* SceneManager::getControlObject()
+{
+    GameConnection* connection = GameConnection::getConnectionToServer();
+    return connection ? connection->getControlObject() : nullptr;
 }
 
 void SceneManager::renderClientSceneFromDevice()

@@ -63,6 +63,8 @@ public:
 
     MatDelegate& getMaterialDelegate() { return mMaterialDelegate; }
     const MatrixF& getCameraTransform() const { return mCameraTransform; }
+    /// Reflections cull from the mirrored camera but light from the real one.
+    void setCameraTransform(const MatrixF& transform) { mCameraTransform = transform; }
     const Point2F& getWorldToScreenScale() const { return mWorldToScreenScale; }
     const Box3F& getRenderArea() const { return mRenderArea; }
     void setRenderArea(const Box3F& area) { mRenderArea = area; }

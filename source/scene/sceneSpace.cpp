@@ -1,13 +1,26 @@
 #include "scene/sceneSpace.h"
 
+#include "console/sim.h"
 #include "core/stream/bitStream.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
+#include "gfx/gfxStateBlock.h"
+#include "materials/matInstance.h"
 #include "math/mathIO.h"
+#include "renderInstance/renderPassManager.h"
+#include "scene/sceneRenderState.h"
+#include "scene/simPath.h"
 
 SceneSpace::SceneSpace()
 {
     setNetFlags(getNetFlags() | Ghostable | ScopeAlways);
     setTypeMask(getTypeMask() | StaticObjectType);
     setSceneFlag(EditorVisibleFlag, true);
+}
+
+SceneSpace::~SceneSpace()
+{
+    delete mEditorMaterial;
 }
 
 bool SceneSpace::onAdd()
@@ -53,4 +66,72 @@ void SceneSpace::unpackUpdate(NetConnection* connection, BitStream* stream)
         return;
     setScale(scale);
     setTransform(transform);
+}
+
+void SceneSpace::onEditorEnable()
+{
+    if (isClientObject() && !mEditorMaterial)
+        mEditorMaterial = getEditorMaterial();
+}
+
+void SceneSpace::onEditorDisable()
+{
+    delete mEditorMaterial;
+    mEditorMaterial = nullptr;
+}
+
+BaseMatInstance* SceneSpace::getEditorMaterial()
+{
+    const String name = String::format("Editor%sMaterial", getClassName());
+    auto* material = dynamic_cast<Material*>(Sim::lookupObject(name.c_str()));
+    return material ? new MatInstance(material) : nullptr;
+}
+
+void SceneSpace::prepareRender(SceneRenderState* state)
+{
+    if (!gEditingMission || !state->isDiffusePass() || !state->getRenderPass())
+        return;
+    RenderPassManager* pass = state->getRenderPass();
+    ObjectRenderInst* inst = pass->allocObjectInst("Object");
+    inst->object = this;
+    inst->renderDelegate = ObjectRenderDelegate::fromMethod<&SceneSpace::renderObject>(this);
+    pass->addInst(inst);
+}
+
+GFXStateBlockSpec SceneSpace::getEditorStateBlock()
+{
+    GFXStateBlockSpec spec;
+    spec.blendDefined = true;
+    spec.blendEnable = true;
+    spec.blendSrc = GFXBlendSrcAlpha;
+    spec.blendDest = GFXBlendInvSrcAlpha;
+    spec.blendOp = GFXBlendOpAdd;
+    spec.cullDefined = true;
+    spec.cullMode = GFXCullNone;
+    spec.zDefined = true;
+    spec.zEnable = true;
+    spec.zWriteEnable = false;
+    return spec;
+}
+
+void SceneSpace::renderObject(ObjectRenderInst*, SceneRenderState*, BaseMatInstance* overrideMat)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (overrideMat || mEditorMaterial || !device)
+        return;
+
+    device->pushWorldMatrix();
+    MatrixF objectToWorld = getTransform();
+    objectToWorld.scale(getScale());
+    device->multiplyWorldMatrix(objectToWorld);
+
+    GFXStateBlockSpec spec = getEditorStateBlock();
+    const Box3F& box = getObjBox();
+    const Point3F size = box.maxExtents - box.minExtents;
+    const Point3F centre = (box.minExtents + box.maxExtents) * 0.5f;
+    GFXDrawHelper* draw = device->getDrawHelper();
+    draw->drawCube(spec, size, centre, getEditorColor());
+    spec.fillMode = GFXFillWireframe;
+    draw->drawCube(spec, size, centre, getEditorWireColor());
+    device->popWorldMatrix();
 }

@@ -81,9 +81,9 @@ TEST_F(ReflectionManagerTest, ScoresGrowWithTimeSinceTheLastUpdate)
     for (const auto& c : cases)
     {
         ReflectorDesc desc;
-        desc.priority = c.priority;
-        desc.maxRateMs = c.maxRateMs;
-        desc.useOcclusionQuery = false;
+        desc.mPriority = c.priority;
+        desc.mMaxRateMs = c.maxRateMs;
+        desc.mUseOcclusionQuery = false;
         ReflectorBase reflector;
         EXPECT_EQ(reflector.calcScore(params), 0.0f); // not registered
         reflector.registerReflector(c.inView ? &mInView : &mBehind, &desc);

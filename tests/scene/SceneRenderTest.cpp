@@ -10,6 +10,8 @@
 #include "console/simTestSupport.h"
 #include "lighting/lightManager.h"
 #include "platform/platformAssert.h"
+#include "qnr/gamebase/gameConnection.h"
+#include "qnr/player.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
@@ -63,6 +65,41 @@ public:
 
 private:
     const char* mName;
+};
+
+/// The local player: a box that records its submissions.
+class RenderedPlayer : public Player
+{
+public:
+    explicit RenderedPlayer(const Point3F& at)
+    {
+        setTypeMask(PlayerObjectType);
+        setObjBox(Box3F(-1, -1, -1, 1, 1, 1));
+        MatrixF transform(true);
+        transform.setPosition(at);
+        setTransform(transform);
+    }
+    void prepareRender(SceneRenderState*) override { logEvent("prepare player"); }
+};
+
+bool onDeviceEvent(GFXDevice::GFXDeviceEventType type)
+{
+    if (type == GFXDevice::deLeftStereoFrameRendered || type == GFXDevice::deRightStereoFrameRendered)
+        logEvent("event " + std::to_string(type));
+    return true;
+}
+
+/// Each eye's render field and viewport width, as the objects see them.
+class EyeBox : public RenderedBox
+{
+public:
+    using RenderedBox::RenderedBox;
+    void prepareRender(SceneRenderState* state) override
+    {
+        logEvent("eye " + std::to_string(state->getSceneRenderField()) + " style " +
+                 std::to_string(state->getSceneRenderStyle()) + " width " +
+                 std::to_string(GFX()->getViewport().extent.x));
+    }
 };
 
 class TestLightManager : public LightManager
@@ -249,6 +286,89 @@ TEST_F(SceneRenderTest, BoundingBoxesMarkTheCornersOfVisibleObjects)
     EXPECT_FALSE(mDevice.specs.back().zWriteEnable);
     for (RenderedBox* box : {&one, &two, &hidden})
         mScene.unregisterSceneObject(box);
+}
+
+TEST_F(SceneRenderTest, TheLocalPlayerAlwaysRendersAndGetsNoBox)
+{
+    RenderedBox seen("seen", Point3F(0, 10, 0));
+    RenderedPlayer player(Point3F(0, -10, 0)); // behind the camera
+    mScene.registerSceneObject(&seen);
+    mScene.registerSceneObject(&player);
+    GameConnection connection;
+    GameConnection::setConnectionToServer(&connection);
+    connection.setControlObject(&player);
+    SceneManager::smRenderBoundingBoxes = true;
+
+    SceneRenderState state(&mScene, SPT_Diffuse, cameraAt(Point3F(0, 0, 0)));
+    mScene.drawScene(&state);
+    EXPECT_NE(std::find(mEvents.begin(), mEvents.end(), "prepare player"), mEvents.end());
+    std::uint32_t lineDraws = 0;
+    for (const auto& draw : mDevice.draws)
+        lineDraws += draw.type == GFXLineList ? 1u : 0u;
+    EXPECT_EQ(lineDraws, 1u);
+
+    // In view it is drawn once, and still without its box.
+    mEvents.clear();
+    mDevice.draws.clear();
+    MatrixF ahead(true);
+    ahead.setPosition(Point3F(3, 10, 0));
+    player.setTransform(ahead);
+    mScene.notifyObjectChanged(&player);
+    SceneRenderState again(&mScene, SPT_Diffuse, cameraAt(Point3F(0, 0, 0)));
+    mScene.drawScene(&again);
+    EXPECT_EQ(std::count(mEvents.begin(), mEvents.end(), "prepare player"), 1);
+    lineDraws = 0;
+    for (const auto& draw : mDevice.draws)
+        lineDraws += draw.type == GFXLineList ? 1u : 0u;
+    EXPECT_EQ(lineDraws, 1u);
+
+    GameConnection::setConnectionToServer(nullptr);
+    mScene.unregisterSceneObject(&seen);
+    mScene.unregisterSceneObject(&player);
+}
+
+TEST_F(SceneRenderTest, StereoRendersEachEyeBetweenItsDeviceEvents)
+{
+    EyeBox seen("seen", Point3F(0, 10, 0));
+    mScene.registerSceneObject(&seen);
+    GFXDevice::getDeviceEventSignal().subscribe(&onDeviceEvent);
+    const RectI viewports[2] = {RectI(0, 0, 320, 480), RectI(320, 0, 300, 480)};
+    const GFXDevice::EyeFovPort ports[2] = {{1, 1, 1, 1}, {1, 1, 1, 1}};
+    MatrixF eyes[2] = {MatrixF(true), MatrixF(true)};
+    eyes[0].setPosition(Point3F(-0.1f, 0, 0));
+    eyes[1].setPosition(Point3F(0.1f, 0, 0));
+    mDevice.setStereoViewports(viewports);
+    mDevice.setStereoFovPorts(ports);
+    mDevice.setStereoEyeTransforms(eyes);
+    mDevice.setRenderStyle(GFXDevice::RS_StereoSideBySide);
+    mDevice.setViewport(RectI(0, 0, 640, 480));
+    // The eyes keep the near and far distances of the view's frustum.
+    mDevice.setFrustum(ViewFrustum(false, -0.1f, 0.1f, 0.1f, -0.1f, 0.1f, 100.0f, MatrixF(true)));
+    const MatrixF world = mDevice.getWorldMatrix();
+
+    SceneRenderState state(&mScene, SPT_Diffuse, cameraAt(Point3F(0, 0, 0)));
+    mScene.drawScene(&state);
+    const std::vector<std::string> expected{"lights",
+                                            "before",
+                                            "event 6",
+                                            "eye 0 style 1 width 320",
+                                            "bins",
+                                            "bins done",
+                                            "event 7",
+                                            "event 6",
+                                            "eye 1 style 1 width 300",
+                                            "bins",
+                                            "bins done",
+                                            "event 7",
+                                            "after",
+                                            "release"};
+    EXPECT_EQ(mEvents, expected);
+    EXPECT_EQ(mDevice.getViewport(), RectI(0, 0, 640, 480));
+    EXPECT_EQ(mDevice.getWorldMatrix(), world);
+
+    mDevice.setRenderStyle(GFXDevice::RS_Standard);
+    GFXDevice::getDeviceEventSignal().removeDelegate(&onDeviceEvent);
+    mScene.unregisterSceneObject(&seen);
 }
 
 TEST_F(SceneRenderTest, ALockedCullKeepsTheOldViewWhileRenderingFollowsTheCamera)

@@ -258,6 +258,12 @@ void GFXPCD3D9TextureTarget::attachCubeFace(RenderSlot slot, GFXD3D9Cubemap* cub
         takeColor0Description();
 }
 
+void GFXPCD3D9TextureTarget::attachCubeFace(RenderSlot slot, GFXCubemap* cubemap, std::uint32_t face,
+                                            std::uint32_t mipLevel)
+{
+    attachCubeFace(slot, dynamic_cast<GFXD3D9Cubemap*>(cubemap), face, mipLevel);
+}
+
 void GFXPCD3D9TextureTarget::activate()
 {
     mActivatedCount = mChangeCount;

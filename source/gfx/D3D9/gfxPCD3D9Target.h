@@ -75,12 +75,15 @@ public:
     /// A face of a cube texture at a mip level into a colour slot.
     void attachCubeFace(RenderSlot slot, GFXD3D9Cubemap* cubemap, std::uint32_t face,
                         std::uint32_t mipLevel = 0);
+    /// The same for a cubemap of this device; others are ignored.
+    void attachCubeFace(RenderSlot slot, GFXCubemap* cubemap, std::uint32_t face,
+                        std::uint32_t mipLevel = 0) override;
     Point2I getSize() override { return mSize; }
     GFXFormat getFormat() const { return mFormat; }
     void activate() override;
     bool hasChangedSinceActivation() override { return mChangeCount != mActivatedCount; }
     /// Copies every multisampled slot into its texture.
-    void resolve();
+    void resolve() override;
     /// Owners attach again after a reset.
     void releaseForReset() override;
     void resurrect() override {}

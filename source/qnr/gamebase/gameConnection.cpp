@@ -5,6 +5,7 @@
 #include "console/consoleConstructor.h"
 #include "console/sim.h"
 #include "console/simSet.h"
+#include "qnr/gamebase/gameBase.h"
 
 ConcreteClassRep<GameConnection> GameConnection::sClassRep("GameConnection", "TypeGameConnection",
                                                            &NetConnection::sClassRep, "",
@@ -25,6 +26,16 @@ GameConnection* GameConnection::getConnectionToServer()
 void GameConnection::setConnectionToServer(GameConnection* connection)
 {
     gConnectionToServer = connection;
+}
+
+GameBase* GameConnection::getControlObject() const
+{
+    return mControlObject.getPointer();
+}
+
+void GameConnection::setControlObject(GameBase* object)
+{
+    mControlObject = object;
 }
 
 void GameConnection::onEstablished(bool connecting)

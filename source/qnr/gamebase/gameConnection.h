@@ -7,7 +7,10 @@
 // both ends translate network strings.
 #pragma once
 
+#include "core/util/refBase.h"
 #include "sim/netConnection.h"
+
+class GameBase;
 
 class GameConnection : public NetConnection
 {
@@ -27,4 +30,12 @@ public:
     static GameConnection* getConnectionToServer();
     /// Set by the networking layer when it connects to a server.
     static void setConnectionToServer(GameConnection* connection);
+
+    /// The object this connection's moves steer; null when none, or once it
+    /// is deleted.
+    GameBase* getControlObject() const;
+    void setControlObject(GameBase* object);
+
+private:
+    WeakRefPtr<GameBase> mControlObject;
 };

@@ -15,6 +15,8 @@ public:
     String describeClass() const override;
     bool onAdd() override { return false; }
     void onRemove() override {}
+    /// The editor draws no box for the whole world.
+    void prepareRender(SceneRenderState*) override {}
     /// Zone 0, and the box never reaches outside it.
     bool getOverlappingZones(const Box3F& box, std::uint32_t* zones, std::uint32_t& count) override;
 };

@@ -35,6 +35,7 @@ public:
 
 protected:
     virtual void updateOrientedBox();
+    OrientedBox& orientedBox() { return mOrientedBox; }
 
 private:
     bool mUseAmbientLightColor = false;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "gfx/D3D9/gfxD3D9Cubemap.h"
 #include "gfx/D3D9/gfxPCD3D9Device.h"
 #include "gfx/D3D9/gfxPCD3D9Target.h"
 #include "gfx/D3D9/recordedD3D9Window.h"
+#include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxTextureProfile.h"
 #include "platform/platformAssert.h"
 #include "shim/d3d9/d3d9RecordingDevice.h"
@@ -129,5 +131,26 @@ TEST(GFXPCD3D9TextureTarget, AttachActivateAndDetach)
     textureTarget->attachTexture(GFXTextureTarget::Color0, color);
     D3DPRESENT_PARAMETERS params = fixture.device.getPresentParams();
     fixture.device.reset(params);
+    EXPECT_EQ(textureTarget->getSlotSurface(1), nullptr);
+}
+
+TEST(GFXPCD3D9TextureTarget, CubeFacesAttachThroughTheGenericTarget)
+{
+    TargetFixture fixture;
+    StrongRef<GFXWindowTarget> window = fixture.device.allocWindowTarget(&fixture.window);
+    StrongRef<GFXTextureTarget> target = fixture.device.allocTextureTarget();
+    GFXCubemapHandle cube = fixture.device.createCubemap();
+    cube->initDynamic(16, GFXFormatR8G8B8A8);
+
+    // Reflections see only the generic target and cubemap.
+    GFXTextureTarget* generic = target.getPointer();
+    generic->attachCubeFace(GFXTextureTarget::Color0, cube.getPointer(), 2);
+    auto* textureTarget = static_cast<GFXPCD3D9TextureTarget*>(generic);
+    EXPECT_NE(textureTarget->getSlotSurface(1), nullptr);
+    EXPECT_EQ(textureTarget->getSize(), Point2I(16, 16));
+
+    // A cubemap of another device is not attached.
+    GFXNullCubemap foreign;
+    generic->attachCubeFace(GFXTextureTarget::Color0, &foreign, 2);
     EXPECT_EQ(textureTarget->getSlotSurface(1), nullptr);
 }

@@ -38,6 +38,30 @@ public:
     TestPortal() { setZoneKind(false); }
 };
 
+/// One space of many zones (as a level's interior with many rooms): every
+/// zone covers the whole space's box.
+class ManyZoneSpace : public SceneSimpleZone
+{
+public:
+    static constexpr std::uint32_t kZones = 200;
+    bool onAddedToScene() override
+    {
+        getSceneManager()->getZoneManager()->registerZones(this, kZones);
+        return true;
+    }
+    bool getOverlappingZones(const Box3F& box, std::uint32_t* zones, std::uint32_t& count) override
+    {
+        std::uint32_t one = 0;
+        const bool outside = SceneSimpleZone::getOverlappingZones(box, zones, one);
+        count = 0;
+        if (one == 0)
+            return outside;
+        for (std::uint32_t i = 0; i < kZones; ++i)
+            zones[count++] = static_cast<std::uint32_t>(getFirstZoneId()) + i;
+        return outside;
+    }
+};
+
 std::set<std::uint32_t> zonesOf(const SceneObject& object)
 {
     std::set<std::uint32_t> zones;
@@ -122,6 +146,21 @@ TEST_F(SceneZoneTest, ObjectsJoinTheZonesTheyOverlapAndZoneZeroWhenTheyReachOuts
     zones().updateZoningState();
     EXPECT_EQ(zonesOf(*inside), std::set<std::uint32_t>{0});
     EXPECT_EQ(zonesOf(*across), std::set<std::uint32_t>{0});
+}
+
+TEST_F(SceneZoneTest, ASpaceOfTwoHundredZonesReportsThemAll)
+{
+    ManyZoneSpace space;
+    space.setScale(Point3F(10, 10, 10));
+    mScene.registerSceneObject(&space);
+    EXPECT_EQ(zones().getNumZones(), 1u + ManyZoneSpace::kZones);
+    auto inside = addBox(Point3F(0, 0, 0), 1.0f);
+    zones().updateZoningState();
+    EXPECT_EQ(zonesOf(*inside).size(), ManyZoneSpace::kZones);
+    std::vector<std::uint32_t> found;
+    EXPECT_EQ(zones().collectZonesInBox(Box3F(-1, -1, -1, 1, 1, 1), found), ManyZoneSpace::kZones);
+    inside.reset();
+    mScene.unregisterSceneObject(&space);
 }
 
 TEST_F(SceneZoneTest, ARotatedZoneTestsItsOrientedBox)

@@ -1,0 +1,413 @@
+// Reflector descriptions and their network form, cube reflectors and plane
+// reflectors, rendered on the recording null device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "console/consoleEval.h"
+#include "console/dynamicTypes.h"
+#include "console/engineAPI.h"
+#include "console/simObjectRef.h"
+#include "console/simTestSupport.h"
+#include "core/stream/bitStream.h"
+#include "lighting/lightManager.h"
+#include "qnr/levelInfo.h"
+#include "renderInstance/renderPassManager.h"
+#include "scene/cubeReflector.h"
+#include "scene/planeReflector.h"
+#include "scene/reflectionManager.h"
+#include "scene/sceneRenderState.h"
+#include "scene/sceneTestSupport.h"
+#include "support/exportedFunction.h"
+#include "support/gfxRecordingDevice.h"
+#include "support/logCapture.h"
+
+namespace
+{
+/// A box that notes what the scene looked like when it was asked to render.
+class ReflectedBox : public test::BoxSceneObject
+{
+public:
+    ReflectedBox(const Point3F& at, std::uint32_t mask)
+        : test::BoxSceneObject(Box3F(-1, -1, -1, 1, 1, 1), at, mask)
+    {
+    }
+    void prepareRender(SceneRenderState* state) override
+    {
+        ++renders;
+        reflectPass = state->isReflectPass();
+        visibleDistance = gClientSceneGraph->getVisibleDistance();
+        cameraTransform = state->getCameraTransform();
+    }
+
+    std::uint32_t renders = 0;
+    bool reflectPass = false;
+    float visibleDistance = 0.0f;
+    MatrixF cameraTransform{true};
+};
+
+/// A camera at a point looking along +y.
+ReflectParams reflectParamsAt(const Point3F& position, std::uint32_t startMs = 1000)
+{
+    ReflectParams params;
+    params.cameraMatrix.setPosition(position);
+    params.culler.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, 100.0f, params.cameraMatrix);
+    params.viewportExtent.set(640, 480);
+    params.startOfUpdateMs = startMs;
+    params.fov = std::numbers::pi_v<float> / 2;
+    params.nearDist = 0.1f;
+    params.farDist = 100.0f;
+    return params;
+}
+
+class ReflectorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mPass = new RenderPassManager;
+        mPass->assignName("DiffuseRenderPassManager");
+        ASSERT_TRUE(mPass->addToSim());
+        mDesc.mUseOcclusionQuery = false;
+    }
+    void TearDown() override { mPass->deleteObject(); }
+
+    test::SimKernel mKernel;
+    test::GFXRecordingDevice mDevice;
+    test::SceneManagers mScenes;
+    ReflectionManager mManager;
+    RenderPassManager* mPass = nullptr;
+    ReflectorDesc mDesc;
+};
+} // namespace
+
+// ---- ReflectorDesc -----------------------------------------------------------------
+
+TEST(ReflectorDesc, FieldsScriptTypeAndExports)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    Con::evaluateText("datablock ReflectorDesc(ReflectorTestDesc) { texSize = 64; priority = -1; "
+                      "objectTypeMask = 0x10; useOcclusionQuery = false; };");
+    auto* desc = dynamic_cast<ReflectorDesc*>(Sim::lookupObject("ReflectorTestDesc"));
+    ASSERT_NE(desc, nullptr);
+    EXPECT_EQ(desc->mTexSize, 64);
+    EXPECT_EQ(desc->mPriority, -1.0f);
+    EXPECT_EQ(desc->mObjectTypeMask, 0x10u);
+    EXPECT_FALSE(desc->mUseOcclusionQuery);
+    EXPECT_FLOAT_EQ(desc->mNearDist, 0.1f);
+    EXPECT_EQ(desc->mMaxRateMs, 15);
+
+    // The reference type finds a description by id or by name, nothing else.
+    ConsoleBaseType* type = ConsoleBaseType::getType(TypeReflectorDescRef);
+    ASSERT_NE(type, nullptr);
+    void* value = type->newNativeValue();
+    for (const std::string& text : {std::string("ReflectorTestDesc"), std::string(desc->getIdString())})
+    {
+        const char* argv[] = {text.c_str()};
+        type->setData(value, 1, argv, nullptr, 0);
+        EXPECT_EQ(static_cast<SimObjectRef*>(value)->resolve(), desc) << text;
+    }
+    type->deleteNativeValue(value);
+
+    using CreateFn = ReflectorDesc* (*)();
+    using TypeFn = const EngineTypeInfo* (*)();
+    auto create = test::exportedFunction<CreateFn>("fnReflectorDesc_create");
+    auto staticType = test::exportedFunction<TypeFn>("fnReflectorDesc_staticGetType");
+    ASSERT_TRUE(create && staticType);
+    EXPECT_EQ(staticType(), ReflectorDesc::staticGetType());
+    ReflectorDesc* made = create();
+    ASSERT_NE(made, nullptr);
+    made->deleteObject();
+}
+
+TEST(ReflectorDesc, PacksInFieldOrderAndShortStreamsChangeNothing)
+{
+    ReflectorDesc sent;
+    sent.mTexSize = 1000000000;
+    sent.mNearDist = 0.5f;
+    sent.mFarDist = 250.0f;
+    sent.mObjectTypeMask = 0x4Eu;
+    sent.mDetailAdjust = 0.75f;
+    sent.mPriority = std::numeric_limits<float>::quiet_NaN();
+    sent.mMaxRateMs = 0;
+    sent.mUseOcclusionQuery = false;
+    std::uint8_t buffer[64] = {};
+    BitStream out(buffer, sizeof(buffer));
+    sent.packData(&out);
+    // Seven 4-byte values and a flag.
+    EXPECT_EQ(out.getBitPosition(), 7 * 32 + 1);
+    std::int32_t firstWord = 0;
+    std::memcpy(&firstWord, buffer, 4);
+    EXPECT_EQ(firstWord, 1000000000);
+
+    ReflectorDesc received;
+    BitStream in(buffer, sizeof(buffer));
+    received.unpackData(&in);
+    EXPECT_EQ(received.mTexSize, 1000000000);
+    EXPECT_EQ(received.mFarDist, 250.0f);
+    EXPECT_EQ(received.mObjectTypeMask, 0x4Eu);
+    EXPECT_EQ(received.mDetailAdjust, 0.75f);
+    EXPECT_TRUE(std::isnan(received.mPriority));
+    EXPECT_EQ(received.mMaxRateMs, 0);
+    EXPECT_FALSE(received.mUseOcclusionQuery);
+
+    ReflectorDesc truncated;
+    BitStream shortStream(buffer, 10);
+    truncated.unpackData(&shortStream);
+    EXPECT_EQ(truncated.mTexSize, 256);
+    EXPECT_EQ(truncated.mFarDist, 1000.0f);
+    EXPECT_TRUE(truncated.mUseOcclusionQuery);
+}
+
+// ---- CubeReflector -----------------------------------------------------------------
+
+TEST_F(ReflectorTest, CubeFacesRenderAroundTheObjectAtTheirClampedSize)
+{
+    ReflectedBox owner(Point3F(0, 10, 0), StaticShapeObjectType);
+    ReflectedBox shown(Point3F(5, 10, 0), StaticShapeObjectType);
+    ReflectedBox otherType(Point3F(-5, 10, 0), TerrainObjectType);
+    for (ReflectedBox* box : {&owner, &shown, &otherType})
+        gClientSceneGraph->registerSceneObject(box);
+    gClientSceneGraph->setVisibleDistance(500.0f);
+    mDesc.mObjectTypeMask = StaticShapeObjectType;
+    mDesc.mFarDist = 42.0f;
+
+    const struct
+    {
+        std::int32_t texSize;
+        Point2I extent;
+        std::int32_t faceSize;
+    } sizes[] = {
+        {16, {640, 480}, 32},          // never below 32
+        {0, {640, 480}, 32},           // nor for nothing
+        {1000000000, {640, 480}, 480}, // never above the viewport's smaller side
+        {128, {640, 480}, 128},
+    };
+    for (const auto& c : sizes)
+    {
+        CubeReflector cube;
+        cube.registerReflector(&owner, &mDesc);
+        mDesc.mTexSize = c.texSize;
+        ReflectParams params = reflectParamsAt(Point3F(0, 0, 0));
+        params.viewportExtent = c.extent;
+        mDevice.clears.clear();
+        cube.updateReflection(params);
+        EXPECT_EQ(cube.getLastTexSize(), c.faceSize) << c.texSize;
+        ASSERT_NE(cube.getCubemap(), nullptr);
+        ASSERT_EQ(mDevice.clears.size(), 6u);
+        EXPECT_EQ(mDevice.clears[0].color, gCanvasClearColor);
+        EXPECT_EQ(mDevice.clears[0].flags, 7u);
+        EXPECT_FALSE(cube.isRendering());
+    }
+    // Six faces, each drawing only the types of the description, with the
+    // scene's view distance cut to the description's far distance.
+    EXPECT_GT(shown.renders, 0u);
+    EXPECT_EQ(otherType.renders, 0u);
+    EXPECT_TRUE(shown.reflectPass);
+    EXPECT_EQ(shown.visibleDistance, 42.0f);
+    EXPECT_EQ(gClientSceneGraph->getVisibleDistance(), 500.0f);
+    EXPECT_EQ(mDevice.getWorldStackDepth(), 0);
+    for (ReflectedBox* box : {&owner, &shown, &otherType})
+        gClientSceneGraph->unregisterSceneObject(box);
+}
+
+TEST_F(ReflectorTest, CubeFacesScoreByWhereTheCameraLooks)
+{
+    ReflectedBox owner(Point3F(0, 10, 0), StaticShapeObjectType);
+    CubeReflector cube;
+    cube.registerReflector(&owner, &mDesc);
+    cube.getFace(2).registerReflector(&owner, &mDesc);
+    cube.getFace(3).registerReflector(&owner, &mDesc);
+    mDesc.mMaxRateMs = 100;
+    // 1000 ms since the last update at a rate of 100: a base score of 9.
+    const ReflectParams params = reflectParamsAt(Point3F(0, 0, 0), 1000);
+    EXPECT_FLOAT_EQ(cube.getFace(2).calcScore(params), 0.9f); // +y faces the camera's way: a tenth
+    EXPECT_FLOAT_EQ(cube.getScore(), 0.9f);
+    EXPECT_FLOAT_EQ(cube.getFace(3).calcScore(params), 9.0f); // -y looks back at the camera
+    EXPECT_FLOAT_EQ(cube.getScore(), 9.0f);
+
+    mDesc.mPriority = -1.0f;
+    EXPECT_FLOAT_EQ(cube.getFace(2).calcScore(params), 100.0f);
+
+    // A face update renders that one face.
+    mDevice.clears.clear();
+    cube.getFace(4).updateReflection(params);
+    EXPECT_EQ(mDevice.clears.size(), 1u);
+}
+
+TEST_F(ReflectorTest, ANaNPriorityIsNeverUpdated)
+{
+    ReflectedBox owner(Point3F(0, 10, 0), StaticShapeObjectType);
+    mDesc.mPriority = std::numeric_limits<float>::quiet_NaN();
+    CubeReflector cube;
+    cube.registerReflector(&owner, &mDesc);
+    ReflectionCameraQuery query;
+    mManager.update(1.0f, Point2I(640, 480), query, 5000);
+    EXPECT_EQ(cube.getLastTexSize(), 0);
+    EXPECT_EQ(cube.getLastUpdateMs(), 0u);
+}
+
+// ---- PlaneReflector ----------------------------------------------------------------
+
+TEST_F(ReflectorTest, TheCameraMirrorsAcrossThePlane)
+{
+    PlaneReflector plane;
+    plane.refPlane = Plane3F(0, 0, 1, -2); // z = 2
+    MatrixF camera(Point3F(-0.5f, 0, 0.3f), Point3F(1, 2, 7));
+    const MatrixF mirrored = plane.getCameraReflection(camera);
+    EXPECT_NEAR(mirrored.getPosition().z, -3.0f, 1e-5f);
+    EXPECT_NEAR(mirrored.getPosition().x, 1.0f, 1e-5f);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const Point3F before = camera.getColumn3F(axis);
+        const Point3F after = mirrored.getColumn3F(axis);
+        EXPECT_NEAR(after.x, before.x, 1e-5f);
+        EXPECT_NEAR(after.z, -before.z, 1e-5f);
+    }
+    EXPECT_EQ(mirrored(3, 3), 1.0f);
+}
+
+TEST_F(ReflectorTest, TheObliqueProjectionPutsTheNearPlaneOnTheWater)
+{
+    PlaneReflector plane;
+    plane.refPlane = Plane3F(0, 0, 1, 0);
+    ViewFrustum frustum;
+    frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, 100.0f, MatrixF(true));
+    mDevice.setFrustum(frustum);
+    // A camera 5 above the water, looking along +y and tilted down.
+    MatrixF camera(Point3F(-0.3f, 0, 0), Point3F(0, 0, 5));
+    plane.setupReflectionView(camera);
+    const MatrixF full = mDevice.getProjectionMatrix() * mDevice.getWorldMatrix();
+    auto depth = [&](const Point3F& p)
+    {
+        Point4F clip;
+        full.mul(Point4F(p.x, p.y, p.z, 1.0f), clip);
+        return Point2F(clip.z, clip.w);
+    };
+    for (const Point3F& onWater : {Point3F(0, 20, 0), Point3F(3, 40, 0), Point3F(-2, 10, 0)})
+    {
+        const Point2F zw = depth(onWater);
+        EXPECT_GT(zw.y, 0.0f);
+        EXPECT_NEAR(zw.x / zw.y, 0.0f, 1e-3f);
+    }
+    // Above the water is in front of the near plane, below it behind.
+    const Point2F above = depth(Point3F(0, 20, 3));
+    const Point2F below = depth(Point3F(0, 20, -3));
+    EXPECT_GT(above.x / above.y, 0.0f);
+    EXPECT_LT(above.x / above.y, 1.0f);
+    EXPECT_LT(below.x / below.y, 0.0f);
+}
+
+TEST_F(ReflectorTest, PlaneScoresGrowWithCameraMovesAndTheFirstUpdateIsUrgent)
+{
+    ReflectedBox water(Point3F(0, 10, 0), WaterObjectType);
+    PlaneReflector plane;
+    plane.registerReflector(&water, &mDesc);
+    mDesc.mMaxRateMs = 100;
+    const ReflectParams params = reflectParamsAt(Point3F(0, 0, 0), 1000);
+    EXPECT_GT(plane.calcScore(params), 1.0e30f);
+    plane.updateReflection(params);
+    EXPECT_EQ(plane.getLastPos(), Point3F(0, 0, 0));
+    EXPECT_EQ(plane.getLastDir(), Point3F(0, 1, 0));
+
+    // Neither moved nor turned: the base score alone.
+    EXPECT_FLOAT_EQ(plane.calcScore(params), 9.0f);
+    // Moved 3 units: plus 9.
+    EXPECT_FLOAT_EQ(plane.calcScore(reflectParamsAt(Point3F(3, 0, 0), 1000)), 18.0f);
+    // Turned a quarter round: plus 1000.
+    ReflectParams turned = params;
+    turned.cameraMatrix = MatrixF(Point3F(0, 0, std::numbers::pi_v<float> / 2));
+    EXPECT_NEAR(plane.calcScore(turned), 1009.0f, 1e-2f);
+
+    // Registering again forgets the last camera.
+    plane.registerReflector(&water, &mDesc);
+    EXPECT_GT(plane.calcScore(params), 1.0e30f);
+}
+
+TEST_F(ReflectorTest, PlaneUpdatesClearToTheAmbientAndRenderEveryType)
+{
+    ReflectedBox water(Point3F(0, 10, 0), WaterObjectType);
+    ReflectedBox terrain(Point3F(3, 10, 1), TerrainObjectType);
+    for (ReflectedBox* box : {&water, &terrain})
+        gClientSceneGraph->registerSceneObject(box);
+    gClientSceneGraph->getAmbientFade().setDuration(0);
+    gClientSceneGraph->getAmbientFade().setTarget(ColorF(1.0f, 0.5f, 0.0f, 1.0f));
+    mDesc.mObjectTypeMask = WaterObjectType; // plane reflections ignore it
+    mDesc.mTexSize = 2000;
+
+    PlaneReflector plane;
+    plane.refPlane = Plane3F(0, 0, 1, 0);
+    plane.registerReflector(&water, &mDesc);
+    const MatrixF projection = mDevice.getProjectionMatrix();
+    const ReflectParams params = reflectParamsAt(Point3F(0, 0, 5));
+    plane.updateReflection(params);
+
+    EXPECT_EQ(plane.getLastTexSize(), 480);
+    ASSERT_NE(plane.getReflectTex(), nullptr);
+    EXPECT_EQ(plane.getReflectTex()->getWidth(), 480);
+    ASSERT_EQ(mDevice.clears.size(), 1u);
+    EXPECT_EQ(mDevice.clears[0].color, ColorI(255, 128, 0, 255));
+    EXPECT_GT(terrain.renders, 0u);
+    EXPECT_TRUE(terrain.reflectPass);
+    // Lit from the real camera, not the mirrored one.
+    EXPECT_EQ(terrain.cameraTransform.getPosition(), Point3F(0, 0, 5));
+    EXPECT_FALSE(plane.isRendering());
+    EXPECT_EQ(mDevice.getProjectionMatrix(), projection);
+    EXPECT_EQ(mDevice.getWorldStackDepth(), 0);
+    for (ReflectedBox* box : {&water, &terrain})
+        gClientSceneGraph->unregisterSceneObject(box);
+}
+
+TEST_F(ReflectorTest, AnObjectSpacePlaneMovesWithItsOwner)
+{
+    ReflectedBox water(Point3F(0, 0, 0), WaterObjectType);
+    PlaneReflector plane;
+    plane.refPlane = Plane3F(0, 0, 1, 0);
+    plane.objectSpace = true;
+    plane.registerReflector(&water, &mDesc);
+    MatrixF raised(true);
+    raised.setPosition(Point3F(0, 0, 2));
+    water.setTransform(raised);
+
+    MatrixF camera(true);
+    camera.setPosition(Point3F(0, 0, 5));
+    plane.setupReflectionView(camera);
+    MatrixF mirrored = mDevice.getWorldMatrix();
+    mirrored.inverse();
+    // Mirrored across z = 2, not z = 0.
+    EXPECT_NEAR(mirrored.getPosition().z, -1.0f, 1e-4f);
+}
+
+TEST(ReflectionManagerScript, SetReflectFormatTakesAFormatName)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    ReflectionManager manager;
+    EXPECT_EQ(manager.getReflectFormat(), GFXFormatR8G8B8A8);
+    Con::evaluateText("setReflectFormat(GFXFormatR16G16B16A16F);");
+    EXPECT_EQ(manager.getReflectFormat(), GFXFormatR16G16B16A16F);
+
+    // Numbers outside the formats change nothing.
+    Con::evaluateText("setReflectFormat(9999);");
+    EXPECT_EQ(manager.getReflectFormat(), GFXFormatR16G16B16A16F);
+
+    // The export works only once the engine runs.
+    using SetFn = void (*)(GFXFormat);
+    auto exported = test::exportedFunction<SetFn>("fnsetReflectFormat");
+    ASSERT_NE(exported, nullptr);
+    test::LogCapture log;
+    exported(GFXFormatR8G8B8A8);
+    EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling setReflectFormat"));
+    EXPECT_EQ(manager.getReflectFormat(), GFXFormatR16G16B16A16F);
+    EngineAPI::setEngineInitialized(true);
+    exported(GFXFormatR8G8B8A8);
+    EngineAPI::setEngineInitialized(false);
+    EXPECT_EQ(manager.getReflectFormat(), GFXFormatR8G8B8A8);
+}
