@@ -21,17 +21,12 @@
 #include "gui/core/guiCursor.h"
 #include "lighting/lightManager.h"
 #include "math/mMatrix.h"
+#include "qnr/levelInfo.h"
 #include "windowmanager/platformCursorController.h"
 #include "windowmanager/platformWindow.h"
 
 namespace
 {
-ColorI& canvasClearColorSlot()
-{
-    static ColorI color(255, 0, 255, 255);
-    return color;
-}
-
 /// The n-th space-separated word of text (at most 2047 characters read).
 std::string videoModeWord(const char* text, int index)
 {
@@ -87,12 +82,12 @@ GuiCanvas::FrameSignal& GuiCanvas::frameSignal()
 
 ColorI GuiCanvas::getCanvasClearColor()
 {
-    return canvasClearColorSlot();
+    return gCanvasClearColor;
 }
 
 void GuiCanvas::setCanvasClearColor(const ColorI& color)
 {
-    canvasClearColorSlot() = color;
+    gCanvasClearColor = color;
 }
 
 std::vector<GuiCanvas*>& GuiCanvas::offscreenCanvases()
