@@ -316,9 +316,10 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
         EXPECT_EQ(rep->getClassId(0), first + static_cast<std::int32_t>(i));
         EXPECT_EQ(rep->getClassId(1), -1);
     }
-    // The engine's SFXTrack and SimDataBlock sort after the test datablock.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 3u);
-    EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 2u);
+    // The engine's SFXDescription, SFXTrack and SimDataBlock sort after the
+    // test datablock.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 4u);
+    EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 3u);
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 0);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
     // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
@@ -481,7 +482,7 @@ TEST(ClassRegistryFunctions, Enumerations)
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
         all.find("DynamicConsoleMethodComponent\tMarker\tMoreAdvancedComponent\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
-                 "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tRegData\tSFXTrack\tSimDataBlock\t"
+                 "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tRegData\tSFXDescription\tSFXTrack\tSimDataBlock\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
                  "NetStringEvent\tPathManagerEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
         std::string::npos)
