@@ -225,6 +225,13 @@ void ImposterCapture::end()
             device->popActiveRenderTarget();
         mTargetPushed = false;
     }
+    // Without a target to return to, the device keeps ours current: it must
+    // not point at the textures released below.
+    if (!mRenderTarget.isNull())
+    {
+        mRenderTarget->attachTexture(GFXTextureTarget::Color0, nullptr);
+        mRenderTarget->attachTexture(GFXTextureTarget::DepthStencil, nullptr);
+    }
     mBlackTex = nullptr;
     mWhiteTex = nullptr;
     mNormalTex = nullptr;

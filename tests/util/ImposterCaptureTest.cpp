@@ -355,7 +355,7 @@ TEST_F(ImposterCaptures, VariantsAskForTheirFeaturesAndCustomMaterialsGetNone)
     FakeMatInstance customMaterial(&custom);
     OnePixelShape shape(mDevice, &customMaterial);
     ImposterCapture capture;
-    ASSERT_TRUE(capture.begin(&shape, 0, 8, 1.0f, Point3F(0.0f, 0.0f, 0.0f)));
+    ASSERT_TRUE(capture.begin(&shape, 0, kCaptureDim, 1.0f, Point3F(0.0f, 0.0f, 0.0f)));
     std::unique_ptr<GBitmap> image, normals;
     ASSERT_TRUE(capture.capture(MatrixF(true), image, normals));
     EXPECT_EQ(custom.made, 0u);
@@ -414,4 +414,29 @@ TEST_F(ImposterCaptures, BeginRefusesWhatItCannotSetUp)
     }
     std::unique_ptr<GBitmap> image, normals;
     EXPECT_FALSE(capture.capture(MatrixF(true), image, normals));
+}
+
+TEST(ImposterCapture, WithoutATargetToReturnToTheDeviceKeepsNoReleasedTexture)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    CaptureDevice device; // nothing current: begin has no target to push
+    SceneManager scene(true);
+    SceneManager* previous = gClientSceneGraph;
+    gClientSceneGraph = &scene;
+    FakeMaterial material;
+    FakeMatInstance meshMaterial(&material);
+    OnePixelShape shape(device, &meshMaterial);
+    {
+        ImposterCapture capture;
+        ASSERT_TRUE(capture.begin(&shape, 0, kCaptureDim, 1.0f, Point3F(0.0f, 0.0f, 0.0f)));
+        std::unique_ptr<GBitmap> image, normals;
+        ASSERT_TRUE(capture.capture(MatrixF(true), image, normals));
+        EXPECT_EQ(pixelAt(*image, kCaptureDim / 2, kCaptureDim / 2), (CapturedPixel{200, 100, 50, 255}));
+    }
+    auto* current = dynamic_cast<CaptureTarget*>(device.getActiveRenderTarget());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->color, nullptr);
+    EXPECT_EQ(current->depth, nullptr);
+    gClientSceneGraph = previous;
 }
