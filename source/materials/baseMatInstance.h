@@ -1,13 +1,53 @@
 // BaseMatInstance: a material prepared for drawing. Geometry code passes it
-// along with polygons and only stores and compares it.
+// along with polygons and only stores and compares it. Other systems attach
+// hooks to it, which it deletes with itself.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "materials/matInstanceHook.h"
+#include "materials/materialFeatureTypes.h"
+
 class BaseMaterialDefinition;
+class GFXVertexLayout;
 
 class BaseMatInstance
 {
 public:
+    /// Adds features to those being generated (the first argument) by
+    /// writing them into the second.
+    using FeatureModifier = std::function<void(const FeatureSet& generating, FeatureSet& added)>;
+
     virtual ~BaseMatInstance() = default;
     /// The definition the instance was made from, or null.
     virtual BaseMaterialDefinition* getMaterial() = 0;
+
+    /// Prepares the instance for the features and vertex layout; false when
+    /// it cannot be drawn so.
+    virtual bool init(const FeatureSet& features, const GFXVertexLayout* vertexLayout) { return false; }
+    /// Called whenever the instance's shaders are generated.
+    virtual void addFeatureModifier(FeatureModifier modifier) {}
+    /// The layout given to init, or null.
+    virtual const GFXVertexLayout* getVertexLayout() const { return nullptr; }
+
+    /// The hook of that type, or null.
+    MatInstanceHook* getHook(const MatInstanceHookType& type) const
+    {
+        return type.getIndex() < mHooks.size() ? mHooks[type.getIndex()].get() : nullptr;
+    }
+    /// Takes the hook, replacing one of the same type.
+    void addHook(MatInstanceHook* hook)
+    {
+        const std::uint32_t index = hook->getType().getIndex();
+        if (index >= mHooks.size())
+            mHooks.resize(index + 1);
+        mHooks[index].reset(hook);
+    }
+    void deleteAllHooks() { mHooks.clear(); }
+
+private:
+    std::vector<std::unique_ptr<MatInstanceHook>> mHooks;
 };

@@ -4,6 +4,12 @@
 
 #include "console/simObject.h"
 
+class BaseMatInstance;
+
 class BaseMaterialDefinition : public SimObject
 {
+public:
+    /// A new, uninitialised instance of this material owned by the caller,
+    /// or null when the material cannot make one.
+    virtual BaseMatInstance* createMatInstance() { return nullptr; }
 };

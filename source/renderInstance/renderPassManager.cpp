@@ -3,6 +3,7 @@
 
 #include "console/engineAPI.h"
 #include "gfx/gfxDevice.h"
+#include "renderInstance/renderBinManager.h"
 
 ConcreteClassRep<RenderPassManager> RenderPassManager::sClassRep("RenderPassManager", "TypeRenderPassManager",
                                                                  &SimObject::sClassRep);
@@ -26,6 +27,16 @@ Signal<void(SceneRenderState*, RenderPassManager*, bool)>& RenderPassManager::ge
     return sSignal;
 }
 
+RenderPassManager::RenderPassManager() = default;
+
+RenderPassManager::~RenderPassManager() = default;
+
+void RenderPassManager::addManager(RenderBinManager* bin)
+{
+    if (bin)
+        mBins.emplace_back(bin);
+}
+
 ObjectRenderInst* RenderPassManager::allocObjectInst(const char* binType)
 {
     ObjectRenderInst& inst = mFrameInstances.emplace_back();
@@ -42,6 +53,8 @@ void RenderPassManager::renderBins(SceneRenderState* state)
     for (ObjectRenderInst* inst : mInstances)
         if (inst->renderDelegate)
             inst->renderDelegate(inst, state, nullptr);
+    for (const std::unique_ptr<RenderBinManager>& bin : mBins)
+        bin->render(state);
     getRenderBinSignal().notify(state, this, false);
     if (device)
         device->popWorldMatrix();

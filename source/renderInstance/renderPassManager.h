@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "console/simObject.h"
@@ -15,6 +16,7 @@
 #include "math/lazyMatrixSet.h"
 
 class BaseMatInstance;
+class RenderBinManager;
 class SceneObject;
 class SceneRenderState;
 struct ObjectRenderInst;
@@ -40,16 +42,26 @@ public:
     static const EngineTypeInfo* staticGetType();
     static void registerFields() { SimObject::registerFields(); }
 
-    RenderPassManager() = default;
+    RenderPassManager();
+    ~RenderPassManager() override;
 
     /// A new instance of the bin type, owned by the pass until its next render.
     ObjectRenderInst* allocObjectInst(const char* binType);
     void addInst(ObjectRenderInst* inst) { mInstances.push_back(inst); }
     std::uint32_t getInstanceCount() const { return static_cast<std::uint32_t>(mInstances.size()); }
 
-    /// Renders the added instances in order with the device's world matrix
-    /// saved around them, raising the bin signal before (true) and after
-    /// (false), then starts a new frame of instances.
+    /// Takes the bin; bins render in the order they were added, after the
+    /// object instances.
+    void addManager(RenderBinManager* bin);
+    std::uint32_t getManagerCount() const { return static_cast<std::uint32_t>(mBins.size()); }
+    RenderBinManager* getManager(std::uint32_t index) const
+    {
+        return index < mBins.size() ? mBins[index].get() : nullptr;
+    }
+
+    /// Renders the added instances, then the bins, in order with the
+    /// device's world matrix saved around them, raising the bin signal before
+    /// (true) and after (false), then starts a new frame of instances.
     void renderBins(SceneRenderState* state);
 
     LazyMatrixSet& getMatrixSet() { return mMatrixSet; }
@@ -63,4 +75,5 @@ private:
     LazyMatrixSet mMatrixSet;
     std::deque<ObjectRenderInst> mFrameInstances;
     std::vector<ObjectRenderInst*> mInstances;
+    std::vector<std::unique_ptr<RenderBinManager>> mBins;
 };

@@ -248,7 +248,7 @@ void TheoraTexture::play()
 {
     if (isPlaying())
         return;
-    if (mAsyncState.isNull() && !setFile(mFilename, mDescription))
+    if (mAsyncState.isNull() && !setFile(mFilename, mDescription.getPointer()))
         return;
     if (!mPlaybackQueue)
         mPlaybackQueue =

@@ -27,9 +27,9 @@
 #include "gfx/video/framePlaybackQueue.h"
 #include "gfx/video/timeSource.h"
 #include "platform/threads/threadSafeRefCount.h"
+#include "sfx/sfxDescription.h"
 
 class GFXTexProfile;
-class SFXDescription;
 
 /// Colour maps without mips, rewritten every frame.
 extern GFXTexProfile GFXTheoraTextureProfile;
@@ -172,7 +172,8 @@ public:
     TheoraTexture& operator=(const TheoraTexture&) = delete;
 
     /// Stops any open video and opens path (an empty path opens nothing and
-    /// succeeds). The description may be null; it must outlive the texture.
+    /// succeeds). The description may be null; a reopen after it is deleted
+    /// plays as with none.
     bool setFile(const String& path, SFXDescription* description = nullptr);
     void play();
     void pause();
@@ -212,7 +213,7 @@ private:
     void waitForPendingReads();
 
     String mFilename;
-    SFXDescription* mDescription = nullptr;
+    WeakRefPtr<SFXDescription> mDescription;
     TheoraTextureFrame* mCurrentFrame = nullptr;
     std::unique_ptr<FramePlaybackQueue<TheoraTextureFrame*>> mPlaybackQueue;
     std::unique_ptr<Clock> mClock;
