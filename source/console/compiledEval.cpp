@@ -160,17 +160,19 @@ inline void notifyChange(VariableEntry* entry)
         entry->mNotify->notify();
 }
 
-void assignInt(VariableEntry* entry, std::uint32_t value)
+// Every numeric store of a loop comes here: inline, the constant check and
+// the change signal cost two tests of a plain variable.
+[[gnu::always_inline]] inline void assignInt(VariableEntry* entry, std::uint32_t value)
 {
-    if (!entry || refuseConstant(entry))
+    if (!entry || (entry->mIsConstant && refuseConstant(entry)))
         return;
     entry->mValue.setInt(value);
     notifyChange(entry);
 }
 
-void assignFloat(VariableEntry* entry, float value)
+[[gnu::always_inline]] inline void assignFloat(VariableEntry* entry, float value)
 {
-    if (!entry || refuseConstant(entry))
+    if (!entry || (entry->mIsConstant && refuseConstant(entry)))
         return;
     entry->mValue.setFloat(value);
     notifyChange(entry);

@@ -929,7 +929,9 @@ void VariableTable::reset()
     {
         // Buckets past the last entry are empty already: most frames hold a
         // few variables in a table of many buckets.
-        std::int32_t remaining = mOwnTable.entryCount - std::int32_t(mOwnTable.dropPendingEntries());
+        std::int32_t remaining = mOwnTable.entryCount;
+        if (!mOwnTable.pendingNames.empty())
+            remaining -= std::int32_t(mOwnTable.dropPendingEntries());
         for (std::uint32_t i = 0; i < mOwnTable.bucketCount && remaining > 0; ++i)
         {
             for (VariableEntry* walk = mOwnTable.buckets[i]; walk; --remaining)
@@ -944,7 +946,7 @@ void VariableTable::reset()
         mOwnTable.freeList = nullptr;
         mOwnTable.entryCount = 0;
     }
-    if (!mTable || mTable == &mOwnTable)
+    if ((!mTable || mTable == &mOwnTable) && (mOwnTable.numbered || mOwnTable.numberedUntrusted))
     {
         mOwnTable.dropNumbered();
         mOwnTable.numberedUntrusted = false;
