@@ -25,6 +25,7 @@
 #include "console/scriptNumbers.h"
 #include "console/scriptValueStack.h"
 #include "console/sim.h"
+#include "console/simDictionary.h"
 #include "console/simObject.h"
 #include "console/simSet.h"
 #include "console/stringStack.h"
@@ -225,7 +226,26 @@ SimObject* lookupObjectText(const char* text, bool refuseSpaces)
     for (; *walk >= '0' && *walk <= '9' && walk - text < 10; ++walk)
         id = id * 10 + static_cast<std::uint64_t>(*walk - '0');
     if (*walk == '\0' && walk != text && id <= 0xFFFFFFFFu)
-        return Sim::lookupObjectById(static_cast<SimObjectId>(id));
+    {
+        // A method call and its field accesses select the same few objects
+        // again and again; each lookup found stays the answer until the id
+        // tables change, which spares the table's lock.
+        struct Remembered
+        {
+            std::uint32_t changeCount;
+            SimObjectId id;
+            SimObject* object;
+        };
+        static Remembered sRemembered[16];
+        const auto objectId = static_cast<SimObjectId>(id);
+        const std::uint32_t changeCount = SimIdDictionary::getChangeCount();
+        Remembered& slot = sRemembered[objectId & 15];
+        if (slot.object && slot.changeCount == changeCount && slot.id == objectId && slot.object->getId() == objectId)
+            return slot.object;
+        SimObject* object = Sim::lookupObjectById(objectId);
+        slot = {changeCount, objectId, object};
+        return object;
+    }
     return refuseSpaces && std::strchr(text, ' ') ? Sim::lookupObject("") : Sim::lookupObject(text);
 }
 

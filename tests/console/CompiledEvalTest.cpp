@@ -13,6 +13,8 @@
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
 #include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "console/simObject.h"
 #include "support/logCapture.h"
 
 namespace
@@ -275,4 +277,34 @@ TEST_F(CompiledEval, ObjectTextsSelectTheObjectsTheirLookupNames)
         EXPECT_EQ(eval("%t = $cevText; return %t.tag();"), c.method) << "[" << c.text << "]";
     }
     Con::evaluateText("$cevSel.delete();");
+}
+
+TEST_F(CompiledEval, RememberedObjectIdsFollowRenumberingAndDeletion)
+{
+    Con::evaluateText("$cevA = new ScriptObject() { val = 1; };");
+    const std::string first = global("$cevA");
+    const std::string read = "return " + first + ".val;";
+    EXPECT_EQ(eval(read.c_str()), "1");
+    EXPECT_EQ(eval(read.c_str()), "1");
+
+    // Renumbered: the old id finds nothing, the new one finds the object.
+    SimObject* a = Sim::lookupObjectById(static_cast<SimObjectId>(std::stoul(first)));
+    ASSERT_NE(a, nullptr);
+    const SimObjectId moved = a->getId() + 5000;
+    a->setId(moved);
+    EXPECT_EQ(eval(read.c_str()), "");
+    const std::string movedRead = "return " + std::to_string(moved) + ".val;";
+    EXPECT_EQ(eval(movedRead.c_str()), "1");
+
+    // Deleted: nothing is found (and nothing freed is touched).
+    a->deleteObject();
+    EXPECT_EQ(eval(movedRead.c_str()), "");
+
+    // Another object under the remembered id is the one found.
+    Con::evaluateText("$cevB = new ScriptObject() { val = 2; };");
+    SimObject* b = Sim::lookupObject(global("$cevB").c_str());
+    ASSERT_NE(b, nullptr);
+    b->setId(moved);
+    EXPECT_EQ(eval(movedRead.c_str()), "2");
+    b->deleteObject();
 }
