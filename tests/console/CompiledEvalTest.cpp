@@ -308,3 +308,18 @@ TEST_F(CompiledEval, RememberedObjectIdsFollowRenumberingAndDeletion)
     EXPECT_EQ(eval(movedRead.c_str()), "2");
     b->deleteObject();
 }
+
+TEST_F(CompiledEval, ClosedFramesLeaveNoLocalsForTheNextCall)
+{
+    // Frames are reused by depth; a frame grown by many locals must come back
+    // empty, whatever buckets its locals were spread over.
+    Con::evaluateText("function cevFill(%n) { for (%i = 0; %i < %n; %i++) %v[%i] = %i + 1; return %v[5] @ \",\" @ %v[%n - 1]; }"
+                      "function cevPeek() { return %v[5] @ \"|\" @ %v[299] @ \"|\" @ %n @ \"|\" @ %i; }");
+    const char* counts[] = {"300", "3", "40", "300", "1"};
+    const char* expected[] = {"6,300", ",3", "6,40", "6,300", ",1"};
+    for (std::size_t i = 0; i < std::size(counts); ++i)
+    {
+        EXPECT_EQ(eval((std::string("return cevFill(") + counts[i] + ");").c_str()), expected[i]) << counts[i];
+        EXPECT_EQ(eval("return cevPeek();"), "|||") << counts[i];
+    }
+}
