@@ -323,3 +323,35 @@ TEST_F(CompiledEval, ClosedFramesLeaveNoLocalsForTheNextCall)
         EXPECT_EQ(eval("return cevPeek();"), "|||") << counts[i];
     }
 }
+
+TEST_F(CompiledEval, EngineCallsByNameFollowRedefinitionPackagesAndRestarts)
+{
+    auto call = [](const char* name)
+    {
+        const char* argv[2] = {name, "4"};
+        ScriptValueRef result = Con::executeFunctionTexts(2, argv);
+        return result.isNull() ? std::string("<null>") : std::string(result.getText());
+    };
+    Con::evaluateText("function cevByName(%a) { return %a + 1; } function cevOther(%a) { return %a - 1; }");
+    EXPECT_EQ(call("cevByName"), "5");
+    EXPECT_EQ(call("cevByName"), "5");
+    EXPECT_EQ(call("cevOther"), "3");
+    EXPECT_EQ(call("cevByName"), "5");
+    Con::evaluateText("function cevByName(%a) { return %a * 10; }");
+    EXPECT_EQ(call("cevByName"), "40");
+    Con::evaluateText("package CevByNamePack { function cevByName(%a) { return %a * 100; } };"
+                      "activatePackage(CevByNamePack);");
+    EXPECT_EQ(call("cevByName"), "400");
+    Con::evaluateText("deactivatePackage(CevByNamePack);");
+    EXPECT_EQ(call("cevByName"), "40");
+
+    // After a restart the old function is gone: the call finds nothing.
+    Con::shutdownScriptEngine();
+    Con::initScriptEngine();
+    {
+        test::LogCapture log;
+        EXPECT_EQ(call("cevByName"), "<null>");
+    }
+    Con::evaluateText("function cevByName(%a) { return %a - 4; }");
+    EXPECT_EQ(call("cevByName"), "0");
+}
