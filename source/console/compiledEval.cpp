@@ -798,6 +798,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     // The result of a method call routed through an object's components. It
     // lives outside the instruction bodies: the computed dispatch at the end
     // of a body must not leave the scope of an object with a destructor.
+    // Only the call that routed reads it, right after setting it.
     String routedResult;
     std::uint32_t op = OpInvalid;
     for (;;)
@@ -1604,7 +1605,6 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
             SimObject* savedThis = gEvalState.mThisObject;
             std::int32_t routing = -1;
-            routedResult = String();
             const bool isMethod = callKind == static_cast<std::uint32_t>(CallKind::OnObject);
             if (callKind == static_cast<std::uint32_t>(CallKind::Plain))
             {
