@@ -25,6 +25,7 @@
 #include "console/scriptNumbers.h"
 #include "console/scriptValueStack.h"
 #include "console/sim.h"
+#include "console/simDictionary.h"
 #include "console/simObject.h"
 #include "console/simSet.h"
 #include "console/stringStack.h"
@@ -160,17 +161,19 @@ inline void notifyChange(VariableEntry* entry)
         entry->mNotify->notify();
 }
 
-void assignInt(VariableEntry* entry, std::uint32_t value)
+// Every numeric store of a loop comes here: inline, the constant check and
+// the change signal cost two tests of a plain variable.
+[[gnu::always_inline]] inline void assignInt(VariableEntry* entry, std::uint32_t value)
 {
-    if (!entry || refuseConstant(entry))
+    if (!entry || (entry->mIsConstant && refuseConstant(entry)))
         return;
     entry->mValue.setInt(value);
     notifyChange(entry);
 }
 
-void assignFloat(VariableEntry* entry, float value)
+[[gnu::always_inline]] inline void assignFloat(VariableEntry* entry, float value)
 {
-    if (!entry || refuseConstant(entry))
+    if (!entry || (entry->mIsConstant && refuseConstant(entry)))
         return;
     entry->mValue.setFloat(value);
     notifyChange(entry);
@@ -223,7 +226,26 @@ SimObject* lookupObjectText(const char* text, bool refuseSpaces)
     for (; *walk >= '0' && *walk <= '9' && walk - text < 10; ++walk)
         id = id * 10 + static_cast<std::uint64_t>(*walk - '0');
     if (*walk == '\0' && walk != text && id <= 0xFFFFFFFFu)
-        return Sim::lookupObjectById(static_cast<SimObjectId>(id));
+    {
+        // A method call and its field accesses select the same few objects
+        // again and again; each lookup found stays the answer until the id
+        // tables change, which spares the table's lock.
+        struct Remembered
+        {
+            std::uint32_t changeCount;
+            SimObjectId id;
+            SimObject* object;
+        };
+        static Remembered sRemembered[16];
+        const auto objectId = static_cast<SimObjectId>(id);
+        const std::uint32_t changeCount = SimIdDictionary::getChangeCount();
+        Remembered& slot = sRemembered[objectId & 15];
+        if (slot.object && slot.changeCount == changeCount && slot.id == objectId && slot.object->getId() == objectId)
+            return slot.object;
+        SimObject* object = Sim::lookupObjectById(objectId);
+        slot = {changeCount, objectId, object};
+        return object;
+    }
     return refuseSpaces && std::strchr(text, ' ') ? Sim::lookupObject("") : Sim::lookupObject(text);
 }
 
@@ -776,6 +798,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     // The result of a method call routed through an object's components. It
     // lives outside the instruction bodies: the computed dispatch at the end
     // of a body must not leave the scope of an object with a destructor.
+    // Only the call that routed reads it, right after setting it.
     String routedResult;
     std::uint32_t op = OpInvalid;
     for (;;)
@@ -1582,7 +1605,6 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
             SimObject* savedThis = gEvalState.mThisObject;
             std::int32_t routing = -1;
-            routedResult = String();
             const bool isMethod = callKind == static_cast<std::uint32_t>(CallKind::OnObject);
             if (callKind == static_cast<std::uint32_t>(CallKind::Plain))
             {

@@ -64,7 +64,16 @@ ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv)
     const InternedString internedName =
         (!lastName.isNull() && name == lastName.c_str()) ? lastName : StringTable::get().insert(name);
     lastName = internedName;
-    NamespaceEntry* entry = Namespace::global()->findEntry(internedName);
+    // The game calls its formulas by name again and again: the function
+    // found stays the answer until a definition or package changes.
+    static NamespaceEntry* lastEntry = nullptr;
+    static std::int32_t lastSequence = 0;
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    NamespaceEntry* entry = lastEntry && lastSequence == sequence && lastEntry->mFunctionName == internedName
+                                ? lastEntry
+                                : Namespace::global()->findEntry(internedName);
+    lastEntry = entry;
+    lastSequence = sequence;
     if (!entry)
     {
         Con::warnLineOfType(ConsoleLogEntry::Script, "%s: Unknown command.", name);

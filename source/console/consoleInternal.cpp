@@ -343,11 +343,6 @@ std::int32_t ScriptValue::getStackStringOffset() const
     return mKind == KindStringStack ? static_cast<std::int32_t>(mOffset) : -1;
 }
 
-VariableEntry::~VariableEntry()
-{
-    delete mNotify;
-}
-
 // ===========================================================================
 // VariableTable
 
@@ -400,6 +395,7 @@ void VariableTable::BucketData::grow()
     auto** grown = static_cast<VariableEntry**>(std::calloc(newCount, sizeof(VariableEntry*)));
     if (!grown)
         return; // Longer chains, but every entry is still found.
+    std::uint64_t newOccupied = 0;
     for (std::uint32_t i = 0; i < oldCount; ++i)
     {
         VariableEntry* walk = buckets[i];
@@ -409,12 +405,14 @@ void VariableTable::BucketData::grow()
             const std::uint32_t bucket = bucketOf(walk->mName, newCount);
             walk->mNext = grown[bucket];
             grown[bucket] = walk;
+            newOccupied |= std::uint64_t(1) << (bucket & 63);
             walk = next;
         }
     }
     std::free(buckets);
     buckets = grown;
     bucketCount = newCount;
+    occupied = newOccupied;
 }
 
 VariableEntry* VariableTable::findOrAdd(InternedString name)
@@ -445,9 +443,7 @@ VariableEntry* VariableTable::findOrAdd(InternedString name)
         memory = mTable->allocator.alloc(sizeof(VariableEntry));
     auto* entry = new (memory) VariableEntry(name);
 
-    const std::uint32_t bucket = bucketOf(name, mTable->bucketCount);
-    entry->mNext = mTable->buckets[bucket];
-    mTable->buckets[bucket] = entry;
+    link(*mTable, entry, bucketOf(name, mTable->bucketCount));
     if (mTable->numbered && !mTable->numbered->add(entry))
     {
         mTable->dropNumbered();
@@ -561,9 +557,7 @@ void VariableTable::BucketData::settleNames()
     {
         VariableEntry* entry = pending.entry;
         entry->mName = names.insert(pending.text);
-        const std::uint32_t bucket = bucketOf(entry->mName, bucketCount);
-        entry->mNext = buckets[bucket];
-        buckets[bucket] = entry;
+        link(*this, entry, bucketOf(entry->mName, bucketCount));
     }
     pendingNames.clear();
     pendingText.freeBlocks(true);
@@ -929,8 +923,10 @@ void VariableTable::reset()
     {
         // Buckets past the last entry are empty already: most frames hold a
         // few variables in a table of many buckets.
-        std::int32_t remaining = mOwnTable.entryCount - std::int32_t(mOwnTable.dropPendingEntries());
-        for (std::uint32_t i = 0; i < mOwnTable.bucketCount && remaining > 0; ++i)
+        std::int32_t remaining = mOwnTable.entryCount;
+        if (!mOwnTable.pendingNames.empty())
+            remaining -= std::int32_t(mOwnTable.dropPendingEntries());
+        auto clearBucket = [&](std::uint32_t i)
         {
             for (VariableEntry* walk = mOwnTable.buckets[i]; walk; --remaining)
             {
@@ -939,12 +935,20 @@ void VariableTable::reset()
                 walk = next;
             }
             mOwnTable.buckets[i] = nullptr;
-        }
+        };
+        // Most frames hold a few variables in a table of many buckets.
+        for (std::uint64_t bits = mOwnTable.occupied; bits && remaining > 0; bits &= bits - 1)
+            for (auto i = static_cast<std::uint32_t>(__builtin_ctzll(bits)); i < mOwnTable.bucketCount && remaining > 0;
+                 i += 64)
+                clearBucket(i);
+        for (std::uint32_t i = 0; i < mOwnTable.bucketCount && remaining > 0; ++i)
+            clearBucket(i);
+        mOwnTable.occupied = 0;
         mOwnTable.allocator.freeBlocks(true);
         mOwnTable.freeList = nullptr;
         mOwnTable.entryCount = 0;
     }
-    if (!mTable || mTable == &mOwnTable)
+    if ((!mTable || mTable == &mOwnTable) && (mOwnTable.numbered || mOwnTable.numberedUntrusted))
     {
         mOwnTable.dropNumbered();
         mOwnTable.numberedUntrusted = false;

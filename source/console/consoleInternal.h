@@ -222,7 +222,7 @@ struct VariableEntry
     bool mIsConstant = false;
 
     explicit VariableEntry(InternedString name) : mName(name) {}
-    ~VariableEntry();
+    ~VariableEntry() { delete mNotify; }
     VariableEntry(const VariableEntry&) = delete;
     VariableEntry& operator=(const VariableEntry&) = delete;
 };
@@ -245,6 +245,9 @@ public:
         std::uint32_t bucketCount = 0;
         std::int32_t entryCount = 0;
         VariableEntry** buckets = nullptr;
+        /// Bit b set when a bucket whose index is b modulo 64 may hold
+        /// entries: closing a frame visits only those.
+        std::uint64_t occupied = 0;
         ChunkAllocator allocator{EntryBlockSize};
         FreeEntry* freeList = nullptr;
         /// Made on the first numbered lookup; owned.
@@ -363,6 +366,13 @@ private:
         return static_cast<std::uint32_t>((std::uint64_t(hash) * bucketCount) >> 32);
     }
     void grow();
+    /// Links an entry at the head of its bucket.
+    static void link(BucketData& table, VariableEntry* entry, std::uint32_t bucket)
+    {
+        entry->mNext = table.buckets[bucket];
+        table.buckets[bucket] = entry;
+        table.occupied |= std::uint64_t(1) << (bucket & 63);
+    }
     /// A miss while array elements wait for their names: the name may be one of them.
     VariableEntry* findPending(InternedString name) const;
     void collectMatching(const char* pattern, Vector<VariableEntry*>& out) const;

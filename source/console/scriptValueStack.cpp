@@ -7,13 +7,14 @@
 
 ScriptValueStack gScriptValueStack;
 
-ScriptValue* ScriptValueStack::next()
+ScriptValue* ScriptValueStack::nextInNewBlock()
 {
-    if (mTop >= mBlocks.size() * BlockCells)
+    if (mTop >= mCellCapacity)
     {
         if (mTop >= MaxCells)
             return nullptr;
         mBlocks.push_back(std::make_unique<ScriptValue[]>(BlockCells));
+        mCellCapacity = static_cast<std::uint32_t>(mBlocks.size()) * BlockCells;
     }
     return &cell(mTop++);
 }
@@ -63,22 +64,6 @@ ScriptValue* ScriptValueStack::pushStringStackNumber(std::uint32_t offset, float
     return cell;
 }
 
-ScriptValue* ScriptValueStack::pushInt(std::uint32_t value)
-{
-    ScriptValue* cell = next();
-    if (cell)
-        cell->setInt(value);
-    return cell;
-}
-
-ScriptValue* ScriptValueStack::pushFloat(float value)
-{
-    ScriptValue* cell = next();
-    if (cell)
-        cell->setFloat(value);
-    return cell;
-}
-
 ScriptValue* ScriptValueStack::pushValue(ScriptValue& value)
 {
     if (isFreeCell(value))
@@ -117,7 +102,7 @@ bool ScriptValueStack::reserve(std::uint32_t count, ScriptValueRef* out)
     return true;
 }
 
-bool ScriptValueStack::pushFrame()
+bool ScriptValueStack::pushFrameSlow()
 {
     if (mFrameCount >= MaxFrames)
     {
@@ -128,16 +113,6 @@ bool ScriptValueStack::pushFrame()
         mFrames.resize(mFrames.size() < 64 ? 64 : mFrames.size() * 2);
     mFrames[mFrameCount++] = mTop;
     return true;
-}
-
-void ScriptValueStack::popFrame()
-{
-    if (mFrameCount == 0)
-    {
-        mTop = 0;
-        return;
-    }
-    mTop = mFrames[--mFrameCount];
 }
 
 void ScriptValueStack::unwindTo(std::uint32_t top, std::uint32_t frameCount)

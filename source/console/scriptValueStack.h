@@ -37,8 +37,20 @@ public:
     /// A string-stack text printed from a number, with its readings (see
     /// ScriptValue::setStringStackNumberText).
     ScriptValue* pushStringStackNumber(std::uint32_t offset, float floatReading, std::uint32_t intReading);
-    ScriptValue* pushInt(std::uint32_t value);
-    ScriptValue* pushFloat(float value);
+    ScriptValue* pushInt(std::uint32_t value)
+    {
+        ScriptValue* cell = next();
+        if (cell)
+            cell->setInt(value);
+        return cell;
+    }
+    ScriptValue* pushFloat(float value)
+    {
+        ScriptValue* cell = next();
+        if (cell)
+            cell->setFloat(value);
+        return cell;
+    }
     /// A copy of another cell: numbers as a float cell, a string-stack text by
     /// the same offset, any other value as an owned copy of its text.
     ScriptValue* pushValue(ScriptValue& value);
@@ -48,8 +60,17 @@ public:
     bool reserve(std::uint32_t count, ScriptValueRef* out);
 
     /// False when MaxFrames frames are already open.
-    bool pushFrame();
-    void popFrame();
+    bool pushFrame()
+    {
+        // Every script call opens a frame: the common case stays inline.
+        if (mFrameCount < mFrames.size())
+        {
+            mFrames[mFrameCount++] = mTop;
+            return true;
+        }
+        return pushFrameSlow();
+    }
+    void popFrame() { mTop = mFrameCount ? mFrames[--mFrameCount] : 0; }
     /// Back to an earlier top and frame count, closing every frame opened since
     /// (a script run that ends early leaves its pending calls this way).
     void unwindTo(std::uint32_t top, std::uint32_t frameCount);
@@ -65,13 +86,22 @@ public:
     std::uint32_t getFrameCount() const { return mFrameCount; }
 
 private:
-    ScriptValue* next();
+    ScriptValue* next()
+    {
+        if (mTop < mCellCapacity)
+            return &cell(mTop++);
+        return nextInNewBlock();
+    }
+    ScriptValue* nextInNewBlock();
+    bool pushFrameSlow();
     ScriptValue& cell(std::uint32_t index) { return mBlocks[index / BlockCells][index % BlockCells]; }
     /// True when value is one of the cells at or above the top.
     bool isFreeCell(const ScriptValue& value) const;
 
     std::vector<std::unique_ptr<ScriptValue[]>> mBlocks;
     std::uint32_t mTop = 0;
+    /// Cells in the allocated blocks.
+    std::uint32_t mCellCapacity = 0;
     std::uint32_t mFrameCount = 0;
     std::vector<std::uint32_t> mFrames;
     ScriptValueRef mArgv[MaxArgs];

@@ -143,13 +143,19 @@ SimObject* SimNameDictionary::find(InternedString name)
 // ---------------------------------------------------------------------------
 // Ids
 
+std::atomic<std::uint32_t> SimIdDictionary::smChangeCount{0};
+
 SimIdDictionary::SimIdDictionary()
 {
     for (SimObject*& head : mTable)
         head = nullptr;
+    smChangeCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
-SimIdDictionary::~SimIdDictionary() = default;
+SimIdDictionary::~SimIdDictionary()
+{
+    smChangeCount.fetch_add(1, std::memory_order_acq_rel);
+}
 
 void SimIdDictionary::insert(SimObject* object)
 {
@@ -159,6 +165,7 @@ void SimIdDictionary::insert(SimObject* object)
     SimObject*& head = mTable[object->getId() & TableMask];
     object->mNextIdObject = head;
     head = object;
+    smChangeCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void SimIdDictionary::remove(SimObject* object)
@@ -173,6 +180,7 @@ void SimIdDictionary::remove(SimObject* object)
         {
             *link = object->mNextIdObject;
             object->mNextIdObject = nullptr;
+            smChangeCount.fetch_add(1, std::memory_order_acq_rel);
             return;
         }
         link = &(*link)->mNextIdObject;

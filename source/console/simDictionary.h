@@ -6,6 +6,7 @@
 // duration and never calls out to objects, so any thread may look up.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/strings/stringTable.h"
@@ -72,7 +73,13 @@ public:
     void remove(SimObject* object);
     SimObject* find(std::uint32_t id);
 
+    /// Moves on with every insertion and removal in any id table and with
+    /// every table made or destroyed: a lookup remembered at one count is
+    /// still the answer while the count stays.
+    static std::uint32_t getChangeCount() { return smChangeCount.load(std::memory_order_acquire); }
+
 private:
+    static std::atomic<std::uint32_t> smChangeCount;
     SimObject* mTable[TableSize];
     Mutex mMutex;
 };

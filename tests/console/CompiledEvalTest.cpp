@@ -13,6 +13,8 @@
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
 #include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "console/simObject.h"
 #include "support/logCapture.h"
 
 namespace
@@ -275,4 +277,81 @@ TEST_F(CompiledEval, ObjectTextsSelectTheObjectsTheirLookupNames)
         EXPECT_EQ(eval("%t = $cevText; return %t.tag();"), c.method) << "[" << c.text << "]";
     }
     Con::evaluateText("$cevSel.delete();");
+}
+
+TEST_F(CompiledEval, RememberedObjectIdsFollowRenumberingAndDeletion)
+{
+    Con::evaluateText("$cevA = new ScriptObject() { val = 1; };");
+    const std::string first = global("$cevA");
+    const std::string read = "return " + first + ".val;";
+    EXPECT_EQ(eval(read.c_str()), "1");
+    EXPECT_EQ(eval(read.c_str()), "1");
+
+    // Renumbered: the old id finds nothing, the new one finds the object.
+    SimObject* a = Sim::lookupObjectById(static_cast<SimObjectId>(std::stoul(first)));
+    ASSERT_NE(a, nullptr);
+    const SimObjectId moved = a->getId() + 5000;
+    a->setId(moved);
+    EXPECT_EQ(eval(read.c_str()), "");
+    const std::string movedRead = "return " + std::to_string(moved) + ".val;";
+    EXPECT_EQ(eval(movedRead.c_str()), "1");
+
+    // Deleted: nothing is found (and nothing freed is touched).
+    a->deleteObject();
+    EXPECT_EQ(eval(movedRead.c_str()), "");
+
+    // Another object under the remembered id is the one found.
+    Con::evaluateText("$cevB = new ScriptObject() { val = 2; };");
+    SimObject* b = Sim::lookupObject(global("$cevB").c_str());
+    ASSERT_NE(b, nullptr);
+    b->setId(moved);
+    EXPECT_EQ(eval(movedRead.c_str()), "2");
+    b->deleteObject();
+}
+
+TEST_F(CompiledEval, ClosedFramesLeaveNoLocalsForTheNextCall)
+{
+    // Frames are reused by depth; a frame grown by many locals must come back
+    // empty, whatever buckets its locals were spread over.
+    Con::evaluateText("function cevFill(%n) { for (%i = 0; %i < %n; %i++) %v[%i] = %i + 1; return %v[5] @ \",\" @ %v[%n - 1]; }"
+                      "function cevPeek() { return %v[5] @ \"|\" @ %v[299] @ \"|\" @ %n @ \"|\" @ %i; }");
+    const char* counts[] = {"300", "3", "40", "300", "1"};
+    const char* expected[] = {"6,300", ",3", "6,40", "6,300", ",1"};
+    for (std::size_t i = 0; i < std::size(counts); ++i)
+    {
+        EXPECT_EQ(eval((std::string("return cevFill(") + counts[i] + ");").c_str()), expected[i]) << counts[i];
+        EXPECT_EQ(eval("return cevPeek();"), "|||") << counts[i];
+    }
+}
+
+TEST_F(CompiledEval, EngineCallsByNameFollowRedefinitionPackagesAndRestarts)
+{
+    auto call = [](const char* name)
+    {
+        const char* argv[2] = {name, "4"};
+        ScriptValueRef result = Con::executeFunctionTexts(2, argv);
+        return result.isNull() ? std::string("<null>") : std::string(result.getText());
+    };
+    Con::evaluateText("function cevByName(%a) { return %a + 1; } function cevOther(%a) { return %a - 1; }");
+    EXPECT_EQ(call("cevByName"), "5");
+    EXPECT_EQ(call("cevByName"), "5");
+    EXPECT_EQ(call("cevOther"), "3");
+    EXPECT_EQ(call("cevByName"), "5");
+    Con::evaluateText("function cevByName(%a) { return %a * 10; }");
+    EXPECT_EQ(call("cevByName"), "40");
+    Con::evaluateText("package CevByNamePack { function cevByName(%a) { return %a * 100; } };"
+                      "activatePackage(CevByNamePack);");
+    EXPECT_EQ(call("cevByName"), "400");
+    Con::evaluateText("deactivatePackage(CevByNamePack);");
+    EXPECT_EQ(call("cevByName"), "40");
+
+    // After a restart the old function is gone: the call finds nothing.
+    Con::shutdownScriptEngine();
+    Con::initScriptEngine();
+    {
+        test::LogCapture log;
+        EXPECT_EQ(call("cevByName"), "<null>");
+    }
+    Con::evaluateText("function cevByName(%a) { return %a - 4; }");
+    EXPECT_EQ(call("cevByName"), "0");
 }
