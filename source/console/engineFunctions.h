@@ -140,7 +140,8 @@ struct IsString<String> : std::true_type
 };
 
 /// The storage slot of one argument in a default-argument block: texts as
-/// 8-bit text pointers, objects as pointers, everything else by value.
+/// 8-bit text pointers, objects and value structs as pointers, everything
+/// else by value.
 template <class T>
 struct DefaultSlot
 {
@@ -150,6 +151,14 @@ template <class T>
 requires IsString<std::remove_cvref_t<T>>::value struct DefaultSlot<T>
 {
     using Type = const char*;
+};
+/// A value struct (a point, a rectangle) keeps its default behind a pointer,
+/// as it crosses the interface: a packed block cannot hold it by value.
+template <class T>
+requires(std::is_class_v<std::remove_cvref_t<T>> &&
+         !IsString<std::remove_cvref_t<T>>::value) struct DefaultSlot<T>
+{
+    using Type = const std::remove_cvref_t<T>*;
 };
 
 /// A default-argument block for a function whose arguments (the object first

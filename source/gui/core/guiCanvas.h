@@ -22,6 +22,10 @@ class GFXFence;
 class NativeMenuHost;
 class PlatformWindow;
 
+/// Console type of a canvas reference: set from one text (the name), found
+/// by id, else by name, when first read.
+extern std::int32_t TypeGuiCanvasRef;
+
 class GuiCanvas : public GuiControl, public IProcessInput
 {
     using Parent = GuiControl;

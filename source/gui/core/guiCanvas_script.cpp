@@ -13,7 +13,6 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiCursor.h"
-#include "platform/platformInstance.h"
 #include "windowmanager/platformWindowManager.h"
 
 const EngineTypeInfo* GuiCanvas::staticGetType()
@@ -208,13 +207,6 @@ void canvasSetMenuBar(SimObject* object, std::int32_t argc, ScriptValueRef* argv
         self->setMenuBar(canvasScriptControl(argc, argv, 2));
 }
 
-bool canvasExcludeOtherInstance(SimObject*, std::int32_t argc, ScriptValueRef* argv)
-{
-    // The platform guard checks the identifier's shape before it becomes
-    // part of a lock file's name.
-    return Platform::excludeOtherInstances(canvasScriptText(argc, argv, 1));
-}
-
 void canvasRescaleFonts(SimObject*, std::int32_t, ScriptValueRef*)
 {
     auto* set = dynamic_cast<SimSet*>(Sim::lookupObject("RescalingTextSet"));
@@ -266,11 +258,6 @@ ConsoleConstructor gCanvasGetExtent("GuiCanvas", "getExtent", canvasGetExtent,
                                     "@brief Returns the dimensions of the canvas", 2, 2);
 ConsoleConstructor gCanvasSetMenuBar("GuiCanvas", "setMenuBar", canvasSetMenuBar, "", 3, 3);
 ConsoleConstructor gCanvasRescaleFonts(nullptr, "rescaleFonts", canvasRescaleFonts, "", 1, 1);
-ConsoleConstructor
-    gCanvasExcludeOtherInstance(nullptr, "excludeOtherInstance", canvasExcludeOtherInstance,
-                                "@brief Used to exclude/prevent all other instances using the same "
-                                "identifier specified",
-                                2, 2);
 } // namespace
 
 namespace
