@@ -233,6 +233,19 @@ public:
     virtual void setNativeAcceleratorsEnabled(bool enabled);
 
 protected:
+    // For canvases that draw somewhere other than a window.
+    void setCursorPoint(const Point2F& point) { mCursorPt = point; }
+    /// What the frame draws the cursor from: its point, the cursor and on.
+    void rememberCursorState()
+    {
+        mLastCursorPt.set(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
+        mLastCursor = mDefaultCursor;
+        mLastCursorEnabled = true;
+    }
+    void setLastRenderTime(std::uint32_t ms) { mLastRenderMs = ms; }
+
+public:
+protected:
     /// The real-time clock of the gamepad repeat; tests step their own.
     virtual std::uint32_t realMilliseconds() const;
 
