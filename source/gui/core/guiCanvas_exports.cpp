@@ -6,6 +6,7 @@
 #include "console/engineAPI.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiCursor.h"
+#include "gui/core/guiExportCall.h"
 #include "platform/platformInstance.h"
 #include "windowmanager/platformWindowManager.h"
 
@@ -15,28 +16,14 @@ namespace
 {
 SimObjectRefConsoleBaseType<GuiCanvas> gTypeGuiCanvasRef(&TypeGuiCanvasRef, "TypeGuiCanvasRef");
 
-// Runs the call on a canvas, or answers fallback without one.
-template <class R, class F>
-R canvasExportCall(GuiCanvas* self, R fallback, F&& call)
-{
-    return self ? call(*self) : fallback;
-}
-
-template <class F>
-void canvasExportDo(GuiCanvas* self, F&& call)
-{
-    if (self)
-        call(*self);
-}
-
 std::int32_t canvasExportGetContent(GuiCanvas* self)
 {
-    return canvasExportCall(self, -1,
-                            [](GuiCanvas& c)
-                            {
-                                GuiControl* content = c.getContent();
-                                return content ? static_cast<std::int32_t>(content->getId()) : -1;
-                            });
+    return guiExportCall(self, -1,
+                         [](GuiCanvas& c)
+                         {
+                             GuiControl* content = c.getContent();
+                             return content ? static_cast<std::int32_t>(content->getId()) : -1;
+                         });
 }
 
 void canvasExportSetContent(GuiCanvas* self, GuiControl* control)
@@ -53,12 +40,12 @@ void canvasExportSetContent(GuiCanvas* self, GuiControl* control)
 
 void canvasExportCursorOn(GuiCanvas* self)
 {
-    canvasExportDo(self, [](GuiCanvas& c) { c.setCursorOn(true); });
+    guiExportDo(self, [](GuiCanvas& c) { c.setCursorOn(true); });
 }
 
 void canvasExportCursorOff(GuiCanvas* self)
 {
-    canvasExportDo(self, [](GuiCanvas& c) { c.setCursorOn(false); });
+    guiExportDo(self, [](GuiCanvas& c) { c.setCursorOn(false); });
 }
 
 void canvasExportSetCursor(GuiCanvas* self, GuiCursor* cursor)
@@ -75,62 +62,62 @@ void canvasExportSetCursor(GuiCanvas* self, GuiCursor* cursor)
 
 void canvasExportRenderFront(GuiCanvas* self, bool enable)
 {
-    canvasExportDo(self, [enable](GuiCanvas& c) { c.renderFront(enable); });
+    guiExportDo(self, [enable](GuiCanvas& c) { c.renderFront(enable); });
 }
 
 void canvasExportShowCursor(GuiCanvas* self)
 {
-    canvasExportDo(self, [](GuiCanvas& c) { c.showCursor(true); });
+    guiExportDo(self, [](GuiCanvas& c) { c.showCursor(true); });
 }
 
 void canvasExportHideCursor(GuiCanvas* self)
 {
-    canvasExportDo(self, [](GuiCanvas& c) { c.showCursor(false); });
+    guiExportDo(self, [](GuiCanvas& c) { c.showCursor(false); });
 }
 
 bool canvasExportIsCursorOn(GuiCanvas* self)
 {
-    return canvasExportCall(self, false, [](GuiCanvas& c) { return c.isCursorOn(); });
+    return guiExportCall(self, false, [](GuiCanvas& c) { return c.isCursorOn(); });
 }
 
 bool canvasExportIsCursorShown(GuiCanvas* self)
 {
-    return canvasExportCall(self, false, [](GuiCanvas& c) { return c.isCursorShown(); });
+    return guiExportCall(self, false, [](GuiCanvas& c) { return c.isCursorShown(); });
 }
 
 void canvasExportReset(GuiCanvas* self)
 {
-    canvasExportDo(self, [](GuiCanvas& c) { c.resetUpdateRegions(); });
+    guiExportDo(self, [](GuiCanvas& c) { c.resetUpdateRegions(); });
 }
 
 Point2I canvasExportGetCursorPos(GuiCanvas* self)
 {
-    return canvasExportCall(self, Point2I(0, 0), [](GuiCanvas& c) { return c.getCursorPos(); });
+    return guiExportCall(self, Point2I(0, 0), [](GuiCanvas& c) { return c.getCursorPos(); });
 }
 
 Point2I canvasExportGetRealCursorPos(GuiCanvas* self)
 {
-    return canvasExportCall(self, Point2I(0, 0), [](GuiCanvas& c) { return c.getRealCursorPos(); });
+    return guiExportCall(self, Point2I(0, 0), [](GuiCanvas& c) { return c.getRealCursorPos(); });
 }
 
 std::int32_t canvasExportGetMouseControl(GuiCanvas* self)
 {
-    return canvasExportCall(self, 0,
-                            [](GuiCanvas& c)
-                            {
-                                GuiControl* control = c.getMouseControl();
-                                return control ? static_cast<std::int32_t>(control->getId()) : 0;
-                            });
+    return guiExportCall(self, 0,
+                         [](GuiCanvas& c)
+                         {
+                             GuiControl* control = c.getMouseControl();
+                             return control ? static_cast<std::int32_t>(control->getId()) : 0;
+                         });
 }
 
 Point2I canvasExportGetExtent(GuiCanvas* self)
 {
-    return canvasExportCall(self, Point2I(0, 0), [](GuiCanvas& c) { return c.getExtent(); });
+    return guiExportCall(self, Point2I(0, 0), [](GuiCanvas& c) { return c.getExtent(); });
 }
 
 void canvasExportSetWindowTitle(GuiCanvas* self, String title)
 {
-    canvasExportDo(self, [&title](GuiCanvas& c) { c.setWindowTitle(title.c_str()); });
+    guiExportDo(self, [&title](GuiCanvas& c) { c.setWindowTitle(title.c_str()); });
 }
 
 std::int32_t canvasExportFindFirstMatchingMonitor(GuiCanvas*, String name)
@@ -159,49 +146,49 @@ RectI canvasExportGetMonitorRect(GuiCanvas*, std::int32_t index)
 
 String canvasExportGetVideoMode(GuiCanvas* self)
 {
-    return canvasExportCall(self, String(), [](GuiCanvas& c) { return c.getVideoModeText(); });
+    return guiExportCall(self, String(), [](GuiCanvas& c) { return c.getVideoModeText(); });
 }
 
 std::int32_t canvasExportGetModeCount(GuiCanvas* self)
 {
-    return canvasExportCall(self, 0, [](GuiCanvas& c) { return c.getModeCount(); });
+    return guiExportCall(self, 0, [](GuiCanvas& c) { return c.getModeCount(); });
 }
 
 String canvasExportGetMode(GuiCanvas* self, std::int32_t modeId)
 {
-    return canvasExportCall(self, String(), [modeId](GuiCanvas& c) { return c.getResolution(modeId); });
+    return guiExportCall(self, String(), [modeId](GuiCanvas& c) { return c.getResolution(modeId); });
 }
 
 void canvasExportToggleFullscreen(GuiCanvas* self)
 {
-    canvasExportDo(self, [](GuiCanvas& c) { c.toggleFullscreen(); });
+    guiExportDo(self, [](GuiCanvas& c) { c.toggleFullscreen(); });
 }
 
 Point2I canvasExportClientToScreen(GuiCanvas* self, Point2I coordinate)
 {
-    return canvasExportCall(self, coordinate,
-                            [coordinate](GuiCanvas& c) { return c.clientToScreen(coordinate); });
+    return guiExportCall(self, coordinate,
+                         [coordinate](GuiCanvas& c) { return c.clientToScreen(coordinate); });
 }
 
 Point2I canvasExportScreenToClient(GuiCanvas* self, Point2I coordinate)
 {
-    return canvasExportCall(self, coordinate,
-                            [coordinate](GuiCanvas& c) { return c.screenToClient(coordinate); });
+    return guiExportCall(self, coordinate,
+                         [coordinate](GuiCanvas& c) { return c.screenToClient(coordinate); });
 }
 
 Point2I canvasExportGetWindowPosition(GuiCanvas* self)
 {
-    return canvasExportCall(self, Point2I(0, 0), [](GuiCanvas& c) { return c.getWindowPosition(); });
+    return guiExportCall(self, Point2I(0, 0), [](GuiCanvas& c) { return c.getWindowPosition(); });
 }
 
 void canvasExportSetWindowPosition(GuiCanvas* self, Point2I position)
 {
-    canvasExportDo(self, [position](GuiCanvas& c) { c.setWindowPosition(position); });
+    guiExportDo(self, [position](GuiCanvas& c) { c.setWindowPosition(position); });
 }
 
 void canvasExportSetMenuBar(GuiCanvas* self, GuiControl* menu)
 {
-    canvasExportDo(self, [menu](GuiCanvas& c) { c.setMenuBar(menu); });
+    guiExportDo(self, [menu](GuiCanvas& c) { c.setMenuBar(menu); });
 }
 
 // The platform guard checks the identifier's shape before it becomes part of
