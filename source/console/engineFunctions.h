@@ -140,7 +140,8 @@ struct IsString<String> : std::true_type
 };
 
 /// The storage slot of one argument in a default-argument block: texts as
-/// 8-bit text pointers, objects as pointers, everything else by value.
+/// 8-bit text pointers, objects and value structs with constructors as
+/// pointers, everything else by value.
 template <class T>
 struct DefaultSlot
 {
@@ -150,6 +151,16 @@ template <class T>
 requires IsString<std::remove_cvref_t<T>>::value struct DefaultSlot<T>
 {
     using Type = const char*;
+};
+/// A value struct with constructors (a point, a rectangle) keeps its
+/// default behind a pointer, as it crosses the interface: a packed block
+/// holds only plain data by value.
+template <class T>
+requires(std::is_class_v<std::remove_cvref_t<T>> && !IsString<std::remove_cvref_t<T>>::value &&
+         !(std::is_trivial_v<std::remove_cvref_t<T>> &&
+           std::is_standard_layout_v<std::remove_cvref_t<T>>)) struct DefaultSlot<T>
+{
+    using Type = const std::remove_cvref_t<T>*;
 };
 
 /// A default-argument block for a function whose arguments (the object first

@@ -95,7 +95,6 @@ std::int32_t enumValue(const char* text, const EnumTable& table)
 const ConsoleExportHeader<std::int32_t(const char*, const char*, MBButtons, MBIcons)> kMessageBox{
     "S32", "( const char* title, const char* message, MBButtons buttons, MBIcons icons )",
     "( MBOkCancel, MIInformation )"};
-const ConsoleFunctionHeader kExclude{"bool", "( const char* appIdentifier )", ""};
 const ConsoleFunctionHeader kRestart{"void", "()", ""};
 } // namespace
 
@@ -112,14 +111,6 @@ ConsoleFunction(messageBox, std::int32_t, 3, 5,
     const std::int32_t buttons = argc > 3 ? enumValue(argv[3].getText(), kButtonTable) : MBOkCancel;
     const std::int32_t icons = argc > 4 ? enumValue(argv[4].getText(), kIconTable) : MIInformation;
     return Platform::messageBox(argv[1].getText(), argv[2].getText(), buttons, icons);
-}
-
-ConsoleFunction(excludeOtherInstance, bool, 2, 2,
-                "( appIdentifier ) True when no other copy of the program runs under this identifier; "
-                "this copy then holds it until it ends.\n@ingroup Platform",
-                false, &kExclude)
-{
-    return Platform::excludeOtherInstances(argv[1].getText());
 }
 
 ConsoleFunction(restartInstance, void, 1, 1,

@@ -490,7 +490,7 @@ TEST(ClassRegistryFunctions, Enumerations)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
     EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}),
-              "GuiArrayCtrl	GuiCanvas	GuiControl	GuiScriptNotifyCtrl	GuiTSCtrl	RegChild	RegThing");
+              "GuiArrayCtrl	GuiCanvas	GuiControl	GuiOffscreenCanvas	GuiScriptNotifyCtrl	GuiTSCtrl	RegChild	RegThing");
 }
 
 TEST(ClassRegistryFunctions, SizeofObjectsAndClasses)

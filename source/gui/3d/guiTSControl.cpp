@@ -279,6 +279,8 @@ void GuiTSCtrl::onRender(const Point2I& offset, const RectI& updateRect)
         gClientSceneGraph->setNonClipProjection(mSavedProjection);
 
     drawWorld(updateRect);
+    if (mRenderStyle == RenderStyleStereoSideBySide && mStereoTarget.getPointer())
+        renderStereoGui();
 
     guard.restore();
     device->setActiveRenderTarget(savedTarget, true);

@@ -10,14 +10,19 @@
 
 #include <cstdint>
 
+#include "core/util/refBase.h"
 #include "core/util/tVector.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxStateBlock.h"
+#include "gfx/gfxVertexBuffer.h"
 #include "gui/controls/guiContainer.h"
+#include "materials/namedTexTarget.h"
 #include "math/mMatrix.h"
 #include "math/mRect.h"
 #include "math/viewFrustum.h"
 
 class GuiCanvas;
+class GuiOffscreenCanvas;
 class SimObject;
 
 /// What a 3D view renders from; the subclass fills it every frame.
@@ -95,6 +100,12 @@ public:
     void setRenderStyle(RenderStyles style) { mRenderStyle = style; }
     void setDrawChildrenAfterWorld(bool draw) { mDrawChildrenAfterWorld = draw; }
 
+    /// The offscreen canvas whose texture the stereo views overlay; null
+    /// clears it.
+    void setStereoGui(GuiOffscreenCanvas* canvas);
+    /// Null once the canvas (and its named target) is gone.
+    NamedTexTarget* getStereoGuiTarget() const { return mStereoTarget.getPointer(); }
+
     static const Vector<GuiTSCtrl*>& getActiveViews() { return smActiveViews; }
     static std::int32_t getFrameCount() { return smFrameCount; }
 
@@ -116,6 +127,13 @@ protected:
     ViewCameraQuery mLastCameraQuery;
 
 private:
+    /// Draws the stereo GUI texture as a quad in front of each eye.
+    void renderStereoGui();
+
+    WeakRefPtr<NamedTexTarget> mStereoTarget;
+    GFXVertexBufferRef mStereoOverlayBuffer;
+    GFXStateBlockRef mStereoOverlayState;
+
     /// Stereo step of the render: hands the eyes to the device.
     void setupStereo(const RectI& updateRect);
     static GFXDevice::EyeFovPort fovPortOf(const ViewCameraQuery& query, const RectI& viewport);
@@ -127,6 +145,8 @@ private:
 
 const EngineTypeInfo& engineEnumType(GuiTSCtrl::RenderStyles);
 extern std::int32_t TypeGuiTSRenderStyles;
+/// Console type of a 3D view reference (name, found when read).
+extern std::int32_t TypeGuiTSCtrlRef;
 
 /// Draws a wide 2D line with the device's current matrices; z passes through.
 void drawScreenLine(const Point3F& p0, const Point3F& p1, const ColorI& color, float width);

@@ -1,8 +1,10 @@
 // GuiTSCtrl's face to the script engine: the render style type and the
 // methods that convert between screen and world through the last render.
+#include "console/consoleTypesSim.h"
 #include "console/dynamicTypes.h"
 #include "console/engineAPI.h"
 #include "gui/3d/guiTSControl.h"
+#include "gui/core/guiOffscreenCanvas.h"
 #include "math/mathTypes.h"
 
 namespace
@@ -17,8 +19,8 @@ constexpr EnumTable kRenderStyleTable{2, kRenderStyleValues};
 const EngineTypeInfo& engineEnumType(GuiTSCtrl::RenderStyles)
 {
     static EngineSimpleTypeInfo<GuiTSCtrl::RenderStyles> sType(
-        "GuiTSRenderStyles", &EngineExportScope::root(), "Style of rendering for a GuiTSCtrl.\n\n@ingroup Gui3D",
-        EngineTypeKindEnum, &kRenderStyleTable);
+        "GuiTSRenderStyles", &EngineExportScope::root(),
+        "Style of rendering for a GuiTSCtrl.\n\n@ingroup Gui3D", EngineTypeKindEnum, &kRenderStyleTable);
     return sType;
 }
 
@@ -27,8 +29,8 @@ std::int32_t TypeGuiTSRenderStyles = -1;
 const EngineTypeInfo* GuiTSCtrl::staticGetType()
 {
     static EngineClassTypeInfo<GuiTSCtrl, _Private::_ConcreteClassBase<GuiTSCtrl>> sType(
-        "GuiTSCtrl", &EngineExportScope::root(), "Abstract base class for controls that render a 3D viewport.",
-        GuiContainer::staticGetType());
+        "GuiTSCtrl", &EngineExportScope::root(),
+        "Abstract base class for controls that render a 3D viewport.", GuiContainer::staticGetType());
     return &sType;
 }
 
@@ -37,8 +39,8 @@ ENGINE_EXPORT_STATIC_GET_TYPE(GuiTSCtrl);
 
 namespace
 {
-EnumConsoleBaseType gTypeGuiTSRenderStyles(&TypeGuiTSRenderStyles, "TypeGuiTSRenderStyles", "GuiTSRenderStyles",
-                                           &engineEnumType(GuiTSCtrl::RenderStyles{}));
+EnumConsoleBaseType gTypeGuiTSRenderStyles(&TypeGuiTSRenderStyles, "TypeGuiTSRenderStyles",
+                                           "GuiTSRenderStyles", &engineEnumType(GuiTSCtrl::RenderStyles{}));
 
 // Points cross the script boundary as space-separated text.
 Point3F readPoint(const String& text)
@@ -83,6 +85,25 @@ ENGINE_SCRIPT_METHOD(GuiTSCtrl, project, exportProject, "( Point3F worldPosition
                      "Transform world-space coordinates to screen-space (x, y, depth) coordinates.");
 ENGINE_SCRIPT_METHOD0(GuiTSCtrl, getWorldToScreenScale, exportGetWorldToScreenScale, "()",
                       "Get the ratio between world-space units and pixels.");
-ENGINE_SCRIPT_METHOD(GuiTSCtrl, calculateViewDistance, exportCalculateViewDistance, "( F32 radius )",
-                     "Given the camera's current FOV, get the distance from the camera's viewpoint at which the "
-                     "given radius will fit in the render area.");
+ENGINE_SCRIPT_METHOD(
+    GuiTSCtrl, calculateViewDistance, exportCalculateViewDistance, "( F32 radius )",
+    "Given the camera's current FOV, get the distance from the camera's viewpoint at which the "
+    "given radius will fit in the render area.");
+
+std::int32_t TypeGuiTSCtrlRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<GuiTSCtrl> gTypeGuiTSCtrlRef(&TypeGuiTSCtrlRef, "TypeGuiTSCtrlRef");
+
+// Anything but an offscreen canvas (a script name of another object, or
+// none) clears the overlay.
+void exportSetStereoGui(GuiTSCtrl* self, GuiOffscreenCanvas* canvas)
+{
+    if (self)
+        self->setStereoGui(canvas);
+}
+} // namespace
+
+ENGINE_SCRIPT_METHOD(GuiTSCtrl, setStereoGui, exportSetStereoGui, "( GuiOffscreenCanvas* canvas )",
+                     "Sets the current stereo texture to an offscreen canvas");

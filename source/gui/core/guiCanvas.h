@@ -14,6 +14,7 @@
 
 #include "core/util/refBase.h"
 #include "core/util/tSignal.h"
+#include "core/util/str.h"
 #include "gui/core/guiControl.h"
 #include "math/mRect.h"
 #include "platform/input/event.h"
@@ -21,6 +22,10 @@
 class GFXFence;
 class NativeMenuHost;
 class PlatformWindow;
+
+/// Console type of a canvas reference: set from one text (the name), found
+/// by id, else by name, when first read.
+extern std::int32_t TypeGuiCanvasRef;
 
 class GuiCanvas : public GuiControl, public IProcessInput
 {
@@ -214,6 +219,66 @@ public:
     GuiControl* getHoverControl() const { return mHoverControl; }
     bool isTooltipShown() const { return mHoverPositionSet; }
 
+    // ---- Window and video modes ---------------------------------------------------
+    // Without a window every one of these answers its empty result (nothing,
+    // false, "", 0, the point unchanged) instead of stopping the program.
+
+    /// Larger sides than this are no mode any card shows; they are refused
+    /// like an unlisted one.
+    static constexpr std::uint32_t kMaxVideoModeSide = 16384;
+
+    /// Zero for width or height takes it from the first listed mode with the
+    /// other; zero depth, rate or antialiasing keeps the current value.
+    virtual void setVideoMode(std::uint32_t width, std::uint32_t height, bool fullscreen = false,
+                              std::uint32_t bitDepth = 0, std::uint32_t refreshRate = 0,
+                              std::uint32_t antialiasLevel = 0, bool border = true);
+    virtual void toggleFullscreen();
+    bool isFullscreen() const;
+    /// The window's mode in the "$pref::Video::mode" text form; "" without window.
+    String getVideoModeText() const;
+    std::int32_t getModeCount() const;
+    /// The listed mode's text form; "" with an error line when out of range.
+    virtual String getResolution(std::int32_t index) const;
+    Point2I clientToScreen(const Point2I& point) const;
+    Point2I screenToClient(const Point2I& point) const;
+    Point2I getWindowPosition() const;
+    void setWindowPosition(const Point2I& position);
+    void minimizeWindow();
+    void maximizeWindow();
+    void restoreWindow();
+    void setWindowFocus();
+    bool isWindowMinimized() const;
+    bool isWindowMaximized() const;
+    void showWindow();
+    void hideWindow();
+    virtual void setWindowTitle(const char* title);
+    /// The native cursor in screen coordinates.
+    virtual Point2I getCursorPos() const;
+    /// The canvas's own cursor point, truncated.
+    Point2I getRealCursorPos() const;
+    /// Moves the native cursor, or only the canvas's point while the window
+    /// holds the mouse locked.
+    virtual void setCursorPos(const Point2I& point);
+    virtual void setPlatformCursor(std::int32_t style);
+    virtual bool addPlatformCursor(const char* fileName, std::int32_t id);
+    virtual bool hasPlatformCursor(std::int32_t id) const;
+    virtual void enableKeyboardTranslation();
+    virtual void disableKeyboardTranslation();
+    virtual void setNativeAcceleratorsEnabled(bool enabled);
+
+protected:
+    // For canvases that draw somewhere other than a window.
+    void setCursorPoint(const Point2F& point) { mCursorPt = point; }
+    /// What the frame draws the cursor from: its point, the cursor and on.
+    void rememberCursorState()
+    {
+        mLastCursorPt.set(static_cast<std::int32_t>(mCursorPt.x), static_cast<std::int32_t>(mCursorPt.y));
+        mLastCursor = mDefaultCursor;
+        mLastCursorEnabled = true;
+    }
+    void setLastRenderTime(std::uint32_t ms) { mLastRenderMs = ms; }
+
+public:
 protected:
     /// The real-time clock of the gamepad repeat; tests step their own.
     virtual std::uint32_t realMilliseconds() const;

@@ -1,4 +1,5 @@
 // The canvas's script face: its fields, methods and the single-instance guard.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
@@ -13,7 +14,7 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiCursor.h"
-#include "platform/platformInstance.h"
+#include "windowmanager/platformWindowManager.h"
 
 const EngineTypeInfo* GuiCanvas::staticGetType()
 {
@@ -188,6 +189,12 @@ void canvasReset(SimObject* object, std::int32_t, ScriptValueRef*)
         self->resetUpdateRegions();
 }
 
+void canvasRepaint(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    if (GuiCanvas* self = canvasScriptSelf(object))
+        self->repaint(std::max(canvasScriptInt(argc, argv, 2, 0), 0));
+}
+
 std::int32_t canvasGetMouseControl(SimObject* object, std::int32_t, ScriptValueRef*)
 {
     GuiCanvas* self = canvasScriptSelf(object);
@@ -205,13 +212,6 @@ void canvasSetMenuBar(SimObject* object, std::int32_t argc, ScriptValueRef* argv
 {
     if (GuiCanvas* self = canvasScriptSelf(object))
         self->setMenuBar(canvasScriptControl(argc, argv, 2));
-}
-
-bool canvasExcludeOtherInstance(SimObject*, std::int32_t argc, ScriptValueRef* argv)
-{
-    // The platform guard checks the identifier's shape before it becomes
-    // part of a lock file's name.
-    return Platform::excludeOtherInstances(canvasScriptText(argc, argv, 1));
 }
 
 void canvasRescaleFonts(SimObject*, std::int32_t, ScriptValueRef*)
@@ -259,17 +259,13 @@ ConsoleConstructor gCanvasIsCursorShown("GuiCanvas", "isCursorShown", canvasIsCu
                                         "@brief Determines if mouse cursor is rendering.", 2, 2);
 ConsoleConstructor gCanvasReset("GuiCanvas", "reset", canvasReset,
                                 "@brief Reset the update regions for the canvas.", 2, 2);
+ConsoleConstructor gCanvasRepaint("GuiCanvas", "repaint", canvasRepaint, "@brief Force canvas to redraw.", 2, 3);
 ConsoleConstructor gCanvasGetMouseControl("GuiCanvas", "getMouseControl", canvasGetMouseControl,
                                           "@brief Gets the gui control under the mouse.", 2, 2);
 ConsoleConstructor gCanvasGetExtent("GuiCanvas", "getExtent", canvasGetExtent,
                                     "@brief Returns the dimensions of the canvas", 2, 2);
 ConsoleConstructor gCanvasSetMenuBar("GuiCanvas", "setMenuBar", canvasSetMenuBar, "", 3, 3);
 ConsoleConstructor gCanvasRescaleFonts(nullptr, "rescaleFonts", canvasRescaleFonts, "", 1, 1);
-ConsoleConstructor
-    gCanvasExcludeOtherInstance(nullptr, "excludeOtherInstance", canvasExcludeOtherInstance,
-                                "@brief Used to exclude/prevent all other instances using the same "
-                                "identifier specified",
-                                2, 2);
 } // namespace
 
 namespace
@@ -293,4 +289,274 @@ void canvasCursorNudge(SimObject* object, std::int32_t argc, ScriptValueRef* arg
 
 ConsoleConstructor gCanvasCursorClick("GuiCanvas", "cursorClick", canvasCursorClick, "", 4, 4);
 ConsoleConstructor gCanvasCursorNudge("GuiCanvas", "cursorNudge", canvasCursorNudge, "", 4, 4);
+} // namespace
+
+// ---- Window, video modes and the native cursor ----------------------------------------
+
+namespace
+{
+Point2I canvasScriptPointArg(std::int32_t argc, ScriptValueRef* argv, std::int32_t i)
+{
+    int x = 0;
+    int y = 0;
+    (void)std::sscanf(canvasScriptText(argc, argv, i), "%d %d", &x, &y);
+    return Point2I(x, y);
+}
+
+// Script numbers read as unsigned: a negative text gives a value no mode
+// has, which setVideoMode refuses like any other unusable side.
+std::uint32_t canvasScriptUnsigned(std::int32_t argc, ScriptValueRef* argv, std::int32_t i)
+{
+    if (i >= argc)
+        return 0;
+    const long long value = std::strtoll(argv[i].getText(), nullptr, 10);
+    return value < 0 || value > 0x7fffffffLL ? 0x7fffffffu : static_cast<std::uint32_t>(value);
+}
+
+const char* canvasGetCursorPos(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    return self ? canvasScriptPoint(self->getCursorPos()) : "";
+}
+
+const char* canvasGetRealCursorPos(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    return self ? canvasScriptPoint(self->getRealCursorPos()) : "";
+}
+
+void canvasSetCursorPos(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    if (GuiCanvas* self = canvasScriptSelf(object))
+        self->setCursorPos(canvasScriptPointArg(argc, argv, 2));
+}
+
+void canvasSetWindowTitle(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    if (GuiCanvas* self = canvasScriptSelf(object))
+        self->setWindowTitle(canvasScriptText(argc, argv, 2));
+}
+
+std::int32_t canvasFindFirstMatchingMonitor(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    PlatformWindowManager* manager = PlatformWindowManager::get();
+    return manager ? manager->findMonitorByName(canvasScriptText(argc, argv, 2)) : -1;
+}
+
+std::int32_t canvasGetMonitorCount(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    PlatformWindowManager* manager = PlatformWindowManager::get();
+    return manager ? manager->getMonitorCount() : 0;
+}
+
+const char* canvasGetMonitorName(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    PlatformWindowManager* manager = PlatformWindowManager::get();
+    return EngineAPI::storeScriptResult(manager ? manager->getMonitorName(canvasScriptInt(argc, argv, 2, 0))
+                                                : String());
+}
+
+const char* canvasGetMonitorRect(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    PlatformWindowManager* manager = PlatformWindowManager::get();
+    const RectI rect = manager ? manager->getMonitorRect(canvasScriptInt(argc, argv, 2, 0)) : RectI();
+    return EngineAPI::storeScriptResult(
+        String::format("%d %d %d %d", rect.point.x, rect.point.y, rect.extent.x, rect.extent.y));
+}
+
+const char* canvasGetVideoMode(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    return EngineAPI::storeScriptResult(self ? self->getVideoModeText() : String());
+}
+
+std::int32_t canvasGetModeCount(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    return self ? self->getModeCount() : 0;
+}
+
+const char* canvasGetMode(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    return EngineAPI::storeScriptResult(self ? self->getResolution(canvasScriptInt(argc, argv, 2, 0))
+                                             : String());
+}
+
+void canvasToggleFullscreen(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    if (GuiCanvas* self = canvasScriptSelf(object))
+        self->toggleFullscreen();
+}
+
+const char* canvasClientToScreen(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    return self ? canvasScriptPoint(self->clientToScreen(canvasScriptPointArg(argc, argv, 2))) : "";
+}
+
+const char* canvasScreenToClient(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    return self ? canvasScriptPoint(self->screenToClient(canvasScriptPointArg(argc, argv, 2))) : "";
+}
+
+const char* canvasGetWindowPosition(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    return self ? canvasScriptPoint(self->getWindowPosition()) : "";
+}
+
+void canvasSetWindowPosition(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    if (GuiCanvas* self = canvasScriptSelf(object))
+        self->setWindowPosition(canvasScriptPointArg(argc, argv, 2));
+}
+
+bool canvasIsFullscreen(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    return self && self->isFullscreen();
+}
+
+void canvasMinimizeWindow(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    if (GuiCanvas* self = canvasScriptSelf(object))
+        self->minimizeWindow();
+}
+
+void canvasMaximizeWindow(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    if (GuiCanvas* self = canvasScriptSelf(object))
+        self->maximizeWindow();
+}
+
+void canvasRestoreWindow(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    if (GuiCanvas* self = canvasScriptSelf(object))
+        self->restoreWindow();
+}
+
+void canvasSetFocus(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    if (GuiCanvas* self = canvasScriptSelf(object))
+        self->setWindowFocus();
+}
+
+bool canvasIsMinimized(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    return self && self->isWindowMinimized();
+}
+
+bool canvasIsMaximized(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    return self && self->isWindowMaximized();
+}
+
+void canvasSetVideoMode(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    if (!self)
+        return;
+    const bool fullscreen = argc > 4 && EngineAPI::textToBool(argv[4].getText());
+    const bool border = argc > 8 ? EngineAPI::textToBool(argv[8].getText()) : true;
+    self->setVideoMode(canvasScriptUnsigned(argc, argv, 2), canvasScriptUnsigned(argc, argv, 3), fullscreen,
+                       canvasScriptUnsigned(argc, argv, 5), canvasScriptUnsigned(argc, argv, 6),
+                       canvasScriptUnsigned(argc, argv, 7), border);
+}
+
+void canvasShowWindow(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    if (GuiCanvas* self = canvasScriptSelf(object))
+        self->showWindow();
+}
+
+void canvasHideWindow(SimObject* object, std::int32_t, ScriptValueRef*)
+{
+    if (GuiCanvas* self = canvasScriptSelf(object))
+        self->hideWindow();
+}
+
+void canvasSetPlatformCursor(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    if (GuiCanvas* self = canvasScriptSelf(object))
+        self->setPlatformCursor(canvasScriptInt(argc, argv, 2, 0));
+}
+
+bool canvasAddPlatformCursor(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    GuiCanvas* self = canvasScriptSelf(object);
+    return self &&
+           self->addPlatformCursor(canvasScriptText(argc, argv, 2), canvasScriptInt(argc, argv, 3, 0));
+}
+
+ConsoleConstructor gCanvasGetCursorPos("GuiCanvas", "getCursorPos", canvasGetCursorPos,
+                                       "@brief Get the current position of the cursor in screen-space. Note "
+                                       "that this position might be outside the Quenor window.",
+                                       2, 2);
+ConsoleConstructor gCanvasGetRealCursorPos("GuiCanvas", "getRealCursorPos", canvasGetRealCursorPos,
+                                           "@brief Get the current position of the cursor.", 2, 2);
+ConsoleConstructor gCanvasSetCursorPos("GuiCanvas", "setCursorPos", canvasSetCursorPos, "(Point2I pos)@hide",
+                                       3, 3);
+ConsoleConstructor gCanvasSetWindowTitle("GuiCanvas", "setWindowTitle", canvasSetWindowTitle,
+                                         "@brief Change the title of the OS window.", 3, 3);
+ConsoleConstructor
+    gCanvasFindFirstMatchingMonitor("GuiCanvas", "findFirstMatchingMonitor", canvasFindFirstMatchingMonitor,
+                                    "@brief Find the first monitor index that matches the given "
+                                    "name.",
+                                    3, 3);
+ConsoleConstructor gCanvasGetMonitorCount("GuiCanvas", "getMonitorCount", canvasGetMonitorCount,
+                                          "@brief Gets the number of monitors attached to the system.", 2, 2);
+ConsoleConstructor gCanvasGetMonitorName("GuiCanvas", "getMonitorName", canvasGetMonitorName,
+                                         "@brief Gets the name of the requested monitor.", 3, 3);
+ConsoleConstructor gCanvasGetMonitorRect("GuiCanvas", "getMonitorRect", canvasGetMonitorRect,
+                                         "@brief Gets the region of the requested monitor.", 3, 3);
+ConsoleConstructor gCanvasGetVideoMode("GuiCanvas", "getVideoMode", canvasGetVideoMode,
+                                       "@brief Gets the current screen mode as a string.", 2, 2);
+ConsoleConstructor gCanvasGetModeCount("GuiCanvas", "getModeCount", canvasGetModeCount,
+                                       "@brief Gets the number of modes available on this device.", 2, 2);
+ConsoleConstructor gCanvasGetMode("GuiCanvas", "getMode", canvasGetMode,
+                                  "@brief Gets information on the specified mode of this device.", 3, 3);
+ConsoleConstructor gCanvasToggleFullscreen("GuiCanvas", "toggleFullscreen", canvasToggleFullscreen,
+                                           "@brief toggle canvas from fullscreen to windowed mode or back.",
+                                           2, 2);
+ConsoleConstructor gCanvasClientToScreen("GuiCanvas", "clientToScreen", canvasClientToScreen,
+                                         "Translate a coordinate from canvas window-space to screen-space.",
+                                         3, 3);
+ConsoleConstructor gCanvasScreenToClient("GuiCanvas", "screenToClient", canvasScreenToClient,
+                                         "Translate a coordinate from screen-space to canvas window-space.",
+                                         3, 3);
+ConsoleConstructor
+    gCanvasGetWindowPosition("GuiCanvas", "getWindowPosition", canvasGetWindowPosition,
+                             "Get the current position of the platform window associated with the "
+                             "canvas.",
+                             2, 2);
+ConsoleConstructor gCanvasSetWindowPosition("GuiCanvas", "setWindowPosition", canvasSetWindowPosition,
+                                            "Set the position of the platform window associated with the "
+                                            "canvas.",
+                                            3, 3);
+ConsoleConstructor gCanvasIsFullscreen("GuiCanvas", "isFullscreen", canvasIsFullscreen,
+                                       "() - Is this canvas currently fullscreen?", 2, 2);
+ConsoleConstructor gCanvasMinimizeWindow("GuiCanvas", "minimizeWindow", canvasMinimizeWindow,
+                                         "() - minimize this canvas' window.", 2, 2);
+ConsoleConstructor gCanvasIsMinimized("GuiCanvas", "isMinimized", canvasIsMinimized, "()", 2, 2);
+ConsoleConstructor gCanvasIsMaximized("GuiCanvas", "isMaximized", canvasIsMaximized, "()", 2, 2);
+ConsoleConstructor gCanvasMaximizeWindow("GuiCanvas", "maximizeWindow", canvasMaximizeWindow,
+                                         "() - maximize this canvas' window.", 2, 2);
+ConsoleConstructor gCanvasRestoreWindow("GuiCanvas", "restoreWindow", canvasRestoreWindow,
+                                        "() - restore this canvas' window.", 2, 2);
+ConsoleConstructor gCanvasSetFocus("GuiCanvas", "setFocus", canvasSetFocus,
+                                   "() - Claim OS input focus for this canvas' window.", 2, 2);
+ConsoleConstructor gCanvasSetVideoMode("GuiCanvas", "setVideoMode", canvasSetVideoMode,
+                                       "(int width, int height, bool fullscreen, [int bitDepth], [int "
+                                       "refreshRate], [int antialiasLevel] )",
+                                       4, 9);
+ConsoleConstructor gCanvasShowWindow("GuiCanvas", "showWindow", canvasShowWindow, "", 2, 2);
+ConsoleConstructor gCanvasHideWindow("GuiCanvas", "hideWindow", canvasHideWindow, "", 2, 2);
+ConsoleConstructor gCanvasSetPlatformCursor("GuiCanvas", "setPlatformCursor", canvasSetPlatformCursor, "", 3,
+                                            3);
+ConsoleConstructor gCanvasAddPlatformCursor("GuiCanvas", "addPlatformCursor", canvasAddPlatformCursor, "", 4,
+                                            4);
 } // namespace

@@ -5,12 +5,14 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"
+#include "gui/core/guiExportCall.h"
 
 namespace
 {
 GuiControl* exportFindHitControl(GuiControl* self, std::int32_t x, std::int32_t y)
 {
-    return self ? self->findHitControl(Point2I(x, y), -1, 0) : nullptr;
+    return guiExportCall(self, nullptr,
+                         [&](GuiControl& c) { return c.findHitControl(Point2I(x, y), -1, 0); });
 }
 
 String exportFindHitControls(GuiControl* self, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -39,34 +41,32 @@ bool exportControlIsChild(GuiControl* self, GuiControl* control)
 
 bool exportIsFirstResponder(GuiControl* self)
 {
-    return self && self->isFirstResponder();
+    return guiExportCall(self, false, [&](GuiControl& c) { return c.isFirstResponder(); });
 }
 
 void exportSetFirstResponder(GuiControl* self)
 {
-    if (self)
-        self->setFirstResponder();
+    guiExportDo(self, [&](GuiControl& c) { c.setFirstResponder(); });
 }
 
 GuiControl* exportGetFirstResponder(GuiControl* self)
 {
-    return self ? self->getFirstResponder() : nullptr;
+    return guiExportCall(self, nullptr, [&](GuiControl& c) { return c.getFirstResponder(); });
 }
 
 void exportClearFirstResponder(GuiControl* self, bool)
 {
-    if (self)
-        self->clearFirstResponder();
+    guiExportDo(self, [&](GuiControl& c) { c.clearFirstResponder(); });
 }
 
 bool exportPointInControl(GuiControl* self, std::int32_t x, std::int32_t y)
 {
-    return self && self->pointInControl(Point2I(x, y));
+    return guiExportCall(self, false, [&](GuiControl& c) { return c.pointInControl(Point2I(x, y)); });
 }
 
 bool exportAbsPointInControl(GuiControl* self, std::int32_t x, std::int32_t y)
 {
-    return self && self->absPointInControl(Point2I(x, y));
+    return guiExportCall(self, false, [&](GuiControl& c) { return c.absPointInControl(Point2I(x, y)); });
 }
 
 void exportAddGuiControl(GuiControl* self, GuiControl* control)
@@ -77,23 +77,22 @@ void exportAddGuiControl(GuiControl* self, GuiControl* control)
 
 GuiCanvas* exportGetRoot(GuiControl* self)
 {
-    return self ? self->getRoot() : nullptr;
+    return guiExportCall(self, nullptr, [&](GuiControl& c) { return c.getRoot(); });
 }
 
 GuiControl* exportGetParent(GuiControl* self)
 {
-    return self ? self->getParent() : nullptr;
+    return guiExportCall(self, nullptr, [&](GuiControl& c) { return c.getParent(); });
 }
 
 bool exportIsMouseLocked(GuiControl* self)
 {
-    return self && self->isMouseLocked();
+    return guiExportCall(self, false, [&](GuiControl& c) { return c.isMouseLocked(); });
 }
 
 void exportSetValue(GuiControl* self, String value)
 {
-    if (self)
-        self->setValue(value.c_str());
+    guiExportDo(self, [&](GuiControl& c) { c.setValue(value.c_str()); });
 }
 
 String exportGetValue(GuiControl* self)
@@ -104,35 +103,32 @@ String exportGetValue(GuiControl* self)
 
 void exportMakeFirstResponder(GuiControl* self, bool isFirst)
 {
-    if (self)
-        self->makeFirstResponder(isFirst);
+    guiExportDo(self, [&](GuiControl& c) { c.makeFirstResponder(isFirst); });
 }
 
 bool exportIsActive(GuiControl* self)
 {
-    return self && self->isActive();
+    return guiExportCall(self, false, [&](GuiControl& c) { return c.isActive(); });
 }
 
 void exportSetActive(GuiControl* self, bool state)
 {
-    if (self)
-        self->setActive(state);
+    guiExportDo(self, [&](GuiControl& c) { c.setActive(state); });
 }
 
 bool exportIsVisible(GuiControl* self)
 {
-    return self && self->isVisible();
+    return guiExportCall(self, false, [&](GuiControl& c) { return c.isVisible(); });
 }
 
 void exportSetVisible(GuiControl* self, bool state)
 {
-    if (self)
-        self->setVisible(state);
+    guiExportDo(self, [&](GuiControl& c) { c.setVisible(state); });
 }
 
 bool exportIsAwake(GuiControl* self)
 {
-    return self && self->isAwake();
+    return guiExportCall(self, false, [&](GuiControl& c) { return c.isAwake(); });
 }
 
 void exportSetProfile(GuiControl* self, GuiControlProfile* profile)
@@ -143,61 +139,57 @@ void exportSetProfile(GuiControl* self, GuiControlProfile* profile)
 
 void exportResize(GuiControl* self, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
 {
-    if (self)
-        (void)self->resize(Point2I(x, y), Point2I(width, height));
+    guiExportDo(self, [&](GuiControl& c) { (void)c.resize(Point2I(x, y), Point2I(width, height)); });
 }
 
 Point2I exportGetPosition(GuiControl* self)
 {
-    return self ? self->getPosition() : Point2I(0, 0);
+    return guiExportCall(self, Point2I(0, 0), [&](GuiControl& c) { return c.getPosition(); });
 }
 
 Point2I exportGetCenter(GuiControl* self)
 {
-    return self ? self->getCenter() : Point2I(0, 0);
+    return guiExportCall(self, Point2I(0, 0), [&](GuiControl& c) { return c.getCenter(); });
 }
 
 void exportSetCenter(GuiControl* self, std::int32_t x, std::int32_t y)
 {
-    if (self)
-        self->setCenter(Point2I(x, y));
+    guiExportDo(self, [&](GuiControl& c) { c.setCenter(Point2I(x, y)); });
 }
 
 Point2I exportGetGlobalCenter(GuiControl* self)
 {
-    return self ? self->getGlobalCenter() : Point2I(0, 0);
+    return guiExportCall(self, Point2I(0, 0), [&](GuiControl& c) { return c.getGlobalCenter(); });
 }
 
 Point2I exportGetGlobalPosition(GuiControl* self)
 {
-    return self ? self->getGlobalPosition() : Point2I(0, 0);
+    return guiExportCall(self, Point2I(0, 0), [&](GuiControl& c) { return c.getGlobalPosition(); });
 }
 
 void exportSetPositionGlobal(GuiControl* self, std::int32_t x, std::int32_t y)
 {
-    if (self)
-        self->setPositionGlobal(Point2I(x, y));
+    guiExportDo(self, [&](GuiControl& c) { c.setPositionGlobal(Point2I(x, y)); });
 }
 
 void exportSetPosition(GuiControl* self, std::int32_t x, std::int32_t y)
 {
-    if (self)
-        (void)self->setPosition(Point2I(x, y));
+    guiExportDo(self, [&](GuiControl& c) { (void)c.setPosition(Point2I(x, y)); });
 }
 
 Point2I exportGetExtent(GuiControl* self)
 {
-    return self ? self->getExtent() : Point2I(0, 0);
+    return guiExportCall(self, Point2I(0, 0), [&](GuiControl& c) { return c.getExtent(); });
 }
 
 Point2I exportGetMinExtent(GuiControl* self)
 {
-    return self ? self->getMinExtent() : Point2I(0, 0);
+    return guiExportCall(self, Point2I(0, 0), [&](GuiControl& c) { return c.getMinExtent(); });
 }
 
 float exportGetAspect(GuiControl* self)
 {
-    return self ? self->getAspect() : 0.0f;
+    return guiExportCall(self, 0.0f, [&](GuiControl& c) { return c.getAspect(); });
 }
 } // namespace
 

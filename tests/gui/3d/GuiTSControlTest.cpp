@@ -412,7 +412,8 @@ TEST_F(GuiTSControlTest, ExportsRefuseBeforeTheEngineRuns)
     const auto create = test::exportedFunction<Create>("fnGuiTSCtrl_create");
     ASSERT_NE(create, nullptr);
     for (const char* name : {"fnGuiTSCtrl_staticGetType", "fnGuiTSCtrl_unproject", "fnGuiTSCtrl_project",
-                             "fnGuiTSCtrl_getWorldToScreenScale", "fnGuiTSCtrl_calculateViewDistance"})
+                             "fnGuiTSCtrl_getWorldToScreenScale", "fnGuiTSCtrl_calculateViewDistance",
+                             "fnGuiTSCtrl_setStereoGui"})
         EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
     using Distance = float (*)(GuiTSCtrl*, float);
     const auto distance = test::exportedFunction<Distance>("fnGuiTSCtrl_calculateViewDistance");

@@ -375,6 +375,15 @@ TEST_F(GuiCanvasRenderTest, RepaintWaitsForItsTime)
     mCanvas->mNow = 5101;
     mCanvas->repaint(-5);
     EXPECT_EQ(mCanvas->getLastRenderTime(), 5101u);
+
+    // The script method takes the same wait; a negative one renders at once.
+    mCanvas->mNow = 5150;
+    Con::evaluateText("Canvas.repaint(100);");
+    EXPECT_EQ(mCanvas->getLastRenderTime(), 5101u);
+    Con::evaluateText("Canvas.repaint(-5);");
+    EXPECT_EQ(mCanvas->getLastRenderTime(), 5150u);
+    Con::evaluateText("Canvas.repaint();");
+    EXPECT_EQ(mCanvas->getLastRenderTime(), 5150u);
 }
 
 TEST_F(GuiCanvasRenderTest, TheTooltipShowsAfterTheHoverTime)
