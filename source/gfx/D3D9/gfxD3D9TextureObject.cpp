@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "console/console.h"
 #include "gfx/D3D9/gfxD3D9Device.h"
@@ -56,6 +57,47 @@ IDirect3DTexture9* GFXD3D9TextureObject::get2DTex() const
     return mD3DTexture && mD3DTexture->GetType() == D3DRTYPE_TEXTURE
                ? static_cast<IDirect3DTexture9*>(mD3DTexture)
                : nullptr;
+}
+
+D3D9SurfaceRef GFXD3D9TextureObject::topSurfaceOf(const GFXTexHandle& texture)
+{
+    auto* object = static_cast<GFXD3D9TextureObject*>(texture.getPointer());
+    IDirect3DTexture9* d3dTexture = object ? object->get2DTex() : nullptr;
+    IDirect3DSurface9* surface = nullptr;
+    if (d3dTexture)
+        D3D9Assert(d3dTexture->GetSurfaceLevel(0, &surface), "");
+    return D3D9SurfaceRef(surface);
+}
+
+GBitmap* GFXD3D9TextureObject::readX8R8G8B8(IDirect3DSurface9* surface, std::uint32_t width,
+                                            std::uint32_t height)
+{
+    // A failed lock leaves nothing to read.
+    D3DLOCKED_RECT locked{};
+    if (!surface || FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)) || !locked.pBits)
+        return nullptr;
+    auto bitmap = std::make_unique<GBitmap>();
+    if (!bitmap->allocate(width, height, false, GFXFormatR8G8B8))
+    {
+        surface->UnlockRect();
+        return nullptr;
+    }
+    bitmap->setHasTransparency(false);
+    const auto* bits = static_cast<const std::uint8_t*>(locked.pBits);
+    for (std::uint32_t y = 0; y < height; ++y)
+    {
+        const std::uint8_t* texel = bits + std::size_t(y) * std::size_t(locked.Pitch);
+        std::uint8_t* pixel = bitmap->getAddress(0, std::int32_t(y));
+        // Texels are blue, green, red and an unused byte.
+        for (std::uint32_t x = 0; x < width; ++x, texel += 4, pixel += 3)
+        {
+            pixel[0] = texel[2];
+            pixel[1] = texel[1];
+            pixel[2] = texel[0];
+        }
+    }
+    surface->UnlockRect();
+    return bitmap.release();
 }
 
 IDirect3DVolumeTexture9* GFXD3D9TextureObject::getVolumeTex() const

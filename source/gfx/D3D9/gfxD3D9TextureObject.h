@@ -14,7 +14,30 @@
 #include "gfx/gfxTextureObject.h"
 #include "shim/d3d9/d3d9.h"
 
+class GBitmap;
 class GFXD3D9Device;
+
+/// Holds one reference to a Direct3D surface and releases it.
+class D3D9SurfaceRef
+{
+public:
+    D3D9SurfaceRef() = default;
+    explicit D3D9SurfaceRef(IDirect3DSurface9* surface) : mSurface(surface) {}
+    D3D9SurfaceRef(const D3D9SurfaceRef&) = delete;
+    D3D9SurfaceRef& operator=(const D3D9SurfaceRef&) = delete;
+    ~D3D9SurfaceRef()
+    {
+        if (mSurface)
+            mSurface->Release();
+    }
+
+    IDirect3DSurface9* get() const { return mSurface; }
+    /// For the calls that hand out a new reference.
+    IDirect3DSurface9** out() { return &mSurface; }
+
+private:
+    IDirect3DSurface9* mSurface = nullptr;
+};
 
 class GFXD3D9TextureObject : public GFXTextureObject
 {
@@ -39,6 +62,11 @@ public:
     IDirect3DTexture9* get2DTex() const;
     IDirect3DVolumeTexture9* getVolumeTex() const;
     IDirect3DSurface9* getSurface() const { return mD3DSurface; }
+    /// Level 0 of a 2D texture; empty for none.
+    static D3D9SurfaceRef topSurfaceOf(const GFXTexHandle& texture);
+    /// A new R8G8B8 bitmap of a system-memory X8R8G8B8 surface of that
+    /// size, read at its locked pitch; null when it cannot be locked.
+    static GBitmap* readX8R8G8B8(IDirect3DSurface9* surface, std::uint32_t width, std::uint32_t height);
     bool survivesReset() const { return mSurvivesReset; }
     bool isLocked() const { return mLocked; }
 

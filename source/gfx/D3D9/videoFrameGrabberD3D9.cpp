@@ -1,8 +1,6 @@
 // The three-slot back buffer read of VideoFrameGrabberD3D9.
 #include "gfx/D3D9/videoFrameGrabberD3D9.h"
 
-#include <memory>
-
 #include "gfx/D3D9/gfxD3D9Device.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
@@ -11,24 +9,6 @@
 
 namespace
 {
-/// Level 0 of the texture, owned by the caller; null without one.
-IDirect3DSurface9* grabberSurfaceOf(const GFXTexHandle& texture)
-{
-    IDirect3DSurface9* surface = nullptr;
-    auto* object = static_cast<GFXD3D9TextureObject*>(texture.getPointer());
-    IDirect3DTexture9* d3dTexture = object ? object->get2DTex() : nullptr;
-    if (!d3dTexture)
-        return nullptr;
-    D3D9Assert(d3dTexture->GetSurfaceLevel(0, &surface), "");
-    return surface;
-}
-
-void releaseGrabberSurface(IDirect3DSurface9* surface)
-{
-    if (surface)
-        surface->Release();
-}
-
 IDirect3DDevice9* grabberDevice()
 {
     auto* device = dynamic_cast<GFXD3D9Device*>(GFXDevice::get());
@@ -75,16 +55,14 @@ void VideoFrameGrabberD3D9::captureBackBuffer()
             return;
     }
 
-    IDirect3DSurface9* backBuffer = nullptr;
-    if (FAILED(d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) || !backBuffer)
+    D3D9SurfaceRef backBuffer;
+    if (FAILED(d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer.out())) || !backBuffer.get())
         return;
-    IDirect3DSurface9* target = grabberSurfaceOf(slot.videoTex);
-    if (target)
-        d3d->StretchRect(backBuffer, nullptr, target, nullptr, D3DTEXF_LINEAR);
-    releaseGrabberSurface(target);
-    backBuffer->Release();
-    if (target)
-        slot.stage = StageVideoMemory;
+    const D3D9SurfaceRef target = GFXD3D9TextureObject::topSurfaceOf(slot.videoTex);
+    if (!target.get())
+        return;
+    d3d->StretchRect(backBuffer.get(), nullptr, target.get(), nullptr, D3DTEXF_LINEAR);
+    slot.stage = StageVideoMemory;
 }
 
 void VideoFrameGrabberD3D9::produceBitmaps()
@@ -117,55 +95,24 @@ void VideoFrameGrabberD3D9::copyToSystemMemory(CaptureSlot& slot)
         if (slot.systemTex.isNull())
             return;
     }
-    IDirect3DSurface9* source = grabberSurfaceOf(slot.videoTex);
-    IDirect3DSurface9* destination = grabberSurfaceOf(slot.systemTex);
-    if (source && destination)
-        d3d->GetRenderTargetData(source, destination);
-    releaseGrabberSurface(source);
-    releaseGrabberSurface(destination);
+    const D3D9SurfaceRef source = GFXD3D9TextureObject::topSurfaceOf(slot.videoTex);
+    const D3D9SurfaceRef destination = GFXD3D9TextureObject::topSurfaceOf(slot.systemTex);
+    if (source.get() && destination.get())
+        d3d->GetRenderTargetData(source.get(), destination.get());
     slot.stage = StageSystemMemory;
 }
 
 void VideoFrameGrabberD3D9::copyToBitmap(CaptureSlot& slot)
 {
-    IDirect3DSurface9* surface = grabberSurfaceOf(slot.systemTex);
-    if (!surface)
-    {
-        slot.stage = StageEmpty;
-        return;
-    }
-    const auto width = std::uint32_t(slot.systemTex->getWidth());
-    const auto height = std::uint32_t(slot.systemTex->getHeight());
-    D3DLOCKED_RECT locked{};
+    const D3D9SurfaceRef surface = GFXD3D9TextureObject::topSurfaceOf(slot.systemTex);
     // A failed lock loses this frame instead of reading nothing as pixels.
-    if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)) || !locked.pBits)
-    {
-        surface->Release();
-        slot.stage = StageEmpty;
-        return;
-    }
-    auto bitmap = std::make_unique<GBitmap>();
-    if (bitmap->allocate(width, height, false, GFXFormatR8G8B8))
-    {
-        bitmap->setHasTransparency(false);
-        const auto* bits = static_cast<const std::uint8_t*>(locked.pBits);
-        std::uint8_t* pixel = bitmap->getBits();
-        for (std::uint32_t y = 0; y < height; ++y)
-        {
-            const std::uint8_t* row = bits + std::size_t(y) * std::size_t(locked.Pitch);
-            for (std::uint32_t x = 0; x < width; ++x, pixel += 3)
-            {
-                const std::uint8_t* v = row + std::size_t(x) * 4;
-                // Little-endian 0xXXRRGGBB.
-                pixel[0] = v[2];
-                pixel[1] = v[1];
-                pixel[2] = v[0];
-            }
-        }
-        mBitmaps.push_back(bitmap.release());
-    }
-    surface->UnlockRect();
-    surface->Release();
+    GBitmap* bitmap =
+        surface.get()
+            ? GFXD3D9TextureObject::readX8R8G8B8(surface.get(), std::uint32_t(slot.systemTex->getWidth()),
+                                                 std::uint32_t(slot.systemTex->getHeight()))
+            : nullptr;
+    if (bitmap)
+        mBitmaps.push_back(bitmap);
     slot.stage = StageEmpty;
 }
 
