@@ -1,6 +1,7 @@
 // A canvas on the graphics adapter the program finds, showing opaque,
 // bordered controls over the canvas clear colour; what it shows goes to
 // "canvas.png" in the user folder.
+$pref::Video::displayDevice = "D3D9";
 new GuiControlProfile(GuiDefaultProfile);
 new GuiControlProfile(GuiTooltipProfile);
 new GuiControlProfile(ShotPanelProfile)

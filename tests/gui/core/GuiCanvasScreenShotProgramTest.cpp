@@ -69,8 +69,9 @@ TEST(GuiCanvasScreenShotProgram, AVirtualDisplayShowsTheControlsOverTheClearColo
     const test::ProgramRun run = test::runCommand(command);
     if (run.output.find("xvfb-run: error") != std::string::npos)
         GTEST_SKIP() << "the virtual X display did not start:\n" << run.output;
-    if (run.output.find("(D3D9)") == std::string::npos ||
-        run.output.find("GuiCanvas::onAdd - adapter not selected.") != std::string::npos)
+    // Skipped only when the canvas looked for adapters and found none to draw with.
+    ASSERT_TRUE(test::hasLine(run.output, "GuiCanvas::onAdd - selecting best adapter...")) << run.output;
+    if (run.output.find(" (D3D9)\n") == std::string::npos)
         GTEST_SKIP() << "no OpenGL adapter for the Direct3D 9 device on the virtual display:\n" << run.output;
 
     EXPECT_EQ(run.status, 0) << run.output;
