@@ -21,6 +21,8 @@
 #include "gui/core/guiCanvas.h"
 #include "math/mMatrix.h"
 #include "math/viewFrustum.h"
+#include "platform/platformFile.h"
+#include "platform/posixVolume.h"
 
 ScreenShot* gScreenShot = nullptr;
 
@@ -42,6 +44,41 @@ bool climbsOut(const char* file)
         }
     }
 }
+
+/// The output file. A native absolute path is opened on its own folder: the
+/// mount system serves mounted roots only, and the program's current root is
+/// its game folder, not a drive.
+class ShotFileStream : public FileStream
+{
+public:
+    bool openForWriting(const String& path)
+    {
+        mTarget = Quenor::Path(path);
+        mFolder = Quenor::FS::FileSystemRef();
+        if (!(mTarget.getRoot() == String("/")))
+            return open(path, Quenor::FS::AccessMode::Write);
+        mFolder = Platform::createNativeFS(mTarget.getRootAndPath());
+        Quenor::FS::FileRef file = Quenor::FS::asFile(
+            mFolder->create(Quenor::Path(mTarget.getFullFileName()), Quenor::FS::NodeAttributes::File));
+        if (file && !file->open(Quenor::FS::AccessMode::Write))
+            file = Quenor::FS::FileRef();
+        return adoptOpenFile(file, Quenor::FS::AccessMode::Write);
+    }
+
+    /// Closes the stream and deletes the file it was writing.
+    void discard()
+    {
+        close();
+        if (mFolder)
+            mFolder->remove(Quenor::Path(mTarget.getFullFileName()));
+        else
+            Quenor::FS::removePath(mTarget);
+    }
+
+private:
+    Quenor::Path mTarget;
+    Quenor::FS::FileSystemRef mFolder;
+};
 
 std::uint8_t blendChannel(std::uint32_t over, std::uint32_t under, std::uint32_t weight)
 {
@@ -76,16 +113,23 @@ void ScreenShot::setPending(const char* file, const char* format, std::uint32_t 
     }
 
     // The user data folder is chosen on first use.
-    Quenor::Path path(Con::getUserDataPath() + file);
-    // A native absolute folder lies on the drive of the current directory,
-    // which the mount system serves.
+    const Quenor::Path path(Con::getUserDataPath() + file);
+    String native;
     if (path.getRoot() == String("/"))
-        path.setRoot(String());
-    Quenor::FS::VirtualMountSystem& mounts = Quenor::FS::getMountSystem();
-    const Quenor::Path absolute = mounts.makeAbsolute(path);
-    Quenor::FS::createPath(absolute);
-    Quenor::FS::FileSystemRef fs = mounts.getFileSystem(absolute);
-    const String native = fs.isNull() ? absolute.getFullPath() : fs->mapTo(absolute).getFullPath();
+    {
+        // A native absolute folder is written as it is: the current root of
+        // the mount system may be the game folder, which would nest it there.
+        native = path.getFullPath();
+        Platform::createPath(native.c_str());
+    }
+    else
+    {
+        Quenor::FS::VirtualMountSystem& mounts = Quenor::FS::getMountSystem();
+        const Quenor::Path absolute = mounts.makeAbsolute(path);
+        Quenor::FS::createPath(absolute);
+        Quenor::FS::FileSystemRef fs = mounts.getFileSystem(absolute);
+        native = fs.isNull() ? absolute.getFullPath() : fs->mapTo(absolute).getFullPath();
+    }
     // Room for the extension, so that the file written is the one asked for.
     if (native.length() + 4 >= FilenameSize)
     {
@@ -132,8 +176,8 @@ void ScreenShot::_singleCapture(const std::function<void()>& renderFrame)
 
     const char* extension = mWriteJPG ? "jpg" : "png";
     const String path = String::format("%s.%s", mFilename, extension);
-    FileStream stream;
-    if (!stream.open(path, Quenor::FS::AccessMode::Write))
+    ShotFileStream stream;
+    if (!stream.openForWriting(path))
     {
         Con::errorLine("ScreenShot::_singleCapture() - Failed to open output file '%s'!", path.c_str());
         return;
@@ -186,8 +230,8 @@ void ScreenShot::_tiledCapture(const Point2I& windowSize, const std::function<vo
         return;
     }
     const String path = String::format("%s.%s", mFilename, "png");
-    FileStream stream;
-    bool storing = stream.open(path, Quenor::FS::AccessMode::Write);
+    ShotFileStream stream;
+    bool storing = stream.openForWriting(path);
     if (!storing)
         Con::errorLine("ScreenShot::capture() - Failed to open output file '%s'!", path.c_str());
     IncrementalPNGWriter png;
@@ -211,9 +255,10 @@ void ScreenShot::_tiledCapture(const Point2I& windowSize, const std::function<vo
                 // Still pending: tried again at the next paint. The image
                 // begun so far is no image at all.
                 png.end();
-                stream.close();
                 if (storing)
-                    Quenor::FS::removePath(Quenor::Path(path));
+                    stream.discard();
+                else
+                    stream.close();
                 return;
             }
             if (tile->getWidth() < std::uint32_t(width) || tile->getHeight() < std::uint32_t(height) ||

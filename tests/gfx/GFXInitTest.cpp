@@ -8,18 +8,22 @@
 #include "console/simTestSupport.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxInit.h"
+#include "shim/d3d9/d3d9.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
 {
 // Adds fake Direct3D 9 (3.0) and OpenGL (2.0) adapters ahead of the null
-// one, and leaves the registry and preferences empty afterwards.
+// one, and leaves the registry and preferences empty afterwards. The
+// Direct3D 9 layer lists no adapters of its own, whatever display the tests
+// run on.
 class FakeAdapters : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        mPreviousCreate = setDirect3DCreate9(nullptr);
         GFXInit::cleanup();
         GFXInit::getRegisterDeviceSignal().subscribe(&FakeAdapters::addFakes, 0.1f);
         Con::setVariable("$pref::Video::displayDevice", "");
@@ -31,6 +35,7 @@ protected:
         GFXInit::cleanup();
         Con::setVariable("$pref::Video::displayDevice", "");
         Con::setVariable("$pref::Video::displayOutputDevice", "");
+        setDirect3DCreate9(mPreviousCreate);
     }
 
     static GFXAdapter* fake(const char* name, GFXAdapterType type, float shaderModel, const char* output = "")
@@ -50,6 +55,7 @@ protected:
     }
 
     static inline std::vector<GFXAdapter*> sFakes;
+    Direct3DCreate9Function mPreviousCreate = nullptr;
 };
 } // namespace
 

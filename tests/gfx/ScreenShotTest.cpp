@@ -301,6 +301,44 @@ TEST(ScreenShot, ASingleCaptureWritesTheBackBufferAfterAFrame)
     EXPECT_EQ(frames, 0);
 }
 
+TEST(ScreenShot, ANativeUserFolderIsWrittenWhenTheCurrentRootIsAGameFolder)
+{
+    // As in the program: no drive mounted, the game folder the current root.
+    const fs::path game = test::freshFolder("shot_game");
+    const fs::path user = test::freshFolder("shot_native_user");
+    Quenor::FS::MountSystem& mounts = Quenor::FS::getMountSystem();
+    const Quenor::Path savedCwd = mounts.getCwd();
+    mounts.mount(String("shotgame"), Platform::createNativeFS(String(game.string().c_str())));
+    mounts.setCwd(Quenor::Path("shotgame:/"));
+    Con::setUserDataPathForTesting(user.string().c_str());
+
+    const std::unique_ptr<GBitmap> scene = shotScene(24, 16);
+    for (std::uint32_t tiles : {1u, 2u})
+    {
+        SCOPED_TRACE(tiles);
+        PaintedShot shot;
+        shot.backBuffer = [&](Point2I) { return new GBitmap(*scene); };
+        test::LogCapture log;
+        shot.setPending("shots/native", "PNG", tiles, 0.0f);
+        EXPECT_EQ(std::string(shot.getFilename()), (user / "shots" / "native").string());
+        shot.capture(Point2I(24, 16), [] {});
+        EXPECT_FALSE(shot.isPending());
+        EXPECT_TRUE(log.lines().empty());
+        const std::unique_ptr<GBitmap> written = readShotImage(user / "shots" / "native.png");
+        ASSERT_NE(written, nullptr);
+        EXPECT_EQ(written->getWidth(), 24u * tiles);
+        fs::remove(user / "shots" / "native.png");
+    }
+    // Nothing was nested inside the game folder.
+    EXPECT_TRUE(fs::is_empty(game));
+
+    Con::setUserDataPathForTesting(nullptr);
+    mounts.unmountRoot(String("shotgame"));
+    mounts.setCwd(savedCwd);
+    fs::remove_all(game);
+    fs::remove_all(user);
+}
+
 TEST(ScreenShot, AnUnwritableFileIsReportedAndTheRequestEnds)
 {
     ShotUserFolder folder;

@@ -269,7 +269,9 @@ TEST(GFXPCD3D9Device, AdaptersListedFromTheDirect3DObject)
         delete adapter;
 
     // Without a back end that can draw there are no adapters, and no exit.
+    previous = setDirect3DCreate9(nullptr);
     Vector<GFXAdapter*> none;
     GFXPCD3D9Device::listAdapters(none);
+    setDirect3DCreate9(previous);
     EXPECT_TRUE(none.empty());
 }

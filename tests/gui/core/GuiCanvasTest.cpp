@@ -16,6 +16,7 @@
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiCursor.h"
 #include "platform/platformInstance.h"
+#include "shim/d3d9/d3d9.h"
 #include "support/logCapture.h"
 #include "windowmanager/platformWindow.h"
 
@@ -41,7 +42,12 @@ protected:
         GFXDevice::destroyDevice();
         GFXInit::cleanup();
         Con::shutdownScriptEngine();
+        setDirect3DCreate9(mPreviousCreate);
     }
+
+    // Headless whatever display the tests run on: the Direct3D 9 layer lists
+    // no adapters, so the canvas registers on the null device without a window.
+    Direct3DCreate9Function mPreviousCreate = setDirect3DCreate9(nullptr);
 
     static GuiCanvas* canvas() { return dynamic_cast<GuiCanvas*>(Sim::lookupObject("Canvas")); }
     static GuiControl* control(const char* name)
