@@ -273,3 +273,32 @@ TEST_F(ReflectorGLTest, APlaneReflectionShowsWhatIsAboveThePlaneOnly)
     // The clear colour is the scene's ambient colour.
     EXPECT_GT(countColour(pixels, ColorI(0, 0, 0, 255)), 0u);
 }
+
+TEST_F(ReflectorGLTest, TheRefractionTextureIsAHalfSizeCopyOfTheTarget)
+{
+    GFXTexHandle drawn;
+    ASSERT_TRUE(drawn.allocate(128, 64, GFXFormatR8G8B8A8, &ReflectRenderTargetProfile, "drawn"));
+    StrongRef<GFXTextureTarget> target = mDevice->allocTextureTarget();
+    ASSERT_NE(target.getPointer(), nullptr);
+    target->attachTexture(GFXTextureTarget::Color0, drawn.getPointer());
+    mDevice->pushActiveRenderTarget();
+    mDevice->setActiveRenderTarget(target.getPointer());
+    const ColorI colour(40, 160, 220, 255);
+    mDevice->clear(1u, colour, 1.0f, 0);
+
+    GFXTexHandle refract = mManager.getRefractTex();
+    mDevice->popActiveRenderTarget();
+    auto* texture = dynamic_cast<GFXD3D9TextureObject*>(refract.getPointer());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getWidth(), 64);
+    EXPECT_EQ(texture->getHeight(), 32);
+    IDirect3DTexture9* image = texture->get2DTex();
+    ASSERT_NE(image, nullptr);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(image->GetLevelDesc(0, &desc), S_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(image->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+    const std::vector<ColorI> pixels = readPixels(locked, desc.Format, desc.Width, desc.Height);
+    image->UnlockRect(0);
+    EXPECT_EQ(countColour(pixels, colour), desc.Width * desc.Height);
+}
