@@ -62,9 +62,9 @@ public:
 
     /// The active render target scaled by "$pref::Reflect::refractTexScale",
     /// copied when the frame or eye has not copied it yet; an empty handle
-    /// without a target or when the scaled size is empty or out of range.
+    /// when the scaled size is empty or out of range, the last texture
+    /// without an active target.
     GFXTexHandle getRefractTex();
-    bool isRefractTexDirty() const { return mRefractTexDirty; }
 
     static float smRefractTexScale;
     static std::int32_t smFrameLimitMs;
