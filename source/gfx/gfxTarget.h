@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/util/refBase.h"
+#include "gfx/gfxEnums.h"
 #include "gfx/gfxResource.h"
 #include "math/mPoint2.h"
 
@@ -25,6 +26,11 @@ public:
     /// True when the target changed since its last activation, so that it
     /// must be activated again.
     virtual bool hasChangedSinceActivation() { return false; }
+    /// The format of what is drawn into colour 0.
+    virtual GFXFormat getFormat() const { return GFXFormatR8G8B8A8; }
+    /// Copies what was drawn into colour 0 to the texture, scaled to its
+    /// size (water samples such copies); nothing where the device cannot.
+    virtual void resolveTo(GFXTextureObject* /*texture*/) {}
     String describeResource() override { return String(); }
 };
 

@@ -21,6 +21,18 @@
 GFXTexProfile ReflectRenderTargetProfile("ReflectRenderTargetProfile", GFXTexProfile::DiffuseMap,
                                          GFXTexProfile::KeepSize | GFXTexProfile::NoMips |
                                              GFXTexProfile::RenderTarget | GFXTexProfile::Pooled);
+GFXTexProfile RefractTextureProfile("RefractTextureProfile", GFXTexProfile::DiffuseMap,
+                                    GFXTexProfile::KeepSize | GFXTexProfile::RenderTarget |
+                                        GFXTexProfile::Pooled);
+
+namespace
+{
+using ReflectionDeviceEventDelegate = GFXDevice::DeviceEventSignal::DelegateSig;
+
+/// Larger sides no device draws; beyond them the scaled size would not even
+/// fit an integer.
+constexpr float kMaxRefractTexSide = 16384.0f;
+} // namespace
 
 ReflectionManager* ReflectionManager::smInstance = nullptr;
 float ReflectionManager::smRefractTexScale = 0.5f;
@@ -31,12 +43,63 @@ ReflectionManager::ReflectionManager(std::unique_ptr<PlatformTimer> timer)
 {
     if (!smInstance)
         smInstance = this;
+    GFXDevice::getDeviceEventSignal().subscribe(
+        ReflectionDeviceEventDelegate::fromMethod<&ReflectionManager::onDeviceEvent>(this), 0.5f);
 }
 
 ReflectionManager::~ReflectionManager()
 {
+    GFXDevice::getDeviceEventSignal().removeDelegate(
+        ReflectionDeviceEventDelegate::fromMethod<&ReflectionManager::onDeviceEvent>(this));
+    mRefractTex.free();
     if (smInstance == this)
         smInstance = nullptr;
+}
+
+bool ReflectionManager::onDeviceEvent(GFXDevice::GFXDeviceEventType type)
+{
+    if (type == GFXDevice::deDestroy)
+        mRefractTex.free();
+    else if (type == GFXDevice::deStartOfFrame || type == GFXDevice::deLeftStereoFrameRendered)
+        mRefractTexDirty = true;
+    return true;
+}
+
+GFXTexHandle ReflectionManager::getRefractTex()
+{
+    GFXDevice* device = GFXDevice::get();
+    GFXTarget* target = device ? device->getActiveRenderTarget() : nullptr;
+    if (!target)
+        return mRefractTex;
+    const Point2I targetSize = target->getSize();
+    const GFXFormat format = target->getFormat();
+    const float width = std::floor(static_cast<float>(targetSize.x) * smRefractTexScale);
+    const float height = std::floor(static_cast<float>(targetSize.y) * smRefractTexScale);
+    // Also refuses NaN.
+    if (!(width >= 1.0f && height >= 1.0f && width <= kMaxRefractTexSide && height <= kMaxRefractTexSide))
+    {
+        mRefractTex.free();
+        return mRefractTex;
+    }
+    const Point2I size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    // Devices may store a format of their own; the one asked for is compared,
+    // or such a texture would be made anew on every use.
+    if (!mRefractTex || mRefractTex->getWidth() != size.x || mRefractTex->getHeight() != size.y ||
+        mRefractFormat != format)
+    {
+        mRefractTex.free();
+        mRefractFormat = format;
+        if (!mRefractTex.allocate(static_cast<std::uint32_t>(size.x), static_cast<std::uint32_t>(size.y),
+                                  format, &RefractTextureProfile, "mRefractTex"))
+            return mRefractTex;
+        mRefractTexDirty = true;
+    }
+    if (mRefractTexDirty)
+    {
+        target->resolveTo(mRefractTex.getPointer());
+        mRefractTexDirty = false;
+    }
+    return mRefractTex;
 }
 
 void ReflectionManager::registerReflector(ReflectorBase* reflector)

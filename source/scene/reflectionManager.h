@@ -1,5 +1,7 @@
 // ReflectionManager: the one list of registered reflectors. Once per 3D view
-// render it updates the most overdue of them within a time budget.
+// render it updates the most overdue of them within a time budget. It also
+// keeps the refraction texture: a scaled copy of the active render target,
+// taken at most once per frame and stereo eye, when water first asks.
 //
 // Contract: main thread only. Made and deleted by the "ReflectionManager"
 // module; get answers null outside it.
@@ -9,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/gfxDevice.h"
 #include "gfx/gfxEnums.h"
 #include "gfx/gfxTextureObject.h"
 #include "math/mMatrix.h"
@@ -57,18 +60,31 @@ public:
     /// empty handle without a device.
     GFXTexHandle allocRenderTarget(const Point2I& size);
 
+    /// The active render target scaled by "$pref::Reflect::refractTexScale",
+    /// copied when the frame or eye has not copied it yet; an empty handle
+    /// when the scaled size is empty or out of range, the last texture
+    /// without an active target.
+    GFXTexHandle getRefractTex();
+
     static float smRefractTexScale;
     static std::int32_t smFrameLimitMs;
     static void initConsole();
     static void shutdownConsole();
 
 private:
+    bool onDeviceEvent(GFXDevice::GFXDeviceEventType type);
+
     static ReflectionManager* smInstance;
     std::unique_ptr<PlatformTimer> mTimer;
     std::vector<ReflectorBase*> mReflectors;
     std::uint32_t mLastUpdateMs = 0;
     GFXFormat mReflectFormat = GFXFormatR8G8B8A8;
+    GFXTexHandle mRefractTex;
+    GFXFormat mRefractFormat = GFXFormatR8G8B8A8;
+    bool mRefractTexDirty = true;
 };
 
 /// Plane reflections render into textures of this profile.
 extern GFXTexProfile ReflectRenderTargetProfile;
+/// The refraction texture's profile.
+extern GFXTexProfile RefractTextureProfile;

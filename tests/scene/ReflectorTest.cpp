@@ -411,3 +411,93 @@ TEST(ReflectionManagerScript, SetReflectFormatTakesAFormatName)
     EngineAPI::setEngineInitialized(false);
     EXPECT_EQ(manager.getReflectFormat(), GFXFormatR8G8B8A8);
 }
+
+// ---- Refraction texture ------------------------------------------------------------
+
+namespace
+{
+/// A render target of a chosen size that counts its copies.
+class RefractCopyTarget : public GFXTextureTarget
+{
+public:
+    Point2I getSize() override { return size; }
+    GFXFormat getFormat() const override { return format; }
+    void attachTexture(RenderSlot, GFXTextureObject*, std::uint32_t) override {}
+    void resolveTo(GFXTextureObject* texture) override
+    {
+        ++copies;
+        lastCopy = texture;
+    }
+    void releaseForReset() override {}
+    void resurrect() override {}
+
+    Point2I size{400, 300};
+    GFXFormat format = GFXFormatR8G8B8A8;
+    std::uint32_t copies = 0;
+    GFXTextureObject* lastCopy = nullptr;
+};
+} // namespace
+
+TEST_F(ReflectorTest, TheRefractionTextureCopiesTheTargetOncePerFrameAndEye)
+{
+    StrongRef<RefractCopyTarget> target = new RefractCopyTarget;
+    mDevice.setActiveRenderTarget(target.getPointer());
+    GFXTexHandle refract = mManager.getRefractTex();
+    ASSERT_NE(refract.getPointer(), nullptr);
+    EXPECT_EQ(refract->getWidth(), 200);
+    EXPECT_EQ(refract->getHeight(), 150);
+    EXPECT_EQ(refract->getProfile(), &RefractTextureProfile);
+    EXPECT_EQ(target->copies, 1u);
+    EXPECT_EQ(target->lastCopy, refract.getPointer());
+
+    // Once per frame and per stereo eye; the right eye's event changes nothing.
+    const struct
+    {
+        GFXDevice::GFXDeviceEventType event;
+        std::uint32_t copies;
+    } events[] = {
+        {GFXDevice::deEndOfFrame, 1},
+        {GFXDevice::deRightStereoFrameRendered, 1},
+        {GFXDevice::deStartOfFrame, 2},
+        {GFXDevice::deLeftStereoFrameRendered, 3},
+    };
+    for (const auto& e : events)
+    {
+        EXPECT_TRUE(GFXDevice::raiseDeviceEvent(e.event));
+        EXPECT_EQ(mManager.getRefractTex().getPointer(), refract.getPointer()) << e.event;
+        EXPECT_EQ(mManager.getRefractTex().getPointer(), refract.getPointer()) << e.event;
+        EXPECT_EQ(target->copies, e.copies) << e.event;
+    }
+
+    // A new size or format makes a new texture, copied at once.
+    target->size.set(800, 601);
+    GFXTexHandle larger = mManager.getRefractTex();
+    ASSERT_NE(larger.getPointer(), nullptr);
+    EXPECT_EQ(larger->getWidth(), 400);
+    EXPECT_EQ(larger->getHeight(), 300);
+    EXPECT_EQ(target->copies, 4u);
+    // The device may store another format than asked for: the format asked
+    // for decides.
+    target->format = GFXFormatR16G16B16A16F;
+    GFXTexHandle floating = mManager.getRefractTex();
+    ASSERT_NE(floating.getPointer(), nullptr);
+    EXPECT_NE(floating.getPointer(), larger.getPointer());
+    EXPECT_EQ(mManager.getRefractTex().getPointer(), floating.getPointer());
+    EXPECT_EQ(target->copies, 5u);
+
+    // The device's end releases it: the next use copies into a new one.
+    EXPECT_TRUE(GFXDevice::raiseDeviceEvent(GFXDevice::deDestroy));
+    ASSERT_NE(mManager.getRefractTex().getPointer(), nullptr);
+    EXPECT_EQ(target->copies, 6u);
+
+    // Scales that leave no pixel, or more than any device draws, give none.
+    for (float scale : {0.0f, -1.0f, 0.001f, 1.0e30f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        ReflectionManager::smRefractTexScale = scale;
+        EXPECT_EQ(mManager.getRefractTex().getPointer(), nullptr) << scale;
+    }
+    ReflectionManager::smRefractTexScale = 0.5f;
+    EXPECT_EQ(target->copies, 6u);
+    const StrongRef<GFXTextureTarget> other = mDevice.allocTextureTarget();
+    mDevice.setActiveRenderTarget(other.getPointer());
+}

@@ -301,3 +301,76 @@ TEST(SceneObjectScene, TickingJoinsTheListOfItsSide)
     gServerProcessList = savedServer;
     gClientProcessList = savedClient;
 }
+
+TEST_F(SceneGhosting, ScopeSceneMarksGhostableObjectsOfTheCameraCube)
+{
+    auto* connection = new NetConnection();
+    ASSERT_TRUE(connection->addToSim());
+    connection->enableGhostSending(true);
+    connection->activateGhosting();
+    ASSERT_TRUE(connection->isScopingActive());
+
+    const struct
+    {
+        const char* name;
+        Point3F position;
+        float halfSize;
+        std::uint32_t flagsOn, flagsOff;
+        bool inScope;
+    } cases[] = {
+        {"near", {30, 0, 0}, 1, 0, 0, true},
+        {"box reaches the cube", {50.5f, 0, 0}, 1, 0, 0, true},
+        {"centre in reach, box beyond the cube", {60, 0, 0}, 1, 0, 0, false},
+        {"far but large", {110, 0, 0}, 70, 0, 0, true},
+        {"far away", {400, 0, 0}, 1, 0, 0, false},
+        {"not ghostable", {10, 0, 0}, 1, 0, NetObject::Ghostable, false},
+        {"local only", {10, 0, 0}, 1, NetObject::LocalOnly, 0, false},
+    };
+    std::vector<ScenePlacedObject*> objects;
+    for (const auto& c : cases)
+    {
+        auto* object = new ScenePlacedObject;
+        object->setObjBox(Box3F(-c.halfSize, -c.halfSize, -c.halfSize, c.halfSize, c.halfSize, c.halfSize));
+        object->setPosition(c.position);
+        object->setNetFlags((object->getNetFlags() | c.flagsOn) & ~c.flagsOff);
+        ASSERT_TRUE(object->addToSim()) << c.name;
+        objects.push_back(object);
+    }
+
+    // Without a query or a connection nothing happens.
+    gServerSceneGraph->scopeScene(nullptr, connection);
+    gServerSceneGraph->scopeScene(nullptr, nullptr);
+    ScopeQuery query;
+    query.pos.set(0, 0, 0);
+    query.visibleDistance = 100.0f;
+    gServerSceneGraph->scopeScene(&query, nullptr);
+    EXPECT_EQ(connection->getGhostFreeStart(), 0u);
+
+    gServerSceneGraph->scopeScene(&query, connection);
+    std::uint32_t scoped = 0;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+    {
+        const GhostRecord* record = objects[i]->getFirstGhostRecord();
+        EXPECT_EQ(record != nullptr, cases[i].inScope) << cases[i].name;
+        if (record)
+        {
+            EXPECT_EQ(record->connection, connection);
+            EXPECT_NE(record->flags & GhostRecord::InScope, 0u) << cases[i].name;
+            ++scoped;
+        }
+    }
+    EXPECT_EQ(connection->getGhostFreeStart(), scoped);
+
+    // The client's scene holds none of the server's objects.
+    auto* other = new NetConnection();
+    ASSERT_TRUE(other->addToSim());
+    other->enableGhostSending(true);
+    other->activateGhosting();
+    gClientSceneGraph->scopeScene(&query, other);
+    EXPECT_EQ(other->getGhostFreeStart(), 0u);
+
+    for (ScenePlacedObject* object : objects)
+        object->deleteObject();
+    connection->deleteObject();
+    other->deleteObject();
+}

@@ -19,6 +19,21 @@ void releaseTargetObject(T*& object)
         object->Release();
     object = nullptr;
 }
+
+/// Copies a surface, scaled and filtered, into level 0 of a texture; the
+/// device refuses what it cannot copy (a texture not made to be drawn into).
+void stretchIntoTexture(IDirect3DDevice9* d3d, IDirect3DSurface9* source, GFXTextureObject* texture)
+{
+    auto* d3dTexture = dynamic_cast<GFXD3D9TextureObject*>(texture);
+    IDirect3DTexture9* target = d3dTexture ? d3dTexture->get2DTex() : nullptr;
+    if (!d3d || !source || !target)
+        return;
+    IDirect3DSurface9* level = nullptr;
+    if (FAILED(target->GetSurfaceLevel(0, &level)))
+        return;
+    d3d->StretchRect(source, nullptr, level, nullptr, D3DTEXF_LINEAR);
+    level->Release();
+}
 } // namespace
 
 GFXPCD3D9WindowTarget::GFXPCD3D9WindowTarget(PlatformWindow* window, GFXPCD3D9Device* device)
@@ -106,6 +121,11 @@ Point2I GFXPCD3D9WindowTarget::getSize()
 GFXFormat GFXPCD3D9WindowTarget::getFormat() const
 {
     return GFXD3D9ReverseTextureFormat(mPresentParams.BackBufferFormat);
+}
+
+void GFXPCD3D9WindowTarget::resolveTo(GFXTextureObject* texture)
+{
+    stretchIntoTexture(mDevice->getDevice(), mBackBuffer, texture);
 }
 
 void GFXPCD3D9WindowTarget::activate()
@@ -306,6 +326,11 @@ void GFXPCD3D9TextureTarget::resolve()
                    "GFXPCD3D9TextureTarget::resolve() - StretchRect failed!");
         level->Release();
     }
+}
+
+void GFXPCD3D9TextureTarget::resolveTo(GFXTextureObject* texture)
+{
+    stretchIntoTexture(mDevice->getDevice(), mSurfaces[Color0], texture);
 }
 
 void GFXPCD3D9TextureTarget::releaseForReset()

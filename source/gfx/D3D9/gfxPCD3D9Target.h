@@ -26,7 +26,9 @@ public:
 
     /// The resolution of the window's current video mode.
     Point2I getSize() override;
-    GFXFormat getFormat() const;
+    GFXFormat getFormat() const override;
+    /// The back buffer, scaled, into a render-target texture of this device.
+    void resolveTo(GFXTextureObject* texture) override;
     void activate() override;
     /// False without a swap chain or when Present fails.
     bool present() override;
@@ -79,7 +81,9 @@ public:
     void attachCubeFace(RenderSlot slot, GFXCubemap* cubemap, std::uint32_t face,
                         std::uint32_t mipLevel = 0) override;
     Point2I getSize() override { return mSize; }
-    GFXFormat getFormat() const { return mFormat; }
+    GFXFormat getFormat() const override { return mFormat; }
+    /// Colour 0, scaled, into a render-target texture of this device.
+    void resolveTo(GFXTextureObject* texture) override;
     void activate() override;
     bool hasChangedSinceActivation() override { return mChangeCount != mActivatedCount; }
     /// Copies every multisampled slot into its texture.
