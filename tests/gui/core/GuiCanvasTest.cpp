@@ -16,6 +16,7 @@
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiCursor.h"
 #include "platform/platformInstance.h"
+#include "support/headlessAdapters.h"
 #include "support/logCapture.h"
 #include "windowmanager/platformWindow.h"
 
@@ -24,6 +25,9 @@ namespace
 class GuiCanvasTest : public ::testing::Test
 {
 protected:
+    // Constructed first: the canvas finds only the null adapter.
+    test::HeadlessAdapters mAdapters;
+
     GuiCanvasTest()
     {
         Con::initScriptEngine();
