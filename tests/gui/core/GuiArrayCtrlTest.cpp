@@ -13,6 +13,7 @@
 #include "gui/core/guiCanvas.h"
 #include "support/gfxDrawText.h"
 #include "support/gfxRecordingDevice.h"
+#include "support/headlessAdapters.h"
 
 namespace
 {
@@ -32,6 +33,9 @@ std::vector<Point2I> fillCorners(const test::GFXRecordingDevice& device, std::si
 class GuiArrayCtrlTest : public ::testing::Test
 {
 protected:
+    // Constructed first: a canvas finds only the null adapter and opens no window.
+    test::HeadlessAdapters mAdapters;
+
     GuiArrayCtrlTest()
     {
         Con::initScriptEngine();

@@ -15,6 +15,7 @@
 #include "gui/core/guiCanvas.h"
 #include "platform/platformInstance.h"
 #include "support/exportedFunction.h"
+#include "support/headlessAdapters.h"
 #include "support/logCapture.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
@@ -24,6 +25,9 @@ namespace
 class GuiCanvasExportsTest : public ::testing::Test
 {
 protected:
+    // Constructed first: the canvases find only the null adapter.
+    test::HeadlessAdapters mAdapters;
+
     GuiCanvasExportsTest()
     {
         Con::initScriptEngine();

@@ -14,6 +14,7 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControl.h"
 #include "platform/platformTime.h"
+#include "support/headlessAdapters.h"
 
 namespace
 {
@@ -66,6 +67,9 @@ namespace
 class GuiCanvasInputTest : public ::testing::Test
 {
 protected:
+    // Constructed first: a canvas finds only the null adapter and opens no window.
+    test::HeadlessAdapters mAdapters;
+
     GuiCanvasInputTest()
     {
         Con::initScriptEngine();

@@ -26,6 +26,7 @@
 #include "scene/sceneManager.h"
 #include "support/gfxDrawText.h"
 #include "support/gfxRecordingDevice.h"
+#include "support/headlessAdapters.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/tempFolder.h"
@@ -208,6 +209,9 @@ namespace
 class GuiCanvasRenderTest : public ::testing::Test
 {
 protected:
+    // Constructed first: a canvas finds only the null adapter and opens no window.
+    test::HeadlessAdapters mAdapters;
+
     GuiCanvasRenderTest()
     {
         Con::initScriptEngine();

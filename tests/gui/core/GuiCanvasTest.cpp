@@ -16,7 +16,7 @@
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiCursor.h"
 #include "platform/platformInstance.h"
-#include "shim/d3d9/d3d9.h"
+#include "support/headlessAdapters.h"
 #include "support/logCapture.h"
 #include "windowmanager/platformWindow.h"
 
@@ -25,6 +25,9 @@ namespace
 class GuiCanvasTest : public ::testing::Test
 {
 protected:
+    // Constructed first: the canvas finds only the null adapter.
+    test::HeadlessAdapters mAdapters;
+
     GuiCanvasTest()
     {
         Con::initScriptEngine();
@@ -42,12 +45,7 @@ protected:
         GFXDevice::destroyDevice();
         GFXInit::cleanup();
         Con::shutdownScriptEngine();
-        setDirect3DCreate9(mPreviousCreate);
     }
-
-    // Headless whatever display the tests run on: the Direct3D 9 layer lists
-    // no adapters, so the canvas registers on the null device without a window.
-    Direct3DCreate9Function mPreviousCreate = setDirect3DCreate9(nullptr);
 
     static GuiCanvas* canvas() { return dynamic_cast<GuiCanvas*>(Sim::lookupObject("Canvas")); }
     static GuiControl* control(const char* name)

@@ -13,6 +13,7 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"
 #include "gui/core/guiCanvas.h"
+#include "support/headlessAdapters.h"
 #include "support/logCapture.h"
 #include "windowmanager/platformCursorController.h"
 #include "windowmanager/platformWindow.h"
@@ -262,13 +263,35 @@ TEST_F(GuiCanvasVideoTest, GarbageModePreferenceGivesAUsableWindow)
     }
 }
 
-TEST(GuiCanvasWithoutWindow, WindowOperationsAnswerEmpty)
+namespace
 {
-    // No video at all: the canvas finds only the null adapter.
-    VideoDriverScope driver("dummy");
-    Con::initScriptEngine();
-    Sim::init();
-    GFXInit::createNullDevice();
+// No video at all: the canvas finds only the null adapter, whatever driver
+// SDL runs (a driver named now would not reach a video already up). The
+// fixture tears down even after a failed assertion.
+class GuiCanvasWithoutWindow : public ::testing::Test
+{
+protected:
+    test::HeadlessAdapters mAdapters;
+
+    GuiCanvasWithoutWindow()
+    {
+        Con::initScriptEngine();
+        Sim::init();
+        GFXInit::createNullDevice();
+    }
+    ~GuiCanvasWithoutWindow() override
+    {
+        Sim::shutdown();
+        PlatformWindowManager::destroy();
+        GFXDevice::destroyDevice();
+        GFXInit::cleanup();
+        Con::shutdownScriptEngine();
+    }
+};
+} // namespace
+
+TEST_F(GuiCanvasWithoutWindow, WindowOperationsAnswerEmpty)
+{
     (void)Con::evaluateText("new GuiCanvas(cvHeadless);");
     auto* canvas = dynamic_cast<GuiCanvas*>(Sim::lookupObject("cvHeadless"));
     ASSERT_NE(canvas, nullptr);
@@ -309,9 +332,4 @@ TEST(GuiCanvasWithoutWindow, WindowOperationsAnswerEmpty)
     canvas->disableKeyboardTranslation();
     canvas->setNativeAcceleratorsEnabled(true);
     EXPECT_FALSE(canvas->hasPlatformCursor(1));
-    Sim::shutdown();
-    PlatformWindowManager::destroy();
-    GFXDevice::destroyDevice();
-    GFXInit::cleanup();
-    Con::shutdownScriptEngine();
 }

@@ -14,6 +14,7 @@
 #include "gui/core/guiTestFont.h"
 #include "support/gfxDrawText.h"
 #include "support/gfxRecordingDevice.h"
+#include "support/headlessAdapters.h"
 #include "support/logCapture.h"
 
 namespace
@@ -28,6 +29,9 @@ public:
 class GuiControlTextTest : public ::testing::Test
 {
 protected:
+    // Constructed first: a canvas finds only the null adapter and opens no window.
+    test::HeadlessAdapters mAdapters;
+
     GuiControlTextTest()
     {
         Con::initScriptEngine();

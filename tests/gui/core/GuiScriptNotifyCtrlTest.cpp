@@ -10,6 +10,7 @@
 #include "gfx/gfxInit.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiScriptNotifyCtrl.h"
+#include "support/headlessAdapters.h"
 
 extern "C" void set_cbGuiScriptNotifyCtrl_onParentResized(void (*)(GuiScriptNotifyCtrl*, SimObjectId));
 
@@ -25,6 +26,9 @@ void notifyHookParentResized(GuiScriptNotifyCtrl*, SimObjectId id)
 class GuiScriptNotifyCtrlTest : public ::testing::Test
 {
 protected:
+    // Constructed first: a canvas finds only the null adapter and opens no window.
+    test::HeadlessAdapters mAdapters;
+
     GuiScriptNotifyCtrlTest()
     {
         Con::initScriptEngine();
