@@ -136,6 +136,8 @@ void ReflectionManager::update(float timeSlice, const Point2I& extent, const Ref
     params.fov = query.fov;
     params.nearDist = query.nearPlane;
     params.farDist = query.farPlane;
+    params.eyeTransforms[0] = query.eyeTransforms[0];
+    params.eyeTransforms[1] = query.eyeTransforms[1];
 
     for (ReflectorBase* reflector : mReflectors)
         reflector->calcScore(params);

@@ -27,6 +27,9 @@ struct ReflectionCameraQuery
     float fov = 1.5707964f;
     float nearPlane = 0.1f;
     float farPlane = 1000.0f;
+    /// Side-by-side stereo: each eye's camera-to-world transform, as the
+    /// view handed them to the device.
+    MatrixF eyeTransforms[2]{MatrixF(true), MatrixF(true)};
 };
 
 class ReflectionManager

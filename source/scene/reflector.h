@@ -31,6 +31,8 @@ struct ReflectParams
     float fov = 1.5707964f;
     float nearDist = 0.1f;
     float farDist = 1000.0f;
+    /// Side-by-side stereo: each eye's camera-to-world transform.
+    MatrixF eyeTransforms[2]{MatrixF(true), MatrixF(true)};
 };
 
 class ReflectorBase
