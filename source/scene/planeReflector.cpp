@@ -222,6 +222,7 @@ void PlaneReflector::updateReflection(const ReflectParams& params)
             SceneRenderState state(gClientSceneGraph, SPT_Reflect, view, nullptr, true);
             state.setCameraTransform(params.cameraMatrix);
             state.setDisableAdvancedLightingBins(true);
+            setReflectionMaterialDelegate(state);
             gClientSceneGraph->renderSceneObjectsAsCurrent(&state, 0xFFFFFFFFu);
         }
 
@@ -264,6 +265,7 @@ void PlaneReflector::renderStereoEyes(const ReflectParams& params)
         state.setSceneRenderField(eye);
         state.setCameraTransform(eyeMatrix);
         state.setDisableAdvancedLightingBins(true);
+        setReflectionMaterialDelegate(state);
         gClientSceneGraph->renderSceneObjectsAsCurrent(&state, 0xFFFFFFFFu);
     }
     device->setFrustum(savedFrustum);

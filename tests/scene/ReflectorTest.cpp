@@ -17,6 +17,8 @@
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "lighting/lightManager.h"
+#include "materials/material.h"
+#include "materials/reflectionMatInstance.h"
 #include "qnr/levelInfo.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/cubeReflector.h"
@@ -516,7 +518,7 @@ public:
         camera.inverse();
         seen.push_back({state->getSceneRenderStyle(), state->getSceneRenderField(), state->isReflectPass(),
                         state->getCameraTransform().getPosition(), camera.getPosition(), device->getViewport(),
-                        device->getActiveRenderTarget()});
+                        device->getActiveRenderTarget(), state->getMaterialDelegate().isSet()});
     }
     struct Render
     {
@@ -527,6 +529,7 @@ public:
         Point3F mirroredCamera;
         RectI viewport;
         GFXTarget* target;
+        bool reflectionMaterials;
     };
     std::vector<Render> seen;
 };
@@ -579,6 +582,7 @@ TEST_F(ReflectorTest, StereoPlaneUpdatesRenderEachEyeFromItsMirroredCamera)
         EXPECT_NEAR(render.mirroredCamera.z, -5.0f, 1e-4f);
         EXPECT_EQ(render.viewport, viewports[eye]);
         EXPECT_EQ(render.target, targets[eye]);
+        EXPECT_TRUE(render.reflectionMaterials);
     }
     // One clear of the reflection texture, before the eyes.
     EXPECT_EQ(mDevice.clears.size(), 1u);
@@ -593,4 +597,34 @@ TEST_F(ReflectorTest, StereoPlaneUpdatesRenderEachEyeFromItsMirroredCamera)
     mDevice.setStereoTargets(none);
     mDevice.setRenderStyle(GFXDevice::RS_Standard);
     gClientSceneGraph->unregisterSceneObject(&box);
+}
+
+TEST_F(ReflectorTest, ReflectionMaterialsAreMadeOncePerInstance)
+{
+    EXPECT_EQ(mManager.getReflectionMaterial(nullptr), nullptr);
+
+    // Materials cannot build their reflection variant yet: the instance
+    // itself draws, and the failed attempt is kept so it is not retried.
+    Material material;
+    material.mTranslucent = true;
+    material.mTranslucentBlendOp = 1;
+    MatInstance base(&material);
+    EXPECT_EQ(mManager.getReflectionMaterial(&base), &base);
+    auto* hook = dynamic_cast<ReflectionMaterialHook*>(base.getHook(ReflectionMaterialHook::Type));
+    ASSERT_NE(hook, nullptr);
+    EXPECT_STREQ(hook->getType().getName(), "Reflection");
+    EXPECT_EQ(hook->getReflectMat(), nullptr);
+    EXPECT_EQ(mManager.getReflectionMaterial(&base), &base);
+    EXPECT_EQ(base.getHook(ReflectionMaterialHook::Type), hook);
+
+    // An instance of no standard material gets a hook as well.
+    MatInstance bare(nullptr);
+    EXPECT_EQ(mManager.getReflectionMaterial(&bare), &bare);
+    EXPECT_NE(bare.getHook(ReflectionMaterialHook::Type), nullptr);
+
+    // An instance that already has its reflection variant hands it out.
+    ReflectionMatInstance* variant = new ReflectionMatInstance(&material, nullptr);
+    MatInstance prepared(&material);
+    prepared.addHook(new ReflectionMaterialHook(variant));
+    EXPECT_EQ(mManager.getReflectionMaterial(&prepared), variant);
 }
