@@ -255,12 +255,13 @@ void PlaneReflector::renderStereoEyes(const ReflectParams& params)
         const GFXDevice::EyeFovPort& port = device->getStereoFovPorts()[eye];
         const float tangents[4] = {port.upTan, port.downTan, port.leftTan, port.rightTan};
         ViewFrustum eyeFrustum;
-        eyeFrustum.setFromTangents(savedFrustum.isOrtho(), savedFrustum.getNearDist(), savedFrustum.getFarDist(),
-                                   tangents, eyeInverse);
+        eyeFrustum.setFromTangents(savedFrustum.isOrtho(), savedFrustum.getNearDist(),
+                                   savedFrustum.getFarDist(), tangents, eyeInverse);
         device->setFrustum(eyeFrustum);
         setupReflectionView(eyeMatrix);
 
-        SceneRenderState state(gClientSceneGraph, SPT_Reflect, SceneCameraView::fromDeviceState(), nullptr, true);
+        SceneRenderState state(gClientSceneGraph, SPT_Reflect, SceneCameraView::fromDeviceState(), nullptr,
+                               true);
         state.setSceneRenderStyle(SRS_SideBySide);
         state.setSceneRenderField(eye);
         state.setCameraTransform(eyeMatrix);

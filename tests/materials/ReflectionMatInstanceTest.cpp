@@ -37,7 +37,8 @@ TEST(ReflectionMatInstance, TranslucencyNeedsABlendOperation)
         std::int32_t blendOp;
         bool expected;
     };
-    for (const Case& c : {Case{false, 0, false}, Case{false, 1, false}, Case{true, 0, false}, Case{true, 3, true}})
+    for (const Case& c :
+         {Case{false, 0, false}, Case{false, 1, false}, Case{true, 0, false}, Case{true, 3, true}})
     {
         Material material;
         material.mTranslucent = c.translucent;

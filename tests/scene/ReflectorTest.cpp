@@ -510,15 +510,18 @@ namespace
 class EyeReflectedBox : public test::BoxSceneObject
 {
 public:
-    EyeReflectedBox(const Point3F& at) : test::BoxSceneObject(Box3F(-1, -1, -1, 1, 1, 1), at, WaterObjectType) {}
+    explicit EyeReflectedBox(const Point3F& at) : test::BoxSceneObject(Box3F(-1, -1, -1, 1, 1, 1), at, WaterObjectType)
+    {
+    }
     void prepareRender(SceneRenderState* state) override
     {
         GFXDevice* device = GFXDevice::get();
         MatrixF camera = device->getWorldMatrix();
         camera.inverse();
         seen.push_back({state->getSceneRenderStyle(), state->getSceneRenderField(), state->isReflectPass(),
-                        state->getCameraTransform().getPosition(), camera.getPosition(), device->getViewport(),
-                        device->getActiveRenderTarget(), state->getMaterialDelegate().isSet()});
+                        state->getCameraTransform().getPosition(), camera.getPosition(),
+                        device->getViewport(), device->getActiveRenderTarget(),
+                        state->getMaterialDelegate().isSet()});
     }
     struct Render
     {
