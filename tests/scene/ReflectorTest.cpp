@@ -510,7 +510,8 @@ namespace
 class EyeReflectedBox : public test::BoxSceneObject
 {
 public:
-    explicit EyeReflectedBox(const Point3F& at) : test::BoxSceneObject(Box3F(-1, -1, -1, 1, 1, 1), at, WaterObjectType)
+    explicit EyeReflectedBox(const Point3F& at)
+        : test::BoxSceneObject(Box3F(-1, -1, -1, 1, 1, 1), at, WaterObjectType)
     {
     }
     void prepareRender(SceneRenderState* state) override
