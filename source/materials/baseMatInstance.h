@@ -13,6 +13,7 @@
 
 class BaseMaterialDefinition;
 class GFXVertexLayout;
+struct GFXStateBlockSpec;
 
 class BaseMatInstance
 {
@@ -32,6 +33,15 @@ public:
     virtual void addFeatureModifier(FeatureModifier modifier) {}
     /// The layout given to init, or null.
     virtual const GFXVertexLayout* getVertexLayout() const { return nullptr; }
+    /// The states the instance's user asked for on top of the material's,
+    /// or null.
+    virtual const GFXStateBlockSpec* getUserStateBlock() const { return nullptr; }
+    /// The features the instance was last initialised with.
+    virtual const FeatureSet& getRequestedFeatures() const
+    {
+        static const FeatureSet sNone;
+        return sNone;
+    }
 
     /// The hook of that type, or null.
     MatInstanceHook* getHook(const MatInstanceHookType& type) const

@@ -20,6 +20,7 @@ enum MaterialFeatureType : std::uint32_t
     MFT_NormalsOut,
     MFT_AccuMap,
     MFT_ForwardShading,
+    MFT_Fog,
     MFT_Count
 };
 

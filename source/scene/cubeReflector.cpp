@@ -164,6 +164,7 @@ void CubeReflector::renderFace(std::uint32_t face)
     SceneRenderState state(gClientSceneGraph, SPT_Reflect, cameraView, nullptr, true);
     state.setCameraTransform(mUpdateCamera);
     state.setDisableAdvancedLightingBins(true);
+    setReflectionMaterialDelegate(state);
 
     LightManager* lights = gClientSceneGraph->getLightManager();
     if (lights)

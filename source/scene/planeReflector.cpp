@@ -215,10 +215,14 @@ void PlaneReflector::updateReflection(const ReflectParams& params)
                              channel(ambient.alpha)),
                       1.0f, 0);
 
+        if (device->getRenderStyle() == GFXDevice::RS_StereoSideBySide)
+            renderStereoEyes(params);
+        else
         {
             SceneRenderState state(gClientSceneGraph, SPT_Reflect, view, nullptr, true);
             state.setCameraTransform(params.cameraMatrix);
             state.setDisableAdvancedLightingBins(true);
+            setReflectionMaterialDelegate(state);
             gClientSceneGraph->renderSceneObjectsAsCurrent(&state, 0xFFFFFFFFu);
         }
 
@@ -229,4 +233,42 @@ void PlaneReflector::updateReflection(const ReflectParams& params)
         device->popActiveRenderTarget();
     }
     mIsRendering = false;
+}
+
+void PlaneReflector::renderStereoEyes(const ReflectParams& params)
+{
+    GFXDevice* device = GFXDevice::get();
+    const RectI savedViewport = device->getViewport();
+    const ViewFrustum savedFrustum = device->getFrustum();
+    for (std::int32_t eye = 0; eye < 2; ++eye)
+    {
+        // Each eye draws into the display's own target for it when there is
+        // one; otherwise both eyes share the reflection texture.
+        if (GFXTextureTarget* target = device->getStereoTarget(static_cast<std::uint32_t>(eye)))
+            device->setActiveRenderTarget(target);
+        device->setViewport(device->getStereoViewports()[eye]);
+
+        const MatrixF& eyeMatrix = params.eyeTransforms[eye];
+        device->setWorldMatrix(eyeMatrix);
+        MatrixF eyeInverse = eyeMatrix;
+        eyeInverse.inverse();
+        const GFXDevice::EyeFovPort& port = device->getStereoFovPorts()[eye];
+        const float tangents[4] = {port.upTan, port.downTan, port.leftTan, port.rightTan};
+        ViewFrustum eyeFrustum;
+        eyeFrustum.setFromTangents(savedFrustum.isOrtho(), savedFrustum.getNearDist(),
+                                   savedFrustum.getFarDist(), tangents, eyeInverse);
+        device->setFrustum(eyeFrustum);
+        setupReflectionView(eyeMatrix);
+
+        SceneRenderState state(gClientSceneGraph, SPT_Reflect, SceneCameraView::fromDeviceState(), nullptr,
+                               true);
+        state.setSceneRenderStyle(SRS_SideBySide);
+        state.setSceneRenderField(eye);
+        state.setCameraTransform(eyeMatrix);
+        state.setDisableAdvancedLightingBins(true);
+        setReflectionMaterialDelegate(state);
+        gClientSceneGraph->renderSceneObjectsAsCurrent(&state, 0xFFFFFFFFu);
+    }
+    device->setFrustum(savedFrustum);
+    device->setViewport(savedViewport);
 }

@@ -44,6 +44,10 @@ public:
     bool objectSpace = false;
 
 private:
+    /// Side-by-side stereo: the reflection once per eye, from each eye's
+    /// mirrored camera, into that eye's viewport.
+    void renderStereoEyes(const ReflectParams& params);
+
     std::int32_t mLastTexSize = 0;
     Point3F mLastPos{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
     Point3F mLastDir{1.0f, 1.0f, 1.0f};

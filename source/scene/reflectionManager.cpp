@@ -15,6 +15,8 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxEnumTypes.h"
 #include "gfx/gfxTextureProfile.h"
+#include "materials/material.h"
+#include "materials/reflectionMatInstance.h"
 #include "platform/platformTime.h"
 #include "scene/reflector.h"
 
@@ -136,6 +138,8 @@ void ReflectionManager::update(float timeSlice, const Point2I& extent, const Ref
     params.fov = query.fov;
     params.nearDist = query.nearPlane;
     params.farDist = query.farPlane;
+    params.eyeTransforms[0] = query.eyeTransforms[0];
+    params.eyeTransforms[1] = query.eyeTransforms[1];
 
     for (ReflectorBase* reflector : mReflectors)
         reflector->calcScore(params);
@@ -158,6 +162,31 @@ void ReflectionManager::update(float timeSlice, const Point2I& extent, const Ref
         if (mTimer->getElapsedMs() > budget && score < ReflectorBase::kAlwaysScore)
             break;
     }
+}
+
+BaseMatInstance* ReflectionManager::getReflectionMaterial(BaseMatInstance* base)
+{
+    if (!base)
+        return nullptr;
+    if (auto* hook = static_cast<ReflectionMaterialHook*>(base->getHook(ReflectionMaterialHook::Type)))
+        return hook->getReflectMat() ? hook->getReflectMat() : base;
+
+    std::unique_ptr<ReflectionMatInstance> instance;
+    if (auto* material = dynamic_cast<Material*>(base->getMaterial()))
+    {
+        instance = std::make_unique<ReflectionMatInstance>(material, base->getUserStateBlock());
+        GFXStateBlockSpec depth;
+        depth.zDefined = true;
+        depth.zEnable = true;
+        depth.zWriteEnable = !material->isTranslucent();
+        instance->addStateBlockDesc(depth);
+        if (!instance->init(base->getRequestedFeatures(), base->getVertexLayout()))
+            instance.reset();
+    }
+    // A failure is remembered too: the hook stops the next frame trying again.
+    auto* hook = new ReflectionMaterialHook(instance.release());
+    base->addHook(hook);
+    return hook->getReflectMat() ? hook->getReflectMat() : base;
 }
 
 GFXTexHandle ReflectionManager::allocRenderTarget(const Point2I& size)

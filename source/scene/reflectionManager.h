@@ -18,6 +18,7 @@
 #include "math/mPoint2.h"
 #include "platform/platformTimer.h"
 
+class BaseMatInstance;
 class ReflectorBase;
 
 /// The camera a reflection update serves.
@@ -27,6 +28,9 @@ struct ReflectionCameraQuery
     float fov = 1.5707964f;
     float nearPlane = 0.1f;
     float farPlane = 1000.0f;
+    /// Side-by-side stereo: each eye's camera-to-world transform, as the
+    /// view handed them to the device.
+    MatrixF eyeTransforms[2]{MatrixF(true), MatrixF(true)};
 };
 
 class ReflectionManager
@@ -65,6 +69,11 @@ public:
     /// when the scaled size is empty or out of range, the last texture
     /// without an active target.
     GFXTexHandle getRefractTex();
+
+    /// The instance reflections draw in place of base: made once per base
+    /// instance and kept in its "Reflection" hook. Until materials can
+    /// generate their reflection variant, base itself (null for null).
+    BaseMatInstance* getReflectionMaterial(BaseMatInstance* base);
 
     static float smRefractTexScale;
     static std::int32_t smFrameLimitMs;

@@ -7,6 +7,7 @@
 #include "gfx/gfxOcclusionQuery.h"
 #include "scene/reflectionManager.h"
 #include "scene/sceneObject.h"
+#include "scene/sceneRenderState.h"
 
 ReflectorBase::ReflectorBase()
 {
@@ -63,4 +64,11 @@ float ReflectorBase::calcScore(const ReflectParams& params)
         mScore = std::max(static_cast<float>(elapsed) / rate - 1.0f, 0.0f) * mDesc->mPriority;
     }
     return mScore;
+}
+
+void setReflectionMaterialDelegate(SceneRenderState& state)
+{
+    if (ReflectionManager* manager = ReflectionManager::get())
+        state.getMaterialDelegate() =
+            SceneRenderState::MatDelegate::fromMethod<&ReflectionManager::getReflectionMaterial>(manager);
 }

@@ -18,6 +18,7 @@
 
 class GFXOcclusionQuery;
 class SceneObject;
+class SceneRenderState;
 
 /// What one reflection update knows of the view it serves.
 struct ReflectParams
@@ -31,7 +32,12 @@ struct ReflectParams
     float fov = 1.5707964f;
     float nearDist = 0.1f;
     float farDist = 1000.0f;
+    /// Side-by-side stereo: each eye's camera-to-world transform.
+    MatrixF eyeTransforms[2]{MatrixF(true), MatrixF(true)};
 };
+
+/// Makes the render state draw materials in their reflection variant.
+void setReflectionMaterialDelegate(SceneRenderState& state);
 
 class ReflectorBase
 {

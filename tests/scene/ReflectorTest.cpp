@@ -17,6 +17,8 @@
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "lighting/lightManager.h"
+#include "materials/material.h"
+#include "materials/reflectionMatInstance.h"
 #include "qnr/levelInfo.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/cubeReflector.h"
@@ -500,4 +502,133 @@ TEST_F(ReflectorTest, TheRefractionTextureCopiesTheTargetOncePerFrameAndEye)
     EXPECT_EQ(target->copies, 6u);
     const StrongRef<GFXTextureTarget> other = mDevice.allocTextureTarget();
     mDevice.setActiveRenderTarget(other.getPointer());
+}
+
+namespace
+{
+/// Notes, for each render, which eye it served and what the device showed.
+class EyeReflectedBox : public test::BoxSceneObject
+{
+public:
+    explicit EyeReflectedBox(const Point3F& at)
+        : test::BoxSceneObject(Box3F(-1, -1, -1, 1, 1, 1), at, WaterObjectType)
+    {
+    }
+    void prepareRender(SceneRenderState* state) override
+    {
+        GFXDevice* device = GFXDevice::get();
+        MatrixF camera = device->getWorldMatrix();
+        camera.inverse();
+        seen.push_back({state->getSceneRenderStyle(), state->getSceneRenderField(), state->isReflectPass(),
+                        state->getCameraTransform().getPosition(), camera.getPosition(),
+                        device->getViewport(), device->getActiveRenderTarget(),
+                        state->getMaterialDelegate().isSet()});
+    }
+    struct Render
+    {
+        std::int32_t style;
+        std::int32_t field;
+        bool reflectPass;
+        Point3F cameraTransform;
+        Point3F mirroredCamera;
+        RectI viewport;
+        GFXTarget* target;
+        bool reflectionMaterials;
+    };
+    std::vector<Render> seen;
+};
+} // namespace
+
+TEST_F(ReflectorTest, StereoPlaneUpdatesRenderEachEyeFromItsMirroredCamera)
+{
+    EyeReflectedBox box(Point3F(0, 10, 1));
+    gClientSceneGraph->registerSceneObject(&box);
+    mDesc.mTexSize = 256;
+
+    const RectI viewports[2] = {RectI(0, 0, 320, 480), RectI(320, 0, 320, 480)};
+    const GFXDevice::EyeFovPort ports[2] = {{1, 1, 1, 1}, {1, 1, 1, 1}};
+    MatrixF eyes[2] = {MatrixF(true), MatrixF(true)};
+    eyes[0].setPosition(Point3F(-0.1f, 0, 5));
+    eyes[1].setPosition(Point3F(0.1f, 0, 5));
+    StrongRef<RefractCopyTarget> left = new RefractCopyTarget;
+    StrongRef<RefractCopyTarget> right = new RefractCopyTarget;
+    left->size.set(640, 480);
+    right->size.set(640, 480);
+    GFXTextureTarget* const targets[2] = {left.getPointer(), right.getPointer()};
+    mDevice.setStereoViewports(viewports);
+    mDevice.setStereoFovPorts(ports);
+    mDevice.setStereoEyeTransforms(eyes);
+    mDevice.setStereoTargets(targets);
+    mDevice.setRenderStyle(GFXDevice::RS_StereoSideBySide);
+    mDevice.setViewport(RectI(0, 0, 640, 480));
+    const MatrixF projection = mDevice.getProjectionMatrix();
+    const MatrixF world = mDevice.getWorldMatrix();
+    GFXTarget* const active = mDevice.getActiveRenderTarget();
+
+    PlaneReflector plane;
+    plane.refPlane = Plane3F(0, 0, 1, 0);
+    plane.registerReflector(&box, &mDesc);
+    ReflectParams params = reflectParamsAt(Point3F(0, 0, 5));
+    params.eyeTransforms[0] = eyes[0];
+    params.eyeTransforms[1] = eyes[1];
+    plane.updateReflection(params);
+
+    ASSERT_EQ(box.seen.size(), 2u);
+    for (std::int32_t eye = 0; eye < 2; ++eye)
+    {
+        const EyeReflectedBox::Render& render = box.seen[eye];
+        const float x = eye == 0 ? -0.1f : 0.1f;
+        EXPECT_EQ(render.style, SRS_SideBySide);
+        EXPECT_EQ(render.field, eye);
+        EXPECT_TRUE(render.reflectPass);
+        EXPECT_EQ(render.cameraTransform, Point3F(x, 0, 5));
+        EXPECT_NEAR(render.mirroredCamera.x, x, 1e-5f);
+        EXPECT_NEAR(render.mirroredCamera.z, -5.0f, 1e-4f);
+        EXPECT_EQ(render.viewport, viewports[eye]);
+        EXPECT_EQ(render.target, targets[eye]);
+        EXPECT_TRUE(render.reflectionMaterials);
+    }
+    // One clear of the reflection texture, before the eyes.
+    EXPECT_EQ(mDevice.clears.size(), 1u);
+    EXPECT_EQ(plane.getLastTexSize(), 256);
+    EXPECT_EQ(mDevice.getViewport(), RectI(0, 0, 640, 480));
+    EXPECT_EQ(mDevice.getProjectionMatrix(), projection);
+    EXPECT_EQ(mDevice.getWorldMatrix(), world);
+    EXPECT_EQ(mDevice.getActiveRenderTarget(), active);
+    EXPECT_FALSE(plane.isRendering());
+
+    GFXTextureTarget* const none[2] = {nullptr, nullptr};
+    mDevice.setStereoTargets(none);
+    mDevice.setRenderStyle(GFXDevice::RS_Standard);
+    gClientSceneGraph->unregisterSceneObject(&box);
+}
+
+TEST_F(ReflectorTest, ReflectionMaterialsAreMadeOncePerInstance)
+{
+    EXPECT_EQ(mManager.getReflectionMaterial(nullptr), nullptr);
+
+    // Materials cannot build their reflection variant yet: the instance
+    // itself draws, and the failed attempt is kept so it is not retried.
+    Material material;
+    material.mTranslucent = true;
+    material.mTranslucentBlendOp = 1;
+    MatInstance base(&material);
+    EXPECT_EQ(mManager.getReflectionMaterial(&base), &base);
+    auto* hook = dynamic_cast<ReflectionMaterialHook*>(base.getHook(ReflectionMaterialHook::Type));
+    ASSERT_NE(hook, nullptr);
+    EXPECT_STREQ(hook->getType().getName(), "Reflection");
+    EXPECT_EQ(hook->getReflectMat(), nullptr);
+    EXPECT_EQ(mManager.getReflectionMaterial(&base), &base);
+    EXPECT_EQ(base.getHook(ReflectionMaterialHook::Type), hook);
+
+    // An instance of no standard material gets a hook as well.
+    MatInstance bare(nullptr);
+    EXPECT_EQ(mManager.getReflectionMaterial(&bare), &bare);
+    EXPECT_NE(bare.getHook(ReflectionMaterialHook::Type), nullptr);
+
+    // An instance that already has its reflection variant hands it out.
+    ReflectionMatInstance* variant = new ReflectionMatInstance(&material, nullptr);
+    MatInstance prepared(&material);
+    prepared.addHook(new ReflectionMaterialHook(variant));
+    EXPECT_EQ(mManager.getReflectionMaterial(&prepared), variant);
 }

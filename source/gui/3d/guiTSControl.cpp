@@ -209,6 +209,9 @@ void GuiTSCtrl::onRender(const Point2I& offset, const RectI& updateRect)
                 query.fov = mCameraQuery.fov;
                 query.nearPlane = mCameraQuery.nearDist;
                 query.farPlane = mCameraQuery.farDist;
+                if (mRenderStyle == RenderStyleStereoSideBySide)
+                    for (std::uint32_t eye = 0; eye < 2; ++eye)
+                        query.eyeTransforms[eye] = device->getStereoEyeTransforms()[eye];
                 reflections->update(mReflectPriority / total, getExtent(), query);
             }
     }

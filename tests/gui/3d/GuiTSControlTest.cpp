@@ -275,6 +275,34 @@ TEST_F(GuiTSControlTest, ReflectionSharesFollowThePrioritiesOfVisibleViews)
     EXPECT_NEAR(reflections.lastTimeSlice, 0.75f, 1e-6f);
 }
 
+TEST_F(GuiTSControlTest, StereoReflectionUpdatesCarryTheEyeTransforms)
+{
+    FixedCameraCtrl* view = makeView();
+    view->setReflectPriority(1.0f);
+    view->camera.setPosition(Point3F(1.0f, 2.0f, 3.0f));
+    struct RecordingReflections : ReflectionManager
+    {
+        MatrixF eyes[2];
+        void update(float, const Point2I&, const ReflectionCameraQuery& query) override
+        {
+            eyes[0] = query.eyeTransforms[0];
+            eyes[1] = query.eyeTransforms[1];
+        }
+    } reflections;
+    render(view);
+    EXPECT_EQ(reflections.eyes[0], MatrixF(true));
+    // The eyes the view derives from the camera, not the display's.
+    Con::setVariableBool("$TSControl::useLatestDisplayTransform", false);
+    view->setRenderStyle(GuiTSCtrl::RenderStyleStereoSideBySide);
+    render(view);
+    Con::setVariableBool("$TSControl::useLatestDisplayTransform", true);
+    for (std::uint32_t eye = 0; eye < 2; ++eye)
+    {
+        EXPECT_EQ(reflections.eyes[eye], device.getStereoEyeTransforms()[eye]);
+        EXPECT_EQ(reflections.eyes[eye].getPosition(), Point3F(1.0f, 2.0f, 3.0f));
+    }
+}
+
 TEST_F(GuiTSControlTest, AwakeViewsAreListedOnceInWakeOrder)
 {
     FixedCameraCtrl* a = makeView();

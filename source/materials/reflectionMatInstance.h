@@ -1,0 +1,55 @@
+// The variant of a material that reflections draw with: forward shaded and
+// fogged whatever the material's own lighting, with the depth states a
+// mirrored pass needs. The reflection manager keeps one per material
+// instance in a "Reflection" hook on that instance.
+//
+// Contract: main thread only; made and owned by its hook.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "gfx/gfxStateBlock.h"
+#include "materials/matInstance.h"
+#include "materials/matInstanceHook.h"
+
+class ReflectionMatInstance : public MatInstance
+{
+public:
+    /// userStateBlock may be null; it is copied.
+    ReflectionMatInstance(Material* material, const GFXStateBlockSpec* userStateBlock);
+
+    /// Initialises with the features given plus forward shading and fog.
+    bool init(const FeatureSet& features, const GFXVertexLayout* vertexLayout) override;
+    const GFXVertexLayout* getVertexLayout() const override { return mVertexLayout; }
+    const GFXStateBlockSpec* getUserStateBlock() const override
+    {
+        return mHasUserStateBlock ? &mUserStateBlock : nullptr;
+    }
+    const FeatureSet& getRequestedFeatures() const override { return mFeatures; }
+
+    /// States applied over the material's own in every pass.
+    void addStateBlockDesc(const GFXStateBlockSpec& desc) { mStateBlockDescs.push_back(desc); }
+    const std::vector<GFXStateBlockSpec>& getStateBlockDescs() const { return mStateBlockDescs; }
+
+private:
+    bool mHasUserStateBlock = false;
+    GFXStateBlockSpec mUserStateBlock;
+    FeatureSet mFeatures;
+    const GFXVertexLayout* mVertexLayout = nullptr;
+    std::vector<GFXStateBlockSpec> mStateBlockDescs;
+};
+
+class ReflectionMaterialHook : public MatInstanceHook
+{
+public:
+    static const MatInstanceHookType Type;
+
+    /// Takes the instance; null when none could be made.
+    explicit ReflectionMaterialHook(ReflectionMatInstance* instance) : mInstance(instance) {}
+    const MatInstanceHookType& getType() const override { return Type; }
+    ReflectionMatInstance* getReflectMat() const { return mInstance.get(); }
+
+private:
+    std::unique_ptr<ReflectionMatInstance> mInstance;
+};
