@@ -4,7 +4,6 @@
 // video driver makes none; run with SDL_VIDEODRIVER=offscreen).
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "scene/reflectionManager.h"
 #include "scene/sceneRenderState.h"
 #include "scene/sceneTestSupport.h"
+#include "support/offscreenGL.h"
 
 namespace
 {
@@ -116,18 +116,10 @@ class ReflectorGLTest : public testing::Test
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("SDL_VIDEODRIVER");
-        mHadDriver = previous != nullptr;
-        if (previous)
-            mDriver = previous;
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        // Mesa keeps what it allocates for a context and loses it when SDL
-        // unloads the driver.
-        __lsan_disable();
-        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        mD3D = mGL.d3d();
         ASSERT_NE(mD3D, nullptr);
-        if (mD3D->GetAdapterCount() == 0)
-            GTEST_SKIP() << "no OpenGL 3.3 core context with clip control (SDL offscreen, EGL)";
+        if (!mGL.available())
+            GTEST_SKIP() << test::OffscreenGL::Unavailable;
         mSdlWindow = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(mSdlWindow, nullptr) << SDL_GetError();
@@ -165,13 +157,6 @@ protected:
         mDevice = nullptr;
         if (mSdlWindow)
             SDL_DestroyWindow(mSdlWindow);
-        if (mD3D)
-            mD3D->Release();
-        __lsan_enable();
-        if (mHadDriver)
-            setenv("SDL_VIDEODRIVER", mDriver.c_str(), 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
     }
 
     GLColouredBox* addBox(const Point3F& at, const Point3F& size, ColorI colour)
@@ -184,12 +169,11 @@ protected:
     test::SimKernel mKernel;
     test::SceneManagers mScenes;
     ReflectionManager mManager;
+    test::OffscreenGL mGL;
     IDirect3D9* mD3D = nullptr;
     SDL_Window* mSdlWindow = nullptr;
     test::RecordedD3D9Window mWindow;
     GFXPCD3D9Device* mDevice = nullptr;
-    bool mHadDriver = false;
-    std::string mDriver;
     RenderPassManager* mPass = nullptr;
     ReflectorDesc mDesc;
     std::vector<GLColouredBox*> mBoxes;

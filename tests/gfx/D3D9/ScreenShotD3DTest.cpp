@@ -3,7 +3,6 @@
 // offscreen video driver. Skipped where no OpenGL context can be made.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <cstdlib>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/video/videoCapture.h"
+#include "support/offscreenGL.h"
 
 namespace
 {
@@ -35,18 +35,10 @@ protected:
 
     void SetUp() override
     {
-        const char* previous = std::getenv("SDL_VIDEODRIVER");
-        mHadDriver = previous != nullptr;
-        if (previous)
-            mDriver = previous;
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        // Mesa keeps what it allocates for a context and loses it when SDL
-        // unloads the driver.
-        __lsan_disable();
-        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        mD3D = mGL.d3d();
         ASSERT_NE(mD3D, nullptr);
-        if (mD3D->GetAdapterCount() == 0)
-            GTEST_SKIP() << "no OpenGL 3.3 core context with clip control (SDL offscreen, EGL)";
+        if (!mGL.available())
+            GTEST_SKIP() << test::OffscreenGL::Unavailable;
         mSdlWindow = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(mSdlWindow, nullptr) << SDL_GetError();
@@ -77,13 +69,6 @@ protected:
         }
         if (mSdlWindow)
             SDL_DestroyWindow(mSdlWindow);
-        if (mD3D)
-            mD3D->Release();
-        __lsan_enable();
-        if (mHadDriver)
-            setenv("SDL_VIDEODRIVER", mDriver.c_str(), 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
     }
 
     /// Blue everywhere, red in the rectangle.
@@ -111,13 +96,12 @@ protected:
         EXPECT_NEAR(pixel.blue, expected.blue, 1) << x << "," << y;
     }
 
+    test::OffscreenGL mGL;
     IDirect3D9* mD3D = nullptr;
     SDL_Window* mSdlWindow = nullptr;
     test::RecordedD3D9Window mWindow;
     std::unique_ptr<VideoCapture> mCapture;
     GFXPCD3D9Device* mDevice = nullptr;
-    bool mHadDriver = false;
-    std::string mDriver;
 };
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "gui/core/guiCanvas.h"
 #include "support/headlessAdapters.h"
 #include "support/logCapture.h"
+#include "support/offscreenGL.h"
 #include "windowmanager/platformCursorController.h"
 #include "windowmanager/platformWindow.h"
 #include "windowmanager/platformWindowManager.h"
@@ -37,34 +38,6 @@ bool loggedErrorWith(const test::LogCapture& log, const std::string& part)
             return true;
     return false;
 }
-
-// Sets the SDL video driver for one test and puts the old value back.
-class VideoDriverScope
-{
-public:
-    explicit VideoDriverScope(const char* driver)
-    {
-        if (const char* old = std::getenv("SDL_VIDEODRIVER"))
-        {
-            mOld = old;
-            mHadOld = true;
-        }
-        setenv("SDL_VIDEODRIVER", driver, 1);
-    }
-    ~VideoDriverScope()
-    {
-        if (mHadOld)
-            setenv("SDL_VIDEODRIVER", mOld.c_str(), 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
-    }
-    VideoDriverScope(const VideoDriverScope&) = delete;
-    VideoDriverScope& operator=(const VideoDriverScope&) = delete;
-
-private:
-    std::string mOld;
-    bool mHadOld = false;
-};
 
 // A headless device that offers the modes a test lists.
 class CanvasModesDevice : public GFXNullDevice
@@ -107,7 +80,7 @@ protected:
         Con::shutdownScriptEngine();
     }
 
-    VideoDriverScope mDriver{"offscreen"};
+    test::VideoDriverScope mDriver{"offscreen"};
 
     static void addWindowAdapter(Vector<GFXAdapter*>& adapters)
     {

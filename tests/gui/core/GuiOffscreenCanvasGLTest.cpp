@@ -1,7 +1,6 @@
 // The offscreen canvas on the Direct3D 9 device over OpenGL (Mesa through
 // SDL's offscreen driver), its texture read back.
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <cstdlib>
 #include <string>
@@ -15,6 +14,7 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"
 #include "gui/core/guiOffscreenCanvas.h"
+#include "support/offscreenGL.h"
 #include "windowmanager/platformWindowManager.h"
 
 namespace
@@ -24,15 +24,6 @@ class GuiOffscreenCanvasGLTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (const char* previous = std::getenv("SDL_VIDEODRIVER"))
-        {
-            mDriver = previous;
-            mHadDriver = true;
-        }
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        // Mesa keeps what it allocates per context and per generated draw
-        // routine and loses it when SDL unloads the driver.
-        __lsan_disable();
         Con::initScriptEngine();
         Sim::init();
         GFXInit::cleanup();
@@ -52,15 +43,10 @@ protected:
         GFXInit::cleanup();
         Con::setVariable("$pref::Video::displayDevice", "");
         Con::shutdownScriptEngine();
-        __lsan_enable();
-        if (mHadDriver)
-            setenv("SDL_VIDEODRIVER", mDriver.c_str(), 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
     }
 
-    std::string mDriver;
-    bool mHadDriver = false;
+    // The canvas makes its device through the engine.
+    test::OffscreenGL mGL{false};
 };
 } // namespace
 

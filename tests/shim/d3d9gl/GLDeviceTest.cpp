@@ -2,7 +2,6 @@
 // through SDL's offscreen (EGL) video driver and read back.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "shim/d3d9/d3d9.h"
 #include "shim/d3dx9/d3dx9.h"
+#include "support/offscreenGL.h"
 
 namespace
 {
@@ -58,20 +58,10 @@ protected:
     void checkShiftedQuad(const std::string& vs);
     void SetUp() override
     {
-        const char* previous = std::getenv("SDL_VIDEODRIVER");
-        mHadDriver = previous != nullptr;
-        if (previous)
-            mDriver = previous;
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        // Mesa keeps what it allocates for a context and for the code it
-        // generates per draw, and loses it when SDL unloads the driver.
-        // Leaks of the back end's own objects show as references left on
-        // the device when the test ends.
-        __lsan_disable();
-        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        mD3D = mGL.d3d();
         ASSERT_NE(mD3D, nullptr);
-        if (mD3D->GetAdapterCount() == 0)
-            GTEST_SKIP() << "no OpenGL 3.3 core context with clip control (SDL offscreen, EGL)";
+        if (!mGL.available())
+            GTEST_SKIP() << test::OffscreenGL::Unavailable;
         D3DPRESENT_PARAMETERS params{};
         params.BackBufferWidth = kSize;
         params.BackBufferHeight = kSize;
@@ -104,13 +94,6 @@ protected:
             mVertices.p = nullptr;
             EXPECT_EQ(mDevice->Release(), 0u);
         }
-        if (mD3D)
-            mD3D->Release();
-        __lsan_enable();
-        if (mHadDriver)
-            setenv("SDL_VIDEODRIVER", mDriver.c_str(), 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
     }
 
     // A quad from (left, top) to (right, bottom) in pixels of a kSize target,
@@ -157,12 +140,11 @@ protected:
     }
 
     static constexpr UINT kSize = 8;
+    test::OffscreenGL mGL;
     IDirect3D9* mD3D = nullptr;
     IDirect3DDevice9* mDevice = nullptr;
     Ref<IDirect3DVertexDeclaration9> mDeclaration;
     Ref<IDirect3DVertexBuffer9> mVertices;
-    bool mHadDriver = false;
-    std::string mDriver;
 };
 
 // Each channel within one step of the expected colour.
@@ -522,9 +504,7 @@ ConnectData main(VertData IN, uniform float4x4 modelview : register(C10), unifor
 
 TEST(GLDirect3D9, WithoutOpenGLThereAreNoAdapters)
 {
-    const char* previous = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = previous ? previous : "";
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const test::VideoDriverScope driver("dummy");
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     EXPECT_EQ(d3d->GetAdapterCount(), 0u);
@@ -533,10 +513,6 @@ TEST(GLDirect3D9, WithoutOpenGLThereAreNoAdapters)
     EXPECT_TRUE(FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &params, &device)));
     EXPECT_EQ(device, nullptr);
     d3d->Release();
-    if (previous)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST_F(GLDeviceTest, D3DXLoadsSurfacesConvertingAndScaling)

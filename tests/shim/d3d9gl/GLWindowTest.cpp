@@ -13,6 +13,7 @@
 #include "shim/d3d9/gl/glApi.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowManager.h"
+#include "support/offscreenGL.h"
 
 namespace
 {
@@ -28,18 +29,13 @@ class GLWindowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("SDL_VIDEODRIVER");
-        mHadDriver = previous != nullptr;
-        if (previous)
-            mDriver = previous;
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         Con::initConsole();
         mManager = static_cast<Win32WindowManager*>(PlatformWindowManager::get());
         ASSERT_TRUE(mManager->isVideoReady());
         mD3D = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(mD3D, nullptr);
         if (mD3D->GetAdapterCount() == 0)
-            GTEST_SKIP() << "no OpenGL 3.3 core context with clip control (SDL offscreen, EGL)";
+            GTEST_SKIP() << test::OffscreenGL::Unavailable;
     }
     void TearDown() override
     {
@@ -47,10 +43,6 @@ protected:
             mD3D->Release();
         PlatformWindowManager::destroy();
         Con::shutdown();
-        if (mHadDriver)
-            setenv("SDL_VIDEODRIVER", mDriver.c_str(), 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
     }
 
     Win32Window* createWindow(GFXDevice* device, int width, int height)
@@ -78,8 +70,7 @@ protected:
     Win32WindowManager* mManager = nullptr;
     IDirect3D9* mD3D = nullptr;
     Direct3D9TypeDevice mTypeDevice;
-    bool mHadDriver = false;
-    std::string mDriver;
+    test::VideoDriverScope mDriver{"offscreen"};
 };
 
 // The window's pixel at (x, y), rows counted from the top, as 0xRRGGBB.
