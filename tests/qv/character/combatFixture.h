@@ -37,6 +37,8 @@ enum CombatItem : std::uint32_t
     CombatPiercingArrow = 216,
     CombatBarbedArrow = 217,
     CombatHeavyCrossbow = 218,
+    CombatLockedHelmet = 219,
+    CombatLockedTool = 220,
 };
 
 class CombatGame : public CharacterGame
@@ -125,6 +127,8 @@ protected:
         define(records, CombatRing, 9, [](InvItemInfo&) {});
         for (const CombatItem id : {CombatPiercingArrow, CombatBarbedArrow})
             define(records, id, ItemType::Ammo, [](InvItemInfo& arrow) { arrow.ammoKind = 1; });
+        define(records, CombatLockedHelmet, ItemType::Helmet, [](InvItemInfo& helmet) { helmet.locked = 1; });
+        define(records, CombatLockedTool, ItemType::Tool, [](InvItemInfo& tool) { tool.locked = 1; });
         define(records, CombatHeavyCrossbow, ItemType::Weapon,
                [](InvItemInfo& crossbow)
                {
