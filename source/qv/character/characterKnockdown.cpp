@@ -55,8 +55,10 @@ TilePoint CCharacter::findKnockdownLanding(const Point3F& origin, std::int32_t f
     direction.x /= length;
     direction.y /= length;
 
-    TilePoint target = tileAt(body.x + direction.x * float(flyLength),
-                              body.y + direction.y * float(flyLength), width, height);
+    // The landing is clamped into the map anyway; a longer flight from odd
+    // item data would only push the tile arithmetic out of range.
+    const float flight = float(std::min(flyLength, width + height));
+    TilePoint target = tileAt(body.x + direction.x * flight, body.y + direction.y * flight, width, height);
     target.x = std::clamp(target.x, 0, width - 1);
     target.y = std::clamp(target.y, 0, height - 1);
 

@@ -68,6 +68,7 @@ TEST_F(CharacterKnockdown, TheFlightStopsAtTheFirstBlockedTile)
         {"a wall past a gap does not matter once blocked", {7, 5, 0}, {5, 5}, 3, {{8, 5}, {10, 5}}, {7, 5}},
         {"fly length 0", {7, 5, 0}, {5, 5}, 0, {}, {7, 5}},
         {"pushed off the map's edge", {18, 5, 0}, {17, 5}, 3, {}, {19, 5}},
+        {"a flight longer than the map", {7, 5, 0}, {5, 5}, 2147483647, {}, {19, 5}},
         {"pushed into the corner", {0, 0, 0}, {1, 1}, 2, {}, {0, 0}},
         {"diagonal", {7, 5, 0}, {6, 4}, 1, {}, {8, 6}},
         {"toward -y", {7, 5, 0}, {7, 6}, 2, {}, {7, 3}},
