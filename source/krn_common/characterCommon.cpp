@@ -121,7 +121,7 @@ void CCharacterCommon::resetMapState()
     mPrevTile = TilePos{};
     mSpawnTile = TilePos{-1, -1, -1};
     mSpawnFacing = 0.0f;
-    mMoveState = false;
+    mMoveState = 0;
     mMoveCounter = 0;
     mMoveFlags[0] = true;
     mMoveFlags[1] = false;

@@ -426,7 +426,7 @@ protected:
     RTSUnit* mClientUnit = nullptr;
     std::vector<TilePoint> mSmoothPath;
     std::vector<TilePoint> mHandedOverPath;
-    bool mMoveState = false;
+    std::int32_t mMoveState = 0;
     std::int32_t mMoveCounter = 0;
     bool mMoveFlags[4] = {true, false, false, true};
     TilePoint mLastBuildingCheck = {-1, -1};

@@ -67,6 +67,13 @@ void CGameMap::setOccupant(std::int32_t x, std::int32_t y, std::int32_t floor, c
             occupant;
 }
 
+bool CGameMap::getPassability(std::int32_t x, std::int32_t y, std::int32_t floor) const
+{
+    if (!isOnGrid(x, y, floor))
+        return false;
+    return !mPassability || mPassability->isPassable(x, y, floor);
+}
+
 void CGameMap::setActiveFloor(std::int32_t newFloor, std::int32_t /*oldFloor*/)
 {
     mActiveFloor = newFloor;

@@ -1,6 +1,7 @@
 // CGameMap: the game's tile map. Only the visibility record of named objects
-// that the object model's set operations use, and the grid's size and tile
-// occupancy that characters keep up to date, are here so far.
+// that the object model's set operations use, the grid's size and tile
+// occupancy that characters keep up to date, and the passability test a
+// knockdown's flight asks, are here so far.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,15 @@ public:
 };
 
 class SceneContainer;
+
+/// Whether a character may stand on a tile, as the path finder's walk data
+/// tells; the map asks it for tiles on its grid only.
+class TilePassability
+{
+public:
+    virtual ~TilePassability() = default;
+    virtual bool isPassable(std::int32_t x, std::int32_t y, std::int32_t floor) const = 0;
+};
 
 /// Casts through a scene container (the server's or the client's).
 class ContainerRayCaster final : public SceneRayCaster
@@ -85,6 +95,11 @@ public:
     void clearOccupant(std::int32_t x, std::int32_t y, std::int32_t floor) { setOccupant(x, y, floor, {}); }
     /// The floor the player sees changed from oldFloor to newFloor.
     void setActiveFloor(std::int32_t newFloor, std::int32_t oldFloor);
+    /// False off the grid; on it, the walk data's answer, or true while the
+    /// map has none (nothing blocks an empty grid).
+    bool getPassability(std::int32_t x, std::int32_t y, std::int32_t floor) const;
+    /// The walk data the passability test asks; never owned, null for none.
+    void setPassabilitySource(const TilePassability* source) { mPassability = source; }
     std::int32_t getActiveFloor() const { return mActiveFloor; }
 
     /// The buildings of the location; the map never owns them.
@@ -109,6 +124,7 @@ private:
     std::int32_t mActiveFloor = 0;
     float mTileHeight = 0.0f;
     SceneRayCaster* mRayCasters[2] = {nullptr, nullptr};
+    const TilePassability* mPassability = nullptr;
     std::vector<Occupant> mOccupants;
     std::vector<GameBuilding*> mBuildings;
 };

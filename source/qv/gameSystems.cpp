@@ -1,6 +1,7 @@
 #include "qv/gameSystems.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "krn_common/characterCommon.h"
 
@@ -76,6 +77,24 @@ const AttackData* CGC::getAttackData(std::int32_t index) const
         return nullptr;
     }
     return &mAttacks[std::size_t(index)];
+}
+
+const CombatProfile* CGC::getCombatProfile(const String& name, bool fallbackToDefault) const
+{
+    const auto find = [this](const char* wanted) -> const CombatProfile*
+    {
+        for (const CombatProfile& profile : mCombatProfiles)
+            if (std::strcmp(profile.name.c_str(), wanted) == 0)
+                return &profile;
+        return nullptr;
+    };
+    if (const CombatProfile* found = find(name.c_str()))
+        return found;
+    if (!fallbackToDefault)
+        return nullptr;
+    CIO::warning("%s - %s profile is not found. Trying to get the default profile...", "CGC::getCombatProfile",
+                 name.c_str());
+    return find("default");
 }
 
 const AttackEffect* CGC::findPassiveEffect(std::int32_t weaponClass, std::int32_t effectType) const

@@ -139,6 +139,16 @@ protected:
     /// From the item database.
     bool getItemKind(const CInvItem& item, ItemKind& kind) const override;
 };
+/// A named set of thresholds that tunes how a non-player character fights;
+/// the fields the rules read so far.
+struct CombatProfile
+{
+    String name;
+    /// The highest protection of the target at which barbed arrows are
+    /// loaded, and the lowest at which piercing ones are.
+    std::int32_t drReqBarbedArrow = 0;
+    std::int32_t drReqPiercingArrow = 0;
+};
 class CGC : public PublishedManager<CGC>
 {
 public:
@@ -229,6 +239,13 @@ public:
     bool mPartyFollowMode = false;
     /// Every unit is shown to the player, seen or not.
     bool mRevealAll = false;
+
+    /// The profiles in load order.
+    std::vector<CombatProfile> mCombatProfiles;
+    /// The first profile of the name (compared with case); else, with the
+    /// fall-back and a warning, the one named "default"; else null. Valid
+    /// until the next profile is added.
+    const CombatProfile* getCombatProfile(const String& name, bool fallbackToDefault) const;
 };
 /// Object ids that line-of-sight rays skip.
 class RayCastExclusions : public PublishedManager<RayCastExclusions>

@@ -90,6 +90,7 @@ public:
     virtual void denyAnimations();
     virtual void hideWeaponMeshes(const CInvItem& /*weapon*/) {}
     virtual void hideShieldMeshes(const CInvItem& /*shield*/) {}
+    virtual void showWeaponMeshes(const CInvItem& /*weapon*/) {}
     virtual void hideCarriedObject() {}
     virtual void clearWaypoints() {}
     /// 0 none, 1 active, 2 ally, 3 enemy, 4 neutral.

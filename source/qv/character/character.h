@@ -515,6 +515,27 @@ private:
 
 public:
 
+    // ---- Knockdown flight ----------------------------------------------------------
+    /// How the unit moves: 0 walk, 1 run, 2 fixed by a knockdown's flight.
+    static constexpr std::int32_t MoveStateFixed = 2;
+    std::int32_t getMoveState() const { return mMoveState; }
+    /// Where a push from the origin over the fly length (tiles) lands: the
+    /// last passable tile stepping from this tile away from the origin,
+    /// this tile when the first step is blocked or nothing pushes.
+    TilePoint findKnockdownLanding(const Point3F& origin, std::int32_t flyLength) const;
+
+    // ---- The AI's reload ------------------------------------------------------------
+    /// Loads the active bow (bowShot) or empty crossbow (!bowShot) with the
+    /// arrow kind the combat profile wants against the target's protection.
+    /// enough turns false when the crossbow's reload cannot be paid.
+    void reloadWeaponAI(bool& enough, bool bowShot);
+    CombatAiState& getCombatAi() { return mCombatAi; }
+    /// The protection of the target's body armour, noted by the AI's target
+    /// analysis before each decision.
+    std::int32_t mTargetArmourDR = 0;
+    /// Set when the AI found no ammunition to load.
+    bool mOutOfAmmo = false;
+
 private:
     void exportToScriptObjectAs(const char* prefix) const;
     bool readSkillRow(Stream& stream, std::uint32_t version);

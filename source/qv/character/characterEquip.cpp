@@ -290,6 +290,18 @@ void CCharacter::_unequipInvItem(std::int32_t slot)
     if (!slotInRange(slot) || std::size_t(slot) >= mEquipment.size() || mEquipment[std::size_t(slot)].isEmpty())
         return;
     const CInvItem item = mEquipment[std::size_t(slot)];
+    if (item.isLocked())
+    {
+        // A locked tool or coating still comes off to be applied to the
+        // weapon or ammunition that leads the inventory.
+        const ItemList* inventory = getInventoryConst();
+        const CInvItem* first = inventory && !inventory->mItems.empty() ? &inventory->mItems.front() : nullptr;
+        if (!(item.isApplicable() && first && (first->isWeapon() || first->isAmmo())))
+        {
+            CIO::warning("%s - item can't be unequipped.", "CCharacter::_unequipInvItem");
+            return;
+        }
+    }
     placeItemInSlot(true, slot, false, slot, item);
     setSlotUsageMode(slot, -1);
     refreshStats();

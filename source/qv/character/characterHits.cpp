@@ -174,14 +174,6 @@ void CCharacter::disarm()
             windows->updateInterface(false, false);
 }
 
-void CCharacter::Knockdown(const Point3F& /*origin*/, bool /*fromFront*/, std::int32_t /*distance*/, std::int32_t turns)
-{
-    // The push and the fall are the unit's to animate; the rules keep the turns.
-    if (isKnockedDown())
-        return;
-    mCombatState.knockdownTurns = turns;
-}
-
 // ---- The hit ----------------------------------------------------------------------
 
 void CCharacter::onHit(HitData& hit, bool playReaction)
@@ -654,8 +646,18 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
             }
             else
             {
-                const RTSUnit* pusher = attacker ? attacker->getServerUnit(false) : unit;
-                const Point3F origin = pusher ? pusher->getPosition() : getTileCentre();
+                Point3F origin;
+                const std::int32_t* tile = hit.targetTile;
+                if (weaponValid && hit.weapon.isBlackPowderWeapon() && gGameMap &&
+                    gGameMap->isOnGrid(tile[0], tile[1], tile[2]))
+                    // The blast pushes away from where the charge went off.
+                    origin = Point3F(float(tile[0] - gGameMap->getWidth() / 2) + 0.5f,
+                                     float(tile[1] - gGameMap->getHeight() / 2) + 0.5f, 0.0f);
+                else
+                {
+                    const RTSUnit* pusher = attacker ? attacker->getServerUnit(false) : unit;
+                    origin = pusher ? pusher->getPosition() : (attacker ? attacker : this)->getTileCentre();
+                }
                 Knockdown(origin, !hit.fromBehind, hit.knockbackDistance, hit.knockdownTurns);
                 if (attacker == this)
                     processKnockdown(true);

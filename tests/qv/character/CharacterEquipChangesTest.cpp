@@ -193,3 +193,31 @@ TEST_F(CrossbowReload, BadRequestsLoadNothing)
     EXPECT_FALSE(mOwner.getEquipment()[7].hasLoadedAmmo());
 }
 } // namespace equip_changes_test
+
+namespace equip_changes_test
+{
+TEST_F(CharacterEquipChanges, ALockedItemStaysUnlessItIsAppliedToTheLeadingWeapon)
+{
+    ItemList& equipment = mOwner.getEquipment();
+    equipment[1] = CInvItem(CombatLockedHelmet, 1);
+    equipment[6] = CInvItem(CombatLockedTool, 1);
+    mOwner.getInventory().add(CInvItem(CombatSword, 1));
+
+    mOwner.unequipItemSlot(1);
+    EXPECT_EQ(equipment[1].id, std::uint32_t(CombatLockedHelmet));
+    EXPECT_TRUE(mLog.contains("Warning: CCharacter::_unequipInvItem - item can't be unequipped."));
+
+    mOwner.unequipItemSlot(6);
+    EXPECT_TRUE(equipment[6].isEmpty());
+    EXPECT_TRUE(CCharacterCommon::listHasItem(mOwner.getInventory(), CombatLockedTool));
+
+    // With anything else leading the inventory the tool stays too.
+    mOwner.getInventory().mItems.clear();
+    mOwner.getInventory().add(CInvItem(CombatArmour, 1));
+    equipment[6] = CInvItem(CombatLockedTool, 1);
+    mLog.clear();
+    mOwner.unequipItemSlot(6);
+    EXPECT_EQ(equipment[6].id, std::uint32_t(CombatLockedTool));
+    EXPECT_TRUE(mLog.contains("Warning: CCharacter::_unequipInvItem - item can't be unequipped."));
+}
+} // namespace equip_changes_test

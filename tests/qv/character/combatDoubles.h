@@ -139,6 +139,10 @@ public:
     {
         mCalls.push_back(callLine("hideShield %u", shield.id));
     }
+    void showWeaponMeshes(const CInvItem& weapon) override
+    {
+        mCalls.push_back(callLine("showWeapon %u", weapon.id));
+    }
     void hideCarriedObject() override { mCalls.push_back("hideCarried"); }
     void clearWaypoints() override { mCalls.push_back("clearWaypoints"); }
     void setCombatMarker(std::int32_t kind) override { mCalls.push_back(callLine("marker %d", kind)); }

@@ -33,6 +33,12 @@ enum CombatItem : std::uint32_t
     CombatHealing = 212,
     CombatWhetstone = 213,
     CombatBerserk = 214,
+    CombatBomb = 215,
+    CombatPiercingArrow = 216,
+    CombatBarbedArrow = 217,
+    CombatHeavyCrossbow = 218,
+    CombatLockedHelmet = 219,
+    CombatLockedTool = 220,
 };
 
 class CombatGame : public CharacterGame
@@ -119,6 +125,25 @@ protected:
                    axe.allowedAttacks = 2;
                });
         define(records, CombatRing, 9, [](InvItemInfo&) {});
+        for (const CombatItem id : {CombatPiercingArrow, CombatBarbedArrow})
+            define(records, id, ItemType::Ammo, [](InvItemInfo& arrow) { arrow.ammoKind = 1; });
+        define(records, CombatLockedHelmet, ItemType::Helmet, [](InvItemInfo& helmet) { helmet.locked = 1; });
+        define(records, CombatLockedTool, ItemType::Tool, [](InvItemInfo& tool) { tool.locked = 1; });
+        define(records, CombatHeavyCrossbow, ItemType::Weapon,
+               [](InvItemInfo& crossbow)
+               {
+                   crossbow.weaponClass = 6;
+                   crossbow.range = 8;
+                   crossbow.magazineCapacity = 1;
+                   crossbow.reloadApCost = 3;
+                   crossbow.ammoKind = 1;
+               });
+        define(records, CombatBomb, ItemType::Weapon,
+               [](InvItemInfo& bomb)
+               {
+                   bomb.weaponClass = 7;
+                   bomb.flags = ItemFlag::BlackPowder;
+               });
         // Potions and the whetstone are known to the database only.
         const std::pair<CombatItem, std::int16_t> potions[] = {
             {CombatPoison, 3}, {CombatHealing, 0}, {CombatBerserk, 1}};
