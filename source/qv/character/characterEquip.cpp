@@ -364,28 +364,12 @@ std::int32_t CCharacter::reloadWeapon(const CInvItem& offered, std::int32_t slot
                      "CCharacter::reloadWeapon", std::int32_t(weapon.id));
         return 0;
     }
-    std::int32_t count = std::min(ammo.count, capacity);
-    const CInvItem loaded = weapon.getLoadedAmmo();
-    CInvItem offeredKind = ammo;
-    offeredKind.count = loaded.count;
-    CInvItem asLoaded;
-    asLoaded.setLoadedAmmo(offeredKind);
-    const bool sameAmmo = loaded.isSet() && asLoaded.getLoadedAmmo().sameItem(loaded);
-    if (sameAmmo)
-    {
-        if (count == loaded.count)
-            return 0;
-        count = std::max(0, std::min(count, capacity - loaded.count));
-        weapon.properties[CInvItem::PropAmmoCount] += count;
-    }
-    else
-    {
-        CInvItem put = ammo;
-        put.count = count;
-        weapon.setLoadedAmmo(put);
-        if (loaded.isSet() && loaded.count > 0)
-            addInvItem(loaded);
-    }
+    CInvItem replaced;
+    const std::int32_t count = weapon.loadAmmo(ammo, capacity, replaced);
+    if (count < 0)
+        return 0;
+    if (replaced.isSet())
+        addInvItem(replaced);
     ammo.count = count;
     mLastAmmo = ammo;
     if (take && count > 0)

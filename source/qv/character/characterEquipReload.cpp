@@ -59,26 +59,10 @@ std::int32_t CCharacter::reloadWeaponXbow(std::int32_t crossbowIndex, bool cross
     crossbow.count = 1;
     const bool split = original.count > 1;
 
-    std::int32_t count = std::min(ammo.count, capacity);
-    const CInvItem loaded = crossbow.getLoadedAmmo();
-    CInvItem offeredKind = ammo;
-    offeredKind.count = loaded.count;
-    CInvItem asLoaded;
-    asLoaded.setLoadedAmmo(offeredKind);
-    const bool sameAmmo = loaded.isSet() && asLoaded.getLoadedAmmo().sameItem(loaded);
-    if (sameAmmo)
-    {
-        if (count == loaded.count)
-            return 0;
-        count = std::max(0, std::min(count, capacity - loaded.count));
-        crossbow.properties[CInvItem::PropAmmoCount] += count;
-    }
-    else
-    {
-        CInvItem put = ammo;
-        put.count = count;
-        crossbow.setLoadedAmmo(put);
-    }
+    CInvItem replaced;
+    const std::int32_t count = crossbow.loadAmmo(ammo, capacity, replaced);
+    if (count < 0)
+        return 0;
 
     if (!crossbowInInventory)
     {
@@ -99,8 +83,8 @@ std::int32_t CCharacter::reloadWeaponXbow(std::int32_t crossbowIndex, bool cross
         // Added anew, so it lands where it sorts.
         addInvItem(crossbow);
     }
-    if (!sameAmmo && loaded.isSet() && loaded.count > 0)
-        addInvItem(loaded);
+    if (replaced.isSet())
+        addInvItem(replaced);
 
     ammo.count = count;
     mLastAmmo = ammo;

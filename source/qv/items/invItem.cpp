@@ -622,6 +622,31 @@ void CInvItem::setLoadedAmmo(const CInvItem& ammo)
     properties[PropAmmoSharpenBonus] = ammo.properties[PropSharpenBonus];
 }
 
+std::int32_t CInvItem::loadAmmo(const CInvItem& ammo, std::int32_t capacity, CInvItem& replaced)
+{
+    replaced = CInvItem();
+    std::int32_t count = std::min(ammo.count, capacity);
+    const CInvItem loaded = getLoadedAmmo();
+    CInvItem offeredKind = ammo;
+    offeredKind.count = loaded.count;
+    CInvItem asLoaded;
+    asLoaded.setLoadedAmmo(offeredKind);
+    if (loaded.isSet() && asLoaded.getLoadedAmmo().sameItem(loaded))
+    {
+        if (count == loaded.count)
+            return -1;
+        count = std::max(0, std::min(count, capacity - loaded.count));
+        properties[PropAmmoCount] += count;
+        return count;
+    }
+    CInvItem put = ammo;
+    put.count = count;
+    setLoadedAmmo(put);
+    if (loaded.isSet() && loaded.count > 0)
+        replaced = loaded;
+    return count;
+}
+
 void CInvItem::clearLoadedAmmo()
 {
     for (std::uint32_t property = PropAmmoCount; property <= PropAmmoSharpenBonus; ++property)

@@ -179,6 +179,11 @@ struct CInvItem
 
     CInvItem getLoadedAmmo() const;
     void setLoadedAmmo(const CInvItem& ammo);
+    /// Loads up to capacity of ammo: the same ammunition tops up what is
+    /// loaded, another kind replaces it and replaced receives what came out
+    /// (else it is left empty). Answers the count added, or -1 when the
+    /// same ammunition already holds as much as offered and nothing changes.
+    std::int32_t loadAmmo(const CInvItem& ammo, std::int32_t capacity, CInvItem& replaced);
     void clearLoadedAmmo();
     bool hasLoadedAmmo() const;
     bool hasCharges() const;
