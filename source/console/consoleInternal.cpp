@@ -375,6 +375,17 @@ bool VariableTable::BucketData::makeBuckets()
     return buckets != nullptr;
 }
 
+namespace
+{
+// The pattern matcher's toupper in the C locale the engine runs in (it never
+// sets another), without a library call per byte.
+inline unsigned char foldGroupByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+}
+} // namespace
+
 std::uint32_t VariableTable::BucketData::groupOf(const char* name)
 {
     // Folded as the pattern matcher folds, so every name a prefix pattern
@@ -388,7 +399,7 @@ std::uint32_t VariableTable::BucketData::groupOf(const char* name)
             hash = (hash ^ ':') * 16777619u;
             return (hash ^ (hash >> 16)) & (GroupCount - 1);
         }
-        hash = (hash ^ std::uint32_t(std::toupper(static_cast<unsigned char>(*walk)))) * 16777619u;
+        hash = (hash ^ foldGroupByte(*walk)) * 16777619u;
     }
     return GroupCount;
 }
@@ -410,7 +421,21 @@ bool VariableTable::BucketData::makeGroups()
 
 void VariableTable::BucketData::addToGroup(VariableEntry* entry)
 {
-    const std::uint32_t group = groupOf(entry->mName.c_str());
+    // The group of an interned name never changes and its text never moves,
+    // so recent answers are kept by address: the game makes the same
+    // formula inputs again on every call.
+    struct KnownGroup
+    {
+        const char* name;
+        std::uint32_t group;
+    };
+    static KnownGroup known[256];
+    const char* name = entry->mName.c_str();
+    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(name);
+    KnownGroup& slot = known[((key * 0x9E3779B97F4A7C15ull) >> 32) & 255];
+    if (slot.name != name)
+        slot = {name, groupOf(name)};
+    const std::uint32_t group = slot.group;
     if (group == GroupCount)
         return;
     VariableEntry** head = &groups[group];
@@ -822,8 +847,7 @@ bool startsWithFolded(const char* name, const char* prefix, std::size_t length)
 {
     for (std::size_t i = 0; i < length; ++i)
     {
-        if (!name[i] || std::toupper(static_cast<unsigned char>(name[i])) !=
-                            std::toupper(static_cast<unsigned char>(prefix[i])))
+        if (!name[i] || (name[i] != prefix[i] && foldGroupByte(name[i]) != foldGroupByte(prefix[i])))
             return false;
     }
     return true;
