@@ -356,6 +356,8 @@ VariableTable::~VariableTable()
     reset();
     std::free(mOwnTable.buckets);
     mOwnTable.buckets = nullptr;
+    std::free(mOwnTable.groups);
+    mOwnTable.groups = nullptr;
 }
 
 void VariableTable::BucketData::dropNumbered()
@@ -371,6 +373,88 @@ bool VariableTable::BucketData::makeBuckets()
     buckets = static_cast<VariableEntry**>(std::calloc(InitialBucketCount, sizeof(VariableEntry*)));
     bucketCount = buckets ? InitialBucketCount : 0;
     return buckets != nullptr;
+}
+
+namespace
+{
+// The pattern matcher's toupper in the C locale the engine runs in (it never
+// sets another), without a library call per byte.
+inline unsigned char foldGroupByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+}
+} // namespace
+
+std::uint32_t VariableTable::BucketData::groupOf(const char* name)
+{
+    // Folded as the pattern matcher folds, so every name a prefix pattern
+    // matches lands in the pattern's own group.
+    std::uint32_t hash = 2166136261u;
+    for (const char* walk = name; *walk; ++walk)
+    {
+        if (walk[0] == ':' && walk[1] == ':')
+        {
+            hash = (hash ^ ':') * 16777619u;
+            hash = (hash ^ ':') * 16777619u;
+            return (hash ^ (hash >> 16)) & (GroupCount - 1);
+        }
+        hash = (hash ^ foldGroupByte(*walk)) * 16777619u;
+    }
+    return GroupCount;
+}
+
+bool VariableTable::BucketData::makeGroups()
+{
+    if (groups)
+        return true;
+    // Settled first: from here on linking an entry also groups it.
+    settleNames();
+    groups = static_cast<VariableEntry**>(std::calloc(GroupCount, sizeof(VariableEntry*)));
+    if (!groups)
+        return false;
+    for (std::uint32_t i = 0; i < bucketCount; ++i)
+        for (VariableEntry* walk = buckets[i]; walk; walk = walk->mNext)
+            addToGroup(walk);
+    return true;
+}
+
+void VariableTable::BucketData::addToGroup(VariableEntry* entry)
+{
+    // The group of an interned name never changes and its text never moves,
+    // so recent answers are kept by address: the game makes the same
+    // formula inputs again on every call.
+    struct KnownGroup
+    {
+        const char* name;
+        std::uint32_t group;
+    };
+    static KnownGroup known[256];
+    const char* name = entry->mName.c_str();
+    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(name);
+    KnownGroup& slot = known[((key * 0x9E3779B97F4A7C15ull) >> 32) & 255];
+    if (slot.name != name)
+        slot = {name, groupOf(name)};
+    const std::uint32_t group = slot.group;
+    if (group == GroupCount)
+        return;
+    VariableEntry** head = &groups[group];
+    entry->mGroupNext = *head;
+    if (*head)
+        (*head)->mGroupLink = &entry->mGroupNext;
+    entry->mGroupLink = head;
+    *head = entry;
+}
+
+void VariableTable::BucketData::removeFromGroup(VariableEntry* entry)
+{
+    if (!entry->mGroupLink)
+        return;
+    *entry->mGroupLink = entry->mGroupNext;
+    if (entry->mGroupNext)
+        entry->mGroupNext->mGroupLink = entry->mGroupLink;
+    entry->mGroupNext = nullptr;
+    entry->mGroupLink = nullptr;
 }
 
 void VariableTable::attach(ScriptEvalState* state, VariableTable* shared)
@@ -602,6 +686,7 @@ void VariableTable::removeEntry(VariableEntry* entry)
     *link = entry->mNext;
     if (mTable->numbered)
         mTable->numbered->remove(entry);
+    BucketData::removeFromGroup(entry);
     entry->~VariableEntry();
     auto* freed = new (static_cast<void*>(entry)) FreeEntry{mTable->freeList};
     mTable->freeList = freed;
@@ -740,11 +825,58 @@ void VariableTable::collectMatching(const char* pattern, Vector<VariableEntry*>&
               { return strcasecmp(a->mName, b->mName) < 0; });
 }
 
+namespace
+{
+// The length of a pattern's literal text when the pattern is that text
+// followed only by stars ("$ns::*"), which matches exactly the names that
+// start with the text; zero for every other pattern.
+std::size_t literalPrefixLength(const char* pattern)
+{
+    std::size_t length = 0;
+    while (pattern[length] && pattern[length] != '*' && pattern[length] != '?')
+        ++length;
+    if (length == 0 || pattern[length] != '*')
+        return 0;
+    for (const char* rest = pattern + length; *rest; ++rest)
+        if (*rest != '*')
+            return 0;
+    return length;
+}
+
+bool startsWithFolded(const char* name, const char* prefix, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        if (!name[i] || (name[i] != prefix[i] && foldGroupByte(name[i]) != foldGroupByte(prefix[i])))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 void VariableTable::deleteMatching(const char* pattern)
 {
-    if (!mTable || !mTable->buckets)
+    if (!mTable || !mTable->buckets || !pattern)
         return;
     mTable->settleNames();
+    if (const std::size_t length = literalPrefixLength(pattern); length > 0)
+    {
+        // Only stars follow the text, so its first "::" is the pattern's
+        // and every name it matches hashes to the same group.
+        const std::uint32_t group = BucketData::groupOf(pattern);
+        if (group != BucketData::GroupCount && mTable->makeGroups())
+        {
+            VariableEntry* walk = mTable->groups[group];
+            while (walk)
+            {
+                VariableEntry* next = walk->mGroupNext;
+                if (startsWithFolded(walk->mName, pattern, length))
+                    removeEntry(walk);
+                walk = next;
+            }
+            return;
+        }
+    }
     for (std::uint32_t i = 0; i < mTable->bucketCount; ++i)
     {
         VariableEntry* walk = mTable->buckets[i];
@@ -944,6 +1076,8 @@ void VariableTable::reset()
         for (std::uint32_t i = 0; i < mOwnTable.bucketCount && remaining > 0; ++i)
             clearBucket(i);
         mOwnTable.occupied = 0;
+        std::free(mOwnTable.groups);
+        mOwnTable.groups = nullptr;
         mOwnTable.allocator.freeBlocks(true);
         mOwnTable.freeList = nullptr;
         mOwnTable.entryCount = 0;

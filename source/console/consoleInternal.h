@@ -219,6 +219,10 @@ struct VariableEntry
     VariableEntry* mNext = nullptr;
     VariableChangeSignal* mNotify = nullptr;
     const char* mUsage = nullptr;
+    /// The entry's place among the variables of its namespace ("$ns::..."),
+    /// kept only in tables that delete whole namespaces.
+    VariableEntry* mGroupNext = nullptr;
+    VariableEntry** mGroupLink = nullptr;
     bool mIsConstant = false;
 
     explicit VariableEntry(InternedString name) : mName(name) {}
@@ -265,6 +269,17 @@ public:
         };
         Vector<PendingName> pendingNames;
         ChunkAllocator pendingText{EntryBlockSize};
+        /// Entries by the case-folded hash of their name up to the first
+        /// "::", made when a namespace is first deleted: the game deletes
+        /// its formula inputs ("$thc_victim::*") on every call and should
+        /// not compare every global to do it. GroupCount heads; owned.
+        VariableEntry** groups = nullptr;
+        static constexpr std::uint32_t GroupCount = 256;
+        /// The group of a name or literal pattern prefix; GroupCount when it has no "::".
+        static std::uint32_t groupOf(const char* name);
+        bool makeGroups();
+        void addToGroup(VariableEntry* entry);
+        static void removeFromGroup(VariableEntry* entry);
 
         /// The first use makes the buckets; false when there is no memory for them.
         bool makeBuckets();
@@ -372,6 +387,8 @@ private:
         entry->mNext = table.buckets[bucket];
         table.buckets[bucket] = entry;
         table.occupied |= std::uint64_t(1) << (bucket & 63);
+        if (table.groups)
+            table.addToGroup(entry);
     }
     /// A miss while array elements wait for their names: the name may be one of them.
     VariableEntry* findPending(InternedString name) const;

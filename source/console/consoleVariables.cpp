@@ -181,6 +181,22 @@ void setVariableInt(const char* name, std::int32_t value)
     }
 }
 
+void setVariableInt(InternedString name, std::int32_t value)
+{
+    if (name.isNull())
+        return;
+    VariableEntry* entry = globals().findOrAdd(name);
+    if (!entry)
+        return;
+    if (entry->mIsConstant)
+    {
+        Con::errorLine("Cannot assign value to constant '%s'.", entry->mName.c_str());
+        return;
+    }
+    entry->mValue.setInt(static_cast<std::uint32_t>(value));
+    notifyChanged(entry);
+}
+
 void setVariableFloat(const char* name, float value)
 {
     SimObject* object = nullptr;

@@ -9,6 +9,7 @@
 // returned live until the next call that converts a value. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "console/consoleInternal.h"
@@ -30,6 +31,33 @@ inline void setVariable(const char* name, const char* value)
 void setVariableBool(const char* name, bool value);
 void setVariableInt(const char* name, std::int32_t value);
 void setVariableFloat(const char* name, float value);
+/// Sets the global of an interned name, '$' included, exactly as stored:
+/// for callers that publish the same names on every call and should not
+/// intern them each time. A null name does nothing.
+void setVariableInt(InternedString name, std::int32_t value);
+
+/// The text of a global's name, usable as a template argument.
+template <std::size_t Length>
+struct GlobalNameText
+{
+    char text[Length];
+    constexpr GlobalNameText(const char (&name)[Length])
+    {
+        for (std::size_t i = 0; i < Length; ++i)
+            text[i] = name[i];
+    }
+};
+
+/// The interned name of a global written in the code ("$ns::name", '$'
+/// included), interned on first use only. Interned names live as long as
+/// the process.
+template <GlobalNameText Name>
+InternedString internedGlobal()
+{
+    static_assert(Name.text[0] == '$', "a global's name starts with '$'");
+    static const InternedString interned = StringTable::get().insert(Name.text);
+    return interned;
+}
 
 const char* getVariableText(const char* name);
 bool getVariableBool(const char* name, bool defaultValue = false);

@@ -167,6 +167,29 @@ TEST(ConsoleVariables, ConstantsRefuseAssignment)
     EXPECT_EQ(log.lines().size(), 3u);
 }
 
+TEST(ConsoleVariables, SettingByInternedName)
+{
+    initConsoleState();
+    test::LogCapture log;
+    gNotifyCount = 0;
+    Con::setVariableInt(Con::internedGlobal<"$cvInterned::Value">(), 11);
+    EXPECT_EQ(Con::internedGlobal<"$cvInterned::Value">(), varIntern("$CVINTERNED::value"));
+    EXPECT_EQ(Con::getVariableInt("$cvinterned::value", 0), 11);
+    Con::addVariableNotify("$cvInterned::Value", VariableNotify(countChange));
+    Con::setVariableInt(Con::internedGlobal<"$cvInterned::Value">(), -12);
+    EXPECT_STREQ(Con::getVariableText("$cvInterned::Value"), "-12");
+    EXPECT_EQ(gNotifyCount, 1);
+    Con::removeVariableNotify("$cvInterned::Value", VariableNotify(countChange));
+
+    static const std::int32_t fixed = 5;
+    ASSERT_NE(Con::addConstant("$cvInternedConstant", &fixed), nullptr);
+    Con::setVariableInt(Con::internedGlobal<"$cvInternedConstant">(), 6);
+    EXPECT_EQ(fixed, 5);
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "Cannot assign value to constant '$cvInternedConstant'."));
+    Con::setVariableInt(InternedString(), 1);
+}
+
 TEST(ConsoleVariables, BoundVariablesAndRemoval)
 {
     initConsoleState();

@@ -488,6 +488,62 @@ TEST(VariableTable, DeleteMatchingRemovesOnlyMatches)
     EXPECT_EQ(table.getEntryCount(), 1);
 }
 
+// Namespace patterns are answered from an index by namespace; whatever the
+// pattern, the same names go as the matcher says, including names made
+// after the index.
+TEST(VariableTable, DeleteMatchingAgreesWithTheMatcher)
+{
+    const char* names[] = {"$ns::a", "$NS::B",  "$ns::a::deep", "$ns:",      "$ns",     "$nsx::a",
+                           "$ns::",  "$ns:::x", "$n::s::a",     "$other::a", "$ns::ab", "$Ns::b::C"};
+    const char* patterns[] = {"$ns::*",  "$NS::A*", "$ns::a**", "$ns:::*", "$n::*",   "$ns::a::*",
+                              "$other*", "$ns::?*", "*",        "$ns*",    "$ns::b*", "$ns::a"};
+    for (const char* pattern : patterns)
+    {
+        ScriptEvalState state;
+        VariableTable& table = state.getGlobals();
+        for (int round = 0; round < 2; ++round)
+        {
+            for (const char* name : names)
+                table.setVariable(dictIntern(name), "1");
+            table.deleteMatching(pattern);
+            std::int32_t kept = 0;
+            for (const char* name : names)
+            {
+                const bool gone = table.find(dictIntern(name)) == nullptr;
+                kept += gone ? 0 : 1;
+                EXPECT_EQ(gone, matchesVariablePattern(pattern, name))
+                    << pattern << " " << name << " " << round;
+            }
+            EXPECT_EQ(table.getEntryCount(), kept) << pattern;
+        }
+    }
+}
+
+TEST(VariableTable, NamespaceDeletionFollowsRemovalsElementsAndReset)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    table.setVariable(dictIntern("$grp::a"), "1");
+    table.setVariable(dictIntern("$grp::b"), "2");
+    table.deleteMatching("$none::*");
+    // Removed one by one after the index exists, then made again.
+    EXPECT_TRUE(table.removeVariable(dictIntern("$grp::a")));
+    VariableEntry* element = nullptr;
+    ASSERT_TRUE(table.findNumbered("$grp::arr1", element, true));
+    ASSERT_TRUE(table.findNumbered("$grp::arr2", element, true));
+    table.setVariable(dictIntern("$grp::a"), "3");
+    table.setVariable(dictIntern("$keep"), "4");
+    table.deleteMatching("$GRP::*");
+    EXPECT_EQ(table.getEntryCount(), 1);
+    EXPECT_NE(table.find(dictIntern("$keep")), nullptr);
+    EXPECT_EQ(table.find(dictIntern("$grp::arr2")), nullptr);
+
+    table.reset();
+    table.setVariable(dictIntern("$grp::c"), "5");
+    table.deleteMatching("$grp::*");
+    EXPECT_EQ(table.getEntryCount(), 0);
+}
+
 TEST(VariableTable, ExportWritesSortedEscapedAssignments)
 {
     ScriptEvalState state;

@@ -150,12 +150,13 @@ void CCharacter::calcDefense(DefenseResult& result, bool ranged, bool exportStat
 {
     if (exportStats)
         exportStatsAndSkills("thc_victim");
-    Con::setVariableInt("$thc_victim::blockTraining", mSkills[9].training);
-    Con::setVariableInt("$thc_victim::dodgeTraining", mSkills[8].training);
-    Con::setVariableInt("$thc_victim::armorPenalty", getArmorPenalty());
-    Con::setVariableInt("$thc_victim::dodgePenalty", sumOf(mCombatState.dodgePenalties));
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::blockTraining">(), mSkills[9].training);
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::dodgeTraining">(), mSkills[8].training);
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::armorPenalty">(), getArmorPenalty());
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::dodgePenalty">(),
+                        sumOf(mCombatState.dodgePenalties));
     const std::int32_t blockPenalty = sumOf(mCombatState.blockPenalties);
-    Con::setVariableInt("$thc_victim::blockPenalty", blockPenalty);
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::blockPenalty">(), blockPenalty);
     if (hint)
         Con::setVariableText("$playGui_refreshCombatHint", "0");
 
@@ -190,9 +191,11 @@ void CCharacter::setThcAttackerWeaponVars(const CInvItem* weapon, std::int32_t s
     if (shield)
         skill = 9;
     const bool skillKnown = valid && skill >= 0 && skill < SkillCount;
-    Con::setVariableInt("$thc_attacker::weapSkill", skillKnown ? mSkills[skill].level : 0);
-    Con::setVariableInt("$thc_attacker::weapTraining", skillKnown ? mSkills[skill].training : 0);
-    Con::setVariableInt("$thc_attacker::weapStat",
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::weapSkill">(),
+                        skillKnown ? mSkills[skill].level : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::weapTraining">(),
+                        skillKnown ? mSkills[skill].training : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::weapStat">(),
                         valid && !shield ? getWeaponStatValue(weapon->getWeaponClass()) : 0);
 
     std::int32_t thcMod = 0;
@@ -217,26 +220,32 @@ void CCharacter::setThcAttackerWeaponVars(const CInvItem* weapon, std::int32_t s
             thcMod += upgradeMinEffect(technique, level);
         }
     }
-    Con::setVariableInt("$thc_attacker::weapThcMod", thcMod);
-    Con::setVariableInt("$thc_attacker::weapVsBlock", valid ? weapon->getVsBlock() : 0);
-    Con::setVariableInt("$thc_attacker::weapAlchemyLevel",
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::weapThcMod">(), thcMod);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::weapVsBlock">(),
+                        valid ? weapon->getVsBlock() : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::weapAlchemyLevel">(),
                         valid ? weapon->properties[CInvItem::PropAlchemyModifier] : 0);
     std::int32_t speed = valid ? weapon->getSpeed() : 0;
     if (valid && meleeClass(*weapon))
         speed = std::max(speed, 2);
-    Con::setVariableInt("$thc_attacker::weapSpeed", speed);
-    Con::setVariableInt("$thc_attacker::weapSynergy",
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::weapSpeed">(), speed);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::weapSynergy">(),
                         valid && !shield && skill >= 0 && skill <= 7 ? getWeaponSynergy(skill) : 0);
     const CInvItem* heldShield = getShield();
     const CInvItem* helmet = mEquipment.size() > 1 && mEquipment[1].isValid() ? &mEquipment[1] : nullptr;
-    Con::setVariableInt("$thc_attacker::shieldThcPenalty",
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::shieldThcPenalty">(),
                         valid && heldShield ? heldShield->getArmourPenalty2() : 0);
-    Con::setVariableInt("$thc_attacker::helmetThcPenalty", valid && helmet ? helmet->getArmourPenalty2() : 0);
-    Con::setVariableInt("$thc_attacker::thcPenalty", valid ? sumOf(mCombatState.thcPenalties) : 0);
-    Con::setVariableInt("$thc_attacker::perceptionEffect", valid ? mStats[StatPer].derived : 0);
-    Con::setVariableInt("$thc_attacker::netted", valid && isNetted() ? 1 : 0);
-    Con::setVariableInt("$thc_attacker::neurostimBonus", valid ? mCombatState.neuroAp2 : 0);
-    Con::setVariableInt("$thc_attacker::berserkPenalty", valid ? mCombatState.berserkDamage2 : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::helmetThcPenalty">(),
+                        valid && helmet ? helmet->getArmourPenalty2() : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::thcPenalty">(),
+                        valid ? sumOf(mCombatState.thcPenalties) : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::perceptionEffect">(),
+                        valid ? mStats[StatPer].derived : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::netted">(), valid && isNetted() ? 1 : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::neurostimBonus">(),
+                        valid ? mCombatState.neuroAp2 : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::berserkPenalty">(),
+                        valid ? mCombatState.berserkDamage2 : 0);
 }
 
 void CCharacter::getChanceToHit(CCharacter* attacker, CCharacter* victim, std::int32_t attackIndex,
@@ -270,8 +279,10 @@ void CCharacter::getChanceToHit(CCharacter* attacker, CCharacter* victim, std::i
 
     attacker->exportStatsAndSkills("thc_attacker");
     victim->exportStatsAndSkills("thc_victim");
-    Con::setVariableInt("$thc_attacker::isControlable", attacker->isInPcParty() ? 1 : 0);
-    Con::setVariableInt("$thc_attacker::isCurrentlyControlled", attacker->isControlled() ? 1 : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::isControlable">(),
+                        attacker->isInPcParty() ? 1 : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::isCurrentlyControlled">(),
+                        attacker->isControlled() ? 1 : 0);
 
     const bool melee = isMeleeAttack(*item, attackIndex);
     const TilePos from =
@@ -284,8 +295,8 @@ void CCharacter::getChanceToHit(CCharacter* attacker, CCharacter* victim, std::i
         rangePenalty = ScriptFormula::callInt("getThcPenaltyDistance",
                                               std::int32_t(std::min<std::int64_t>(distance, INT32_MAX)));
     }
-    Con::setVariableInt("$thc_attacker::rangePenalty", rangePenalty);
-    Con::setVariableInt("$thc_attacker::attackAngle", attackAngle(*attacker, victim));
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::rangePenalty">(), rangePenalty);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::attackAngle">(), attackAngle(*attacker, victim));
 
     const bool meleeWeapon = meleeClass(*item);
     attacker->setThcAttackerWeaponVars(item, !melee && meleeWeapon ? 7 : item->getWeaponClass());
@@ -301,29 +312,30 @@ void CCharacter::getChanceToHit(CCharacter* attacker, CCharacter* victim, std::i
     }
     const std::int32_t creature = victim->getCreatureType();
     const auto creatureMod = data->creatureThcModifier.find(creature);
-    Con::setVariableInt("$thc_attacker::attackThcMod", data->thcModifier);
-    Con::setVariableInt("$thc_attacker::attackCreatureThcMod",
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::attackThcMod">(), data->thcModifier);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::attackCreatureThcMod">(),
                         creatureMod == data->creatureThcModifier.end() ? 0 : creatureMod->second);
     bool feintNotApplicable = data->hasTag(AttackData::TagFeint) && creature != 0;
     if (creature > 9 || creature < 0)
         CIO::warning("%s - unknown creature type %d.", "CCharacter::creatureIsAttackEffectApplicable",
                      creature);
-    Con::setVariableInt("$thc_attacker::feintNotApplicable", feintNotApplicable ? 1 : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_attacker::feintNotApplicable">(),
+                        feintNotApplicable ? 1 : 0);
 
     DefenseResult defense;
     victim->calcDefense(defense, !melee, false, false);
     useDodge = defense.useDodge;
-    Con::setVariableInt("$thc_victim::useDodge", useDodge ? 1 : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::useDodge">(), useDodge ? 1 : 0);
 
-    Con::setVariableInt("$thc_victim::blockTraining", victim->mSkills[9].training);
-    Con::setVariableInt("$thc_victim::dodgeTraining", victim->mSkills[8].training);
-    Con::setVariableInt("$thc_victim::maxAP", victim->getMaxAP());
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::blockTraining">(), victim->mSkills[9].training);
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::dodgeTraining">(), victim->mSkills[8].training);
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::maxAP">(), victim->getMaxAP());
     const CombatState& state = victim->mCombatState;
-    Con::setVariableInt("$thc_victim::successfulDefences", state.successfulDefences);
-    Con::setVariableInt("$thc_victim::isKnockedDown", victim->isKnockedDown() ? 1 : 0);
-    Con::setVariableInt("$thc_victim::netted", victim->isNetted() ? 1 : 0);
-    Con::setVariableInt("$thc_victim::immobilized", victim->isImmobilized() ? 1 : 0);
-    Con::setVariableInt("$thc_victim::chocking", victim->isChoking() ? 1 : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::successfulDefences">(), state.successfulDefences);
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::isKnockedDown">(), victim->isKnockedDown() ? 1 : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::netted">(), victim->isNetted() ? 1 : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::immobilized">(), victim->isImmobilized() ? 1 : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::chocking">(), victim->isChoking() ? 1 : 0);
     std::int32_t vsRanged = 0;
     if (const CInvItem* shield = victim->getShield(); shield && shield->isValid() && !melee && !useDodge)
     {
@@ -331,8 +343,9 @@ void CCharacter::getChanceToHit(CCharacter* attacker, CCharacter* victim, std::i
         const std::int64_t net = std::int64_t(protection) - item->getShieldPenetration();
         vsRanged = std::int32_t(std::max<std::int64_t>(0, std::min<std::int64_t>(protection, net)));
     }
-    Con::setVariableInt("$thc_victim::vsRanged", vsRanged);
-    Con::setVariableInt("$thc_victim::mobilityBonus", useDodge ? victim->getMobilityBonus() : 0);
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::vsRanged">(), vsRanged);
+    Con::setVariableInt(Con::internedGlobal<"$thc_victim::mobilityBonus">(),
+                        useDodge ? victim->getMobilityBonus() : 0);
 
     chance = callChanceFormula(Origin, data->thcFunction.length() ? data->thcFunction : String("getTHC"));
 

@@ -62,7 +62,7 @@ std::int32_t callCriticalFormula(const String& function)
 void CCharacter::setCsAttackerVars(const CInvItem* weapon)
 {
     exportStatsAndSkills("cs_attacker");
-    Con::setVariableInt("$cs_attacker::training", mSkills[10].training);
+    Con::setVariableInt(Con::internedGlobal<"$cs_attacker::training">(), mSkills[10].training);
     if (!weapon || !weapon->isValid())
         return;
     std::int32_t serrated = 0;
@@ -70,11 +70,11 @@ void CCharacter::setCsAttackerVars(const CInvItem* weapon)
     if (edge > 0 && weapon->isWeapon() && (weapon->isWeaponMelee() || weapon->isWeaponThrowing()))
         if (const char* upgrade = CConverterCommon::craftTechniqueToCraftName(10))
             serrated = ItemProgression::upgradeMin(upgrade, edge);
-    Con::setVariableInt("$cs_attacker::weapSerratedEdgeBonus", serrated);
+    Con::setVariableInt(Con::internedGlobal<"$cs_attacker::weapSerratedEdgeBonus">(), serrated);
     const bool dagger = weapon->isWeapon() && weapon->getWeaponClass() == 0;
-    Con::setVariableInt("$cs_attacker::daggerPassive",
+    Con::setVariableInt(Con::internedGlobal<"$cs_attacker::daggerPassive">(),
                         dagger ? skillEffect(0, getSkill(0)) + weapon->getDescribedBonus() : 0);
-    Con::setVariableInt("$cs_attacker::weapCS_Mod", weapon->getCriticalModifier());
+    Con::setVariableInt(Con::internedGlobal<"$cs_attacker::weapCS_Mod">(), weapon->getCriticalModifier());
 }
 
 std::int32_t CCharacter::getChanceToCritical(CCharacter* attacker, CCharacter* victim,
@@ -131,26 +131,27 @@ std::int32_t CCharacter::getChanceToCritical(CCharacter* attacker, CCharacter* v
     {
         const AttackEffect* modEffect = attack->findEffect(2, false);
         const AttackEffect* coefEffect = attack->findEffect(3, false);
-        Con::setVariableInt("$cs_attacker::attackCS_Mod",
+        Con::setVariableInt(Con::internedGlobal<"$cs_attacker::attackCS_Mod">(),
                             mod + (modEffect ? std::int32_t(modEffect->value1) : 0));
-        Con::setVariableInt("$cs_attacker::attackCS_Coef",
+        Con::setVariableInt(Con::internedGlobal<"$cs_attacker::attackCS_Coef">(),
                             std::int32_t(float(coef) * (coefEffect ? coefEffect->value1 : 1.0f)));
         const auto creature = attack->creatureCriticalModifier.find(victim->getCreatureType());
-        Con::setVariableInt("$cs_attacker::attackCreatureCS_Mod",
+        Con::setVariableInt(Con::internedGlobal<"$cs_attacker::attackCreatureCS_Mod">(),
                             creature == attack->creatureCriticalModifier.end() ? 0 : creature->second);
-        Con::setVariableInt("$cs_attacker::weapAlchemyLevel",
+        Con::setVariableInt(Con::internedGlobal<"$cs_attacker::weapAlchemyLevel">(),
                             weapon->properties[CInvItem::PropAlchemyModifier]);
         std::int32_t speed = weapon->isValid() ? weapon->getSpeed() : 0;
         if (weapon->isValid() && weapon->isWeapon() && weapon->getWeaponClass() >= 0 &&
             weapon->getWeaponClass() <= 4)
             speed = std::max(speed, 2);
-        Con::setVariableInt("$cs_attacker::weapSpeed", speed);
+        Con::setVariableInt(Con::internedGlobal<"$cs_attacker::weapSpeed">(), speed);
         const RTSUnit* unit = attacker->getClientUnit(false);
         Con::setVariableInt(
-            "$cs_attacker::attackAngle",
+            Con::internedGlobal<"$cs_attacker::attackAngle">(),
             unit ? std::int32_t(std::lround(victim->getAngleDiffToPoint(unit->getPosition(), true))) : 0);
-        Con::setVariableInt("$cs_victim::vsCS", victim->getVsCritical(attackIndex));
-        Con::setVariableInt("$cs_victim::isKnockedDown", victim->isKnockedDown() ? 1 : 0);
+        Con::setVariableInt(Con::internedGlobal<"$cs_victim::vsCS">(), victim->getVsCritical(attackIndex));
+        Con::setVariableInt(Con::internedGlobal<"$cs_victim::isKnockedDown">(),
+                            victim->isKnockedDown() ? 1 : 0);
         chance = callCriticalFormula(attack->criticalFunction.isEmpty() ? String("getCSC")
                                                                         : attack->criticalFunction);
     }

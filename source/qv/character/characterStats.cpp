@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "console/consoleEval.h"
 #include "console/consoleVariables.h"
@@ -132,10 +135,58 @@ std::int32_t CCharacter::getWeaponStatValue(std::int32_t weaponClass) const
     return mStats[getWeaponStat(weaponClass)].current;
 }
 
+namespace
+{
+/// The interned "$ns::statsN" and "$ns::skillsN" names of one namespace.
+struct ExportedNames
+{
+    std::string space;
+    InternedString stats[CCharacter::StatCount];
+    InternedString skills[CCharacter::SkillCount];
+};
+
+/// The names a namespace's stats and skills are exported under, interned
+/// once: the formulas export them on every call. The game uses a handful of
+/// namespaces; null past that many, when the caller interns as it goes.
+const ExportedNames* exportedNames(const char* scriptNamespace)
+{
+    constexpr std::size_t MaxNamespaces = 16;
+    static std::vector<std::unique_ptr<ExportedNames>> known;
+    for (const std::unique_ptr<ExportedNames>& names : known)
+        if (names->space == scriptNamespace)
+            return names.get();
+    if (known.size() >= MaxNamespaces)
+        return nullptr;
+    auto names = std::make_unique<ExportedNames>();
+    names->space = scriptNamespace;
+    char name[128];
+    for (std::int32_t s = 0; s < CCharacter::StatCount; ++s)
+    {
+        std::snprintf(name, sizeof(name), "$%s::stats%d", scriptNamespace, s);
+        names->stats[s] = StringTable::get().insert(name);
+    }
+    for (std::int32_t s = 0; s < CCharacter::SkillCount; ++s)
+    {
+        std::snprintf(name, sizeof(name), "$%s::skills%d", scriptNamespace, s);
+        names->skills[s] = StringTable::get().insert(name);
+    }
+    known.push_back(std::move(names));
+    return known.back().get();
+}
+} // namespace
+
 void CCharacter::exportStatsAndSkills(const char* scriptNamespace) const
 {
     // Set directly: an element "$ns::stats[s]" is the global "$ns::stats<s>",
     // and compiling one assignment per value made every formula call slow.
+    if (const ExportedNames* names = exportedNames(scriptNamespace))
+    {
+        for (std::int32_t s = 0; s < StatCount; ++s)
+            Con::setVariableInt(names->stats[s], mStats[s].current);
+        for (std::int32_t s = 0; s < SkillCount; ++s)
+            Con::setVariableInt(names->skills[s], mSkills[s].level);
+        return;
+    }
     char name[128];
     for (std::int32_t s = 0; s < StatCount; ++s)
     {
