@@ -10,13 +10,12 @@
 #include <memory>
 #include <string>
 
+#include "benchFont.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gFont.h"
-#include "platform/platformFont.h"
 
 namespace
 {
-constexpr const char* kFaceFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr std::uint32_t kSize = 14;
 constexpr char16_t kFirstCode = 32;
 constexpr char16_t kEndCode = 0x250;
@@ -33,21 +32,10 @@ std::string paragraph()
     return text;
 }
 
-/// A font of the real face with no cache file.
-std::unique_ptr<GFont> makeFont()
-{
-    PlatformFont* platform = PlatformFont::createPlatformFont("DejaVu Sans", kSize);
-    if (!platform)
-        return nullptr;
-    auto font = std::make_unique<GFont>();
-    font->adoptPlatformFontForCreate(platform, "DejaVu Sans", kSize, 0, Quenor::Path(), false);
-    return font;
-}
-
 void GFontMeasureText(benchmark::State& state)
 {
     GFXNullDevice device;
-    std::unique_ptr<GFont> font = makeFont();
+    std::unique_ptr<GFont> font = bench::makeFont(kSize);
     if (!font)
     {
         state.SkipWithError("no font");
@@ -67,7 +55,7 @@ void SdlTtfSizeUtf8(benchmark::State& state)
         state.SkipWithError("no SDL_ttf");
         return;
     }
-    TTF_Font* font = TTF_OpenFont(kFaceFile, int(kSize));
+    TTF_Font* font = TTF_OpenFont(bench::kFaceFile, int(kSize));
     if (!font)
     {
         state.SkipWithError("no font");
@@ -92,7 +80,7 @@ void GFontPopulateRange(benchmark::State& state)
     double uploads = 0.0, glyphs = 0.0;
     for (auto _ : state)
     {
-        std::unique_ptr<GFont> font = makeFont();
+        std::unique_ptr<GFont> font = bench::makeFont(kSize);
         if (!font)
         {
             state.SkipWithError("no font");
@@ -117,7 +105,7 @@ void SdlTtfRenderGlyphBlended(benchmark::State& state)
     const SDL_Color white = {255, 255, 255, 255};
     for (auto _ : state)
     {
-        TTF_Font* font = TTF_OpenFont(kFaceFile, int(kSize));
+        TTF_Font* font = TTF_OpenFont(bench::kFaceFile, int(kSize));
         if (!font)
         {
             state.SkipWithError("no font");

@@ -12,15 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "benchFont.h"
 #include "core/util/str.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gFont.h"
 #include "gui/core/guiControl.h"
-#include "platform/platformFont.h"
 
 namespace
 {
-constexpr const char* kFaceFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr std::uint32_t kSize = 14;
 constexpr std::int32_t kWidth = 300;
 constexpr std::size_t kLineCount = 16;
@@ -52,20 +51,10 @@ std::vector<std::string> lines()
     return out;
 }
 
-std::unique_ptr<GFont> makeFont()
-{
-    PlatformFont* platform = PlatformFont::createPlatformFont("DejaVu Sans", kSize);
-    if (!platform)
-        return nullptr;
-    auto font = std::make_unique<GFont>();
-    font->adoptPlatformFontForCreate(platform, "DejaVu Sans", kSize, 0, Quenor::Path(), false);
-    return font;
-}
-
 void GuiTruncateTextToWidth(benchmark::State& state)
 {
     GFXNullDevice device;
-    std::unique_ptr<GFont> font = makeFont();
+    std::unique_ptr<GFont> font = bench::makeFont(kSize);
     if (!font)
     {
         state.SkipWithError("no font");
@@ -90,7 +79,7 @@ void GuiTruncateTextToWidth(benchmark::State& state)
 void GuiTruncateTextToWidthOneByOne(benchmark::State& state)
 {
     GFXNullDevice device;
-    std::unique_ptr<GFont> font = makeFont();
+    std::unique_ptr<GFont> font = bench::makeFont(kSize);
     if (!font)
     {
         state.SkipWithError("no font");
@@ -120,7 +109,7 @@ void SdlTtfMeasureUtf8(benchmark::State& state)
         state.SkipWithError("no SDL_ttf");
         return;
     }
-    TTF_Font* font = TTF_OpenFont(kFaceFile, static_cast<int>(kSize));
+    TTF_Font* font = TTF_OpenFont(bench::kFaceFile, static_cast<int>(kSize));
     if (!font)
     {
         state.SkipWithError("no font");
