@@ -1258,8 +1258,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             // base and number; a missing one read goes the way of any name,
             // which reports it.
             VariableEntry* element = nullptr;
+            // The name was just joined by a rewind, which measured it.
+            std::size_t varLength = S.getLength();
+            if (varText[varLength] != 0)
+                varLength = std::strlen(varText);
             if (varText[0] == '$' &&
-                gEvalState.getGlobals().findNumbered(varText, element, op == OpSelectVariableByTextCreate) &&
+                gEvalState.getGlobals().findNumbered(varText, varLength, element,
+                                                     op == OpSelectVariableByTextCreate) &&
                 element)
             {
                 gEvalState.mCurrentVariable = element;

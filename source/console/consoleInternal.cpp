@@ -362,6 +362,8 @@ VariableTable::~VariableTable()
 
 void VariableTable::BucketData::dropNumbered()
 {
+    // Pending entries are found through the index only.
+    settleNames();
     delete numbered;
     numbered = nullptr;
 }
@@ -539,11 +541,17 @@ VariableEntry* VariableTable::findOrAdd(InternedString name)
 bool VariableTable::findNumbered(const char* name, VariableEntry*& entry, bool create)
 {
     entry = nullptr;
+    return name && findNumbered(name, std::strlen(name), entry, create);
+}
+
+bool VariableTable::findNumbered(const char* name, std::size_t length, VariableEntry*& entry, bool create)
+{
+    entry = nullptr;
     if (!mTable || !mTable->buckets || mTable->numberedUntrusted)
         return false;
     std::size_t baseLength;
     std::uint32_t number;
-    if (!NumberedVariableIndex::split(name, baseLength, number))
+    if (!NumberedVariableIndex::splitn(name, length, baseLength, number))
         return false;
     if (!mTable->numbered)
     {
@@ -557,7 +565,8 @@ bool VariableTable::findNumbered(const char* name, VariableEntry*& entry, bool c
             return false;
         }
     }
-    entry = mTable->numbered->find(name, baseLength, number);
+    VariableEntry** slot = mTable->numbered->slotFor(name, baseLength, number, create);
+    entry = slot ? *slot : nullptr;
     if (entry || !create)
         return true;
 
@@ -573,10 +582,8 @@ bool VariableTable::findNumbered(const char* name, VariableEntry*& entry, bool c
     else
         memory = mTable->allocator.alloc(sizeof(VariableEntry));
     entry = new (memory) VariableEntry(InternedString());
-    const std::size_t length = baseLength + std::strlen(name + baseLength);
-    auto* text = static_cast<char*>(mTable->pendingText.alloc(length + 1));
-    std::memcpy(text, name, length + 1);
-    if (mTable->pendingNames.empty())
+    entry->mPendingBase = mTable->pendingBaseOf(name, baseLength);
+    if (mTable->pendingCount++ == 0)
     {
         // Until then the name must still come out as first written here,
         // so another spelling about to be interned names them all first.
@@ -588,15 +595,27 @@ bool VariableTable::findNumbered(const char* name, VariableEntry*& entry, bool c
             names.setNewTextListener(&BucketData::onNewText, mTable);
         }
     }
-    mTable->pendingNames.push_back({entry, text});
-    mTable->numbered->place(entry, name, baseLength, number);
+    *slot = entry;
     return true;
+}
+
+const char* VariableTable::BucketData::pendingBaseOf(const char* name, std::size_t baseLength)
+{
+    // An array is filled through one spelling of its base, again and again.
+    if (lastPendingBase && lastPendingBaseLength == baseLength && std::memcmp(lastPendingBase, name, baseLength) == 0)
+        return lastPendingBase;
+    auto* copy = static_cast<char*>(pendingText.alloc(baseLength + 1));
+    std::memcpy(copy, name, baseLength);
+    copy[baseLength] = 0;
+    lastPendingBase = copy;
+    lastPendingBaseLength = baseLength;
+    return copy;
 }
 
 InternedString VariableTable::lookupName(const char* text) const
 {
     const InternedString name = StringTable::get().lookup(text);
-    if (!name.isNull() || !mTable || mTable->pendingNames.empty() || !mTable->numbered)
+    if (!name.isNull() || !mTable || mTable->pendingCount == 0 || !mTable->numbered)
         return name;
     // An array element made by number has no interned name until asked.
     std::size_t baseLength;
@@ -625,7 +644,7 @@ VariableEntry* VariableTable::findPending(InternedString name) const
 
 void VariableTable::BucketData::settleNames()
 {
-    if (pendingNames.empty())
+    if (pendingCount == 0)
         return;
     StringTable& names = StringTable::get();
     if (names.getNewTextContext() == this)
@@ -637,13 +656,27 @@ void VariableTable::BucketData::settleNames()
         if (bucketCount == before)
             break;
     }
-    for (const PendingName& pending : pendingNames)
-    {
-        VariableEntry* entry = pending.entry;
-        entry->mName = names.insert(pending.text);
-        link(*this, entry, bucketOf(entry->mName, bucketCount));
-    }
-    pendingNames.clear();
+    std::string text;
+    numbered->forEachSlot(
+        [&](VariableEntry* entry, std::uint32_t number)
+        {
+            if (!entry->mName.isNull())
+                return;
+            // The element's name as it was written: its base and the one
+            // spelling of its number that the index holds.
+            char digits[16];
+            char* first = digits + sizeof(digits);
+            do
+                *--first = static_cast<char>('0' + number % 10);
+            while ((number /= 10) != 0);
+            text.assign(entry->mPendingBase);
+            text.append(first, digits + sizeof(digits));
+            entry->mPendingBase = nullptr;
+            entry->mName = names.insert(text.c_str());
+            link(*this, entry, bucketOf(entry->mName, bucketCount));
+        });
+    pendingCount = 0;
+    lastPendingBase = nullptr;
     pendingText.freeBlocks(true);
 }
 
@@ -664,10 +697,18 @@ std::uint32_t VariableTable::BucketData::dropPendingEntries()
     StringTable& names = StringTable::get();
     if (names.getNewTextContext() == this)
         names.setNewTextListener(nullptr, nullptr);
-    const std::uint32_t count = pendingNames.size();
-    for (const PendingName& pending : pendingNames)
-        pending.entry->~VariableEntry();
-    pendingNames.clear();
+    const std::uint32_t count = pendingCount;
+    if (count != 0)
+        numbered->forEachSlot(
+            [](VariableEntry*& slot, std::uint32_t)
+            {
+                if (!slot->mName.isNull())
+                    return;
+                slot->~VariableEntry();
+                slot = nullptr;
+            });
+    pendingCount = 0;
+    lastPendingBase = nullptr;
     pendingText.freeBlocks(true);
     return count;
 }
@@ -1056,7 +1097,7 @@ void VariableTable::reset()
         // Buckets past the last entry are empty already: most frames hold a
         // few variables in a table of many buckets.
         std::int32_t remaining = mOwnTable.entryCount;
-        if (!mOwnTable.pendingNames.empty())
+        if (mOwnTable.pendingCount != 0)
             remaining -= std::int32_t(mOwnTable.dropPendingEntries());
         auto clearBucket = [&](std::uint32_t i)
         {

@@ -218,7 +218,13 @@ struct VariableEntry
     ScriptValue mValue;
     VariableEntry* mNext = nullptr;
     VariableChangeSignal* mNotify = nullptr;
-    const char* mUsage = nullptr;
+    union
+    {
+        const char* mUsage = nullptr;
+        /// While mName is null (an array element made by number that nobody
+        /// has asked for by name yet): the base of its name as first written.
+        const char* mPendingBase;
+    };
     /// The entry's place among the variables of its namespace ("$ns::..."),
     /// kept only in tables that delete whole namespaces.
     VariableEntry* mGroupNext = nullptr;
@@ -259,16 +265,17 @@ public:
         /// Two entries whose names differ only in case gave one base and number.
         bool numberedUntrusted = false;
         /// Array elements made by base and number live in the numbered index
-        /// only, their names kept as plain text until something asks for
-        /// them by name: interning a million "$t17"s is most of filling an
-        /// array. Every access to the buckets settles them first.
-        struct PendingName
-        {
-            VariableEntry* entry;
-            const char* text;
-        };
-        Vector<PendingName> pendingNames;
+        /// only, unnamed (their name is the base they keep plus their
+        /// number) until something asks for them by name: interning a
+        /// million "$t17"s is most of filling an array. Every access to the
+        /// buckets settles them first.
+        std::uint32_t pendingCount = 0;
+        /// The bases of the pending names, each spelling kept once.
         ChunkAllocator pendingText{EntryBlockSize};
+        const char* lastPendingBase = nullptr;
+        std::size_t lastPendingBaseLength = 0;
+        /// The pending entry's copy of a base spelling.
+        const char* pendingBaseOf(const char* name, std::size_t baseLength);
         /// Entries by the case-folded hash of their name up to the first
         /// "::", made when a namespace is first deleted: the game deletes
         /// its formula inputs ("$thc_victim::*") on every call and should
@@ -310,7 +317,7 @@ public:
             if (walk->mName == name)
                 return walk;
         }
-        return mTable->pendingNames.empty() ? nullptr : findPending(name);
+        return mTable->pendingCount == 0 ? nullptr : findPending(name);
     }
     VariableEntry* findOrAdd(InternedString name);
     /// The interned name a variable of this table would have, without
@@ -322,6 +329,8 @@ public:
     /// With create a missing variable is made (entry then never null); its
     /// name is interned only when something asks for it.
     bool findNumbered(const char* name, VariableEntry*& entry, bool create = false);
+    /// The same for a name whose length the caller knows.
+    bool findNumbered(const char* name, std::size_t length, VariableEntry*& entry, bool create);
     void removeEntry(VariableEntry* entry);
     bool removeVariable(InternedString name);
 
@@ -358,7 +367,7 @@ public:
     {
         if (!mTable || !mTable->buckets)
             return;
-        if (!mTable->pendingNames.empty())
+        if (mTable->pendingCount != 0)
             mTable->settleNames();
         for (std::uint32_t i = 0; i < mTable->bucketCount; ++i)
             for (VariableEntry* walk = mTable->buckets[i]; walk; walk = walk->mNext)

@@ -19,27 +19,6 @@ bool NumberedVariableIndex::split(const char* name, std::size_t& baseLength, std
     return name && splitn(name, std::strlen(name), baseLength, number);
 }
 
-bool NumberedVariableIndex::splitn(const char* name, std::size_t length, std::size_t& baseLength,
-                                   std::uint32_t& number)
-{
-    std::size_t start = length;
-    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9')
-        --start;
-    const std::size_t digits = length - start;
-    // "$t05" and "$t5" are different variables: only the one spelling of a
-    // number is indexed.
-    if (start == 0 || digits == 0 || digits > 7 || (digits > 1 && name[start] == '0'))
-        return false;
-    std::uint32_t value = 0;
-    for (std::size_t i = start; i < length; ++i)
-        value = value * 10 + static_cast<std::uint32_t>(name[i] - '0');
-    if (value >= MaxNumber)
-        return false;
-    baseLength = start;
-    number = value;
-    return true;
-}
-
 NumberedVariableIndex::Series* NumberedVariableIndex::seriesOf(const char* name, std::size_t baseLength,
                                                                bool create)
 {
@@ -94,6 +73,13 @@ VariableEntry* NumberedVariableIndex::find(const char* name, std::size_t baseLen
     return slot ? *slot : nullptr;
 }
 
+VariableEntry** NumberedVariableIndex::slotFor(const char* name, std::size_t baseLength, std::uint32_t number,
+                                               bool create)
+{
+    Series* series = seriesOf(name, baseLength, create);
+    return series ? slotOf(*series, number, create) : nullptr;
+}
+
 bool NumberedVariableIndex::add(VariableEntry* entry)
 {
     std::size_t baseLength;
@@ -110,12 +96,6 @@ bool NumberedVariableIndex::add(VariableEntry* entry)
         return false;
     *slot = entry;
     return true;
-}
-
-void NumberedVariableIndex::place(VariableEntry* entry, const char* name, std::size_t baseLength,
-                                  std::uint32_t number)
-{
-    *slotOf(*seriesOf(name, baseLength, true), number, true) = entry;
 }
 
 void NumberedVariableIndex::remove(VariableEntry* entry)

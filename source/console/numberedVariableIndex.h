@@ -30,21 +30,58 @@ public:
     /// the name is not indexed.
     static bool split(const char* name, std::size_t& baseLength, std::uint32_t& number);
     /// The same for the first length bytes of name.
-    static bool splitn(const char* name, std::size_t length, std::size_t& baseLength, std::uint32_t& number);
+    static bool splitn(const char* name, std::size_t length, std::size_t& baseLength, std::uint32_t& number)
+    {
+        std::size_t start = length;
+        while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9')
+            --start;
+        const std::size_t digits = length - start;
+        // "$t05" and "$t5" are different variables: only the one spelling of a
+        // number is indexed.
+        if (start == 0 || digits == 0 || digits > 7 || (digits > 1 && name[start] == '0'))
+            return false;
+        std::uint32_t value = 0;
+        for (std::size_t i = start; i < length; ++i)
+            value = value * 10 + static_cast<std::uint32_t>(name[i] - '0');
+        if (value >= MaxNumber)
+            return false;
+        baseLength = start;
+        number = value;
+        return true;
+    }
 
     /// The entry registered for the base (the first baseLength bytes of name)
     /// and number, or null.
     VariableEntry* find(const char* name, std::size_t baseLength, std::uint32_t number);
+    /// The slot of the base and number, made when missing with create (an
+    /// empty slot then waits for place's entry); null without create when
+    /// the base or the number's page has none.
+    VariableEntry** slotFor(const char* name, std::size_t baseLength, std::uint32_t number, bool create);
     /// Registers an entry by its name; false when the name is a case variant
     /// of an older spelling in the string table or another entry already
     /// holds the same base and number, which the owner answers by no longer
     /// trusting the index.
     bool add(VariableEntry* entry);
-    /// Registers an entry whose name is not interned yet under the base and
-    /// number split from that name; the slot must be empty.
-    void place(VariableEntry* entry, const char* name, std::size_t baseLength, std::uint32_t number);
     void remove(VariableEntry* entry);
     void clear();
+
+    /// Calls visit(slot, number) for every slot holding an entry; visit may
+    /// empty the slot.
+    template <class Visit>
+    void forEachSlot(Visit visit)
+    {
+        for (auto& named : mSeries)
+        {
+            Series& series = named.second;
+            for (std::uint32_t page = 0; page < series.pages.size(); ++page)
+            {
+                VariableEntry** slots = series.pages[page].get();
+                for (std::uint32_t i = 0; slots && i < PageSize; ++i)
+                    if (slots[i])
+                        visit(slots[i], (page << PageBits) | i);
+            }
+        }
+    }
 
 private:
     struct Series

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
@@ -190,66 +192,111 @@ TEST(VariableTable, NumberedNamesFollowCreationAndRemoval)
 
 TEST(VariableTable, ArrayElementsMadeByNumberGetTheirNamesWhenAsked)
 {
+    // The string table outlives the test: every run (--gtest_repeat) takes
+    // names of its own, so none of them is interned before it starts.
+    static int run = 0;
+    const std::string tag = std::to_string(++run);
+    // name("LazyEl", 3) is "$Lazy<run>El3": case kept, the run between.
+    auto name = [&](const char* base, int number)
+    { return "$" + std::string(base, 4) + tag + std::string(base + 4) + std::to_string(number); };
     ScriptEvalState state;
     VariableTable& table = state.getGlobals();
-    table.setVariable(dictIntern("$lazyOther"), "x");
-    char name[32];
+    const std::string other = "$lazy" + tag + "Other";
+    table.setVariable(dictIntern(other.c_str()), "x");
     VariableEntry* made[6] = {};
     for (int i = 0; i < 6; ++i)
     {
-        std::snprintf(name, sizeof(name), "$LazyEl%d", i);
-        ASSERT_TRUE(table.findNumbered(name, made[i], true)) << name;
+        const std::string element = name("LazyEl", i);
+        ASSERT_TRUE(table.findNumbered(element.c_str(), made[i], true)) << element;
         ASSERT_NE(made[i], nullptr);
-        made[i]->mValue.setText(i == 0 ? std::string(300, 'v').c_str() : name);
+        made[i]->mValue.setText(i == 0 ? std::string(300, 'v').c_str() : element.c_str());
     }
     EXPECT_EQ(table.getEntryCount(), 7);
     // Reads by base and number and hits by other names leave them unnamed.
     VariableEntry* found = nullptr;
-    ASSERT_TRUE(table.findNumbered("$lazyel4", found));
+    ASSERT_TRUE(table.findNumbered(name("lazyel", 4).c_str(), found));
     EXPECT_EQ(found, made[4]);
-    EXPECT_NE(table.find(dictIntern("$lazyOther")), nullptr);
-    EXPECT_EQ(table.find(dictIntern("$lazyOther9")), nullptr);
-    EXPECT_TRUE(StringTable::get().lookup("$lazyel4").isNull());
+    EXPECT_NE(table.find(dictIntern(other.c_str())), nullptr);
+    EXPECT_EQ(table.find(dictIntern((other + "9").c_str())), nullptr);
+    EXPECT_TRUE(StringTable::get().lookup(name("lazyel", 4).c_str()).isNull());
 
     // A lookup by name finds them in any case, named as first written, as
     // are the texts of names interned in another spelling meanwhile.
-    EXPECT_STREQ(dictIntern("$LAZYEL3").c_str(), "$LazyEl3");
-    EXPECT_EQ(table.find(dictIntern("$LAZYEL2")), made[2]);
-    EXPECT_STREQ(made[2]->mName.c_str(), "$LazyEl2");
-    EXPECT_STREQ(made[5]->mName.c_str(), "$LazyEl5");
+    EXPECT_EQ(dictIntern(name("LAZYEL", 3).c_str()).c_str(), name("LazyEl", 3));
+    EXPECT_EQ(table.find(dictIntern(name("LAZYEL", 2).c_str())), made[2]);
+    EXPECT_EQ(made[2]->mName.c_str(), name("LazyEl", 2));
+    EXPECT_EQ(made[5]->mName.c_str(), name("LazyEl", 5));
 
     // Enumeration, removal and deletion see the unnamed ones too.
     VariableEntry* seventh = nullptr;
     for (int i = 6; i < 9; ++i)
-    {
-        std::snprintf(name, sizeof(name), "$lazyEl%d", i);
-        ASSERT_TRUE(table.findNumbered(name, i == 7 ? seventh : found, true));
-    }
+        ASSERT_TRUE(table.findNumbered(name("lazyEl", i).c_str(), i == 7 ? seventh : found, true));
     // Engine lookups that intern nothing find them as well.
-    EXPECT_TRUE(table.lookupName("$lazyEl77").isNull());
-    EXPECT_EQ(table.find(table.lookupName("$LAZYEL7")), seventh);
-    EXPECT_STREQ(table.lookupName("$LAZYEL7").c_str(), "$lazyEl7");
+    EXPECT_TRUE(table.lookupName(name("lazyEl", 77).c_str()).isNull());
+    EXPECT_EQ(table.find(table.lookupName(name("LAZYEL", 7).c_str())), seventh);
+    EXPECT_EQ(table.lookupName(name("LAZYEL", 7).c_str()).c_str(), name("lazyEl", 7));
     Vector<String> names;
-    EXPECT_EQ(table.collectMatchingNames("$lazyel*", &names), 9u);
+    EXPECT_EQ(table.collectMatchingNames(("$lazy" + tag + "el*").c_str(), &names), 9u);
     ASSERT_EQ(names.size(), 9u);
-    EXPECT_STREQ(names[8].c_str(), "$lazyEl8");
+    EXPECT_EQ(names[8].c_str(), name("lazyEl", 8));
 
-    ASSERT_TRUE(table.findNumbered("$lazyEl9", found, true));
+    ASSERT_TRUE(table.findNumbered(name("lazyEl", 9).c_str(), found, true));
     table.removeEntry(found);
-    ASSERT_TRUE(table.findNumbered("$lazyEl9", found));
+    ASSERT_TRUE(table.findNumbered(name("lazyEl", 9).c_str(), found));
     EXPECT_EQ(found, nullptr);
-    ASSERT_TRUE(table.findNumbered("$lazyEl10", found, true));
-    table.deleteMatching("$lazyEl1*");
-    EXPECT_EQ(table.find(dictIntern("$lazyEl10")), nullptr);
+    ASSERT_TRUE(table.findNumbered(name("lazyEl", 10).c_str(), found, true));
+    table.deleteMatching(("$lazy" + tag + "El1*").c_str());
+    EXPECT_EQ(table.find(dictIntern(name("lazyEl", 10).c_str())), nullptr);
     EXPECT_EQ(table.getEntryCount(), 9);
 
     // A reset drops elements still waiting for their names (their values freed).
-    ASSERT_TRUE(table.findNumbered("$lazyEl11", found, true));
+    ASSERT_TRUE(table.findNumbered(name("lazyEl", 11).c_str(), found, true));
     found->mValue.setText(std::string(300, 'w').c_str());
     table.reset();
     EXPECT_EQ(table.getEntryCount(), 0);
-    ASSERT_TRUE(table.findNumbered("$lazyEl11", found));
+    ASSERT_TRUE(table.findNumbered(name("lazyEl", 11).c_str(), found));
     EXPECT_EQ(found, nullptr);
+}
+
+TEST(VariableTable, ArrayElementsKeepTheirSpellingAcrossPagesAndADroppedIndex)
+{
+    static int run = 0;
+    const std::string tag = "$pend" + std::to_string(++run) + "X";
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    // Two spellings of one base, numbers on several pages of the index.
+    const struct
+    {
+        std::string name;
+        VariableEntry* entry;
+    } cases[] = {{tag + "0", nullptr},        {"$PEND" + tag.substr(5) + "511", nullptr},
+                 {tag + "512", nullptr},      {tag + "1000000", nullptr},
+                 {"$PEND" + tag.substr(5) + "4194303", nullptr}};
+    std::vector<VariableEntry*> made;
+    for (const auto& c : cases)
+    {
+        VariableEntry* entry = nullptr;
+        ASSERT_TRUE(table.findNumbered(c.name.c_str(), entry, true)) << c.name;
+        entry->mValue.setText(c.name.c_str());
+        made.push_back(entry);
+    }
+    // A case-sensitive later spelling cannot be indexed: the index goes, and
+    // the elements waiting in it are named first.
+    const std::string plain = tag + "7";
+    dictIntern(plain.c_str());
+    std::string variant = plain;
+    for (char& ch : variant)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    ASSERT_NE(table.findOrAdd(StringTable::get().insert(variant.c_str(), true)), nullptr);
+    VariableEntry* entry = nullptr;
+    EXPECT_FALSE(table.findNumbered(cases[0].name.c_str(), entry));
+    for (std::size_t i = 0; i < made.size(); ++i)
+    {
+        EXPECT_EQ(made[i]->mName.c_str(), cases[i].name);
+        EXPECT_EQ(table.find(table.lookupName(cases[i].name.c_str())), made[i]) << cases[i].name;
+        EXPECT_EQ(made[i]->mValue.getText(), cases[i].name);
+    }
+    EXPECT_EQ(table.getEntryCount(), 6);
 }
 
 TEST(NumberedVariableIndex, RefusesNamesItCannotStandFor)
