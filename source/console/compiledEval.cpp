@@ -92,7 +92,7 @@ bool growOperandStack(std::vector<T>& stack)
     return true;
 }
 
-inline void pushInt(std::int64_t value)
+[[gnu::always_inline]] inline void pushInt(std::int64_t value)
 {
     if (gIntTop + 1 >= gIntStack.size() && !growOperandStack(gIntStack))
         return;
@@ -109,7 +109,7 @@ inline std::int64_t popInt()
         --gIntTop;
     return value;
 }
-inline void pushFloat(double value)
+[[gnu::always_inline]] inline void pushFloat(double value)
 {
     if (gFloatTop + 1 >= gFloatStack.size() && !growOperandStack(gFloatStack))
         return;
@@ -665,7 +665,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         for (std::uint32_t i = 0; i < bound; ++i)
         {
             const InternedString parameterName = Compiler::readNameSlot(code + ip + 9 + 2 * i);
-            VariableEntry* parameter = parameterName.isNull() ? nullptr : frame->findOrAdd(parameterName);
+            VariableEntry* parameter = parameterName.isNull() ? nullptr : frame->bindParameter(parameterName);
             const std::uint32_t slotWord = localSlotWord(ip + 9 + 2 * i);
             if (slotScope && (slotWord >> 8) == slotScope && (slotWord & 0xFF) <= slotCount)
                 localSlots[(slotWord & 0xFF) - 1] = parameter;

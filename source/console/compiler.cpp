@@ -414,13 +414,6 @@ void writeNameSlot(std::uint32_t* slot, InternedString name)
     slot[1] = static_cast<std::uint32_t>(handle >> 32);
 }
 
-InternedString readNameSlot(const std::uint32_t* slot)
-{
-    const std::uint64_t handle = slot[0] | (static_cast<std::uint64_t>(slot[1]) << 32);
-    // An InternedString is nothing but its entry's address.
-    return std::bit_cast<InternedString>(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(handle)));
-}
-
 void storeNameDirect(std::uint32_t* slot, std::uint32_t, InternedString name)
 {
     writeNameSlot(slot, name);

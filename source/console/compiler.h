@@ -8,6 +8,7 @@
 // only; one compilation runs at a time.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -238,8 +239,14 @@ extern NameSlotWriter nameSlotWriter;
 
 /// The 64-bit handle of a name in two words, low word first.
 void writeNameSlot(std::uint32_t* slot, InternedString name);
-/// The name whose handle a slot holds (null for a zero slot).
-InternedString readNameSlot(const std::uint32_t* slot);
+/// The name whose handle a slot holds (null for a zero slot). Inline: the
+/// interpreter reads a name at every call and parameter.
+inline InternedString readNameSlot(const std::uint32_t* slot)
+{
+    const std::uint64_t handle = slot[0] | (static_cast<std::uint64_t>(slot[1]) << 32);
+    // An InternedString is nothing but its entry's address.
+    return std::bit_cast<InternedString>(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(handle)));
+}
 
 ConstantTextTable& globalTextTable();
 ConstantTextTable& functionTextTable();

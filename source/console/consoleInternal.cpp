@@ -476,6 +476,8 @@ void VariableTable::grow()
 
 void VariableTable::BucketData::grow()
 {
+    if (hasUnlinkedParameters())
+        linkParameters();
     const std::uint32_t oldCount = bucketCount;
     const std::uint32_t newCount = oldCount * 4 - 1;
     auto** grown = static_cast<VariableEntry**>(std::calloc(newCount, sizeof(VariableEntry*)));
@@ -628,6 +630,13 @@ InternedString VariableTable::lookupName(const char* text) const
 
 VariableEntry* VariableTable::findPending(InternedString name) const
 {
+    if (mTable->hasUnlinkedParameters())
+    {
+        if (VariableEntry* parameter = mTable->findUnlinkedParameter(name))
+            return parameter;
+        if (mTable->pendingCount == 0)
+            return nullptr;
+    }
     std::size_t baseLength;
     std::uint32_t number;
     if (!mTable->numbered || !NumberedVariableIndex::split(name, baseLength, number) ||
@@ -644,6 +653,8 @@ VariableEntry* VariableTable::findPending(InternedString name) const
 
 void VariableTable::BucketData::settleNames()
 {
+    if (hasUnlinkedParameters())
+        linkParameters();
     if (pendingCount == 0)
         return;
     StringTable& names = StringTable::get();
@@ -717,7 +728,7 @@ void VariableTable::removeEntry(VariableEntry* entry)
 {
     if (!entry || !mTable || !mTable->buckets)
         return;
-    if (entry->mName.isNull())
+    if (entry->mName.isNull() || mTable->hasUnlinkedParameters())
         mTable->settleNames();
     VariableEntry** link = &mTable->buckets[bucketOf(entry->mName, mTable->bucketCount)];
     while (*link && *link != entry)
@@ -729,9 +740,87 @@ void VariableTable::removeEntry(VariableEntry* entry)
         mTable->numbered->remove(entry);
     BucketData::removeFromGroup(entry);
     entry->~VariableEntry();
-    auto* freed = new (static_cast<void*>(entry)) FreeEntry{mTable->freeList};
-    mTable->freeList = freed;
+    if (mTable->isParameter(entry))
+    {
+        // The frame's own store: its place stays empty until the frame closes.
+        const auto place = static_cast<std::uint32_t>(reinterpret_cast<unsigned char*>(entry) - mTable->parameterStore) /
+                           sizeof(VariableEntry);
+        mTable->parameterLive &= ~(1u << place);
+    }
+    else
+    {
+        auto* freed = new (static_cast<void*>(entry)) FreeEntry{mTable->freeList};
+        mTable->freeList = freed;
+    }
     mTable->entryCount -= 1;
+}
+
+VariableEntry* VariableTable::bindParameter(InternedString name)
+{
+    if (name.isNull())
+        return nullptr;
+    BucketData& table = mOwnTable;
+    const std::uint32_t place = table.parameterCount;
+    // Only a frame holding nothing but the parameters bound so far (a frame
+    // opens with no numbered index, groups or pending names: reset drops them).
+    if (mTable != &table || place >= BucketData::ParameterCapacity ||
+        table.entryCount != static_cast<std::int32_t>(place) || table.parametersLinked || !table.buckets)
+        return findOrAdd(name);
+    // A name given twice is one variable, as findOrAdd would make it.
+    for (std::uint32_t i = 0; i < place; ++i)
+        if ((table.parameterLive >> i & 1u) && table.parameterAt(i)->mName == name)
+            return table.parameterAt(i);
+    auto* entry = new (static_cast<void*>(table.parameterStore + place * sizeof(VariableEntry))) VariableEntry(name);
+    table.parameterCount = place + 1;
+    table.parameterLive |= 1u << place;
+    table.entryCount += 1;
+    return entry;
+}
+
+VariableEntry* VariableTable::BucketData::findUnlinkedParameter(InternedString name)
+{
+    for (std::uint32_t i = 0; i < parameterCount; ++i)
+        if ((parameterLive >> i & 1u) && parameterAt(i)->mName == name)
+            return parameterAt(i);
+    return nullptr;
+}
+
+void VariableTable::BucketData::linkParameters()
+{
+    parametersLinked = true;
+    // Each at the tail of its chain, the last bound first: the chains come
+    // out as if the parameters had been linked before everything else.
+    for (std::uint32_t i = parameterCount; i-- > 0;)
+    {
+        if (!(parameterLive >> i & 1u))
+            continue;
+        VariableEntry* entry = parameterAt(i);
+        const std::uint32_t bucket = bucketOf(entry->mName, bucketCount);
+        VariableEntry** tail = &buckets[bucket];
+        while (*tail)
+            tail = &(*tail)->mNext;
+        entry->mNext = nullptr;
+        *tail = entry;
+        occupied |= std::uint64_t(1) << (bucket & 63);
+        if (groups)
+            addToGroup(entry);
+    }
+}
+
+std::uint32_t VariableTable::BucketData::dropUnlinkedParameters()
+{
+    std::uint32_t dropped = 0;
+    if (!parametersLinked)
+        for (std::uint32_t i = 0; i < parameterCount; ++i)
+            if (parameterLive >> i & 1u)
+            {
+                parameterAt(i)->~VariableEntry();
+                ++dropped;
+            }
+    parameterCount = 0;
+    parameterLive = 0;
+    parametersLinked = false;
+    return dropped;
 }
 
 bool VariableTable::removeVariable(InternedString name)
@@ -1088,15 +1177,60 @@ const char* VariableTable::tabComplete(const char* typed, std::uint32_t baseLeng
 
 void VariableTable::reset()
 {
+    if (mTable == &mOwnTable && mOwnTable.entryCount == std::int32_t(mOwnTable.parameterCount) &&
+        !mOwnTable.parametersLinked && !mOwnTable.numbered && !mOwnTable.numberedUntrusted && !mOwnTable.groups &&
+        mOwnTable.pendingCount == 0)
+    {
+        // Most calls close holding their parameters only, never linked (and
+        // none removed: removing links them first).
+        for (std::uint32_t i = 0; i < mOwnTable.parameterCount; ++i)
+            mOwnTable.parameterAt(i)->~VariableEntry();
+        mOwnTable.parameterCount = 0;
+        mOwnTable.parameterLive = 0;
+        mOwnTable.entryCount = 0;
+        mFunctionName = nullptr;
+        mNamespace = nullptr;
+        mCode = nullptr;
+        mIp = 0;
+        return;
+    }
     if (mTable && mTable != &mOwnTable)
     {
         mTable = nullptr;
+    }
+    else if (mOwnTable.buckets && mOwnTable.pendingCount == 0 && !mOwnTable.groups &&
+             mOwnTable.entryCount <= ReusedEntryLimit && mOwnTable.allocator.getBlockCount() <= 1)
+    {
+        // A call's frame closes holding a few variables and opens again for
+        // the next call: their memory waits on the free list for it, so the
+        // next frame's variables need no allocation.
+        std::int32_t remaining = mOwnTable.entryCount - std::int32_t(mOwnTable.dropUnlinkedParameters());
+        auto releaseBucket = [&](std::uint32_t i)
+        {
+            for (VariableEntry* walk = mOwnTable.buckets[i]; walk; --remaining)
+            {
+                VariableEntry* next = walk->mNext;
+                walk->~VariableEntry();
+                if (!mOwnTable.isParameter(walk))
+                    mOwnTable.freeList = new (static_cast<void*>(walk)) FreeEntry{mOwnTable.freeList};
+                walk = next;
+            }
+            mOwnTable.buckets[i] = nullptr;
+        };
+        for (std::uint64_t bits = mOwnTable.occupied; bits && remaining > 0; bits &= bits - 1)
+            for (auto i = static_cast<std::uint32_t>(__builtin_ctzll(bits)); i < mOwnTable.bucketCount && remaining > 0;
+                 i += 64)
+                releaseBucket(i);
+        for (std::uint32_t i = 0; i < mOwnTable.bucketCount && remaining > 0; ++i)
+            releaseBucket(i);
+        mOwnTable.occupied = 0;
+        mOwnTable.entryCount = 0;
     }
     else if (mOwnTable.buckets)
     {
         // Buckets past the last entry are empty already: most frames hold a
         // few variables in a table of many buckets.
-        std::int32_t remaining = mOwnTable.entryCount;
+        std::int32_t remaining = mOwnTable.entryCount - std::int32_t(mOwnTable.dropUnlinkedParameters());
         if (mOwnTable.pendingCount != 0)
             remaining -= std::int32_t(mOwnTable.dropPendingEntries());
         auto clearBucket = [&](std::uint32_t i)
@@ -1157,7 +1291,7 @@ VariableTable* ScriptEvalState::takeFrameTable()
     return mStack[mStackDepth];
 }
 
-void ScriptEvalState::pushFrame(InternedString functionName, Namespace* ns)
+void ScriptEvalState::pushNewFrame(InternedString functionName, Namespace* ns)
 {
     VariableTable* table = takeFrameTable();
     table->attach(this);
@@ -1181,16 +1315,9 @@ bool ScriptEvalState::pushFrameRef(std::uint32_t index)
     return true;
 }
 
-void ScriptEvalState::popFrame()
+void ScriptEvalState::reportNoFrame()
 {
-    if (mStackDepth == 0)
-    {
-        Con::errorLine("ScriptEvalState::popFrame - no frame is open");
-        return;
-    }
-    --mStackDepth;
-    mStack[mStackDepth]->reset();
-    mCurrentVariable = nullptr;
+    Con::errorLine("ScriptEvalState::popFrame - no frame is open");
 }
 
 void printScriptBacktrace()

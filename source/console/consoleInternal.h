@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "core/strings/stringTable.h"
 #include "core/util/chunkAllocator.h"
@@ -242,6 +243,9 @@ class VariableTable
 public:
     static constexpr std::uint32_t InitialBucketCount = 15;
     static constexpr std::uint32_t EntryBlockSize = 16376;
+    /// A frame closing with at most this many variables keeps their memory
+    /// for its next call; a bigger one gives its blocks back.
+    static constexpr std::int32_t ReusedEntryLimit = 64;
 
     /// Memory of a released entry, waiting for reuse.
     struct FreeEntry
@@ -276,6 +280,34 @@ public:
         std::size_t lastPendingBaseLength = 0;
         /// The pending entry's copy of a base spelling.
         const char* pendingBaseOf(const char* name, std::size_t baseLength);
+        /// A call's parameters live in the frame's own store, bound without
+        /// touching the buckets: the body reaches them through its local
+        /// slots, and most calls never look one up by name. A lookup by
+        /// name finds them apart; anything that walks or reshapes the
+        /// buckets links them first, at the tails of their chains, where
+        /// binding them before every other variable would have put them.
+        static constexpr std::uint32_t ParameterCapacity = 8;
+        alignas(VariableEntry) unsigned char parameterStore[ParameterCapacity * sizeof(VariableEntry)];
+        /// Store places bound since the frame opened; bit i set while place i holds an entry.
+        std::uint32_t parameterCount = 0;
+        std::uint32_t parameterLive = 0;
+        bool parametersLinked = false;
+        VariableEntry* parameterAt(std::uint32_t i)
+        {
+            return std::launder(reinterpret_cast<VariableEntry*>(parameterStore + i * sizeof(VariableEntry)));
+        }
+        bool isParameter(const VariableEntry* entry) const
+        {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(entry);
+            return bytes >= parameterStore && bytes < parameterStore + sizeof(parameterStore);
+        }
+        bool hasUnlinkedParameters() const { return parameterLive != 0 && !parametersLinked; }
+        /// The unlinked parameter of that name, or null.
+        VariableEntry* findUnlinkedParameter(InternedString name);
+        void linkParameters();
+        /// Destroys the parameters not linked; returns how many.
+        std::uint32_t dropUnlinkedParameters();
+
         /// Entries by the case-folded hash of their name up to the first
         /// "::", made when a namespace is first deleted: the game deletes
         /// its formula inputs ("$thc_victim::*") on every call and should
@@ -307,6 +339,15 @@ public:
 
     /// Joins the evaluation state; with a table to share, its variables become this table's.
     void attach(ScriptEvalState* state, VariableTable* shared = nullptr);
+    /// attach(state) for a table whose buckets exist; false (nothing done) otherwise.
+    bool reopen(ScriptEvalState* state)
+    {
+        if (!mOwnTable.buckets)
+            return false;
+        mEvalState = state;
+        mTable = &mOwnTable;
+        return true;
+    }
 
     VariableEntry* find(InternedString name) const
     {
@@ -317,9 +358,13 @@ public:
             if (walk->mName == name)
                 return walk;
         }
-        return mTable->pendingCount == 0 ? nullptr : findPending(name);
+        return mTable->pendingCount == 0 && !mTable->hasUnlinkedParameters() ? nullptr : findPending(name);
     }
     VariableEntry* findOrAdd(InternedString name);
+    /// The variable of a call's parameter in a frame that has just opened
+    /// (after the earlier parameters): findOrAdd, without the hash table
+    /// while the frame's parameter store has room.
+    VariableEntry* bindParameter(InternedString name);
     /// The interned name a variable of this table would have, without
     /// interning anything: null when no variable can be named by the text.
     InternedString lookupName(const char* text) const;
@@ -367,7 +412,7 @@ public:
     {
         if (!mTable || !mTable->buckets)
             return;
-        if (mTable->pendingCount != 0)
+        if (mTable->pendingCount != 0 || mTable->hasUnlinkedParameters())
             mTable->settleNames();
         for (std::uint32_t i = 0; i < mTable->bucketCount; ++i)
             for (VariableEntry* walk = mTable->buckets[i]; walk; walk = walk->mNext)
@@ -419,10 +464,34 @@ public:
     ScriptEvalState(const ScriptEvalState&) = delete;
     ScriptEvalState& operator=(const ScriptEvalState&) = delete;
 
-    void pushFrame(InternedString functionName, Namespace* ns);
+    /// Every script call opens and closes a frame: reopening a frame table
+    /// that has its buckets already stays inline.
+    void pushFrame(InternedString functionName, Namespace* ns)
+    {
+        if (mStackDepth < mStack.size() && mStack[mStackDepth]->reopen(this))
+        {
+            VariableTable* table = mStack[mStackDepth];
+            table->mFunctionName = functionName;
+            table->mNamespace = ns;
+            ++mStackDepth;
+            mCurrentVariable = nullptr;
+            return;
+        }
+        pushNewFrame(functionName, ns);
+    }
     /// Enters a frame sharing the variables of the frame at index; false for a bad index.
     bool pushFrameRef(std::uint32_t index);
-    void popFrame();
+    void popFrame()
+    {
+        if (mStackDepth == 0)
+        {
+            reportNoFrame();
+            return;
+        }
+        --mStackDepth;
+        mStack[mStackDepth]->reset();
+        mCurrentVariable = nullptr;
+    }
 
     VariableTable& getGlobals() { return mGlobalVars; }
     /// The frame at index (0 the outermost), null beyond the depth.
@@ -438,6 +507,8 @@ public:
 
 private:
     VariableTable* takeFrameTable();
+    void pushNewFrame(InternedString functionName, Namespace* ns);
+    static void reportNoFrame();
 
     std::uint32_t mStackDepth = 0;
     Vector<VariableTable*> mStack;
