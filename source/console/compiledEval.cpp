@@ -1365,7 +1365,11 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpSelectField:
         handler_OpSelectField:
             prevField = curField;
-            std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, kFieldIndexSize);
+            // Most fields carry no index: copy the text, not the whole buffer.
+            if (gCurrentFieldIndex[0])
+                std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, std::strlen(gCurrentFieldIndex) + 1);
+            else
+                gPreviousFieldIndex[0] = 0;
             curField = Compiler::readNameSlot(code + ip);
             if (curField.isNull())
                 curField = StringTable::get().getEmptyName();
