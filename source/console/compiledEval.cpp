@@ -289,8 +289,8 @@ SimObject* objectOfValue(ScriptValue& value)
     {
         // "%g" prints whole numbers below a million as their digits.
         const float number = value.getFloat();
-        if (number >= 0.0f && number < 1e6f && number == static_cast<float>(static_cast<std::int32_t>(number)) &&
-            !std::signbit(number))
+        if (number >= 0.0f && number < 1e6f &&
+            number == static_cast<float>(static_cast<std::int32_t>(number)) && !std::signbit(number))
             return objectOfId(static_cast<SimObjectId>(number));
         return nullptr;
     }
