@@ -797,6 +797,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
     SimObject* curObject = nullptr;
     SimObject* prevObject = nullptr;
+    // The object a parameter last selected in this run named. A parameter
+    // refers to its caller's argument text, which stays as it is while
+    // this run lasts: the same cell at the same offset names the same
+    // object until the id tables change.
+    ScriptValue* namingValue = nullptr;
+    std::int32_t namingOffset = -1;
+    std::uint32_t namingChange = 0;
+    SimObject* namedObject = nullptr;
     InternedString curField;
     InternedString prevField;
     SimObject* curNewObject = nullptr;
@@ -1348,7 +1356,20 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             // a vector text (%v.x) are read from it.
             if (variable && ip < codeSize && code[ip] == OpSelectObject)
             {
-                if (SimObject* object = objectOfValue(variable->mValue))
+                ScriptValue& value = variable->mValue;
+                const std::uint32_t change = SimIdDictionary::getChangeCount();
+                const std::int32_t offset = value.getStackStringOffset();
+                SimObject* object = nullptr;
+                if (&value == namingValue && offset == namingOffset && change == namingChange)
+                    object = namedObject;
+                else if ((object = objectOfValue(value)) != nullptr && offset >= 0)
+                {
+                    namingValue = &value;
+                    namingOffset = offset;
+                    namingChange = change;
+                    namedObject = object;
+                }
+                if (object)
                 {
                     instructionIp = ip++;
                     op = OpSelectObject;

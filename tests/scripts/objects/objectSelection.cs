@@ -17,6 +17,19 @@ function selCount(%object)
    return %object.count;
 }
 
+function selPair(%a, %b)
+{
+   return %a.label @ "+" @ %b.label @ "+" @ %a.label @ "+" @ %b.describe();
+}
+
+// The parameter's object goes away halfway: later selections find nothing.
+function SelTarget::vanish(%this)
+{
+   %before = %this.label;
+   %this.delete();
+   return %before @ " [" @ %this.label @ "]";
+}
+
 function selMain()
 {
    new SimObject(SelNamed) { class = "SelTarget"; label = "named"; count = 0; };
@@ -58,7 +71,8 @@ function selMain()
    echo("gone: [" @ %goneInt.label @ "] [" @ %goneText.label @ "] " @ (%goneInt.x == %goneInt) @ " " @
         (%goneText.x $= %goneText));
 
-   %obj.delete();
+   echo("pair: " @ selPair(%obj, SelNamed) @ " " @ selPair(SelNamed, %int));
+   echo("vanish: " @ %obj.vanish() @ " " @ isObject(%obj));
    SelNamed.delete();
 }
 
