@@ -294,9 +294,14 @@ SimObject* objectOfValue(ScriptValue& value)
             return objectOfId(static_cast<SimObjectId>(number));
         return nullptr;
     }
+    case ScriptValue::KindStringStack:
+    {
+        // Parameters and arguments: read in place, past the kind switch of getText.
+        const auto offset = static_cast<std::uint32_t>(value.getStackStringOffset());
+        return readObjectId(gScriptStringStack.textAt(offset), id) ? objectOfId(id) : nullptr;
+    }
     case ScriptValue::KindText:
     case ScriptValue::KindReferencedText:
-    case ScriptValue::KindStringStack:
         return readObjectId(value.getText(), id) ? objectOfId(id) : nullptr;
     default:
         return nullptr;
