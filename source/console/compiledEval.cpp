@@ -215,38 +215,97 @@ inline float textToFloat(const char* text)
     return static_cast<float>(std::atof(text));
 }
 
+/// The id a plain decimal text of at most ten digits spells, as the general
+/// lookup reads it; false for any other text.
+inline bool readObjectId(const char* text, SimObjectId& id)
+{
+    std::uint32_t digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) - '0';
+    if (digit > 9)
+        return false;
+    std::uint64_t value = digit;
+    std::uint32_t count = 1;
+    while ((digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[count])) - '0') <= 9)
+    {
+        if (count == 10)
+            return false;
+        value = value * 10 + digit;
+        ++count;
+    }
+    if (text[count] != '\0' || value > 0xFFFFFFFFu)
+        return false;
+    id = static_cast<SimObjectId>(value);
+    return true;
+}
+
+/// The object of an id, as Sim::lookupObjectById finds it.
+inline SimObject* objectOfId(SimObjectId id)
+{
+    // A method call and its field accesses select the same few objects
+    // again and again; each lookup found stays the answer until the id
+    // tables change, which spares the table's lock.
+    struct Remembered
+    {
+        std::uint32_t changeCount;
+        SimObjectId id;
+        SimObject* object;
+    };
+    static Remembered sRemembered[16];
+    const std::uint32_t changeCount = SimIdDictionary::getChangeCount();
+    Remembered& slot = sRemembered[id & 15];
+    if (slot.object && slot.changeCount == changeCount && slot.id == id && slot.object->getId() == id)
+        return slot.object;
+    SimObject* object = Sim::lookupObjectById(id);
+    slot = {changeCount, id, object};
+    return object;
+}
+
 /// Object ids are most of the texts that select an object: a plain decimal
 /// id goes straight to the id table (as the general lookup would take it);
 /// any other text takes the general lookup (which finds nothing for a text
 /// with a space when spaces are refused).
 SimObject* lookupObjectText(const char* text, bool refuseSpaces)
 {
-    std::uint64_t id = 0;
-    const char* walk = text;
-    for (; *walk >= '0' && *walk <= '9' && walk - text < 10; ++walk)
-        id = id * 10 + static_cast<std::uint64_t>(*walk - '0');
-    if (*walk == '\0' && walk != text && id <= 0xFFFFFFFFu)
-    {
-        // A method call and its field accesses select the same few objects
-        // again and again; each lookup found stays the answer until the id
-        // tables change, which spares the table's lock.
-        struct Remembered
-        {
-            std::uint32_t changeCount;
-            SimObjectId id;
-            SimObject* object;
-        };
-        static Remembered sRemembered[16];
-        const auto objectId = static_cast<SimObjectId>(id);
-        const std::uint32_t changeCount = SimIdDictionary::getChangeCount();
-        Remembered& slot = sRemembered[objectId & 15];
-        if (slot.object && slot.changeCount == changeCount && slot.id == objectId && slot.object->getId() == objectId)
-            return slot.object;
-        SimObject* object = Sim::lookupObjectById(objectId);
-        slot = {changeCount, objectId, object};
-        return object;
-    }
+    SimObjectId id;
+    if (readObjectId(text, id))
+        return objectOfId(id);
     return refuseSpaces && std::strchr(text, ' ') ? Sim::lookupObject("") : Sim::lookupObject(text);
+}
+
+/// The object a value's text names when that text is a plain id, found
+/// without making the text of a number; null for any other value (the
+/// general lookup of its text then decides).
+SimObject* objectOfValue(ScriptValue& value)
+{
+    SimObjectId id;
+    switch (value.getKind())
+    {
+    case ScriptValue::KindInt:
+    {
+        // "%d" of the signed value: digits only when it is not negative.
+        const auto number = static_cast<std::int32_t>(value.getInt());
+        return number >= 0 ? objectOfId(static_cast<SimObjectId>(number)) : nullptr;
+    }
+    case ScriptValue::KindFloat:
+    {
+        // "%g" prints whole numbers below a million as their digits.
+        const float number = value.getFloat();
+        if (number >= 0.0f && number < 1e6f &&
+            number == static_cast<float>(static_cast<std::int32_t>(number)) && !std::signbit(number))
+            return objectOfId(static_cast<SimObjectId>(number));
+        return nullptr;
+    }
+    case ScriptValue::KindStringStack:
+    {
+        // Parameters and arguments: read in place, past the kind switch of getText.
+        const auto offset = static_cast<std::uint32_t>(value.getStackStringOffset());
+        return readObjectId(gScriptStringStack.textAt(offset), id) ? objectOfId(id) : nullptr;
+    }
+    case ScriptValue::KindText:
+    case ScriptValue::KindReferencedText:
+        return readObjectId(value.getText(), id) ? objectOfId(id) : nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 VariableTable* innermostFrame()
@@ -743,6 +802,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
     SimObject* curObject = nullptr;
     SimObject* prevObject = nullptr;
+    // The object a parameter last selected in this run named. A parameter
+    // refers to its caller's argument text, which stays as it is while
+    // this run lasts: the same cell at the same offset names the same
+    // object until the id tables change.
+    ScriptValue* namingValue = nullptr;
+    std::int32_t namingOffset = -1;
+    std::uint32_t namingChange = 0;
+    SimObject* namedObject = nullptr;
     InternedString curField;
     InternedString prevField;
     SimObject* curNewObject = nullptr;
@@ -1293,6 +1360,34 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         handler_OpLoadVariableText:
         {
             VariableEntry* variable = gEvalState.mCurrentVariable;
+            // A variable read only to select the object it names (%obj.field,
+            // the object of a field store) selects it from its value. The
+            // text is still made when no object is found: the components of
+            // a vector text (%v.x) are read from it.
+            if (variable && ip < codeSize && code[ip] == OpSelectObject)
+            {
+                ScriptValue& value = variable->mValue;
+                const std::uint32_t change = SimIdDictionary::getChangeCount();
+                const std::int32_t offset = value.getStackStringOffset();
+                SimObject* object = nullptr;
+                if (&value == namingValue && offset == namingOffset && change == namingChange)
+                    object = namedObject;
+                else if ((object = objectOfValue(value)) != nullptr && offset >= 0)
+                {
+                    namingValue = &value;
+                    namingOffset = offset;
+                    namingChange = change;
+                    namedObject = object;
+                }
+                if (object)
+                {
+                    instructionIp = ip++;
+                    op = OpSelectObject;
+                    prevObject = curObject;
+                    curObject = object;
+                    QUENOR_NEXT_INSTRUCTION();
+                }
+            }
             if (variable)
             {
                 setTextOfValue(variable->mValue);
@@ -1370,7 +1465,11 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpSelectField:
         handler_OpSelectField:
             prevField = curField;
-            std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, kFieldIndexSize);
+            // Most fields carry no index: copy the text, not the whole buffer.
+            if (gCurrentFieldIndex[0])
+                std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, std::strlen(gCurrentFieldIndex) + 1);
+            else
+                gPreviousFieldIndex[0] = 0;
             curField = Compiler::readNameSlot(code + ip);
             if (curField.isNull())
                 curField = StringTable::get().getEmptyName();
@@ -1618,8 +1717,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             }
             else if (isMethod)
             {
-                const char* objectText = callArgc > 1 ? callArgv[1].getText() : "";
-                SimObject* object = lookupObjectText(objectText, false);
+                ScriptValue* objectValue = callArgc > 1 ? callArgv[1].getValue() : nullptr;
+                SimObject* object = objectValue ? objectOfValue(*objectValue) : nullptr;
+                const char* objectText = "";
+                if (!object)
+                {
+                    objectText = callArgc > 1 ? callArgv[1].getText() : "";
+                    object = lookupObjectText(objectText, false);
+                }
                 if (!object)
                 {
                     Con::warnLine("%s: Unable to find object: '%s' attempting to call function '%s'",

@@ -131,13 +131,55 @@ const char* AbstractClassRep::getDocString() const
     return doc ? doc : "";
 }
 
+namespace
+{
+/// Where a name's probe starts in a table of mask + 1 slots.
+inline std::uint32_t fieldSlotOf(InternedString name, std::uint32_t mask)
+{
+    const auto bits = reinterpret_cast<std::uintptr_t>(name.c_str());
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bits) * 0x9E3779B97F4A7C15ull) >> 40) &
+           mask;
+}
+} // namespace
+
+void AbstractClassRep::indexFields()
+{
+    mFieldSlots.clear();
+    if (mFieldList.empty())
+        return;
+    std::uint32_t size = 8;
+    while (size < mFieldList.size() * 2)
+        size *= 2;
+    mFieldSlots.setSize(size);
+    for (std::uint32_t& slot : mFieldSlots)
+        slot = 0;
+    const std::uint32_t mask = size - 1;
+    for (std::uint32_t i = 0; i < mFieldList.size(); ++i)
+    {
+        const InternedString name = mFieldList[i].name;
+        if (name.isNull())
+            continue;
+        // The first field of a name is the one found, as a walk of the list finds it.
+        std::uint32_t slot = fieldSlotOf(name, mask);
+        while (mFieldSlots[slot] && mFieldList[mFieldSlots[slot] - 1].name != name)
+            slot = (slot + 1) & mask;
+        if (!mFieldSlots[slot])
+            mFieldSlots[slot] = i + 1;
+    }
+}
+
 const AbstractClassRep::Field* AbstractClassRep::lookupField(InternedString name) const
 {
-    if (name.isNull())
+    if (name.isNull() || mFieldSlots.empty())
         return nullptr;
-    for (const Field& field : mFieldList)
-        if (field.name == name) // interned: pointer equality is name equality
+    const std::uint32_t mask = mFieldSlots.size() - 1;
+    // Interned: pointer equality is name equality.
+    for (std::uint32_t slot = fieldSlotOf(name, mask); mFieldSlots[slot]; slot = (slot + 1) & mask)
+    {
+        const Field& field = mFieldList[mFieldSlots[slot] - 1];
+        if (field.name == name)
             return &field;
+    }
     return nullptr;
 }
 
@@ -247,6 +289,7 @@ void AbstractClassRep::initializeAll()
         tempFieldList().clear();
         walk->init();
         walk->mFieldList = tempFieldList();
+        walk->indexFields();
         tempFieldList().clear();
     }
 
@@ -284,6 +327,8 @@ void AbstractClassRep::shutdown()
         walk->mNamespace = nullptr;
         walk->mFieldList.clear();
         walk->mFieldList.compact();
+        walk->mFieldSlots.clear();
+        walk->mFieldSlots.compact();
         for (std::int32_t& id : walk->mClassId)
             id = -1;
     }

@@ -192,6 +192,14 @@ protected:
 private:
     friend class ConsoleObject;
 
+    /// Makes mFieldSlots for the current field list.
+    void indexFields();
+
+    /// Positions in mFieldList (plus one; 0 is free) by a hash of the name's
+    /// pointer, power-of-two sized: every field access of a script looks its
+    /// name up, and the common classes have dozens of fields.
+    Vector<std::uint32_t> mFieldSlots;
+
     // Zero before any constructor runs, so records join in any static-initialisation order.
     static inline AbstractClassRep* smClassList = nullptr;
 };

@@ -33,14 +33,18 @@ EntryPool& entryPool()
     return *pool;
 }
 
-char* copyText(const char* text)
+/// Buffer bytes for a text of length characters: rounded up so that a
+/// field flipping between short values keeps its buffer.
+std::size_t valueCapacity(std::size_t length)
 {
-    const std::size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(std::malloc(length + 1));
-    if (!copy)
-        return nullptr;
-    std::memcpy(copy, text, length + 1);
-    return copy;
+    return (length + 16) & ~std::size_t(15);
+}
+
+/// A value buffer worth keeping for a text of length characters: it fits,
+/// and a long text once stored does not pin its buffer to a short one.
+bool keepsBuffer(std::uint32_t capacity, std::size_t length)
+{
+    return length < capacity && capacity <= valueCapacity(length) * 2;
 }
 
 ConsoleBaseType* stringType()
@@ -105,7 +109,8 @@ std::uint32_t SimFieldDictionary::getHashValue(InternedString slotName)
 }
 
 SimFieldDictionary::Entry* SimFieldDictionary::addEntry(std::uint32_t bucket, InternedString slotName,
-                                                        ConsoleBaseType* type, char* value)
+                                                        ConsoleBaseType* type, char* value,
+                                                        std::uint32_t capacity)
 {
     EntryPool& pool = entryPool();
     Entry* entry = pool.freeList;
@@ -116,6 +121,7 @@ SimFieldDictionary::Entry* SimFieldDictionary::addEntry(std::uint32_t bucket, In
     entry->slotName = slotName;
     entry->type = type;
     entry->value = value;
+    entry->capacity = value ? capacity : 0;
     entry->next = mHashTable[bucket];
     mHashTable[bucket] = entry;
     ++mNumFields;
@@ -127,6 +133,7 @@ void SimFieldDictionary::freeEntry(Entry* entry)
 {
     std::free(entry->value);
     entry->value = nullptr;
+    entry->capacity = 0;
     entry->type = nullptr;
     entry->slotName = nullptr;
     EntryPool& pool = entryPool();
@@ -170,19 +177,30 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
         return;
     }
 
-    char* copy = copyText(value);
+    // Scripts update the same fields over and over; the value may be (a
+    // part of) the entry's own text, hence the move.
+    const std::size_t length = std::strlen(value);
+    if (walk && walk->value && keepsBuffer(walk->capacity, length))
+    {
+        std::memmove(walk->value, value, length + 1);
+        return;
+    }
+    const std::size_t capacity = valueCapacity(length);
+    char* copy = capacity <= 0xFFFFFFFFu ? static_cast<char*>(std::malloc(capacity)) : nullptr;
     if (!copy)
     {
         Con::errorLine("SimFieldDictionary::setFieldValue - out of memory for field '%s'", slotName.c_str());
         return;
     }
+    std::memcpy(copy, value, length + 1);
     if (walk)
     {
         std::free(walk->value);
         walk->value = copy;
+        walk->capacity = static_cast<std::uint32_t>(capacity);
     }
     else
-        addEntry(bucket, slotName, nullptr, copy);
+        addEntry(bucket, slotName, nullptr, copy, static_cast<std::uint32_t>(capacity));
 }
 
 const char* SimFieldDictionary::getFieldValue(InternedString slotName) const
@@ -198,7 +216,7 @@ void SimFieldDictionary::setFieldType(InternedString slotName, ConsoleBaseType* 
         entry->type = type;
         return;
     }
-    addEntry(getHashValue(slotName), slotName, type, nullptr);
+    addEntry(getHashValue(slotName), slotName, type, nullptr, 0);
 }
 
 void SimFieldDictionary::setFieldType(InternedString slotName, std::int32_t typeId)

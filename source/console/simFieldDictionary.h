@@ -35,6 +35,8 @@ public:
         Entry* next;
         /// Null for plain text.
         ConsoleBaseType* type;
+        /// Bytes of the value's buffer: a new value that fits is stored in place.
+        std::uint32_t capacity;
     };
 
     SimFieldDictionary();
@@ -78,7 +80,8 @@ public:
 private:
     friend class SimFieldDictionaryIterator;
 
-    Entry* addEntry(std::uint32_t bucket, InternedString slotName, ConsoleBaseType* type, char* value);
+    Entry* addEntry(std::uint32_t bucket, InternedString slotName, ConsoleBaseType* type, char* value,
+                    std::uint32_t capacity);
     void freeEntry(Entry* entry);
 
     Entry* mHashTable[HashTableSize];

@@ -296,6 +296,35 @@ TEST(AbstractClassRep, FieldsAreFoundByInternedName)
     EXPECT_EQ(RegChild::sClassRep.findFieldOwner(intern("missing")), nullptr);
 }
 
+// Fields are found through a hash index; every class's answer must be the
+// first field of that name in its list, as a walk of the list gives.
+TEST(AbstractClassRep, EveryFieldIsFoundAsAWalkOfTheListFindsIt)
+{
+    initRegistry();
+    std::uint32_t checked = 0;
+    for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->getNextClass())
+    {
+        const AbstractClassRep::FieldList& fields = rep->getFieldList();
+        for (const AbstractClassRep::Field& field : fields)
+        {
+            if (field.name.isNull())
+                continue;
+            const AbstractClassRep::Field* first = nullptr;
+            for (const AbstractClassRep::Field& walk : fields)
+                if (walk.name == field.name)
+                {
+                    first = &walk;
+                    break;
+                }
+            ASSERT_EQ(rep->lookupField(field.name), first)
+                << rep->getClassName().c_str() << "." << field.name.c_str();
+            ++checked;
+        }
+        EXPECT_EQ(rep->lookupField(intern("aFieldNoClassHasEver")), nullptr) << rep->getClassName().c_str();
+    }
+    EXPECT_GT(checked, 100u);
+}
+
 TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
 {
     initRegistry();

@@ -130,3 +130,35 @@ TEST(SimFieldDictionary, WritingSkipsStaticNamesAndValuelessEntries)
               "   keptWrittenField = \"yes\";\r\n");
     delete object;
 }
+
+// Values are updated in place when they fit; every sequence of lengths, and
+// values taken from the field's own text, must read back exactly.
+TEST(SimFieldDictionary, UpdatesReadBackWhateverTheLengths)
+{
+    SimFieldDictionary dictionary;
+    const InternedString field = name("sfdUpdated");
+    const std::string longText(5000, 'x');
+    const char* sequence[] = {"1", "0", "12345678901234", "123456789012345", "1234567890123456", "7",
+                              longText.c_str(), "short", longText.c_str(), longText.c_str() + 4990, "true"};
+    for (const char* value : sequence)
+    {
+        dictionary.setFieldValue(field, value);
+        ASSERT_STREQ(dictionary.getFieldValue(field), value);
+    }
+    EXPECT_EQ(dictionary.getNumFields(), 1);
+
+    // A part of the current value, stored over it, in place and not.
+    dictionary.setFieldValue(field, "abcdefgh");
+    dictionary.setFieldValue(field, dictionary.getFieldValue(field) + 3);
+    EXPECT_STREQ(dictionary.getFieldValue(field), "defgh");
+    dictionary.setFieldValue(field, dictionary.getFieldValue(field));
+    EXPECT_STREQ(dictionary.getFieldValue(field), "defgh");
+
+    // A short value after a long one does not keep the long buffer.
+    dictionary.setFieldValue(field, longText.c_str());
+    dictionary.setFieldValue(field, "1");
+    const SimFieldDictionary::Entry* entry = dictionary.findDynamicField(field);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_LT(entry->capacity, 64u);
+    EXPECT_STREQ(entry->value, "1");
+}
