@@ -47,6 +47,9 @@ constexpr std::uint32_t kFieldIndexSize = 256;
 constexpr std::uint32_t kMaxCallDepth = 1000;
 
 // Slot 0 is the bottom: it is never pushed to, and a pop leaves the top there.
+// The helpers below are forced inline: the interpreter's body is too large
+// for the compiler's own inlining budget, and a call per push costs more
+// than the push.
 std::vector<std::int64_t> gIntStack(kInitialStackCells);
 std::uint32_t gIntTop = 0;
 std::vector<double> gFloatStack(kInitialStackCells);
@@ -92,34 +95,34 @@ bool growOperandStack(std::vector<T>& stack)
     return true;
 }
 
-inline void pushInt(std::int64_t value)
+[[gnu::always_inline]] inline void pushInt(std::int64_t value)
 {
     if (gIntTop + 1 >= gIntStack.size() && !growOperandStack(gIntStack))
         return;
     gIntStack[++gIntTop] = value;
 }
-inline std::int64_t& topInt()
+[[gnu::always_inline]] inline std::int64_t& topInt()
 {
     return gIntStack[gIntTop];
 }
-inline std::int64_t popInt()
+[[gnu::always_inline]] inline std::int64_t popInt()
 {
     const std::int64_t value = gIntStack[gIntTop];
     if (gIntTop)
         --gIntTop;
     return value;
 }
-inline void pushFloat(double value)
+[[gnu::always_inline]] inline void pushFloat(double value)
 {
     if (gFloatTop + 1 >= gFloatStack.size() && !growOperandStack(gFloatStack))
         return;
     gFloatStack[++gFloatTop] = value;
 }
-inline double& topFloat()
+[[gnu::always_inline]] inline double& topFloat()
 {
     return gFloatStack[gFloatTop];
 }
-inline double popFloat()
+[[gnu::always_inline]] inline double popFloat()
 {
     const double value = gFloatStack[gFloatTop];
     if (gFloatTop)
