@@ -150,6 +150,12 @@ public:
         return position < mLocalSlots.size() ? mLocalSlots[position] : 0;
     }
     std::uint32_t getTopLevelSlotCount() const { return mTopLevelSlotCount; }
+    /// All the words localSlotWord reads, one per code word; null when the
+    /// block has none.
+    const std::uint32_t* localSlotWords() const
+    {
+        return mLocalSlots.size() == codeSize && codeSize ? mLocalSlots.data() : nullptr;
+    }
 
     /// The function a call instruction found last, kept while no function,
     /// package or namespace link changed and the looked-in namespace is the same.

@@ -47,6 +47,9 @@ constexpr std::uint32_t kFieldIndexSize = 256;
 constexpr std::uint32_t kMaxCallDepth = 1000;
 
 // Slot 0 is the bottom: it is never pushed to, and a pop leaves the top there.
+// The helpers below are forced inline: the interpreter's body is too large
+// for the compiler's own inlining budget, and a call per push costs more
+// than the push.
 std::vector<std::int64_t> gIntStack(kInitialStackCells);
 std::uint32_t gIntTop = 0;
 std::vector<double> gFloatStack(kInitialStackCells);
@@ -98,11 +101,11 @@ bool growOperandStack(std::vector<T>& stack)
         return;
     gIntStack[++gIntTop] = value;
 }
-inline std::int64_t& topInt()
+[[gnu::always_inline]] inline std::int64_t& topInt()
 {
     return gIntStack[gIntTop];
 }
-inline std::int64_t popInt()
+[[gnu::always_inline]] inline std::int64_t popInt()
 {
     const std::int64_t value = gIntStack[gIntTop];
     if (gIntTop)
@@ -115,11 +118,11 @@ inline std::int64_t popInt()
         return;
     gFloatStack[++gFloatTop] = value;
 }
-inline double& topFloat()
+[[gnu::always_inline]] inline double& topFloat()
 {
     return gFloatStack[gFloatTop];
 }
-inline double popFloat()
+[[gnu::always_inline]] inline double popFloat()
 {
     const double value = gFloatStack[gFloatTop];
     if (gFloatTop)
@@ -670,6 +673,210 @@ void recordDocText(PendingDocs& docs, const char* text)
     docs.namespaceDoc = start[length] ? start + length + 1 : start + length;
 }
 
+/// What a numeric stretch needs of the run it belongs to.
+struct NumericStretch
+{
+    CodeBlock& block;
+    /// The block's local slot words, or null.
+    const std::uint32_t* slotWords;
+    const double* floats;
+    VariableEntry** localSlots;
+    std::uint32_t slotScope;
+    std::uint32_t slotCount;
+    /// Set when the stretch selected a variable: the run then forgets its
+    /// current object, field and pending documentation, as a selection does.
+    bool selected = false;
+};
+
+/// The variable an OpSelectVariable / OpSelectVariableCreate at position
+/// selects: through the run's local slot when the word has one, else by name.
+[[gnu::always_inline]] inline VariableEntry* selectAt(NumericStretch& run, const std::uint32_t* code,
+                                                      std::uint32_t position)
+{
+    const std::uint32_t slotWord = run.slotWords ? run.slotWords[position] : 0;
+    const std::uint32_t slot = slotWord & 0xFF;
+    const bool create = code[position] == OpSelectVariableCreate;
+    if (run.slotScope && (slotWord >> 8) == run.slotScope && slot <= run.slotCount && slot)
+    {
+        // Only found entries are kept: a missing variable is reported (and
+        // created) on every selection, as by name.
+        VariableEntry*& cached = run.localSlots[slot - 1];
+        if (!cached)
+        {
+            const InternedString varName = Compiler::readNameSlot(code + position + 1);
+            cached = create ? selectVariableCreate(varName) : selectVariable(varName);
+        }
+        return cached;
+    }
+    const InternedString varName = Compiler::readNameSlot(code + position + 1);
+    return create ? selectVariableCreate(varName) : selectVariable(varName);
+}
+
+/// Runs the numeric shapes of loop bodies and conditions from ip on and
+/// returns the position of the first instruction it leaves to the main loop
+/// (ip itself when it ran none). A shape is an optional float constant, a
+/// variable selection, a float load and then a float operation on the
+/// loaded value with a store and drop of its result, or a comparison and
+/// the jump on it; or a store of the value on F. The values between the
+/// instructions of a shape stay in registers, and the main loop's body is
+/// too large to keep anything there. Each word is read as it is reached, so
+/// a word the debugger patched ends the stretch there; a run that must end
+/// leaves before its next shape.
+[[gnu::noinline]] std::uint32_t runNumericStretch(NumericStretch& run, std::uint32_t ip)
+{
+    const std::uint32_t* const code = run.block.code;
+    const std::uint32_t size = run.block.codeSize;
+    for (;;)
+    {
+        if (gRunEnding || ip >= size)
+            return ip;
+        std::uint32_t at = ip;
+        // The word at at + k, or OpInvalid past the end.
+        auto word = [&](std::uint32_t k) -> std::uint32_t
+        { return at + k < size ? code[at + k] : static_cast<std::uint32_t>(OpInvalid); };
+        std::uint32_t op = code[at];
+        // A constant pushed right before a selection waits in a register.
+        bool haveConstant = false;
+        double constant = 0.0;
+        if (op == OpPushFloat)
+        {
+            const std::uint32_t after = word(2);
+            // Near a full F stack the main loop does the pushing (and the growing).
+            if (at + 1 >= size || (after != OpSelectVariable && after != OpSelectVariableCreate) ||
+                gFloatTop + 2 >= gFloatStack.size())
+                return ip;
+            constant = run.floats[code[at + 1]];
+            haveConstant = true;
+            at += 2;
+            op = after;
+        }
+        if (op != OpSelectVariable && op != OpSelectVariableCreate)
+        {
+            switch (op)
+            {
+            case OpJump:
+                if (at + 1 >= size)
+                    return ip;
+                ip = code[at + 1];
+                continue;
+            case OpFloatAdd:
+            case OpFloatSubtract:
+            case OpFloatMultiply:
+            case OpFloatDivide:
+            {
+                const double a = popFloat();
+                topFloat() = applyFloatOperation(op, a, topFloat());
+                ip = at + 1;
+                continue;
+            }
+            case OpFloatNegate:
+                topFloat() = -topFloat();
+                ip = at + 1;
+                continue;
+            case OpDropFloat:
+                popFloat();
+                ip = at + 1;
+                continue;
+            case OpArgFloat:
+                checkPush(gScriptValueStack.pushFloat(static_cast<float>(popFloat())) != nullptr);
+                ip = at + 1;
+                continue;
+            default:
+                return ip;
+            }
+        }
+        if (at + 2 >= size)
+            return ip;
+        run.selected = true;
+        VariableEntry* const variable = selectAt(run, code, at);
+        gEvalState.mCurrentVariable = variable;
+        const std::uint32_t next = word(3);
+        if (next == OpLoadVariableFloat)
+        {
+            const double loaded = variable ? static_cast<double>(variable->mValue.getFloat()) : 0.0;
+            const std::uint32_t use = word(4);
+            if (use >= OpFloatAdd && use <= OpFloatDivide)
+            {
+                // The loaded value is the top operand; the one below it is the constant.
+                const double computed = applyFloatOperation(use, loaded, haveConstant ? constant : topFloat());
+                const std::uint32_t then = word(5);
+                if (then == OpStoreVariableFloat)
+                {
+                    assignFloat(gEvalState.mCurrentVariable, static_cast<float>(computed));
+                    if (word(6) == OpDropFloat)
+                    {
+                        if (!haveConstant)
+                            popFloat();
+                        ip = at + 7;
+                        continue;
+                    }
+                    ip = at + 6;
+                }
+                else if (then == OpArgFloat)
+                {
+                    if (!haveConstant)
+                        popFloat();
+                    checkPush(gScriptValueStack.pushFloat(static_cast<float>(computed)) != nullptr);
+                    ip = at + 6;
+                    continue;
+                }
+                else
+                    ip = at + 5;
+                if (haveConstant)
+                    pushFloat(computed);
+                else
+                    topFloat() = computed;
+                continue;
+            }
+            if (use >= OpFloatEqual && use <= OpFloatNotEqual)
+            {
+                const bool value = compareFloats(use, loaded, haveConstant ? constant : popFloat());
+                // A condition jumps on the comparison at once; the integer
+                // pushed and popped between them is seen by nothing.
+                const std::uint32_t jump = word(5);
+                if ((jump == OpJumpIfIntZero || jump == OpJumpIfIntNonzero) && at + 6 < size)
+                    ip = value == (jump == OpJumpIfIntNonzero) ? code[at + 6] : at + 7;
+                else
+                {
+                    pushInt(value ? 1 : 0);
+                    ip = at + 5;
+                }
+                continue;
+            }
+            if (haveConstant)
+                pushFloat(constant);
+            pushFloat(loaded);
+            ip = at + 4;
+            continue;
+        }
+        if (next == OpStoreVariableFloat)
+        {
+            assignFloat(gEvalState.mCurrentVariable,
+                        static_cast<float>(haveConstant ? constant : topFloat()));
+            if (word(4) == OpDropFloat)
+            {
+                if (!haveConstant)
+                    popFloat();
+                ip = at + 5;
+                continue;
+            }
+            if (haveConstant)
+                pushFloat(constant);
+            ip = at + 4;
+            continue;
+        }
+        if (haveConstant)
+            pushFloat(constant);
+        if (next == OpLoadVariableInt)
+        {
+            pushInt(variable ? static_cast<std::int32_t>(variable->mValue.getInt()) : 0);
+            ip = at + 4;
+            continue;
+        }
+        ip = at + 3;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -825,6 +1032,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     ScriptStringStack& S = gScriptStringStack;
 
     auto textAt = [&](std::uint32_t offset) { return curStrings + offset; };
+    NumericStretch stretch{*this, localSlotWords(), curFloats, localSlots, slotScope, slotCount};
 
     // Every handler is also a label: the loop head and the end of most
     // handlers jump straight to the next one, so each handler has its own
@@ -858,6 +1066,25 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             instructionIp = ip;                                                                              \
             op = code[ip++];                                                                                 \
             goto handler_OpSelectVariable;                                                                   \
+        }                                                                                                    \
+    } while (0)
+
+    // A jump back is a loop's next turn: its numeric shapes run in
+    // runNumericStretch, which goes on while they last.
+#define QUENOR_LOOP_STRETCH()                                                                                \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (ip < instructionIp && ip < codeSize &&                                                           \
+            (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate || code[ip] == OpPushFloat))  \
+        {                                                                                                    \
+            stretch.selected = false;                                                                        \
+            ip = runNumericStretch(stretch, ip);                                                             \
+            if (stretch.selected)                                                                            \
+            {                                                                                                \
+                curObject = prevObject = nullptr;                                                            \
+                prevField = InternedString();                                                                \
+                docs.clear();                                                                                \
+            }                                                                                                \
         }                                                                                                    \
     } while (0)
 
@@ -992,18 +1219,22 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpJumpIfFloatZero:
         handler_OpJumpIfFloatZero:
             ip = popFloat() == 0.0 ? code[ip] : ip + 1;
+            QUENOR_LOOP_STRETCH();
             QUENOR_NEXT_INSTRUCTION();
         case OpJumpIfIntZero:
         handler_OpJumpIfIntZero:
             ip = popInt() == 0 ? code[ip] : ip + 1;
+            QUENOR_LOOP_STRETCH();
             QUENOR_NEXT_INSTRUCTION();
         case OpJumpIfFloatNonzero:
         handler_OpJumpIfFloatNonzero:
             ip = popFloat() != 0.0 ? code[ip] : ip + 1;
+            QUENOR_LOOP_STRETCH();
             QUENOR_NEXT_INSTRUCTION();
         case OpJumpIfIntNonzero:
         handler_OpJumpIfIntNonzero:
             ip = popInt() != 0 ? code[ip] : ip + 1;
+            QUENOR_LOOP_STRETCH();
             QUENOR_NEXT_INSTRUCTION();
         case OpJumpIfIntZeroKeep:
         handler_OpJumpIfIntZeroKeep:
@@ -1028,6 +1259,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpJump:
         handler_OpJump:
             ip = code[ip];
+            QUENOR_LOOP_STRETCH();
             QUENOR_NEXT_INSTRUCTION();
 
         // ---- Returns ----------------------------------------------------
@@ -1275,6 +1507,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                         instructionIp = ip;
                         op = jump;
                         ip = value == (jump == OpJumpIfIntNonzero) ? code[ip + 1] : ip + 2;
+                        QUENOR_LOOP_STRETCH();
                         QUENOR_CHAIN_SELECT();
                     }
                     else
@@ -2098,6 +2331,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
 #undef QUENOR_NEXT_INSTRUCTION
 #undef QUENOR_CHAIN_SELECT
+#undef QUENOR_LOOP_STRETCH
 done:
     if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr)
         debugger->popStackFrame();

@@ -60,8 +60,10 @@ public:
     /// As setStringStackText for a text the caller printed from a number and
     /// whose readings it passes, equal to what reading the text would give.
     void setStringStackNumberText(std::uint32_t offset, float floatReading, std::uint32_t intReading);
-    /// Inline for the common cell that owns no buffer; the rest goes out of line.
-    void setInt(std::uint32_t value)
+    /// Inline for the common cell that owns no buffer; the rest goes out of
+    /// line. Forced inline: the interpreter's body exceeds the compiler's
+    /// inlining budget, and these run on every numeric store.
+    [[gnu::always_inline]] void setInt(std::uint32_t value)
     {
         if (mKind < 0 && mBufferSize == 0)
         {
@@ -73,7 +75,7 @@ public:
         else
             setIntSlow(value);
     }
-    void setFloat(float value)
+    [[gnu::always_inline]] void setFloat(float value)
     {
         if (mKind < 0 && mBufferSize == 0)
         {

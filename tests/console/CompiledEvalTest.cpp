@@ -247,6 +247,75 @@ TEST_F(CompiledEval, PatchedLineStartsInsideChainedLoops)
     EXPECT_EQ(eval("return cevLoop(12);"), "66");
 }
 
+namespace
+{
+int gLoopStores = 0;
+void countLoopStore()
+{
+    ++gLoopStores;
+}
+} // namespace
+
+// A loop's next turn runs its numeric shapes (constant, selection, load,
+// operation, store, drop; comparison and jump) as one stretch, leaving at the
+// first other instruction: every turn must give what the instructions give
+// one by one.
+TEST_F(CompiledEval, LoopTurnsKeepTheirResults)
+{
+    struct Case
+    {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%s = 0; for (%i = 0; %i <= 99; %i++) %s += %i; return %s;", "4950"},
+        {"%n = 0; for (%i = 10; %i > 0; %i -= 3) %n++; return %n @ \" \" @ %i;", "4 -2"},
+        {"%n = 0; for (%i = 0; %i != 6; %i += 2) %n++; return %n;", "3"},
+        {"%n = 0; for (%i = 0; %i < 5; %i++) { %x = 2.5; %y = %x * %i; %n += %y; } return %n;", "25"},
+        // A text step in the body leaves the stretch, and the next turn comes back.
+        {"%t = \"\"; for (%i = 0; %i < 4; %i++) { %t = %t @ %i; %u -= 1; } return %t @ %u;", "0123-4"},
+        {"%n = 0; for (%i = 0; %i < 5; %i++) %n = %n + (%i % 2); return %n;", "2"},
+        {"$cevOuter = 0; for (%i = 0; %i < 3; %i++) for (%j = 0; %j < 4; %j++) $cevOuter += %i * %j;"
+         "return $cevOuter;",
+         "18"},
+        {"for (%i = 0; %i < 3; %i++) %v = 1.5 + %i; return %v;", "3.5"},
+        {"%s = 16777216; for (%i = 0; %i < 3; %i++) %s += 1; return %s;", "1.67772e+07"},
+        {"%k = 3; %n = 0; while (%k) { %k -= 1; %n++; } return %n;", "3"},
+        {"%n = 0; for (%i = 0; %i < 3; %i++) %n += -%i; return %n;", "-3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eval(c.script), c.expected) << c.script;
+    Con::evaluateText("$cevOuter = \"\";");
+}
+
+// Stores inside a loop's stretch tell listeners every time and refuse
+// constants every time, as stores alone do.
+TEST_F(CompiledEval, LoopStoresNotifyAndRefuseConstantsEveryTurn)
+{
+    gLoopStores = 0;
+    Con::evaluateText("$cevLoopWatched = 0;");
+    Con::addVariableNotify("$cevLoopWatched", VariableNotify(countLoopStore));
+    EXPECT_EQ(eval("for (%i = 0; %i < 5; %i++) $cevLoopWatched += %i; return $cevLoopWatched;"), "10");
+    EXPECT_EQ(gLoopStores, 5);
+    Con::removeVariableNotify("$cevLoopWatched", VariableNotify(countLoopStore));
+
+    Con::evaluateText("$cevLoopConst = 5;");
+    VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert("$cevLoopConst"));
+    ASSERT_NE(entry, nullptr);
+    entry->mIsConstant = true;
+    {
+        test::LogCapture log;
+        EXPECT_EQ(eval("for (%i = 0; %i < 3; %i++) $cevLoopConst += 1; return $cevLoopConst @ \" \" @ %i;"),
+                  "5 3");
+        std::uint32_t refused = 0;
+        for (const auto& line : log.lines())
+            refused += line.text == "Cannot assign value to constant '$cevLoopConst'." ? 1u : 0u;
+        EXPECT_EQ(refused, 3u);
+    }
+    entry->mIsConstant = false;
+    Con::evaluateText("$cevLoopWatched = \"\"; $cevLoopConst = \"\";");
+}
+
 TEST_F(CompiledEval, ObjectTextsSelectTheObjectsTheirLookupNames)
 {
     Con::evaluateText("function CevSel::tag(%this) { return %this.val; }"
