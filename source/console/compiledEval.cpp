@@ -262,15 +262,59 @@ inline SimObject* objectOfId(SimObjectId id)
     return object;
 }
 
+/// The object a plain name (no path, no blank) of length characters names,
+/// as Sim::lookupObject finds it; hash picks the remembered slot.
+SimObject* objectOfName(const char* text, std::uint32_t length, std::uint32_t hash)
+{
+    // Scripts name the same few objects (GUI controls, singletons) again and
+    // again; each lookup found stays the answer until the name or id tables
+    // change (a deleted object leaves both), which spares interning the text.
+    struct Remembered
+    {
+        std::uint32_t nameChange;
+        std::uint32_t idChange;
+        std::uint32_t length;
+        const char* name; ///< the object's interned name, spelt as the text
+        SimObject* object;
+    };
+    static Remembered sRemembered[16];
+    const std::uint32_t nameChange = SimNameDictionary::getChangeCount();
+    const std::uint32_t idChange = SimIdDictionary::getChangeCount();
+    Remembered& slot = sRemembered[hash & 15];
+    if (slot.object && slot.nameChange == nameChange && slot.idChange == idChange && slot.length == length &&
+        std::memcmp(slot.name, text, length) == 0)
+        return slot.object;
+    SimObject* object = Sim::lookupObject(text);
+    // Only a name spelt exactly as the text is remembered: the comparison
+    // above is by bytes, the name tables ignore case.
+    const InternedString name = object ? object->getName() : InternedString();
+    if (!name.isNull() && std::strcmp(name.c_str(), text) == 0)
+        slot = {nameChange, idChange, length, name.c_str(), object};
+    return object;
+}
+
 /// Object ids are most of the texts that select an object: a plain decimal
 /// id goes straight to the id table (as the general lookup would take it);
-/// any other text takes the general lookup (which finds nothing for a text
-/// with a space when spaces are refused).
+/// a plain name goes through the names remembered; any other text takes the
+/// general lookup (which finds nothing for a text with a space when spaces
+/// are refused).
 SimObject* lookupObjectText(const char* text, bool refuseSpaces)
 {
     SimObjectId id;
     if (readObjectId(text, id))
         return objectOfId(id);
+    const char first = text[0];
+    if (first != '%' && first != '/' && first != '\0' && (first < '0' || first > '9'))
+    {
+        const std::size_t length = std::strcspn(text, "/ ");
+        if (text[length] == '\0' && length <= 0xFFFFFFFFu)
+        {
+            const auto last = static_cast<unsigned char>(text[length - 1]);
+            const std::uint32_t hash =
+                static_cast<unsigned char>(first) * 7u + last + static_cast<std::uint32_t>(length);
+            return objectOfName(text, static_cast<std::uint32_t>(length), hash);
+        }
+    }
     return refuseSpaces && std::strchr(text, ' ') ? Sim::lookupObject("") : Sim::lookupObject(text);
 }
 

@@ -27,8 +27,11 @@ private:
 // ---------------------------------------------------------------------------
 // Names
 
+std::atomic<std::uint32_t> SimNameDictionary::smChangeCount{0};
+
 SimNameDictionary::SimNameDictionary(LinkKind kind) : mKind(kind)
 {
+    smChangeCount.fetch_add(1, std::memory_order_acq_rel);
     if (mKind == KernelLink)
     {
         mHashTable = static_cast<SimObject**>(std::calloc(DefaultTableSize, sizeof(SimObject*)));
@@ -39,6 +42,7 @@ SimNameDictionary::SimNameDictionary(LinkKind kind) : mKind(kind)
 
 SimNameDictionary::~SimNameDictionary()
 {
+    smChangeCount.fetch_add(1, std::memory_order_acq_rel);
     std::free(mHashTable);
 }
 
@@ -102,6 +106,7 @@ void SimNameDictionary::insert(SimObject* object)
     linkOf(object) = mHashTable[bucket];
     mHashTable[bucket] = object;
     ++mHashEntryCount;
+    smChangeCount.fetch_add(1, std::memory_order_acq_rel);
     if (mHashEntryCount > mHashTableSize)
         grow();
 }
@@ -121,6 +126,7 @@ void SimNameDictionary::remove(SimObject* object)
             *link = linkOf(object);
             linkOf(object) = kNotInDictionary;
             --mHashEntryCount;
+            smChangeCount.fetch_add(1, std::memory_order_acq_rel);
             return;
         }
         link = &linkOf(*link);

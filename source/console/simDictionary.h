@@ -45,7 +45,14 @@ public:
     std::uint32_t getTableSize() const { return mHashTableSize; }
     std::uint32_t getCount() const { return mHashEntryCount; }
 
+    /// Moves on with every insertion and removal in any name table and with
+    /// every table made or destroyed: a lookup remembered at one count is
+    /// still the answer while the count stays.
+    static std::uint32_t getChangeCount() { return smChangeCount.load(std::memory_order_acquire); }
+
 private:
+    static std::atomic<std::uint32_t> smChangeCount;
+
     SimObject*& linkOf(SimObject* object) const;
     std::uint32_t bucketOf(InternedString name) const;
     void grow();

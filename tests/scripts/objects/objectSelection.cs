@@ -74,6 +74,26 @@ function selMain()
    echo("pair: " @ selPair(%obj, SelNamed) @ " " @ selPair(SelNamed, %int));
    echo("vanish: " @ %obj.vanish() @ " " @ isObject(%obj));
    SelNamed.delete();
+
+   // Names: found again after every change of the name tables.
+   %first = new SimObject(SelTwin) { label = "first"; };
+   echo("twin: " @ SelTwin.label @ " " @ seltwin.label);
+   %second = new SimObject() { label = "second"; };
+   %second.setName("SelTwin");
+   echo("twin: " @ SelTwin.label);
+   %second.delete();
+   echo("twin: " @ SelTwin.label);
+   %first.setName("SelRenamed");
+   echo("renamed: [" @ SelTwin.label @ "] " @ SelRenamed.label @ " " @ isObject(SelTwin));
+   %first.delete();
+   echo("deleted: [" @ SelRenamed.label @ "] " @ isObject(SelRenamed));
+   new SimObject(SelRenamed) { label = "again"; };
+   echo("made again: " @ SelRenamed.label);
+   %group = new SimGroup(SelGroup) { new SimObject(SelChild) { label = "child"; }; };
+   %path = "SelGroup/SelChild";
+   echo("path: " @ %path.label @ " " @ SelChild.label);
+   %group.delete();
+   SelRenamed.delete();
 }
 
 selMain();
