@@ -225,8 +225,8 @@ void ScriptValue::setFloatSlow(float value)
 {
     if (isTyped())
     {
-        char text[64];
-        std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+        char text[ScriptNumbers::kFloatTextSize];
+        ScriptNumbers::formatFloat(static_cast<double>(value), text);
         setTypedText(mKind, mData, mEnumTable, text);
         return;
     }
@@ -278,8 +278,8 @@ const char* ScriptValue::getText()
         return gScriptStringStack.textAt(mOffset);
     case KindFloat:
     {
-        char text[64];
-        std::snprintf(text, sizeof(text), "%g", static_cast<double>(mFloatCache));
+        char text[ScriptNumbers::kFloatTextSize];
+        ScriptNumbers::formatFloat(static_cast<double>(mFloatCache), text);
         return formatNumberText(text);
     }
     case KindInt:

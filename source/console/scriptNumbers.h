@@ -3,6 +3,7 @@
 // strtol, whose results these readings reproduce exactly.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 
 namespace ScriptNumbers
@@ -75,5 +76,19 @@ inline bool readSimple(const char* text, double& value, std::uint32_t& integer)
     value = negative ? -magnitude : magnitude;
     integer = static_cast<std::uint32_t>(negative ? std::uint64_t(0) - whole : whole);
     return true;
+}
+
+/// Room formatFloat needs: the longest "%g" text ("-1.17549e-308") and its end.
+inline constexpr std::uint32_t kFloatTextSize = 16;
+
+/// Writes "%g" of value, the text printf gives, and its terminating zero;
+/// returns the length. std::to_chars in general form with six digits is
+/// specified as that same text, and costs a fraction of a printf call.
+inline std::uint32_t formatFloat(double value, char (&out)[kFloatTextSize])
+{
+    const std::to_chars_result written =
+        std::to_chars(out, out + kFloatTextSize - 1, value, std::chars_format::general, 6);
+    *written.ptr = 0;
+    return static_cast<std::uint32_t>(written.ptr - out);
 }
 } // namespace ScriptNumbers

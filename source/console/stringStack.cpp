@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/consoleInternal.h"
+#include "console/scriptNumbers.h"
 #include "core/strings/textBuilder.h"
 #include "core/util/str.h"
 
@@ -130,8 +131,9 @@ void ScriptStringStack::setFloat(double value)
 {
     if (mBufferSize < std::uint64_t(mStart) + 32 && !growBuffer(std::uint64_t(mStart) + 2080))
         return;
-    int written = std::snprintf(mBuffer + mStart, 32, "%g", value);
-    mLength = static_cast<std::uint32_t>(written < 32 ? written : 31);
+    char text[ScriptNumbers::kFloatTextSize];
+    mLength = ScriptNumbers::formatFloat(value, text);
+    std::memcpy(mBuffer + mStart, text, mLength + 1);
 }
 
 InternedString ScriptStringStack::getInterned()
@@ -317,7 +319,10 @@ char* formatFloatReturn(double value)
 {
     char* text = reserveReturnText(32);
     if (text)
-        std::snprintf(text, 32, "%g", value);
+    {
+        char number[ScriptNumbers::kFloatTextSize];
+        std::memcpy(text, number, ScriptNumbers::formatFloat(value, number) + 1);
+    }
     return text;
 }
 
