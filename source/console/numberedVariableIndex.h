@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -89,10 +90,35 @@ private:
         std::vector<std::unique_ptr<VariableEntry*[]>> pages;
     };
 
+    /// An interned name's slot, or null for a name the index never holds.
+    /// Slots never move and interned names live for good, so the answer
+    /// holds until clear: the game adds and removes the same formula inputs
+    /// on every call.
+    struct KnownName
+    {
+        const char* name = nullptr;
+        VariableEntry** slot = nullptr;
+    };
+    static constexpr std::uint32_t KnownNameCount = 512;
+    KnownName& knownOf(const char* name);
+
     Series* seriesOf(const char* name, std::size_t baseLength, bool create);
     VariableEntry** slotOf(Series& series, std::uint32_t number, bool create);
 
-    std::unordered_map<std::string, Series> mSeries;
+    /// Bases compare without case; lookups take a view of the name itself.
+    struct FoldedHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const;
+    };
+    struct FoldedEqual
+    {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+
+    std::unordered_map<std::string, Series, FoldedHash, FoldedEqual> mSeries;
+    std::unique_ptr<KnownName[]> mKnown;
     // Array loops touch one base again and again.
     std::string mLastBase;
     Series* mLastSeries = nullptr;

@@ -138,11 +138,17 @@ InternedString StringTable::insertWithLength(const char* text, std::size_t lengt
     checkThread();
     const std::uint32_t hash = bucketHash(text, length);
     Node** link = &mBuckets[hash % mBucketCount];
+    bool variant = false;
     for (; *link; link = &(*link)->next)
     {
         const Node* node = *link;
-        if (node->hash == hash && node->length == length && entryMatches(node->text(), text, length, caseSensitive))
-            return InternedString(node->text());
+        if (node->hash == hash && node->length == length)
+        {
+            if (entryMatches(node->text(), text, length, caseSensitive))
+                return InternedString(node->text());
+            // The case-blind hash puts every spelling of a text in one chain.
+            variant = variant || (caseSensitive && entryMatches(node->text(), text, length, false));
+        }
     }
     if (mNewTextListener && mNewTextListener(mNewTextContext, text, length))
         return insertWithLength(text, length, caseSensitive);
@@ -154,6 +160,7 @@ InternedString StringTable::insertWithLength(const char* text, std::size_t lengt
     std::memcpy(node->text(), text, length);
     node->text()[length] = '\0';
     *link = node;
+    mHasCaseVariants = mHasCaseVariants || variant;
 
     ++mEntryCount;
     if (mEntryCount > 2 * mBucketCount)

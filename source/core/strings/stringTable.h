@@ -87,6 +87,11 @@ public:
     }
     void* getNewTextContext() const { return mNewTextListener ? mNewTextContext : nullptr; }
 
+    /// True once a case-sensitive insert has stored a text that another
+    /// entry already holds in a different case: until then every entry is
+    /// the only spelling of its text and a lookup of it finds itself.
+    bool hasCaseVariants() const { return mHasCaseVariants; }
+
     /// The interned empty text.
     InternedString getEmptyName() const { return mEmpty; }
     std::uint32_t getEntryCount() const { return mEntryCount; }
@@ -127,4 +132,5 @@ private:
     std::thread::id mOwner;
     NewTextListener mNewTextListener = nullptr;
     void* mNewTextContext = nullptr;
+    bool mHasCaseVariants = false;
 };

@@ -41,6 +41,19 @@ TEST(StringTable, CaseSensitiveInsertAddsSecondSpelling)
     EXPECT_EQ(table.insert("fOO"), foo);
 }
 
+TEST(StringTable, KnowsWhenATextHasTwoSpellings)
+{
+    StringTable table;
+    table.insert("Foo");
+    table.insert("Bar", true);
+    table.insert("foo");
+    table.insert("Foo", true);
+    // Case-sensitive inserts of new texts or of the stored spelling add none.
+    EXPECT_FALSE(table.hasCaseVariants());
+    table.insert("BAR", true);
+    EXPECT_TRUE(table.hasCaseVariants());
+}
+
 TEST(StringTable, GrowthKeepsEveryPointer)
 {
     StringTable table;
