@@ -739,7 +739,8 @@ struct NumericStretch
             if (use >= OpFloatAdd && use <= OpFloatDivide)
             {
                 // The loaded value is the top operand; the one below it is the constant.
-                const double computed = applyFloatOperation(use, loaded, haveConstant ? constant : topFloat());
+                const double computed =
+                    applyFloatOperation(use, loaded, haveConstant ? constant : topFloat());
                 const std::uint32_t then = word(5);
                 if (then == OpStoreVariableFloat)
                 {
@@ -1008,7 +1009,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     do                                                                                                       \
     {                                                                                                        \
         if (ip < instructionIp && ip < codeSize &&                                                           \
-            (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate || code[ip] == OpPushFloat))  \
+            (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate || code[ip] == OpPushFloat)) \
         {                                                                                                    \
             stretch.selected = false;                                                                        \
             ip = runNumericStretch(stretch, ip);                                                             \
