@@ -2086,6 +2086,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 endRunStacksExhausted();
             }
             QUENOR_CHAIN_SELECT();
+            // An argument computed from a constant (f(%n - 1)) starts with it.
+            if (!gRunEnding && ip < codeSize && code[ip] == OpPushFloat)
+            {
+                instructionIp = ip;
+                op = code[ip++];
+                goto handler_OpPushFloat;
+            }
             QUENOR_NEXT_INSTRUCTION();
 
         case OpAssert:
