@@ -1022,6 +1022,20 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         }                                                                                                    \
     } while (0)
 
+    // A float constant, the usual start of the next statement's arithmetic
+    // (%i++, f(%n - 1)), is reached without a dispatch; it chains on to a
+    // selection after it.
+#define QUENOR_CHAIN_CONSTANT()                                                                              \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!gRunEnding && ip < codeSize && code[ip] == OpPushFloat)                                         \
+        {                                                                                                    \
+            instructionIp = ip;                                                                              \
+            op = code[ip++];                                                                                 \
+            goto handler_OpPushFloat;                                                                        \
+        }                                                                                                    \
+    } while (0)
+
     std::uint32_t instructionIp = ip;
     // The result of a method call routed through an object's components. It
     // lives outside the instruction bodies: the computed dispatch at the end
@@ -1464,6 +1478,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                             op = OpDropFloat;
                             popFloat();
                             QUENOR_CHAIN_SELECT();
+                            QUENOR_CHAIN_CONSTANT();
                         }
                     }
                     else if (ip < codeSize && code[ip] == OpArgFloat)
@@ -1473,6 +1488,20 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                         popFloat();
                         checkPush(gScriptValueStack.pushFloat(static_cast<float>(computed)));
                     }
+                }
+                else if (next == OpFloatNegate)
+                {
+                    // -%i, most often an argument.
+                    instructionIp = ip++;
+                    op = next;
+                    if (ip < codeSize && code[ip] == OpArgFloat)
+                    {
+                        instructionIp = ip++;
+                        op = OpArgFloat;
+                        checkPush(gScriptValueStack.pushFloat(static_cast<float>(-loaded)) != nullptr);
+                    }
+                    else
+                        pushFloat(-loaded);
                 }
                 else
                     pushFloat(loaded);
@@ -2086,13 +2115,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 endRunStacksExhausted();
             }
             QUENOR_CHAIN_SELECT();
-            // An argument computed from a constant (f(%n - 1)) starts with it.
-            if (!gRunEnding && ip < codeSize && code[ip] == OpPushFloat)
-            {
-                instructionIp = ip;
-                op = code[ip++];
-                goto handler_OpPushFloat;
-            }
+            QUENOR_CHAIN_CONSTANT();
             QUENOR_NEXT_INSTRUCTION();
 
         case OpAssert:
@@ -2229,6 +2252,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
 #undef QUENOR_NEXT_INSTRUCTION
 #undef QUENOR_CHAIN_SELECT
+#undef QUENOR_CHAIN_CONSTANT
 #undef QUENOR_LOOP_STRETCH
 done:
     if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr)
