@@ -842,7 +842,8 @@ struct NumericStretch
             if (use >= OpFloatAdd && use <= OpFloatDivide)
             {
                 // The loaded value is the top operand; the one below it is the constant.
-                const double computed = applyFloatOperation(use, loaded, haveConstant ? constant : topFloat());
+                const double computed =
+                    applyFloatOperation(use, loaded, haveConstant ? constant : topFloat());
                 const std::uint32_t then = word(5);
                 if (then == OpStoreVariableFloat)
                 {
@@ -1119,7 +1120,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     do                                                                                                       \
     {                                                                                                        \
         if (ip < instructionIp && ip < codeSize &&                                                           \
-            (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate || code[ip] == OpPushFloat))  \
+            (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate || code[ip] == OpPushFloat)) \
         {                                                                                                    \
             stretch.selected = false;                                                                        \
             ip = runNumericStretch(stretch, ip);                                                             \
@@ -1129,6 +1130,20 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 prevField = InternedString();                                                                \
                 docs.clear();                                                                                \
             }                                                                                                \
+        }                                                                                                    \
+    } while (0)
+
+    // A float constant, the usual start of the next statement's arithmetic
+    // (%i++, f(%n - 1)), is reached without a dispatch; it chains on to a
+    // selection after it.
+#define QUENOR_CHAIN_CONSTANT()                                                                              \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!gRunEnding && ip < codeSize && code[ip] == OpPushFloat)                                         \
+        {                                                                                                    \
+            instructionIp = ip;                                                                              \
+            op = code[ip++];                                                                                 \
+            goto handler_OpPushFloat;                                                                        \
         }                                                                                                    \
     } while (0)
 
@@ -1574,6 +1589,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                             op = OpDropFloat;
                             popFloat();
                             QUENOR_CHAIN_SELECT();
+                            QUENOR_CHAIN_CONSTANT();
                         }
                     }
                     else if (ip < codeSize && code[ip] == OpArgFloat)
@@ -1583,6 +1599,20 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                         popFloat();
                         checkPush(gScriptValueStack.pushFloat(static_cast<float>(computed)));
                     }
+                }
+                else if (next == OpFloatNegate)
+                {
+                    // -%i, most often an argument.
+                    instructionIp = ip++;
+                    op = next;
+                    if (ip < codeSize && code[ip] == OpArgFloat)
+                    {
+                        instructionIp = ip++;
+                        op = OpArgFloat;
+                        checkPush(gScriptValueStack.pushFloat(static_cast<float>(-loaded)) != nullptr);
+                    }
+                    else
+                        pushFloat(-loaded);
                 }
                 else
                     pushFloat(loaded);
@@ -2239,6 +2269,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 endRunStacksExhausted();
             }
             QUENOR_CHAIN_SELECT();
+            QUENOR_CHAIN_CONSTANT();
             QUENOR_NEXT_INSTRUCTION();
 
         case OpAssert:
@@ -2375,6 +2406,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
 #undef QUENOR_NEXT_INSTRUCTION
 #undef QUENOR_CHAIN_SELECT
+#undef QUENOR_CHAIN_CONSTANT
 #undef QUENOR_LOOP_STRETCH
 done:
     if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr)

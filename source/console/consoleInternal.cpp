@@ -157,7 +157,7 @@ void ScriptValue::setText(const char* text)
     mReadingsPending = true;
 }
 
-void ScriptValue::setInternedText(const char* text)
+void ScriptValue::setInternedTextSlow(const char* text)
 {
     if (isTyped())
     {
@@ -175,7 +175,7 @@ void ScriptValue::setInternedText(const char* text)
     mReadingsPending = true;
 }
 
-void ScriptValue::setStringStackText(std::uint32_t offset)
+void ScriptValue::setStringStackTextSlow(std::uint32_t offset)
 {
     const char* text = gScriptStringStack.textAt(offset);
     if (isTyped())
@@ -189,7 +189,8 @@ void ScriptValue::setStringStackText(std::uint32_t offset)
     mReadingsPending = true;
 }
 
-void ScriptValue::setStringStackNumberText(std::uint32_t offset, float floatReading, std::uint32_t intReading)
+void ScriptValue::setStringStackNumberTextSlow(std::uint32_t offset, float floatReading,
+                                               std::uint32_t intReading)
 {
     if (isTyped())
     {

@@ -54,12 +54,48 @@ public:
     /// Stores an owned copy (null means empty); a typed cell parses it into its storage.
     void setText(const char* text);
     /// Refers to the caller's text without copying; the caller keeps it alive.
-    void setInternedText(const char* text);
+    /// Every call names its function this way, and most arguments and
+    /// returns are string-stack texts: a cell that owns nothing takes them
+    /// inline.
+    [[gnu::always_inline]] void setInternedText(const char* text)
+    {
+        if (mKind < 0 && mBufferSize == 0 && text && *text)
+        {
+            mKind = KindReferencedText;
+            mText = const_cast<char*>(text);
+            mReadingsPending = true;
+        }
+        else
+            setInternedTextSlow(text);
+    }
     /// Refers to the text at an offset of the script string stack.
-    void setStringStackText(std::uint32_t offset);
+    [[gnu::always_inline]] void setStringStackText(std::uint32_t offset)
+    {
+        if (mKind < 0 && mBufferSize == 0)
+        {
+            mKind = KindStringStack;
+            mOffset = offset;
+            mReadingsPending = true;
+        }
+        else
+            setStringStackTextSlow(offset);
+    }
     /// As setStringStackText for a text the caller printed from a number and
     /// whose readings it passes, equal to what reading the text would give.
-    void setStringStackNumberText(std::uint32_t offset, float floatReading, std::uint32_t intReading);
+    [[gnu::always_inline]] void setStringStackNumberText(std::uint32_t offset, float floatReading,
+                                                         std::uint32_t intReading)
+    {
+        if (mKind < 0 && mBufferSize == 0)
+        {
+            mFloatCache = floatReading;
+            mIntCache = intReading;
+            mReadingsPending = false;
+            mKind = KindStringStack;
+            mOffset = offset;
+        }
+        else
+            setStringStackNumberTextSlow(offset, floatReading, intReading);
+    }
     /// Inline for the common cell that owns no buffer; the rest goes out of
     /// line. Forced inline: the interpreter's body exceeds the compiler's
     /// inlining budget, and these run on every numeric store.
@@ -137,6 +173,9 @@ public:
 private:
     void setIntSlow(std::uint32_t value);
     void setFloatSlow(float value);
+    void setInternedTextSlow(const char* text);
+    void setStringStackTextSlow(std::uint32_t offset);
+    void setStringStackNumberTextSlow(std::uint32_t offset, float floatReading, std::uint32_t intReading);
     std::uint32_t getTypedInt();
     float getTypedFloat();
     void freeOwnedText();

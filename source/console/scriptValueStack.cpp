@@ -39,31 +39,6 @@ ScriptValue* ScriptValueStack::pushEmptyText()
     return cell;
 }
 
-ScriptValue* ScriptValueStack::pushInternedText(const char* text)
-{
-    ScriptValue* cell = next();
-    if (cell)
-        cell->setInternedText(text);
-    return cell;
-}
-
-ScriptValue* ScriptValueStack::pushStringStackOffset(std::uint32_t offset)
-{
-    ScriptValue* cell = next();
-    if (cell)
-        cell->setStringStackText(offset);
-    return cell;
-}
-
-ScriptValue* ScriptValueStack::pushStringStackNumber(std::uint32_t offset, float floatReading,
-                                                    std::uint32_t intReading)
-{
-    ScriptValue* cell = next();
-    if (cell)
-        cell->setStringStackNumberText(offset, floatReading, intReading);
-    return cell;
-}
-
 ScriptValue* ScriptValueStack::pushValue(ScriptValue& value)
 {
     if (isFreeCell(value))

@@ -32,19 +32,41 @@ public:
     ScriptValueStack& operator=(const ScriptValueStack&) = delete;
 
     ScriptValue* pushEmptyText();
-    ScriptValue* pushInternedText(const char* text);
-    ScriptValue* pushStringStackOffset(std::uint32_t offset);
+    // Every call pushes its name and arguments, and every return its value:
+    // forced inline, as the interpreter's body is beyond the compiler's own
+    // inlining budget.
+    [[gnu::always_inline]] ScriptValue* pushInternedText(const char* text)
+    {
+        ScriptValue* cell = next();
+        if (cell)
+            cell->setInternedText(text);
+        return cell;
+    }
+    [[gnu::always_inline]] ScriptValue* pushStringStackOffset(std::uint32_t offset)
+    {
+        ScriptValue* cell = next();
+        if (cell)
+            cell->setStringStackText(offset);
+        return cell;
+    }
     /// A string-stack text printed from a number, with its readings (see
     /// ScriptValue::setStringStackNumberText).
-    ScriptValue* pushStringStackNumber(std::uint32_t offset, float floatReading, std::uint32_t intReading);
-    ScriptValue* pushInt(std::uint32_t value)
+    [[gnu::always_inline]] ScriptValue* pushStringStackNumber(std::uint32_t offset, float floatReading,
+                                                              std::uint32_t intReading)
+    {
+        ScriptValue* cell = next();
+        if (cell)
+            cell->setStringStackNumberText(offset, floatReading, intReading);
+        return cell;
+    }
+    [[gnu::always_inline]] ScriptValue* pushInt(std::uint32_t value)
     {
         ScriptValue* cell = next();
         if (cell)
             cell->setInt(value);
         return cell;
     }
-    ScriptValue* pushFloat(float value)
+    [[gnu::always_inline]] ScriptValue* pushFloat(float value)
     {
         ScriptValue* cell = next();
         if (cell)
@@ -86,7 +108,7 @@ public:
     std::uint32_t getFrameCount() const { return mFrameCount; }
 
 private:
-    ScriptValue* next()
+    [[gnu::always_inline]] ScriptValue* next()
     {
         if (mTop < mCellCapacity)
             return &cell(mTop++);

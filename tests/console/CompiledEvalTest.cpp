@@ -282,6 +282,10 @@ TEST_F(CompiledEval, LoopTurnsKeepTheirResults)
         {"%s = 16777216; for (%i = 0; %i < 3; %i++) %s += 1; return %s;", "1.67772e+07"},
         {"%k = 3; %n = 0; while (%k) { %k -= 1; %n++; } return %n;", "3"},
         {"%n = 0; for (%i = 0; %i < 3; %i++) %n += -%i; return %n;", "-3"},
+        // Negated loads passed on as arguments, alone and in arithmetic.
+        {"function cevNeg(%x) { return %x; } %s = \"\"; for (%i = 1; %i <= 3; %i++)"
+         "%s = %s @ cevNeg(-%i) @ mAbs(-%i - 0.5); return %s;",
+         "-11.5-22.5-33.5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(eval(c.script), c.expected) << c.script;
