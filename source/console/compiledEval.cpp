@@ -187,14 +187,6 @@ void assignText(VariableEntry* entry, const char* text)
     notifyChange(entry);
 }
 
-void assignStringStackText(VariableEntry* entry, std::uint32_t offset)
-{
-    if (!entry || refuseConstant(entry))
-        return;
-    entry->mValue.setStringStackText(offset);
-    notifyChange(entry);
-}
-
 /// strtol of the text, cut to 32 bits.
 inline std::uint32_t textToInt(const char* text)
 {
@@ -565,6 +557,18 @@ inline double applyFloatOperation(std::uint32_t op, double a, double b)
     }
 }
 
+// Interned on first use, out of the way of every call that never needs them.
+[[gnu::noinline]] InternedString conFileName()
+{
+    static const InternedString name = StringTable::get().insert("$Con::File");
+    return name;
+}
+[[gnu::noinline]] InternedString conRootName()
+{
+    static const InternedString name = StringTable::get().insert("$Con::Root");
+    return name;
+}
+
 /// Both frames a call or declaration opened.
 inline void popFrames()
 {
@@ -669,17 +673,21 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             const std::uint32_t slotWord = localSlotWord(ip + 9 + 2 * i);
             if (slotScope && (slotWord >> 8) == slotScope && (slotWord & 0xFF) <= slotCount)
                 localSlots[(slotWord & 0xFF) - 1] = parameter;
+            // A parameter of a frame just opened is never a constant and has
+            // no listeners yet: its value is stored as it is.
             ScriptValue* value = argv[i + 1].getValue();
+            if (!parameter)
+                continue;
             if (!value)
-                assignText(parameter, "");
+                parameter->mValue.setText("");
             else if (value->getKind() == ScriptValue::KindInt)
-                assignInt(parameter, value->getInt());
+                parameter->mValue.setInt(value->getInt());
             else if (value->getKind() == ScriptValue::KindFloat)
-                assignFloat(parameter, value->getFloat());
+                parameter->mValue.setFloat(value->getFloat());
             else if (value->getKind() == ScriptValue::KindStringStack)
-                assignStringStackText(parameter, static_cast<std::uint32_t>(value->getStackStringOffset()));
+                parameter->mValue.setStringStackText(static_cast<std::uint32_t>(value->getStackStringOffset()));
             else
-                assignText(parameter, value->getText());
+                parameter->mValue.setText(value->getText());
         }
         ip = ip + 9 + 2 * parameterCount;
         curStrings = functionStrings;
@@ -707,14 +715,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         debugger->pushStackFrame();
     CodeBlock* previousBlock = smCurrentBlock;
     smCurrentBlock = this;
-    static const InternedString sConFile = StringTable::get().insert("$Con::File");
-    static const InternedString sConRoot = StringTable::get().insert("$Con::Root");
     // A call within the same block leaves both names as they are: the
     // common case of script calling script costs no variable stores.
     if (!name.isNull() && previousBlock != this)
     {
-        setGlobalTextIfChanged(sConFile, name.c_str());
-        setGlobalTextIfChanged(sConRoot, nameText(modPath));
+        setGlobalTextIfChanged(conFileName(), name.c_str());
+        setGlobalTextIfChanged(conRootName(), nameText(modPath));
     }
 
     ScriptValueRef result;
@@ -1997,8 +2003,8 @@ done:
     smCurrentBlock = previousBlock;
     if (previousBlock && previousBlock != this && !previousBlock->name.isNull())
     {
-        gEvalState.getGlobals().setVariable(sConFile, previousBlock->name.c_str());
-        gEvalState.getGlobals().setVariable(sConRoot, nameText(previousBlock->modPath));
+        gEvalState.getGlobals().setVariable(conFileName(), previousBlock->name.c_str());
+        gEvalState.getGlobals().setVariable(conRootName(), nameText(previousBlock->modPath));
     }
     // Iterators a malformed block left open are closed with its run.
     for (; iteratorCount > 0; --iteratorCount)
