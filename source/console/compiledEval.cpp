@@ -1294,6 +1294,35 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         handler_OpLoadVariableText:
         {
             VariableEntry* variable = gEvalState.mCurrentVariable;
+            // "return %n;" of a number whose text reads back as the same
+            // number returns the number itself: the caller gets the same
+            // text if it asks for one, and a caller reading a number (most
+            // do) skips printing and reading it.
+            if (variable && iteratorCount == 0 && ip < codeSize && code[ip] == OpReturnText)
+            {
+                ScriptValue& value = variable->mValue;
+                ScriptValue* cell = nullptr;
+                if (value.getKind() == ScriptValue::KindFloat)
+                {
+                    const double number = static_cast<double>(value.getFloat());
+                    if (number > -1e6 && number < 1e6 &&
+                        number == static_cast<double>(static_cast<std::int32_t>(number)) &&
+                        !(number == 0.0 && std::signbit(number)))
+                        cell = gScriptValueStack.pushFloat(static_cast<float>(number));
+                    else
+                        goto loadText;
+                }
+                else if (value.getKind() == ScriptValue::KindInt && value.getInt() < 0x80000000u)
+                    cell = gScriptValueStack.pushInt(value.getInt());
+                else
+                    goto loadText;
+                instructionIp = ip++;
+                op = OpReturnText;
+                checkPush(cell != nullptr);
+                result = ScriptValueRef(cell);
+                goto done;
+            }
+        loadText:
             if (variable)
             {
                 setTextOfValue(variable->mValue);
