@@ -190,14 +190,6 @@ void assignText(VariableEntry* entry, const char* text)
     notifyChange(entry);
 }
 
-void assignStringStackText(VariableEntry* entry, std::uint32_t offset)
-{
-    if (!entry || refuseConstant(entry))
-        return;
-    entry->mValue.setStringStackText(offset);
-    notifyChange(entry);
-}
-
 /// strtol of the text, cut to 32 bits.
 inline std::uint32_t textToInt(const char* text)
 {
@@ -671,6 +663,18 @@ inline double applyFloatOperation(std::uint32_t op, double a, double b)
     }
 }
 
+// Interned on first use, out of the way of every call that never needs them.
+[[gnu::noinline]] InternedString conFileName()
+{
+    static const InternedString name = StringTable::get().insert("$Con::File");
+    return name;
+}
+[[gnu::noinline]] InternedString conRootName()
+{
+    static const InternedString name = StringTable::get().insert("$Con::Root");
+    return name;
+}
+
 /// Both frames a call or declaration opened.
 inline void popFrames()
 {
@@ -980,17 +984,21 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             const std::uint32_t slotWord = localSlotWord(ip + 9 + 2 * i);
             if (slotScope && (slotWord >> 8) == slotScope && (slotWord & 0xFF) <= slotCount)
                 localSlots[(slotWord & 0xFF) - 1] = parameter;
+            // A parameter of a frame just opened is never a constant and has
+            // no listeners yet: its value is stored as it is.
             ScriptValue* value = argv[i + 1].getValue();
+            if (!parameter)
+                continue;
             if (!value)
-                assignText(parameter, "");
+                parameter->mValue.setText("");
             else if (value->getKind() == ScriptValue::KindInt)
-                assignInt(parameter, value->getInt());
+                parameter->mValue.setInt(value->getInt());
             else if (value->getKind() == ScriptValue::KindFloat)
-                assignFloat(parameter, value->getFloat());
+                parameter->mValue.setFloat(value->getFloat());
             else if (value->getKind() == ScriptValue::KindStringStack)
-                assignStringStackText(parameter, static_cast<std::uint32_t>(value->getStackStringOffset()));
+                parameter->mValue.setStringStackText(static_cast<std::uint32_t>(value->getStackStringOffset()));
             else
-                assignText(parameter, value->getText());
+                parameter->mValue.setText(value->getText());
         }
         ip = ip + 9 + 2 * parameterCount;
         curStrings = functionStrings;
@@ -1018,14 +1026,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         debugger->pushStackFrame();
     CodeBlock* previousBlock = smCurrentBlock;
     smCurrentBlock = this;
-    static const InternedString sConFile = StringTable::get().insert("$Con::File");
-    static const InternedString sConRoot = StringTable::get().insert("$Con::Root");
     // A call within the same block leaves both names as they are: the
     // common case of script calling script costs no variable stores.
     if (!name.isNull() && previousBlock != this)
     {
-        setGlobalTextIfChanged(sConFile, name.c_str());
-        setGlobalTextIfChanged(sConRoot, nameText(modPath));
+        setGlobalTextIfChanged(conFileName(), name.c_str());
+        setGlobalTextIfChanged(conRootName(), nameText(modPath));
     }
 
     ScriptValueRef result;
@@ -1695,6 +1701,35 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     QUENOR_NEXT_INSTRUCTION();
                 }
             }
+            // "return %n;" of a number whose text reads back as the same
+            // number returns the number itself: the caller gets the same
+            // text if it asks for one, and a caller reading a number (most
+            // do) skips printing and reading it.
+            if (variable && iteratorCount == 0 && ip < codeSize && code[ip] == OpReturnText)
+            {
+                ScriptValue& value = variable->mValue;
+                ScriptValue* cell = nullptr;
+                if (value.getKind() == ScriptValue::KindFloat)
+                {
+                    const double number = static_cast<double>(value.getFloat());
+                    if (number > -1e6 && number < 1e6 &&
+                        number == static_cast<double>(static_cast<std::int32_t>(number)) &&
+                        !(number == 0.0 && std::signbit(number)))
+                        cell = gScriptValueStack.pushFloat(static_cast<float>(number));
+                    else
+                        goto loadText;
+                }
+                else if (value.getKind() == ScriptValue::KindInt && value.getInt() < 0x80000000u)
+                    cell = gScriptValueStack.pushInt(value.getInt());
+                else
+                    goto loadText;
+                instructionIp = ip++;
+                op = OpReturnText;
+                checkPush(cell != nullptr);
+                result = ScriptValueRef(cell);
+                goto done;
+            }
+        loadText:
             if (variable)
             {
                 setTextOfValue(variable->mValue);
@@ -2417,8 +2452,8 @@ done:
     smCurrentBlock = previousBlock;
     if (previousBlock && previousBlock != this && !previousBlock->name.isNull())
     {
-        gEvalState.getGlobals().setVariable(sConFile, previousBlock->name.c_str());
-        gEvalState.getGlobals().setVariable(sConRoot, nameText(previousBlock->modPath));
+        gEvalState.getGlobals().setVariable(conFileName(), previousBlock->name.c_str());
+        gEvalState.getGlobals().setVariable(conRootName(), nameText(previousBlock->modPath));
     }
     // Iterators a malformed block left open are closed with its run.
     for (; iteratorCount > 0; --iteratorCount)

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleEval.h"
 #include "console/consoleNamespace.h"
@@ -79,6 +80,15 @@ ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv)
         Con::warnLineOfType(ConsoleLogEntry::Script, "%s: Unknown command.", name);
         gScriptStringStack.clearReturnText();
         return ScriptValueRef();
+    }
+    if (entry->mType == NamespaceEntry::ScriptFunctionKind && entry->mFunctionOffset && entry->mCode &&
+        entry->mCalls && entry->mCalls->execute)
+    {
+        // A script function runs straight from its code, as a call from
+        // script does: formulas called by name every turn come here.
+        gScriptStringStack.clearReturnText();
+        return entry->mCode->execute(entry->mFunctionOffset, internedName, entry->mNamespace,
+                                     static_cast<std::uint32_t>(argc), argv, false, entry->mPackage, -1);
     }
     return entry->execute(argc, argv, &gEvalState, internedName);
 }
