@@ -951,6 +951,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     const std::uint32_t valueFrames = gScriptValueStack.getFrameCount();
     const std::uint32_t intTop = gIntTop;
     const std::uint32_t floatTop = gFloatTop;
+    // A variable marked for copying belongs to the run that marked it: a
+    // callee's marked variable lives in the callee's frame, which closes
+    // when it returns.
+    VariableEntry* const callerCopyVariable = gEvalState.mCopyVariable;
     ++gCallDepth;
     addReference();
     gScriptStringStack.clearReturnText();
@@ -2472,6 +2476,7 @@ done:
             gRunEnding = false;
         }
     }
+    gEvalState.mCopyVariable = callerCopyVariable;
     release();
     return result;
 }

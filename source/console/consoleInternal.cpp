@@ -737,6 +737,8 @@ void VariableTable::removeEntry(VariableEntry* entry)
     if (!*link)
         return;
     *link = entry->mNext;
+    if (mEvalState)
+        mEvalState->forgetVariable(entry);
     if (mTable->numbered)
         mTable->numbered->remove(entry);
     BucketData::removeFromGroup(entry);

@@ -542,6 +542,16 @@ public:
     SimObject* mThisObject = nullptr;
     VariableEntry* mCurrentVariable = nullptr;
     VariableEntry* mCopyVariable = nullptr;
+    /// A variable about to be destroyed stops being the current or the copy
+    /// variable: an element index evaluated between selecting a variable and
+    /// storing it can delete it ($a[deleteVariables("$x")] = $x;).
+    void forgetVariable(const VariableEntry* entry)
+    {
+        if (mCurrentVariable == entry)
+            mCurrentVariable = nullptr;
+        if (mCopyVariable == entry)
+            mCopyVariable = nullptr;
+    }
     bool mTraceOn = false;
     bool mShouldReset = false;
     bool mResetLocked = false;
