@@ -1178,6 +1178,36 @@ const char* VariableTable::tabComplete(const char* typed, std::uint32_t baseLeng
     return best;
 }
 
+namespace
+{
+/// Destroys the remaining entries in a table's buckets, visiting the buckets
+/// marked occupied first: most frames hold a few variables in a table of
+/// many buckets. With keepMemory the entries' memory (outside the parameter
+/// store) waits on the free list for the frame's next opening.
+void destroyBucketedEntries(VariableTable::BucketData& table, std::int32_t remaining, bool keepMemory)
+{
+    auto destroyBucket = [&](std::uint32_t i)
+    {
+        for (VariableEntry* walk = table.buckets[i]; walk; --remaining)
+        {
+            VariableEntry* next = walk->mNext;
+            walk->~VariableEntry();
+            if (keepMemory && !table.isParameter(walk))
+                table.freeList = new (static_cast<void*>(walk)) VariableTable::FreeEntry{table.freeList};
+            walk = next;
+        }
+        table.buckets[i] = nullptr;
+    };
+    for (std::uint64_t bits = table.occupied; bits && remaining > 0; bits &= bits - 1)
+        for (auto i = static_cast<std::uint32_t>(__builtin_ctzll(bits));
+             i < table.bucketCount && remaining > 0; i += 64)
+            destroyBucket(i);
+    for (std::uint32_t i = 0; i < table.bucketCount && remaining > 0; ++i)
+        destroyBucket(i);
+    table.occupied = 0;
+}
+} // namespace
+
 void VariableTable::reset()
 {
     if (mTable == &mOwnTable && mOwnTable.entryCount == std::int32_t(mOwnTable.parameterCount) &&
@@ -1207,26 +1237,8 @@ void VariableTable::reset()
         // A call's frame closes holding a few variables and opens again for
         // the next call: their memory waits on the free list for it, so the
         // next frame's variables need no allocation.
-        std::int32_t remaining = mOwnTable.entryCount - std::int32_t(mOwnTable.dropUnlinkedParameters());
-        auto releaseBucket = [&](std::uint32_t i)
-        {
-            for (VariableEntry* walk = mOwnTable.buckets[i]; walk; --remaining)
-            {
-                VariableEntry* next = walk->mNext;
-                walk->~VariableEntry();
-                if (!mOwnTable.isParameter(walk))
-                    mOwnTable.freeList = new (static_cast<void*>(walk)) FreeEntry{mOwnTable.freeList};
-                walk = next;
-            }
-            mOwnTable.buckets[i] = nullptr;
-        };
-        for (std::uint64_t bits = mOwnTable.occupied; bits && remaining > 0; bits &= bits - 1)
-            for (auto i = static_cast<std::uint32_t>(__builtin_ctzll(bits)); i < mOwnTable.bucketCount && remaining > 0;
-                 i += 64)
-                releaseBucket(i);
-        for (std::uint32_t i = 0; i < mOwnTable.bucketCount && remaining > 0; ++i)
-            releaseBucket(i);
-        mOwnTable.occupied = 0;
+        destroyBucketedEntries(mOwnTable,
+                               mOwnTable.entryCount - std::int32_t(mOwnTable.dropUnlinkedParameters()), true);
         mOwnTable.entryCount = 0;
     }
     else if (mOwnTable.buckets)
@@ -1236,24 +1248,7 @@ void VariableTable::reset()
         std::int32_t remaining = mOwnTable.entryCount - std::int32_t(mOwnTable.dropUnlinkedParameters());
         if (mOwnTable.pendingCount != 0)
             remaining -= std::int32_t(mOwnTable.dropPendingEntries());
-        auto clearBucket = [&](std::uint32_t i)
-        {
-            for (VariableEntry* walk = mOwnTable.buckets[i]; walk; --remaining)
-            {
-                VariableEntry* next = walk->mNext;
-                walk->~VariableEntry();
-                walk = next;
-            }
-            mOwnTable.buckets[i] = nullptr;
-        };
-        // Most frames hold a few variables in a table of many buckets.
-        for (std::uint64_t bits = mOwnTable.occupied; bits && remaining > 0; bits &= bits - 1)
-            for (auto i = static_cast<std::uint32_t>(__builtin_ctzll(bits)); i < mOwnTable.bucketCount && remaining > 0;
-                 i += 64)
-                clearBucket(i);
-        for (std::uint32_t i = 0; i < mOwnTable.bucketCount && remaining > 0; ++i)
-            clearBucket(i);
-        mOwnTable.occupied = 0;
+        destroyBucketedEntries(mOwnTable, remaining, false);
         std::free(mOwnTable.groups);
         mOwnTable.groups = nullptr;
         mOwnTable.allocator.freeBlocks(true);
