@@ -1003,10 +1003,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 continue;
             if (!value)
                 parameter->mValue.setText("");
-            else if (value->getKind() == ScriptValue::KindInt)
-                parameter->mValue.setInt(value->getInt());
-            else if (value->getKind() == ScriptValue::KindFloat)
-                parameter->mValue.setFloat(value->getFloat());
+            else if (value->getKind() == ScriptValue::KindInt || value->getKind() == ScriptValue::KindFloat)
+                parameter->mValue.setNumberFrom(*value);
             else if (value->getKind() == ScriptValue::KindStringStack)
                 parameter->mValue.setStringStackText(static_cast<std::uint32_t>(value->getStackStringOffset()));
             else
