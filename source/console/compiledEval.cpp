@@ -725,7 +725,7 @@ void recordDocText(PendingDocs& docs, const char* text)
 struct NumericStretch
 {
     CodeBlock& block;
-    /// The block's local slot words, or null.
+    /// The block's local slot words, one per code word.
     const std::uint32_t* slotWords;
     const double* floats;
     VariableEntry** localSlots;
@@ -741,7 +741,7 @@ struct NumericStretch
 [[gnu::always_inline]] inline VariableEntry* selectAt(NumericStretch& run, const std::uint32_t* code,
                                                       std::uint32_t position)
 {
-    const std::uint32_t slotWord = run.slotWords ? run.slotWords[position] : 0;
+    const std::uint32_t slotWord = run.slotWords[position];
     const std::uint32_t slot = slotWord & 0xFF;
     const bool create = code[position] == OpSelectVariableCreate;
     if (run.slotScope && (slotWord >> 8) == run.slotScope && slot <= run.slotCount && slot)
@@ -958,6 +958,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     ++gCallDepth;
     addReference();
     gScriptStringStack.clearReturnText();
+    // The slot words and call sites are made with the code and never change
+    // while the block lives; every position read below is a validated one, so
+    // the run reads them through plain pointers.
+    if (mLocalSlots.size() != codeSize)
+        buildLocalSlots();
+    const std::uint32_t* const slotWords = mLocalSlots.data();
+    CallSite* const callSites = mCallSites.data();
+    const std::uint32_t callSiteCount = static_cast<std::uint32_t>(mCallSites.size());
 
     const char* curStrings;
     const double* curFloats;
@@ -975,7 +983,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         if (gEvalState.mTraceOn)
             traceEntry(thisPackage, thisNamespace, functionName, bound, argv);
         gEvalState.pushFrame(functionName, thisNamespace);
-        const std::uint32_t scopeWord = localSlotWord(ip - 1);
+        const std::uint32_t scopeWord = slotWords[ip - 1];
         slotScope = scopeWord >> 8;
         slotCount = scopeWord & 0xFF;
         for (std::uint32_t i = 0; i < slotCount; ++i)
@@ -985,7 +993,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         {
             const InternedString parameterName = Compiler::readNameSlot(code + ip + 9 + 2 * i);
             VariableEntry* parameter = parameterName.isNull() ? nullptr : frame->bindParameter(parameterName);
-            const std::uint32_t slotWord = localSlotWord(ip + 9 + 2 * i);
+            const std::uint32_t slotWord = slotWords[ip + 9 + 2 * i];
             if (slotScope && (slotWord >> 8) == slotScope && (slotWord & 0xFF) <= slotCount)
                 localSlots[(slotWord & 0xFF) - 1] = parameter;
             // A parameter of a frame just opened is never a constant and has
@@ -995,10 +1003,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 continue;
             if (!value)
                 parameter->mValue.setText("");
-            else if (value->getKind() == ScriptValue::KindInt)
-                parameter->mValue.setInt(value->getInt());
-            else if (value->getKind() == ScriptValue::KindFloat)
-                parameter->mValue.setFloat(value->getFloat());
+            else if (value->getKind() == ScriptValue::KindInt || value->getKind() == ScriptValue::KindFloat)
+                parameter->mValue.setNumberFrom(*value);
             else if (value->getKind() == ScriptValue::KindStringStack)
                 parameter->mValue.setStringStackText(static_cast<std::uint32_t>(value->getStackStringOffset()));
             else
@@ -1087,7 +1093,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     ScriptStringStack& S = gScriptStringStack;
 
     auto textAt = [&](std::uint32_t offset) { return curStrings + offset; };
-    NumericStretch stretch{*this, localSlotWords(), curFloats, localSlots, slotScope, slotCount};
+    NumericStretch stretch{*this, slotWords, curFloats, localSlots, slotScope, slotCount};
 
     // Every handler is also a label: the loop head and the end of most
     // handlers jump straight to the next one, so each handler has its own
@@ -1522,7 +1528,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             curObject = prevObject = nullptr;
             prevField = InternedString();
             docs.clear();
-            const std::uint32_t slotWord = localSlotWord(instructionIp);
+            const std::uint32_t slotWord = slotWords[instructionIp];
             const std::uint32_t slot = slotWord & 0xFF;
             if (slotScope && (slotWord >> 8) == slotScope && slot <= slotCount)
             {
@@ -1991,7 +1997,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             NamespaceEntry* entry = nullptr;
             // Each lookup below goes through the call site's memory of the
             // namespace it looked in and what it found there.
-            CallSite* site = callSiteAt(instructionIp);
+            const std::uint32_t siteNote = slotWords[instructionIp] - 1;
+            CallSite* site = siteNote < callSiteCount ? callSites + siteNote : nullptr;
             const std::int32_t sequence = Namespace::getCacheSequence();
             auto findIn = [&](Namespace* ns) -> NamespaceEntry*
             {

@@ -123,6 +123,24 @@ public:
         else
             setFloatSlow(value);
     }
+    /// The number of an int or float cell (number.getKind() is KindInt or
+    /// KindFloat), taken with the readings it already has: the same as
+    /// setInt(number.getInt()) or setFloat(number.getFloat()) without reading
+    /// or converting again. Every numeric argument a call binds comes this way.
+    [[gnu::always_inline]] void setNumberFrom(const ScriptValue& number)
+    {
+        if (mKind < 0 && mBufferSize == 0)
+        {
+            mFloatCache = number.mFloatCache;
+            mIntCache = number.mIntCache;
+            mReadingsPending = false;
+            mKind = number.mKind;
+        }
+        else if (number.mKind == KindInt)
+            setIntSlow(number.mIntCache);
+        else
+            setFloatSlow(number.mFloatCache);
+    }
     /// Stored as a float of the same number, as scripts expect of signed values.
     void setSignedInt(std::int32_t value) { setFloat(static_cast<float>(value)); }
 

@@ -97,17 +97,3 @@ void ScriptValueStack::unwindTo(std::uint32_t top, std::uint32_t frameCount)
     if (top < mTop)
         mTop = top;
 }
-
-void ScriptValueStack::getArgcArgv(InternedString name, std::uint32_t* argc, ScriptValueRef** argv)
-{
-    const std::uint32_t start = mFrameCount ? mFrames[mFrameCount - 1] : 0;
-    const std::uint32_t end = mTop;
-    mArgv[0] = pushInternedText(name);
-    std::uint32_t count = end > start ? end - start : 0;
-    if (count > MaxArgs - 1)
-        count = MaxArgs - 1;
-    for (std::uint32_t i = 0; i < count; ++i)
-        mArgv[i + 1] = &cell(start + i);
-    *argc = count + 1;
-    *argv = mArgv;
-}

@@ -100,7 +100,30 @@ public:
     /// Pushes the name as argument 0 and returns the arguments of the current
     /// frame (at most MaxArgs - 1 of them) after it. argv stays valid until the
     /// next call.
-    void getArgcArgv(InternedString name, std::uint32_t* argc, ScriptValueRef** argv);
+    /// Every script call builds its vector here: forced inline, and the usual
+    /// frame, whose cells share one block, is filled without a block lookup
+    /// per cell.
+    [[gnu::always_inline]] void getArgcArgv(InternedString name, std::uint32_t* argc, ScriptValueRef** argv)
+    {
+        const std::uint32_t start = mFrameCount ? mFrames[mFrameCount - 1] : 0;
+        std::uint32_t count = mTop > start ? mTop - start : 0;
+        if (count > MaxArgs - 1)
+            count = MaxArgs - 1;
+        mArgv[0] = pushInternedText(name);
+        if (count && start / BlockCells == (start + count - 1) / BlockCells)
+        {
+            ScriptValue* const first = &cell(start);
+            for (std::uint32_t i = 0; i < count; ++i)
+                mArgv[i + 1] = first + i;
+        }
+        else
+        {
+            for (std::uint32_t i = 0; i < count; ++i)
+                mArgv[i + 1] = &cell(start + i);
+        }
+        *argc = count + 1;
+        *argv = mArgv;
+    }
 
     /// Cells pushed since the current frame opened (since the bottom without one).
     std::uint32_t getFrameSize() const { return mTop - (mFrameCount ? mFrames[mFrameCount - 1] : 0); }
@@ -116,7 +139,7 @@ private:
     }
     ScriptValue* nextInNewBlock();
     bool pushFrameSlow();
-    ScriptValue& cell(std::uint32_t index) { return mBlocks[index / BlockCells][index % BlockCells]; }
+    [[gnu::always_inline]] ScriptValue& cell(std::uint32_t index) { return mBlocks[index / BlockCells][index % BlockCells]; }
     /// True when value is one of the cells at or above the top.
     bool isFreeCell(const ScriptValue& value) const;
 

@@ -235,7 +235,7 @@ bool ScriptStringStack::compare()
     return equal;
 }
 
-bool ScriptStringStack::pushFrame()
+bool ScriptStringStack::pushFrameSlow()
 {
     if (!makeRoom(mFrameOffsets, mFrameCount) || !makeRoom(mStartOffsets, mStartStackSize))
     {
@@ -252,16 +252,9 @@ bool ScriptStringStack::pushFrame()
     return true;
 }
 
-void ScriptStringStack::popFrame()
+void ScriptStringStack::reportNoFrame()
 {
-    if (mFrameCount == 0)
-    {
-        Con::errorLine("ScriptStringStack::popFrame - no frame is open");
-        return;
-    }
-    mStartStackSize = mFrameOffsets[--mFrameCount];
-    mStart = mStartOffsets[mStartStackSize];
-    mLength = 0;
+    Con::errorLine("ScriptStringStack::popFrame - no frame is open");
 }
 
 void ScriptStringStack::unwindTo(const Mark& mark)

@@ -67,8 +67,32 @@ public:
     /// Compares the string below with the current one without case and drops both.
     bool compare();
 
-    bool pushFrame();
-    void popFrame();
+    /// Every script call opens and closes a frame: the common case, with room
+    /// in both offset stacks and the buffer, stays inline.
+    bool pushFrame()
+    {
+        if (mFrameCount < mFrameOffsets.size() && mStartStackSize < mStartOffsets.size() &&
+            std::uint64_t(mStart) + FrameGap + 2 <= mBufferSize)
+        {
+            mFrameOffsets[mFrameCount++] = mStartStackSize;
+            mStartOffsets[mStartStackSize++] = mStart;
+            mStart += FrameGap;
+            mBuffer[mStart] = 0;
+            return true;
+        }
+        return pushFrameSlow();
+    }
+    void popFrame()
+    {
+        if (mFrameCount == 0)
+        {
+            reportNoFrame();
+            return;
+        }
+        mStartStackSize = mFrameOffsets[--mFrameCount];
+        mStart = mStartOffsets[mStartStackSize];
+        mLength = 0;
+    }
 
     /// Where the stack stands, to return to it after a script run that ended early.
     struct Mark
@@ -99,6 +123,8 @@ private:
     /// Grows the buffer to at least newSize bytes; false when that is impossible.
     bool growBuffer(std::uint64_t newSize);
     bool saveStart();
+    bool pushFrameSlow();
+    static void reportNoFrame();
     /// Room for one more entry in a growable offset stack; false at MaxStackDepth.
     static bool makeRoom(std::vector<std::uint32_t>& stack, std::uint32_t used);
 
