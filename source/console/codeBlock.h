@@ -142,16 +142,11 @@ public:
     /// Scope number of the top-level code; 0 means "no scope".
     static constexpr std::uint32_t kTopLevelScope = 1;
 
-    /// For the code word at position: scope number times 256 plus a value
-    /// (1-based slot of a local-variable selection or of a parameter name; the
-    /// slot count at a function definition); 0 when there is none.
-    std::uint32_t localSlotWord(std::uint32_t position) const
-    {
-        return position < mLocalSlots.size() ? mLocalSlots[position] : 0;
-    }
     std::uint32_t getTopLevelSlotCount() const { return mTopLevelSlotCount; }
-    /// All the words localSlotWord reads, one per code word; null when the
-    /// block has none.
+    /// One word per code word: scope number times 256 plus a value (1-based
+    /// slot of a local-variable selection or of a parameter name; the slot
+    /// count at a function definition; the 1-based call site of a call), 0 when there
+    /// is none. Null when the block has none.
     const std::uint32_t* localSlotWords() const
     {
         return mLocalSlots.size() == codeSize && codeSize ? mLocalSlots.data() : nullptr;
@@ -166,15 +161,6 @@ public:
         Namespace* lookedIn = nullptr;
         NamespaceEntry* entry = nullptr;
     };
-    /// The call site of the call instruction at position; null for other positions.
-    CallSite* callSiteAt(std::uint32_t position)
-    {
-        const std::uint32_t note = localSlotWord(position);
-        return note && note <= mCallSites.size() && position < codeSize &&
-                       (code[position] == OpCall || code[position] == OpCallLookup)
-                   ? &mCallSites[note - 1]
-                   : nullptr;
-    }
 
 private:
     /// Numbers the local names of every scope; after the code is validated.
