@@ -736,14 +736,15 @@ struct NumericStretch
     bool selected = false;
 };
 
-/// The variable an OpSelectVariable / OpSelectVariableCreate at position
-/// selects: through the run's local slot when the word has one, else by name.
+/// The variable the selection at position selects (OpSelectVariableCreate
+/// when create is set): through the run's local slot when the word has one,
+/// else by name. The caller says which selection it runs, since a
+/// breakpoint may have patched the word at position.
 [[gnu::always_inline]] inline VariableEntry* selectAt(NumericStretch& run, const std::uint32_t* code,
-                                                      std::uint32_t position)
+                                                      std::uint32_t position, bool create)
 {
     const std::uint32_t slotWord = run.slotWords[position];
     const std::uint32_t slot = slotWord & 0xFF;
-    const bool create = code[position] == OpSelectVariableCreate;
     if (run.slotScope && (slotWord >> 8) == run.slotScope && slot <= run.slotCount && slot)
     {
         // Only found entries are kept: a missing variable is reported (and
@@ -836,7 +837,7 @@ struct NumericStretch
         if (at + 2 >= size)
             return ip;
         run.selected = true;
-        VariableEntry* const variable = selectAt(run, code, at);
+        VariableEntry* const variable = selectAt(run, code, at, code[at] == OpSelectVariableCreate);
         gEvalState.mCurrentVariable = variable;
         const std::uint32_t next = word(3);
         if (next == OpLoadVariableFloat)
@@ -1528,26 +1529,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             curObject = prevObject = nullptr;
             prevField = InternedString();
             docs.clear();
-            const std::uint32_t slotWord = slotWords[instructionIp];
-            const std::uint32_t slot = slotWord & 0xFF;
-            if (slotScope && (slotWord >> 8) == slotScope && slot <= slotCount)
-            {
-                // Only found entries are kept: a missing variable is reported
-                // (and created) on every selection, as by name.
-                VariableEntry*& cached = localSlots[slot - 1];
-                if (!cached)
-                {
-                    const InternedString varName = Compiler::readNameSlot(code + ip);
-                    cached = op == OpSelectVariable ? selectVariable(varName) : selectVariableCreate(varName);
-                }
-                gEvalState.mCurrentVariable = cached;
-            }
-            else
-            {
-                const InternedString varName = Compiler::readNameSlot(code + ip);
-                gEvalState.mCurrentVariable =
-                    op == OpSelectVariable ? selectVariable(varName) : selectVariableCreate(varName);
-            }
+            gEvalState.mCurrentVariable = selectAt(stretch, code, instructionIp, op == OpSelectVariableCreate);
             ip += 2;
             // The common shapes after a selection run here without dispatches
             // of their own: a numeric load; then a float operation taking the
