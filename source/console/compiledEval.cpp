@@ -232,6 +232,42 @@ inline bool readObjectId(const char* text, SimObjectId& id)
     return true;
 }
 
+/// True when a text value is exactly "%d" of a number below 2^31 (digits
+/// without a leading zero): an int cell of that number then gives the same
+/// text and the same readings, so object ids passed on and returned need not
+/// be copied as texts.
+inline bool readCanonicalInt(ScriptValue& value, std::uint32_t& number)
+{
+    const std::int32_t kind = value.getKind();
+    if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText &&
+        kind != ScriptValue::KindStringStack)
+        return false;
+    const char* text = kind == ScriptValue::KindStringStack
+                           ? gScriptStringStack.textAt(static_cast<std::uint32_t>(value.getStackStringOffset()))
+                           : value.getText();
+    SimObjectId id;
+    if (!readObjectId(text, id) || id > 0x7FFFFFFFu || (text[0] == '0' && text[1] != '\0'))
+        return false;
+    number = id;
+    return true;
+}
+
+/// True for a number cell whose text ("%d" or "%g") reads back as exactly
+/// its number and integer reading: such a cell can be passed on as it is
+/// instead of as its text.
+inline bool isPlainNumberCell(ScriptValue* value)
+{
+    if (!value)
+        return false;
+    if (value->getKind() == ScriptValue::KindInt)
+        return value->getInt() < 0x80000000u;
+    if (value->getKind() != ScriptValue::KindFloat)
+        return false;
+    const double number = static_cast<double>(value->getFloat());
+    return number > -1e6 && number < 1e6 && number == static_cast<double>(static_cast<std::int32_t>(number)) &&
+           !(number == 0.0 && std::signbit(number));
+}
+
 /// The object of an id, as Sim::lookupObjectById finds it.
 inline SimObject* objectOfId(SimObjectId id)
 {
@@ -1713,6 +1749,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 }
                 else if (value.getKind() == ScriptValue::KindInt && value.getInt() < 0x80000000u)
                     cell = gScriptValueStack.pushInt(value.getInt());
+                else if (std::uint32_t number; readCanonicalInt(value, number))
+                    cell = gScriptValueStack.pushInt(number); // "return %this;": the id stays a number
                 else
                     goto loadText;
                 instructionIp = ip++;
@@ -1720,6 +1758,20 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 checkPush(cell != nullptr);
                 result = ScriptValueRef(cell);
                 goto done;
+            }
+            // An argument whose text is an id (%obj.method(), f(%obj)) goes as
+            // the number: the callee sees the same text, and selects the
+            // object without reading it.
+            if (variable && ip < codeSize && code[ip] == OpArgText)
+            {
+                std::uint32_t number;
+                if (readCanonicalInt(variable->mValue, number))
+                {
+                    instructionIp = ip++;
+                    op = OpArgText;
+                    checkPush(gScriptValueStack.pushInt(number) != nullptr);
+                    QUENOR_NEXT_INSTRUCTION();
+                }
             }
         loadText:
             if (variable)
@@ -2120,6 +2172,21 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 {
                     ++ip;
                     pushFloat(static_cast<double>(callResult.getFloat()));
+                }
+                else if (next == OpArgText && isPlainNumberCell(callResult.getValue()))
+                {
+                    // f(g()), %obj.a().b(): a returned number whose text reads
+                    // back as itself goes on as the argument without a text.
+                    ++ip;
+                    ScriptValue& returned = *callResult.getValue();
+                    const bool isInt = returned.getKind() == ScriptValue::KindInt;
+                    const std::uint32_t intValue = returned.getInt();
+                    const float floatValue = returned.getFloat();
+                    gScriptValueStack.popFrame();
+                    checkPush((isInt ? gScriptValueStack.pushInt(intValue)
+                                     : gScriptValueStack.pushFloat(floatValue)) != nullptr);
+                    gEvalState.mThisObject = savedThis;
+                    QUENOR_NEXT_INSTRUCTION();
                 }
                 else
                 {
