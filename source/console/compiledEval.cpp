@@ -268,26 +268,32 @@ inline bool isPlainNumberCell(ScriptValue* value)
            !(number == 0.0 && std::signbit(number));
 }
 
-/// The object of an id, as Sim::lookupObjectById finds it.
-inline SimObject* objectOfId(SimObjectId id)
+// A method call and its field accesses select the same few objects again
+// and again; each lookup found stays the answer until the id tables change,
+// which spares the table's lock.
+struct RememberedId
 {
-    // A method call and its field accesses select the same few objects
-    // again and again; each lookup found stays the answer until the id
-    // tables change, which spares the table's lock.
-    struct Remembered
-    {
-        std::uint32_t changeCount;
-        SimObjectId id;
-        SimObject* object;
-    };
-    static Remembered sRemembered[16];
+    std::uint32_t changeCount;
+    SimObjectId id;
+    SimObject* object;
+};
+RememberedId gRememberedIds[16];
+
+[[gnu::noinline]] SimObject* lookupAndRememberId(SimObjectId id, std::uint32_t changeCount)
+{
+    SimObject* object = Sim::lookupObjectById(id);
+    gRememberedIds[id & 15] = {changeCount, id, object};
+    return object;
+}
+
+/// The object of an id, as Sim::lookupObjectById finds it.
+[[gnu::always_inline]] inline SimObject* objectOfId(SimObjectId id)
+{
     const std::uint32_t changeCount = SimIdDictionary::getChangeCount();
-    Remembered& slot = sRemembered[id & 15];
+    const RememberedId& slot = gRememberedIds[id & 15];
     if (slot.object && slot.changeCount == changeCount && slot.id == id && slot.object->getId() == id)
         return slot.object;
-    SimObject* object = Sim::lookupObjectById(id);
-    slot = {changeCount, id, object};
-    return object;
+    return lookupAndRememberId(id, changeCount);
 }
 
 /// The object a plain name (no path, no blank) of length characters names,
@@ -349,7 +355,7 @@ SimObject* lookupObjectText(const char* text, bool refuseSpaces)
 /// The object a value's text names when that text is a plain id, found
 /// without making the text of a number; null for any other value (the
 /// general lookup of its text then decides).
-SimObject* objectOfValue(ScriptValue& value)
+SimObject* objectOfValueSlow(ScriptValue& value)
 {
     SimObjectId id;
     switch (value.getKind())
@@ -381,6 +387,15 @@ SimObject* objectOfValue(ScriptValue& value)
     default:
         return nullptr;
     }
+}
+
+/// As objectOfValueSlow; ids passed on as numbers (see readCanonicalInt)
+/// are found here without a call.
+[[gnu::always_inline]] inline SimObject* objectOfValue(ScriptValue& value)
+{
+    if (value.getKind() == ScriptValue::KindInt && value.getInt() < 0x80000000u)
+        return objectOfId(static_cast<SimObjectId>(value.getInt()));
+    return objectOfValueSlow(value);
 }
 
 VariableTable* innermostFrame()
@@ -1708,17 +1723,23 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             if (variable && ip < codeSize && code[ip] == OpSelectObject)
             {
                 ScriptValue& value = variable->mValue;
-                const std::uint32_t change = SimIdDictionary::getChangeCount();
-                const std::int32_t offset = value.getStackStringOffset();
                 SimObject* object = nullptr;
-                if (&value == namingValue && offset == namingOffset && change == namingChange)
-                    object = namedObject;
-                else if ((object = objectOfValue(value)) != nullptr && offset >= 0)
+                // An id passed as a number (see readCanonicalInt) needs no memory.
+                if (value.getKind() == ScriptValue::KindInt)
+                    object = objectOfValue(value);
+                else
                 {
-                    namingValue = &value;
-                    namingOffset = offset;
-                    namingChange = change;
-                    namedObject = object;
+                    const std::uint32_t change = SimIdDictionary::getChangeCount();
+                    const std::int32_t offset = value.getStackStringOffset();
+                    if (&value == namingValue && offset == namingOffset && change == namingChange)
+                        object = namedObject;
+                    else if ((object = objectOfValue(value)) != nullptr && offset >= 0)
+                    {
+                        namingValue = &value;
+                        namingOffset = offset;
+                        namingChange = change;
+                        namedObject = object;
+                    }
                 }
                 if (object)
                 {
