@@ -242,9 +242,10 @@ inline bool readCanonicalInt(ScriptValue& value, std::uint32_t& number)
     if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText &&
         kind != ScriptValue::KindStringStack)
         return false;
-    const char* text = kind == ScriptValue::KindStringStack
-                           ? gScriptStringStack.textAt(static_cast<std::uint32_t>(value.getStackStringOffset()))
-                           : value.getText();
+    const char* text =
+        kind == ScriptValue::KindStringStack
+            ? gScriptStringStack.textAt(static_cast<std::uint32_t>(value.getStackStringOffset()))
+            : value.getText();
     SimObjectId id;
     if (!readObjectId(text, id) || id > 0x7FFFFFFFu || (text[0] == '0' && text[1] != '\0'))
         return false;
@@ -264,7 +265,8 @@ inline bool isPlainNumberCell(ScriptValue* value)
     if (value->getKind() != ScriptValue::KindFloat)
         return false;
     const double number = static_cast<double>(value->getFloat());
-    return number > -1e6 && number < 1e6 && number == static_cast<double>(static_cast<std::int32_t>(number)) &&
+    return number > -1e6 && number < 1e6 &&
+           number == static_cast<double>(static_cast<std::int32_t>(number)) &&
            !(number == 0.0 && std::signbit(number));
 }
 

@@ -47,6 +47,14 @@ bool keepsBuffer(std::uint32_t capacity, std::size_t length)
     return length < capacity && capacity <= valueCapacity(length) * 2;
 }
 
+/// Versions of every dictionary come from here (see getVersion).
+std::uint32_t gFieldDictionaryVersions = 0;
+
+std::uint32_t nextDictionaryVersion()
+{
+    return ++gFieldDictionaryVersions;
+}
+
 ConsoleBaseType* stringType()
 {
     return ConsoleBaseType::getType(TypeString);
@@ -82,7 +90,7 @@ char* escapedCopy(const char* text)
 }
 } // namespace
 
-SimFieldDictionary::SimFieldDictionary()
+SimFieldDictionary::SimFieldDictionary() : mVersion(nextDictionaryVersion())
 {
     for (Entry*& head : mHashTable)
         head = nullptr;
@@ -125,7 +133,7 @@ SimFieldDictionary::Entry* SimFieldDictionary::addEntry(std::uint32_t bucket, In
     entry->next = mHashTable[bucket];
     mHashTable[bucket] = entry;
     ++mNumFields;
-    ++mVersion;
+    mVersion = nextDictionaryVersion();
     return entry;
 }
 
@@ -172,7 +180,7 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
             *link = walk->next;
             freeEntry(walk);
             --mNumFields;
-            ++mVersion;
+            mVersion = nextDictionaryVersion();
         }
         return;
     }
@@ -201,6 +209,17 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
     }
     else
         addEntry(bucket, slotName, nullptr, copy, static_cast<std::uint32_t>(capacity));
+}
+
+bool SimFieldDictionary::replaceValueInPlace(Entry* entry, const char* value)
+{
+    if (!entry || !entry->value || !value || !*value)
+        return false;
+    const std::size_t length = std::strlen(value);
+    if (!keepsBuffer(entry->capacity, length))
+        return false;
+    std::memmove(entry->value, value, length + 1);
+    return true;
 }
 
 const char* SimFieldDictionary::getFieldValue(InternedString slotName) const
@@ -240,7 +259,7 @@ std::int32_t SimFieldDictionary::getFieldType(InternedString slotName) const
 
 void SimFieldDictionary::assignFrom(const SimFieldDictionary* other)
 {
-    ++mVersion;
+    mVersion = nextDictionaryVersion();
     if (!other || other == this)
         return;
     for (SimFieldDictionaryIterator it(other); *it; ++it)

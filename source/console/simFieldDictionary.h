@@ -72,8 +72,15 @@ public:
     void printFields(SimObject* object);
 
     std::int32_t getNumFields() const { return mNumFields; }
-    /// Rises with every insertion, removal and copy, not with value updates.
+    /// Renewed with every insertion, removal and copy, not with value
+    /// updates, from one process-wide count: no two dictionaries (even one
+    /// made where another was freed) share a version, so a version seen
+    /// again means the same entries.
     std::uint32_t getVersion() const { return mVersion; }
+
+    /// Stores a non-empty value into the entry in place when its buffer
+    /// keeps it; false (nothing changed) otherwise, for setFieldValue.
+    bool replaceValueInPlace(Entry* entry, const char* value);
 
     static std::uint32_t getHashValue(InternedString slotName);
 
@@ -86,7 +93,7 @@ private:
 
     Entry* mHashTable[HashTableSize];
     std::int32_t mNumFields = 0;
-    std::uint32_t mVersion = 0;
+    std::uint32_t mVersion;
 };
 
 /// Visits buckets 0 to 18, each chain from its head (newest entry first).

@@ -478,6 +478,37 @@ const AbstractClassRep::Field* findStaticField(const SimObject* object, Interned
     return rep ? rep->lookupField(name) : nullptr;
 }
 
+// Scripts read and write the same few dynamic fields of the same objects
+// over and over. A memo keeps, for a dictionary version and a name that is
+// no static field of the owning object's class, the entry found (null when
+// the field is absent). A dictionary's version changes with every insertion
+// and removal, and no two dictionaries ever share one, so a memo whose
+// version matches is the answer; value updates keep the entry.
+struct DynamicFieldMemo
+{
+    const SimFieldDictionary* dictionary;
+    std::uint32_t version;
+    const char* name;
+    SimFieldDictionary::Entry* entry;
+};
+DynamicFieldMemo gDynamicFieldMemos[32];
+
+DynamicFieldMemo& dynamicFieldMemo(const SimFieldDictionary* dictionary, InternedString name)
+{
+    const auto bits =
+        reinterpret_cast<std::uintptr_t>(name.c_str()) ^ (reinterpret_cast<std::uintptr_t>(dictionary) >> 4);
+    return gDynamicFieldMemos[(bits >> 3) & 31];
+}
+
+/// The memo of the name when one holds for the dictionary, else null.
+const DynamicFieldMemo* heldFieldMemo(const SimFieldDictionary* dictionary, InternedString name)
+{
+    const DynamicFieldMemo& memo = dynamicFieldMemo(dictionary, name);
+    const bool held = memo.name == name.c_str() && memo.dictionary == dictionary &&
+                      memo.version == dictionary->getVersion();
+    return held ? &memo : nullptr;
+}
+
 /// The text a field's element reads as: through the type, then the getter.
 const char* readElement(SimObject* object, const AbstractClassRep::Field& field, std::uint32_t index)
 {
@@ -511,6 +542,9 @@ bool askSetter(SimObject* object, const AbstractClassRep::Field& field, const ch
 
 const char* SimObject::getDataField(InternedString slotName, const char* array)
 {
+    if (!array && mFieldDictionary && (mFlags & DynamicFieldsModifiable))
+        if (const DynamicFieldMemo* memo = heldFieldMemo(mFieldDictionary, slotName))
+            return memo->entry && memo->entry->value ? memo->entry->value : "";
     if (mFlags & StaticFieldsModifiable)
     {
         if (const AbstractClassRep::Field* field = findStaticField(this, slotName))
@@ -527,8 +561,15 @@ const char* SimObject::getDataField(InternedString slotName, const char* array)
     }
     if ((mFlags & DynamicFieldsModifiable) && mFieldDictionary)
     {
-        const InternedString name = array ? joinedFieldName(slotName, array) : slotName;
-        if (const char* value = mFieldDictionary->getFieldValue(name))
+        if (!array)
+        {
+            SimFieldDictionary::Entry* entry = mFieldDictionary->findDynamicField(slotName);
+            if (!slotName.isNull() && !findStaticField(this, slotName))
+                dynamicFieldMemo(mFieldDictionary, slotName) = {
+                    mFieldDictionary, mFieldDictionary->getVersion(), slotName.c_str(), entry};
+            return entry && entry->value ? entry->value : "";
+        }
+        if (const char* value = mFieldDictionary->getFieldValue(joinedFieldName(slotName, array)))
             return value;
     }
     return "";
@@ -536,6 +577,14 @@ const char* SimObject::getDataField(InternedString slotName, const char* array)
 
 void SimObject::setDataField(InternedString slotName, const char* array, const char* value)
 {
+    // A field that exists takes a value that fits its buffer in place.
+    if (!array && mFieldDictionary && (mFlags & DynamicFieldsModifiable))
+        if (const DynamicFieldMemo* memo = heldFieldMemo(mFieldDictionary, slotName))
+            if (mFieldDictionary->replaceValueInPlace(memo->entry, value))
+            {
+                onDynamicModified(slotName.c_str(), value);
+                return;
+            }
     if (mFlags & StaticFieldsModifiable)
     {
         if (const AbstractClassRep::Field* field = findStaticField(this, slotName))

@@ -285,3 +285,88 @@ TEST(SimObjectFields, NameEqualToTheClassNameIsReportedAndKept)
     EXPECT_EQ(Sim::lookupObject("simobject"), object);
     object->deleteObject();
 }
+
+TEST(SimObjectFields, DynamicFieldReadsFollowEveryChange)
+{
+    // Reads and writes through the objects agree with a plain model of the
+    // fields across updates in place, longer values, removals, direct
+    // dictionary edits, copies and objects made where deleted ones were.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    constexpr int ObjectCount = 6;
+    const InternedString names[] = {fieldIntern("memoAlpha"), fieldIntern("memoBeta"),
+                                    fieldIntern("memoGamma"), fieldIntern("count")};
+    const char* values[] = {"", "1", "0", "22", "a value far too long for the buffer of a short one", "x"};
+    SimObject* objects[ObjectCount] = {};
+    std::vector<std::vector<std::string>> model(ObjectCount, std::vector<std::string>(4));
+    auto make = [&](int index, bool fieldThing)
+    {
+        objects[index] = fieldThing ? new FieldThing : new SimObject;
+        ASSERT_TRUE(objects[index]->addToSim());
+        model[index].assign(4, "");
+    };
+    for (int i = 0; i < ObjectCount; ++i)
+        make(i, i % 2 == 0);
+
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t bound)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int step = 0; step < 4000; ++step)
+    {
+        const int index = static_cast<int>(next(ObjectCount));
+        SimObject* object = objects[index];
+        // "count" is a static field of FieldThing: those keep it out of the dictionary.
+        const bool isStatic = dynamic_cast<FieldThing*>(object) != nullptr;
+        const std::uint32_t field = next(isStatic ? 3 : 4);
+        switch (next(10))
+        {
+        case 0:
+        {
+            object->deleteObject();
+            make(index, next(2) == 0);
+            break;
+        }
+        case 1:
+            if (object->getFieldDictionary())
+            {
+                const char* value = values[next(6)];
+                object->getFieldDictionary()->setFieldValue(names[field], value);
+                model[index][field] = value;
+            }
+            break;
+        case 2:
+        {
+            // Copies between plain objects: dynamic fields only.
+            const int from = static_cast<int>(next(ObjectCount));
+            if (from != index && !isStatic && !dynamic_cast<FieldThing*>(objects[from]))
+            {
+                object->assignFieldsFrom(objects[from]);
+                for (std::uint32_t f = 0; f < 4; ++f)
+                    if (!model[from][f].empty())
+                        model[index][f] = model[from][f];
+            }
+            break;
+        }
+        case 3:
+        case 4:
+        case 5:
+        {
+            const char* value = values[next(6)];
+            object->setDataField(names[field], nullptr, value);
+            model[index][field] = value;
+            break;
+        }
+        default:
+            break;
+        }
+        for (int i = 0; i < ObjectCount; ++i)
+            for (std::uint32_t f = 0; f < (dynamic_cast<FieldThing*>(objects[i]) ? 3u : 4u); ++f)
+                ASSERT_STREQ(objects[i]->getDataField(names[f], nullptr), model[i][f].c_str())
+                    << "step " << step << " object " << i << " field " << names[f].c_str();
+    }
+    for (SimObject* object : objects)
+        object->deleteObject();
+}
