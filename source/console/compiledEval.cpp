@@ -309,6 +309,16 @@ RememberedId gRememberedIds[16];
     return object;
 }
 
+/// True when the words at ip store the current text into a field of the
+/// object a variable names: select %var; load it as text; select it as the
+/// object; select the field; drop the object's text; store the text.
+inline bool isFieldStoreOfVariable(const std::uint32_t* code, std::uint32_t ip, std::uint32_t codeSize)
+{
+    return ip + 9 < codeSize && (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate) &&
+           code[ip + 3] == OpLoadVariableText && code[ip + 4] == OpSelectObject &&
+           code[ip + 5] == OpSelectField && code[ip + 8] == OpTextRewindDrop && code[ip + 9] == OpStoreFieldText;
+}
+
 /// The object of an id, as Sim::lookupObjectById finds it.
 [[gnu::always_inline]] inline SimObject* objectOfId(SimObjectId id)
 {
@@ -1980,6 +1990,49 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             }
             QUENOR_NEXT_INSTRUCTION();
 
+        // "%var.field = value;" from OpTextAdvance, the value being the
+        // current text, with ip at the selection of %var (see
+        // isFieldStoreOfVariable). When the variable names an object by
+        // its value, the statement stores the text without putting the
+        // object's text above it; the stacks and the current object, field
+        // and variable end as the instructions one by one leave them.
+        fieldStoreOfVariable:
+        {
+            // S: ... value (current)      -> S: ... value (current)
+            instructionIp = ip;
+            op = code[ip];
+            curObject = prevObject = nullptr;
+            prevField = InternedString();
+            docs.clear();
+            VariableEntry* variable = selectAt(stretch, code, ip, op == OpSelectVariableCreate);
+            gEvalState.mCurrentVariable = variable;
+            SimObject* object = variable ? objectOfValue(variable->mValue) : nullptr;
+            if (!object)
+            {
+                // The object's text decides: the instructions run one by
+                // one from the text load on, after the advance skipped.
+                ip += 3;
+                checkPush(S.advance());
+                QUENOR_NEXT_INSTRUCTION();
+            }
+            prevObject = curObject;
+            curObject = object;
+            prevField = curField;
+            if (gCurrentFieldIndex[0])
+                std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, std::strlen(gCurrentFieldIndex) + 1);
+            else
+                gPreviousFieldIndex[0] = 0;
+            curField = Compiler::readNameSlot(code + ip + 6);
+            if (curField.isNull())
+                curField = StringTable::get().getEmptyName();
+            gCurrentFieldIndex[0] = 0;
+            instructionIp = ip + 9;
+            op = OpStoreFieldText;
+            ip += 10;
+            curObject->setDataField(curField, nullptr, S.getText());
+            QUENOR_NEXT_INSTRUCTION();
+        }
+
         // ---- Conversions ------------------------------------------------
         case OpTextToInt:
         handler_OpTextToInt:
@@ -2340,6 +2393,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         // ---- The string stack -------------------------------------------
         case OpTextAdvance:
         handler_OpTextAdvance:
+            if (isFieldStoreOfVariable(code, ip, codeSize))
+                goto fieldStoreOfVariable;
             checkPush(S.advance());
             QUENOR_NEXT_INSTRUCTION();
         case OpTextAdvanceChar:
