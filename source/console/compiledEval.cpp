@@ -705,6 +705,8 @@ inline void setTextOfValue(ScriptValue& value)
 }
 
 // The chained handlers take these opcodes as ranges.
+static_assert(OpLoadFieldFloat == OpLoadFieldInt + 1 && OpLoadFieldText == OpLoadFieldInt + 2,
+              "field loads are chained as a range");
 static_assert(OpFloatGreater == OpFloatEqual + 1 && OpFloatGreaterEqual == OpFloatEqual + 2 &&
               OpFloatLess == OpFloatEqual + 3 && OpFloatLessEqual == OpFloatEqual + 4 &&
               OpFloatNotEqual == OpFloatEqual + 5);
@@ -1780,6 +1782,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     op = OpSelectObject;
                     prevObject = curObject;
                     curObject = object;
+                    // A field of the object follows nearly always.
+                    if (!gRunEnding && ip < codeSize && code[ip] == OpSelectField)
+                    {
+                        instructionIp = ip++;
+                        op = OpSelectField;
+                        goto handler_OpSelectField;
+                    }
                     QUENOR_NEXT_INSTRUCTION();
                 }
             }
@@ -1915,6 +1924,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 curField = StringTable::get().getEmptyName();
             ip += 2;
             gCurrentFieldIndex[0] = 0;
+            // Most often the field is read right away.
+            if (!gRunEnding && ip < codeSize && code[ip] >= OpLoadFieldInt && code[ip] <= OpLoadFieldText)
+            {
+                instructionIp = ip;
+                op = code[ip++];
+                goto handler_OpLoadFieldText;
+            }
             QUENOR_NEXT_INSTRUCTION();
         case OpSelectFieldIndex:
         handler_OpSelectFieldIndex:
