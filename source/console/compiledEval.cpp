@@ -253,13 +253,18 @@ inline bool readObjectId(const char* text, SimObjectId& id)
     return true;
 }
 
-/// True when a text value is exactly "%d" of a number below 2^31 (digits
+/// True when a value's text is exactly "%d" of a number below 2^31 (digits
 /// without a leading zero): an int cell of that number then gives the same
 /// text and the same readings, so object ids passed on and returned need not
 /// be copied as texts.
 inline bool readCanonicalInt(ScriptValue& value, std::uint32_t& number)
 {
     const std::int32_t kind = value.getKind();
+    if (kind == ScriptValue::KindInt)
+    {
+        number = value.getInt();
+        return number < 0x80000000u;
+    }
     if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText &&
         kind != ScriptValue::KindStringStack)
         return false;

@@ -18,6 +18,10 @@ foreach$ (%w in "0 7 007 00 2147483647 2147483648 4294967295 12345678901 -3 +3 3
    idPassOn("passed on " @ %w, %v);
    %r = idGiveBack(%v);
    idShow("stored " @ %w, %r);
+   %n = %w | 0;
+   idShow("int " @ %w, %n);
+   idPassOn("int passed on " @ %w, %n);
+   idShow("int returned " @ %w, idGiveBack(%n));
 }
 %v = " 5";
 idShow("leading blank", idGiveBack(%v));
