@@ -188,6 +188,7 @@ void CodeBlock::freeContents()
     codeSize = lineBreakPairCount = breakListSize = 0;
     mLocalSlots.clear();
     mLocalSlots.shrink_to_fit();
+    mStretches.clear();
     mCallSites.clear();
     mCallSites.shrink_to_fit();
     mTopLevelSlotCount = 0;
@@ -891,7 +892,10 @@ void CodeBlock::patchOpcode(std::uint32_t ip, std::uint32_t opcode)
     // The interpreter dispatches on the code words themselves; the slot
     // table only describes operands, which a patch leaves as they are.
     if (code && ip < codeSize)
+    {
         code[ip] = opcode;
+        mStretches.clear();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -998,6 +1002,7 @@ bool CodeBlock::setBreakpoint(std::uint32_t line)
         if ((lineBreakPairs[2 * i] >> 8) == line)
         {
             code[lineBreakPairs[2 * i + 1]] = OpBreakpoint;
+            mStretches.clear();
             return true;
         }
     }
@@ -1011,6 +1016,7 @@ void CodeBlock::clearBreakpoint(std::uint32_t line)
         if ((lineBreakPairs[2 * i] >> 8) == line)
         {
             code[lineBreakPairs[2 * i + 1]] = lineBreakPairs[2 * i] & 0xFF;
+            mStretches.clear();
             return;
         }
     }
@@ -1020,12 +1026,14 @@ void CodeBlock::setAllBreaks()
 {
     for (std::uint32_t i = 0; i < lineBreakPairCount; ++i)
         code[lineBreakPairs[2 * i + 1]] = OpBreakpoint;
+    mStretches.clear();
 }
 
 void CodeBlock::clearAllBreaks()
 {
     for (std::uint32_t i = 0; i < lineBreakPairCount; ++i)
         code[lineBreakPairs[2 * i + 1]] = lineBreakPairs[2 * i] & 0xFF;
+    mStretches.clear();
 }
 
 std::uint32_t CodeBlock::findFirstBreakLine(std::uint32_t line) const

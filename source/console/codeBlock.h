@@ -15,6 +15,7 @@
 
 #include "console/codeInstructions.h"
 #include "console/consoleInternal.h"
+#include "console/decodedStretch.h"
 #include "core/strings/stringTable.h"
 
 class Stream;
@@ -162,6 +163,10 @@ public:
         NamespaceEntry* entry = nullptr;
     };
 
+    /// The decoded numeric stretches of this block's loops; every write of a
+    /// code word clears it.
+    StretchCache& stretchCache() { return mStretches; }
+
 private:
     /// Numbers the local names of every scope; after the code is validated.
     void buildLocalSlots();
@@ -176,6 +181,7 @@ private:
     std::vector<std::uint32_t> mLocalSlots;
     std::vector<CallSite> mCallSites;
     std::uint32_t mTopLevelSlotCount = 0;
+    StretchCache mStretches;
 
     static CodeBlock* smCodeBlockList;
     static CodeBlock* smCurrentBlock;

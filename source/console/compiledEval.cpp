@@ -21,6 +21,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
+#include "console/decodedStretch.h"
 #include "console/iCallMethod.h"
 #include "console/scriptNumbers.h"
 #include "console/scriptValueStack.h"
@@ -862,7 +863,7 @@ struct NumericStretch
 /// too large to keep anything there. Each word is read as it is reached, so
 /// a word the debugger patched ends the stretch there; a run that must end
 /// leaves before its next shape.
-[[gnu::noinline]] std::uint32_t runNumericStretch(NumericStretch& run, std::uint32_t ip)
+[[gnu::noinline]] std::uint32_t runNumericStretchWords(NumericStretch& run, std::uint32_t ip)
 {
     const std::uint32_t* const code = run.block.code;
     const std::uint32_t size = run.block.codeSize;
@@ -1016,6 +1017,259 @@ struct NumericStretch
         }
         ip = at + 3;
     }
+}
+
+/// The variable a decoded step selects: through the run's local slot (the
+/// stretch was checked to belong to the run's scope), else by name.
+[[gnu::always_inline]] inline VariableEntry* selectDecoded(NumericStretch& run, std::uint8_t slot,
+                                                           bool create, InternedString name)
+{
+    if (slot)
+    {
+        // Only found entries are kept: a missing variable is reported (and
+        // created) on every selection, as by name.
+        VariableEntry*& cached = run.localSlots[slot - 1];
+        if (!cached)
+            cached = create ? selectVariableCreate(name) : selectVariable(name);
+        return cached;
+    }
+    return create ? selectVariableCreate(name) : selectVariable(name);
+}
+
+[[gnu::always_inline]] inline double loadFloat(VariableEntry* variable)
+{
+    return variable ? static_cast<double>(variable->mValue.getFloat()) : 0.0;
+}
+
+/// a OP b, the addition first: `%i++` and `%s += %i` are the usual loop steps.
+[[gnu::always_inline]] inline double operate(std::uint32_t op, double a, double b)
+{
+    return op == OpFloatAdd ? a + b : applyFloatOperation(op, a, b);
+}
+
+/// Runs a decoded stretch; the same effects, in the same order, as
+/// runNumericStretchWords on the words it was decoded from. A run can only
+/// be told to end, and the code only be rewritten, from outside the
+/// stretch: by a store's listeners, a report of a missing variable or a
+/// constant, or a push that exhausts a stack. Each step that may reach
+/// outside looks at both afterwards and hands back where the words lead
+/// (the interpreter then ends the run, or goes on with the words as they
+/// now are); the other steps need not look.
+[[gnu::noinline]] std::uint32_t runDecodedStretch(NumericStretch& run, const DecodedStretch& stretch)
+{
+    StretchCache& cache = run.block.stretchCache();
+    const StretchCache::Running running(cache);
+    const std::uint32_t version = cache.version();
+    // F only grows: a limit taken now is never beyond its size. Steps that
+    // start with a constant hand back near it, as the words do.
+    const std::uint32_t floatLimit = static_cast<std::uint32_t>(gFloatStack.size());
+    const StretchOp* op = stretch.ops.data();
+    // After a step that may reach outside the stretch: hand back at position
+    // when the run must end or the code changed.
+#define QUENOR_STRETCH_CHECK(position)                                                                       \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (gRunEnding || cache.version() != version)                                                        \
+            return (position);                                                                               \
+    } while (0)
+
+    if (gRunEnding)
+        return op->position;
+
+    for (;;)
+    {
+        switch (op->step)
+        {
+        case StretchStep::Exit:
+            return op->position;
+        case StretchStep::Jump:
+            op = op->targetOp;
+            continue;
+        case StretchStep::FloatOperation:
+        {
+            const double a = popFloat();
+            topFloat() = applyFloatOperation(op->arith, a, topFloat());
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::FloatNegate:
+            topFloat() = -topFloat();
+            op = op->nextOp;
+            continue;
+        case StretchStep::DropFloat:
+            popFloat();
+            op = op->nextOp;
+            continue;
+        case StretchStep::ArgFloat:
+            checkPush(gScriptValueStack.pushFloat(static_cast<float>(popFloat())) != nullptr);
+            QUENOR_STRETCH_CHECK(op->nextPosition);
+            op = op->nextOp;
+            continue;
+        case StretchStep::ConstOperateStoreDrop:
+        {
+            if (gFloatTop + 2 >= floatLimit)
+                return op->position;
+            run.selected = true;
+            VariableEntry* const variable = selectDecoded(run, op->slot, op->create, op->name);
+            gEvalState.mCurrentVariable = variable;
+            assignFloat(variable, static_cast<float>(operate(op->arith, loadFloat(variable), op->constant)));
+            QUENOR_STRETCH_CHECK(op->nextPosition);
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::ConstCompareJump:
+        {
+            if (gFloatTop + 2 >= floatLimit)
+                return op->position;
+            run.selected = true;
+            VariableEntry* const variable = selectDecoded(run, op->slot, op->create, op->name);
+            gEvalState.mCurrentVariable = variable;
+            const bool taken = compareFloats(op->arith, loadFloat(variable), op->constant) == op->jumpIfTrue;
+            QUENOR_STRETCH_CHECK(taken ? op->targetPosition : op->nextPosition);
+            op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        case StretchStep::PushThenOperateStore:
+        {
+            // The pushed value sits just above F's top; where pushing it
+            // would grow F, the words run.
+            if (gFloatTop + 1 >= floatLimit)
+                return op->position;
+            run.selected = true;
+            VariableEntry* const source = selectDecoded(run, op->slot, op->create, op->name);
+            gEvalState.mCurrentVariable = source;
+            const double pushed = loadFloat(source);
+            gFloatStack[gFloatTop + 1] = pushed;
+            if (gRunEnding || cache.version() != version)
+            {
+                ++gFloatTop;
+                return op->nextPosition;
+            }
+            VariableEntry* const target =
+                selectDecoded(run, op->secondSlot, op->secondCreate, op->secondName);
+            gEvalState.mCurrentVariable = target;
+            assignFloat(target, static_cast<float>(operate(op->secondArith, loadFloat(target), pushed)));
+            QUENOR_STRETCH_CHECK(op->targetPosition);
+            op = op->targetOp;
+            continue;
+        }
+        case StretchStep::Select:
+            break;
+        }
+
+        // A selection and its tail, as the word-by-word runner takes them.
+        const bool haveConstant = op->hasConstant;
+        if (haveConstant && gFloatTop + 2 >= floatLimit)
+            return op->position;
+        run.selected = true;
+        VariableEntry* const variable = selectDecoded(run, op->slot, op->create, op->name);
+        gEvalState.mCurrentVariable = variable;
+        const double constant = op->constant;
+        switch (op->tail)
+        {
+        case StretchTail::None:
+            if (haveConstant)
+                pushFloat(constant);
+            break;
+        case StretchTail::LoadInt:
+            if (haveConstant)
+                pushFloat(constant);
+            pushInt(variable ? static_cast<std::int32_t>(variable->mValue.getInt()) : 0);
+            break;
+        case StretchTail::LoadPush:
+        {
+            const double loaded = loadFloat(variable);
+            if (haveConstant)
+                pushFloat(constant);
+            pushFloat(loaded);
+            break;
+        }
+        case StretchTail::LoadOperate:
+        case StretchTail::LoadOperateStore:
+        case StretchTail::LoadOperateStoreDrop:
+        case StretchTail::LoadOperateArg:
+        {
+            // The loaded value is the top operand; the one below it is the constant.
+            const double computed =
+                operate(op->arith, loadFloat(variable), haveConstant ? constant : topFloat());
+            if (op->tail == StretchTail::LoadOperateArg)
+            {
+                if (!haveConstant)
+                    popFloat();
+                checkPush(gScriptValueStack.pushFloat(static_cast<float>(computed)) != nullptr);
+                break;
+            }
+            if (op->tail != StretchTail::LoadOperate)
+                assignFloat(gEvalState.mCurrentVariable, static_cast<float>(computed));
+            if (op->tail == StretchTail::LoadOperateStoreDrop)
+            {
+                if (!haveConstant)
+                    popFloat();
+                break;
+            }
+            if (haveConstant)
+                pushFloat(computed);
+            else
+                topFloat() = computed;
+            break;
+        }
+        case StretchTail::LoadCompare:
+        case StretchTail::LoadCompareJump:
+        {
+            const double loaded = loadFloat(variable);
+            const bool value = compareFloats(op->arith, loaded, haveConstant ? constant : popFloat());
+            if (op->tail == StretchTail::LoadCompare)
+            {
+                pushInt(value ? 1 : 0);
+                break;
+            }
+            if (value == op->jumpIfTrue)
+            {
+                QUENOR_STRETCH_CHECK(op->targetPosition);
+                op = op->targetOp;
+                continue;
+            }
+            break;
+        }
+        case StretchTail::Store:
+        case StretchTail::StoreDrop:
+            assignFloat(gEvalState.mCurrentVariable,
+                        static_cast<float>(haveConstant ? constant : topFloat()));
+            if (op->tail == StretchTail::StoreDrop)
+            {
+                if (!haveConstant)
+                    popFloat();
+            }
+            else if (haveConstant)
+                pushFloat(constant);
+            break;
+        }
+        QUENOR_STRETCH_CHECK(op->nextPosition);
+        op = op->nextOp;
+    }
+#undef QUENOR_STRETCH_CHECK
+}
+
+/// Runs the numeric stretch from ip (see runNumericStretchWords) through
+/// its decoded form, decoding it on the first visit; word by word when the
+/// decoded form does not fit this run.
+[[gnu::noinline]] std::uint32_t runNumericStretch(NumericStretch& run, std::uint32_t ip)
+{
+    if (!StretchCache::isEnabled())
+        return runNumericStretchWords(run, ip);
+    StretchCache& cache = run.block.stretchCache();
+    const DecodedStretch* stretch = cache.find(ip);
+    if (!stretch)
+    {
+        stretch = cache.add(ip, run.block.codeSize,
+                            decodeStretch(run.block.code, run.block.codeSize, run.slotWords, run.floats, ip));
+        if (!stretch)
+            return runNumericStretchWords(run, ip);
+    }
+    if (stretch->floats != run.floats ||
+        (stretch->scope && (stretch->scope != run.slotScope || stretch->highestSlot > run.slotCount)))
+        return runNumericStretchWords(run, ip);
+    return runDecodedStretch(run, *stretch);
 }
 
 } // namespace

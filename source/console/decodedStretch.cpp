@@ -1,0 +1,337 @@
+// Translation of numeric stretches into steps, and the per-block cache.
+// The translation follows the word-by-word stretch runner shape for shape:
+// wherever that runner would hand back, the translation has an Exit at the
+// same position.
+#include "console/decodedStretch.h"
+
+#include <unordered_map>
+
+#include "console/codeInstructions.h"
+#include "console/compiler.h"
+
+namespace
+{
+/// Steps one stretch may hold before the rest goes back to the interpreter.
+constexpr std::uint32_t kMaxDecodedSteps = 64;
+/// Jumps followed when a step's successor is itself a jump.
+constexpr std::uint32_t kMaxJumpHops = 16;
+
+bool gStretchDecoding = true;
+
+bool isSelection(std::uint32_t word)
+{
+    return word == OpSelectVariable || word == OpSelectVariableCreate;
+}
+
+class StretchDecoder
+{
+public:
+    StretchDecoder(const std::uint32_t* code, std::uint32_t size, const std::uint32_t* slotWords,
+                   const double* floats, DecodedStretch& out)
+        : mCode(code), mSize(size), mSlotWords(slotWords), mFloats(floats), mOut(out)
+    {
+    }
+
+    void run(std::uint32_t start)
+    {
+        stepAt(start);
+        // Steps are appended as positions are first reached; each is decoded
+        // in turn, which may append more.
+        for (std::uint32_t i = 0; i < mOut.ops.size(); ++i)
+            if (i < mDecodeLimit)
+                decode(i);
+        skipJumps();
+        fuse();
+        specialise();
+        for (StretchOp& op : mOut.ops)
+        {
+            op.nextOp = &mOut.ops[op.next];
+            op.targetOp = &mOut.ops[op.target];
+        }
+    }
+
+private:
+    /// The word at position, OpInvalid past the end (as the runner reads).
+    std::uint32_t word(std::uint32_t position) const
+    {
+        return position < mSize ? mCode[position] : static_cast<std::uint32_t>(OpInvalid);
+    }
+
+    /// The step that starts at position, made (as an Exit for now) when new.
+    std::uint16_t stepAt(std::uint32_t position)
+    {
+        const auto found = mSteps.find(position);
+        if (found != mSteps.end())
+            return found->second;
+        const auto index = static_cast<std::uint16_t>(mOut.ops.size());
+        StretchOp op;
+        op.position = op.nextPosition = position;
+        mOut.ops.push_back(op);
+        mSteps.emplace(position, index);
+        // Past the limit a new position stays an Exit.
+        if (mOut.ops.size() > kMaxDecodedSteps && mDecodeLimit == ~0u)
+            mDecodeLimit = index;
+        return index;
+    }
+
+    /// Local slot of the selection at position, 0 for by name; false when
+    /// the slot belongs to another scope than the stretch's others.
+    bool slotOf(std::uint32_t position, std::uint8_t& slot)
+    {
+        slot = 0;
+        if (!mSlotWords)
+            return true;
+        const std::uint32_t slotWord = mSlotWords[position];
+        const std::uint32_t scope = slotWord >> 8;
+        if (!scope || !(slotWord & 0xFF))
+            return true;
+        if (mOut.scope && mOut.scope != scope)
+            return false;
+        mOut.scope = scope;
+        slot = static_cast<std::uint8_t>(slotWord & 0xFF);
+        if (slot > mOut.highestSlot)
+            mOut.highestSlot = slot;
+        return true;
+    }
+
+    void decode(std::uint32_t index)
+    {
+        const std::uint32_t ip = mOut.ops[index].position;
+        if (ip >= mSize)
+            return;
+        StretchOp op = mOut.ops[index];
+        std::uint32_t at = ip;
+        std::uint32_t code = mCode[at];
+        if (code == OpPushFloat)
+        {
+            const std::uint32_t after = word(at + 2);
+            if (at + 1 >= mSize || !isSelection(after))
+                return;
+            op.hasConstant = true;
+            op.constant = mFloats[mCode[at + 1]];
+            at += 2;
+            code = after;
+        }
+        if (!isSelection(code))
+        {
+            switch (code)
+            {
+            case OpJump:
+                if (at + 1 >= mSize)
+                    return;
+                op.step = StretchStep::Jump;
+                op.targetPosition = mCode[at + 1];
+                mOut.ops[index] = op;
+                mOut.ops[index].target = stepAt(op.targetPosition);
+                return;
+            case OpFloatAdd:
+            case OpFloatSubtract:
+            case OpFloatMultiply:
+            case OpFloatDivide:
+                op.step = StretchStep::FloatOperation;
+                op.arith = static_cast<std::uint8_t>(code);
+                break;
+            case OpFloatNegate:
+                op.step = StretchStep::FloatNegate;
+                break;
+            case OpDropFloat:
+                op.step = StretchStep::DropFloat;
+                break;
+            case OpArgFloat:
+                op.step = StretchStep::ArgFloat;
+                break;
+            default:
+                return;
+            }
+            finish(index, op, at + 1);
+            return;
+        }
+        if (at + 2 >= mSize || !slotOf(at, op.slot))
+            return;
+        op.step = StretchStep::Select;
+        op.create = code == OpSelectVariableCreate;
+        op.name = Compiler::readNameSlot(mCode + at + 1);
+        const std::uint32_t next = word(at + 3);
+        std::uint32_t after = at + 3;
+        if (next == OpLoadVariableFloat)
+        {
+            const std::uint32_t use = word(at + 4);
+            if (use >= OpFloatAdd && use <= OpFloatDivide)
+            {
+                op.arith = static_cast<std::uint8_t>(use);
+                const std::uint32_t then = word(at + 5);
+                if (then == OpStoreVariableFloat)
+                {
+                    const bool drop = word(at + 6) == OpDropFloat;
+                    op.tail = drop ? StretchTail::LoadOperateStoreDrop : StretchTail::LoadOperateStore;
+                    after = drop ? at + 7 : at + 6;
+                }
+                else if (then == OpArgFloat)
+                {
+                    op.tail = StretchTail::LoadOperateArg;
+                    after = at + 6;
+                }
+                else
+                {
+                    op.tail = StretchTail::LoadOperate;
+                    after = at + 5;
+                }
+            }
+            else if (use >= OpFloatEqual && use <= OpFloatNotEqual)
+            {
+                op.arith = static_cast<std::uint8_t>(use);
+                const std::uint32_t jump = word(at + 5);
+                if ((jump == OpJumpIfIntZero || jump == OpJumpIfIntNonzero) && at + 6 < mSize)
+                {
+                    op.tail = StretchTail::LoadCompareJump;
+                    op.jumpIfTrue = jump == OpJumpIfIntNonzero;
+                    op.targetPosition = mCode[at + 6];
+                    after = at + 7;
+                }
+                else
+                {
+                    op.tail = StretchTail::LoadCompare;
+                    after = at + 5;
+                }
+            }
+            else
+            {
+                op.tail = StretchTail::LoadPush;
+                after = at + 4;
+            }
+        }
+        else if (next == OpStoreVariableFloat)
+        {
+            const bool drop = word(at + 4) == OpDropFloat;
+            op.tail = drop ? StretchTail::StoreDrop : StretchTail::Store;
+            after = drop ? at + 5 : at + 4;
+        }
+        else if (next == OpLoadVariableInt)
+        {
+            op.tail = StretchTail::LoadInt;
+            after = at + 4;
+        }
+        finish(index, op, after);
+    }
+
+    void finish(std::uint32_t index, StretchOp op, std::uint32_t after)
+    {
+        op.nextPosition = after;
+        mOut.ops[index] = op;
+        // stepAt may grow the vector: store the indices through it afterwards.
+        const std::uint16_t next = stepAt(after);
+        mOut.ops[index].next = next;
+        if (op.tail == StretchTail::LoadCompareJump)
+        {
+            const std::uint16_t target = stepAt(op.targetPosition);
+            mOut.ops[index].target = target;
+        }
+    }
+
+    /// A successor that is a jump becomes the jump's target. The positions
+    /// stay: a stretch handing back after a step returns to the jump word.
+    std::uint16_t through(std::uint16_t index) const
+    {
+        for (std::uint32_t hops = 0; hops < kMaxJumpHops && mOut.ops[index].step == StretchStep::Jump; ++hops)
+            index = mOut.ops[index].target;
+        return index;
+    }
+
+    void skipJumps()
+    {
+        for (StretchOp& op : mOut.ops)
+        {
+            op.next = through(op.next);
+            op.target = through(op.target);
+        }
+    }
+
+    /// The commonest loop shapes get steps of their own.
+    void specialise()
+    {
+        for (StretchOp& op : mOut.ops)
+        {
+            if (op.step != StretchStep::Select || !op.hasConstant)
+                continue;
+            if (op.tail == StretchTail::LoadOperateStoreDrop)
+                op.step = StretchStep::ConstOperateStoreDrop;
+            else if (op.tail == StretchTail::LoadCompareJump)
+                op.step = StretchStep::ConstCompareJump;
+        }
+    }
+
+    /// `%s += %i` and its like: a load pushed for the very next shape, which
+    /// operates on it, stores and drops, becomes one step.
+    void fuse()
+    {
+        for (StretchOp& op : mOut.ops)
+        {
+            if (op.step != StretchStep::Select || op.tail != StretchTail::LoadPush || op.hasConstant)
+                continue;
+            const StretchOp& second = mOut.ops[op.next];
+            if (second.position != op.nextPosition || second.step != StretchStep::Select ||
+                second.tail != StretchTail::LoadOperateStoreDrop || second.hasConstant)
+                continue;
+            op.step = StretchStep::PushThenOperateStore;
+            op.secondSlot = second.slot;
+            op.secondCreate = second.create;
+            op.secondArith = second.arith;
+            op.secondName = second.name;
+            op.secondPosition = second.position;
+            // Where the pair hands back after its second half.
+            op.targetPosition = second.nextPosition;
+            op.target = second.next;
+        }
+    }
+
+    const std::uint32_t* mCode;
+    std::uint32_t mSize;
+    const std::uint32_t* mSlotWords;
+    const double* mFloats;
+    DecodedStretch& mOut;
+    std::unordered_map<std::uint32_t, std::uint16_t> mSteps;
+    std::uint32_t mDecodeLimit = ~0u;
+};
+} // namespace
+
+std::unique_ptr<DecodedStretch> decodeStretch(const std::uint32_t* code, std::uint32_t codeSize,
+                                              const std::uint32_t* slotWords, const double* floats,
+                                              std::uint32_t start)
+{
+    auto stretch = std::make_unique<DecodedStretch>();
+    stretch->floats = floats;
+    StretchDecoder(code, codeSize, slotWords, floats, *stretch).run(start);
+    return stretch;
+}
+
+const DecodedStretch* StretchCache::add(std::uint32_t position, std::uint32_t codeSize,
+                                        std::unique_ptr<DecodedStretch> stretch)
+{
+    if (position >= codeSize || mStretches.size() >= kMaxStretches)
+        return nullptr;
+    if (mIndex.size() != codeSize)
+        mIndex.assign(codeSize, 0);
+    mStretches.push_back(std::move(stretch));
+    mIndex[position] = static_cast<std::uint16_t>(mStretches.size());
+    return mStretches.back().get();
+}
+
+void StretchCache::clear()
+{
+    ++mVersion;
+    if (mRunning)
+        for (auto& stretch : mStretches)
+            mRetired.push_back(std::move(stretch));
+    mStretches.clear();
+    mIndex.clear();
+}
+
+void StretchCache::setEnabled(bool enabled)
+{
+    gStretchDecoding = enabled;
+}
+
+bool StretchCache::isEnabled()
+{
+    return gStretchDecoding;
+}

@@ -1,0 +1,164 @@
+// The decoded form of a loop's numeric stretch: the shapes the interpreter
+// would run word by word from a jump back (constant, selection, load, float
+// operation, store, drop; comparison and jump), translated once into small
+// records with every operand read out, and kept per code block by start
+// position.
+//
+// Contract: a translation describes the code words as they stood when it
+// was made. Whatever rewrites a word (breakpoints) clears the block's cache
+// and moves its version on; a stretch running at that moment notices the
+// version at its next step and hands back to the word-by-word interpreter.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/strings/stringTable.h"
+
+/// What one step of a decoded stretch does.
+enum class StretchStep : std::uint8_t
+{
+    /// Hand back to the interpreter at position.
+    Exit,
+    /// Go on at target (kept only where jumps lead to jumps).
+    Jump,
+    /// The float operation arith on F's two top values.
+    FloatOperation,
+    FloatNegate,
+    DropFloat,
+    ArgFloat,
+    /// A selection with what follows it (see StretchTail).
+    Select,
+    /// Select, load and push the value, then at once select, load, operate
+    /// with the pushed value, store and drop (`%s += %i`): nothing goes
+    /// through F.
+    PushThenOperateStore,
+    /// A Select of tail LoadOperateStoreDrop with a constant (`%i++`).
+    ConstOperateStoreDrop,
+    /// A Select of tail LoadCompareJump with a constant (`%i < 10`).
+    ConstCompareJump,
+};
+
+/// What a selection runs after it: each mirrors one shape of the
+/// word-by-word stretch, named by the words that follow the selection.
+enum class StretchTail : std::uint8_t
+{
+    None,             ///< selection only
+    LoadInt,          ///< load int
+    LoadPush,         ///< load float, pushed
+    LoadOperate,      ///< load float, operation (result on F)
+    LoadOperateStore, ///< ... and store (result stays on F)
+    LoadOperateStoreDrop,
+    LoadOperateArg,  ///< ... result passed as a float argument
+    LoadCompare,     ///< load float, comparison (result on the int stack)
+    LoadCompareJump, ///< ... and the jump on it
+    Store,           ///< store the value on F (or the constant)
+    StoreDrop,
+};
+
+/// One step. Positions are code positions; next and target are step
+/// indices. nextPosition and targetPosition are where the words lead,
+/// before jumps between steps were skipped: a stretch that must hand back
+/// after a step hands back there.
+struct StretchOp
+{
+    StretchStep step = StretchStep::Exit;
+    StretchTail tail = StretchTail::None;
+    /// The opcode of the float operation or comparison.
+    std::uint8_t arith = 0;
+    /// 1-based local slot of the selected variable, 0 to select by name.
+    std::uint8_t slot = 0;
+    bool create = false;
+    bool hasConstant = false;
+    /// For a comparison's jump: taken when the comparison holds.
+    bool jumpIfTrue = false;
+    std::uint16_t next = 0;
+    std::uint16_t target = 0;
+    /// ops[next] and ops[target], filled in once the steps are final.
+    const StretchOp* nextOp = nullptr;
+    const StretchOp* targetOp = nullptr;
+    std::uint32_t position = 0;
+    std::uint32_t nextPosition = 0;
+    std::uint32_t targetPosition = 0;
+    double constant = 0.0;
+    InternedString name;
+    /// The second half of PushThenOperateStore: the selection of the
+    /// stored variable, at position secondPosition.
+    std::uint8_t secondSlot = 0;
+    bool secondCreate = false;
+    std::uint8_t secondArith = 0;
+    std::uint32_t secondPosition = 0;
+    InternedString secondName;
+};
+
+/// The steps of one stretch; step 0 is its start.
+struct DecodedStretch
+{
+    std::vector<StretchOp> ops;
+    /// The constant table the operands were read from.
+    const double* floats = nullptr;
+    /// Scope of the local slots the steps use (0 when none) and the
+    /// highest slot: a run of another scope, or with fewer slots, goes word
+    /// by word.
+    std::uint32_t scope = 0;
+    std::uint32_t highestSlot = 0;
+};
+
+/// Translates the words from start on; never fails (a stretch the words
+/// do not allow is a single Exit). The arrays are the block's, already
+/// validated; slotWords may be null.
+std::unique_ptr<DecodedStretch> decodeStretch(const std::uint32_t* code, std::uint32_t codeSize,
+                                              const std::uint32_t* slotWords, const double* floats,
+                                              std::uint32_t start);
+
+/// The decoded stretches of one code block, by start position.
+class StretchCache
+{
+public:
+    /// Most stretches one block keeps; later starts run word by word.
+    static constexpr std::uint32_t kMaxStretches = 4096;
+
+    const DecodedStretch* find(std::uint32_t position) const
+    {
+        return position < mIndex.size() && mIndex[position] ? mStretches[mIndex[position] - 1].get()
+                                                            : nullptr;
+    }
+    /// Keeps the stretch for position (within codeSize); null when full.
+    const DecodedStretch* add(std::uint32_t position, std::uint32_t codeSize,
+                              std::unique_ptr<DecodedStretch> stretch);
+    /// Forgets every stretch; one running now stays alive until it ends.
+    void clear();
+    /// Moves on whenever clear runs.
+    std::uint32_t version() const { return mVersion; }
+
+    /// Held while a stretch of the cache runs.
+    class Running
+    {
+    public:
+        explicit Running(StretchCache& cache) : mCache(cache) { ++mCache.mRunning; }
+        ~Running()
+        {
+            if (--mCache.mRunning == 0 && !mCache.mRetired.empty())
+                mCache.mRetired.clear();
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        StretchCache& mCache;
+    };
+
+    /// Process-wide switch for tests that compare against the word-by-word
+    /// run; on by default.
+    static void setEnabled(bool enabled);
+    static bool isEnabled();
+
+private:
+    std::vector<std::uint16_t> mIndex;
+    std::vector<std::unique_ptr<DecodedStretch>> mStretches;
+    std::vector<std::unique_ptr<DecodedStretch>> mRetired;
+    std::uint32_t mRunning = 0;
+    std::uint32_t mVersion = 0;
+};

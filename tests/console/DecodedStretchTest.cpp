@@ -1,0 +1,315 @@
+// Loops run their numeric stretches from a decoded form kept per code block:
+// every result must be what the words give one by one, and a rewritten code
+// word must be seen at once, even by a stretch that is running.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/codeBlock.h"
+#include "console/codeInstructions.h"
+#include "console/consoleEval.h"
+#include "console/consoleInit.h"
+#include "console/consoleInternal.h"
+#include "console/consoleNamespace.h"
+#include "console/consoleVariables.h"
+#include "console/decodedStretch.h"
+#include "support/codeDisassembler.h"
+#include "support/logCapture.h"
+
+namespace
+{
+class StretchDecoding : public ::testing::Test
+{
+protected:
+    void SetUp() override { Con::initScriptEngine(); }
+    void TearDown() override
+    {
+        StretchCache::setEnabled(true);
+        Con::shutdownScriptEngine();
+    }
+
+    static std::string eval(const char* text)
+    {
+        ScriptValueRef result = Con::evaluateText(text);
+        return result.isNull() ? std::string("<null>") : std::string(result.getText());
+    }
+
+    static CodeBlock* functionBlock(const char* name)
+    {
+        NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert(name));
+        return entry ? entry->mCode : nullptr;
+    }
+
+    /// Positions of every instruction named opcodeName in the block.
+    static std::vector<std::uint32_t> positionsOf(const CodeBlock& block, const std::string& opcodeName)
+    {
+        test::CodeView view;
+        view.code = block.code;
+        view.codeSize = block.codeSize;
+        view.globalText = block.globalStrings;
+        view.globalTextSize = block.globalStringsMaxLen;
+        view.functionText = block.functionStrings;
+        view.functionTextSize = block.functionStringsMaxLen;
+        view.globalFloats = block.globalFloats;
+        view.globalFloatCount = block.globalFloatCount;
+        view.functionFloats = block.functionFloats;
+        view.functionFloatCount = block.functionFloatCount;
+        std::istringstream listing(test::disassemble(view));
+        std::vector<std::uint32_t> positions;
+        std::string line;
+        while (std::getline(listing, line))
+        {
+            std::istringstream fields(line);
+            std::uint32_t position = 0;
+            std::string name;
+            if (fields >> position >> name && name == opcodeName)
+                positions.push_back(position);
+        }
+        return positions;
+    }
+
+    /// The stretches the block keeps now.
+    static std::vector<const DecodedStretch*> cachedStretches(CodeBlock& block)
+    {
+        std::vector<const DecodedStretch*> found;
+        for (std::uint32_t ip = 0; ip < block.codeSize; ++ip)
+            if (const DecodedStretch* stretch = block.stretchCache().find(ip))
+                found.push_back(stretch);
+        return found;
+    }
+};
+
+int gPatchAfterStores = 0;
+CodeBlock* gPatchBlock = nullptr;
+std::uint32_t gPatchPosition = 0;
+std::uint32_t gPatchOpcode = 0;
+void patchOnStore()
+{
+    if (gPatchAfterStores > 0 && --gPatchAfterStores == 0)
+        gPatchBlock->patchOpcode(gPatchPosition, gPatchOpcode);
+}
+
+int gEndAfterStores = 0;
+void endRunOnStore()
+{
+    // Recursion past the limit ends the whole script run, the loop's included.
+    if (gEndAfterStores > 0 && --gEndAfterStores == 0)
+        Con::evaluateText("dsDeep(0);");
+}
+} // namespace
+
+// Each loop runs twice decoded (decoding, then from the cache) and once word
+// by word; all three give the expected text.
+TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
+{
+    struct Case
+    {
+        const char* body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%s = 0; for (%i = 0; %i <= 999; %i++) %s += %i; return %s;", "499500"},
+        {"%s = 1; for (%i = 1; %i < 20; %i += 2) %s *= %i; return %s;", "6.54729e+08"},
+        {"%n = 0; for (%i = 10; %i > 0; %i -= 3) %n++; return %n @ \" \" @ %i;", "4 -2"},
+        {"%n = 100; for (%i = 0; %i != 6; %i += 2) %n /= 2; return %n;", "12.5"},
+        {"%s = 0; %k = 3; while (%k) { %k -= 1; %s -= %k; } return %s;", "-3"},
+        // Nested loops; the inner one starts its own stretch.
+        {"%s = 0; for (%i = 0; %i < 4; %i++) for (%j = 0; %j < %i; %j++) %s += %i * %j; return %s;", "11"},
+        // Globals are selected by name on every turn.
+        {"$dsG = 0; for ($dsI = 0; $dsI < 5; $dsI++) $dsG += $dsI; return $dsG @ \" \" @ $dsI;", "10 5"},
+        {"%s = 0; for ($dsJ = 0; $dsJ < 5; $dsJ++) %s += $dsJ * 2; return %s;", "20"},
+        // Values left on F for the interpreter, and texts between stretches.
+        {"%t = \"\"; for (%i = 0; %i < 4; %i++) %t = %t @ (%i * 2 + %i) @ \",\"; return %t;", "0,3,6,9,"},
+        {"%t = 0; for (%i = 0; %i < 5; %i++) { %x = %i - 2; %t += -%x; %t = %t + (%i < 2); } return %t;",
+         "2"},
+        {"%t = \"\"; for (%i = 0; %i < 3; %i++) %t = %t @ dsArg(%i + 1, %i * 0.5); return %t;",
+         "1/02/0.53/1"},
+        // Single precision stores and a missing variable read as 0.
+        {"%s = 16777216; for (%i = 0; %i < 4; %i++) %s += 1; return %s;", "1.67772e+07"},
+        {"for (%i = 0; %i < 3; %i++) %u += %never; return %u @ \"|\" @ %i;", "0|3"},
+        // Comparisons as values, and the int reading of a stored float.
+        {"%c = 0; for (%i = 0; %i < 6; %i++) %c += (%i >= 3) + (%i == 1); return %c;", "4"},
+        {"%t = \"\"; for (%i = 0.5; %i < 3; %i++) %t = %t @ (%i | 0); return %t;", "012"},
+    };
+    Con::evaluateText("function dsArg(%a, %b) { return %a @ \"/\" @ %b; }");
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "dsCase" + std::to_string(index++);
+        Con::evaluateText(("function " + name + "() { " + c.body + " }").c_str());
+        const std::string call = "return " + name + "();";
+        StretchCache::setEnabled(true);
+        EXPECT_EQ(eval(call.c_str()), c.expected) << c.body;
+        EXPECT_EQ(eval(call.c_str()), c.expected) << c.body << " (cached)";
+        StretchCache::setEnabled(false);
+        EXPECT_EQ(eval(call.c_str()), c.expected) << c.body << " (word by word)";
+        StretchCache::setEnabled(true);
+    }
+    Con::evaluateText("$dsG = $dsI = $dsJ = \"\";");
+}
+
+// The usual counted loop turns in three steps: the body's add of two locals,
+// the increment, and the comparison with its jump.
+TEST_F(StretchDecoding, CountedLoopRunsAsThreeSteps)
+{
+    Con::evaluateText("function dsCount() { %s = 0; for (%i = 0; %i <= 99; %i++) %s += %i; return %s; }");
+    EXPECT_EQ(eval("return dsCount();"), "4950");
+    CodeBlock* block = functionBlock("dsCount");
+    ASSERT_NE(block, nullptr);
+    const std::vector<const DecodedStretch*> stretches = cachedStretches(*block);
+    ASSERT_EQ(stretches.size(), 1u);
+    const std::vector<StretchOp>& ops = stretches[0]->ops;
+    // After those, the selection of the returned %s, then the hand-back.
+    ASSERT_EQ(ops.size(), 6u);
+    EXPECT_EQ(ops[0].step, StretchStep::PushThenOperateStore);
+    EXPECT_EQ(ops[0].targetOp, &ops[2]);
+    EXPECT_EQ(ops[2].step, StretchStep::ConstOperateStoreDrop);
+    EXPECT_EQ(ops[3].step, StretchStep::ConstCompareJump);
+    EXPECT_EQ(ops[3].targetOp, &ops[0]);
+    EXPECT_EQ(ops[4].step, StretchStep::Select);
+    EXPECT_EQ(ops[5].step, StretchStep::Exit);
+    EXPECT_NE(stretches[0]->scope, 0u);
+}
+
+// Every way of rewriting a code word drops the block's stretches, and the
+// next turn runs the word as it now stands.
+TEST_F(StretchDecoding, RewrittenWordsReachTheNextRun)
+{
+    Con::evaluateText("function dsPatched()\n{\n   %s = 0;\n   for (%i = 0; %i < 10; %i++)\n      %s += %i;\n"
+                      "   return %s;\n}");
+    CodeBlock* block = functionBlock("dsPatched");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(eval("return dsPatched();"), "45");
+    ASSERT_FALSE(cachedStretches(*block).empty());
+
+    const std::vector<std::uint32_t> adds = positionsOf(*block, "OpFloatAdd");
+    ASSERT_EQ(adds.size(), 2u); // the body's add, then the increment's
+    block->patchOpcode(adds[0], OpFloatSubtract);
+    EXPECT_TRUE(cachedStretches(*block).empty());
+    EXPECT_EQ(eval("return dsPatched();"), "-45");
+    block->patchOpcode(adds[0], OpFloatAdd);
+    EXPECT_EQ(eval("return dsPatched();"), "45");
+
+    // Breakpoints on every line: each covered word still runs.
+    EXPECT_FALSE(cachedStretches(*block).empty());
+    block->setAllBreaks();
+    EXPECT_TRUE(cachedStretches(*block).empty());
+    EXPECT_EQ(eval("return dsPatched();"), "45");
+    block->clearAllBreaks();
+    EXPECT_TRUE(cachedStretches(*block).empty());
+    EXPECT_TRUE(block->setBreakpoint(5));
+    EXPECT_TRUE(cachedStretches(*block).empty());
+    EXPECT_EQ(eval("return dsPatched();"), "45");
+    block->clearBreakpoint(5);
+    EXPECT_TRUE(cachedStretches(*block).empty());
+    EXPECT_EQ(eval("return dsPatched();"), "45");
+}
+
+// A listener that rewrites a word of the running loop: the turns after the
+// store that told it run the new word, decoded or not.
+TEST_F(StretchDecoding, WordRewrittenWhileTheLoopRuns)
+{
+    Con::evaluateText("function dsLive() { $dsLive = 0; for (%i = 0; %i < 10; %i++) $dsLive += %i;"
+                      "return $dsLive; }");
+    CodeBlock* block = functionBlock("dsLive");
+    ASSERT_NE(block, nullptr);
+    struct Case
+    {
+        const char* word;
+        std::uint32_t index; ///< which of the words named so
+        std::uint32_t replacement;
+        const char* expected;
+    };
+    // The sixth store (0 + ... + 4) rewrites the word.
+    const Case cases[] = {
+        // The body's add becomes a subtraction: 10 - 5 - 6 - 7 - 8 - 9.
+        {"OpFloatAdd", 0, OpFloatSubtract, "-25"},
+        // The condition at the loop's foot (the second, after the one before
+        // the first turn) fails at once: the step right after the store's.
+        {"OpFloatLess", 1, OpFloatGreater, "10"},
+    };
+    Con::evaluateText("$dsLive = 0;");
+    Con::addVariableNotify("$dsLive", VariableNotify(patchOnStore));
+    for (const Case& c : cases)
+    {
+        const std::vector<std::uint32_t> positions = positionsOf(*block, c.word);
+        ASSERT_GT(positions.size(), c.index) << c.word;
+        const std::uint32_t position = positions[c.index];
+        const std::uint32_t original = block->code[position];
+        for (const bool decoded : {true, false})
+        {
+            StretchCache::setEnabled(decoded);
+            gPatchAfterStores = 0;
+            EXPECT_EQ(eval("return dsLive();"), "45");
+            gPatchBlock = block;
+            gPatchPosition = position;
+            gPatchOpcode = c.replacement;
+            gPatchAfterStores = 6;
+            EXPECT_EQ(eval("return dsLive();"), c.expected) << c.word << " " << decoded;
+            block->patchOpcode(position, original);
+        }
+    }
+    Con::removeVariableNotify("$dsLive", VariableNotify(patchOnStore));
+    Con::evaluateText("$dsLive = \"\";");
+}
+
+// Listeners hear every store and constants refuse every store, decoded or
+// not, including the fused add of one variable to another.
+TEST_F(StretchDecoding, ListenersAndConstantsOnLoopVariables)
+{
+    static int stores = 0;
+    stores = 0;
+    auto count = []() { ++stores; };
+    Con::evaluateText("$dsHeard = 0; $dsFixed = 5;");
+    Con::addVariableNotify("$dsHeard", VariableNotify(+count));
+    VariableEntry* fixed = gEvalState.getGlobals().find(StringTable::get().insert("$dsFixed"));
+    ASSERT_NE(fixed, nullptr);
+    fixed->mIsConstant = true;
+    Con::evaluateText("function dsHear() { %s = 0; for (%i = 0; %i < 4; %i++) { $dsHeard += %i; %s += 1; }"
+                      "return $dsHeard; }"
+                      "function dsFix() { for (%i = 0; %i < 3; %i++) $dsFixed += %i; return $dsFixed; }");
+    for (const bool decoded : {true, false})
+    {
+        StretchCache::setEnabled(decoded);
+        stores = 0;
+        Con::evaluateText("$dsHeard = 0;");
+        EXPECT_EQ(eval("return dsHear();"), "6");
+        EXPECT_EQ(stores, 5) << decoded; // the reset and four turns
+        test::LogCapture log;
+        EXPECT_EQ(eval("return dsFix();"), "5");
+        std::size_t refused = 0;
+        for (const test::LoggedLine& line : log.lines())
+            refused += line.text == "Cannot assign value to constant '$dsFixed'.";
+        EXPECT_EQ(refused, 3u) << decoded;
+    }
+    fixed->mIsConstant = false;
+    Con::removeVariableNotify("$dsHeard", VariableNotify(+count));
+    Con::evaluateText("$dsHeard = $dsFixed = \"\";");
+}
+
+// A run ended from a listener ends before the loop's next step.
+TEST_F(StretchDecoding, RunEndedByAListenerStopsTheLoop)
+{
+    Con::evaluateText("function dsDeep(%n) { return dsDeep(%n + 1); }"
+                      "function dsEnding() { for (%i = 0; %i < 10; %i++) { $dsEnd += 1; $dsAfter += 1; } }");
+    Con::evaluateText("$dsEnd = 0;");
+    Con::addVariableNotify("$dsEnd", VariableNotify(endRunOnStore));
+    for (const bool decoded : {true, false})
+    {
+        StretchCache::setEnabled(decoded);
+        test::LogCapture log;
+        gEndAfterStores = 0;
+        Con::evaluateText("$dsEnd = $dsAfter = 0; dsEnding();");
+        EXPECT_EQ(eval("return $dsEnd @ \" \" @ $dsAfter;"), "10 10");
+        // The reset is the first store; the fourth turn's store ends the run.
+        gEndAfterStores = 5;
+        Con::evaluateText("$dsEnd = $dsAfter = 0; dsEnding(); $dsAfter = \"late\";");
+        EXPECT_EQ(eval("return $dsEnd @ \" \" @ $dsAfter;"), "4 3") << decoded;
+        EXPECT_TRUE(log.contains(
+            "CodeBlock::execute - dsDeep: script calls nested deeper than 1000; the script run ends"));
+    }
+    Con::removeVariableNotify("$dsEnd", VariableNotify(endRunOnStore));
+    Con::evaluateText("$dsEnd = $dsAfter = \"\";");
+}
