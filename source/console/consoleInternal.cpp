@@ -547,15 +547,10 @@ bool VariableTable::findNumbered(const char* name, VariableEntry*& entry, bool c
     return name && findNumbered(name, std::strlen(name), entry, create);
 }
 
-bool VariableTable::findNumbered(const char* name, std::size_t length, VariableEntry*& entry, bool create)
+NumberedVariableIndex* VariableTable::numberedIndex()
 {
-    entry = nullptr;
     if (!mTable || !mTable->buckets || mTable->numberedUntrusted)
-        return false;
-    std::size_t baseLength;
-    std::uint32_t number;
-    if (!NumberedVariableIndex::splitn(name, length, baseLength, number))
-        return false;
+        return nullptr;
     if (!mTable->numbered)
     {
         mTable->numbered = new NumberedVariableIndex;
@@ -565,10 +560,41 @@ bool VariableTable::findNumbered(const char* name, std::size_t length, VariableE
         {
             mTable->dropNumbered();
             mTable->numberedUntrusted = true;
-            return false;
+            return nullptr;
         }
     }
-    VariableEntry** slot = mTable->numbered->slotFor(name, baseLength, number, create);
+    return mTable->numbered;
+}
+
+bool VariableTable::findNumbered(const char* name, std::size_t length, VariableEntry*& entry, bool create)
+{
+    entry = nullptr;
+    if (!mTable || !mTable->buckets || mTable->numberedUntrusted)
+        return false;
+    std::size_t baseLength;
+    std::uint32_t number;
+    if (!NumberedVariableIndex::splitn(name, length, baseLength, number))
+        return false;
+    NumberedVariableIndex* index = numberedIndex();
+    if (!index)
+        return false;
+    return answerNumbered(index->slotFor(name, baseLength, number, create), name, baseLength, entry, create);
+}
+
+bool VariableTable::findElement(InternedString base, std::size_t baseLength, std::uint32_t number,
+                                VariableEntry*& entry, bool create)
+{
+    entry = nullptr;
+    NumberedVariableIndex* index = numberedIndex();
+    if (!index || base.isNull())
+        return false;
+    return answerNumbered(index->slotForInterned(base.c_str(), baseLength, number, create), base.c_str(), baseLength,
+                          entry, create);
+}
+
+bool VariableTable::answerNumbered(VariableEntry** slot, const char* name, std::size_t baseLength,
+                                   VariableEntry*& entry, bool create)
+{
     entry = slot ? *slot : nullptr;
     if (entry || !create)
         return true;

@@ -435,6 +435,12 @@ public:
     bool findNumbered(const char* name, VariableEntry*& entry, bool create = false);
     /// The same for a name whose length the caller knows.
     bool findNumbered(const char* name, std::size_t length, VariableEntry*& entry, bool create);
+    /// findNumbered of the variable whose name is the interned name base
+    /// followed by the digits of number, without writing that name: the
+    /// caller makes sure splitting the name would give this base and number
+    /// (base does not end in a digit, number below NumberedVariableIndex::MaxNumber).
+    bool findElement(InternedString base, std::size_t baseLength, std::uint32_t number, VariableEntry*& entry,
+                     bool create);
     void removeEntry(VariableEntry* entry);
     bool removeVariable(InternedString name);
 
@@ -503,6 +509,11 @@ private:
         if (table.groups)
             table.addToGroup(entry);
     }
+    /// The index, made (and filled) on first use; null when it cannot be trusted.
+    NumberedVariableIndex* numberedIndex();
+    /// The rest of findNumbered once the slot is known: makes a missing entry.
+    bool answerNumbered(VariableEntry** slot, const char* name, std::size_t baseLength, VariableEntry*& entry,
+                        bool create);
     /// A miss while array elements wait for their names: the name may be one of them.
     VariableEntry* findPending(InternedString name) const;
     void collectMatching(const char* pattern, Vector<VariableEntry*>& out) const;
