@@ -153,7 +153,7 @@ inline const char* nameText(InternedString name)
 
 bool refuseConstant(VariableEntry* entry)
 {
-    if (!entry->mIsConstant)
+    if (!entry->isConstant())
         return false;
     Con::errorLine("Cannot assign value to constant '%s'.", nameText(entry->mName));
     return true;
@@ -161,15 +161,15 @@ bool refuseConstant(VariableEntry* entry)
 
 inline void notifyChange(VariableEntry* entry)
 {
-    if (entry->mNotify)
-        entry->mNotify->notify();
+    if (VariableChangeSignal* signal = entry->getNotify())
+        signal->notify();
 }
 
 // Every numeric store of a loop comes here: inline, the constant check and
 // the change signal cost two tests of a plain variable.
 [[gnu::always_inline]] inline void assignInt(VariableEntry* entry, std::uint32_t value)
 {
-    if (!entry || (entry->mIsConstant && refuseConstant(entry)))
+    if (!entry || (entry->isConstant() && refuseConstant(entry)))
         return;
     entry->mValue.setInt(value);
     notifyChange(entry);
@@ -177,7 +177,7 @@ inline void notifyChange(VariableEntry* entry)
 
 [[gnu::always_inline]] inline void assignFloat(VariableEntry* entry, float value)
 {
-    if (!entry || (entry->mIsConstant && refuseConstant(entry)))
+    if (!entry || (entry->isConstant() && refuseConstant(entry)))
         return;
     entry->mValue.setFloat(value);
     notifyChange(entry);
@@ -394,7 +394,7 @@ void setGlobalTextIfChanged(InternedString name, const char* text)
     if (VariableEntry* entry = globals.find(name))
     {
         const std::int32_t kind = entry->mValue.getKind();
-        if (!entry->mNotify && !entry->mIsConstant &&
+        if (!entry->getNotify() && !entry->isConstant() &&
             (kind == ScriptValue::KindText || kind == ScriptValue::KindReferencedText) &&
             std::strcmp(entry->mValue.getText(), text ? text : "") == 0)
             return;
