@@ -23,6 +23,7 @@
 #include "console/consoleNamespace.h"
 #include "console/decodedStretch.h"
 #include "console/iCallMethod.h"
+#include "console/numberedVariableIndex.h"
 #include "console/scriptNumbers.h"
 #include "console/scriptValueStack.h"
 #include "console/sim.h"
@@ -153,7 +154,7 @@ inline const char* nameText(InternedString name)
 
 bool refuseConstant(VariableEntry* entry)
 {
-    if (!entry->mIsConstant)
+    if (!entry->isConstant())
         return false;
     Con::errorLine("Cannot assign value to constant '%s'.", nameText(entry->mName));
     return true;
@@ -161,15 +162,15 @@ bool refuseConstant(VariableEntry* entry)
 
 inline void notifyChange(VariableEntry* entry)
 {
-    if (entry->mNotify)
-        entry->mNotify->notify();
+    if (VariableChangeSignal* signal = entry->getNotify())
+        signal->notify();
 }
 
 // Every numeric store of a loop comes here: inline, the constant check and
 // the change signal cost two tests of a plain variable.
 [[gnu::always_inline]] inline void assignInt(VariableEntry* entry, std::uint32_t value)
 {
-    if (!entry || (entry->mIsConstant && refuseConstant(entry)))
+    if (!entry || (entry->isConstant() && refuseConstant(entry)))
         return;
     entry->mValue.setInt(value);
     notifyChange(entry);
@@ -177,7 +178,7 @@ inline void notifyChange(VariableEntry* entry)
 
 [[gnu::always_inline]] inline void assignFloat(VariableEntry* entry, float value)
 {
-    if (!entry || (entry->mIsConstant && refuseConstant(entry)))
+    if (!entry || (entry->isConstant() && refuseConstant(entry)))
         return;
     entry->mValue.setFloat(value);
     notifyChange(entry);
@@ -483,7 +484,7 @@ void setGlobalTextIfChanged(InternedString name, const char* text)
     if (VariableEntry* entry = globals.find(name))
     {
         const std::int32_t kind = entry->mValue.getKind();
-        if (!entry->mNotify && !entry->mIsConstant &&
+        if (!entry->getNotify() && !entry->isConstant() &&
             (kind == ScriptValue::KindText || kind == ScriptValue::KindReferencedText) &&
             std::strcmp(entry->mValue.getText(), text ? text : "") == 0)
             return;
@@ -851,6 +852,17 @@ struct NumericStretch
     }
     const InternedString varName = Compiler::readNameSlot(code + position + 1);
     return create ? selectVariableCreate(varName) : selectVariable(varName);
+}
+
+/// The variable selectAt gives at position when it gives it without looking
+/// anything up (a local slot found before); null otherwise.
+inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t position)
+{
+    const std::uint32_t slotWord = run.slotWords[position];
+    const std::uint32_t slot = slotWord & 0xFF;
+    if (run.slotScope && (slotWord >> 8) == run.slotScope && slot <= run.slotCount && slot)
+        return run.localSlots[slot - 1];
+    return nullptr;
 }
 
 /// Runs the numeric shapes of loop bodies and conditions from ip on and
@@ -2383,9 +2395,63 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             QUENOR_NEXT_INSTRUCTION();
         case OpLoadName:
         handler_OpLoadName:
-            S.setText(nameText(Compiler::readNameSlot(code + ip)));
+        {
+            const InternedString loadedName = Compiler::readNameSlot(code + ip);
             ip += 2;
+            // A global array element indexed by a local variable ($t[%i]):
+            // the name is joined from the base and the index's text, then
+            // selected. When the index is a local found before and holds a
+            // whole number printed as plain digits, the element is found by
+            // the base and that number, without printing it and splitting the
+            // name again. All words are checked before anything runs, so a
+            // word the debugger patched leaves the sequence to the main loop.
+            if (ip + 6 < codeSize && code[ip] == OpTextAdvance && code[ip + 1] == OpSelectVariable &&
+                code[ip + 4] == OpLoadVariableText && code[ip + 5] == OpTextRewind &&
+                (code[ip + 6] == OpSelectVariableByText || code[ip + 6] == OpSelectVariableByTextCreate) &&
+                !loadedName.isNull() && loadedName.c_str()[0] == '$')
+            {
+                VariableEntry* index = knownSelectionAt(stretch, ip + 1);
+                // The digits setTextOfValue prints for the index: whole
+                // floats below a million (not -0) and ints below 2^31.
+                std::uint32_t number = NumberedVariableIndex::MaxNumber;
+                if (index && index->mValue.getKind() == ScriptValue::KindFloat)
+                {
+                    const double value = static_cast<double>(index->mValue.getFloat());
+                    if (value >= 0.0 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
+                        !std::signbit(value))
+                        number = static_cast<std::uint32_t>(value);
+                }
+                else if (index && index->mValue.getKind() == ScriptValue::KindInt)
+                    number = index->mValue.getInt();
+                const char* base = loadedName.c_str();
+                const std::size_t baseLength = std::strlen(base);
+                // A base ending in a digit would split elsewhere.
+                const char last = base[baseLength - 1];
+                if (number < NumberedVariableIndex::MaxNumber && !(last >= '0' && last <= '9') &&
+                    S.setJoinedNumber(base, baseLength, number))
+                {
+                    curObject = prevObject = nullptr;
+                    prevField = InternedString();
+                    docs.clear();
+                    instructionIp = ip + 6;
+                    op = code[ip + 6];
+                    const bool create = op == OpSelectVariableByTextCreate;
+                    ip += 7;
+                    VariableEntry* element = nullptr;
+                    if (gEvalState.getGlobals().findElement(loadedName, baseLength, number, element, create) &&
+                        element)
+                    {
+                        gEvalState.mCurrentVariable = element;
+                        QUENOR_NEXT_INSTRUCTION();
+                    }
+                    const InternedString varName = StringTable::get().insert(S.getText());
+                    gEvalState.mCurrentVariable = create ? selectVariableCreate(varName) : selectVariable(varName);
+                    QUENOR_NEXT_INSTRUCTION();
+                }
+            }
+            S.setText(nameText(loadedName));
             QUENOR_NEXT_INSTRUCTION();
+        }
 
         // ---- Calls ------------------------------------------------------
         case OpCallLookup:

@@ -422,6 +422,33 @@ bool VariableTable::BucketData::makeGroups()
     return true;
 }
 
+void VariableEntry::releaseExtras()
+{
+    VariableExtras* extras = mExtras;
+    mExtras = nullptr;
+    delete extras->mNotify;
+    VariableExtras** freeList = extras->mFreeList;
+    *extras = VariableExtras{};
+    extras->mFreeList = freeList;
+    extras->mNextFree = *freeList;
+    *freeList = extras;
+}
+
+VariableExtras* VariableTable::BucketData::extrasOf(VariableEntry* entry)
+{
+    if (entry->mExtras)
+        return entry->mExtras;
+    VariableExtras* extras = freeExtras;
+    if (extras)
+        freeExtras = extras->mNextFree;
+    else
+        extras = new (extrasAllocator.alloc(sizeof(VariableExtras))) VariableExtras;
+    extras->mFreeList = &freeExtras;
+    extras->mNextFree = nullptr;
+    entry->mExtras = extras;
+    return extras;
+}
+
 void VariableTable::BucketData::addToGroup(VariableEntry* entry)
 {
     // The group of an interned name never changes and its text never moves,
@@ -441,23 +468,25 @@ void VariableTable::BucketData::addToGroup(VariableEntry* entry)
     const std::uint32_t group = slot.group;
     if (group == GroupCount)
         return;
+    VariableExtras* extras = extrasOf(entry);
     VariableEntry** head = &groups[group];
-    entry->mGroupNext = *head;
+    extras->mGroupNext = *head;
     if (*head)
-        (*head)->mGroupLink = &entry->mGroupNext;
-    entry->mGroupLink = head;
+        (*head)->mExtras->mGroupLink = &extras->mGroupNext;
+    extras->mGroupLink = head;
     *head = entry;
 }
 
 void VariableTable::BucketData::removeFromGroup(VariableEntry* entry)
 {
-    if (!entry->mGroupLink)
+    VariableExtras* extras = entry->mExtras;
+    if (!extras || !extras->mGroupLink)
         return;
-    *entry->mGroupLink = entry->mGroupNext;
-    if (entry->mGroupNext)
-        entry->mGroupNext->mGroupLink = entry->mGroupLink;
-    entry->mGroupNext = nullptr;
-    entry->mGroupLink = nullptr;
+    *extras->mGroupLink = extras->mGroupNext;
+    if (extras->mGroupNext)
+        extras->mGroupNext->mExtras->mGroupLink = extras->mGroupLink;
+    extras->mGroupNext = nullptr;
+    extras->mGroupLink = nullptr;
 }
 
 void VariableTable::attach(ScriptEvalState* state, VariableTable* shared)
@@ -547,15 +576,10 @@ bool VariableTable::findNumbered(const char* name, VariableEntry*& entry, bool c
     return name && findNumbered(name, std::strlen(name), entry, create);
 }
 
-bool VariableTable::findNumbered(const char* name, std::size_t length, VariableEntry*& entry, bool create)
+NumberedVariableIndex* VariableTable::numberedIndex()
 {
-    entry = nullptr;
     if (!mTable || !mTable->buckets || mTable->numberedUntrusted)
-        return false;
-    std::size_t baseLength;
-    std::uint32_t number;
-    if (!NumberedVariableIndex::splitn(name, length, baseLength, number))
-        return false;
+        return nullptr;
     if (!mTable->numbered)
     {
         mTable->numbered = new NumberedVariableIndex;
@@ -565,10 +589,41 @@ bool VariableTable::findNumbered(const char* name, std::size_t length, VariableE
         {
             mTable->dropNumbered();
             mTable->numberedUntrusted = true;
-            return false;
+            return nullptr;
         }
     }
-    VariableEntry** slot = mTable->numbered->slotFor(name, baseLength, number, create);
+    return mTable->numbered;
+}
+
+bool VariableTable::findNumbered(const char* name, std::size_t length, VariableEntry*& entry, bool create)
+{
+    entry = nullptr;
+    if (!mTable || !mTable->buckets || mTable->numberedUntrusted)
+        return false;
+    std::size_t baseLength;
+    std::uint32_t number;
+    if (!NumberedVariableIndex::splitn(name, length, baseLength, number))
+        return false;
+    NumberedVariableIndex* index = numberedIndex();
+    if (!index)
+        return false;
+    return answerNumbered(index->slotFor(name, baseLength, number, create), name, baseLength, entry, create);
+}
+
+bool VariableTable::findElement(InternedString base, std::size_t baseLength, std::uint32_t number,
+                                VariableEntry*& entry, bool create)
+{
+    entry = nullptr;
+    NumberedVariableIndex* index = numberedIndex();
+    if (!index || base.isNull())
+        return false;
+    return answerNumbered(index->slotForInterned(base.c_str(), baseLength, number, create), base.c_str(), baseLength,
+                          entry, create);
+}
+
+bool VariableTable::answerNumbered(VariableEntry** slot, const char* name, std::size_t baseLength,
+                                   VariableEntry*& entry, bool create)
+{
     entry = slot ? *slot : nullptr;
     if (entry || !create)
         return true;
@@ -852,14 +907,14 @@ void VariableTable::setVariable(InternedString name, const char* text)
     VariableEntry* entry = findOrAdd(name);
     if (!entry)
         return;
-    if (entry->mIsConstant)
+    if (entry->isConstant())
     {
         Con::errorLine("Cannot assign value to constant '%s'.", entry->mName.c_str());
         return;
     }
     entry->mValue.setText(text);
-    if (entry->mNotify)
-        entry->mNotify->notify();
+    if (VariableChangeSignal* signal = entry->getNotify())
+        signal->notify();
 }
 
 VariableEntry* VariableTable::bindVariable(const char* name, std::int32_t typeId, void* storage,
@@ -890,7 +945,8 @@ VariableEntry* VariableTable::bindVariable(const char* name, std::int32_t typeId
     if (!entry)
         return nullptr;
     const EngineTypeInfo* info = type->getEngineTypeInfo();
-    entry->mUsage = usage;
+    if (usage || entry->mExtras)
+        mTable->extrasOf(entry)->mUsage = usage;
     entry->mValue.bindTyped(typeId, storage, info ? info->getEnumTable() : nullptr);
     return entry;
 }
@@ -900,16 +956,24 @@ void VariableTable::addNotify(const char* name, const VariableNotify& notify)
     VariableEntry* entry = find(lookupName(name));
     if (!entry || !notify)
         return;
-    if (!entry->mNotify)
-        entry->mNotify = new VariableChangeSignal;
-    entry->mNotify->subscribe(notify);
+    VariableExtras* extras = mTable->extrasOf(entry);
+    if (!extras->mNotify)
+        extras->mNotify = new VariableChangeSignal;
+    extras->mNotify->subscribe(notify);
 }
 
 void VariableTable::removeNotify(const char* name, const VariableNotify& notify)
 {
     VariableEntry* entry = find(lookupName(name));
-    if (entry && entry->mNotify)
-        entry->mNotify->removeDelegate(notify);
+    if (VariableChangeSignal* signal = entry ? entry->getNotify() : nullptr)
+        signal->removeDelegate(notify);
+}
+
+void VariableTable::setConstant(VariableEntry* entry, bool constant)
+{
+    if (!entry || !mTable || (!constant && !entry->mExtras))
+        return;
+    mTable->extrasOf(entry)->mIsConstant = constant;
 }
 
 bool matchesVariablePattern(const char* pattern, const char* name)
@@ -1002,7 +1066,7 @@ void VariableTable::deleteMatching(const char* pattern)
             VariableEntry* walk = mTable->groups[group];
             while (walk)
             {
-                VariableEntry* next = walk->mGroupNext;
+                VariableEntry* next = walk->mExtras->mGroupNext;
                 if (startsWithFolded(walk->mName, pattern, length))
                     removeEntry(walk);
                 walk = next;

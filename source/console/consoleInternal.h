@@ -272,36 +272,65 @@ using VariableChangeSignal = Signal<void()>;
 /// Listener of a variable's change signal.
 using VariableNotify = Delegate<void()>;
 
-struct VariableEntry
+struct VariableEntry;
+
+/// What few variables have: listeners, a usage text, the constant mark and a
+/// place among the variables of their namespace. Kept apart, so that an
+/// entry (most are array elements and plain globals) fills 64 bytes; the
+/// table that holds the entry makes the record and takes it back for reuse.
+struct VariableExtras
 {
-    InternedString mName;
-    ScriptValue mValue;
-    VariableEntry* mNext = nullptr;
     VariableChangeSignal* mNotify = nullptr;
-    union
-    {
-        const char* mUsage = nullptr;
-        /// While mName is null (an array element made by number that nobody
-        /// has asked for by name yet): the base of its name as first written.
-        const char* mPendingBase;
-    };
+    const char* mUsage = nullptr;
     /// The entry's place among the variables of its namespace ("$ns::..."),
     /// kept only in tables that delete whole namespaces.
     VariableEntry* mGroupNext = nullptr;
     VariableEntry** mGroupLink = nullptr;
+    /// Where the record goes when its entry ends, and its link there.
+    VariableExtras** mFreeList = nullptr;
+    VariableExtras* mNextFree = nullptr;
     bool mIsConstant = false;
+};
+
+struct VariableEntry
+{
+    InternedString mName;
+    ScriptValue mValue;
+    union
+    {
+        VariableEntry* mNext = nullptr;
+        /// While mName is null (an array element made by number that nobody
+        /// has asked for by name yet, and so in no chain): the base of its
+        /// name as first written.
+        const char* mPendingBase;
+    };
+    /// Null for most entries; see VariableTable::extrasOf.
+    VariableExtras* mExtras = nullptr;
 
     explicit VariableEntry(InternedString name) : mName(name) {}
-    ~VariableEntry() { delete mNotify; }
+    ~VariableEntry()
+    {
+        if (mExtras)
+            releaseExtras();
+    }
     VariableEntry(const VariableEntry&) = delete;
     VariableEntry& operator=(const VariableEntry&) = delete;
+
+    bool isConstant() const { return mExtras && mExtras->mIsConstant; }
+    VariableChangeSignal* getNotify() const { return mExtras ? mExtras->mNotify : nullptr; }
+    const char* getUsage() const { return mExtras ? mExtras->mUsage : nullptr; }
+
+private:
+    void releaseExtras();
 };
+static_assert(sizeof(VariableEntry) <= 64, "array elements are made by the million");
 
 class VariableTable
 {
 public:
     static constexpr std::uint32_t InitialBucketCount = 15;
     static constexpr std::uint32_t EntryBlockSize = 16376;
+    static constexpr std::uint32_t ExtrasBlockSize = 2040;
     /// A frame closing with at most this many variables keeps their memory
     /// for its next call; a bigger one gives its blocks back.
     static constexpr std::int32_t ReusedEntryLimit = 64;
@@ -323,6 +352,11 @@ public:
         std::uint64_t occupied = 0;
         ChunkAllocator allocator{EntryBlockSize};
         FreeEntry* freeList = nullptr;
+        /// The entries' side records, on demand; released ones wait for reuse.
+        ChunkAllocator extrasAllocator{ExtrasBlockSize};
+        VariableExtras* freeExtras = nullptr;
+        /// The side record of an entry of this table, made when missing.
+        VariableExtras* extrasOf(VariableEntry* entry);
         /// Made on the first numbered lookup; owned.
         NumberedVariableIndex* numbered = nullptr;
         /// Two entries whose names differ only in case gave one base and number.
@@ -435,6 +469,12 @@ public:
     bool findNumbered(const char* name, VariableEntry*& entry, bool create = false);
     /// The same for a name whose length the caller knows.
     bool findNumbered(const char* name, std::size_t length, VariableEntry*& entry, bool create);
+    /// findNumbered of the variable whose name is the interned name base
+    /// followed by the digits of number, without writing that name: the
+    /// caller makes sure splitting the name would give this base and number
+    /// (base does not end in a digit, number below NumberedVariableIndex::MaxNumber).
+    bool findElement(InternedString base, std::size_t baseLength, std::uint32_t number, VariableEntry*& entry,
+                     bool create);
     void removeEntry(VariableEntry* entry);
     bool removeVariable(InternedString name);
 
@@ -445,6 +485,10 @@ public:
     /// Binds a global name ("$" added when missing) to native storage of a console
     /// type; null when the name is too long or the type is unknown.
     VariableEntry* bindVariable(const char* name, std::int32_t typeId, void* storage, const char* usage);
+
+    /// Marks an entry of this table as a constant (or no longer one): stores
+    /// into it are refused with an error line.
+    void setConstant(VariableEntry* entry, bool constant);
 
     void addNotify(const char* name, const VariableNotify& notify);
     void removeNotify(const char* name, const VariableNotify& notify);
@@ -503,6 +547,11 @@ private:
         if (table.groups)
             table.addToGroup(entry);
     }
+    /// The index, made (and filled) on first use; null when it cannot be trusted.
+    NumberedVariableIndex* numberedIndex();
+    /// The rest of findNumbered once the slot is known: makes a missing entry.
+    bool answerNumbered(VariableEntry** slot, const char* name, std::size_t baseLength, VariableEntry*& entry,
+                        bool create);
     /// A miss while array elements wait for their names: the name may be one of them.
     VariableEntry* findPending(InternedString name) const;
     void collectMatching(const char* pattern, Vector<VariableEntry*>& out) const;

@@ -71,7 +71,7 @@ VariableEntry* assignableGlobal(const char* name)
     if (interned.isNull())
         return nullptr;
     VariableEntry* entry = globals().findOrAdd(interned);
-    if (entry && entry->mIsConstant)
+    if (entry && entry->isConstant())
     {
         Con::errorLine("Cannot assign value to constant '%s'.", entry->mName.c_str());
         return nullptr;
@@ -81,8 +81,8 @@ VariableEntry* assignableGlobal(const char* name)
 
 void notifyChanged(VariableEntry* entry)
 {
-    if (entry->mNotify)
-        entry->mNotify->notify();
+    if (VariableChangeSignal* signal = entry->getNotify())
+        signal->notify();
 }
 
 bool readBool(const char* text, bool defaultValue)
@@ -188,7 +188,7 @@ void setVariableInt(InternedString name, std::int32_t value)
     VariableEntry* entry = globals().findOrAdd(name);
     if (!entry)
         return;
-    if (entry->mIsConstant)
+    if (entry->isConstant())
     {
         Con::errorLine("Cannot assign value to constant '%s'.", entry->mName.c_str());
         return;
@@ -271,8 +271,7 @@ VariableEntry* addVariable(const char* name, std::int32_t type, void* storage, c
 VariableEntry* addConstant(const char* name, const std::int32_t* storage, const char* usage)
 {
     VariableEntry* entry = globals().bindVariable(name, TypeS32, const_cast<std::int32_t*>(storage), usage);
-    if (entry)
-        entry->mIsConstant = true;
+    globals().setConstant(entry, true);
     return entry;
 }
 

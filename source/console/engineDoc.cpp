@@ -181,7 +181,7 @@ void DocWriter::writeEnum(const EngineTypeInfo& type)
 void DocWriter::writeVariable(const VariableEntry& variable, const char* className)
 {
     const std::int32_t typeId = variable.mValue.getKind();
-    if (typeId < 0 || docIsHidden(variable.mUsage))
+    if (typeId < 0 || docIsHidden(variable.getUsage()))
         return;
     const char* fullName = variable.mName.c_str();
     std::vector<std::string> parts;
@@ -224,7 +224,7 @@ void DocWriter::writeVariable(const VariableEntry& variable, const char* classNa
         write(fullName);
         write(";\r\n");
     }
-    writeDescription(variable.mUsage, true);
+    writeDescription(variable.getUsage(), true);
     write("*/\r\n");
     if (className)
         write("static ");
@@ -235,7 +235,7 @@ void DocWriter::writeVariable(const VariableEntry& variable, const char* classNa
             write(parts[i]);
             write(" { ");
         }
-    if (variable.mIsConstant)
+    if (variable.isConstant())
         write("const ");
     write(type->typeClassName());
     write(" ");

@@ -66,7 +66,7 @@ NumberedVariableIndex::Series* NumberedVariableIndex::seriesOf(const char* name,
     return mLastSeries;
 }
 
-VariableEntry** NumberedVariableIndex::slotOf(Series& series, std::uint32_t number, bool create)
+VariableEntry** NumberedVariableIndex::makeSlot(Series& series, std::uint32_t number, bool create)
 {
     const std::uint32_t page = number >> PageBits;
     if (page >= series.pages.size())
@@ -163,4 +163,6 @@ void NumberedVariableIndex::clear()
     mSeries.clear();
     mLastBase.clear();
     mLastSeries = nullptr;
+    mInternedBase = nullptr;
+    mInternedSeries = nullptr;
 }

@@ -58,6 +58,20 @@ public:
     /// empty slot then waits for place's entry); null without create when
     /// the base or the number's page has none.
     VariableEntry** slotFor(const char* name, std::size_t baseLength, std::uint32_t number, bool create);
+    /// slotFor of a base that is a whole interned name (its text never
+    /// changes): the series is remembered by the name's address.
+    VariableEntry** slotForInterned(const char* base, std::size_t baseLength, std::uint32_t number, bool create)
+    {
+        if (base != mInternedBase || !mInternedSeries)
+        {
+            Series* series = seriesOf(base, baseLength, create);
+            if (!series)
+                return nullptr;
+            mInternedBase = base;
+            mInternedSeries = series;
+        }
+        return slotOf(*mInternedSeries, number, create);
+    }
     /// Registers an entry by its name; false when the name is a case variant
     /// of an older spelling in the string table or another entry already
     /// holds the same base and number, which the owner answers by no longer
@@ -103,7 +117,15 @@ private:
     KnownName& knownOf(const char* name);
 
     Series* seriesOf(const char* name, std::size_t baseLength, bool create);
-    VariableEntry** slotOf(Series& series, std::uint32_t number, bool create);
+    VariableEntry** slotOf(Series& series, std::uint32_t number, bool create)
+    {
+        const std::uint32_t page = number >> PageBits;
+        if (page < series.pages.size() && series.pages[page])
+            return &series.pages[page][number & (PageSize - 1)];
+        return makeSlot(series, number, create);
+    }
+    /// slotOf for a number whose page does not exist yet.
+    VariableEntry** makeSlot(Series& series, std::uint32_t number, bool create);
 
     /// Bases compare without case; lookups take a view of the name itself.
     struct FoldedHash
@@ -122,4 +144,8 @@ private:
     // Array loops touch one base again and again.
     std::string mLastBase;
     Series* mLastSeries = nullptr;
+    // The series of the interned base an element selection in code named
+    // last: series stay where they are until clear.
+    const char* mInternedBase = nullptr;
+    Series* mInternedSeries = nullptr;
 };

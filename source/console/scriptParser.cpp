@@ -1206,13 +1206,13 @@ void scriptParseError(const char* format, ...)
 
     // An integer value, stored the way the console stores one.
     VariableEntry* hash = globals.findOrAdd(names.insert("$ScriptErrorHash"));
-    if (hash && hash->mIsConstant)
+    if (hash && hash->isConstant())
         Con::errorLine("Cannot assign value to constant '%s'.", hash->mName.c_str());
     else if (hash)
     {
         hash->mValue.setInt(static_cast<std::uint32_t>(gScriptErrorHash));
-        if (hash->mNotify)
-            hash->mNotify->notify();
+        if (VariableChangeSignal* signal = hash->getNotify())
+            signal->notify();
     }
     if (gScriptErrorHash < INT32_MAX)
         ++gScriptErrorHash;

@@ -8,7 +8,9 @@
 // runs again. Main thread only, like the interpreter.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/strings/stringTable.h"
@@ -40,6 +42,26 @@ public:
     void setText(const char* text);
     void setInt(std::uint32_t value);
     void setFloat(double value);
+    /// The current text becomes base followed by the decimal digits of
+    /// number, as joining the two texts would make it; false (nothing
+    /// written) when the buffer has no room for it without growing.
+    bool setJoinedNumber(const char* base, std::size_t baseLength, std::uint32_t number)
+    {
+        if (std::uint64_t(mStart) + baseLength + 12 > mBufferSize)
+            return false;
+        char digits[10];
+        char* first = digits + sizeof(digits);
+        do
+            *--first = static_cast<char>('0' + number % 10);
+        while ((number /= 10) != 0);
+        const auto digitCount = static_cast<std::size_t>(digits + sizeof(digits) - first);
+        char* out = mBuffer + mStart;
+        std::memcpy(out, base, baseLength);
+        std::memcpy(out + baseLength, first, digitCount);
+        out[baseLength + digitCount] = 0;
+        mLength = static_cast<std::uint32_t>(baseLength + digitCount);
+        return true;
+    }
 
     char* getText() { return mBuffer + mStart; }
     InternedString getInterned();

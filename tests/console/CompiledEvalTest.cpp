@@ -212,14 +212,14 @@ TEST_F(CompiledEval, ChainedStoresRefuseConstantsAndNotify)
     Con::evaluateText("$cevConst = 5;");
     VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert("$cevConst"));
     ASSERT_NE(entry, nullptr);
-    entry->mIsConstant = true;
+    gEvalState.getGlobals().setConstant(entry, true);
     {
         test::LogCapture log;
         EXPECT_EQ(eval("$cevConst += 1; return $cevConst;"), "5");
         ASSERT_FALSE(log.lines().empty());
         EXPECT_EQ(log.lines()[0].text, "Cannot assign value to constant '$cevConst'.");
     }
-    entry->mIsConstant = false;
+    gEvalState.getGlobals().setConstant(entry, false);
     Con::evaluateText("$cevConst = \"\";");
 }
 
@@ -306,7 +306,7 @@ TEST_F(CompiledEval, LoopStoresNotifyAndRefuseConstantsEveryTurn)
     Con::evaluateText("$cevLoopConst = 5;");
     VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert("$cevLoopConst"));
     ASSERT_NE(entry, nullptr);
-    entry->mIsConstant = true;
+    gEvalState.getGlobals().setConstant(entry, true);
     {
         test::LogCapture log;
         EXPECT_EQ(eval("for (%i = 0; %i < 3; %i++) $cevLoopConst += 1; return $cevLoopConst @ \" \" @ %i;"),
@@ -316,7 +316,7 @@ TEST_F(CompiledEval, LoopStoresNotifyAndRefuseConstantsEveryTurn)
             refused += line.text == "Cannot assign value to constant '$cevLoopConst'." ? 1u : 0u;
         EXPECT_EQ(refused, 3u);
     }
-    entry->mIsConstant = false;
+    gEvalState.getGlobals().setConstant(entry, false);
     Con::evaluateText("$cevLoopWatched = \"\"; $cevLoopConst = \"\";");
 }
 

@@ -444,7 +444,7 @@ TEST(VariableTable, ConstantsRefuseAssignmentWithoutNotifying)
     std::int32_t storage = 5;
     VariableEntry* entry = state.getGlobals().bindVariable("Const::five", TypeS32, &storage, "five");
     ASSERT_NE(entry, nullptr);
-    entry->mIsConstant = true;
+    state.getGlobals().setConstant(entry, true);
     gNotified = 0;
     state.getGlobals().addNotify("$Const::five", countNotify);
     state.getGlobals().setVariable(dictIntern("$Const::five"), "6");
@@ -462,7 +462,7 @@ TEST(VariableTable, BoundVariablesReadAndWriteNativeStorage)
         state.getGlobals().bindVariable("Con::warnUndefinedVariables", TypeBool, &warn, "docs");
     ASSERT_NE(entry, nullptr);
     EXPECT_STREQ(entry->mName, "$Con::warnUndefinedVariables");
-    EXPECT_STREQ(entry->mUsage, "docs");
+    EXPECT_STREQ(entry->getUsage(), "docs");
     state.getGlobals().setVariable(dictIntern("$con::WARNundefinedvariables"), "true");
     EXPECT_TRUE(warn);
     warn = false;
@@ -499,6 +499,68 @@ TEST(VariableTable, ChangeSignalFiresAfterEveryStore)
     table.removeNotify("$watched", countNotify);
     table.setVariable(dictIntern("$watched"), "4");
     EXPECT_EQ(gNotified, 2);
+}
+
+// Listeners, the constant mark and the namespace group live in a side record
+// that the table reuses: a variable made again in the same memory has none.
+TEST(VariableTable, SideRecordsEndWithTheirEntries)
+{
+    static_assert(sizeof(VariableEntry) <= 64);
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    table.setVariable(dictIntern("$sideRec::a"), "1");
+    table.setVariable(dictIntern("$sideRec::b"), "2");
+    table.deleteMatching("$sideNone::*"); // groups from here on
+    VariableEntry* entry = table.find(dictIntern("$sideRec::a"));
+    ASSERT_NE(entry, nullptr);
+    table.addNotify("$sideRec::a", countNotify);
+    table.setConstant(entry, true);
+    EXPECT_TRUE(entry->isConstant());
+    gNotified = 0;
+    EXPECT_TRUE(table.removeVariable(dictIntern("$sideRec::b")));
+    table.deleteMatching("$SIDEREC::*");
+    EXPECT_EQ(table.getEntryCount(), 0);
+    for (const char* name : {"$sideRec::c", "$sideRec::a", "$sideRecPlain"})
+    {
+        table.setVariable(dictIntern(name), "3");
+        VariableEntry* made = table.find(dictIntern(name));
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_FALSE(made->isConstant()) << name;
+        EXPECT_EQ(made->getNotify(), nullptr) << name;
+        EXPECT_EQ(made->getUsage(), nullptr) << name;
+    }
+    table.setVariable(dictIntern("$sideRec::a"), "4");
+    EXPECT_EQ(gNotified, 0);
+    table.setConstant(table.find(dictIntern("$sideRecPlain")), false);
+    table.deleteMatching("$sideRec::*");
+    EXPECT_EQ(table.getEntryCount(), 1);
+    EXPECT_STREQ(table.getVariableText(dictIntern("$sideRecPlain")), "3");
+}
+
+// An element found by its interned base and number is the variable its
+// written name selects, made pending and named when asked, in any case.
+TEST(VariableTable, ElementsByBaseAndNumberMatchTheirNames)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    const InternedString base = dictIntern("$byBaseArr");
+    VariableEntry* made = nullptr;
+    ASSERT_TRUE(table.findElement(base, 10, 12, made, true));
+    ASSERT_NE(made, nullptr);
+    made->mValue.setText("twelve");
+    VariableEntry* found = nullptr;
+    ASSERT_TRUE(table.findNumbered("$BYBASEARR12", found));
+    EXPECT_EQ(found, made);
+    ASSERT_TRUE(table.findElement(dictIntern("$BYBASEarr"), 10, 12, found, false));
+    EXPECT_EQ(found, made);
+    ASSERT_TRUE(table.findElement(base, 10, 13, found, false));
+    EXPECT_EQ(found, nullptr);
+    ASSERT_TRUE(table.findNumbered("$byBaseArr0", found, true));
+    ASSERT_TRUE(table.findElement(base, 10, 0, made, false));
+    EXPECT_EQ(found, made);
+    EXPECT_STREQ(table.getVariableText(dictIntern("$bybasearr12")), "twelve");
+    EXPECT_EQ(table.find(dictIntern("$byBaseArr12")), table.find(dictIntern("$BYBASEARR12")));
+    EXPECT_EQ(table.getEntryCount(), 2);
 }
 
 TEST(VariableTable, WildcardPatterns)
