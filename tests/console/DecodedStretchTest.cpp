@@ -266,7 +266,7 @@ TEST_F(StretchDecoding, ListenersAndConstantsOnLoopVariables)
     Con::addVariableNotify("$dsHeard", VariableNotify(+count));
     VariableEntry* fixed = gEvalState.getGlobals().find(StringTable::get().insert("$dsFixed"));
     ASSERT_NE(fixed, nullptr);
-    fixed->mIsConstant = true;
+    gEvalState.getGlobals().setConstant(fixed, true);
     Con::evaluateText("function dsHear() { %s = 0; for (%i = 0; %i < 4; %i++) { $dsHeard += %i; %s += 1; }"
                       "return $dsHeard; }"
                       "function dsFix() { for (%i = 0; %i < 3; %i++) $dsFixed += %i; return $dsFixed; }");
@@ -284,7 +284,7 @@ TEST_F(StretchDecoding, ListenersAndConstantsOnLoopVariables)
             refused += line.text == "Cannot assign value to constant '$dsFixed'.";
         EXPECT_EQ(refused, 3u) << decoded;
     }
-    fixed->mIsConstant = false;
+    gEvalState.getGlobals().setConstant(fixed, false);
     Con::removeVariableNotify("$dsHeard", VariableNotify(+count));
     Con::evaluateText("$dsHeard = $dsFixed = \"\";");
 }
