@@ -2310,7 +2310,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 {
                     if (next == OpDropText)
                         ++ip;
-                    S.setText(callResult.isNull() ? "" : callResult.getText());
+                    // A returned number is printed straight into the string
+                    // stack: the same text, without a buffer in the cell.
+                    ScriptValue* returned = callResult.getValue();
+                    if (returned && (returned->getKind() == ScriptValue::KindInt ||
+                                     returned->getKind() == ScriptValue::KindFloat))
+                        setTextOfValue(*returned);
+                    else
+                        S.setText(callResult.isNull() ? "" : callResult.getText());
                 }
                 gScriptValueStack.popFrame();
             }
