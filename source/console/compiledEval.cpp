@@ -2252,7 +2252,23 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             else if (op == OpLoadFieldFloat)
                 pushFloat(static_cast<double>(textToFloat(text)));
             else
+            {
+                // "return %this.flag;" of "%d" digits returns the number: the
+                // caller gets the same text when it asks for one, and a
+                // caller testing it reads no text.
+                std::uint32_t number;
+                if (iteratorCount == 0 && ip < codeSize && code[ip] == OpReturnText &&
+                    readSmallNumber(text, number) && (number >= 10 || text[1] == '\0'))
+                {
+                    instructionIp = ip++;
+                    op = OpReturnText;
+                    ScriptValue* cell = gScriptValueStack.pushInt(number);
+                    checkPush(cell != nullptr);
+                    result = ScriptValueRef(cell);
+                    goto done;
+                }
                 S.setText(text);
+            }
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpStoreFieldInt:
@@ -2630,7 +2646,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 {
                     if (next == OpDropText)
                         ++ip;
-                    S.setText(callResult.isNull() ? "" : callResult.getText());
+                    // A returned number is printed straight into the string
+                    // stack: the same text, without a buffer in the cell.
+                    ScriptValue* returned = callResult.getValue();
+                    if (returned && (returned->getKind() == ScriptValue::KindInt ||
+                                     returned->getKind() == ScriptValue::KindFloat))
+                        setTextOfValue(*returned);
+                    else
+                        S.setText(callResult.isNull() ? "" : callResult.getText());
                 }
                 gScriptValueStack.popFrame();
             }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace ScriptNumbers
@@ -86,6 +87,29 @@ inline constexpr std::uint32_t kFloatTextSize = 16;
 /// specified as that same text, and costs a fraction of a printf call.
 inline std::uint32_t formatFloat(double value, char (&out)[kFloatTextSize])
 {
+    // Whole numbers below a million, most numbers scripts make, print as
+    // their digits (negative zero keeps its sign through the general path).
+    if (value > -1e6 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
+        !(value == 0.0 && std::signbit(value)))
+    {
+        const auto whole = static_cast<std::int32_t>(value);
+        std::uint32_t magnitude =
+            whole < 0 ? 0u - static_cast<std::uint32_t>(whole) : static_cast<std::uint32_t>(whole);
+        char digits[8];
+        std::uint32_t count = 0;
+        do
+        {
+            digits[count++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        std::uint32_t length = 0;
+        if (whole < 0)
+            out[length++] = '-';
+        while (count)
+            out[length++] = digits[--count];
+        out[length] = 0;
+        return length;
+    }
     const std::to_chars_result written =
         std::to_chars(out, out + kFloatTextSize - 1, value, std::chars_format::general, 6);
     *written.ptr = 0;

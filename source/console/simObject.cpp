@@ -540,39 +540,50 @@ bool askSetter(SimObject* object, const AbstractClassRep::Field& field, const ch
 }
 } // namespace
 
-const char* SimObject::getDataField(InternedString slotName, const char* array)
+namespace
 {
-    if (!array && mFieldDictionary && (mFlags & DynamicFieldsModifiable))
-        if (const DynamicFieldMemo* memo = heldFieldMemo(mFieldDictionary, slotName))
-            return memo->entry && memo->entry->value ? memo->entry->value : "";
-    if (mFlags & StaticFieldsModifiable)
+/// getDataField past the memo: static fields first, then the dictionary
+/// (whose finding for a plain name is remembered).
+[[gnu::noinline]] const char* readDataField(SimObject* object, InternedString slotName, const char* array)
+{
+    SimFieldDictionary* dictionary = object->getFieldDictionary();
+    if (object->getFlags() & SimObject::StaticFieldsModifiable)
     {
-        if (const AbstractClassRep::Field* field = findStaticField(this, slotName))
+        if (const AbstractClassRep::Field* field = findStaticField(object, slotName))
         {
             if (field->isMarker())
                 return "";
             const long index = array ? std::strtol(array, nullptr, 10) : -1;
             if (index == -1)
-                return field->elementCount == 1 ? readElement(this, *field, 0) : "";
+                return field->elementCount == 1 ? readElement(object, *field, 0) : "";
             if (index < 0 || index >= field->elementCount)
                 return "";
-            return readElement(this, *field, static_cast<std::uint32_t>(index));
+            return readElement(object, *field, static_cast<std::uint32_t>(index));
         }
     }
-    if ((mFlags & DynamicFieldsModifiable) && mFieldDictionary)
+    if ((object->getFlags() & SimObject::DynamicFieldsModifiable) && dictionary)
     {
         if (!array)
         {
-            SimFieldDictionary::Entry* entry = mFieldDictionary->findDynamicField(slotName);
-            if (!slotName.isNull() && !findStaticField(this, slotName))
-                dynamicFieldMemo(mFieldDictionary, slotName) = {
-                    mFieldDictionary, mFieldDictionary->getVersion(), slotName.c_str(), entry};
+            SimFieldDictionary::Entry* entry = dictionary->findDynamicField(slotName);
+            if (!slotName.isNull() && !findStaticField(object, slotName))
+                dynamicFieldMemo(dictionary, slotName) = {dictionary, dictionary->getVersion(),
+                                                          slotName.c_str(), entry};
             return entry && entry->value ? entry->value : "";
         }
-        if (const char* value = mFieldDictionary->getFieldValue(joinedFieldName(slotName, array)))
+        if (const char* value = dictionary->getFieldValue(joinedFieldName(slotName, array)))
             return value;
     }
     return "";
+}
+} // namespace
+
+const char* SimObject::getDataField(InternedString slotName, const char* array)
+{
+    if (!array && mFieldDictionary && (mFlags & DynamicFieldsModifiable))
+        if (const DynamicFieldMemo* memo = heldFieldMemo(mFieldDictionary, slotName))
+            return memo->entry && memo->entry->value ? memo->entry->value : "";
+    return readDataField(this, slotName, array);
 }
 
 void SimObject::setDataField(InternedString slotName, const char* array, const char* value)

@@ -57,6 +57,19 @@ TEST(ScriptNumbers, FloatTextsAreThePrintfTexts)
         EXPECT_EQ(formattedText(value), printfText(value)) << "value " << value;
 }
 
+TEST(ScriptNumbers, WholeNumbersPrintAsPrintfDoes)
+{
+    // The digits of whole numbers below a million take a path of their own.
+    std::uint32_t mismatches = 0;
+    for (std::int32_t whole = -1000001; whole <= 1000001; whole += 7)
+        for (const double value : {static_cast<double>(whole), static_cast<double>(whole) + 0.5})
+            if (formattedText(value) != printfText(value) && ++mismatches < 5)
+                ADD_FAILURE() << "value " << value;
+    for (const double value : {-999999.0, 999999.0, -1e6, 1e6, -1.0, 0.0, -0.0, 999999.75, -0.25})
+        EXPECT_EQ(formattedText(value), printfText(value)) << "value " << value;
+    EXPECT_EQ(mismatches, 0u);
+}
+
 TEST(ScriptNumbers, EverySampledSinglePrecisionValuePrintsAsPrintfDoes)
 {
     // Script variables hold single-precision numbers: a stride through all
