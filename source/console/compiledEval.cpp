@@ -1053,6 +1053,52 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return variable ? static_cast<double>(variable->mValue.getFloat()) : 0.0;
 }
 
+// The loop steps below note in outside whatever may have reached code
+// outside the stretch, and look at the run's end and the code's version
+// only then.
+
+/// selectDecoded; a lookup by name may report a missing variable.
+[[gnu::always_inline]] inline VariableEntry* selectNoting(NumericStretch& run, std::uint8_t slot, bool create,
+                                                          InternedString name, bool& outside)
+{
+    if (slot && run.localSlots[slot - 1])
+        return run.localSlots[slot - 1];
+    outside = true;
+    return selectDecoded(run, slot, create, name);
+}
+
+/// loadFloat; a typed cell reads through its console type.
+[[gnu::always_inline]] inline double loadNoting(VariableEntry* variable, bool& outside)
+{
+    if (!variable)
+        return 0.0;
+    if (variable->mValue.isTyped())
+        outside = true;
+    return static_cast<double>(variable->mValue.getFloat());
+}
+
+/// assignFloat; a refusal is reported, listeners run, and a cell that is not
+/// a plain value converts through its type or frees its text.
+[[gnu::always_inline]] inline void assignNoting(VariableEntry* entry, float value, bool& outside)
+{
+    if (!entry)
+        return;
+    if (entry->mIsConstant)
+    {
+        outside = true;
+        if (refuseConstant(entry))
+            return;
+    }
+    if (entry->mValue.getKind() >= 0 || entry->mValue.getBufferSize() != 0)
+        outside = true;
+    entry->mValue.setFloat(value);
+    if (entry->mNotify)
+    {
+        outside = true;
+        entry->mNotify->notify();
+    }
+}
+
 /// a OP b, the addition first: `%i++` and `%s += %i` are the usual loop steps.
 [[gnu::always_inline]] inline double operate(std::uint32_t op, double a, double b)
 {
@@ -1122,11 +1168,42 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             if (gFloatTop + 2 >= floatLimit)
                 return op->position;
             run.selected = true;
-            VariableEntry* const variable = selectDecoded(run, op->slot, op->create, op->name);
+            bool outside = false;
+            VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
             gEvalState.mCurrentVariable = variable;
-            assignFloat(variable, static_cast<float>(operate(op->arith, loadFloat(variable), op->constant)));
-            QUENOR_STRETCH_CHECK(op->nextPosition);
+            assignNoting(variable,
+                         static_cast<float>(operate(op->arith, loadNoting(variable, outside), op->constant)),
+                         outside);
+            if (outside)
+                QUENOR_STRETCH_CHECK(op->nextPosition);
             op = op->nextOp;
+            continue;
+        }
+        case StretchStep::CountThenCompareJump:
+        {
+            if (gFloatTop + 2 >= floatLimit)
+                return op->position;
+            run.selected = true;
+            bool outside = false;
+            VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
+            gEvalState.mCurrentVariable = variable;
+            const float stored =
+                static_cast<float>(operate(op->arith, loadNoting(variable, outside), op->constant));
+            assignNoting(variable, stored, outside);
+            if (outside)
+            {
+                // The comparison then runs as a step of its own.
+                QUENOR_STRETCH_CHECK(op->nextPosition);
+                op = op->nextOp;
+                continue;
+            }
+            // Nothing reached outside: the slot still holds the same plain
+            // cell, which reads back the float it was just given, and F is
+            // as the count found it.
+            const StretchOp* const test = op->secondOp;
+            const bool taken =
+                compareFloats(test->arith, static_cast<double>(stored), test->constant) == test->jumpIfTrue;
+            op = taken ? test->targetOp : test->nextOp;
             continue;
         }
         case StretchStep::ConstCompareJump:
@@ -1134,10 +1211,13 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             if (gFloatTop + 2 >= floatLimit)
                 return op->position;
             run.selected = true;
-            VariableEntry* const variable = selectDecoded(run, op->slot, op->create, op->name);
+            bool outside = false;
+            VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
             gEvalState.mCurrentVariable = variable;
-            const bool taken = compareFloats(op->arith, loadFloat(variable), op->constant) == op->jumpIfTrue;
-            QUENOR_STRETCH_CHECK(taken ? op->targetPosition : op->nextPosition);
+            const bool taken =
+                compareFloats(op->arith, loadNoting(variable, outside), op->constant) == op->jumpIfTrue;
+            if (outside)
+                QUENOR_STRETCH_CHECK(taken ? op->targetPosition : op->nextPosition);
             op = taken ? op->targetOp : op->nextOp;
             continue;
         }
@@ -1148,20 +1228,24 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             if (gFloatTop + 1 >= floatLimit)
                 return op->position;
             run.selected = true;
-            VariableEntry* const source = selectDecoded(run, op->slot, op->create, op->name);
+            bool outside = false;
+            VariableEntry* const source = selectNoting(run, op->slot, op->create, op->name, outside);
             gEvalState.mCurrentVariable = source;
-            const double pushed = loadFloat(source);
+            const double pushed = loadNoting(source, outside);
             gFloatStack[gFloatTop + 1] = pushed;
-            if (gRunEnding || cache.version() != version)
+            if (outside && (gRunEnding || cache.version() != version))
             {
                 ++gFloatTop;
                 return op->nextPosition;
             }
             VariableEntry* const target =
-                selectDecoded(run, op->secondSlot, op->secondCreate, op->secondName);
+                selectNoting(run, op->secondSlot, op->secondCreate, op->secondName, outside);
             gEvalState.mCurrentVariable = target;
-            assignFloat(target, static_cast<float>(operate(op->secondArith, loadFloat(target), pushed)));
-            QUENOR_STRETCH_CHECK(op->targetPosition);
+            assignNoting(target,
+                         static_cast<float>(operate(op->secondArith, loadNoting(target, outside), pushed)),
+                         outside);
+            if (outside)
+                QUENOR_STRETCH_CHECK(op->targetPosition);
             op = op->targetOp;
             continue;
         }
@@ -1278,6 +1362,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         if (!stretch)
             return runNumericStretchWords(run, ip);
     }
+    if (stretch->handBack)
+        return ip;
     if (stretch->floats != run.floats ||
         (stretch->scope && (stretch->scope != run.slotScope || stretch->highestSlot > run.slotCount)))
         return runNumericStretchWords(run, ip);

@@ -16,8 +16,6 @@ constexpr std::uint32_t kMaxDecodedSteps = 64;
 /// Jumps followed when a step's successor is itself a jump.
 constexpr std::uint32_t kMaxJumpHops = 16;
 
-bool gStretchDecoding = true;
-
 bool isSelection(std::uint32_t word)
 {
     return word == OpSelectVariable || word == OpSelectVariableCreate;
@@ -48,6 +46,11 @@ public:
             op.nextOp = &mOut.ops[op.next];
             op.targetOp = &mOut.ops[op.target];
         }
+        fuseCountAndTest();
+        std::uint32_t shapes = 0;
+        for (const StretchOp& op : mOut.ops)
+            shapes += op.step != StretchStep::Exit && op.step != StretchStep::Jump;
+        mOut.handBack = shapes < 2;
     }
 
 private:
@@ -260,6 +263,23 @@ private:
         }
     }
 
+    /// `%i++` straight before `%i < 10`: the test reads the value the count
+    /// just stored. The comparison's step stays for other ways in.
+    void fuseCountAndTest()
+    {
+        for (StretchOp& op : mOut.ops)
+        {
+            if (op.step != StretchStep::ConstOperateStoreDrop || !op.slot)
+                continue;
+            const StretchOp& test = *op.nextOp;
+            if (test.position != op.nextPosition || test.step != StretchStep::ConstCompareJump ||
+                test.slot != op.slot)
+                continue;
+            op.step = StretchStep::CountThenCompareJump;
+            op.secondOp = &test;
+        }
+    }
+
     /// `%s += %i` and its like: a load pushed for the very next shape, which
     /// operates on it, stores and drops, becomes one step.
     void fuse()
@@ -324,14 +344,4 @@ void StretchCache::clear()
             mRetired.push_back(std::move(stretch));
     mStretches.clear();
     mIndex.clear();
-}
-
-void StretchCache::setEnabled(bool enabled)
-{
-    gStretchDecoding = enabled;
-}
-
-bool StretchCache::isEnabled()
-{
-    return gStretchDecoding;
 }

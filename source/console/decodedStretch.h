@@ -39,6 +39,9 @@ enum class StretchStep : std::uint8_t
     ConstOperateStoreDrop,
     /// A Select of tail LoadCompareJump with a constant (`%i < 10`).
     ConstCompareJump,
+    /// A ConstOperateStoreDrop right before a ConstCompareJump (secondOp)
+    /// of the same local: a loop's count and test (`%i++; %i < 10`).
+    CountThenCompareJump,
 };
 
 /// What a selection runs after it: each mirrors one shape of the
@@ -91,6 +94,8 @@ struct StretchOp
     std::uint8_t secondArith = 0;
     std::uint32_t secondPosition = 0;
     InternedString secondName;
+    /// The comparison of CountThenCompareJump.
+    const StretchOp* secondOp = nullptr;
 };
 
 /// The steps of one stretch; step 0 is its start.
@@ -104,6 +109,9 @@ struct DecodedStretch
     /// by word.
     std::uint32_t scope = 0;
     std::uint32_t highestSlot = 0;
+    /// Set when the stretch holds one shape at most: the interpreter's own
+    /// handlers run that as fast, so the stretch hands back at once.
+    bool handBack = false;
 };
 
 /// Translates the words from start on; never fails (a stretch the words
@@ -152,8 +160,8 @@ public:
 
     /// Process-wide switch for tests that compare against the word-by-word
     /// run; on by default.
-    static void setEnabled(bool enabled);
-    static bool isEnabled();
+    static void setEnabled(bool enabled) { smEnabled = enabled; }
+    static bool isEnabled() { return smEnabled; }
 
 private:
     std::vector<std::uint16_t> mIndex;
@@ -161,4 +169,6 @@ private:
     std::vector<std::unique_ptr<DecodedStretch>> mRetired;
     std::uint32_t mRunning = 0;
     std::uint32_t mVersion = 0;
+
+    static inline bool smEnabled = true;
 };

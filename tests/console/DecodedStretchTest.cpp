@@ -128,6 +128,8 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
          "1/02/0.53/1"},
         // Single precision stores and a missing variable read as 0.
         {"%s = 16777216; for (%i = 0; %i < 4; %i++) %s += 1; return %s;", "1.67772e+07"},
+        // A counter that starts as an owned text.
+        {"%s = 0; for (%i = \"1\" @ \"\"; %i < 5; %i++) %s += %i; return %s;", "10"},
         {"for (%i = 0; %i < 3; %i++) %u += %never; return %u @ \"|\" @ %i;", "0|3"},
         // Comparisons as values, and the int reading of a stored float.
         {"%c = 0; for (%i = 0; %i < 6; %i++) %c += (%i >= 3) + (%i == 1); return %c;", "4"},
@@ -150,9 +152,9 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
     Con::evaluateText("$dsG = $dsI = $dsJ = \"\";");
 }
 
-// The usual counted loop turns in three steps: the body's add of two locals,
-// the increment, and the comparison with its jump.
-TEST_F(StretchDecoding, CountedLoopRunsAsThreeSteps)
+// The usual counted loop turns in two steps: the body's add of one local
+// into another, and the increment with the comparison and its jump.
+TEST_F(StretchDecoding, CountedLoopTurnsInTwoSteps)
 {
     Con::evaluateText("function dsCount() { %s = 0; for (%i = 0; %i <= 99; %i++) %s += %i; return %s; }");
     EXPECT_EQ(eval("return dsCount();"), "4950");
@@ -161,11 +163,13 @@ TEST_F(StretchDecoding, CountedLoopRunsAsThreeSteps)
     const std::vector<const DecodedStretch*> stretches = cachedStretches(*block);
     ASSERT_EQ(stretches.size(), 1u);
     const std::vector<StretchOp>& ops = stretches[0]->ops;
-    // After those, the selection of the returned %s, then the hand-back.
+    // After those, the selection of the returned %s, then the hand-back;
+    // the steps fused into others stay for other ways in.
     ASSERT_EQ(ops.size(), 6u);
     EXPECT_EQ(ops[0].step, StretchStep::PushThenOperateStore);
     EXPECT_EQ(ops[0].targetOp, &ops[2]);
-    EXPECT_EQ(ops[2].step, StretchStep::ConstOperateStoreDrop);
+    EXPECT_EQ(ops[2].step, StretchStep::CountThenCompareJump);
+    EXPECT_EQ(ops[2].secondOp, &ops[3]);
     EXPECT_EQ(ops[3].step, StretchStep::ConstCompareJump);
     EXPECT_EQ(ops[3].targetOp, &ops[0]);
     EXPECT_EQ(ops[4].step, StretchStep::Select);
