@@ -1042,6 +1042,10 @@ std::size_t literalPrefixLength(const char* pattern)
 
 bool startsWithFolded(const char* name, const char* prefix, std::size_t length)
 {
+    // Names are nearly always spelled as the pattern is: the library's
+    // comparison answers those at once, and stops at the name's end.
+    if (std::strncmp(name, prefix, length) == 0)
+        return true;
     for (std::size_t i = 0; i < length; ++i)
     {
         if (!name[i] || (name[i] != prefix[i] && foldGroupByte(name[i]) != foldGroupByte(prefix[i])))
