@@ -659,9 +659,16 @@ bool VariableTable::answerNumbered(VariableEntry** slot, const char* name, std::
 
 const char* VariableTable::BucketData::pendingBaseOf(const char* name, std::size_t baseLength)
 {
-    // An array is filled through one spelling of its base, again and again.
-    if (lastPendingBase && lastPendingBaseLength == baseLength && std::memcmp(lastPendingBase, name, baseLength) == 0)
-        return lastPendingBase;
+    // An array is filled through one spelling of its base, again and again;
+    // bases are a few bytes, compared here without a library call.
+    if (lastPendingBase && lastPendingBaseLength == baseLength)
+    {
+        std::size_t same = 0;
+        while (same < baseLength && lastPendingBase[same] == name[same])
+            ++same;
+        if (same == baseLength)
+            return lastPendingBase;
+    }
     auto* copy = static_cast<char*>(pendingText.alloc(baseLength + 1));
     std::memcpy(copy, name, baseLength);
     copy[baseLength] = 0;
