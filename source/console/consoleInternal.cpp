@@ -659,9 +659,16 @@ bool VariableTable::answerNumbered(VariableEntry** slot, const char* name, std::
 
 const char* VariableTable::BucketData::pendingBaseOf(const char* name, std::size_t baseLength)
 {
-    // An array is filled through one spelling of its base, again and again.
-    if (lastPendingBase && lastPendingBaseLength == baseLength && std::memcmp(lastPendingBase, name, baseLength) == 0)
-        return lastPendingBase;
+    // An array is filled through one spelling of its base, again and again;
+    // bases are a few bytes, compared here without a library call.
+    if (lastPendingBase && lastPendingBaseLength == baseLength)
+    {
+        std::size_t same = 0;
+        while (same < baseLength && lastPendingBase[same] == name[same])
+            ++same;
+        if (same == baseLength)
+            return lastPendingBase;
+    }
     auto* copy = static_cast<char*>(pendingText.alloc(baseLength + 1));
     std::memcpy(copy, name, baseLength);
     copy[baseLength] = 0;
@@ -1042,6 +1049,10 @@ std::size_t literalPrefixLength(const char* pattern)
 
 bool startsWithFolded(const char* name, const char* prefix, std::size_t length)
 {
+    // Names are nearly always spelled as the pattern is: the library's
+    // comparison answers those at once, and stops at the name's end.
+    if (std::strncmp(name, prefix, length) == 0)
+        return true;
     for (std::size_t i = 0; i < length; ++i)
     {
         if (!name[i] || (name[i] != prefix[i] && foldGroupByte(name[i]) != foldGroupByte(prefix[i])))
