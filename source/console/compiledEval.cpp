@@ -987,7 +987,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         const std::uint32_t scopeWord = slotWords[ip - 1];
         slotScope = scopeWord >> 8;
         slotCount = scopeWord & 0xFF;
-        for (std::uint32_t i = 0; i < slotCount; ++i)
+        // Most functions have a few locals: a fixed clear of the first eight
+        // is a few stores, where a counted clear becomes a string store
+        // whose start-up costs more than the call's arithmetic.
+        static_assert(kMaxLocalSlots >= 8);
+        std::memset(localSlots, 0, 8 * sizeof(VariableEntry*));
+        for (std::uint32_t i = 8; i < slotCount; ++i)
             localSlots[i] = nullptr;
         VariableTable* frame = innermostFrame();
         for (std::uint32_t i = 0; i < bound; ++i)
@@ -1033,7 +1038,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             gEvalState.pushFrame(InternedString(), nullptr);
     }
 
-    if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr)
+    // A debugger that no client is connected to does nothing with frames.
+    if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr;
+        debugger && debugger->getState() != TelnetDebugger::NotConnected)
         debugger->pushStackFrame();
     CodeBlock* previousBlock = smCurrentBlock;
     smCurrentBlock = this;
@@ -2437,7 +2444,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 #undef QUENOR_CHAIN_CONSTANT
 #undef QUENOR_LOOP_STRETCH
 done:
-    if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr)
+    if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr;
+        debugger && debugger->getState() != TelnetDebugger::NotConnected)
         debugger->popStackFrame();
     gEvalState.popFrame();
     if (isCall && gEvalState.mTraceOn)
@@ -2466,6 +2474,11 @@ done:
         }
     }
     gEvalState.mCopyVariable = callerCopyVariable;
-    release();
+    // The block outlives almost every run of it: only the last reference
+    // goes out of line.
+    if (refCount > 1)
+        --refCount;
+    else
+        release();
     return result;
 }
