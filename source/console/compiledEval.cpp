@@ -75,6 +75,12 @@ std::uint32_t gCallDepth = 0;
 /// exhausted): every nested run returns at once, and the outermost one puts
 /// the stacks back to where they stood when it began.
 bool gRunEnding = false;
+/// Set by a call whose next instruction reads the result as a float, for the
+/// run it starts only (that run takes and clears it first thing): a number
+/// returned then goes straight onto F, rounded to single precision as a
+/// value cell would hold it, and gNumberOnFloatStack says so.
+bool gCallerTakesNumber = false;
+bool gNumberOnFloatStack = false;
 
 void endRunStacksExhausted()
 {
@@ -936,6 +942,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                                   std::uint32_t argc, ScriptValueRef* argv, bool noCalls,
                                   InternedString thisPackage, std::int32_t setFrame)
 {
+    const bool numberReturn = gCallerTakesNumber;
+    gCallerTakesNumber = false;
     if (gRunEnding || gCallDepth >= kMaxCallDepth)
     {
         // Reached only from inside a run; the run's outermost level unwinds.
@@ -1370,6 +1378,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 }
             }
             ScriptValue* cell = nullptr;
+            if (op == OpReturnFloat && numberReturn && !gEvalState.mTraceOn)
+            {
+                pushFloat(static_cast<double>(static_cast<float>(popFloat())));
+                gNumberOnFloatStack = true;
+                goto done;
+            }
             if (op == OpReturnFloat)
                 cell = gScriptValueStack.pushFloat(static_cast<float>(popFloat()));
             else if (op == OpReturnInt)
@@ -1708,22 +1722,38 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             {
                 ScriptValue& value = variable->mValue;
                 ScriptValue* cell = nullptr;
+                const bool toFloatStack = numberReturn && !gEvalState.mTraceOn;
                 if (value.getKind() == ScriptValue::KindFloat)
                 {
                     const double number = static_cast<double>(value.getFloat());
                     if (number > -1e6 && number < 1e6 &&
                         number == static_cast<double>(static_cast<std::int32_t>(number)) &&
                         !(number == 0.0 && std::signbit(number)))
-                        cell = gScriptValueStack.pushFloat(static_cast<float>(number));
+                    {
+                        if (toFloatStack)
+                            pushFloat(number);
+                        else
+                            cell = gScriptValueStack.pushFloat(static_cast<float>(number));
+                    }
                     else
                         goto loadText;
                 }
                 else if (value.getKind() == ScriptValue::KindInt && value.getInt() < 0x80000000u)
-                    cell = gScriptValueStack.pushInt(value.getInt());
+                {
+                    if (toFloatStack)
+                        pushFloat(static_cast<double>(static_cast<float>(value.getInt())));
+                    else
+                        cell = gScriptValueStack.pushInt(value.getInt());
+                }
                 else
                     goto loadText;
                 instructionIp = ip++;
                 op = OpReturnText;
+                if (toFloatStack)
+                {
+                    gNumberOnFloatStack = true;
+                    goto done;
+                }
                 checkPush(cell != nullptr);
                 result = ScriptValueRef(cell);
                 goto done;
@@ -2114,9 +2144,16 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             if (entry->mType == NamespaceEntry::ScriptFunctionKind)
             {
                 ScriptValueRef callResult;
+                bool onFloatStack = false;
                 if (entry->mFunctionOffset && entry->mCode)
+                {
+                    gCallerTakesNumber = next == OpTextToFloat;
                     callResult = entry->mCode->execute(entry->mFunctionOffset, fnName, entry->mNamespace,
                                                        callArgc, callArgv, false, entry->mPackage, -1);
+                    gCallerTakesNumber = false;
+                    onFloatStack = gNumberOnFloatStack;
+                    gNumberOnFloatStack = false;
+                }
                 S.popFrame();
                 if (next == OpTextToInt)
                 {
@@ -2126,7 +2163,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 else if (next == OpTextToFloat)
                 {
                     ++ip;
-                    pushFloat(static_cast<double>(callResult.getFloat()));
+                    if (!onFloatStack)
+                        pushFloat(static_cast<double>(callResult.getFloat()));
                 }
                 else
                 {
