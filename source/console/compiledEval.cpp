@@ -77,6 +77,12 @@ std::uint32_t gCallDepth = 0;
 /// exhausted): every nested run returns at once, and the outermost one puts
 /// the stacks back to where they stood when it began.
 bool gRunEnding = false;
+/// Set by a call whose next instruction reads the result as a float, for the
+/// run it starts only (that run takes and clears it first thing): a number
+/// returned then goes straight onto F, rounded to single precision as a
+/// value cell would hold it, and gNumberOnFloatStack says so.
+bool gCallerTakesNumber = false;
+bool gNumberOnFloatStack = false;
 
 void endRunStacksExhausted()
 {
@@ -1379,6 +1385,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                                   std::uint32_t argc, ScriptValueRef* argv, bool noCalls,
                                   InternedString thisPackage, std::int32_t setFrame)
 {
+    const bool numberReturn = gCallerTakesNumber;
+    gCallerTakesNumber = false;
     if (gRunEnding || gCallDepth >= kMaxCallDepth)
     {
         // Reached only from inside a run; the run's outermost level unwinds.
@@ -1430,7 +1438,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         const std::uint32_t scopeWord = slotWords[ip - 1];
         slotScope = scopeWord >> 8;
         slotCount = scopeWord & 0xFF;
-        for (std::uint32_t i = 0; i < slotCount; ++i)
+        // Most functions have a few locals: a fixed clear of the first eight
+        // is a few stores, where a counted clear becomes a string store
+        // whose start-up costs more than the call's arithmetic.
+        static_assert(kMaxLocalSlots >= 8);
+        std::memset(localSlots, 0, 8 * sizeof(VariableEntry*));
+        for (std::uint32_t i = 8; i < slotCount; ++i)
             localSlots[i] = nullptr;
         VariableTable* frame = innermostFrame();
         for (std::uint32_t i = 0; i < bound; ++i)
@@ -1476,7 +1489,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             gEvalState.pushFrame(InternedString(), nullptr);
     }
 
-    if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr)
+    // A debugger that no client is connected to does nothing with frames.
+    if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr;
+        debugger && debugger->getState() != TelnetDebugger::NotConnected)
         debugger->pushStackFrame();
     CodeBlock* previousBlock = smCurrentBlock;
     smCurrentBlock = this;
@@ -1806,6 +1821,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 }
             }
             ScriptValue* cell = nullptr;
+            if (op == OpReturnFloat && numberReturn && !gEvalState.mTraceOn)
+            {
+                pushFloat(static_cast<double>(static_cast<float>(popFloat())));
+                gNumberOnFloatStack = true;
+                goto done;
+            }
             if (op == OpReturnFloat)
                 cell = gScriptValueStack.pushFloat(static_cast<float>(popFloat()));
             else if (op == OpReturnInt)
@@ -2157,24 +2178,46 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             {
                 ScriptValue& value = variable->mValue;
                 ScriptValue* cell = nullptr;
+                const bool toFloatStack = numberReturn && !gEvalState.mTraceOn;
                 if (value.getKind() == ScriptValue::KindFloat)
                 {
                     const double number = static_cast<double>(value.getFloat());
                     if (number > -1e6 && number < 1e6 &&
                         number == static_cast<double>(static_cast<std::int32_t>(number)) &&
                         !(number == 0.0 && std::signbit(number)))
-                        cell = gScriptValueStack.pushFloat(static_cast<float>(number));
+                    {
+                        if (toFloatStack)
+                            pushFloat(number);
+                        else
+                            cell = gScriptValueStack.pushFloat(static_cast<float>(number));
+                    }
                     else
                         goto loadText;
                 }
                 else if (value.getKind() == ScriptValue::KindInt && value.getInt() < 0x80000000u)
-                    cell = gScriptValueStack.pushInt(value.getInt());
+                {
+                    if (toFloatStack)
+                        pushFloat(static_cast<double>(static_cast<float>(value.getInt())));
+                    else
+                        cell = gScriptValueStack.pushInt(value.getInt());
+                }
                 else if (std::uint32_t number; readCanonicalInt(value, number))
-                    cell = gScriptValueStack.pushInt(number); // "return %this;": the id stays a number
+                {
+                    // "return %this;": the id stays a number.
+                    if (toFloatStack)
+                        pushFloat(static_cast<double>(static_cast<float>(number)));
+                    else
+                        cell = gScriptValueStack.pushInt(number);
+                }
                 else
                     goto loadText;
                 instructionIp = ip++;
                 op = OpReturnText;
+                if (toFloatStack)
+                {
+                    gNumberOnFloatStack = true;
+                    goto done;
+                }
                 checkPush(cell != nullptr);
                 result = ScriptValueRef(cell);
                 goto done;
@@ -2699,9 +2742,16 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             if (entry->mType == NamespaceEntry::ScriptFunctionKind)
             {
                 ScriptValueRef callResult;
+                bool onFloatStack = false;
                 if (entry->mFunctionOffset && entry->mCode)
+                {
+                    gCallerTakesNumber = next == OpTextToFloat;
                     callResult = entry->mCode->execute(entry->mFunctionOffset, fnName, entry->mNamespace,
                                                        callArgc, callArgv, false, entry->mPackage, -1);
+                    gCallerTakesNumber = false;
+                    onFloatStack = gNumberOnFloatStack;
+                    gNumberOnFloatStack = false;
+                }
                 S.popFrame();
                 if (next == OpTextToInt)
                 {
@@ -2711,7 +2761,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 else if (next == OpTextToFloat)
                 {
                     ++ip;
-                    pushFloat(static_cast<double>(callResult.getFloat()));
+                    if (!onFloatStack)
+                        pushFloat(static_cast<double>(callResult.getFloat()));
                 }
                 else if (next == OpArgText && isPlainNumberCell(callResult.getValue()))
                 {
@@ -3053,7 +3104,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 #undef QUENOR_CHAIN_CONSTANT
 #undef QUENOR_LOOP_STRETCH
 done:
-    if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr)
+    if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr;
+        debugger && debugger->getState() != TelnetDebugger::NotConnected)
         debugger->popStackFrame();
     gEvalState.popFrame();
     if (isCall && gEvalState.mTraceOn)
@@ -3082,6 +3134,11 @@ done:
         }
     }
     gEvalState.mCopyVariable = callerCopyVariable;
-    release();
+    // The block outlives almost every run of it: only the last reference
+    // goes out of line.
+    if (refCount > 1)
+        --refCount;
+    else
+        release();
     return result;
 }

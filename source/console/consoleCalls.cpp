@@ -97,9 +97,16 @@ ScriptValueRef executeFunction(std::int32_t argc, ScriptValueRef* argv)
 {
     if (!isMainThread())
         return postAndWait(nullptr, argc, argv);
-    ScriptStackFrameSaver saver;
-    saver.save();
-    return executeGlobal(argc, argv);
+    // ScriptStackFrameSaver's work, inline: the game calls its formulas
+    // this way thousands of times a turn.
+    const bool valueSaved = gScriptValueStack.pushFrame();
+    const bool stringSaved = gScriptStringStack.pushFrame();
+    const ScriptValueRef result = executeGlobal(argc, argv);
+    if (stringSaved)
+        gScriptStringStack.popFrame();
+    if (valueSaved)
+        gScriptValueStack.popFrame();
+    return result;
 }
 
 ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef* argv, bool /*thisCallOnly*/)

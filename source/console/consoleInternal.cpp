@@ -45,8 +45,6 @@ std::int32_t formatInt(char* buffer, std::size_t size, std::int32_t value)
 // ===========================================================================
 // ScriptValue
 
-ScriptValue::ScriptValue() : mText(const_cast<char*>(emptyText())) {}
-
 ScriptValue::~ScriptValue()
 {
     freeOwnedText();
@@ -820,7 +818,7 @@ void VariableTable::removeEntry(VariableEntry* entry)
     mTable->entryCount -= 1;
 }
 
-VariableEntry* VariableTable::bindParameter(InternedString name)
+VariableEntry* VariableTable::bindParameterSlow(InternedString name)
 {
     if (name.isNull())
         return nullptr;

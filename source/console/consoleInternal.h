@@ -46,7 +46,8 @@ public:
     /// Texts of at least this many characters carry no numeric readings.
     static constexpr std::uint32_t MaxCachedTextLength = 256;
 
-    ScriptValue();
+    /// Every call's parameters are made anew: inline.
+    ScriptValue() : mText(const_cast<char*>(StringTable::get().getEmptyName().c_str())) {}
     ~ScriptValue();
     ScriptValue(const ScriptValue&) = delete;
     ScriptValue& operator=(const ScriptValue&) = delete;
@@ -456,8 +457,28 @@ public:
     VariableEntry* findOrAdd(InternedString name);
     /// The variable of a call's parameter in a frame that has just opened
     /// (after the earlier parameters): findOrAdd, without the hash table
-    /// while the frame's parameter store has room.
-    VariableEntry* bindParameter(InternedString name);
+    /// while the frame's parameter store has room. Every script call binds
+    /// its parameters here: the common case stays inline.
+    [[gnu::always_inline]] VariableEntry* bindParameter(InternedString name)
+    {
+        BucketData& table = mOwnTable;
+        const std::uint32_t place = table.parameterCount;
+        // Only a frame holding nothing but the parameters bound so far, none
+        // removed (a removal links them first).
+        if (mTable != &table || place >= BucketData::ParameterCapacity ||
+            table.entryCount != static_cast<std::int32_t>(place) || table.parametersLinked || !table.buckets ||
+            name.isNull())
+            return bindParameterSlow(name);
+        // A name given twice is one variable, as findOrAdd would make it.
+        for (std::uint32_t i = 0; i < place; ++i)
+            if (table.parameterAt(i)->mName == name)
+                return table.parameterAt(i);
+        auto* entry = new (static_cast<void*>(table.parameterStore + place * sizeof(VariableEntry))) VariableEntry(name);
+        table.parameterCount = place + 1;
+        table.parameterLive |= 1u << place;
+        table.entryCount += 1;
+        return entry;
+    }
     /// The interned name a variable of this table would have, without
     /// interning anything: null when no variable can be named by the text.
     InternedString lookupName(const char* text) const;
@@ -504,6 +525,33 @@ public:
     const char* tabComplete(const char* typed, std::uint32_t baseLength, bool forward);
 
     void reset();
+    /// reset for the common closing frame, which holds its parameters only,
+    /// none of them owning memory or listeners; false (nothing done) for
+    /// any other frame.
+    [[gnu::always_inline]] bool closeParametersOnly()
+    {
+        BucketData& table = mOwnTable;
+        if (mTable != &table || table.entryCount != static_cast<std::int32_t>(table.parameterCount) ||
+            table.parametersLinked || table.numbered || table.numberedUntrusted || table.groups ||
+            table.pendingCount != 0)
+            return false;
+        // An entry that owns nothing has nothing for its destructor to do:
+        // its place is simply made again by the next call.
+        for (std::uint32_t i = 0; i < table.parameterCount; ++i)
+        {
+            VariableEntry* entry = table.parameterAt(i);
+            if (entry->mNotify || entry->mValue.getBufferSize() != 0)
+                entry->~VariableEntry();
+        }
+        table.parameterCount = 0;
+        table.parameterLive = 0;
+        table.entryCount = 0;
+        mFunctionName = nullptr;
+        mNamespace = nullptr;
+        mCode = nullptr;
+        mIp = 0;
+        return true;
+    }
 
     std::uint32_t getBucketCount() const { return mTable ? mTable->bucketCount : 0; }
     std::int32_t getEntryCount() const { return mTable ? mTable->entryCount : 0; }
@@ -538,6 +586,7 @@ private:
         return static_cast<std::uint32_t>((std::uint64_t(hash) * bucketCount) >> 32);
     }
     void grow();
+    VariableEntry* bindParameterSlow(InternedString name);
     /// Links an entry at the head of its bucket.
     static void link(BucketData& table, VariableEntry* entry, std::uint32_t bucket)
     {
@@ -597,7 +646,9 @@ public:
             return;
         }
         --mStackDepth;
-        mStack[mStackDepth]->reset();
+        VariableTable* table = mStack[mStackDepth];
+        if (!table->closeParametersOnly())
+            table->reset();
         mCurrentVariable = nullptr;
     }
 

@@ -11,7 +11,6 @@
 namespace
 {
 char* gBlock = nullptr;
-std::uint32_t gWatermark = 0;
 #ifdef QUENOR_DEBUG
 std::thread::id gOwner;
 #endif
@@ -39,6 +38,8 @@ void checkThread()
 }
 } // namespace
 
+std::uint32_t FrameScratchBuffer::smWatermark = 0;
+
 void FrameScratchBuffer::init()
 {
     if (gBlock != nullptr)
@@ -55,30 +56,22 @@ void FrameScratchBuffer::shutdown()
 {
     std::free(gBlock);
     gBlock = nullptr;
-    gWatermark = 0;
+    smWatermark = 0;
 }
 
 void* FrameScratchBuffer::alloc(std::uint32_t n)
 {
     init();
     checkThread();
-    const std::uint64_t start = (static_cast<std::uint64_t>(gWatermark) + 3) & ~std::uint64_t{3};
+    const std::uint64_t start = (static_cast<std::uint64_t>(smWatermark) + 3) & ~std::uint64_t{3};
     if (start + n > Size)
         scratchFailure("FrameScratchBuffer::alloc - %u bytes at watermark %u exceed the scratch buffer", n,
-                       gWatermark);
-    gWatermark = static_cast<std::uint32_t>(start + n);
+                       smWatermark);
+    smWatermark = static_cast<std::uint32_t>(start + n);
     return gBlock + start;
 }
 
-std::uint32_t FrameScratchBuffer::getWatermark()
+void FrameScratchBuffer::reportBadWatermark(std::uint32_t saved)
 {
-    return gWatermark;
-}
-
-void FrameScratchBuffer::setWatermark(std::uint32_t saved)
-{
-    if (saved > Size)
-        scratchFailure("FrameScratchBuffer::setWatermark - watermark %u past the buffer size %u", saved,
-                       Size);
-    gWatermark = saved;
+    scratchFailure("FrameScratchBuffer::setWatermark - watermark %u past the buffer size %u", saved, Size);
 }

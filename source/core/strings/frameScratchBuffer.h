@@ -20,9 +20,19 @@ public:
     /// does not fit in the block is a broken invariant: it is reported and the
     /// process ends, since callers cannot handle a missing buffer.
     static void* alloc(std::uint32_t n);
-    static std::uint32_t getWatermark();
+    /// Every script call saves and restores the watermark: both stay inline.
+    static std::uint32_t getWatermark() { return smWatermark; }
     /// Restores a watermark saved before allocating.
-    static void setWatermark(std::uint32_t saved);
+    static void setWatermark(std::uint32_t saved)
+    {
+        if (saved > Size)
+            reportBadWatermark(saved);
+        smWatermark = saved;
+    }
+
+private:
+    [[noreturn]] static void reportBadWatermark(std::uint32_t saved);
+    static std::uint32_t smWatermark;
 };
 
 /// Scoped scratch space for count elements of T, released (the saved
