@@ -781,6 +781,45 @@ inline void popFrames()
     gScriptValueStack.popFrame();
 }
 
+/// How runNumberNative ended.
+enum class NativeRun
+{
+    NotTaken,  ///< nothing changed: the general call path takes the call
+    Done,      ///< the native ran; both frames are closed
+    Exhausted, ///< the value stack had no cell left for the name
+};
+
+/// Calls a native with a number result (a float, int or bool callback, not
+/// tools-only) on the arguments of the current frame, and closes both frames.
+/// A call whose argument count the native refuses is not taken: the general
+/// path reports it. Out of line, where its few values stay in registers
+/// rather than in the interpreter's crowded frame.
+[[gnu::noinline]] NativeRun runNumberNative(const NamespaceEntry& native, InternedString name, double& result)
+{
+    ScriptValueStack& values = gScriptValueStack;
+    const std::uint32_t passed = values.getFrameSize();
+    const std::int32_t count = static_cast<std::int32_t>(passed) + 1;
+    if (passed > ScriptValueStack::MaxArgs - 1 || (native.mMinArgs && count < native.mMinArgs) ||
+        (native.mMaxArgs && count > native.mMaxArgs))
+        return NativeRun::NotTaken;
+    std::uint32_t argc = 0;
+    ScriptValueRef* argv = nullptr;
+    values.getArgcArgv(name, &argc, &argv);
+    if (argv[0].isNull())
+        return NativeRun::Exhausted;
+    SimObject* const object = gEvalState.mThisObject;
+    if (native.mType == NamespaceEntry::FloatCallbackKind)
+        result = native.cb.mFloatCallback(object, count, argv);
+    else if (native.mType == NamespaceEntry::IntCallbackKind)
+        result = native.cb.mIntCallback(object, count, argv);
+    else
+        result = native.cb.mBoolCallback(object, count, argv) ? 1.0 : 0.0;
+    gEvalState.mThisObject = object;
+    gScriptStringStack.popFrame();
+    values.popFrame();
+    return NativeRun::Done;
+}
+
 /// The pending documentation of a run.
 struct PendingDocs
 {
@@ -2617,6 +2656,58 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             const std::uint32_t siteNote = slotWords[instructionIp] - 1;
             CallSite* site = siteNote < callSiteCount ? callSites + siteNote : nullptr;
             const std::int32_t sequence = Namespace::getCacheSequence();
+            // A plain call whose site found a native of numbers while no
+            // function or package has changed since, in the namespace the
+            // call names or the global one: the remembered entry is the one
+            // the lookups below would find, so it runs straight away.
+            if (site && callKind == static_cast<std::uint32_t>(CallKind::Plain) && site->sequence == sequence &&
+                !noCalls && site->entry &&
+                (site->entry->mType == NamespaceEntry::FloatCallbackKind ||
+                 site->entry->mType == NamespaceEntry::IntCallbackKind ||
+                 site->entry->mType == NamespaceEntry::BoolCallbackKind) &&
+                !site->entry->mToolOnly &&
+                (op == OpCallLookup ? site->named && site->lookedIn == site->named
+                                    : site->lookedIn == Namespace::global()))
+            {
+                if (const std::uint32_t depth = gEvalState.getStackDepth())
+                {
+                    VariableTable* frame = gEvalState.getFrame(depth - 1);
+                    frame->mCode = this;
+                    frame->mIp = instructionIp;
+                }
+                // The native may change functions and with them the site.
+                const bool isFloat = site->entry->mType == NamespaceEntry::FloatCallbackKind;
+                double value = 0.0;
+                const NativeRun run = runNumberNative(*site->entry, fnName, value);
+                if (run == NativeRun::Exhausted)
+                {
+                    endRunStacksExhausted();
+                    popFrames();
+                    break;
+                }
+                if (run == NativeRun::Done)
+                {
+                    const std::uint32_t next = code[ip];
+                    if (next == OpTextToFloat)
+                    {
+                        ++ip;
+                        pushFloat(value);
+                        QUENOR_CHAIN_SELECT();
+                    }
+                    else if (next == OpTextToInt)
+                    {
+                        ++ip;
+                        pushInt(std::isfinite(value) ? static_cast<std::int64_t>(value) : 0);
+                    }
+                    else if (next == OpDropText)
+                        ++ip;
+                    else if (isFloat)
+                        setTextFloat(value);
+                    else
+                        setTextInt(static_cast<std::int32_t>(value));
+                    QUENOR_NEXT_INSTRUCTION();
+                }
+            }
             auto findIn = [&](Namespace* ns) -> NamespaceEntry*
             {
                 if (!ns)

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -332,10 +333,45 @@ private:
 // ---------------------------------------------------------------------------
 // Script side: texts to values and back
 
+/// True, with the number, for a text of one to nine decimal digits after an
+/// optional minus sign and nothing else: strtod, strtol and strtoul all read
+/// such a text exactly ("-0" as negative zero).
+inline bool readPlainInteger(const char* text, double& number)
+{
+    const bool negative = *text == '-';
+    const char* digit = text + (negative ? 1 : 0);
+    std::uint32_t magnitude = 0;
+    std::uint32_t count = 0;
+    for (; *digit >= '0' && *digit <= '9'; ++digit, ++count)
+    {
+        if (count == 9)
+            return false;
+        magnitude = magnitude * 10 + static_cast<std::uint32_t>(*digit - '0');
+    }
+    if (count == 0 || *digit != 0)
+        return false;
+    number = negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);
+    return true;
+}
+
 template <class T>
 struct ScriptArg
 {
     using U = std::remove_cvref_t<T>;
+    /// What fromText gives for the text of a number that reads back exactly
+    /// (a whole number for every type but bool and the floating ones): the
+    /// conversions of strtod, strtol and strtoul, negative texts included.
+    static U fromNumber(double number)
+    {
+        if constexpr (std::is_same_v<U, bool>)
+            return number != 0.0;
+        else if constexpr (std::is_floating_point_v<U>)
+            return static_cast<U>(number);
+        else if constexpr (std::is_enum_v<U> || std::is_signed_v<U>)
+            return static_cast<U>(static_cast<long>(number));
+        else
+            return static_cast<U>(static_cast<unsigned long>(static_cast<long>(number)));
+    }
     static U fromText(const char* text)
     {
         if (!text)
@@ -356,6 +392,37 @@ struct ScriptArg
             return dynamic_cast<U>(lookupScriptObject(text));
         else
             static_assert(!sizeof(U), "no script conversion for this argument type");
+    }
+    /// The argument a script value gives: fromText of the value's text,
+    /// read without the C library where that text reads back as a number
+    /// exactly: any int cell; a float cell holding a whole number of fewer
+    /// than seven digits, which "%g" prints in full; a text of one to nine
+    /// decimal digits after an optional minus sign.
+    static U fromValue(ScriptValueRef value)
+    {
+        if constexpr (std::is_arithmetic_v<U> || std::is_enum_v<U>)
+        {
+            ScriptValue* cell = value.getValue();
+            if (!cell)
+                return fromText("");
+            double number = 0.0;
+            if (cell->getKind() == ScriptValue::KindInt)
+                return fromNumber(static_cast<double>(static_cast<std::int32_t>(cell->getInt())));
+            if (cell->getKind() == ScriptValue::KindFloat)
+            {
+                number = static_cast<double>(cell->getFloat());
+                // Any float that is not zero prints digits that are not all
+                // zeros, so it reads as true even where its text rounds.
+                if (std::is_same_v<U, bool> || (number > -1e6 && number < 1e6 && number == std::trunc(number)))
+                    return fromNumber(number);
+            }
+            const char* text = cell->getText();
+            if (readPlainInteger(text, number))
+                return fromNumber(number);
+            return fromText(text);
+        }
+        else
+            return fromText(value.getText());
     }
     /// From a default-argument slot (texts are stored as 8-bit pointers).
     template <class Slot>
@@ -443,7 +510,7 @@ private:
     {
         using T = std::tuple_element_t<I, std::tuple<A...>>;
         if (static_cast<std::int32_t>(I) + 2 < argc)
-            return ScriptArg<T>::fromText(argv[I + 2].getText());
+            return ScriptArg<T>::fromValue(argv[I + 2]);
         // The object takes slot 0 of a method's block.
         return ScriptArg<T>::fromSlot(Defaults->template slot<I + 1>());
     }
@@ -481,7 +548,7 @@ private:
     {
         using T = std::tuple_element_t<I, std::tuple<A...>>;
         if (static_cast<std::int32_t>(I) + 1 < argc)
-            return ScriptArg<T>::fromText(argv[I + 1].getText());
+            return ScriptArg<T>::fromValue(argv[I + 1]);
         return ScriptArg<T>::fromSlot(Defaults->template slot<I>());
     }
     template <std::size_t... I>

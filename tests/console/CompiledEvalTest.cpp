@@ -428,3 +428,83 @@ TEST_F(CompiledEval, EngineCallsByNameFollowRedefinitionPackagesAndRestarts)
     Con::evaluateText("function cevByName(%a) { return %a - 4; }");
     EXPECT_EQ(call("cevByName"), "0");
 }
+
+namespace
+{
+float cevHalf(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    return argv[1].getFloat() / 2.0f;
+}
+std::int32_t cevCount(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    return argc - 1;
+}
+bool cevIsThis(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    return object && object->getId() == argv[1].getInt();
+}
+const char* cevName(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    // The name the call passes first, then its one argument as text.
+    static std::string text;
+    text = std::string(argv[0].getText()) + ":" + argv[1].getText();
+    return text.c_str();
+}
+} // namespace
+
+TEST_F(CompiledEval, NativeCallSitesFollowPackagesCountsAndResultUses)
+{
+    Con::addCommand(nullptr, "cevHalf", cevHalf, "(v)", 2, 2);
+    Con::addCommand(nullptr, "cevCount", cevCount, "(...)", 1, 0);
+    Con::addCommand(nullptr, "cevIsThis", cevIsThis, "(id)", 2, 2);
+    Con::addCommand(nullptr, "cevName", cevName, "(v)", 2, 2);
+
+    // Every call site runs several turns, so later turns use what the site
+    // remembers; each use of the result reads what the first turn read.
+    Con::evaluateText("function cevUses() {"
+                      "  %t = \"\";"
+                      "  for (%i = 0; %i < 3; %i++) {"
+                      "    %n += cevHalf(-%i - 0.5);"
+                      "    %t = %t @ cevHalf(%i) @ \",\" @ cevCount(%i, 2, \"x\") @ \",\" @ cevName(%i * 1.5) @ \";\";"
+                      "    %b += cevIsThis(0) + (cevCount() == 0);"
+                      "    %k = %k + (cevHalf(5) | 0);"
+                      "    cevHalf(1);"
+                      "  }"
+                      "  return %n SPC %t SPC %b SPC %k;"
+                      "}");
+    const std::string uses = "-2.25 0,3,cevName:0;0.5,3,cevName:1.5;1,3,cevName:3; 3 6";
+    EXPECT_EQ(eval("return cevUses();"), uses);
+    EXPECT_EQ(eval("return cevUses();"), uses);
+
+    // A plain call inside a method passes the method's object.
+    Con::evaluateText("function CevNative::check(%this) { return cevIsThis(%this.getId()) @ cevIsThis(0); }"
+                      "$cevObject = new ScriptObject() { class = CevNative; };");
+    EXPECT_EQ(eval("return $cevObject.check() @ $cevObject.check();"), "1010");
+    Con::evaluateText("$cevObject.delete();");
+
+    // A package's script function takes over the remembered native and gives
+    // it back; so does a script function defined over it.
+    Con::evaluateText("function cevAsk(%v) { return cevHalf(%v); }"
+                      "package CevNativePack { function cevHalf(%v) { return \"pack\" @ %v; } };");
+    EXPECT_EQ(eval("return cevAsk(3) @ cevAsk(3);"), "1.51.5");
+    Con::evaluateText("activatePackage(CevNativePack);");
+    EXPECT_EQ(eval("return cevAsk(3) @ cevAsk(3);"), "pack3pack3");
+    Con::evaluateText("deactivatePackage(CevNativePack);");
+    EXPECT_EQ(eval("return cevAsk(4) @ cevAsk(4);"), "22");
+
+    // A site whose argument count the native refuses reports it every time.
+    {
+        test::LogCapture log;
+        Con::evaluateText("function cevWrong() { for (%i = 0; %i < 2; %i++) $cevWrong[%i] = cevHalf(1, 2) @ \"!\"; }"
+                          "cevWrong();");
+        EXPECT_EQ(global("$cevWrong0"), "!");
+        EXPECT_EQ(global("$cevWrong1"), "!");
+        std::size_t reports = 0;
+        for (const test::LoggedLine& line : log.lines())
+            reports += line.text.find("wrong number of arguments") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(reports, 2u);
+    }
+
+    Con::evaluateText("function cevHalf(%v) { return \"script\" @ %v; }");
+    EXPECT_EQ(eval("return cevAsk(5);"), "script5");
+}

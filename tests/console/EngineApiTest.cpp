@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdio>
 #include <dlfcn.h>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
 #include "console/dataBlock.h"
 #include "console/engineAPI.h"
 #include "console/engineTypeInfo.h"
@@ -59,6 +65,27 @@ std::vector<std::string> gNativePings;
 
 ENGINE_SCRIPT_FUNCTION(engineApiTestEcho, echoText, "String engineApiTestEcho( String text, S32 count )",
                        "Repeats the text.", 2);
+
+namespace
+{
+enum class TestShade : std::int32_t
+{
+    Dark = -1,
+    Light = 1,
+};
+
+String describeNumbers(std::int32_t whole, float real, bool flag, std::uint32_t count, TestShade shade)
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), "%d %a %d %u %d", whole, static_cast<double>(real), flag ? 1 : 0, count,
+                  static_cast<std::int32_t>(shade));
+    return String(text);
+}
+} // namespace
+
+ENGINE_SCRIPT_FUNCTION(engineApiTestNumbers, describeNumbers,
+                       "String engineApiTestNumbers( S32 whole, F32 real, bool flag, U32 count, S32 shade )",
+                       "Prints its arguments exactly.");
 ENGINE_SCRIPT_METHOD(SimObject, engineApiTestFlags, flagsMask,
                      "virtual S32 engineApiTestFlags( bool a, bool b, bool c )", "Packs three flags.", true,
                      false, true);
@@ -354,4 +381,131 @@ TEST_F(EngineApiFixture, CallbackOfUnregisteredObjectDoesNotReachTheScript)
     EXPECT_EQ(SimObject_onEngineApiTestPing_callback.raise(object, 1, String("x")), 0);
     EXPECT_TRUE(gScriptPings.empty());
     object->deleteObject();
+}
+
+namespace
+{
+/// The argument a cell gives, read as its number and as its text.
+template <class T>
+void expectNumberReadsAsText(const char* what, void (*fill)(ScriptValue&))
+{
+    ScriptValue direct;
+    ScriptValue printed;
+    fill(direct);
+    fill(printed);
+    const std::string text = printed.getText();
+    const auto byValue = EngineAPI::ScriptArg<T>::fromValue(ScriptValueRef(&direct));
+    const auto byText = EngineAPI::ScriptArg<T>::fromText(text.c_str());
+    if constexpr (std::is_same_v<T, float>)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(byValue), std::bit_cast<std::uint32_t>(byText)) << what << " '" << text << "'";
+    else if constexpr (std::is_same_v<T, double>)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(byValue), std::bit_cast<std::uint64_t>(byText)) << what << " '" << text << "'";
+    else if constexpr (std::is_same_v<T, const char*>)
+        EXPECT_STREQ(byValue, byText) << what;
+    else
+        EXPECT_EQ(byValue, byText) << what << " '" << text << "'";
+}
+
+template <class T>
+void expectEveryCellReadsAsText()
+{
+    using Fill = void (*)(ScriptValue&);
+    const std::pair<const char*, Fill> cells[] = {
+        {"int 0", [](ScriptValue& v) { v.setInt(0); }},
+        {"int 5", [](ScriptValue& v) { v.setInt(5); }},
+        {"int -5", [](ScriptValue& v) { v.setInt(static_cast<std::uint32_t>(-5)); }},
+        {"int max", [](ScriptValue& v) { v.setInt(0x7FFFFFFFu); }},
+        {"int min", [](ScriptValue& v) { v.setInt(0x80000000u); }},
+        {"int 16777217", [](ScriptValue& v) { v.setInt(16777217u); }},
+        {"float 0", [](ScriptValue& v) { v.setFloat(0.0f); }},
+        {"float -0", [](ScriptValue& v) { v.setFloat(-0.0f); }},
+        {"float 3", [](ScriptValue& v) { v.setFloat(3.0f); }},
+        {"float -3", [](ScriptValue& v) { v.setFloat(-3.0f); }},
+        {"float 2.5", [](ScriptValue& v) { v.setFloat(2.5f); }},
+        {"float -2.5", [](ScriptValue& v) { v.setFloat(-2.5f); }},
+        {"float 0.1", [](ScriptValue& v) { v.setFloat(0.1f); }},
+        {"float 999999", [](ScriptValue& v) { v.setFloat(999999.0f); }},
+        {"float -999999", [](ScriptValue& v) { v.setFloat(-999999.0f); }},
+        {"float 1e6", [](ScriptValue& v) { v.setFloat(1e6f); }},
+        {"float 1234567", [](ScriptValue& v) { v.setFloat(1234567.0f); }},
+        {"float 1e-5", [](ScriptValue& v) { v.setFloat(1e-5f); }},
+        {"float 1e-45", [](ScriptValue& v) { v.setFloat(1e-45f); }},
+        {"float 3e9", [](ScriptValue& v) { v.setFloat(3e9f); }},
+        {"float -3e9", [](ScriptValue& v) { v.setFloat(-3e9f); }},
+        {"float inf", [](ScriptValue& v) { v.setFloat(std::numeric_limits<float>::infinity()); }},
+        {"float -inf", [](ScriptValue& v) { v.setFloat(-std::numeric_limits<float>::infinity()); }},
+        {"float nan", [](ScriptValue& v) { v.setFloat(std::numeric_limits<float>::quiet_NaN()); }},
+        {"text 0x10", [](ScriptValue& v) { v.setText("0x10"); }},
+        {"text ' 5'", [](ScriptValue& v) { v.setText(" 5"); }},
+        {"text 1e3", [](ScriptValue& v) { v.setText("1e3"); }},
+        {"text -7", [](ScriptValue& v) { v.setText("-7"); }},
+        {"text 3.9", [](ScriptValue& v) { v.setText("3.9"); }},
+        {"text true", [](ScriptValue& v) { v.setText("true"); }},
+        {"text word", [](ScriptValue& v) { v.setText("word"); }},
+        {"text empty", [](ScriptValue& v) { v.setText(""); }},
+        {"text -0", [](ScriptValue& v) { v.setText("-0"); }},
+        {"text 007", [](ScriptValue& v) { v.setText("007"); }},
+        {"text -123456789", [](ScriptValue& v) { v.setText("-123456789"); }},
+        {"text 1234567890", [](ScriptValue& v) { v.setText("1234567890"); }},
+        {"text 4294967295", [](ScriptValue& v) { v.setText("4294967295"); }},
+        {"text -2147483649", [](ScriptValue& v) { v.setText("-2147483649"); }},
+        {"text -", [](ScriptValue& v) { v.setText("-"); }},
+        {"text +5", [](ScriptValue& v) { v.setText("+5"); }},
+        {"text '5 '", [](ScriptValue& v) { v.setText("5 "); }},
+        {"text 5x", [](ScriptValue& v) { v.setText("5x"); }},
+    };
+    for (const auto& [what, fill] : cells)
+        expectNumberReadsAsText<T>(what, fill);
+}
+} // namespace
+
+TEST(EngineApi, NumberArgumentsReadAsTheirTextWould)
+{
+    test::ScriptEngine engine;
+    expectEveryCellReadsAsText<float>();
+    expectEveryCellReadsAsText<double>();
+    expectEveryCellReadsAsText<std::int32_t>();
+    expectEveryCellReadsAsText<std::uint32_t>();
+    expectEveryCellReadsAsText<std::int8_t>();
+    expectEveryCellReadsAsText<std::uint16_t>();
+    expectEveryCellReadsAsText<std::int64_t>();
+    expectEveryCellReadsAsText<std::uint64_t>();
+    expectEveryCellReadsAsText<bool>();
+    expectEveryCellReadsAsText<TestShade>();
+    expectEveryCellReadsAsText<const char*>();
+}
+
+TEST_F(EngineApiFixture, ScriptNumbersReachEngineFunctionsAsTheirTexts)
+{
+    // Each row passes values as the script computes them, and then the
+    // same values as the texts they print: the function sees the same.
+    const std::vector<std::string> rows[] = {
+        {"-5", "2.5", "1", "-1", "-1"},
+        {"0", "-0", "0", "0", "1"},
+        {"%a * 3", "%a / 2", "%a - 7", "%a", "%a - 8"},
+        {"1234567", "0.1", "0.5", "3000000000", "999999"},
+        {"%a * 1000000", "1e-5", "-0.0001", "%a - 7.5", "-0.5"},
+        {"1 << 31", "%a / 0", "0 - %a / 0", "-%a * 1e6", "%a * 100000 - 1"},
+        {"\"0x10\"", "\" 5\"", "\"1e3\"", "\"\"", "\"true\""},
+        {"%a @ \"\"", "\"-0\"", "\"-0\"", "\"007\"", "-%a @ \"\""},
+        {"%a @ 123456789", "%a @ 12345678", "%a @ 0", "\"-\" @ %a", "\"4294967295\""},
+    };
+    for (const std::vector<std::string>& row : rows)
+    {
+        std::string numbers;
+        std::string texts;
+        for (const std::string& value : row)
+        {
+            numbers += (numbers.empty() ? "" : ", ") + value;
+            texts += (texts.empty() ? "\"\" @ (" : ", \"\" @ (") + value + ")";
+        }
+        Con::evaluateText(("function engineApiTestNumbersRow() { %a = 7; $engineApiTestByNumber = "
+                           "engineApiTestNumbers(" + numbers + "); $engineApiTestByText = engineApiTestNumbers(" +
+                           texts + "); }")
+                              .c_str());
+        Con::evaluateText("engineApiTestNumbersRow();");
+        const std::string byNumber = Con::getVariableText("$engineApiTestByNumber");
+        EXPECT_FALSE(byNumber.empty()) << numbers;
+        EXPECT_EQ(byNumber, Con::getVariableText("$engineApiTestByText")) << numbers;
+    }
 }
