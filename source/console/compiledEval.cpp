@@ -1128,7 +1128,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
 {
     if (!entry)
         return;
-    if (entry->mIsConstant)
+    // Constants and listeners live in the entry's rarely present extras.
+    if (entry->mExtras)
     {
         outside = true;
         if (refuseConstant(entry))
@@ -1137,11 +1138,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     if (entry->mValue.getKind() >= 0 || entry->mValue.getBufferSize() != 0)
         outside = true;
     entry->mValue.setFloat(value);
-    if (entry->mNotify)
-    {
-        outside = true;
-        entry->mNotify->notify();
-    }
+    if (entry->mExtras)
+        notifyChange(entry);
 }
 
 /// a OP b, the addition first: `%i++` and `%s += %i` are the usual loop steps.

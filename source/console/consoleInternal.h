@@ -540,7 +540,7 @@ public:
         for (std::uint32_t i = 0; i < table.parameterCount; ++i)
         {
             VariableEntry* entry = table.parameterAt(i);
-            if (entry->mNotify || entry->mValue.getBufferSize() != 0)
+            if (entry->mExtras || entry->mValue.getBufferSize() != 0)
                 entry->~VariableEntry();
         }
         table.parameterCount = 0;
