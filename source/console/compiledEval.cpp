@@ -439,8 +439,11 @@ SimObject* objectOfValueSlow(ScriptValue& value)
 /// are found here without a call.
 [[gnu::always_inline]] inline SimObject* objectOfValue(ScriptValue& value)
 {
-    if (value.getKind() == ScriptValue::KindInt && value.getInt() < 0x80000000u)
-        return objectOfId(static_cast<SimObjectId>(value.getInt()));
+    if (value.getKind() == ScriptValue::KindInt)
+    {
+        const std::uint32_t id = value.getInt();
+        return id < 0x80000000u ? objectOfId(static_cast<SimObjectId>(id)) : nullptr;
+    }
     return objectOfValueSlow(value);
 }
 

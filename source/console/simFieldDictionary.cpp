@@ -215,6 +215,24 @@ bool SimFieldDictionary::replaceValueInPlace(Entry* entry, const char* value)
 {
     if (!entry || !entry->value || !value || !*value)
         return false;
+    // Flags and counters, most values stored this way, are copied without
+    // the library calls; through a copy, as the value may be the entry's own.
+    char shortValue[16];
+    std::size_t shortLength = 0;
+    while (shortLength < sizeof(shortValue) && value[shortLength])
+    {
+        shortValue[shortLength] = value[shortLength];
+        ++shortLength;
+    }
+    if (shortLength < sizeof(shortValue))
+    {
+        if (!keepsBuffer(entry->capacity, shortLength))
+            return false;
+        for (std::size_t i = 0; i < shortLength; ++i)
+            entry->value[i] = shortValue[i];
+        entry->value[shortLength] = 0;
+        return true;
+    }
     const std::size_t length = std::strlen(value);
     if (!keepsBuffer(entry->capacity, length))
         return false;

@@ -296,7 +296,14 @@ TEST(SimObjectFields, DynamicFieldReadsFollowEveryChange)
     constexpr int ObjectCount = 6;
     const InternedString names[] = {fieldIntern("memoAlpha"), fieldIntern("memoBeta"),
                                     fieldIntern("memoGamma"), fieldIntern("count")};
-    const char* values[] = {"", "1", "0", "22", "a value far too long for the buffer of a short one", "x"};
+    const char* values[] = {"",
+                            "1",
+                            "0",
+                            "22",
+                            "a value far too long for the buffer of a short one",
+                            "x",
+                            "fifteen chars..",
+                            "sixteen chars..."};
     SimObject* objects[ObjectCount] = {};
     std::vector<std::vector<std::string>> model(ObjectCount, std::vector<std::string>(4));
     auto make = [&](int index, bool fieldThing)
@@ -332,7 +339,7 @@ TEST(SimObjectFields, DynamicFieldReadsFollowEveryChange)
         case 1:
             if (object->getFieldDictionary())
             {
-                const char* value = values[next(6)];
+                const char* value = values[next(8)];
                 object->getFieldDictionary()->setFieldValue(names[field], value);
                 model[index][field] = value;
             }
@@ -354,7 +361,7 @@ TEST(SimObjectFields, DynamicFieldReadsFollowEveryChange)
         case 4:
         case 5:
         {
-            const char* value = values[next(6)];
+            const char* value = values[next(8)];
             object->setDataField(names[field], nullptr, value);
             model[index][field] = value;
             break;
