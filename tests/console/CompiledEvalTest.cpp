@@ -247,6 +247,43 @@ TEST_F(CompiledEval, PatchedLineStartsInsideChainedLoops)
     EXPECT_EQ(eval("return cevLoop(12);"), "66");
 }
 
+// An element selected by a local's number ($a[%i]) runs as one step from its
+// name on; a line starting with one that the debugger patched runs it the
+// same way, and the words of a patched run give what they gave unpatched.
+TEST_F(CompiledEval, PatchedLineStartsAtElementSelections)
+{
+    Con::evaluateText("function cevElems(%n)\n{\n   %s = \"\";\n   for (%i = 0; %i < %n; %i++)\n"
+                      "      $cevElem[%i] = %i * 2;\n   for (%i = 0; %i < %n; %i++)\n"
+                      "      %s = $cevElem[%i] @ \" \" @ %s;\n   return %s @ $cevElem3;\n}");
+    NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert("cevElems"));
+    ASSERT_TRUE(entry && entry->mCode);
+    CodeBlock* block = entry->mCode;
+    EXPECT_EQ(eval("return cevElems(5);"), "8 6 4 2 0 6");
+    // Name, join, index, its text, rewind, selection by the joined text.
+    auto startsSelection = [&](std::uint32_t ip)
+    {
+        const std::uint32_t* word = block->code + ip;
+        return ip + 9 < block->codeSize && word[0] == OpLoadName && word[3] == OpTextAdvance &&
+               word[4] == OpSelectVariable && word[7] == OpLoadVariableText && word[8] == OpTextRewind &&
+               (word[9] == OpSelectVariableByText || word[9] == OpSelectVariableByTextCreate);
+    };
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> saved;
+    bool patchedSelection = false;
+    for (std::uint32_t i = 0; i < block->lineBreakPairCount; ++i)
+    {
+        const std::uint32_t ip = block->lineBreakPairs[2 * i + 1];
+        patchedSelection = patchedSelection || startsSelection(ip);
+        saved.emplace_back(ip, block->code[ip]);
+        block->patchOpcode(ip, OpBreakpoint);
+    }
+    EXPECT_TRUE(patchedSelection);
+    EXPECT_EQ(eval("return cevElems(6);"), "10 8 6 4 2 0 6");
+    for (const auto& [ip, opcode] : saved)
+        block->patchOpcode(ip, opcode);
+    EXPECT_EQ(eval("return cevElems(3);"), "4 2 0 6");
+    Con::evaluateText("deleteVariables(\"$cevElem*\");");
+}
+
 namespace
 {
 int gLoopStores = 0;
