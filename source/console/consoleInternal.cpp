@@ -45,11 +45,6 @@ std::int32_t formatInt(char* buffer, std::size_t size, std::int32_t value)
 // ===========================================================================
 // ScriptValue
 
-ScriptValue::~ScriptValue()
-{
-    freeOwnedText();
-}
-
 void ScriptValue::freeOwnedText()
 {
     if (!isTyped() && mBufferSize && mKind != KindStringStack)

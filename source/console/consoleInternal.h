@@ -48,7 +48,12 @@ public:
 
     /// Every call's parameters are made anew: inline.
     ScriptValue() : mText(const_cast<char*>(StringTable::get().getEmptyName().c_str())) {}
-    ~ScriptValue();
+    /// Inline: most cells own nothing, and every closing call frame destroys its parameters.
+    ~ScriptValue()
+    {
+        if (mBufferSize != 0)
+            freeOwnedText();
+    }
     ScriptValue(const ScriptValue&) = delete;
     ScriptValue& operator=(const ScriptValue&) = delete;
 
@@ -466,14 +471,15 @@ public:
         // Only a frame holding nothing but the parameters bound so far, none
         // removed (a removal links them first).
         if (mTable != &table || place >= BucketData::ParameterCapacity ||
-            table.entryCount != static_cast<std::int32_t>(place) || table.parametersLinked || !table.buckets ||
-            name.isNull())
+            table.entryCount != static_cast<std::int32_t>(place) || table.parametersLinked ||
+            !table.buckets || name.isNull())
             return bindParameterSlow(name);
         // A name given twice is one variable, as findOrAdd would make it.
         for (std::uint32_t i = 0; i < place; ++i)
             if (table.parameterAt(i)->mName == name)
                 return table.parameterAt(i);
-        auto* entry = new (static_cast<void*>(table.parameterStore + place * sizeof(VariableEntry))) VariableEntry(name);
+        auto* entry = new (static_cast<void*>(table.parameterStore + place * sizeof(VariableEntry)))
+            VariableEntry(name);
         table.parameterCount = place + 1;
         table.parameterLive |= 1u << place;
         table.entryCount += 1;
@@ -535,14 +541,8 @@ public:
             table.parametersLinked || table.numbered || table.numberedUntrusted || table.groups ||
             table.pendingCount != 0)
             return false;
-        // An entry that owns nothing has nothing for its destructor to do:
-        // its place is simply made again by the next call.
         for (std::uint32_t i = 0; i < table.parameterCount; ++i)
-        {
-            VariableEntry* entry = table.parameterAt(i);
-            if (entry->mExtras || entry->mValue.getBufferSize() != 0)
-                entry->~VariableEntry();
-        }
+            table.parameterAt(i)->~VariableEntry();
         table.parameterCount = 0;
         table.parameterLive = 0;
         table.entryCount = 0;

@@ -124,3 +124,27 @@ TEST(CallFrameParameters, FrameSharedByEvalSeesAndKeepsParameters)
     EXPECT_NE(outer->find(frameName("%made")), nullptr);
     state.popFrame();
 }
+
+TEST(CallFrameParameters, ParametersOwningMemoryCloseAndReopenClean)
+{
+    // A frame closing with its parameters only, some of them owning texts:
+    // nothing leaks, and the next call's parameters start empty.
+    ScriptEvalState state;
+    for (int round = 0; round < 3; ++round)
+    {
+        state.pushFrame(frameName("owns"), nullptr);
+        VariableTable* frame = state.getFrame(0);
+        VariableEntry* text = frame->bindParameter(frameName("%text"));
+        VariableEntry* number = frame->bindParameter(frameName("%number"));
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(number, nullptr);
+        EXPECT_STREQ(text->mValue.getText(), "");
+        EXPECT_STREQ(number->mValue.getText(), "");
+        text->mValue.setText("a text long enough to own its buffer, again and again");
+        number->mValue.setFloat(2.5f);
+        EXPECT_STREQ(number->mValue.getText(), "2.5");
+        EXPECT_EQ(frame->getEntryCount(), 2);
+        state.popFrame();
+        EXPECT_EQ(state.getStackDepth(), 0u);
+    }
+}
