@@ -1002,6 +1002,16 @@ struct NumericStretch
     return op == OpFloatAdd ? a + b : applyFloatOperation(op, a, b);
 }
 
+/// compareFloats, the usual loop tests first.
+[[gnu::always_inline]] inline bool compare(std::uint32_t op, double a, double b)
+{
+    if (op == OpFloatLess)
+        return a < b;
+    if (op == OpFloatLessEqual)
+        return a <= b;
+    return compareFloats(op, a, b);
+}
+
 /// Runs a decoded stretch; the same effects, in the same order, as
 /// runNumericStretchWords on the words it was decoded from. A run can only
 /// be told to end, and the code only be rewritten, from outside the
@@ -1018,6 +1028,10 @@ struct NumericStretch
     // F only grows: a limit taken now is never beyond its size. Steps that
     // start with a constant hand back near it, as the words do.
     const std::uint32_t floatLimit = static_cast<std::uint32_t>(gFloatStack.size());
+    // gFloatTop + 2 >= floatLimit (a constant's push) and gFloatTop + 1 >=
+    // floatLimit (a load's) as single comparisons.
+    const std::uint32_t constantRoom = floatLimit > 2 ? floatLimit - 2 : 0;
+    const std::uint32_t loadRoom = floatLimit > 1 ? floatLimit - 1 : 0;
     const StretchOp* op = stretch.ops.data();
     // After a step that may reach outside the stretch: hand back at position
     // when the run must end or the code changed.
@@ -1062,7 +1076,7 @@ struct NumericStretch
             continue;
         case StretchStep::ConstOperateStoreDrop:
         {
-            if (gFloatTop + 2 >= floatLimit)
+            if (gFloatTop >= constantRoom)
                 return op->position;
             run.selected = true;
             bool outside = false;
@@ -1078,7 +1092,7 @@ struct NumericStretch
         }
         case StretchStep::CountThenCompareJump:
         {
-            if (gFloatTop + 2 >= floatLimit)
+            if (gFloatTop >= constantRoom)
                 return op->position;
             run.selected = true;
             bool outside = false;
@@ -1099,20 +1113,20 @@ struct NumericStretch
             // as the count found it.
             const StretchOp* const test = op->secondOp;
             const bool taken =
-                compareFloats(test->arith, static_cast<double>(stored), test->constant) == test->jumpIfTrue;
+                compare(test->arith, static_cast<double>(stored), test->constant) == test->jumpIfTrue;
             op = taken ? test->targetOp : test->nextOp;
             continue;
         }
         case StretchStep::ConstCompareJump:
         {
-            if (gFloatTop + 2 >= floatLimit)
+            if (gFloatTop >= constantRoom)
                 return op->position;
             run.selected = true;
             bool outside = false;
             VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
             gEvalState.mCurrentVariable = variable;
             const bool taken =
-                compareFloats(op->arith, loadNoting(variable, outside), op->constant) == op->jumpIfTrue;
+                compare(op->arith, loadNoting(variable, outside), op->constant) == op->jumpIfTrue;
             if (outside)
                 QUENOR_STRETCH_CHECK(taken ? op->targetPosition : op->nextPosition);
             op = taken ? op->targetOp : op->nextOp;
@@ -1120,19 +1134,20 @@ struct NumericStretch
         }
         case StretchStep::PushThenOperateStore:
         {
-            // The pushed value sits just above F's top; where pushing it
+            // The pushed value would sit just above F's top; where pushing it
             // would grow F, the words run.
-            if (gFloatTop + 1 >= floatLimit)
+            if (gFloatTop >= loadRoom)
                 return op->position;
             run.selected = true;
             bool outside = false;
             VariableEntry* const source = selectNoting(run, op->slot, op->create, op->name, outside);
             gEvalState.mCurrentVariable = source;
+            // The pushed value lives in a register; only a hand-back between
+            // the two halves puts it on F.
             const double pushed = loadNoting(source, outside);
-            gFloatStack[gFloatTop + 1] = pushed;
             if (outside && (gRunEnding || cache.version() != version))
             {
-                ++gFloatTop;
+                gFloatStack[++gFloatTop] = pushed;
                 return op->nextPosition;
             }
             VariableEntry* const target =
@@ -1148,11 +1163,14 @@ struct NumericStretch
         }
         case StretchStep::Select:
             break;
+        default:
+            // Steps come only from the decoder, which makes no other kind.
+            __builtin_unreachable();
         }
 
         // A selection and its tail, as the word-by-word runner takes them.
         const bool haveConstant = op->hasConstant;
-        if (haveConstant && gFloatTop + 2 >= floatLimit)
+        if (haveConstant && gFloatTop >= constantRoom)
             return op->position;
         run.selected = true;
         VariableEntry* const variable = selectDecoded(run, op->slot, op->create, op->name);
