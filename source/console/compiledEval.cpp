@@ -997,13 +997,13 @@ struct NumericStretch
 }
 
 /// a OP b, the addition first: `%i++` and `%s += %i` are the usual loop steps.
-[[gnu::always_inline]] inline double operate(std::uint32_t op, double a, double b)
+[[gnu::always_inline]] inline double loopOperate(std::uint32_t op, double a, double b)
 {
     return op == OpFloatAdd ? a + b : applyFloatOperation(op, a, b);
 }
 
 /// compareFloats, the usual loop tests first.
-[[gnu::always_inline]] inline bool compare(std::uint32_t op, double a, double b)
+[[gnu::always_inline]] inline bool loopCompare(std::uint32_t op, double a, double b)
 {
     if (op == OpFloatLess)
         return a < b;
@@ -1082,9 +1082,10 @@ struct NumericStretch
             bool outside = false;
             VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
             gEvalState.mCurrentVariable = variable;
-            assignNoting(variable,
-                         static_cast<float>(operate(op->arith, loadNoting(variable, outside), op->constant)),
-                         outside);
+            assignNoting(
+                variable,
+                static_cast<float>(loopOperate(op->arith, loadNoting(variable, outside), op->constant)),
+                outside);
             if (outside)
                 QUENOR_STRETCH_CHECK(op->nextPosition);
             op = op->nextOp;
@@ -1099,7 +1100,7 @@ struct NumericStretch
             VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
             gEvalState.mCurrentVariable = variable;
             const float stored =
-                static_cast<float>(operate(op->arith, loadNoting(variable, outside), op->constant));
+                static_cast<float>(loopOperate(op->arith, loadNoting(variable, outside), op->constant));
             assignNoting(variable, stored, outside);
             if (outside)
             {
@@ -1113,7 +1114,7 @@ struct NumericStretch
             // as the count found it.
             const StretchOp* const test = op->secondOp;
             const bool taken =
-                compare(test->arith, static_cast<double>(stored), test->constant) == test->jumpIfTrue;
+                loopCompare(test->arith, static_cast<double>(stored), test->constant) == test->jumpIfTrue;
             op = taken ? test->targetOp : test->nextOp;
             continue;
         }
@@ -1126,7 +1127,7 @@ struct NumericStretch
             VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
             gEvalState.mCurrentVariable = variable;
             const bool taken =
-                compare(op->arith, loadNoting(variable, outside), op->constant) == op->jumpIfTrue;
+                loopCompare(op->arith, loadNoting(variable, outside), op->constant) == op->jumpIfTrue;
             if (outside)
                 QUENOR_STRETCH_CHECK(taken ? op->targetPosition : op->nextPosition);
             op = taken ? op->targetOp : op->nextOp;
@@ -1153,9 +1154,9 @@ struct NumericStretch
             VariableEntry* const target =
                 selectNoting(run, op->secondSlot, op->secondCreate, op->secondName, outside);
             gEvalState.mCurrentVariable = target;
-            assignNoting(target,
-                         static_cast<float>(operate(op->secondArith, loadNoting(target, outside), pushed)),
-                         outside);
+            assignNoting(
+                target, static_cast<float>(loopOperate(op->secondArith, loadNoting(target, outside), pushed)),
+                outside);
             if (outside)
                 QUENOR_STRETCH_CHECK(op->targetPosition);
             op = op->targetOp;
@@ -1202,7 +1203,7 @@ struct NumericStretch
         {
             // The loaded value is the top operand; the one below it is the constant.
             const double computed =
-                operate(op->arith, loadFloat(variable), haveConstant ? constant : topFloat());
+                loopOperate(op->arith, loadFloat(variable), haveConstant ? constant : topFloat());
             if (op->tail == StretchTail::LoadOperateArg)
             {
                 if (!haveConstant)
