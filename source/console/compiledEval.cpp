@@ -1146,9 +1146,19 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
 }
 
 /// a OP b, the addition first: `%i++` and `%s += %i` are the usual loop steps.
-[[gnu::always_inline]] inline double operate(std::uint32_t op, double a, double b)
+[[gnu::always_inline]] inline double loopOperate(std::uint32_t op, double a, double b)
 {
     return op == OpFloatAdd ? a + b : applyFloatOperation(op, a, b);
+}
+
+/// compareFloats, the usual loop tests first.
+[[gnu::always_inline]] inline bool loopCompare(std::uint32_t op, double a, double b)
+{
+    if (op == OpFloatLess)
+        return a < b;
+    if (op == OpFloatLessEqual)
+        return a <= b;
+    return compareFloats(op, a, b);
 }
 
 /// Runs a decoded stretch; the same effects, in the same order, as
@@ -1167,6 +1177,10 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     // F only grows: a limit taken now is never beyond its size. Steps that
     // start with a constant hand back near it, as the words do.
     const std::uint32_t floatLimit = static_cast<std::uint32_t>(gFloatStack.size());
+    // gFloatTop + 2 >= floatLimit (a constant's push) and gFloatTop + 1 >=
+    // floatLimit (a load's) as single comparisons.
+    const std::uint32_t constantRoom = floatLimit > 2 ? floatLimit - 2 : 0;
+    const std::uint32_t loadRoom = floatLimit > 1 ? floatLimit - 1 : 0;
     const StretchOp* op = stretch.ops.data();
     // After a step that may reach outside the stretch: hand back at position
     // when the run must end or the code changed.
@@ -1211,15 +1225,16 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             continue;
         case StretchStep::ConstOperateStoreDrop:
         {
-            if (gFloatTop + 2 >= floatLimit)
+            if (gFloatTop >= constantRoom)
                 return op->position;
             run.selected = true;
             bool outside = false;
             VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
             gEvalState.mCurrentVariable = variable;
-            assignNoting(variable,
-                         static_cast<float>(operate(op->arith, loadNoting(variable, outside), op->constant)),
-                         outside);
+            assignNoting(
+                variable,
+                static_cast<float>(loopOperate(op->arith, loadNoting(variable, outside), op->constant)),
+                outside);
             if (outside)
                 QUENOR_STRETCH_CHECK(op->nextPosition);
             op = op->nextOp;
@@ -1227,14 +1242,14 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::CountThenCompareJump:
         {
-            if (gFloatTop + 2 >= floatLimit)
+            if (gFloatTop >= constantRoom)
                 return op->position;
             run.selected = true;
             bool outside = false;
             VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
             gEvalState.mCurrentVariable = variable;
             const float stored =
-                static_cast<float>(operate(op->arith, loadNoting(variable, outside), op->constant));
+                static_cast<float>(loopOperate(op->arith, loadNoting(variable, outside), op->constant));
             assignNoting(variable, stored, outside);
             if (outside)
             {
@@ -1248,20 +1263,20 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             // as the count found it.
             const StretchOp* const test = op->secondOp;
             const bool taken =
-                compareFloats(test->arith, static_cast<double>(stored), test->constant) == test->jumpIfTrue;
+                loopCompare(test->arith, static_cast<double>(stored), test->constant) == test->jumpIfTrue;
             op = taken ? test->targetOp : test->nextOp;
             continue;
         }
         case StretchStep::ConstCompareJump:
         {
-            if (gFloatTop + 2 >= floatLimit)
+            if (gFloatTop >= constantRoom)
                 return op->position;
             run.selected = true;
             bool outside = false;
             VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
             gEvalState.mCurrentVariable = variable;
             const bool taken =
-                compareFloats(op->arith, loadNoting(variable, outside), op->constant) == op->jumpIfTrue;
+                loopCompare(op->arith, loadNoting(variable, outside), op->constant) == op->jumpIfTrue;
             if (outside)
                 QUENOR_STRETCH_CHECK(taken ? op->targetPosition : op->nextPosition);
             op = taken ? op->targetOp : op->nextOp;
@@ -1269,27 +1284,28 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::PushThenOperateStore:
         {
-            // The pushed value sits just above F's top; where pushing it
+            // The pushed value would sit just above F's top; where pushing it
             // would grow F, the words run.
-            if (gFloatTop + 1 >= floatLimit)
+            if (gFloatTop >= loadRoom)
                 return op->position;
             run.selected = true;
             bool outside = false;
             VariableEntry* const source = selectNoting(run, op->slot, op->create, op->name, outside);
             gEvalState.mCurrentVariable = source;
+            // The pushed value lives in a register; only a hand-back between
+            // the two halves puts it on F.
             const double pushed = loadNoting(source, outside);
-            gFloatStack[gFloatTop + 1] = pushed;
             if (outside && (gRunEnding || cache.version() != version))
             {
-                ++gFloatTop;
+                gFloatStack[++gFloatTop] = pushed;
                 return op->nextPosition;
             }
             VariableEntry* const target =
                 selectNoting(run, op->secondSlot, op->secondCreate, op->secondName, outside);
             gEvalState.mCurrentVariable = target;
-            assignNoting(target,
-                         static_cast<float>(operate(op->secondArith, loadNoting(target, outside), pushed)),
-                         outside);
+            assignNoting(
+                target, static_cast<float>(loopOperate(op->secondArith, loadNoting(target, outside), pushed)),
+                outside);
             if (outside)
                 QUENOR_STRETCH_CHECK(op->targetPosition);
             op = op->targetOp;
@@ -1297,11 +1313,14 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::Select:
             break;
+        default:
+            // Steps come only from the decoder, which makes no other kind.
+            __builtin_unreachable();
         }
 
         // A selection and its tail, as the word-by-word runner takes them.
         const bool haveConstant = op->hasConstant;
-        if (haveConstant && gFloatTop + 2 >= floatLimit)
+        if (haveConstant && gFloatTop >= constantRoom)
             return op->position;
         run.selected = true;
         VariableEntry* const variable = selectDecoded(run, op->slot, op->create, op->name);
@@ -1333,7 +1352,7 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         {
             // The loaded value is the top operand; the one below it is the constant.
             const double computed =
-                operate(op->arith, loadFloat(variable), haveConstant ? constant : topFloat());
+                loopOperate(op->arith, loadFloat(variable), haveConstant ? constant : topFloat());
             if (op->tail == StretchTail::LoadOperateArg)
             {
                 if (!haveConstant)
