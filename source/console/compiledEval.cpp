@@ -2025,8 +2025,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             // function or package has changed since, in the namespace the
             // call names or the global one: the remembered entry is the one
             // the lookups below would find, so it runs straight away.
-            if (site && callKind == static_cast<std::uint32_t>(CallKind::Plain) && site->sequence == sequence &&
-                !noCalls && site->entry &&
+            if (site && callKind == static_cast<std::uint32_t>(CallKind::Plain) &&
+                site->sequence == sequence && !noCalls && site->entry &&
                 (site->entry->mType == NamespaceEntry::FloatCallbackKind ||
                  site->entry->mType == NamespaceEntry::IntCallbackKind ||
                  site->entry->mType == NamespaceEntry::BoolCallbackKind) &&

@@ -461,17 +461,18 @@ TEST_F(CompiledEval, NativeCallSitesFollowPackagesCountsAndResultUses)
 
     // Every call site runs several turns, so later turns use what the site
     // remembers; each use of the result reads what the first turn read.
-    Con::evaluateText("function cevUses() {"
-                      "  %t = \"\";"
-                      "  for (%i = 0; %i < 3; %i++) {"
-                      "    %n += cevHalf(-%i - 0.5);"
-                      "    %t = %t @ cevHalf(%i) @ \",\" @ cevCount(%i, 2, \"x\") @ \",\" @ cevName(%i * 1.5) @ \";\";"
-                      "    %b += cevIsThis(0) + (cevCount() == 0);"
-                      "    %k = %k + (cevHalf(5) | 0);"
-                      "    cevHalf(1);"
-                      "  }"
-                      "  return %n SPC %t SPC %b SPC %k;"
-                      "}");
+    Con::evaluateText(
+        "function cevUses() {"
+        "  %t = \"\";"
+        "  for (%i = 0; %i < 3; %i++) {"
+        "    %n += cevHalf(-%i - 0.5);"
+        "    %t = %t @ cevHalf(%i) @ \",\" @ cevCount(%i, 2, \"x\") @ \",\" @ cevName(%i * 1.5) @ \";\";"
+        "    %b += cevIsThis(0) + (cevCount() == 0);"
+        "    %k = %k + (cevHalf(5) | 0);"
+        "    cevHalf(1);"
+        "  }"
+        "  return %n SPC %t SPC %b SPC %k;"
+        "}");
     const std::string uses = "-2.25 0,3,cevName:0;0.5,3,cevName:1.5;1,3,cevName:3; 3 6";
     EXPECT_EQ(eval("return cevUses();"), uses);
     EXPECT_EQ(eval("return cevUses();"), uses);
@@ -495,8 +496,9 @@ TEST_F(CompiledEval, NativeCallSitesFollowPackagesCountsAndResultUses)
     // A site whose argument count the native refuses reports it every time.
     {
         test::LogCapture log;
-        Con::evaluateText("function cevWrong() { for (%i = 0; %i < 2; %i++) $cevWrong[%i] = cevHalf(1, 2) @ \"!\"; }"
-                          "cevWrong();");
+        Con::evaluateText(
+            "function cevWrong() { for (%i = 0; %i < 2; %i++) $cevWrong[%i] = cevHalf(1, 2) @ \"!\"; }"
+            "cevWrong();");
         EXPECT_EQ(global("$cevWrong0"), "!");
         EXPECT_EQ(global("$cevWrong1"), "!");
         std::size_t reports = 0;
