@@ -485,13 +485,14 @@ TEST_F(CompiledEval, NativeCallSitesFollowPackagesCountsAndResultUses)
 
     // A package's script function takes over the remembered native and gives
     // it back; so does a script function defined over it.
-    Con::evaluateText("function cevAsk(%v) { return cevHalf(%v); }"
-                      "package CevNativePack { function cevHalf(%v) { return \"pack\" @ %v; } };");
-    EXPECT_EQ(eval("return cevAsk(3) @ cevAsk(3);"), "1.51.5");
+    Con::evaluateText("function cevAsk(%v) { return cevHalf(%v) @ cevName(%v); }"
+                      "package CevNativePack { function cevHalf(%v) { return \"pack\" @ %v; }"
+                      "                        function cevName(%v) { return \"!\"; } };");
+    EXPECT_EQ(eval("return cevAsk(3) @ cevAsk(3);"), "1.5cevName:31.5cevName:3");
     Con::evaluateText("activatePackage(CevNativePack);");
-    EXPECT_EQ(eval("return cevAsk(3) @ cevAsk(3);"), "pack3pack3");
+    EXPECT_EQ(eval("return cevAsk(3) @ cevAsk(3);"), "pack3!pack3!");
     Con::evaluateText("deactivatePackage(CevNativePack);");
-    EXPECT_EQ(eval("return cevAsk(4) @ cevAsk(4);"), "22");
+    EXPECT_EQ(eval("return cevAsk(4) @ cevAsk(4);"), "2cevName:42cevName:4");
 
     // A site whose argument count the native refuses reports it every time.
     {
@@ -507,6 +508,7 @@ TEST_F(CompiledEval, NativeCallSitesFollowPackagesCountsAndResultUses)
         EXPECT_EQ(reports, 2u);
     }
 
-    Con::evaluateText("function cevHalf(%v) { return \"script\" @ %v; }");
-    EXPECT_EQ(eval("return cevAsk(5);"), "script5");
+    Con::evaluateText("function cevHalf(%v) { return \"script\" @ %v; }"
+                      "function cevName(%v) { return \"?\"; }");
+    EXPECT_EQ(eval("return cevAsk(5);"), "script5?");
 }
