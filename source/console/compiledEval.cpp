@@ -823,6 +823,30 @@ enum class NativeRun
     return NativeRun::Done;
 }
 
+/// As runNumberNative for a native with a text result (a string callback),
+/// whose result goes to text.
+[[gnu::noinline]] NativeRun runTextNative(const NamespaceEntry& native, InternedString name,
+                                          const char*& text)
+{
+    ScriptValueStack& values = gScriptValueStack;
+    const std::uint32_t passed = values.getFrameSize();
+    const std::int32_t count = static_cast<std::int32_t>(passed) + 1;
+    if (passed > ScriptValueStack::MaxArgs - 1 || (native.mMinArgs && count < native.mMinArgs) ||
+        (native.mMaxArgs && count > native.mMaxArgs))
+        return NativeRun::NotTaken;
+    std::uint32_t argc = 0;
+    ScriptValueRef* argv = nullptr;
+    values.getArgcArgv(name, &argc, &argv);
+    if (argv[0].isNull())
+        return NativeRun::Exhausted;
+    SimObject* const object = gEvalState.mThisObject;
+    text = native.cb.mStringCallback(object, count, argv);
+    gEvalState.mThisObject = object;
+    gScriptStringStack.popFrame();
+    values.popFrame();
+    return NativeRun::Done;
+}
+
 /// The pending documentation of a run.
 struct PendingDocs
 {
@@ -2680,8 +2704,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             // function or package has changed since, in the namespace the
             // call names or the global one: the remembered entry is the one
             // the lookups below would find, so it runs straight away.
-            if (site && callKind == static_cast<std::uint32_t>(CallKind::Plain) && site->sequence == sequence &&
-                !noCalls && site->entry &&
+            if (site && callKind == static_cast<std::uint32_t>(CallKind::Plain) &&
+                site->sequence == sequence && !noCalls && site->entry &&
                 (site->entry->mType == NamespaceEntry::FloatCallbackKind ||
                  site->entry->mType == NamespaceEntry::IntCallbackKind ||
                  site->entry->mType == NamespaceEntry::BoolCallbackKind) &&
@@ -2725,6 +2749,34 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                         setTextFloat(value);
                     else
                         setTextInt(static_cast<std::int32_t>(value));
+                    QUENOR_NEXT_INSTRUCTION();
+                }
+            }
+            // The same for a native of texts.
+            if (site && callKind == static_cast<std::uint32_t>(CallKind::Plain) &&
+                site->sequence == sequence && !noCalls && site->entry &&
+                site->entry->mType == NamespaceEntry::StringCallbackKind && !site->entry->mToolOnly &&
+                (op == OpCallLookup ? site->named && site->lookedIn == site->named
+                                    : site->lookedIn == Namespace::global()))
+            {
+                if (const std::uint32_t depth = gEvalState.getStackDepth())
+                {
+                    VariableTable* frame = gEvalState.getFrame(depth - 1);
+                    frame->mCode = this;
+                    frame->mIp = instructionIp;
+                }
+                const char* text = nullptr;
+                const NativeRun run = runTextNative(*site->entry, fnName, text);
+                if (run == NativeRun::Exhausted)
+                {
+                    endRunStacksExhausted();
+                    popFrames();
+                    break;
+                }
+                if (run == NativeRun::Done)
+                {
+                    if (text != S.getText())
+                        S.setText(text ? text : "");
                     QUENOR_NEXT_INSTRUCTION();
                 }
             }

@@ -413,7 +413,8 @@ struct ScriptArg
                 number = static_cast<double>(cell->getFloat());
                 // Any float that is not zero prints digits that are not all
                 // zeros, so it reads as true even where its text rounds.
-                if (std::is_same_v<U, bool> || (number > -1e6 && number < 1e6 && number == std::trunc(number)))
+                if (std::is_same_v<U, bool> ||
+                    (number > -1e6 && number < 1e6 && number == std::trunc(number)))
                     return fromNumber(number);
             }
             const char* text = cell->getText();

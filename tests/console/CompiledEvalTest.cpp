@@ -498,17 +498,18 @@ TEST_F(CompiledEval, NativeCallSitesFollowPackagesCountsAndResultUses)
 
     // Every call site runs several turns, so later turns use what the site
     // remembers; each use of the result reads what the first turn read.
-    Con::evaluateText("function cevUses() {"
-                      "  %t = \"\";"
-                      "  for (%i = 0; %i < 3; %i++) {"
-                      "    %n += cevHalf(-%i - 0.5);"
-                      "    %t = %t @ cevHalf(%i) @ \",\" @ cevCount(%i, 2, \"x\") @ \",\" @ cevName(%i * 1.5) @ \";\";"
-                      "    %b += cevIsThis(0) + (cevCount() == 0);"
-                      "    %k = %k + (cevHalf(5) | 0);"
-                      "    cevHalf(1);"
-                      "  }"
-                      "  return %n SPC %t SPC %b SPC %k;"
-                      "}");
+    Con::evaluateText(
+        "function cevUses() {"
+        "  %t = \"\";"
+        "  for (%i = 0; %i < 3; %i++) {"
+        "    %n += cevHalf(-%i - 0.5);"
+        "    %t = %t @ cevHalf(%i) @ \",\" @ cevCount(%i, 2, \"x\") @ \",\" @ cevName(%i * 1.5) @ \";\";"
+        "    %b += cevIsThis(0) + (cevCount() == 0);"
+        "    %k = %k + (cevHalf(5) | 0);"
+        "    cevHalf(1);"
+        "  }"
+        "  return %n SPC %t SPC %b SPC %k;"
+        "}");
     const std::string uses = "-2.25 0,3,cevName:0;0.5,3,cevName:1.5;1,3,cevName:3; 3 6";
     EXPECT_EQ(eval("return cevUses();"), uses);
     EXPECT_EQ(eval("return cevUses();"), uses);
@@ -521,19 +522,21 @@ TEST_F(CompiledEval, NativeCallSitesFollowPackagesCountsAndResultUses)
 
     // A package's script function takes over the remembered native and gives
     // it back; so does a script function defined over it.
-    Con::evaluateText("function cevAsk(%v) { return cevHalf(%v); }"
-                      "package CevNativePack { function cevHalf(%v) { return \"pack\" @ %v; } };");
-    EXPECT_EQ(eval("return cevAsk(3) @ cevAsk(3);"), "1.51.5");
+    Con::evaluateText("function cevAsk(%v) { return cevHalf(%v) @ cevName(%v); }"
+                      "package CevNativePack { function cevHalf(%v) { return \"pack\" @ %v; }"
+                      "                        function cevName(%v) { return \"!\"; } };");
+    EXPECT_EQ(eval("return cevAsk(3) @ cevAsk(3);"), "1.5cevName:31.5cevName:3");
     Con::evaluateText("activatePackage(CevNativePack);");
-    EXPECT_EQ(eval("return cevAsk(3) @ cevAsk(3);"), "pack3pack3");
+    EXPECT_EQ(eval("return cevAsk(3) @ cevAsk(3);"), "pack3!pack3!");
     Con::evaluateText("deactivatePackage(CevNativePack);");
-    EXPECT_EQ(eval("return cevAsk(4) @ cevAsk(4);"), "22");
+    EXPECT_EQ(eval("return cevAsk(4) @ cevAsk(4);"), "2cevName:42cevName:4");
 
     // A site whose argument count the native refuses reports it every time.
     {
         test::LogCapture log;
-        Con::evaluateText("function cevWrong() { for (%i = 0; %i < 2; %i++) $cevWrong[%i] = cevHalf(1, 2) @ \"!\"; }"
-                          "cevWrong();");
+        Con::evaluateText(
+            "function cevWrong() { for (%i = 0; %i < 2; %i++) $cevWrong[%i] = cevHalf(1, 2) @ \"!\"; }"
+            "cevWrong();");
         EXPECT_EQ(global("$cevWrong0"), "!");
         EXPECT_EQ(global("$cevWrong1"), "!");
         std::size_t reports = 0;
@@ -542,6 +545,7 @@ TEST_F(CompiledEval, NativeCallSitesFollowPackagesCountsAndResultUses)
         EXPECT_EQ(reports, 2u);
     }
 
-    Con::evaluateText("function cevHalf(%v) { return \"script\" @ %v; }");
-    EXPECT_EQ(eval("return cevAsk(5);"), "script5");
+    Con::evaluateText("function cevHalf(%v) { return \"script\" @ %v; }"
+                      "function cevName(%v) { return \"?\"; }");
+    EXPECT_EQ(eval("return cevAsk(5);"), "script5?");
 }

@@ -397,9 +397,11 @@ void expectNumberReadsAsText(const char* what, void (*fill)(ScriptValue&))
     const auto byValue = EngineAPI::ScriptArg<T>::fromValue(ScriptValueRef(&direct));
     const auto byText = EngineAPI::ScriptArg<T>::fromText(text.c_str());
     if constexpr (std::is_same_v<T, float>)
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(byValue), std::bit_cast<std::uint32_t>(byText)) << what << " '" << text << "'";
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(byValue), std::bit_cast<std::uint32_t>(byText))
+            << what << " '" << text << "'";
     else if constexpr (std::is_same_v<T, double>)
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(byValue), std::bit_cast<std::uint64_t>(byText)) << what << " '" << text << "'";
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(byValue), std::bit_cast<std::uint64_t>(byText))
+            << what << " '" << text << "'";
     else if constexpr (std::is_same_v<T, const char*>)
         EXPECT_STREQ(byValue, byText) << what;
     else
@@ -500,8 +502,8 @@ TEST_F(EngineApiFixture, ScriptNumbersReachEngineFunctionsAsTheirTexts)
             texts += (texts.empty() ? "\"\" @ (" : ", \"\" @ (") + value + ")";
         }
         Con::evaluateText(("function engineApiTestNumbersRow() { %a = 7; $engineApiTestByNumber = "
-                           "engineApiTestNumbers(" + numbers + "); $engineApiTestByText = engineApiTestNumbers(" +
-                           texts + "); }")
+                           "engineApiTestNumbers(" +
+                           numbers + "); $engineApiTestByText = engineApiTestNumbers(" + texts + "); }")
                               .c_str());
         Con::evaluateText("engineApiTestNumbersRow();");
         const std::string byNumber = Con::getVariableText("$engineApiTestByNumber");
