@@ -2,18 +2,40 @@
 // refused with an error line or accepted as code that passed validation,
 // never a crash, hang or runaway allocation. Inputs that do not start with
 // the version word are first compiled as script text and the resulting file
-// is loaded with one byte changed, which reaches the deeper checks.
+// is loaded with one byte changed, which reaches the deeper checks. Loop
+// stretches are decoded from every instruction of accepted code, as a jump
+// back may start one anywhere.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "console/codeBlock.h"
+#include "console/codeInstructions.h"
 #include "console/consoleInit.h"
+#include "console/decodedStretch.h"
 #include "core/stream/memStream.h"
 
 namespace
 {
+/// Decodes a stretch from every instruction start, with the constant table
+/// that instruction's code reads: its function body's or the top level's.
+void decodeEveryStretch(const CodeBlock& block)
+{
+    using namespace CodeInstructions;
+    std::uint32_t functionEnd = 0;
+    for (std::uint32_t ip = 0; ip < block.codeSize;)
+    {
+        const std::uint32_t op = block.code[ip];
+        const std::uint32_t length = op < OpInvalid ? instructionLength(block.code, block.codeSize, ip) : 1;
+        (void)decodeStretch(block.code, block.codeSize, block.localSlotWords(),
+                            ip < functionEnd ? block.functionFloats : block.globalFloats, ip);
+        if (op == OpDefineFunction && (block.code[ip + 7] & 1) != 0)
+            functionEnd = block.code[ip + 8];
+        ip += length ? length : 1;
+    }
+}
+
 void load(const std::uint8_t* data, std::size_t size)
 {
     CodeBlock* block = new CodeBlock();
@@ -22,6 +44,7 @@ void load(const std::uint8_t* data, std::size_t size)
     {
         // Lines and breakpoints must cope with whatever passed validation.
         (void)block->describePosition(block->codeSize / 2);
+        decodeEveryStretch(*block);
         block->setAllBreaks();
         block->clearAllBreaks();
     }
