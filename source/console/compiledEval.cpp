@@ -792,24 +792,41 @@ enum class NativeRun
     Exhausted, ///< the value stack had no cell left for the name
 };
 
-/// Calls a native with a number result (a float, int or bool callback, not
-/// tools-only) on the arguments of the current frame, and closes both frames.
-/// A call whose argument count the native refuses is not taken: the general
-/// path reports it. Out of line, where its few values stay in registers
-/// rather than in the interpreter's crowded frame.
-[[gnu::noinline]] NativeRun runNumberNative(const NamespaceEntry& native, InternedString name, double& result)
+/// The argument count and vector of a native call on the current frame:
+/// NotTaken when the native refuses the count (the general path reports
+/// it), Exhausted when the value stack had no cell for the name.
+[[gnu::always_inline]] inline NativeRun nativeArguments(const NamespaceEntry& native, InternedString name,
+                                                        std::int32_t& count, ScriptValueRef*& argv)
 {
-    ScriptValueStack& values = gScriptValueStack;
-    const std::uint32_t passed = values.getFrameSize();
-    const std::int32_t count = static_cast<std::int32_t>(passed) + 1;
+    const std::uint32_t passed = gScriptValueStack.getFrameSize();
+    count = static_cast<std::int32_t>(passed) + 1;
     if (passed > ScriptValueStack::MaxArgs - 1 || (native.mMinArgs && count < native.mMinArgs) ||
         (native.mMaxArgs && count > native.mMaxArgs))
         return NativeRun::NotTaken;
     std::uint32_t argc = 0;
+    gScriptValueStack.getArgcArgv(name, &argc, &argv);
+    return argv[0].isNull() ? NativeRun::Exhausted : NativeRun::Done;
+}
+
+/// After a native ran: its object is the run's again and both frames close.
+[[gnu::always_inline]] inline NativeRun closeNativeCall(SimObject* object)
+{
+    gEvalState.mThisObject = object;
+    gScriptStringStack.popFrame();
+    gScriptValueStack.popFrame();
+    return NativeRun::Done;
+}
+
+/// Calls a native with a number result (a float, int or bool callback, not
+/// tools-only) on the arguments of the current frame, and closes both frames.
+/// Out of line, where its few values stay in registers rather than in the
+/// interpreter's crowded frame.
+[[gnu::noinline]] NativeRun runNumberNative(const NamespaceEntry& native, InternedString name, double& result)
+{
+    std::int32_t count = 0;
     ScriptValueRef* argv = nullptr;
-    values.getArgcArgv(name, &argc, &argv);
-    if (argv[0].isNull())
-        return NativeRun::Exhausted;
+    if (const NativeRun taken = nativeArguments(native, name, count, argv); taken != NativeRun::Done)
+        return taken;
     SimObject* const object = gEvalState.mThisObject;
     if (native.mType == NamespaceEntry::FloatCallbackKind)
         result = native.cb.mFloatCallback(object, count, argv);
@@ -817,34 +834,20 @@ enum class NativeRun
         result = native.cb.mIntCallback(object, count, argv);
     else
         result = native.cb.mBoolCallback(object, count, argv) ? 1.0 : 0.0;
-    gEvalState.mThisObject = object;
-    gScriptStringStack.popFrame();
-    values.popFrame();
-    return NativeRun::Done;
+    return closeNativeCall(object);
 }
 
-/// As runNumberNative for a native with a text result (a string callback),
-/// whose result goes to text.
+/// As runNumberNative for a native with a text result (a string callback).
 [[gnu::noinline]] NativeRun runTextNative(const NamespaceEntry& native, InternedString name,
                                           const char*& text)
 {
-    ScriptValueStack& values = gScriptValueStack;
-    const std::uint32_t passed = values.getFrameSize();
-    const std::int32_t count = static_cast<std::int32_t>(passed) + 1;
-    if (passed > ScriptValueStack::MaxArgs - 1 || (native.mMinArgs && count < native.mMinArgs) ||
-        (native.mMaxArgs && count > native.mMaxArgs))
-        return NativeRun::NotTaken;
-    std::uint32_t argc = 0;
+    std::int32_t count = 0;
     ScriptValueRef* argv = nullptr;
-    values.getArgcArgv(name, &argc, &argv);
-    if (argv[0].isNull())
-        return NativeRun::Exhausted;
+    if (const NativeRun taken = nativeArguments(native, name, count, argv); taken != NativeRun::Done)
+        return taken;
     SimObject* const object = gEvalState.mThisObject;
     text = native.cb.mStringCallback(object, count, argv);
-    gEvalState.mThisObject = object;
-    gScriptStringStack.popFrame();
-    values.popFrame();
-    return NativeRun::Done;
+    return closeNativeCall(object);
 }
 
 /// The pending documentation of a run.

@@ -1278,23 +1278,9 @@ void destroyBucketedEntries(VariableTable::BucketData& table, std::int32_t remai
 
 void VariableTable::reset()
 {
-    if (mTable == &mOwnTable && mOwnTable.entryCount == std::int32_t(mOwnTable.parameterCount) &&
-        !mOwnTable.parametersLinked && !mOwnTable.numbered && !mOwnTable.numberedUntrusted && !mOwnTable.groups &&
-        mOwnTable.pendingCount == 0)
-    {
-        // Most calls close holding their parameters only, never linked (and
-        // none removed: removing links them first).
-        for (std::uint32_t i = 0; i < mOwnTable.parameterCount; ++i)
-            mOwnTable.parameterAt(i)->~VariableEntry();
-        mOwnTable.parameterCount = 0;
-        mOwnTable.parameterLive = 0;
-        mOwnTable.entryCount = 0;
-        mFunctionName = nullptr;
-        mNamespace = nullptr;
-        mCode = nullptr;
-        mIp = 0;
+    // Most calls close holding their parameters only.
+    if (closeParametersOnly())
         return;
-    }
     if (mTable && mTable != &mOwnTable)
     {
         mTable = nullptr;
