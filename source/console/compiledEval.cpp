@@ -56,6 +56,12 @@ std::vector<std::int64_t> gIntStack(kInitialStackCells);
 std::uint32_t gIntTop = 0;
 std::vector<double> gFloatStack(kInitialStackCells);
 std::uint32_t gFloatTop = 0;
+// The highest top a push may start from (the size less one), kept beside
+// each stack so that a push's room check is one load and one comparison
+// rather than a size worked out of the vector's two ends. Only a growth
+// changes a stack's size.
+std::uint32_t gIntPushLimit = kInitialStackCells - 1;
+std::uint32_t gFloatPushLimit = kInitialStackCells - 1;
 
 struct IteratorRecord
 {
@@ -92,7 +98,7 @@ void endRunStacksExhausted()
 }
 
 template <typename T>
-bool growOperandStack(std::vector<T>& stack)
+[[gnu::noinline]] bool growOperandStack(std::vector<T>& stack, std::uint32_t& pushLimit)
 {
     if (stack.size() >= kMaxStackCells)
     {
@@ -100,12 +106,13 @@ bool growOperandStack(std::vector<T>& stack)
         return false;
     }
     stack.resize(stack.size() * 2);
+    pushLimit = static_cast<std::uint32_t>(stack.size()) - 1;
     return true;
 }
 
 [[gnu::always_inline]] inline void pushInt(std::int64_t value)
 {
-    if (gIntTop + 1 >= gIntStack.size() && !growOperandStack(gIntStack))
+    if (gIntTop >= gIntPushLimit && !growOperandStack(gIntStack, gIntPushLimit))
         return;
     gIntStack[++gIntTop] = value;
 }
@@ -122,7 +129,7 @@ bool growOperandStack(std::vector<T>& stack)
 }
 [[gnu::always_inline]] inline void pushFloat(double value)
 {
-    if (gFloatTop + 1 >= gFloatStack.size() && !growOperandStack(gFloatStack))
+    if (gFloatTop >= gFloatPushLimit && !growOperandStack(gFloatStack, gFloatPushLimit))
         return;
     gFloatStack[++gFloatTop] = value;
 }
