@@ -1487,12 +1487,21 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         gScriptStringStack.clearReturnText();
         return ScriptValueRef();
     }
-    // Where the stacks stand, for the outermost level to return to when the run ends early.
-    const ScriptStringStack::Mark stringMark = gScriptStringStack.mark();
-    const std::uint32_t valueTop = gScriptValueStack.getTop();
-    const std::uint32_t valueFrames = gScriptValueStack.getFrameCount();
-    const std::uint32_t intTop = gIntTop;
-    const std::uint32_t floatTop = gFloatTop;
+    // Where the stacks stand, for the outermost level to return to when the
+    // run ends early; a nested level never goes back to them, so it does not
+    // keep them.
+    const bool outermost = gCallDepth == 0;
+    struct
+    {
+        ScriptStringStack::Mark stringMark;
+        std::uint32_t valueTop;
+        std::uint32_t valueFrames;
+        std::uint32_t intTop;
+        std::uint32_t floatTop;
+    } runStart{};
+    if (outermost)
+        runStart = {gScriptStringStack.mark(), gScriptValueStack.getTop(), gScriptValueStack.getFrameCount(),
+                    gIntTop, gFloatTop};
     // A variable marked for copying belongs to the run that marked it: a
     // callee's marked variable lives in the callee's frame, which closes
     // when it returns.
@@ -3294,12 +3303,12 @@ done:
     if (gRunEnding)
     {
         result = ScriptValueRef();
-        if (gCallDepth == 0)
+        if (outermost)
         {
-            gScriptStringStack.unwindTo(stringMark);
-            gScriptValueStack.unwindTo(valueTop, valueFrames);
-            gIntTop = intTop;
-            gFloatTop = floatTop;
+            gScriptStringStack.unwindTo(runStart.stringMark);
+            gScriptValueStack.unwindTo(runStart.valueTop, runStart.valueFrames);
+            gIntTop = runStart.intTop;
+            gFloatTop = runStart.floatTop;
             gRunEnding = false;
         }
     }
