@@ -1610,14 +1610,16 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     std::uint32_t numberTextAt = ~0u;
     float numberTextFloat = 0.0f;
     std::uint32_t numberTextInt = 0;
-    auto noteIntText = [&](std::int32_t value)
+    // Both are forced inline: a copy out of line would need their captures
+    // gathered in memory at every run's start.
+    auto noteIntText = [&](std::int32_t value) __attribute__((always_inline))
     {
         numberTextAt = ip;
         numberTextFloat = static_cast<float>(value);
         numberTextInt = static_cast<std::uint32_t>(value);
     };
     // Only texts setTextFloat prints as whole numbers read back exactly.
-    auto noteFloatText = [&](double value)
+    auto noteFloatText = [&](double value) __attribute__((always_inline))
     {
         if (value > -1e6 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
             !(value == 0.0 && std::signbit(value)))
