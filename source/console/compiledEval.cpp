@@ -56,6 +56,12 @@ std::vector<std::int64_t> gIntStack(kInitialStackCells);
 std::uint32_t gIntTop = 0;
 std::vector<double> gFloatStack(kInitialStackCells);
 std::uint32_t gFloatTop = 0;
+// The highest top a push may start from (the size less one), kept beside
+// each stack so that a push's room check is one load and one comparison
+// rather than a size worked out of the vector's two ends. Only a growth
+// changes a stack's size.
+std::uint32_t gIntPushLimit = kInitialStackCells - 1;
+std::uint32_t gFloatPushLimit = kInitialStackCells - 1;
 
 struct IteratorRecord
 {
@@ -92,7 +98,7 @@ void endRunStacksExhausted()
 }
 
 template <typename T>
-bool growOperandStack(std::vector<T>& stack)
+[[gnu::noinline]] bool growOperandStack(std::vector<T>& stack, std::uint32_t& pushLimit)
 {
     if (stack.size() >= kMaxStackCells)
     {
@@ -100,12 +106,13 @@ bool growOperandStack(std::vector<T>& stack)
         return false;
     }
     stack.resize(stack.size() * 2);
+    pushLimit = static_cast<std::uint32_t>(stack.size()) - 1;
     return true;
 }
 
 [[gnu::always_inline]] inline void pushInt(std::int64_t value)
 {
-    if (gIntTop + 1 >= gIntStack.size() && !growOperandStack(gIntStack))
+    if (gIntTop >= gIntPushLimit && !growOperandStack(gIntStack, gIntPushLimit))
         return;
     gIntStack[++gIntTop] = value;
 }
@@ -122,7 +129,7 @@ bool growOperandStack(std::vector<T>& stack)
 }
 [[gnu::always_inline]] inline void pushFloat(double value)
 {
-    if (gFloatTop + 1 >= gFloatStack.size() && !growOperandStack(gFloatStack))
+    if (gFloatTop >= gFloatPushLimit && !growOperandStack(gFloatStack, gFloatPushLimit))
         return;
     gFloatStack[++gFloatTop] = value;
 }
@@ -1483,12 +1490,21 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         gScriptStringStack.clearReturnText();
         return ScriptValueRef();
     }
-    // Where the stacks stand, for the outermost level to return to when the run ends early.
-    const ScriptStringStack::Mark stringMark = gScriptStringStack.mark();
-    const std::uint32_t valueTop = gScriptValueStack.getTop();
-    const std::uint32_t valueFrames = gScriptValueStack.getFrameCount();
-    const std::uint32_t intTop = gIntTop;
-    const std::uint32_t floatTop = gFloatTop;
+    // Where the stacks stand, for the outermost level to return to when the
+    // run ends early; a nested level never goes back to them, so it does not
+    // keep them.
+    const bool outermost = gCallDepth == 0;
+    struct
+    {
+        ScriptStringStack::Mark stringMark;
+        std::uint32_t valueTop;
+        std::uint32_t valueFrames;
+        std::uint32_t intTop;
+        std::uint32_t floatTop;
+    } runStart{};
+    if (outermost)
+        runStart = {gScriptStringStack.mark(), gScriptValueStack.getTop(), gScriptValueStack.getFrameCount(),
+                    gIntTop, gFloatTop};
     // A variable marked for copying belongs to the run that marked it: a
     // callee's marked variable lives in the callee's frame, which closes
     // when it returns.
@@ -1597,14 +1613,16 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     std::uint32_t numberTextAt = ~0u;
     float numberTextFloat = 0.0f;
     std::uint32_t numberTextInt = 0;
-    auto noteIntText = [&](std::int32_t value)
+    // Both are forced inline: a copy out of line would need their captures
+    // gathered in memory at every run's start.
+    auto noteIntText = [&](std::int32_t value) __attribute__((always_inline))
     {
         numberTextAt = ip;
         numberTextFloat = static_cast<float>(value);
         numberTextInt = static_cast<std::uint32_t>(value);
     };
     // Only texts setTextFloat prints as whole numbers read back exactly.
-    auto noteFloatText = [&](double value)
+    auto noteFloatText = [&](double value) __attribute__((always_inline))
     {
         if (value > -1e6 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
             !(value == 0.0 && std::signbit(value)))
@@ -3290,12 +3308,12 @@ done:
     if (gRunEnding)
     {
         result = ScriptValueRef();
-        if (gCallDepth == 0)
+        if (outermost)
         {
-            gScriptStringStack.unwindTo(stringMark);
-            gScriptValueStack.unwindTo(valueTop, valueFrames);
-            gIntTop = intTop;
-            gFloatTop = floatTop;
+            gScriptStringStack.unwindTo(runStart.stringMark);
+            gScriptValueStack.unwindTo(runStart.valueTop, runStart.valueFrames);
+            gIntTop = runStart.intTop;
+            gFloatTop = runStart.floatTop;
             gRunEnding = false;
         }
     }

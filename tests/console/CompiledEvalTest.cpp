@@ -549,3 +549,15 @@ TEST_F(CompiledEval, NativeCallSitesFollowPackagesCountsAndResultUses)
                       "function cevName(%v) { return \"?\"; }");
     EXPECT_EQ(eval("return cevAsk(5);"), "script5?");
 }
+
+TEST_F(CompiledEval, OperandStacksGrowUnderDeepCallsAndKeepTheirValues)
+{
+    // Each level holds three numbers on the float stack across its call (the
+    // right operand is evaluated first), so 900 levels outgrow the stack's
+    // first cells more than once; every held value must survive each growth.
+    Con::evaluateText("function cevDeep(%n) { if (%n <= 0) return 0; return (cevDeep(%n - 1) + 2) * 1 - 1; }");
+    const char* depths[] = {"900", "5", "900"};
+    for (const char* depth : depths)
+        EXPECT_EQ(eval((std::string("return cevDeep(") + depth + ");").c_str()), depth) << depth;
+    EXPECT_EQ(eval("return 1 + 2 * 3;"), "7");
+}
