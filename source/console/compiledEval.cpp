@@ -899,6 +899,11 @@ struct NumericStretch
     /// Set when the stretch selected a variable: the run then forgets its
     /// current object, field and pending documentation, as a selection does.
     bool selected = false;
+    /// The last loop turned by a jump back: from its first word up to the
+    /// jump. A constant pushed in there may start the loop's count and test
+    /// (`%i++; %i <= %count`) after a body that runs word by word.
+    std::uint32_t loopStart = 0;
+    std::uint32_t loopEnd = 0;
 };
 
 /// The variable the selection at position selects (OpSelectVariableCreate
@@ -1286,9 +1291,49 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             // cell, which reads back the float it was just given, and F is
             // as the count found it.
             const StretchOp* const test = op->secondOp;
-            const bool taken =
-                loopCompare(test->arith, static_cast<double>(stored), test->constant) == test->jumpIfTrue;
+            double bound = test->constant;
+            std::uint32_t compare = test->arith;
+            if (test->step == StretchStep::PushThenCompareJump)
+            {
+                // The bound's local, read where the words read it: after
+                // the store. One not found yet, or typed, runs the test
+                // as its own step.
+                VariableEntry* const bounding = run.localSlots[test->slot - 1];
+                if (!bounding || bounding->mValue.isTyped())
+                {
+                    op = test;
+                    continue;
+                }
+                bound = static_cast<double>(bounding->mValue.getFloat());
+                compare = test->secondArith;
+            }
+            const bool taken = loopCompare(compare, static_cast<double>(stored), bound) == test->jumpIfTrue;
             op = taken ? test->targetOp : test->nextOp;
+            continue;
+        }
+        case StretchStep::PushThenCompareJump:
+        {
+            // As PushThenOperateStore: the pushed value stays in a register.
+            if (gFloatTop >= loadRoom)
+                return op->position;
+            run.selected = true;
+            bool outside = false;
+            VariableEntry* const first = selectNoting(run, op->slot, op->create, op->name, outside);
+            gEvalState.mCurrentVariable = first;
+            const double pushed = loadNoting(first, outside);
+            if (outside && (gRunEnding || cache.version() != version))
+            {
+                gFloatStack[++gFloatTop] = pushed;
+                return op->secondPosition;
+            }
+            VariableEntry* const second =
+                selectNoting(run, op->secondSlot, op->secondCreate, op->secondName, outside);
+            gEvalState.mCurrentVariable = second;
+            const bool taken =
+                loopCompare(op->secondArith, loadNoting(second, outside), pushed) == op->jumpIfTrue;
+            if (outside)
+                QUENOR_STRETCH_CHECK(taken ? op->targetPosition : op->nextPosition);
+            op = taken ? op->targetOp : op->nextOp;
             continue;
         }
         case StretchStep::ConstCompareJump:
@@ -1672,22 +1717,31 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         }                                                                                                    \
     } while (0)
 
+    // Runs the numeric stretch from position; ip is where it hands back.
+#define QUENOR_RUN_STRETCH(position)                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        stretch.selected = false;                                                                            \
+        ip = runNumericStretch(stretch, (position));                                                         \
+        if (stretch.selected)                                                                                \
+        {                                                                                                    \
+            curObject = prevObject = nullptr;                                                                \
+            prevField = InternedString();                                                                    \
+            docs.clear();                                                                                    \
+        }                                                                                                    \
+    } while (0)
+
     // A jump back is a loop's next turn: its numeric shapes run in
     // runNumericStretch, which goes on while they last.
 #define QUENOR_LOOP_STRETCH()                                                                                \
     do                                                                                                       \
     {                                                                                                        \
-        if (ip < instructionIp && ip < codeSize &&                                                           \
-            (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate || code[ip] == OpPushFloat)) \
+        if (ip < instructionIp && ip < codeSize)                                                             \
         {                                                                                                    \
-            stretch.selected = false;                                                                        \
-            ip = runNumericStretch(stretch, ip);                                                             \
-            if (stretch.selected)                                                                            \
-            {                                                                                                \
-                curObject = prevObject = nullptr;                                                            \
-                prevField = InternedString();                                                                \
-                docs.clear();                                                                                \
-            }                                                                                                \
+            stretch.loopStart = ip;                                                                          \
+            stretch.loopEnd = instructionIp;                                                                 \
+            if (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate || code[ip] == OpPushFloat) \
+                QUENOR_RUN_STRETCH(ip);                                                                      \
         }                                                                                                    \
     } while (0)
 
@@ -2604,6 +2658,16 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             QUENOR_NEXT_INSTRUCTION();
         case OpPushFloat:
         handler_OpPushFloat:
+            // Inside the loop last turned, a constant may start its count
+            // and test; those run decoded when the words allow.
+            if (ip - 1 < stretch.loopEnd && ip - 1 >= stretch.loopStart)
+            {
+                const std::uint32_t pushAt = ip - 1;
+                QUENOR_RUN_STRETCH(pushAt);
+                if (ip != pushAt)
+                    QUENOR_NEXT_INSTRUCTION();
+                ip = pushAt + 1;
+            }
             pushFloat(curFloats[code[ip++]]);
             QUENOR_CHAIN_SELECT();
             QUENOR_NEXT_INSTRUCTION();
@@ -3266,6 +3330,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 #undef QUENOR_CHAIN_SELECT
 #undef QUENOR_CHAIN_CONSTANT
 #undef QUENOR_LOOP_STRETCH
+#undef QUENOR_RUN_STRETCH
 done:
     if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr;
         debugger && debugger->getState() != TelnetDebugger::NotConnected)
