@@ -1291,23 +1291,41 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             // cell, which reads back the float it was just given, and F is
             // as the count found it.
             const StretchOp* const test = op->secondOp;
-            double bound = test->constant;
-            std::uint32_t compare = test->arith;
-            if (test->step == StretchStep::PushThenCompareJump)
+            const bool taken =
+                loopCompare(test->arith, static_cast<double>(stored), test->constant) == test->jumpIfTrue;
+            op = taken ? test->targetOp : test->nextOp;
+            continue;
+        }
+        case StretchStep::CountThenCompareLocalJump:
+        {
+            // As CountThenCompareJump, the bound read from its local.
+            if (gFloatTop >= constantRoom)
+                return op->position;
+            run.selected = true;
+            bool outside = false;
+            VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
+            gEvalState.mCurrentVariable = variable;
+            const float stored =
+                static_cast<float>(loopOperate(op->arith, loadNoting(variable, outside), op->constant));
+            assignNoting(variable, stored, outside);
+            if (outside)
             {
-                // The bound's local, read where the words read it: after
-                // the store. One not found yet, or typed, runs the test
-                // as its own step.
-                VariableEntry* const bounding = run.localSlots[test->slot - 1];
-                if (!bounding || bounding->mValue.isTyped())
-                {
-                    op = test;
-                    continue;
-                }
-                bound = static_cast<double>(bounding->mValue.getFloat());
-                compare = test->secondArith;
+                QUENOR_STRETCH_CHECK(op->nextPosition);
+                op = op->nextOp;
+                continue;
             }
-            const bool taken = loopCompare(compare, static_cast<double>(stored), bound) == test->jumpIfTrue;
+            // The bound's local, read where the words read it: after the
+            // store. One not found yet, or typed, runs the test as its own
+            // step.
+            const StretchOp* const test = op->secondOp;
+            VariableEntry* const bounding = run.localSlots[test->slot - 1];
+            if (!bounding || bounding->mValue.isTyped())
+            {
+                op = test;
+                continue;
+            }
+            const bool taken = loopCompare(test->secondArith, static_cast<double>(stored),
+                                           static_cast<double>(bounding->mValue.getFloat())) == test->jumpIfTrue;
             op = taken ? test->targetOp : test->nextOp;
             continue;
         }

@@ -281,7 +281,7 @@ private:
                 test.step == StretchStep::PushThenCompareJump && test.secondSlot == op.slot && test.slot;
             if (!testsConstant && !testsLocal)
                 continue;
-            op.step = StretchStep::CountThenCompareJump;
+            op.step = testsConstant ? StretchStep::CountThenCompareJump : StretchStep::CountThenCompareLocalJump;
             op.secondOp = &test;
         }
     }

@@ -39,14 +39,17 @@ enum class StretchStep : std::uint8_t
     ConstOperateStoreDrop,
     /// A Select of tail LoadCompareJump with a constant (`%i < 10`).
     ConstCompareJump,
-    /// A ConstOperateStoreDrop right before a ConstCompareJump or a
-    /// PushThenCompareJump (secondOp) that tests the same local: a loop's
-    /// count and test (`%i++; %i < 10`, `%i++; %i <= %count`).
+    /// A ConstOperateStoreDrop right before a ConstCompareJump (secondOp)
+    /// of the same local: a loop's count and test (`%i++; %i < 10`).
     CountThenCompareJump,
     /// Select, load and push the value, then at once select, load, compare
     /// with the pushed value and jump on it (`%i <= %count`): nothing goes
     /// through F.
     PushThenCompareJump,
+    /// CountThenCompareJump with a PushThenCompareJump (secondOp) whose
+    /// compared local is the counted one and whose bound is a local
+    /// (`%i++; %i <= %count`).
+    CountThenCompareLocalJump,
 };
 
 /// What a selection runs after it: each mirrors one shape of the

@@ -208,7 +208,7 @@ TEST_F(StretchDecoding, HeadAfterAWordByWordBodyTurnsInOneStep)
     ASSERT_NE(stretch, nullptr);
     EXPECT_FALSE(stretch->handBack);
     const StretchOp& count = stretch->ops[0];
-    EXPECT_EQ(count.step, StretchStep::CountThenCompareJump);
+    EXPECT_EQ(count.step, StretchStep::CountThenCompareLocalJump);
     ASSERT_NE(count.secondOp, nullptr);
     EXPECT_EQ(count.secondOp->step, StretchStep::PushThenCompareJump);
     EXPECT_EQ(count.secondOp->secondSlot, count.slot);
