@@ -909,6 +909,11 @@ struct NumericStretch
     /// Set when the stretch selected a variable: the run then forgets its
     /// current object, field and pending documentation, as a selection does.
     bool selected = false;
+    /// The last loop turned by a jump back: from its first word up to the
+    /// jump. A constant pushed in there may start the loop's count and test
+    /// (`%i++; %i <= %count`) after a body that runs word by word.
+    std::uint32_t loopStart = 0;
+    std::uint32_t loopEnd = 0;
 };
 
 /// The variable the selection at position selects (OpSelectVariableCreate
@@ -1299,6 +1304,64 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             const bool taken =
                 loopCompare(test->arith, static_cast<double>(stored), test->constant) == test->jumpIfTrue;
             op = taken ? test->targetOp : test->nextOp;
+            continue;
+        }
+        case StretchStep::CountThenCompareLocalJump:
+        {
+            // As CountThenCompareJump, the bound read from its local.
+            if (gFloatTop >= constantRoom)
+                return op->position;
+            run.selected = true;
+            bool outside = false;
+            VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
+            gEvalState.mCurrentVariable = variable;
+            const float stored =
+                static_cast<float>(loopOperate(op->arith, loadNoting(variable, outside), op->constant));
+            assignNoting(variable, stored, outside);
+            if (outside)
+            {
+                QUENOR_STRETCH_CHECK(op->nextPosition);
+                op = op->nextOp;
+                continue;
+            }
+            // The bound's local, read where the words read it: after the
+            // store. One not found yet, or typed, runs the test as its own
+            // step.
+            const StretchOp* const test = op->secondOp;
+            VariableEntry* const bounding = run.localSlots[test->slot - 1];
+            if (!bounding || bounding->mValue.isTyped())
+            {
+                op = test;
+                continue;
+            }
+            const bool taken = loopCompare(test->secondArith, static_cast<double>(stored),
+                                           static_cast<double>(bounding->mValue.getFloat())) == test->jumpIfTrue;
+            op = taken ? test->targetOp : test->nextOp;
+            continue;
+        }
+        case StretchStep::PushThenCompareJump:
+        {
+            // As PushThenOperateStore: the pushed value stays in a register.
+            if (gFloatTop >= loadRoom)
+                return op->position;
+            run.selected = true;
+            bool outside = false;
+            VariableEntry* const first = selectNoting(run, op->slot, op->create, op->name, outside);
+            gEvalState.mCurrentVariable = first;
+            const double pushed = loadNoting(first, outside);
+            if (outside && (gRunEnding || cache.version() != version))
+            {
+                gFloatStack[++gFloatTop] = pushed;
+                return op->secondPosition;
+            }
+            VariableEntry* const second =
+                selectNoting(run, op->secondSlot, op->secondCreate, op->secondName, outside);
+            gEvalState.mCurrentVariable = second;
+            const bool taken =
+                loopCompare(op->secondArith, loadNoting(second, outside), pushed) == op->jumpIfTrue;
+            if (outside)
+                QUENOR_STRETCH_CHECK(taken ? op->targetPosition : op->nextPosition);
+            op = taken ? op->targetOp : op->nextOp;
             continue;
         }
         case StretchStep::ConstCompareJump:
@@ -1693,22 +1756,31 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         }                                                                                                    \
     } while (0)
 
+    // Runs the numeric stretch from position; ip is where it hands back.
+#define QUENOR_RUN_STRETCH(position)                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        stretch.selected = false;                                                                            \
+        ip = runNumericStretch(stretch, (position));                                                         \
+        if (stretch.selected)                                                                                \
+        {                                                                                                    \
+            curObject = prevObject = nullptr;                                                                \
+            prevField = InternedString();                                                                    \
+            docs.clear();                                                                                    \
+        }                                                                                                    \
+    } while (0)
+
     // A jump back is a loop's next turn: its numeric shapes run in
     // runNumericStretch, which goes on while they last.
 #define QUENOR_LOOP_STRETCH()                                                                                \
     do                                                                                                       \
     {                                                                                                        \
-        if (ip < instructionIp && ip < codeSize &&                                                           \
-            (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate || code[ip] == OpPushFloat)) \
+        if (ip < instructionIp && ip < codeSize)                                                             \
         {                                                                                                    \
-            stretch.selected = false;                                                                        \
-            ip = runNumericStretch(stretch, ip);                                                             \
-            if (stretch.selected)                                                                            \
-            {                                                                                                \
-                curObject = prevObject = nullptr;                                                            \
-                prevField = InternedString();                                                                \
-                docs.clear();                                                                                \
-            }                                                                                                \
+            stretch.loopStart = ip;                                                                          \
+            stretch.loopEnd = instructionIp;                                                                 \
+            if (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate || code[ip] == OpPushFloat) \
+                QUENOR_RUN_STRETCH(ip);                                                                      \
         }                                                                                                    \
     } while (0)
 
@@ -2625,6 +2697,16 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             QUENOR_NEXT_INSTRUCTION();
         case OpPushFloat:
         handler_OpPushFloat:
+            // Inside the loop last turned, a constant may start its count
+            // and test; those run decoded when the words allow.
+            if (ip - 1 < stretch.loopEnd && ip - 1 >= stretch.loopStart)
+            {
+                const std::uint32_t pushAt = ip - 1;
+                QUENOR_RUN_STRETCH(pushAt);
+                if (ip != pushAt)
+                    QUENOR_NEXT_INSTRUCTION();
+                ip = pushAt + 1;
+            }
             pushFloat(curFloats[code[ip++]]);
             QUENOR_CHAIN_SELECT();
             QUENOR_NEXT_INSTRUCTION();
@@ -3287,6 +3369,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 #undef QUENOR_CHAIN_SELECT
 #undef QUENOR_CHAIN_CONSTANT
 #undef QUENOR_LOOP_STRETCH
+#undef QUENOR_RUN_STRETCH
 done:
     if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr;
         debugger && debugger->getState() != TelnetDebugger::NotConnected)

@@ -263,8 +263,8 @@ private:
         }
     }
 
-    /// `%i++` straight before `%i < 10`: the test reads the value the count
-    /// just stored. The comparison's step stays for other ways in.
+    /// `%i++` straight before `%i < 10` or `%i <= %count`: the test reads
+    /// the value the count just stored. The comparison's step stays for other ways in.
     void fuseCountAndTest()
     {
         for (StretchOp& op : mOut.ops)
@@ -272,10 +272,16 @@ private:
             if (op.step != StretchStep::ConstOperateStoreDrop || !op.slot)
                 continue;
             const StretchOp& test = *op.nextOp;
-            if (test.position != op.nextPosition || test.step != StretchStep::ConstCompareJump ||
-                test.slot != op.slot)
+            if (test.position != op.nextPosition)
                 continue;
-            op.step = StretchStep::CountThenCompareJump;
+            // A bound held in a local is read through its slot; one by name
+            // runs as a step of its own.
+            const bool testsConstant = test.step == StretchStep::ConstCompareJump && test.slot == op.slot;
+            const bool testsLocal =
+                test.step == StretchStep::PushThenCompareJump && test.secondSlot == op.slot && test.slot;
+            if (!testsConstant && !testsLocal)
+                continue;
+            op.step = testsConstant ? StretchStep::CountThenCompareJump : StretchStep::CountThenCompareLocalJump;
             op.secondOp = &test;
         }
     }
@@ -289,8 +295,25 @@ private:
             if (op.step != StretchStep::Select || op.tail != StretchTail::LoadPush || op.hasConstant)
                 continue;
             const StretchOp& second = mOut.ops[op.next];
-            if (second.position != op.nextPosition || second.step != StretchStep::Select ||
-                second.tail != StretchTail::LoadOperateStoreDrop || second.hasConstant)
+            if (second.position != op.nextPosition || second.step != StretchStep::Select || second.hasConstant)
+                continue;
+            if (second.tail == StretchTail::LoadCompareJump)
+            {
+                op.step = StretchStep::PushThenCompareJump;
+                op.secondSlot = second.slot;
+                op.secondCreate = second.create;
+                op.secondArith = second.arith;
+                op.secondName = second.name;
+                op.secondPosition = second.position;
+                op.jumpIfTrue = second.jumpIfTrue;
+                // The pair goes on where the comparison's jump leads.
+                op.nextPosition = second.nextPosition;
+                op.next = second.next;
+                op.targetPosition = second.targetPosition;
+                op.target = second.target;
+                continue;
+            }
+            if (second.tail != StretchTail::LoadOperateStoreDrop)
                 continue;
             op.step = StretchStep::PushThenOperateStore;
             op.secondSlot = second.slot;

@@ -42,6 +42,14 @@ enum class StretchStep : std::uint8_t
     /// A ConstOperateStoreDrop right before a ConstCompareJump (secondOp)
     /// of the same local: a loop's count and test (`%i++; %i < 10`).
     CountThenCompareJump,
+    /// Select, load and push the value, then at once select, load, compare
+    /// with the pushed value and jump on it (`%i <= %count`): nothing goes
+    /// through F.
+    PushThenCompareJump,
+    /// CountThenCompareJump with a PushThenCompareJump (secondOp) whose
+    /// compared local is the counted one and whose bound is a local
+    /// (`%i++; %i <= %count`).
+    CountThenCompareLocalJump,
 };
 
 /// What a selection runs after it: each mirrors one shape of the
@@ -87,8 +95,10 @@ struct StretchOp
     std::uint32_t targetPosition = 0;
     double constant = 0.0;
     InternedString name;
-    /// The second half of PushThenOperateStore: the selection of the
-    /// stored variable, at position secondPosition.
+    /// The second half of PushThenOperateStore (the selection of the
+    /// stored variable) or of PushThenCompareJump (the selection of the
+    /// compared one, secondArith its comparison), at position
+    /// secondPosition.
     std::uint8_t secondSlot = 0;
     bool secondCreate = false;
     std::uint8_t secondArith = 0;

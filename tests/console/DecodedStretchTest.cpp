@@ -134,6 +134,21 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         // Comparisons as values, and the int reading of a stored float.
         {"%c = 0; for (%i = 0; %i < 6; %i++) %c += (%i >= 3) + (%i == 1); return %c;", "4"},
         {"%t = \"\"; for (%i = 0.5; %i < 3; %i++) %t = %t @ (%i | 0); return %t;", "012"},
+        // Bodies that run word by word, with the count and a test against
+        // another variable after them.
+        {"%n = 5; %t = \"\"; for (%i = 0; %i < %n; %i++) %t = %t @ %i; return %t;", "01234"},
+        {"%n = 6; %t = \"\"; for (%i = 0; %i < %n; %i++) { %t = %t @ %i; %n = (%n - 1) @ \"\"; }"
+         "return %t @ \"|\" @ %n;",
+         "012|3"},
+        {"%t = \"x\"; for (%i = 2; %i > %never; %i--) %t = %t @ %i; return %t @ %i;", "x210"},
+        {"$dsN = 3; %t = \"\"; for (%i = 0; %i < $dsN; %i++) %t = %t @ %i; return %t;", "012"},
+        {"%m = 2; %t = \"\"; for (%i = 5; %m <= %i; %i--) %t = %t @ %i; return %t;", "5432"},
+        {"%e = 4; %t = \"\"; for (%i = 0; %i != %e; %i++) %t = %t @ %i; return %t;", "0123"},
+        {"%t = \"\"; %n = 3; for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %i; %j++) %t = %t @ %i @ %j;"
+         "return %t;",
+         "102021"},
+        {"%t = \"\"; %n = 4; for (%i = 0; %i < %n; %i++) { %t = %t @ \",\"; %k = %i * 2 + 1; } return %t @ %k;",
+         ",,,,7"},
     };
     Con::evaluateText("function dsArg(%a, %b) { return %a @ \"/\" @ %b; }");
     int index = 0;
@@ -149,7 +164,7 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         EXPECT_EQ(eval(call.c_str()), c.expected) << c.body << " (word by word)";
         StretchCache::setEnabled(true);
     }
-    Con::evaluateText("$dsG = $dsI = $dsJ = \"\";");
+    Con::evaluateText("$dsG = $dsI = $dsJ = $dsN = \"\";");
 }
 
 // The usual counted loop turns in two steps: the body's add of one local
@@ -175,6 +190,60 @@ TEST_F(StretchDecoding, CountedLoopTurnsInTwoSteps)
     EXPECT_EQ(ops[4].step, StretchStep::Select);
     EXPECT_EQ(ops[5].step, StretchStep::Exit);
     EXPECT_NE(stretches[0]->scope, 0u);
+}
+
+// After a body that runs word by word, the count and the test against a
+// local run from the count's constant as one step.
+TEST_F(StretchDecoding, HeadAfterAWordByWordBodyTurnsInOneStep)
+{
+    Con::evaluateText("function dsHead() { %t = \"\"; %n = 50; for (%i = 0; %i < %n; %i++) %t = %t @ \"x\";"
+                      "return strlen(%t); }");
+    EXPECT_EQ(eval("return dsHead();"), "50");
+    CodeBlock* block = functionBlock("dsHead");
+    ASSERT_NE(block, nullptr);
+    // The count's constant is the block's last.
+    const std::vector<std::uint32_t> pushes = positionsOf(*block, "OpPushFloat");
+    ASSERT_FALSE(pushes.empty());
+    const DecodedStretch* stretch = block->stretchCache().find(pushes.back());
+    ASSERT_NE(stretch, nullptr);
+    EXPECT_FALSE(stretch->handBack);
+    const StretchOp& count = stretch->ops[0];
+    EXPECT_EQ(count.step, StretchStep::CountThenCompareLocalJump);
+    ASSERT_NE(count.secondOp, nullptr);
+    EXPECT_EQ(count.secondOp->step, StretchStep::PushThenCompareJump);
+    EXPECT_EQ(count.secondOp->secondSlot, count.slot);
+    EXPECT_NE(count.secondOp->slot, 0u);
+}
+
+// A word of the loop's head rewritten by a store of its body: the next
+// test runs the new word.
+TEST_F(StretchDecoding, HeadRewrittenByTheBody)
+{
+    Con::evaluateText("function dsLiveHead() { %n = 10; $dsLive = \"\"; for (%i = 0; %i < %n; %i++)"
+                      "$dsLive = $dsLive @ %i; return $dsLive; }");
+    CodeBlock* block = functionBlock("dsLiveHead");
+    ASSERT_NE(block, nullptr);
+    // The comparison at the loop's foot, after the one before the first turn.
+    const std::vector<std::uint32_t> positions = positionsOf(*block, "OpFloatLess");
+    ASSERT_EQ(positions.size(), 2u);
+    Con::evaluateText("$dsLive = 0;");
+    Con::addVariableNotify("$dsLive", VariableNotify(patchOnStore));
+    for (const bool decoded : {true, false})
+    {
+        StretchCache::setEnabled(decoded);
+        gPatchAfterStores = 0;
+        EXPECT_EQ(eval("return dsLiveHead();"), "0123456789");
+        EXPECT_EQ(eval("return dsLiveHead();"), "0123456789");
+        gPatchBlock = block;
+        gPatchPosition = positions[1];
+        gPatchOpcode = OpFloatGreater;
+        // The reset and five turns: the sixth test fails.
+        gPatchAfterStores = 6;
+        EXPECT_EQ(eval("return dsLiveHead();"), "01234") << decoded;
+        block->patchOpcode(positions[1], OpFloatLess);
+    }
+    Con::removeVariableNotify("$dsLive", VariableNotify(patchOnStore));
+    Con::evaluateText("$dsLive = \"\";");
 }
 
 // Every way of rewriting a code word drops the block's stretches, and the
