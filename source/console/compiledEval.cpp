@@ -1190,6 +1190,18 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return op == OpFloatAdd ? a + b : applyFloatOperation(op, a, b);
 }
 
+/// A constant operated into a variable and stored (`%i++`), the value
+/// stored given back for a test that follows.
+[[gnu::always_inline]] inline float runCount(NumericStretch& run, const StretchOp* op, bool& outside)
+{
+    run.selected = true;
+    VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
+    gEvalState.mCurrentVariable = variable;
+    const float stored = static_cast<float>(loopOperate(op->arith, loadNoting(variable, outside), op->constant));
+    assignNoting(variable, stored, outside);
+    return stored;
+}
+
 /// compareFloats, the usual loop tests first.
 [[gnu::always_inline]] inline bool loopCompare(std::uint32_t op, double a, double b)
 {
@@ -1266,14 +1278,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         {
             if (gFloatTop >= constantRoom)
                 return op->position;
-            run.selected = true;
             bool outside = false;
-            VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
-            gEvalState.mCurrentVariable = variable;
-            assignNoting(
-                variable,
-                static_cast<float>(loopOperate(op->arith, loadNoting(variable, outside), op->constant)),
-                outside);
+            runCount(run, op, outside);
             if (outside)
                 QUENOR_STRETCH_CHECK(op->nextPosition);
             op = op->nextOp;
@@ -1283,13 +1289,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         {
             if (gFloatTop >= constantRoom)
                 return op->position;
-            run.selected = true;
             bool outside = false;
-            VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
-            gEvalState.mCurrentVariable = variable;
-            const float stored =
-                static_cast<float>(loopOperate(op->arith, loadNoting(variable, outside), op->constant));
-            assignNoting(variable, stored, outside);
+            const float stored = runCount(run, op, outside);
             if (outside)
             {
                 // The comparison then runs as a step of its own.
@@ -1311,13 +1312,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             // As CountThenCompareJump, the bound read from its local.
             if (gFloatTop >= constantRoom)
                 return op->position;
-            run.selected = true;
             bool outside = false;
-            VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
-            gEvalState.mCurrentVariable = variable;
-            const float stored =
-                static_cast<float>(loopOperate(op->arith, loadNoting(variable, outside), op->constant));
-            assignNoting(variable, stored, outside);
+            const float stored = runCount(run, op, outside);
             if (outside)
             {
                 QUENOR_STRETCH_CHECK(op->nextPosition);
