@@ -19,7 +19,8 @@ packages=(
     libtinyxml-dev libpng-dev libjpeg62-turbo-dev libgif-dev libmng-dev
     libsquish-dev libogg-dev libtheora-dev libvorbis-dev
     # HLSL to GLSL for the Direct3D 9 layer; OpenGL 3.3 on Mesa's llvmpipe
-    glslang-dev spirv-tools libspirv-cross-c-shared-dev libegl-dev libopengl-dev
+    # (glslang-dev's CMake package names glslangValidator, from glslang-tools)
+    glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev libegl-dev libopengl-dev
     libgl1-mesa-dri xvfb xauth
     # fonts the native font tests and the GUI's default font use
     fonts-dejavu-core fonts-liberation2
