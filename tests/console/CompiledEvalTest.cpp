@@ -2,6 +2,7 @@
 // variable slots, call sites, number texts) must never change a result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +14,10 @@
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
 #include "console/consoleVariables.h"
+#include "console/scriptValueStack.h"
 #include "console/sim.h"
 #include "console/simObject.h"
+#include "console/stringStack.h"
 #include "support/logCapture.h"
 
 namespace
@@ -560,4 +563,105 @@ TEST_F(CompiledEval, OperandStacksGrowUnderDeepCallsAndKeepTheirValues)
     for (const char* depth : depths)
         EXPECT_EQ(eval((std::string("return cevDeep(") + depth + ");").c_str()), depth) << depth;
     EXPECT_EQ(eval("return 1 + 2 * 3;"), "7");
+}
+
+TEST_F(CompiledEval, ResultsPassThroughNestedCallsUnchanged)
+{
+    // Each case reads a result that crossed several calls: as text, as a
+    // number, as an argument, as an object id, and through methods whose
+    // Parent:: calls go on to the class they derive from.
+    Con::evaluateText("function cevL3(%x) { return %x; }"
+                      "function cevL2(%x) { return cevL3(%x); }"
+                      "function cevL1(%x) { return cevL2(%x); }"
+                      "function cevNum3(%x) { return %x * 2; }"
+                      "function cevNum2(%x) { return cevNum3(%x) + 0; }"
+                      "function cevNum1(%x) { return cevNum2(%x); }"
+                      "function cevNone() { }"
+                      "function cevNone2() { return cevNone(); }"
+                      "function CevMid::step(%this, %n) { return \"mid\" @ %n; }"
+                      "function CevTop::step(%this, %n) { return \"top:\" @ Parent::step(%this, %n + 1); }"
+                      "function CevMid::count(%this, %n) { return %this.count(%n - 1) + 1; }"
+                      "function CevTop::count(%this, %n) { if (%n <= 0) return 0; return Parent::count(%this, %n); }"
+                      "function CevTop::around(%this, %other) { %x = %other.step(1); return %this.getName() @ \":\" @ %x; }"
+                      "$cevHeld = new ScriptObject(CevHeld) { class = CevTop; superClass = CevMid; };"
+                      "$cevMate = new ScriptObject(CevMate) { class = CevTop; superClass = CevMid; };");
+    const std::pair<const char*, const char*> cases[] = {
+        {"return cevL1(\"a b\") @ \"|\";", "a b|"},
+        {"return cevL1(1.5) + 1;", "2.5"},
+        {"return cevL1(\"\") @ \"|\";", "|"},
+        {"return cevNum1(0.25);", "0.5"},
+        {"return cevNum1(-3) @ \"\";", "-6"},
+        {"return cevNum1(1234567);", "2.46913e+06"},
+        {"return (cevNum1(3) | 0) + 1;", "7"},
+        {"return cevNone2() @ \"x\";", "x"},
+        {"return cevL1(cevL1(7) + 1) * 2;", "16"},
+        {"return cevL1(cevNum1(2)) @ cevNum1(cevL1(2));", "44"},
+        {"return cevL1($cevHeld).getName();", "CevHeld"},
+        {"return cevL1($cevHeld) == $cevHeld.getId();", "1"},
+        {"return cevL1(cevL1($cevHeld).getId()).getName();", "CevHeld"},
+        {"return $cevHeld.step(1);", "top:mid2"},
+        {"return $cevHeld.count(5);", "5"},
+        {"return $cevHeld.around($cevMate) @ \"|\" @ $cevMate.around($cevHeld);",
+         "CevHeld:top:mid2|CevMate:top:mid2"},
+        {"return CevTop::step($cevMate, 7) @ \"|\" @ CevMid::step($cevMate, 7);", "top:mid8|mid7"},
+    };
+    for (const auto& [script, expected] : cases)
+        EXPECT_EQ(eval(script), expected) << script;
+    Con::evaluateText("$cevHeld.delete(); $cevMate.delete();");
+}
+
+TEST_F(CompiledEval, EngineCallsRunScriptThatCallsScript)
+{
+    // From C++ into script, which calls script, which goes through a native
+    // back into script: every level returns to the one that called it.
+    Con::evaluateText("function cevTwice(%x) { return %x * 2; }"
+                      "function cevAdd(%a, %b) { return cevTwice(%a) + %b; }"
+                      "function cevByCall(%a, %b) { return call(\"cevAdd\", %a, %b) @ \"/\" @ cevAdd(%b, %a); }");
+    const char* add[] = {"cevAdd", "4", "3"};
+    ScriptValueRef result = Con::executeFunctionTexts(3, add);
+    ASSERT_FALSE(result.isNull());
+    EXPECT_STREQ(result.getText(), "11");
+    const char* byCall[] = {"cevByCall", "4", "3"};
+    result = Con::executeFunctionTexts(3, byCall);
+    ASSERT_FALSE(result.isNull());
+    EXPECT_STREQ(result.getText(), "11/10");
+    EXPECT_EQ(gEvalState.getStackDepth(), 0u);
+}
+
+TEST_F(CompiledEval, RunEndingInsideNestedCallsPutsTheStacksBack)
+{
+    // A run started from C++ that nests too deep, through a native that runs
+    // script again, ends as a whole with one error line; every stack is back
+    // where it stood before the run, and the next run computes normally.
+    Con::evaluateText("function cevSink(%n) { return cevSink(%n + 1) + 1; }"
+                      "function cevVia(%n) { %t = \"held\"; return %t @ call(\"cevSink\", %n) @ \"tail\"; }"
+                      "function cevSum(%a, %b) { return %a + %b; }");
+    const std::uint32_t frames = gEvalState.getStackDepth();
+    const std::uint32_t valueTop = gScriptValueStack.getTop();
+    const std::uint32_t valueFrames = gScriptValueStack.getFrameCount();
+    const ScriptStringStack::Mark stringMark = gScriptStringStack.mark();
+    for (int round = 0; round < 2; ++round)
+    {
+        test::LogCapture log;
+        const char* via[] = {"cevVia", "0"};
+        ScriptValueRef result = Con::executeFunctionTexts(2, via);
+        EXPECT_TRUE(result.isNull() || std::string(result.getText()).empty());
+        EXPECT_TRUE(
+            log.contains("CodeBlock::execute - cevSink: script calls nested deeper than 1000; the script run ends"));
+        EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                                [](const test::LoggedLine& line)
+                                { return line.text.find("nested deeper") != std::string::npos; }),
+                  1);
+        EXPECT_EQ(gEvalState.getStackDepth(), frames);
+        EXPECT_EQ(gScriptValueStack.getTop(), valueTop);
+        EXPECT_EQ(gScriptValueStack.getFrameCount(), valueFrames);
+        const ScriptStringStack::Mark after = gScriptStringStack.mark();
+        EXPECT_EQ(after.frameCount, stringMark.frameCount);
+        EXPECT_EQ(after.startStackSize, stringMark.startStackSize);
+        EXPECT_EQ(after.start, stringMark.start);
+        const char* sum[] = {"cevSum", "2", "5"};
+        result = Con::executeFunctionTexts(3, sum);
+        ASSERT_FALSE(result.isNull());
+        EXPECT_STREQ(result.getText(), "7");
+    }
 }
