@@ -63,6 +63,22 @@ TEST_F(CompiledEval, LocalsReachedByNameAndBySlotAreOneVariable)
          "axbcx"},
         // Top-level locals of one run, read again after a nested call.
         {"function cevE() { %t = 9; return %t; } %t = 2; %u = cevE(); $r = %t @ %u;", "29"},
+        // Parameters are bound apart from the frame's names: eval finds them
+        // by name, and what it stores there the body reads by slot.
+        {"function cevF(%n) { return eval(\"return %n * 2;\"); } $r = cevF(21);", "42"},
+        {"function cevG(%n) { eval(\"%n = %n + 1;\"); return %n; } $r = cevG(4);", "5"},
+        // Only the innermost call makes locals by name, enough of them to
+        // grow its table, which files its parameters among its names; the
+        // calls around it never do. The second run opens plain frames at
+        // the depths of the first run's named ones, and the other way round.
+        {"function cevH(%n, %s) { if (%n == 0) { for (%i = 0; %i < 40; %i++) eval(\"%w\" @ %i @ \" = %i;\");"
+         " eval(\"%made = %s @ \\\"!\\\" @ %w39;\"); return %made @ %s; }"
+         " return cevH(%n - 1, %s @ %n) @ \"/\" @ %s; }"
+         "$r = cevH(2, \"a\") @ \",\" @ cevH(3, \"c\") @ \",\" @ cevH(1, \"b\");",
+         "a21!39a21/a2/a,c321!39c321/c32/c3/c,b1!39b1/b"},
+        // A frame reopened after one with names of its own starts without them.
+        {"function cevK(%s) { return eval(\"return %made @ %w39;\") @ %s; } $r = cevH(0, \"x\") @ cevK(\"k\");",
+         "x!39xk"},
     };
     for (const Case& c : cases)
     {
