@@ -1212,6 +1212,106 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return compareFloats(op, a, b);
 }
 
+/// Runs the steps of a stretch with registers from op while they last, on
+/// copies of their locals' values; returns the first step it leaves to
+/// runDecodedStretch. The copies are taken only when every local is a
+/// plain found value whose stores reach nothing outside (no listener, no
+/// constant mark, no console type, no owned text), so nothing outside can
+/// run, and see a variable, before they are written back; F stays as it
+/// is, so the room on it checked once holds for every step. A copy holds
+/// what the variable's cell would: the single-precision value of every
+/// store.
+[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run, const DecodedStretch& stretch,
+                                                   const StretchOp* op)
+{
+    const std::size_t count = stretch.registerSlots.size();
+    VariableEntry* cells[DecodedStretch::kMaxRegisters];
+    float values[DecodedStretch::kMaxRegisters];
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        VariableEntry* const cell = run.localSlots[stretch.registerSlots[r] - 1];
+        if (!cell || cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+            return op;
+        cells[r] = cell;
+    }
+    for (std::size_t r = 0; r < count; ++r)
+        values[r] = cells[r]->mValue.getFloat();
+    // Stores made, by register; the variable selected last.
+    std::uint32_t stored = 0;
+    std::uint8_t current = op->lastReg;
+    for (;;)
+    {
+        if (!op->inRegisters)
+            break;
+        current = op->lastReg;
+        switch (op->step)
+        {
+        case StretchStep::PushThenOperateStore:
+        {
+            float& target = values[op->secondReg];
+            target = static_cast<float>(loopOperate(op->secondArith, static_cast<double>(target),
+                                                    static_cast<double>(values[op->reg])));
+            stored |= 1u << op->secondReg;
+            op = op->targetOp;
+            continue;
+        }
+        case StretchStep::ConstOperateStoreDrop:
+        {
+            float& target = values[op->reg];
+            target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
+            stored |= 1u << op->reg;
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::CountThenCompareJump:
+        {
+            float& target = values[op->reg];
+            target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
+            stored |= 1u << op->reg;
+            const StretchOp* const test = op->secondOp;
+            const bool taken =
+                loopCompare(test->arith, static_cast<double>(target), test->constant) == test->jumpIfTrue;
+            op = taken ? test->targetOp : test->nextOp;
+            continue;
+        }
+        case StretchStep::CountThenCompareLocalJump:
+        {
+            float& target = values[op->reg];
+            target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
+            stored |= 1u << op->reg;
+            const StretchOp* const test = op->secondOp;
+            const bool taken = loopCompare(test->secondArith, static_cast<double>(target),
+                                           static_cast<double>(values[op->secondReg])) == test->jumpIfTrue;
+            op = taken ? test->targetOp : test->nextOp;
+            continue;
+        }
+        case StretchStep::PushThenCompareJump:
+        {
+            const bool taken = loopCompare(op->secondArith, static_cast<double>(values[op->secondReg]),
+                                           static_cast<double>(values[op->reg])) == op->jumpIfTrue;
+            op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        case StretchStep::ConstCompareJump:
+        {
+            const bool taken =
+                loopCompare(op->arith, static_cast<double>(values[op->reg]), op->constant) == op->jumpIfTrue;
+            op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        default:
+            // The decoder marks no other step.
+            __builtin_unreachable();
+        }
+    }
+    for (std::size_t r = 0; r < count; ++r)
+        if (stored & (1u << r))
+            cells[r]->mValue.setFloat(values[r]);
+    run.selected = true;
+    gEvalState.mCurrentVariable = cells[current];
+    return op;
+}
+
 /// Runs a decoded stretch; the same effects, in the same order, as
 /// runNumericStretchWords on the words it was decoded from. A run can only
 /// be told to end, and the code only be rewritten, from outside the
@@ -1244,6 +1344,10 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
 
     if (gRunEnding)
         return op->position;
+    // A loop of steps on locals only: the constant's room on F covers the
+    // load's.
+    if (op->inRegisters && gFloatTop < constantRoom)
+        op = runRegisterSteps(run, stretch, op);
 
     for (;;)
     {

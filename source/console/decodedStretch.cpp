@@ -47,6 +47,7 @@ public:
             op.targetOp = &mOut.ops[op.target];
         }
         fuseCountAndTest();
+        assignRegisters();
         std::uint32_t shapes = 0;
         for (const StretchOp& op : mOut.ops)
             shapes += op.step != StretchStep::Exit && op.step != StretchStep::Jump;
@@ -324,6 +325,124 @@ private:
             // Where the pair hands back after its second half.
             op.targetPosition = second.nextPosition;
             op.target = second.next;
+        }
+    }
+
+    /// Whether op, run on registers, reads and writes only locals and
+    /// nothing else: no F, no lookup by name, nothing that hands back.
+    static bool onlyLocals(const StretchOp& op)
+    {
+        switch (op.step)
+        {
+        case StretchStep::PushThenOperateStore:
+        case StretchStep::PushThenCompareJump:
+            return op.slot && op.secondSlot;
+        case StretchStep::ConstOperateStoreDrop:
+        case StretchStep::ConstCompareJump:
+        case StretchStep::CountThenCompareJump:
+            return op.slot;
+        case StretchStep::CountThenCompareLocalJump:
+            return op.slot && op.secondOp->slot;
+        default:
+            return false;
+        }
+    }
+
+    /// Where op may go on to: up to two steps.
+    static void successors(const StretchOp& op, const StretchOp* (&out)[2])
+    {
+        out[0] = out[1] = nullptr;
+        switch (op.step)
+        {
+        case StretchStep::PushThenOperateStore:
+            out[0] = op.targetOp;
+            break;
+        case StretchStep::ConstOperateStoreDrop:
+            out[0] = op.nextOp;
+            break;
+        case StretchStep::CountThenCompareJump:
+        case StretchStep::CountThenCompareLocalJump:
+            out[0] = op.secondOp->nextOp;
+            out[1] = op.secondOp->targetOp;
+            break;
+        default:
+            out[0] = op.nextOp;
+            out[1] = op.targetOp;
+            break;
+        }
+    }
+
+    /// Finds whether the steps that read and write only locals, from the
+    /// start, turn in a loop; if so gives each of their locals a register.
+    void assignRegisters()
+    {
+        const std::size_t count = mOut.ops.size();
+        if (!count || !onlyLocals(mOut.ops[0]))
+            return;
+        // Depth-first over those steps: a step met again while still on
+        // the path closes a loop.
+        enum : std::uint8_t { Unseen, OnPath, Done };
+        std::vector<std::uint8_t> state(count, Unseen);
+        std::vector<std::pair<const StretchOp*, std::uint32_t>> path;
+        bool loops = false;
+        path.emplace_back(&mOut.ops[0], 0);
+        state[0] = OnPath;
+        while (!path.empty())
+        {
+            auto& [op, tried] = path.back();
+            const StretchOp* next[2];
+            successors(*op, next);
+            if (tried == 2)
+            {
+                state[static_cast<std::size_t>(op - mOut.ops.data())] = Done;
+                path.pop_back();
+                continue;
+            }
+            const StretchOp* const candidate = next[tried++];
+            if (!candidate || !onlyLocals(*candidate))
+                continue;
+            const auto index = static_cast<std::size_t>(candidate - mOut.ops.data());
+            if (state[index] == OnPath)
+                loops = true;
+            else if (state[index] == Unseen)
+            {
+                state[index] = OnPath;
+                path.emplace_back(candidate, 0);
+            }
+        }
+        if (!loops)
+            return;
+        std::vector<std::uint8_t>& slots = mOut.registerSlots;
+        auto registerOf = [&](std::uint8_t slot) -> std::uint8_t
+        {
+            for (std::size_t r = 0; r < slots.size(); ++r)
+                if (slots[r] == slot)
+                    return static_cast<std::uint8_t>(r);
+            slots.push_back(slot);
+            return static_cast<std::uint8_t>(slots.size() - 1);
+        };
+        for (StretchOp& op : mOut.ops)
+        {
+            if (!onlyLocals(op))
+                continue;
+            op.inRegisters = true;
+            op.reg = registerOf(op.slot);
+            op.lastReg = op.reg;
+            if (op.step == StretchStep::PushThenOperateStore || op.step == StretchStep::PushThenCompareJump)
+            {
+                op.secondReg = registerOf(op.secondSlot);
+                op.lastReg = op.secondReg;
+            }
+        }
+        // The bound of a count's test against a local.
+        for (StretchOp& op : mOut.ops)
+            if (op.inRegisters && op.step == StretchStep::CountThenCompareLocalJump)
+                op.secondReg = registerOf(op.secondOp->slot);
+        if (slots.size() > DecodedStretch::kMaxRegisters)
+        {
+            slots.clear();
+            for (StretchOp& op : mOut.ops)
+                op.inRegisters = false;
         }
     }
 

@@ -106,6 +106,14 @@ struct StretchOp
     InternedString secondName;
     /// The comparison of CountThenCompareJump.
     const StretchOp* secondOp = nullptr;
+    /// Set on the steps a stretch with registers runs from them (see
+    /// DecodedStretch::registerSlots): every variable they select is a
+    /// local held in register reg (secondReg for the second selection),
+    /// and lastReg is the one selected last.
+    bool inRegisters = false;
+    std::uint8_t reg = 0;
+    std::uint8_t secondReg = 0;
+    std::uint8_t lastReg = 0;
 };
 
 /// The steps of one stretch; step 0 is its start.
@@ -122,6 +130,14 @@ struct DecodedStretch
     /// Set when the stretch holds one shape at most: the interpreter's own
     /// handlers run that as fast, so the stretch hands back at once.
     bool handBack = false;
+    /// Most locals a stretch keeps in registers.
+    static constexpr std::uint32_t kMaxRegisters = 8;
+    /// When the stretch starts with a loop of steps that only read and
+    /// write locals (a counted loop whose body is numeric), the locals they
+    /// use, by register: the loop may then run on copies of their values,
+    /// written back to the variables when it leaves those steps. Empty
+    /// otherwise.
+    std::vector<std::uint8_t> registerSlots;
 };
 
 /// Translates the words from start on; never fails (a stretch the words

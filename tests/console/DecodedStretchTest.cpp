@@ -144,6 +144,21 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         {"$dsN = 3; %t = \"\"; for (%i = 0; %i < $dsN; %i++) %t = %t @ %i; return %t;", "012"},
         {"%m = 2; %t = \"\"; for (%i = 5; %m <= %i; %i--) %t = %t @ %i; return %t;", "5432"},
         {"%e = 4; %t = \"\"; for (%i = 0; %i != %e; %i++) %t = %t @ %i; return %t;", "0123"},
+        // Loops on locals held in registers: the variables' cells after the
+        // loop, and whenever the body leaves the loop's own steps.
+        {"%n = 123456789; %s = 0; for (%i = 0; %i < %n; %i += 100000000) %s++; return %n @ \" \" @ %s @ \" \" @ %i;",
+         "123456789 2 2e+08"},
+        {"%s = 0; for (%i = 0; %i < 5; %i++) %s += %s + %i; return %s @ \" \" @ (%s | 0) @ \" \" @ (%i | 0);",
+         "26 26 5"},
+        {"%s = 1; for (%i = 0; %i < 30; %i++) %s += %s; return %s @ \" \" @ (%s | 0) @ \" \" @ (%i | 0);",
+         "1.07374e+09 1073741824 30"},
+        {"%s = 0.1; for (%i = 0; %i < 3; %i++) %s += 0.1; return %s * 1000000;", "400000"},
+        {"%t = \"\"; %s = 0; for (%i = 0; %i < 4; %i++) { %s += %i; %t = %t @ dsArg(%s, %i) @ \",\"; }"
+         "return %t;",
+         "0/0,1/1,3/2,6/3,"},
+        {"%k = 0; %n = 7; %d = 2; while (%k < %n) %k += %d; return %k @ \" \" @ %n;", "8 7"},
+        {"%s = 0; for (%i = 0; %i < 3; %i++) for (%j = 0; %j < 3; %j++) %s += %j; return %s @ %i @ %j;", "933"},
+        {"%i = \"2\"; %s = 0; for (; %i < 6; %i++) %s += %i; return %s;", "14"},
         {"%t = \"\"; %n = 3; for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %i; %j++) %t = %t @ %i @ %j;"
          "return %t;",
          "102021"},
@@ -190,6 +205,12 @@ TEST_F(StretchDecoding, CountedLoopTurnsInTwoSteps)
     EXPECT_EQ(ops[4].step, StretchStep::Select);
     EXPECT_EQ(ops[5].step, StretchStep::Exit);
     EXPECT_NE(stretches[0]->scope, 0u);
+    // Both steps run on %s and %i held in registers; the selection after
+    // the loop does not.
+    EXPECT_EQ(stretches[0]->registerSlots.size(), 2u);
+    EXPECT_TRUE(ops[0].inRegisters);
+    EXPECT_TRUE(ops[2].inRegisters);
+    EXPECT_FALSE(ops[4].inRegisters);
 }
 
 // After a body that runs word by word, the count and the test against a
@@ -385,4 +406,26 @@ TEST_F(StretchDecoding, RunEndedByAListenerStopsTheLoop)
     }
     Con::removeVariableNotify("$dsEnd", VariableNotify(endRunOnStore));
     Con::evaluateText("$dsEnd = $dsAfter = \"\";");
+}
+
+// A listener on a loop's variable hears each store in order, with the value
+// stored, decoded or not; the loop's locals beside it run in registers.
+TEST_F(StretchDecoding, ListenerHearsEveryStoreInOrder)
+{
+    static std::string heard;
+    auto record = []() { heard += Con::getVariableText("$dsOrder") + std::string(","); };
+    Con::evaluateText("$dsOrder = 0;");
+    Con::addVariableNotify("$dsOrder", VariableNotify(+record));
+    Con::evaluateText("function dsOrder() { %s = 0; for (%i = 0; %i < 4; %i++) { %s += %i; $dsOrder += %s; }"
+                      "return %s; }");
+    for (const bool decoded : {true, false})
+    {
+        StretchCache::setEnabled(decoded);
+        Con::evaluateText("$dsOrder = 0;");
+        heard.clear();
+        EXPECT_EQ(eval("return dsOrder();"), "6");
+        EXPECT_EQ(heard, "0,1,4,10,") << decoded;
+    }
+    Con::removeVariableNotify("$dsOrder", VariableNotify(+record));
+    Con::evaluateText("$dsOrder = \"\";");
 }
