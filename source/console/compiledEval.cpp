@@ -1320,7 +1320,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
 /// outside looks at both afterwards and hands back where the words lead
 /// (the interpreter then ends the run, or goes on with the words as they
 /// now are); the other steps need not look.
-[[gnu::noinline]] std::uint32_t runDecodedStretch(NumericStretch& run, const DecodedStretch& stretch)
+[[gnu::noinline]] std::uint32_t runDecodedStretch(NumericStretch& run, const DecodedStretch& stretch,
+                                                  const StretchOp* op)
 {
     StretchCache& cache = run.block.stretchCache();
     const StretchCache::Running running(cache);
@@ -1332,7 +1333,6 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     // floatLimit (a load's) as single comparisons.
     const std::uint32_t constantRoom = floatLimit > 2 ? floatLimit - 2 : 0;
     const std::uint32_t loadRoom = floatLimit > 1 ? floatLimit - 1 : 0;
-    const StretchOp* op = stretch.ops.data();
     // After a step that may reach outside the stretch: hand back at position
     // when the run must end or the code changed.
 #define QUENOR_STRETCH_CHECK(position)                                                                       \
@@ -1608,6 +1608,39 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
 #undef QUENOR_STRETCH_CHECK
 }
 
+/// The count and test a stretch starts with, run without the set-up of
+/// runDecodedStretch when they reach nothing outside (see its
+/// CountThenCompareJump): a found local holding a plain value without
+/// listeners or constant mark, and room on F for the count's constant.
+/// Returns the step to go on at, op itself when the count did not run.
+[[gnu::always_inline]] inline const StretchOp* runHeadCount(NumericStretch& run, const StretchOp* op)
+{
+    VariableEntry* const variable = run.localSlots[op->slot - 1];
+    if (gRunEnding || !variable || variable->mExtras || variable->mValue.getKind() >= 0 ||
+        variable->mValue.getBufferSize() != 0 || gFloatTop + 2 >= gFloatStack.size())
+        return op;
+    run.selected = true;
+    gEvalState.mCurrentVariable = variable;
+    const float stored =
+        static_cast<float>(loopOperate(op->arith, static_cast<double>(variable->mValue.getFloat()), op->constant));
+    variable->mValue.setFloat(stored);
+    const StretchOp* const test = op->secondOp;
+    double bound = test->constant;
+    std::uint32_t comparison = test->arith;
+    if (op->step == StretchStep::CountThenCompareLocalJump)
+    {
+        // The bound's local, read after the store as the words read it; one
+        // not found yet, or typed, runs the test as its own step.
+        VariableEntry* const bounding = run.localSlots[test->slot - 1];
+        if (!bounding || bounding->mValue.isTyped())
+            return test;
+        bound = static_cast<double>(bounding->mValue.getFloat());
+        comparison = test->secondArith;
+    }
+    const bool taken = loopCompare(comparison, static_cast<double>(stored), bound) == test->jumpIfTrue;
+    return taken ? test->targetOp : test->nextOp;
+}
+
 /// Runs the numeric stretch from ip (see runNumericStretchWords) through
 /// its decoded form, decoding it on the first visit; word by word when the
 /// decoded form does not fit this run.
@@ -1616,20 +1649,35 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     if (!StretchCache::isEnabled())
         return runNumericStretchWords(run, ip);
     StretchCache& cache = run.block.stretchCache();
-    const DecodedStretch* stretch = cache.find(ip);
+    // A loop enters at the same position every turn.
+    const DecodedStretch* stretch = cache.findLast(ip);
     if (!stretch)
     {
-        stretch = cache.add(ip, run.block.codeSize,
-                            decodeStretch(run.block.code, run.block.codeSize, run.slotWords, run.floats, ip));
+        stretch = cache.find(ip);
         if (!stretch)
-            return runNumericStretchWords(run, ip);
+        {
+            stretch = cache.add(ip, run.block.codeSize,
+                                decodeStretch(run.block.code, run.block.codeSize, run.slotWords, run.floats, ip));
+            if (!stretch)
+                return runNumericStretchWords(run, ip);
+        }
+        if (stretch->handBack)
+            return ip;
+        cache.setLast(ip, stretch);
     }
-    if (stretch->handBack)
-        return ip;
     if (stretch->floats != run.floats ||
         (stretch->scope && (stretch->scope != run.slotScope || stretch->highestSlot > run.slotCount)))
         return runNumericStretchWords(run, ip);
-    return runDecodedStretch(run, *stretch);
+    const StretchOp* op = stretch->ops.data();
+    if (op->step == StretchStep::CountThenCompareJump || op->step == StretchStep::CountThenCompareLocalJump)
+    {
+        // A loop's count and test whose body runs word by word: most turns
+        // leave the stretch right after them.
+        op = runHeadCount(run, op);
+        if (op->step == StretchStep::Exit)
+            return op->position;
+    }
+    return runDecodedStretch(run, *stretch, op);
 }
 
 } // namespace
