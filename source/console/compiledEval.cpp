@@ -1378,6 +1378,62 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             QUENOR_STRETCH_CHECK(op->nextPosition);
             op = op->nextOp;
             continue;
+        // The int stack's words as their handlers run them; where a push
+        // would grow a stack, the handler runs the word.
+        case StretchStep::PushInt:
+            if (gIntTop >= gIntPushLimit)
+                return op->position;
+            gIntStack[++gIntTop] = op->operand;
+            op = op->nextOp;
+            continue;
+        case StretchStep::IntOperation:
+        {
+            const std::int64_t a = popInt();
+            std::int64_t& b = topInt();
+            switch (op->arith)
+            {
+            case OpIntModulo:
+                // x mod -1 is 0; computing it could overflow for the smallest x.
+                b = (b == 0 || b == -1) ? 0 : a % b;
+                break;
+            case OpIntAnd:
+                b &= a;
+                break;
+            case OpIntOr:
+                b |= a;
+                break;
+            case OpIntXor:
+                b ^= a;
+                break;
+            case OpIntShiftLeft:
+                b = static_cast<std::int64_t>(static_cast<std::uint64_t>(a) << (b & 63));
+                break;
+            default: // OpIntShiftRight
+                b = a >> (b & 63);
+                break;
+            }
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::FloatToInt:
+        {
+            if (gIntTop >= gIntPushLimit)
+                return op->position;
+            const double value = popFloat();
+            // Out-of-range values have no integer; keep the conversion defined.
+            gIntStack[++gIntTop] = std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<std::int64_t>(value) : 0;
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::IntToFloat:
+        {
+            if (gFloatTop >= gFloatPushLimit)
+                return op->position;
+            const double value = static_cast<double>(static_cast<float>(popInt()));
+            gFloatStack[++gFloatTop] = value;
+            op = op->nextOp;
+            continue;
+        }
         case StretchStep::ConstOperateStoreDrop:
         {
             if (gFloatTop >= constantRoom)
@@ -1600,6 +1656,14 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             }
             else if (haveConstant)
                 pushFloat(constant);
+            break;
+        case StretchTail::StoreInt:
+        case StretchTail::StoreIntDrop:
+            if (haveConstant)
+                pushFloat(constant);
+            assignInt(gEvalState.mCurrentVariable, static_cast<std::uint32_t>(topInt()));
+            if (op->tail == StretchTail::StoreIntDrop)
+                popInt();
             break;
         }
         QUENOR_STRETCH_CHECK(op->nextPosition);

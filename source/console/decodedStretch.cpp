@@ -1,7 +1,8 @@
 // Translation of numeric stretches into steps, and the per-block cache.
-// The translation follows the word-by-word stretch runner shape for shape:
-// wherever that runner would hand back, the translation has an Exit at the
-// same position.
+// The translation follows the word-by-word stretch runner shape for shape,
+// and also takes the int stack's words (constants, int operations,
+// conversions, int stores), which that runner leaves to the interpreter's
+// handlers; wherever neither goes on, the translation has an Exit.
 #include "console/decodedStretch.h"
 
 #include <unordered_map>
@@ -144,6 +145,28 @@ private:
             case OpArgFloat:
                 op.step = StretchStep::ArgFloat;
                 break;
+            case OpPushInt:
+                if (at + 1 >= mSize)
+                    return;
+                op.step = StretchStep::PushInt;
+                op.operand = mCode[at + 1];
+                finish(index, op, at + 2);
+                return;
+            case OpIntModulo:
+            case OpIntAnd:
+            case OpIntOr:
+            case OpIntXor:
+            case OpIntShiftLeft:
+            case OpIntShiftRight:
+                op.step = StretchStep::IntOperation;
+                op.arith = static_cast<std::uint8_t>(code);
+                break;
+            case OpFloatToInt:
+                op.step = StretchStep::FloatToInt;
+                break;
+            case OpIntToFloat:
+                op.step = StretchStep::IntToFloat;
+                break;
             default:
                 return;
             }
@@ -214,6 +237,12 @@ private:
         {
             op.tail = StretchTail::LoadInt;
             after = at + 4;
+        }
+        else if (next == OpStoreVariableInt)
+        {
+            const bool drop = word(at + 4) == OpDropInt;
+            op.tail = drop ? StretchTail::StoreIntDrop : StretchTail::StoreInt;
+            after = drop ? at + 5 : at + 4;
         }
         finish(index, op, after);
     }

@@ -46,6 +46,13 @@ enum class StretchStep : std::uint8_t
     /// with the pushed value and jump on it (`%i <= %count`): nothing goes
     /// through F.
     PushThenCompareJump,
+    /// A word of the int stack I, as its handler runs it: a constant pushed
+    /// (operand), an int operation (arith: modulo, and, or, xor, shifts),
+    /// and the conversions between F and I.
+    PushInt,
+    IntOperation,
+    FloatToInt,
+    IntToFloat,
     /// CountThenCompareJump with a PushThenCompareJump (secondOp) whose
     /// compared local is the counted one and whose bound is a local
     /// (`%i++; %i <= %count`).
@@ -67,6 +74,8 @@ enum class StretchTail : std::uint8_t
     LoadCompareJump, ///< ... and the jump on it
     Store,           ///< store the value on F (or the constant)
     StoreDrop,
+    StoreInt, ///< store the value on I
+    StoreIntDrop,
 };
 
 /// One step. Positions are code positions; next and target are step
@@ -94,6 +103,8 @@ struct StretchOp
     std::uint32_t nextPosition = 0;
     std::uint32_t targetPosition = 0;
     double constant = 0.0;
+    /// The constant of PushInt.
+    std::uint32_t operand = 0;
     InternedString name;
     /// The second half of PushThenOperateStore (the selection of the
     /// stored variable) or of PushThenCompareJump (the selection of the

@@ -3,6 +3,7 @@
 // word must be seen at once, even by a stretch that is running.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,6 +160,16 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         {"%k = 0; %n = 7; %d = 2; while (%k < %n) %k += %d; return %k @ \" \" @ %n;", "8 7"},
         {"%s = 0; for (%i = 0; %i < 3; %i++) for (%j = 0; %j < 3; %j++) %s += %j; return %s @ %i @ %j;", "933"},
         {"%i = \"2\"; %s = 0; for (; %i < 6; %i++) %s += %i; return %s;", "14"},
+        // The int stack's words: operations, conversions and int stores;
+        // modulo by 0 and -1, floats beyond the int range, and a negative
+        // int stored as its low 32 bits.
+        {"%s = 0; for (%i = 0; %i < 50; %i++) %s = (%s + %i * 3) % 101; return %s;", "39"},
+        {"%s = 0; for (%i = 0; %i < 40; %i++) %s += (%i & 7) | ((%i >> 2) ^ (%i << 3)); return %s;", "6438"},
+        {"%t = \"\"; for (%i = -3; %i < 3; %i++) { %m = 7 % %i; %t = %t @ %m @ \",\"; } return %t;", "1,1,0,0,0,1,"},
+        {"%t = \"\"; for (%i = -2; %i < 2; %i++) { %m = (%i * 1.5) % 5; %t = %t @ %m @ \",\"; } return %t;",
+         "-3,-1,0,1,"},
+        {"%s = 0; for (%i = 0; %i < 4; %i++) %s = %s - 1 | 0; return %s @ \" \" @ (%s + 0);", "-1 4.29497e+09"},
+        {"%s = 0; for (%i = 0; %i < 3; %i++) %s = (%i * 1e30) % 7 + (1 << 40) % 1000; return %s;", "776"},
         {"%t = \"\"; %n = 3; for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %i; %j++) %t = %t @ %i @ %j;"
          "return %t;",
          "102021"},
@@ -428,4 +439,26 @@ TEST_F(StretchDecoding, ListenerHearsEveryStoreInOrder)
     }
     Con::removeVariableNotify("$dsOrder", VariableNotify(+record));
     Con::evaluateText("$dsOrder = \"\";");
+}
+
+// A loop whose body uses the int stack runs whole in its decoded stretch:
+// the int constant, the conversion, the modulo and the int store are steps.
+TEST_F(StretchDecoding, IntWordsAreSteps)
+{
+    Con::evaluateText("function dsMod(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s = (%s + %i * 3) % 1000003;"
+                      "return %s; }");
+    EXPECT_EQ(eval("return dsMod(1000);"), "498497");
+    CodeBlock* block = functionBlock("dsMod");
+    ASSERT_NE(block, nullptr);
+    std::vector<StretchStep> steps;
+    std::vector<StretchTail> tails;
+    for (const DecodedStretch* stretch : cachedStretches(*block))
+        for (const StretchOp& op : stretch->ops)
+        {
+            steps.push_back(op.step);
+            tails.push_back(op.tail);
+        }
+    for (const StretchStep step : {StretchStep::PushInt, StretchStep::FloatToInt, StretchStep::IntOperation})
+        EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << static_cast<int>(step);
+    EXPECT_NE(std::find(tails.begin(), tails.end(), StretchTail::StoreIntDrop), tails.end());
 }
