@@ -1251,7 +1251,7 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             float& target = values[op->secondReg];
             target = static_cast<float>(loopOperate(op->secondArith, static_cast<double>(target),
                                                     static_cast<double>(values[op->reg])));
-            stored |= 1u << op->secondReg;
+            stored |= op->storedRegisters;
             op = op->targetOp;
             continue;
         }
@@ -1259,7 +1259,7 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         {
             float& target = values[op->reg];
             target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
-            stored |= 1u << op->reg;
+            stored |= op->storedRegisters;
             op = op->nextOp;
             continue;
         }
@@ -1267,7 +1267,7 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         {
             float& target = values[op->reg];
             target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
-            stored |= 1u << op->reg;
+            stored |= op->storedRegisters;
             const StretchOp* const test = op->secondOp;
             const bool taken =
                 loopCompare(test->arith, static_cast<double>(target), test->constant) == test->jumpIfTrue;
@@ -1278,7 +1278,7 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         {
             float& target = values[op->reg];
             target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
-            stored |= 1u << op->reg;
+            stored |= op->storedRegisters;
             const StretchOp* const test = op->secondOp;
             const bool taken = loopCompare(test->secondArith, static_cast<double>(target),
                                            static_cast<double>(values[op->secondReg])) == test->jumpIfTrue;

@@ -462,6 +462,14 @@ private:
                 op.secondReg = registerOf(op.secondSlot);
                 op.lastReg = op.secondReg;
             }
+            // Past kMaxRegisters the marks are cleared below.
+            const std::uint32_t stored = op.step == StretchStep::PushThenOperateStore ? op.secondReg
+                                         : op.step == StretchStep::PushThenCompareJump ||
+                                                   op.step == StretchStep::ConstCompareJump
+                                             ? DecodedStretch::kMaxRegisters
+                                             : op.reg;
+            if (stored < DecodedStretch::kMaxRegisters)
+                op.storedRegisters = static_cast<std::uint8_t>(1u << stored);
         }
         // The bound of a count's test against a local.
         for (StretchOp& op : mOut.ops)

@@ -125,6 +125,8 @@ struct StretchOp
     std::uint8_t reg = 0;
     std::uint8_t secondReg = 0;
     std::uint8_t lastReg = 0;
+    /// The registers the step stores, one bit each.
+    std::uint8_t storedRegisters = 0;
 };
 
 /// The steps of one stretch; step 0 is its start.
