@@ -1212,6 +1212,106 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return compareFloats(op, a, b);
 }
 
+/// Runs the steps of a stretch with registers from op while they last, on
+/// copies of their locals' values; returns the first step it leaves to
+/// runDecodedStretch. The copies are taken only when every local is a
+/// plain found value whose stores reach nothing outside (no listener, no
+/// constant mark, no console type, no owned text), so nothing outside can
+/// run, and see a variable, before they are written back; F stays as it
+/// is, so the room on it checked once holds for every step. A copy holds
+/// what the variable's cell would: the single-precision value of every
+/// store.
+[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run, const DecodedStretch& stretch,
+                                                   const StretchOp* op)
+{
+    const std::size_t count = stretch.registerSlots.size();
+    VariableEntry* cells[DecodedStretch::kMaxRegisters];
+    float values[DecodedStretch::kMaxRegisters];
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        VariableEntry* const cell = run.localSlots[stretch.registerSlots[r] - 1];
+        if (!cell || cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+            return op;
+        cells[r] = cell;
+    }
+    for (std::size_t r = 0; r < count; ++r)
+        values[r] = cells[r]->mValue.getFloat();
+    // Stores made, by register; the variable selected last.
+    std::uint32_t stored = 0;
+    std::uint8_t current = op->lastReg;
+    for (;;)
+    {
+        if (!op->inRegisters)
+            break;
+        current = op->lastReg;
+        switch (op->step)
+        {
+        case StretchStep::PushThenOperateStore:
+        {
+            float& target = values[op->secondReg];
+            target = static_cast<float>(loopOperate(op->secondArith, static_cast<double>(target),
+                                                    static_cast<double>(values[op->reg])));
+            stored |= op->storedRegisters;
+            op = op->targetOp;
+            continue;
+        }
+        case StretchStep::ConstOperateStoreDrop:
+        {
+            float& target = values[op->reg];
+            target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
+            stored |= op->storedRegisters;
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::CountThenCompareJump:
+        {
+            float& target = values[op->reg];
+            target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
+            stored |= op->storedRegisters;
+            const StretchOp* const test = op->secondOp;
+            const bool taken =
+                loopCompare(test->arith, static_cast<double>(target), test->constant) == test->jumpIfTrue;
+            op = taken ? test->targetOp : test->nextOp;
+            continue;
+        }
+        case StretchStep::CountThenCompareLocalJump:
+        {
+            float& target = values[op->reg];
+            target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
+            stored |= op->storedRegisters;
+            const StretchOp* const test = op->secondOp;
+            const bool taken = loopCompare(test->secondArith, static_cast<double>(target),
+                                           static_cast<double>(values[op->secondReg])) == test->jumpIfTrue;
+            op = taken ? test->targetOp : test->nextOp;
+            continue;
+        }
+        case StretchStep::PushThenCompareJump:
+        {
+            const bool taken = loopCompare(op->secondArith, static_cast<double>(values[op->secondReg]),
+                                           static_cast<double>(values[op->reg])) == op->jumpIfTrue;
+            op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        case StretchStep::ConstCompareJump:
+        {
+            const bool taken =
+                loopCompare(op->arith, static_cast<double>(values[op->reg]), op->constant) == op->jumpIfTrue;
+            op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        default:
+            // The decoder marks no other step.
+            __builtin_unreachable();
+        }
+    }
+    for (std::size_t r = 0; r < count; ++r)
+        if (stored & (1u << r))
+            cells[r]->mValue.setFloat(values[r]);
+    run.selected = true;
+    gEvalState.mCurrentVariable = cells[current];
+    return op;
+}
+
 /// Runs a decoded stretch; the same effects, in the same order, as
 /// runNumericStretchWords on the words it was decoded from. A run can only
 /// be told to end, and the code only be rewritten, from outside the
@@ -1220,7 +1320,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
 /// outside looks at both afterwards and hands back where the words lead
 /// (the interpreter then ends the run, or goes on with the words as they
 /// now are); the other steps need not look.
-[[gnu::noinline]] std::uint32_t runDecodedStretch(NumericStretch& run, const DecodedStretch& stretch)
+[[gnu::noinline]] std::uint32_t runDecodedStretch(NumericStretch& run, const DecodedStretch& stretch,
+                                                  const StretchOp* op)
 {
     StretchCache& cache = run.block.stretchCache();
     const StretchCache::Running running(cache);
@@ -1232,7 +1333,6 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     // floatLimit (a load's) as single comparisons.
     const std::uint32_t constantRoom = floatLimit > 2 ? floatLimit - 2 : 0;
     const std::uint32_t loadRoom = floatLimit > 1 ? floatLimit - 1 : 0;
-    const StretchOp* op = stretch.ops.data();
     // After a step that may reach outside the stretch: hand back at position
     // when the run must end or the code changed.
 #define QUENOR_STRETCH_CHECK(position)                                                                       \
@@ -1244,6 +1344,10 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
 
     if (gRunEnding)
         return op->position;
+    // A loop of steps on locals only: the constant's room on F covers the
+    // load's.
+    if (op->inRegisters && gFloatTop < constantRoom)
+        op = runRegisterSteps(run, stretch, op);
 
     for (;;)
     {
@@ -1274,6 +1378,62 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             QUENOR_STRETCH_CHECK(op->nextPosition);
             op = op->nextOp;
             continue;
+        // The int stack's words as their handlers run them; where a push
+        // would grow a stack, the handler runs the word.
+        case StretchStep::PushInt:
+            if (gIntTop >= gIntPushLimit)
+                return op->position;
+            gIntStack[++gIntTop] = op->operand;
+            op = op->nextOp;
+            continue;
+        case StretchStep::IntOperation:
+        {
+            const std::int64_t a = popInt();
+            std::int64_t& b = topInt();
+            switch (op->arith)
+            {
+            case OpIntModulo:
+                // x mod -1 is 0; computing it could overflow for the smallest x.
+                b = (b == 0 || b == -1) ? 0 : a % b;
+                break;
+            case OpIntAnd:
+                b &= a;
+                break;
+            case OpIntOr:
+                b |= a;
+                break;
+            case OpIntXor:
+                b ^= a;
+                break;
+            case OpIntShiftLeft:
+                b = static_cast<std::int64_t>(static_cast<std::uint64_t>(a) << (b & 63));
+                break;
+            default: // OpIntShiftRight
+                b = a >> (b & 63);
+                break;
+            }
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::FloatToInt:
+        {
+            if (gIntTop >= gIntPushLimit)
+                return op->position;
+            const double value = popFloat();
+            // Out-of-range values have no integer; keep the conversion defined.
+            gIntStack[++gIntTop] = std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<std::int64_t>(value) : 0;
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::IntToFloat:
+        {
+            if (gFloatTop >= gFloatPushLimit)
+                return op->position;
+            const double value = static_cast<double>(static_cast<float>(popInt()));
+            gFloatStack[++gFloatTop] = value;
+            op = op->nextOp;
+            continue;
+        }
         case StretchStep::ConstOperateStoreDrop:
         {
             if (gFloatTop >= constantRoom)
@@ -1497,11 +1657,52 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             else if (haveConstant)
                 pushFloat(constant);
             break;
+        case StretchTail::StoreInt:
+        case StretchTail::StoreIntDrop:
+            if (haveConstant)
+                pushFloat(constant);
+            assignInt(gEvalState.mCurrentVariable, static_cast<std::uint32_t>(topInt()));
+            if (op->tail == StretchTail::StoreIntDrop)
+                popInt();
+            break;
         }
         QUENOR_STRETCH_CHECK(op->nextPosition);
         op = op->nextOp;
     }
 #undef QUENOR_STRETCH_CHECK
+}
+
+/// The count and test a stretch starts with, run without the set-up of
+/// runDecodedStretch when they reach nothing outside (see its
+/// CountThenCompareJump): a found local holding a plain value without
+/// listeners or constant mark, and room on F for the count's constant.
+/// Returns the step to go on at, op itself when the count did not run.
+[[gnu::always_inline]] inline const StretchOp* runHeadCount(NumericStretch& run, const StretchOp* op)
+{
+    VariableEntry* const variable = run.localSlots[op->slot - 1];
+    if (gRunEnding || !variable || variable->mExtras || variable->mValue.getKind() >= 0 ||
+        variable->mValue.getBufferSize() != 0 || gFloatTop + 2 >= gFloatStack.size())
+        return op;
+    run.selected = true;
+    gEvalState.mCurrentVariable = variable;
+    const float stored =
+        static_cast<float>(loopOperate(op->arith, static_cast<double>(variable->mValue.getFloat()), op->constant));
+    variable->mValue.setFloat(stored);
+    const StretchOp* const test = op->secondOp;
+    double bound = test->constant;
+    std::uint32_t comparison = test->arith;
+    if (op->step == StretchStep::CountThenCompareLocalJump)
+    {
+        // The bound's local, read after the store as the words read it; one
+        // not found yet, or typed, runs the test as its own step.
+        VariableEntry* const bounding = run.localSlots[test->slot - 1];
+        if (!bounding || bounding->mValue.isTyped())
+            return test;
+        bound = static_cast<double>(bounding->mValue.getFloat());
+        comparison = test->secondArith;
+    }
+    const bool taken = loopCompare(comparison, static_cast<double>(stored), bound) == test->jumpIfTrue;
+    return taken ? test->targetOp : test->nextOp;
 }
 
 /// Runs the numeric stretch from ip (see runNumericStretchWords) through
@@ -1512,20 +1713,35 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     if (!StretchCache::isEnabled())
         return runNumericStretchWords(run, ip);
     StretchCache& cache = run.block.stretchCache();
-    const DecodedStretch* stretch = cache.find(ip);
+    // A loop enters at the same position every turn.
+    const DecodedStretch* stretch = cache.findLast(ip);
     if (!stretch)
     {
-        stretch = cache.add(ip, run.block.codeSize,
-                            decodeStretch(run.block.code, run.block.codeSize, run.slotWords, run.floats, ip));
+        stretch = cache.find(ip);
         if (!stretch)
-            return runNumericStretchWords(run, ip);
+        {
+            stretch = cache.add(ip, run.block.codeSize,
+                                decodeStretch(run.block.code, run.block.codeSize, run.slotWords, run.floats, ip));
+            if (!stretch)
+                return runNumericStretchWords(run, ip);
+        }
+        if (stretch->handBack)
+            return ip;
+        cache.setLast(ip, stretch);
     }
-    if (stretch->handBack)
-        return ip;
     if (stretch->floats != run.floats ||
         (stretch->scope && (stretch->scope != run.slotScope || stretch->highestSlot > run.slotCount)))
         return runNumericStretchWords(run, ip);
-    return runDecodedStretch(run, *stretch);
+    const StretchOp* op = stretch->ops.data();
+    if (op->step == StretchStep::CountThenCompareJump || op->step == StretchStep::CountThenCompareLocalJump)
+    {
+        // A loop's count and test whose body runs word by word: most turns
+        // leave the stretch right after them.
+        op = runHeadCount(run, op);
+        if (op->step == StretchStep::Exit)
+            return op->position;
+    }
+    return runDecodedStretch(run, *stretch, op);
 }
 
 } // namespace

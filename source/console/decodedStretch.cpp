@@ -1,7 +1,8 @@
 // Translation of numeric stretches into steps, and the per-block cache.
-// The translation follows the word-by-word stretch runner shape for shape:
-// wherever that runner would hand back, the translation has an Exit at the
-// same position.
+// The translation follows the word-by-word stretch runner shape for shape,
+// and also takes the int stack's words (constants, int operations,
+// conversions, int stores), which that runner leaves to the interpreter's
+// handlers; wherever neither goes on, the translation has an Exit.
 #include "console/decodedStretch.h"
 
 #include <unordered_map>
@@ -47,6 +48,7 @@ public:
             op.targetOp = &mOut.ops[op.target];
         }
         fuseCountAndTest();
+        assignRegisters();
         std::uint32_t shapes = 0;
         for (const StretchOp& op : mOut.ops)
             shapes += op.step != StretchStep::Exit && op.step != StretchStep::Jump;
@@ -143,6 +145,28 @@ private:
             case OpArgFloat:
                 op.step = StretchStep::ArgFloat;
                 break;
+            case OpPushInt:
+                if (at + 1 >= mSize)
+                    return;
+                op.step = StretchStep::PushInt;
+                op.operand = mCode[at + 1];
+                finish(index, op, at + 2);
+                return;
+            case OpIntModulo:
+            case OpIntAnd:
+            case OpIntOr:
+            case OpIntXor:
+            case OpIntShiftLeft:
+            case OpIntShiftRight:
+                op.step = StretchStep::IntOperation;
+                op.arith = static_cast<std::uint8_t>(code);
+                break;
+            case OpFloatToInt:
+                op.step = StretchStep::FloatToInt;
+                break;
+            case OpIntToFloat:
+                op.step = StretchStep::IntToFloat;
+                break;
             default:
                 return;
             }
@@ -213,6 +237,12 @@ private:
         {
             op.tail = StretchTail::LoadInt;
             after = at + 4;
+        }
+        else if (next == OpStoreVariableInt)
+        {
+            const bool drop = word(at + 4) == OpDropInt;
+            op.tail = drop ? StretchTail::StoreIntDrop : StretchTail::StoreInt;
+            after = drop ? at + 5 : at + 4;
         }
         finish(index, op, after);
     }
@@ -327,6 +357,132 @@ private:
         }
     }
 
+    /// Whether op, run on registers, reads and writes only locals and
+    /// nothing else: no F, no lookup by name, nothing that hands back.
+    static bool onlyLocals(const StretchOp& op)
+    {
+        switch (op.step)
+        {
+        case StretchStep::PushThenOperateStore:
+        case StretchStep::PushThenCompareJump:
+            return op.slot && op.secondSlot;
+        case StretchStep::ConstOperateStoreDrop:
+        case StretchStep::ConstCompareJump:
+        case StretchStep::CountThenCompareJump:
+            return op.slot;
+        case StretchStep::CountThenCompareLocalJump:
+            return op.slot && op.secondOp->slot;
+        default:
+            return false;
+        }
+    }
+
+    /// Where op may go on to: up to two steps.
+    static void successors(const StretchOp& op, const StretchOp* (&out)[2])
+    {
+        out[0] = out[1] = nullptr;
+        switch (op.step)
+        {
+        case StretchStep::PushThenOperateStore:
+            out[0] = op.targetOp;
+            break;
+        case StretchStep::ConstOperateStoreDrop:
+            out[0] = op.nextOp;
+            break;
+        case StretchStep::CountThenCompareJump:
+        case StretchStep::CountThenCompareLocalJump:
+            out[0] = op.secondOp->nextOp;
+            out[1] = op.secondOp->targetOp;
+            break;
+        default:
+            out[0] = op.nextOp;
+            out[1] = op.targetOp;
+            break;
+        }
+    }
+
+    /// Finds whether the steps that read and write only locals, from the
+    /// start, turn in a loop; if so gives each of their locals a register.
+    void assignRegisters()
+    {
+        const std::size_t count = mOut.ops.size();
+        if (!count || !onlyLocals(mOut.ops[0]))
+            return;
+        // Depth-first over those steps: a step met again while still on
+        // the path closes a loop.
+        enum : std::uint8_t { Unseen, OnPath, Done };
+        std::vector<std::uint8_t> state(count, Unseen);
+        std::vector<std::pair<const StretchOp*, std::uint32_t>> path;
+        bool loops = false;
+        path.emplace_back(&mOut.ops[0], 0);
+        state[0] = OnPath;
+        while (!path.empty())
+        {
+            auto& [op, tried] = path.back();
+            const StretchOp* next[2];
+            successors(*op, next);
+            if (tried == 2)
+            {
+                state[static_cast<std::size_t>(op - mOut.ops.data())] = Done;
+                path.pop_back();
+                continue;
+            }
+            const StretchOp* const candidate = next[tried++];
+            if (!candidate || !onlyLocals(*candidate))
+                continue;
+            const auto index = static_cast<std::size_t>(candidate - mOut.ops.data());
+            if (state[index] == OnPath)
+                loops = true;
+            else if (state[index] == Unseen)
+            {
+                state[index] = OnPath;
+                path.emplace_back(candidate, 0);
+            }
+        }
+        if (!loops)
+            return;
+        std::vector<std::uint8_t>& slots = mOut.registerSlots;
+        auto registerOf = [&](std::uint8_t slot) -> std::uint8_t
+        {
+            for (std::size_t r = 0; r < slots.size(); ++r)
+                if (slots[r] == slot)
+                    return static_cast<std::uint8_t>(r);
+            slots.push_back(slot);
+            return static_cast<std::uint8_t>(slots.size() - 1);
+        };
+        for (StretchOp& op : mOut.ops)
+        {
+            if (!onlyLocals(op))
+                continue;
+            op.inRegisters = true;
+            op.reg = registerOf(op.slot);
+            op.lastReg = op.reg;
+            if (op.step == StretchStep::PushThenOperateStore || op.step == StretchStep::PushThenCompareJump)
+            {
+                op.secondReg = registerOf(op.secondSlot);
+                op.lastReg = op.secondReg;
+            }
+            // Past kMaxRegisters the marks are cleared below.
+            const std::uint32_t stored = op.step == StretchStep::PushThenOperateStore ? op.secondReg
+                                         : op.step == StretchStep::PushThenCompareJump ||
+                                                   op.step == StretchStep::ConstCompareJump
+                                             ? DecodedStretch::kMaxRegisters
+                                             : op.reg;
+            if (stored < DecodedStretch::kMaxRegisters)
+                op.storedRegisters = static_cast<std::uint8_t>(1u << stored);
+        }
+        // The bound of a count's test against a local.
+        for (StretchOp& op : mOut.ops)
+            if (op.inRegisters && op.step == StretchStep::CountThenCompareLocalJump)
+                op.secondReg = registerOf(op.secondOp->slot);
+        if (slots.size() > DecodedStretch::kMaxRegisters)
+        {
+            slots.clear();
+            for (StretchOp& op : mOut.ops)
+                op.inRegisters = false;
+        }
+    }
+
     const std::uint32_t* mCode;
     std::uint32_t mSize;
     const std::uint32_t* mSlotWords;
@@ -367,4 +523,5 @@ void StretchCache::clear()
             mRetired.push_back(std::move(stretch));
     mStretches.clear();
     mIndex.clear();
+    mLast = nullptr;
 }

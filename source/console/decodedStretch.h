@@ -46,6 +46,13 @@ enum class StretchStep : std::uint8_t
     /// with the pushed value and jump on it (`%i <= %count`): nothing goes
     /// through F.
     PushThenCompareJump,
+    /// A word of the int stack I, as its handler runs it: a constant pushed
+    /// (operand), an int operation (arith: modulo, and, or, xor, shifts),
+    /// and the conversions between F and I.
+    PushInt,
+    IntOperation,
+    FloatToInt,
+    IntToFloat,
     /// CountThenCompareJump with a PushThenCompareJump (secondOp) whose
     /// compared local is the counted one and whose bound is a local
     /// (`%i++; %i <= %count`).
@@ -67,6 +74,8 @@ enum class StretchTail : std::uint8_t
     LoadCompareJump, ///< ... and the jump on it
     Store,           ///< store the value on F (or the constant)
     StoreDrop,
+    StoreInt, ///< store the value on I
+    StoreIntDrop,
 };
 
 /// One step. Positions are code positions; next and target are step
@@ -94,6 +103,8 @@ struct StretchOp
     std::uint32_t nextPosition = 0;
     std::uint32_t targetPosition = 0;
     double constant = 0.0;
+    /// The constant of PushInt.
+    std::uint32_t operand = 0;
     InternedString name;
     /// The second half of PushThenOperateStore (the selection of the
     /// stored variable) or of PushThenCompareJump (the selection of the
@@ -106,6 +117,16 @@ struct StretchOp
     InternedString secondName;
     /// The comparison of CountThenCompareJump.
     const StretchOp* secondOp = nullptr;
+    /// Set on the steps a stretch with registers runs from them (see
+    /// DecodedStretch::registerSlots): every variable they select is a
+    /// local held in register reg (secondReg for the second selection),
+    /// and lastReg is the one selected last.
+    bool inRegisters = false;
+    std::uint8_t reg = 0;
+    std::uint8_t secondReg = 0;
+    std::uint8_t lastReg = 0;
+    /// The registers the step stores, one bit each.
+    std::uint8_t storedRegisters = 0;
 };
 
 /// The steps of one stretch; step 0 is its start.
@@ -122,6 +143,14 @@ struct DecodedStretch
     /// Set when the stretch holds one shape at most: the interpreter's own
     /// handlers run that as fast, so the stretch hands back at once.
     bool handBack = false;
+    /// Most locals a stretch keeps in registers.
+    static constexpr std::uint32_t kMaxRegisters = 8;
+    /// When the stretch starts with a loop of steps that only read and
+    /// write locals (a counted loop whose body is numeric), the locals they
+    /// use, by register: the loop may then run on copies of their values,
+    /// written back to the variables when it leaves those steps. Empty
+    /// otherwise.
+    std::vector<std::uint8_t> registerSlots;
 };
 
 /// Translates the words from start on; never fails (a stretch the words
@@ -142,6 +171,18 @@ public:
     {
         return position < mIndex.size() && mIndex[position] ? mStretches[mIndex[position] - 1].get()
                                                             : nullptr;
+    }
+    /// find(position) when position is the one setLast was last given
+    /// (and nothing was cleared since), else null: a loop enters at the
+    /// same position every turn.
+    const DecodedStretch* findLast(std::uint32_t position) const
+    {
+        return position == mLastPosition ? mLast : nullptr;
+    }
+    void setLast(std::uint32_t position, const DecodedStretch* stretch)
+    {
+        mLastPosition = position;
+        mLast = stretch;
     }
     /// Keeps the stretch for position (within codeSize); null when full.
     const DecodedStretch* add(std::uint32_t position, std::uint32_t codeSize,
@@ -179,6 +220,8 @@ private:
     std::vector<std::unique_ptr<DecodedStretch>> mRetired;
     std::uint32_t mRunning = 0;
     std::uint32_t mVersion = 0;
+    const DecodedStretch* mLast = nullptr;
+    std::uint32_t mLastPosition = 0;
 
     static inline bool smEnabled = true;
 };

@@ -3,6 +3,7 @@
 // word must be seen at once, even by a stretch that is running.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,31 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         {"$dsN = 3; %t = \"\"; for (%i = 0; %i < $dsN; %i++) %t = %t @ %i; return %t;", "012"},
         {"%m = 2; %t = \"\"; for (%i = 5; %m <= %i; %i--) %t = %t @ %i; return %t;", "5432"},
         {"%e = 4; %t = \"\"; for (%i = 0; %i != %e; %i++) %t = %t @ %i; return %t;", "0123"},
+        // Loops on locals held in registers: the variables' cells after the
+        // loop, and whenever the body leaves the loop's own steps.
+        {"%n = 123456789; %s = 0; for (%i = 0; %i < %n; %i += 100000000) %s++; return %n @ \" \" @ %s @ \" \" @ %i;",
+         "123456789 2 2e+08"},
+        {"%s = 0; for (%i = 0; %i < 5; %i++) %s += %s + %i; return %s @ \" \" @ (%s | 0) @ \" \" @ (%i | 0);",
+         "26 26 5"},
+        {"%s = 1; for (%i = 0; %i < 30; %i++) %s += %s; return %s @ \" \" @ (%s | 0) @ \" \" @ (%i | 0);",
+         "1.07374e+09 1073741824 30"},
+        {"%s = 0.1; for (%i = 0; %i < 3; %i++) %s += 0.1; return %s * 1000000;", "400000"},
+        {"%t = \"\"; %s = 0; for (%i = 0; %i < 4; %i++) { %s += %i; %t = %t @ dsArg(%s, %i) @ \",\"; }"
+         "return %t;",
+         "0/0,1/1,3/2,6/3,"},
+        {"%k = 0; %n = 7; %d = 2; while (%k < %n) %k += %d; return %k @ \" \" @ %n;", "8 7"},
+        {"%s = 0; for (%i = 0; %i < 3; %i++) for (%j = 0; %j < 3; %j++) %s += %j; return %s @ %i @ %j;", "933"},
+        {"%i = \"2\"; %s = 0; for (; %i < 6; %i++) %s += %i; return %s;", "14"},
+        // The int stack's words: operations, conversions and int stores;
+        // modulo by 0 and -1, floats beyond the int range, and a negative
+        // int stored as its low 32 bits.
+        {"%s = 0; for (%i = 0; %i < 50; %i++) %s = (%s + %i * 3) % 101; return %s;", "39"},
+        {"%s = 0; for (%i = 0; %i < 40; %i++) %s += (%i & 7) | ((%i >> 2) ^ (%i << 3)); return %s;", "6438"},
+        {"%t = \"\"; for (%i = -3; %i < 3; %i++) { %m = 7 % %i; %t = %t @ %m @ \",\"; } return %t;", "1,1,0,0,0,1,"},
+        {"%t = \"\"; for (%i = -2; %i < 2; %i++) { %m = (%i * 1.5) % 5; %t = %t @ %m @ \",\"; } return %t;",
+         "-3,-1,0,1,"},
+        {"%s = 0; for (%i = 0; %i < 4; %i++) %s = %s - 1 | 0; return %s @ \" \" @ (%s + 0);", "-1 4.29497e+09"},
+        {"%s = 0; for (%i = 0; %i < 3; %i++) %s = (%i * 1e30) % 7 + (1 << 40) % 1000; return %s;", "776"},
         {"%t = \"\"; %n = 3; for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %i; %j++) %t = %t @ %i @ %j;"
          "return %t;",
          "102021"},
@@ -190,6 +216,12 @@ TEST_F(StretchDecoding, CountedLoopTurnsInTwoSteps)
     EXPECT_EQ(ops[4].step, StretchStep::Select);
     EXPECT_EQ(ops[5].step, StretchStep::Exit);
     EXPECT_NE(stretches[0]->scope, 0u);
+    // Both steps run on %s and %i held in registers; the selection after
+    // the loop does not.
+    EXPECT_EQ(stretches[0]->registerSlots.size(), 2u);
+    EXPECT_TRUE(ops[0].inRegisters);
+    EXPECT_TRUE(ops[2].inRegisters);
+    EXPECT_FALSE(ops[4].inRegisters);
 }
 
 // After a body that runs word by word, the count and the test against a
@@ -385,4 +417,48 @@ TEST_F(StretchDecoding, RunEndedByAListenerStopsTheLoop)
     }
     Con::removeVariableNotify("$dsEnd", VariableNotify(endRunOnStore));
     Con::evaluateText("$dsEnd = $dsAfter = \"\";");
+}
+
+// A listener on a loop's variable hears each store in order, with the value
+// stored, decoded or not; the loop's locals beside it run in registers.
+TEST_F(StretchDecoding, ListenerHearsEveryStoreInOrder)
+{
+    static std::string heard;
+    auto record = []() { heard += Con::getVariableText("$dsOrder") + std::string(","); };
+    Con::evaluateText("$dsOrder = 0;");
+    Con::addVariableNotify("$dsOrder", VariableNotify(+record));
+    Con::evaluateText("function dsOrder() { %s = 0; for (%i = 0; %i < 4; %i++) { %s += %i; $dsOrder += %s; }"
+                      "return %s; }");
+    for (const bool decoded : {true, false})
+    {
+        StretchCache::setEnabled(decoded);
+        Con::evaluateText("$dsOrder = 0;");
+        heard.clear();
+        EXPECT_EQ(eval("return dsOrder();"), "6");
+        EXPECT_EQ(heard, "0,1,4,10,") << decoded;
+    }
+    Con::removeVariableNotify("$dsOrder", VariableNotify(+record));
+    Con::evaluateText("$dsOrder = \"\";");
+}
+
+// A loop whose body uses the int stack runs whole in its decoded stretch:
+// the int constant, the conversion, the modulo and the int store are steps.
+TEST_F(StretchDecoding, IntWordsAreSteps)
+{
+    Con::evaluateText("function dsMod(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s = (%s + %i * 3) % 1000003;"
+                      "return %s; }");
+    EXPECT_EQ(eval("return dsMod(1000);"), "498497");
+    CodeBlock* block = functionBlock("dsMod");
+    ASSERT_NE(block, nullptr);
+    std::vector<StretchStep> steps;
+    std::vector<StretchTail> tails;
+    for (const DecodedStretch* stretch : cachedStretches(*block))
+        for (const StretchOp& op : stretch->ops)
+        {
+            steps.push_back(op.step);
+            tails.push_back(op.tail);
+        }
+    for (const StretchStep step : {StretchStep::PushInt, StretchStep::FloatToInt, StretchStep::IntOperation})
+        EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << static_cast<int>(step);
+    EXPECT_NE(std::find(tails.begin(), tails.end(), StretchTail::StoreIntDrop), tails.end());
 }
