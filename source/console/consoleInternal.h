@@ -502,6 +502,9 @@ public:
     /// (base does not end in a digit, number below NumberedVariableIndex::MaxNumber).
     bool findElement(InternedString base, std::size_t baseLength, std::uint32_t number, VariableEntry*& entry,
                      bool create);
+    /// The numbered index when made (and so trusted), for lookups that the
+    /// index answers on its own without a call; null otherwise.
+    const NumberedVariableIndex* madeNumberedIndex() const { return mTable ? mTable->numbered : nullptr; }
     void removeEntry(VariableEntry* entry);
     bool removeVariable(InternedString name);
 
