@@ -563,6 +563,62 @@ TEST(VariableTable, ElementsByBaseAndNumberMatchTheirNames)
     EXPECT_EQ(table.getEntryCount(), 2);
 }
 
+// The inline lookup answers only for the base findElement was given last and
+// an element its index holds; every other case is left to findElement, and
+// a removed element is no longer answered.
+TEST(VariableTable, KnownElementsAreTheIndexedOnes)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    EXPECT_EQ(table.madeNumberedIndex(), nullptr);
+    const InternedString base = dictIntern("$knownArr");
+    const InternedString other = dictIntern("$knownOther");
+    VariableEntry* five = nullptr;
+    ASSERT_TRUE(table.findElement(base, 9, 5, five, true));
+    ASSERT_NE(five, nullptr);
+    VariableEntry* far = nullptr;
+    ASSERT_TRUE(table.findElement(base, 9, NumberedVariableIndex::MaxNumber - 1, far, true));
+    const NumberedVariableIndex* index = table.madeNumberedIndex();
+    ASSERT_NE(index, nullptr);
+
+    struct Case
+    {
+        InternedString base;
+        std::uint32_t number;
+        VariableEntry* expected;
+    };
+    const Case cases[] = {
+        {base, 5, five},
+        {base, NumberedVariableIndex::MaxNumber - 1, far},
+        {base, 6, nullptr},                                   // same page, empty slot
+        {base, NumberedVariableIndex::PageSize * 7, nullptr}, // page never made
+        {dictIntern("$KNOWNARR"), 5, five},                   // interns to the first spelling
+        {other, 5, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        std::size_t length = 0;
+        EXPECT_EQ(index->knownElement(c.base.c_str(), c.number, length), c.expected) << c.base.c_str() << c.number;
+        if (c.expected)
+        {
+            EXPECT_EQ(length, 9u);
+        }
+    }
+
+    // Another base given to findElement takes the place of the first.
+    VariableEntry* otherFive = nullptr;
+    ASSERT_TRUE(table.findElement(other, 11, 5, otherFive, true));
+    std::size_t length = 0;
+    EXPECT_EQ(index->knownElement(other.c_str(), 5, length), otherFive);
+    EXPECT_EQ(length, 11u);
+    EXPECT_EQ(index->knownElement(base.c_str(), 5, length), nullptr);
+
+    ASSERT_TRUE(table.removeVariable(dictIntern("$knownOther5")));
+    EXPECT_EQ(index->knownElement(other.c_str(), 5, length), nullptr);
+    EXPECT_STREQ(table.getVariableText(dictIntern("$knownArr5")), "");
+    EXPECT_EQ(table.getEntryCount(), 2);
+}
+
 TEST(VariableTable, WildcardPatterns)
 {
     struct Case
