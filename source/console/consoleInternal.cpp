@@ -582,7 +582,16 @@ VariableEntry* VariableTable::findOrAdd(InternedString name)
         mTable->freeList = mTable->freeList->next;
     }
     else
-        memory = mTable->allocator.alloc(sizeof(VariableEntry));
+    {
+        if (mTable->elementRun == mTable->elementRunEnd)
+        {
+            constexpr std::size_t runBytes = BucketData::ElementRunCount * sizeof(VariableEntry);
+            mTable->elementRun = static_cast<unsigned char*>(mTable->allocator.alloc(runBytes));
+            mTable->elementRunEnd = mTable->elementRun + runBytes;
+        }
+        memory = mTable->elementRun;
+        mTable->elementRun += sizeof(VariableEntry);
+    }
     entry = new (memory) VariableEntry(InternedString());
     entry->mPendingBase = mTable->pendingBaseOf(name, baseLength);
     if (mTable->pendingCount++ == 0)
@@ -1312,6 +1321,8 @@ void VariableTable::reset()
         mOwnTable.groups = nullptr;
         mOwnTable.allocator.freeBlocks(true);
         mOwnTable.freeList = nullptr;
+        mOwnTable.elementRun = nullptr;
+        mOwnTable.elementRunEnd = nullptr;
         mOwnTable.entryCount = 0;
     }
     if ((!mTable || mTable == &mOwnTable) && (mOwnTable.numbered || mOwnTable.numberedUntrusted))

@@ -358,6 +358,11 @@ public:
         std::uint64_t occupied = 0;
         ChunkAllocator allocator{EntryBlockSize};
         FreeEntry* freeList = nullptr;
+        /// Array elements are made by the million: their memory is cut from
+        /// runs of ElementRunCount entries taken from the allocator at once.
+        static constexpr std::uint32_t ElementRunCount = 16;
+        unsigned char* elementRun = nullptr;
+        unsigned char* elementRunEnd = nullptr;
         /// The entries' side records, on demand; released ones wait for reuse.
         ChunkAllocator extrasAllocator{ExtrasBlockSize};
         VariableExtras* freeExtras = nullptr;

@@ -619,6 +619,37 @@ TEST(VariableTable, KnownElementsAreTheIndexedOnes)
     EXPECT_EQ(table.getEntryCount(), 2);
 }
 
+// Elements are cut from runs of entries: runs, single variables made between
+// them and a reset that gives the memory back must keep every value apart.
+TEST(VariableTable, ElementsMadeInRunsAcrossAReset)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    const InternedString base = dictIntern("$runArr");
+    for (int round = 0; round < 2; ++round)
+    {
+        constexpr std::uint32_t count = 40 * VariableTable::BucketData::ElementRunCount + 5;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            VariableEntry* element = nullptr;
+            ASSERT_TRUE(table.findElement(base, 7, i, element, true));
+            ASSERT_NE(element, nullptr);
+            element->mValue.setText(std::to_string(i * 3 + round).c_str());
+            if (i % 7 == 0)
+                table.setVariable(dictIntern(("$runSingle" + std::to_string(i)).c_str()), "single");
+        }
+        EXPECT_EQ(table.getEntryCount(), std::int32_t(count + (count + 6) / 7));
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const std::string name = "$runArr" + std::to_string(i);
+            EXPECT_EQ(std::string(table.getVariableText(dictIntern(name.c_str()))), std::to_string(i * 3 + round));
+        }
+        EXPECT_STREQ(table.getVariableText(dictIntern("$runSingle14")), "single");
+        table.reset();
+        EXPECT_EQ(table.getEntryCount(), 0);
+    }
+}
+
 TEST(VariableTable, WildcardPatterns)
 {
     struct Case
