@@ -2755,7 +2755,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 const bool create = code[ip + 6] == OpSelectVariableByTextCreate;
                 // An element of the base selected last is found inline; any
                 // other goes to the index, which takes a base that does not
-                // end in a digit (it would split elsewhere).
+                // end in a digit (it would split elsewhere). The base
+                // selected last passed that test and has its length known.
                 std::size_t baseLength = 0;
                 VariableEntry* element = nullptr;
                 bool splits = false;
@@ -2763,15 +2764,15 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 {
                     const NumberedVariableIndex* known = globals.madeNumberedIndex();
                     element = known ? known->knownElement(base, number, baseLength) : nullptr;
-                    splits = element != nullptr;
+                    splits = baseLength != 0;
                     if (!splits)
                     {
                         baseLength = std::strlen(base);
                         const char last = base[baseLength - 1];
                         splits = !(last >= '0' && last <= '9');
-                        if (splits && !globals.findElement(loadedName, baseLength, number, element, create))
-                            element = nullptr;
                     }
+                    if (!element && splits && !globals.findElement(loadedName, baseLength, number, element, create))
+                        element = nullptr;
                 }
                 // The joined name is left on the string stack, as the words
                 // would leave it, unless the next word is one that neither

@@ -74,18 +74,19 @@ public:
         return slotOf(*mInternedSeries, number, create);
     }
     /// The entry of an element of the interned base slotForInterned named
-    /// last, with the base's length, when its slot exists; null otherwise
-    /// (the caller then goes the way of slotForInterned). Reading an array
-    /// through one base asks this for every element.
+    /// last, when its slot exists; null otherwise (the caller then goes the
+    /// way of slotForInterned). baseLength is set to the base's length when
+    /// the base is that one, and left as it is for any other. Reading an
+    /// array through one base asks this for every element.
     VariableEntry* knownElement(const char* base, std::uint32_t number, std::size_t& baseLength) const
     {
         if (base != mInternedBase || !mInternedSeries)
             return nullptr;
+        baseLength = mInternedBaseLength;
         const std::uint32_t page = number >> PageBits;
         const auto& pages = mInternedSeries->pages;
         if (page >= pages.size() || !pages[page])
             return nullptr;
-        baseLength = mInternedBaseLength;
         return pages[page][number & (PageSize - 1)];
     }
     /// Registers an entry by its name; false when the name is a case variant

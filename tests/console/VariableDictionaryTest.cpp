@@ -581,28 +581,27 @@ TEST(VariableTable, KnownElementsAreTheIndexedOnes)
     const NumberedVariableIndex* index = table.madeNumberedIndex();
     ASSERT_NE(index, nullptr);
 
+    // The base's length comes with every answer about the last base.
     struct Case
     {
         InternedString base;
         std::uint32_t number;
         VariableEntry* expected;
+        std::size_t length;
     };
     const Case cases[] = {
-        {base, 5, five},
-        {base, NumberedVariableIndex::MaxNumber - 1, far},
-        {base, 6, nullptr},                                   // same page, empty slot
-        {base, NumberedVariableIndex::PageSize * 7, nullptr}, // page never made
-        {dictIntern("$KNOWNARR"), 5, five},                   // interns to the first spelling
-        {other, 5, nullptr},
+        {base, 5, five, 9},
+        {base, NumberedVariableIndex::MaxNumber - 1, far, 9},
+        {base, 6, nullptr, 9},                                   // same page, empty slot
+        {base, NumberedVariableIndex::PageSize * 7, nullptr, 9}, // page never made
+        {dictIntern("$KNOWNARR"), 5, five, 9},                   // interns to the first spelling
+        {other, 5, nullptr, 0},
     };
     for (const Case& c : cases)
     {
         std::size_t length = 0;
         EXPECT_EQ(index->knownElement(c.base.c_str(), c.number, length), c.expected) << c.base.c_str() << c.number;
-        if (c.expected)
-        {
-            EXPECT_EQ(length, 9u);
-        }
+        EXPECT_EQ(length, c.length) << c.base.c_str() << c.number;
     }
 
     // Another base given to findElement takes the place of the first.
