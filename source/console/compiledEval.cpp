@@ -2967,22 +2967,46 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 else if (index && index->mValue.getKind() == ScriptValue::KindInt)
                     number = index->mValue.getInt();
                 const char* base = loadedName.c_str();
-                const std::size_t baseLength = std::strlen(base);
-                // A base ending in a digit would split elsewhere.
-                const char last = base[baseLength - 1];
-                if (number < NumberedVariableIndex::MaxNumber && !(last >= '0' && last <= '9') &&
-                    S.setJoinedNumber(base, baseLength, number))
+                VariableTable& globals = gEvalState.getGlobals();
+                const bool create = code[ip + 6] == OpSelectVariableByTextCreate;
+                // An element of the base selected last is found inline; any
+                // other goes to the index, which takes a base that does not
+                // end in a digit (it would split elsewhere). The base
+                // selected last passed that test and has its length known.
+                std::size_t baseLength = 0;
+                VariableEntry* element = nullptr;
+                bool splits = false;
+                if (number < NumberedVariableIndex::MaxNumber)
+                {
+                    const NumberedVariableIndex* known = globals.madeNumberedIndex();
+                    element = known ? known->knownElement(base, number, baseLength) : nullptr;
+                    splits = baseLength != 0;
+                    if (!splits)
+                    {
+                        baseLength = std::strlen(base);
+                        const char last = base[baseLength - 1];
+                        splits = !(last >= '0' && last <= '9');
+                    }
+                    if (!element && splits && !globals.findElement(loadedName, baseLength, number, element, create))
+                        element = nullptr;
+                }
+                // The joined name is left on the string stack, as the words
+                // would leave it, unless the next word is one that neither
+                // reads nor extends the current text.
+                const std::uint32_t after = ip + 7 < codeSize ? code[ip + 7] : static_cast<std::uint32_t>(OpInvalid);
+                const bool nameUnread = element && (after == OpLoadVariableFloat || after == OpLoadVariableInt ||
+                                                    after == OpStoreVariableFloat || after == OpStoreVariableInt ||
+                                                    after == OpStoreVariableCopy || after == OpMarkVariableCopy ||
+                                                    after == OpTextRewindDrop);
+                if (splits && (nameUnread || S.setJoinedNumber(base, baseLength, number)))
                 {
                     curObject = prevObject = nullptr;
                     prevField = InternedString();
                     docs.clear();
                     instructionIp = ip + 6;
                     op = code[ip + 6];
-                    const bool create = op == OpSelectVariableByTextCreate;
                     ip += 7;
-                    VariableEntry* element = nullptr;
-                    if (gEvalState.getGlobals().findElement(loadedName, baseLength, number, element, create) &&
-                        element)
+                    if (element)
                     {
                         gEvalState.mCurrentVariable = element;
                         QUENOR_NEXT_INSTRUCTION();

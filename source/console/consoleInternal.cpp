@@ -563,6 +563,53 @@ VariableEntry* VariableTable::findOrAdd(InternedString name)
     return entry;
 }
 
+// Inline in both lookups: filling an array makes an entry per element here.
+[[gnu::always_inline]] inline bool VariableTable::answerNumbered(VariableEntry** slot, const char* name,
+                                                                 std::size_t baseLength, VariableEntry*& entry,
+                                                                 bool create)
+{
+    entry = slot ? *slot : nullptr;
+    if (entry || !create)
+        return true;
+
+    // A trusted index holds every variable its name splits into, so the name
+    // is new in every spelling: the entry can wait for its interned name.
+    mTable->entryCount += 1;
+    void* memory;
+    if (mTable->freeList)
+    {
+        memory = mTable->freeList;
+        mTable->freeList = mTable->freeList->next;
+    }
+    else
+    {
+        if (mTable->elementRun == mTable->elementRunEnd)
+        {
+            constexpr std::size_t runBytes = BucketData::ElementRunCount * sizeof(VariableEntry);
+            mTable->elementRun = static_cast<unsigned char*>(mTable->allocator.alloc(runBytes));
+            mTable->elementRunEnd = mTable->elementRun + runBytes;
+        }
+        memory = mTable->elementRun;
+        mTable->elementRun += sizeof(VariableEntry);
+    }
+    entry = new (memory) VariableEntry(InternedString());
+    entry->mPendingBase = mTable->pendingBaseOf(name, baseLength);
+    if (mTable->pendingCount++ == 0)
+    {
+        // Until then the name must still come out as first written here,
+        // so another spelling about to be interned names them all first.
+        StringTable& names = StringTable::get();
+        if (auto* other = static_cast<BucketData*>(names.getNewTextContext()); other != mTable)
+        {
+            if (other)
+                other->settleNames();
+            names.setNewTextListener(&BucketData::onNewText, mTable);
+        }
+    }
+    *slot = entry;
+    return true;
+}
+
 bool VariableTable::findNumbered(const char* name, VariableEntry*& entry, bool create)
 {
     entry = nullptr;
@@ -607,47 +654,14 @@ bool VariableTable::findElement(InternedString base, std::size_t baseLength, std
                                 VariableEntry*& entry, bool create)
 {
     entry = nullptr;
-    NumberedVariableIndex* index = numberedIndex();
+    // A made index is trusted, in a table with buckets: no call to find it.
+    NumberedVariableIndex* index = mTable ? mTable->numbered : nullptr;
+    if (!index)
+        index = numberedIndex();
     if (!index || base.isNull())
         return false;
     return answerNumbered(index->slotForInterned(base.c_str(), baseLength, number, create), base.c_str(), baseLength,
                           entry, create);
-}
-
-bool VariableTable::answerNumbered(VariableEntry** slot, const char* name, std::size_t baseLength,
-                                   VariableEntry*& entry, bool create)
-{
-    entry = slot ? *slot : nullptr;
-    if (entry || !create)
-        return true;
-
-    // A trusted index holds every variable its name splits into, so the name
-    // is new in every spelling: the entry can wait for its interned name.
-    mTable->entryCount += 1;
-    void* memory;
-    if (mTable->freeList)
-    {
-        memory = mTable->freeList;
-        mTable->freeList = mTable->freeList->next;
-    }
-    else
-        memory = mTable->allocator.alloc(sizeof(VariableEntry));
-    entry = new (memory) VariableEntry(InternedString());
-    entry->mPendingBase = mTable->pendingBaseOf(name, baseLength);
-    if (mTable->pendingCount++ == 0)
-    {
-        // Until then the name must still come out as first written here,
-        // so another spelling about to be interned names them all first.
-        StringTable& names = StringTable::get();
-        if (auto* other = static_cast<BucketData*>(names.getNewTextContext()); other != mTable)
-        {
-            if (other)
-                other->settleNames();
-            names.setNewTextListener(&BucketData::onNewText, mTable);
-        }
-    }
-    *slot = entry;
-    return true;
 }
 
 const char* VariableTable::BucketData::pendingBaseOf(const char* name, std::size_t baseLength)
@@ -1307,6 +1321,8 @@ void VariableTable::reset()
         mOwnTable.groups = nullptr;
         mOwnTable.allocator.freeBlocks(true);
         mOwnTable.freeList = nullptr;
+        mOwnTable.elementRun = nullptr;
+        mOwnTable.elementRunEnd = nullptr;
         mOwnTable.entryCount = 0;
     }
     if ((!mTable || mTable == &mOwnTable) && (mOwnTable.numbered || mOwnTable.numberedUntrusted))

@@ -358,6 +358,11 @@ public:
         std::uint64_t occupied = 0;
         ChunkAllocator allocator{EntryBlockSize};
         FreeEntry* freeList = nullptr;
+        /// Array elements are made by the million: their memory is cut from
+        /// runs of ElementRunCount entries taken from the allocator at once.
+        static constexpr std::uint32_t ElementRunCount = 16;
+        unsigned char* elementRun = nullptr;
+        unsigned char* elementRunEnd = nullptr;
         /// The entries' side records, on demand; released ones wait for reuse.
         ChunkAllocator extrasAllocator{ExtrasBlockSize};
         VariableExtras* freeExtras = nullptr;
@@ -502,6 +507,9 @@ public:
     /// (base does not end in a digit, number below NumberedVariableIndex::MaxNumber).
     bool findElement(InternedString base, std::size_t baseLength, std::uint32_t number, VariableEntry*& entry,
                      bool create);
+    /// The numbered index when made (and so trusted), for lookups that the
+    /// index answers on its own without a call; null otherwise.
+    const NumberedVariableIndex* madeNumberedIndex() const { return mTable ? mTable->numbered : nullptr; }
     void removeEntry(VariableEntry* entry);
     bool removeVariable(InternedString name);
 

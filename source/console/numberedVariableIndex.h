@@ -68,9 +68,26 @@ public:
             if (!series)
                 return nullptr;
             mInternedBase = base;
+            mInternedBaseLength = baseLength;
             mInternedSeries = series;
         }
         return slotOf(*mInternedSeries, number, create);
+    }
+    /// The entry of an element of the interned base slotForInterned named
+    /// last, when its slot exists; null otherwise (the caller then goes the
+    /// way of slotForInterned). baseLength is set to the base's length when
+    /// the base is that one, and left as it is for any other. Reading an
+    /// array through one base asks this for every element.
+    VariableEntry* knownElement(const char* base, std::uint32_t number, std::size_t& baseLength) const
+    {
+        if (base != mInternedBase || !mInternedSeries)
+            return nullptr;
+        baseLength = mInternedBaseLength;
+        const std::uint32_t page = number >> PageBits;
+        const auto& pages = mInternedSeries->pages;
+        if (page >= pages.size() || !pages[page])
+            return nullptr;
+        return pages[page][number & (PageSize - 1)];
     }
     /// Registers an entry by its name; false when the name is a case variant
     /// of an older spelling in the string table or another entry already
@@ -147,5 +164,6 @@ private:
     // The series of the interned base an element selection in code named
     // last: series stay where they are until clear.
     const char* mInternedBase = nullptr;
+    std::size_t mInternedBaseLength = 0;
     Series* mInternedSeries = nullptr;
 };

@@ -563,6 +563,92 @@ TEST(VariableTable, ElementsByBaseAndNumberMatchTheirNames)
     EXPECT_EQ(table.getEntryCount(), 2);
 }
 
+// The inline lookup answers only for the base findElement was given last and
+// an element its index holds; every other case is left to findElement, and
+// a removed element is no longer answered.
+TEST(VariableTable, KnownElementsAreTheIndexedOnes)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    EXPECT_EQ(table.madeNumberedIndex(), nullptr);
+    const InternedString base = dictIntern("$knownArr");
+    const InternedString other = dictIntern("$knownOther");
+    VariableEntry* five = nullptr;
+    ASSERT_TRUE(table.findElement(base, 9, 5, five, true));
+    ASSERT_NE(five, nullptr);
+    VariableEntry* far = nullptr;
+    ASSERT_TRUE(table.findElement(base, 9, NumberedVariableIndex::MaxNumber - 1, far, true));
+    const NumberedVariableIndex* index = table.madeNumberedIndex();
+    ASSERT_NE(index, nullptr);
+
+    // The base's length comes with every answer about the last base.
+    struct Case
+    {
+        InternedString base;
+        std::uint32_t number;
+        VariableEntry* expected;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {base, 5, five, 9},
+        {base, NumberedVariableIndex::MaxNumber - 1, far, 9},
+        {base, 6, nullptr, 9},                                   // same page, empty slot
+        {base, NumberedVariableIndex::PageSize * 7, nullptr, 9}, // page never made
+        {dictIntern("$KNOWNARR"), 5, five, 9},                   // interns to the first spelling
+        {other, 5, nullptr, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::size_t length = 0;
+        EXPECT_EQ(index->knownElement(c.base.c_str(), c.number, length), c.expected) << c.base.c_str() << c.number;
+        EXPECT_EQ(length, c.length) << c.base.c_str() << c.number;
+    }
+
+    // Another base given to findElement takes the place of the first.
+    VariableEntry* otherFive = nullptr;
+    ASSERT_TRUE(table.findElement(other, 11, 5, otherFive, true));
+    std::size_t length = 0;
+    EXPECT_EQ(index->knownElement(other.c_str(), 5, length), otherFive);
+    EXPECT_EQ(length, 11u);
+    EXPECT_EQ(index->knownElement(base.c_str(), 5, length), nullptr);
+
+    ASSERT_TRUE(table.removeVariable(dictIntern("$knownOther5")));
+    EXPECT_EQ(index->knownElement(other.c_str(), 5, length), nullptr);
+    EXPECT_STREQ(table.getVariableText(dictIntern("$knownArr5")), "");
+    EXPECT_EQ(table.getEntryCount(), 2);
+}
+
+// Elements are cut from runs of entries: runs, single variables made between
+// them and a reset that gives the memory back must keep every value apart.
+TEST(VariableTable, ElementsMadeInRunsAcrossAReset)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    const InternedString base = dictIntern("$runArr");
+    for (int round = 0; round < 2; ++round)
+    {
+        constexpr std::uint32_t count = 40 * VariableTable::BucketData::ElementRunCount + 5;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            VariableEntry* element = nullptr;
+            ASSERT_TRUE(table.findElement(base, 7, i, element, true));
+            ASSERT_NE(element, nullptr);
+            element->mValue.setText(std::to_string(i * 3 + round).c_str());
+            if (i % 7 == 0)
+                table.setVariable(dictIntern(("$runSingle" + std::to_string(i)).c_str()), "single");
+        }
+        EXPECT_EQ(table.getEntryCount(), std::int32_t(count + (count + 6) / 7));
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const std::string name = "$runArr" + std::to_string(i);
+            EXPECT_EQ(std::string(table.getVariableText(dictIntern(name.c_str()))), std::to_string(i * 3 + round));
+        }
+        EXPECT_STREQ(table.getVariableText(dictIntern("$runSingle14")), "single");
+        table.reset();
+        EXPECT_EQ(table.getEntryCount(), 0);
+    }
+}
+
 TEST(VariableTable, WildcardPatterns)
 {
     struct Case
