@@ -2623,6 +2623,16 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     checkPush(gScriptValueStack.pushInt(number) != nullptr);
                     QUENOR_NEXT_INSTRUCTION();
                 }
+                // So does a float whose text reads back as itself (f(%x) of
+                // a whole %x): the callee reads the same text and numbers
+                // without the text being printed.
+                if (variable->mValue.getKind() == ScriptValue::KindFloat && isPlainNumberCell(&variable->mValue))
+                {
+                    instructionIp = ip++;
+                    op = OpArgText;
+                    checkPush(gScriptValueStack.pushFloat(variable->mValue.getFloat()) != nullptr);
+                    QUENOR_NEXT_INSTRUCTION();
+                }
             }
         loadText:
             if (variable)

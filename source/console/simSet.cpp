@@ -415,9 +415,30 @@ void setMembersVisible(SimSet* set, bool visible, const char* caller)
             sceneObject->setRenderEnabled(visible);
 }
 
+/// Calls the method callArgs[0] names on every member that has it, with the
+/// member's id in idCell (callArgs[1]) and count arguments in all,
+/// descending into member sets when asked.
+void callOnMemberList(SimSet* set, std::int32_t count, ScriptValueRef* callArgs, ScriptValue& idCell,
+                      const char* method, bool recurse)
+{
+    for (std::uint32_t i = 0; i < set->size(); ++i)
+    {
+        SimObject* member = set->at(i);
+        if (member->isMethod(method))
+        {
+            idCell.setText(member->getIdString());
+            Con::execute(member, count, callArgs, false);
+        }
+        if (recurse)
+            if (SimSet* child = setOf(member))
+                callOnMemberList(child, count, callArgs, idCell, method, true);
+    }
+}
+
 /// Calls method on every member that has it, descending into member sets
 /// when asked. The arguments are the method name, a slot for the member's
-/// id, then at most 19 more.
+/// id, then at most 19 more. They are copied first: the interpreter's
+/// argument vector is the next call's once a method has run.
 void callOnMembers(SimSet* set, std::int32_t argc, ScriptValueRef* argv, bool recurse)
 {
     constexpr std::int32_t MaxExtraArgs = 19;
@@ -428,20 +449,7 @@ void callOnMembers(SimSet* set, std::int32_t argc, ScriptValueRef* argv, bool re
     callArgs[1] = ScriptValueRef(&idCell);
     for (std::int32_t i = 0; i < extra; ++i)
         callArgs[2 + i] = argv[3 + i];
-    const char* method = argv[2].getText();
-
-    for (std::uint32_t i = 0; i < set->size(); ++i)
-    {
-        SimObject* member = set->at(i);
-        if (member->isMethod(method))
-        {
-            idCell.setText(member->getIdString());
-            Con::execute(member, 2 + extra, callArgs, false);
-        }
-        if (recurse)
-            if (SimSet* child = setOf(member))
-                callOnMembers(child, argc, argv, true);
-    }
+    callOnMemberList(set, 2 + extra, callArgs, idCell, argv[2].getText(), recurse);
 }
 
 const ConsoleFunctionHeader kMemberCallbackHeader{"void", "( SimObject* object )", ""};

@@ -491,6 +491,10 @@ TEST_F(EngineApiFixture, ScriptNumbersReachEngineFunctionsAsTheirTexts)
         {"\"0x10\"", "\" 5\"", "\"1e3\"", "\"\"", "\"true\""},
         {"%a @ \"\"", "\"-0\"", "\"-0\"", "\"007\"", "-%a @ \"\""},
         {"%a @ 123456789", "%a @ 12345678", "%a @ 0", "\"-\" @ %a", "\"4294967295\""},
+        // Float variables passed as they are: whole, fractional, -0, beyond
+        // what "%g" prints in full.
+        {"%b", "%c", "%d", "%e", "%b"},
+        {"%e", "%b", "%c", "%b", "%d"},
     };
     for (const std::vector<std::string>& row : rows)
     {
@@ -501,7 +505,8 @@ TEST_F(EngineApiFixture, ScriptNumbersReachEngineFunctionsAsTheirTexts)
             numbers += (numbers.empty() ? "" : ", ") + value;
             texts += (texts.empty() ? "\"\" @ (" : ", \"\" @ (") + value + ")";
         }
-        Con::evaluateText(("function engineApiTestNumbersRow() { %a = 7; $engineApiTestByNumber = "
+        Con::evaluateText(("function engineApiTestNumbersRow() { %a = 7; %b = %a * -142857; %c = %a / 2; "
+                           "%d = -%a * 0; %e = %a * 1000001; $engineApiTestByNumber = "
                            "engineApiTestNumbers(" +
                            numbers + "); $engineApiTestByText = engineApiTestNumbers(" + texts + "); }")
                               .c_str());

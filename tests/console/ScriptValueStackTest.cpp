@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "console/console.h"
+#include "console/consoleEval.h"
+#include "console/consoleInit.h"
+#include "console/consoleNamespace.h"
+#include "console/consoleVariables.h"
 #include "console/scriptValueStack.h"
+#include "console/sim.h"
 #include "console/stringStack.h"
+#include "simTestSupport.h"
 #include "support/logCapture.h"
 
 namespace
@@ -192,4 +200,236 @@ TEST(ScriptValueRef, AssignmentStoresIntoTheCell)
     EXPECT_EQ(ref.getValue(), &cell);
     EXPECT_EQ(copy.getValue(), &other);
     EXPECT_STREQ(ScriptValueRef().getText(), "");
+}
+
+// ---------------------------------------------------------------------------
+// Native calls: the call sites that remember a native run it straight from
+// the argument frame; every result and every argument the native sees must be
+// what the general path (the lookup) gives.
+
+namespace
+{
+/// What the natives below saw, one line per call: name and each argument
+/// as text, float and int reading.
+std::string gNativeSeen;
+
+void noteCall(std::int32_t argc, ScriptValueRef* argv)
+{
+    gNativeSeen += argv[0].getText();
+    for (std::int32_t i = 1; i < argc; ++i)
+    {
+        char reading[96];
+        std::snprintf(reading, sizeof(reading), " [%s|%a|%u]", argv[i].getText(),
+                      static_cast<double>(argv[i].getFloat()), argv[i].getInt());
+        gNativeSeen += reading;
+    }
+    gNativeSeen += "\n";
+}
+
+const char* nativeText(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    noteCall(argc, argv);
+    static std::string text;
+    text = std::string("s:") + argv[1].getText();
+    return text.c_str();
+}
+std::int32_t nativeInt(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    noteCall(argc, argv);
+    return argc * 100 + static_cast<std::int32_t>(argv[1].getFloat());
+}
+float nativeFloat(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    noteCall(argc, argv);
+    return argv[1].getFloat() / 4.0f;
+}
+bool nativeBool(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    noteCall(argc, argv);
+    return Sim::lookupObject(argv[1].getText()) != nullptr || argv[1].getFloat() > 1.0f;
+}
+void nativeVoid(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    noteCall(argc, argv);
+}
+
+/// Defines a script function of its own name while it runs.
+float replaceNumberNative(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    Con::evaluateText("function ntvReplaceNumber(%v) { return \"n\" @ %v; }");
+    return 1.5f;
+}
+const char* replaceTextNative(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    Con::evaluateText("function ntvReplaceText(%v) { return \"t\" @ %v; }");
+    return "first";
+}
+
+class NativeCall : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gNativeSeen.clear();
+        Con::addCommand(nullptr, "ntvText", nativeText, "(a, ...)", 2, 4);
+        Con::addCommand(nullptr, "ntvInt", nativeInt, "(a, b)", 3, 3);
+        Con::addCommand(nullptr, "ntvFloat", nativeFloat, "(a)", 2, 2);
+        Con::addCommand(nullptr, "ntvBool", nativeBool, "(a)", 2, 2);
+        Con::addCommand(nullptr, "ntvVoid", nativeVoid, "(...)", 1, 0);
+    }
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+};
+} // namespace
+
+TEST_F(NativeCall, RememberedNativesSeeAndGiveWhatTheLookupDoes)
+{
+    // Every kind of native, with arguments of every form: numbers computed,
+    // float and int variables, texts, object ids, negated and scaled
+    // variables; results used as texts, as numbers and as conditions.
+    Con::evaluateText(
+        "function ntvRun(%x, %obj)\n"
+        "{\n"
+        "   %half = %x / 2; %twice = %x * 2; %text = \"t\" @ %x; %n = 0;\n"
+        "   %r = ntvText(%x, %text, %obj) @ \";\" @ ntvInt(-%x, %twice) @ \";\" @ ntvFloat(%half);\n"
+        "   %r = %r @ \";\" @ ntvBool(%obj) @ \";\" @ ntvText(%half) @ \";\" @ ntvInt(%obj, %twice);\n"
+        "   ntvVoid(%twice, 7, \"x\", %obj);\n"
+        "   %n += ntvInt(%x * 3, 1) + ntvFloat(%twice) * 2 + ntvFloat(-%half) + ntvInt(%half, %x);\n"
+        "   %n += ntvFloat(%x);\n"
+        "   if (ntvBool(%x)) %r = %r @ \";yes\";\n"
+        "   if (ntvBool(%twice - 4)) %r = %r @ \";twice\";\n"
+        "   return %r @ \";\" @ %n @ \";\" @ ntvFloat(3) @ ntvInt(2, 0.5);\n"
+        "}");
+    SimObject* object = test::newRegisteredObject("ntvObject");
+    ASSERT_NE(object, nullptr);
+    const std::string id = std::to_string(object->getId());
+    const char* values[] = {"0", "3", "-2.5", "1234567", "999999", "0.1", "abc", "", "1e3", "-0"};
+    for (const char* value : values)
+    {
+        for (const std::string& obj : {id, std::string("ntvObject")})
+        {
+            // A changed function table sends every site through the lookup
+            // first; the second call runs what the sites remember.
+            Namespace::trashCache();
+            gNativeSeen.clear();
+            const std::string looked = test::call({"ntvRun", value, obj});
+            const std::string lookedSeen = gNativeSeen;
+            gNativeSeen.clear();
+            const std::string remembered = test::call({"ntvRun", value, obj});
+            EXPECT_EQ(remembered, looked) << value << " " << obj;
+            EXPECT_EQ(gNativeSeen, lookedSeen) << value << " " << obj;
+            EXPECT_NE(looked.find("s:"), std::string::npos) << looked;
+        }
+    }
+    // One row checked in full: what the natives give for x = 3.
+    EXPECT_EQ(test::call({"ntvRun", "3", id}), "s:3;297;0.375;1;s:1.5;" + std::to_string(300 + object->getId()) +
+                                                    ";yes;twice;" + "613.375;0.75302");
+    object->deleteObject();
+}
+
+TEST_F(NativeCall, NumberVariablesReachNativesAsTheirTexts)
+{
+    // A variable passed as it is and as its text: the native reads the same
+    // text, float and int from both, whatever the variable's kind.
+    Con::evaluateText("function ntvBoth(%v) { %a = %v; %f = %v * 1; %i = %v | 0; ntvVoid(%a, %f, %i);"
+                      " ntvVoid(\"\" @ %a, \"\" @ %f, \"\" @ %i); }");
+    const char* values[] = {"7",       "-999999", "999999", "1000000", "7000007", "3.5",
+                            "-0.0001", "0",       "-0",     "1e-5",    "abc",     "4294967295"};
+    for (const char* value : values)
+    {
+        gNativeSeen.clear();
+        test::call({"ntvBoth", value});
+        const std::size_t split = gNativeSeen.find('\n');
+        ASSERT_NE(split, std::string::npos) << value;
+        EXPECT_EQ(gNativeSeen.substr(0, split + 1), gNativeSeen.substr(split + 1)) << value;
+    }
+}
+
+TEST_F(NativeCall, RefusedArgumentCountsWarnOnEveryCall)
+{
+    test::LogCapture log;
+    Con::evaluateText("function ntvWrong(%x) { for (%i = 0; %i < 3; %i++) $ntvWrong[%i] = ntvInt(%x) @ \"!\" @ "
+                      "ntvFloat(%x, %x) @ \"!\" @ ntvInt(%x, %x); }");
+    test::call({"ntvWrong", "2"});
+    for (const char* element : {"$ntvWrong0", "$ntvWrong1", "$ntvWrong2"})
+        EXPECT_EQ(Con::getVariableText(element), std::string("!!302")) << element;
+    std::size_t tooFew = 0;
+    std::size_t tooMany = 0;
+    std::size_t usage = 0;
+    for (const test::LoggedLine& line : log.lines())
+    {
+        tooFew += line.text.ends_with(": ::ntvInt - wrong number of arguments (got 2, expected min 3 and max 3).");
+        tooMany +=
+            line.text.ends_with(": ::ntvFloat - wrong number of arguments (got 3, expected min 2 and max 2).");
+        usage += line.text.ends_with(": usage: (a, b)") || line.text.ends_with(": usage: (a)");
+    }
+    EXPECT_EQ(tooFew, 3u);
+    EXPECT_EQ(tooMany, 3u);
+    EXPECT_EQ(usage, 6u);
+    Con::evaluateText("deleteVariables(\"$ntvWrong*\");");
+}
+
+TEST_F(NativeCall, NativeThatRedefinesItselfRunsOnceThenTheScriptFunction)
+{
+    Con::addCommand(nullptr, "ntvReplaceNumber", replaceNumberNative, "(v)", 2, 2);
+    Con::addCommand(nullptr, "ntvReplaceText", replaceTextNative, "(v)", 2, 2);
+    Con::evaluateText("function ntvReplaceAll()\n"
+                      "{\n"
+                      "   %r = \"\";\n"
+                      "   for (%i = 0; %i < 3; %i++) %r = %r @ ntvReplaceNumber(-%i) @ \",\" @ ntvReplaceText(%i) @ \",\";\n"
+                      "   return %r;\n"
+                      "}");
+    EXPECT_EQ(test::call({"ntvReplaceAll"}), "1.5,first,n-1,t1,n-2,t2,");
+    EXPECT_EQ(test::call({"ntvReplaceAll"}), "n-0,t0,n-1,t1,n-2,t2,");
+}
+
+TEST_F(NativeCall, NativeAtTheDeepestStringNestingRunsOrEndsTheRunCleanly)
+{
+    // Fill the string stack's frames to the last one, then give back a few
+    // at a time: each run either calls the native with its arguments intact
+    // or ends with the string stack's refusal, never anything else.
+    std::uint32_t opened = 0;
+    {
+        test::LogCapture quiet;
+        while (gScriptStringStack.pushFrame())
+            ++opened;
+    }
+    ASSERT_GT(opened, 16u);
+    bool ran = false;
+    bool refused = false;
+    for (std::uint32_t given = 0; given < 16 && !ran; ++given)
+    {
+        if (given)
+        {
+            gScriptStringStack.popFrame();
+            --opened;
+        }
+        Con::setVariable("$ntvDeep", "unset");
+        gNativeSeen.clear();
+        test::LogCapture log;
+        Con::evaluateText("$ntvDeep = ntvText(\"a\" @ 1, -7) @ ntvInt(ntvFloat(8), 2);");
+        const std::string result = Con::getVariableText("$ntvDeep");
+        if (result == "s:a1302")
+        {
+            ran = true;
+            EXPECT_EQ(gNativeSeen, "ntvText [a1|0x0p+0|0] [-7|-0x1.cp+2|4294967289]\nntvFloat [8|0x1p+3|8]\n"
+                                   "ntvInt [2|0x1p+1|2] [2|0x1p+1|2]\n");
+        }
+        else
+        {
+            refused = true;
+            EXPECT_EQ(result, "unset");
+            ASSERT_FALSE(log.lines().empty());
+            for (const test::LoggedLine& line : log.lines())
+                EXPECT_TRUE(line.text.find("exhausted") != std::string::npos ||
+                            line.text.find("nested frames") != std::string::npos ||
+                            line.text.find("nesting deeper") != std::string::npos)
+                    << line.text;
+        }
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(refused);
+    while (opened--)
+        gScriptStringStack.popFrame();
+    EXPECT_EQ(test::call({"ntvText", "after"}), "s:after");
 }

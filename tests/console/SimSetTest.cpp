@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "console/consoleEval.h"
+#include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
 #include "console/simSet.h"
@@ -370,6 +372,24 @@ TEST(SimSet, CallOnChildrenRecursesIntoMemberSets)
 
     for (SimObject* each : std::vector<SimObject*>{outer, inner, direct, nested})
         each->deleteObject();
+}
+
+TEST(SimSet, CallOnChildrenFromScriptReachesNestedSetsAfterMethodsMakeCalls)
+{
+    // The method makes calls of its own: the members of the nested set are
+    // still called with the method and arguments the script passed.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function SimSetTestTagged::hit(%this, %a, %b)"
+                      "{ $simSetTestLog = $simSetTestLog @ %this.tag @ %a @ %b @ getSubStr(\"abcdef\", 1, 2) @ \" \"; }"
+                      "$simSetTestLog = \"\";"
+                      "$simSetTestOuter = new SimSet(); $simSetTestInner = new SimSet();"
+                      "$simSetTestOuter.add(new ScriptObject() { class = SimSetTestTagged; tag = \"x\"; });"
+                      "$simSetTestOuter.add($simSetTestInner);"
+                      "$simSetTestInner.add(new ScriptObject() { class = SimSetTestTagged; tag = \"y\"; });"
+                      "$simSetTestInner.add(new ScriptObject() { class = SimSetTestTagged; tag = \"z\"; });"
+                      "$simSetTestOuter.callOnChildren(\"hit\", 1, \"q\");");
+    EXPECT_EQ(std::string(Con::getVariableText("$simSetTestLog")), "x1qbc y1qbc z1qbc ");
 }
 
 TEST(SimSet, GroupTreeIteratorSkipsPlainSets)
