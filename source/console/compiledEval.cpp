@@ -268,10 +268,21 @@ inline bool readObjectId(const char* text, SimObjectId& id)
     return true;
 }
 
-/// True when a value's text is exactly "%d" of a number below 2^31 (digits
-/// without a leading zero): an int cell of that number then gives the same
-/// text and the same readings, so object ids passed on and returned need not
+/// True when a text is exactly "%d" of a number below 2^31 (digits without a
+/// leading zero): an int cell of that number then gives the same text and
+/// the same readings, so object ids passed on, returned and stored need not
 /// be copied as texts.
+inline bool readCanonicalText(const char* text, std::uint32_t& number)
+{
+    SimObjectId id;
+    if (!readObjectId(text, id) || id > 0x7FFFFFFFu || (text[0] == '0' && text[1] != '\0'))
+        return false;
+    number = id;
+    return true;
+}
+
+/// readCanonicalText of a value's text, read without making the text of a
+/// number cell.
 inline bool readCanonicalInt(ScriptValue& value, std::uint32_t& number)
 {
     const std::int32_t kind = value.getKind();
@@ -283,15 +294,10 @@ inline bool readCanonicalInt(ScriptValue& value, std::uint32_t& number)
     if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText &&
         kind != ScriptValue::KindStringStack)
         return false;
-    const char* text =
-        kind == ScriptValue::KindStringStack
-            ? gScriptStringStack.textAt(static_cast<std::uint32_t>(value.getStackStringOffset()))
-            : value.getText();
-    SimObjectId id;
-    if (!readObjectId(text, id) || id > 0x7FFFFFFFu || (text[0] == '0' && text[1] != '\0'))
-        return false;
-    number = id;
-    return true;
+    return readCanonicalText(kind == ScriptValue::KindStringStack
+                                 ? gScriptStringStack.textAt(static_cast<std::uint32_t>(value.getStackStringOffset()))
+                                 : value.getText(),
+                             number);
 }
 
 /// True for a number cell whose text ("%d" or "%g") reads back as exactly
@@ -701,8 +707,8 @@ std::uint32_t formatDecimal(char* out, std::int32_t value)
 inline void setTextInt(std::int32_t value)
 {
     char text[12];
-    formatDecimal(text, value);
-    gScriptStringStack.setText(text);
+    const std::uint32_t length = formatDecimal(text, value);
+    gScriptStringStack.setShortText(text, length);
 }
 
 /// The current text becomes "%g" of value. Whole numbers below a million
@@ -2435,8 +2441,20 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             QUENOR_NEXT_INSTRUCTION();
         case OpStoreVariableText:
         handler_OpStoreVariableText:
-            assignText(gEvalState.mCurrentVariable, S.getText());
+        {
+            // "%var = f();" of a call returning an id, a flag or a counter:
+            // the variable keeps the number, whose text and readings are
+            // those of the text, instead of a copy of the text.
+            VariableEntry* variable = gEvalState.mCurrentVariable;
+            std::uint32_t number;
+            if (variable && instructionIp >= 9 &&
+                (code[instructionIp - 9] == OpCall || code[instructionIp - 9] == OpCallLookup) &&
+                !variable->mValue.isTyped() && readCanonicalText(S.getText(), number))
+                assignInt(variable, number);
+            else
+                assignText(variable, S.getText());
             QUENOR_NEXT_INSTRUCTION();
+        }
         case OpStoreVariableCopy:
         handler_OpStoreVariableCopy:
             storeCopyVariable();
