@@ -288,7 +288,7 @@ inline bool readCanonicalInt(ScriptValue& value, std::uint32_t& number)
     const std::int32_t kind = value.getKind();
     if (kind == ScriptValue::KindInt)
     {
-        number = value.getInt();
+        number = value.getIntOfIntCell();
         return number < 0x80000000u;
     }
     if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText &&
@@ -308,7 +308,7 @@ inline bool isPlainNumberCell(ScriptValue* value)
     if (!value)
         return false;
     if (value->getKind() == ScriptValue::KindInt)
-        return value->getInt() < 0x80000000u;
+        return value->getIntOfIntCell() < 0x80000000u;
     if (value->getKind() != ScriptValue::KindFloat)
         return false;
     const double number = static_cast<double>(value->getFloat());
@@ -422,7 +422,7 @@ SimObject* objectOfValueSlow(ScriptValue& value)
     case ScriptValue::KindInt:
     {
         // "%d" of the signed value: digits only when it is not negative.
-        const auto number = static_cast<std::int32_t>(value.getInt());
+        const auto number = static_cast<std::int32_t>(value.getIntOfIntCell());
         return number >= 0 ? objectOfId(static_cast<SimObjectId>(number)) : nullptr;
     }
     case ScriptValue::KindFloat:
@@ -454,7 +454,7 @@ SimObject* objectOfValueSlow(ScriptValue& value)
 {
     if (value.getKind() == ScriptValue::KindInt)
     {
-        const std::uint32_t id = value.getInt();
+        const std::uint32_t id = value.getIntOfIntCell();
         return id < 0x80000000u ? objectOfId(static_cast<SimObjectId>(id)) : nullptr;
     }
     return objectOfValueSlow(value);
@@ -728,7 +728,7 @@ inline void setTextOfValue(ScriptValue& value)
     if (value.getKind() == ScriptValue::KindFloat)
         setTextFloat(static_cast<double>(value.getFloat()));
     else if (value.getKind() == ScriptValue::KindInt)
-        setTextInt(static_cast<std::int32_t>(value.getInt()));
+        setTextInt(static_cast<std::int32_t>(value.getIntOfIntCell()));
     else
         gScriptStringStack.setText(value.getText());
 }
@@ -2372,12 +2372,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     else
                         goto loadText;
                 }
-                else if (value.getKind() == ScriptValue::KindInt && value.getInt() < 0x80000000u)
+                else if (value.getKind() == ScriptValue::KindInt && value.getIntOfIntCell() < 0x80000000u)
                 {
                     if (toFloatStack)
-                        pushFloat(static_cast<double>(static_cast<float>(value.getInt())));
+                        pushFloat(static_cast<double>(static_cast<float>(value.getIntOfIntCell())));
                     else
-                        cell = gScriptValueStack.pushInt(value.getInt());
+                        cell = gScriptValueStack.pushInt(value.getIntOfIntCell());
                 }
                 else if (std::uint32_t number; readCanonicalInt(value, number))
                 {
@@ -2421,7 +2421,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 if (variable->mValue.getKind() == ScriptValue::KindFloat)
                     noteFloatText(static_cast<double>(variable->mValue.getFloat()));
                 else if (variable->mValue.getKind() == ScriptValue::KindInt)
-                    noteIntText(static_cast<std::int32_t>(variable->mValue.getInt()));
+                    noteIntText(static_cast<std::int32_t>(variable->mValue.getIntOfIntCell()));
             }
             else
                 S.setText("");
