@@ -268,30 +268,36 @@ inline bool readObjectId(const char* text, SimObjectId& id)
     return true;
 }
 
-/// True when a value's text is exactly "%d" of a number below 2^31 (digits
-/// without a leading zero): an int cell of that number then gives the same
-/// text and the same readings, so object ids passed on and returned need not
+/// True when a text is exactly "%d" of a number below 2^31 (digits without a
+/// leading zero): an int cell of that number then gives the same text and
+/// the same readings, so object ids passed on, returned and stored need not
 /// be copied as texts.
-inline bool readCanonicalInt(ScriptValue& value, std::uint32_t& number)
+inline bool readCanonicalText(const char* text, std::uint32_t& number)
 {
-    const std::int32_t kind = value.getKind();
-    if (kind == ScriptValue::KindInt)
-    {
-        number = value.getInt();
-        return number < 0x80000000u;
-    }
-    if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText &&
-        kind != ScriptValue::KindStringStack)
-        return false;
-    const char* text =
-        kind == ScriptValue::KindStringStack
-            ? gScriptStringStack.textAt(static_cast<std::uint32_t>(value.getStackStringOffset()))
-            : value.getText();
     SimObjectId id;
     if (!readObjectId(text, id) || id > 0x7FFFFFFFu || (text[0] == '0' && text[1] != '\0'))
         return false;
     number = id;
     return true;
+}
+
+/// readCanonicalText of a value's text, read without making the text of a
+/// number cell.
+inline bool readCanonicalInt(ScriptValue& value, std::uint32_t& number)
+{
+    const std::int32_t kind = value.getKind();
+    if (kind == ScriptValue::KindInt)
+    {
+        number = value.getIntOfIntCell();
+        return number < 0x80000000u;
+    }
+    if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText &&
+        kind != ScriptValue::KindStringStack)
+        return false;
+    return readCanonicalText(kind == ScriptValue::KindStringStack
+                                 ? gScriptStringStack.textAt(static_cast<std::uint32_t>(value.getStackStringOffset()))
+                                 : value.getText(),
+                             number);
 }
 
 /// True for a number cell whose text ("%d" or "%g") reads back as exactly
@@ -302,7 +308,7 @@ inline bool isPlainNumberCell(ScriptValue* value)
     if (!value)
         return false;
     if (value->getKind() == ScriptValue::KindInt)
-        return value->getInt() < 0x80000000u;
+        return value->getIntOfIntCell() < 0x80000000u;
     if (value->getKind() != ScriptValue::KindFloat)
         return false;
     const double number = static_cast<double>(value->getFloat());
@@ -416,7 +422,7 @@ SimObject* objectOfValueSlow(ScriptValue& value)
     case ScriptValue::KindInt:
     {
         // "%d" of the signed value: digits only when it is not negative.
-        const auto number = static_cast<std::int32_t>(value.getInt());
+        const auto number = static_cast<std::int32_t>(value.getIntOfIntCell());
         return number >= 0 ? objectOfId(static_cast<SimObjectId>(number)) : nullptr;
     }
     case ScriptValue::KindFloat:
@@ -448,7 +454,7 @@ SimObject* objectOfValueSlow(ScriptValue& value)
 {
     if (value.getKind() == ScriptValue::KindInt)
     {
-        const std::uint32_t id = value.getInt();
+        const std::uint32_t id = value.getIntOfIntCell();
         return id < 0x80000000u ? objectOfId(static_cast<SimObjectId>(id)) : nullptr;
     }
     return objectOfValueSlow(value);
@@ -701,8 +707,8 @@ std::uint32_t formatDecimal(char* out, std::int32_t value)
 inline void setTextInt(std::int32_t value)
 {
     char text[12];
-    formatDecimal(text, value);
-    gScriptStringStack.setText(text);
+    const std::uint32_t length = formatDecimal(text, value);
+    gScriptStringStack.setShortText(text, length);
 }
 
 /// The current text becomes "%g" of value. Whole numbers below a million
@@ -722,7 +728,7 @@ inline void setTextOfValue(ScriptValue& value)
     if (value.getKind() == ScriptValue::KindFloat)
         setTextFloat(static_cast<double>(value.getFloat()));
     else if (value.getKind() == ScriptValue::KindInt)
-        setTextInt(static_cast<std::int32_t>(value.getInt()));
+        setTextInt(static_cast<std::int32_t>(value.getIntOfIntCell()));
     else
         gScriptStringStack.setText(value.getText());
 }
@@ -2582,12 +2588,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     else
                         goto loadText;
                 }
-                else if (value.getKind() == ScriptValue::KindInt && value.getInt() < 0x80000000u)
+                else if (value.getKind() == ScriptValue::KindInt && value.getIntOfIntCell() < 0x80000000u)
                 {
                     if (toFloatStack)
-                        pushFloat(static_cast<double>(static_cast<float>(value.getInt())));
+                        pushFloat(static_cast<double>(static_cast<float>(value.getIntOfIntCell())));
                     else
-                        cell = gScriptValueStack.pushInt(value.getInt());
+                        cell = gScriptValueStack.pushInt(value.getIntOfIntCell());
                 }
                 else if (std::uint32_t number; readCanonicalInt(value, number))
                 {
@@ -2641,7 +2647,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 if (variable->mValue.getKind() == ScriptValue::KindFloat)
                     noteFloatText(static_cast<double>(variable->mValue.getFloat()));
                 else if (variable->mValue.getKind() == ScriptValue::KindInt)
-                    noteIntText(static_cast<std::int32_t>(variable->mValue.getInt()));
+                    noteIntText(static_cast<std::int32_t>(variable->mValue.getIntOfIntCell()));
             }
             else
                 S.setText("");
@@ -2661,8 +2667,20 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             QUENOR_NEXT_INSTRUCTION();
         case OpStoreVariableText:
         handler_OpStoreVariableText:
-            assignText(gEvalState.mCurrentVariable, S.getText());
+        {
+            // "%var = f();" of a call returning an id, a flag or a counter:
+            // the variable keeps the number, whose text and readings are
+            // those of the text, instead of a copy of the text.
+            VariableEntry* variable = gEvalState.mCurrentVariable;
+            std::uint32_t number;
+            if (variable && instructionIp >= 9 &&
+                (code[instructionIp - 9] == OpCall || code[instructionIp - 9] == OpCallLookup) &&
+                !variable->mValue.isTyped() && readCanonicalText(S.getText(), number))
+                assignInt(variable, number);
+            else
+                assignText(variable, S.getText());
             QUENOR_NEXT_INSTRUCTION();
+        }
         case OpStoreVariableCopy:
         handler_OpStoreVariableCopy:
             storeCopyVariable();

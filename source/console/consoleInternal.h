@@ -160,6 +160,8 @@ public:
             readNumbers();
         return mIntCache;
     }
+    /// getInt of a cell known to be of KindInt, whose reading is always current.
+    std::uint32_t getIntOfIntCell() const { return mIntCache; }
     std::int32_t getSignedInt();
     float getFloat()
     {

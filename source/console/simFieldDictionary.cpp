@@ -215,6 +215,17 @@ bool SimFieldDictionary::replaceValueInPlace(Entry* entry, const char* value)
 {
     if (!entry || !entry->value || !value || !*value)
         return false;
+    // One character (a flag or a state): read before anything is written,
+    // as the value may be the entry's own.
+    if (value[1] == '\0')
+    {
+        if (!keepsBuffer(entry->capacity, 1))
+            return false;
+        const char only = value[0];
+        entry->value[0] = only;
+        entry->value[1] = 0;
+        return true;
+    }
     // Flags and counters, most values stored this way, are copied without
     // the library calls; through a copy, as the value may be the entry's own.
     char shortValue[16];

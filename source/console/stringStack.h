@@ -63,6 +63,22 @@ public:
         return true;
     }
 
+    /// The current text becomes the first length characters of a small
+    /// buffer outside the stack (a printed number): copied whole, without
+    /// measuring it. Inline, unlike setText, for the numbers scripts print.
+    template <std::size_t Size>
+    void setShortText(const char (&text)[Size], std::uint32_t length)
+    {
+        if (length >= Size || std::uint64_t(mStart) + Size > mBufferSize)
+        {
+            setText(text);
+            return;
+        }
+        std::memcpy(mBuffer + mStart, text, Size);
+        mBuffer[mStart + length] = 0;
+        mLength = length;
+    }
+
     char* getText() { return mBuffer + mStart; }
     InternedString getInterned();
     std::int32_t getInt();
