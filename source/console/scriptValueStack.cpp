@@ -13,10 +13,18 @@ ScriptValue* ScriptValueStack::nextInNewBlock()
     {
         if (mTop >= MaxCells)
             return nullptr;
-        mBlocks.push_back(std::make_unique<ScriptValue[]>(BlockCells));
+        mBlocks.push_back(std::make_unique<Block>());
         mCellCapacity = static_cast<std::uint32_t>(mBlocks.size()) * BlockCells;
     }
     return &cell(mTop++);
+}
+
+ScriptValueRef* ScriptValueStack::refusedVector(std::uint32_t start, std::uint32_t count)
+{
+    mRefusedArgv[0] = ScriptValueRef();
+    for (std::uint32_t i = 0; i < count; ++i)
+        mRefusedArgv[i + 1] = &cell(start + i);
+    return mRefusedArgv;
 }
 
 bool ScriptValueStack::isFreeCell(const ScriptValue& value) const
@@ -24,7 +32,7 @@ bool ScriptValueStack::isFreeCell(const ScriptValue& value) const
     const std::less<const ScriptValue*> before;
     for (std::size_t block = 0; block < mBlocks.size(); ++block)
     {
-        const ScriptValue* first = mBlocks[block].get();
+        const ScriptValue* first = mBlocks[block]->cells;
         if (!before(&value, first) && before(&value, first + BlockCells))
             return block * BlockCells + static_cast<std::size_t>(&value - first) >= mTop;
     }

@@ -98,8 +98,12 @@ public:
     void unwindTo(std::uint32_t top, std::uint32_t frameCount);
 
     /// Pushes the name as argument 0 and returns the arguments of the current
-    /// frame (at most MaxArgs - 1 of them) after it. argv stays valid until the
-    /// next call.
+    /// frame (at most MaxArgs - 1 of them) after it. argv stays valid, and
+    /// unchanged by later calls, until the frame is popped: a native that
+    /// runs script and then reads its arguments again reads its own. (Each
+    /// frame's vector lies in the vector block of its first cell, at that
+    /// cell's place; a call made while it runs starts past its name cell.)
+    /// argv[0] is null when no cell was left for the name.
     /// Every script call builds its vector here: forced inline, and the usual
     /// frame, whose cells share one block, is filled without a block lookup
     /// per cell.
@@ -109,20 +113,28 @@ public:
         std::uint32_t count = mTop > start ? mTop - start : 0;
         if (count > MaxArgs - 1)
             count = MaxArgs - 1;
-        mArgv[0] = pushInternedText(name);
+        ScriptValue* const nameCell = pushInternedText(name);
+        *argc = count + 1;
+        if (!nameCell) [[unlikely]]
+        {
+            *argv = refusedVector(start, count);
+            return;
+        }
+        Block* const block = mBlocks[start / BlockCells].get();
+        ScriptValueRef* const vector = block->vectors + start % BlockCells;
+        vector[0] = nameCell;
         if (count && start / BlockCells == (start + count - 1) / BlockCells)
         {
-            ScriptValue* const first = &cell(start);
+            ScriptValue* const first = block->cells + start % BlockCells;
             for (std::uint32_t i = 0; i < count; ++i)
-                mArgv[i + 1] = first + i;
+                vector[i + 1] = first + i;
         }
         else
         {
             for (std::uint32_t i = 0; i < count; ++i)
-                mArgv[i + 1] = &cell(start + i);
+                vector[i + 1] = &cell(start + i);
         }
-        *argc = count + 1;
-        *argv = mArgv;
+        *argv = vector;
     }
 
     /// Cells pushed since the current frame opened (since the bottom without one).
@@ -138,18 +150,32 @@ private:
         return nextInNewBlock();
     }
     ScriptValue* nextInNewBlock();
+    /// The vector of a call whose name found no cell: argument 0 null, then
+    /// the frame's count cells (which all exist, as the stack is full).
+    ScriptValueRef* refusedVector(std::uint32_t start, std::uint32_t count);
     bool pushFrameSlow();
-    [[gnu::always_inline]] ScriptValue& cell(std::uint32_t index) { return mBlocks[index / BlockCells][index % BlockCells]; }
+    [[gnu::always_inline]] ScriptValue& cell(std::uint32_t index)
+    {
+        return mBlocks[index / BlockCells]->cells[index % BlockCells];
+    }
     /// True when value is one of the cells at or above the top.
     bool isFreeCell(const ScriptValue& value) const;
 
-    std::vector<std::unique_ptr<ScriptValue[]>> mBlocks;
+    /// Cells, and the argument vectors of the frames that start at them:
+    /// MaxArgs longer, so that a vector starting at any of its cells fits.
+    struct Block
+    {
+        ScriptValue cells[BlockCells];
+        ScriptValueRef vectors[BlockCells + MaxArgs];
+    };
+    std::vector<std::unique_ptr<Block>> mBlocks;
     std::uint32_t mTop = 0;
     /// Cells in the allocated blocks.
     std::uint32_t mCellCapacity = 0;
     std::uint32_t mFrameCount = 0;
     std::vector<std::uint32_t> mFrames;
-    ScriptValueRef mArgv[MaxArgs];
+    /// The vector of a call whose name found no cell: argument 0 null.
+    ScriptValueRef mRefusedArgv[MaxArgs];
 };
 
 /// The script engine's value stack.

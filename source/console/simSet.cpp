@@ -437,8 +437,7 @@ void callOnMemberList(SimSet* set, std::int32_t count, ScriptValueRef* callArgs,
 
 /// Calls method on every member that has it, descending into member sets
 /// when asked. The arguments are the method name, a slot for the member's
-/// id, then at most 19 more. They are copied first: the interpreter's
-/// argument vector is the next call's once a method has run.
+/// id, then at most 19 more, copied once for the whole walk.
 void callOnMembers(SimSet* set, std::int32_t argc, ScriptValueRef* argv, bool recurse)
 {
     constexpr std::int32_t MaxExtraArgs = 19;

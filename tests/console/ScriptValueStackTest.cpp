@@ -145,6 +145,42 @@ TEST(ScriptValueStack, ArgumentsMayStraddleTwoBlocks)
     }
 }
 
+TEST(ScriptValueStack, NestedVectorsLeaveTheOuterOneAsItWas)
+{
+    ScriptValueStack& stack = freshStack();
+    const InternedString outerName = StringTable::get().insert("outer");
+    // Frames at every place in a block, so some vectors end at its last cells.
+    for (std::uint32_t padding = 0; padding < ScriptValueStack::BlockCells + 8; padding += 7)
+    {
+        ASSERT_TRUE(stack.pushFrame());
+        for (std::uint32_t i = 0; i < padding; ++i)
+            stack.pushInt(i);
+        ASSERT_TRUE(stack.pushFrame());
+        for (std::uint32_t i = 0; i < ScriptValueStack::MaxArgs - 1; ++i)
+            stack.pushInt(1000 + i);
+        std::uint32_t argc = 0;
+        ScriptValueRef* argv = nullptr;
+        stack.getArgcArgv(outerName, &argc, &argv);
+        ASSERT_EQ(argc, ScriptValueStack::MaxArgs);
+        for (std::uint32_t depth = 0; depth < 3; ++depth)
+        {
+            ASSERT_TRUE(stack.pushFrame());
+            for (std::uint32_t i = 0; i < 4; ++i)
+                stack.pushInt(i);
+            std::uint32_t innerArgc = 0;
+            ScriptValueRef* inner = nullptr;
+            stack.getArgcArgv(StringTable::get().insert("inner"), &innerArgc, &inner);
+            EXPECT_EQ(innerArgc, 5u);
+        }
+        EXPECT_STREQ(argv[0].getText(), "outer");
+        for (std::uint32_t i = 1; i < argc; ++i)
+            EXPECT_EQ(argv[i].getInt(), 1000 + i - 1) << padding << " " << i;
+        for (std::uint32_t depth = 0; depth < 5; ++depth)
+            stack.popFrame();
+        ASSERT_EQ(stack.getTop(), 0u);
+    }
+}
+
 TEST(ScriptValueStack, PopWithoutFrameResetsTheTop)
 {
     ScriptValueStack& stack = freshStack();
@@ -253,6 +289,21 @@ void nativeVoid(SimObject*, std::int32_t argc, ScriptValueRef* argv)
     noteCall(argc, argv);
 }
 
+/// Runs script that makes calls of its own, then reads its arguments again.
+const char* reenteringNative(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    std::string before;
+    for (std::int32_t i = 0; i < argc; ++i)
+        before += std::string(argv[i].getText()) + ",";
+    Con::evaluateText("ntvVoid(5, 6, 7, 8); ntvText(\"a\", \"b\", \"c\");");
+    std::string after;
+    for (std::int32_t i = 0; i < argc; ++i)
+        after += std::string(argv[i].getText()) + ",";
+    static std::string text;
+    text = before == after ? after : before + "|" + after;
+    return text.c_str();
+}
+
 /// Defines a script function of its own name while it runs.
 float replaceNumberNative(SimObject*, std::int32_t, ScriptValueRef*)
 {
@@ -343,6 +394,14 @@ TEST_F(NativeCall, NumberVariablesReachNativesAsTheirTexts)
         ASSERT_NE(split, std::string::npos) << value;
         EXPECT_EQ(gNativeSeen.substr(0, split + 1), gNativeSeen.substr(split + 1)) << value;
     }
+}
+
+TEST_F(NativeCall, ArgumentsStayTheNativesOwnWhileItRunsScript)
+{
+    Con::addCommand(nullptr, "ntvReenter", reenteringNative, "(...)", 1, 0);
+    Con::evaluateText("function ntvReenterTwice(%x) { return ntvReenter(%x, \"t\", 3, 4) @ \"/\" @ "
+                      "ntvReenter(ntvReenter(%x), %x + 1); }");
+    EXPECT_EQ(test::call({"ntvReenterTwice", "q"}), "ntvReenter,q,t,3,4,/ntvReenter,ntvReenter,q,,1,");
 }
 
 TEST_F(NativeCall, RefusedArgumentCountsWarnOnEveryCall)
