@@ -1254,6 +1254,33 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         {
         case StretchStep::PushThenOperateStore:
         {
+            if (op->turnsWithCount)
+            {
+                // The loop's turns: this step, then the count and its test,
+                // with the two values (and the bound) held in locals.
+                const StretchOp* const body = op;
+                const StretchOp* const counting = op->targetOp;
+                const StretchOp* const test = counting->secondOp;
+                const bool local = counting->step == StretchStep::CountThenCompareLocalJump;
+                const double bound = local ? static_cast<double>(values[counting->secondReg]) : test->constant;
+                const std::uint32_t comparison = local ? test->secondArith : test->arith;
+                float target = values[body->secondReg];
+                float counter = values[counting->reg];
+                do
+                {
+                    target = static_cast<float>(loopOperate(body->secondArith, static_cast<double>(target),
+                                                            static_cast<double>(counter)));
+                    counter = static_cast<float>(
+                        loopOperate(counting->arith, static_cast<double>(counter), counting->constant));
+                    const bool taken = loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue;
+                    op = taken ? test->targetOp : test->nextOp;
+                } while (op == body);
+                values[body->secondReg] = target;
+                values[counting->reg] = counter;
+                stored |= body->storedRegisters | counting->storedRegisters;
+                current = counting->lastReg;
+                continue;
+            }
             float& target = values[op->secondReg];
             target = static_cast<float>(loopOperate(op->secondArith, static_cast<double>(target),
                                                     static_cast<double>(values[op->reg])));

@@ -475,6 +475,19 @@ private:
         for (StretchOp& op : mOut.ops)
             if (op.inRegisters && op.step == StretchStep::CountThenCompareLocalJump)
                 op.secondReg = registerOf(op.secondOp->slot);
+        for (StretchOp& op : mOut.ops)
+        {
+            if (!op.inRegisters || op.step != StretchStep::PushThenOperateStore)
+                continue;
+            const StretchOp& counting = *op.targetOp;
+            const bool local = counting.step == StretchStep::CountThenCompareLocalJump;
+            if (!counting.inRegisters || (counting.step != StretchStep::CountThenCompareJump && !local))
+                continue;
+            const StretchOp& test = *counting.secondOp;
+            op.turnsWithCount = op.reg == counting.reg && op.secondReg != counting.reg &&
+                                (test.targetOp == &op || test.nextOp == &op) &&
+                                (!local || (counting.secondReg != op.secondReg && counting.secondReg != counting.reg));
+        }
         if (slots.size() > DecodedStretch::kMaxRegisters)
         {
             slots.clear();

@@ -127,6 +127,11 @@ struct StretchOp
     std::uint8_t lastReg = 0;
     /// The registers the step stores, one bit each.
     std::uint8_t storedRegisters = 0;
+    /// Set on a PushThenOperateStore in registers that reads the local its
+    /// successor, a count and test in registers, counts (`%s += %i` before
+    /// `%i++; %i < N`), where neither stores the other's target nor the
+    /// test's bound: the pair may turn with both values held in locals.
+    bool turnsWithCount = false;
 };
 
 /// The steps of one stretch; step 0 is its start.

@@ -160,6 +160,12 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         {"%k = 0; %n = 7; %d = 2; while (%k < %n) %k += %d; return %k @ \" \" @ %n;", "8 7"},
         {"%s = 0; for (%i = 0; %i < 3; %i++) for (%j = 0; %j < 3; %j++) %s += %j; return %s @ %i @ %j;", "933"},
         {"%i = \"2\"; %s = 0; for (; %i < 6; %i++) %s += %i; return %s;", "14"},
+        // The turns of `%s += %i` and its count held in locals, and the
+        // shapes that turn step by step: a bound or counter stored by the body.
+        {"%n = 10; %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return %s @ \" \" @ %i @ \" \" @ %n;", "45 10 10"},
+        {"%s = 0; for (%i = 10; %i > 0; %i--) %s -= %i; return %s @ \" \" @ %i;", "-55 0"},
+        {"%s = 10; for (%i = 0; %i < %s; %i++) %s -= %i; return %s @ \" \" @ %i;", "4 4"},
+        {"for (%i = 1; %i < 100; %i++) %i += %i; return %i;", "127"},
         // The int stack's words: operations, conversions and int stores;
         // modulo by 0 and -1, floats beyond the int range, and a negative
         // int stored as its low 32 bits.
@@ -222,6 +228,8 @@ TEST_F(StretchDecoding, CountedLoopTurnsInTwoSteps)
     EXPECT_TRUE(ops[0].inRegisters);
     EXPECT_TRUE(ops[2].inRegisters);
     EXPECT_FALSE(ops[4].inRegisters);
+    // The body and the count turn together.
+    EXPECT_TRUE(ops[0].turnsWithCount);
 }
 
 // After a body that runs word by word, the count and the test against a
