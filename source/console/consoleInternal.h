@@ -362,7 +362,10 @@ public:
         FreeEntry* freeList = nullptr;
         /// Array elements are made by the million: their memory is cut from
         /// runs of ElementRunCount entries taken from the allocator at once.
-        static constexpr std::uint32_t ElementRunCount = 16;
+        /// A block holds a whole number of runs, so that it holds as many
+        /// entries as it would one by one.
+        static constexpr std::uint32_t ElementRunCount = 15;
+        static_assert((EntryBlockSize / sizeof(VariableEntry)) % ElementRunCount == 0);
         unsigned char* elementRun = nullptr;
         unsigned char* elementRunEnd = nullptr;
         /// The entries' side records, on demand; released ones wait for reuse.
