@@ -492,3 +492,50 @@ TEST_F(NativeCall, NativeAtTheDeepestStringNestingRunsOrEndsTheRunCleanly)
         gScriptStringStack.popFrame();
     EXPECT_EQ(test::call({"ntvText", "after"}), "s:after");
 }
+
+TEST_F(NativeCall, NumberCallFramesSeeTextArgumentsCountsAndRedefinitions)
+{
+    // Argument frames whose words push only numbers up to a plain call are
+    // marked when the code loads and run their natives without a string-stack
+    // frame; a later text argument that is not a number at run time, a wrong
+    // argument count and a native redefined as a script function after the
+    // mark must all give what the general path gives.
+    Con::evaluateText("function ntvMarked(%x, %t)\n"
+                      "{\n"
+                      "   %r = \"\";\n"
+                      "   for (%i = 0; %i < 3; %i++)\n"
+                      "      %r = %r @ ntvInt(-%x, %t) @ \",\" @ ntvFloat(%x * 2) @ \",\" @ ntvInt(-%x) @ \";\";\n"
+                      "   return %r;\n"
+                      "}");
+    for (const char* x : {"3", "-2.5", "abc", "1e3"})
+    {
+        for (const char* t : {"7", "abc", "", "0.5", "-0"})
+        {
+            // The first call looks every function up, the second runs what
+            // the sites remember; each warns once a turn for the short call.
+            Namespace::trashCache();
+            std::string seen[2];
+            std::string results[2];
+            for (int run = 0; run < 2; ++run)
+            {
+                gNativeSeen.clear();
+                test::LogCapture log;
+                results[run] = test::call({"ntvMarked", x, t});
+                seen[run] = gNativeSeen;
+                std::size_t warnings = 0;
+                for (const test::LoggedLine& line : log.lines())
+                    warnings += line.text.ends_with(
+                        ": ::ntvInt - wrong number of arguments (got 2, expected min 3 and max 3).");
+                EXPECT_EQ(warnings, 3u) << x << " " << t << " run " << run;
+            }
+            EXPECT_EQ(results[1], results[0]) << x << " " << t;
+            EXPECT_EQ(seen[1], seen[0]) << x << " " << t;
+        }
+    }
+    EXPECT_EQ(test::call({"ntvMarked", "3", "x"}), "297,1.5,;297,1.5,;297,1.5,;");
+    Con::evaluateText("function ntvFloat(%v) { return \"f\" @ %v; }");
+    gNativeSeen.clear();
+    EXPECT_EQ(test::call({"ntvMarked", "3", "x"}), "297,f6,;297,f6,;297,f6,;");
+    EXPECT_EQ(test::call({"ntvMarked", "3", "x"}), "297,f6,;297,f6,;297,f6,;");
+    EXPECT_EQ(gNativeSeen.find("ntvFloat"), std::string::npos);
+}
