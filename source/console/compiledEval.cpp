@@ -958,6 +958,52 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return nullptr;
 }
 
+/// The number an array element's index names when its variable holds a
+/// whole number printed as plain digits (as setTextOfValue prints it: whole
+/// floats below a million, not -0, and ints below 2^31);
+/// NumberedVariableIndex::MaxNumber otherwise, and for no variable.
+[[gnu::always_inline]] inline std::uint32_t elementNumberOf(VariableEntry* index)
+{
+    std::uint32_t number = NumberedVariableIndex::MaxNumber;
+    if (index && index->mValue.getKind() == ScriptValue::KindFloat)
+    {
+        const double value = static_cast<double>(index->mValue.getFloat());
+        if (value >= 0.0 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
+            !std::signbit(value))
+            number = static_cast<std::uint32_t>(value);
+    }
+    else if (index && index->mValue.getKind() == ScriptValue::KindInt)
+        number = index->mValue.getInt();
+    return number;
+}
+
+/// Finds the global element of base and number (below MaxNumber) through
+/// the numbered index, made with create; element is null when the index
+/// does not give it. Returns whether base and number name the element at
+/// all (a base ending in a digit would split elsewhere), with baseLength
+/// set then. An element of the base selected last is found inline; the
+/// base selected last passed the digit test and has its length known.
+[[gnu::always_inline]] inline bool findElementByNumber(InternedString base, std::uint32_t number, bool create,
+                                                       VariableEntry*& element, std::size_t& baseLength)
+{
+    element = nullptr;
+    if (number >= NumberedVariableIndex::MaxNumber)
+        return false;
+    VariableTable& globals = gEvalState.getGlobals();
+    const NumberedVariableIndex* known = globals.madeNumberedIndex();
+    element = known ? known->knownElement(base.c_str(), number, baseLength) : nullptr;
+    bool splits = baseLength != 0;
+    if (!splits)
+    {
+        baseLength = std::strlen(base.c_str());
+        const char last = base.c_str()[baseLength - 1];
+        splits = !(last >= '0' && last <= '9');
+    }
+    if (!element && splits && !globals.findElement(base, baseLength, number, element, create))
+        element = nullptr;
+    return splits;
+}
+
 /// Runs the numeric shapes of loop bodies and conditions from ip on and
 /// returns the position of the first instruction it leaves to the main loop
 /// (ip itself when it ran none). A shape is an optional float constant, a
@@ -1598,6 +1644,7 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             continue;
         }
         case StretchStep::Select:
+        case StretchStep::SelectElement:
             break;
         default:
             // Steps come only from the decoder, which makes no other kind.
@@ -1608,8 +1655,21 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         const bool haveConstant = op->hasConstant;
         if (haveConstant && gFloatTop >= constantRoom)
             return op->position;
+        VariableEntry* variable;
+        if (op->step == StretchStep::SelectElement)
+        {
+            // As the base's words select it when the element is found by
+            // number (the joined name stays unwritten before the tail's
+            // word); any other way is the words'.
+            std::size_t baseLength = 0;
+            findElementByNumber(op->name, elementNumberOf(run.localSlots[op->secondSlot - 1]), op->create,
+                                variable, baseLength);
+            if (!variable)
+                return op->position;
+        }
+        else
+            variable = selectDecoded(run, op->slot, op->create, op->name);
         run.selected = true;
-        VariableEntry* const variable = selectDecoded(run, op->slot, op->create, op->name);
         gEvalState.mCurrentVariable = variable;
         const double constant = op->constant;
         switch (op->tail)
@@ -1697,6 +1757,19 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             assignInt(gEvalState.mCurrentVariable, static_cast<std::uint32_t>(topInt()));
             if (op->tail == StretchTail::StoreIntDrop)
                 popInt();
+            break;
+        case StretchTail::MarkCopy:
+            if (haveConstant)
+                pushFloat(constant);
+            gEvalState.mCopyVariable = variable;
+            break;
+        case StretchTail::StoreCopy:
+        case StretchTail::StoreCopyClear:
+            if (haveConstant)
+                pushFloat(constant);
+            storeCopyVariable();
+            if (op->tail == StretchTail::StoreCopyClear)
+                gEvalState.mCopyVariable = nullptr;
             break;
         }
         QUENOR_STRETCH_CHECK(op->nextPosition);
@@ -3008,43 +3081,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 (code[ip + 6] == OpSelectVariableByText || code[ip + 6] == OpSelectVariableByTextCreate) &&
                 !loadedName.isNull() && loadedName.c_str()[0] == '$')
             {
-                VariableEntry* index = knownSelectionAt(stretch, ip + 1);
-                // The digits setTextOfValue prints for the index: whole
-                // floats below a million (not -0) and ints below 2^31.
-                std::uint32_t number = NumberedVariableIndex::MaxNumber;
-                if (index && index->mValue.getKind() == ScriptValue::KindFloat)
-                {
-                    const double value = static_cast<double>(index->mValue.getFloat());
-                    if (value >= 0.0 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
-                        !std::signbit(value))
-                        number = static_cast<std::uint32_t>(value);
-                }
-                else if (index && index->mValue.getKind() == ScriptValue::KindInt)
-                    number = index->mValue.getInt();
+                const std::uint32_t number = elementNumberOf(knownSelectionAt(stretch, ip + 1));
                 const char* base = loadedName.c_str();
-                VariableTable& globals = gEvalState.getGlobals();
                 const bool create = code[ip + 6] == OpSelectVariableByTextCreate;
-                // An element of the base selected last is found inline; any
-                // other goes to the index, which takes a base that does not
-                // end in a digit (it would split elsewhere). The base
-                // selected last passed that test and has its length known.
                 std::size_t baseLength = 0;
                 VariableEntry* element = nullptr;
-                bool splits = false;
-                if (number < NumberedVariableIndex::MaxNumber)
-                {
-                    const NumberedVariableIndex* known = globals.madeNumberedIndex();
-                    element = known ? known->knownElement(base, number, baseLength) : nullptr;
-                    splits = baseLength != 0;
-                    if (!splits)
-                    {
-                        baseLength = std::strlen(base);
-                        const char last = base[baseLength - 1];
-                        splits = !(last >= '0' && last <= '9');
-                    }
-                    if (!element && splits && !globals.findElement(loadedName, baseLength, number, element, create))
-                        element = nullptr;
-                }
+                const bool splits = findElementByNumber(loadedName, number, create, element, baseLength);
                 // The joined name is left on the string stack, as the words
                 // would leave it, unless the next word is one that neither
                 // reads nor extends the current text.

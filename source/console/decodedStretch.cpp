@@ -117,7 +117,30 @@ private:
             at += 2;
             code = after;
         }
-        if (!isSelection(code))
+        const bool element = code == OpLoadName;
+        if (element)
+        {
+            // A global array element indexed by a local ($t[%i]): the base's
+            // name, the index's selection, and the selection by the joined
+            // name. The tail is parsed as a selection's, from at + 10.
+            if (op.hasConstant || at + 10 >= mSize || word(at + 3) != OpTextAdvance ||
+                word(at + 4) != OpSelectVariable || word(at + 7) != OpLoadVariableText ||
+                word(at + 8) != OpTextRewind ||
+                (word(at + 9) != OpSelectVariableByText && word(at + 9) != OpSelectVariableByTextCreate))
+                return;
+            op.name = Compiler::readNameSlot(mCode + at + 1);
+            if (op.name.isNull() || op.name.c_str()[0] != '$' || !slotOf(at + 4, op.secondSlot) || !op.secondSlot)
+                return;
+            // The words leave the joined name unwritten only before these.
+            const std::uint32_t use = word(at + 10);
+            if (use != OpLoadVariableFloat && use != OpStoreVariableFloat && use != OpLoadVariableInt &&
+                use != OpStoreVariableInt && use != OpStoreVariableCopy && use != OpMarkVariableCopy)
+                return;
+            op.step = StretchStep::SelectElement;
+            op.create = word(at + 9) == OpSelectVariableByTextCreate;
+            at += 7;
+        }
+        else if (!isSelection(code))
         {
             switch (code)
             {
@@ -173,11 +196,14 @@ private:
             finish(index, op, at + 1);
             return;
         }
-        if (at + 2 >= mSize || !slotOf(at, op.slot))
-            return;
-        op.step = StretchStep::Select;
-        op.create = code == OpSelectVariableCreate;
-        op.name = Compiler::readNameSlot(mCode + at + 1);
+        else
+        {
+            if (at + 2 >= mSize || !slotOf(at, op.slot))
+                return;
+            op.step = StretchStep::Select;
+            op.create = code == OpSelectVariableCreate;
+            op.name = Compiler::readNameSlot(mCode + at + 1);
+        }
         const std::uint32_t next = word(at + 3);
         std::uint32_t after = at + 3;
         if (next == OpLoadVariableFloat)
@@ -232,6 +258,17 @@ private:
             const bool drop = word(at + 4) == OpDropFloat;
             op.tail = drop ? StretchTail::StoreDrop : StretchTail::Store;
             after = drop ? at + 5 : at + 4;
+        }
+        else if (next == OpMarkVariableCopy)
+        {
+            op.tail = StretchTail::MarkCopy;
+            after = at + 4;
+        }
+        else if (next == OpStoreVariableCopy)
+        {
+            const bool clear = word(at + 4) == OpClearVariableCopy;
+            op.tail = clear ? StretchTail::StoreCopyClear : StretchTail::StoreCopy;
+            after = clear ? at + 5 : at + 4;
         }
         else if (next == OpLoadVariableInt)
         {

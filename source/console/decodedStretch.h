@@ -57,6 +57,10 @@ enum class StretchStep : std::uint8_t
     /// compared local is the counted one and whose bound is a local
     /// (`%i++; %i <= %count`).
     CountThenCompareLocalJump,
+    /// A selection of the global array element named by a base (name) and
+    /// a local whole-number index (secondSlot), with a tail as Select's;
+    /// hands back at position when the element is not found by number.
+    SelectElement,
 };
 
 /// What a selection runs after it: each mirrors one shape of the
@@ -76,6 +80,9 @@ enum class StretchTail : std::uint8_t
     StoreDrop,
     StoreInt, ///< store the value on I
     StoreIntDrop,
+    MarkCopy,       ///< mark the variable as the one a copy store reads
+    StoreCopy,      ///< store a copy of the marked variable's value
+    StoreCopyClear, ///< ... and clear the mark
 };
 
 /// One step. Positions are code positions; next and target are step

@@ -181,6 +181,32 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
          "102021"},
         {"%t = \"\"; %n = 4; for (%i = 0; %i < %n; %i++) { %t = %t @ \",\"; %k = %i * 2 + 1; } return %t @ %k;",
          ",,,,7"},
+        // Global array elements indexed by a local: made by the first run,
+        // found by the next ones; copies and float stores, loads into a sum.
+        {"for (%i = 0; %i < 5; %i++) $dsA[%i] = %i; %s = 0; for (%i = 0; %i < 5; %i++) %s += $dsA[%i];"
+         "return %s @ \" \" @ $dsA0 @ $dsA4;",
+         "10 04"},
+        {"for (%i = 0; %i < 4; %i++) $dsB[%i] = %i * 2.5; %s = 0; for (%i = 3; %i >= 0; %i--) %s += $dsB[%i] * 2;"
+         "return %s @ \" \" @ $dsB1 @ \" \" @ $dsB3;",
+         "30 2.5 7.5"},
+        {"for (%i = 0; %i < 3; %i++) { $dsC[%i] = \"x\" @ %i; %c = $dsC[%i]; $dsD[%i] = %c; } %s = 0;"
+         "for (%i = 0; %i < 3; %i++) %s += $dsD[%i]; return %s @ $dsD2 @ %c;",
+         "0x2x2"},
+        // Indexes that are not plain digits: -0, fractions, 2^31, a million
+        // and above, ints; a missing element read as 0; bases switching.
+        {"%i = 0 * -1; $dsE[%i] = 3; %s = 0; for (%k = 0; %k < 2; %k++) %s += $dsE[%i]; return %s @ %i;", "6-0"},
+        {"for (%i = 0; %i < 3; %i += 1.5) $dsF[%i] = %i; return $dsF0 @ \"|\" @ $dsF[\"1.5\"] @ \"|\" @ $dsF3;", "0|1.5|"},
+        {"for (%k = 0; %k < 2; %k++) { %i = 2147483648 * %k; $dsG[%i] = %k + 1; }"
+         "return $dsG0 @ \",\" @ $dsG[\"2.14748e+09\"] @ \",\" @ $dsG2147483648;",
+         "1,2,"},
+        {"for (%i = 999999; %i < 1000001; %i++) $dsH[%i] = %i; return $dsH999999 @ \" \" @ $dsH[\"1e+06\"];",
+         "999999 1e+06"},
+        {"%s = 0; for (%k = 0; %k < 4; %k++) { %i = %k | 0; $dsI[%i] = %k + 1; %s += $dsI[%i]; } return %s;", "10"},
+        {"%s = 0; for (%i = 0; %i < 3; %i++) %s += $dsMissing[%i]; return %s @ \"|\" @ $dsMissing1;", "0|"},
+        {"for (%i = 0; %i < 4; %i++) { $dsJ[%i] = %i; $dsK[%i] = %i * 10; } %s = 0;"
+         "for (%i = 0; %i < 4; %i++) %s += $dsJ[%i] + $dsK[%i]; return %s;",
+         "66"},
+        {"$dsL9 = 1; $dsL10 = 2; %s = 0; for (%i = 9; %i < 11; %i++) %s += $dsL[%i] * %i; return %s;", "29"},
     };
     Con::evaluateText("function dsArg(%a, %b) { return %a @ \"/\" @ %b; }");
     int index = 0;
@@ -196,7 +222,7 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         EXPECT_EQ(eval(call.c_str()), c.expected) << c.body << " (word by word)";
         StretchCache::setEnabled(true);
     }
-    Con::evaluateText("$dsG = $dsI = $dsJ = $dsN = \"\";");
+    Con::evaluateText("$dsG = $dsI = $dsJ = $dsN = \"\"; deleteVariables(\"$ds*\");");
 }
 
 // The usual counted loop turns in two steps: the body's add of one local
@@ -469,4 +495,57 @@ TEST_F(StretchDecoding, IntWordsAreSteps)
     for (const StretchStep step : {StretchStep::PushInt, StretchStep::FloatToInt, StretchStep::IntOperation})
         EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << static_cast<int>(step);
     EXPECT_NE(std::find(tails.begin(), tails.end(), StretchTail::StoreIntDrop), tails.end());
+}
+
+// An array's fill and sum run whole in their decoded stretches: the
+// elements are selected by base and number as steps, with copy stores.
+TEST_F(StretchDecoding, ArrayElementsAreSteps)
+{
+    Con::evaluateText("function dsArray(%n) { for (%i = 1; %i <= %n; %i++) $dsArr[%i] = %i; %s = 0;"
+                      "for (%i = 1; %i <= %n; %i++) %s += $dsArr[%i]; return %s; }");
+    EXPECT_EQ(eval("return dsArray(100);"), "5050");
+    CodeBlock* block = functionBlock("dsArray");
+    ASSERT_NE(block, nullptr);
+    std::size_t elements = 0;
+    std::vector<StretchTail> tails;
+    for (const DecodedStretch* stretch : cachedStretches(*block))
+        for (const StretchOp& op : stretch->ops)
+        {
+            elements += op.step == StretchStep::SelectElement;
+            tails.push_back(op.tail);
+        }
+    EXPECT_GE(elements, 2u);
+    for (const StretchTail tail : {StretchTail::MarkCopy, StretchTail::StoreCopyClear})
+        EXPECT_NE(std::find(tails.begin(), tails.end(), tail), tails.end()) << static_cast<int>(tail);
+    Con::evaluateText("deleteVariables(\"$dsArr*\");");
+}
+
+// Elements with a listener or made constant are stored as the words store
+// them: every store heard in order, every refused one reported.
+TEST_F(StretchDecoding, ElementsWithListenersAndConstants)
+{
+    static std::string heard;
+    auto record = []() { heard += Con::getVariableText("$dsM2") + std::string(","); };
+    Con::evaluateText("$dsM2 = 0; $dsN1 = 5;");
+    Con::addVariableNotify("$dsM2", VariableNotify(+record));
+    VariableEntry* fixed = gEvalState.getGlobals().find(StringTable::get().insert("$dsN1"));
+    ASSERT_NE(fixed, nullptr);
+    gEvalState.getGlobals().setConstant(fixed, true);
+    Con::evaluateText("function dsElements() { for (%k = 0; %k < 3; %k++) for (%i = 0; %i < 4; %i++)"
+                      "{ $dsM[%i] = %i * %k + 1; $dsN[%i] = %k; } return $dsM2 @ \" \" @ $dsN1 @ \" \" @ $dsN3; }");
+    for (const bool decoded : {true, false})
+    {
+        StretchCache::setEnabled(decoded);
+        heard.clear();
+        test::LogCapture log;
+        EXPECT_EQ(eval("return dsElements();"), "5 5 2") << decoded;
+        EXPECT_EQ(heard, "1,3,5,") << decoded;
+        std::size_t refused = 0;
+        for (const test::LoggedLine& line : log.lines())
+            refused += line.text == "Cannot assign value to constant '$dsN1'.";
+        EXPECT_EQ(refused, 3u) << decoded;
+    }
+    gEvalState.getGlobals().setConstant(fixed, false);
+    Con::removeVariableNotify("$dsM2", VariableNotify(+record));
+    Con::evaluateText("deleteVariables(\"$dsM*\"); deleteVariables(\"$dsN*\");");
 }
