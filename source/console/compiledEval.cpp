@@ -970,18 +970,19 @@ struct NumericStretch
     return create ? selectVariableCreate(varName) : selectVariable(varName);
 }
 
-/// The rest of "%var = f();" (see storesCallResult) after a script call
-/// returned value, when value prints as "%d" of a number below 2^31: closes
-/// the call's argument cells and restores the object, selects the variable
-/// at position as the selection's handler would and gives it the number
-/// OpStoreVariableText would have read back from that text. Typed variables
-/// and variables with listeners take the text as before. False, with
-/// nothing done, for other values.
+/// The rest of "%var = f();" (the words storesCallResult looks for at
+/// position) after a script call returned value, when value prints as "%d"
+/// of a number below 2^31: closes the call's argument cells and restores the
+/// object, selects the variable as the selection's handler would and gives
+/// it the number OpStoreVariableText would have read back from that text.
+/// Typed variables and variables with listeners take the text as before.
+/// Kept out of line, so that the call handler's other paths stay as they
+/// were compiled. False, with nothing done, for other words or values.
 [[gnu::noinline]] bool storeReturnedNumber(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
-                                           ScriptValue& value, SimObject* savedThis)
+                                           std::uint32_t codeSize, ScriptValue* value, SimObject* savedThis)
 {
     std::uint32_t number;
-    if (!readStoredNumber(value, number))
+    if (!value || !storesCallResult(code, position, codeSize) || !readStoredNumber(*value, number))
         return false;
     gScriptValueStack.popFrame();
     gEvalState.mThisObject = savedThis;
@@ -3389,8 +3390,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     gEvalState.mThisObject = savedThis;
                     QUENOR_NEXT_INSTRUCTION();
                 }
-                else if (storesCallResult(code, ip, codeSize) && callResult.getValue() &&
-                         storeReturnedNumber(stretch, code, ip, *callResult.getValue(), savedThis))
+                else if ((next == OpSelectVariable || next == OpSelectVariableCreate) &&
+                         storeReturnedNumber(stretch, code, ip, codeSize, callResult.getValue(), savedThis))
                 {
                     // "%var = f();" ran whole: the selection's and the
                     // store's state as their handlers leave it.
