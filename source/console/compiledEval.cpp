@@ -317,6 +317,29 @@ inline bool isPlainNumberCell(ScriptValue* value)
            !(number == 0.0 && std::signbit(number));
 }
 
+/// True when the words at ip are "%var = <result>;": a variable selection,
+/// a text store and a drop of the text.
+inline bool storesCallResult(const std::uint32_t* code, std::uint32_t ip, std::uint32_t codeSize)
+{
+    return ip + 4 < codeSize && (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate) &&
+           code[ip + 3] == OpStoreVariableText && code[ip + 4] == OpDropText;
+}
+
+/// The number OpStoreVariableText stores after a call for the text this
+/// returned value prints as, without printing it: true for values whose
+/// text is "%d" of a number below 2^31.
+inline bool readStoredNumber(ScriptValue& value, std::uint32_t& number)
+{
+    if (value.getKind() == ScriptValue::KindFloat)
+    {
+        if (!isPlainNumberCell(&value) || value.getFloat() < 0.0f)
+            return false;
+        number = static_cast<std::uint32_t>(value.getFloat());
+        return true;
+    }
+    return readCanonicalInt(value, number);
+}
+
 // A method call and its field accesses select the same few objects again
 // and again; each lookup found stays the answer until the id tables change,
 // which spares the table's lock.
@@ -945,6 +968,37 @@ struct NumericStretch
     }
     const InternedString varName = Compiler::readNameSlot(code + position + 1);
     return create ? selectVariableCreate(varName) : selectVariable(varName);
+}
+
+/// The rest of "%var = f();" (the words storesCallResult looks for at
+/// position) after a script call returned value, when value prints as "%d"
+/// of a number below 2^31: closes the call's argument cells and restores the
+/// object, selects the variable as the selection's handler would and gives
+/// it the number OpStoreVariableText would have read back from that text.
+/// Typed variables and variables with listeners take the text as before.
+/// Kept out of line, so that the call handler's other paths stay as they
+/// were compiled. False, with nothing done, for other words or values.
+[[gnu::noinline]] bool storeReturnedNumber(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
+                                           std::uint32_t codeSize, ScriptValue* value, SimObject* savedThis)
+{
+    std::uint32_t number;
+    if (!value || !storesCallResult(code, position, codeSize) || !readStoredNumber(*value, number))
+        return false;
+    gScriptValueStack.popFrame();
+    gEvalState.mThisObject = savedThis;
+    VariableEntry* variable = selectAt(run, code, position, code[position] == OpSelectVariableCreate);
+    gEvalState.mCurrentVariable = variable;
+    if (variable && (variable->mValue.isTyped() || variable->getNotify()))
+    {
+        setTextInt(static_cast<std::int32_t>(number));
+        if (variable->mValue.isTyped())
+            assignText(variable, gScriptStringStack.getText());
+        else
+            assignInt(variable, number);
+    }
+    else
+        assignInt(variable, number);
+    return true;
 }
 
 /// The variable selectAt gives at position when it gives it without looking
@@ -3376,6 +3430,19 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     checkPush((isInt ? gScriptValueStack.pushInt(intValue)
                                      : gScriptValueStack.pushFloat(floatValue)) != nullptr);
                     gEvalState.mThisObject = savedThis;
+                    QUENOR_NEXT_INSTRUCTION();
+                }
+                else if ((next == OpSelectVariable || next == OpSelectVariableCreate) &&
+                         storeReturnedNumber(stretch, code, ip, codeSize, callResult.getValue(), savedThis))
+                {
+                    // "%var = f();" ran whole: the selection's and the
+                    // store's state as their handlers leave it.
+                    curObject = prevObject = nullptr;
+                    prevField = InternedString();
+                    docs.clear();
+                    instructionIp = ip + 3;
+                    op = OpStoreVariableText;
+                    ip += 5;
                     QUENOR_NEXT_INSTRUCTION();
                 }
                 else

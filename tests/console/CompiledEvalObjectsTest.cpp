@@ -3,11 +3,13 @@
 // the plain text path gives.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "console/consoleEval.h"
 #include "console/consoleInit.h"
 #include "console/consoleInternal.h"
+#include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "support/logCapture.h"
 
@@ -110,4 +112,67 @@ TEST_F(CompiledEvalObjects, IdsHeldAsNumbersOfDeletedObjectsFindNothing)
                              "<input> (1): Unable to find object: '" + held +
                                  "' attempting to call function 'tag'"))
         << "the call warns as it did for the text";
+}
+
+namespace
+{
+std::int32_t gCobChanges = 0;
+void countCobChange()
+{
+    ++gCobChanges;
+}
+} // namespace
+
+TEST_F(CompiledEvalObjects, CallResultsStoredIntoEveryKindOfVariable)
+{
+    // "%v = f();" stores a returned number without printing it; typed
+    // variables, listened-to variables, locals and chained stores must end
+    // exactly as with the text ("f() @ """), listeners told once a store.
+    static std::int32_t typedInt = 0;
+    static float typedFloat = 0.0f;
+    ASSERT_NE(Con::addVariable("$cobTypedInt", TypeS32, &typedInt), nullptr);
+    ASSERT_NE(Con::addVariable("$cobTypedFloat", TypeF32, &typedFloat), nullptr);
+    Con::evaluateText("$cobWatched = 0;");
+    Con::addVariableNotify("$cobWatched", VariableNotify(countCobChange));
+
+    const char* calls[] = {"cobReturn($cobObject)", "cobInt(\"12\")",  "cobInt(\"-4\")", "cobFloat(\"3\")",
+                           "cobFloat(\"1.5\")",     "cobFloat(\"-0\")", "cobField($cobObject)",
+                           "cobReturn(\"007\")",    "cobReturn(\"\")"};
+    const char* readBack = " @ \"|\" @ (%v + 1) @ \"|\" @ (%v | 0)";
+    const auto fill = [](std::string text, const char* variable) {
+        for (std::size_t at = text.find("%v"); at != std::string::npos; at = text.find("%v", at + 1))
+            text.replace(at, 2, variable);
+        return text;
+    };
+    for (const char* call : calls)
+    {
+        for (const char* target : {"$cobPlain", "$cobTypedInt", "$cobTypedFloat", "$cobWatched", "%v"})
+        {
+            std::string results[2];
+            std::int32_t changes[2];
+            for (int plain = 0; plain < 2; ++plain)
+            {
+                const std::string value = std::string(call) + (plain ? " @ \"\"" : "");
+                gCobChanges = 0;
+                // Inside a function the local has a slot; at top level it is found by name.
+                const std::string store = fill("%v = " + value + "; return %v" + readBack + ";", target);
+                results[plain] = eval(store) + "/";
+                results[plain] += eval("function cobStore() { " + store + " } return cobStore();");
+                results[plain] += "/" + std::to_string(typedInt) + "/" + std::to_string(typedFloat);
+                changes[plain] = gCobChanges;
+            }
+            EXPECT_EQ(results[0], results[1]) << call << " into " << target;
+            EXPECT_EQ(changes[0], changes[1]) << call << " into " << target;
+        }
+        // A chained store takes the text on to the next store.
+        const std::string chained = "$cobA = $cobB = " + std::string(call) + "; return $cobA @ \"|\" @ $cobB;";
+        EXPECT_EQ(eval(chained), eval("$cobB = " + std::string(call) + " @ \"\"; return $cobB @ \"|\" @ $cobB;"))
+            << call;
+    }
+    EXPECT_EQ(eval("$cobWatched = cobInt(\"12\"); return $cobWatched;"), "12");
+    EXPECT_EQ(eval("$cobTypedFloat = cobFloat(\"1.5\"); return $cobTypedFloat;"), "1.5");
+
+    Con::removeVariableNotify("$cobWatched", VariableNotify(countCobChange));
+    EXPECT_TRUE(Con::removeVariable("$cobTypedInt"));
+    EXPECT_TRUE(Con::removeVariable("$cobTypedFloat"));
 }
