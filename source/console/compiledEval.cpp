@@ -705,32 +705,11 @@ bool warnVoidAssignment()
     return !entry || entry->mValue.getBool();
 }
 
-/// Decimal text of value into out (at least 12 bytes); the length.
-std::uint32_t formatDecimal(char* out, std::int32_t value)
-{
-    char digits[12];
-    std::uint32_t count = 0;
-    std::uint32_t magnitude =
-        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    do
-    {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    std::uint32_t length = 0;
-    if (value < 0)
-        out[length++] = '-';
-    while (count)
-        out[length++] = digits[--count];
-    out[length] = 0;
-    return length;
-}
-
 /// The current text becomes "%d" of value, without going through printf.
 inline void setTextInt(std::int32_t value)
 {
     char text[12];
-    const std::uint32_t length = formatDecimal(text, value);
+    const std::uint32_t length = ScriptNumbers::formatDecimal(value, text);
     gScriptStringStack.setShortText(text, length);
 }
 

@@ -79,6 +79,28 @@ inline bool readSimple(const char* text, double& value, std::uint32_t& integer)
     return true;
 }
 
+/// Writes "%d" of value and its terminating zero into out (at least 12
+/// bytes); returns the length.
+inline std::uint32_t formatDecimal(std::int32_t value, char* out)
+{
+    char digits[12];
+    std::uint32_t count = 0;
+    std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    do
+    {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    std::uint32_t length = 0;
+    if (value < 0)
+        out[length++] = '-';
+    while (count)
+        out[length++] = digits[--count];
+    out[length] = 0;
+    return length;
+}
+
 /// Room formatFloat needs: the longest "%g" text ("-1.17549e-308") and its end.
 inline constexpr std::uint32_t kFloatTextSize = 16;
 
@@ -92,23 +114,7 @@ inline std::uint32_t formatFloat(double value, char (&out)[kFloatTextSize])
     if (value > -1e6 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
         !(value == 0.0 && std::signbit(value)))
     {
-        const auto whole = static_cast<std::int32_t>(value);
-        std::uint32_t magnitude =
-            whole < 0 ? 0u - static_cast<std::uint32_t>(whole) : static_cast<std::uint32_t>(whole);
-        char digits[8];
-        std::uint32_t count = 0;
-        do
-        {
-            digits[count++] = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude);
-        std::uint32_t length = 0;
-        if (whole < 0)
-            out[length++] = '-';
-        while (count)
-            out[length++] = digits[--count];
-        out[length] = 0;
-        return length;
+        return formatDecimal(static_cast<std::int32_t>(value), out);
     }
     const std::to_chars_result written =
         std::to_chars(out, out + kFloatTextSize - 1, value, std::chars_format::general, 6);
