@@ -19,7 +19,12 @@ namespace
 struct Ticks
 {
     std::vector<std::int32_t> elapsed;
-    void onTime(std::int32_t ms) { elapsed.push_back(ms); }
+    std::vector<std::chrono::steady_clock::time_point> at;
+    void onTime(std::int32_t ms)
+    {
+        elapsed.push_back(ms);
+        at.push_back(std::chrono::steady_clock::now());
+    }
 };
 
 // A source that answers from a table; an absent entry is a failed query.
@@ -50,11 +55,12 @@ TEST(TimeManager, TicksComeAtLeastTheIntervalApart)
     timeManager.timeEvent.subscribe(TimeManagerEvent::DelegateSig::fromMethod<&Ticks::onTime>(&ticks));
     timeManager.setProcessInterval(200);
     timeManager.tick(); // the first interval started with the timer
-    const auto start = std::chrono::steady_clock::now();
     timeManager.tick();
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 199);
     ASSERT_EQ(ticks.elapsed.size(), 2u);
+    // Measured between the two ticks themselves: the time the first tick
+    // takes to return (long on a loaded machine) is part of the interval.
+    const auto took = ticks.at[1] - ticks.at[0];
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 199);
     EXPECT_GE(ticks.elapsed[1], 200);
 
     // Out of focus the background sleep paces instead.
