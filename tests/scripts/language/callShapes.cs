@@ -1,0 +1,73 @@
+// Call shapes: frames whose locals are looked up by name in some calls and
+// not in others, frames reused at the same depth, results used, passed on
+// and dropped.
+
+// A frame looked up by name (eval) in the inner call only; the outer one
+// still reads its own parameters and locals by slot afterwards.
+function shapeInner(%a, %b) { eval("%joined = %a @ \"+\" @ %b;"); return %joined; }
+function shapeOuter(%x, %y)
+{
+   %mine = "m" @ %x;
+   %got = shapeInner(%y, %x);
+   return %got SPC %mine SPC %x SPC %y;
+}
+echo("inner ", shapeOuter(1, "two"), " | ", shapeOuter("three", 4.5));
+
+// The outer frame looked up by name, the inner one not.
+function shapePlain(%p) { return "<" @ %p @ ">"; }
+function shapeEvalOuter(%v) { %w = shapePlain(%v); eval("%w = %w @ %v;"); return %w; }
+echo("outer ", shapeEvalOuter("q"), " ", shapeEvalOuter(7));
+
+// A frame reused at the same depth after one that was looked up by name
+// sees only its own variables: nothing of the earlier call survives.
+function shapeLeaves(%a) { eval("%left = %a;"); return %left; }
+function shapeFresh(%b) { return "[" @ %a @ "][" @ %left @ "][" @ %b @ "]"; }
+function shapeBoth() { return shapeLeaves("x") SPC shapeFresh("y") SPC shapeLeaves("z") SPC shapeFresh(); }
+echo("reuse ", shapeBoth());
+
+// Recursion that looks its frame up by name on every other level.
+function shapeDepth(%n)
+{
+   if (%n <= 0)
+      return "";
+   if (%n % 2)
+      eval("%tag = \"e\" @ %n;");
+   else
+      %tag = "s" @ %n;
+   return %tag @ shapeDepth(%n - 1) @ %tag;
+}
+echo("depth ", shapeDepth(5));
+
+// Too few and too many arguments, of every kind.
+function shapeArgs(%a, %b, %c) { return "(" @ %a @ "," @ %b @ "," @ %c @ ")"; }
+%id = new ScriptObject(ShapeObject) { class = "ShapeThing"; value = 12; };
+echo("args ", shapeArgs(), shapeArgs(1), shapeArgs("t", 2.25), shapeArgs(%id $= ShapeObject.getId(), -3, "u", 9, 10));
+
+// Methods, Parent:: and namespaced calls with id, text and number arguments.
+function ShapeBase::describe(%this, %v) { return "base:" @ %this.value @ ":" @ %v; }
+function ShapeThing::describe(%this, %v) { return "thing(" @ Parent::describe(%this, %v * 2) @ ")"; }
+linkNamespaces("ShapeThing", "ShapeBase");
+linkNamespaces("ShapeBase", "ScriptObject");
+echo("method ", %id.describe(5), " ", ShapeObject.describe("7"), " ", ShapeThing::describe(%id, 0.5));
+echo("static ", ShapeBase::describe(ShapeObject, "s"));
+
+// Results used as numbers, passed on as arguments and dropped.
+function shapeNumber(%n) { return %n * 3; }
+function shapeText(%t) { return %t @ "!"; }
+function shapeUses()
+{
+   shapeNumber(4);
+   shapeText("dropped");
+   %sum = shapeNumber(2) + shapeNumber(1.5);
+   %line = shapeText(shapeNumber(shapeNumber(1))) @ shapeText("a" @ shapeNumber(0.25));
+   shapeNumber(5);
+   return %sum SPC %line SPC shapeNumber(-1);
+}
+echo("uses ", shapeUses());
+function shapeOnlyDrops() { shapeNumber(1); shapeText("x"); }
+echo("drops [", shapeOnlyDrops(), "]");
+
+// A method whose object goes on from call to call.
+function ShapeThing::self(%this) { %this.value = %this.value + 1; return %this; }
+echo("chain ", %id.self().self().self().describe(1));
+%id.delete();
