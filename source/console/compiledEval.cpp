@@ -3424,6 +3424,17 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     ip += 5;
                     QUENOR_NEXT_INSTRUCTION();
                 }
+                else if (next == OpDropText && isCall)
+                {
+                    // "f();" as a statement of a function body: nothing there
+                    // reads the current text before setting it (a body ends
+                    // with OpReturnNothing), so the result is neither printed
+                    // nor copied. Top-level code returns its last text: a
+                    // call ending it keeps its result.
+                    ++ip;
+                    static constexpr char kNoText[1] = "";
+                    S.setShortText(kNoText, 0);
+                }
                 else
                 {
                     if (next == OpDropText)

@@ -71,3 +71,8 @@ echo("drops [", shapeOnlyDrops(), "]");
 function ShapeThing::self(%this) { %this.value = %this.value + 1; return %this; }
 echo("chain ", %id.self().self().self().describe(1));
 %id.delete();
+
+// Top-level code returns its last text, a dropped call result included.
+function shapeFive() { return 5; }
+function shapeWord() { return "word"; }
+echo("last [", eval("shapeFive();"), "][", eval("shapeWord();"), "][", eval("shapeFive(); return;"), "]");
