@@ -3435,6 +3435,31 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     static constexpr char kNoText[1] = "";
                     S.setShortText(kNoText, 0);
                 }
+                else if (next == OpReturnText && iteratorCount == 0 && isPlainNumberCell(callResult.getValue()))
+                {
+                    // "return f();" of a number whose text reads back as
+                    // itself: returned as that number, as OpReturnText of
+                    // its printed text would return it, without the text.
+                    ScriptValue& returned = *callResult.getValue();
+                    const bool isInt = returned.getKind() == ScriptValue::KindInt;
+                    const std::uint32_t intValue = returned.getIntOfIntCell();
+                    const float floatValue = returned.getFloat();
+                    gScriptValueStack.popFrame();
+                    gEvalState.mThisObject = savedThis;
+                    instructionIp = ip++;
+                    op = OpReturnText;
+                    if (numberReturn && !gEvalState.mTraceOn)
+                    {
+                        pushFloat(static_cast<double>(floatValue));
+                        gNumberOnFloatStack = true;
+                        goto done;
+                    }
+                    ScriptValue* cell =
+                        isInt ? gScriptValueStack.pushInt(intValue) : gScriptValueStack.pushFloat(floatValue);
+                    checkPush(cell != nullptr);
+                    result = ScriptValueRef(cell);
+                    goto done;
+                }
                 else
                 {
                     if (next == OpDropText)

@@ -76,3 +76,21 @@ echo("chain ", %id.self().self().self().describe(1));
 function shapeFive() { return 5; }
 function shapeWord() { return "word"; }
 echo("last [", eval("shapeFive();"), "][", eval("shapeWord();"), "][", eval("shapeFive(); return;"), "]");
+
+// A call's result returned as it is: whole numbers, ints, fractions, large
+// and negative numbers and texts, read by the caller as text, number and int.
+function shapeValue(%v) { return %v; }
+function shapeHalf(%v) { return %v / 2; }
+function shapeBits(%v) { return %v | 0; }
+function shapePass(%f, %v) { return call(%f, %v); }
+function shapeWrapValue(%v) { return shapeValue(%v); }
+function shapeWrapHalf(%v) { return shapeHalf(%v); }
+function shapeWrapBits(%v) { return shapeBits(%v); }
+function shapeReads(%v)
+{
+   %t = shapeWrapHalf(%v);
+   return shapeWrapHalf(%v) SPC (shapeWrapHalf(%v) + 0.25) SPC (shapeWrapBits(%v) | 1) SPC %t SPC shapeWrapValue(%v);
+}
+echo("wrap ", shapeReads(8), " | ", shapeReads(-3), " | ", shapeReads(2469134), " | ", shapeReads(0.5));
+echo("wrap ", shapeReads("x"), " | ", shapeReads(4294967295), " | ", shapeReads(-0), " | ", shapeReads(1e6 * 2));
+echo("wrap ", shapeWrapValue(shapeWrapBits(7)), " ", shapePass("shapeWrapHalf", 5), " ", shapeWrapValue() $= "");
