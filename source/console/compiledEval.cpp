@@ -3460,6 +3460,23 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     result = ScriptValueRef(cell);
                     goto done;
                 }
+                else if (next == OpReturnText && iteratorCount == 0 && !gEvalState.mTraceOn && !gRunEnding &&
+                         !callResult.isNull() && callResult->getKind() == ScriptValue::KindStringStack)
+                {
+                    // "return f();" of a text: the callee's text stays where
+                    // it is on the string stack, above this run's texts, and
+                    // is returned from there without copying it down. Nothing
+                    // writes the stack before the caller takes it.
+                    const auto offset = static_cast<std::uint32_t>(callResult->getStackStringOffset());
+                    gScriptValueStack.popFrame();
+                    gEvalState.mThisObject = savedThis;
+                    instructionIp = ip++;
+                    op = OpReturnText;
+                    ScriptValue* cell = gScriptValueStack.pushStringStackOffset(offset);
+                    checkPush(cell != nullptr);
+                    result = ScriptValueRef(cell);
+                    goto done;
+                }
                 else
                 {
                     if (next == OpDropText)

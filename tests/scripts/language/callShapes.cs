@@ -94,3 +94,19 @@ function shapeReads(%v)
 echo("wrap ", shapeReads(8), " | ", shapeReads(-3), " | ", shapeReads(2469134), " | ", shapeReads(0.5));
 echo("wrap ", shapeReads("x"), " | ", shapeReads(4294967295), " | ", shapeReads(-0), " | ", shapeReads(1e6 * 2));
 echo("wrap ", shapeWrapValue(shapeWrapBits(7)), " ", shapePass("shapeWrapHalf", 5), " ", shapeWrapValue() $= "");
+
+// A call's text returned as it is, through several levels, long and short,
+// joined, compared and read as a number by the callers.
+function shapeWord2(%w) { return "<" @ %w @ ">"; }
+function shapeWrapWord(%w) { return shapeWord2(%w); }
+function shapeWrapTwice(%w) { return shapeWrapWord(%w @ %w); }
+function shapeLong(%n) { %t = ""; for (%i = 0; %i < %n; %i++) %t = %t @ "abcdefghij"; return %t; }
+function shapeWrapLong(%n) { return shapeLong(%n); }
+function shapeTexts()
+{
+   %long = shapeWrapLong(40);
+   return shapeWrapWord("a") @ shapeWrapTwice("b") SPC (shapeWrapWord("c") $= "<c>") SPC strlen(%long)
+          SPC strlen(shapeWrapLong(120)) SPC getSubStr(shapeWrapLong(300), 2995, 9) SPC (shapeValue("7x") + 1);
+}
+echo("text ", shapeTexts(), " ", shapeTexts() $= shapeTexts());
+echo("text ", shapeWrapWord(shapeWrapWord(shapeWrapTwice("n"))), " [", shapeWrapWord(), "]");
