@@ -705,6 +705,10 @@ bool warnVoidAssignment()
     return !entry || entry->mValue.getBool();
 }
 
+/// The empty text, for setShortText: ending a call with it needs no call
+/// out of line.
+constexpr char kNoText[1] = "";
+
 /// The current text becomes "%d" of value, without going through printf.
 inline void setTextInt(std::int32_t value)
 {
@@ -2326,7 +2330,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         // ---- Returns ----------------------------------------------------
         case OpReturnNothing:
         handler_OpReturnNothing:
-            S.setText("");
+            S.setShortText(kNoText, 0);
             [[fallthrough]];
         case OpReturnText:
         handler_OpReturnText:
@@ -3432,7 +3436,6 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     // nor copied. Top-level code returns its last text: a
                     // call ending it keeps its result.
                     ++ip;
-                    static constexpr char kNoText[1] = "";
                     S.setShortText(kNoText, 0);
                 }
                 else if (next == OpReturnText && iteratorCount == 0 && isPlainNumberCell(callResult.getValue()))

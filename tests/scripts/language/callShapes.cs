@@ -110,3 +110,9 @@ function shapeTexts()
 }
 echo("text ", shapeTexts(), " ", shapeTexts() $= shapeTexts());
 echo("text ", shapeWrapWord(shapeWrapWord(shapeWrapTwice("n"))), " [", shapeWrapWord(), "]");
+
+// Functions that end without a value, read as text, number and truth.
+function shapeVoid(%a) { %b = %a; }
+function shapeEarly(%a) { if (%a) return; return "late"; }
+echo("void [", shapeVoid(1), "] ", shapeVoid(2) + 1, " ", !shapeVoid(3), " [", shapeEarly(1), "][", shapeEarly(0), "] [",
+     eval("shapeVoid(4);"), "]");
