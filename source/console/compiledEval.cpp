@@ -517,7 +517,7 @@ VariableEntry* selectVariableCreate(InternedString name)
                             name.c_str());
         return nullptr;
     }
-    return frame->findOrAdd(name);
+    return frame->addLocal(name);
 }
 
 /// Stores the text unless the variable holds that very text with no one

@@ -827,6 +827,14 @@ void VariableTable::removeEntry(VariableEntry* entry)
     mTable->entryCount -= 1;
 }
 
+VariableEntry* VariableTable::addLocal(InternedString name)
+{
+    const BucketData& table = mOwnTable;
+    if (table.numbered || table.numberedUntrusted || table.groups || table.pendingCount != 0)
+        return findOrAdd(name);
+    return bindParameter(name);
+}
+
 VariableEntry* VariableTable::bindParameterSlow(InternedString name)
 {
     if (name.isNull())

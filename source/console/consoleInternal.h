@@ -495,6 +495,13 @@ public:
         table.entryCount += 1;
         return entry;
     }
+    /// findOrAdd of a local variable a running body makes: kept in the
+    /// frame's parameter store as a parameter is, while the frame holds
+    /// nothing but that store (no variable in the buckets, numbered index,
+    /// pending name or group) and the store has room. Most functions make a
+    /// few locals: they then cost no hashing, and the frame closes as one
+    /// holding parameters only.
+    VariableEntry* addLocal(InternedString name);
     /// The interned name a variable of this table would have, without
     /// interning anything: null when no variable can be named by the text.
     InternedString lookupName(const char* text) const;

@@ -48,7 +48,8 @@ TEST_F(ScriptCall, NativesReadAndWriteTheCallersLocals)
         "function sctWrites(%a) { sctSetLocal(\"a\", \"changed\"); sctSetLocal(\"made\", 5); return %a SPC %made; }"
         "function SctThing::who(%this) { return sctLocal(\"this\") $= %this; }"
         "function sctNested(%a) { return sctParams(%a @ \"i\", 2) SPC sctLocal(\"a\"); }"
-        "function sctAfter(%a) { %x = sctParams(1, 2); return sctLocal(\"a\") SPC sctLocal(\"b\"); }");
+        "function sctAfter(%a) { %x = sctParams(1, 2); return sctLocal(\"a\") SPC sctLocal(\"b\"); }"
+        "function sctMade(%a) { %l = %a @ \"L\"; %m = sctLocal(\"l\"); sctSetLocal(\"l\", 3); return %m SPC %l; }");
     struct Case
     {
         const char* expression;
@@ -63,6 +64,8 @@ TEST_F(ScriptCall, NativesReadAndWriteTheCallersLocals)
         {"return sctNested(\"o\");", "oi/2/oi o"},
         // The frame at the depth sctParams used belongs to a new call now.
         {"return sctAfter(\"z\");", "z "},
+        // Locals the body made are found by name and changed in place.
+        {"return sctMade(\"q\");", "qL 3"},
     };
     for (const Case& c : cases)
     {

@@ -116,3 +116,42 @@ function shapeVoid(%a) { %b = %a; }
 function shapeEarly(%a) { if (%a) return; return "late"; }
 echo("void [", shapeVoid(1), "] ", shapeVoid(2) + 1, " ", !shapeVoid(3), " [", shapeEarly(1), "][", shapeEarly(0), "] [",
      eval("shapeVoid(4);"), "]");
+
+// Locals made by a body: found by name, by built name and as array
+// elements, past the first few, across recursion and after eval made some.
+function shapeLocals(%p)
+{
+   %r = %v[1];
+   %v1 = "one";
+   %a = %p + 1;
+   eval("%e = %a * 10;");
+   %b = %e + 1;
+   return %r @ "|" @ %v[1] @ "|" @ %v1 @ "|" @ %a @ "|" @ %e @ "|" @ %b;
+}
+echo("locals ", shapeLocals(1), " ", shapeLocals(2));
+function shapeMany(%p)
+{
+   %l1 = 1; %l2 = 2; %l3 = 3; %l4 = 4; %l5 = 5; %l6 = 6; %l7 = 7; %l8 = 8; %l9 = 9; %l10 = 10;
+   eval("%sum = %p + %l1 + %l2 + %l3 + %l4 + %l5 + %l6 + %l7 + %l8 + %l9 + %l10;");
+   for (%i = 1; %i <= 10; %i++)
+      %text = %text @ %l[%i];
+   return %sum SPC %text SPC %l[11] @ "!";
+}
+echo("many ", shapeMany(100), " ", shapeMany(-55));
+function shapeRecur(%n)
+{
+   %mine = "r" @ %n;
+   if (%n > 0)
+      %below = shapeRecur(%n - 1);
+   eval("%seen = %mine;");
+   return %seen @ %below;
+}
+echo("recur ", shapeRecur(4), " ", shapeRecur(1));
+function shapeElements(%n)
+{
+   for (%i = 0; %i < %n; %i++)
+      %e[%i] = %i * %i;
+   %k = %e3;
+   return %e[2] SPC %e2 SPC %k SPC %e[%n];
+}
+echo("elements ", shapeElements(5), " ", shapeElements(2));
