@@ -395,7 +395,7 @@ public:
         /// name finds them apart; anything that walks or reshapes the
         /// buckets links them first, at the tails of their chains, where
         /// binding them before every other variable would have put them.
-        static constexpr std::uint32_t ParameterCapacity = 8;
+        static constexpr std::uint32_t ParameterCapacity = 16;
         alignas(VariableEntry) unsigned char parameterStore[ParameterCapacity * sizeof(VariableEntry)];
         /// Store places bound since the frame opened; bit i set while place i holds an entry.
         std::uint32_t parameterCount = 0;
