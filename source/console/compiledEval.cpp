@@ -1885,6 +1885,11 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
 
 } // namespace
 
+std::uint32_t DecodedFunctions::callDepthLeft()
+{
+    return gRunEnding || gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+}
+
 // ---------------------------------------------------------------------------
 // The run
 
@@ -3373,6 +3378,22 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             const std::uint32_t next = code[ip];
             if (entry->mType == NamespaceEntry::ScriptFunctionKind)
             {
+                // A function of numbers may run decoded, with no frame at all.
+                if ((next == OpTextToFloat || next == OpTextToInt) &&
+                    callKind == static_cast<std::uint32_t>(CallKind::Plain))
+                {
+                    DecodedFunctions::Reading reading;
+                    if (DecodedFunctions::runCall(*this, *entry, callArgc, callArgv, reading))
+                    {
+                        popFrames();
+                        ++ip;
+                        if (next == OpTextToFloat)
+                            pushFloat(reading.asFloat);
+                        else
+                            pushInt(reading.asInt);
+                        QUENOR_NEXT_INSTRUCTION();
+                    }
+                }
                 ScriptValueRef callResult;
                 bool onFloatStack = false;
                 if (entry->mFunctionOffset && entry->mCode)
