@@ -39,7 +39,9 @@ enum class Held : std::uint8_t
 };
 
 /// A local's cell by its readings: intReading and floatReading are what the
-/// cell's getInt and getFloat give (0 for Nothing and Empty).
+/// cell's getInt and getFloat give (0 for Nothing and Empty). A float cell's
+/// int reading follows from its float and is worked out only when read
+/// (intOf): most floats are never read as ints.
 struct Local
 {
     Held held;
@@ -50,9 +52,14 @@ struct Local
 constexpr Local kNoVariable{Held::Nothing, 0, 0.0f};
 constexpr Local kEmptyText{Held::Empty, 0, 0.0f};
 
-Local floatCell(float value)
+[[gnu::always_inline]] inline Local floatCell(float value)
 {
-    return {Held::Float, ScriptValue::intReadingOf(value), value};
+    return {Held::Float, 0, value};
+}
+
+[[gnu::always_inline]] inline std::uint32_t intOf(const Local& local)
+{
+    return local.held == Held::Float ? ScriptValue::intReadingOf(local.floatReading) : local.intReading;
 }
 
 Local intCell(std::uint32_t value)
@@ -101,6 +108,14 @@ enum class Step : std::uint8_t
     ReturnInt,
     ReturnNothing,
     ReturnLocal, ///< returns the text of the local slot
+    /// F[index] = the local slot (as a float) arith constant.
+    LocalConstantOperation,
+    /// As LocalConstantOperation, into argument other as a float cell.
+    ArgLocalConstantOperation,
+    /// I[other] = the local slot compared with constant by arith.
+    LocalConstantCompare,
+    /// The comparison's jump: taken when the comparison's value is create.
+    LocalConstantCompareJump,
 };
 
 /// Where a call's result goes.
@@ -212,6 +227,16 @@ private:
     bool pushFloat(StackState& state, std::uint8_t& index);
     bool pushInt(StackState& state, std::uint8_t& index);
     FunctionStep& add(Step step);
+    bool fuseConstantWithLocal(std::uint32_t ip, StackState& state, std::uint8_t& current, bool& currentCreate,
+                               std::uint32_t& nextIp);
+    /// True when no jump leads into the words (first, end).
+    bool straight(std::uint32_t first, std::uint32_t end) const
+    {
+        for (std::uint32_t p = first; p < end; ++p)
+            if (mIsTarget[p - mBodyStart])
+                return false;
+        return true;
+    }
 
     CodeBlock& mBlock;
     std::uint32_t mOffset;
@@ -262,6 +287,61 @@ FunctionStep& Translator::add(Step step)
     mFunction->steps.emplace_back();
     mFunction->steps.back().step = step;
     return mFunction->steps.back();
+}
+
+// A constant, then a local and an operation of the two: `%n - 1`, `%n < 2`;
+// as one step, with the comparison's jump or the result's argument when
+// they follow.
+bool Translator::fuseConstantWithLocal(std::uint32_t ip, StackState& state, std::uint8_t& current,
+                                       bool& currentCreate, std::uint32_t& nextIp)
+{
+    const std::uint32_t select = ip + 2;
+    const std::uint32_t operation = ip + 6;
+    if (operation >= mBodyEnd || mCode[select] != OpSelectVariable || mCode[ip + 5] != OpLoadVariableFloat ||
+        mCode[ip + 1] >= mBlock.functionFloatCount || !straight(ip + 1, operation + 1))
+        return false;
+    const std::uint32_t op = mCode[operation];
+    const bool compare = op >= OpFloatEqual && op <= OpFloatNotEqual;
+    if (!compare && !(op >= OpFloatAdd && op <= OpFloatDivide))
+        return false;
+    std::uint8_t slot = 0;
+    if (!localSlot(select, slot))
+        return false;
+    const std::uint32_t after = operation + 1;
+    const std::uint32_t follower = after < mBodyEnd && !mIsTarget[after - mBodyStart] ? mCode[after] : OpInvalid;
+    FunctionStep& s = add(Step::LocalConstantOperation);
+    s.slot = slot;
+    s.arith = static_cast<std::uint8_t>(op);
+    s.constant = mBlock.functionFloats[mCode[ip + 1]];
+    current = slot;
+    currentCreate = false;
+    if (compare && (follower == OpJumpIfIntZero || follower == OpJumpIfIntNonzero) && after + 1 < mBodyEnd)
+    {
+        s.step = Step::LocalConstantCompareJump;
+        s.create = follower == OpJumpIfIntNonzero; // jumps when the comparison holds
+        mJumps.emplace_back(mFunction->steps.size() - 1, mCode[after + 1]);
+        if (!noteJump(mCode[after + 1], state))
+            return false;
+        nextIp = after + 2;
+        return true;
+    }
+    if (!compare && follower == OpArgFloat && state.frameCount > 0 && state.arguments < kMaxArguments)
+    {
+        s.step = Step::ArgLocalConstantOperation;
+        s.other = static_cast<std::uint8_t>(state.arguments++);
+        nextIp = after + 1;
+        return true;
+    }
+    if (compare)
+    {
+        s.step = Step::LocalConstantCompare;
+        if (!pushInt(state, s.other))
+            return false;
+    }
+    else if (!pushFloat(state, s.index))
+        return false;
+    nextIp = after;
+    return true;
 }
 
 bool Translator::noteJump(std::uint32_t target, const StackState& state)
@@ -386,6 +466,8 @@ bool Translator::decodeBody()
         {
         case OpPushFloat:
         {
+            if (fuseConstantWithLocal(ip, state, current, currentCreate, ip))
+                continue;
             FunctionStep& s = add(Step::PushFloat);
             if (mCode[ip + 1] >= mBlock.functionFloatCount || !pushFloat(state, s.index))
                 return false;
@@ -788,9 +870,23 @@ bool namesUnchangedByCall(const CodeBlock* running, const CodeBlock& callee)
                      globalTextIs(conRootName(), last->modPath.isNull() ? "" : last->modPath.c_str()));
 }
 
+/// The readings of the text a number local prints as, read back.
+[[gnu::noinline]] Local printedReading(const Local& local)
+{
+    ScriptValue cell;
+    if (local.held == Held::Int)
+        cell.setInt(local.intReading);
+    else
+        cell.setFloat(local.floatReading);
+    ScriptValue text;
+    text.setText(cell.getText());
+    return {Held::Text, text.getInt(), text.getFloat()};
+}
+
 /// The readings of the local's text, as a caller reading the returned text
-/// as a number gets them.
-Local textReading(const Local& local)
+/// as a number gets them: those of the number itself where its text reads
+/// back exactly (ints below 2^31, whole floats below a million but -0).
+[[gnu::always_inline]] inline Local textReading(const Local& local)
 {
     switch (local.held)
     {
@@ -812,18 +908,26 @@ Local textReading(const Local& local)
         break;
     }
     }
-    // Printed as the cell prints it and read back as a returned text is.
-    ScriptValue cell;
-    if (local.held == Held::Int)
-        cell.setInt(local.intReading);
-    else
-        cell.setFloat(local.floatReading);
-    ScriptValue text;
-    text.setText(cell.getText());
-    return {Held::Text, text.getInt(), text.getFloat()};
+    return printedReading(local);
 }
 
-bool compareFloats(std::uint8_t op, double a, double b)
+/// a arith b, for the four float operations.
+[[gnu::always_inline]] inline double floatOperation(std::uint8_t op, double a, double b)
+{
+    switch (op)
+    {
+    case OpFloatAdd:
+        return a + b;
+    case OpFloatSubtract:
+        return a - b;
+    case OpFloatMultiply:
+        return a * b;
+    default:
+        return a / b;
+    }
+}
+
+[[gnu::always_inline]] inline bool compareFloats(std::uint8_t op, double a, double b)
 {
     switch (op)
     {
@@ -870,15 +974,11 @@ std::int64_t intOperation(std::uint8_t op, std::int64_t a, std::int64_t b)
 
 /// The callee of a call site, resolved again whenever functions changed;
 /// null when it is no function that runs decoded in the same block.
-/// The callee of a call site, resolved again whenever functions changed;
-/// null when it is no function that runs decoded.
-const DecodedFunction* calleeOf(FunctionCallSite& site)
+/// The callee of a call site, resolved again whenever functions changed
+/// (sequence is the function sequence now); null when it is no function
+/// that runs decoded.
+[[gnu::noinline]] const DecodedFunction* resolveCallee(FunctionCallSite& site, std::int32_t sequence)
 {
-    const std::int32_t sequence = Namespace::getCacheSequence();
-    // While no function changed, the callee's block lives: it defines one.
-    if (site.resolved && site.sequence == sequence &&
-        (!site.callee || site.callee->block->stretchCache().version() == site.version))
-        return site.callee;
     site.resolved = true;
     site.sequence = sequence;
     site.callee = nullptr;
@@ -891,8 +991,23 @@ const DecodedFunction* calleeOf(FunctionCallSite& site)
     return site.callee;
 }
 
+/// resolveCallee, answered from the site while functions stay the same. A
+/// callee of the caller's own block is current with the caller; one of
+/// another block is while that block's stretch cache version stays.
+[[gnu::always_inline]] inline const DecodedFunction* calleeOf(const DecodedFunction& caller, FunctionCallSite& site,
+                                                              std::int32_t sequence)
+{
+    if (site.resolved && site.sequence == sequence &&
+        (!site.callee || site.callee->block == caller.block ||
+         site.callee->block->stretchCache().version() == site.version))
+        return site.callee;
+    return resolveCallee(site, sequence);
+}
+
+/// Runs the function's steps on the arguments. sequence is the function
+/// sequence, which stays as it is while a decoded run lasts.
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
-                   std::uint32_t depthLeft, Local& returned)
+                   std::uint32_t depthLeft, std::int32_t sequence, Local& returned)
 {
     if (depthLeft == 0)
         return Outcome::TooDeep;
@@ -928,7 +1043,7 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
             floats[s->index] = static_cast<double>(locals[s->slot].floatReading);
             break;
         case Step::LoadInt:
-            ints[s->index] = static_cast<std::int32_t>(locals[s->slot].intReading);
+            ints[s->index] = static_cast<std::int32_t>(intOf(locals[s->slot]));
             break;
         case Step::StoreFloat:
             if (s->create || locals[s->slot].held != Held::Nothing)
@@ -946,27 +1061,23 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
                     source.held == Held::Int || source.held == Held::Float ? source : kEmptyText;
             }
             break;
-        case Step::FloatOperation:
-        {
-            const double a = floats[s->index + 1];
-            const double b = floats[s->index];
-            switch (s->arith)
-            {
-            case OpFloatAdd:
-                floats[s->index] = a + b;
-                break;
-            case OpFloatSubtract:
-                floats[s->index] = a - b;
-                break;
-            case OpFloatMultiply:
-                floats[s->index] = a * b;
-                break;
-            default:
-                floats[s->index] = a / b;
-                break;
-            }
+        case Step::LocalConstantOperation:
+            floats[s->index] = floatOperation(s->arith, locals[s->slot].floatReading, s->constant);
             break;
-        }
+        case Step::ArgLocalConstantOperation:
+            passed[s->other] =
+                floatCell(static_cast<float>(floatOperation(s->arith, locals[s->slot].floatReading, s->constant)));
+            break;
+        case Step::LocalConstantCompare:
+            ints[s->other] = compareFloats(s->arith, locals[s->slot].floatReading, s->constant) ? 1 : 0;
+            break;
+        case Step::LocalConstantCompareJump:
+            if (compareFloats(s->arith, locals[s->slot].floatReading, s->constant) == s->create)
+                next = steps + s->target;
+            break;
+        case Step::FloatOperation:
+            floats[s->index] = floatOperation(s->arith, floats[s->index + 1], floats[s->index]);
+            break;
         case Step::FloatCompare:
             ints[s->other] = compareFloats(s->arith, floats[s->index + 1], floats[s->index]) ? 1 : 0;
             break;
@@ -1029,30 +1140,31 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
             break;
         case Step::Call:
         {
-            const DecodedFunction* callee = calleeOf(function.sites[s->operand]);
+            const DecodedFunction* callee = calleeOf(function, function.sites[s->operand], sequence);
             if (!callee || (callee->block != function.block && !namesUnchangedByCall(function.block, *callee->block)))
                 return Outcome::Unresolved;
             Local result = kNoVariable;
-            const Outcome outcome = runDecoded(*callee, passed + s->other, s->count, depthLeft - 1, result);
+            const Outcome outcome =
+                runDecoded(*callee, passed + s->other, s->count, depthLeft - 1, sequence, result);
             if (outcome != Outcome::Done)
                 return outcome;
             if (s->taken == Taken::Float)
                 floats[s->index] = static_cast<double>(result.floatReading);
             else if (s->taken == Taken::Int)
-                ints[s->index] = static_cast<std::int64_t>(result.intReading);
+                ints[s->index] = static_cast<std::int64_t>(intOf(result));
             else if (s->taken == Taken::Argument)
                 passed[s->index] = textReading(result);
             else if (s->taken == Taken::Returned)
             {
                 const Local text = textReading(result);
-                returned = {Held::Text, text.intReading, text.floatReading};
+                returned = {Held::Text, intOf(text), text.floatReading};
                 return Outcome::Done;
             }
             else if (s->taken == Taken::Stored && (s->create || locals[s->slot].held != Held::Nothing))
             {
                 const Local text = textReading(result);
                 locals[s->slot] = text.held == Held::Empty ? kEmptyText
-                                                           : Local{Held::Text, text.intReading, text.floatReading};
+                                                           : Local{Held::Text, intOf(text), text.floatReading};
             }
             break;
         }
@@ -1092,7 +1204,8 @@ Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Sc
         return Outcome::Unresolved;
     gGaveUpWithDepthLeft = 0;
     const DecodedFunction* function = block.decodedFunctions().find(block, entry.mFunctionOffset);
-    if (!function || (function->unresolved && function->unresolvedSequence == Namespace::getCacheSequence()))
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    if (!function || (function->unresolved && function->unresolvedSequence == sequence))
         return Outcome::Unresolved;
     Local arguments[ScriptValueStack::MaxArgs];
     const std::uint32_t count = argc > 0 ? argc - 1 : 0;
@@ -1112,13 +1225,13 @@ Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Sc
         else
             return Outcome::Unresolved;
     }
-    const Outcome outcome = runDecoded(*function, arguments, count, depthLeft, returned);
+    const Outcome outcome = runDecoded(*function, arguments, count, depthLeft, sequence, returned);
     if (outcome != Outcome::Done)
         gGaveUpWithDepthLeft = depthLeft;
     if (outcome == Outcome::Unresolved)
     {
         function->unresolved = true;
-        function->unresolvedSequence = Namespace::getCacheSequence();
+        function->unresolvedSequence = sequence;
     }
     return outcome;
 }
@@ -1170,7 +1283,7 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
     if (runEntry(*entry.mCode, entry, argc, argv, returned) != Outcome::Done)
         return false;
     reading.asFloat = static_cast<double>(returned.floatReading);
-    reading.asInt = static_cast<std::int64_t>(returned.intReading);
+    reading.asInt = static_cast<std::int64_t>(intOf(returned));
     return true;
 }
 
