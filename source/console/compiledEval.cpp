@@ -1883,6 +1883,23 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return runDecodedStretch(run, *stretch, op);
 }
 
+/// A call whose next word (next) reads its result as a number, run from
+/// the callee's decoded body when it has one: the call's frames closed and
+/// the number pushed as the conversion would push it. False, with nothing
+/// changed, when the call must run the normal way.
+[[gnu::noinline]] bool runDecodedCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc,
+                                      ScriptValueRef* argv, std::uint32_t next)
+{
+    DecodedFunctions::Reading reading;
+    if (!DecodedFunctions::runCall(block, entry, argc, argv, reading))
+        return false;
+    popFrames();
+    if (next == OpTextToFloat)
+        pushFloat(reading.asFloat);
+    else
+        pushInt(reading.asInt);
+    return true;
+}
 } // namespace
 
 std::uint32_t DecodedFunctions::callDepthLeft()
@@ -3379,20 +3396,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             if (entry->mType == NamespaceEntry::ScriptFunctionKind)
             {
                 // A function of numbers may run decoded, with no frame at all.
-                if ((next == OpTextToFloat || next == OpTextToInt) &&
-                    callKind == static_cast<std::uint32_t>(CallKind::Plain))
+                static_assert(OpTextToFloat == OpTextToInt + 1, "the number conversions are a range");
+                if (next - OpTextToInt <= 1 && callKind == static_cast<std::uint32_t>(CallKind::Plain) &&
+                    runDecodedCall(*this, *entry, callArgc, callArgv, next)) [[likely]]
                 {
-                    DecodedFunctions::Reading reading;
-                    if (DecodedFunctions::runCall(*this, *entry, callArgc, callArgv, reading))
-                    {
-                        popFrames();
-                        ++ip;
-                        if (next == OpTextToFloat)
-                            pushFloat(reading.asFloat);
-                        else
-                            pushInt(reading.asInt);
-                        QUENOR_NEXT_INSTRUCTION();
-                    }
+                    ++ip;
+                    QUENOR_NEXT_INSTRUCTION();
                 }
                 ScriptValueRef callResult;
                 bool onFloatStack = false;

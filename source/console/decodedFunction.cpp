@@ -1253,7 +1253,8 @@ const DecodedFunction* DecodedFunctionCache::find(CodeBlock& block, std::uint32_
         mLastOffset = 0;
         mVersion = version;
     }
-    if (functionOffset == mLastOffset && mLast)
+    // Offset 0 is no function's: it marks the memory of the last answer empty.
+    if (functionOffset == mLastOffset && functionOffset != 0)
         return mLast;
     auto found = mFunctions.find(functionOffset);
     if (found == mFunctions.end())
@@ -1261,12 +1262,9 @@ const DecodedFunction* DecodedFunctionCache::find(CodeBlock& block, std::uint32_
         Translator translator(block, functionOffset);
         found = mFunctions.emplace(functionOffset, translator.translate()).first;
     }
-    if (found->second)
-    {
-        mLastOffset = functionOffset;
-        mLast = found->second.get();
-    }
-    return found->second.get();
+    mLastOffset = functionOffset;
+    mLast = found->second.get();
+    return mLast;
 }
 
 // ---------------------------------------------------------------------------
