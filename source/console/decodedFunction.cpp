@@ -227,8 +227,16 @@ private:
     bool pushFloat(StackState& state, std::uint8_t& index);
     bool pushInt(StackState& state, std::uint8_t& index);
     FunctionStep& add(Step step);
-    bool fuseConstantWithLocal(std::uint32_t ip, StackState& state, std::uint8_t& current, bool& currentCreate,
-                               std::uint32_t& nextIp);
+    /// How an attempt to fuse words went.
+    enum class Fused : std::uint8_t
+    {
+        No,
+        Yes,
+        /// The words cannot be translated.
+        Refused,
+    };
+    Fused fuseConstantWithLocal(std::uint32_t ip, StackState& state, std::uint8_t& current, bool& currentCreate,
+                                std::uint32_t& nextIp);
     /// True when no jump leads into the words (first, end).
     bool straight(std::uint32_t first, std::uint32_t end) const
     {
@@ -292,21 +300,21 @@ FunctionStep& Translator::add(Step step)
 // A constant, then a local and an operation of the two: `%n - 1`, `%n < 2`;
 // as one step, with the comparison's jump or the result's argument when
 // they follow.
-bool Translator::fuseConstantWithLocal(std::uint32_t ip, StackState& state, std::uint8_t& current,
-                                       bool& currentCreate, std::uint32_t& nextIp)
+Translator::Fused Translator::fuseConstantWithLocal(std::uint32_t ip, StackState& state, std::uint8_t& current,
+                                                    bool& currentCreate, std::uint32_t& nextIp)
 {
     const std::uint32_t select = ip + 2;
     const std::uint32_t operation = ip + 6;
     if (operation >= mBodyEnd || mCode[select] != OpSelectVariable || mCode[ip + 5] != OpLoadVariableFloat ||
         mCode[ip + 1] >= mBlock.functionFloatCount || !straight(ip + 1, operation + 1))
-        return false;
+        return Fused::No;
     const std::uint32_t op = mCode[operation];
     const bool compare = op >= OpFloatEqual && op <= OpFloatNotEqual;
     if (!compare && !(op >= OpFloatAdd && op <= OpFloatDivide))
-        return false;
+        return Fused::No;
     std::uint8_t slot = 0;
     if (!localSlot(select, slot))
-        return false;
+        return Fused::Refused;
     const std::uint32_t after = operation + 1;
     const std::uint32_t follower = after < mBodyEnd && !mIsTarget[after - mBodyStart] ? mCode[after] : OpInvalid;
     FunctionStep& s = add(Step::LocalConstantOperation);
@@ -321,27 +329,27 @@ bool Translator::fuseConstantWithLocal(std::uint32_t ip, StackState& state, std:
         s.create = follower == OpJumpIfIntNonzero; // jumps when the comparison holds
         mJumps.emplace_back(mFunction->steps.size() - 1, mCode[after + 1]);
         if (!noteJump(mCode[after + 1], state))
-            return false;
+            return Fused::Refused;
         nextIp = after + 2;
-        return true;
+        return Fused::Yes;
     }
     if (!compare && follower == OpArgFloat && state.frameCount > 0 && state.arguments < kMaxArguments)
     {
         s.step = Step::ArgLocalConstantOperation;
         s.other = static_cast<std::uint8_t>(state.arguments++);
         nextIp = after + 1;
-        return true;
+        return Fused::Yes;
     }
     if (compare)
     {
         s.step = Step::LocalConstantCompare;
         if (!pushInt(state, s.other))
-            return false;
+            return Fused::Refused;
     }
     else if (!pushFloat(state, s.index))
-        return false;
+        return Fused::Refused;
     nextIp = after;
-    return true;
+    return Fused::Yes;
 }
 
 bool Translator::noteJump(std::uint32_t target, const StackState& state)
@@ -466,7 +474,10 @@ bool Translator::decodeBody()
         {
         case OpPushFloat:
         {
-            if (fuseConstantWithLocal(ip, state, current, currentCreate, ip))
+            const Fused fused = fuseConstantWithLocal(ip, state, current, currentCreate, ip);
+            if (fused == Fused::Refused)
+                return false;
+            if (fused == Fused::Yes)
                 continue;
             FunctionStep& s = add(Step::PushFloat);
             if (mCode[ip + 1] >= mBlock.functionFloatCount || !pushFloat(state, s.index))
