@@ -152,6 +152,9 @@ struct FunctionStep
 struct FunctionCallSite
 {
     InternedString name;
+    /// For a lookup call, the namespace it names (null: the global one).
+    InternedString space;
+    bool lookup = false;
     std::int32_t sequence = 0;
     bool resolved = false;
     const DecodedFunction* callee = nullptr;
@@ -747,13 +750,12 @@ bool Translator::decodeBody()
         case OpCall:
         case OpCallLookup:
         {
-            // A plain call of a global function whose result is read as a
-            // number or dropped; a lookup names no namespace, which looks
-            // in the global one.
+            // A plain call of a global function, or of one in the namespace
+            // a lookup names, whose result is read as a number, passed on,
+            // stored, returned or dropped.
             const InternedString name = Compiler::readNameSlot(mCode + ip + 1);
             const std::uint32_t next = ip + length < mBodyEnd ? mCode[ip + length] : OpInvalid;
             if (name.isNull() || mCode[ip + 5] != static_cast<std::uint32_t>(CallKind::Plain) ||
-                (op == OpCallLookup && !Compiler::readNameSlot(mCode + ip + 3).isNull()) ||
                 state.frameCount == 0 ||
                 (next != OpTextToFloat && next != OpTextToInt && next != OpDropText && next != OpArgText &&
                  next != OpReturnText && next != OpSelectVariable && next != OpSelectVariableCreate) ||
@@ -770,6 +772,8 @@ bool Translator::decodeBody()
             state.arguments = start;
             FunctionCallSite site;
             site.name = name;
+            site.lookup = op == OpCallLookup;
+            site.space = Compiler::readNameSlot(mCode + ip + 3);
             mFunction->sites.push_back(site);
             if (next == OpTextToFloat)
             {
@@ -993,7 +997,10 @@ std::int64_t intOperation(std::uint8_t op, std::int64_t a, std::int64_t b)
     site.resolved = true;
     site.sequence = sequence;
     site.callee = nullptr;
-    NamespaceEntry* entry = Namespace::global()->findEntry(site.name);
+    // As the call instruction looks: a lookup in the namespace it names
+    // (which the global one is for no name).
+    Namespace* space = site.lookup ? Namespace::find(site.space) : Namespace::global();
+    NamespaceEntry* entry = space ? space->findEntry(site.name) : nullptr;
     if (entry && entry->mType == NamespaceEntry::ScriptFunctionKind && entry->mFunctionOffset && entry->mCode)
     {
         site.callee = entry->mCode->decodedFunctions().find(*entry->mCode, entry->mFunctionOffset);

@@ -149,6 +149,11 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
          "dfKeep",
          {"dfKeep(1)", "dfKeep(3)", "dfKeep(1234567)", "dfPass(0.1)", "dfPass(-0)", "dfPass(7)", "dfPassOn(1)",
           "dfPassOn(\"9\")", "dfStoreMissing(2)"}},
+        // Functions of a namespace, called by their full names.
+        {"function dfNs::twice(%x) { return %x * 2; } function dfNs::half(%x) { return dfNs::twice(%x) / 4; }"
+         "function dfUsesNs(%x) { return dfNs::half(%x) + dfNs::twice(1); }",
+         "dfUsesNs",
+         {"dfUsesNs(3)", "dfNs::half(5)", "dfUsesNs(0.1)"}},
         // Calls inside arguments, results dropped, the ternary.
         {"function dfAdd(%a, %b) { return %a + %b; }"
          "function dfNest(%x) { dfAdd(1, 2); return dfAdd(dfAdd(%x, 1), dfAdd(2, %x)) * dfAdd(%x, -%x); }"
@@ -178,13 +183,14 @@ TEST_F(FunctionDecoding, FunctionsThatReachOutsideRunAsBefore)
                       "function dfText(%x) { return %x @ \"1\"; }"
                       "function dfCallsNative(%x) { return dfNative(%x) + 1; }"
                       "function dfCallsMissing(%x) { if (%x) return dfMissing(%x) + 1; return 2; }"
+                      "function dfCallsMissingNs(%x) { return dfNoNs::gone(%x) + 1; }"
                       "function dfMethod(%x) { return %x.count() + 1; }");
     EXPECT_EQ(decoded("dfGlobal"), nullptr);
     EXPECT_EQ(decoded("dfText"), nullptr);
     EXPECT_EQ(decoded("dfMethod"), nullptr);
     Con::evaluateText("$dfOffset = 2.5;");
     expectSameResults({"dfGlobal(1)", "dfNative(-3)", "dfText(2)", "dfCallsNative(-4)", "dfCallsMissing(1)",
-                       "dfCallsMissing(0)", "dfMethod(1)"});
+                       "dfCallsMissing(0)", "dfMethod(1)", "dfCallsMissingNs(1)"});
     // The missing function warns on every call, decoded or not.
     const std::string plain = runLogged("return dfCallsMissing(1) + dfCallsMissing(1);", false);
     EXPECT_NE(plain.find("Unable to find function dfMissing"), std::string::npos) << plain;
