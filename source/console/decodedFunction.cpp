@@ -1198,6 +1198,9 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
         case Step::ReturnLocal:
             returned = textReading(locals[s->slot]);
             return Outcome::Done;
+        default:
+            // Steps come only from the translator, which makes none other.
+            __builtin_unreachable();
         }
     }
 }
