@@ -114,7 +114,7 @@ enum class Step : std::uint8_t
     ArgLocalConstantOperation,
     /// I[other] = the local slot compared with constant by arith.
     LocalConstantCompare,
-    /// The comparison's jump: taken when the comparison's value is create.
+    /// The comparison's jump: taken when the comparison's value is jumpIfTrue.
     LocalConstantCompareJump,
 };
 
@@ -142,6 +142,7 @@ struct FunctionStep
     std::uint8_t source = kNoSlot;
     std::uint8_t count = 0;
     bool create = false;
+    bool jumpIfTrue = false;
     Taken taken = Taken::Dropped;
     std::uint16_t target = 0;
     std::uint32_t operand = 0;
@@ -329,7 +330,7 @@ Translator::Fused Translator::fuseConstantWithLocal(std::uint32_t ip, StackState
     if (compare && (follower == OpJumpIfIntZero || follower == OpJumpIfIntNonzero) && after + 1 < mBodyEnd)
     {
         s.step = Step::LocalConstantCompareJump;
-        s.create = follower == OpJumpIfIntNonzero; // jumps when the comparison holds
+        s.jumpIfTrue = follower == OpJumpIfIntNonzero;
         mJumps.emplace_back(mFunction->steps.size() - 1, mCode[after + 1]);
         if (!noteJump(mCode[after + 1], state))
             return Fused::Refused;
@@ -1090,7 +1091,7 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
             ints[s->other] = compareFloats(s->arith, locals[s->slot].floatReading, s->constant) ? 1 : 0;
             break;
         case Step::LocalConstantCompareJump:
-            if (compareFloats(s->arith, locals[s->slot].floatReading, s->constant) == s->create)
+            if (compareFloats(s->arith, locals[s->slot].floatReading, s->constant) == s->jumpIfTrue)
                 next = steps + s->target;
             break;
         case Step::FloatOperation:

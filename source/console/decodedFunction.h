@@ -1,9 +1,12 @@
 // Whole script functions of numbers run from a decoded form: a body whose
 // every instruction works on its own locals and on numbers (constants,
-// arithmetic, comparisons, jumps, numeric returns, calls of such functions
-// whose results are read as numbers) is translated once into steps on a
-// register file, and a call of it from script or by name runs those steps
-// without frames, value cells or texts.
+// arithmetic, comparisons, jumps, returns of numbers and of locals, calls of
+// such functions with numbers, constants and locals as arguments, whose
+// results are read as numbers, passed on, stored in a local, returned or
+// dropped) is translated once into steps on a register file, and a call of
+// it from script or by name runs those steps without frames, value cells or
+// texts. A local holds what its cell's readings would be; texts are kept
+// only as the numbers they read as, which is all such a body can see of them.
 //
 // Contract: such a body has no effect outside its own locals, so a run that
 // meets anything unusual (a callee that no longer resolves to a function of

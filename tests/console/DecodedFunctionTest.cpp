@@ -60,19 +60,29 @@ protected:
         return out;
     }
 
-    /// Each expression's float and int readings, and the text of a script
-    /// that stores the result, decoded (twice: decoding, then from the
-    /// cache) and word by word.
+    /// Each expression's text, int reading and float reading (1 / x tells
+    /// -0 from 0), with the output, decoded (twice: decoding, then from the
+    /// cache) and word by word; then, for runs that finish, the float
+    /// reading decoded compared with the one word by word, which the text
+    /// shows only to six digits.
     static void expectSameResults(const std::vector<std::string>& expressions)
     {
         for (const std::string& expression : expressions)
         {
             const std::string script = "return (" + expression + ") @ \" \" @ (" + expression +
-                                       " | 0) @ \" \" @ (1 / (" + expression + ")) @ \" \" @ ((" +
-                                       expression + ") * 1e6);";
+                                       " | 0) @ \" \" @ (1 / (" + expression + "));";
             const std::string plain = runLogged(script, false);
             EXPECT_EQ(runLogged(script, true), plain) << expression;
             EXPECT_EQ(runLogged(script, true), plain) << expression << " (cached)";
+            if (plain.rfind("<null>", 0) == 0)
+                continue; // the run ended early (calls nested too deep)
+            const test::LogCapture quiet;
+            DecodedFunctionCache::setEnabled(false);
+            eval("$dfExact = (" + expression + ") + 0;");
+            DecodedFunctionCache::setEnabled(true);
+            EXPECT_EQ(eval("%x = (" + expression + ") + 0; return %x == $dfExact || (%x != %x && $dfExact != $dfExact);"),
+                      "1")
+                << expression;
         }
     }
 };
