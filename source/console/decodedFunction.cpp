@@ -82,7 +82,7 @@ enum class Step : std::uint8_t
     FloatOperation, ///< F[index] = F[index + 1] arith F[index]
     FloatCompare,   ///< I[other] = F[index + 1] arith F[index]
     FloatNegate,
-    FloatNot, ///< I[other] = F[index] == 0
+    FloatNot,     ///< I[other] = F[index] == 0
     IntOperation, ///< I[index] = I[index + 1] arith I[index], as the handlers do
     IntNot,
     IntComplement,
@@ -239,8 +239,8 @@ private:
         /// The words cannot be translated.
         Refused,
     };
-    Fused fuseConstantWithLocal(std::uint32_t ip, StackState& state, std::uint8_t& current, bool& currentCreate,
-                                std::uint32_t& nextIp);
+    Fused fuseConstantWithLocal(std::uint32_t ip, StackState& state, std::uint8_t& current,
+                                bool& currentCreate, std::uint32_t& nextIp);
     /// True when no jump leads into the words (first, end).
     bool straight(std::uint32_t first, std::uint32_t end) const
     {
@@ -304,8 +304,9 @@ FunctionStep& Translator::add(Step step)
 // A constant, then a local and an operation of the two: `%n - 1`, `%n < 2`;
 // as one step, with the comparison's jump or the result's argument when
 // they follow.
-Translator::Fused Translator::fuseConstantWithLocal(std::uint32_t ip, StackState& state, std::uint8_t& current,
-                                                    bool& currentCreate, std::uint32_t& nextIp)
+Translator::Fused Translator::fuseConstantWithLocal(std::uint32_t ip, StackState& state,
+                                                    std::uint8_t& current, bool& currentCreate,
+                                                    std::uint32_t& nextIp)
 {
     const std::uint32_t select = ip + 2;
     const std::uint32_t operation = ip + 6;
@@ -320,7 +321,8 @@ Translator::Fused Translator::fuseConstantWithLocal(std::uint32_t ip, StackState
     if (!localSlot(select, slot))
         return Fused::Refused;
     const std::uint32_t after = operation + 1;
-    const std::uint32_t follower = after < mBodyEnd && !mIsTarget[after - mBodyStart] ? mCode[after] : OpInvalid;
+    const std::uint32_t follower =
+        after < mBodyEnd && !mIsTarget[after - mBodyStart] ? mCode[after] : OpInvalid;
     FunctionStep& s = add(Step::LocalConstantOperation);
     s.slot = slot;
     s.arith = static_cast<std::uint8_t>(op);
@@ -377,8 +379,8 @@ std::unique_ptr<DecodedFunction> Translator::translate()
     mSlots = mBlock.localSlotWords();
     // The function's words from the name operand: name, namespace, package,
     // line and body flag, end, parameter count, parameter names.
-    if (!mCode || !mSlots || mOffset == 0 || mOffset + 9 > codeSize || mCode[mOffset - 1] != OpDefineFunction ||
-        (mCode[mOffset + 6] & 1) == 0)
+    if (!mCode || !mSlots || mOffset == 0 || mOffset + 9 > codeSize ||
+        mCode[mOffset - 1] != OpDefineFunction || (mCode[mOffset + 6] & 1) == 0)
         return nullptr;
     const std::uint32_t parameterCount = mCode[mOffset + 8];
     if (parameterCount > ScriptValueStack::MaxArgs || mOffset + 9 + 2 * parameterCount > codeSize)
@@ -622,8 +624,9 @@ bool Translator::decodeBody()
                 --state.floats;
                 break;
             }
-            FunctionStep& s =
-                add(op == OpFloatNegate ? Step::FloatNegate : op == OpFloatNot ? Step::FloatNot : Step::FloatToInt);
+            FunctionStep& s = add(op == OpFloatNegate ? Step::FloatNegate
+                                  : op == OpFloatNot  ? Step::FloatNot
+                                                      : Step::FloatToInt);
             s.index = top;
             if (op != OpFloatNegate)
             {
@@ -663,8 +666,9 @@ bool Translator::decodeBody()
                 --state.ints;
                 break;
             }
-            FunctionStep& s =
-                add(op == OpIntNot ? Step::IntNot : op == OpIntComplement ? Step::IntComplement : Step::IntToFloat);
+            FunctionStep& s = add(op == OpIntNot          ? Step::IntNot
+                                  : op == OpIntComplement ? Step::IntComplement
+                                                          : Step::IntToFloat);
             if (op == OpIntToFloat)
             {
                 s.other = top;
@@ -725,7 +729,8 @@ bool Translator::decodeBody()
             // Only a constant passed as an argument.
             const std::uint32_t offset = mCode[ip + 1];
             if (ip + length >= mBodyEnd || mCode[ip + length] != OpArgText || mIsTarget[at + length] ||
-                state.frameCount == 0 || state.arguments >= kMaxArguments || offset >= mBlock.functionStringsMaxLen)
+                state.frameCount == 0 || state.arguments >= kMaxArguments ||
+                offset >= mBlock.functionStringsMaxLen)
                 return false;
             ScriptValue text;
             text.setText(mBlock.functionStrings + offset);
@@ -918,7 +923,8 @@ bool namesUnchangedByCall(const CodeBlock* running, const CodeBlock& callee)
     case Held::Float:
     {
         const double number = static_cast<double>(local.floatReading);
-        if (number > -1e6 && number < 1e6 && number == static_cast<double>(static_cast<std::int32_t>(number)) &&
+        if (number > -1e6 && number < 1e6 &&
+            number == static_cast<double>(static_cast<std::int32_t>(number)) &&
             !(number == 0.0 && std::signbit(number)))
             return local;
         break;
@@ -1013,8 +1019,8 @@ std::int64_t intOperation(std::uint8_t op, std::int64_t a, std::int64_t b)
 /// resolveCallee, answered from the site while functions stay the same. A
 /// callee of the caller's own block is current with the caller; one of
 /// another block is while that block's stretch cache version stays.
-[[gnu::always_inline]] inline const DecodedFunction* calleeOf(const DecodedFunction& caller, FunctionCallSite& site,
-                                                              std::int32_t sequence)
+[[gnu::always_inline]] inline const DecodedFunction* calleeOf(const DecodedFunction& caller,
+                                                              FunctionCallSite& site, std::int32_t sequence)
 {
     if (site.resolved && site.sequence == sequence &&
         (!site.callee || site.callee->block == caller.block ||
@@ -1084,8 +1090,8 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
             floats[s->index] = floatOperation(s->arith, locals[s->slot].floatReading, s->constant);
             break;
         case Step::ArgLocalConstantOperation:
-            passed[s->other] =
-                floatCell(static_cast<float>(floatOperation(s->arith, locals[s->slot].floatReading, s->constant)));
+            passed[s->other] = floatCell(
+                static_cast<float>(floatOperation(s->arith, locals[s->slot].floatReading, s->constant)));
             break;
         case Step::LocalConstantCompare:
             ints[s->other] = compareFloats(s->arith, locals[s->slot].floatReading, s->constant) ? 1 : 0;
@@ -1160,7 +1166,8 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
         case Step::Call:
         {
             const DecodedFunction* callee = calleeOf(function, function.sites[s->operand], sequence);
-            if (!callee || (callee->block != function.block && !namesUnchangedByCall(function.block, *callee->block)))
+            if (!callee ||
+                (callee->block != function.block && !namesUnchangedByCall(function.block, *callee->block)))
                 return Outcome::Unresolved;
             Local result = kNoVariable;
             const Outcome outcome =
@@ -1182,8 +1189,8 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
             else if (s->taken == Taken::Stored && (s->create || locals[s->slot].held != Held::Nothing))
             {
                 const Local text = textReading(result);
-                locals[s->slot] = text.held == Held::Empty ? kEmptyText
-                                                           : Local{Held::Text, intOf(text), text.floatReading};
+                locals[s->slot] =
+                    text.held == Held::Empty ? kEmptyText : Local{Held::Text, intOf(text), text.floatReading};
             }
             break;
         }

@@ -80,7 +80,8 @@ protected:
             DecodedFunctionCache::setEnabled(false);
             eval("$dfExact = (" + expression + ") + 0;");
             DecodedFunctionCache::setEnabled(true);
-            EXPECT_EQ(eval("%x = (" + expression + ") + 0; return %x == $dfExact || (%x != %x && $dfExact != $dfExact);"),
+            EXPECT_EQ(eval("%x = (" + expression +
+                           ") + 0; return %x == $dfExact || (%x != %x && $dfExact != $dfExact);"),
                       "1")
                 << expression;
         }
@@ -112,11 +113,14 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
           "dfInc(999999)", "dfInc(-1000001)", "dfInc(3e9)"}},
         {"function dfId(%x) { return %x; }",
          "dfId",
-         {"dfId(1234567)", "dfId(0.1)", "dfId(-0)", "dfId(0 * -1)", "dfId(7)", "dfId(-7)", "dfId(1e39)",
-          "dfId(-1e39 * 0)", "dfId()", "dfId(5 | 0)", "dfId(-5 | 0)", "dfId(3000000000 | 0)",
-          "dfId(2147483648 | 0)", "dfId(\"12abc\")", "dfId(\" 5\")", "dfId(\"1e3\")", "dfId(\"0x10\")",
-          "dfId(\"abc\")", "dfId(\"-0\")", "dfId(\"\")", "dfId(dfId(1234567))", "dfId(dfId(0.5))",
-          "dfInc(\"4.5x\")", "dfInc(dfId(\"16777217\"))"}},
+         {"dfId(1234567)",        "dfId(0.1)",       "dfId(-0)",
+          "dfId(0 * -1)",         "dfId(7)",         "dfId(-7)",
+          "dfId(1e39)",           "dfId(-1e39 * 0)", "dfId()",
+          "dfId(5 | 0)",          "dfId(-5 | 0)",    "dfId(3000000000 | 0)",
+          "dfId(2147483648 | 0)", "dfId(\"12abc\")", "dfId(\" 5\")",
+          "dfId(\"1e3\")",        "dfId(\"0x10\")",  "dfId(\"abc\")",
+          "dfId(\"-0\")",         "dfId(\"\")",      "dfId(dfId(1234567))",
+          "dfId(dfId(0.5))",      "dfInc(\"4.5x\")", "dfInc(dfId(\"16777217\"))"}},
         {"function dfBig(%x) { return %x * 1e30 * 1e30; } function dfNeg(%x) { return -%x; }",
          "dfBig",
          {"dfBig(1)", "dfBig(-1)", "dfBig(0)", "dfNeg(0)", "dfNeg(dfBig(1))", "dfBig(dfNeg(1e-30))",
@@ -154,11 +158,12 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
         // Call results stored, returned and passed on as texts; locals
         // passed on as texts.
         {"function dfHalf(%x) { return %x / 3; } function dfKeep(%x) { %r = dfHalf(%x); %q = dfId(%r);"
-         "return %q * 3; } function dfPass(%x) { return dfId(%x); } function dfPassOn(%x) { return dfHalf(%x); }"
+         "return %q * 3; } function dfPass(%x) { return dfId(%x); } function dfPassOn(%x) { return "
+         "dfHalf(%x); }"
          "function dfStoreMissing(%x) { %r = dfUnset(); return %r + %x; }",
          "dfKeep",
-         {"dfKeep(1)", "dfKeep(3)", "dfKeep(1234567)", "dfPass(0.1)", "dfPass(-0)", "dfPass(7)", "dfPassOn(1)",
-          "dfPassOn(\"9\")", "dfStoreMissing(2)"}},
+         {"dfKeep(1)", "dfKeep(3)", "dfKeep(1234567)", "dfPass(0.1)", "dfPass(-0)", "dfPass(7)",
+          "dfPassOn(1)", "dfPassOn(\"9\")", "dfStoreMissing(2)"}},
         // Functions of a namespace, called by their full names.
         {"function dfNs::twice(%x) { return %x * 2; } function dfNs::half(%x) { return dfNs::twice(%x) / 4; }"
          "function dfUsesNs(%x) { return dfNs::half(%x) + dfNs::twice(1); }",
