@@ -114,8 +114,15 @@ enum class Step : std::uint8_t
     ArgLocalConstantOperation,
     /// I[other] = the local slot compared with constant by arith.
     LocalConstantCompare,
-    /// The comparison's jump: taken when the comparison's value is jumpIfTrue.
-    LocalConstantCompareJump,
+    /// The comparison's jump: taken when the comparison's value is
+    /// jumpIfTrue. One step for each comparison, the most common test of
+    /// all, so that running it picks no operation.
+    LocalConstantEqualJump,
+    LocalConstantGreaterJump,
+    LocalConstantGreaterEqualJump,
+    LocalConstantLessJump,
+    LocalConstantLessEqualJump,
+    LocalConstantNotEqualJump,
 };
 
 /// Where a call's result goes.
@@ -331,7 +338,10 @@ Translator::Fused Translator::fuseConstantWithLocal(std::uint32_t ip, StackState
     currentCreate = false;
     if (compare && (follower == OpJumpIfIntZero || follower == OpJumpIfIntNonzero) && after + 1 < mBodyEnd)
     {
-        s.step = Step::LocalConstantCompareJump;
+        static_assert(OpFloatNotEqual - OpFloatEqual == static_cast<int>(Step::LocalConstantNotEqualJump) -
+                                                            static_cast<int>(Step::LocalConstantEqualJump));
+        s.step =
+            static_cast<Step>(static_cast<std::uint32_t>(Step::LocalConstantEqualJump) + (op - OpFloatEqual));
         s.jumpIfTrue = follower == OpJumpIfIntNonzero;
         mJumps.emplace_back(mFunction->steps.size() - 1, mCode[after + 1]);
         if (!noteJump(mCode[after + 1], state))
@@ -1096,8 +1106,28 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
         case Step::LocalConstantCompare:
             ints[s->other] = compareFloats(s->arith, locals[s->slot].floatReading, s->constant) ? 1 : 0;
             break;
-        case Step::LocalConstantCompareJump:
-            if (compareFloats(s->arith, locals[s->slot].floatReading, s->constant) == s->jumpIfTrue)
+        case Step::LocalConstantEqualJump:
+            if ((locals[s->slot].floatReading == s->constant) == s->jumpIfTrue)
+                next = steps + s->target;
+            break;
+        case Step::LocalConstantGreaterJump:
+            if ((locals[s->slot].floatReading > s->constant) == s->jumpIfTrue)
+                next = steps + s->target;
+            break;
+        case Step::LocalConstantGreaterEqualJump:
+            if ((locals[s->slot].floatReading >= s->constant) == s->jumpIfTrue)
+                next = steps + s->target;
+            break;
+        case Step::LocalConstantLessJump:
+            if ((locals[s->slot].floatReading < s->constant) == s->jumpIfTrue)
+                next = steps + s->target;
+            break;
+        case Step::LocalConstantLessEqualJump:
+            if ((locals[s->slot].floatReading <= s->constant) == s->jumpIfTrue)
+                next = steps + s->target;
+            break;
+        case Step::LocalConstantNotEqualJump:
+            if ((locals[s->slot].floatReading != s->constant) == s->jumpIfTrue)
                 next = steps + s->target;
             break;
         case Step::FloatOperation:

@@ -129,6 +129,12 @@ TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
         {"function dfNan(%x) { %n = %x * 0; if (%n == %n) return 1; if (%n != %n) return 2; return 3; }",
          "dfNan",
          {"dfNan(1)", "dfNan(1e39)", "dfNan(-1e39)"}},
+        // Every comparison with a constant as a jump, NaN and infinities too.
+        {"function dfCmp(%x) { %r = 0; if (%x >= 2) %r += 1; if (%x != 3) %r += 10; if (%x <= 4) %r += 100;"
+         "if (%x > 5) %r += 1000; if (%x == 6) %r += 10000; if (%x < 7) %r += 100000; return %r; }",
+         "dfCmp",
+         {"dfCmp(1)", "dfCmp(2)", "dfCmp(3)", "dfCmp(4.5)", "dfCmp(6)", "dfCmp(7)", "dfCmp(1e39)",
+          "dfCmp(-1e39)", "dfCmp(\"nan\")", "dfCmp(1e39 * 0)"}},
         // Int operations and the conversions at their edges.
         {"function dfInts(%a, %b) { return (%a % %b) + (%a & %b) + (%a | %b) + (%a ^ %b) + (%a << 2) +"
          "(%a >> 1) + ~%a + !%a + (%a == 3 || %b > 2 && %a < 0); }",
