@@ -24,6 +24,7 @@
 #include "console/decodedStretch.h"
 #include "console/iCallMethod.h"
 #include "console/numberedVariableIndex.h"
+#include "console/scriptArithmetic.h"
 #include "console/scriptNumbers.h"
 #include "console/scriptValueStack.h"
 #include "console/sim.h"
@@ -744,41 +745,8 @@ static_assert(OpFloatGreater == OpFloatEqual + 1 && OpFloatGreaterEqual == OpFlo
 static_assert(OpFloatSubtract == OpFloatAdd + 1 && OpFloatMultiply == OpFloatAdd + 2 &&
               OpFloatDivide == OpFloatAdd + 3);
 
-/// a OP b for a float comparison opcode (a the top operand).
-inline bool compareFloats(std::uint32_t op, double a, double b)
-{
-    switch (op)
-    {
-    case OpFloatEqual:
-        return a == b;
-    case OpFloatGreater:
-        return a > b;
-    case OpFloatGreaterEqual:
-        return a >= b;
-    case OpFloatLess:
-        return a < b;
-    case OpFloatLessEqual:
-        return a <= b;
-    default:
-        return a != b;
-    }
-}
-
-/// a OP b for OpFloatAdd … OpFloatDivide (a the top operand).
-inline double applyFloatOperation(std::uint32_t op, double a, double b)
-{
-    switch (op)
-    {
-    case OpFloatAdd:
-        return a + b;
-    case OpFloatSubtract:
-        return a - b;
-    case OpFloatMultiply:
-        return a * b;
-    default:
-        return a / b;
-    }
-}
+using ScriptArithmetic::applyFloatOperation;
+using ScriptArithmetic::compareFloats;
 
 // Interned on first use, out of the way of every call that never needs them.
 [[gnu::noinline]] InternedString conFileName()

@@ -12,6 +12,7 @@
 #include "console/compiler.h"
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
+#include "console/scriptArithmetic.h"
 #include "console/scriptValueStack.h"
 #include "console/telnetDebugger.h"
 
@@ -943,40 +944,8 @@ bool namesUnchangedByCall(const CodeBlock* running, const CodeBlock& callee)
     return printedReading(local);
 }
 
-/// a arith b, for the four float operations.
-[[gnu::always_inline]] inline double floatOperation(std::uint8_t op, double a, double b)
-{
-    switch (op)
-    {
-    case OpFloatAdd:
-        return a + b;
-    case OpFloatSubtract:
-        return a - b;
-    case OpFloatMultiply:
-        return a * b;
-    default:
-        return a / b;
-    }
-}
-
-[[gnu::always_inline]] inline bool compareFloats(std::uint8_t op, double a, double b)
-{
-    switch (op)
-    {
-    case OpFloatEqual:
-        return a == b;
-    case OpFloatGreater:
-        return a > b;
-    case OpFloatGreaterEqual:
-        return a >= b;
-    case OpFloatLess:
-        return a < b;
-    case OpFloatLessEqual:
-        return a <= b;
-    default:
-        return a != b;
-    }
-}
+using ScriptArithmetic::applyFloatOperation;
+using ScriptArithmetic::compareFloats;
 
 /// The int operation of a handler: a is the popped top, b the value below,
 /// which the result replaces.
@@ -1004,8 +973,6 @@ std::int64_t intOperation(std::uint8_t op, std::int64_t a, std::int64_t b)
     }
 }
 
-/// The callee of a call site, resolved again whenever functions changed;
-/// null when it is no function that runs decoded in the same block.
 /// The callee of a call site, resolved again whenever functions changed
 /// (sequence is the function sequence now); null when it is no function
 /// that runs decoded.
@@ -1097,11 +1064,11 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
             }
             break;
         case Step::LocalConstantOperation:
-            floats[s->index] = floatOperation(s->arith, locals[s->slot].floatReading, s->constant);
+            floats[s->index] = applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant);
             break;
         case Step::ArgLocalConstantOperation:
             passed[s->other] = floatCell(
-                static_cast<float>(floatOperation(s->arith, locals[s->slot].floatReading, s->constant)));
+                static_cast<float>(applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant)));
             break;
         case Step::LocalConstantCompare:
             ints[s->other] = compareFloats(s->arith, locals[s->slot].floatReading, s->constant) ? 1 : 0;
@@ -1131,7 +1098,7 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
                 next = steps + s->target;
             break;
         case Step::FloatOperation:
-            floats[s->index] = floatOperation(s->arith, floats[s->index + 1], floats[s->index]);
+            floats[s->index] = applyFloatOperation(s->arith, floats[s->index + 1], floats[s->index]);
             break;
         case Step::FloatCompare:
             ints[s->other] = compareFloats(s->arith, floats[s->index + 1], floats[s->index]) ? 1 : 0;
