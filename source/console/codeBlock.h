@@ -15,6 +15,7 @@
 
 #include "console/codeInstructions.h"
 #include "console/consoleInternal.h"
+#include "console/decodedFunction.h"
 #include "console/decodedStretch.h"
 #include "core/strings/stringTable.h"
 
@@ -166,6 +167,9 @@ public:
     /// The decoded numeric stretches of this block's loops; every write of a
     /// code word clears it.
     StretchCache& stretchCache() { return mStretches; }
+    /// The decoded bodies of this block's functions of numbers; dropped
+    /// whenever the stretch cache is cleared.
+    DecodedFunctionCache& decodedFunctions() { return mFunctions; }
 
 private:
     /// Numbers the local names of every scope; after the code is validated.
@@ -182,6 +186,7 @@ private:
     std::vector<CallSite> mCallSites;
     std::uint32_t mTopLevelSlotCount = 0;
     StretchCache mStretches;
+    DecodedFunctionCache mFunctions;
 
     static CodeBlock* smCodeBlockList;
     static CodeBlock* smCurrentBlock;

@@ -24,6 +24,7 @@
 #include "console/decodedStretch.h"
 #include "console/iCallMethod.h"
 #include "console/numberedVariableIndex.h"
+#include "console/scriptArithmetic.h"
 #include "console/scriptNumbers.h"
 #include "console/scriptValueStack.h"
 #include "console/sim.h"
@@ -748,41 +749,8 @@ static_assert(OpFloatGreater == OpFloatEqual + 1 && OpFloatGreaterEqual == OpFlo
 static_assert(OpFloatSubtract == OpFloatAdd + 1 && OpFloatMultiply == OpFloatAdd + 2 &&
               OpFloatDivide == OpFloatAdd + 3);
 
-/// a OP b for a float comparison opcode (a the top operand).
-inline bool compareFloats(std::uint32_t op, double a, double b)
-{
-    switch (op)
-    {
-    case OpFloatEqual:
-        return a == b;
-    case OpFloatGreater:
-        return a > b;
-    case OpFloatGreaterEqual:
-        return a >= b;
-    case OpFloatLess:
-        return a < b;
-    case OpFloatLessEqual:
-        return a <= b;
-    default:
-        return a != b;
-    }
-}
-
-/// a OP b for OpFloatAdd … OpFloatDivide (a the top operand).
-inline double applyFloatOperation(std::uint32_t op, double a, double b)
-{
-    switch (op)
-    {
-    case OpFloatAdd:
-        return a + b;
-    case OpFloatSubtract:
-        return a - b;
-    case OpFloatMultiply:
-        return a * b;
-    default:
-        return a / b;
-    }
-}
+using ScriptArithmetic::applyFloatOperation;
+using ScriptArithmetic::compareFloats;
 
 // Interned on first use, out of the way of every call that never needs them.
 [[gnu::noinline]] InternedString conFileName()
@@ -1887,7 +1855,29 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return runDecodedStretch(run, *stretch, op);
 }
 
+/// A call whose next word (next) reads its result as a number, run from
+/// the callee's decoded body when it has one: the call's frames closed and
+/// the number pushed as the conversion would push it. False, with nothing
+/// changed, when the call must run the normal way.
+[[gnu::noinline]] bool runDecodedCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc,
+                                      ScriptValueRef* argv, std::uint32_t next)
+{
+    DecodedFunctions::Reading reading;
+    if (!DecodedFunctions::runCall(block, entry, argc, argv, reading))
+        return false;
+    popFrames();
+    if (next == OpTextToFloat)
+        pushFloat(reading.asFloat);
+    else
+        pushInt(reading.asInt);
+    return true;
+}
 } // namespace
+
+std::uint32_t DecodedFunctions::callDepthLeft()
+{
+    return gRunEnding || gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+}
 
 // ---------------------------------------------------------------------------
 // The run
@@ -3377,6 +3367,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             const std::uint32_t next = code[ip];
             if (entry->mType == NamespaceEntry::ScriptFunctionKind)
             {
+                // A function of numbers may run decoded, with no frame at all.
+                static_assert(OpTextToFloat == OpTextToInt + 1, "the number conversions are a range");
+                if (next - OpTextToInt <= 1 && callKind == static_cast<std::uint32_t>(CallKind::Plain) &&
+                    runDecodedCall(*this, *entry, callArgc, callArgv, next)) [[likely]]
+                {
+                    ++ip;
+                    QUENOR_NEXT_INSTRUCTION();
+                }
                 ScriptValueRef callResult;
                 bool onFloatStack = false;
                 if (entry->mFunctionOffset && entry->mCode)

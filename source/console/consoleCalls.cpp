@@ -87,6 +87,10 @@ ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv)
         // A script function runs straight from its code, as a call from
         // script does: formulas called by name every turn come here.
         gScriptStringStack.clearReturnText();
+        // A function of numbers may run decoded (decodedFunction.h).
+        if (ScriptValueRef decoded;
+            DecodedFunctions::runCallByName(*entry, static_cast<std::uint32_t>(argc), argv, decoded))
+            return decoded;
         return entry->mCode->execute(entry->mFunctionOffset, internedName, entry->mNamespace,
                                      static_cast<std::uint32_t>(argc), argv, false, entry->mPackage, -1);
     }

@@ -1,0 +1,1334 @@
+// Decoded function bodies: the translation of a numeric function's code
+// words into steps on fixed registers, and the run of those steps.
+#include "console/decodedFunction.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "console/ast.h"
+#include "console/codeBlock.h"
+#include "console/codeInstructions.h"
+#include "console/compiler.h"
+#include "console/consoleInternal.h"
+#include "console/consoleNamespace.h"
+#include "console/scriptArithmetic.h"
+#include "console/scriptValueStack.h"
+#include "console/telnetDebugger.h"
+
+namespace
+{
+// Bounds of one activation: a body needing more runs word by word. They
+// keep the register file small enough that calls nested to the
+// interpreter's depth limit fit the machine stack with room to spare.
+constexpr std::uint32_t kMaxLocals = 16;
+constexpr std::uint32_t kMaxOperands = 16;
+constexpr std::uint32_t kMaxArguments = 24;
+constexpr std::uint32_t kMaxSteps = 2048;
+constexpr std::uint8_t kNoSlot = 0xFF;
+
+/// What a local's cell holds, as far as numbers tell: no variable, a
+/// variable of the empty text, an int cell or a float cell.
+enum class Held : std::uint8_t
+{
+    Nothing,
+    Empty,
+    Int,
+    Float,
+    /// A text, by its readings.
+    Text,
+};
+
+/// A local's cell by its readings: intReading and floatReading are what the
+/// cell's getInt and getFloat give (0 for Nothing and Empty). A float cell's
+/// int reading follows from its float and is worked out only when read
+/// (intOf): most floats are never read as ints.
+struct Local
+{
+    Held held;
+    std::uint32_t intReading;
+    float floatReading;
+};
+
+constexpr Local kNoVariable{Held::Nothing, 0, 0.0f};
+constexpr Local kEmptyText{Held::Empty, 0, 0.0f};
+
+[[gnu::always_inline]] inline Local floatCell(float value)
+{
+    return {Held::Float, 0, value};
+}
+
+[[gnu::always_inline]] inline std::uint32_t intOf(const Local& local)
+{
+    return local.held == Held::Float ? ScriptValue::intReadingOf(local.floatReading) : local.intReading;
+}
+
+Local intCell(std::uint32_t value)
+{
+    return {Held::Int, value, static_cast<float>(value)};
+}
+
+enum class Step : std::uint8_t
+{
+    PushFloat, ///< F[index] = constant
+    PushInt,   ///< I[index] = operand
+    Create,    ///< the local slot becomes an empty variable when it is none
+    LoadFloat, ///< F[index] = the local slot read as a float
+    LoadInt,   ///< I[index] = the local slot read as an int
+    StoreFloat,
+    StoreInt,
+    /// The local slot becomes a copy of the local source (kNoSlot: of no
+    /// variable, which stores the empty text).
+    StoreCopy,
+    FloatOperation, ///< F[index] = F[index + 1] arith F[index]
+    FloatCompare,   ///< I[other] = F[index + 1] arith F[index]
+    FloatNegate,
+    FloatNot,     ///< I[other] = F[index] == 0
+    IntOperation, ///< I[index] = I[index + 1] arith I[index], as the handlers do
+    IntNot,
+    IntComplement,
+    FloatToInt, ///< I[other] = F[index] truncated
+    IntToFloat, ///< F[index] = I[other] as single precision
+    Jump,
+    JumpIfFloatZero,
+    JumpIfFloatNonzero,
+    JumpIfIntZero,
+    JumpIfIntNonzero,
+    ArgFloat, ///< argument other = F[index] as a float cell
+    ArgInt,   ///< argument other = I[index] as an int cell
+    /// Argument other = the text whose readings are operand (int) and
+    /// constant (float).
+    ArgText,
+    /// Argument other = the text of the local slot.
+    ArgLocal,
+    /// The function of call site operand with the count arguments from
+    /// argument other; its result goes to F[index], I[index] or argument
+    /// index as taken says.
+    Call,
+    ReturnFloat,
+    ReturnInt,
+    ReturnNothing,
+    ReturnLocal, ///< returns the text of the local slot
+    /// F[index] = the local slot (as a float) arith constant.
+    LocalConstantOperation,
+    /// As LocalConstantOperation, into argument other as a float cell.
+    ArgLocalConstantOperation,
+    /// I[other] = the local slot compared with constant by arith.
+    LocalConstantCompare,
+    /// The comparison's jump: taken when the comparison's value is
+    /// jumpIfTrue. One step for each comparison, the most common test of
+    /// all, so that running it picks no operation.
+    LocalConstantEqualJump,
+    LocalConstantGreaterJump,
+    LocalConstantGreaterEqualJump,
+    LocalConstantLessJump,
+    LocalConstantLessEqualJump,
+    LocalConstantNotEqualJump,
+};
+
+/// Where a call's result goes.
+enum class Taken : std::uint8_t
+{
+    Float,
+    Int,
+    Dropped,
+    /// Passed on as the next argument, as its text would be.
+    Argument,
+    /// Returned as text.
+    Returned,
+    /// Its text stored into the local slot (create as a store's).
+    Stored,
+};
+
+struct FunctionStep
+{
+    Step step = Step::ReturnNothing;
+    std::uint8_t arith = 0;
+    std::uint8_t index = 0;
+    std::uint8_t other = 0;
+    std::uint8_t slot = 0;
+    std::uint8_t source = kNoSlot;
+    std::uint8_t count = 0;
+    bool create = false;
+    bool jumpIfTrue = false;
+    Taken taken = Taken::Dropped;
+    std::uint16_t target = 0;
+    std::uint32_t operand = 0;
+    double constant = 0.0;
+};
+
+/// The function a call instruction names, as last resolved.
+struct FunctionCallSite
+{
+    InternedString name;
+    /// For a lookup call, the namespace it names (null: the global one).
+    InternedString space;
+    bool lookup = false;
+    std::int32_t sequence = 0;
+    bool resolved = false;
+    const DecodedFunction* callee = nullptr;
+    /// The stretch cache version of the callee's block when it was found:
+    /// the callee is gone once that moves on.
+    std::uint32_t version = 0;
+};
+
+/// How a run ended.
+enum class Outcome : std::uint8_t
+{
+    Done,
+    /// Calls would nest deeper than the interpreter allows.
+    TooDeep,
+    /// A callee is no function that runs decoded.
+    Unresolved,
+};
+} // namespace
+
+struct DecodedFunction
+{
+    CodeBlock* block = nullptr;
+    std::vector<FunctionStep> steps;
+    /// The local slot of each parameter (kNoSlot for an empty name).
+    std::vector<std::uint8_t> parameterSlots;
+    std::uint32_t localCount = 0;
+    /// Call sites by their steps' operand; resolved as the runs go.
+    mutable std::vector<FunctionCallSite> sites;
+    /// The function sequence at which a callee did not resolve: calls run
+    /// word by word until functions change.
+    mutable std::int32_t unresolvedSequence = 0;
+    mutable bool unresolved = false;
+};
+
+namespace
+{
+// ---------------------------------------------------------------------------
+// Translation
+
+/// What the words leave on the stacks at one position, followed along the
+/// body: the depths of F and I and the arguments of each open call frame.
+struct StackState
+{
+    bool known = false;
+    std::uint32_t floats = 0;
+    std::uint32_t ints = 0;
+    std::uint32_t frameCount = 0;
+    std::uint32_t arguments = 0; ///< all open frames' arguments
+    std::uint32_t frameStarts[4] = {};
+
+    bool operator==(const StackState& o) const
+    {
+        if (floats != o.floats || ints != o.ints || frameCount != o.frameCount || arguments != o.arguments)
+            return false;
+        for (std::uint32_t i = 0; i < frameCount; ++i)
+            if (frameStarts[i] != o.frameStarts[i])
+                return false;
+        return true;
+    }
+};
+
+class Translator
+{
+public:
+    Translator(CodeBlock& block, std::uint32_t functionOffset) : mBlock(block), mOffset(functionOffset) {}
+
+    std::unique_ptr<DecodedFunction> translate();
+
+private:
+    bool localSlot(std::uint32_t position, std::uint8_t& slot) const;
+    bool decodeBody();
+    bool noteJump(std::uint32_t target, const StackState& state);
+    bool pushFloat(StackState& state, std::uint8_t& index);
+    bool pushInt(StackState& state, std::uint8_t& index);
+    FunctionStep& add(Step step);
+    /// How an attempt to fuse words went.
+    enum class Fused : std::uint8_t
+    {
+        No,
+        Yes,
+        /// The words cannot be translated.
+        Refused,
+    };
+    Fused fuseConstantWithLocal(std::uint32_t ip, StackState& state, std::uint8_t& current,
+                                bool& currentCreate, std::uint32_t& nextIp);
+    /// True when no jump leads into the words (first, end).
+    bool straight(std::uint32_t first, std::uint32_t end) const
+    {
+        for (std::uint32_t p = first; p < end; ++p)
+            if (mIsTarget[p - mBodyStart])
+                return false;
+        return true;
+    }
+
+    CodeBlock& mBlock;
+    std::uint32_t mOffset;
+    const std::uint32_t* mCode = nullptr;
+    const std::uint32_t* mSlots = nullptr;
+    std::uint32_t mScope = 0;
+    std::uint32_t mSlotCount = 0;
+    std::uint32_t mBodyStart = 0;
+    std::uint32_t mBodyEnd = 0;
+    std::unique_ptr<DecodedFunction> mFunction;
+    /// Per body word: the first step of the instruction there (or ~0), and
+    /// the stack state jumps expect there.
+    std::vector<std::uint32_t> mStepAt;
+    std::vector<StackState> mExpected;
+    std::vector<bool> mIsTarget;
+    /// Jumps to patch: step index and target position.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> mJumps;
+};
+
+bool Translator::localSlot(std::uint32_t position, std::uint8_t& slot) const
+{
+    const std::uint32_t word = mSlots[position];
+    const std::uint32_t value = word & 0xFF;
+    if ((word >> 8) != mScope || value == 0 || value > mSlotCount || value > kMaxLocals)
+        return false;
+    slot = static_cast<std::uint8_t>(value - 1);
+    return true;
+}
+
+bool Translator::pushFloat(StackState& state, std::uint8_t& index)
+{
+    if (state.floats >= kMaxOperands)
+        return false;
+    index = static_cast<std::uint8_t>(state.floats++);
+    return true;
+}
+
+bool Translator::pushInt(StackState& state, std::uint8_t& index)
+{
+    if (state.ints >= kMaxOperands)
+        return false;
+    index = static_cast<std::uint8_t>(state.ints++);
+    return true;
+}
+
+FunctionStep& Translator::add(Step step)
+{
+    mFunction->steps.emplace_back();
+    mFunction->steps.back().step = step;
+    return mFunction->steps.back();
+}
+
+// A constant, then a local and an operation of the two: `%n - 1`, `%n < 2`;
+// as one step, with the comparison's jump or the result's argument when
+// they follow.
+Translator::Fused Translator::fuseConstantWithLocal(std::uint32_t ip, StackState& state,
+                                                    std::uint8_t& current, bool& currentCreate,
+                                                    std::uint32_t& nextIp)
+{
+    const std::uint32_t select = ip + 2;
+    const std::uint32_t operation = ip + 6;
+    if (operation >= mBodyEnd || mCode[select] != OpSelectVariable || mCode[ip + 5] != OpLoadVariableFloat ||
+        mCode[ip + 1] >= mBlock.functionFloatCount || !straight(ip + 1, operation + 1))
+        return Fused::No;
+    const std::uint32_t op = mCode[operation];
+    const bool compare = op >= OpFloatEqual && op <= OpFloatNotEqual;
+    if (!compare && !(op >= OpFloatAdd && op <= OpFloatDivide))
+        return Fused::No;
+    std::uint8_t slot = 0;
+    if (!localSlot(select, slot))
+        return Fused::Refused;
+    const std::uint32_t after = operation + 1;
+    const std::uint32_t follower =
+        after < mBodyEnd && !mIsTarget[after - mBodyStart] ? mCode[after] : OpInvalid;
+    FunctionStep& s = add(Step::LocalConstantOperation);
+    s.slot = slot;
+    s.arith = static_cast<std::uint8_t>(op);
+    s.constant = mBlock.functionFloats[mCode[ip + 1]];
+    current = slot;
+    currentCreate = false;
+    if (compare && (follower == OpJumpIfIntZero || follower == OpJumpIfIntNonzero) && after + 1 < mBodyEnd)
+    {
+        static_assert(OpFloatNotEqual - OpFloatEqual == static_cast<int>(Step::LocalConstantNotEqualJump) -
+                                                            static_cast<int>(Step::LocalConstantEqualJump));
+        s.step =
+            static_cast<Step>(static_cast<std::uint32_t>(Step::LocalConstantEqualJump) + (op - OpFloatEqual));
+        s.jumpIfTrue = follower == OpJumpIfIntNonzero;
+        mJumps.emplace_back(mFunction->steps.size() - 1, mCode[after + 1]);
+        if (!noteJump(mCode[after + 1], state))
+            return Fused::Refused;
+        nextIp = after + 2;
+        return Fused::Yes;
+    }
+    if (!compare && follower == OpArgFloat && state.frameCount > 0 && state.arguments < kMaxArguments)
+    {
+        s.step = Step::ArgLocalConstantOperation;
+        s.other = static_cast<std::uint8_t>(state.arguments++);
+        nextIp = after + 1;
+        return Fused::Yes;
+    }
+    if (compare)
+    {
+        s.step = Step::LocalConstantCompare;
+        if (!pushInt(state, s.other))
+            return Fused::Refused;
+    }
+    else if (!pushFloat(state, s.index))
+        return Fused::Refused;
+    nextIp = after;
+    return Fused::Yes;
+}
+
+bool Translator::noteJump(std::uint32_t target, const StackState& state)
+{
+    if (target < mBodyStart || target >= mBodyEnd)
+        return false;
+    StackState& expected = mExpected[target - mBodyStart];
+    if (!expected.known)
+    {
+        expected = state;
+        expected.known = true;
+        return true;
+    }
+    return expected == state;
+}
+
+std::unique_ptr<DecodedFunction> Translator::translate()
+{
+    const std::uint32_t codeSize = mBlock.codeSize;
+    mCode = mBlock.code;
+    mSlots = mBlock.localSlotWords();
+    // The function's words from the name operand: name, namespace, package,
+    // line and body flag, end, parameter count, parameter names.
+    if (!mCode || !mSlots || mOffset == 0 || mOffset + 9 > codeSize ||
+        mCode[mOffset - 1] != OpDefineFunction || (mCode[mOffset + 6] & 1) == 0)
+        return nullptr;
+    const std::uint32_t parameterCount = mCode[mOffset + 8];
+    if (parameterCount > ScriptValueStack::MaxArgs || mOffset + 9 + 2 * parameterCount > codeSize)
+        return nullptr;
+    const std::uint32_t scopeWord = mSlots[mOffset - 1];
+    mScope = scopeWord >> 8;
+    mSlotCount = scopeWord & 0xFF;
+    if (mScope == 0 || mSlotCount > kMaxLocals)
+        return nullptr;
+    mBodyStart = mOffset + 9 + 2 * parameterCount;
+    mBodyEnd = mCode[mOffset + 7];
+    if (mBodyEnd <= mBodyStart || mBodyEnd > codeSize)
+        return nullptr;
+    mFunction = std::make_unique<DecodedFunction>();
+    mFunction->block = &mBlock;
+    mFunction->localCount = mSlotCount;
+    for (std::uint32_t i = 0; i < parameterCount; ++i)
+    {
+        const std::uint32_t at = mOffset + 9 + 2 * i;
+        std::uint8_t slot = kNoSlot;
+        if (!Compiler::readNameSlot(mCode + at).isNull() && !localSlot(at, slot))
+            return nullptr;
+        mFunction->parameterSlots.push_back(slot);
+    }
+    if (!decodeBody())
+        return nullptr;
+    for (const auto& [stepIndex, position] : mJumps)
+    {
+        const std::uint32_t target = mStepAt[position - mBodyStart];
+        if (target == ~0u)
+            return nullptr;
+        mFunction->steps[stepIndex].target = static_cast<std::uint16_t>(target);
+    }
+    return std::move(mFunction);
+}
+
+bool Translator::decodeBody()
+{
+    const std::uint32_t span = mBodyEnd - mBodyStart;
+    mStepAt.assign(span, ~0u);
+    mExpected.assign(span, StackState{});
+    mIsTarget.assign(span, false);
+    // Every jump target first: the variable a selection made current is
+    // followed only along straight code.
+    for (std::uint32_t ip = mBodyStart; ip < mBodyEnd;)
+    {
+        const std::uint32_t length = CodeInstructions::instructionLength(mCode, mBodyEnd, ip);
+        if (length == 0)
+            return false;
+        const std::uint32_t op = mCode[ip];
+        if ((op >= OpJumpIfFloatZero && op <= OpJump))
+        {
+            const std::uint32_t target = mCode[ip + 1];
+            if (target < mBodyStart || target >= mBodyEnd)
+                return false;
+            mIsTarget[target - mBodyStart] = true;
+        }
+        ip += length;
+    }
+
+    StackState state;
+    state.known = true;
+    constexpr std::uint8_t kUnknown = 0xFE;
+    std::uint8_t current = kUnknown; // the selected local
+    bool currentCreate = false;
+    std::uint8_t copySource = kUnknown; // the marked one (kNoSlot: none)
+    for (std::uint32_t ip = mBodyStart; ip < mBodyEnd;)
+    {
+        const std::uint32_t at = ip - mBodyStart;
+        if (mIsTarget[at])
+        {
+            current = kUnknown;
+            copySource = kUnknown;
+            // A jump back to here is checked against the state met here.
+            StackState& expected = mExpected[at];
+            if (state.known)
+            {
+                if (expected.known && !(state == expected))
+                    return false;
+                expected = state;
+            }
+            else
+                state = expected;
+        }
+        const std::uint32_t op = mCode[ip];
+        const std::uint32_t length = CodeInstructions::instructionLength(mCode, mBodyEnd, ip);
+        if (!state.known)
+        {
+            // Words no path reaches (the closing return after a return).
+            ip += length;
+            continue;
+        }
+        if (mFunction->steps.size() >= kMaxSteps)
+            return false;
+        mStepAt[at] = static_cast<std::uint32_t>(mFunction->steps.size());
+        switch (op)
+        {
+        case OpPushFloat:
+        {
+            const Fused fused = fuseConstantWithLocal(ip, state, current, currentCreate, ip);
+            if (fused == Fused::Refused)
+                return false;
+            if (fused == Fused::Yes)
+                continue;
+            FunctionStep& s = add(Step::PushFloat);
+            if (mCode[ip + 1] >= mBlock.functionFloatCount || !pushFloat(state, s.index))
+                return false;
+            s.constant = mBlock.functionFloats[mCode[ip + 1]];
+            break;
+        }
+        case OpPushInt:
+        {
+            FunctionStep& s = add(Step::PushInt);
+            s.operand = mCode[ip + 1];
+            if (!pushInt(state, s.index))
+                return false;
+            break;
+        }
+        case OpSelectVariable:
+        case OpSelectVariableCreate:
+        {
+            if (!localSlot(ip, current))
+                return false;
+            currentCreate = op == OpSelectVariableCreate;
+            // Only what follows decides whether a step is needed: a load
+            // creates the variable apart, a store as it stores.
+            const std::uint32_t next = ip + length < mBodyEnd ? mCode[ip + length] : OpInvalid;
+            if (currentCreate && next != OpStoreVariableFloat && next != OpStoreVariableInt &&
+                next != OpStoreVariableCopy)
+            {
+                FunctionStep& s = add(Step::Create);
+                s.slot = current;
+            }
+            break;
+        }
+        case OpLoadVariableFloat:
+        {
+            if (current == kUnknown)
+                return false;
+            FunctionStep& s = add(Step::LoadFloat);
+            s.slot = current;
+            if (!pushFloat(state, s.index))
+                return false;
+            break;
+        }
+        case OpLoadVariableInt:
+        {
+            if (current == kUnknown)
+                return false;
+            FunctionStep& s = add(Step::LoadInt);
+            s.slot = current;
+            if (!pushInt(state, s.index))
+                return false;
+            break;
+        }
+        case OpLoadVariableText:
+        {
+            // Only "return %local;" and a local passed as an argument: the
+            // text goes nowhere else.
+            const std::uint32_t next = ip + 1 < mBodyEnd ? mCode[ip + 1] : OpInvalid;
+            if (current == kUnknown || (next != OpReturnText && next != OpArgText) || mIsTarget[at + 1])
+                return false;
+            if (next == OpArgText)
+            {
+                if (state.frameCount == 0 || state.arguments >= kMaxArguments)
+                    return false;
+                FunctionStep& s = add(Step::ArgLocal);
+                s.slot = current;
+                s.other = static_cast<std::uint8_t>(state.arguments++);
+                ip += 2;
+                continue;
+            }
+            FunctionStep& s = add(Step::ReturnLocal);
+            s.slot = current;
+            state.known = false;
+            ip += 2;
+            continue;
+        }
+        case OpStoreVariableFloat:
+        case OpStoreVariableInt:
+        {
+            const bool isFloat = op == OpStoreVariableFloat;
+            if (current == kUnknown || (isFloat ? state.floats : state.ints) == 0)
+                return false;
+            FunctionStep& s = add(isFloat ? Step::StoreFloat : Step::StoreInt);
+            s.slot = current;
+            s.create = currentCreate;
+            s.index = static_cast<std::uint8_t>((isFloat ? state.floats : state.ints) - 1);
+            break;
+        }
+        case OpMarkVariableCopy:
+            if (current == kUnknown)
+                return false;
+            copySource = current;
+            break;
+        case OpClearVariableCopy:
+            copySource = kNoSlot;
+            break;
+        case OpStoreVariableCopy:
+        {
+            if (current == kUnknown || copySource == kUnknown)
+                return false;
+            FunctionStep& s = add(Step::StoreCopy);
+            s.slot = current;
+            s.source = copySource;
+            s.create = currentCreate;
+            break;
+        }
+        case OpFloatAdd:
+        case OpFloatSubtract:
+        case OpFloatMultiply:
+        case OpFloatDivide:
+        case OpFloatEqual:
+        case OpFloatGreater:
+        case OpFloatGreaterEqual:
+        case OpFloatLess:
+        case OpFloatLessEqual:
+        case OpFloatNotEqual:
+        {
+            if (state.floats < 2)
+                return false;
+            const bool compare = op <= OpFloatNotEqual;
+            FunctionStep& s = add(compare ? Step::FloatCompare : Step::FloatOperation);
+            s.arith = static_cast<std::uint8_t>(op);
+            state.floats -= 2;
+            s.index = static_cast<std::uint8_t>(state.floats);
+            if (compare ? !pushInt(state, s.other) : !pushFloat(state, s.other))
+                return false;
+            break;
+        }
+        case OpFloatNegate:
+        case OpFloatNot:
+        case OpFloatToInt:
+        case OpDropFloat:
+        {
+            if (state.floats == 0)
+                return false;
+            const std::uint8_t top = static_cast<std::uint8_t>(state.floats - 1);
+            if (op == OpDropFloat)
+            {
+                --state.floats;
+                break;
+            }
+            FunctionStep& s = add(op == OpFloatNegate ? Step::FloatNegate
+                                  : op == OpFloatNot  ? Step::FloatNot
+                                                      : Step::FloatToInt);
+            s.index = top;
+            if (op != OpFloatNegate)
+            {
+                --state.floats;
+                if (!pushInt(state, s.other))
+                    return false;
+            }
+            break;
+        }
+        case OpIntXor:
+        case OpIntModulo:
+        case OpIntAnd:
+        case OpIntOr:
+        case OpIntShiftRight:
+        case OpIntShiftLeft:
+        case OpIntLogicalAnd:
+        case OpIntLogicalOr:
+        {
+            if (state.ints < 2)
+                return false;
+            FunctionStep& s = add(Step::IntOperation);
+            s.arith = static_cast<std::uint8_t>(op);
+            --state.ints;
+            s.index = static_cast<std::uint8_t>(state.ints - 1);
+            break;
+        }
+        case OpIntNot:
+        case OpIntComplement:
+        case OpIntToFloat:
+        case OpDropInt:
+        {
+            if (state.ints == 0)
+                return false;
+            const std::uint8_t top = static_cast<std::uint8_t>(state.ints - 1);
+            if (op == OpDropInt)
+            {
+                --state.ints;
+                break;
+            }
+            FunctionStep& s = add(op == OpIntNot          ? Step::IntNot
+                                  : op == OpIntComplement ? Step::IntComplement
+                                                          : Step::IntToFloat);
+            if (op == OpIntToFloat)
+            {
+                s.other = top;
+                --state.ints;
+                if (!pushFloat(state, s.index))
+                    return false;
+            }
+            else
+                s.index = top;
+            break;
+        }
+        case OpJump:
+        {
+            add(Step::Jump);
+            mJumps.emplace_back(mFunction->steps.size() - 1, mCode[ip + 1]);
+            if (!noteJump(mCode[ip + 1], state))
+                return false;
+            state.known = false;
+            break;
+        }
+        case OpJumpIfFloatZero:
+        case OpJumpIfFloatNonzero:
+        case OpJumpIfIntZero:
+        case OpJumpIfIntNonzero:
+        case OpJumpIfIntZeroKeep:
+        case OpJumpIfIntNonzeroKeep:
+        {
+            const bool onFloat = op == OpJumpIfFloatZero || op == OpJumpIfFloatNonzero;
+            const bool keep = op == OpJumpIfIntZeroKeep || op == OpJumpIfIntNonzeroKeep;
+            if ((onFloat ? state.floats : state.ints) == 0)
+                return false;
+            const Step step = op == OpJumpIfFloatZero      ? Step::JumpIfFloatZero
+                              : op == OpJumpIfFloatNonzero ? Step::JumpIfFloatNonzero
+                              : (op == OpJumpIfIntZero || op == OpJumpIfIntZeroKeep) ? Step::JumpIfIntZero
+                                                                                     : Step::JumpIfIntNonzero;
+            FunctionStep& s = add(step);
+            s.index = static_cast<std::uint8_t>((onFloat ? state.floats : state.ints) - 1);
+            mJumps.emplace_back(mFunction->steps.size() - 1, mCode[ip + 1]);
+            // A kept value stays on I where the jump leads; it is popped
+            // on the way on either way.
+            if (onFloat)
+                --state.floats;
+            else if (!keep)
+                --state.ints;
+            if (!noteJump(mCode[ip + 1], state))
+                return false;
+            if (keep)
+                --state.ints;
+            break;
+        }
+        case OpArgFrame:
+            if (state.frameCount >= 4)
+                return false;
+            state.frameStarts[state.frameCount++] = state.arguments;
+            break;
+        case OpLoadText:
+        {
+            // Only a constant passed as an argument.
+            const std::uint32_t offset = mCode[ip + 1];
+            if (ip + length >= mBodyEnd || mCode[ip + length] != OpArgText || mIsTarget[at + length] ||
+                state.frameCount == 0 || state.arguments >= kMaxArguments ||
+                offset >= mBlock.functionStringsMaxLen)
+                return false;
+            ScriptValue text;
+            text.setText(mBlock.functionStrings + offset);
+            FunctionStep& s = add(Step::ArgText);
+            s.operand = text.getInt();
+            s.constant = static_cast<double>(text.getFloat());
+            s.other = static_cast<std::uint8_t>(state.arguments++);
+            ip += length + 1;
+            continue;
+        }
+        case OpArgFloat:
+        case OpArgInt:
+        {
+            const bool isFloat = op == OpArgFloat;
+            if (state.frameCount == 0 || (isFloat ? state.floats : state.ints) == 0 ||
+                state.arguments >= kMaxArguments)
+                return false;
+            FunctionStep& s = add(isFloat ? Step::ArgFloat : Step::ArgInt);
+            s.index = static_cast<std::uint8_t>(isFloat ? --state.floats : --state.ints);
+            s.other = static_cast<std::uint8_t>(state.arguments++);
+            break;
+        }
+        case OpCall:
+        case OpCallLookup:
+        {
+            // A plain call of a global function, or of one in the namespace
+            // a lookup names, whose result is read as a number, passed on,
+            // stored, returned or dropped.
+            const InternedString name = Compiler::readNameSlot(mCode + ip + 1);
+            const std::uint32_t next = ip + length < mBodyEnd ? mCode[ip + length] : OpInvalid;
+            if (name.isNull() || mCode[ip + 5] != static_cast<std::uint32_t>(CallKind::Plain) ||
+                state.frameCount == 0 ||
+                (next != OpTextToFloat && next != OpTextToInt && next != OpDropText && next != OpArgText &&
+                 next != OpReturnText && next != OpSelectVariable && next != OpSelectVariableCreate) ||
+                mIsTarget[at + length])
+                return false;
+            const std::uint32_t start = state.frameStarts[--state.frameCount];
+            const std::uint32_t count = state.arguments - start;
+            if (count > ScriptValueStack::MaxArgs - 1)
+                return false;
+            FunctionStep& s = add(Step::Call);
+            s.other = static_cast<std::uint8_t>(start);
+            s.count = static_cast<std::uint8_t>(count);
+            s.operand = static_cast<std::uint32_t>(mFunction->sites.size());
+            state.arguments = start;
+            FunctionCallSite site;
+            site.name = name;
+            site.lookup = op == OpCallLookup;
+            site.space = Compiler::readNameSlot(mCode + ip + 3);
+            mFunction->sites.push_back(site);
+            if (next == OpTextToFloat)
+            {
+                s.taken = Taken::Float;
+                if (!pushFloat(state, s.index))
+                    return false;
+            }
+            else if (next == OpTextToInt)
+            {
+                s.taken = Taken::Int;
+                if (!pushInt(state, s.index))
+                    return false;
+            }
+            else if (next == OpArgText)
+            {
+                if (state.frameCount == 0 || state.arguments >= kMaxArguments)
+                    return false;
+                s.taken = Taken::Argument;
+                s.index = static_cast<std::uint8_t>(state.arguments++);
+            }
+            else if (next == OpReturnText)
+            {
+                s.taken = Taken::Returned;
+                state.known = false;
+            }
+            else if (next == OpSelectVariable || next == OpSelectVariableCreate)
+            {
+                // "%local = f();": the selection, the text's store and its drop.
+                const std::uint32_t select = ip + length;
+                if (select + 4 >= mBodyEnd || mCode[select + 3] != OpStoreVariableText ||
+                    mCode[select + 4] != OpDropText || mIsTarget[select + 3 - mBodyStart] ||
+                    mIsTarget[select + 4 - mBodyStart] || !localSlot(select, s.slot))
+                    return false;
+                s.taken = Taken::Stored;
+                s.create = next == OpSelectVariableCreate;
+                current = s.slot;
+                currentCreate = s.create;
+                ip = select + 5;
+                continue;
+            }
+            // The callee's selections are its own.
+            current = kUnknown;
+            ip += length + 1;
+            continue;
+        }
+        case OpReturnFloat:
+        case OpReturnInt:
+        {
+            const bool isFloat = op == OpReturnFloat;
+            if ((isFloat ? state.floats : state.ints) == 0)
+                return false;
+            FunctionStep& s = add(isFloat ? Step::ReturnFloat : Step::ReturnInt);
+            s.index = static_cast<std::uint8_t>((isFloat ? state.floats : state.ints) - 1);
+            state.known = false;
+            break;
+        }
+        case OpReturnNothing:
+            add(Step::ReturnNothing);
+            state.known = false;
+            break;
+        default:
+            return false;
+        }
+        ip += length;
+    }
+    // Running off the body's end would leave the function.
+    return !state.known;
+}
+
+// ---------------------------------------------------------------------------
+// The run
+
+/// True when the global variable holds text as a text of its own and no
+/// one listens to it: storing text there again would change nothing.
+bool globalTextIs(InternedString name, const char* text)
+{
+    const VariableEntry* entry = gEvalState.getGlobals().find(name);
+    if (!entry || entry->getNotify() || entry->isConstant())
+        return false;
+    const std::int32_t kind = entry->mValue.getKind();
+    return (kind == ScriptValue::KindText || kind == ScriptValue::KindReferencedText) &&
+           std::strcmp(const_cast<ScriptValue&>(entry->mValue).getText(), text) == 0;
+}
+
+InternedString conFileName()
+{
+    static const InternedString name = StringTable::get().insert("$Con::File");
+    return name;
+}
+
+InternedString conRootName()
+{
+    static const InternedString name = StringTable::get().insert("$Con::Root");
+    return name;
+}
+
+/// True when a run of a function of block callee, started while block
+/// running runs, leaves $Con::File and $Con::Root as they are and tells no
+/// one of them: a run names its block there and names the running one
+/// again when it returns.
+bool namesUnchangedByCall(const CodeBlock* running, const CodeBlock& callee)
+{
+    if (running == &callee)
+        return true;
+    const CodeBlock* last = running && !running->name.isNull() ? running
+                            : !callee.name.isNull()            ? &callee
+                                                               : nullptr;
+    return !last || (globalTextIs(conFileName(), last->name.c_str()) &&
+                     globalTextIs(conRootName(), last->modPath.isNull() ? "" : last->modPath.c_str()));
+}
+
+/// The readings of the text a number local prints as, read back.
+[[gnu::noinline]] Local printedReading(const Local& local)
+{
+    ScriptValue cell;
+    if (local.held == Held::Int)
+        cell.setInt(local.intReading);
+    else
+        cell.setFloat(local.floatReading);
+    ScriptValue text;
+    text.setText(cell.getText());
+    return {Held::Text, text.getInt(), text.getFloat()};
+}
+
+/// The readings of the local's text, as a caller reading the returned text
+/// as a number gets them: those of the number itself where its text reads
+/// back exactly (ints below 2^31, whole floats below a million but -0).
+[[gnu::always_inline]] inline Local textReading(const Local& local)
+{
+    switch (local.held)
+    {
+    case Held::Nothing:
+    case Held::Empty:
+        return kEmptyText;
+    case Held::Text:
+        return local;
+    case Held::Int:
+        if (local.intReading < 0x80000000u)
+            return local;
+        break;
+    case Held::Float:
+    {
+        const double number = static_cast<double>(local.floatReading);
+        if (number > -1e6 && number < 1e6 &&
+            number == static_cast<double>(static_cast<std::int32_t>(number)) &&
+            !(number == 0.0 && std::signbit(number)))
+            return local;
+        break;
+    }
+    }
+    return printedReading(local);
+}
+
+using ScriptArithmetic::applyFloatOperation;
+using ScriptArithmetic::compareFloats;
+
+/// The int operation of a handler: a is the popped top, b the value below,
+/// which the result replaces.
+std::int64_t intOperation(std::uint8_t op, std::int64_t a, std::int64_t b)
+{
+    switch (op)
+    {
+    case OpIntXor:
+        return b ^ a;
+    case OpIntModulo:
+        // x mod -1 is 0; computing it could overflow for the smallest x.
+        return (b == 0 || b == -1) ? 0 : a % b;
+    case OpIntAnd:
+        return b & a;
+    case OpIntOr:
+        return b | a;
+    case OpIntShiftRight:
+        return a >> (b & 63);
+    case OpIntShiftLeft:
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) << (b & 63));
+    case OpIntLogicalAnd:
+        return (a && b) ? 1 : 0;
+    default:
+        return (a || b) ? 1 : 0;
+    }
+}
+
+/// The callee of a call site, resolved again whenever functions changed
+/// (sequence is the function sequence now); null when it is no function
+/// that runs decoded.
+[[gnu::noinline]] const DecodedFunction* resolveCallee(FunctionCallSite& site, std::int32_t sequence)
+{
+    site.resolved = true;
+    site.sequence = sequence;
+    site.callee = nullptr;
+    // As the call instruction looks: a lookup in the namespace it names
+    // (which the global one is for no name).
+    Namespace* space = site.lookup ? Namespace::find(site.space) : Namespace::global();
+    NamespaceEntry* entry = space ? space->findEntry(site.name) : nullptr;
+    if (entry && entry->mType == NamespaceEntry::ScriptFunctionKind && entry->mFunctionOffset && entry->mCode)
+    {
+        site.callee = entry->mCode->decodedFunctions().find(*entry->mCode, entry->mFunctionOffset);
+        site.version = entry->mCode->stretchCache().version();
+    }
+    return site.callee;
+}
+
+/// resolveCallee, answered from the site while functions stay the same. A
+/// callee of the caller's own block is current with the caller; one of
+/// another block is while that block's stretch cache version stays.
+[[gnu::always_inline]] inline const DecodedFunction* calleeOf(const DecodedFunction& caller,
+                                                              FunctionCallSite& site, std::int32_t sequence)
+{
+    if (site.resolved && site.sequence == sequence &&
+        (!site.callee || site.callee->block == caller.block ||
+         site.callee->block->stretchCache().version() == site.version))
+        return site.callee;
+    return resolveCallee(site, sequence);
+}
+
+/// Runs the function's steps on the arguments. sequence is the function
+/// sequence, which stays as it is while a decoded run lasts.
+Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
+                   std::uint32_t depthLeft, std::int32_t sequence, Local& returned)
+{
+    if (depthLeft == 0)
+        return Outcome::TooDeep;
+    Local locals[kMaxLocals];
+    for (std::uint32_t i = 0; i < function.localCount; ++i)
+        locals[i] = kNoVariable;
+    const std::uint32_t parameterCount = static_cast<std::uint32_t>(function.parameterSlots.size());
+    const std::uint32_t bound = argumentCount < parameterCount ? argumentCount : parameterCount;
+    for (std::uint32_t i = 0; i < bound; ++i)
+        if (const std::uint8_t slot = function.parameterSlots[i]; slot != kNoSlot)
+            locals[slot] = arguments[i];
+    double floats[kMaxOperands];
+    std::int64_t ints[kMaxOperands];
+    Local passed[kMaxArguments];
+    const FunctionStep* const steps = function.steps.data();
+    const FunctionStep* next = steps;
+    for (;;)
+    {
+        const FunctionStep* const s = next++;
+        switch (s->step)
+        {
+        case Step::PushFloat:
+            floats[s->index] = s->constant;
+            break;
+        case Step::PushInt:
+            ints[s->index] = s->operand;
+            break;
+        case Step::Create:
+            if (locals[s->slot].held == Held::Nothing)
+                locals[s->slot].held = Held::Empty;
+            break;
+        case Step::LoadFloat:
+            floats[s->index] = static_cast<double>(locals[s->slot].floatReading);
+            break;
+        case Step::LoadInt:
+            ints[s->index] = static_cast<std::int32_t>(intOf(locals[s->slot]));
+            break;
+        case Step::StoreFloat:
+            if (s->create || locals[s->slot].held != Held::Nothing)
+                locals[s->slot] = floatCell(static_cast<float>(floats[s->index]));
+            break;
+        case Step::StoreInt:
+            if (s->create || locals[s->slot].held != Held::Nothing)
+                locals[s->slot] = intCell(static_cast<std::uint32_t>(ints[s->index]));
+            break;
+        case Step::StoreCopy:
+            if (s->create || locals[s->slot].held != Held::Nothing)
+            {
+                const Local source = s->source == kNoSlot ? kNoVariable : locals[s->source];
+                locals[s->slot] =
+                    source.held == Held::Int || source.held == Held::Float ? source : kEmptyText;
+            }
+            break;
+        case Step::LocalConstantOperation:
+            floats[s->index] = applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant);
+            break;
+        case Step::ArgLocalConstantOperation:
+            passed[s->other] = floatCell(
+                static_cast<float>(applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant)));
+            break;
+        case Step::LocalConstantCompare:
+            ints[s->other] = compareFloats(s->arith, locals[s->slot].floatReading, s->constant) ? 1 : 0;
+            break;
+        case Step::LocalConstantEqualJump:
+            if ((locals[s->slot].floatReading == s->constant) == s->jumpIfTrue)
+                next = steps + s->target;
+            break;
+        case Step::LocalConstantGreaterJump:
+            if ((locals[s->slot].floatReading > s->constant) == s->jumpIfTrue)
+                next = steps + s->target;
+            break;
+        case Step::LocalConstantGreaterEqualJump:
+            if ((locals[s->slot].floatReading >= s->constant) == s->jumpIfTrue)
+                next = steps + s->target;
+            break;
+        case Step::LocalConstantLessJump:
+            if ((locals[s->slot].floatReading < s->constant) == s->jumpIfTrue)
+                next = steps + s->target;
+            break;
+        case Step::LocalConstantLessEqualJump:
+            if ((locals[s->slot].floatReading <= s->constant) == s->jumpIfTrue)
+                next = steps + s->target;
+            break;
+        case Step::LocalConstantNotEqualJump:
+            if ((locals[s->slot].floatReading != s->constant) == s->jumpIfTrue)
+                next = steps + s->target;
+            break;
+        case Step::FloatOperation:
+            floats[s->index] = applyFloatOperation(s->arith, floats[s->index + 1], floats[s->index]);
+            break;
+        case Step::FloatCompare:
+            ints[s->other] = compareFloats(s->arith, floats[s->index + 1], floats[s->index]) ? 1 : 0;
+            break;
+        case Step::FloatNegate:
+            floats[s->index] = -floats[s->index];
+            break;
+        case Step::FloatNot:
+            ints[s->other] = floats[s->index] == 0.0 ? 1 : 0;
+            break;
+        case Step::IntOperation:
+            ints[s->index] = intOperation(s->arith, ints[s->index + 1], ints[s->index]);
+            break;
+        case Step::IntNot:
+            ints[s->index] = ints[s->index] == 0 ? 1 : 0;
+            break;
+        case Step::IntComplement:
+            ints[s->index] = ~ints[s->index];
+            break;
+        case Step::FloatToInt:
+        {
+            // Out-of-range values have no integer; kept defined as the handler does.
+            const double value = floats[s->index];
+            ints[s->other] =
+                std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<std::int64_t>(value) : 0;
+            break;
+        }
+        case Step::IntToFloat:
+            floats[s->index] = static_cast<double>(static_cast<float>(ints[s->other]));
+            break;
+        case Step::Jump:
+            next = steps + s->target;
+            break;
+        case Step::JumpIfFloatZero:
+            if (floats[s->index] == 0.0)
+                next = steps + s->target;
+            break;
+        case Step::JumpIfFloatNonzero:
+            if (floats[s->index] != 0.0)
+                next = steps + s->target;
+            break;
+        case Step::JumpIfIntZero:
+            if (ints[s->index] == 0)
+                next = steps + s->target;
+            break;
+        case Step::JumpIfIntNonzero:
+            if (ints[s->index] != 0)
+                next = steps + s->target;
+            break;
+        case Step::ArgFloat:
+            passed[s->other] = floatCell(static_cast<float>(floats[s->index]));
+            break;
+        case Step::ArgInt:
+            passed[s->other] = intCell(static_cast<std::uint32_t>(ints[s->index]));
+            break;
+        case Step::ArgText:
+            passed[s->other] = {Held::Text, s->operand, static_cast<float>(s->constant)};
+            break;
+        case Step::ArgLocal:
+            passed[s->other] = textReading(locals[s->slot]);
+            break;
+        case Step::Call:
+        {
+            const DecodedFunction* callee = calleeOf(function, function.sites[s->operand], sequence);
+            if (!callee ||
+                (callee->block != function.block && !namesUnchangedByCall(function.block, *callee->block)))
+                return Outcome::Unresolved;
+            Local result = kNoVariable;
+            const Outcome outcome =
+                runDecoded(*callee, passed + s->other, s->count, depthLeft - 1, sequence, result);
+            if (outcome != Outcome::Done)
+                return outcome;
+            if (s->taken == Taken::Float)
+                floats[s->index] = static_cast<double>(result.floatReading);
+            else if (s->taken == Taken::Int)
+                ints[s->index] = static_cast<std::int64_t>(intOf(result));
+            else if (s->taken == Taken::Argument)
+                passed[s->index] = textReading(result);
+            else if (s->taken == Taken::Returned)
+            {
+                const Local text = textReading(result);
+                returned = {Held::Text, intOf(text), text.floatReading};
+                return Outcome::Done;
+            }
+            else if (s->taken == Taken::Stored && (s->create || locals[s->slot].held != Held::Nothing))
+            {
+                const Local text = textReading(result);
+                locals[s->slot] =
+                    text.held == Held::Empty ? kEmptyText : Local{Held::Text, intOf(text), text.floatReading};
+            }
+            break;
+        }
+        case Step::ReturnFloat:
+            returned = floatCell(static_cast<float>(floats[s->index]));
+            return Outcome::Done;
+        case Step::ReturnInt:
+            returned = intCell(static_cast<std::uint32_t>(ints[s->index]));
+            return Outcome::Done;
+        case Step::ReturnNothing:
+            returned = kEmptyText;
+            return Outcome::Done;
+        case Step::ReturnLocal:
+            returned = textReading(locals[s->slot]);
+            return Outcome::Done;
+        default:
+            // Steps come only from the translator, which makes none other.
+            __builtin_unreachable();
+        }
+    }
+}
+
+/// Calls nested deeper than where the last run gave up run word by word,
+/// so that the word-by-word run of a call that gave up does not try again
+/// at every level below it.
+std::uint32_t gGaveUpWithDepthLeft = 0;
+
+/// The decoded function entry calls with argv's numbers, when it may run
+/// now; the arguments' cells read into locals.
+Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
+                 Local& returned)
+{
+    if (!DecodedFunctionCache::isEnabled() || gEvalState.mTraceOn || argc > ScriptValueStack::MaxArgs)
+        return Outcome::Unresolved;
+    if (const TelnetDebugger* debugger = TelnetDebugger::get();
+        debugger && debugger->getState() != TelnetDebugger::NotConnected)
+        return Outcome::Unresolved;
+    const std::uint32_t depthLeft = DecodedFunctions::callDepthLeft();
+    if (depthLeft < gGaveUpWithDepthLeft)
+        return Outcome::Unresolved;
+    gGaveUpWithDepthLeft = 0;
+    const DecodedFunction* function = block.decodedFunctions().find(block, entry.mFunctionOffset);
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    if (!function || (function->unresolved && function->unresolvedSequence == sequence))
+        return Outcome::Unresolved;
+    Local arguments[ScriptValueStack::MaxArgs];
+    const std::uint32_t count = argc > 0 ? argc - 1 : 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        ScriptValue* value = argv[i + 1].getValue();
+        if (!value)
+            return Outcome::Unresolved;
+        const std::int32_t kind = value->getKind();
+        if (kind == ScriptValue::KindInt)
+            arguments[i] = intCell(value->getInt());
+        else if (kind == ScriptValue::KindFloat)
+            arguments[i] = {Held::Float, value->getInt(), value->getFloat()};
+        else if (kind == ScriptValue::KindText || kind == ScriptValue::KindReferencedText ||
+                 kind == ScriptValue::KindStringStack)
+            arguments[i] = {Held::Text, value->getInt(), value->getFloat()};
+        else
+            return Outcome::Unresolved;
+    }
+    const Outcome outcome = runDecoded(*function, arguments, count, depthLeft, sequence, returned);
+    if (outcome != Outcome::Done)
+        gGaveUpWithDepthLeft = depthLeft;
+    if (outcome == Outcome::Unresolved)
+    {
+        function->unresolved = true;
+        function->unresolvedSequence = sequence;
+    }
+    return outcome;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The cache
+
+DecodedFunctionCache::DecodedFunctionCache() = default;
+DecodedFunctionCache::~DecodedFunctionCache() = default;
+
+const DecodedFunction* DecodedFunctionCache::find(CodeBlock& block, std::uint32_t functionOffset)
+{
+    const std::uint32_t version = block.stretchCache().version();
+    if (version != mVersion)
+    {
+        mFunctions.clear();
+        mLast = nullptr;
+        mLastOffset = 0;
+        mVersion = version;
+    }
+    // Offset 0 is no function's: it marks the memory of the last answer empty.
+    if (functionOffset == mLastOffset && functionOffset != 0)
+        return mLast;
+    auto found = mFunctions.find(functionOffset);
+    if (found == mFunctions.end())
+    {
+        Translator translator(block, functionOffset);
+        found = mFunctions.emplace(functionOffset, translator.translate()).first;
+    }
+    mLastOffset = functionOffset;
+    mLast = found->second.get();
+    return mLast;
+}
+
+// ---------------------------------------------------------------------------
+// Entries
+
+namespace DecodedFunctions
+{
+bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
+             Reading& reading)
+{
+    if (!entry.mCode || !namesUnchangedByCall(&block, *entry.mCode))
+        return false;
+    Local returned = kNoVariable;
+    if (runEntry(*entry.mCode, entry, argc, argv, returned) != Outcome::Done)
+        return false;
+    reading.asFloat = static_cast<double>(returned.floatReading);
+    reading.asInt = static_cast<std::int64_t>(intOf(returned));
+    return true;
+}
+
+bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result)
+{
+    CodeBlock* block = entry.mCode;
+    if (!block || !namesUnchangedByCall(CodeBlock::getCurrentBlock(), *block))
+        return false;
+    Local returned = kNoVariable;
+    if (runEntry(*block, entry, argc, argv, returned) != Outcome::Done)
+        return false;
+    // The cell the return would push: a number returned, or a local whose
+    // number reads back as its text.
+    ScriptValue* cell = nullptr;
+    if (returned.held == Held::Float)
+        cell = gScriptValueStack.pushFloat(returned.floatReading);
+    else if (returned.held == Held::Int)
+        cell = gScriptValueStack.pushInt(returned.intReading);
+    if (!cell)
+        return false;
+    result = ScriptValueRef(cell);
+    return true;
+}
+} // namespace DecodedFunctions

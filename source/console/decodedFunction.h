@@ -1,0 +1,92 @@
+// Whole script functions of numbers run from a decoded form: a body whose
+// every instruction works on its own locals and on numbers (constants,
+// arithmetic, comparisons, jumps, returns of numbers and of locals, calls of
+// such functions with numbers, constants and locals as arguments, whose
+// results are read as numbers, passed on, stored in a local, returned or
+// dropped) is translated once into steps on a register file, and a call of
+// it from script or by name runs those steps without frames, value cells or
+// texts. A local holds what its cell's readings would be; texts are kept
+// only as the numbers they read as, which is all such a body can see of them.
+//
+// Contract: such a body has no effect outside its own locals, so a run that
+// meets anything unusual (a callee that no longer resolves to a function of
+// the same kind, calls nested as deep as the interpreter allows) gives up
+// and the call runs word by word as if the decoded run never happened. The
+// results are those the word-by-word run gives, bit for bit: each store
+// rounds as its store instruction does, and a returned local's text is read
+// back as the caller would read it. A decoded form describes the code words
+// as they stood when it was made; a rewritten word (breakpoints) moves the
+// block's stretch cache version on, which drops every decoded function of
+// the block. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+class CodeBlock;
+class NamespaceEntry;
+class ScriptValueRef;
+struct DecodedFunction;
+
+/// The decoded functions of one code block, by function offset (the one
+/// NamespaceEntry::mFunctionOffset holds), including the offsets whose
+/// bodies were found not to qualify.
+class DecodedFunctionCache
+{
+public:
+    DecodedFunctionCache();
+    ~DecodedFunctionCache();
+    DecodedFunctionCache(const DecodedFunctionCache&) = delete;
+    DecodedFunctionCache& operator=(const DecodedFunctionCache&) = delete;
+
+    /// The decoded body of the function at functionOffset of block, made on
+    /// first request; null when the body does not qualify.
+    const DecodedFunction* find(CodeBlock& block, std::uint32_t functionOffset);
+
+    /// Process-wide switch for tests that compare against the word-by-word
+    /// run; on by default.
+    static void setEnabled(bool enabled) { smEnabled = enabled; }
+    static bool isEnabled() { return smEnabled; }
+
+private:
+    std::unordered_map<std::uint32_t, std::unique_ptr<DecodedFunction>> mFunctions;
+    /// The block's stretch cache version the functions were made at: any
+    /// rewrite of a code word moves it on.
+    std::uint32_t mVersion = 0;
+    std::uint32_t mLastOffset = 0;
+    const DecodedFunction* mLast = nullptr;
+
+    static inline bool smEnabled = true;
+};
+
+namespace DecodedFunctions
+{
+/// What a caller reading a call's result as a number would get: the float
+/// (as OpTextToFloat leaves it on F) and the int (as OpTextToInt leaves it
+/// on I) readings of the returned value.
+struct Reading
+{
+    double asFloat = 0.0;
+    std::int64_t asInt = 0;
+};
+
+/// The call of script function entry with argv (argv[0] the name), from
+/// code of block (the one running), whose caller reads the result as a
+/// number: runs the decoded body when entry's function qualifies, every
+/// argument is a number or text cell, nothing watches calls (trace,
+/// debugger) and a
+/// run would leave the globals naming the running file as they are. False
+/// when the call must run the normal way; nothing changed then.
+bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
+             Reading& reading);
+
+/// As runCall for a call by name from engine code (Con::executeFunction):
+/// on success result is the cell the word-by-word run would have returned
+/// (pushed on the value stack as a return is).
+bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result);
+
+/// How many more script calls may nest now before the interpreter refuses
+/// them (0 while a run is ending). Defined by the interpreter.
+std::uint32_t callDepthLeft();
+} // namespace DecodedFunctions
