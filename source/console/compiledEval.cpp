@@ -3167,7 +3167,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             // function or package has changed since, in the namespace the
             // call names or the global one: the remembered entry is the one
             // the lookups below would find, so it runs straight away.
-            if (site && callKind == static_cast<std::uint32_t>(CallKind::Plain) &&
+            if (callKind == static_cast<std::uint32_t>(CallKind::Plain) && site &&
                 site->sequence == sequence && !noCalls && site->entry &&
                 (site->entry->mType == NamespaceEntry::FloatCallbackKind ||
                  site->entry->mType == NamespaceEntry::IntCallbackKind ||
@@ -3216,7 +3216,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 }
             }
             // The same for a native of texts.
-            if (site && callKind == static_cast<std::uint32_t>(CallKind::Plain) &&
+            if (callKind == static_cast<std::uint32_t>(CallKind::Plain) && site &&
                 site->sequence == sequence && !noCalls && site->entry &&
                 site->entry->mType == NamespaceEntry::StringCallbackKind && !site->entry->mToolOnly &&
                 (op == OpCallLookup ? site->named && site->lookedIn == site->named
