@@ -2911,7 +2911,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             const char* text;
             if (curObject)
                 text =
-                    curObject->getDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
+                    curObject->readDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
             else
             {
                 if (!componentBuffer)
@@ -2961,8 +2961,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         handler_OpStoreFieldText:
         storeField:
             if (curObject)
-                curObject->setDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr,
-                                        S.getText());
+                curObject->writeDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr,
+                                          S.getText());
             else
             {
                 setFieldComponent(prevObject, prevField,
@@ -3010,7 +3010,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             instructionIp = ip + 9;
             op = OpStoreFieldText;
             ip += 10;
-            curObject->setDataField(curField, nullptr, S.getText());
+            curObject->writeDataField(curField, nullptr, S.getText());
             QUENOR_NEXT_INSTRUCTION();
         }
 

@@ -49,6 +49,40 @@ public:
     static void registerFields() { SimObject::registerFields(); }
 };
 ConcreteClassRep<OtherThing> OtherThing::sClassRep("OtherThing", "TypeOtherThing", &SimObject::sClassRep);
+
+/// Reads the field "secret" as "hidden" and counts the writes it is asked for.
+class GuardedThing : public SimObject
+{
+public:
+    static ConcreteClassRep<GuardedThing> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { SimObject::registerFields(); }
+    const char* getDataField(InternedString slotName, const char* array) override
+    {
+        const char* text = SimObject::getDataField(slotName, array);
+        return std::string(slotName.c_str()) == "secret" ? "hidden" : text;
+    }
+    void setDataField(InternedString slotName, const char* array, const char* value) override
+    {
+        ++writes;
+        SimObject::setDataField(slotName, array, value);
+    }
+    int writes = 0;
+};
+ConcreteClassRep<GuardedThing> GuardedThing::sClassRep("GuardedThing", "TypeGuardedThing",
+                                                       &SimObject::sClassRep);
+
+/// A class with no record of its own (it answers SimObject's) that hears
+/// every dynamic field change.
+class ListeningThing : public SimObject
+{
+public:
+    void onDynamicModified(const char* slotName, const char* value) override
+    {
+        heard.push_back(std::string(slotName) + "=" + (value ? value : ""));
+    }
+    std::vector<std::string> heard;
+};
 } // namespace
 
 TEST(SimObjectFields, StaticFieldsByNameAndIndex)
@@ -362,7 +396,10 @@ TEST(SimObjectFields, DynamicFieldReadsFollowEveryChange)
         case 5:
         {
             const char* value = values[next(8)];
-            object->setDataField(names[field], nullptr, value);
+            if (step % 2)
+                object->writeDataField(names[field], nullptr, value);
+            else
+                object->setDataField(names[field], nullptr, value);
             model[index][field] = value;
             break;
         }
@@ -371,9 +408,74 @@ TEST(SimObjectFields, DynamicFieldReadsFollowEveryChange)
         }
         for (int i = 0; i < ObjectCount; ++i)
             for (std::uint32_t f = 0; f < (dynamic_cast<FieldThing*>(objects[i]) ? 3u : 4u); ++f)
+            {
                 ASSERT_STREQ(objects[i]->getDataField(names[f], nullptr), model[i][f].c_str())
                     << "step " << step << " object " << i << " field " << names[f].c_str();
+                ASSERT_STREQ(objects[i]->readDataField(names[f], nullptr), model[i][f].c_str())
+                    << "step " << step << " object " << i << " field " << names[f].c_str();
+            }
     }
     for (SimObject* object : objects)
+        object->deleteObject();
+}
+
+TEST(SimObjectFields, FieldAccessWithoutTheVirtualCallOnlyForPlainClasses)
+{
+    // readDataField/writeDataField skip the virtual calls only for objects
+    // of exactly a registered class that keeps SimObject's field functions;
+    // every other object sees its overrides on every read and write, also
+    // when the field memo holds.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* plain = new SimObject;
+    auto* fieldThing = new FieldThing; // overrides onStaticModified only
+    auto* guarded = new GuardedThing;
+    auto* listening = new ListeningThing;
+    for (SimObject* object : {static_cast<SimObject*>(plain), static_cast<SimObject*>(fieldThing),
+                              static_cast<SimObject*>(guarded), static_cast<SimObject*>(listening)})
+        ASSERT_TRUE(object->addToSim());
+    EXPECT_TRUE(plain->getFlags() & SimObject::PlainFieldAccess);
+    EXPECT_TRUE(fieldThing->getFlags() & SimObject::PlainFieldAccess);
+    EXPECT_FALSE(guarded->getFlags() & SimObject::PlainFieldAccess);
+    EXPECT_FALSE(listening->getFlags() & SimObject::PlainFieldAccess);
+
+    const InternedString secret = fieldIntern("secret");
+    const InternedString state = fieldIntern("state");
+    struct Step
+    {
+        InternedString name;
+        const char* value; ///< written first (through writeDataField)
+        const char* guardedRead;
+        const char* otherRead;
+    };
+    const Step steps[] = {
+        {state, "1", "1", "1"},
+        {state, "0", "0", "0"},
+        {secret, "7", "hidden", "7"},
+        {secret, "8", "hidden", "8"},
+        {state, "a longer value", "a longer value", "a longer value"},
+        {state, "", "", ""},
+        {state, "1", "1", "1"},
+    };
+    int written = 0;
+    for (const Step& step : steps)
+    {
+        for (SimObject* object : {plain, static_cast<SimObject*>(fieldThing),
+                                  static_cast<SimObject*>(guarded), static_cast<SimObject*>(listening)})
+        {
+            object->writeDataField(step.name, nullptr, step.value);
+            const char* expected = object == guarded ? step.guardedRead : step.otherRead;
+            // Twice: the second read meets the memo the first one left.
+            EXPECT_STREQ(object->readDataField(step.name, nullptr), expected) << step.name.c_str();
+            EXPECT_STREQ(object->readDataField(step.name, nullptr), expected) << step.name.c_str();
+            EXPECT_STREQ(object->getDataField(step.name, nullptr), expected) << step.name.c_str();
+        }
+        ++written;
+        EXPECT_EQ(guarded->writes, written);
+        ASSERT_EQ(listening->heard.size(), static_cast<std::size_t>(written));
+        EXPECT_EQ(listening->heard.back(), std::string(step.name.c_str()) + "=" + step.value);
+    }
+    for (SimObject* object : {plain, static_cast<SimObject*>(fieldThing), static_cast<SimObject*>(guarded),
+                              static_cast<SimObject*>(listening)})
         object->deleteObject();
 }
