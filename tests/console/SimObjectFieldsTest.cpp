@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "console/consoleEval.h"
 #include "console/consoleNamespace.h"
 #include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simFieldDictionary.h"
 #include "console/simGroup.h"
@@ -477,5 +480,141 @@ TEST(SimObjectFields, FieldAccessWithoutTheVirtualCallOnlyForPlainClasses)
     }
     for (SimObject* object : {plain, static_cast<SimObject*>(fieldThing), static_cast<SimObject*>(guarded),
                               static_cast<SimObject*>(listening)})
+        object->deleteObject();
+}
+
+TEST(SimObjectFields, ScriptFieldReadsAtOneSiteFollowEveryObjectAndChange)
+{
+    // One script position reads "%o.secret" (and one "%o.count") of a run
+    // of objects and states; each read gives what getDataField gives:
+    // overriding classes, static fields, fields removed and added between
+    // reads, objects deleted and others made (perhaps where they were).
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function fieldSiteSecret(%o) { return %o.secret; }"
+                      "function fieldSiteCount(%o) { %v = %o.count; return %v; }"
+                      "function fieldSiteSum(%o) { return %o.secret + 1; }");
+    const InternedString secret = fieldIntern("secret");
+    const InternedString count = fieldIntern("count");
+    auto make = [](SimObject* object)
+    {
+        EXPECT_TRUE(object->addToSim());
+        return object;
+    };
+    SimObject* plain = make(new SimObject);
+    SimObject* guarded = make(new GuardedThing);
+    SimObject* fieldThing = make(new FieldThing);
+    auto check = [&](SimObject* object, const char* what)
+    {
+        const std::string id = std::to_string(object->getId());
+        for (const char* function : {"fieldSiteSecret", "fieldSiteCount", "fieldSiteSum"})
+        {
+            Con::evaluateText(("$fieldSiteResult = " + std::string(function) + "(" + id + ");").c_str());
+            const std::string got = Con::getVariableText("$fieldSiteResult");
+            const std::string field =
+                object->getDataField(std::string(function) == "fieldSiteCount" ? count : secret, nullptr);
+            std::string expected = field;
+            if (std::string(function) == "fieldSiteSum")
+                expected = std::to_string(std::atoi(field.c_str()) + 1);
+            EXPECT_EQ(got, expected) << what << " " << function;
+        }
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<SimObject*()> prepare;
+    };
+    const Case cases[] = {
+        {"plain 5",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "5");
+             return plain;
+         }},
+        {"plain again", [&] { return plain; }},
+        {"plain in place",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "6");
+             return plain;
+         }},
+        {"guarded",
+         [&]
+         {
+             guarded->setDataField(secret, nullptr, "7");
+             return guarded;
+         }},
+        {"guarded again", [&] { return guarded; }},
+        {"static count",
+         [&]
+         {
+             fieldThing->setDataField(count, nullptr, "12");
+             fieldThing->setDataField(secret, nullptr, "3");
+             return fieldThing;
+         }},
+        {"static count changed",
+         [&]
+         {
+             fieldThing->setDataField(count, nullptr, "13");
+             return fieldThing;
+         }},
+        {"plain removed",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "");
+             return plain;
+         }},
+        {"plain added",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "9");
+             return plain;
+         }},
+        {"plain through the dictionary",
+         [&]
+         {
+             plain->getFieldDictionary()->setFieldValue(secret, "10");
+             return plain;
+         }},
+        {"plain long",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "a value longer than the buffer");
+             return plain;
+         }},
+        {"plain count added",
+         [&]
+         {
+             plain->setDataField(count, nullptr, "4");
+             return plain;
+         }},
+        {"remade",
+         [&]
+         {
+             plain->deleteObject();
+             plain = make(new SimObject);
+             plain->setDataField(secret, nullptr, "11");
+             return plain;
+         }},
+        {"remade without fields",
+         [&]
+         {
+             plain->deleteObject();
+             plain = make(new SimObject);
+             return plain;
+         }},
+        {"not modifiable",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "8");
+             check(plain, "before");
+             plain->setModDynamicFields(false);
+             return plain;
+         }},
+    };
+    for (const Case& entry : cases)
+        check(entry.prepare(), entry.what);
+    plain->setModDynamicFields(true);
+    for (SimObject* object : {plain, guarded, fieldThing})
         object->deleteObject();
 }
