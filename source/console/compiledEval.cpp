@@ -379,6 +379,67 @@ inline bool isFieldStoreOfVariable(const std::uint32_t* code, std::uint32_t ip, 
     return lookupAndRememberId(id, changeCount);
 }
 
+// A field read at one code position meets the same object and field again
+// and again: a memo per position (direct-mapped by its address) keeps the
+// field's dynamic entry for the object while the object is the same, the
+// name at that position is (a block loaded where another was freed), and
+// the object's field access flags and dynamic fields stay as they were (a
+// dictionary's version is never shared, even by one made where another
+// was freed). Only objects that read fields as SimObject does (see
+// SimObject::PlainFieldAccess) and fields that are no static field of
+// their class (the field memo's condition) are remembered.
+struct FieldSiteMemo
+{
+    const std::uint32_t* position;
+    const char* name;
+    const SimObject* object;
+    const SimFieldDictionary* dictionary;
+    const SimFieldDictionary::Entry* entry;
+    std::uint32_t version;
+};
+FieldSiteMemo gFieldSiteMemos[64];
+
+/// OpSelectField and a field load of the object, position being the
+/// OpSelectField and name its non-null name: leaves the field index texts
+/// as OpSelectField does and returns the text read.
+[[gnu::noinline]] const char* readFieldAtSiteSlow(const std::uint32_t* position, SimObject* object,
+                                                  InternedString name, FieldSiteMemo& memo)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    if (gCurrentFieldIndex[0])
+        std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, std::strlen(gCurrentFieldIndex) + 1);
+    else
+        gPreviousFieldIndex[0] = 0;
+    gCurrentFieldIndex[0] = 0;
+    // Checked before the read: the field functions of other classes, and
+    // the getters of static fields, may run code (even delete the object,
+    // which changes the id tables).
+    if ((object->getFlags() & plain) != plain)
+        return object->readDataField(name, nullptr);
+    const std::uint32_t idChange = SimIdDictionary::getChangeCount();
+    const char* text = object->readDataField(name, nullptr);
+    if (SimIdDictionary::getChangeCount() != idChange)
+        return text;
+    if (const SimFieldDictionary* dictionary = object->getFieldDictionary())
+        if (const SimFieldDictionary::FieldMemo* held = dictionary->heldFieldMemo(name))
+            memo = {position, name.c_str(), object, dictionary, held->entry, held->version};
+    return text;
+}
+
+/// readFieldAtSiteSlow, answered from the position's memo when it holds.
+[[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
+                                              InternedString name)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    FieldSiteMemo& memo = gFieldSiteMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & 63];
+    if (memo.position != position || memo.object != object || memo.name != name.c_str() ||
+        gCurrentFieldIndex[0] || (object->getFlags() & plain) != plain ||
+        object->getFieldDictionary() != memo.dictionary || memo.dictionary->getVersion() != memo.version)
+        return readFieldAtSiteSlow(position, object, name, memo);
+    gPreviousFieldIndex[0] = 0;
+    return memo.entry && memo.entry->value ? memo.entry->value : "";
+}
+
 /// The object a plain name (no path, no blank) of length characters names,
 /// as Sim::lookupObject finds it; hash picks the remembered slot.
 SimObject* objectOfName(const char* text, std::uint32_t length, std::uint32_t hash)
@@ -2038,6 +2099,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     };
     // Taken on first use: few runs read vector components.
     char* componentBuffer = nullptr;
+    // The text a field load read (OpLoadField*, or the one step of "%var.field").
+    const char* loadedFieldText = nullptr;
 
     SimObject* curObject = nullptr;
     SimObject* prevObject = nullptr;
@@ -2683,11 +2746,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     curObject = object;
                     // A field of the object follows nearly always.
                     if (!gRunEnding && ip < codeSize && code[ip] == OpSelectField)
-                    {
-                        instructionIp = ip++;
-                        op = OpSelectField;
-                        goto handler_OpSelectField;
-                    }
+                        goto fieldOfSelectedObject;
                     QUENOR_NEXT_INSTRUCTION();
                 }
             }
@@ -2902,10 +2961,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpLoadFieldText:
         handler_OpLoadFieldText:
         {
-            const char* text;
             if (curObject)
-                text =
-                    curObject->getDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
+                loadedFieldText =
+                    curObject->readDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr);
             else
             {
                 if (!componentBuffer)
@@ -2913,8 +2971,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 getFieldComponent(prevObject, prevField,
                                   gPreviousFieldIndex[0] ? gPreviousFieldIndex : nullptr, curField,
                                   componentBuffer, 1024);
-                text = componentBuffer;
+                loadedFieldText = componentBuffer;
             }
+        fieldTextLoaded:
+            const char* text = loadedFieldText;
             if (op == OpLoadFieldInt)
             {
                 const std::uint32_t value = textToInt(text);
@@ -2955,8 +3015,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         handler_OpStoreFieldText:
         storeField:
             if (curObject)
-                curObject->setDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr,
-                                        S.getText());
+                curObject->writeDataField(curField, gCurrentFieldIndex[0] ? gCurrentFieldIndex : nullptr,
+                                          S.getText());
             else
             {
                 setFieldComponent(prevObject, prevField,
@@ -2964,6 +3024,27 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 prevObject = nullptr;
             }
             QUENOR_NEXT_INSTRUCTION();
+
+        // The field selection after "%var" selected the object (ip at the
+        // OpSelectField): a field read right away is one step.
+        fieldOfSelectedObject:
+        {
+            const InternedString name = Compiler::readNameSlot(code + ip + 1);
+            if (ip + 3 < codeSize && code[ip + 3] >= OpLoadFieldInt && code[ip + 3] <= OpLoadFieldText &&
+                !name.isNull())
+            {
+                prevField = curField;
+                curField = name;
+                loadedFieldText = readFieldAtSite(code + ip, curObject, name);
+                instructionIp = ip + 3;
+                op = code[ip + 3];
+                ip += 4;
+                goto fieldTextLoaded;
+            }
+            instructionIp = ip++;
+            op = OpSelectField;
+            goto handler_OpSelectField;
+        }
 
         // "%var.field = value;" from OpTextAdvance, the value being the
         // current text, with ip at the selection of %var (see
@@ -3004,7 +3085,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             instructionIp = ip + 9;
             op = OpStoreFieldText;
             ip += 10;
-            curObject->setDataField(curField, nullptr, S.getText());
+            curObject->writeDataField(curField, nullptr, S.getText());
             QUENOR_NEXT_INSTRUCTION();
         }
 

@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 
 #include "console/dynamicTypes.h"
 #include "console/engineObject.h"
@@ -123,6 +124,14 @@ public:
     const char* getDocString() const;
     bool isRenderEnabled() const { return mIsRenderEnabled; }
     bool isSelectionEnabled() const { return mIsSelectionEnabled; }
+    /// True when an object whose dynamic type is that one is of exactly this
+    /// class and the class reads and writes fields through SimObject's own
+    /// getDataField, setDataField and onDynamicModified (it and its parents
+    /// below SimObject redeclare none of them).
+    bool hasPlainFieldAccess(const std::type_info& dynamicType) const
+    {
+        return mPlainFieldAccess && mExactType && *mExactType == dynamicType;
+    }
 
     // ---- Fields ---------------------------------------------------------
 
@@ -188,6 +197,8 @@ protected:
     const EngineTypeInfo* mTypeInfo = nullptr;
     FieldList mFieldList;
     AbstractClassRep* mContainerChildClass = nullptr;
+    const std::type_info* mExactType = nullptr;
+    bool mPlainFieldAccess = false;
 
 private:
     friend class ConsoleObject;
@@ -266,6 +277,29 @@ std::int32_t fieldOffset(M T::*member)
     return static_cast<std::int32_t>(reinterpret_cast<const unsigned char*>(&(object->*member)) - probe);
 }
 
+/// True when T is a SimObject class that reads and writes fields through
+/// SimObject's own functions: a pointer to a member names the class that
+/// declares it, so these pointers have SimObject's member types exactly when
+/// no class between T and SimObject redeclares the function. A redeclaration
+/// that is overloaded or not public counts as redeclared.
+template <class T>
+constexpr bool usesSimObjectFieldAccess()
+{
+    using Get = const char* (SimObject::*)(InternedString, const char*);
+    using Set = void (SimObject::*)(InternedString, const char*, const char*);
+    using Notify = void (SimObject::*)(const char*, const char*);
+    if constexpr (requires {
+                      &T::getDataField;
+                      &T::setDataField;
+                      &T::onDynamicModified;
+                  })
+        return std::is_same_v<decltype(&T::getDataField), Get> &&
+               std::is_same_v<decltype(&T::setDataField), Set> &&
+               std::is_same_v<decltype(&T::onDynamicModified), Notify>;
+    else
+        return false;
+}
+
 /// The record of one class T. T provides registerFields (ending with its
 /// parent's) and, optionally, consoleInit.
 template <class T>
@@ -280,6 +314,8 @@ public:
     {
         registerClassRep(className, category, description, type, groupMask, classKind, eventDirection, parent,
                          static_cast<std::int32_t>(sizeof(T)));
+        mExactType = &typeid(T);
+        mPlainFieldAccess = usesSimObjectFieldAccess<T>();
     }
 
     /// The console type id of references to T.

@@ -90,6 +90,8 @@ char* escapedCopy(const char* text)
 }
 } // namespace
 
+SimFieldDictionary::FieldMemo SimFieldDictionary::smFieldMemos[SimFieldDictionary::FieldMemoCount] = {};
+
 SimFieldDictionary::SimFieldDictionary() : mVersion(nextDictionaryVersion())
 {
     for (Entry*& head : mHashTable)

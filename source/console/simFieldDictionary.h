@@ -84,6 +84,37 @@ public:
 
     static std::uint32_t getHashValue(InternedString slotName);
 
+    /// Scripts read and write the same few dynamic fields of the same
+    /// objects over and over. A memo keeps, for a dictionary version and a
+    /// name that is no static field of the owning object's class, the entry
+    /// found (null when the field is absent). Versions are never shared (see
+    /// getVersion), so a memo whose version matches is the answer; value
+    /// updates keep the entry. SimObject fills and reads them.
+    struct FieldMemo
+    {
+        const SimFieldDictionary* dictionary;
+        std::uint32_t version;
+        const char* name;
+        Entry* entry;
+    };
+    static constexpr std::uint32_t FieldMemoCount = 32;
+    static FieldMemo smFieldMemos[FieldMemoCount];
+
+    /// The memo slot of the name in this dictionary.
+    FieldMemo& fieldMemo(InternedString name) const
+    {
+        const auto bits =
+            reinterpret_cast<std::uintptr_t>(name.c_str()) ^ (reinterpret_cast<std::uintptr_t>(this) >> 4);
+        return smFieldMemos[(bits >> 3) & (FieldMemoCount - 1)];
+    }
+    /// The memo of the name when one holds for this dictionary, else null.
+    const FieldMemo* heldFieldMemo(InternedString name) const
+    {
+        const FieldMemo& memo = fieldMemo(name);
+        return memo.name == name.c_str() && memo.dictionary == this && memo.version == mVersion ? &memo
+                                                                                                : nullptr;
+    }
+
 private:
     friend class SimFieldDictionaryIterator;
 

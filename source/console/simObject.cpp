@@ -135,6 +135,9 @@ bool SimObject::addToSim()
     if (SimNameDictionary* names = Sim::getNameDictionary())
         names->insert(this);
 
+    const AbstractClassRep* rep = getClassRep();
+    setFlag(PlainFieldAccess, rep && rep->hasPlainFieldAccess(typeid(*this)));
+
     const bool added = onAdd();
     if (!added)
         removeFromSim();
@@ -478,37 +481,6 @@ const AbstractClassRep::Field* findStaticField(const SimObject* object, Interned
     return rep ? rep->lookupField(name) : nullptr;
 }
 
-// Scripts read and write the same few dynamic fields of the same objects
-// over and over. A memo keeps, for a dictionary version and a name that is
-// no static field of the owning object's class, the entry found (null when
-// the field is absent). A dictionary's version changes with every insertion
-// and removal, and no two dictionaries ever share one, so a memo whose
-// version matches is the answer; value updates keep the entry.
-struct DynamicFieldMemo
-{
-    const SimFieldDictionary* dictionary;
-    std::uint32_t version;
-    const char* name;
-    SimFieldDictionary::Entry* entry;
-};
-DynamicFieldMemo gDynamicFieldMemos[32];
-
-DynamicFieldMemo& dynamicFieldMemo(const SimFieldDictionary* dictionary, InternedString name)
-{
-    const auto bits =
-        reinterpret_cast<std::uintptr_t>(name.c_str()) ^ (reinterpret_cast<std::uintptr_t>(dictionary) >> 4);
-    return gDynamicFieldMemos[(bits >> 3) & 31];
-}
-
-/// The memo of the name when one holds for the dictionary, else null.
-const DynamicFieldMemo* heldFieldMemo(const SimFieldDictionary* dictionary, InternedString name)
-{
-    const DynamicFieldMemo& memo = dynamicFieldMemo(dictionary, name);
-    const bool held = memo.name == name.c_str() && memo.dictionary == dictionary &&
-                      memo.version == dictionary->getVersion();
-    return held ? &memo : nullptr;
-}
-
 /// The text a field's element reads as: through the type, then the getter.
 const char* readElement(SimObject* object, const AbstractClassRep::Field& field, std::uint32_t index)
 {
@@ -544,7 +516,7 @@ namespace
 {
 /// getDataField past the memo: static fields first, then the dictionary
 /// (whose finding for a plain name is remembered).
-[[gnu::noinline]] const char* readDataField(SimObject* object, InternedString slotName, const char* array)
+[[gnu::noinline]] const char* findDataField(SimObject* object, InternedString slotName, const char* array)
 {
     SimFieldDictionary* dictionary = object->getFieldDictionary();
     if (object->getFlags() & SimObject::StaticFieldsModifiable)
@@ -567,8 +539,8 @@ namespace
         {
             SimFieldDictionary::Entry* entry = dictionary->findDynamicField(slotName);
             if (!slotName.isNull() && !findStaticField(object, slotName))
-                dynamicFieldMemo(dictionary, slotName) = {dictionary, dictionary->getVersion(),
-                                                          slotName.c_str(), entry};
+                dictionary->fieldMemo(slotName) = {dictionary, dictionary->getVersion(), slotName.c_str(),
+                                                   entry};
             return entry && entry->value ? entry->value : "";
         }
         if (const char* value = dictionary->getFieldValue(joinedFieldName(slotName, array)))
@@ -581,16 +553,16 @@ namespace
 const char* SimObject::getDataField(InternedString slotName, const char* array)
 {
     if (!array && mFieldDictionary && (mFlags & DynamicFieldsModifiable))
-        if (const DynamicFieldMemo* memo = heldFieldMemo(mFieldDictionary, slotName))
+        if (const SimFieldDictionary::FieldMemo* memo = mFieldDictionary->heldFieldMemo(slotName))
             return memo->entry && memo->entry->value ? memo->entry->value : "";
-    return readDataField(this, slotName, array);
+    return findDataField(this, slotName, array);
 }
 
 void SimObject::setDataField(InternedString slotName, const char* array, const char* value)
 {
     // A field that exists takes a value that fits its buffer in place.
     if (!array && mFieldDictionary && (mFlags & DynamicFieldsModifiable))
-        if (const DynamicFieldMemo* memo = heldFieldMemo(mFieldDictionary, slotName))
+        if (const SimFieldDictionary::FieldMemo* memo = mFieldDictionary->heldFieldMemo(slotName))
             if (mFieldDictionary->replaceValueInPlace(memo->entry, value))
             {
                 onDynamicModified(slotName.c_str(), value);
@@ -635,6 +607,21 @@ void SimObject::setDataField(InternedString slotName, const char* array, const c
     const InternedString name = joinedFieldName(slotName, array);
     mFieldDictionary->setFieldValue(name, value);
     onDynamicModified(name.c_str(), value);
+}
+
+const char* SimObject::readDataField(InternedString slotName, const char* array)
+{
+    if (const SimFieldDictionary::FieldMemo* memo = plainFieldMemo(slotName, array))
+        return memo->entry && memo->entry->value ? memo->entry->value : "";
+    return getDataField(slotName, array);
+}
+
+void SimObject::writeDataField(InternedString slotName, const char* array, const char* value)
+{
+    if (const SimFieldDictionary::FieldMemo* memo = plainFieldMemo(slotName, array))
+        if (mFieldDictionary->replaceValueInPlace(memo->entry, value))
+            return;
+    setDataField(slotName, array, value);
 }
 
 std::int32_t SimObject::getDataFieldType(InternedString slotName)

@@ -15,6 +15,7 @@
 
 #include "console/consoleObject.h"
 #include "console/sim.h"
+#include "console/simFieldDictionary.h"
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
 #include "persistence/vrix/vrixCallbacks.h"
@@ -56,6 +57,10 @@ public:
         NameChangeForbidden = 0x800,
         Hidden = 0x1000,
         Locked = 0x2000,
+        /// Set when added to the simulation: the object's class is exactly a
+        /// registered one that reads and writes fields through SimObject's
+        /// own functions (see AbstractClassRep::hasPlainFieldAccess).
+        PlainFieldAccess = 0x4000,
     };
 
     /// One link of a notify list.
@@ -182,6 +187,13 @@ public:
     /// onStaticModified), else a dynamic field; an empty value removes a
     /// dynamic field.
     virtual void setDataField(InternedString slotName, const char* array, const char* value);
+    /// getDataField, the remembered dynamic field of an object of a plain
+    /// class (see PlainFieldAccess) found here, without the virtual call.
+    const char* readDataField(InternedString slotName, const char* array);
+    /// setDataField, a value that fits the remembered dynamic field of an
+    /// object of a plain class stored in place here (SimObject's
+    /// onDynamicModified, which does nothing, is not called).
+    void writeDataField(InternedString slotName, const char* array, const char* value);
     /// The static field's type id, else the dynamic entry's, else 0.
     std::int32_t getDataFieldType(InternedString slotName);
     void setDataFieldType(std::int32_t typeId, InternedString slotName, const char* array);
@@ -302,6 +314,15 @@ private:
     /// Unlinks and returns the first node of that type and pointer, or null.
     Notify* removeNotify(void* ptr, Notify::Type type);
     void writeIdString();
+    /// The memo of a plain name of an object of a plain class whose dynamic
+    /// fields can change, when one holds; else null.
+    const SimFieldDictionary::FieldMemo* plainFieldMemo(InternedString slotName, const char* array) const
+    {
+        constexpr std::uint32_t plain = PlainFieldAccess | DynamicFieldsModifiable;
+        if (array || (mFlags & plain) != plain || !mFieldDictionary)
+            return nullptr;
+        return mFieldDictionary->heldFieldMemo(slotName);
+    }
 
     InternedString mObjectName;
     InternedString mDeclaredName;

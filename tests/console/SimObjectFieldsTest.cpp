@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "console/consoleEval.h"
 #include "console/consoleNamespace.h"
 #include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simFieldDictionary.h"
 #include "console/simGroup.h"
@@ -49,6 +52,40 @@ public:
     static void registerFields() { SimObject::registerFields(); }
 };
 ConcreteClassRep<OtherThing> OtherThing::sClassRep("OtherThing", "TypeOtherThing", &SimObject::sClassRep);
+
+/// Reads the field "secret" as "hidden" and counts the writes it is asked for.
+class GuardedThing : public SimObject
+{
+public:
+    static ConcreteClassRep<GuardedThing> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { SimObject::registerFields(); }
+    const char* getDataField(InternedString slotName, const char* array) override
+    {
+        const char* text = SimObject::getDataField(slotName, array);
+        return std::string(slotName.c_str()) == "secret" ? "hidden" : text;
+    }
+    void setDataField(InternedString slotName, const char* array, const char* value) override
+    {
+        ++writes;
+        SimObject::setDataField(slotName, array, value);
+    }
+    int writes = 0;
+};
+ConcreteClassRep<GuardedThing> GuardedThing::sClassRep("GuardedThing", "TypeGuardedThing",
+                                                       &SimObject::sClassRep);
+
+/// A class with no record of its own (it answers SimObject's) that hears
+/// every dynamic field change.
+class ListeningThing : public SimObject
+{
+public:
+    void onDynamicModified(const char* slotName, const char* value) override
+    {
+        heard.push_back(std::string(slotName) + "=" + (value ? value : ""));
+    }
+    std::vector<std::string> heard;
+};
 } // namespace
 
 TEST(SimObjectFields, StaticFieldsByNameAndIndex)
@@ -362,7 +399,10 @@ TEST(SimObjectFields, DynamicFieldReadsFollowEveryChange)
         case 5:
         {
             const char* value = values[next(8)];
-            object->setDataField(names[field], nullptr, value);
+            if (step % 2)
+                object->writeDataField(names[field], nullptr, value);
+            else
+                object->setDataField(names[field], nullptr, value);
             model[index][field] = value;
             break;
         }
@@ -371,9 +411,210 @@ TEST(SimObjectFields, DynamicFieldReadsFollowEveryChange)
         }
         for (int i = 0; i < ObjectCount; ++i)
             for (std::uint32_t f = 0; f < (dynamic_cast<FieldThing*>(objects[i]) ? 3u : 4u); ++f)
+            {
                 ASSERT_STREQ(objects[i]->getDataField(names[f], nullptr), model[i][f].c_str())
                     << "step " << step << " object " << i << " field " << names[f].c_str();
+                ASSERT_STREQ(objects[i]->readDataField(names[f], nullptr), model[i][f].c_str())
+                    << "step " << step << " object " << i << " field " << names[f].c_str();
+            }
     }
     for (SimObject* object : objects)
+        object->deleteObject();
+}
+
+TEST(SimObjectFields, FieldAccessWithoutTheVirtualCallOnlyForPlainClasses)
+{
+    // readDataField/writeDataField skip the virtual calls only for objects
+    // of exactly a registered class that keeps SimObject's field functions;
+    // every other object sees its overrides on every read and write, also
+    // when the field memo holds.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* plain = new SimObject;
+    auto* fieldThing = new FieldThing; // overrides onStaticModified only
+    auto* guarded = new GuardedThing;
+    auto* listening = new ListeningThing;
+    for (SimObject* object : {static_cast<SimObject*>(plain), static_cast<SimObject*>(fieldThing),
+                              static_cast<SimObject*>(guarded), static_cast<SimObject*>(listening)})
+        ASSERT_TRUE(object->addToSim());
+    EXPECT_TRUE(plain->getFlags() & SimObject::PlainFieldAccess);
+    EXPECT_TRUE(fieldThing->getFlags() & SimObject::PlainFieldAccess);
+    EXPECT_FALSE(guarded->getFlags() & SimObject::PlainFieldAccess);
+    EXPECT_FALSE(listening->getFlags() & SimObject::PlainFieldAccess);
+
+    const InternedString secret = fieldIntern("secret");
+    const InternedString state = fieldIntern("state");
+    struct Step
+    {
+        InternedString name;
+        const char* value; ///< written first (through writeDataField)
+        const char* guardedRead;
+        const char* otherRead;
+    };
+    const Step steps[] = {
+        {state, "1", "1", "1"},
+        {state, "0", "0", "0"},
+        {secret, "7", "hidden", "7"},
+        {secret, "8", "hidden", "8"},
+        {state, "a longer value", "a longer value", "a longer value"},
+        {state, "", "", ""},
+        {state, "1", "1", "1"},
+    };
+    int written = 0;
+    for (const Step& step : steps)
+    {
+        for (SimObject* object : {plain, static_cast<SimObject*>(fieldThing),
+                                  static_cast<SimObject*>(guarded), static_cast<SimObject*>(listening)})
+        {
+            object->writeDataField(step.name, nullptr, step.value);
+            const char* expected = object == guarded ? step.guardedRead : step.otherRead;
+            // Twice: the second read meets the memo the first one left.
+            EXPECT_STREQ(object->readDataField(step.name, nullptr), expected) << step.name.c_str();
+            EXPECT_STREQ(object->readDataField(step.name, nullptr), expected) << step.name.c_str();
+            EXPECT_STREQ(object->getDataField(step.name, nullptr), expected) << step.name.c_str();
+        }
+        ++written;
+        EXPECT_EQ(guarded->writes, written);
+        ASSERT_EQ(listening->heard.size(), static_cast<std::size_t>(written));
+        EXPECT_EQ(listening->heard.back(), std::string(step.name.c_str()) + "=" + step.value);
+    }
+    for (SimObject* object : {plain, static_cast<SimObject*>(fieldThing), static_cast<SimObject*>(guarded),
+                              static_cast<SimObject*>(listening)})
+        object->deleteObject();
+}
+
+TEST(SimObjectFields, ScriptFieldReadsAtOneSiteFollowEveryObjectAndChange)
+{
+    // One script position reads "%o.secret" (and one "%o.count") of a run
+    // of objects and states; each read gives what getDataField gives:
+    // overriding classes, static fields, fields removed and added between
+    // reads, objects deleted and others made (perhaps where they were).
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function fieldSiteSecret(%o) { return %o.secret; }"
+                      "function fieldSiteCount(%o) { %v = %o.count; return %v; }"
+                      "function fieldSiteSum(%o) { return %o.secret + 1; }");
+    const InternedString secret = fieldIntern("secret");
+    const InternedString count = fieldIntern("count");
+    auto make = [](SimObject* object)
+    {
+        EXPECT_TRUE(object->addToSim());
+        return object;
+    };
+    SimObject* plain = make(new SimObject);
+    SimObject* guarded = make(new GuardedThing);
+    SimObject* fieldThing = make(new FieldThing);
+    auto check = [&](SimObject* object, const char* what)
+    {
+        const std::string id = std::to_string(object->getId());
+        for (const char* function : {"fieldSiteSecret", "fieldSiteCount", "fieldSiteSum"})
+        {
+            Con::evaluateText(("$fieldSiteResult = " + std::string(function) + "(" + id + ");").c_str());
+            const std::string got = Con::getVariableText("$fieldSiteResult");
+            const std::string field =
+                object->getDataField(std::string(function) == "fieldSiteCount" ? count : secret, nullptr);
+            std::string expected = field;
+            if (std::string(function) == "fieldSiteSum")
+                expected = std::to_string(std::atoi(field.c_str()) + 1);
+            EXPECT_EQ(got, expected) << what << " " << function;
+        }
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<SimObject*()> prepare;
+    };
+    const Case cases[] = {
+        {"plain 5",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "5");
+             return plain;
+         }},
+        {"plain again", [&] { return plain; }},
+        {"plain in place",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "6");
+             return plain;
+         }},
+        {"guarded",
+         [&]
+         {
+             guarded->setDataField(secret, nullptr, "7");
+             return guarded;
+         }},
+        {"guarded again", [&] { return guarded; }},
+        {"static count",
+         [&]
+         {
+             fieldThing->setDataField(count, nullptr, "12");
+             fieldThing->setDataField(secret, nullptr, "3");
+             return fieldThing;
+         }},
+        {"static count changed",
+         [&]
+         {
+             fieldThing->setDataField(count, nullptr, "13");
+             return fieldThing;
+         }},
+        {"plain removed",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "");
+             return plain;
+         }},
+        {"plain added",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "9");
+             return plain;
+         }},
+        {"plain through the dictionary",
+         [&]
+         {
+             plain->getFieldDictionary()->setFieldValue(secret, "10");
+             return plain;
+         }},
+        {"plain long",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "a value longer than the buffer");
+             return plain;
+         }},
+        {"plain count added",
+         [&]
+         {
+             plain->setDataField(count, nullptr, "4");
+             return plain;
+         }},
+        {"remade",
+         [&]
+         {
+             plain->deleteObject();
+             plain = make(new SimObject);
+             plain->setDataField(secret, nullptr, "11");
+             return plain;
+         }},
+        {"remade without fields",
+         [&]
+         {
+             plain->deleteObject();
+             plain = make(new SimObject);
+             return plain;
+         }},
+        {"not modifiable",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "8");
+             check(plain, "before");
+             plain->setModDynamicFields(false);
+             return plain;
+         }},
+    };
+    for (const Case& entry : cases)
+        check(entry.prepare(), entry.what);
+    plain->setModDynamicFields(true);
+    for (SimObject* object : {plain, guarded, fieldThing})
         object->deleteObject();
 }
