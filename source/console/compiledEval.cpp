@@ -865,6 +865,24 @@ enum class NativeRun
     return closeNativeCall(object);
 }
 
+/// Whether a plain call at site (by OpCallLookup when lookup is set, else
+/// OpCall) runs the native of numbers it remembers straight away with count
+/// arguments (the name included), as handler_OpCall does: the site found
+/// it in the namespace the call names (the global one for OpCall), no
+/// function or package changed since, it is not tools-only, and it takes
+/// that many.
+[[gnu::always_inline]] inline bool siteRunsNumberNative(const CodeBlock::CallSite& site, std::uint32_t count,
+                                                        bool lookup)
+{
+    const NamespaceEntry* const native = site.entry;
+    return native && site.sequence == Namespace::getCacheSequence() &&
+           (lookup ? site.named && site.lookedIn == site.named : site.lookedIn == Namespace::global()) &&
+           (native->mType == NamespaceEntry::FloatCallbackKind || native->mType == NamespaceEntry::IntCallbackKind ||
+            native->mType == NamespaceEntry::BoolCallbackKind) &&
+           !native->mToolOnly && (!native->mMinArgs || count >= static_cast<std::uint32_t>(native->mMinArgs)) &&
+           (!native->mMaxArgs || count <= static_cast<std::uint32_t>(native->mMaxArgs));
+}
+
 /// The pending documentation of a run.
 struct PendingDocs
 {
@@ -922,6 +940,10 @@ struct NumericStretch
     /// (`%i++; %i <= %count`) after a body that runs word by word.
     std::uint32_t loopStart = 0;
     std::uint32_t loopEnd = 0;
+    /// Whether the run may call nothing (noCalls), for native calls made
+    /// from registers; set as a stretch starts, where runs without loops
+    /// never pay for it.
+    bool noCalls = false;
 };
 
 /// The variable the selection at position selects (OpSelectVariableCreate
@@ -1309,6 +1331,10 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
 [[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run, const DecodedStretch& stretch,
                                                    const StretchOp* op)
 {
+    // A loop that calls natives starts only where F holds nothing of its
+    // own, with room on F for all it may keep (see runRegisterNative).
+    if (!op->registerEntry || gFloatTop + stretch.operandDepth > gFloatPushLimit)
+        return op;
     const std::size_t count = stretch.registerSlots.size();
     VariableEntry* cells[DecodedStretch::kMaxRegisters];
     float values[DecodedStretch::kMaxRegisters];
@@ -1321,14 +1347,30 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     }
     for (std::size_t r = 0; r < count; ++r)
         values[r] = cells[r]->mValue.getFloat();
-    // Stores made, by register; the variable selected last.
+    // Stores made, by register; the variable selected last (none yet, or
+    // none since a native call, which leaves the current variable as the
+    // native's script left it).
     std::uint32_t stored = 0;
     std::uint8_t current = op->lastReg;
+    bool selected = current != DecodedStretch::kNoRegister;
+    // The values a loop that calls natives keeps on F, above what F held,
+    // and the arguments of the native call being prepared.
+    double operands[DecodedStretch::kMaxOperands];
+    std::uint32_t depth = 0;
+    float arguments[DecodedStretch::kMaxNativeArguments];
+    std::uint32_t argumentCount = 0;
+    // The site of that call, checked as its frame opened.
+    const CodeBlock::CallSite* callSite = nullptr;
+    const std::uint32_t version = run.block.stretchCache().version();
     for (;;)
     {
         if (!op->inRegisters)
             break;
-        current = op->lastReg;
+        if (op->lastReg != DecodedStretch::kNoRegister)
+        {
+            current = op->lastReg;
+            selected = true;
+        }
         switch (op->step)
         {
         case StretchStep::PushThenOperateStore:
@@ -1411,16 +1453,167 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             op = taken ? op->targetOp : op->nextOp;
             continue;
         }
+        case StretchStep::Select:
+        {
+            // A local's selection with its tail, as runDecodedStretch runs it,
+            // F's values kept in operands.
+            float& value = values[op->reg];
+            const bool haveConstant = op->hasConstant;
+            const double constant = op->constant;
+            switch (op->tail)
+            {
+            case StretchTail::LoadPush:
+                if (haveConstant)
+                    operands[depth++] = constant;
+                operands[depth++] = static_cast<double>(value);
+                break;
+            case StretchTail::LoadOperate:
+            case StretchTail::LoadOperateStore:
+            case StretchTail::LoadOperateStoreDrop:
+            case StretchTail::LoadOperateArg:
+            {
+                const double computed =
+                    loopOperate(op->arith, static_cast<double>(value), haveConstant ? constant : operands[depth - 1]);
+                if (op->tail == StretchTail::LoadOperateArg)
+                {
+                    depth -= haveConstant ? 0 : 1;
+                    arguments[argumentCount++] = static_cast<float>(computed);
+                    break;
+                }
+                if (op->tail != StretchTail::LoadOperate)
+                {
+                    value = static_cast<float>(computed);
+                    stored |= op->storedRegisters;
+                }
+                if (op->tail == StretchTail::LoadOperateStoreDrop)
+                    depth -= haveConstant ? 0 : 1;
+                else if (haveConstant)
+                    operands[depth++] = computed;
+                else
+                    operands[depth - 1] = computed;
+                break;
+            }
+            default: // Store, StoreDrop
+                value = static_cast<float>(haveConstant ? constant : operands[depth - 1]);
+                stored |= op->storedRegisters;
+                if (op->tail == StretchTail::StoreDrop)
+                    depth -= haveConstant ? 0 : 1;
+                else if (haveConstant)
+                    operands[depth++] = constant;
+                break;
+            }
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::FloatOperation:
+        {
+            const double a = operands[--depth];
+            operands[depth - 1] = applyFloatOperation(op->arith, a, operands[depth - 1]);
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::FloatNegate:
+            operands[depth - 1] = -operands[depth - 1];
+            op = op->nextOp;
+            continue;
+        case StretchStep::DropFloat:
+            --depth;
+            op = op->nextOp;
+            continue;
+        case StretchStep::ArgFloat:
+            arguments[argumentCount++] = static_cast<float>(operands[--depth]);
+            op = op->nextOp;
+            continue;
+        case StretchStep::ArgFrame:
+        {
+            // The call is taken here or not at all: where its site no
+            // longer holds a native of numbers for these arguments, or the
+            // stacks could not take the call's frames, the words open the
+            // frame and make the call.
+            const StretchOp* const call = op->secondOp;
+            callSite = run.block.callSite(call->operand);
+            if (run.noCalls || !callSite ||
+                !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create) ||
+                gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
+                gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
+                goto handBack;
+            op = op->nextOp;
+            argumentCount = 0;
+            // The frame on S opens where the words open it.
+            if (!gScriptStringStack.pushFrame())
+            {
+                endRunStacksExhausted();
+                goto handBack;
+            }
+            continue;
+        }
+        case StretchStep::NativeCall:
+        {
+            // The native sees the variables, and the current one, as the
+            // words leave them before the call.
+            for (std::size_t r = 0; r < count; ++r)
+                if (stored & (1u << r))
+                    cells[r]->mValue.setFloat(values[r]);
+            stored = 0;
+            if (current != DecodedStretch::kNoRegister)
+                gEvalState.mCurrentVariable = cells[current];
+            if (const std::uint32_t frames = gEvalState.getStackDepth())
+            {
+                VariableTable* frame = gEvalState.getFrame(frames - 1);
+                frame->mCode = &run.block;
+                frame->mIp = op->position;
+            }
+            // Room for the frame and every cell was checked with the site.
+            gScriptValueStack.pushFrame();
+            for (std::uint32_t i = 0; i < argumentCount; ++i)
+                gScriptValueStack.pushFloat(arguments[i]);
+            const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
+            double value = 0.0;
+            const NativeRun ran = runNumberNative(*callSite->entry, name, value);
+            current = DecodedStretch::kNoRegister;
+            if (ran != NativeRun::Done)
+            {
+                // Not reached with the room checked; ends the run as the words would.
+                endRunStacksExhausted();
+                popFrames();
+                op = op->nextOp;
+                goto handBack;
+            }
+            // The result where the word after the call reads it.
+            if (op->arith == OpTextToFloat)
+                operands[depth++] = value;
+            op = op->nextOp;
+            // Whatever the native ran may have ended the run, rewritten code,
+            // or given a local listeners, a constant mark, a type or a text:
+            // the words go on then. Otherwise the copies are read anew.
+            if (gRunEnding || run.block.stretchCache().version() != version)
+                goto handBack;
+            for (std::size_t r = 0; r < count; ++r)
+            {
+                const VariableEntry* const cell = cells[r];
+                if (cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+                    goto handBack;
+            }
+            for (std::size_t r = 0; r < count; ++r)
+                values[r] = cells[r]->mValue.getFloat();
+            continue;
+        }
         default:
             // The decoder marks no other step.
             __builtin_unreachable();
         }
     }
+handBack:
     for (std::size_t r = 0; r < count; ++r)
         if (stored & (1u << r))
             cells[r]->mValue.setFloat(values[r]);
-    run.selected = true;
-    gEvalState.mCurrentVariable = cells[current];
+    // Values kept for F go onto it in order, within the room checked first.
+    for (std::uint32_t i = 0; i < depth; ++i)
+        gFloatStack[++gFloatTop] = operands[i];
+    if (selected)
+        run.selected = true;
+    if (current != DecodedStretch::kNoRegister)
+        gEvalState.mCurrentVariable = cells[current];
     return op;
 }
 
@@ -1459,7 +1652,11 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     // A loop of steps on locals only: the constant's room on F covers the
     // load's.
     if (op->inRegisters && gFloatTop < constantRoom)
+    {
         op = runRegisterSteps(run, stretch, op);
+        // A native called from there may have ended the run or rewritten code.
+        QUENOR_STRETCH_CHECK(op->position);
+    }
 
     for (;;)
     {
@@ -1679,6 +1876,10 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         case StretchStep::Select:
         case StretchStep::SelectElement:
             break;
+        case StretchStep::ArgFrame:
+        case StretchStep::NativeCall:
+            // Outside registers calls are the words'.
+            return op->position;
         default:
             // Steps come only from the decoder, which makes no other kind.
             __builtin_unreachable();
@@ -1844,6 +2045,19 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return taken ? test->targetOp : test->nextOp;
 }
 
+/// The stretch from ip decoded for this run: natives join a loop on
+/// registers where their sites hold them now. Out of line, away from the
+/// path of every later turn.
+[[gnu::noinline]] std::unique_ptr<DecodedStretch> decodeRunStretch(NumericStretch& run, std::uint32_t ip)
+{
+    const NativeSitePredicate nativeSite = [&run](std::uint32_t site, std::uint32_t count, bool lookup)
+    {
+        const CodeBlock::CallSite* const found = run.block.callSite(site);
+        return !run.noCalls && found && siteRunsNumberNative(*found, count, lookup);
+    };
+    return decodeStretch(run.block.code, run.block.codeSize, run.slotWords, run.floats, ip, nativeSite);
+}
+
 /// Runs the numeric stretch from ip (see runNumericStretchWords) through
 /// its decoded form, decoding it on the first visit; word by word when the
 /// decoded form does not fit this run.
@@ -1859,8 +2073,7 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         stretch = cache.find(ip);
         if (!stretch)
         {
-            stretch = cache.add(ip, run.block.codeSize,
-                                decodeStretch(run.block.code, run.block.codeSize, run.slotWords, run.floats, ip));
+            stretch = cache.add(ip, run.block.codeSize, decodeRunStretch(run, ip));
             if (!stretch)
                 return runNumericStretchWords(run, ip);
         }
@@ -2112,6 +2325,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     do                                                                                                       \
     {                                                                                                        \
         stretch.selected = false;                                                                            \
+        stretch.noCalls = noCalls;                                                                           \
         ip = runNumericStretch(stretch, (position));                                                         \
         if (stretch.selected)                                                                                \
         {                                                                                                    \

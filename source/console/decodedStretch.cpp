@@ -5,6 +5,7 @@
 // handlers; wherever neither goes on, the translation has an Exit.
 #include "console/decodedStretch.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "console/codeInstructions.h"
@@ -26,8 +27,8 @@ class StretchDecoder
 {
 public:
     StretchDecoder(const std::uint32_t* code, std::uint32_t size, const std::uint32_t* slotWords,
-                   const double* floats, DecodedStretch& out)
-        : mCode(code), mSize(size), mSlotWords(slotWords), mFloats(floats), mOut(out)
+                   const double* floats, DecodedStretch& out, const NativeSitePredicate& nativeSite)
+        : mCode(code), mSize(size), mSlotWords(slotWords), mFloats(floats), mOut(out), mNativeSite(nativeSite)
     {
     }
 
@@ -49,6 +50,11 @@ public:
         }
         fuseCountAndTest();
         assignRegisters();
+        // Outside registers a call is the words' from its frame on: such a
+        // step is an Exit, which a loop's head count leaves to at once.
+        for (StretchOp& op : mOut.ops)
+            if ((op.step == StretchStep::ArgFrame || op.step == StretchStep::NativeCall) && !op.inRegisters)
+                op.step = StretchStep::Exit;
         std::uint32_t shapes = 0;
         for (const StretchOp& op : mOut.ops)
             shapes += op.step != StretchStep::Exit && op.step != StretchStep::Jump;
@@ -190,6 +196,26 @@ private:
             case OpIntToFloat:
                 op.step = StretchStep::IntToFloat;
                 break;
+            case OpArgFrame:
+                op.step = StretchStep::ArgFrame;
+                break;
+            case OpCallLookup:
+            case OpCall:
+            {
+                // A plain call with a site, its result read as a number or
+                // dropped; create tells OpCallLookup.
+                if (!mSlotWords || !mSlotWords[at] || at + 6 >= mSize ||
+                    mCode[at + 5] != static_cast<std::uint32_t>(CallKind::Plain) ||
+                    (mCode[at + 6] != OpTextToFloat && mCode[at + 6] != OpDropText))
+                    return;
+                op.step = StretchStep::NativeCall;
+                op.create = code == OpCallLookup;
+                op.arith = static_cast<std::uint8_t>(mCode[at + 6]);
+                op.operand = mSlotWords[at] - 1;
+                op.name = Compiler::readNameSlot(mCode + at + 1);
+                finish(index, op, at + 7);
+                return;
+            }
             default:
                 return;
             }
@@ -396,6 +422,237 @@ private:
 
     /// Whether op, run on registers, reads and writes only locals and
     /// nothing else: no F, no lookup by name, nothing that hands back.
+    /// Where the loop calls natives (mWithNatives), also the steps
+    /// traceOperands found to keep F's values in order.
+    bool inLoopOnRegisters(const StretchOp& op) const
+    {
+        return onlyLocals(op) || (mWithNatives && mOperandSteps[static_cast<std::size_t>(&op - mOut.ops.data())]);
+    }
+
+    /// Whether op works on F's values and locals only, so that a loop on
+    /// registers may keep those values too: a local's selection whose tail
+    /// loads, operates, stores or passes an argument, an operation on F,
+    /// and an argument frame of a native call with the call.
+    static bool usesOperands(const StretchOp& op)
+    {
+        switch (op.step)
+        {
+        case StretchStep::Select:
+            switch (op.tail)
+            {
+            case StretchTail::LoadPush:
+            case StretchTail::LoadOperate:
+            case StretchTail::LoadOperateStore:
+            case StretchTail::LoadOperateStoreDrop:
+            case StretchTail::LoadOperateArg:
+            case StretchTail::Store:
+            case StretchTail::StoreDrop:
+                return op.slot != 0;
+            default:
+                return false;
+            }
+        case StretchStep::FloatOperation:
+        case StretchStep::FloatNegate:
+        case StretchStep::DropFloat:
+        case StretchStep::ArgFloat:
+        case StretchStep::ArgFrame:
+        case StretchStep::NativeCall:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    /// Follows the steps on locals and F's values from the start, keeping
+    /// how many values each finds on F and whether an argument frame is
+    /// open: each must find the same on every way in, never take more than
+    /// there are, never leave the steps with a frame open, and call only
+    /// natives mNativeSite accepts. Marks the steps so found (in
+    /// mOperandSteps) and their depths; false when the loop cannot be
+    /// kept on registers this way.
+    bool traceOperands()
+    {
+        const std::size_t count = mOut.ops.size();
+        mOperandSteps.assign(count, false);
+        std::vector<bool>& reached = mReached;
+        reached.assign(count, false);
+        // An argument frame joins only when its arguments lead straight to
+        // a call the site takes: otherwise the loop leaves its registers
+        // there, before the frame opens.
+        std::vector<bool> callable(count, false);
+        for (std::size_t i = 0; i < count; ++i)
+            if (mOut.ops[i].step == StretchStep::ArgFrame)
+                callable[i] = leadsToNativeCall(mOut.ops[i]);
+        std::vector<std::uint16_t> frameOf(count, 0);
+        std::vector<std::uint8_t> argumentsOf(count, 0);
+        std::vector<std::uint16_t> pending;
+        std::uint32_t deepest = 0;
+        bool callsNative = false;
+        // Where a step leads with depth, frame and arguments: false when
+        // the state there differs from one already found.
+        auto reach = [&](const StretchOp* next, std::uint32_t depth, bool frame, std::uint16_t frameStep,
+                         std::uint32_t arguments) -> bool
+        {
+            if (!next)
+                return true;
+            const auto index = static_cast<std::uint16_t>(next - mOut.ops.data());
+            if (!onlyLocals(*next) && (!usesOperands(*next) || (next->step == StretchStep::ArgFrame && !callable[index])))
+                return !frame; // the loop leaves its registers here
+            if (depth > DecodedStretch::kMaxOperands || arguments > DecodedStretch::kMaxNativeArguments)
+                return false;
+            if (reached[index])
+                return mOut.ops[index].operandDepth == depth && mOut.ops[index].inArgumentFrame == frame &&
+                       (!frame || (frameOf[index] == frameStep && argumentsOf[index] == arguments));
+            reached[index] = true;
+            mOut.ops[index].operandDepth = static_cast<std::uint8_t>(depth);
+            mOut.ops[index].inArgumentFrame = frame;
+            frameOf[index] = frameStep;
+            argumentsOf[index] = static_cast<std::uint8_t>(arguments);
+            pending.push_back(index);
+            return true;
+        };
+        if (!count || !reach(&mOut.ops[0], 0, false, 0, 0))
+            return false;
+        while (!pending.empty())
+        {
+            const std::uint16_t index = pending.back();
+            pending.pop_back();
+            StretchOp& op = mOut.ops[index];
+            std::uint32_t depth = op.operandDepth;
+            bool frame = op.inArgumentFrame;
+            std::uint16_t frameStep = frameOf[index];
+            std::uint32_t arguments = argumentsOf[index];
+            if (onlyLocals(op))
+            {
+                const StretchOp* next[2];
+                successors(op, next);
+                if (!reach(next[0], depth, frame, frameStep, arguments) ||
+                    !reach(next[1], depth, frame, frameStep, arguments))
+                    return false;
+                continue;
+            }
+            mOperandSteps[index] = true;
+            // Values the step takes from F, and leaves on it after.
+            std::uint32_t takes = 0;
+            std::uint32_t leaves = 0;
+            bool passes = false;
+            switch (op.step)
+            {
+            case StretchStep::ArgFrame:
+                if (frame)
+                    return false;
+                frame = true;
+                frameStep = index;
+                arguments = 0;
+                break;
+            case StretchStep::NativeCall:
+            {
+                StretchOp& opening = mOut.ops[frameStep];
+                if (!frame || (opening.secondOp && opening.secondOp != &op) || !mNativeSite ||
+                    !mNativeSite(op.operand, arguments + 1, op.create))
+                    return false;
+                opening.secondOp = &op;
+                op.argumentCount = static_cast<std::uint8_t>(arguments);
+                frame = false;
+                leaves = op.arith == OpTextToFloat ? 1 : 0;
+                callsNative = true;
+                break;
+            }
+            default:
+                operandEffect(op, takes, leaves, passes);
+                if (passes && !frame)
+                    return false;
+                arguments += passes ? 1 : 0;
+                break;
+            }
+            if (depth < takes)
+                return false;
+            depth = depth - takes + leaves;
+            deepest = std::max(deepest, depth);
+            if (!reach(op.nextOp, depth, frame, frameStep, arguments))
+                return false;
+        }
+        mOut.operandDepth = static_cast<std::uint8_t>(deepest);
+        return callsNative && deepest <= DecodedStretch::kMaxOperands;
+    }
+
+    /// What a step on F's values other than a frame or call does there: the
+    /// values it takes and leaves, and whether it passes one as an argument.
+    static void operandEffect(const StretchOp& op, std::uint32_t& takes, std::uint32_t& leaves, bool& passes)
+    {
+        takes = leaves = 0;
+        passes = false;
+        switch (op.step)
+        {
+        case StretchStep::Select:
+            // A constant before the selection stands for the value below.
+            switch (op.tail)
+            {
+            case StretchTail::LoadPush:
+                leaves = op.hasConstant ? 2 : 1;
+                break;
+            case StretchTail::LoadOperate:
+            case StretchTail::LoadOperateStore:
+            case StretchTail::Store:
+                takes = op.hasConstant ? 0 : 1;
+                leaves = 1;
+                break;
+            default: // LoadOperateArg, LoadOperateStoreDrop, StoreDrop
+                takes = op.hasConstant ? 0 : 1;
+                passes = op.tail == StretchTail::LoadOperateArg;
+                break;
+            }
+            break;
+        case StretchStep::FloatOperation:
+            takes = 2;
+            leaves = 1;
+            break;
+        case StretchStep::FloatNegate:
+            takes = leaves = 1;
+            break;
+        case StretchStep::DropFloat:
+            takes = 1;
+            break;
+        default: // ArgFloat
+            takes = 1;
+            passes = true;
+            break;
+        }
+    }
+
+    /// Whether the arguments after the frame op opens lead straight, taking
+    /// only what they push, to a native call mNativeSite accepts.
+    bool leadsToNativeCall(const StretchOp& frame) const
+    {
+        if (!mNativeSite)
+            return false;
+        std::uint32_t depth = 0;
+        std::uint32_t arguments = 0;
+        const StretchOp* op = frame.nextOp;
+        for (std::uint32_t steps = 0; steps < kMaxDecodedSteps && op && usesOperands(*op); ++steps, op = op->nextOp)
+        {
+            std::uint32_t takes = 0;
+            std::uint32_t leaves = 0;
+            bool passes = false;
+            switch (op->step)
+            {
+            case StretchStep::ArgFrame:
+                return false;
+            case StretchStep::NativeCall:
+                return depth == 0 && arguments <= DecodedStretch::kMaxNativeArguments &&
+                       mNativeSite(op->operand, arguments + 1, op->create);
+            default:
+                operandEffect(*op, takes, leaves, passes);
+                arguments += passes ? 1 : 0;
+                break;
+            }
+            if (depth < takes || depth - takes + leaves > DecodedStretch::kMaxOperands)
+                return false;
+            depth = depth - takes + leaves;
+        }
+        return false;
+    }
+
     static bool onlyLocals(const StretchOp& op)
     {
         switch (op.step)
@@ -431,6 +688,16 @@ private:
             out[0] = op.secondOp->nextOp;
             out[1] = op.secondOp->targetOp;
             break;
+        case StretchStep::Select:
+        case StretchStep::FloatOperation:
+        case StretchStep::FloatNegate:
+        case StretchStep::DropFloat:
+        case StretchStep::ArgFloat:
+        case StretchStep::ArgFrame:
+        case StretchStep::NativeCall:
+            // The steps on F's values that join a loop go on in order.
+            out[0] = op.nextOp;
+            break;
         default:
             out[0] = op.nextOp;
             out[1] = op.targetOp;
@@ -438,12 +705,26 @@ private:
         }
     }
 
-    /// Finds whether the steps that read and write only locals, from the
-    /// start, turn in a loop; if so gives each of their locals a register.
+    /// Gives a loop registers with its native calls where it can, else
+    /// without them (as when it calls none).
     void assignRegisters()
     {
+        mWithNatives = traceOperands();
+        assignRegisterSlots();
+        if (!mWithNatives || !mOut.registerSlots.empty())
+            return;
+        mWithNatives = false;
+        for (StretchOp& op : mOut.ops)
+            op.inRegisters = op.registerEntry = false;
+        assignRegisterSlots();
+    }
+
+    /// Finds whether the steps that read and write only locals, from the
+    /// start, turn in a loop; if so gives each of their locals a register.
+    void assignRegisterSlots()
+    {
         const std::size_t count = mOut.ops.size();
-        if (!count || !onlyLocals(mOut.ops[0]))
+        if (!count || !inLoopOnRegisters(mOut.ops[0]))
             return;
         // Depth-first over those steps: a step met again while still on
         // the path closes a loop.
@@ -465,7 +746,7 @@ private:
                 continue;
             }
             const StretchOp* const candidate = next[tried++];
-            if (!candidate || !onlyLocals(*candidate))
+            if (!candidate || !inLoopOnRegisters(*candidate))
                 continue;
             const auto index = static_cast<std::size_t>(candidate - mOut.ops.data());
             if (state[index] == OnPath)
@@ -489,9 +770,28 @@ private:
         };
         for (StretchOp& op : mOut.ops)
         {
-            if (!onlyLocals(op))
+            if (!inLoopOnRegisters(op))
                 continue;
             op.inRegisters = true;
+            // Without native calls any step may start a run on registers.
+            op.registerEntry = !mWithNatives || (mReached[static_cast<std::size_t>(&op - mOut.ops.data())] &&
+                                                 op.operandDepth == 0 && !op.inArgumentFrame);
+            if (usesOperands(op))
+            {
+                // Only selections select, and only storing tails store.
+                if (op.step != StretchStep::Select)
+                {
+                    op.lastReg = DecodedStretch::kNoRegister;
+                    continue;
+                }
+                op.reg = op.lastReg = registerOf(op.slot);
+                const bool stores = op.tail == StretchTail::LoadOperateStore ||
+                                    op.tail == StretchTail::LoadOperateStoreDrop || op.tail == StretchTail::Store ||
+                                    op.tail == StretchTail::StoreDrop;
+                if (stores && op.reg < DecodedStretch::kMaxRegisters)
+                    op.storedRegisters = static_cast<std::uint8_t>(1u << op.reg);
+                continue;
+            }
             op.reg = registerOf(op.slot);
             op.lastReg = op.reg;
             if (op.step == StretchStep::PushThenOperateStore || op.step == StretchStep::PushThenCompareJump)
@@ -529,7 +829,7 @@ private:
         {
             slots.clear();
             for (StretchOp& op : mOut.ops)
-                op.inRegisters = false;
+                op.inRegisters = op.registerEntry = false;
         }
     }
 
@@ -538,6 +838,12 @@ private:
     const std::uint32_t* mSlotWords;
     const double* mFloats;
     DecodedStretch& mOut;
+    const NativeSitePredicate& mNativeSite;
+    /// Set while registers are given with native calls; the steps on F's
+    /// values traceOperands found, by index.
+    bool mWithNatives = false;
+    std::vector<bool> mOperandSteps;
+    std::vector<bool> mReached;
     std::unordered_map<std::uint32_t, std::uint16_t> mSteps;
     std::uint32_t mDecodeLimit = ~0u;
 };
@@ -545,11 +851,11 @@ private:
 
 std::unique_ptr<DecodedStretch> decodeStretch(const std::uint32_t* code, std::uint32_t codeSize,
                                               const std::uint32_t* slotWords, const double* floats,
-                                              std::uint32_t start)
+                                              std::uint32_t start, const NativeSitePredicate& nativeSite)
 {
     auto stretch = std::make_unique<DecodedStretch>();
     stretch->floats = floats;
-    StretchDecoder(code, codeSize, slotWords, floats, *stretch).run(start);
+    StretchDecoder(code, codeSize, slotWords, floats, *stretch, nativeSite).run(start);
     return stretch;
 }
 

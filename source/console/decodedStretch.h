@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,13 @@ enum class StretchStep : std::uint8_t
     /// a local whole-number index (secondSlot), with a tail as Select's;
     /// hands back at position when the element is not found by number.
     SelectElement,
+    /// An argument frame opened for the native call secondOp (OpArgFrame).
+    ArgFrame,
+    /// A plain call (OpCallLookup, create set, or OpCall) whose site (operand: the site's note) may
+    /// hold a native with a number result, with the word after it: arith
+    /// is OpTextToFloat (result pushed on F) or OpDropText (dropped).
+    /// Outside registers both hand back to the interpreter's words.
+    NativeCall,
 };
 
 /// What a selection runs after it: each mirrors one shape of the
@@ -139,6 +147,15 @@ struct StretchOp
     /// `%i++; %i < N`), where neither stores the other's target nor the
     /// test's bound: the pair may turn with both values held in locals.
     bool turnsWithCount = false;
+    /// For stretches with registers whose loop calls natives: the values
+    /// on F above the stretch's start before the step runs, whether an
+    /// argument frame is open then, and whether a run on registers may
+    /// start at the step (the depth is 0 and no frame is open). The number
+    /// of arguments a NativeCall passes.
+    std::uint8_t operandDepth = 0;
+    bool inArgumentFrame = false;
+    bool registerEntry = false;
+    std::uint8_t argumentCount = 0;
 };
 
 /// The steps of one stretch; step 0 is its start.
@@ -163,14 +180,30 @@ struct DecodedStretch
     /// written back to the variables when it leaves those steps. Empty
     /// otherwise.
     std::vector<std::uint8_t> registerSlots;
+    /// Most values the steps on registers keep above F's start, and most
+    /// arguments one of their native calls passes.
+    static constexpr std::uint32_t kMaxOperands = 16;
+    static constexpr std::uint32_t kMaxNativeArguments = 8;
+    /// The lastReg of a step that selects no variable.
+    static constexpr std::uint8_t kNoRegister = 0xFF;
+    /// The most values they keep at once (at most kMaxOperands).
+    std::uint8_t operandDepth = 0;
 };
+
+/// Whether the call site of note site (of an OpCallLookup when lookup is
+/// set) may run a native of numbers on count arguments (the name included)
+/// from a loop on registers; the cheap
+/// first look, made once when a stretch is decoded, spares loops whose
+/// calls reach script functions a hand-back on every turn.
+using NativeSitePredicate = std::function<bool(std::uint32_t site, std::uint32_t count, bool lookup)>;
 
 /// Translates the words from start on; never fails (a stretch the words
 /// do not allow is a single Exit). The arrays are the block's, already
-/// validated; slotWords may be null.
+/// validated; slotWords may be null. Native calls join a loop on
+/// registers only where nativeSite (when given) accepts their site.
 std::unique_ptr<DecodedStretch> decodeStretch(const std::uint32_t* code, std::uint32_t codeSize,
                                               const std::uint32_t* slotWords, const double* floats,
-                                              std::uint32_t start);
+                                              std::uint32_t start, const NativeSitePredicate& nativeSite = {});
 
 /// The decoded stretches of one code block, by start position.
 class StretchCache
