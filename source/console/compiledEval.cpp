@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "console/codeBlock.h"
@@ -865,6 +866,47 @@ enum class NativeRun
     return closeNativeCall(object);
 }
 
+/// As runNumberNative for a call made from a loop on registers, whose
+/// arguments are numbers held there: the name and the arguments go into
+/// cells of the call's own, as the value stack would hold them (the name an
+/// interned text, each argument a float cell), and the frame on S the call
+/// opened closes after it.
+[[gnu::noinline]] double runNumberNativeOn(const NamespaceEntry& native, InternedString name, const float* arguments,
+                                           std::uint32_t count)
+{
+    // Only the cells the call passes are made.
+    union Cells
+    {
+        Cells() {}
+        ~Cells() {}
+        ScriptValue cell[DecodedStretch::kMaxNativeArguments + 1];
+    } cells;
+    ScriptValueRef argv[DecodedStretch::kMaxNativeArguments + 1];
+    ScriptValue* const nameCell = new (&cells.cell[0]) ScriptValue();
+    nameCell->setInternedText(name.c_str());
+    argv[0] = nameCell;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        ScriptValue* const cell = new (&cells.cell[i + 1]) ScriptValue();
+        cell->setFloat(arguments[i]);
+        argv[i + 1] = cell;
+    }
+    const auto argc = static_cast<std::int32_t>(count + 1);
+    SimObject* const object = gEvalState.mThisObject;
+    double result;
+    if (native.mType == NamespaceEntry::FloatCallbackKind)
+        result = native.cb.mFloatCallback(object, argc, argv);
+    else if (native.mType == NamespaceEntry::IntCallbackKind)
+        result = native.cb.mIntCallback(object, argc, argv);
+    else
+        result = native.cb.mBoolCallback(object, argc, argv) ? 1.0 : 0.0;
+    gEvalState.mThisObject = object;
+    gScriptStringStack.popFrame();
+    for (std::uint32_t i = 0; i <= count; ++i)
+        cells.cell[i].~ScriptValue();
+    return result;
+}
+
 /// Whether a plain call at site (by OpCallLookup when lookup is set, else
 /// OpCall) runs the native of numbers it remembers straight away with count
 /// arguments (the name included), as handler_OpCall does: the site found
@@ -1563,22 +1605,9 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
                 frame->mCode = &run.block;
                 frame->mIp = op->position;
             }
-            // Room for the frame and every cell was checked with the site.
-            gScriptValueStack.pushFrame();
-            for (std::uint32_t i = 0; i < argumentCount; ++i)
-                gScriptValueStack.pushFloat(arguments[i]);
             const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
-            double value = 0.0;
-            const NativeRun ran = runNumberNative(*callSite->entry, name, value);
+            const double value = runNumberNativeOn(*callSite->entry, name, arguments, argumentCount);
             current = DecodedStretch::kNoRegister;
-            if (ran != NativeRun::Done)
-            {
-                // Not reached with the room checked; ends the run as the words would.
-                endRunStacksExhausted();
-                popFrames();
-                op = op->nextOp;
-                goto handBack;
-            }
             // The result where the word after the call reads it.
             if (op->arith == OpTextToFloat)
                 operands[depth++] = value;
