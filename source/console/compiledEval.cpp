@@ -983,7 +983,7 @@ struct NumericStretch
     std::uint32_t loopStart = 0;
     std::uint32_t loopEnd = 0;
     /// Whether the run may call nothing (noCalls), for native calls made
-    /// from registers; set as a stretch starts, where runs without loops
+    /// from registers; set by runNumericStretch, where runs without loops
     /// never pay for it.
     bool noCalls = false;
 };
@@ -2090,8 +2090,9 @@ handBack:
 /// Runs the numeric stretch from ip (see runNumericStretchWords) through
 /// its decoded form, decoding it on the first visit; word by word when the
 /// decoded form does not fit this run.
-[[gnu::noinline]] std::uint32_t runNumericStretch(NumericStretch& run, std::uint32_t ip)
+[[gnu::noinline]] std::uint32_t runNumericStretch(NumericStretch& run, std::uint32_t ip, bool noCalls)
 {
+    run.noCalls = noCalls;
     if (!StretchCache::isEnabled())
         return runNumericStretchWords(run, ip);
     StretchCache& cache = run.block.stretchCache();
@@ -2354,8 +2355,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     do                                                                                                       \
     {                                                                                                        \
         stretch.selected = false;                                                                            \
-        stretch.noCalls = noCalls;                                                                           \
-        ip = runNumericStretch(stretch, (position));                                                         \
+        ip = runNumericStretch(stretch, (position), noCalls);                                                \
         if (stretch.selected)                                                                                \
         {                                                                                                    \
             curObject = prevObject = nullptr;                                                                \
