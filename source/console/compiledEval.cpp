@@ -1394,7 +1394,9 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     // native's script left it).
     std::uint32_t stored = 0;
     std::uint8_t current = op->lastReg;
-    bool selected = current != DecodedStretch::kNoRegister;
+    // Set once a native was called after a selection (current then
+    // forgets it).
+    bool selected = false;
     // The values a loop that calls natives keeps on F, above what F held,
     // and the arguments of the native call being prepared.
     double operands[DecodedStretch::kMaxOperands];
@@ -1408,11 +1410,7 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     {
         if (!op->inRegisters)
             break;
-        if (op->lastReg != DecodedStretch::kNoRegister)
-        {
-            current = op->lastReg;
-            selected = true;
-        }
+        current = op->lastReg != DecodedStretch::kNoRegister ? op->lastReg : current;
         switch (op->step)
         {
         case StretchStep::PushThenOperateStore:
@@ -1593,9 +1591,11 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         {
             // The native sees the variables, and the current one, as the
             // words leave them before the call.
-            for (std::size_t r = 0; r < count; ++r)
-                if (stored & (1u << r))
-                    cells[r]->mValue.setFloat(values[r]);
+            for (std::uint32_t bits = stored; bits; bits &= bits - 1)
+            {
+                const auto r = static_cast<std::uint32_t>(__builtin_ctz(bits));
+                cells[r]->mValue.setFloat(values[r]);
+            }
             stored = 0;
             if (current != DecodedStretch::kNoRegister)
                 gEvalState.mCurrentVariable = cells[current];
@@ -1607,6 +1607,7 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             }
             const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
             const double value = runNumberNativeOn(*callSite->entry, name, arguments, argumentCount);
+            selected = selected || current != DecodedStretch::kNoRegister;
             current = DecodedStretch::kNoRegister;
             // The result where the word after the call reads it.
             if (op->arith == OpTextToFloat)
@@ -1617,14 +1618,14 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             // the words go on then. Otherwise the copies are read anew.
             if (gRunEnding || run.block.stretchCache().version() != version)
                 goto handBack;
+            // A copy read before a later local is found changed is never used.
             for (std::size_t r = 0; r < count; ++r)
             {
-                const VariableEntry* const cell = cells[r];
+                VariableEntry* const cell = cells[r];
                 if (cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
                     goto handBack;
+                values[r] = cell->mValue.getFloat();
             }
-            for (std::size_t r = 0; r < count; ++r)
-                values[r] = cells[r]->mValue.getFloat();
             continue;
         }
         default:
@@ -1639,7 +1640,7 @@ handBack:
     // Values kept for F go onto it in order, within the room checked first.
     for (std::uint32_t i = 0; i < depth; ++i)
         gFloatStack[++gFloatTop] = operands[i];
-    if (selected)
+    if (selected || current != DecodedStretch::kNoRegister)
         run.selected = true;
     if (current != DecodedStretch::kNoRegister)
         gEvalState.mCurrentVariable = cells[current];
