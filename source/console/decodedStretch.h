@@ -64,10 +64,11 @@ enum class StretchStep : std::uint8_t
     SelectElement,
     /// An argument frame opened for the native call secondOp (OpArgFrame).
     ArgFrame,
-    /// A plain call (OpCallLookup, create set, or OpCall) whose site (operand: the site's note) may
-    /// hold a native with a number result, with the word after it: arith
-    /// is OpTextToFloat (result pushed on F) or OpDropText (dropped).
-    /// Outside registers both hand back to the interpreter's words.
+    /// A plain call (OpCallLookup, create set, or OpCall) whose site
+    /// (operand: the site's note) may hold a native with a number result,
+    /// with the word after it: arith is OpTextToFloat (result pushed on F)
+    /// or OpDropText (dropped). Outside registers both are Exits: the
+    /// interpreter's words make the call.
     NativeCall,
 };
 
@@ -192,9 +193,9 @@ struct DecodedStretch
 
 /// Whether the call site of note site (of an OpCallLookup when lookup is
 /// set) may run a native of numbers on count arguments (the name included)
-/// from a loop on registers; the cheap
-/// first look, made once when a stretch is decoded, spares loops whose
-/// calls reach script functions a hand-back on every turn.
+/// from a loop on registers. This first look, made once when a stretch is
+/// decoded, spares loops whose calls reach script functions a hand-back on
+/// every turn; the site is looked at again before every call.
 using NativeSitePredicate = std::function<bool(std::uint32_t site, std::uint32_t count, bool lookup)>;
 
 /// Translates the words from start on; never fails (a stretch the words
