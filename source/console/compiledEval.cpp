@@ -1403,8 +1403,13 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     std::uint32_t depth = 0;
     float arguments[DecodedStretch::kMaxNativeArguments];
     std::uint32_t argumentCount = 0;
-    // The site of that call, checked as its frame opened.
+    // The site of that call, checked as its frame opened; the call whose
+    // site was last found to hold its native, and the namespace cache
+    // sequence then: while no function or package changes, no lookup
+    // rewrites the site, so it still holds the same native.
     const CodeBlock::CallSite* callSite = nullptr;
+    const StretchOp* checkedCall = nullptr;
+    std::int32_t checkedSequence = 0;
     const std::uint32_t version = run.block.stretchCache().version();
     for (;;)
     {
@@ -1571,10 +1576,17 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             // stacks could not take the call's frames, the words open the
             // frame and make the call.
             const StretchOp* const call = op->secondOp;
-            callSite = run.block.callSite(call->operand);
-            if (run.noCalls || !callSite ||
-                !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create) ||
-                gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
+            const std::int32_t sequence = Namespace::getCacheSequence();
+            if (call != checkedCall || sequence != checkedSequence)
+            {
+                callSite = run.block.callSite(call->operand);
+                if (run.noCalls || !callSite ||
+                    !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create))
+                    goto handBack;
+                checkedCall = call;
+                checkedSequence = sequence;
+            }
+            if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
                 gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
                 goto handBack;
             op = op->nextOp;
