@@ -675,6 +675,12 @@ private:
     static void successors(const StretchOp& op, const StretchOp* (&out)[2])
     {
         out[0] = out[1] = nullptr;
+        // The steps on F's values that join a loop go on in order.
+        if (usesOperands(op))
+        {
+            out[0] = op.nextOp;
+            return;
+        }
         switch (op.step)
         {
         case StretchStep::PushThenOperateStore:
@@ -687,16 +693,6 @@ private:
         case StretchStep::CountThenCompareLocalJump:
             out[0] = op.secondOp->nextOp;
             out[1] = op.secondOp->targetOp;
-            break;
-        case StretchStep::Select:
-        case StretchStep::FloatOperation:
-        case StretchStep::FloatNegate:
-        case StretchStep::DropFloat:
-        case StretchStep::ArgFloat:
-        case StretchStep::ArgFrame:
-        case StretchStep::NativeCall:
-            // The steps on F's values that join a loop go on in order.
-            out[0] = op.nextOp;
             break;
         default:
             out[0] = op.nextOp;
