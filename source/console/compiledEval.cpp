@@ -871,8 +871,8 @@ enum class NativeRun
 /// cells of the call's own, as the value stack would hold them (the name an
 /// interned text, each argument a float cell), and the frame on S the call
 /// opened closes after it.
-[[gnu::noinline]] double runNumberNativeOn(const NamespaceEntry& native, InternedString name, const float* arguments,
-                                           std::uint32_t count)
+[[gnu::always_inline]] inline double runNumberNativeOn(const NamespaceEntry& native, InternedString name,
+                                                       const float* arguments, std::uint32_t count)
 {
     // Only the cells the call passes are made.
     union Cells
