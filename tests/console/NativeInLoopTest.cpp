@@ -172,6 +172,10 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
         {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i); return %n @ \" \" @ %seen;",
          "%seen = %seen @ %i @ %n;", "12 00102236 | "},
         {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i); return %n @ \"|\";", "%n = \"\";", "6| | "},
+        // A native whose script runs a loop of its own on the same locals,
+        // calling a native from registers too.
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i); return %n @ \" \" @ %j;",
+         "for (%j = 0; %j < 3; %j++) %n += mAbs(%j);", "24 3 | "},
         // Natives redefined by the script they run: the next turns call the
         // script function.
         {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i) + nilNext(%i); return %n;",
