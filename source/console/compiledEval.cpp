@@ -1415,7 +1415,7 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     {
         if (!op->inRegisters)
             break;
-        current = op->lastReg != DecodedStretch::kNoRegister ? op->lastReg : current;
+        current = op->lastReg;
         switch (op->step)
         {
         case StretchStep::PushThenOperateStore:

@@ -485,13 +485,15 @@ private:
                 callable[i] = leadsToNativeCall(mOut.ops[i]);
         std::vector<std::uint16_t> frameOf(count, 0);
         std::vector<std::uint8_t> argumentsOf(count, 0);
+        mSelectedBefore.assign(count, 0);
         std::vector<std::uint16_t> pending;
         std::uint32_t deepest = 0;
         bool callsNative = false;
-        // Where a step leads with depth, frame and arguments: false when
-        // the state there differs from one already found.
+        // Where a step leads with depth, frame, arguments and the local
+        // selected last (none after a call): false when the state there
+        // differs from one already found.
         auto reach = [&](const StretchOp* next, std::uint32_t depth, bool frame, std::uint16_t frameStep,
-                         std::uint32_t arguments) -> bool
+                         std::uint32_t arguments, std::uint8_t selected) -> bool
         {
             if (!next)
                 return true;
@@ -502,8 +504,10 @@ private:
                 return false;
             if (reached[index])
                 return mOut.ops[index].operandDepth == depth && mOut.ops[index].inArgumentFrame == frame &&
+                       (selects(*next) || mSelectedBefore[index] == selected) &&
                        (!frame || (frameOf[index] == frameStep && argumentsOf[index] == arguments));
             reached[index] = true;
+            mSelectedBefore[index] = selected;
             mOut.ops[index].operandDepth = static_cast<std::uint8_t>(depth);
             mOut.ops[index].inArgumentFrame = frame;
             frameOf[index] = frameStep;
@@ -511,7 +515,7 @@ private:
             pending.push_back(index);
             return true;
         };
-        if (!count || !reach(&mOut.ops[0], 0, false, 0, 0))
+        if (!count || !reach(&mOut.ops[0], 0, false, 0, 0, 0))
             return false;
         while (!pending.empty())
         {
@@ -522,12 +526,16 @@ private:
             bool frame = op.inArgumentFrame;
             std::uint16_t frameStep = frameOf[index];
             std::uint32_t arguments = argumentsOf[index];
+            std::uint8_t selected = mSelectedBefore[index];
             if (onlyLocals(op))
             {
                 const StretchOp* next[2];
                 successors(op, next);
-                if (!reach(next[0], depth, frame, frameStep, arguments) ||
-                    !reach(next[1], depth, frame, frameStep, arguments))
+                selected = op.step == StretchStep::PushThenOperateStore || op.step == StretchStep::PushThenCompareJump
+                               ? op.secondSlot
+                               : op.slot;
+                if (!reach(next[0], depth, frame, frameStep, arguments, selected) ||
+                    !reach(next[1], depth, frame, frameStep, arguments, selected))
                     return false;
                 continue;
             }
@@ -556,6 +564,7 @@ private:
                 frame = false;
                 leaves = op.arith == OpTextToFloat ? 1 : 0;
                 callsNative = true;
+                selected = 0;
                 break;
             }
             default:
@@ -563,13 +572,14 @@ private:
                 if (passes && !frame)
                     return false;
                 arguments += passes ? 1 : 0;
+                selected = op.step == StretchStep::Select ? op.slot : selected;
                 break;
             }
             if (depth < takes)
                 return false;
             depth = depth - takes + leaves;
             deepest = std::max(deepest, depth);
-            if (!reach(op.nextOp, depth, frame, frameStep, arguments))
+            if (!reach(op.nextOp, depth, frame, frameStep, arguments, selected))
                 return false;
         }
         mOut.operandDepth = static_cast<std::uint8_t>(deepest);
@@ -619,6 +629,10 @@ private:
             break;
         }
     }
+
+    /// Whether op, on registers, selects a local itself (else the one
+    /// selected before it stays selected).
+    static bool selects(const StretchOp& op) { return !usesOperands(op) || op.step == StretchStep::Select; }
 
     /// Whether the arguments after the frame op opens lead straight, taking
     /// only what they push, to a native call mNativeSite accepts.
@@ -774,10 +788,13 @@ private:
                                                  op.operandDepth == 0 && !op.inArgumentFrame);
             if (usesOperands(op))
             {
-                // Only selections select, and only storing tails store.
+                // Only selections select, and only storing tails store; any
+                // other step leaves selected the local selected before it,
+                // if any since the last call.
                 if (op.step != StretchStep::Select)
                 {
-                    op.lastReg = DecodedStretch::kNoRegister;
+                    const std::uint8_t before = mSelectedBefore[static_cast<std::size_t>(&op - mOut.ops.data())];
+                    op.lastReg = before ? registerOf(before) : DecodedStretch::kNoRegister;
                     continue;
                 }
                 op.reg = op.lastReg = registerOf(op.slot);
@@ -840,6 +857,9 @@ private:
     bool mWithNatives = false;
     std::vector<bool> mOperandSteps;
     std::vector<bool> mReached;
+    /// By step, the local slot selected last before it (0: none, or none
+    /// since a native call).
+    std::vector<std::uint8_t> mSelectedBefore;
     std::unordered_map<std::uint32_t, std::uint16_t> mSteps;
     std::uint32_t mDecodeLimit = ~0u;
 };
