@@ -1297,6 +1297,22 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return compareFloats(op, a, b);
 }
 
+/// The global element an element step in registers selects, its index
+/// read from a register holding the variable's float: found or made (with
+/// create) by number as findElementByNumber finds it. False when the index
+/// does not print as plain digits or the element is not found so: the
+/// step-by-step run then selects it.
+[[gnu::always_inline]] inline bool registerElement(const StretchOp* op, float index, VariableEntry*& element)
+{
+    const double value = static_cast<double>(index);
+    if (!(value >= 0.0 && value < 1e6) || value != static_cast<double>(static_cast<std::int32_t>(value)) ||
+        std::signbit(value))
+        return false;
+    std::size_t baseLength = 0;
+    findElementByNumber(op->name, static_cast<std::uint32_t>(value), op->create, element, baseLength);
+    return element != nullptr;
+}
+
 /// Runs the steps of a stretch with registers from op while they last, on
 /// copies of their locals' values; returns the first step it leaves to
 /// runDecodedStretch. The copies are taken only when every local is a
@@ -1306,16 +1322,24 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
 /// is, so the room on it checked once holds for every step. A copy holds
 /// what the variable's cell would: the single-precision value of every
 /// store.
-[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run, const DecodedStretch& stretch,
+[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots,
+                                                   std::uint8_t numberRegisters, std::uint8_t floatRegisters,
                                                    const StretchOp* op)
 {
-    const std::size_t count = stretch.registerSlots.size();
-    VariableEntry* cells[DecodedStretch::kMaxRegisters];
+    const std::size_t count = slots.size();
+    VariableEntry* cells[DecodedStretch::kMaxRegisters] = {};
     float values[DecodedStretch::kMaxRegisters];
     for (std::size_t r = 0; r < count; ++r)
     {
-        VariableEntry* const cell = run.localSlots[stretch.registerSlots[r] - 1];
+        VariableEntry* const cell = run.localSlots[slots[r] - 1];
         if (!cell || cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+            return op;
+        // An element's index names the element by its text and a copy
+        // keeps its source's kind: a register reads a variable's float.
+        const std::int32_t kind = cell->mValue.getKind();
+        if (((numberRegisters >> r) & 1) && kind != ScriptValue::KindFloat && kind != ScriptValue::KindInt)
+            return op;
+        if (((floatRegisters >> r) & 1) && kind != ScriptValue::KindFloat)
             return op;
         cells[r] = cell;
     }
@@ -1324,13 +1348,68 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     // Stores made, by register; the variable selected last.
     std::uint32_t stored = 0;
     std::uint8_t current = op->lastReg;
+    // The element selected last, when selected after every local; the
+    // copy's source while marked here (copyMarked), or null once cleared.
+    VariableEntry* currentElement = nullptr;
+    bool copyMarked = false;
+    bool copyChanged = false;
+    std::int32_t copyRegister = -1;
+    // The selection before the step running, for a step that hands back
+    // before it selects anything; kNothingSelected before the first step.
+    constexpr std::uint8_t kNothingSelected = 0xFF;
+    std::uint8_t currentBefore = kNothingSelected;
+    VariableEntry* elementBefore = nullptr;
     for (;;)
     {
         if (!op->inRegisters)
             break;
+        currentBefore = current;
+        elementBefore = currentElement;
         current = op->lastReg;
+        currentElement = nullptr;
         switch (op->step)
         {
+        case StretchStep::Select:
+            // A copy's source marked (the decoder marks no other selection).
+            copyRegister = op->reg;
+            copyMarked = copyChanged = true;
+            op = op->nextOp;
+            continue;
+        case StretchStep::SelectElement:
+        {
+            // A copy of a local stored into the element, as storeCopyVariable
+            // stores a float's copy. Elements whose stores reach outside
+            // (listeners, constants, console types), and a source marked
+            // before the loop, are the step-by-step run's.
+            if (copyRegister < 0)
+                goto handBack;
+            VariableEntry* element;
+            if (!registerElement(op, values[op->reg], element) || element->mExtras || element->mValue.isTyped())
+                goto handBack;
+            element->mValue.setFloat(values[copyRegister]);
+            if (op->tail == StretchTail::StoreCopyClear)
+            {
+                copyRegister = -1;
+                copyMarked = false;
+            }
+            currentElement = element;
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::ElementThenOperateStore:
+        {
+            // `%s += $t[%i]`: the element's float read as loadFloat reads
+            // it (a text's reading), the sum kept in the local's register.
+            VariableEntry* element;
+            if (!registerElement(op, values[op->reg], element) || element->mValue.isTyped())
+                goto handBack;
+            float& target = values[op->secondReg];
+            target = static_cast<float>(loopOperate(op->secondArith, static_cast<double>(target),
+                                                    static_cast<double>(element->mValue.getFloat())));
+            stored |= op->storedRegisters;
+            op = op->targetOp;
+            continue;
+        }
         case StretchStep::PushThenOperateStore:
         {
             if (op->turnsWithCount)
@@ -1416,11 +1495,21 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             __builtin_unreachable();
         }
     }
+    goto leave;
+handBack:
+    // Nothing ran yet: the variables are as they were.
+    if (currentBefore == kNothingSelected)
+        return op;
+    current = currentBefore;
+    currentElement = elementBefore;
+leave:
     for (std::size_t r = 0; r < count; ++r)
         if (stored & (1u << r))
             cells[r]->mValue.setFloat(values[r]);
     run.selected = true;
-    gEvalState.mCurrentVariable = cells[current];
+    gEvalState.mCurrentVariable = currentElement ? currentElement : cells[current];
+    if (copyChanged)
+        gEvalState.mCopyVariable = copyMarked ? cells[copyRegister] : nullptr;
     return op;
 }
 
@@ -1459,12 +1548,21 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     // A loop of steps on locals only: the constant's room on F covers the
     // load's.
     if (op->inRegisters && gFloatTop < constantRoom)
-        op = runRegisterSteps(run, stretch, op);
+        op = runRegisterSteps(run, stretch.registerSlots, stretch.numberRegisters, stretch.floatRegisters, op);
 
     for (;;)
     {
         switch (op->step)
         {
+        case StretchStep::EnterRegisters:
+        {
+            // A later loop of steps on locals, on its own registers.
+            const RegisterLoop& loop = stretch.laterLoops[op->laterLoop - 1];
+            op = op->nextOp;
+            if (gFloatTop < constantRoom)
+                op = runRegisterSteps(run, loop.slots, loop.numberRegisters, loop.floatRegisters, op);
+            continue;
+        }
         case StretchStep::Exit:
             return op->position;
         case StretchStep::Jump:
@@ -1678,6 +1776,7 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::Select:
         case StretchStep::SelectElement:
+        case StretchStep::ElementThenOperateStore:
             break;
         default:
             // Steps come only from the decoder, which makes no other kind.
@@ -1689,7 +1788,9 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         if (haveConstant && gFloatTop >= constantRoom)
             return op->position;
         VariableEntry* variable;
-        if (op->step == StretchStep::SelectElement)
+        // An ElementThenOperateStore runs as its element's load, then its
+        // local's shape as the next step.
+        if (op->step == StretchStep::SelectElement || op->step == StretchStep::ElementThenOperateStore)
         {
             // As the base's words select it when the element is found by
             // number (the joined name stays unwritten before the tail's

@@ -42,6 +42,9 @@ public:
         skipJumps();
         fuse();
         specialise();
+        // Room for the steps that enter later loops (one a loop at most),
+        // so that no step moves once pointed at.
+        mOut.ops.reserve(2 * mOut.ops.size());
         for (StretchOp& op : mOut.ops)
         {
             op.nextOp = &mOut.ops[op.next];
@@ -359,6 +362,11 @@ private:
     {
         for (StretchOp& op : mOut.ops)
         {
+            if (op.step == StretchStep::SelectElement && op.tail == StretchTail::LoadPush)
+            {
+                fuseElementLoad(op);
+                continue;
+            }
             if (op.step != StretchStep::Select || op.tail != StretchTail::LoadPush || op.hasConstant)
                 continue;
             const StretchOp& second = mOut.ops[op.next];
@@ -394,12 +402,37 @@ private:
         }
     }
 
-    /// Whether op, run on registers, reads and writes only locals and
-    /// nothing else: no F, no lookup by name, nothing that hands back.
+    /// `%s += $t[%i]`: an element's load pushed for an operation stored
+    /// into a local. The element step stays as it is for the step-by-step
+    /// run, which goes on at next (the local's shape); registers take the
+    /// pair as one step.
+    void fuseElementLoad(StretchOp& op)
+    {
+        const StretchOp& second = mOut.ops[op.next];
+        if (second.position != op.nextPosition || second.step != StretchStep::Select || second.hasConstant ||
+            second.tail != StretchTail::LoadOperateStoreDrop || !second.slot)
+            return;
+        op.step = StretchStep::ElementThenOperateStore;
+        op.slot = second.slot;
+        op.secondArith = second.arith;
+        op.targetPosition = second.nextPosition;
+        op.target = second.next;
+    }
+
+    /// Whether op, run on registers, reads and writes only locals, and
+    /// global array elements indexed by locals, and nothing else: no F, no
+    /// other lookup by name, nothing that reaches outside.
     static bool onlyLocals(const StretchOp& op)
     {
         switch (op.step)
         {
+        case StretchStep::Select:
+            // `$t[%i] = %i` marks %i as the copy's source.
+            return op.slot && !op.hasConstant && op.tail == StretchTail::MarkCopy;
+        case StretchStep::SelectElement:
+            return op.tail == StretchTail::StoreCopy || op.tail == StretchTail::StoreCopyClear;
+        case StretchStep::ElementThenOperateStore:
+            return true;
         case StretchStep::PushThenOperateStore:
         case StretchStep::PushThenCompareJump:
             return op.slot && op.secondSlot;
@@ -421,9 +454,12 @@ private:
         switch (op.step)
         {
         case StretchStep::PushThenOperateStore:
+        case StretchStep::ElementThenOperateStore:
             out[0] = op.targetOp;
             break;
         case StretchStep::ConstOperateStoreDrop:
+        case StretchStep::Select:
+        case StretchStep::SelectElement:
             out[0] = op.nextOp;
             break;
         case StretchStep::CountThenCompareJump:
@@ -438,21 +474,95 @@ private:
         }
     }
 
-    /// Finds whether the steps that read and write only locals, from the
-    /// start, turn in a loop; if so gives each of their locals a register.
+    /// Finds the loops of steps that read and write only locals: from the
+    /// start, and from each later step that begins one (the stretch may
+    /// hold several loops, one after another); gives each loop's locals
+    /// registers of their own.
     void assignRegisters()
     {
         const std::size_t count = mOut.ops.size();
-        if (!count || !onlyLocals(mOut.ops[0]))
-            return;
-        // Depth-first over those steps: a step met again while still on
-        // the path closes a loop.
+        // Steps taken by a loop, or tried as part of none.
+        std::vector<std::uint8_t> taken(count, 0);
+        for (std::size_t root = 0; root < count; ++root)
+        {
+            if (taken[root] || !onlyLocals(mOut.ops[root]))
+                continue;
+            std::vector<std::uint32_t> members;
+            const bool loops = findLoop(root, taken, members);
+            for (const std::uint32_t member : members)
+                taken[member] = 1;
+            if (!loops)
+                continue;
+            RegisterLoop registers;
+            if (!assignLoop(members, registers))
+                continue;
+            if (root == 0)
+            {
+                mOut.registerSlots = std::move(registers.slots);
+                mOut.numberRegisters = registers.numberRegisters;
+                mOut.floatRegisters = registers.floatRegisters;
+            }
+            else if (mOut.laterLoops.size() < 255 && mOut.ops.size() < mOut.ops.capacity())
+            {
+                mOut.laterLoops.push_back(std::move(registers));
+                enterLaterLoop(root, members, static_cast<std::uint8_t>(mOut.laterLoops.size()));
+            }
+            else
+                for (const std::uint32_t member : members)
+                    mOut.ops[member].inRegisters = false;
+        }
+    }
+
+    /// A step that enters the later loop (1-based) starting at root, put
+    /// before it on every way in from outside the loop: the loop's own
+    /// steps turn straight to root.
+    void enterLaterLoop(std::size_t root, const std::vector<std::uint32_t>& members, std::uint8_t loop)
+    {
+        const auto rootIndex = static_cast<std::uint16_t>(root);
+        const auto index = static_cast<std::uint16_t>(mOut.ops.size());
+        StretchOp enter;
+        enter.step = StretchStep::EnterRegisters;
+        enter.position = enter.nextPosition = mOut.ops[root].position;
+        enter.next = rootIndex;
+        enter.laterLoop = loop;
+        mOut.ops.push_back(enter);
+        StretchOp& added = mOut.ops.back();
+        added.nextOp = &mOut.ops[root];
+        added.targetOp = added.nextOp;
+        std::vector<std::uint8_t> inside(mOut.ops.size(), 0);
+        for (const std::uint32_t member : members)
+            inside[member] = 1;
+        inside[index] = 1;
+        for (std::size_t i = 0; i < mOut.ops.size(); ++i)
+        {
+            if (inside[i])
+                continue;
+            StretchOp& op = mOut.ops[i];
+            if (op.next == rootIndex)
+            {
+                op.next = index;
+                op.nextOp = &added;
+            }
+            if (op.target == rootIndex)
+            {
+                op.target = index;
+                op.targetOp = &added;
+            }
+        }
+    }
+
+    /// Depth-first over the steps on locals from root that no loop took:
+    /// a step met again while still on the path closes a loop. members
+    /// gets every step reached.
+    bool findLoop(std::size_t root, const std::vector<std::uint8_t>& taken, std::vector<std::uint32_t>& members)
+    {
         enum : std::uint8_t { Unseen, OnPath, Done };
-        std::vector<std::uint8_t> state(count, Unseen);
+        std::vector<std::uint8_t> state(mOut.ops.size(), Unseen);
         std::vector<std::pair<const StretchOp*, std::uint32_t>> path;
         bool loops = false;
-        path.emplace_back(&mOut.ops[0], 0);
-        state[0] = OnPath;
+        path.emplace_back(&mOut.ops[root], 0);
+        state[root] = OnPath;
+        members.push_back(static_cast<std::uint32_t>(root));
         while (!path.empty())
         {
             auto& [op, tried] = path.back();
@@ -468,17 +578,25 @@ private:
             if (!candidate || !onlyLocals(*candidate))
                 continue;
             const auto index = static_cast<std::size_t>(candidate - mOut.ops.data());
+            if (taken[index])
+                continue;
             if (state[index] == OnPath)
                 loops = true;
             else if (state[index] == Unseen)
             {
                 state[index] = OnPath;
+                members.push_back(static_cast<std::uint32_t>(index));
                 path.emplace_back(candidate, 0);
             }
         }
-        if (!loops)
-            return;
-        std::vector<std::uint8_t>& slots = mOut.registerSlots;
+        return loops;
+    }
+
+    /// Gives the locals of a loop's steps registers and marks the steps;
+    /// false (nothing marked) past kMaxRegisters.
+    bool assignLoop(const std::vector<std::uint32_t>& members, RegisterLoop& registers)
+    {
+        std::vector<std::uint8_t>& slots = registers.slots;
         auto registerOf = [&](std::uint8_t slot) -> std::uint8_t
         {
             for (std::size_t r = 0; r < slots.size(); ++r)
@@ -487,13 +605,35 @@ private:
             slots.push_back(slot);
             return static_cast<std::uint8_t>(slots.size() - 1);
         };
-        for (StretchOp& op : mOut.ops)
+        std::vector<std::uint8_t> numberSlots;
+        std::vector<std::uint8_t> floatSlots;
+        for (const std::uint32_t member : members)
         {
-            if (!onlyLocals(op))
-                continue;
+            StretchOp& op = mOut.ops[member];
             op.inRegisters = true;
+            if (op.step == StretchStep::SelectElement || op.step == StretchStep::ElementThenOperateStore)
+            {
+                // reg is the index's register; the fused load stores the
+                // local of slot, held in secondReg.
+                op.reg = registerOf(op.secondSlot);
+                numberSlots.push_back(op.secondSlot);
+                if (op.step == StretchStep::ElementThenOperateStore)
+                {
+                    op.secondReg = registerOf(op.slot);
+                    op.lastReg = op.secondReg;
+                    if (op.secondReg < DecodedStretch::kMaxRegisters)
+                        op.storedRegisters = static_cast<std::uint8_t>(1u << op.secondReg);
+                }
+                continue;
+            }
             op.reg = registerOf(op.slot);
             op.lastReg = op.reg;
+            if (op.step == StretchStep::Select)
+            {
+                // A copy's source: selected, nothing stored.
+                floatSlots.push_back(op.slot);
+                continue;
+            }
             if (op.step == StretchStep::PushThenOperateStore || op.step == StretchStep::PushThenCompareJump)
             {
                 op.secondReg = registerOf(op.secondSlot);
@@ -509,12 +649,16 @@ private:
                 op.storedRegisters = static_cast<std::uint8_t>(1u << stored);
         }
         // The bound of a count's test against a local.
-        for (StretchOp& op : mOut.ops)
-            if (op.inRegisters && op.step == StretchStep::CountThenCompareLocalJump)
-                op.secondReg = registerOf(op.secondOp->slot);
-        for (StretchOp& op : mOut.ops)
+        for (const std::uint32_t member : members)
         {
-            if (!op.inRegisters || op.step != StretchStep::PushThenOperateStore)
+            StretchOp& op = mOut.ops[member];
+            if (op.step == StretchStep::CountThenCompareLocalJump)
+                op.secondReg = registerOf(op.secondOp->slot);
+        }
+        for (const std::uint32_t member : members)
+        {
+            StretchOp& op = mOut.ops[member];
+            if (op.step != StretchStep::PushThenOperateStore)
                 continue;
             const StretchOp& counting = *op.targetOp;
             const bool local = counting.step == StretchStep::CountThenCompareLocalJump;
@@ -527,10 +671,18 @@ private:
         }
         if (slots.size() > DecodedStretch::kMaxRegisters)
         {
-            slots.clear();
-            for (StretchOp& op : mOut.ops)
-                op.inRegisters = false;
+            for (const std::uint32_t member : members)
+            {
+                mOut.ops[member].inRegisters = false;
+                mOut.ops[member].turnsWithCount = false;
+            }
+            return false;
         }
+        for (const std::uint8_t slot : numberSlots)
+            registers.numberRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));
+        for (const std::uint8_t slot : floatSlots)
+            registers.floatRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));
+        return true;
     }
 
     const std::uint32_t* mCode;

@@ -61,6 +61,17 @@ enum class StretchStep : std::uint8_t
     /// a local whole-number index (secondSlot), with a tail as Select's;
     /// hands back at position when the element is not found by number.
     SelectElement,
+    /// A SelectElement whose value is loaded and pushed for the very next
+    /// shape, which selects the local of slot, operates on it with the
+    /// pushed value (secondArith), stores and drops (`%s += $t[%i]`).
+    /// Run step by step it is its SelectElement (tail LoadPush), then that
+    /// shape as the step next; in registers the pair is one step that
+    /// goes on at target.
+    ElementThenOperateStore,
+    /// Runs the later loop laterLoop of the stretch on its registers from
+    /// next, the loop's first step (see DecodedStretch::laterLoops); put on
+    /// the ways into the loop from outside it.
+    EnterRegisters,
 };
 
 /// What a selection runs after it: each mirrors one shape of the
@@ -139,6 +150,21 @@ struct StretchOp
     /// `%i++; %i < N`), where neither stores the other's target nor the
     /// test's bound: the pair may turn with both values held in locals.
     bool turnsWithCount = false;
+    /// For EnterRegisters: 1-based index of the DecodedStretch::laterLoops
+    /// entry it enters.
+    std::uint8_t laterLoop = 0;
+};
+
+/// The locals a loop of steps keeps in registers (see
+/// DecodedStretch::registerSlots), and which of them must hold a number
+/// (int or float) or a float when the loop starts on registers: element
+/// indexes, read as numbers there but as text by the words when the
+/// variable holds text; sources of copies, which keep their kind.
+struct RegisterLoop
+{
+    std::vector<std::uint8_t> slots;
+    std::uint8_t numberRegisters = 0;
+    std::uint8_t floatRegisters = 0;
 };
 
 /// The steps of one stretch; step 0 is its start.
@@ -163,6 +189,12 @@ struct DecodedStretch
     /// written back to the variables when it leaves those steps. Empty
     /// otherwise.
     std::vector<std::uint8_t> registerSlots;
+    /// As RegisterLoop's, for registerSlots.
+    std::uint8_t numberRegisters = 0;
+    std::uint8_t floatRegisters = 0;
+    /// Loops of such steps that begin later in the stretch (a function's
+    /// second loop), entered through EnterRegisters steps.
+    std::vector<RegisterLoop> laterLoops;
 };
 
 /// Translates the words from start on; never fails (a stretch the words
