@@ -1297,20 +1297,129 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return compareFloats(op, a, b);
 }
 
+/// The page of an array's elements a loop on registers selected from last:
+/// pages stay where they are while the loop runs (nothing outside runs).
+struct ElementPage
+{
+    const char* base = nullptr;
+    std::size_t baseLength = 0;
+    std::uint32_t page = ~0u;
+    VariableEntry** slots = nullptr;
+};
+
 /// The global element an element step in registers selects, its index
 /// read from a register holding the variable's float: found or made (with
 /// create) by number as findElementByNumber finds it. False when the index
 /// does not print as plain digits or the element is not found so: the
 /// step-by-step run then selects it.
-[[gnu::always_inline]] inline bool registerElement(const StretchOp* op, float index, VariableEntry*& element)
+[[gnu::always_inline]] inline bool registerElement(const StretchOp* op, float index, ElementPage& cached,
+                                                   VariableEntry*& element)
 {
-    const double value = static_cast<double>(index);
-    if (!(value >= 0.0 && value < 1e6) || value != static_cast<double>(static_cast<std::int32_t>(value)) ||
-        std::signbit(value))
+    // As elementNumberOf reads a float cell: whole, below a million, not -0.
+    if (!(index >= 0.0f && index < 1e6f))
         return false;
+    const auto number = static_cast<std::uint32_t>(index);
+    if (static_cast<float>(number) != index || (number == 0 && std::signbit(index)))
+        return false;
+    const char* const base = op->name.c_str();
+    if (base == cached.base && (number >> NumberedVariableIndex::PageBits) == cached.page)
+    {
+        VariableEntry** const slot = &cached.slots[number & (NumberedVariableIndex::PageSize - 1)];
+        element = *slot;
+        if (element)
+            return true;
+        // The trusted index holds every element: a missing one is new, made
+        // by the table as findElementByNumber would have it made.
+        if (!op->create)
+            return false;
+        element = gEvalState.getGlobals().makeElementAt(slot, op->name, cached.baseLength);
+        return element != nullptr;
+    }
     std::size_t baseLength = 0;
-    findElementByNumber(op->name, static_cast<std::uint32_t>(value), op->create, element, baseLength);
-    return element != nullptr;
+    findElementByNumber(op->name, number, op->create, element, baseLength);
+    if (!element)
+        return false;
+    // Found by number, the base is the one the index named last.
+    if (const NumberedVariableIndex* known = gEvalState.getGlobals().madeNumberedIndex())
+        if (VariableEntry** slots = known->knownPage(base, number))
+            cached = {base, baseLength, number >> NumberedVariableIndex::PageBits, slots};
+    return true;
+}
+
+/// registerElement for the single element steps of runRegisterSteps.
+[[gnu::noinline]] bool findRegisterElement(const StretchOp* op, float index, ElementPage& cached,
+                                           VariableEntry*& element)
+{
+    return registerElement(op, index, cached, element);
+}
+
+/// The count and test after an array's fill or sum step, on registers;
+/// returns the step the test leads to.
+[[gnu::always_inline]] inline const StretchOp* countAndTest(float* values, std::uint32_t& stored,
+                                                            const StretchOp* counting)
+{
+    const StretchOp* const test = counting->secondOp;
+    const bool local = counting->step == StretchStep::CountThenCompareLocalJump;
+    float& counter = values[counting->reg];
+    counter = static_cast<float>(loopOperate(counting->arith, static_cast<double>(counter), counting->constant));
+    stored |= counting->storedRegisters;
+    const double bound = local ? static_cast<double>(values[counting->secondReg]) : test->constant;
+    const bool taken = loopCompare(local ? test->secondArith : test->arith, static_cast<double>(counter), bound) ==
+                       test->jumpIfTrue;
+    return taken ? test->targetOp : test->nextOp;
+}
+
+/// The turns of an array's fill on registers (`$t[%i] = %i` before the
+/// count and test that turn back to the mark): a float copy of the marked
+/// local stored into each element. Returns the step it leaves at; atStore
+/// is set when it leaves at the store, after the mark (an element the
+/// step-by-step run must store).
+[[gnu::noinline]] const StretchOp* turnArrayFill(float* values, std::uint32_t& stored, ElementPage& page,
+                                                 const StretchOp* mark, bool& atStore)
+{
+    const StretchOp* const store = mark->nextOp;
+    const StretchOp* const counting = store->nextOp;
+    const StretchOp* op;
+    do
+    {
+        VariableEntry* element;
+        if (!registerElement(store, values[store->reg], page, element) || element->mExtras ||
+            element->mValue.isTyped())
+        {
+            atStore = true;
+            return store;
+        }
+        element->mValue.setFloat(values[mark->reg]);
+        op = countAndTest(values, stored, counting);
+    } while (op == mark);
+    return op;
+}
+
+/// The turns of an array's sum on registers (`%s += $t[%i]` before the
+/// count and test that turn back to it). Returns the step it leaves at;
+/// handedBack is set when it leaves at body, before its turn (turned then
+/// tells whether a turn ran before).
+[[gnu::noinline]] const StretchOp* turnArraySum(float* values, std::uint32_t& stored, ElementPage& page,
+                                                const StretchOp* body, bool& turned, bool& handedBack)
+{
+    const StretchOp* const counting = body->targetOp;
+    const StretchOp* op;
+    do
+    {
+        VariableEntry* element;
+        if (!registerElement(body, values[body->reg], page, element) || element->mValue.isTyped())
+        {
+            handedBack = true;
+            return body;
+        }
+        float& target = values[body->secondReg];
+        target = static_cast<float>(loopOperate(body->secondArith, static_cast<double>(target),
+                                                static_cast<double>(element->mValue.getFloat())));
+        stored |= body->storedRegisters;
+        op = countAndTest(values, stored, counting);
+        turned = true;
+    } while (op == body);
+    return op;
 }
 
 /// Runs the steps of a stretch with registers from op while they last, on
@@ -1359,6 +1468,7 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     constexpr std::uint8_t kNothingSelected = 0xFF;
     std::uint8_t currentBefore = kNothingSelected;
     VariableEntry* elementBefore = nullptr;
+    ElementPage page;
     for (;;)
     {
         if (!op->inRegisters)
@@ -1371,6 +1481,27 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         {
         case StretchStep::Select:
             // A copy's source marked (the decoder marks no other selection).
+            if (op->turnsWithCount)
+            {
+                // The loop's turns: the mark, the copy stored into the
+                // element, then the count and its test.
+                const StretchOp* const mark = op;
+                bool atStore = false;
+                op = turnArrayFill(values, stored, page, mark, atStore);
+                if (atStore)
+                {
+                    // The mark ran: the store is the step-by-step run's.
+                    copyRegister = mark->reg;
+                    copyMarked = copyChanged = true;
+                    current = mark->lastReg;
+                    goto leave;
+                }
+                current = mark->nextOp->nextOp->lastReg;
+                copyRegister = -1;
+                copyMarked = false;
+                copyChanged = true;
+                continue;
+            }
             copyRegister = op->reg;
             copyMarked = copyChanged = true;
             op = op->nextOp;
@@ -1384,7 +1515,7 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             if (copyRegister < 0)
                 goto handBack;
             VariableEntry* element;
-            if (!registerElement(op, values[op->reg], element) || element->mExtras || element->mValue.isTyped())
+            if (!findRegisterElement(op, values[op->reg], page, element) || element->mExtras || element->mValue.isTyped())
                 goto handBack;
             element->mValue.setFloat(values[copyRegister]);
             if (op->tail == StretchTail::StoreCopyClear)
@@ -1400,8 +1531,29 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         {
             // `%s += $t[%i]`: the element's float read as loadFloat reads
             // it (a text's reading), the sum kept in the local's register.
+            if (op->turnsWithCount)
+            {
+                // The loop's turns: this step, then the count and its test.
+                const StretchOp* const body = op;
+                bool turned = false;
+                bool handedBack = false;
+                op = turnArraySum(values, stored, page, body, turned, handedBack);
+                const std::uint8_t counted = body->targetOp->lastReg;
+                if (handedBack)
+                {
+                    // Nothing of the last turn ran.
+                    if (turned)
+                    {
+                        currentBefore = counted;
+                        elementBefore = nullptr;
+                    }
+                    goto handBack;
+                }
+                current = counted;
+                continue;
+            }
             VariableEntry* element;
-            if (!registerElement(op, values[op->reg], element) || element->mValue.isTyped())
+            if (!findRegisterElement(op, values[op->reg], page, element) || element->mValue.isTyped())
                 goto handBack;
             float& target = values[op->secondReg];
             target = static_cast<float>(loopOperate(op->secondArith, static_cast<double>(target),
@@ -1557,7 +1709,7 @@ leave:
         case StretchStep::EnterRegisters:
         {
             // A later loop of steps on locals, on its own registers.
-            const RegisterLoop& loop = stretch.laterLoops[op->laterLoop - 1];
+            const RegisterLoop& loop = *op->registerLoop;
             op = op->nextOp;
             if (gFloatTop < constantRoom)
                 op = runRegisterSteps(run, loop.slots, loop.numberRegisters, loop.floatRegisters, op);

@@ -502,21 +502,25 @@ private:
                 mOut.numberRegisters = registers.numberRegisters;
                 mOut.floatRegisters = registers.floatRegisters;
             }
-            else if (mOut.laterLoops.size() < 255 && mOut.ops.size() < mOut.ops.capacity())
+            else if (mOut.ops.size() < mOut.ops.capacity())
             {
                 mOut.laterLoops.push_back(std::move(registers));
-                enterLaterLoop(root, members, static_cast<std::uint8_t>(mOut.laterLoops.size()));
+                enterLaterLoop(root, members, static_cast<std::uint32_t>(mOut.laterLoops.size() - 1));
             }
             else
                 for (const std::uint32_t member : members)
                     mOut.ops[member].inRegisters = false;
         }
+        // The loops are all found: point the steps entering them at them.
+        for (StretchOp& op : mOut.ops)
+            if (op.step == StretchStep::EnterRegisters)
+                op.registerLoop = &mOut.laterLoops[op.operand];
     }
 
-    /// A step that enters the later loop (1-based) starting at root, put
+    /// A step that enters the later loop (its index) starting at root, put
     /// before it on every way in from outside the loop: the loop's own
     /// steps turn straight to root.
-    void enterLaterLoop(std::size_t root, const std::vector<std::uint32_t>& members, std::uint8_t loop)
+    void enterLaterLoop(std::size_t root, const std::vector<std::uint32_t>& members, std::uint32_t loop)
     {
         const auto rootIndex = static_cast<std::uint16_t>(root);
         const auto index = static_cast<std::uint16_t>(mOut.ops.size());
@@ -524,7 +528,7 @@ private:
         enter.step = StretchStep::EnterRegisters;
         enter.position = enter.nextPosition = mOut.ops[root].position;
         enter.next = rootIndex;
-        enter.laterLoop = loop;
+        enter.operand = loop;
         mOut.ops.push_back(enter);
         StretchOp& added = mOut.ops.back();
         added.nextOp = &mOut.ops[root];
@@ -669,6 +673,25 @@ private:
                                 (test.targetOp == &op || test.nextOp == &op) &&
                                 (!local || (counting.secondReg != op.secondReg && counting.secondReg != counting.reg));
         }
+        // An array's fill (`$t[%i] = %i` marks, then stores the copy) or
+        // sum (`%s += $t[%i]`) before the count and its test, which turns
+        // back to it: the turn runs as one.
+        for (const std::uint32_t member : members)
+        {
+            StretchOp& op = mOut.ops[member];
+            const StretchOp* counting = nullptr;
+            if (op.step == StretchStep::Select && op.nextOp->inRegisters &&
+                op.nextOp->step == StretchStep::SelectElement && op.nextOp->tail == StretchTail::StoreCopyClear)
+                counting = op.nextOp->nextOp;
+            else if (op.step == StretchStep::ElementThenOperateStore)
+                counting = op.targetOp;
+            if (!counting || !counting->inRegisters ||
+                (counting->step != StretchStep::CountThenCompareJump &&
+                 counting->step != StretchStep::CountThenCompareLocalJump))
+                continue;
+            const StretchOp& test = *counting->secondOp;
+            op.turnsWithCount = test.targetOp == &op || test.nextOp == &op;
+        }
         if (slots.size() > DecodedStretch::kMaxRegisters)
         {
             for (const std::uint32_t member : members)
@@ -694,6 +717,8 @@ private:
     std::uint32_t mDecodeLimit = ~0u;
 };
 } // namespace
+
+DecodedStretch::~DecodedStretch() = default;
 
 std::unique_ptr<DecodedStretch> decodeStretch(const std::uint32_t* code, std::uint32_t codeSize,
                                               const std::uint32_t* slotWords, const double* floats,

@@ -68,9 +68,9 @@ enum class StretchStep : std::uint8_t
     /// shape as the step next; in registers the pair is one step that
     /// goes on at target.
     ElementThenOperateStore,
-    /// Runs the later loop laterLoop of the stretch on its registers from
-    /// next, the loop's first step (see DecodedStretch::laterLoops); put on
-    /// the ways into the loop from outside it.
+    /// Runs a later loop of the stretch (registerLoop) on its registers
+    /// from next, the loop's first step (see DecodedStretch::laterLoops);
+    /// put on the ways into the loop from outside it.
     EnterRegisters,
 };
 
@@ -94,6 +94,18 @@ enum class StretchTail : std::uint8_t
     MarkCopy,       ///< mark the variable as the one a copy store reads
     StoreCopy,      ///< store a copy of the marked variable's value
     StoreCopyClear, ///< ... and clear the mark
+};
+
+/// The locals a loop of steps keeps in registers (see
+/// DecodedStretch::registerSlots), and which of them must hold a number
+/// (int or float) or a float when the loop starts on registers: element
+/// indexes, read as numbers there but as text by the words when the
+/// variable holds text; sources of copies, which keep their kind.
+struct RegisterLoop
+{
+    std::vector<std::uint8_t> slots;
+    std::uint8_t numberRegisters = 0;
+    std::uint8_t floatRegisters = 0;
 };
 
 /// One step. Positions are code positions; next and target are step
@@ -149,22 +161,14 @@ struct StretchOp
     /// successor, a count and test in registers, counts (`%s += %i` before
     /// `%i++; %i < N`), where neither stores the other's target nor the
     /// test's bound: the pair may turn with both values held in locals.
+    /// Also set on a copy's mark in registers before a copy stored into an
+    /// element (`$t[%i] = %i`), and on an ElementThenOperateStore in
+    /// registers, that the count and test after them turn back to: the
+    /// loop's turn runs as one.
     bool turnsWithCount = false;
-    /// For EnterRegisters: 1-based index of the DecodedStretch::laterLoops
-    /// entry it enters.
-    std::uint8_t laterLoop = 0;
-};
-
-/// The locals a loop of steps keeps in registers (see
-/// DecodedStretch::registerSlots), and which of them must hold a number
-/// (int or float) or a float when the loop starts on registers: element
-/// indexes, read as numbers there but as text by the words when the
-/// variable holds text; sources of copies, which keep their kind.
-struct RegisterLoop
-{
-    std::vector<std::uint8_t> slots;
-    std::uint8_t numberRegisters = 0;
-    std::uint8_t floatRegisters = 0;
+    /// For EnterRegisters: the DecodedStretch::laterLoops entry it enters
+    /// (its index is operand).
+    const RegisterLoop* registerLoop = nullptr;
 };
 
 /// The steps of one stretch; step 0 is its start.
@@ -195,6 +199,13 @@ struct DecodedStretch
     /// Loops of such steps that begin later in the stretch (a function's
     /// second loop), entered through EnterRegisters steps.
     std::vector<RegisterLoop> laterLoops;
+
+    DecodedStretch() = default;
+    /// Out of line: the interpreter drops a stretch its cache cannot keep,
+    /// and that rare path should not weigh on the code around it.
+    ~DecodedStretch();
+    DecodedStretch(const DecodedStretch&) = delete;
+    DecodedStretch& operator=(const DecodedStretch&) = delete;
 };
 
 /// Translates the words from start on; never fails (a stretch the words

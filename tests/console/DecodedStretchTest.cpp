@@ -231,6 +231,12 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         {"for (%i = 0; %i < 1000; %i++) $dsY[%i] = %i; %s = 0; %n = 1000;"
          "for (%i = 0; %i < %n; %i++) %s += $dsY[%i]; return %s @ \" \" @ $dsY999 @ \" \" @ $dsY[\"500\"];",
          "499500 999 500"},
+        {"$dsAE0 = 1; $dsAE1 = 2; $dsAE2 = 3; $dsAE4 = 5; %s = 0; for (%i = 0; %i < 5; %i++) %s += $dsAE[%i];"
+         "return %s @ \" \" @ %i;",
+         "11 5"},
+        {"for (%i = 1100; %i >= 0; %i -= 1) $dsAF[%i] = %i; %s = 0; for (%i = 0; %i <= 1100; %i++) %s += $dsAF[%i];"
+         "return %s @ \" \" @ $dsAF1024 @ \" \" @ $dsAF[\"0\"];",
+         "605550 1024 0"},
     };
     Con::evaluateText("function dsArg(%a, %b) { return %a @ \"/\" @ %b; }");
     int index = 0;
@@ -590,6 +596,7 @@ TEST_F(StretchDecoding, ElementLoopsRunOnRegisters)
     std::size_t stores = 0;
     std::size_t loads = 0;
     std::size_t loops = 0;
+    std::size_t turns = 0;
     for (const DecodedStretch* stretch : stretches)
     {
         loops += !stretch->registerSlots.empty() + stretch->laterLoops.size();
@@ -597,11 +604,15 @@ TEST_F(StretchDecoding, ElementLoopsRunOnRegisters)
         {
             stores += op.inRegisters && op.step == StretchStep::SelectElement;
             loads += op.inRegisters && op.step == StretchStep::ElementThenOperateStore;
+            // The fill's mark and the sum's load each turn with the count.
+            turns += op.inRegisters && op.turnsWithCount &&
+                     (op.step == StretchStep::Select || op.step == StretchStep::ElementThenOperateStore);
         }
     }
     EXPECT_EQ(loops, 2u);
     EXPECT_GE(stores, 1u);
     EXPECT_GE(loads, 1u);
+    EXPECT_EQ(turns, 2u);
     // Made in registers, every element is found by every other way, with
     // the text and number it was given.
     EXPECT_EQ(eval("return $dsRA1 @ \" \" @ $dsRA[\"600\"] @ \" \" @ $dsRA[300 + 2] @ \" \" @ $dsRA601;"),
