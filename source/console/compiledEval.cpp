@@ -1312,8 +1312,8 @@ struct ElementPage
 /// create) by number as findElementByNumber finds it. False when the index
 /// does not print as plain digits or the element is not found so: the
 /// step-by-step run then selects it.
-[[gnu::always_inline]] inline bool registerElement(const StretchOp* op, float index, ElementPage& cached,
-                                                   VariableEntry*& element)
+[[gnu::always_inline]] inline bool registerElement(InternedString name, bool create, float index,
+                                                   ElementPage& cached, VariableEntry*& element)
 {
     // As elementNumberOf reads a float cell: whole, below a million, not -0.
     if (!(index >= 0.0f && index < 1e6f))
@@ -1321,7 +1321,7 @@ struct ElementPage
     const auto number = static_cast<std::uint32_t>(index);
     if (static_cast<float>(number) != index || (number == 0 && std::signbit(index)))
         return false;
-    const char* const base = op->name.c_str();
+    const char* const base = name.c_str();
     if (base == cached.base && (number >> NumberedVariableIndex::PageBits) == cached.page)
     {
         VariableEntry** const slot = &cached.slots[number & (NumberedVariableIndex::PageSize - 1)];
@@ -1330,13 +1330,13 @@ struct ElementPage
             return true;
         // The trusted index holds every element: a missing one is new, made
         // by the table as findElementByNumber would have it made.
-        if (!op->create)
+        if (!create)
             return false;
-        element = gEvalState.getGlobals().makeElementAt(slot, op->name, cached.baseLength);
+        element = gEvalState.getGlobals().makeElementAt(slot, name, cached.baseLength);
         return element != nullptr;
     }
     std::size_t baseLength = 0;
-    findElementByNumber(op->name, number, op->create, element, baseLength);
+    findElementByNumber(name, number, create, element, baseLength);
     if (!element)
         return false;
     // Found by number, the base is the one the index named last.
@@ -1350,24 +1350,50 @@ struct ElementPage
 [[gnu::noinline]] bool findRegisterElement(const StretchOp* op, float index, ElementPage& cached,
                                            VariableEntry*& element)
 {
-    return registerElement(op, index, cached, element);
+    return registerElement(op->name, op->create, index, cached, element);
 }
 
-/// The count and test after an array's fill or sum step, on registers;
-/// returns the step the test leads to.
-[[gnu::always_inline]] inline const StretchOp* countAndTest(float* values, std::uint32_t& stored,
-                                                            const StretchOp* counting)
+/// The count and test after an array's fill or sum step, on registers,
+/// read out of their steps once for the loop's turns: stores into element
+/// cells would otherwise make the compiler read them again every turn.
+struct LoopCount
 {
-    const StretchOp* const test = counting->secondOp;
-    const bool local = counting->step == StretchStep::CountThenCompareLocalJump;
-    float& counter = values[counting->reg];
-    counter = static_cast<float>(loopOperate(counting->arith, static_cast<double>(counter), counting->constant));
-    stored |= counting->storedRegisters;
-    const double bound = local ? static_cast<double>(values[counting->secondReg]) : test->constant;
-    const bool taken = loopCompare(local ? test->secondArith : test->arith, static_cast<double>(counter), bound) ==
-                       test->jumpIfTrue;
-    return taken ? test->targetOp : test->nextOp;
-}
+    explicit LoopCount(const StretchOp* counting)
+    {
+        const StretchOp* const test = counting->secondOp;
+        local = counting->step == StretchStep::CountThenCompareLocalJump;
+        counter = counting->reg;
+        boundRegister = counting->secondReg;
+        arith = counting->arith;
+        comparison = local ? test->secondArith : test->arith;
+        jumpIfTrue = test->jumpIfTrue;
+        constant = counting->constant;
+        bound = test->constant;
+        storedRegisters = counting->storedRegisters;
+        taken = test->targetOp;
+        notTaken = test->nextOp;
+    }
+    /// Counts and tests; returns the step the test leads to.
+    [[gnu::always_inline]] const StretchOp* run(float* values) const
+    {
+        float& count = values[counter];
+        count = static_cast<float>(loopOperate(arith, static_cast<double>(count), constant));
+        const double limit = local ? static_cast<double>(values[boundRegister]) : bound;
+        return loopCompare(comparison, static_cast<double>(count), limit) == jumpIfTrue ? taken : notTaken;
+    }
+
+    bool local;
+    bool jumpIfTrue;
+    std::uint32_t counter;
+    std::uint32_t boundRegister;
+    std::uint32_t arith;
+    std::uint32_t comparison;
+    std::uint32_t storedRegisters;
+    double constant;
+    double bound;
+    const StretchOp* taken;
+    const StretchOp* notTaken;
+};
 
 /// The turns of an array's fill on registers (`$t[%i] = %i` before the
 /// count and test that turn back to the mark): a float copy of the marked
@@ -1378,20 +1404,28 @@ struct ElementPage
                                                  const StretchOp* mark, bool& atStore)
 {
     const StretchOp* const store = mark->nextOp;
-    const StretchOp* const counting = store->nextOp;
+    const LoopCount count(store->nextOp);
+    const std::uint32_t source = mark->reg;
+    const std::uint32_t index = store->reg;
+    const InternedString base = store->name;
+    const bool create = store->create;
+    std::uint32_t storedHere = 0;
     const StretchOp* op;
     do
     {
         VariableEntry* element;
-        if (!registerElement(store, values[store->reg], page, element) || element->mExtras ||
+        if (!registerElement(base, create, values[index], page, element) || element->mExtras ||
             element->mValue.isTyped())
         {
+            stored |= storedHere;
             atStore = true;
             return store;
         }
-        element->mValue.setFloat(values[mark->reg]);
-        op = countAndTest(values, stored, counting);
+        element->mValue.setFloat(values[source]);
+        op = count.run(values);
+        storedHere = count.storedRegisters;
     } while (op == mark);
+    stored |= storedHere;
     return op;
 }
 
@@ -1402,23 +1436,36 @@ struct ElementPage
 [[gnu::noinline]] const StretchOp* turnArraySum(float* values, std::uint32_t& stored, ElementPage& page,
                                                 const StretchOp* body, bool& turned, bool& handedBack)
 {
-    const StretchOp* const counting = body->targetOp;
+    const LoopCount count(body->targetOp);
+    const std::uint32_t index = body->reg;
+    const std::uint32_t sum = body->secondReg;
+    const std::uint32_t arith = body->secondArith;
+    const std::uint32_t storedRegisters = body->storedRegisters | count.storedRegisters;
+    const InternedString base = body->name;
+    const bool create = body->create;
+    bool any = false;
     const StretchOp* op;
     do
     {
         VariableEntry* element;
-        if (!registerElement(body, values[body->reg], page, element) || element->mValue.isTyped())
+        if (!registerElement(base, create, values[index], page, element) || element->mValue.isTyped())
         {
+            if (any)
+            {
+                stored |= storedRegisters;
+                turned = true;
+            }
             handedBack = true;
             return body;
         }
-        float& target = values[body->secondReg];
-        target = static_cast<float>(loopOperate(body->secondArith, static_cast<double>(target),
+        float& target = values[sum];
+        target = static_cast<float>(loopOperate(arith, static_cast<double>(target),
                                                 static_cast<double>(element->mValue.getFloat())));
-        stored |= body->storedRegisters;
-        op = countAndTest(values, stored, counting);
-        turned = true;
+        op = count.run(values);
+        any = true;
     } while (op == body);
+    stored |= storedRegisters;
+    turned = true;
     return op;
 }
 
