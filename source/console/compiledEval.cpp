@@ -1361,6 +1361,178 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return compareFloats(op, a, b);
 }
 
+/// The page of an array's elements a loop on registers selected from last:
+/// pages stay where they are while the loop runs (nothing outside runs).
+struct ElementPage
+{
+    const char* base = nullptr;
+    std::size_t baseLength = 0;
+    std::uint32_t page = ~0u;
+    VariableEntry** slots = nullptr;
+};
+
+/// The global element an element step in registers selects, its index
+/// read from a register holding the variable's float: found or made (with
+/// create) by number as findElementByNumber finds it. False when the index
+/// does not print as plain digits or the element is not found so: the
+/// step-by-step run then selects it.
+[[gnu::always_inline]] inline bool registerElement(InternedString name, bool create, float index,
+                                                   ElementPage& cached, VariableEntry*& element)
+{
+    // As elementNumberOf reads a float cell: whole, below a million, not -0.
+    if (!(index >= 0.0f && index < 1e6f))
+        return false;
+    const auto number = static_cast<std::uint32_t>(index);
+    if (static_cast<float>(number) != index || (number == 0 && std::signbit(index)))
+        return false;
+    const char* const base = name.c_str();
+    if (base == cached.base && (number >> NumberedVariableIndex::PageBits) == cached.page)
+    {
+        VariableEntry** const slot = &cached.slots[number & (NumberedVariableIndex::PageSize - 1)];
+        element = *slot;
+        if (element)
+            return true;
+        // The trusted index holds every element: a missing one is new, made
+        // by the table as findElementByNumber would have it made.
+        if (!create)
+            return false;
+        element = gEvalState.getGlobals().makeElementAt(slot, name, cached.baseLength);
+        return element != nullptr;
+    }
+    std::size_t baseLength = 0;
+    findElementByNumber(name, number, create, element, baseLength);
+    if (!element)
+        return false;
+    // Found by number, the base is the one the index named last.
+    if (const NumberedVariableIndex* known = gEvalState.getGlobals().madeNumberedIndex())
+        if (VariableEntry** slots = known->knownPage(base, number))
+            cached = {base, baseLength, number >> NumberedVariableIndex::PageBits, slots};
+    return true;
+}
+
+/// registerElement for the single element steps of runRegisterSteps.
+[[gnu::noinline]] bool findRegisterElement(const StretchOp* op, float index, ElementPage& cached,
+                                           VariableEntry*& element)
+{
+    return registerElement(op->name, op->create, index, cached, element);
+}
+
+/// The count and test after an array's fill or sum step, on registers,
+/// read out of their steps once for the loop's turns: stores into element
+/// cells would otherwise make the compiler read them again every turn.
+struct LoopCount
+{
+    explicit LoopCount(const StretchOp* counting)
+    {
+        const StretchOp* const test = counting->secondOp;
+        local = counting->step == StretchStep::CountThenCompareLocalJump;
+        counter = counting->reg;
+        boundRegister = counting->secondReg;
+        arith = counting->arith;
+        comparison = local ? test->secondArith : test->arith;
+        jumpIfTrue = test->jumpIfTrue;
+        constant = counting->constant;
+        bound = test->constant;
+        storedRegisters = counting->storedRegisters;
+        taken = test->targetOp;
+        notTaken = test->nextOp;
+    }
+    /// Counts and tests; returns the step the test leads to.
+    [[gnu::always_inline]] const StretchOp* run(float* values) const
+    {
+        float& count = values[counter];
+        count = static_cast<float>(loopOperate(arith, static_cast<double>(count), constant));
+        const double limit = local ? static_cast<double>(values[boundRegister]) : bound;
+        return loopCompare(comparison, static_cast<double>(count), limit) == jumpIfTrue ? taken : notTaken;
+    }
+
+    bool local;
+    bool jumpIfTrue;
+    std::uint32_t counter;
+    std::uint32_t boundRegister;
+    std::uint32_t arith;
+    std::uint32_t comparison;
+    std::uint32_t storedRegisters;
+    double constant;
+    double bound;
+    const StretchOp* taken;
+    const StretchOp* notTaken;
+};
+
+/// The turns of an array's fill on registers (`$t[%i] = %i` before the
+/// count and test that turn back to the mark): a float copy of the marked
+/// local stored into each element. Returns the step it leaves at; atStore
+/// is set when it leaves at the store, after the mark (an element the
+/// step-by-step run must store).
+[[gnu::noinline]] const StretchOp* turnArrayFill(float* values, std::uint32_t& stored, ElementPage& page,
+                                                 const StretchOp* mark, bool& atStore)
+{
+    const StretchOp* const store = mark->nextOp;
+    const LoopCount count(store->nextOp);
+    const std::uint32_t source = mark->reg;
+    const std::uint32_t index = store->reg;
+    const InternedString base = store->name;
+    const bool create = store->create;
+    std::uint32_t storedHere = 0;
+    const StretchOp* op;
+    do
+    {
+        VariableEntry* element;
+        if (!registerElement(base, create, values[index], page, element) || element->mExtras ||
+            element->mValue.isTyped())
+        {
+            stored |= storedHere;
+            atStore = true;
+            return store;
+        }
+        element->mValue.setFloat(values[source]);
+        op = count.run(values);
+        storedHere = count.storedRegisters;
+    } while (op == mark);
+    stored |= storedHere;
+    return op;
+}
+
+/// The turns of an array's sum on registers (`%s += $t[%i]` before the
+/// count and test that turn back to it). Returns the step it leaves at;
+/// handedBack is set when it leaves at body, before its turn (turned then
+/// tells whether a turn ran before).
+[[gnu::noinline]] const StretchOp* turnArraySum(float* values, std::uint32_t& stored, ElementPage& page,
+                                                const StretchOp* body, bool& turned, bool& handedBack)
+{
+    const LoopCount count(body->targetOp);
+    const std::uint32_t index = body->reg;
+    const std::uint32_t sum = body->secondReg;
+    const std::uint32_t arith = body->secondArith;
+    const std::uint32_t storedRegisters = body->storedRegisters | count.storedRegisters;
+    const InternedString base = body->name;
+    const bool create = body->create;
+    bool any = false;
+    const StretchOp* op;
+    do
+    {
+        VariableEntry* element;
+        if (!registerElement(base, create, values[index], page, element) || element->mValue.isTyped())
+        {
+            if (any)
+            {
+                stored |= storedRegisters;
+                turned = true;
+            }
+            handedBack = true;
+            return body;
+        }
+        float& target = values[sum];
+        target = static_cast<float>(loopOperate(arith, static_cast<double>(target),
+                                                static_cast<double>(element->mValue.getFloat())));
+        op = count.run(values);
+        any = true;
+    } while (op == body);
+    stored |= storedRegisters;
+    turned = true;
+    return op;
+}
+
 /// Runs the steps of a stretch with registers from op while they last, on
 /// copies of their locals' values; returns the first step it leaves to
 /// runDecodedStretch. The copies are taken only when every local is a
@@ -1370,20 +1542,28 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
 /// is, so the room on it checked once holds for every step. A copy holds
 /// what the variable's cell would: the single-precision value of every
 /// store.
-[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run, const DecodedStretch& stretch,
-                                                   const StretchOp* op)
+[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots,
+                                                   std::uint8_t numberRegisters, std::uint8_t floatRegisters,
+                                                   std::uint32_t operandDepth, const StretchOp* op)
 {
     // A loop that calls natives starts only where F holds nothing of its
     // own, with room on F for all it may keep (see runRegisterNative).
-    if (!op->registerEntry || gFloatTop + stretch.operandDepth > gFloatPushLimit)
+    if (!op->registerEntry || gFloatTop + operandDepth > gFloatPushLimit)
         return op;
-    const std::size_t count = stretch.registerSlots.size();
-    VariableEntry* cells[DecodedStretch::kMaxRegisters];
+    const std::size_t count = slots.size();
+    VariableEntry* cells[DecodedStretch::kMaxRegisters] = {};
     float values[DecodedStretch::kMaxRegisters];
     for (std::size_t r = 0; r < count; ++r)
     {
-        VariableEntry* const cell = run.localSlots[stretch.registerSlots[r] - 1];
+        VariableEntry* const cell = run.localSlots[slots[r] - 1];
         if (!cell || cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+            return op;
+        // An element's index names the element by its text and a copy
+        // keeps its source's kind: a register reads a variable's float.
+        const std::int32_t kind = cell->mValue.getKind();
+        if (((numberRegisters >> r) & 1) && kind != ScriptValue::KindFloat && kind != ScriptValue::KindInt)
+            return op;
+        if (((floatRegisters >> r) & 1) && kind != ScriptValue::KindFloat)
             return op;
         cells[r] = cell;
     }
@@ -1411,15 +1591,87 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     const StretchOp* checkedCall = nullptr;
     std::int32_t checkedSequence = 0;
     const std::uint32_t version = run.block.stretchCache().version();
+    // The element selected last, when selected after every local; the
+    // copy's source while marked here (copyMarked), or null once cleared.
+    VariableEntry* currentElement = nullptr;
+    bool copyMarked = false;
+    bool copyChanged = false;
+    std::int32_t copyRegister = -1;
+    ElementPage page;
+    // Each step that selects notes its selection (current, currentElement)
+    // once it ran, so that a step handing back before it runs leaves the
+    // one before it. The steps on F's values that select nothing have the
+    // selection before them as their lastReg, which current holds then.
     for (;;)
     {
         if (!op->inRegisters)
             break;
-        current = op->lastReg;
         switch (op->step)
         {
+        case StretchStep::SelectElement:
+        {
+            // A copy of a local stored into the element, as storeCopyVariable
+            // stores a float's copy. Elements whose stores reach outside
+            // (listeners, constants, console types), and a source marked
+            // before the loop, are the step-by-step run's.
+            if (copyRegister < 0)
+                goto leave;
+            VariableEntry* element;
+            if (!findRegisterElement(op, values[op->reg], page, element) || element->mExtras ||
+                element->mValue.isTyped())
+                goto leave;
+            element->mValue.setFloat(values[copyRegister]);
+            if (op->tail == StretchTail::StoreCopyClear)
+            {
+                copyRegister = -1;
+                copyMarked = false;
+            }
+            currentElement = element;
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::ElementThenOperateStore:
+        {
+            // `%s += $t[%i]`: the element's float read as loadFloat reads
+            // it (a text's reading), the sum kept in the local's register.
+            if (op->turnsWithCount)
+            {
+                // The loop's turns: this step, then the count and its test.
+                const StretchOp* const body = op;
+                bool turned = false;
+                bool handedBack = false;
+                op = turnArraySum(values, stored, page, body, turned, handedBack);
+                const std::uint8_t counted = body->targetOp->lastReg;
+                if (handedBack)
+                {
+                    // Nothing of the last turn ran.
+                    if (turned)
+                    {
+                        current = counted;
+                        currentElement = nullptr;
+                    }
+                    goto leave;
+                }
+                current = counted;
+                currentElement = nullptr;
+                continue;
+            }
+            VariableEntry* element;
+            if (!findRegisterElement(op, values[op->reg], page, element) || element->mValue.isTyped())
+                goto leave;
+            current = op->lastReg;
+            currentElement = nullptr;
+            float& target = values[op->secondReg];
+            target = static_cast<float>(loopOperate(op->secondArith, static_cast<double>(target),
+                                                    static_cast<double>(element->mValue.getFloat())));
+            stored |= op->storedRegisters;
+            op = op->targetOp;
+            continue;
+        }
         case StretchStep::PushThenOperateStore:
         {
+            current = op->lastReg;
+            currentElement = nullptr;
             if (op->turnsWithCount)
             {
                 // The loop's turns: this step, then the count and its test,
@@ -1456,6 +1708,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::ConstOperateStoreDrop:
         {
+            current = op->lastReg;
+            currentElement = nullptr;
             float& target = values[op->reg];
             target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
             stored |= op->storedRegisters;
@@ -1464,6 +1718,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::CountThenCompareJump:
         {
+            current = op->lastReg;
+            currentElement = nullptr;
             float& target = values[op->reg];
             target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
             stored |= op->storedRegisters;
@@ -1475,6 +1731,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::CountThenCompareLocalJump:
         {
+            current = op->lastReg;
+            currentElement = nullptr;
             float& target = values[op->reg];
             target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
             stored |= op->storedRegisters;
@@ -1486,6 +1744,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::PushThenCompareJump:
         {
+            current = op->lastReg;
+            currentElement = nullptr;
             const bool taken = loopCompare(op->secondArith, static_cast<double>(values[op->secondReg]),
                                            static_cast<double>(values[op->reg])) == op->jumpIfTrue;
             op = taken ? op->targetOp : op->nextOp;
@@ -1493,6 +1753,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::ConstCompareJump:
         {
+            current = op->lastReg;
+            currentElement = nullptr;
             const bool taken =
                 loopCompare(op->arith, static_cast<double>(values[op->reg]), op->constant) == op->jumpIfTrue;
             op = taken ? op->targetOp : op->nextOp;
@@ -1500,6 +1762,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::Select:
         {
+            current = op->lastReg;
+            currentElement = nullptr;
             // A local's selection with its tail, as runDecodedStretch runs it,
             // F's values kept in operands.
             float& value = values[op->reg];
@@ -1507,6 +1771,33 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             const double constant = op->constant;
             switch (op->tail)
             {
+            case StretchTail::MarkCopy:
+                // A copy's source marked.
+                if (op->turnsWithCount)
+                {
+                    // The loop's turns: the mark, the copy stored into the
+                    // element, then the count and its test.
+                    const StretchOp* const mark = op;
+                    bool atStore = false;
+                    op = turnArrayFill(values, stored, page, mark, atStore);
+                    if (atStore)
+                    {
+                        // The mark ran: the store is the step-by-step run's.
+                        copyRegister = mark->reg;
+                        copyMarked = copyChanged = true;
+                        current = mark->lastReg;
+                        goto leave;
+                    }
+                    current = mark->nextOp->nextOp->lastReg;
+                    copyRegister = -1;
+                    copyMarked = false;
+                    copyChanged = true;
+                    continue;
+                }
+                copyRegister = op->reg;
+                copyMarked = copyChanged = true;
+                op = op->nextOp;
+                continue;
             case StretchTail::LoadPush:
                 if (haveConstant)
                     operands[depth++] = constant;
@@ -1582,20 +1873,20 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
                 callSite = run.block.callSite(call->operand);
                 if (run.noCalls || !callSite ||
                     !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create))
-                    goto handBack;
+                    goto leave;
                 checkedCall = call;
                 checkedSequence = sequence;
             }
             if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
                 gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
-                goto handBack;
+                goto leave;
             op = op->nextOp;
             argumentCount = 0;
             // The frame on S opens where the words open it.
             if (!gScriptStringStack.pushFrame())
             {
                 endRunStacksExhausted();
-                goto handBack;
+                goto leave;
             }
             continue;
         }
@@ -1629,13 +1920,13 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             // or given a local listeners, a constant mark, a type or a text:
             // the words go on then. Otherwise the copies are read anew.
             if (gRunEnding || run.block.stretchCache().version() != version)
-                goto handBack;
+                goto leave;
             // A copy read before a later local is found changed is never used.
             for (std::size_t r = 0; r < count; ++r)
             {
                 VariableEntry* const cell = cells[r];
                 if (cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
-                    goto handBack;
+                    goto leave;
                 values[r] = cell->mValue.getFloat();
             }
             continue;
@@ -1645,17 +1936,27 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             __builtin_unreachable();
         }
     }
-handBack:
+leave:
     for (std::size_t r = 0; r < count; ++r)
         if (stored & (1u << r))
             cells[r]->mValue.setFloat(values[r]);
     // Values kept for F go onto it in order, within the room checked first.
     for (std::uint32_t i = 0; i < depth; ++i)
         gFloatStack[++gFloatTop] = operands[i];
-    if (selected || current != DecodedStretch::kNoRegister)
+    if (currentElement)
+    {
         run.selected = true;
-    if (current != DecodedStretch::kNoRegister)
+        gEvalState.mCurrentVariable = currentElement;
+    }
+    else if (current != DecodedStretch::kNoRegister)
+    {
+        run.selected = true;
         gEvalState.mCurrentVariable = cells[current];
+    }
+    else if (selected)
+        run.selected = true;
+    if (copyChanged)
+        gEvalState.mCopyVariable = copyMarked ? cells[copyRegister] : nullptr;
     return op;
 }
 
@@ -1695,7 +1996,8 @@ handBack:
     // load's.
     if (op->inRegisters && gFloatTop < constantRoom)
     {
-        op = runRegisterSteps(run, stretch, op);
+        op = runRegisterSteps(run, stretch.registerSlots, stretch.numberRegisters, stretch.floatRegisters,
+                              stretch.operandDepth, op);
         // A native called from there may have ended the run or rewritten code.
         QUENOR_STRETCH_CHECK(op->position);
     }
@@ -1704,6 +2006,15 @@ handBack:
     {
         switch (op->step)
         {
+        case StretchStep::EnterRegisters:
+        {
+            // A later loop of steps on locals, on its own registers.
+            const RegisterLoop& loop = *op->registerLoop;
+            op = op->nextOp;
+            if (gFloatTop < constantRoom)
+                op = runRegisterSteps(run, loop.slots, loop.numberRegisters, loop.floatRegisters, 0, op);
+            continue;
+        }
         case StretchStep::Exit:
             return op->position;
         case StretchStep::Jump:
@@ -1917,6 +2228,7 @@ handBack:
         }
         case StretchStep::Select:
         case StretchStep::SelectElement:
+        case StretchStep::ElementThenOperateStore:
             break;
         case StretchStep::ArgFrame:
         case StretchStep::NativeCall:
@@ -1932,7 +2244,9 @@ handBack:
         if (haveConstant && gFloatTop >= constantRoom)
             return op->position;
         VariableEntry* variable;
-        if (op->step == StretchStep::SelectElement)
+        // An ElementThenOperateStore runs as its element's load, then its
+        // local's shape as the next step.
+        if (op->step == StretchStep::SelectElement || op->step == StretchStep::ElementThenOperateStore)
         {
             // As the base's words select it when the element is found by
             // number (the joined name stays unwritten before the tail's

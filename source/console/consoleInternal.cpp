@@ -664,6 +664,13 @@ bool VariableTable::findElement(InternedString base, std::size_t baseLength, std
                           entry, create);
 }
 
+VariableEntry* VariableTable::makeElementAt(VariableEntry** slot, InternedString base, std::size_t baseLength)
+{
+    VariableEntry* entry = nullptr;
+    answerNumbered(slot, base.c_str(), baseLength, entry, true);
+    return entry;
+}
+
 const char* VariableTable::BucketData::pendingBaseOf(const char* name, std::size_t baseLength)
 {
     // An array is filled through one spelling of its base, again and again;

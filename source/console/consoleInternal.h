@@ -512,6 +512,11 @@ public:
     /// (base does not end in a digit, number below NumberedVariableIndex::MaxNumber).
     bool findElement(InternedString base, std::size_t baseLength, std::uint32_t number, VariableEntry*& entry,
                      bool create);
+    /// findElement's making of a missing element whose empty slot of the
+    /// made numbered index the caller holds (the slot of base and number
+    /// there, just found empty): the element, named by base and the slot's
+    /// number when asked, without looking the slot up again.
+    VariableEntry* makeElementAt(VariableEntry** slot, InternedString base, std::size_t baseLength);
     /// The numbered index when made (and so trusted), for lookups that the
     /// index answers on its own without a call; null otherwise.
     const NumberedVariableIndex* madeNumberedIndex() const { return mTable ? mTable->numbered : nullptr; }

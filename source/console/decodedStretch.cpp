@@ -43,6 +43,9 @@ public:
         skipJumps();
         fuse();
         specialise();
+        // Room for the steps that enter later loops (one a loop at most),
+        // so that no step moves once pointed at.
+        mOut.ops.reserve(2 * mOut.ops.size());
         for (StretchOp& op : mOut.ops)
         {
             op.nextOp = &mOut.ops[op.next];
@@ -385,6 +388,11 @@ private:
     {
         for (StretchOp& op : mOut.ops)
         {
+            if (op.step == StretchStep::SelectElement && op.tail == StretchTail::LoadPush)
+            {
+                fuseElementLoad(op);
+                continue;
+            }
             if (op.step != StretchStep::Select || op.tail != StretchTail::LoadPush || op.hasConstant)
                 continue;
             const StretchOp& second = mOut.ops[op.next];
@@ -420,13 +428,14 @@ private:
         }
     }
 
-    /// Whether op, run on registers, reads and writes only locals and
-    /// nothing else: no F, no lookup by name, nothing that hands back.
-    /// Where the loop calls natives (mWithNatives), also the steps
-    /// traceOperands found to keep F's values in order.
+    /// Whether op may run on registers: a step on locals only (see
+    /// onlyLocals) or, where the loop calls natives (mWithNatives), one of
+    /// the steps traceOperands found to keep F's values in order.
     bool inLoopOnRegisters(const StretchOp& op) const
     {
-        return onlyLocals(op) || (mWithNatives && mOperandSteps[static_cast<std::size_t>(&op - mOut.ops.data())]);
+        // Steps that enter later loops come after those traced.
+        const auto index = static_cast<std::size_t>(&op - mOut.ops.data());
+        return onlyLocals(op) || (mWithNatives && index < mOperandSteps.size() && mOperandSteps[index]);
     }
 
     /// Whether op works on F's values and locals only, so that a loop on
@@ -529,6 +538,10 @@ private:
             std::uint8_t selected = mSelectedBefore[index];
             if (onlyLocals(op))
             {
+                // Element steps keep pages and index kinds checked once as
+                // the loop starts, which a native's script may change.
+                if (onElements(op))
+                    return false;
                 const StretchOp* next[2];
                 successors(op, next);
                 selected = op.step == StretchStep::PushThenOperateStore || op.step == StretchStep::PushThenCompareJump
@@ -667,10 +680,37 @@ private:
         return false;
     }
 
+    /// `%s += $t[%i]`: an element's load pushed for an operation stored
+    /// into a local. The element step stays as it is for the step-by-step
+    /// run, which goes on at next (the local's shape); registers take the
+    /// pair as one step.
+    void fuseElementLoad(StretchOp& op)
+    {
+        const StretchOp& second = mOut.ops[op.next];
+        if (second.position != op.nextPosition || second.step != StretchStep::Select || second.hasConstant ||
+            second.tail != StretchTail::LoadOperateStoreDrop || !second.slot)
+            return;
+        op.step = StretchStep::ElementThenOperateStore;
+        op.slot = second.slot;
+        op.secondArith = second.arith;
+        op.targetPosition = second.nextPosition;
+        op.target = second.next;
+    }
+
+    /// Whether op, run on registers, reads and writes only locals, and
+    /// global array elements indexed by locals, and nothing else: no F, no
+    /// other lookup by name, nothing that reaches outside.
     static bool onlyLocals(const StretchOp& op)
     {
         switch (op.step)
         {
+        case StretchStep::Select:
+            // `$t[%i] = %i` marks %i as the copy's source.
+            return op.slot && !op.hasConstant && op.tail == StretchTail::MarkCopy;
+        case StretchStep::SelectElement:
+            return op.tail == StretchTail::StoreCopy || op.tail == StretchTail::StoreCopyClear;
+        case StretchStep::ElementThenOperateStore:
+            return true;
         case StretchStep::PushThenOperateStore:
         case StretchStep::PushThenCompareJump:
             return op.slot && op.secondSlot;
@@ -683,6 +723,14 @@ private:
         default:
             return false;
         }
+    }
+
+    /// Whether op is one of onlyLocals' steps on array elements, or the
+    /// mark of a copy stored into one.
+    static bool onElements(const StretchOp& op)
+    {
+        return op.step == StretchStep::SelectElement || op.step == StretchStep::ElementThenOperateStore ||
+               (op.step == StretchStep::Select && op.tail == StretchTail::MarkCopy);
     }
 
     /// Where op may go on to: up to two steps.
@@ -698,9 +746,12 @@ private:
         switch (op.step)
         {
         case StretchStep::PushThenOperateStore:
+        case StretchStep::ElementThenOperateStore:
             out[0] = op.targetOp;
             break;
         case StretchStep::ConstOperateStoreDrop:
+        case StretchStep::Select:
+        case StretchStep::SelectElement:
             out[0] = op.nextOp;
             break;
         case StretchStep::CountThenCompareJump:
@@ -715,35 +766,110 @@ private:
         }
     }
 
-    /// Gives a loop registers with its native calls where it can, else
-    /// without them (as when it calls none).
+    /// Finds the loops of steps that read and write only locals: from the
+    /// start, and from each later step that begins one (the stretch may
+    /// hold several loops, one after another); gives each loop's locals
+    /// registers of their own. The loop from the start keeps its native
+    /// calls (see traceOperands) where it can, else goes without them (as
+    /// when it calls none); later loops call none.
     void assignRegisters()
     {
         mWithNatives = traceOperands();
-        assignRegisterSlots();
-        if (!mWithNatives || !mOut.registerSlots.empty())
-            return;
-        mWithNatives = false;
+        const std::size_t count = mOut.ops.size();
+        // Steps taken by a loop, or tried as part of none.
+        std::vector<std::uint8_t> taken(count, 0);
+        for (std::size_t root = 0; root < count; ++root)
+        {
+            if (taken[root] || !inLoopOnRegisters(mOut.ops[root]))
+                continue;
+            std::vector<std::uint32_t> members;
+            RegisterLoop registers;
+            const bool withNatives = root == 0 && mWithNatives;
+            bool assigned = findLoop(root, taken, members) && assignLoop(members, registers, withNatives);
+            if (withNatives && !assigned)
+            {
+                mWithNatives = false;
+                mOut.operandDepth = 0;
+                members.clear();
+                registers = RegisterLoop{};
+                assigned = inLoopOnRegisters(mOut.ops[root]) && findLoop(root, taken, members) &&
+                           assignLoop(members, registers, false);
+            }
+            for (const std::uint32_t member : members)
+                taken[member] = 1;
+            if (!assigned)
+                continue;
+            if (root == 0)
+            {
+                mOut.registerSlots = std::move(registers.slots);
+                mOut.numberRegisters = registers.numberRegisters;
+                mOut.floatRegisters = registers.floatRegisters;
+            }
+            else if (mOut.ops.size() < mOut.ops.capacity())
+            {
+                mOut.laterLoops.push_back(std::move(registers));
+                enterLaterLoop(root, members, static_cast<std::uint32_t>(mOut.laterLoops.size() - 1));
+            }
+            else
+                for (const std::uint32_t member : members)
+                    mOut.ops[member].inRegisters = false;
+        }
+        // The loops are all found: point the steps entering them at them.
         for (StretchOp& op : mOut.ops)
-            op.inRegisters = op.registerEntry = false;
-        assignRegisterSlots();
+            if (op.step == StretchStep::EnterRegisters)
+                op.registerLoop = &mOut.laterLoops[op.operand];
     }
 
-    /// Finds whether the steps that read and write only locals, from the
-    /// start, turn in a loop; if so gives each of their locals a register.
-    void assignRegisterSlots()
+    /// A step that enters the later loop (its index) starting at root, put
+    /// before it on every way in from outside the loop: the loop's own
+    /// steps turn straight to root.
+    void enterLaterLoop(std::size_t root, const std::vector<std::uint32_t>& members, std::uint32_t loop)
     {
-        const std::size_t count = mOut.ops.size();
-        if (!count || !inLoopOnRegisters(mOut.ops[0]))
-            return;
-        // Depth-first over those steps: a step met again while still on
-        // the path closes a loop.
+        const auto rootIndex = static_cast<std::uint16_t>(root);
+        const auto index = static_cast<std::uint16_t>(mOut.ops.size());
+        StretchOp enter;
+        enter.step = StretchStep::EnterRegisters;
+        enter.position = enter.nextPosition = mOut.ops[root].position;
+        enter.next = rootIndex;
+        enter.operand = loop;
+        mOut.ops.push_back(enter);
+        StretchOp& added = mOut.ops.back();
+        added.nextOp = &mOut.ops[root];
+        added.targetOp = added.nextOp;
+        std::vector<std::uint8_t> inside(mOut.ops.size(), 0);
+        for (const std::uint32_t member : members)
+            inside[member] = 1;
+        inside[index] = 1;
+        for (std::size_t i = 0; i < mOut.ops.size(); ++i)
+        {
+            if (inside[i])
+                continue;
+            StretchOp& op = mOut.ops[i];
+            if (op.next == rootIndex)
+            {
+                op.next = index;
+                op.nextOp = &added;
+            }
+            if (op.target == rootIndex)
+            {
+                op.target = index;
+                op.targetOp = &added;
+            }
+        }
+    }
+
+    /// Depth-first over the steps on locals from root that no loop took:
+    /// a step met again while still on the path closes a loop. members
+    /// gets every step reached.
+    bool findLoop(std::size_t root, const std::vector<std::uint8_t>& taken, std::vector<std::uint32_t>& members)
+    {
         enum : std::uint8_t { Unseen, OnPath, Done };
-        std::vector<std::uint8_t> state(count, Unseen);
+        std::vector<std::uint8_t> state(mOut.ops.size(), Unseen);
         std::vector<std::pair<const StretchOp*, std::uint32_t>> path;
         bool loops = false;
-        path.emplace_back(&mOut.ops[0], 0);
-        state[0] = OnPath;
+        path.emplace_back(&mOut.ops[root], 0);
+        state[root] = OnPath;
+        members.push_back(static_cast<std::uint32_t>(root));
         while (!path.empty())
         {
             auto& [op, tried] = path.back();
@@ -759,17 +885,26 @@ private:
             if (!candidate || !inLoopOnRegisters(*candidate))
                 continue;
             const auto index = static_cast<std::size_t>(candidate - mOut.ops.data());
+            if (taken[index])
+                continue;
             if (state[index] == OnPath)
                 loops = true;
             else if (state[index] == Unseen)
             {
                 state[index] = OnPath;
+                members.push_back(static_cast<std::uint32_t>(index));
                 path.emplace_back(candidate, 0);
             }
         }
-        if (!loops)
-            return;
-        std::vector<std::uint8_t>& slots = mOut.registerSlots;
+        return loops;
+    }
+
+    /// Gives the locals of a loop's steps registers and marks the steps;
+    /// false (nothing marked) past kMaxRegisters. withNatives: the loop is
+    /// the one from the start, with its native calls.
+    bool assignLoop(const std::vector<std::uint32_t>& members, RegisterLoop& registers, bool withNatives)
+    {
+        std::vector<std::uint8_t>& slots = registers.slots;
         auto registerOf = [&](std::uint8_t slot) -> std::uint8_t
         {
             for (std::size_t r = 0; r < slots.size(); ++r)
@@ -778,22 +913,22 @@ private:
             slots.push_back(slot);
             return static_cast<std::uint8_t>(slots.size() - 1);
         };
-        for (StretchOp& op : mOut.ops)
+        std::vector<std::uint8_t> numberSlots;
+        std::vector<std::uint8_t> floatSlots;
+        for (const std::uint32_t member : members)
         {
-            if (!inLoopOnRegisters(op))
-                continue;
+            StretchOp& op = mOut.ops[member];
             op.inRegisters = true;
             // Without native calls any step may start a run on registers.
-            op.registerEntry = !mWithNatives || (mReached[static_cast<std::size_t>(&op - mOut.ops.data())] &&
-                                                 op.operandDepth == 0 && !op.inArgumentFrame);
-            if (usesOperands(op))
+            op.registerEntry = !withNatives || (mReached[member] && op.operandDepth == 0 && !op.inArgumentFrame);
+            if (withNatives && usesOperands(op))
             {
                 // Only selections select, and only storing tails store; any
                 // other step leaves selected the local selected before it,
                 // if any since the last call.
                 if (op.step != StretchStep::Select)
                 {
-                    const std::uint8_t before = mSelectedBefore[static_cast<std::size_t>(&op - mOut.ops.data())];
+                    const std::uint8_t before = mSelectedBefore[member];
                     op.lastReg = before ? registerOf(before) : DecodedStretch::kNoRegister;
                     continue;
                 }
@@ -805,8 +940,29 @@ private:
                     op.storedRegisters = static_cast<std::uint8_t>(1u << op.reg);
                 continue;
             }
+            if (op.step == StretchStep::SelectElement || op.step == StretchStep::ElementThenOperateStore)
+            {
+                // reg is the index's register; the fused load stores the
+                // local of slot, held in secondReg.
+                op.reg = registerOf(op.secondSlot);
+                numberSlots.push_back(op.secondSlot);
+                if (op.step == StretchStep::ElementThenOperateStore)
+                {
+                    op.secondReg = registerOf(op.slot);
+                    op.lastReg = op.secondReg;
+                    if (op.secondReg < DecodedStretch::kMaxRegisters)
+                        op.storedRegisters = static_cast<std::uint8_t>(1u << op.secondReg);
+                }
+                continue;
+            }
             op.reg = registerOf(op.slot);
             op.lastReg = op.reg;
+            if (op.step == StretchStep::Select)
+            {
+                // A copy's source: selected, nothing stored.
+                floatSlots.push_back(op.slot);
+                continue;
+            }
             if (op.step == StretchStep::PushThenOperateStore || op.step == StretchStep::PushThenCompareJump)
             {
                 op.secondReg = registerOf(op.secondSlot);
@@ -822,12 +978,16 @@ private:
                 op.storedRegisters = static_cast<std::uint8_t>(1u << stored);
         }
         // The bound of a count's test against a local.
-        for (StretchOp& op : mOut.ops)
-            if (op.inRegisters && op.step == StretchStep::CountThenCompareLocalJump)
-                op.secondReg = registerOf(op.secondOp->slot);
-        for (StretchOp& op : mOut.ops)
+        for (const std::uint32_t member : members)
         {
-            if (!op.inRegisters || op.step != StretchStep::PushThenOperateStore)
+            StretchOp& op = mOut.ops[member];
+            if (op.step == StretchStep::CountThenCompareLocalJump)
+                op.secondReg = registerOf(op.secondOp->slot);
+        }
+        for (const std::uint32_t member : members)
+        {
+            StretchOp& op = mOut.ops[member];
+            if (op.step != StretchStep::PushThenOperateStore)
                 continue;
             const StretchOp& counting = *op.targetOp;
             const bool local = counting.step == StretchStep::CountThenCompareLocalJump;
@@ -838,12 +998,39 @@ private:
                                 (test.targetOp == &op || test.nextOp == &op) &&
                                 (!local || (counting.secondReg != op.secondReg && counting.secondReg != counting.reg));
         }
+        // An array's fill (`$t[%i] = %i` marks, then stores the copy) or
+        // sum (`%s += $t[%i]`) before the count and its test, which turns
+        // back to it: the turn runs as one.
+        for (const std::uint32_t member : members)
+        {
+            StretchOp& op = mOut.ops[member];
+            const StretchOp* counting = nullptr;
+            if (op.step == StretchStep::Select && op.tail == StretchTail::MarkCopy && op.nextOp->inRegisters &&
+                op.nextOp->step == StretchStep::SelectElement && op.nextOp->tail == StretchTail::StoreCopyClear)
+                counting = op.nextOp->nextOp;
+            else if (op.step == StretchStep::ElementThenOperateStore)
+                counting = op.targetOp;
+            if (!counting || !counting->inRegisters ||
+                (counting->step != StretchStep::CountThenCompareJump &&
+                 counting->step != StretchStep::CountThenCompareLocalJump))
+                continue;
+            const StretchOp& test = *counting->secondOp;
+            op.turnsWithCount = test.targetOp == &op || test.nextOp == &op;
+        }
         if (slots.size() > DecodedStretch::kMaxRegisters)
         {
-            slots.clear();
-            for (StretchOp& op : mOut.ops)
-                op.inRegisters = op.registerEntry = false;
+            for (const std::uint32_t member : members)
+            {
+                mOut.ops[member].inRegisters = mOut.ops[member].registerEntry = false;
+                mOut.ops[member].turnsWithCount = false;
+            }
+            return false;
         }
+        for (const std::uint8_t slot : numberSlots)
+            registers.numberRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));
+        for (const std::uint8_t slot : floatSlots)
+            registers.floatRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));
+        return true;
     }
 
     const std::uint32_t* mCode;
@@ -864,6 +1051,8 @@ private:
     std::uint32_t mDecodeLimit = ~0u;
 };
 } // namespace
+
+DecodedStretch::~DecodedStretch() = default;
 
 std::unique_ptr<DecodedStretch> decodeStretch(const std::uint32_t* code, std::uint32_t codeSize,
                                               const std::uint32_t* slotWords, const double* floats,

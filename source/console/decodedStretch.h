@@ -70,6 +70,17 @@ enum class StretchStep : std::uint8_t
     /// or OpDropText (dropped). Outside registers both are Exits: the
     /// interpreter's words make the call.
     NativeCall,
+    /// A SelectElement whose value is loaded and pushed for the very next
+    /// shape, which selects the local of slot, operates on it with the
+    /// pushed value (secondArith), stores and drops (`%s += $t[%i]`).
+    /// Run step by step it is its SelectElement (tail LoadPush), then that
+    /// shape as the step next; in registers the pair is one step that
+    /// goes on at target.
+    ElementThenOperateStore,
+    /// Runs a later loop of the stretch (registerLoop) on its registers
+    /// from next, the loop's first step (see DecodedStretch::laterLoops);
+    /// put on the ways into the loop from outside it.
+    EnterRegisters,
 };
 
 /// What a selection runs after it: each mirrors one shape of the
@@ -92,6 +103,18 @@ enum class StretchTail : std::uint8_t
     MarkCopy,       ///< mark the variable as the one a copy store reads
     StoreCopy,      ///< store a copy of the marked variable's value
     StoreCopyClear, ///< ... and clear the mark
+};
+
+/// The locals a loop of steps keeps in registers (see
+/// DecodedStretch::registerSlots), and which of them must hold a number
+/// (int or float) or a float when the loop starts on registers: element
+/// indexes, read as numbers there but as text by the words when the
+/// variable holds text; sources of copies, which keep their kind.
+struct RegisterLoop
+{
+    std::vector<std::uint8_t> slots;
+    std::uint8_t numberRegisters = 0;
+    std::uint8_t floatRegisters = 0;
 };
 
 /// One step. Positions are code positions; next and target are step
@@ -147,6 +170,10 @@ struct StretchOp
     /// successor, a count and test in registers, counts (`%s += %i` before
     /// `%i++; %i < N`), where neither stores the other's target nor the
     /// test's bound: the pair may turn with both values held in locals.
+    /// Also set on a copy's mark in registers before a copy stored into an
+    /// element (`$t[%i] = %i`), and on an ElementThenOperateStore in
+    /// registers, that the count and test after them turn back to: the
+    /// loop's turn runs as one.
     bool turnsWithCount = false;
     /// For stretches with registers whose loop calls natives: the values
     /// on F above the stretch's start before the step runs, whether an
@@ -157,6 +184,9 @@ struct StretchOp
     bool inArgumentFrame = false;
     bool registerEntry = false;
     std::uint8_t argumentCount = 0;
+    /// For EnterRegisters: the DecodedStretch::laterLoops entry it enters
+    /// (its index is operand).
+    const RegisterLoop* registerLoop = nullptr;
 };
 
 /// The steps of one stretch; step 0 is its start.
@@ -189,6 +219,19 @@ struct DecodedStretch
     static constexpr std::uint8_t kNoRegister = 0xFF;
     /// The most values they keep at once (at most kMaxOperands).
     std::uint8_t operandDepth = 0;
+    /// As RegisterLoop's, for registerSlots.
+    std::uint8_t numberRegisters = 0;
+    std::uint8_t floatRegisters = 0;
+    /// Loops of such steps that begin later in the stretch (a function's
+    /// second loop), entered through EnterRegisters steps.
+    std::vector<RegisterLoop> laterLoops;
+
+    DecodedStretch() = default;
+    /// Out of line: the interpreter drops a stretch its cache cannot keep,
+    /// and that rare path should not weigh on the code around it.
+    ~DecodedStretch();
+    DecodedStretch(const DecodedStretch&) = delete;
+    DecodedStretch& operator=(const DecodedStretch&) = delete;
 };
 
 /// Whether the call site of note site (of an OpCallLookup when lookup is

@@ -195,6 +195,19 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
          "if (%i == 2) nilDeep(0);", "<null> | ", 1},
         // Results read as ints.
         {"%n = 0; for (%i = 1; %i < 9; %i++) %n += %i % mFloor(%i / 2 + 1); return %n;", "", "12 | "},
+        // Array elements and natives in one loop, in loops one after
+        // another, and elements a native's script writes and deletes.
+        {"%n = 0; for (%i = 0; %i < 5; %i++) { $nilE[%i] = %i; %n += mAbs(-%i); } return %n @ \" \" @ $nilE4;", "",
+         "10 4 | "},
+        {"for (%i = 0; %i < 5; %i++) $nilF[%i] = %i; %s = 0; for (%i = 0; %i < 5; %i++) %s += $nilF[%i] + nilTwice(%i);"
+         "return %s;",
+         "", "30 | "},
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += mAbs(-%i); for (%i = 0; %i < 4; %i++) $nilG[%i] = %i; %s = 0;"
+         "for (%i = 0; %i < 4; %i++) %s += $nilG[%i]; return %n @ \" \" @ %s;",
+         "", "6 6 | "},
+        {"for (%i = 0; %i < 6; %i++) $nilH[%i] = %i; %s = 0; for (%i = 0; %i < 6; %i++) { %s += $nilH[%i];"
+         "%s += nilTwice(%i); } return %s @ \" \" @ $nilH3 @ \"|\" @ $nilH5;",
+         "if (%i == 2) { $nilH3 = 100; deleteVariables(\"$nilH5\"); }", "137 100| | "},
     };
     int index = 0;
     for (const Case& c : cases)
@@ -248,4 +261,40 @@ TEST_F(NativeInLoop, NativeCallsAreStepsOnRegisters)
     // At file level too, the locals of the top scope.
     Con::evaluateText("%n = 0; for (%i = 1; %i <= 20; %i++) %n += mAbs(-%i); $nilTop = %n;");
     EXPECT_EQ(eval("return $nilTop;"), "210");
+}
+
+// Loops of natives and loops of array elements in one function each keep
+// their locals in registers; a loop holding both leaves its calls to the
+// words (its elements' pages and index kinds are checked only as it
+// starts, and a native's script may change them).
+TEST_F(NativeInLoop, NativeAndElementLoopsOnRegisters)
+{
+    Con::evaluateText("function nilApart() { %n = 0; for (%i = 1; %i <= 20; %i++) %n += mAbs(-%i);"
+                      "for (%i = 0; %i < 20; %i++) $nilM[%i] = %i; %s = 0;"
+                      "for (%i = 0; %i < 20; %i++) %s += $nilM[%i]; return %n @ \" \" @ %s; }");
+    Con::evaluateText("function nilTogether() { %s = 0;"
+                      "for (%i = 0; %i < 20; %i++) { $nilN[%i] = %i; %s += mAbs(-%i); }"
+                      "return %s @ \" \" @ $nilN19; }");
+    EXPECT_EQ(eval("return nilApart();"), "210 190");
+    EXPECT_EQ(eval("return nilTogether();"), "190 19");
+    // Counts the steps on registers of every stretch of a function's block.
+    auto countOnRegisters = [](const char* function, StretchStep step)
+    {
+        NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert(function));
+        std::size_t found = 0;
+        if (!entry || !entry->mCode)
+            return found;
+        CodeBlock& block = *entry->mCode;
+        for (std::uint32_t ip = 0; ip < block.codeSize; ++ip)
+            if (const DecodedStretch* stretch = block.stretchCache().find(ip))
+                for (const StretchOp& op : stretch->ops)
+                    found += op.inRegisters && op.step == step;
+        return found;
+    };
+    EXPECT_GE(countOnRegisters("nilApart", StretchStep::NativeCall), 1u);
+    EXPECT_GE(countOnRegisters("nilApart", StretchStep::SelectElement), 1u);
+    EXPECT_GE(countOnRegisters("nilApart", StretchStep::ElementThenOperateStore), 1u);
+    EXPECT_EQ(countOnRegisters("nilTogether", StretchStep::NativeCall), 0u);
+    EXPECT_EQ(eval("return nilApart() @ \" \" @ nilTogether();"), "210 190 190 19");
+    Con::evaluateText("deleteVariables(\"$nilM*\"); deleteVariables(\"$nilN*\");");
 }
