@@ -1459,8 +1459,8 @@ struct LoopCount
             return body;
         }
         float& target = values[sum];
-        target = static_cast<float>(loopOperate(arith, static_cast<double>(target),
-                                                static_cast<double>(element->mValue.getFloat())));
+        target = static_cast<float>(
+            loopOperate(arith, static_cast<double>(target), static_cast<double>(element->mValue.getFloat())));
         op = count.run(values);
         any = true;
     } while (op == body);
@@ -1478,9 +1478,10 @@ struct LoopCount
 /// is, so the room on it checked once holds for every step. A copy holds
 /// what the variable's cell would: the single-precision value of every
 /// store.
-[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots,
-                                                   std::uint8_t numberRegisters, std::uint8_t floatRegisters,
-                                                   const StretchOp* op)
+[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run,
+                                                    const std::vector<std::uint8_t>& slots,
+                                                    std::uint8_t numberRegisters, std::uint8_t floatRegisters,
+                                                    const StretchOp* op)
 {
     const std::size_t count = slots.size();
     VariableEntry* cells[DecodedStretch::kMaxRegisters] = {};
@@ -1562,7 +1563,8 @@ struct LoopCount
             if (copyRegister < 0)
                 goto handBack;
             VariableEntry* element;
-            if (!findRegisterElement(op, values[op->reg], page, element) || element->mExtras || element->mValue.isTyped())
+            if (!findRegisterElement(op, values[op->reg], page, element) || element->mExtras ||
+                element->mValue.isTyped())
                 goto handBack;
             element->mValue.setFloat(values[copyRegister]);
             if (op->tail == StretchTail::StoreCopyClear)
@@ -1747,7 +1749,8 @@ leave:
     // A loop of steps on locals only: the constant's room on F covers the
     // load's.
     if (op->inRegisters && gFloatTop < constantRoom)
-        op = runRegisterSteps(run, stretch.registerSlots, stretch.numberRegisters, stretch.floatRegisters, op);
+        op =
+            runRegisterSteps(run, stretch.registerSlots, stretch.numberRegisters, stretch.floatRegisters, op);
 
     for (;;)
     {
