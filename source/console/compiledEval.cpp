@@ -1523,8 +1523,8 @@ struct LoopCount
             return body;
         }
         float& target = values[sum];
-        target = static_cast<float>(loopOperate(arith, static_cast<double>(target),
-                                                static_cast<double>(element->mValue.getFloat())));
+        target = static_cast<float>(
+            loopOperate(arith, static_cast<double>(target), static_cast<double>(element->mValue.getFloat())));
         op = count.run(values);
         any = true;
     } while (op == body);
@@ -1542,9 +1542,10 @@ struct LoopCount
 /// is, so the room on it checked once holds for every step. A copy holds
 /// what the variable's cell would: the single-precision value of every
 /// store.
-[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots,
-                                                   std::uint8_t numberRegisters, std::uint8_t floatRegisters,
-                                                   std::uint32_t operandDepth, const StretchOp* op)
+[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run,
+                                                    const std::vector<std::uint8_t>& slots,
+                                                    std::uint8_t numberRegisters, std::uint8_t floatRegisters,
+                                                    std::uint32_t operandDepth, const StretchOp* op)
 {
     // A loop that calls natives starts only where F holds nothing of its
     // own, with room on F for all it may keep (see runRegisterNative).

@@ -387,8 +387,13 @@ public:
         ChunkAllocator pendingText{EntryBlockSize};
         const char* lastPendingBase = nullptr;
         std::size_t lastPendingBaseLength = 0;
-        /// The pending entry's copy of a base spelling.
-        const char* pendingBaseOf(const char* name, std::size_t baseLength);
+        /// The interned name lastPendingBase was copied from (null when its
+        /// source was another text): interned texts never change, so the
+        /// same address is the same base without comparing it.
+        const char* lastPendingName = nullptr;
+        /// The pending entry's copy of a base spelling; interned when name
+        /// is an interned text.
+        const char* pendingBaseOf(const char* name, std::size_t baseLength, bool interned);
         /// A call's parameters live in the frame's own store, bound without
         /// touching the buckets: the body reaches them through its local
         /// slots, and most calls never look one up by name. A lookup by
@@ -618,7 +623,7 @@ private:
     NumberedVariableIndex* numberedIndex();
     /// The rest of findNumbered once the slot is known: makes a missing entry.
     bool answerNumbered(VariableEntry** slot, const char* name, std::size_t baseLength, VariableEntry*& entry,
-                        bool create);
+                        bool create, bool interned);
     /// A miss while array elements wait for their names: the name may be one of them.
     VariableEntry* findPending(InternedString name) const;
     void collectMatching(const char* pattern, Vector<VariableEntry*>& out) const;

@@ -861,7 +861,8 @@ private:
     /// Depth-first over the steps on locals from root that no loop took:
     /// a step met again while still on the path closes a loop. members
     /// gets every step reached.
-    bool findLoop(std::size_t root, const std::vector<std::uint8_t>& taken, std::vector<std::uint32_t>& members)
+    bool findLoop(std::size_t root, const std::vector<std::uint8_t>& taken,
+                  std::vector<std::uint32_t>& members)
     {
         enum : std::uint8_t { Unseen, OnPath, Done };
         std::vector<std::uint8_t> state(mOut.ops.size(), Unseen);
@@ -1005,8 +1006,9 @@ private:
         {
             StretchOp& op = mOut.ops[member];
             const StretchOp* counting = nullptr;
-            if (op.step == StretchStep::Select && op.tail == StretchTail::MarkCopy && op.nextOp->inRegisters &&
-                op.nextOp->step == StretchStep::SelectElement && op.nextOp->tail == StretchTail::StoreCopyClear)
+            if (op.step == StretchStep::Select && op.tail == StretchTail::MarkCopy &&
+                op.nextOp->inRegisters && op.nextOp->step == StretchStep::SelectElement &&
+                op.nextOp->tail == StretchTail::StoreCopyClear)
                 counting = op.nextOp->nextOp;
             else if (op.step == StretchStep::ElementThenOperateStore)
                 counting = op.targetOp;

@@ -542,7 +542,8 @@ TEST_F(StretchDecoding, ArrayElementsAreSteps)
         for (const StretchOp& op : stretch->ops)
         {
             // The sum's element load is fused with the add it feeds.
-            elements += op.step == StretchStep::SelectElement || op.step == StretchStep::ElementThenOperateStore;
+            elements +=
+                op.step == StretchStep::SelectElement || op.step == StretchStep::ElementThenOperateStore;
             tails.push_back(op.tail);
         }
     EXPECT_GE(elements, 2u);
