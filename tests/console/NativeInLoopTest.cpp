@@ -118,17 +118,26 @@ protected:
         return out;
     }
 
-    static const DecodedStretch* stretchWithCall(const char* function)
+    /// The decoded stretches of a script function's block.
+    static std::vector<const DecodedStretch*> stretchesOf(const char* function)
     {
+        std::vector<const DecodedStretch*> stretches;
         NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert(function));
         if (!entry || !entry->mCode)
-            return nullptr;
+            return stretches;
         CodeBlock& block = *entry->mCode;
         for (std::uint32_t ip = 0; ip < block.codeSize; ++ip)
             if (const DecodedStretch* stretch = block.stretchCache().find(ip))
-                for (const StretchOp& op : stretch->ops)
-                    if (op.step == StretchStep::NativeCall)
-                        return stretch;
+                stretches.push_back(stretch);
+        return stretches;
+    }
+
+    static const DecodedStretch* stretchWithCall(const char* function)
+    {
+        for (const DecodedStretch* stretch : stretchesOf(function))
+            for (const StretchOp& op : stretch->ops)
+                if (op.step == StretchStep::NativeCall)
+                    return stretch;
         return nullptr;
     }
 };
@@ -280,15 +289,10 @@ TEST_F(NativeInLoop, NativeAndElementLoopsOnRegisters)
     // Counts the steps on registers of every stretch of a function's block.
     auto countOnRegisters = [](const char* function, StretchStep step)
     {
-        NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert(function));
         std::size_t found = 0;
-        if (!entry || !entry->mCode)
-            return found;
-        CodeBlock& block = *entry->mCode;
-        for (std::uint32_t ip = 0; ip < block.codeSize; ++ip)
-            if (const DecodedStretch* stretch = block.stretchCache().find(ip))
-                for (const StretchOp& op : stretch->ops)
-                    found += op.inRegisters && op.step == step;
+        for (const DecodedStretch* stretch : stretchesOf(function))
+            for (const StretchOp& op : stretch->ops)
+                found += op.inRegisters && op.step == step;
         return found;
     };
     EXPECT_GE(countOnRegisters("nilApart", StretchStep::NativeCall), 1u);
