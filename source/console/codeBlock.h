@@ -163,6 +163,9 @@ public:
         Namespace* lookedIn = nullptr;
         NamespaceEntry* entry = nullptr;
     };
+    /// The call site of note (a call word's local slot word less one), null
+    /// past the block's sites.
+    CallSite* callSite(std::uint32_t note) { return note < mCallSites.size() ? &mCallSites[note] : nullptr; }
 
     /// The decoded numeric stretches of this block's loops; every write of a
     /// code word clears it.

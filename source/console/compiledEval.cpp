@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "console/codeBlock.h"
@@ -898,6 +899,65 @@ enum class NativeRun
     return closeNativeCall(object);
 }
 
+/// As runNumberNative for a call made from a loop on registers, whose
+/// arguments are numbers held there: the name and the arguments go into
+/// cells of the call's own, as the value stack would hold them (the name an
+/// interned text, each argument a float cell), and the frame on S the call
+/// opened closes after it.
+[[gnu::always_inline]] inline double runNumberNativeOn(const NamespaceEntry& native, InternedString name,
+                                                       const float* arguments, std::uint32_t count)
+{
+    // Only the cells the call passes are made.
+    union Cells
+    {
+        Cells() {}
+        ~Cells() {}
+        ScriptValue cell[DecodedStretch::kMaxNativeArguments + 1];
+    } cells;
+    ScriptValueRef argv[DecodedStretch::kMaxNativeArguments + 1];
+    ScriptValue* const nameCell = new (&cells.cell[0]) ScriptValue();
+    nameCell->setInternedText(name.c_str());
+    argv[0] = nameCell;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        ScriptValue* const cell = new (&cells.cell[i + 1]) ScriptValue();
+        cell->setFloat(arguments[i]);
+        argv[i + 1] = cell;
+    }
+    const auto argc = static_cast<std::int32_t>(count + 1);
+    SimObject* const object = gEvalState.mThisObject;
+    double result;
+    if (native.mType == NamespaceEntry::FloatCallbackKind)
+        result = native.cb.mFloatCallback(object, argc, argv);
+    else if (native.mType == NamespaceEntry::IntCallbackKind)
+        result = native.cb.mIntCallback(object, argc, argv);
+    else
+        result = native.cb.mBoolCallback(object, argc, argv) ? 1.0 : 0.0;
+    gEvalState.mThisObject = object;
+    gScriptStringStack.popFrame();
+    for (std::uint32_t i = 0; i <= count; ++i)
+        cells.cell[i].~ScriptValue();
+    return result;
+}
+
+/// Whether a plain call at site (by OpCallLookup when lookup is set, else
+/// OpCall) runs the native of numbers it remembers straight away with count
+/// arguments (the name included), as handler_OpCall does: the site found
+/// it in the namespace the call names (the global one for OpCall), no
+/// function or package changed since, it is not tools-only, and it takes
+/// that many.
+[[gnu::always_inline]] inline bool siteRunsNumberNative(const CodeBlock::CallSite& site, std::uint32_t count,
+                                                        bool lookup)
+{
+    const NamespaceEntry* const native = site.entry;
+    return native && site.sequence == Namespace::getCacheSequence() &&
+           (lookup ? site.named && site.lookedIn == site.named : site.lookedIn == Namespace::global()) &&
+           (native->mType == NamespaceEntry::FloatCallbackKind || native->mType == NamespaceEntry::IntCallbackKind ||
+            native->mType == NamespaceEntry::BoolCallbackKind) &&
+           !native->mToolOnly && (!native->mMinArgs || count >= static_cast<std::uint32_t>(native->mMinArgs)) &&
+           (!native->mMaxArgs || count <= static_cast<std::uint32_t>(native->mMaxArgs));
+}
+
 /// The pending documentation of a run.
 struct PendingDocs
 {
@@ -955,6 +1015,10 @@ struct NumericStretch
     /// (`%i++; %i <= %count`) after a body that runs word by word.
     std::uint32_t loopStart = 0;
     std::uint32_t loopEnd = 0;
+    /// Whether the run may call nothing (noCalls), for native calls made
+    /// from registers; set by runNumericStretch, where runs without loops
+    /// never pay for it.
+    bool noCalls = false;
 };
 
 /// The variable the selection at position selects (OpSelectVariableCreate
@@ -1330,6 +1394,178 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return compareFloats(op, a, b);
 }
 
+/// The page of an array's elements a loop on registers selected from last:
+/// pages stay where they are while the loop runs (nothing outside runs).
+struct ElementPage
+{
+    const char* base = nullptr;
+    std::size_t baseLength = 0;
+    std::uint32_t page = ~0u;
+    VariableEntry** slots = nullptr;
+};
+
+/// The global element an element step in registers selects, its index
+/// read from a register holding the variable's float: found or made (with
+/// create) by number as findElementByNumber finds it. False when the index
+/// does not print as plain digits or the element is not found so: the
+/// step-by-step run then selects it.
+[[gnu::always_inline]] inline bool registerElement(InternedString name, bool create, float index,
+                                                   ElementPage& cached, VariableEntry*& element)
+{
+    // As elementNumberOf reads a float cell: whole, below a million, not -0.
+    if (!(index >= 0.0f && index < 1e6f))
+        return false;
+    const auto number = static_cast<std::uint32_t>(index);
+    if (static_cast<float>(number) != index || (number == 0 && std::signbit(index)))
+        return false;
+    const char* const base = name.c_str();
+    if (base == cached.base && (number >> NumberedVariableIndex::PageBits) == cached.page)
+    {
+        VariableEntry** const slot = &cached.slots[number & (NumberedVariableIndex::PageSize - 1)];
+        element = *slot;
+        if (element)
+            return true;
+        // The trusted index holds every element: a missing one is new, made
+        // by the table as findElementByNumber would have it made.
+        if (!create)
+            return false;
+        element = gEvalState.getGlobals().makeElementAt(slot, name, cached.baseLength);
+        return element != nullptr;
+    }
+    std::size_t baseLength = 0;
+    findElementByNumber(name, number, create, element, baseLength);
+    if (!element)
+        return false;
+    // Found by number, the base is the one the index named last.
+    if (const NumberedVariableIndex* known = gEvalState.getGlobals().madeNumberedIndex())
+        if (VariableEntry** slots = known->knownPage(base, number))
+            cached = {base, baseLength, number >> NumberedVariableIndex::PageBits, slots};
+    return true;
+}
+
+/// registerElement for the single element steps of runRegisterSteps.
+[[gnu::noinline]] bool findRegisterElement(const StretchOp* op, float index, ElementPage& cached,
+                                           VariableEntry*& element)
+{
+    return registerElement(op->name, op->create, index, cached, element);
+}
+
+/// The count and test after an array's fill or sum step, on registers,
+/// read out of their steps once for the loop's turns: stores into element
+/// cells would otherwise make the compiler read them again every turn.
+struct LoopCount
+{
+    explicit LoopCount(const StretchOp* counting)
+    {
+        const StretchOp* const test = counting->secondOp;
+        local = counting->step == StretchStep::CountThenCompareLocalJump;
+        counter = counting->reg;
+        boundRegister = counting->secondReg;
+        arith = counting->arith;
+        comparison = local ? test->secondArith : test->arith;
+        jumpIfTrue = test->jumpIfTrue;
+        constant = counting->constant;
+        bound = test->constant;
+        storedRegisters = counting->storedRegisters;
+        taken = test->targetOp;
+        notTaken = test->nextOp;
+    }
+    /// Counts and tests; returns the step the test leads to.
+    [[gnu::always_inline]] const StretchOp* run(float* values) const
+    {
+        float& count = values[counter];
+        count = static_cast<float>(loopOperate(arith, static_cast<double>(count), constant));
+        const double limit = local ? static_cast<double>(values[boundRegister]) : bound;
+        return loopCompare(comparison, static_cast<double>(count), limit) == jumpIfTrue ? taken : notTaken;
+    }
+
+    bool local;
+    bool jumpIfTrue;
+    std::uint32_t counter;
+    std::uint32_t boundRegister;
+    std::uint32_t arith;
+    std::uint32_t comparison;
+    std::uint32_t storedRegisters;
+    double constant;
+    double bound;
+    const StretchOp* taken;
+    const StretchOp* notTaken;
+};
+
+/// The turns of an array's fill on registers (`$t[%i] = %i` before the
+/// count and test that turn back to the mark): a float copy of the marked
+/// local stored into each element. Returns the step it leaves at; atStore
+/// is set when it leaves at the store, after the mark (an element the
+/// step-by-step run must store).
+[[gnu::noinline]] const StretchOp* turnArrayFill(float* values, std::uint32_t& stored, ElementPage& page,
+                                                 const StretchOp* mark, bool& atStore)
+{
+    const StretchOp* const store = mark->nextOp;
+    const LoopCount count(store->nextOp);
+    const std::uint32_t source = mark->reg;
+    const std::uint32_t index = store->reg;
+    const InternedString base = store->name;
+    const bool create = store->create;
+    std::uint32_t storedHere = 0;
+    const StretchOp* op;
+    do
+    {
+        VariableEntry* element;
+        if (!registerElement(base, create, values[index], page, element) || element->mExtras ||
+            element->mValue.isTyped())
+        {
+            stored |= storedHere;
+            atStore = true;
+            return store;
+        }
+        element->mValue.setFloat(values[source]);
+        op = count.run(values);
+        storedHere = count.storedRegisters;
+    } while (op == mark);
+    stored |= storedHere;
+    return op;
+}
+
+/// The turns of an array's sum on registers (`%s += $t[%i]` before the
+/// count and test that turn back to it). Returns the step it leaves at;
+/// handedBack is set when it leaves at body, before its turn (turned then
+/// tells whether a turn ran before).
+[[gnu::noinline]] const StretchOp* turnArraySum(float* values, std::uint32_t& stored, ElementPage& page,
+                                                const StretchOp* body, bool& turned, bool& handedBack)
+{
+    const LoopCount count(body->targetOp);
+    const std::uint32_t index = body->reg;
+    const std::uint32_t sum = body->secondReg;
+    const std::uint32_t arith = body->secondArith;
+    const std::uint32_t storedRegisters = body->storedRegisters | count.storedRegisters;
+    const InternedString base = body->name;
+    const bool create = body->create;
+    bool any = false;
+    const StretchOp* op;
+    do
+    {
+        VariableEntry* element;
+        if (!registerElement(base, create, values[index], page, element) || element->mValue.isTyped())
+        {
+            if (any)
+            {
+                stored |= storedRegisters;
+                turned = true;
+            }
+            handedBack = true;
+            return body;
+        }
+        float& target = values[sum];
+        target = static_cast<float>(
+            loopOperate(arith, static_cast<double>(target), static_cast<double>(element->mValue.getFloat())));
+        op = count.run(values);
+        any = true;
+    } while (op == body);
+    stored |= storedRegisters;
+    turned = true;
+    return op;
+}
+
 /// Runs the steps of a stretch with registers from op while they last, on
 /// copies of their locals' values; returns the first step it leaves to
 /// runDecodedStretch. The copies are taken only when every local is a
@@ -1339,33 +1575,137 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
 /// is, so the room on it checked once holds for every step. A copy holds
 /// what the variable's cell would: the single-precision value of every
 /// store.
-[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run, const DecodedStretch& stretch,
-                                                   const StretchOp* op)
+[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run,
+                                                    const std::vector<std::uint8_t>& slots,
+                                                    std::uint8_t numberRegisters, std::uint8_t floatRegisters,
+                                                    std::uint32_t operandDepth, const StretchOp* op)
 {
-    const std::size_t count = stretch.registerSlots.size();
-    VariableEntry* cells[DecodedStretch::kMaxRegisters];
+    // A loop that calls natives starts only where F holds nothing of its
+    // own, with room on F for all it may keep (see runRegisterNative).
+    if (!op->registerEntry || gFloatTop + operandDepth > gFloatPushLimit)
+        return op;
+    const std::size_t count = slots.size();
+    VariableEntry* cells[DecodedStretch::kMaxRegisters] = {};
     float values[DecodedStretch::kMaxRegisters];
     for (std::size_t r = 0; r < count; ++r)
     {
-        VariableEntry* const cell = run.localSlots[stretch.registerSlots[r] - 1];
+        VariableEntry* const cell = run.localSlots[slots[r] - 1];
         if (!cell || cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+            return op;
+        // An element's index names the element by its text and a copy
+        // keeps its source's kind: a register reads a variable's float.
+        const std::int32_t kind = cell->mValue.getKind();
+        if (((numberRegisters >> r) & 1) && kind != ScriptValue::KindFloat && kind != ScriptValue::KindInt)
+            return op;
+        if (((floatRegisters >> r) & 1) && kind != ScriptValue::KindFloat)
             return op;
         cells[r] = cell;
     }
     for (std::size_t r = 0; r < count; ++r)
         values[r] = cells[r]->mValue.getFloat();
-    // Stores made, by register; the variable selected last.
+    // Stores made, by register; the variable selected last (none yet, or
+    // none since a native call, which leaves the current variable as the
+    // native's script left it).
     std::uint32_t stored = 0;
     std::uint8_t current = op->lastReg;
+    // Set once a native was called after a selection (current then
+    // forgets it).
+    bool selected = false;
+    // The values a loop that calls natives keeps on F, above what F held,
+    // and the arguments of the native call being prepared.
+    double operands[DecodedStretch::kMaxOperands];
+    std::uint32_t depth = 0;
+    float arguments[DecodedStretch::kMaxNativeArguments];
+    std::uint32_t argumentCount = 0;
+    // The site of that call, checked as its frame opened; the call whose
+    // site was last found to hold its native, and the namespace cache
+    // sequence then: while no function or package changes, no lookup
+    // rewrites the site, so it still holds the same native.
+    const CodeBlock::CallSite* callSite = nullptr;
+    const StretchOp* checkedCall = nullptr;
+    std::int32_t checkedSequence = 0;
+    const std::uint32_t version = run.block.stretchCache().version();
+    // The element selected last, when selected after every local; the
+    // copy's source while marked here (copyMarked), or null once cleared.
+    VariableEntry* currentElement = nullptr;
+    bool copyMarked = false;
+    bool copyChanged = false;
+    std::int32_t copyRegister = -1;
+    ElementPage page;
+    // Each step that selects notes its selection (current, currentElement)
+    // once it ran, so that a step handing back before it runs leaves the
+    // one before it. The steps on F's values that select nothing have the
+    // selection before them as their lastReg, which current holds then.
     for (;;)
     {
         if (!op->inRegisters)
             break;
-        current = op->lastReg;
         switch (op->step)
         {
+        case StretchStep::SelectElement:
+        {
+            // A copy of a local stored into the element, as storeCopyVariable
+            // stores a float's copy. Elements whose stores reach outside
+            // (listeners, constants, console types), and a source marked
+            // before the loop, are the step-by-step run's.
+            if (copyRegister < 0)
+                goto leave;
+            VariableEntry* element;
+            if (!findRegisterElement(op, values[op->reg], page, element) || element->mExtras ||
+                element->mValue.isTyped())
+                goto leave;
+            element->mValue.setFloat(values[copyRegister]);
+            if (op->tail == StretchTail::StoreCopyClear)
+            {
+                copyRegister = -1;
+                copyMarked = false;
+            }
+            currentElement = element;
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::ElementThenOperateStore:
+        {
+            // `%s += $t[%i]`: the element's float read as loadFloat reads
+            // it (a text's reading), the sum kept in the local's register.
+            if (op->turnsWithCount)
+            {
+                // The loop's turns: this step, then the count and its test.
+                const StretchOp* const body = op;
+                bool turned = false;
+                bool handedBack = false;
+                op = turnArraySum(values, stored, page, body, turned, handedBack);
+                const std::uint8_t counted = body->targetOp->lastReg;
+                if (handedBack)
+                {
+                    // Nothing of the last turn ran.
+                    if (turned)
+                    {
+                        current = counted;
+                        currentElement = nullptr;
+                    }
+                    goto leave;
+                }
+                current = counted;
+                currentElement = nullptr;
+                continue;
+            }
+            VariableEntry* element;
+            if (!findRegisterElement(op, values[op->reg], page, element) || element->mValue.isTyped())
+                goto leave;
+            current = op->lastReg;
+            currentElement = nullptr;
+            float& target = values[op->secondReg];
+            target = static_cast<float>(loopOperate(op->secondArith, static_cast<double>(target),
+                                                    static_cast<double>(element->mValue.getFloat())));
+            stored |= op->storedRegisters;
+            op = op->targetOp;
+            continue;
+        }
         case StretchStep::PushThenOperateStore:
         {
+            current = op->lastReg;
+            currentElement = nullptr;
             if (op->turnsWithCount)
             {
                 // The loop's turns: this step, then the count and its test,
@@ -1402,6 +1742,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::ConstOperateStoreDrop:
         {
+            current = op->lastReg;
+            currentElement = nullptr;
             float& target = values[op->reg];
             target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
             stored |= op->storedRegisters;
@@ -1410,6 +1752,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::CountThenCompareJump:
         {
+            current = op->lastReg;
+            currentElement = nullptr;
             float& target = values[op->reg];
             target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
             stored |= op->storedRegisters;
@@ -1421,6 +1765,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::CountThenCompareLocalJump:
         {
+            current = op->lastReg;
+            currentElement = nullptr;
             float& target = values[op->reg];
             target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
             stored |= op->storedRegisters;
@@ -1432,6 +1778,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::PushThenCompareJump:
         {
+            current = op->lastReg;
+            currentElement = nullptr;
             const bool taken = loopCompare(op->secondArith, static_cast<double>(values[op->secondReg]),
                                            static_cast<double>(values[op->reg])) == op->jumpIfTrue;
             op = taken ? op->targetOp : op->nextOp;
@@ -1439,9 +1787,182 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::ConstCompareJump:
         {
+            current = op->lastReg;
+            currentElement = nullptr;
             const bool taken =
                 loopCompare(op->arith, static_cast<double>(values[op->reg]), op->constant) == op->jumpIfTrue;
             op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        case StretchStep::Select:
+        {
+            current = op->lastReg;
+            currentElement = nullptr;
+            // A local's selection with its tail, as runDecodedStretch runs it,
+            // F's values kept in operands.
+            float& value = values[op->reg];
+            const bool haveConstant = op->hasConstant;
+            const double constant = op->constant;
+            switch (op->tail)
+            {
+            case StretchTail::MarkCopy:
+                // A copy's source marked.
+                if (op->turnsWithCount)
+                {
+                    // The loop's turns: the mark, the copy stored into the
+                    // element, then the count and its test.
+                    const StretchOp* const mark = op;
+                    bool atStore = false;
+                    op = turnArrayFill(values, stored, page, mark, atStore);
+                    if (atStore)
+                    {
+                        // The mark ran: the store is the step-by-step run's.
+                        copyRegister = mark->reg;
+                        copyMarked = copyChanged = true;
+                        current = mark->lastReg;
+                        goto leave;
+                    }
+                    current = mark->nextOp->nextOp->lastReg;
+                    copyRegister = -1;
+                    copyMarked = false;
+                    copyChanged = true;
+                    continue;
+                }
+                copyRegister = op->reg;
+                copyMarked = copyChanged = true;
+                op = op->nextOp;
+                continue;
+            case StretchTail::LoadPush:
+                if (haveConstant)
+                    operands[depth++] = constant;
+                operands[depth++] = static_cast<double>(value);
+                break;
+            case StretchTail::LoadOperate:
+            case StretchTail::LoadOperateStore:
+            case StretchTail::LoadOperateStoreDrop:
+            case StretchTail::LoadOperateArg:
+            {
+                const double computed =
+                    loopOperate(op->arith, static_cast<double>(value), haveConstant ? constant : operands[depth - 1]);
+                if (op->tail == StretchTail::LoadOperateArg)
+                {
+                    depth -= haveConstant ? 0 : 1;
+                    arguments[argumentCount++] = static_cast<float>(computed);
+                    break;
+                }
+                if (op->tail != StretchTail::LoadOperate)
+                {
+                    value = static_cast<float>(computed);
+                    stored |= op->storedRegisters;
+                }
+                if (op->tail == StretchTail::LoadOperateStoreDrop)
+                    depth -= haveConstant ? 0 : 1;
+                else if (haveConstant)
+                    operands[depth++] = computed;
+                else
+                    operands[depth - 1] = computed;
+                break;
+            }
+            default: // Store, StoreDrop
+                value = static_cast<float>(haveConstant ? constant : operands[depth - 1]);
+                stored |= op->storedRegisters;
+                if (op->tail == StretchTail::StoreDrop)
+                    depth -= haveConstant ? 0 : 1;
+                else if (haveConstant)
+                    operands[depth++] = constant;
+                break;
+            }
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::FloatOperation:
+        {
+            const double a = operands[--depth];
+            operands[depth - 1] = applyFloatOperation(op->arith, a, operands[depth - 1]);
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::FloatNegate:
+            operands[depth - 1] = -operands[depth - 1];
+            op = op->nextOp;
+            continue;
+        case StretchStep::DropFloat:
+            --depth;
+            op = op->nextOp;
+            continue;
+        case StretchStep::ArgFloat:
+            arguments[argumentCount++] = static_cast<float>(operands[--depth]);
+            op = op->nextOp;
+            continue;
+        case StretchStep::ArgFrame:
+        {
+            // The call is taken here or not at all: where its site no
+            // longer holds a native of numbers for these arguments, or the
+            // stacks could not take the call's frames, the words open the
+            // frame and make the call.
+            const StretchOp* const call = op->secondOp;
+            const std::int32_t sequence = Namespace::getCacheSequence();
+            if (call != checkedCall || sequence != checkedSequence)
+            {
+                callSite = run.block.callSite(call->operand);
+                if (run.noCalls || !callSite ||
+                    !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create))
+                    goto leave;
+                checkedCall = call;
+                checkedSequence = sequence;
+            }
+            if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
+                gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
+                goto leave;
+            op = op->nextOp;
+            argumentCount = 0;
+            // The frame on S opens where the words open it.
+            if (!gScriptStringStack.pushFrame())
+            {
+                endRunStacksExhausted();
+                goto leave;
+            }
+            continue;
+        }
+        case StretchStep::NativeCall:
+        {
+            // The native sees the variables, and the current one, as the
+            // words leave them before the call.
+            for (std::uint32_t bits = stored; bits; bits &= bits - 1)
+            {
+                const auto r = static_cast<std::uint32_t>(__builtin_ctz(bits));
+                cells[r]->mValue.setFloat(values[r]);
+            }
+            stored = 0;
+            if (current != DecodedStretch::kNoRegister)
+                gEvalState.mCurrentVariable = cells[current];
+            if (const std::uint32_t frames = gEvalState.getStackDepth())
+            {
+                VariableTable* frame = gEvalState.getFrame(frames - 1);
+                frame->mCode = &run.block;
+                frame->mIp = op->position;
+            }
+            const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
+            const double value = runNumberNativeOn(*callSite->entry, name, arguments, argumentCount);
+            selected = selected || current != DecodedStretch::kNoRegister;
+            current = DecodedStretch::kNoRegister;
+            // The result where the word after the call reads it.
+            if (op->arith == OpTextToFloat)
+                operands[depth++] = value;
+            op = op->nextOp;
+            // Whatever the native ran may have ended the run, rewritten code,
+            // or given a local listeners, a constant mark, a type or a text:
+            // the words go on then. Otherwise the copies are read anew.
+            if (gRunEnding || run.block.stretchCache().version() != version)
+                goto leave;
+            // A copy read before a later local is found changed is never used.
+            for (std::size_t r = 0; r < count; ++r)
+            {
+                VariableEntry* const cell = cells[r];
+                if (cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+                    goto leave;
+                values[r] = cell->mValue.getFloat();
+            }
             continue;
         }
         default:
@@ -1449,11 +1970,27 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
             __builtin_unreachable();
         }
     }
+leave:
     for (std::size_t r = 0; r < count; ++r)
         if (stored & (1u << r))
             cells[r]->mValue.setFloat(values[r]);
-    run.selected = true;
-    gEvalState.mCurrentVariable = cells[current];
+    // Values kept for F go onto it in order, within the room checked first.
+    for (std::uint32_t i = 0; i < depth; ++i)
+        gFloatStack[++gFloatTop] = operands[i];
+    if (currentElement)
+    {
+        run.selected = true;
+        gEvalState.mCurrentVariable = currentElement;
+    }
+    else if (current != DecodedStretch::kNoRegister)
+    {
+        run.selected = true;
+        gEvalState.mCurrentVariable = cells[current];
+    }
+    else if (selected)
+        run.selected = true;
+    if (copyChanged)
+        gEvalState.mCopyVariable = copyMarked ? cells[copyRegister] : nullptr;
     return op;
 }
 
@@ -1492,12 +2029,26 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     // A loop of steps on locals only: the constant's room on F covers the
     // load's.
     if (op->inRegisters && gFloatTop < constantRoom)
-        op = runRegisterSteps(run, stretch, op);
+    {
+        op = runRegisterSteps(run, stretch.registerSlots, stretch.numberRegisters, stretch.floatRegisters,
+                              stretch.operandDepth, op);
+        // A native called from there may have ended the run or rewritten code.
+        QUENOR_STRETCH_CHECK(op->position);
+    }
 
     for (;;)
     {
         switch (op->step)
         {
+        case StretchStep::EnterRegisters:
+        {
+            // A later loop of steps on locals, on its own registers.
+            const RegisterLoop& loop = *op->registerLoop;
+            op = op->nextOp;
+            if (gFloatTop < constantRoom)
+                op = runRegisterSteps(run, loop.slots, loop.numberRegisters, loop.floatRegisters, 0, op);
+            continue;
+        }
         case StretchStep::Exit:
             return op->position;
         case StretchStep::Jump:
@@ -1711,7 +2262,12 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         }
         case StretchStep::Select:
         case StretchStep::SelectElement:
+        case StretchStep::ElementThenOperateStore:
             break;
+        case StretchStep::ArgFrame:
+        case StretchStep::NativeCall:
+            // Outside registers calls are the words'.
+            return op->position;
         default:
             // Steps come only from the decoder, which makes no other kind.
             __builtin_unreachable();
@@ -1722,7 +2278,9 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         if (haveConstant && gFloatTop >= constantRoom)
             return op->position;
         VariableEntry* variable;
-        if (op->step == StretchStep::SelectElement)
+        // An ElementThenOperateStore runs as its element's load, then its
+        // local's shape as the next step.
+        if (op->step == StretchStep::SelectElement || op->step == StretchStep::ElementThenOperateStore)
         {
             // As the base's words select it when the element is found by
             // number (the joined name stays unwritten before the tail's
@@ -1877,11 +2435,25 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     return taken ? test->targetOp : test->nextOp;
 }
 
+/// The stretch from ip decoded for this run: natives join a loop on
+/// registers where their sites hold them now. Out of line, away from the
+/// path of every later turn.
+[[gnu::noinline]] std::unique_ptr<DecodedStretch> decodeRunStretch(NumericStretch& run, std::uint32_t ip)
+{
+    const NativeSitePredicate nativeSite = [&run](std::uint32_t site, std::uint32_t count, bool lookup)
+    {
+        const CodeBlock::CallSite* const found = run.block.callSite(site);
+        return !run.noCalls && found && siteRunsNumberNative(*found, count, lookup);
+    };
+    return decodeStretch(run.block.code, run.block.codeSize, run.slotWords, run.floats, ip, nativeSite);
+}
+
 /// Runs the numeric stretch from ip (see runNumericStretchWords) through
 /// its decoded form, decoding it on the first visit; word by word when the
 /// decoded form does not fit this run.
-[[gnu::noinline]] std::uint32_t runNumericStretch(NumericStretch& run, std::uint32_t ip)
+[[gnu::noinline]] std::uint32_t runNumericStretch(NumericStretch& run, std::uint32_t ip, bool noCalls)
 {
+    run.noCalls = noCalls;
     if (!StretchCache::isEnabled())
         return runNumericStretchWords(run, ip);
     StretchCache& cache = run.block.stretchCache();
@@ -1892,8 +2464,7 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
         stretch = cache.find(ip);
         if (!stretch)
         {
-            stretch = cache.add(ip, run.block.codeSize,
-                                decodeStretch(run.block.code, run.block.codeSize, run.slotWords, run.floats, ip));
+            stretch = cache.add(ip, run.block.codeSize, decodeRunStretch(run, ip));
             if (!stretch)
                 return runNumericStretchWords(run, ip);
         }
@@ -2169,7 +2740,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     do                                                                                                       \
     {                                                                                                        \
         stretch.selected = false;                                                                            \
-        ip = runNumericStretch(stretch, (position));                                                         \
+        ip = runNumericStretch(stretch, (position), noCalls);                                                \
         if (stretch.selected)                                                                                \
         {                                                                                                    \
             curObject = prevObject = nullptr;                                                                \

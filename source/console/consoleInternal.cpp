@@ -563,10 +563,36 @@ VariableEntry* VariableTable::findOrAdd(InternedString name)
     return entry;
 }
 
+// Inline in answerNumbered: every element made waits here for its base.
+[[gnu::always_inline]] inline const char*
+VariableTable::BucketData::pendingBaseOf(const char* name, std::size_t baseLength, bool interned)
+{
+    if (interned && name == lastPendingName && lastPendingBase && lastPendingBaseLength == baseLength)
+        return lastPendingBase;
+    // An array is filled through one spelling of its base, again and again;
+    // bases are a few bytes, compared here without a library call.
+    if (lastPendingBase && lastPendingBaseLength == baseLength)
+    {
+        std::size_t same = 0;
+        while (same < baseLength && lastPendingBase[same] == name[same])
+            ++same;
+        if (same == baseLength)
+            return lastPendingBase;
+    }
+    auto* copy = static_cast<char*>(pendingText.alloc(baseLength + 1));
+    std::memcpy(copy, name, baseLength);
+    copy[baseLength] = 0;
+    lastPendingName = interned ? name : nullptr;
+    lastPendingBase = copy;
+    lastPendingBaseLength = baseLength;
+    return copy;
+}
+
 // Inline in both lookups: filling an array makes an entry per element here.
 [[gnu::always_inline]] inline bool VariableTable::answerNumbered(VariableEntry** slot, const char* name,
-                                                                 std::size_t baseLength, VariableEntry*& entry,
-                                                                 bool create)
+                                                                 std::size_t baseLength,
+                                                                 VariableEntry*& entry, bool create,
+                                                                 bool interned)
 {
     entry = slot ? *slot : nullptr;
     if (entry || !create)
@@ -593,7 +619,7 @@ VariableEntry* VariableTable::findOrAdd(InternedString name)
         mTable->elementRun += sizeof(VariableEntry);
     }
     entry = new (memory) VariableEntry(InternedString());
-    entry->mPendingBase = mTable->pendingBaseOf(name, baseLength);
+    entry->mPendingBase = mTable->pendingBaseOf(name, baseLength, interned);
     if (mTable->pendingCount++ == 0)
     {
         // Until then the name must still come out as first written here,
@@ -647,7 +673,8 @@ bool VariableTable::findNumbered(const char* name, std::size_t length, VariableE
     NumberedVariableIndex* index = numberedIndex();
     if (!index)
         return false;
-    return answerNumbered(index->slotFor(name, baseLength, number, create), name, baseLength, entry, create);
+    return answerNumbered(index->slotFor(name, baseLength, number, create), name, baseLength, entry, create,
+                          false);
 }
 
 bool VariableTable::findElement(InternedString base, std::size_t baseLength, std::uint32_t number,
@@ -660,28 +687,15 @@ bool VariableTable::findElement(InternedString base, std::size_t baseLength, std
         index = numberedIndex();
     if (!index || base.isNull())
         return false;
-    return answerNumbered(index->slotForInterned(base.c_str(), baseLength, number, create), base.c_str(), baseLength,
-                          entry, create);
+    return answerNumbered(index->slotForInterned(base.c_str(), baseLength, number, create), base.c_str(),
+                          baseLength, entry, create, true);
 }
 
-const char* VariableTable::BucketData::pendingBaseOf(const char* name, std::size_t baseLength)
+VariableEntry* VariableTable::makeElementAt(VariableEntry** slot, InternedString base, std::size_t baseLength)
 {
-    // An array is filled through one spelling of its base, again and again;
-    // bases are a few bytes, compared here without a library call.
-    if (lastPendingBase && lastPendingBaseLength == baseLength)
-    {
-        std::size_t same = 0;
-        while (same < baseLength && lastPendingBase[same] == name[same])
-            ++same;
-        if (same == baseLength)
-            return lastPendingBase;
-    }
-    auto* copy = static_cast<char*>(pendingText.alloc(baseLength + 1));
-    std::memcpy(copy, name, baseLength);
-    copy[baseLength] = 0;
-    lastPendingBase = copy;
-    lastPendingBaseLength = baseLength;
-    return copy;
+    VariableEntry* entry = nullptr;
+    answerNumbered(slot, base.c_str(), baseLength, entry, true, true);
+    return entry;
 }
 
 InternedString VariableTable::lookupName(const char* text) const

@@ -387,8 +387,13 @@ public:
         ChunkAllocator pendingText{EntryBlockSize};
         const char* lastPendingBase = nullptr;
         std::size_t lastPendingBaseLength = 0;
-        /// The pending entry's copy of a base spelling.
-        const char* pendingBaseOf(const char* name, std::size_t baseLength);
+        /// The interned name lastPendingBase was copied from (null when its
+        /// source was another text): interned texts never change, so the
+        /// same address is the same base without comparing it.
+        const char* lastPendingName = nullptr;
+        /// The pending entry's copy of a base spelling; interned when name
+        /// is an interned text.
+        const char* pendingBaseOf(const char* name, std::size_t baseLength, bool interned);
         /// A call's parameters live in the frame's own store, bound without
         /// touching the buckets: the body reaches them through its local
         /// slots, and most calls never look one up by name. A lookup by
@@ -519,6 +524,11 @@ public:
     /// (base does not end in a digit, number below NumberedVariableIndex::MaxNumber).
     bool findElement(InternedString base, std::size_t baseLength, std::uint32_t number, VariableEntry*& entry,
                      bool create);
+    /// findElement's making of a missing element whose empty slot of the
+    /// made numbered index the caller holds (the slot of base and number
+    /// there, just found empty): the element, named by base and the slot's
+    /// number when asked, without looking the slot up again.
+    VariableEntry* makeElementAt(VariableEntry** slot, InternedString base, std::size_t baseLength);
     /// The numbered index when made (and so trusted), for lookups that the
     /// index answers on its own without a call; null otherwise.
     const NumberedVariableIndex* madeNumberedIndex() const { return mTable ? mTable->numbered : nullptr; }
@@ -620,7 +630,7 @@ private:
     NumberedVariableIndex* numberedIndex();
     /// The rest of findNumbered once the slot is known: makes a missing entry.
     bool answerNumbered(VariableEntry** slot, const char* name, std::size_t baseLength, VariableEntry*& entry,
-                        bool create);
+                        bool create, bool interned);
     /// A miss while array elements wait for their names: the name may be one of them.
     VariableEntry* findPending(InternedString name) const;
     void collectMatching(const char* pattern, Vector<VariableEntry*>& out) const;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,25 @@ enum class StretchStep : std::uint8_t
     /// a local whole-number index (secondSlot), with a tail as Select's;
     /// hands back at position when the element is not found by number.
     SelectElement,
+    /// An argument frame opened for the native call secondOp (OpArgFrame).
+    ArgFrame,
+    /// A plain call (OpCallLookup, create set, or OpCall) whose site
+    /// (operand: the site's note) may hold a native with a number result,
+    /// with the word after it: arith is OpTextToFloat (result pushed on F)
+    /// or OpDropText (dropped). Outside registers both are Exits: the
+    /// interpreter's words make the call.
+    NativeCall,
+    /// A SelectElement whose value is loaded and pushed for the very next
+    /// shape, which selects the local of slot, operates on it with the
+    /// pushed value (secondArith), stores and drops (`%s += $t[%i]`).
+    /// Run step by step it is its SelectElement (tail LoadPush), then that
+    /// shape as the step next; in registers the pair is one step that
+    /// goes on at target.
+    ElementThenOperateStore,
+    /// Runs a later loop of the stretch (registerLoop) on its registers
+    /// from next, the loop's first step (see DecodedStretch::laterLoops);
+    /// put on the ways into the loop from outside it.
+    EnterRegisters,
 };
 
 /// What a selection runs after it: each mirrors one shape of the
@@ -83,6 +103,18 @@ enum class StretchTail : std::uint8_t
     MarkCopy,       ///< mark the variable as the one a copy store reads
     StoreCopy,      ///< store a copy of the marked variable's value
     StoreCopyClear, ///< ... and clear the mark
+};
+
+/// The locals a loop of steps keeps in registers (see
+/// DecodedStretch::registerSlots), and which of them must hold a number
+/// (int or float) or a float when the loop starts on registers: element
+/// indexes, read as numbers there but as text by the words when the
+/// variable holds text; sources of copies, which keep their kind.
+struct RegisterLoop
+{
+    std::vector<std::uint8_t> slots;
+    std::uint8_t numberRegisters = 0;
+    std::uint8_t floatRegisters = 0;
 };
 
 /// One step. Positions are code positions; next and target are step
@@ -138,7 +170,23 @@ struct StretchOp
     /// successor, a count and test in registers, counts (`%s += %i` before
     /// `%i++; %i < N`), where neither stores the other's target nor the
     /// test's bound: the pair may turn with both values held in locals.
+    /// Also set on a copy's mark in registers before a copy stored into an
+    /// element (`$t[%i] = %i`), and on an ElementThenOperateStore in
+    /// registers, that the count and test after them turn back to: the
+    /// loop's turn runs as one.
     bool turnsWithCount = false;
+    /// For stretches with registers whose loop calls natives: the values
+    /// on F above the stretch's start before the step runs, whether an
+    /// argument frame is open then, and whether a run on registers may
+    /// start at the step (the depth is 0 and no frame is open). The number
+    /// of arguments a NativeCall passes.
+    std::uint8_t operandDepth = 0;
+    bool inArgumentFrame = false;
+    bool registerEntry = false;
+    std::uint8_t argumentCount = 0;
+    /// For EnterRegisters: the DecodedStretch::laterLoops entry it enters
+    /// (its index is operand).
+    const RegisterLoop* registerLoop = nullptr;
 };
 
 /// The steps of one stretch; step 0 is its start.
@@ -163,14 +211,43 @@ struct DecodedStretch
     /// written back to the variables when it leaves those steps. Empty
     /// otherwise.
     std::vector<std::uint8_t> registerSlots;
+    /// Most values the steps on registers keep above F's start, and most
+    /// arguments one of their native calls passes.
+    static constexpr std::uint32_t kMaxOperands = 16;
+    static constexpr std::uint32_t kMaxNativeArguments = 8;
+    /// The lastReg of a step that selects no variable.
+    static constexpr std::uint8_t kNoRegister = 0xFF;
+    /// The most values they keep at once (at most kMaxOperands).
+    std::uint8_t operandDepth = 0;
+    /// As RegisterLoop's, for registerSlots.
+    std::uint8_t numberRegisters = 0;
+    std::uint8_t floatRegisters = 0;
+    /// Loops of such steps that begin later in the stretch (a function's
+    /// second loop), entered through EnterRegisters steps.
+    std::vector<RegisterLoop> laterLoops;
+
+    DecodedStretch() = default;
+    /// Out of line: the interpreter drops a stretch its cache cannot keep,
+    /// and that rare path should not weigh on the code around it.
+    ~DecodedStretch();
+    DecodedStretch(const DecodedStretch&) = delete;
+    DecodedStretch& operator=(const DecodedStretch&) = delete;
 };
+
+/// Whether the call site of note site (of an OpCallLookup when lookup is
+/// set) may run a native of numbers on count arguments (the name included)
+/// from a loop on registers. This first look, made once when a stretch is
+/// decoded, spares loops whose calls reach script functions a hand-back on
+/// every turn; the site is looked at again before every call.
+using NativeSitePredicate = std::function<bool(std::uint32_t site, std::uint32_t count, bool lookup)>;
 
 /// Translates the words from start on; never fails (a stretch the words
 /// do not allow is a single Exit). The arrays are the block's, already
-/// validated; slotWords may be null.
+/// validated; slotWords may be null. Native calls join a loop on
+/// registers only where nativeSite (when given) accepts their site.
 std::unique_ptr<DecodedStretch> decodeStretch(const std::uint32_t* code, std::uint32_t codeSize,
                                               const std::uint32_t* slotWords, const double* floats,
-                                              std::uint32_t start);
+                                              std::uint32_t start, const NativeSitePredicate& nativeSite = {});
 
 /// The decoded stretches of one code block, by start position.
 class StretchCache

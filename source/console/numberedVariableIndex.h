@@ -78,7 +78,8 @@ public:
     /// way of slotForInterned). baseLength is set to the base's length when
     /// the base is that one, and left as it is for any other. Reading an
     /// array through one base asks this for every element.
-    VariableEntry* knownElement(const char* base, std::uint32_t number, std::size_t& baseLength) const
+    [[gnu::always_inline]] VariableEntry* knownElement(const char* base, std::uint32_t number,
+                                                       std::size_t& baseLength) const
     {
         if (base != mInternedBase || !mInternedSeries)
             return nullptr;
@@ -88,6 +89,18 @@ public:
         if (page >= pages.size() || !pages[page])
             return nullptr;
         return pages[page][number & (PageSize - 1)];
+    }
+    /// The slots of the page that holds number, of the interned base
+    /// slotForInterned named last, when that page exists; null otherwise.
+    /// Pages stay where they are until clear: a loop over an array's
+    /// elements looks its page up once per PageSize numbers.
+    [[gnu::always_inline]] VariableEntry** knownPage(const char* base, std::uint32_t number) const
+    {
+        if (base != mInternedBase || !mInternedSeries)
+            return nullptr;
+        const std::uint32_t page = number >> PageBits;
+        const auto& pages = mInternedSeries->pages;
+        return page < pages.size() ? pages[page].get() : nullptr;
     }
     /// Registers an entry by its name; false when the name is a case variant
     /// of an older spelling in the string table or another entry already

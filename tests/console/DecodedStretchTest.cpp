@@ -207,6 +207,36 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
          "for (%i = 0; %i < 4; %i++) %s += $dsJ[%i] + $dsK[%i]; return %s;",
          "66"},
         {"$dsL9 = 1; $dsL10 = 2; %s = 0; for (%i = 9; %i < 11; %i++) %s += $dsL[%i] * %i; return %s;", "29"},
+        // Element loops on registers: texts read as numbers, elements that
+        // held texts overwritten, the kind of a copy, indexes that leave
+        // the registers (-0, a text spelling of its own, a million), two
+        // bases in one loop, a sum read after the loop.
+        {"$dsP1 = \"007\"; $dsP2 = \"\"; $dsP3 = \"abc\"; $dsP4 = \"1.5x\"; %s = 0;"
+         "for (%i = 1; %i <= 5; %i++) %s += $dsP[%i]; return %s @ \"|\" @ $dsP1 @ \"|\" @ $dsP5;",
+         "8.5|007|"},
+        {"$dsQ1 = \"abc\"; for (%i = 1; %i < 3; %i++) $dsQ[%i] = %i;"
+         "return $dsQ1 @ $dsQ2 @ $dsQ[\"1\"] @ ($dsQ2 $= \"2\") @ ($dsQ1 * 3);",
+         "12113"},
+        {"for (%i = 0 * -1; %i < 2; %i++) $dsU[%i] = %i; return $dsU[\"-0\"] @ \"|\" @ $dsU1 @ \"|\" @ $dsU0;",
+         "-0|1|"},
+        {"$dsAB01 = 10; $dsAB1 = 1; $dsAB2 = 2; %s = 0; for (%i = \"01\"; %i < 3; %i++) %s += $dsAB[%i];"
+         "return %s;",
+         "12"},
+        {"%i = 1 << 30; for (%k = 0; %k < 2; %k++) $dsAC[%k] = %i; return $dsAC0 @ \" \" @ $dsAC1;",
+         "1073741824 1073741824"},
+        {"%s = 0; for (%i = 999998; %i < 1000002; %i++) %s += $dsAD[%i]; return %s @ \"|\" @ $dsAD999999;", "0|"},
+        {"for (%i = 0; %i < 4; %i++) { $dsW[%i] = %i; $dsX[%i] = %i; } %s = 0;"
+         "for (%i = 0; %i < 4; %i++) { %s += $dsW[%i]; %s += $dsX[%i]; } return %s @ \" \" @ %i @ $dsX3;",
+         "12 43"},
+        {"for (%i = 0; %i < 1000; %i++) $dsY[%i] = %i; %s = 0; %n = 1000;"
+         "for (%i = 0; %i < %n; %i++) %s += $dsY[%i]; return %s @ \" \" @ $dsY999 @ \" \" @ $dsY[\"500\"];",
+         "499500 999 500"},
+        {"$dsAE0 = 1; $dsAE1 = 2; $dsAE2 = 3; $dsAE4 = 5; %s = 0; for (%i = 0; %i < 5; %i++) %s += $dsAE[%i];"
+         "return %s @ \" \" @ %i;",
+         "11 5"},
+        {"for (%i = 1100; %i >= 0; %i -= 1) $dsAF[%i] = %i; %s = 0; for (%i = 0; %i <= 1100; %i++) %s += $dsAF[%i];"
+         "return %s @ \" \" @ $dsAF1024 @ \" \" @ $dsAF[\"0\"];",
+         "605550 1024 0"},
     };
     Con::evaluateText("function dsArg(%a, %b) { return %a @ \"/\" @ %b; }");
     int index = 0;
@@ -511,7 +541,9 @@ TEST_F(StretchDecoding, ArrayElementsAreSteps)
     for (const DecodedStretch* stretch : cachedStretches(*block))
         for (const StretchOp& op : stretch->ops)
         {
-            elements += op.step == StretchStep::SelectElement;
+            // The sum's element load is fused with the add it feeds.
+            elements +=
+                op.step == StretchStep::SelectElement || op.step == StretchStep::ElementThenOperateStore;
             tails.push_back(op.tail);
         }
     EXPECT_GE(elements, 2u);
@@ -548,4 +580,85 @@ TEST_F(StretchDecoding, ElementsWithListenersAndConstants)
     gEvalState.getGlobals().setConstant(fixed, false);
     Con::removeVariableNotify("$dsM2", VariableNotify(+record));
     Con::evaluateText("deleteVariables(\"$dsM*\"); deleteVariables(\"$dsN*\");");
+}
+
+// A function's fill and sum of an array run as two loops on registers: the
+// index, the counted local and the sum held in registers, the elements
+// read and written in the global table.
+TEST_F(StretchDecoding, ElementLoopsRunOnRegisters)
+{
+    Con::evaluateText("function dsRegArray(%n) { for (%i = 1; %i <= %n; %i++) $dsRA[%i] = %i; %s = 0;"
+                      "for (%i = 1; %i <= %n; %i++) %s += $dsRA[%i]; return %s; }");
+    EXPECT_EQ(eval("return dsRegArray(600);"), "180300");
+    CodeBlock* block = functionBlock("dsRegArray");
+    ASSERT_NE(block, nullptr);
+    const std::vector<const DecodedStretch*> stretches = cachedStretches(*block);
+    ASSERT_FALSE(stretches.empty());
+    std::size_t stores = 0;
+    std::size_t loads = 0;
+    std::size_t loops = 0;
+    std::size_t turns = 0;
+    for (const DecodedStretch* stretch : stretches)
+    {
+        loops += !stretch->registerSlots.empty() + stretch->laterLoops.size();
+        for (const StretchOp& op : stretch->ops)
+        {
+            stores += op.inRegisters && op.step == StretchStep::SelectElement;
+            loads += op.inRegisters && op.step == StretchStep::ElementThenOperateStore;
+            // The fill's mark and the sum's load each turn with the count.
+            turns += op.inRegisters && op.turnsWithCount &&
+                     (op.step == StretchStep::Select || op.step == StretchStep::ElementThenOperateStore);
+        }
+    }
+    EXPECT_EQ(loops, 2u);
+    EXPECT_GE(stores, 1u);
+    EXPECT_GE(loads, 1u);
+    EXPECT_EQ(turns, 2u);
+    // Made in registers, every element is found by every other way, with
+    // the text and number it was given.
+    EXPECT_EQ(eval("return $dsRA1 @ \" \" @ $dsRA[\"600\"] @ \" \" @ $dsRA[300 + 2] @ \" \" @ $dsRA601;"),
+              "1 600 302 ");
+    EXPECT_EQ(eval("return eval(\"return $dsRA512;\") + $dsRA513;"), "1025");
+    EXPECT_EQ(eval("$dsRA7 += 0.5; return $dsRA7;"), "7.5");
+    EXPECT_EQ(eval("return dsRegArray(600);"), "180300");
+    Con::evaluateText("deleteVariables(\"$dsRA*\");");
+    EXPECT_EQ(eval("return $dsRA1 @ $dsRA600 @ \"|\";"), "|");
+    // Made again after the deletion.
+    EXPECT_EQ(eval("return dsRegArray(10);"), "55");
+    EXPECT_EQ(eval("return $dsRA10;"), "10");
+    Con::evaluateText("deleteVariables(\"$dsRA*\");");
+}
+
+// An element with a listener, or made constant, before a loop that stores
+// copies into the array: the loop leaves its registers there, and every
+// store is heard or refused as the words do it.
+TEST_F(StretchDecoding, ElementLoopsOnRegistersHandBack)
+{
+    static std::string heard;
+    auto record = []() { heard += Con::getVariableText("$dsHB2") + std::string(","); };
+    Con::evaluateText("$dsHB2 = 0; $dsHC1 = 5;");
+    Con::addVariableNotify("$dsHB2", VariableNotify(+record));
+    VariableEntry* fixed = gEvalState.getGlobals().find(StringTable::get().insert("$dsHC1"));
+    ASSERT_NE(fixed, nullptr);
+    gEvalState.getGlobals().setConstant(fixed, true);
+    Con::evaluateText("function dsHandBack() { for (%k = 0; %k < 2; %k++) {"
+                      "for (%i = 0; %i < 4; %i++) $dsHB[%i] = %i;"
+                      "for (%i = 0; %i < 3; %i++) $dsHC[%i] = %i; }"
+                      "%s = 0; for (%i = 0; %i < 4; %i++) %s += $dsHB[%i] + $dsHC[%i];"
+                      "return %s @ \" \" @ $dsHB3 @ \" \" @ $dsHC1 @ \" \" @ $dsHC2; }");
+    for (const bool decoded : {true, false})
+    {
+        StretchCache::setEnabled(decoded);
+        heard.clear();
+        test::LogCapture log;
+        EXPECT_EQ(eval("return dsHandBack();"), "13 3 5 2") << decoded;
+        EXPECT_EQ(heard, "2,2,") << decoded;
+        std::size_t refused = 0;
+        for (const test::LoggedLine& line : log.lines())
+            refused += line.text == "Cannot assign value to constant '$dsHC1'.";
+        EXPECT_EQ(refused, 2u) << decoded;
+    }
+    gEvalState.getGlobals().setConstant(fixed, false);
+    Con::removeVariableNotify("$dsHB2", VariableNotify(+record));
+    Con::evaluateText("deleteVariables(\"$dsHB*\"); deleteVariables(\"$dsHC*\");");
 }

@@ -618,6 +618,42 @@ TEST(VariableTable, KnownElementsAreTheIndexedOnes)
     EXPECT_EQ(table.getEntryCount(), 2);
 }
 
+// A page of the last base's slots stays where it is while elements are made
+// into it; an element made straight into its empty slot is the one
+// findElement and its name find afterwards.
+TEST(VariableTable, ElementsMadeIntoTheirPageSlot)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    const InternedString base = dictIntern("$pageArr");
+    VariableEntry* five = nullptr;
+    ASSERT_TRUE(table.findElement(base, 8, 5, five, true));
+    const NumberedVariableIndex* index = table.madeNumberedIndex();
+    ASSERT_NE(index, nullptr);
+    VariableEntry** page = index->knownPage(base.c_str(), 5);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page[5], five);
+    EXPECT_EQ(index->knownPage(base.c_str(), NumberedVariableIndex::PageSize - 1), page);
+    EXPECT_EQ(index->knownPage(base.c_str(), NumberedVariableIndex::PageSize * 7), nullptr); // never made
+    EXPECT_EQ(index->knownPage(dictIntern("$pageOther").c_str(), 5), nullptr);
+
+    ASSERT_EQ(page[6], nullptr);
+    VariableEntry* six = table.makeElementAt(&page[6], base, 8);
+    ASSERT_NE(six, nullptr);
+    EXPECT_EQ(page[6], six);
+    six->mValue.setFloat(6.5f);
+    VariableEntry* found = nullptr;
+    ASSERT_TRUE(table.findElement(base, 8, 6, found, false));
+    EXPECT_EQ(found, six);
+    // Pages made after it leave it where it is.
+    VariableEntry* far = nullptr;
+    ASSERT_TRUE(table.findElement(base, 8, NumberedVariableIndex::PageSize * 40, far, true));
+    EXPECT_EQ(index->knownPage(base.c_str(), 6), page);
+    EXPECT_STREQ(table.getVariableText(dictIntern("$pageArr6")), "6.5");
+    EXPECT_EQ(table.find(dictIntern("$PAGEARR6")), six);
+    EXPECT_EQ(table.getEntryCount(), 3);
+}
+
 // Elements are cut from runs of entries: runs, single variables made between
 // them and a reset that gives the memory back must keep every value apart.
 TEST(VariableTable, ElementsMadeInRunsAcrossAReset)
