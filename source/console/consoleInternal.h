@@ -358,7 +358,7 @@ public:
         /// Bit b set when a bucket whose index is b modulo 64 may hold
         /// entries: closing a frame visits only those.
         std::uint64_t occupied = 0;
-        ChunkAllocator allocator{EntryBlockSize};
+        ChunkAllocator allocator{EntryBlockSize, ChunkAllocator::LargePageSize};
         FreeEntry* freeList = nullptr;
         /// Array elements are made by the million: their memory is cut from
         /// runs of ElementRunCount entries taken from the allocator at once.

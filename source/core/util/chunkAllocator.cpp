@@ -1,8 +1,13 @@
 // Bump allocator over large blocks.
 #include "core/util/chunkAllocator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace
 {
@@ -12,7 +17,10 @@ std::size_t roundUp(std::size_t n)
 }
 } // namespace
 
-ChunkAllocator::ChunkAllocator(std::size_t blockSize) : mBlockSize(blockSize) {}
+ChunkAllocator::ChunkAllocator(std::size_t blockSize, std::size_t largestBlockSize)
+    : mBlockSize(blockSize), mFirstBlockSize(blockSize), mLargestBlockSize(std::max(blockSize, largestBlockSize))
+{
+}
 
 ChunkAllocator::~ChunkAllocator()
 {
@@ -24,7 +32,18 @@ ChunkAllocator::Block* ChunkAllocator::newBlock(std::size_t size)
     // malloc's alignment covers Alignment; out of memory here has no sensible
     // recovery for the callers (names and hash nodes), so it ends the process.
     Block* block = static_cast<Block*>(std::malloc(sizeof(Block)));
-    std::uint8_t* memory = static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
+    std::uint8_t* memory = nullptr;
+    if (size >= LargePageSize && size % LargePageSize == 0)
+    {
+        memory = static_cast<std::uint8_t*>(std::aligned_alloc(LargePageSize, size));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        // Only advice: without large pages the block works the same.
+        if (memory)
+            madvise(memory, size, MADV_HUGEPAGE);
+#endif
+    }
+    else
+        memory = static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
     if (!block || !memory)
     {
         std::fprintf(stderr, "ChunkAllocator::alloc - out of memory (%zu bytes)\n", size);
@@ -62,6 +81,8 @@ void* ChunkAllocator::alloc(std::size_t n)
     const std::size_t rounded = roundUp(n);
     if (!mHead || mHead->used + rounded > mBlockSize)
     {
+        if (mHead && mBlockSize < mLargestBlockSize)
+            mBlockSize = std::min(mBlockSize * 2, mLargestBlockSize);
         Block* block = newBlock(mBlockSize);
         block->next = mHead;
         mHead = block;
@@ -82,6 +103,8 @@ void ChunkAllocator::freeBlocks(bool keepOne)
         deleteBlock(oldest);
         oldest = next;
     }
+    // The oldest block is the first and smallest.
+    mBlockSize = mFirstBlockSize;
     if (keepOne)
     {
         oldest->used = 0;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 TEST(ChunkAllocator, SmallAllocationsShareABlock)
 {
@@ -70,4 +72,43 @@ TEST(ChunkAllocator, FreeBlocksKeepsOldestWhenAsked)
     EXPECT_EQ(allocator.getBlockCount(), 0u);
     allocator.freeBlocks(true);
     EXPECT_EQ(allocator.getBlockCount(), 0u);
+}
+
+TEST(ChunkAllocator, GrowingBlocksDoubleUpToTheLargestThenRestartAfterFreeing)
+{
+    constexpr std::size_t first = 16376;
+    ChunkAllocator allocator(first, ChunkAllocator::LargePageSize);
+    std::vector<std::size_t> sizes;
+    for (int i = 0; i < 12; ++i)
+    {
+        // Fill the current block exactly, so each request opens the next.
+        const std::size_t size = allocator.getBlockCount() ? allocator.getBlockSize() : first;
+        char* memory = static_cast<char*>(allocator.alloc(size));
+        std::memset(memory, i, size);
+        sizes.push_back(allocator.getBlockSize());
+        if (allocator.getBlockSize() == ChunkAllocator::LargePageSize)
+        {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % ChunkAllocator::LargePageSize, 0u) << i;
+        }
+    }
+    EXPECT_EQ(sizes[0], first);
+    for (std::size_t i = 1; i < sizes.size(); ++i)
+        EXPECT_EQ(sizes[i], std::min(sizes[i - 1] * 2, ChunkAllocator::LargePageSize)) << i;
+    EXPECT_EQ(sizes.back(), ChunkAllocator::LargePageSize);
+
+    allocator.freeBlocks(true);
+    EXPECT_EQ(allocator.getBlockCount(), 1u);
+    EXPECT_EQ(allocator.getBlockSize(), first);
+    // The kept block is the first one and serves the next requests.
+    allocator.alloc(first);
+    EXPECT_EQ(allocator.getBlockCount(), 1u);
+}
+
+TEST(ChunkAllocator, FixedBlocksNeverGrow)
+{
+    ChunkAllocator allocator(64);
+    for (int i = 0; i < 8; ++i)
+        allocator.alloc(64);
+    EXPECT_EQ(allocator.getBlockSize(), 64u);
+    EXPECT_EQ(allocator.getBlockCount(), 8u);
 }
