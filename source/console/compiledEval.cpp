@@ -207,46 +207,9 @@ void assignText(VariableEntry* entry, const char* text)
     notifyChange(entry);
 }
 
-/// Texts of one or two digits (flags, states, counters: most numbers that
-/// fields hold) read without the general reader; false for any other text.
-[[gnu::always_inline]] inline bool readSmallNumber(const char* text, std::uint32_t& number)
-{
-    const std::uint32_t first = static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) - '0';
-    if (first > 9)
-        return false;
-    if (text[1] == '\0')
-    {
-        number = first;
-        return true;
-    }
-    const std::uint32_t second = static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) - '0';
-    if (second > 9 || text[2] != '\0')
-        return false;
-    number = first * 10 + second;
-    return true;
-}
-
-/// strtol of the text, cut to 32 bits.
-inline std::uint32_t textToInt(const char* text)
-{
-    double value;
-    std::uint32_t integer;
-    if (readSmallNumber(text, integer) || ScriptNumbers::readSimple(text, value, integer))
-        return integer;
-    return static_cast<std::uint32_t>(std::strtol(text, nullptr, 10));
-}
-
-/// atof of the text, narrowed to single precision.
-inline float textToFloat(const char* text)
-{
-    double value;
-    std::uint32_t integer;
-    if (readSmallNumber(text, integer))
-        return static_cast<float>(integer);
-    if (ScriptNumbers::readSimple(text, value, integer))
-        return static_cast<float>(value);
-    return static_cast<float>(std::atof(text));
-}
+using ScriptNumbers::readSmallNumber;
+using ScriptNumbers::textToFloat;
+using ScriptNumbers::textToInt;
 
 /// The id a plain decimal text of at most ten digits spells, as the general
 /// lookup reads it; false for any other text.
@@ -2504,11 +2467,110 @@ leave:
         pushInt(reading.asInt);
     return true;
 }
+
+/// A method call (on an object, or Parent::) of entry with argv, run from
+/// the callee's decoded body when it has one; result is then the cell the
+/// callee's return would have pushed, and the call's frames are as a return
+/// leaves them. object is what the callee's selection of its first
+/// parameter would find, when the caller knows it already (null: worked out
+/// here). False, with nothing changed, when the call must run the normal way.
+[[gnu::noinline]] bool runDecodedMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc,
+                                        ScriptValueRef* argv, SimObject* object, ScriptValueRef& result)
+{
+    ScriptValue* first = argc > 1 ? argv[1].getValue() : nullptr;
+    // The body selects the object by its parameter's text, which is the
+    // argument's: an id found by the value, else a name the text spells.
+    if (!object && first)
+    {
+        object = objectOfValue(*first);
+        if (!object)
+            object = lookupObjectText(argv[1].getText(), true);
+    }
+    using Kind = DecodedFunctions::MethodResult::Kind;
+    DecodedFunctions::MethodResult returned;
+    if (!DecodedFunctions::runMethod(block, entry, argc, argv, object, returned))
+        return false;
+    ScriptStringStack& S = gScriptStringStack;
+    ScriptValue* cell = nullptr;
+    // The texts are made on the string stack above the call's arguments,
+    // where the callee's own texts would have been.
+    switch (returned.kind)
+    {
+    case Kind::This:
+        if (first && first->getKind() == ScriptValue::KindStringStack)
+            cell = gScriptValueStack.pushStringStackOffset(
+                static_cast<std::uint32_t>(first->getStackStringOffset()));
+        else if (isPlainNumberCell(first))
+            cell = first->getKind() == ScriptValue::KindInt
+                       ? gScriptValueStack.pushInt(first->getIntOfIntCell())
+                       : gScriptValueStack.pushFloat(first->getFloat());
+        else
+        {
+            if (first)
+                setTextOfValue(*first);
+            else
+                S.setShortText(kNoText, 0);
+            cell = gScriptValueStack.pushStringStackOffset(S.getStart());
+        }
+        break;
+    case Kind::FieldText:
+    {
+        // As "return %this.field;" returns the digits of a small number.
+        std::uint32_t number;
+        if (readSmallNumber(returned.text, number) && (number >= 10 || returned.text[1] == '\0'))
+            cell = gScriptValueStack.pushInt(number);
+        else
+        {
+            S.setText(returned.text);
+            cell = gScriptValueStack.pushStringStackOffset(S.getStart());
+        }
+        break;
+    }
+    case Kind::Float:
+        cell = gScriptValueStack.pushFloat(returned.asFloat);
+        break;
+    case Kind::Int:
+        cell = gScriptValueStack.pushInt(returned.asInt);
+        break;
+    case Kind::Empty:
+        S.setShortText(kNoText, 0);
+        cell = gScriptValueStack.pushStringStackOffset(S.getStart());
+        break;
+    }
+    checkPush(cell != nullptr);
+    result = ScriptValueRef(cell);
+    return true;
+}
 } // namespace
 
 std::uint32_t DecodedFunctions::callDepthLeft()
 {
     return gRunEnding || gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+}
+
+namespace
+{
+/// The field index texts as OpSelectField leaves them.
+inline void selectUnindexedField()
+{
+    if (gCurrentFieldIndex[0])
+        std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, std::strlen(gCurrentFieldIndex) + 1);
+    else
+        gPreviousFieldIndex[0] = 0;
+    gCurrentFieldIndex[0] = 0;
+}
+} // namespace
+
+const char* DecodedFunctions::readField(SimObject* object, InternedString field)
+{
+    selectUnindexedField();
+    return object->readDataField(field, nullptr);
+}
+
+void DecodedFunctions::writeField(SimObject* object, InternedString field, const char* text)
+{
+    selectUnindexedField();
+    object->writeDataField(field, nullptr, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -3956,6 +4018,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             }
 
             SimObject* savedThis = gEvalState.mThisObject;
+            SimObject* bodyObject = nullptr;
             std::int32_t routing = -1;
             const bool isMethod = callKind == static_cast<std::uint32_t>(CallKind::OnObject);
             if (callKind == static_cast<std::uint32_t>(CallKind::Plain))
@@ -3982,6 +4045,11 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     break;
                 }
                 gEvalState.mThisObject = object;
+                // The callee's selection of its first parameter finds the
+                // same object: spaces in the text make no difference to it
+                // but in a lookup that refuses them.
+                if (!objectText[0] || !std::strchr(objectText, ' '))
+                    bodyObject = object;
                 // Methods only an object's components have (-2) run there
                 // first; without a method of its own that is the result.
                 object->handlesScriptMethod(fnName.c_str(), &routing);
@@ -4029,7 +4097,12 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 }
                 ScriptValueRef callResult;
                 bool onFloatStack = false;
-                if (entry->mFunctionOffset && entry->mCode)
+                if (entry->mFunctionOffset && entry->mCode &&
+                    callKind != static_cast<std::uint32_t>(CallKind::Plain) &&
+                    runDecodedMethod(*this, *entry, callArgc, callArgv, bodyObject, callResult))
+                {
+                }
+                else if (entry->mFunctionOffset && entry->mCode)
                 {
                     gCallerTakesNumber = next == OpTextToFloat;
                     callResult = entry->mCode->execute(entry->mFunctionOffset, fnName, entry->mNamespace,

@@ -12,8 +12,11 @@
 #include "console/compiler.h"
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
+#include "console/consoleObject.h"
 #include "console/scriptArithmetic.h"
+#include "console/scriptNumbers.h"
 #include "console/scriptValueStack.h"
+#include "console/simObject.h"
 #include "console/telnetDebugger.h"
 
 namespace
@@ -124,6 +127,19 @@ enum class Step : std::uint8_t
     LocalConstantLessJump,
     LocalConstantLessEqualJump,
     LocalConstantNotEqualJump,
+    /// I[index] = field operand of the object read as an int.
+    FieldInt,
+    /// F[index] = field operand of the object read as a float.
+    FieldFloat,
+    /// Field operand of the object = "%d" of I[index].
+    StoreFieldInt,
+    /// Field operand of the object = "%g" of F[index].
+    StoreFieldFloat,
+    /// Field operand of the object = the constant text at stringOffset of
+    /// the function strings.
+    StoreFieldText,
+    /// Returns the text of field operand of the object.
+    ReturnField,
 };
 
 /// Where a call's result goes.
@@ -155,6 +171,8 @@ struct FunctionStep
     std::uint16_t target = 0;
     std::uint32_t operand = 0;
     double constant = 0.0;
+    /// StoreFieldText: the text's offset in the function strings.
+    std::uint32_t stringOffset = 0;
 };
 
 /// The function a call instruction names, as last resolved.
@@ -164,9 +182,19 @@ struct FunctionCallSite
     /// For a lookup call, the namespace it names (null: the global one).
     InternedString space;
     bool lookup = false;
+    /// A Parent:: call on the caller's object: looked up in the parent of
+    /// the caller's namespace.
+    bool parent = false;
+    /// A Parent:: call whose first argument is the caller's unchanged first
+    /// parameter: the callee names the caller's object.
+    bool passesObject = false;
     std::int32_t sequence = 0;
     bool resolved = false;
+    /// For a Parent:: call, the namespace it was looked up for.
+    Namespace* lookedFor = nullptr;
     const DecodedFunction* callee = nullptr;
+    /// The namespace of the callee's entry: where its own Parent:: calls look.
+    Namespace* calleeSpace = nullptr;
     /// The stretch cache version of the callee's block when it was found:
     /// the callee is gone once that moves on.
     std::uint32_t version = 0;
@@ -196,6 +224,20 @@ struct DecodedFunction
     /// word by word until functions change.
     mutable std::int32_t unresolvedSequence = 0;
     mutable bool unresolved = false;
+    /// The local slot of the first parameter, the one a method's object is
+    /// named by (kNoSlot when there is none).
+    std::uint8_t thisSlot = kNoSlot;
+    /// True when steps read or write fields of the object thisSlot names:
+    /// the function runs only from a method call that knows the object.
+    bool usesObject = false;
+    /// True when the result may be a text the caller of a method cannot be
+    /// handed (a local other than an unchanged first parameter).
+    bool returnsLocalText = false;
+    /// The fields the steps name, by their operand.
+    std::vector<InternedString> fields;
+    /// The class whose objects were found to hold every field in fields as
+    /// a plain dynamic field.
+    mutable const void* plainFieldsClass = nullptr;
 };
 
 namespace
@@ -213,10 +255,13 @@ struct StackState
     std::uint32_t frameCount = 0;
     std::uint32_t arguments = 0; ///< all open frames' arguments
     std::uint32_t frameStarts[4] = {};
+    /// Bit i: the first argument of open frame i is the first parameter.
+    std::uint8_t thisFirst = 0;
 
     bool operator==(const StackState& o) const
     {
-        if (floats != o.floats || ints != o.ints || frameCount != o.frameCount || arguments != o.arguments)
+        if (floats != o.floats || ints != o.ints || frameCount != o.frameCount || arguments != o.arguments ||
+            thisFirst != o.thisFirst)
             return false;
         for (std::uint32_t i = 0; i < frameCount; ++i)
             if (frameStarts[i] != o.frameStarts[i])
@@ -249,6 +294,14 @@ private:
     };
     Fused fuseConstantWithLocal(std::uint32_t ip, StackState& state, std::uint8_t& current,
                                 bool& currentCreate, std::uint32_t& nextIp);
+    /// The end of "%this.field = <current text>;" from the advance at ip
+    /// (field set to its name), or 0 when the words there are not that.
+    std::uint32_t fieldStoreEnd(std::uint32_t ip, InternedString& field) const;
+    /// The operand of a field step naming field.
+    std::uint32_t fieldOperand(InternedString field);
+    /// The step of a field store after the value step at ip, when the words
+    /// after it store the current text into a field of the object.
+    bool addFieldStore(std::uint32_t ip, std::uint32_t length, Step step, std::uint32_t& nextIp);
     /// True when no jump leads into the words (first, end).
     bool straight(std::uint32_t first, std::uint32_t end) const
     {
@@ -274,7 +327,52 @@ private:
     std::vector<bool> mIsTarget;
     /// Jumps to patch: step index and target position.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> mJumps;
+    /// The first parameter's slot, and whether any step stores into it.
+    std::uint8_t mThisSlot = kNoSlot;
+    bool mThisStored = false;
+    bool mReturnsThis = false;
 };
+
+std::uint32_t Translator::fieldStoreEnd(std::uint32_t ip, InternedString& field) const
+{
+    // TextAdvance; SelectVariable this; LoadVariableText; SelectObject;
+    // SelectField field; TextRewindDrop; StoreFieldText; DropText
+    constexpr std::uint32_t kWords = 12;
+    if (mThisSlot == kNoSlot || ip + kWords > mBodyEnd || !straight(ip + 1, ip + kWords) ||
+        mCode[ip] != OpTextAdvance || mCode[ip + 1] != OpSelectVariable ||
+        mCode[ip + 4] != OpLoadVariableText || mCode[ip + 5] != OpSelectObject ||
+        mCode[ip + 6] != OpSelectField || mCode[ip + 9] != OpTextRewindDrop ||
+        mCode[ip + 10] != OpStoreFieldText || mCode[ip + 11] != OpDropText)
+        return 0;
+    std::uint8_t slot = 0;
+    field = Compiler::readNameSlot(mCode + ip + 7);
+    if (!localSlot(ip + 1, slot) || slot != mThisSlot || field.isNull())
+        return 0;
+    return ip + kWords;
+}
+
+std::uint32_t Translator::fieldOperand(InternedString field)
+{
+    std::vector<InternedString>& fields = mFunction->fields;
+    for (std::uint32_t i = 0; i < fields.size(); ++i)
+        if (fields[i] == field)
+            return i;
+    fields.push_back(field);
+    return static_cast<std::uint32_t>(fields.size() - 1);
+}
+
+bool Translator::addFieldStore(std::uint32_t ip, std::uint32_t length, Step step, std::uint32_t& nextIp)
+{
+    InternedString field;
+    const std::uint32_t end = mIsTarget[ip + length - mBodyStart] ? 0 : fieldStoreEnd(ip + length, field);
+    if (end == 0)
+        return false;
+    FunctionStep& s = add(step);
+    s.operand = fieldOperand(field);
+    mFunction->usesObject = true;
+    nextIp = end;
+    return true;
+}
 
 bool Translator::localSlot(std::uint32_t position, std::uint8_t& slot) const
 {
@@ -416,8 +514,22 @@ std::unique_ptr<DecodedFunction> Translator::translate()
             return nullptr;
         mFunction->parameterSlots.push_back(slot);
     }
+    mThisSlot = parameterCount > 0 ? mFunction->parameterSlots[0] : kNoSlot;
+    mFunction->thisSlot = mThisSlot;
     if (!decodeBody())
         return nullptr;
+    for (const FunctionStep& s : mFunction->steps)
+        if (mThisSlot != kNoSlot && s.slot == mThisSlot &&
+            (s.step == Step::Create || s.step == Step::StoreFloat || s.step == Step::StoreInt ||
+             s.step == Step::StoreCopy || (s.step == Step::Call && s.taken == Taken::Stored)))
+            mThisStored = true;
+    // A method whose object parameter changes may name another object later.
+    if (mThisStored && mFunction->usesObject)
+        return nullptr;
+    if (mThisStored && mReturnsThis)
+        mFunction->returnsLocalText = true;
+    for (FunctionCallSite& site : mFunction->sites)
+        site.passesObject = site.parent && !mThisStored;
     for (const auto& [stepIndex, position] : mJumps)
     {
         const std::uint32_t target = mStepAt[position - mBodyStart];
@@ -549,15 +661,50 @@ bool Translator::decodeBody()
         }
         case OpLoadVariableText:
         {
-            // Only "return %local;" and a local passed as an argument: the
-            // text goes nowhere else.
+            // Only "return %local;", a local passed as an argument and a
+            // field of the object the first parameter names: the text goes
+            // nowhere else.
             const std::uint32_t next = ip + 1 < mBodyEnd ? mCode[ip + 1] : OpInvalid;
-            if (current == kUnknown || (next != OpReturnText && next != OpArgText) || mIsTarget[at + 1])
+            if (current == kUnknown ||
+                (next != OpReturnText && next != OpArgText && next != OpSelectObject) || mIsTarget[at + 1])
                 return false;
+            if (next == OpSelectObject)
+            {
+                // "%this.field" read as an int, a float or returned as text.
+                const std::uint32_t load = ip + 5;
+                if (current != mThisSlot || load >= mBodyEnd || !straight(ip + 1, load + 1) ||
+                    mCode[ip + 2] != OpSelectField || mCode[load] < OpLoadFieldInt ||
+                    mCode[load] > OpLoadFieldText)
+                    return false;
+                const InternedString field = Compiler::readNameSlot(mCode + ip + 3);
+                if (field.isNull())
+                    return false;
+                const std::uint32_t loadOp = mCode[load];
+                if (loadOp == OpLoadFieldText && (load + 1 >= mBodyEnd || mCode[load + 1] != OpReturnText ||
+                                                  mIsTarget[load + 1 - mBodyStart]))
+                    return false;
+                FunctionStep& s = add(loadOp == OpLoadFieldInt     ? Step::FieldInt
+                                      : loadOp == OpLoadFieldFloat ? Step::FieldFloat
+                                                                   : Step::ReturnField);
+                s.operand = fieldOperand(field);
+                mFunction->usesObject = true;
+                if (loadOp == OpLoadFieldText)
+                {
+                    state.known = false;
+                    ip = load + 2;
+                    continue;
+                }
+                if (loadOp == OpLoadFieldInt ? !pushInt(state, s.index) : !pushFloat(state, s.index))
+                    return false;
+                ip = load + 1;
+                continue;
+            }
             if (next == OpArgText)
             {
                 if (state.frameCount == 0 || state.arguments >= kMaxArguments)
                     return false;
+                if (current == mThisSlot && state.arguments == state.frameStarts[state.frameCount - 1])
+                    state.thisFirst |= static_cast<std::uint8_t>(1u << (state.frameCount - 1));
                 FunctionStep& s = add(Step::ArgLocal);
                 s.slot = current;
                 s.other = static_cast<std::uint8_t>(state.arguments++);
@@ -566,8 +713,26 @@ bool Translator::decodeBody()
             }
             FunctionStep& s = add(Step::ReturnLocal);
             s.slot = current;
+            if (current == mThisSlot)
+                mReturnsThis = true;
+            else
+                mFunction->returnsLocalText = true;
             state.known = false;
             ip += 2;
+            continue;
+        }
+        case OpIntToText:
+        case OpFloatToText:
+        {
+            // Only a number stored into a field of the object.
+            const bool isFloat = op == OpFloatToText;
+            if ((isFloat ? state.floats : state.ints) == 0 ||
+                !addFieldStore(ip, length, isFloat ? Step::StoreFieldFloat : Step::StoreFieldInt, ip))
+                return false;
+            mFunction->steps.back().index =
+                static_cast<std::uint8_t>(isFloat ? --state.floats : --state.ints);
+            current = mThisSlot;
+            currentCreate = false;
             continue;
         }
         case OpStoreVariableFloat:
@@ -733,12 +898,20 @@ bool Translator::decodeBody()
         case OpArgFrame:
             if (state.frameCount >= 4)
                 return false;
+            state.thisFirst &= static_cast<std::uint8_t>(~(1u << state.frameCount));
             state.frameStarts[state.frameCount++] = state.arguments;
             break;
         case OpLoadText:
         {
-            // Only a constant passed as an argument.
+            // Only a constant passed as an argument or stored into a field.
             const std::uint32_t offset = mCode[ip + 1];
+            if (offset < mBlock.functionStringsMaxLen && addFieldStore(ip, length, Step::StoreFieldText, ip))
+            {
+                mFunction->steps.back().stringOffset = offset;
+                current = mThisSlot;
+                currentCreate = false;
+                continue;
+            }
             if (ip + length >= mBodyEnd || mCode[ip + length] != OpArgText || mIsTarget[at + length] ||
                 state.frameCount == 0 || state.arguments >= kMaxArguments ||
                 offset >= mBlock.functionStringsMaxLen)
@@ -770,15 +943,20 @@ bool Translator::decodeBody()
             // A plain call of a global function, or of one in the namespace
             // a lookup names, whose result is read as a number, passed on,
             // stored, returned or dropped.
+            // Or a Parent:: call on the object the first parameter names.
             const InternedString name = Compiler::readNameSlot(mCode + ip + 1);
             const std::uint32_t next = ip + length < mBodyEnd ? mCode[ip + length] : OpInvalid;
-            if (name.isNull() || mCode[ip + 5] != static_cast<std::uint32_t>(CallKind::Plain) ||
+            const bool parent = mCode[ip + 5] == static_cast<std::uint32_t>(CallKind::ToParent) &&
+                                op == OpCall && state.frameCount > 0 &&
+                                (state.thisFirst & (1u << (state.frameCount - 1))) != 0;
+            if (name.isNull() || (mCode[ip + 5] != static_cast<std::uint32_t>(CallKind::Plain) && !parent) ||
                 state.frameCount == 0 ||
                 (next != OpTextToFloat && next != OpTextToInt && next != OpDropText && next != OpArgText &&
                  next != OpReturnText && next != OpSelectVariable && next != OpSelectVariableCreate) ||
                 mIsTarget[at + length])
                 return false;
             const std::uint32_t start = state.frameStarts[--state.frameCount];
+            state.thisFirst &= static_cast<std::uint8_t>(~(1u << state.frameCount));
             const std::uint32_t count = state.arguments - start;
             if (count > ScriptValueStack::MaxArgs - 1)
                 return false;
@@ -789,6 +967,7 @@ bool Translator::decodeBody()
             state.arguments = start;
             FunctionCallSite site;
             site.name = name;
+            site.parent = parent;
             site.lookup = op == OpCallLookup;
             site.space = Compiler::readNameSlot(mCode + ip + 3);
             mFunction->sites.push_back(site);
@@ -814,6 +993,7 @@ bool Translator::decodeBody()
             else if (next == OpReturnText)
             {
                 s.taken = Taken::Returned;
+                mFunction->returnsLocalText = true;
                 state.known = false;
             }
             else if (next == OpSelectVariable || next == OpSelectVariableCreate)
@@ -974,21 +1154,31 @@ std::int64_t intOperation(std::uint8_t op, std::int64_t a, std::int64_t b)
 }
 
 /// The callee of a call site, resolved again whenever functions changed
-/// (sequence is the function sequence now); null when it is no function
-/// that runs decoded.
-[[gnu::noinline]] const DecodedFunction* resolveCallee(FunctionCallSite& site, std::int32_t sequence)
+/// (sequence is the function sequence now) or, for a Parent:: call, the
+/// caller's namespace (space) is another; null when it is no function that
+/// runs decoded in the caller's place. A plain call's callee knows no
+/// object, so a method there is none.
+[[gnu::noinline]] const DecodedFunction* resolveCallee(FunctionCallSite& site, Namespace* space,
+                                                       std::int32_t sequence)
 {
     site.resolved = true;
     site.sequence = sequence;
+    site.lookedFor = space;
     site.callee = nullptr;
+    site.calleeSpace = nullptr;
     // As the call instruction looks: a lookup in the namespace it names
-    // (which the global one is for no name).
-    Namespace* space = site.lookup ? Namespace::find(site.space) : Namespace::global();
-    NamespaceEntry* entry = space ? space->findEntry(site.name) : nullptr;
+    // (which the global one is for no name), or in the caller's parent.
+    Namespace* lookIn = site.parent   ? (space ? space->mParent : nullptr)
+                        : site.lookup ? Namespace::find(site.space)
+                                      : Namespace::global();
+    NamespaceEntry* entry = lookIn ? lookIn->findEntry(site.name) : nullptr;
     if (entry && entry->mType == NamespaceEntry::ScriptFunctionKind && entry->mFunctionOffset && entry->mCode)
     {
         site.callee = entry->mCode->decodedFunctions().find(*entry->mCode, entry->mFunctionOffset);
         site.version = entry->mCode->stretchCache().version();
+        site.calleeSpace = entry->mNamespace;
+        if (site.callee && site.callee->usesObject && !site.passesObject)
+            site.callee = nullptr;
     }
     return site.callee;
 }
@@ -996,23 +1186,45 @@ std::int64_t intOperation(std::uint8_t op, std::int64_t a, std::int64_t b)
 /// resolveCallee, answered from the site while functions stay the same. A
 /// callee of the caller's own block is current with the caller; one of
 /// another block is while that block's stretch cache version stays.
-[[gnu::always_inline]] inline const DecodedFunction* calleeOf(const DecodedFunction& caller,
-                                                              FunctionCallSite& site, std::int32_t sequence)
+[[gnu::always_inline]] inline const DecodedFunction*
+calleeOf(const DecodedFunction& caller, FunctionCallSite& site, Namespace* space, std::int32_t sequence)
 {
-    if (site.resolved && site.sequence == sequence &&
+    if (site.resolved && site.sequence == sequence && (!site.parent || site.lookedFor == space) &&
         (!site.callee || site.callee->block == caller.block ||
          site.callee->block->stretchCache().version() == site.version))
         return site.callee;
-    return resolveCallee(site, sequence);
+    return resolveCallee(site, space, sequence);
 }
+
+/// The readings of a text, as a cell holding it gives them.
+[[gnu::noinline]] Local readingsOfText(const char* text)
+{
+    ScriptValue cell;
+    cell.setText(text);
+    return {Held::Text, cell.getInt(), cell.getFloat()};
+}
+
+/// What the function's run needs besides its arguments: the namespace of
+/// the function (where its Parent:: calls look), the object its first
+/// parameter names (null but for methods) and, for the outermost run of a
+/// method, where its result goes.
+struct RunPlace
+{
+    Namespace* space = nullptr;
+    SimObject* object = nullptr;
+    DecodedFunctions::MethodResult* result = nullptr;
+};
 
 /// Runs the function's steps on the arguments. sequence is the function
 /// sequence, which stays as it is while a decoded run lasts.
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
-                   std::uint32_t depthLeft, std::int32_t sequence, Local& returned)
+                   std::uint32_t depthLeft, std::int32_t sequence, Local& returned, const RunPlace& place)
 {
+    using Kind = DecodedFunctions::MethodResult::Kind;
     if (depthLeft == 0)
         return Outcome::TooDeep;
+    if (function.usesObject && !place.object)
+        return Outcome::Unresolved;
     Local locals[kMaxLocals];
     for (std::uint32_t i = 0; i < function.localCount; ++i)
         locals[i] = kNoVariable;
@@ -1162,13 +1374,16 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
             break;
         case Step::Call:
         {
-            const DecodedFunction* callee = calleeOf(function, function.sites[s->operand], sequence);
+            FunctionCallSite& site = function.sites[s->operand];
+            const DecodedFunction* callee = calleeOf(function, site, place.space, sequence);
             if (!callee ||
                 (callee->block != function.block && !namesUnchangedByCall(function.block, *callee->block)))
                 return Outcome::Unresolved;
             Local result = kNoVariable;
-            const Outcome outcome =
-                runDecoded(*callee, passed + s->other, s->count, depthLeft - 1, sequence, result);
+            // A Parent:: call's first argument is the first parameter: the same object.
+            const RunPlace calleePlace{site.calleeSpace, site.passesObject ? place.object : nullptr, nullptr};
+            const Outcome outcome = runDecoded(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
+                                               result, calleePlace);
             if (outcome != Outcome::Done)
                 return outcome;
             if (s->taken == Taken::Float)
@@ -1193,16 +1408,63 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
         }
         case Step::ReturnFloat:
             returned = floatCell(static_cast<float>(floats[s->index]));
+            if (place.result)
+                *place.result = {Kind::Float, nullptr, returned.floatReading, 0};
             return Outcome::Done;
         case Step::ReturnInt:
             returned = intCell(static_cast<std::uint32_t>(ints[s->index]));
+            if (place.result)
+                *place.result = {Kind::Int, nullptr, 0.0f, returned.intReading};
             return Outcome::Done;
         case Step::ReturnNothing:
             returned = kEmptyText;
+            if (place.result)
+                *place.result = {Kind::Empty, nullptr, 0.0f, 0};
             return Outcome::Done;
         case Step::ReturnLocal:
             returned = textReading(locals[s->slot]);
+            // A method's result is a local only when it is the unchanged
+            // first parameter (see returnsLocalText).
+            if (place.result)
+                *place.result = {Kind::This, nullptr, 0.0f, 0};
             return Outcome::Done;
+        case Step::FieldInt:
+            ints[s->index] = static_cast<std::int64_t>(ScriptNumbers::textToInt(
+                DecodedFunctions::readField(place.object, function.fields[s->operand])));
+            break;
+        case Step::FieldFloat:
+            floats[s->index] = static_cast<double>(ScriptNumbers::textToFloat(
+                DecodedFunctions::readField(place.object, function.fields[s->operand])));
+            break;
+        case Step::StoreFieldInt:
+        {
+            char text[12];
+            ScriptNumbers::formatDecimal(static_cast<std::int32_t>(ints[s->index]), text);
+            DecodedFunctions::writeField(place.object, function.fields[s->operand], text);
+            break;
+        }
+        case Step::StoreFieldFloat:
+        {
+            char text[ScriptNumbers::kFloatTextSize];
+            ScriptNumbers::formatFloat(floats[s->index], text);
+            DecodedFunctions::writeField(place.object, function.fields[s->operand], text);
+            break;
+        }
+        case Step::StoreFieldText:
+            DecodedFunctions::writeField(place.object, function.fields[s->operand],
+                                         function.block->functionStrings + s->stringOffset);
+            break;
+        case Step::ReturnField:
+        {
+            const char* text = DecodedFunctions::readField(place.object, function.fields[s->operand]);
+            if (place.result)
+            {
+                *place.result = {Kind::FieldText, text, 0.0f, 0};
+                return Outcome::Done;
+            }
+            returned = readingsOfText(text);
+            return Outcome::Done;
+        }
         default:
             // Steps come only from the translator, which makes none other.
             __builtin_unreachable();
@@ -1215,31 +1477,25 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
 /// at every level below it.
 std::uint32_t gGaveUpWithDepthLeft = 0;
 
-/// The decoded function entry calls with argv's numbers, when it may run
-/// now; the arguments' cells read into locals.
-Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-                 Local& returned)
+/// True when nothing watches calls (trace, a debugger's client) and decoded
+/// runs are on.
+bool callsUnwatched(std::uint32_t argc)
 {
     if (!DecodedFunctionCache::isEnabled() || gEvalState.mTraceOn || argc > ScriptValueStack::MaxArgs)
-        return Outcome::Unresolved;
-    if (const TelnetDebugger* debugger = TelnetDebugger::get();
-        debugger && debugger->getState() != TelnetDebugger::NotConnected)
-        return Outcome::Unresolved;
-    const std::uint32_t depthLeft = DecodedFunctions::callDepthLeft();
-    if (depthLeft < gGaveUpWithDepthLeft)
-        return Outcome::Unresolved;
-    gGaveUpWithDepthLeft = 0;
-    const DecodedFunction* function = block.decodedFunctions().find(block, entry.mFunctionOffset);
-    const std::int32_t sequence = Namespace::getCacheSequence();
-    if (!function || (function->unresolved && function->unresolvedSequence == sequence))
-        return Outcome::Unresolved;
-    Local arguments[ScriptValueStack::MaxArgs];
+        return false;
+    const TelnetDebugger* debugger = TelnetDebugger::get();
+    return !debugger || debugger->getState() == TelnetDebugger::NotConnected;
+}
+
+/// argv's cells (argv[0] the name) as locals; false for a cell of another kind.
+bool readArguments(std::uint32_t argc, ScriptValueRef* argv, Local* arguments)
+{
     const std::uint32_t count = argc > 0 ? argc - 1 : 0;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         ScriptValue* value = argv[i + 1].getValue();
         if (!value)
-            return Outcome::Unresolved;
+            return false;
         const std::int32_t kind = value->getKind();
         if (kind == ScriptValue::KindInt)
             arguments[i] = intCell(value->getInt());
@@ -1249,9 +1505,34 @@ Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Sc
                  kind == ScriptValue::KindStringStack)
             arguments[i] = {Held::Text, value->getInt(), value->getFloat()};
         else
-            return Outcome::Unresolved;
+            return false;
     }
-    const Outcome outcome = runDecoded(*function, arguments, count, depthLeft, sequence, returned);
+    return true;
+}
+
+/// The decoded function entry calls with argv's numbers, when it may run
+/// now; the arguments' cells read into locals.
+Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
+                 Local& returned)
+{
+    if (!callsUnwatched(argc))
+        return Outcome::Unresolved;
+    const std::uint32_t depthLeft = DecodedFunctions::callDepthLeft();
+    if (depthLeft < gGaveUpWithDepthLeft)
+        return Outcome::Unresolved;
+    gGaveUpWithDepthLeft = 0;
+    const DecodedFunction* function = block.decodedFunctions().find(block, entry.mFunctionOffset);
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    // A method's body needs the object a method call names.
+    if (!function || function->usesObject ||
+        (function->unresolved && function->unresolvedSequence == sequence))
+        return Outcome::Unresolved;
+    Local arguments[ScriptValueStack::MaxArgs];
+    if (!readArguments(argc, argv, arguments))
+        return Outcome::Unresolved;
+    const std::uint32_t count = argc > 0 ? argc - 1 : 0;
+    const Outcome outcome =
+        runDecoded(*function, arguments, count, depthLeft, sequence, returned, RunPlace{entry.mNamespace});
     if (outcome != Outcome::Done)
         gGaveUpWithDepthLeft = depthLeft;
     if (outcome == Outcome::Unresolved)
@@ -1260,6 +1541,49 @@ Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Sc
         function->unresolvedSequence = sequence;
     }
     return outcome;
+}
+/// True when the object's class reads and writes every field the function
+/// names as a plain dynamic field: no field function of its own and no
+/// static field of the name, so that no read or write runs other code.
+bool holdsPlainFields(const DecodedFunction& function, SimObject& object)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    if ((object.getFlags() & plain) != plain)
+        return false;
+    const AbstractClassRep* rep = object.getClassRep();
+    if (!rep)
+        return false;
+    if (function.plainFieldsClass == rep)
+        return true;
+    for (const InternedString field : function.fields)
+        if (rep->lookupField(field))
+            return false;
+    function.plainFieldsClass = rep;
+    return true;
+}
+
+/// True when a run of the function on object (null: none) cannot give up
+/// once started: it and every function it may call, nested at most
+/// depthLeft deep, resolve to decoded functions that find what they need.
+/// budget bounds the walk (recursive calls use it up).
+bool runsWhole(const DecodedFunction& function, Namespace* space, SimObject* object, std::int32_t sequence,
+               std::uint32_t depthLeft, std::uint32_t& budget)
+{
+    if (depthLeft == 0 || budget == 0)
+        return false;
+    --budget;
+    if (function.usesObject && (!object || !holdsPlainFields(function, *object)))
+        return false;
+    for (FunctionCallSite& site : function.sites)
+    {
+        const DecodedFunction* callee = calleeOf(function, site, space, sequence);
+        if (!callee ||
+            (callee->block != function.block && !namesUnchangedByCall(function.block, *callee->block)) ||
+            !runsWhole(*callee, site.calleeSpace, site.passesObject ? object : nullptr, sequence,
+                       depthLeft - 1, budget))
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -1275,22 +1599,22 @@ const DecodedFunction* DecodedFunctionCache::find(CodeBlock& block, std::uint32_
     if (version != mVersion)
     {
         mFunctions.clear();
-        mLast = nullptr;
-        mLastOffset = 0;
+        for (Recent& recent : mRecent)
+            recent = Recent{};
         mVersion = version;
     }
-    // Offset 0 is no function's: it marks the memory of the last answer empty.
-    if (functionOffset == mLastOffset && functionOffset != 0)
-        return mLast;
+    // Offset 0 is no function's: it marks a recent answer empty.
+    Recent& recent = mRecent[(functionOffset * 2654435761u) >> 30];
+    if (functionOffset == recent.offset && functionOffset != 0)
+        return recent.function;
     auto found = mFunctions.find(functionOffset);
     if (found == mFunctions.end())
     {
         Translator translator(block, functionOffset);
         found = mFunctions.emplace(functionOffset, translator.translate()).first;
     }
-    mLastOffset = functionOffset;
-    mLast = found->second.get();
-    return mLast;
+    recent = {functionOffset, found->second.get()};
+    return recent.function;
 }
 
 // ---------------------------------------------------------------------------
@@ -1309,6 +1633,32 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
     reading.asFloat = static_cast<double>(returned.floatReading);
     reading.asInt = static_cast<std::int64_t>(intOf(returned));
     return true;
+}
+
+bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
+               SimObject* object, MethodResult& result)
+{
+    CodeBlock* code = entry.mCode;
+    if (!code || !callsUnwatched(argc) || !namesUnchangedByCall(&block, *code))
+        return false;
+    const DecodedFunction* function = code->decodedFunctions().find(*code, entry.mFunctionOffset);
+    if (!function || function->returnsLocalText)
+        return false;
+    const std::uint32_t depthLeft = callDepthLeft();
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    // Every call site at most once for the common shapes, with room for a
+    // few levels of Parent:: calls.
+    std::uint32_t budget = 16;
+    Local arguments[ScriptValueStack::MaxArgs];
+    if (!runsWhole(*function, entry.mNamespace, object, sequence, depthLeft, budget) ||
+        !readArguments(argc, argv, arguments))
+        return false;
+    // Nothing the run meets can differ from what runsWhole found: it ends
+    // done, having changed the object, and is never run again word by word.
+    Local returned = kNoVariable;
+    const std::uint32_t count = argc > 0 ? argc - 1 : 0;
+    return runDecoded(*function, arguments, count, depthLeft, sequence, returned,
+                      RunPlace{entry.mNamespace, object, &result}) == Outcome::Done;
 }
 
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result)

@@ -18,6 +18,16 @@
 // as they stood when it was made; a rewritten word (breakpoints) moves the
 // block's stretch cache version on, which drops every decoded function of
 // the block. Main thread only.
+//
+// Methods: a body may also read and write fields of the object its first
+// parameter names ("%this.state = !%this.state;"), return that parameter or
+// a field's text, and call its parent's method on the same object. Such a
+// body changes the object, so its run cannot give up once started: a method
+// runs decoded only when, before any step, every call it may make resolves
+// to a decoded function nested within the depth left, the object's class
+// reads and writes those fields as plain dynamic fields (no field function
+// of its own, no static field of the name), and the result is one the
+// caller can be handed as the word-by-word return would hand it.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +35,11 @@
 #include <unordered_map>
 
 class CodeBlock;
+class Namespace;
 class NamespaceEntry;
 class ScriptValueRef;
+class SimObject;
+class InternedString;
 struct DecodedFunction;
 
 /// The decoded functions of one code block, by function offset (the one
@@ -54,8 +67,14 @@ private:
     /// The block's stretch cache version the functions were made at: any
     /// rewrite of a code word moves it on.
     std::uint32_t mVersion = 0;
-    std::uint32_t mLastOffset = 0;
-    const DecodedFunction* mLast = nullptr;
+    /// The last answers, by offset: a loop calls a few functions in turn.
+    struct Recent
+    {
+        std::uint32_t offset = 0; ///< 0: empty (no function is at offset 0)
+        const DecodedFunction* function = nullptr;
+    };
+    static constexpr std::uint32_t kRecentCount = 4;
+    Recent mRecent[kRecentCount];
 
     static inline bool smEnabled = true;
 };
@@ -86,7 +105,44 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
 /// (pushed on the value stack as a return is).
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result);
 
+/// What a method's decoded run returned, for the interpreter to push the
+/// cell the word-by-word return would push.
+struct MethodResult
+{
+    enum class Kind : std::uint8_t
+    {
+        /// The first argument, as passed.
+        This,
+        /// A field's text (text).
+        FieldText,
+        Float,
+        Int,
+        /// The empty text.
+        Empty,
+    };
+    Kind kind = Kind::Empty;
+    const char* text = nullptr;
+    float asFloat = 0.0f;
+    std::uint32_t asInt = 0;
+};
+
+/// The call of script method entry (a call on an object, or a Parent:: call)
+/// with argv (argv[0] the name, argv[1] the object's text), from code of
+/// block; object is what the body's selection of its first parameter finds
+/// (null when that is not known to be an object). Runs the decoded body
+/// when entry's function qualifies as the notes above say; false, with
+/// nothing changed, when the call must run the normal way.
+bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
+               SimObject* object, MethodResult& result);
+
 /// How many more script calls may nest now before the interpreter refuses
 /// them (0 while a run is ending). Defined by the interpreter.
 std::uint32_t callDepthLeft();
+
+/// A field selection of the object and its read, as the instructions leave
+/// the field index texts; the text read. Defined by the interpreter.
+const char* readField(SimObject* object, InternedString field);
+/// A field selection of the object and the store of text into it, as the
+/// instructions do it. Defined by the interpreter.
+void writeField(SimObject* object, InternedString field, const char* text);
 } // namespace DecodedFunctions

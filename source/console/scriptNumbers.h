@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace ScriptNumbers
 {
@@ -120,5 +121,46 @@ inline std::uint32_t formatFloat(double value, char (&out)[kFloatTextSize])
         std::to_chars(out, out + kFloatTextSize - 1, value, std::chars_format::general, 6);
     *written.ptr = 0;
     return static_cast<std::uint32_t>(written.ptr - out);
+}
+
+/// Texts of one or two digits (flags, states, counters: most numbers that
+/// fields hold) read without the general reader; false for any other text.
+[[gnu::always_inline]] inline bool readSmallNumber(const char* text, std::uint32_t& number)
+{
+    const std::uint32_t first = static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) - '0';
+    if (first > 9)
+        return false;
+    if (text[1] == '\0')
+    {
+        number = first;
+        return true;
+    }
+    const std::uint32_t second = static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) - '0';
+    if (second > 9 || text[2] != '\0')
+        return false;
+    number = first * 10 + second;
+    return true;
+}
+
+/// strtol of the text, cut to 32 bits.
+inline std::uint32_t textToInt(const char* text)
+{
+    double value;
+    std::uint32_t integer;
+    if (readSmallNumber(text, integer) || ScriptNumbers::readSimple(text, value, integer))
+        return integer;
+    return static_cast<std::uint32_t>(std::strtol(text, nullptr, 10));
+}
+
+/// atof of the text, narrowed to single precision.
+inline float textToFloat(const char* text)
+{
+    double value;
+    std::uint32_t integer;
+    if (readSmallNumber(text, integer))
+        return static_cast<float>(integer);
+    if (ScriptNumbers::readSimple(text, value, integer))
+        return static_cast<float>(value);
+    return static_cast<float>(std::atof(text));
 }
 } // namespace ScriptNumbers
