@@ -2548,29 +2548,17 @@ std::uint32_t DecodedFunctions::callDepthLeft()
     return gRunEnding || gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
 }
 
-namespace
+void DecodedFunctions::selectedFields(std::uint32_t count)
 {
-/// The field index texts as OpSelectField leaves them.
-inline void selectUnindexedField()
-{
-    if (gCurrentFieldIndex[0])
+    if (count == 0)
+        return;
+    // The first selection moves the current index text to the previous one
+    // and empties it; every later one moves that empty text on.
+    if (count == 1 && gCurrentFieldIndex[0])
         std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, std::strlen(gCurrentFieldIndex) + 1);
     else
         gPreviousFieldIndex[0] = 0;
     gCurrentFieldIndex[0] = 0;
-}
-} // namespace
-
-const char* DecodedFunctions::readField(SimObject* object, InternedString field)
-{
-    selectUnindexedField();
-    return object->readDataField(field, nullptr);
-}
-
-void DecodedFunctions::writeField(SimObject* object, InternedString field, const char* text)
-{
-    selectUnindexedField();
-    object->writeDataField(field, nullptr, text);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "console/scriptArithmetic.h"
 #include "console/scriptNumbers.h"
 #include "console/scriptValueStack.h"
+#include "console/simFieldDictionary.h"
 #include "console/simObject.h"
 #include "console/telnetDebugger.h"
 
@@ -235,9 +236,33 @@ struct DecodedFunction
     bool returnsLocalText = false;
     /// The fields the steps name, by their operand.
     std::vector<InternedString> fields;
+    /// By field operand: the entry last found in the dictionary of that
+    /// version (null: the field is absent). Dictionary versions are never
+    /// shared, so a memo whose version matches is the answer.
+    struct FieldMemo
+    {
+        const SimFieldDictionary* dictionary = nullptr;
+        std::uint32_t version = 0;
+        SimFieldDictionary::Entry* entry = nullptr;
+    };
+    mutable std::vector<FieldMemo> fieldMemos;
     /// The class whose objects were found to hold every field in fields as
     /// a plain dynamic field.
     mutable const void* plainFieldsClass = nullptr;
+    /// The last finding that a method run cannot give up (see runsWhole):
+    /// it holds while functions stay the same, for calls from the same
+    /// namespace with depth nesting left, on objects of objectClass (any
+    /// object when no function of the run uses one). Kept only when every
+    /// function of the run is of this block, whose rewrite drops them all.
+    struct WholeMemo
+    {
+        bool held = false;
+        std::int32_t sequence = 0;
+        Namespace* space = nullptr;
+        const void* objectClass = nullptr;
+        std::uint32_t depth = 0;
+    };
+    mutable WholeMemo whole;
 };
 
 namespace
@@ -530,6 +555,7 @@ std::unique_ptr<DecodedFunction> Translator::translate()
         mFunction->returnsLocalText = true;
     for (FunctionCallSite& site : mFunction->sites)
         site.passesObject = site.parent && !mThisStored;
+    mFunction->fieldMemos.resize(mFunction->fields.size());
     for (const auto& [stepIndex, position] : mJumps)
     {
         const std::uint32_t target = mStepAt[position - mBodyStart];
@@ -1213,7 +1239,47 @@ struct RunPlace
     Namespace* space = nullptr;
     SimObject* object = nullptr;
     DecodedFunctions::MethodResult* result = nullptr;
+    /// The field selections of the run and the runs it calls.
+    std::uint32_t* fieldSelects = nullptr;
 };
+
+/// The text of field operand of the object, read as the field load reads it
+/// (the object is of a class that holds the field as a plain dynamic one).
+[[gnu::noinline]] const char* readFieldSlow(const DecodedFunction& function, std::uint32_t operand,
+                                            SimObject* object)
+{
+    const InternedString name = function.fields[operand];
+    const char* text = object->readDataField(name, nullptr);
+    if (const SimFieldDictionary* dictionary = object->getFieldDictionary())
+        if (const SimFieldDictionary::FieldMemo* held = dictionary->heldFieldMemo(name))
+            function.fieldMemos[operand] = {dictionary, held->version, held->entry};
+    return text;
+}
+
+[[gnu::always_inline]] inline const char* readField(const DecodedFunction& function, std::uint32_t operand,
+                                                    const RunPlace& place)
+{
+    ++*place.fieldSelects;
+    const DecodedFunction::FieldMemo& memo = function.fieldMemos[operand];
+    const SimFieldDictionary* dictionary = place.object->getFieldDictionary();
+    if (dictionary && dictionary == memo.dictionary && dictionary->getVersion() == memo.version)
+        return memo.entry && memo.entry->value ? memo.entry->value : "";
+    return readFieldSlow(function, operand, place.object);
+}
+
+/// Stores text into field operand of the object as the field store does:
+/// in place when the entry found keeps it, as the object's own write would.
+void writeField(const DecodedFunction& function, std::uint32_t operand, const RunPlace& place,
+                const char* text)
+{
+    ++*place.fieldSelects;
+    const DecodedFunction::FieldMemo& memo = function.fieldMemos[operand];
+    SimFieldDictionary* dictionary = place.object->getFieldDictionary();
+    if (dictionary && dictionary == memo.dictionary && dictionary->getVersion() == memo.version &&
+        dictionary->replaceValueInPlace(memo.entry, text))
+        return;
+    place.object->writeDataField(function.fields[operand], nullptr, text);
+}
 
 /// Runs the function's steps on the arguments. sequence is the function
 /// sequence, which stays as it is while a decoded run lasts.
@@ -1381,7 +1447,8 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
                 return Outcome::Unresolved;
             Local result = kNoVariable;
             // A Parent:: call's first argument is the first parameter: the same object.
-            const RunPlace calleePlace{site.calleeSpace, site.passesObject ? place.object : nullptr, nullptr};
+            const RunPlace calleePlace{site.calleeSpace, site.passesObject ? place.object : nullptr, nullptr,
+                                       place.fieldSelects};
             const Outcome outcome = runDecoded(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
                                                result, calleePlace);
             if (outcome != Outcome::Done)
@@ -1429,34 +1496,33 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
                 *place.result = {Kind::This, nullptr, 0.0f, 0};
             return Outcome::Done;
         case Step::FieldInt:
-            ints[s->index] = static_cast<std::int64_t>(ScriptNumbers::textToInt(
-                DecodedFunctions::readField(place.object, function.fields[s->operand])));
+            ints[s->index] =
+                static_cast<std::int64_t>(ScriptNumbers::textToInt(readField(function, s->operand, place)));
             break;
         case Step::FieldFloat:
-            floats[s->index] = static_cast<double>(ScriptNumbers::textToFloat(
-                DecodedFunctions::readField(place.object, function.fields[s->operand])));
+            floats[s->index] =
+                static_cast<double>(ScriptNumbers::textToFloat(readField(function, s->operand, place)));
             break;
         case Step::StoreFieldInt:
         {
             char text[12];
             ScriptNumbers::formatDecimal(static_cast<std::int32_t>(ints[s->index]), text);
-            DecodedFunctions::writeField(place.object, function.fields[s->operand], text);
+            writeField(function, s->operand, place, text);
             break;
         }
         case Step::StoreFieldFloat:
         {
             char text[ScriptNumbers::kFloatTextSize];
             ScriptNumbers::formatFloat(floats[s->index], text);
-            DecodedFunctions::writeField(place.object, function.fields[s->operand], text);
+            writeField(function, s->operand, place, text);
             break;
         }
         case Step::StoreFieldText:
-            DecodedFunctions::writeField(place.object, function.fields[s->operand],
-                                         function.block->functionStrings + s->stringOffset);
+            writeField(function, s->operand, place, function.block->functionStrings + s->stringOffset);
             break;
         case Step::ReturnField:
         {
-            const char* text = DecodedFunctions::readField(place.object, function.fields[s->operand]);
+            const char* text = readField(function, s->operand, place);
             if (place.result)
             {
                 *place.result = {Kind::FieldText, text, 0.0f, 0};
@@ -1488,7 +1554,7 @@ bool callsUnwatched(std::uint32_t argc)
 }
 
 /// argv's cells (argv[0] the name) as locals; false for a cell of another kind.
-bool readArguments(std::uint32_t argc, ScriptValueRef* argv, Local* arguments)
+[[gnu::always_inline]] inline bool readArguments(std::uint32_t argc, ScriptValueRef* argv, Local* arguments)
 {
     const std::uint32_t count = argc > 0 ? argc - 1 : 0;
     for (std::uint32_t i = 0; i < count; ++i)
@@ -1562,27 +1628,69 @@ bool holdsPlainFields(const DecodedFunction& function, SimObject& object)
     return true;
 }
 
+/// What runsWhole found of the functions a run may reach.
+struct Reach
+{
+    /// Calls nested, the run's own included.
+    std::uint32_t depth = 0;
+    bool usesObject = false;
+    /// Every function is of the block the walk started in.
+    bool oneBlock = true;
+};
+
 /// True when a run of the function on object (null: none) cannot give up
 /// once started: it and every function it may call, nested at most
 /// depthLeft deep, resolve to decoded functions that find what they need.
-/// budget bounds the walk (recursive calls use it up).
+/// budget bounds the walk (recursive calls use it up); reach gathers what
+/// the walk met.
 bool runsWhole(const DecodedFunction& function, Namespace* space, SimObject* object, std::int32_t sequence,
-               std::uint32_t depthLeft, std::uint32_t& budget)
+               std::uint32_t depthLeft, std::uint32_t& budget, const CodeBlock* start, Reach& reach)
 {
     if (depthLeft == 0 || budget == 0)
         return false;
     --budget;
     if (function.usesObject && (!object || !holdsPlainFields(function, *object)))
         return false;
+    reach.usesObject = reach.usesObject || function.usesObject;
+    reach.oneBlock = reach.oneBlock && function.block == start;
+    std::uint32_t deepest = 0;
     for (FunctionCallSite& site : function.sites)
     {
         const DecodedFunction* callee = calleeOf(function, site, space, sequence);
+        Reach below;
         if (!callee ||
             (callee->block != function.block && !namesUnchangedByCall(function.block, *callee->block)) ||
             !runsWhole(*callee, site.calleeSpace, site.passesObject ? object : nullptr, sequence,
-                       depthLeft - 1, budget))
+                       depthLeft - 1, budget, start, below))
             return false;
+        deepest = below.depth > deepest ? below.depth : deepest;
+        reach.usesObject = reach.usesObject || below.usesObject;
+        reach.oneBlock = reach.oneBlock && below.oneBlock;
     }
+    reach.depth = deepest + 1;
+    return true;
+}
+
+/// runsWhole for the outermost run of a method, answered from the
+/// function's memo while it holds.
+bool methodRunsWhole(const DecodedFunction& function, Namespace* space, SimObject* object,
+                     std::int32_t sequence, std::uint32_t depthLeft)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    const DecodedFunction::WholeMemo& memo = function.whole;
+    if (memo.held && memo.sequence == sequence && memo.space == space && depthLeft >= memo.depth &&
+        (!memo.objectClass ||
+         (object && (object->getFlags() & plain) == plain && object->getClassRep() == memo.objectClass)))
+        return true;
+    // Every call site at most once for the common shapes, with room for a
+    // few levels of Parent:: calls.
+    std::uint32_t budget = 16;
+    Reach reach;
+    if (!runsWhole(function, space, object, sequence, depthLeft, budget, function.block, reach))
+        return false;
+    if (reach.oneBlock)
+        function.whole = {true, sequence, space, reach.usesObject ? object->getClassRep() : nullptr,
+                          reach.depth};
     return true;
 }
 } // namespace
@@ -1595,6 +1703,15 @@ DecodedFunctionCache::~DecodedFunctionCache() = default;
 
 const DecodedFunction* DecodedFunctionCache::find(CodeBlock& block, std::uint32_t functionOffset)
 {
+    // Offset 0 is no function's: it marks a recent answer empty.
+    const Recent& recent = mRecent[(functionOffset * 2654435761u) >> 29];
+    if (functionOffset == recent.offset && functionOffset != 0 && block.stretchCache().version() == mVersion)
+        return recent.function;
+    return findSlow(block, functionOffset);
+}
+
+const DecodedFunction* DecodedFunctionCache::findSlow(CodeBlock& block, std::uint32_t functionOffset)
+{
     const std::uint32_t version = block.stretchCache().version();
     if (version != mVersion)
     {
@@ -1603,16 +1720,13 @@ const DecodedFunction* DecodedFunctionCache::find(CodeBlock& block, std::uint32_
             recent = Recent{};
         mVersion = version;
     }
-    // Offset 0 is no function's: it marks a recent answer empty.
-    Recent& recent = mRecent[(functionOffset * 2654435761u) >> 30];
-    if (functionOffset == recent.offset && functionOffset != 0)
-        return recent.function;
     auto found = mFunctions.find(functionOffset);
     if (found == mFunctions.end())
     {
         Translator translator(block, functionOffset);
         found = mFunctions.emplace(functionOffset, translator.translate()).first;
     }
+    Recent& recent = mRecent[(functionOffset * 2654435761u) >> 29];
     recent = {functionOffset, found->second.get()};
     return recent.function;
 }
@@ -1646,19 +1760,19 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
         return false;
     const std::uint32_t depthLeft = callDepthLeft();
     const std::int32_t sequence = Namespace::getCacheSequence();
-    // Every call site at most once for the common shapes, with room for a
-    // few levels of Parent:: calls.
-    std::uint32_t budget = 16;
     Local arguments[ScriptValueStack::MaxArgs];
-    if (!runsWhole(*function, entry.mNamespace, object, sequence, depthLeft, budget) ||
+    if (!methodRunsWhole(*function, entry.mNamespace, object, sequence, depthLeft) ||
         !readArguments(argc, argv, arguments))
         return false;
     // Nothing the run meets can differ from what runsWhole found: it ends
     // done, having changed the object, and is never run again word by word.
     Local returned = kNoVariable;
     const std::uint32_t count = argc > 0 ? argc - 1 : 0;
-    return runDecoded(*function, arguments, count, depthLeft, sequence, returned,
-                      RunPlace{entry.mNamespace, object, &result}) == Outcome::Done;
+    std::uint32_t fieldSelects = 0;
+    const Outcome outcome = runDecoded(*function, arguments, count, depthLeft, sequence, returned,
+                                       RunPlace{entry.mNamespace, object, &result, &fieldSelects});
+    selectedFields(fieldSelects);
+    return outcome == Outcome::Done;
 }
 
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result)

@@ -39,7 +39,6 @@ class Namespace;
 class NamespaceEntry;
 class ScriptValueRef;
 class SimObject;
-class InternedString;
 struct DecodedFunction;
 
 /// The decoded functions of one code block, by function offset (the one
@@ -63,6 +62,8 @@ public:
     static bool isEnabled() { return smEnabled; }
 
 private:
+    const DecodedFunction* findSlow(CodeBlock& block, std::uint32_t functionOffset);
+
     std::unordered_map<std::uint32_t, std::unique_ptr<DecodedFunction>> mFunctions;
     /// The block's stretch cache version the functions were made at: any
     /// rewrite of a code word moves it on.
@@ -73,7 +74,8 @@ private:
         std::uint32_t offset = 0; ///< 0: empty (no function is at offset 0)
         const DecodedFunction* function = nullptr;
     };
-    static constexpr std::uint32_t kRecentCount = 4;
+    static constexpr std::uint32_t kRecentCount = 8;
+    static_assert(kRecentCount == 8, "find picks a slot by the top three bits of a product");
     Recent mRecent[kRecentCount];
 
     static inline bool smEnabled = true;
@@ -139,10 +141,7 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
 /// them (0 while a run is ending). Defined by the interpreter.
 std::uint32_t callDepthLeft();
 
-/// A field selection of the object and its read, as the instructions leave
-/// the field index texts; the text read. Defined by the interpreter.
-const char* readField(SimObject* object, InternedString field);
-/// A field selection of the object and the store of text into it, as the
-/// instructions do it. Defined by the interpreter.
-void writeField(SimObject* object, InternedString field, const char* text);
+/// The field index texts as count field selections without an index leave
+/// them. Defined by the interpreter.
+void selectedFields(std::uint32_t count);
 } // namespace DecodedFunctions

@@ -211,6 +211,11 @@ TEST_F(MethodDecoding, FieldTextsAndNumbersAsTheWords)
     scripts.push_back(
         withObject("total = 5;", "%r = %o.clear() @ \"|\" @ %o.total @ \"|\" @ %o.nothing() @ %o.touched;"));
     scripts.push_back(withObject("", "%r = %o.value() @ \"|\" @ %o.add() @ \"|\" @ %o.sum();"));
+    // Indexed fields and components around calls, which select fields of their own.
+    scripts.push_back(withObject("state = 1;", "%o.vec[1] = \"1 2 3\"; %o.vec[0] = \"4 5 6\";"
+                                               "%r = %o.vec[%o.value()].y @ %o.vec[%o.activate().value()].z;"
+                                               "%o.vec[%o.value()].x = 9; %o.vec[%o.add(1) - 1].y = %o.value();"
+                                               "%r = %r @ \"|\" @ %o.vec[0] @ \"|\" @ %o.vec[1];"));
     expectSameRuns(scripts);
 }
 
