@@ -4,7 +4,8 @@
 // the version word are first compiled as script text and the resulting file
 // is loaded with one byte changed, which reaches the deeper checks. Loop
 // stretches are decoded from every instruction of accepted code, as a jump
-// back may start one anywhere.
+// back may start one anywhere, and every function body is translated as
+// its first call would translate it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,20 @@ void decodeEveryStretch(const CodeBlock& block)
     }
 }
 
+/// Translates every function body as its first call would.
+void decodeEveryFunction(CodeBlock& block)
+{
+    using namespace CodeInstructions;
+    for (std::uint32_t ip = 0; ip < block.codeSize;)
+    {
+        const std::uint32_t op = block.code[ip];
+        const std::uint32_t length = op < OpInvalid ? instructionLength(block.code, block.codeSize, ip) : 1;
+        if (op == OpDefineFunction)
+            (void)block.decodedFunctions().find(block, ip + 1);
+        ip += length ? length : 1;
+    }
+}
+
 void load(const std::uint8_t* data, std::size_t size)
 {
     CodeBlock* block = new CodeBlock();
@@ -45,6 +60,7 @@ void load(const std::uint8_t* data, std::size_t size)
         // Lines and breakpoints must cope with whatever passed validation.
         (void)block->describePosition(block->codeSize / 2);
         decodeEveryStretch(*block);
+        decodeEveryFunction(*block);
         block->setAllBreaks();
         block->clearAllBreaks();
     }

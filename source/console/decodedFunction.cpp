@@ -389,7 +389,8 @@ std::uint32_t Translator::fieldOperand(InternedString field)
 bool Translator::addFieldStore(std::uint32_t ip, std::uint32_t length, Step step, std::uint32_t& nextIp)
 {
     InternedString field;
-    const std::uint32_t end = mIsTarget[ip + length - mBodyStart] ? 0 : fieldStoreEnd(ip + length, field);
+    const std::uint32_t at = ip + length;
+    const std::uint32_t end = at >= mBodyEnd || mIsTarget[at - mBodyStart] ? 0 : fieldStoreEnd(at, field);
     if (end == 0)
         return false;
     FunctionStep& s = add(step);
