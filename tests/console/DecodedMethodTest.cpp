@@ -78,6 +78,7 @@ constexpr const char* kMethods =
     "function DmT::same(%this, %x) { return %this; }"
     "function DmT::sum(%this) { return %this.a + %this.b; }"
     "function DmT::twice(%this, %x) { return %x * 2; }"
+    "function DmN::twice(%this, %x) { return Parent::twice(%this, %x) + 1; }"
     "function DmT::clear(%this) { %this.total = \"\"; return %this.total; }"
     "function DmT::nothing(%this) { %this.touched = 1; }"
     "function DmT::other(%this, %o) { %this = %o; %this.state = 7; return %this.state; }"
@@ -183,6 +184,11 @@ TEST_F(MethodDecoding, TogglesAndCountersAsTheWords)
         "%o = new SimObject() { class = \"DmC\"; superClass = \"DmN\"; state = 0; count_max = 2; };"
         "%r = \"\"; for (%i = 0; %i < 6; %i++) %r = %r @ %o.activate().value() @ %o.counter @ %o.outer;"
         "%o.delete(); %n.delete(); return %r;",
+        // Parent:: calls of numbers, from a method call and from plain calls
+        // of the namespace's function (as numbers and as texts).
+        "%o = new SimObject() { class = \"DmN\"; superClass = \"DmT\"; }; $dmIds = %o;"
+        "%r = %o.twice(4) @ \"|\" @ (DmN::twice(%o, 0.1) + 0) @ \"|\" @ DmN::twice(0, 1e7) @ \"|\" @"
+        "DmN::twice(); %o.delete(); return %r;",
         // A result passed on, stored, tested and dropped.
         withObject("state = 0;", "%o.activate(); %v = %o.activate().activate().value();"
                                  "%r = %v @ (%o.value() ? \"y\" : \"n\") @ (%o.value() + 10);"),
@@ -212,10 +218,11 @@ TEST_F(MethodDecoding, FieldTextsAndNumbersAsTheWords)
         withObject("total = 5;", "%r = %o.clear() @ \"|\" @ %o.total @ \"|\" @ %o.nothing() @ %o.touched;"));
     scripts.push_back(withObject("", "%r = %o.value() @ \"|\" @ %o.add() @ \"|\" @ %o.sum();"));
     // Indexed fields and components around calls, which select fields of their own.
-    scripts.push_back(withObject("state = 1;", "%o.vec[1] = \"1 2 3\"; %o.vec[0] = \"4 5 6\";"
-                                               "%r = %o.vec[%o.value()].y @ %o.vec[%o.activate().value()].z;"
-                                               "%o.vec[%o.value()].x = 9; %o.vec[%o.add(1) - 1].y = %o.value();"
-                                               "%r = %r @ \"|\" @ %o.vec[0] @ \"|\" @ %o.vec[1];"));
+    scripts.push_back(withObject("state = 1;",
+                                 "%o.vec[1] = \"1 2 3\"; %o.vec[0] = \"4 5 6\";"
+                                 "%r = %o.vec[%o.value()].y @ %o.vec[%o.activate().value()].z;"
+                                 "%o.vec[%o.value()].x = 9; %o.vec[%o.add(1) - 1].y = %o.value();"
+                                 "%r = %r @ \"|\" @ %o.vec[0] @ \"|\" @ %o.vec[1];"));
     expectSameRuns(scripts);
 }
 
