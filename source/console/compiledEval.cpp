@@ -2468,14 +2468,30 @@ leave:
     return true;
 }
 
+/// The field index texts as count field selections without an index leave
+/// them: the first moves the current index text to the previous one and
+/// empties it; every later one moves that empty text on.
+inline void noteFieldSelections(std::uint32_t count)
+{
+    if (count == 0)
+        return;
+    if (count == 1 && gCurrentFieldIndex[0])
+        std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, std::strlen(gCurrentFieldIndex) + 1);
+    else
+        gPreviousFieldIndex[0] = 0;
+    gCurrentFieldIndex[0] = 0;
+}
+
 /// A method call (on an object, or Parent::) of entry with argv, run from
 /// the callee's decoded body when it has one; result is then the cell the
 /// callee's return would have pushed, and the call's frames are as a return
 /// leaves them. object is what the callee's selection of its first
 /// parameter would find, when the caller knows it already (null: worked out
-/// here). False, with nothing changed, when the call must run the normal way.
+/// here); sequence is the function sequence now. False, with nothing
+/// changed, when the call must run the normal way.
 [[gnu::noinline]] bool runDecodedMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc,
-                                        ScriptValueRef* argv, SimObject* object, ScriptValueRef& result)
+                                        ScriptValueRef* argv, SimObject* object, std::int32_t sequence,
+                                        ScriptValueRef& result)
 {
     ScriptValue* first = argc > 1 ? argv[1].getValue() : nullptr;
     // The body selects the object by its parameter's text, which is the
@@ -2488,8 +2504,11 @@ leave:
     }
     using Kind = DecodedFunctions::MethodResult::Kind;
     DecodedFunctions::MethodResult returned;
-    if (!DecodedFunctions::runMethod(block, entry, argc, argv, object, returned))
+    const std::uint32_t depthLeft =
+        gRunEnding || gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+    if (!DecodedFunctions::runMethod(block, entry, argc, argv, object, depthLeft, sequence, returned))
         return false;
+    noteFieldSelections(returned.fieldSelects);
     ScriptStringStack& S = gScriptStringStack;
     ScriptValue* cell = nullptr;
     // The texts are made on the string stack above the call's arguments,
@@ -2546,19 +2565,6 @@ leave:
 std::uint32_t DecodedFunctions::callDepthLeft()
 {
     return gRunEnding || gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
-}
-
-void DecodedFunctions::selectedFields(std::uint32_t count)
-{
-    if (count == 0)
-        return;
-    // The first selection moves the current index text to the previous one
-    // and empties it; every later one moves that empty text on.
-    if (count == 1 && gCurrentFieldIndex[0])
-        std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, std::strlen(gCurrentFieldIndex) + 1);
-    else
-        gPreviousFieldIndex[0] = 0;
-    gCurrentFieldIndex[0] = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -4087,7 +4093,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 bool onFloatStack = false;
                 if (entry->mFunctionOffset && entry->mCode &&
                     callKind != static_cast<std::uint32_t>(CallKind::Plain) &&
-                    runDecodedMethod(*this, *entry, callArgc, callArgv, bodyObject, callResult))
+                    runDecodedMethod(*this, *entry, callArgc, callArgv, bodyObject, sequence, callResult))
                 {
                 }
                 else if (entry->mFunctionOffset && entry->mCode)

@@ -1751,7 +1751,7 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
 }
 
 bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-               SimObject* object, MethodResult& result)
+               SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result)
 {
     CodeBlock* code = entry.mCode;
     if (!code || !callsUnwatched(argc) || !namesUnchangedByCall(&block, *code))
@@ -1759,8 +1759,6 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
     const DecodedFunction* function = code->decodedFunctions().find(*code, entry.mFunctionOffset);
     if (!function || function->returnsLocalText)
         return false;
-    const std::uint32_t depthLeft = callDepthLeft();
-    const std::int32_t sequence = Namespace::getCacheSequence();
     Local arguments[ScriptValueStack::MaxArgs];
     if (!methodRunsWhole(*function, entry.mNamespace, object, sequence, depthLeft) ||
         !readArguments(argc, argv, arguments))
@@ -1772,7 +1770,7 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
     std::uint32_t fieldSelects = 0;
     const Outcome outcome = runDecoded(*function, arguments, count, depthLeft, sequence, returned,
                                        RunPlace{entry.mNamespace, object, &result, &fieldSelects});
-    selectedFields(fieldSelects);
+    result.fieldSelects = fieldSelects;
     return outcome == Outcome::Done;
 }
 

@@ -126,22 +126,23 @@ struct MethodResult
     const char* text = nullptr;
     float asFloat = 0.0f;
     std::uint32_t asInt = 0;
+    /// The field selections the run made (each leaves the field index texts
+    /// as a selection of a field without an index does).
+    std::uint32_t fieldSelects = 0;
 };
 
 /// The call of script method entry (a call on an object, or a Parent:: call)
 /// with argv (argv[0] the name, argv[1] the object's text), from code of
-/// block; object is what the body's selection of its first parameter finds
-/// (null when that is not known to be an object). Runs the decoded body
-/// when entry's function qualifies as the notes above say; false, with
-/// nothing changed, when the call must run the normal way.
+/// block, with depthLeft calls left to nest (see callDepthLeft) and the
+/// function sequence now; object is what the body's selection of its first
+/// parameter finds (null when that is not known to be an object). Runs the
+/// decoded body when entry's function qualifies as the notes above say;
+/// false, with nothing changed, when the call must run the normal way.
 bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-               SimObject* object, MethodResult& result);
+               SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result);
 
 /// How many more script calls may nest now before the interpreter refuses
 /// them (0 while a run is ending). Defined by the interpreter.
 std::uint32_t callDepthLeft();
 
-/// The field index texts as count field selections without an index leave
-/// them. Defined by the interpreter.
-void selectedFields(std::uint32_t count);
 } // namespace DecodedFunctions

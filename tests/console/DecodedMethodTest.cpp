@@ -67,26 +67,28 @@ ConcreteClassRep<DmStaticThing> DmStaticThing::sClassRep("DmStaticThing", "TypeD
 // The methods the tests call: getters, toggles, counters with a Parent::
 // call, arithmetic on fields and arguments, constant and empty stores.
 constexpr const char* kMethods =
-    "function DmT::value(%this) { return %this.state; }"
-    "function DmT::activate(%this) { %this.state = !%this.state; return %this; }"
-    "function DmN::activate(%this) { %this.counter = %this.counter + 1;"
-    "  if (%this.counter >= %this.count_max) { Parent::activate(%this); %this.counter = 0; } return %this; }"
-    "function DmC::activate(%this) { %this.outer = %this.outer + 1; Parent::activate(%this); return %this; }"
-    "function DmT::add(%this, %n) { %this.total = %this.total + %n; return %this.total; }"
-    "function DmT::scale(%this, %k) { %this.total = %this.total * %k; %this.label = \"scaled\"; }"
-    "function DmT::bits(%this) { %this.flags = %this.flags | 4; return %this.flags; }"
-    "function DmT::same(%this, %x) { return %this; }"
-    "function DmT::sum(%this) { return %this.a + %this.b; }"
-    "function DmT::twice(%this, %x) { return %x * 2; }"
-    "function DmN::twice(%this, %x) { return Parent::twice(%this, %x) + 1; }"
-    "function DmT::clear(%this) { %this.total = \"\"; return %this.total; }"
-    "function DmT::nothing(%this) { %this.touched = 1; }"
-    "function DmT::other(%this, %o) { %this = %o; %this.state = 7; return %this.state; }"
-    "function DmT::named(%this) { %this.internalName = \"dmInner\"; return %this.internalName; }"
-    "function DmT::reclass(%this) { %this.class = \"DmOther\"; return %this.value(); }"
-    "function DmP::activate(%this) { Parent::activate(%this); return 5; }"
-    "function DmP::lost(%this) { Parent::gone(%this); return 6; }"
-    "function DmQ::activate(%this) { return Parent::activate(%this) @ \"!\"; }"
+    "function DmT::dmValue(%this) { return %this.dmState; }"
+    "function DmT::dmActivate(%this) { %this.dmState = !%this.dmState; return %this; }"
+    "function DmN::dmActivate(%this) { %this.dmCounter = %this.dmCounter + 1;"
+    "  if (%this.dmCounter >= %this.dmCountMax) { Parent::dmActivate(%this); %this.dmCounter = 0; } return "
+    "%this; }"
+    "function DmC::dmActivate(%this) { %this.dmOuter = %this.dmOuter + 1; Parent::dmActivate(%this); return "
+    "%this; }"
+    "function DmT::dmAdd(%this, %n) { %this.dmTotal = %this.dmTotal + %n; return %this.dmTotal; }"
+    "function DmT::dmScale(%this, %k) { %this.dmTotal = %this.dmTotal * %k; %this.dmLabel = \"scaled\"; }"
+    "function DmT::dmBits(%this) { %this.dmFlags = %this.dmFlags | 4; return %this.dmFlags; }"
+    "function DmT::dmSame(%this, %x) { return %this; }"
+    "function DmT::dmSum(%this) { return %this.dmA + %this.dmB; }"
+    "function DmT::dmTwice(%this, %x) { return %x * 2; }"
+    "function DmN::dmTwice(%this, %x) { return Parent::dmTwice(%this, %x) + 1; }"
+    "function DmT::dmClear(%this) { %this.dmTotal = \"\"; return %this.dmTotal; }"
+    "function DmT::dmNothing(%this) { %this.dmTouched = 1; }"
+    "function DmT::dmOther(%this, %o) { %this = %o; %this.dmState = 7; return %this.dmState; }"
+    "function DmT::dmRename(%this) { %this.internalName = \"dmInner\"; return %this.internalName; }"
+    "function DmT::dmReclass(%this) { %this.class = \"DmRelinked\"; return %this.dmValue(); }"
+    "function DmP::dmActivate(%this) { Parent::dmActivate(%this); return 5; }"
+    "function DmP::dmLost(%this) { Parent::dmGone(%this); return 6; }"
+    "function DmQ::dmActivate(%this) { return Parent::dmActivate(%this) @ \"!\"; }"
     "function SimObject::dmBump(%this) { %this.secret = %this.secret + 1; return %this.secret; }"
     "function SimObject::dmCount(%this) { %this.count = %this.count + 1; return %this.count; }";
 
@@ -163,35 +165,39 @@ protected:
 std::string withObject(const std::string& fields, const std::string& body)
 {
     return "%o = new SimObject() { class = \"DmT\"; " + fields + " }; $dmIds = %o; " + body +
-           " %r = %r @ \" [\" @ %o.state @ \",\" @ %o.total @ \",\" @ %o.label @ \",\" @ %o.flags @ \"]\";"
+           " %r = %r @ \" [\" @ %o.dmState @ \",\" @ %o.dmTotal @ \",\" @ %o.dmLabel @ \",\" @ %o.dmFlags @ "
+           "\"]\";"
            " %o.delete(); return %r;";
 }
 } // namespace
 
 TEST_F(MethodDecoding, TogglesAndCountersAsTheWords)
 {
-    EXPECT_NE(decodedMethod("DmT", "value"), nullptr);
-    EXPECT_NE(decodedMethod("DmT", "activate"), nullptr);
-    EXPECT_NE(decodedMethod("DmN", "activate"), nullptr);
+    EXPECT_NE(decodedMethod("DmT", "dmValue"), nullptr);
+    EXPECT_NE(decodedMethod("DmT", "dmActivate"), nullptr);
+    EXPECT_NE(decodedMethod("DmN", "dmActivate"), nullptr);
     expectSameRuns({
-        withObject("state = 1;", "%r = \"\"; for (%i = 0; %i < 5; %i++) %r = %r @ %o.activate().value();"),
+        withObject("dmState = 1;",
+                   "%r = \"\"; for (%i = 0; %i < 5; %i++) %r = %r @ %o.dmActivate().dmValue();"),
         // Two and three levels of Parent:: calls on the same object.
-        "%o = new SimObject() { class = \"DmN\"; superClass = \"DmT\"; state = 1; count_max = 3; counter = "
+        "%o = new SimObject() { class = \"DmN\"; superClass = \"DmT\"; dmState = 1; dmCountMax = 3; "
+        "dmCounter = "
         "0; };"
-        "%r = \"\"; for (%i = 0; %i < 10; %i++) %r = %r @ %o.activate().value() @ %o.counter;"
+        "%r = \"\"; for (%i = 0; %i < 10; %i++) %r = %r @ %o.dmActivate().dmValue() @ %o.dmCounter;"
         "%o.delete(); return %r;",
         "%n = new SimObject() { class = \"DmN\"; superClass = \"DmT\"; };"
-        "%o = new SimObject() { class = \"DmC\"; superClass = \"DmN\"; state = 0; count_max = 2; };"
-        "%r = \"\"; for (%i = 0; %i < 6; %i++) %r = %r @ %o.activate().value() @ %o.counter @ %o.outer;"
+        "%o = new SimObject() { class = \"DmC\"; superClass = \"DmN\"; dmState = 0; dmCountMax = 2; };"
+        "%r = \"\"; for (%i = 0; %i < 6; %i++) %r = %r @ %o.dmActivate().dmValue() @ %o.dmCounter @ "
+        "%o.dmOuter;"
         "%o.delete(); %n.delete(); return %r;",
         // Parent:: calls of numbers, from a method call and from plain calls
         // of the namespace's function (as numbers and as texts).
         "%o = new SimObject() { class = \"DmN\"; superClass = \"DmT\"; }; $dmIds = %o;"
-        "%r = %o.twice(4) @ \"|\" @ (DmN::twice(%o, 0.1) + 0) @ \"|\" @ DmN::twice(0, 1e7) @ \"|\" @"
-        "DmN::twice(); %o.delete(); return %r;",
+        "%r = %o.dmTwice(4) @ \"|\" @ (DmN::dmTwice(%o, 0.1) + 0) @ \"|\" @ DmN::dmTwice(0, 1e7) @ \"|\" @"
+        "DmN::dmTwice(); %o.delete(); return %r;",
         // A result passed on, stored, tested and dropped.
-        withObject("state = 0;", "%o.activate(); %v = %o.activate().activate().value();"
-                                 "%r = %v @ (%o.value() ? \"y\" : \"n\") @ (%o.value() + 10);"),
+        withObject("dmState = 0;", "%o.dmActivate(); %v = %o.dmActivate().dmActivate().dmValue();"
+                                   "%r = %v @ (%o.dmValue() ? \"y\" : \"n\") @ (%o.dmValue() + 10);"),
     });
 }
 
@@ -203,26 +209,27 @@ TEST_F(MethodDecoding, FieldTextsAndNumbersAsTheWords)
                              "4294967297", "-0", "nan"})
     {
         const std::string value = std::string("\"") + text + "\"";
+        scripts.push_back(withObject(
+            "dmState = " + value + "; dmTotal = " + value + "; dmFlags = " + value + ";",
+            "%r = %o.dmValue() @ \"|\" @ (%o.dmValue() + 0) @ \"|\" @ (%o.dmValue() $= " + value +
+                ") @ \"|\" @ %o.dmBits() @ \"|\" @ %o.dmSum() @ \"|\" @ %o.dmActivate().dmValue();"));
         scripts.push_back(
-            withObject("state = " + value + "; total = " + value + "; flags = " + value + ";",
-                       "%r = %o.value() @ \"|\" @ (%o.value() + 0) @ \"|\" @ (%o.value() $= " + value +
-                           ") @ \"|\" @ %o.bits() @ \"|\" @ %o.sum() @ \"|\" @ %o.activate().value();"));
-        scripts.push_back(
-            withObject("total = " + value + ";", "%r = %o.add(" + value + ") @ \"|\" @ %o.add(0.1);"));
+            withObject("dmTotal = " + value + ";", "%r = %o.dmAdd(" + value + ") @ \"|\" @ %o.dmAdd(0.1);"));
     }
     // Floats as stores print them: rounding, large, small, negative zero.
     for (const char* number : {"0.1", "16777217", "1e7", "1e39", "-1e39", "0.000001", "-0", "1234567", "2.5"})
-        scripts.push_back(withObject("total = 1;", std::string("%o.scale(") + number + "); %r = %o.add(" +
-                                                       number + ") @ \"|\" @ %o.twice(" + number + ");"));
-    scripts.push_back(
-        withObject("total = 5;", "%r = %o.clear() @ \"|\" @ %o.total @ \"|\" @ %o.nothing() @ %o.touched;"));
-    scripts.push_back(withObject("", "%r = %o.value() @ \"|\" @ %o.add() @ \"|\" @ %o.sum();"));
+        scripts.push_back(withObject("dmTotal = 1;", std::string("%o.dmScale(") + number +
+                                                         "); %r = %o.dmAdd(" + number +
+                                                         ") @ \"|\" @ %o.dmTwice(" + number + ");"));
+    scripts.push_back(withObject(
+        "dmTotal = 5;", "%r = %o.dmClear() @ \"|\" @ %o.dmTotal @ \"|\" @ %o.dmNothing() @ %o.dmTouched;"));
+    scripts.push_back(withObject("", "%r = %o.dmValue() @ \"|\" @ %o.dmAdd() @ \"|\" @ %o.dmSum();"));
     // Indexed fields and components around calls, which select fields of their own.
-    scripts.push_back(withObject("state = 1;",
-                                 "%o.vec[1] = \"1 2 3\"; %o.vec[0] = \"4 5 6\";"
-                                 "%r = %o.vec[%o.value()].y @ %o.vec[%o.activate().value()].z;"
-                                 "%o.vec[%o.value()].x = 9; %o.vec[%o.add(1) - 1].y = %o.value();"
-                                 "%r = %r @ \"|\" @ %o.vec[0] @ \"|\" @ %o.vec[1];"));
+    scripts.push_back(withObject("dmState = 1;",
+                                 "%o.dmVec[1] = \"1 2 3\"; %o.dmVec[0] = \"4 5 6\";"
+                                 "%r = %o.dmVec[%o.dmValue()].y @ %o.dmVec[%o.dmActivate().dmValue()].z;"
+                                 "%o.dmVec[%o.dmValue()].x = 9; %o.dmVec[%o.dmAdd(1) - 1].y = %o.dmValue();"
+                                 "%r = %r @ \"|\" @ %o.dmVec[0] @ \"|\" @ %o.dmVec[1];"));
     expectSameRuns(scripts);
 }
 
@@ -230,17 +237,17 @@ TEST_F(MethodDecoding, ObjectsNamedEveryWay)
 {
     // By id text, by number, by a name, by a text with blanks, deleted.
     expectSameRuns({
-        withObject("state = 3;", "%r = %o.same(1) @ \"|\" @ (%o.getId() @ \"\").value() @ \"|\" @"
-                                 "(%o.getId() + 0).value() @ \"|\" @ (%o SPC \"\").value() @ \"|\" @"
-                                 "(\" \" @ %o).value();"),
-        "%o = new SimObject(DmNamed) { class = \"DmT\"; state = 8; }; $dmIds = %o;"
-        "%r = DmNamed.same() @ \"|\" @ DmNamed.activate().value() @ \"|\" @ \"DmNamed\".value();"
-        "%o.delete(); return %r @ DmNamed.value();",
-        "%o = new SimObject() { class = \"DmT\"; state = 1; }; %id = %o.getId(); $dmIds = %o; %o.delete();"
-        "return %id.activate() @ %id.value();",
+        withObject("dmState = 3;", "%r = %o.dmSame(1) @ \"|\" @ (%o.getId() @ \"\").dmValue() @ \"|\" @"
+                                   "(%o.getId() + 0).dmValue() @ \"|\" @ (%o SPC \"\").dmValue() @ \"|\" @"
+                                   "(\" \" @ %o).dmValue();"),
+        "%o = new SimObject(DmNamed) { class = \"DmT\"; dmState = 8; }; $dmIds = %o;"
+        "%r = DmNamed.dmSame() @ \"|\" @ DmNamed.dmActivate().dmValue() @ \"|\" @ \"DmNamed\".dmValue();"
+        "%o.delete(); return %r @ DmNamed.dmValue();",
+        "%o = new SimObject() { class = \"DmT\"; dmState = 1; }; %id = %o.getId(); $dmIds = %o; %o.delete();"
+        "return %id.dmActivate() @ %id.dmValue();",
         // A method called as a plain function of its namespace.
-        withObject("state = 2;", "%r = DmT::value(%o) @ \"|\" @ (DmT::value(%o) + 1) @ \"|\" @"
-                                 "DmT::activate(%o) @ \"|\" @ DmT::value(5);"),
+        withObject("dmState = 2;", "%r = DmT::dmValue(%o) @ \"|\" @ (DmT::dmValue(%o) + 1) @ \"|\" @"
+                                   "DmT::dmActivate(%o) @ \"|\" @ DmT::dmValue(5);"),
     });
 }
 
@@ -248,18 +255,18 @@ TEST_F(MethodDecoding, MethodsThatMayMeetOtherCodeRunAsTheWords)
 {
     // A changed object parameter, static fields (one of them relinks the
     // class), a Parent:: callee that is missing or a text of its own.
-    EXPECT_EQ(decodedMethod("DmT", "other"), nullptr);
+    EXPECT_EQ(decodedMethod("DmT", "dmOther"), nullptr);
     expectSameRuns({
-        withObject("state = 0;",
-                   "%p = new SimObject() { class = \"DmT\"; state = 1; }; $dmIds = $dmIds SPC %p;"
-                   "%r = %o.other(%p) @ %p.state; %p.delete();"),
-        withObject("state = 4;", "%r = %o.named() @ %o.internalName @ %o.reclass() @ %o.class;"),
-        "%o = new SimObject() { class = \"DmP\"; superClass = \"DmT\"; state = 0; };"
-        "%r = %o.activate() @ %o.state @ %o.lost(); %o.delete(); return %r;",
-        "%o = new SimObject() { class = \"DmQ\"; superClass = \"DmT\"; state = 0; }; $dmIds = %o;"
-        "%r = %o.activate() @ %o.state; %o.delete(); return %r;",
-        "trace(1); %o = new SimObject() { class = \"DmT\"; state = 1; }; $dmIds = %o;"
-        "%r = %o.activate().value();"
+        withObject("dmState = 0;",
+                   "%p = new SimObject() { class = \"DmT\"; dmState = 1; }; $dmIds = $dmIds SPC %p;"
+                   "%r = %o.dmOther(%p) @ %p.dmState; %p.delete();"),
+        withObject("dmState = 4;", "%r = %o.dmRename() @ %o.internalName @ %o.dmReclass() @ %o.class;"),
+        "%o = new SimObject() { class = \"DmP\"; superClass = \"DmT\"; dmState = 0; };"
+        "%r = %o.dmActivate() @ %o.dmState @ %o.dmLost(); %o.delete(); return %r;",
+        "%o = new SimObject() { class = \"DmQ\"; superClass = \"DmT\"; dmState = 0; }; $dmIds = %o;"
+        "%r = %o.dmActivate() @ %o.dmState; %o.delete(); return %r;",
+        "trace(1); %o = new SimObject() { class = \"DmT\"; dmState = 1; }; $dmIds = %o;"
+        "%r = %o.dmActivate().dmValue();"
         "trace(0); %o.delete(); return %r;",
     });
 }
@@ -308,20 +315,20 @@ TEST_F(MethodDecoding, ClassesWithFieldFunctionsSeeEveryReadAndWrite)
 // as the word-by-word run, and the next run goes on as usual.
 TEST_F(MethodDecoding, DepthLimitAsBefore)
 {
-    Con::evaluateText("function dmDeep(%n, %o) { if (%n <= 0) return %o.activate().value(); "
+    Con::evaluateText("function dmDeep(%n, %o) { if (%n <= 0) return %o.dmActivate().dmValue(); "
                       "%r = dmDeep(%n - 1, %o); return %r; }");
     for (const char* depth : {"10", "995", "996", "997", "998", "999", "1000"})
     {
         const std::string script =
             std::string("%n = new SimObject() { class = \"DmN\"; superClass = \"DmT\"; };"
                         "%o = new SimObject() { class = \"DmC\"; superClass = \"DmN\";"
-                        "state = 0; count_max = 1; }; $dmIds = %o SPC %n;") +
+                        "dmState = 0; dmCountMax = 1; }; $dmIds = %o SPC %n;") +
             "%r = dmDeep(" + depth +
-            ", %o) @ %o.state @ %o.counter @ %o.outer; %o.delete(); %n.delete();"
+            ", %o) @ %o.dmState @ %o.dmCounter @ %o.dmOuter; %o.delete(); %n.delete();"
             "return %r;";
         expectSameRuns({script});
     }
-    EXPECT_EQ(eval("%o = new SimObject() { class = \"DmT\"; state = 0; }; %r = dmDeep(20, %o); %o.delete();"
+    EXPECT_EQ(eval("%o = new SimObject() { class = \"DmT\"; dmState = 0; }; %r = dmDeep(20, %o); %o.delete();"
                    "return %r;"),
               "1");
 }
