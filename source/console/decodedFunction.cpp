@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "console/ast.h"
@@ -136,8 +137,8 @@ enum class Step : std::uint8_t
     StoreFieldInt,
     /// Field operand of the object = "%g" of F[index].
     StoreFieldFloat,
-    /// Field operand of the object = the constant text at stringOffset of
-    /// the function strings.
+    /// Field operand of the object = the constant text target of the
+    /// function's stored texts.
     StoreFieldText,
     /// Returns the text of field operand of the object.
     ReturnField,
@@ -172,8 +173,6 @@ struct FunctionStep
     std::uint16_t target = 0;
     std::uint32_t operand = 0;
     double constant = 0.0;
-    /// StoreFieldText: the text's offset in the function strings.
-    std::uint32_t stringOffset = 0;
 };
 
 /// The function a call instruction names, as last resolved.
@@ -191,11 +190,7 @@ struct FunctionCallSite
     bool passesObject = false;
     std::int32_t sequence = 0;
     bool resolved = false;
-    /// For a Parent:: call, the namespace it was looked up for.
-    Namespace* lookedFor = nullptr;
     const DecodedFunction* callee = nullptr;
-    /// The namespace of the callee's entry: where its own Parent:: calls look.
-    Namespace* calleeSpace = nullptr;
     /// The stretch cache version of the callee's block when it was found:
     /// the callee is gone once that moves on.
     std::uint32_t version = 0;
@@ -225,6 +220,9 @@ struct DecodedFunction
     /// word by word until functions change.
     mutable std::int32_t unresolvedSequence = 0;
     mutable bool unresolved = false;
+    /// The namespace the function is defined in (its entry's), where its
+    /// Parent:: calls look: noted whenever an entry leads to the function.
+    mutable Namespace* space = nullptr;
     /// The local slot of the first parameter, the one a method's object is
     /// named by (kNoSlot when there is none).
     std::uint8_t thisSlot = kNoSlot;
@@ -236,6 +234,9 @@ struct DecodedFunction
     bool returnsLocalText = false;
     /// The fields the steps name, by their operand.
     std::vector<InternedString> fields;
+    /// The constant texts stored into fields, as offsets in the function
+    /// strings, by their steps' target.
+    std::vector<std::uint32_t> storedTexts;
     /// By field operand: the entry last found in the dictionary of that
     /// version (null: the field is absent). Dictionary versions are never
     /// shared, so a memo whose version matches is the answer.
@@ -934,7 +935,10 @@ bool Translator::decodeBody()
             const std::uint32_t offset = mCode[ip + 1];
             if (offset < mBlock.functionStringsMaxLen && addFieldStore(ip, length, Step::StoreFieldText, ip))
             {
-                mFunction->steps.back().stringOffset = offset;
+                if (mFunction->storedTexts.size() > 0xFFFF)
+                    return false;
+                mFunction->steps.back().target = static_cast<std::uint16_t>(mFunction->storedTexts.size());
+                mFunction->storedTexts.push_back(offset);
                 current = mThisSlot;
                 currentCreate = false;
                 continue;
@@ -1180,19 +1184,29 @@ std::int64_t intOperation(std::uint8_t op, std::int64_t a, std::int64_t b)
     }
 }
 
+/// Notes the namespace an entry leading to the function is in; its Parent::
+/// calls look there, so their callees are looked up again when it changes.
+void noteSpace(const DecodedFunction& function, Namespace* space)
+{
+    if (function.space == space)
+        return;
+    function.space = space;
+    for (FunctionCallSite& site : function.sites)
+        if (site.parent)
+            site.resolved = false;
+}
+
 /// The callee of a call site, resolved again whenever functions changed
 /// (sequence is the function sequence now) or, for a Parent:: call, the
-/// caller's namespace (space) is another; null when it is no function that
-/// runs decoded in the caller's place. A plain call's callee knows no
-/// object, so a method there is none.
+/// caller's namespace (space) changed (see noteSpace); null when it is no
+/// function that runs decoded in the caller's place. A plain call's callee
+/// knows no object, so a method there is none.
 [[gnu::noinline]] const DecodedFunction* resolveCallee(FunctionCallSite& site, Namespace* space,
                                                        std::int32_t sequence)
 {
     site.resolved = true;
     site.sequence = sequence;
-    site.lookedFor = space;
     site.callee = nullptr;
-    site.calleeSpace = nullptr;
     // As the call instruction looks: a lookup in the namespace it names
     // (which the global one is for no name), or in the caller's parent.
     Namespace* lookIn = site.parent   ? (space ? space->mParent : nullptr)
@@ -1203,7 +1217,8 @@ std::int64_t intOperation(std::uint8_t op, std::int64_t a, std::int64_t b)
     {
         site.callee = entry->mCode->decodedFunctions().find(*entry->mCode, entry->mFunctionOffset);
         site.version = entry->mCode->stretchCache().version();
-        site.calleeSpace = entry->mNamespace;
+        if (site.callee)
+            noteSpace(*site.callee, entry->mNamespace);
         if (site.callee && site.callee->usesObject && !site.passesObject)
             site.callee = nullptr;
     }
@@ -1213,14 +1228,14 @@ std::int64_t intOperation(std::uint8_t op, std::int64_t a, std::int64_t b)
 /// resolveCallee, answered from the site while functions stay the same. A
 /// callee of the caller's own block is current with the caller; one of
 /// another block is while that block's stretch cache version stays.
-[[gnu::always_inline]] inline const DecodedFunction*
-calleeOf(const DecodedFunction& caller, FunctionCallSite& site, Namespace* space, std::int32_t sequence)
+[[gnu::always_inline]] inline const DecodedFunction* calleeOf(const DecodedFunction& caller,
+                                                              FunctionCallSite& site, std::int32_t sequence)
 {
-    if (site.resolved && site.sequence == sequence && (!site.parent || site.lookedFor == space) &&
+    if (site.resolved && site.sequence == sequence &&
         (!site.callee || site.callee->block == caller.block ||
          site.callee->block->stretchCache().version() == site.version))
         return site.callee;
-    return resolveCallee(site, space, sequence);
+    return resolveCallee(site, caller.space, sequence);
 }
 
 /// The readings of a text, as a cell holding it gives them.
@@ -1231,13 +1246,10 @@ calleeOf(const DecodedFunction& caller, FunctionCallSite& site, Namespace* space
     return {Held::Text, cell.getInt(), cell.getFloat()};
 }
 
-/// What the function's run needs besides its arguments: the namespace of
-/// the function (where its Parent:: calls look), the object its first
-/// parameter names (null but for methods) and, for the outermost run of a
-/// method, where its result goes.
+/// What a method's run needs besides its arguments: the object its first
+/// parameter names and, for the outermost run, where its result goes.
 struct RunPlace
 {
-    Namespace* space = nullptr;
     SimObject* object = nullptr;
     DecodedFunctions::MethodResult* result = nullptr;
     /// The field selections of the run and the runs it calls.
@@ -1282,16 +1294,34 @@ void writeField(const DecodedFunction& function, std::uint32_t operand, const Ru
     place.object->writeDataField(function.fields[operand], nullptr, text);
 }
 
+/// The place of a run that is no method's: nothing, passed as nothing.
+struct NoPlace
+{
+};
+
+template <bool onObject>
+using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
+
 /// Runs the function's steps on the arguments. sequence is the function
-/// sequence, which stays as it is while a decoded run lasts.
+/// sequence, which stays as it is while a decoded run lasts. A run of a
+/// method (onObject) knows the object of its first parameter; any other
+/// run, of the many a function of numbers makes, is kept free of the object
+/// and result work (a function that uses the object never runs so: its
+/// callers refuse it).
+template <bool onObject>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
-                   std::uint32_t depthLeft, std::int32_t sequence, Local& returned, const RunPlace& place)
+                   std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place)
 {
     using Kind = DecodedFunctions::MethodResult::Kind;
     if (depthLeft == 0)
         return Outcome::TooDeep;
-    if (function.usesObject && !place.object)
-        return Outcome::Unresolved;
+    DecodedFunctions::MethodResult* result = nullptr;
+    if constexpr (onObject)
+    {
+        if (function.usesObject && !place.object)
+            return Outcome::Unresolved;
+        result = place.result;
+    }
     Local locals[kMaxLocals];
     for (std::uint32_t i = 0; i < function.localCount; ++i)
         locals[i] = kNoVariable;
@@ -1442,33 +1472,42 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
         case Step::Call:
         {
             FunctionCallSite& site = function.sites[s->operand];
-            const DecodedFunction* callee = calleeOf(function, site, place.space, sequence);
+            const DecodedFunction* callee = calleeOf(function, site, sequence);
             if (!callee ||
                 (callee->block != function.block && !namesUnchangedByCall(function.block, *callee->block)))
                 return Outcome::Unresolved;
-            Local result = kNoVariable;
+            Local calleeResult = kNoVariable;
+            Outcome outcome;
             // A Parent:: call's first argument is the first parameter: the same object.
-            const RunPlace calleePlace{site.calleeSpace, site.passesObject ? place.object : nullptr, nullptr,
-                                       place.fieldSelects};
-            const Outcome outcome = runDecoded(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
-                                               result, calleePlace);
+            if constexpr (onObject)
+                outcome =
+                    site.passesObject
+                        ? runDecoded<true>(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
+                                           calleeResult, RunPlace{place.object, nullptr, place.fieldSelects})
+                        : runDecoded<false>(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
+                                            calleeResult, NoPlace{});
+            else if (callee->usesObject)
+                return Outcome::Unresolved; // a Parent:: call of a method, from a run without its object
+            else
+                outcome = runDecoded<false>(*callee, passed + s->other, s->count, depthLeft - 1, sequence,
+                                            calleeResult, NoPlace{});
             if (outcome != Outcome::Done)
                 return outcome;
             if (s->taken == Taken::Float)
-                floats[s->index] = static_cast<double>(result.floatReading);
+                floats[s->index] = static_cast<double>(calleeResult.floatReading);
             else if (s->taken == Taken::Int)
-                ints[s->index] = static_cast<std::int64_t>(intOf(result));
+                ints[s->index] = static_cast<std::int64_t>(intOf(calleeResult));
             else if (s->taken == Taken::Argument)
-                passed[s->index] = textReading(result);
+                passed[s->index] = textReading(calleeResult);
             else if (s->taken == Taken::Returned)
             {
-                const Local text = textReading(result);
+                const Local text = textReading(calleeResult);
                 returned = {Held::Text, intOf(text), text.floatReading};
                 return Outcome::Done;
             }
             else if (s->taken == Taken::Stored && (s->create || locals[s->slot].held != Held::Nothing))
             {
-                const Local text = textReading(result);
+                const Local text = textReading(calleeResult);
                 locals[s->slot] =
                     text.held == Held::Empty ? kEmptyText : Local{Held::Text, intOf(text), text.floatReading};
             }
@@ -1476,62 +1515,82 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
         }
         case Step::ReturnFloat:
             returned = floatCell(static_cast<float>(floats[s->index]));
-            if (place.result)
-                *place.result = {Kind::Float, nullptr, returned.floatReading, 0};
+            if (result)
+                *result = {Kind::Float, nullptr, returned.floatReading, 0};
             return Outcome::Done;
         case Step::ReturnInt:
             returned = intCell(static_cast<std::uint32_t>(ints[s->index]));
-            if (place.result)
-                *place.result = {Kind::Int, nullptr, 0.0f, returned.intReading};
+            if (result)
+                *result = {Kind::Int, nullptr, 0.0f, returned.intReading};
             return Outcome::Done;
         case Step::ReturnNothing:
             returned = kEmptyText;
-            if (place.result)
-                *place.result = {Kind::Empty, nullptr, 0.0f, 0};
+            if (result)
+                *result = {Kind::Empty, nullptr, 0.0f, 0};
             return Outcome::Done;
         case Step::ReturnLocal:
             returned = textReading(locals[s->slot]);
             // A method's result is a local only when it is the unchanged
             // first parameter (see returnsLocalText).
-            if (place.result)
-                *place.result = {Kind::This, nullptr, 0.0f, 0};
+            if (result)
+                *result = {Kind::This, nullptr, 0.0f, 0};
             return Outcome::Done;
+        // The steps of fields: only in a method's run (see usesObject).
         case Step::FieldInt:
-            ints[s->index] =
-                static_cast<std::int64_t>(ScriptNumbers::textToInt(readField(function, s->operand, place)));
-            break;
-        case Step::FieldFloat:
-            floats[s->index] =
-                static_cast<double>(ScriptNumbers::textToFloat(readField(function, s->operand, place)));
-            break;
-        case Step::StoreFieldInt:
-        {
-            char text[12];
-            ScriptNumbers::formatDecimal(static_cast<std::int32_t>(ints[s->index]), text);
-            writeField(function, s->operand, place, text);
-            break;
-        }
-        case Step::StoreFieldFloat:
-        {
-            char text[ScriptNumbers::kFloatTextSize];
-            ScriptNumbers::formatFloat(floats[s->index], text);
-            writeField(function, s->operand, place, text);
-            break;
-        }
-        case Step::StoreFieldText:
-            writeField(function, s->operand, place, function.block->functionStrings + s->stringOffset);
-            break;
-        case Step::ReturnField:
-        {
-            const char* text = readField(function, s->operand, place);
-            if (place.result)
+            if constexpr (onObject)
             {
-                *place.result = {Kind::FieldText, text, 0.0f, 0};
+                ints[s->index] = static_cast<std::int64_t>(
+                    ScriptNumbers::textToInt(readField(function, s->operand, place)));
+                break;
+            }
+            return Outcome::Unresolved;
+        case Step::FieldFloat:
+            if constexpr (onObject)
+            {
+                floats[s->index] =
+                    static_cast<double>(ScriptNumbers::textToFloat(readField(function, s->operand, place)));
+                break;
+            }
+            return Outcome::Unresolved;
+        case Step::StoreFieldInt:
+            if constexpr (onObject)
+            {
+                char text[12];
+                ScriptNumbers::formatDecimal(static_cast<std::int32_t>(ints[s->index]), text);
+                writeField(function, s->operand, place, text);
+                break;
+            }
+            return Outcome::Unresolved;
+        case Step::StoreFieldFloat:
+            if constexpr (onObject)
+            {
+                char text[ScriptNumbers::kFloatTextSize];
+                ScriptNumbers::formatFloat(floats[s->index], text);
+                writeField(function, s->operand, place, text);
+                break;
+            }
+            return Outcome::Unresolved;
+        case Step::StoreFieldText:
+            if constexpr (onObject)
+            {
+                writeField(function, s->operand, place,
+                           function.block->functionStrings + function.storedTexts[s->target]);
+                break;
+            }
+            return Outcome::Unresolved;
+        case Step::ReturnField:
+            if constexpr (onObject)
+            {
+                const char* text = readField(function, s->operand, place);
+                if (result)
+                {
+                    *result = {Kind::FieldText, text, 0.0f, 0};
+                    return Outcome::Done;
+                }
+                returned = readingsOfText(text);
                 return Outcome::Done;
             }
-            returned = readingsOfText(text);
-            return Outcome::Done;
-        }
+            return Outcome::Unresolved;
         default:
             // Steps come only from the translator, which makes none other.
             __builtin_unreachable();
@@ -1598,8 +1657,9 @@ Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Sc
     if (!readArguments(argc, argv, arguments))
         return Outcome::Unresolved;
     const std::uint32_t count = argc > 0 ? argc - 1 : 0;
+    noteSpace(*function, entry.mNamespace);
     const Outcome outcome =
-        runDecoded(*function, arguments, count, depthLeft, sequence, returned, RunPlace{entry.mNamespace});
+        runDecoded<false>(*function, arguments, count, depthLeft, sequence, returned, NoPlace{});
     if (outcome != Outcome::Done)
         gGaveUpWithDepthLeft = depthLeft;
     if (outcome == Outcome::Unresolved)
@@ -1644,7 +1704,7 @@ struct Reach
 /// depthLeft deep, resolve to decoded functions that find what they need.
 /// budget bounds the walk (recursive calls use it up); reach gathers what
 /// the walk met.
-bool runsWhole(const DecodedFunction& function, Namespace* space, SimObject* object, std::int32_t sequence,
+bool runsWhole(const DecodedFunction& function, SimObject* object, std::int32_t sequence,
                std::uint32_t depthLeft, std::uint32_t& budget, const CodeBlock* start, Reach& reach)
 {
     if (depthLeft == 0 || budget == 0)
@@ -1657,12 +1717,12 @@ bool runsWhole(const DecodedFunction& function, Namespace* space, SimObject* obj
     std::uint32_t deepest = 0;
     for (FunctionCallSite& site : function.sites)
     {
-        const DecodedFunction* callee = calleeOf(function, site, space, sequence);
+        const DecodedFunction* callee = calleeOf(function, site, sequence);
         Reach below;
         if (!callee ||
             (callee->block != function.block && !namesUnchangedByCall(function.block, *callee->block)) ||
-            !runsWhole(*callee, site.calleeSpace, site.passesObject ? object : nullptr, sequence,
-                       depthLeft - 1, budget, start, below))
+            !runsWhole(*callee, site.passesObject ? object : nullptr, sequence, depthLeft - 1, budget, start,
+                       below))
             return false;
         deepest = below.depth > deepest ? below.depth : deepest;
         reach.usesObject = reach.usesObject || below.usesObject;
@@ -1674,9 +1734,10 @@ bool runsWhole(const DecodedFunction& function, Namespace* space, SimObject* obj
 
 /// runsWhole for the outermost run of a method, answered from the
 /// function's memo while it holds.
-bool methodRunsWhole(const DecodedFunction& function, Namespace* space, SimObject* object,
-                     std::int32_t sequence, std::uint32_t depthLeft)
+bool methodRunsWhole(const DecodedFunction& function, SimObject* object, std::int32_t sequence,
+                     std::uint32_t depthLeft)
 {
+    Namespace* const space = function.space;
     constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
     const DecodedFunction::WholeMemo& memo = function.whole;
     if (memo.held && memo.sequence == sequence && memo.space == space && depthLeft >= memo.depth &&
@@ -1687,7 +1748,7 @@ bool methodRunsWhole(const DecodedFunction& function, Namespace* space, SimObjec
     // few levels of Parent:: calls.
     std::uint32_t budget = 16;
     Reach reach;
-    if (!runsWhole(function, space, object, sequence, depthLeft, budget, function.block, reach))
+    if (!runsWhole(function, object, sequence, depthLeft, budget, function.block, reach))
         return false;
     if (reach.oneBlock)
         function.whole = {true, sequence, space, reach.usesObject ? object->getClassRep() : nullptr,
@@ -1760,16 +1821,16 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
     if (!function || function->returnsLocalText)
         return false;
     Local arguments[ScriptValueStack::MaxArgs];
-    if (!methodRunsWhole(*function, entry.mNamespace, object, sequence, depthLeft) ||
-        !readArguments(argc, argv, arguments))
+    noteSpace(*function, entry.mNamespace);
+    if (!methodRunsWhole(*function, object, sequence, depthLeft) || !readArguments(argc, argv, arguments))
         return false;
     // Nothing the run meets can differ from what runsWhole found: it ends
     // done, having changed the object, and is never run again word by word.
     Local returned = kNoVariable;
     const std::uint32_t count = argc > 0 ? argc - 1 : 0;
     std::uint32_t fieldSelects = 0;
-    const Outcome outcome = runDecoded(*function, arguments, count, depthLeft, sequence, returned,
-                                       RunPlace{entry.mNamespace, object, &result, &fieldSelects});
+    const Outcome outcome = runDecoded<true>(*function, arguments, count, depthLeft, sequence, returned,
+                                             RunPlace{object, &result, &fieldSelects});
     result.fieldSelects = fieldSelects;
     return outcome == Outcome::Done;
 }
