@@ -20,8 +20,9 @@
 namespace
 {
 /// Decodes a stretch from every instruction start, with the constant table
-/// that instruction's code reads: its function body's or the top level's.
-void decodeEveryStretch(const CodeBlock& block)
+/// that instruction's code reads: its function body's or the top level's;
+/// translates every function body as its first call would.
+void decodeEverything(CodeBlock& block)
 {
     using namespace CodeInstructions;
     std::uint32_t functionEnd = 0;
@@ -31,22 +32,10 @@ void decodeEveryStretch(const CodeBlock& block)
         const std::uint32_t length = op < OpInvalid ? instructionLength(block.code, block.codeSize, ip) : 1;
         (void)decodeStretch(block.code, block.codeSize, block.localSlotWords(),
                             ip < functionEnd ? block.functionFloats : block.globalFloats, ip);
-        if (op == OpDefineFunction && (block.code[ip + 7] & 1) != 0)
-            functionEnd = block.code[ip + 8];
-        ip += length ? length : 1;
-    }
-}
-
-/// Translates every function body as its first call would.
-void decodeEveryFunction(CodeBlock& block)
-{
-    using namespace CodeInstructions;
-    for (std::uint32_t ip = 0; ip < block.codeSize;)
-    {
-        const std::uint32_t op = block.code[ip];
-        const std::uint32_t length = op < OpInvalid ? instructionLength(block.code, block.codeSize, ip) : 1;
         if (op == OpDefineFunction)
             (void)block.decodedFunctions().find(block, ip + 1);
+        if (op == OpDefineFunction && (block.code[ip + 7] & 1) != 0)
+            functionEnd = block.code[ip + 8];
         ip += length ? length : 1;
     }
 }
@@ -59,8 +48,7 @@ void load(const std::uint8_t* data, std::size_t size)
     {
         // Lines and breakpoints must cope with whatever passed validation.
         (void)block->describePosition(block->codeSize / 2);
-        decodeEveryStretch(*block);
-        decodeEveryFunction(*block);
+        decodeEverything(*block);
         block->setAllBreaks();
         block->clearAllBreaks();
     }

@@ -4091,12 +4091,11 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 }
                 ScriptValueRef callResult;
                 bool onFloatStack = false;
-                if (entry->mFunctionOffset && entry->mCode &&
+                const bool ranDecoded =
+                    entry->mFunctionOffset && entry->mCode &&
                     callKind != static_cast<std::uint32_t>(CallKind::Plain) &&
-                    runDecodedMethod(*this, *entry, callArgc, callArgv, bodyObject, sequence, callResult))
-                {
-                }
-                else if (entry->mFunctionOffset && entry->mCode)
+                    runDecodedMethod(*this, *entry, callArgc, callArgv, bodyObject, sequence, callResult);
+                if (!ranDecoded && entry->mFunctionOffset && entry->mCode)
                 {
                     gCallerTakesNumber = next == OpTextToFloat;
                     callResult = entry->mCode->execute(entry->mFunctionOffset, fnName, entry->mNamespace,

@@ -223,11 +223,9 @@ struct DecodedFunction
     /// The namespace the function is defined in (its entry's), where its
     /// Parent:: calls look: noted whenever an entry leads to the function.
     mutable Namespace* space = nullptr;
-    /// The local slot of the first parameter, the one a method's object is
-    /// named by (kNoSlot when there is none).
-    std::uint8_t thisSlot = kNoSlot;
-    /// True when steps read or write fields of the object thisSlot names:
-    /// the function runs only from a method call that knows the object.
+    /// True when steps read or write fields of the object the first
+    /// parameter names: the function runs only from a method call that
+    /// knows the object.
     bool usesObject = false;
     /// True when the result may be a text the caller of a method cannot be
     /// handed (a local other than an unchanged first parameter).
@@ -542,7 +540,6 @@ std::unique_ptr<DecodedFunction> Translator::translate()
         mFunction->parameterSlots.push_back(slot);
     }
     mThisSlot = parameterCount > 0 ? mFunction->parameterSlots[0] : kNoSlot;
-    mFunction->thisSlot = mThisSlot;
     if (!decodeBody())
         return nullptr;
     for (const FunctionStep& s : mFunction->steps)
@@ -1113,6 +1110,14 @@ bool namesUnchangedByCall(const CodeBlock* running, const CodeBlock& callee)
                      globalTextIs(conRootName(), last->modPath.isNull() ? "" : last->modPath.c_str()));
 }
 
+/// The readings of a text, as a cell holding it gives them.
+[[gnu::noinline]] Local readingsOfText(const char* text)
+{
+    ScriptValue cell;
+    cell.setText(text);
+    return {Held::Text, cell.getInt(), cell.getFloat()};
+}
+
 /// The readings of the text a number local prints as, read back.
 [[gnu::noinline]] Local printedReading(const Local& local)
 {
@@ -1121,9 +1126,7 @@ bool namesUnchangedByCall(const CodeBlock* running, const CodeBlock& callee)
         cell.setInt(local.intReading);
     else
         cell.setFloat(local.floatReading);
-    ScriptValue text;
-    text.setText(cell.getText());
-    return {Held::Text, text.getInt(), text.getFloat()};
+    return readingsOfText(cell.getText());
 }
 
 /// The readings of the local's text, as a caller reading the returned text
@@ -1236,14 +1239,6 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
          site.callee->block->stretchCache().version() == site.version))
         return site.callee;
     return resolveCallee(site, caller.space, sequence);
-}
-
-/// The readings of a text, as a cell holding it gives them.
-[[gnu::noinline]] Local readingsOfText(const char* text)
-{
-    ScriptValue cell;
-    cell.setText(text);
-    return {Held::Text, cell.getInt(), cell.getFloat()};
 }
 
 /// What a method's run needs besides its arguments: the object its first
