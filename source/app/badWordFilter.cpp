@@ -175,6 +175,10 @@ std::vector<BadWordFilter::Character> BadWordFilter::splitCharacters(const char*
     {
         std::uint32_t codePoint = 0;
         const std::uint32_t length = decodeUtf8(bytes + at, codePoint);
+        // A byte that begins no UTF-8 character is a Latin-1 letter of its
+        // own ("\xda" folds to U), as texts from older files hold them.
+        if (codePoint == 0xFFFFFFFF)
+            codePoint = bytes[at];
         characters.push_back({at, length, foldLetter(codePoint)});
         at += length;
     }

@@ -23,17 +23,12 @@
 
 namespace
 {
-enum class ArraySortOrder
-{
-    Natural,
-    Numeric,
-    Function,
-};
+struct ArraySortState;
+using ArrayPairCompare = int (*)(ArraySortState&, const ArrayObject::Pair&, const ArrayObject::Pair&);
 
 struct ArraySortState
 {
-    ArraySortOrder order = ArraySortOrder::Natural;
-    bool byValue = true;
+    ArrayPairCompare compare = nullptr;
     bool descending = false;
     bool caseSensitive = false;
     InternedString functionName;
@@ -68,6 +63,19 @@ int arraySortResultSign(const ScriptValueRef& result)
     return arraySortSign(std::strtol(value->getText(), nullptr, 10));
 }
 
+int arraySortNatural(const ArraySortState& state, const String& a, const String& b)
+{
+    return arraySortSign(compareNatural(a.c_str(), b.c_str(), !state.caseSensitive));
+}
+
+// The texts are read again at every comparison, in single precision; a
+// difference that is not a number ranks the two equal.
+int arraySortNumeric(const String& a, const String& b)
+{
+    const float difference = std::strtof(a.c_str(), nullptr) - std::strtof(b.c_str(), nullptr);
+    return difference < 0.0f ? -1 : (difference > 0.0f ? 1 : 0);
+}
+
 int arraySortCallFunction(ArraySortState& state, const String& a, const String& b)
 {
     // Once the array is gone the remaining comparisons are pointless; the
@@ -87,26 +95,36 @@ int arraySortCallFunction(ArraySortState& state, const String& a, const String& 
     return answer;
 }
 
+// The six orders a sort can take: each answers negative when A goes first,
+// 0 when the two rank equal and positive when B goes first.
+int compareValuesNatural(ArraySortState& state, const ArrayObject::Pair& a, const ArrayObject::Pair& b)
+{
+    return arraySortNatural(state, a.value, b.value);
+}
+int compareKeysNatural(ArraySortState& state, const ArrayObject::Pair& a, const ArrayObject::Pair& b)
+{
+    return arraySortNatural(state, a.key, b.key);
+}
+int compareValuesNumeric(ArraySortState&, const ArrayObject::Pair& a, const ArrayObject::Pair& b)
+{
+    return arraySortNumeric(a.value, b.value);
+}
+int compareKeysNumeric(ArraySortState&, const ArrayObject::Pair& a, const ArrayObject::Pair& b)
+{
+    return arraySortNumeric(a.key, b.key);
+}
+int compareValuesByFunction(ArraySortState& state, const ArrayObject::Pair& a, const ArrayObject::Pair& b)
+{
+    return arraySortCallFunction(state, a.value, b.value);
+}
+int compareKeysByFunction(ArraySortState& state, const ArrayObject::Pair& a, const ArrayObject::Pair& b)
+{
+    return arraySortCallFunction(state, a.key, b.key);
+}
+
 int arraySortCompare(ArraySortState& state, const ArrayObject::Pair& first, const ArrayObject::Pair& second)
 {
-    const String& a = state.byValue ? first.value : first.key;
-    const String& b = state.byValue ? second.value : second.key;
-    int result = 0;
-    switch (state.order)
-    {
-    case ArraySortOrder::Natural:
-        result = arraySortSign(compareNatural(a.c_str(), b.c_str(), !state.caseSensitive));
-        break;
-    case ArraySortOrder::Numeric:
-    {
-        const float difference = std::strtof(a.c_str(), nullptr) - std::strtof(b.c_str(), nullptr);
-        result = difference < 0.0f ? -1 : (difference > 0.0f ? 1 : 0);
-        break;
-    }
-    case ArraySortOrder::Function:
-        result = arraySortCallFunction(state, a, b);
-        break;
-    }
+    const int result = state.compare(state, first, second);
     return state.descending ? -result : result;
 }
 
@@ -148,8 +166,10 @@ void ArrayObject::sortPairs(bool byValue, bool ascending, bool numeric)
     if (mPairs.size() < 2)
         return;
     ArraySortState state;
-    state.order = numeric ? ArraySortOrder::Numeric : ArraySortOrder::Natural;
-    state.byValue = byValue;
+    if (numeric)
+        state.compare = byValue ? compareValuesNumeric : compareKeysNumeric;
+    else
+        state.compare = byValue ? compareValuesNatural : compareKeysNatural;
     state.descending = !ascending;
     state.caseSensitive = mCaseSensitive;
     std::vector<Pair> work(mPairs.begin(), mPairs.end());
@@ -164,8 +184,7 @@ void ArrayObject::sortPairsByFunction(bool byValue, bool ascending, const char* 
     if (mPairs.size() < 2)
         return;
     ArraySortState state;
-    state.order = ArraySortOrder::Function;
-    state.byValue = byValue;
+    state.compare = byValue ? compareValuesByFunction : compareKeysByFunction;
     state.descending = !ascending;
     state.caseSensitive = mCaseSensitive;
     state.functionName = StringTable::get().insert(functionName ? functionName : "");

@@ -19,12 +19,23 @@ TEST(BadWordFilter, FindsWordsThroughCaseAccentsDigitsAndPunctuation)
     BadWordFilter filter;
     ASSERT_TRUE(filter.addBadWord("bolt"));
     const FilterCase cases[] = {
-        {"bolt", true},         {"a thunderbolt!", true}, {"b.o.l.t", true},
-        {"B O L T", true},      {"b0lt", true},           {"BÖLT", true}, // Ö folds to O
-        {"bot", false},         {"bol", false},           {"", false},
-        {"... --- !!!", false}, {"b\xC3\x98lt", true}, // Ø (U+00D8) folds to O
-        {"b\xD0\x9Elt", false},                        // Cyrillic О is no letter here
-        {"b\xFFlt", false},                            // a lone byte of no character breaks the word
+        {"bolt", true},
+        {"a thunderbolt!", true},
+        {"b.o.l.t", true},
+        {"B O L T", true},
+        {"b0lt", true},
+        {"BÖLT", true}, // Ö folds to O
+        {"bot", false},
+        {"bol", false},
+        {"", false},
+        {"... --- !!!", false},
+        {"b\xC3\x98lt", true},  // Ø (U+00D8) folds to O
+        {"b\xD0\x9Elt", false}, // Cyrillic О is no letter here
+        // Bytes that begin no UTF-8 character count as Latin-1 letters.
+        {"b\xD6lt", true},  // Ö
+        {"b\xF8lt", true},  // ø
+        {"b\x81olt", true}, // 129 is no letter and is skipped
+        {"b\xFFlt", false}, // ÿ folds to Y
     };
     for (const FilterCase& c : cases)
         EXPECT_EQ(filter.containsBadWords(c.text), c.contains) << c.text;
@@ -60,6 +71,8 @@ TEST(BadWordFilter, ReplacesOnlyTheLettersOfMatches)
     // An accented letter is replaced as a whole character: the result stays UTF-8.
     EXPECT_STREQ(filter.filterString("b\xC3\x96lt", "x").c_str(), "xxxx");
     EXPECT_STREQ(filter.filterString("bolt", "\xC3\xA9").c_str(), "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
+    // So is a Latin-1 byte.
+    EXPECT_STREQ(filter.filterString("b\xD6lt.", "x").c_str(), "xxxx.");
 }
 
 TEST(BadWordFilter, ReplacementLettersMoveOnBetweenCalls)

@@ -8,12 +8,11 @@
 // TearDown releases; the driver named applies to SDL video started after.
 #pragma once
 
-#include <sanitizer/lsan_interface.h>
-
 #include <cstdlib>
 #include <string>
 
 #include "shim/d3d9/d3d9.h"
+#include "shim/d3d9/gl/glContext.h"
 
 namespace test
 {
@@ -55,7 +54,6 @@ public:
     /// paused, for tests that make their device through the engine.
     explicit OffscreenGL(bool withDirect3D = true) : mDriver("offscreen")
     {
-        __lsan_disable();
         if (withDirect3D)
             mD3D = Direct3DCreate9(D3D_SDK_VERSION);
     }
@@ -63,7 +61,6 @@ public:
     {
         if (mD3D)
             mD3D->Release();
-        __lsan_enable();
     }
     OffscreenGL(const OffscreenGL&) = delete;
     OffscreenGL& operator=(const OffscreenGL&) = delete;
@@ -74,6 +71,7 @@ public:
 
 private:
     VideoDriverScope mDriver;
+    GLDriverAllocations mDriverAllocations;
     IDirect3D9* mD3D = nullptr;
 };
 } // namespace test

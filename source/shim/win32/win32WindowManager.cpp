@@ -429,7 +429,7 @@ void Win32WindowManager::pumpMessages()
     while (SDL_PollEvent(&event))
     {
         const bool quit = event.type == SDL_QUIT;
-        dispatchSdlEvent(*this, event);
+        (void)dispatchWindowMessage(*this, event);
         if (quit)
             break;
     }

@@ -239,18 +239,18 @@ bool scancodeToVirtualKey(std::int32_t scancode, std::uint32_t* virtualKey, std:
     return false;
 }
 
-void dispatchSdlEvent(Win32WindowManager& manager, const SDL_Event& event)
+bool dispatchWindowMessage(Win32WindowManager& manager, const SDL_Event& event)
 {
     if (event.type == SDL_QUIT)
     {
         Process::requestShutdown(0);
-        return;
+        return true;
     }
     // A display added, removed or re-arranged changes the monitor list.
     if (event.type == SDL_DISPLAYEVENT)
     {
         manager.enumerateMonitors();
-        return;
+        return true;
     }
     std::uint32_t sdlId = 0;
     switch (event.type)
@@ -273,12 +273,12 @@ void dispatchSdlEvent(Win32WindowManager& manager, const SDL_Event& event)
         sdlId = event.wheel.windowID;
         break;
     default:
-        return;
+        return true;
     }
     Win32Window* window = manager.findWindowBySdlId(sdlId);
     // Offscreen windows produce no input; a gone window raises nothing.
     if (!window || window->isOffscreen())
-        return;
+        return true;
     switch (event.type)
     {
     case SDL_WINDOWEVENT:
@@ -303,6 +303,7 @@ void dispatchSdlEvent(Win32WindowManager& manager, const SDL_Event& event)
     default:
         break;
     }
+    return true;
 }
 
 void removeQueuedMouseMoves()

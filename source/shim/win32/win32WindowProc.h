@@ -9,7 +9,9 @@
 union SDL_Event;
 class Win32WindowManager;
 
-void dispatchSdlEvent(Win32WindowManager& manager, const SDL_Event& event);
+/// Dispatches one window message, here an SDL event, into the window's
+/// journaled signals. Every message answers true.
+bool dispatchWindowMessage(Win32WindowManager& manager, const SDL_Event& event);
 /// Drops mouse motion waiting in SDL's queue (mouse locking, resizes).
 void removeQueuedMouseMoves();
 /// True while a mouse button held over a window keeps the mouse captured.

@@ -2,6 +2,7 @@
 
 #include "combatDoubles.h"
 #include "combatFixture.h"
+#include "console/consoleEval.h"
 
 namespace item_use_test
 {
