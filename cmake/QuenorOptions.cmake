@@ -19,6 +19,7 @@ if(QUENOR_SANITIZE)
     target_link_options(quenor_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(QUENOR_BUILD_FUZZ)
-    target_compile_options(quenor_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+    target_compile_options(quenor_options INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
     target_link_options(quenor_options INTERFACE -fsanitize=address,undefined)
 endif()
