@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -95,6 +96,8 @@ TEST(StandardMainLoop, OnExitSeesTheWholeEngineAndShutdownClearsIt)
         // Standard output is the test's own; the child's lines go to a file.
         if (!std::freopen((folder / "out.txt").c_str(), "w", stdout))
             _exit(20);
+        // The user data folder the program makes in the home stays in the scratch folder.
+        setenv("HOME", folder.c_str(), 1);
         const int code = runWholeProgram(folder);
         std::fflush(nullptr);
         _exit(code);

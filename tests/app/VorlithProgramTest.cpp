@@ -183,6 +183,7 @@ TEST(VorlithProgram, PrecisionTimersAndFreeMemoryDump)
     EXPECT_TRUE(hasLine(run.output, "Total free blocks: 0  Max Depth: 0  Min Depth: 1000  Average Depth: 0"))
         << run.output;
     EXPECT_EQ(run.output.find("Size: "), std::string::npos) << run.output;
+    fs::remove_all(folder);
 }
 
 TEST(VorlithProgram, FailedCommandLineShowsTheErrorBoxAndSkipsShutdown)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "console/consoleEval.h"
@@ -43,13 +44,18 @@ constexpr const char* PlainBody = "   canSave = \"1\";\r\n   canSaveDynamicField
 class NativeRoot
 {
 public:
-    NativeRoot() : mFs(new Quenor::Posix::PosixFileSystem(String(test::freshFolder("otf").string().c_str())))
+    NativeRoot() : mFs(new Quenor::Posix::PosixFileSystem(String(mFolder.string().c_str())))
     {
         Quenor::FS::getMountSystem().mount(String("otf"), mFs);
     }
-    ~NativeRoot() { Quenor::FS::getMountSystem().unmountFileSystem(mFs); }
+    ~NativeRoot()
+    {
+        Quenor::FS::getMountSystem().unmountFileSystem(mFs);
+        std::filesystem::remove_all(mFolder);
+    }
 
 private:
+    std::filesystem::path mFolder = test::freshFolder("otf");
     Quenor::FS::FileSystemRef mFs;
 };
 

@@ -2,6 +2,7 @@
 // and reads the adapter registry.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/programRun.h"
@@ -16,6 +17,7 @@ int runScript(const char* folderName, const std::string& script, std::string& ou
     test::writeFile(folder / "run.cs", script);
     const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
     output = run.output;
+    std::filesystem::remove_all(folder);
     return run.status;
 }
 } // namespace

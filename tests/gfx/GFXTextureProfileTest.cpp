@@ -60,12 +60,17 @@ TEST(GFXTexProfile, BuiltInProfileWords)
 
 TEST(GFXTexProfile, NewProfileJoinsTheListHeadAndCountsItsTextures)
 {
-    const std::uint32_t before = GFXTexProfile::getProfileCount();
-    static GFXTexProfile profile("GFXTexProfileTestStatsProfile", GFXTexProfile::NormalMap, GFXTexProfile::NoMips,
-                                 GFXTexProfile::DXT3);
+    // A profile stays listed until the program ends, so it is made once and
+    // the list is read right after its making, whichever run of the test it is.
+    static const std::uint32_t before = GFXTexProfile::getProfileCount();
+    static GFXTexProfile profile("GFXTexProfileTestStatsProfile", GFXTexProfile::NormalMap,
+                                 GFXTexProfile::NoMips, GFXTexProfile::DXT3);
+    static const GFXTexProfile* const headOnceMade = GFXTexProfile::getHead();
+    static const std::uint32_t countOnceMade = GFXTexProfile::getProfileCount();
     EXPECT_EQ(profile.getProfileWord(), 24585u);
-    EXPECT_EQ(GFXTexProfile::getHead(), &profile);
-    EXPECT_EQ(GFXTexProfile::getProfileCount(), before + 1);
+    EXPECT_EQ(headOnceMade, &profile);
+    EXPECT_EQ(countOnceMade, before + 1);
+    const std::uint32_t createdBefore = profile.mCreatedTextures;
 
     // Three one-byte textures without mips, 1,398,101 bytes in all.
     SizedTexture a(1000, 1000, GFXFormatA8, &profile);
@@ -77,14 +82,15 @@ TEST(GFXTexProfile, NewProfileJoinsTheListHeadAndCountsItsTextures)
     EXPECT_EQ(profile.mLiveBytes, 1398101u);
     EXPECT_EQ(profile.mLiveTexels, 1398101u);
 
-    const std::string stats = GFXTexProfile::getStatsText().c_str();
-    EXPECT_EQ(stats.rfind("GFXTexProfileTestStatsProfile 3 1.33\n", 0), 0u) << stats;
+    // Profiles other tests made later may stand before it.
+    const std::string stats = "\n" + std::string(GFXTexProfile::getStatsText().c_str());
+    EXPECT_NE(stats.find("\nGFXTexProfileTestStatsProfile 3 1.33\n"), std::string::npos) << stats;
 
     for (SizedTexture* texture : {&a, &b, &c})
         GFXTexProfile::countDeleted(texture);
     EXPECT_EQ(profile.mLiveTextures, 0u);
     EXPECT_EQ(profile.mLiveBytes, 0u);
-    EXPECT_EQ(profile.mCreatedTextures, 3u);
+    EXPECT_EQ(profile.mCreatedTextures, createdBefore + 3);
 }
 
 TEST(GFXTextureObject, EstimatedSizes)

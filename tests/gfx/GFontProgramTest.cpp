@@ -24,17 +24,35 @@ TEST(GFontProgram, ScriptFillsWritesAndReportsTheFontCache)
 {
     const std::filesystem::path folder = test::freshFolder("gfont_program");
     std::filesystem::create_directories(folder / "cache");
-    test::writeFile(folder / "run.cs", "GFXInit::createNullDevice();\n"
-                                       "$GUI::fontCacheDirectory = \"cache\";\n"
-                                       "populateFontCacheString(\"DejaVu Sans\", 14, \"Hello\");\n"
-                                       "writeFontCache();\n"
-                                       "dumpFontCacheStatus();\n"
-                                       "populateFontCacheString(\"../../x\", 14, \"Hi\");\n"
-                                       "echo(\"done\");\n");
+    // A shown control keeps its profile's font loaded, so that the writer
+    // and the report have fonts to list.
+    test::writeFile(folder / "run.cs",
+                    "GFXInit::createNullDevice();\n"
+                    "$GUI::fontCacheDirectory = \"cache\";\n"
+                    "new GuiControlProfile(GuiDefaultProfile);\n"
+                    "new GuiControlProfile(GuiTooltipProfile);\n"
+                    "new GuiControlProfile(CacheFontProfile) {\n"
+                    "    fontType = \"DejaVu Sans\"; fontSize = 14; };\n"
+                    "new GuiCanvas(Canvas);\n"
+                    "Canvas.setContent(new GuiControl() { profile = CacheFontProfile; });\n"
+                    "populateFontCacheString(\"DejaVu Sans\", 14, \"Hello\");\n"
+                    "writeFontCache();\n"
+                    "dumpFontCacheStatus();\n"
+                    "populateFontCacheString(\"../../x\", 14, \"Hi\");\n"
+                    "echo(\"done\");\n");
     const test::ProgramRun first = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(first.status, 0) << first.output;
     EXPECT_TRUE(test::hasLine(first.output, "   Writing font cache to disk")) << first.output;
+    EXPECT_TRUE(test::hasLine(first.output, "      o Writing 'cache/DejaVu Sans 14 (ansi).uft' to disk..."))
+        << first.output;
     EXPECT_TRUE(test::hasLine(first.output, "   Font Cache Usage Report")) << first.output;
+    // "Hello" maps four characters, H (0x48) to o (0x6f).
+    EXPECT_NE(first.output.find("   'DejaVu Sans' 14pt\n"
+                                "      - 1 texture sheets, 4 mapped characters.\n"
+                                "      - Codepoints range from 0x48 to 0x6f.\n"
+                                "      - Platform font is present.\n"),
+              std::string::npos)
+        << first.output;
     EXPECT_TRUE(test::hasLine(first.output, "done")) << first.output;
 
     const std::filesystem::path cacheFile = folder / "cache" / "DejaVu Sans 14 (ansi).uft";
@@ -46,7 +64,8 @@ TEST(GFontProgram, ScriptFillsWritesAndReportsTheFontCache)
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder / "cache"))
         files += entry.is_regular_file();
-    EXPECT_EQ(files, 2u);
+    // The face, the default profile's face and the hostile one, cut to a name.
+    EXPECT_EQ(files, 3u);
 
     // The second run loads the glyphs from the file: same report, and the
     // font, having rasterised nothing, leaves the file as it was.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "console/simTestSupport.h"
@@ -177,6 +178,7 @@ TEST_F(ModuleDefinitionTest, SaveWritesOnlyFieldsAwayFromTheirDefaults)
     EXPECT_NE(second.find("Enabled=\"false\""), std::string::npos) << second;
     EXPECT_NE(second.find("Dependencies=\"A=2\""), std::string::npos) << second;
     definition->deleteObject();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ModuleDefinitionTest, ExportsCreateAndRefuseBeforeStartUp)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -8,6 +9,8 @@
 #include "module/moduleTestSupport.h"
 #include "platform/platformPaths.h"
 #include "support/logCapture.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
 
 namespace
 {
@@ -46,6 +49,27 @@ protected:
         return mManager->lookupModule(moduleId, version);
     }
 };
+
+/// The merge file lies beside the executable, so a test that writes one runs
+/// in a copy of this program in a scratch folder. True in the copy, where the
+/// test goes on; in the program itself the copy runs the test and its result
+/// is checked, and the test ends there.
+bool runsInScratchCopy()
+{
+    if (std::getenv("QUENOR_MERGE_TEST_COPY"))
+        return true;
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path folder = test::freshFolder("modulemerge_program");
+    const fs::path copy = folder / "merge_test";
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), copy);
+    const test::ProgramRun run =
+        test::runCommand("QUENOR_MERGE_TEST_COPY=1 '" + copy.string() +
+                         "' --gtest_filter=" + info->test_suite_name() + "." + info->name());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "[  PASSED  ] 1 test.")) << run.output;
+    fs::remove_all(folder);
+    return false;
+}
 
 /// "module.merge" beside the executable for the length of a test.
 class MergeFile
@@ -183,6 +207,8 @@ TEST_F(ModuleManagerCopyTest, MergeNeedsItsDefinitionFile)
 
 TEST_F(ModuleManagerCopyTest, PartialMergeSkipsCriticalModulesAndLeavesThemPending)
 {
+    if (!runsInScratchCopy())
+        return;
     // In use here: InUseModule at version 1, which the merge also updates.
     module("target/InUseModule/1", "ModuleId=\"InUseModule\" VersionId=\"1\" BuildId=\"1\" Group=\"Live\"");
     ASSERT_NE(registered("target", "InUseModule", 1), nullptr);
@@ -217,6 +243,8 @@ TEST_F(ModuleManagerCopyTest, PartialMergeSkipsCriticalModulesAndLeavesThemPendi
 
 TEST_F(ModuleManagerCopyTest, AFailedMergeCopyKeepsTheOldModuleAndTheMergeFile)
 {
+    if (!runsInScratchCopy())
+        return;
     module("target/Stable/1", "ModuleId=\"Stable\" VersionId=\"1\" BuildId=\"1\"");
     module("pending/Stable", "ModuleId=\"Stable\" VersionId=\"1\" BuildId=\"2\"");
     // A file where the new files would be staged makes the copy fail.

@@ -438,7 +438,12 @@ TEST(SceneRenderPass, WithoutTheDiffusePassTheMessageShowsAndNothingRenders)
     const std::string err = testing::internal::GetCapturedStderr();
     PlatformAssert::setHeadlessAnswer(previous);
     PlatformAssert::destroy();
+#ifdef QUENOR_DEBUG
     EXPECT_NE(err.find("SceneManager::_setDefaultRenderPass - No DiffuseRenderPassManager defined!  "
-                                  "Must be set up in script!"),
+                       "Must be set up in script!"),
               std::string::npos);
+#else
+    // Fatal checks are left out of optimised builds; nothing renders all the same.
+    EXPECT_EQ(err.find("No DiffuseRenderPassManager"), std::string::npos);
+#endif
 }

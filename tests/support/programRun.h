@@ -36,12 +36,13 @@ inline ProgramRun runCommand(const std::string& command)
 }
 
 /// "vorlith <arguments>" in folder, with environment assignments before it
-/// ("NAME=value ", or "env -u NAME ").
+/// ("NAME=value ", or "env -u NAME "). The folder is the player's home too,
+/// so that the user data folder the program makes there goes with it.
 inline ProgramRun runProgram(const std::filesystem::path& folder, const std::string& arguments,
                              const std::string& environment = "")
 {
-    return runCommand("cd '" + folder.string() + "' && " + environment + "'" + vorlithPath() + "' " +
-                      arguments);
+    return runCommand("cd '" + folder.string() + "' && HOME='" + folder.string() + "' " + environment + "'" +
+                      vorlithPath() + "' " + arguments);
 }
 
 /// True when output holds the line exactly.

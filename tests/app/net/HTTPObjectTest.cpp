@@ -238,6 +238,7 @@ TEST_F(HTTPObjectSockets, ReadsAFileFromPythonsHttpServer)
     kill(server, SIGTERM);
     int status = 0;
     waitpid(server, &status, 0);
+    std::filesystem::remove_all(folder);
     ASSERT_TRUE(up) << "python3 -m http.server did not start";
     EXPECT_EQ(log(), "connected|first line|second line|disconnect|");
 }

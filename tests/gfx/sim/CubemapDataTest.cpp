@@ -10,6 +10,7 @@
 #include "core/stream/memStream.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxCubemap.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/sim/cubemapData.h"
 #include "support/exportedFunction.h"
@@ -146,14 +147,15 @@ TEST_F(CubemapDataObjects, UpdateFacesReplacesTheMapOnlyWhenEveryFaceLoads)
     CubemapData* data = declare("SkyUpdate", sixFaces("cubefaces:/f5.png"));
     ASSERT_NE(data, nullptr);
     data->createMap();
-    const GFXCubemap* first = data->mCubemap.getPointer();
+    // Held, so that a new map cannot take the freed one's address.
+    const GFXCubemapHandle first = data->mCubemap;
 
     // A changed field alone changes nothing; the script method rebuilds.
     Con::evaluateText("SkyUpdate.cubeFace[5] = \"cubefaces:/wide.png\";");
     data->createMap();
-    EXPECT_EQ(data->mCubemap.getPointer(), first);
+    EXPECT_EQ(data->mCubemap.getPointer(), first.getPointer());
     Con::evaluateText("SkyUpdate.updateFaces();");
-    ASSERT_NE(data->mCubemap.getPointer(), first);
+    ASSERT_NE(data->mCubemap.getPointer(), first.getPointer());
     EXPECT_EQ(built(data)->mFaces[5]->mBitmapSize.x, 16);
     EXPECT_EQ(mDevice.made, 2u);
 

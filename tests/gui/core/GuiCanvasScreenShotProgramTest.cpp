@@ -1,7 +1,6 @@
 // The canvas as a person sees it: the game program on a virtual X display
 // draws opaque, bordered controls through the Direct3D 9 device over
-// OpenGL and writes its back buffer as a PNG. The picture stays in
-// "gui_screenshot/canvas.png" beside the test program for a person to look at.
+// OpenGL and writes its back buffer as a PNG into its scratch folder.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -51,10 +50,8 @@ TEST(GuiCanvasScreenShotProgram, AVirtualDisplayShowsTheControlsOverTheClearColo
     if (test::runCommand("command -v xvfb-run").status != 0)
         GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
 
-    // Beside the test program, where it stays after the run.
-    const fs::path output = fs::read_symlink("/proc/self/exe").parent_path() / "gui_screenshot";
-    fs::remove_all(output);
     const fs::path folder = test::freshFolder("vorlith_canvas_shot");
+    const fs::path output = folder / "user";
     fs::copy_file(fs::path(test::dataFolder()) / "gui" / "canvasScreenShot.cs", folder / "shot.cs");
     // The X and D-Bus client libraries keep what they allocate for a display
     // connection until the process ends.

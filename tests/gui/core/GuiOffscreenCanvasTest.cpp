@@ -9,6 +9,7 @@
 #include "console/engineAPI.h"
 #include "console/sim.h"
 #include "gfx/Null/gfxNullDevice.h"
+#include "gfx/gfxTextureObject.h"
 #include "gui/3d/guiTSControl.h"
 #include "gui/core/guiOffscreenCanvas.h"
 #include "support/exportedFunction.h"
@@ -158,10 +159,11 @@ TEST_F(GuiOffscreenCanvasTest, ANewSizeMakesANewTexture)
     (void)Con::evaluateText("new GuiOffscreenCanvas(ocSized) { targetName = \"ocSizedTarget\"; };");
     GuiOffscreenCanvas* canvas = offscreen("ocSized");
     ASSERT_NE(canvas, nullptr);
-    GFXTextureObject* first = canvas->getTargetTexture();
+    // Held, so that the new texture cannot take the freed one's address.
+    const GFXTexHandle first(canvas->getTargetTexture());
     (void)Con::evaluateText("ocSized.targetSize = \"128 64\"; ocSized.resetTarget();");
     ASSERT_NE(canvas->getTargetTexture(), nullptr);
-    EXPECT_NE(canvas->getTargetTexture(), first);
+    EXPECT_NE(canvas->getTargetTexture(), first.getPointer());
     EXPECT_EQ(canvas->getTargetTexture()->getWidth(), 128);
     EXPECT_EQ(canvas->getTargetTexture()->getHeight(), 64);
     EXPECT_EQ(canvas->getWindowClientExtent(), Point2I(128, 64));
