@@ -134,11 +134,14 @@ TEST_F(ScriptedBoxes, ScriptFunctionDefaultsAndConstants)
 TEST(HeadlessBoxes, AnswerFromTheSetting)
 {
     Con::initConsole();
+    // Global variables outlive a console shutdown: the setting starts unset.
+    Con::setVariableText("$Platform::headlessBoxAnswer", "");
     EXPECT_EQ(Platform::messageBox("Save?", "x", MBSaveDontSave, MIQuestion), MROk);
     Con::setVariableText("$Platform::headlessBoxAnswer", "no");
     EXPECT_EQ(Platform::messageBox("Save?", "x", MBSaveDontSave, MIQuestion), MRDontSave);
     // An answer the box does not offer falls back to its first button.
     EXPECT_EQ(Platform::messageBox("Retry?", "x", MBOk, MIQuestion), MROk);
+    Con::setVariableText("$Platform::headlessBoxAnswer", "");
     Con::shutdown();
 }
 
