@@ -8,6 +8,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -69,6 +71,49 @@ ColorI bitmapPixelAt(const GBitmap& bitmap, std::uint32_t x, std::uint32_t y)
     return pixel;
 }
 
+/// Files other programs wrote, under tests/data/gfx/codecs: makeCodecFixtures.py
+/// there wrote each with Pillow or ImageMagick, beside NAME.expected.png holding
+/// the pixels Pillow decodes from it (RGB, or RGBA where the file has alpha).
+CodecBytes readCodecFixture(const std::string& name)
+{
+    return readGfxDataFile("codecs/" + name);
+}
+
+/// Reads the fixture with the reader for its extension and compares every
+/// pixel with Pillow's, allowing `tolerance` per channel.
+void expectPixelsLikePillow(const std::string& name, int tolerance = 0)
+{
+    SCOPED_TRACE(name);
+    CodecByteStream in(readCodecFixture(name));
+    GBitmap bitmap;
+    ASSERT_TRUE(bitmap.readBitmap(name.substr(name.rfind('.') + 1).c_str(), *in));
+    const std::string expectedName = name.substr(0, name.rfind('.')) + ".expected.png";
+    CodecByteStream expectedIn(readCodecFixture(expectedName));
+    GBitmap expected;
+    ASSERT_TRUE(readPNG(*expectedIn, &expected));
+    ASSERT_EQ(bitmap.getWidth(), expected.getWidth());
+    ASSERT_EQ(bitmap.getHeight(), expected.getHeight());
+    const bool alpha = expected.getFormat() == GFXFormatR8G8B8A8;
+    std::uint32_t wrong = 0;
+    for (std::uint32_t y = 0; y < bitmap.getHeight(); ++y)
+        for (std::uint32_t x = 0; x < bitmap.getWidth(); ++x)
+        {
+            ColorI got, want;
+            ASSERT_TRUE(bitmap.getPixel(x, y, got));
+            ASSERT_TRUE(expected.getPixel(x, y, want));
+            if (std::abs(got.red - want.red) > tolerance || std::abs(got.green - want.green) > tolerance ||
+                std::abs(got.blue - want.blue) > tolerance || (alpha && got.alpha != want.alpha))
+            {
+                if (++wrong <= 3)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is (" << int(got.red) << ", "
+                                  << int(got.green) << ", " << int(got.blue) << ", " << int(got.alpha)
+                                  << "), Pillow reads (" << int(want.red) << ", " << int(want.green) << ", "
+                                  << int(want.blue) << ", " << int(want.alpha) << ")";
+            }
+        }
+    EXPECT_EQ(wrong, 0u);
+}
+
 // --- BMP -------------------------------------------------------------------
 
 /// Headers of a BMP as the reader takes them.
@@ -78,7 +123,7 @@ CodecBytes bmpHeaders(std::int32_t width, std::int32_t height, std::uint16_t bit
     CodecBytes out = {'B', 'M'};
     codecPut32(out, 0);
     codecPut32(out, 0);
-    codecPut32(out, 54);
+    codecPut32(out, bitCount == 8 ? 54 + 4 * (colorsUsed ? std::min(colorsUsed, 256u) : 256) : 54);
     codecPut32(out, 40);
     codecPut32(out, std::uint32_t(width));
     codecPut32(out, std::uint32_t(height));
@@ -232,10 +277,12 @@ TEST(BitmapCodecs, BmpRoundTripAndHeader)
     MemStream out(1024);
     ASSERT_TRUE(bitmap.writeBitmap("bmp", out));
     CodecBytes bytes = codecStreamBytes(out);
-    ASSERT_EQ(bytes.size(), 54u + 3 * 2 * 3);
-    EXPECT_EQ(bytes[10], 54);     // data offset
-    EXPECT_EQ(bytes[2], 54 + 18); // file size
-    EXPECT_EQ(bytes[54], 7);      // last row first, blue first
+    ASSERT_EQ(bytes.size(), 54u + 12 * 2); // rows of 9 bytes padded to 12
+    EXPECT_EQ(bytes[10], 54);              // data offset
+    EXPECT_EQ(bytes[2], 54 + 24);          // file size
+    EXPECT_EQ(bytes[34], 24);              // image size
+    EXPECT_EQ(bytes[54], 7);               // last row first, blue first
+    EXPECT_EQ(bytes[54 + 9], 0);           // padding
 
     CodecByteStream in(bytes);
     GBitmap read;
@@ -248,6 +295,31 @@ TEST(BitmapCodecs, BmpRoundTripAndHeader)
     GBitmap alpha(1, 1, false, GFXFormatR8G8B8A8);
     EXPECT_FALSE(alpha.writeBitmap("bmp", out));
     EXPECT_TRUE(log.contains("GBitmap::writeMSBmp - only support R8G8B8 formats!"));
+}
+
+TEST(BitmapCodecs, BmpFilesOfOtherProgramsReadAsPillowReadsThem)
+{
+    // Odd widths (rows padded), 8 and 24 bits, 40-byte headers from Pillow and
+    // 124-byte headers from ImageMagick whose pixels start past the palette.
+    for (const char* name : {"bmp24_40.bmp", "bmp8_40.bmp", "bmp24_124.bmp", "bmp8_124.bmp"})
+        expectPixelsLikePillow(name);
+}
+
+TEST(BitmapCodecs, BmpWrittenMatchesPillowsLayout)
+{
+    // The same pixels written here and by Pillow give the same file but for
+    // the resolution fields Pillow fills in.
+    const CodecBytes pillow = readCodecFixture("bmp24_40.bmp");
+    CodecByteStream in(pillow);
+    GBitmap bitmap;
+    ASSERT_TRUE(readBMP(*in, &bitmap));
+    MemStream out(4096);
+    ASSERT_TRUE(bitmap.writeBitmap("bmp", out));
+    CodecBytes written = codecStreamBytes(out);
+    ASSERT_EQ(written.size(), pillow.size());
+    CodecBytes expected = pillow;
+    std::fill(expected.begin() + 38, expected.begin() + 46, 0);
+    EXPECT_EQ(written, expected);
 }
 
 TEST(BitmapCodecs, BmpPalettedReadsAFullPalette)
@@ -281,6 +353,23 @@ TEST(BitmapCodecs, BmpRefusesWhatItCannotRead)
         {4, -10, 24, 0, 0}, {70000, 1, 24, 0, 0}, {0, 4, 24, 0, 0}, {4, 4, 24, 1, 0}, {4, 4, 16, 0, 0},
         {4, 4, 32, 0, 0},   {4, 4, 8, 0, 300},    {4, 4, 24, 0, 0}, // no pixel data follows
     };
+    {
+        // An information header of an unknown size, and pixels said to start
+        // inside the palette.
+        test::LogCapture log;
+        CodecBytes core = bmpHeaders(2, 2, 24, 0, 0);
+        core[14] = 12;
+        CodecByteStream in(core);
+        GBitmap bitmap;
+        EXPECT_FALSE(readBMP(*in, &bitmap));
+        CodecBytes inside = bmpHeaders(1, 1, 8, 0, 2);
+        inside[10] = 60;
+        inside.resize(inside.size() + 12);
+        CodecByteStream inPalette(inside);
+        EXPECT_FALSE(readBMP(*inPalette, &bitmap));
+        EXPECT_TRUE(log.contains("readBMP - unsupported information header size"));
+        EXPECT_TRUE(log.contains("readBMP - bad pixel data offset"));
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " bits " << c.bitCount);
