@@ -406,6 +406,19 @@ TEST(BitmapCodecs, GifBackgroundIndexChoosesTheFormat)
     EXPECT_EQ(bitmapPixelAt(bitmap, 0, 0), ColorI(0, 1, 2));
 }
 
+TEST(BitmapCodecs, GifFilesOfPillowReadAsPillowReadsThem)
+{
+    // Pillow interlaces by default; the second file marks index 3 (black)
+    // transparent in its graphic control extension, with background index 0.
+    expectPixelsLikePillow("interlaced.gif");
+    expectPixelsLikePillow("transparent.gif");
+    CodecByteStream in(readCodecFixture("transparent.gif"));
+    GBitmap bitmap;
+    ASSERT_TRUE(readGIF(*in, &bitmap));
+    EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8A8);
+    EXPECT_TRUE(bitmap.getHasTransparency());
+}
+
 TEST(BitmapCodecs, GifClipsToTheScreenAndNeedsAnImage)
 {
     CodecByteStream clipped(makeGif(4, 4, 0, {{2, 3, 4, 4}}));
@@ -740,4 +753,47 @@ TEST(BitmapCodecs, PngRefusesImagesLargerThanTheirData)
     EXPECT_FALSE(readPNG(*in, &bitmap));
     EXPECT_TRUE(log.contains("Error reading PNG file:\n image larger than its data can hold"));
     EXPECT_EQ(bitmap.getBits(0), nullptr);
+}
+
+namespace
+{
+/// A 4 x 4 GIF whose image descriptor claims another size.
+CodecBytes gifWithImageSize(std::uint16_t width, std::uint16_t height)
+{
+    CodecBytes bytes = makeGif(4, 4, 0, {{0, 0, 4, 4}});
+    const std::size_t descriptor = 13 + 16 * 3; // after the screen and its colour map
+    EXPECT_EQ(bytes[descriptor], ',');
+    bytes[descriptor + 5] = std::uint8_t(width);
+    bytes[descriptor + 6] = std::uint8_t(width >> 8);
+    bytes[descriptor + 7] = std::uint8_t(height);
+    bytes[descriptor + 8] = std::uint8_t(height >> 8);
+    return bytes;
+}
+} // namespace
+
+TEST(BitmapCodecs, HeadersLargerThanTheirDataAllocateNothing)
+{
+    struct Case
+    {
+        const char* name;
+        CodecBytes bytes;
+        bool (*read)(Stream&, GBitmap*);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"gif screen", makeGif(16384, 16384, 0, {{0, 0, 1, 1}}), readGIF,
+         "readGIF - image larger than its data can hold (16384 x 16384)"},
+        {"gif image", gifWithImageSize(16000, 16000), readGIF,
+         "readGIF - image larger than its data can hold (4 x 4)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        CodecByteStream in(c.bytes);
+        GBitmap bitmap;
+        EXPECT_FALSE(c.read(*in, &bitmap));
+        EXPECT_TRUE(log.contains(c.message)) << (log.lines().empty() ? "" : log.lines()[0].text);
+        EXPECT_EQ(bitmap.getBits(0), nullptr);
+    }
 }
