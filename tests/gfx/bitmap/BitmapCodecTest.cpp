@@ -706,6 +706,13 @@ TEST(BitmapCodecs, TgaPixelsOriginsAndRuns)
     EXPECT_TRUE(log.contains("GBitmap::writeTGA - doesn't support writing tga files!"));
 }
 
+TEST(BitmapCodecs, GreyTgaFilesOfPillowReadAsPillowReadsThem)
+{
+    // Grey levels v read as (v, v, v), raw and run-length encoded.
+    expectPixelsLikePillow("grey.tga");
+    expectPixelsLikePillow("grey_rle.tga");
+}
+
 TEST(BitmapCodecs, TgaRefusals)
 {
     const CodecBytes cases[] = {
