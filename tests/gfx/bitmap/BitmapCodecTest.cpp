@@ -470,6 +470,17 @@ TEST(BitmapCodecs, JpegGreyRgbAndRefusals)
     EXPECT_FALSE(log.lines().empty());
 }
 
+TEST(BitmapCodecs, JpegCutShortFailsTheRead)
+{
+    // The first half of a 32 x 32 JPEG from Pillow.
+    test::LogCapture log;
+    CodecByteStream in(readCodecFixture("truncated.jpg"));
+    GBitmap bitmap;
+    EXPECT_FALSE(bitmap.readBitmap("jpg", *in));
+    EXPECT_TRUE(log.contains("readJPEG - premature end of data"));
+    EXPECT_EQ(bitmap.getBits(0), nullptr);
+}
+
 TEST(BitmapCodecs, JpegWriterRoundTripAndRefusals)
 {
     GBitmap bitmap(16, 8, false, GFXFormatR8G8B8);
@@ -776,6 +787,22 @@ CodecBytes gifWithImageSize(std::uint16_t width, std::uint16_t height)
     bytes[descriptor + 8] = std::uint8_t(height >> 8);
     return bytes;
 }
+
+/// A 16 x 16 JPEG whose frame header claims another size.
+CodecBytes jpegWithFrameSize(std::uint16_t width, std::uint16_t height)
+{
+    CodecBytes bytes = makeJpeg(16, 16, 3, JCS_RGB);
+    for (std::size_t i = 2; i + 8 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) // baseline frame: length, precision, height, width
+        {
+            bytes[i + 5] = std::uint8_t(height >> 8);
+            bytes[i + 6] = std::uint8_t(height);
+            bytes[i + 7] = std::uint8_t(width >> 8);
+            bytes[i + 8] = std::uint8_t(width);
+            break;
+        }
+    return bytes;
+}
 } // namespace
 
 TEST(BitmapCodecs, HeadersLargerThanTheirDataAllocateNothing)
@@ -792,6 +819,8 @@ TEST(BitmapCodecs, HeadersLargerThanTheirDataAllocateNothing)
          "readGIF - image larger than its data can hold (16384 x 16384)"},
         {"gif image", gifWithImageSize(16000, 16000), readGIF,
          "readGIF - image larger than its data can hold (4 x 4)"},
+        {"jpeg frame", jpegWithFrameSize(16000, 16000), readJPEG,
+         "readJPEG - image larger than its data can hold (16000 x 16000)"},
     };
     for (const Case& c : cases)
     {
