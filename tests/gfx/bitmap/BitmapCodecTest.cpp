@@ -526,11 +526,29 @@ TEST(BitmapCodecs, PngTransparencyAndDepths)
     EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8);
     EXPECT_EQ(bitmapPixelAt(bitmap, 0, 0), ColorI(1, 3, 5));
 
-    // 16-bit grey keeps the file's raw samples, most significant byte first.
+    // 16-bit grey holds native values: 0x1234 in the file is 0x1234 in memory.
     CodecByteStream grey16(makePng(1, 1, 16, PNG_COLOR_TYPE_GRAY, {0x12, 0x34}));
     ASSERT_TRUE(bitmap.readBitmap("png", *grey16));
     EXPECT_EQ(bitmap.getFormat(), GFXFormatR5G6B5);
-    EXPECT_EQ(bitmap.getBits(0)[0], 0x12);
+    std::uint16_t sample = 0;
+    std::memcpy(&sample, bitmap.getBits(0), 2);
+    EXPECT_EQ(sample, 0x1234);
+
+    // A 16-bit grey file from Pillow: the values Pillow reads (grey16.le16),
+    // and the same file bytes after a write and a read.
+    const CodecBytes pillowFile = readCodecFixture("grey16.png");
+    CodecByteStream pillow(pillowFile);
+    ASSERT_TRUE(bitmap.readBitmap("png", *pillow));
+    ASSERT_EQ(bitmap.getFormat(), GFXFormatR5G6B5);
+    const CodecBytes values = readCodecFixture("grey16.le16");
+    ASSERT_EQ(values.size(), bitmap.getByteSize());
+    EXPECT_EQ(CodecBytes(bitmap.getBits(0), bitmap.getBits(0) + bitmap.getByteSize()), values);
+    MemStream rewritten(4096);
+    ASSERT_TRUE(bitmap.writeBitmap("png", rewritten));
+    CodecByteStream again(codecStreamBytes(rewritten));
+    GBitmap reread;
+    ASSERT_TRUE(reread.readBitmap("png", *again));
+    EXPECT_EQ(CodecBytes(reread.getBits(0), reread.getBits(0) + reread.getByteSize()), values);
 
     CodecByteStream small(makePng(4, 1, 2, PNG_COLOR_TYPE_GRAY, {0x1B}));
     ASSERT_TRUE(bitmap.readBitmap("png", *small));
@@ -563,10 +581,7 @@ TEST(BitmapCodecs, PngRoundTripForEveryWritableFormat)
         GBitmap read;
         ASSERT_TRUE(readPNG(*in, &read));
         EXPECT_EQ(read.getFormat(), format);
-        CodecBytes expected(bitmap.getBits(0), bitmap.getBits(0) + bitmap.getByteSize());
-        if (format == GFXFormatR5G6B5) // written byte-swapped, read back in file order
-            for (std::size_t i = 0; i + 1 < expected.size(); i += 2)
-                std::swap(expected[i], expected[i + 1]);
+        const CodecBytes expected(bitmap.getBits(0), bitmap.getBits(0) + bitmap.getByteSize());
         EXPECT_EQ(CodecBytes(read.getBits(0), read.getBits(0) + read.getByteSize()), expected);
     }
     GBitmap refused(2, 2, false, GFXFormatL16);

@@ -207,8 +207,15 @@ bool readPNG(Stream& stream, GBitmap* bitmap)
             png_set_gray_to_rgb(png);
             format = GFXFormatR8G8B8A8;
         }
+        else if (bitDepth == 16)
+        {
+            // The bitmap holds native 16-bit values, as the writer expects
+            // them; the file stores the most significant byte first.
+            png_set_swap(png);
+            format = GFXFormatR5G6B5;
+        }
         else
-            format = bitDepth == 16 ? GFXFormatR5G6B5 : GFXFormatA8;
+            format = GFXFormatA8;
         break;
     case PNG_COLOR_TYPE_PALETTE:
     case PNG_COLOR_TYPE_RGB:
