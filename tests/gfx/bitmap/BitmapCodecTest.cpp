@@ -248,6 +248,22 @@ CodecBytes makePng(std::uint32_t width, std::uint32_t height, int bitDepth, int 
     return out;
 }
 
+/// A chunk of a PNG or MNG file: length, type, data, CRC.
+void appendPngChunk(CodecBytes& bytes, const char* type, const CodecBytes& data)
+{
+    const std::uint32_t length = std::uint32_t(data.size());
+    const std::uint8_t lengthBytes[4] = {std::uint8_t(length >> 24), std::uint8_t(length >> 16),
+                                         std::uint8_t(length >> 8), std::uint8_t(length)};
+    bytes.insert(bytes.end(), lengthBytes, lengthBytes + 4);
+    CodecBytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    const uLong crc = crc32(0, body.data(), uInt(body.size()));
+    const std::uint8_t crcBytes[4] = {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16),
+                                      std::uint8_t(crc >> 8), std::uint8_t(crc)};
+    bytes.insert(bytes.end(), crcBytes, crcBytes + 4);
+}
+
 // --- TGA -------------------------------------------------------------------
 
 CodecBytes tgaHeader(std::uint8_t imageType, std::uint16_t width, std::uint16_t height, std::uint8_t depth,
@@ -763,23 +779,9 @@ TEST(BitmapCodecs, PngRefusesImagesLargerThanTheirData)
 {
     // A 16384 x 16384 header over a few bytes of data.
     CodecBytes bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto chunk = [&bytes](const char* type, const CodecBytes& data)
-    {
-        const std::uint32_t length = std::uint32_t(data.size());
-        const std::uint8_t lengthBytes[4] = {std::uint8_t(length >> 24), std::uint8_t(length >> 16),
-                                             std::uint8_t(length >> 8), std::uint8_t(length)};
-        bytes.insert(bytes.end(), lengthBytes, lengthBytes + 4);
-        CodecBytes body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        bytes.insert(bytes.end(), body.begin(), body.end());
-        const uLong crc = crc32(0, body.data(), uInt(body.size()));
-        const std::uint8_t crcBytes[4] = {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16),
-                                          std::uint8_t(crc >> 8), std::uint8_t(crc)};
-        bytes.insert(bytes.end(), crcBytes, crcBytes + 4);
-    };
-    chunk("IHDR", {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 2, 0, 0, 0});
-    chunk("IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
-    chunk("IEND", {});
+    appendPngChunk(bytes, "IHDR", {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 2, 0, 0, 0});
+    appendPngChunk(bytes, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    appendPngChunk(bytes, "IEND", {});
     test::LogCapture log;
     CodecByteStream in(bytes);
     GBitmap bitmap;
@@ -800,6 +802,19 @@ CodecBytes gifWithImageSize(std::uint16_t width, std::uint16_t height)
     bytes[descriptor + 6] = std::uint8_t(width >> 8);
     bytes[descriptor + 7] = std::uint8_t(height);
     bytes[descriptor + 8] = std::uint8_t(height >> 8);
+    return bytes;
+}
+
+/// A 48-byte MNG: the signature and a header saying 10000 x 10000.
+CodecBytes mngHeaderOnly()
+{
+    CodecBytes bytes = {0x8A, 'M', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    CodecBytes header(28, 0);
+    const std::uint8_t side[4] = {0, 0, 0x27, 0x10};
+    std::copy(side, side + 4, header.begin());
+    std::copy(side, side + 4, header.begin() + 4);
+    header[11] = 1; // ticks per second
+    appendPngChunk(bytes, "MHDR", header);
     return bytes;
 }
 
@@ -836,6 +851,8 @@ TEST(BitmapCodecs, HeadersLargerThanTheirDataAllocateNothing)
          "readGIF - image larger than its data can hold (4 x 4)"},
         {"jpeg frame", jpegWithFrameSize(16000, 16000), readJPEG,
          "readJPEG - image larger than its data can hold (16000 x 16000)"},
+        {"mng header", mngHeaderOnly(), readMNG,
+         "readMNG - image larger than its data can hold (10000 x 10000)"},
     };
     for (const Case& c : cases)
     {
