@@ -9,12 +9,12 @@
 #include "console/consoleEval.h"
 #include "console/consoleVariables.h"
 #include "console/simTestSupport.h"
-#include "core/stream/memStream.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/mountSystem.h"
+#include "core/stream/memStream.h"
 #include "core/util/path.h"
-#include "gfx/bitmap/ddsFile.h"
 #include "gfx/Null/gfxNullDevice.h"
+#include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureObject.h"
@@ -169,8 +169,8 @@ TEST(GFXTextureManager, ReductionLevelShrinksPowerOfTwoBitmapsOnly)
     for (const auto& c : cases)
     {
         Con::setVariable("$pref::Video::textureReductionLevel", c.level);
-        GFXTexHandle handle(manager->createFromBitmap(new GBitmap(c.width, c.height, false, GFXFormatR8G8B8A8),
-                                                      String(), c.profile, true));
+        GFXTexHandle handle(manager->createFromBitmap(
+            new GBitmap(c.width, c.height, false, GFXFormatR8G8B8A8), String(), c.profile, true));
         ASSERT_FALSE(handle.isNull()) << c.level;
         EXPECT_EQ(handle->mBitmapSize, c.expected) << c.level << " " << c.width;
         EXPECT_EQ(handle->getWidth(), c.expected.x);
@@ -211,7 +211,8 @@ TEST(GFXTextureManager, EmptyBitmapIsRefusedWithOneError)
     GFXTexHandle handle;
     EXPECT_FALSE(handle.setFromBitmap(new GBitmap(), &GFXDefaultStaticDiffuseProfile, true, "empty"));
     EXPECT_TRUE(handle.isNull());
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "GFXTextureManager - failed to create texture (1) for 'unknown'"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "GFXTextureManager - failed to create texture (1) for 'unknown'"));
     EXPECT_EQ(device.getTextureManager()->getListHead(), nullptr);
 }
 
@@ -267,7 +268,8 @@ void writeImage(const test::MountedFolder& folder, const std::string& name, std:
     }
     else
         ASSERT_TRUE(bitmap.writeBitmap(extension, stream));
-    folder.write(name, std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
+    folder.write(name,
+                 std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
 }
 
 class TextureFiles : public ::testing::Test
@@ -331,8 +333,9 @@ TEST_F(TextureFiles, CorruptOrMissingFilesGiveNoTexture)
     mFolder.write("broken.png", "not a png at all");
     test::LogCapture log;
     EXPECT_EQ(load("texfiles:/broken"), nullptr);
-    const auto errors = std::count_if(log.lines().begin(), log.lines().end(), [](const test::LoggedLine& line)
-                                      { return line.level == ConsoleLogEntry::Error; });
+    const auto errors =
+        std::count_if(log.lines().begin(), log.lines().end(),
+                      [](const test::LoggedLine& line) { return line.level == ConsoleLogEntry::Error; });
     EXPECT_EQ(errors, 1) << (log.lines().empty() ? "" : log.lines().front().text);
     EXPECT_EQ(load("texfiles:/missing"), nullptr);
     EXPECT_EQ(mDevice.getTextureManager()->getListHead(), nullptr);
@@ -344,7 +347,8 @@ namespace
 // notifier sees the rewrite whatever the clock's resolution.
 void touchForward(const std::filesystem::path& file, int seconds)
 {
-    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(seconds));
+    std::filesystem::last_write_time(file,
+                                     std::filesystem::last_write_time(file) + std::chrono::seconds(seconds));
 }
 } // namespace
 
@@ -354,7 +358,8 @@ TEST_F(TextureFiles, RewritingTheFileRebuildsTheTextureInPlace)
     GFXTexHandle door(load("texfiles:/door"));
     ASSERT_FALSE(door.isNull());
     GFXTextureObject* object = door.getPointer();
-    Quenor::FS::FileSystemRef fs = Quenor::FS::getMountSystem().getFileSystemFor(Quenor::Path("texfiles:/door.png"));
+    Quenor::FS::FileSystemRef fs =
+        Quenor::FS::getMountSystem().getFileSystemFor(Quenor::Path("texfiles:/door.png"));
     ASSERT_FALSE(fs.isNull());
     ASSERT_NE(fs->getChangeNotifier(), nullptr);
     fs->getChangeNotifier()->startNotification();
@@ -404,7 +409,8 @@ TEST_F(TextureFiles, DumpWritesTheKeptBitmap)
 
     test::LogCapture log;
     EXPECT_FALSE(kept->dumpToDisk("xyz", "texfiles:/dump.xyz"));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "[GBitmap::writeBitmap] unable to find registration for extension [xyz]"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "[GBitmap::writeBitmap] unable to find registration for extension [xyz]"));
     // A null texture has no pixels to read back.
     GFXTexHandle target(8, 8, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile, "target");
     ASSERT_FALSE(target.isNull());
@@ -469,4 +475,70 @@ TEST_F(TextureFiles, ReductionLevelShrinksLoadedPowerOfTwoImages)
         texture = nullptr;
         mDevice.getTextureManager()->purgeReleasedTextures(0);
     }
+}
+
+namespace
+{
+/// Each 2 x 2 block of the large bitmap holds one colour, so halving it gives
+/// exactly this colour at the block's place.
+ColorI reducedTextureColour(std::uint32_t x, std::uint32_t y)
+{
+    return ColorI(std::uint8_t(x * 7 + y), std::uint8_t(x ^ (y * 3)), std::uint8_t(x + y * 5));
+}
+
+std::uint64_t bitmapBytesHash(const GBitmap& bitmap)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    const std::uint8_t* bytes = bitmap.getBits(0);
+    for (std::uint32_t i = 0; i < bitmap.getByteSize(); i += 61)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+} // namespace
+
+TEST(GFXTextureManager, ReductionOfAnImageTooLargeForAMipChain)
+{
+    // 8192 x 8192 is past the largest mip chain a bitmap holds: the reduced
+    // texture is still made from it, and the caller's bitmap stays as it was.
+    test::ScriptEngine engine;
+    TexturePreferences preferences;
+    static GFXTexProfile keptProfile("GFXTextureManagerTestReducedKept", GFXTexProfile::DiffuseMap,
+                                     GFXTexProfile::Static | GFXTexProfile::NoMips |
+                                         GFXTexProfile::KeepBitmap);
+    GFXNullDevice device;
+    GBitmap source(8192, 8192, false, GFXFormatR8G8B8);
+    for (std::uint32_t y = 0; y < 8192; ++y)
+    {
+        std::uint8_t* row = source.getAddress(0, std::int32_t(y));
+        for (std::uint32_t x = 0; x < 8192; ++x, row += 3)
+        {
+            const ColorI colour = reducedTextureColour(x / 2, y / 2);
+            row[0] = colour.red;
+            row[1] = colour.green;
+            row[2] = colour.blue;
+        }
+    }
+    const std::uint64_t before = bitmapBytesHash(source);
+    const std::uint8_t* bits = source.getBits(0);
+
+    Con::setVariable("$pref::Video::textureReductionLevel", "1");
+    GFXTexHandle handle(device.getTextureManager()->createFromBitmap(&source, String(), &keptProfile, false));
+    ASSERT_FALSE(handle.isNull());
+    EXPECT_EQ(handle->mBitmapSize, Point3I(4096, 4096, 0));
+    const GBitmap* kept = handle->getBitmap();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->getWidth(), 4096u);
+    for (const Point2I at :
+         {Point2I(0, 0), Point2I(1, 0), Point2I(4095, 17), Point2I(1234, 4095), Point2I(77, 2048)})
+    {
+        ColorI pixel;
+        ASSERT_TRUE(kept->getPixel(std::uint32_t(at.x), std::uint32_t(at.y), pixel));
+        EXPECT_EQ(pixel, reducedTextureColour(std::uint32_t(at.x), std::uint32_t(at.y)))
+            << at.x << ", " << at.y;
+    }
+
+    EXPECT_EQ(source.getWidth(), 8192u);
+    EXPECT_EQ(source.getNumMipLevels(), 1u);
+    EXPECT_EQ(source.getBits(0), bits);
+    EXPECT_EQ(bitmapBytesHash(source), before);
 }
