@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/blockPatternBitmap.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureObject.h"
 #include "gfx/gfxTextureProfile.h"
@@ -477,25 +479,6 @@ TEST_F(TextureFiles, ReductionLevelShrinksLoadedPowerOfTwoImages)
     }
 }
 
-namespace
-{
-/// Each 2 x 2 block of the large bitmap holds one colour, so halving it gives
-/// exactly this colour at the block's place.
-ColorI reducedTextureColour(std::uint32_t x, std::uint32_t y)
-{
-    return ColorI(std::uint8_t(x * 7 + y), std::uint8_t(x ^ (y * 3)), std::uint8_t(x + y * 5));
-}
-
-std::uint64_t bitmapBytesHash(const GBitmap& bitmap)
-{
-    std::uint64_t hash = 1469598103934665603ull;
-    const std::uint8_t* bytes = bitmap.getBits(0);
-    for (std::uint32_t i = 0; i < bitmap.getByteSize(); i += 61)
-        hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
-}
-} // namespace
-
 TEST(GFXTextureManager, ReductionOfAnImageTooLargeForAMipChain)
 {
     // 8192 x 8192 is past the largest mip chain a bitmap holds: the reduced
@@ -506,19 +489,9 @@ TEST(GFXTextureManager, ReductionOfAnImageTooLargeForAMipChain)
                                      GFXTexProfile::Static | GFXTexProfile::NoMips |
                                          GFXTexProfile::KeepBitmap);
     GFXNullDevice device;
-    GBitmap source(8192, 8192, false, GFXFormatR8G8B8);
-    for (std::uint32_t y = 0; y < 8192; ++y)
-    {
-        std::uint8_t* row = source.getAddress(0, std::int32_t(y));
-        for (std::uint32_t x = 0; x < 8192; ++x, row += 3)
-        {
-            const ColorI colour = reducedTextureColour(x / 2, y / 2);
-            row[0] = colour.red;
-            row[1] = colour.green;
-            row[2] = colour.blue;
-        }
-    }
-    const std::uint64_t before = bitmapBytesHash(source);
+    const std::unique_ptr<GBitmap> large = test::makeBlockPatternBitmap(8192);
+    GBitmap& source = *large;
+    const std::uint64_t before = test::bitmapSampleHash(source);
     const std::uint8_t* bits = source.getBits(0);
 
     Con::setVariable("$pref::Video::textureReductionLevel", "1");
@@ -533,12 +506,12 @@ TEST(GFXTextureManager, ReductionOfAnImageTooLargeForAMipChain)
     {
         ColorI pixel;
         ASSERT_TRUE(kept->getPixel(std::uint32_t(at.x), std::uint32_t(at.y), pixel));
-        EXPECT_EQ(pixel, reducedTextureColour(std::uint32_t(at.x), std::uint32_t(at.y)))
+        EXPECT_EQ(pixel, test::blockPatternColour(std::uint32_t(at.x), std::uint32_t(at.y)))
             << at.x << ", " << at.y;
     }
 
     EXPECT_EQ(source.getWidth(), 8192u);
     EXPECT_EQ(source.getNumMipLevels(), 1u);
     EXPECT_EQ(source.getBits(0), bits);
-    EXPECT_EQ(bitmapBytesHash(source), before);
+    EXPECT_EQ(test::bitmapSampleHash(source), before);
 }
