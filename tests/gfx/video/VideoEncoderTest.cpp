@@ -82,7 +82,7 @@ TEST(VideoEncoderPNG, WritesNumberedFilesInAFolderAndHandsEachBitmapBackOnce)
     EXPECT_EQ(readBack.getBits()[0], 40);
 }
 
-TEST(VideoEncoderTheora, RoundsTheSizeUpAndWritesOneFrameMoreThanItWasGiven)
+TEST(VideoEncoderTheora, RoundsTheSizeUpAndWritesTheFramesItWasGiven)
 {
     std::unique_ptr<VideoEncoder> theora = VideoEncoder::create("THEORA");
     Point2I big(1000, 562);
@@ -105,7 +105,7 @@ TEST(VideoEncoderTheora, RoundsTheSizeUpAndWritesOneFrameMoreThanItWasGiven)
         ASSERT_TRUE(encoder->pushFrame(frames.back().get()));
     }
     ASSERT_TRUE(encoder->end());
-    EXPECT_EQ(static_cast<VideoEncoderTheora*>(encoder.get())->getFramesWritten(), 6u);
+    EXPECT_EQ(static_cast<VideoEncoderTheora*>(encoder.get())->getFramesWritten(), 5u);
     const std::map<GBitmap*, int> returned = drainReturned(*encoder);
     EXPECT_EQ(returned.size(), 5u);
     for (const auto& [bitmap, count] : returned)
@@ -128,7 +128,7 @@ TEST(VideoEncoderTheora, RoundsTheSizeUpAndWritesOneFrameMoreThanItWasGiven)
         ++decoded;
         video->reusePacket(frame);
     }
-    EXPECT_GE(decoded, 5u);
+    EXPECT_EQ(decoded, 5u);
 }
 
 TEST(VideoEncoderTheora, AFrameOfTheWrongSizeEndsTheRecordingWithoutHanging)
@@ -143,13 +143,16 @@ TEST(VideoEncoderTheora, AFrameOfTheWrongSizeEndsTheRecordingWithoutHanging)
     ASSERT_TRUE(encoder->begin());
     std::unique_ptr<GBitmap> small = gradient(16, 16, 0);
     test::LogCapture log;
-    // The first answer may come before or after the worker saw the frame;
-    // the next one waits for it.
+    // A frame is encoded when the next one comes, and the first answer may
+    // come before the worker saw its frame: the third answer reports the
+    // failed first frame.
+    (void)encoder->pushFrame(small.get());
     (void)encoder->pushFrame(small.get());
     EXPECT_FALSE(encoder->pushFrame(small.get()));
     EXPECT_TRUE(encoder->end());
-    EXPECT_TRUE(log.contains("VideoEncoderTheora::encodeFrame() - The buffer size does not match the frame size the "
-                             "encoder was initialized with, or encoding has already completed. ."));
+    EXPECT_TRUE(
+        log.contains("VideoEncoderTheora::encodeFrame() - The buffer size does not match the frame size the "
+                     "encoder was initialized with, or encoding has already completed. ."));
     EXPECT_EQ(drainReturned(*encoder).size(), 1u);
 }
 } // namespace
