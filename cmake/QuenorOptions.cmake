@@ -19,6 +19,8 @@ if(QUENOR_SANITIZE)
     target_link_options(quenor_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(QUENOR_BUILD_FUZZ)
-    target_compile_options(quenor_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+    # Undefined behaviour stops the run like a crash, so the fuzzer keeps the input.
+    target_compile_options(quenor_options INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
     target_link_options(quenor_options INTERFACE -fsanitize=address,undefined)
 endif()
