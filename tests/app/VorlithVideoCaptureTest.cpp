@@ -13,6 +13,7 @@
 #include "core/stream/memStream.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
+#include "support/theoraFrames.h"
 
 namespace
 {
@@ -68,13 +69,6 @@ TEST(VorlithVideoCapture, StillCanvasGivesOneFrameForEveryThirtiethOfASecond)
     auto* video = static_cast<OggTheoraDecoder*>(reader->getDecoder("Theora"));
     ASSERT_NE(video, nullptr);
     EXPECT_NEAR(video->getFramesPerSecond(), 30.0f, 1e-4f);
-    std::uint32_t frames = 0;
-    OggTheoraFrame* frame = nullptr;
-    while (video->read(&frame, 1) == 1)
-    {
-        ++frames;
-        video->reusePacket(frame);
-    }
-    EXPECT_EQ(frames, 21u);
+    EXPECT_EQ(test::countDecodedFrames(*video), 21u);
     std::filesystem::remove_all(folder);
 }

@@ -11,6 +11,7 @@
 #include "core/stream/memStream.h"
 #include "oggTestClip.h"
 #include "support/logCapture.h"
+#include "support/theoraFrames.h"
 
 namespace
 {
@@ -236,19 +237,7 @@ TEST(OggContainerReader, TwoThreadsReadTwoDecodersOfOneFile)
 {
     OpenClip clip(test::makeClip({.frames = 48, .audioSamples = 44100}));
     ASSERT_TRUE(clip.reader->init());
-    auto videoDone = std::async(std::launch::async,
-                                [&]
-                                {
-                                    std::uint32_t total = 0;
-                                    for (;;)
-                                    {
-                                        OggTheoraFrame* frame = nullptr;
-                                        if (clip.video()->read(&frame, 1) == 0)
-                                            return total;
-                                        ++total;
-                                        clip.video()->reusePacket(frame);
-                                    }
-                                });
+    auto videoDone = std::async(std::launch::async, [&] { return test::countDecodedFrames(*clip.video()); });
     auto soundDone = std::async(std::launch::async,
                                 [&]
                                 {

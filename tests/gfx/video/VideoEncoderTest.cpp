@@ -14,6 +14,7 @@
 #include "gfx/video/videoEncoderTheora.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include "support/theoraFrames.h"
 
 namespace
 {
@@ -121,14 +122,7 @@ TEST(VideoEncoderTheora, RoundsTheSizeUpAndWritesTheFramesItWasGiven)
     auto* video = static_cast<OggTheoraDecoder*>(reader->getDecoder("Theora"));
     EXPECT_EQ(video->getFrameWidth(), 64u);
     EXPECT_NEAR(video->getFramesPerSecond(), 29.97f, 1e-4f);
-    std::uint32_t decoded = 0;
-    OggTheoraFrame* frame = nullptr;
-    while (video->read(&frame, 1) == 1)
-    {
-        ++decoded;
-        video->reusePacket(frame);
-    }
-    EXPECT_EQ(decoded, 5u);
+    EXPECT_EQ(test::countDecodedFrames(*video), 5u);
 }
 
 TEST(VideoEncoderTheora, AFrameOfTheWrongSizeEndsTheRecordingWithoutHanging)
