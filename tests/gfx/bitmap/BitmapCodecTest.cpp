@@ -486,8 +486,11 @@ TEST(BitmapCodecs, JpegGreyRgbAndRefusals)
     EXPECT_FALSE(log.lines().empty());
 }
 
-TEST(BitmapCodecs, JpegCutShortFailsTheRead)
+TEST(BitmapCodecs, JpegFilesOfPillowWholeAndCutShort)
 {
+    // Whole, the file reads as Pillow reads it, within 1 (IDCT rounding).
+    expectPixelsLikePillow("photo.jpg", 1);
+
     // The first half of a 32 x 32 JPEG from Pillow.
     test::LogCapture log;
     CodecByteStream in(readCodecFixture("truncated.jpg"));

@@ -29,7 +29,8 @@ expect('transparent.gif', 'transparent.expected.png', 'RGBA')
 gr = grad(7, 5).convert('L')
 gr.save('grey.tga'); gr.save('grey_rle.tga', compression='tga_rle')
 expect('grey.tga', 'grey.expected.png', 'RGB'); expect('grey_rle.tga', 'grey_rle.expected.png', 'RGB')
-# JPEG cut short
+# JPEG whole (Pillow and libjpeg may differ by 1), and cut short
+ph = grad(29, 21); ph.save('photo.jpg', quality=90); expect('photo.jpg', 'photo.expected.png', 'RGB')
 grad(32, 32).save('full.jpg', quality=90)
 b = open('full.jpg','rb').read(); open('truncated.jpg','wb').write(b[:len(b)//2])
 # 16-bit grey PNG
