@@ -1,5 +1,5 @@
 // One step of simulated time per time event. The parts that have no engine
-// side yet (video capture, sound) are left out of the step until they exist.
+// side yet (sound) are left out of the step until they exist.
 #include <algorithm>
 
 #include "app/mainLoop.h"
@@ -8,8 +8,10 @@
 #include "console/simEvents.h"
 #include "core/iTickable.h"
 #include "core/processList.h"
+#include "core/util/journal/journal.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxTextureManager.h"
+#include "gfx/video/videoCapture.h"
 #include "platform/platformTime.h"
 #include "qv/realTimeEventsQuery.h"
 #include "sim/netInterface.h"
@@ -46,6 +48,11 @@ std::uint32_t timeDeltaFor(std::uint32_t elapsedMs)
 
 void StandardMainLoop::onTimeStep(std::int32_t elapsedMs)
 {
+    // A video being recorded moves on by exactly one of its frames a step,
+    // however long the step took, unless a journal replays the timing.
+    if (VideoCapture* capture = VideoCapture::get();
+        capture && capture->isRecording() && !Journal::IsPlaying())
+        elapsedMs = static_cast<std::int32_t>(capture->msUntilNextFrame());
     const std::uint32_t elapsed =
         std::min(static_cast<std::uint32_t>(std::max(elapsedMs, 0)), kLongestStepMs);
     std::uint32_t timeDelta = timeDeltaFor(elapsed);

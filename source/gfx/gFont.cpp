@@ -137,10 +137,13 @@ GFont::~GFont()
 {
     if (mNeedsSave)
     {
+        // A cache folder outside the mounted roots (an absolute one, say)
+        // cannot be written: the user is told instead of finding no file.
         std::unique_ptr<FileStream> stream(
             FileStream::createAndOpen(mCachePath.getFullPath(), Quenor::FS::AccessMode::Write));
-        if (stream)
-            (void)write(*stream);
+        if (!stream || !write(*stream))
+            Con::errorLine("GFont - could not write the font cache file '%s'",
+                           mCachePath.getFullPath().c_str());
     }
     releaseSheets();
 }

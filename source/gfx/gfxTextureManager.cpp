@@ -3,6 +3,7 @@
 #include "gfx/gfxTextureManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -137,8 +138,9 @@ bool GFXTextureManager::reduceSize(GFXTexProfile* profile, std::uint32_t& width,
     return true;
 }
 
-void GFXTextureManager::validateParams(std::uint32_t width, std::uint32_t height, const GFXTexProfile* profile,
-                                       std::uint32_t& mipLevels, GFXFormat& format)
+void GFXTextureManager::validateParams(std::uint32_t width, std::uint32_t height,
+                                       const GFXTexProfile* profile, std::uint32_t& mipLevels,
+                                       GFXFormat& format)
 {
     if ((profile && profile->noMip()) || !isPow2(width) || !isPow2(height))
         mipLevels = 1;
@@ -156,7 +158,7 @@ void GFXTextureManager::validateParams(std::uint32_t width, std::uint32_t height
     if (!accepted)
     {
         autoMips = mipLevels == 0;
-        testFormat = format == GFXFormatA8 ? GFXFormatR8G8B8A8
+        testFormat = format == GFXFormatA8       ? GFXFormatR8G8B8A8
                      : format == GFXFormatR8G8B8 ? GFXFormatR8G8B8X8
                                                  : format;
         accepted = profiler && profiler->queryFormat(testFormat, profile, autoMips);
@@ -201,14 +203,15 @@ GFXTextureObject* GFXTextureManager::createSized(std::uint32_t width, std::uint3
         {
             GFXTextureObject* candidate = entry.value.getPointer();
             if (entry.key == profile && candidate && candidate->getRefCount() == 1 &&
-                candidate->getFormat() == format && candidate->getWidth() == static_cast<std::int32_t>(width) &&
+                candidate->getFormat() == format &&
+                candidate->getWidth() == static_cast<std::int32_t>(width) &&
                 candidate->getHeight() == static_cast<std::int32_t>(height) &&
                 candidate->getMipLevels() == mipLevels && candidate->mAntialiasLevel == antialiasLevel)
                 return candidate;
         }
 
-    GFXTextureObject* texture = createTextureObject(height, width, 0, format, profile, mipLevels, false,
-                                                    antialiasLevel, nullptr);
+    GFXTextureObject* texture =
+        createTextureObject(height, width, 0, format, profile, mipLevels, false, antialiasLevel, nullptr);
     if (!texture)
     {
         Con::errorLine("GFXTextureManager - failed to create anonymous texture.");
@@ -222,10 +225,12 @@ GFXTextureObject* GFXTextureManager::createSized(std::uint32_t width, std::uint3
     return texture;
 }
 
-GFXTextureObject* GFXTextureManager::createVolume(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
-                                                  const void* pixels, GFXFormat format, GFXTexProfile* profile)
+GFXTextureObject* GFXTextureManager::createVolume(std::uint32_t width, std::uint32_t height,
+                                                  std::uint32_t depth, const void* pixels, GFXFormat format,
+                                                  GFXTexProfile* profile)
 {
-    GFXTextureObject* texture = createTextureObject(height, width, depth, format, profile, 1, false, 0, nullptr);
+    GFXTextureObject* texture =
+        createTextureObject(height, width, depth, format, profile, 1, false, 0, nullptr);
     if (!texture)
     {
         Con::errorLine("GFXTextureManager - failed to create anonymous texture.");
@@ -237,14 +242,15 @@ GFXTextureObject* GFXTextureManager::createVolume(std::uint32_t width, std::uint
         discardUnlinked(texture, nullptr);
         return nullptr;
     }
-    texture->mBitmapSize =
-        Point3I(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), static_cast<std::int32_t>(depth));
+    texture->mBitmapSize = Point3I(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
+                                   static_cast<std::int32_t>(depth));
     linkTexture(texture);
     return texture;
 }
 
 GFXTextureObject* GFXTextureManager::createFromPixels(std::uint32_t width, std::uint32_t height,
-                                                      const void* pixels, GFXFormat format, GFXTexProfile* profile)
+                                                      const void* pixels, GFXFormat format,
+                                                      GFXTexProfile* profile)
 {
     // A size the bitmap refuses, or no pixels, leaves an empty bitmap that
     // the build below reports.
@@ -295,18 +301,17 @@ GFXTextureObject* GFXTextureManager::buildFromBitmap(GBitmap* bitmap, const Stri
     if (power > 0 && isPow2(bitmap->getWidth()) && isPow2(bitmap->getHeight()) &&
         (!profile || profile->canDownscale()))
     {
-        bitmap->buildMipChain();
-        power = std::min(power, bitmap->getNumMipLevels() - 1);
+        // The level a mip chain would have at that power, made without the
+        // chain: the caller's bitmap stays as it is, and a source too large
+        // for a chain is still reduced. A format without a reduction keeps
+        // its size.
+        const std::uint32_t chainLevels = std::bit_width(std::max(bitmap->getWidth(), bitmap->getHeight()));
+        power = std::min(power, chainLevels - 1);
         if (power > 0)
         {
-            const std::uint32_t width = std::max(bitmap->getWidth() >> power, 1u);
-            const std::uint32_t height = std::max(bitmap->getHeight() >> power, 1u);
-            reduced = std::make_unique<GBitmap>(width, height, false, bitmap->getFormat());
-            if (reduced->getWidth() == width && reduced->getHeight() == height &&
-                reduced->getByteSize() == bitmap->getSurfaceSize(power))
-                std::copy_n(bitmap->getBits(power), reduced->getByteSize(), reduced->getBits());
-            reduced->setHasTransparency(bitmap->getHasTransparency());
-            bitmap = reduced.get();
+            reduced = bitmap->makeReduced(power);
+            if (reduced)
+                bitmap = reduced.get();
         }
     }
 
@@ -446,7 +451,8 @@ namespace
 // The cache name of a texture file: root, folder and name, no extension.
 String textureCacheName(const Quenor::Path& path)
 {
-    return Quenor::Path::join(Quenor::Path::join(path.getRoot(), ':', path.getPath()), '/', path.getFileName());
+    return Quenor::Path::join(Quenor::Path::join(path.getRoot(), ':', path.getPath()), '/',
+                              path.getFileName());
 }
 
 // Whether an extension is one the texture loaders read; any other is part
@@ -525,7 +531,8 @@ void GFXTextureManager::watchFile(const Quenor::Path& path, bool add)
     if (fs.isNull() || !fs->getChangeNotifier())
         return;
     const auto callback =
-        Quenor::FS::FileSystemChangeNotifier::ChangeDelegate::fromMethod<&GFXTextureManager::onFileChanged>(this);
+        Quenor::FS::FileSystemChangeNotifier::ChangeDelegate::fromMethod<&GFXTextureManager::onFileChanged>(
+            this);
     if (add)
         (void)fs->getChangeNotifier()->addNotification(path, callback);
     else
@@ -774,9 +781,7 @@ void scriptReloadTextures()
         manager->reloadTextures();
 }
 
-void scriptDumpTextureObjects()
-{
-}
+void scriptDumpTextureObjects() {}
 } // namespace
 
 ENGINE_SCRIPT_FUNCTION(flushTextureCache, scriptFlushTextureCache, "void flushTextureCache()",
@@ -786,6 +791,7 @@ ENGINE_SCRIPT_FUNCTION(cleanupTexturePool, scriptCleanupTexturePool, "void clean
                        "@ingroup GFX\n");
 ENGINE_SCRIPT_FUNCTION(reloadTextures, scriptReloadTextures, "void reloadTextures()",
                        "Reload all the textures from disk.\n@ingroup GFX\n");
-ENGINE_SCRIPT_FUNCTION(dumpTextureObjects, scriptDumpTextureObjects, "void dumpTextureObjects()",
-                       "Dumps a list of all active texture objects to the console.\n@note This function is only "
-                       "available in debug builds.\n@ingroup GFX\n");
+ENGINE_SCRIPT_FUNCTION(
+    dumpTextureObjects, scriptDumpTextureObjects, "void dumpTextureObjects()",
+    "Dumps a list of all active texture objects to the console.\n@note This function is only "
+    "available in debug builds.\n@ingroup GFX\n");

@@ -11,11 +11,14 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureProfile.h"
+#include "gfx/video/videoCapture.h"
+#include "gfx/video/videoFrameGrabber.h"
 #include "platform/platformFpu.h"
 #include "platform/platformTime.h"
 #include "platform/timeManager.h"
 #include "qv/realTimeEventsQuery.h"
 #include "support/consoleFunctionCall.h"
+#include "support/mountedFolder.h"
 #include "util/fpsTracker.h"
 
 namespace
@@ -162,4 +165,43 @@ TEST_F(TimeStepTest, StepPurgesTexturesReleasedFiveSecondsAgo)
     step(16);
     EXPECT_EQ(manager->findCached(name), nullptr);
     GFXTextureManager::setSecondsClock(nullptr);
+}
+
+namespace
+{
+/// A grabber that grabs nothing: the capture only needs one to record.
+class IdleFrameGrabber : public VideoFrameGrabber
+{
+public:
+    void captureBackBuffer() override {}
+    void produceBitmaps() override {}
+};
+} // namespace
+
+TEST_F(TimeStepTest, RecordingAdvancesOneVideoFrameAStep)
+{
+    // However long a step took, a recording moves on by one frame of its
+    // rate: 33, 34, 33 ms at 30 frames a second.
+    test::MountedFolder folder("timestepcapture");
+    VideoCapture* const installed = VideoCapture::get();
+    VideoCapture capture;
+    VideoCapture::setInstance(&capture);
+    IdleFrameGrabber grabber;
+    capture.setFrameGrabber(&grabber);
+    capture.setEncoderName("PNG");
+    capture.setFilename(String(folder.path("frames").c_str()));
+    capture.setResolution(Point2I(8, 8));
+    capture.beginCapture(nullptr);
+    ASSERT_TRUE(capture.isRecording());
+    for (const std::uint32_t expected : {33u, 34u, 33u})
+    {
+        const std::uint32_t before = Platform::getVirtualMilliseconds();
+        step(500);
+        EXPECT_EQ(Platform::getVirtualMilliseconds() - before, expected);
+    }
+    capture.endCapture();
+    VideoCapture::setInstance(installed);
+    const std::uint32_t before = Platform::getVirtualMilliseconds();
+    step(500);
+    EXPECT_EQ(Platform::getVirtualMilliseconds() - before, 500u);
 }

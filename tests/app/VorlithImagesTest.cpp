@@ -38,3 +38,57 @@ TEST(VorlithImages, BitmapInfoAndLiveDDSCount)
     EXPECT_NE(output.find("\ndds 0\n"), std::string::npos) << output;
     std::filesystem::remove_all(folder);
 }
+
+namespace
+{
+/// The peak resident size in KiB that /usr/bin/time printed as "peak N".
+long peakKiB(const std::string& output)
+{
+    const std::size_t at = output.rfind("\npeak ");
+    return at == std::string::npos ? -1 : std::stol(output.substr(at + 6));
+}
+} // namespace
+
+TEST(VorlithImages, HeadersLargerThanTheirDataFailInLittleMemory)
+{
+    // Files whose headers claim gigabytes over a few hundred bytes of data
+    // (tests/data/gfx/bombs/makeBombs.py wrote them): each read fails with a
+    // message, and the program's peak memory stays within 64 MiB of the same
+    // run on a small real image.
+    const std::filesystem::path folder = test::freshFolder("vorlith_image_bombs");
+    const std::filesystem::path bombs = std::filesystem::path(test::dataFolder()) / "gfx" / "bombs";
+    const char* names[] = {"screen16384.gif", "frame16000.jpg", "header10000.mng"};
+    std::string script;
+    for (const char* name : names)
+    {
+        std::filesystem::copy_file(bombs / name, folder / name);
+        script += std::string("echo(\"info [\" @ getBitmapInfo(\"") + name + "\") @ \"]\");\n";
+    }
+    test::writeFile(folder / "bombs.cs", script);
+    std::filesystem::copy_file(std::filesystem::path(test::dataFolder()) / "gfx" / "rgba64x32.png",
+                               folder / "art.png");
+    test::writeFile(folder / "small.cs", "echo(\"info [\" @ getBitmapInfo(\"art.png\") @ \"]\");\n");
+
+    const std::string timed = "/usr/bin/time -f '\npeak %M' ";
+    const test::ProgramRun small = test::runCommand("cd '" + folder.string() + "' && " + timed + "'" +
+                                                    test::vorlithPath() + "' small.cs");
+    const test::ProgramRun run = test::runCommand("cd '" + folder.string() + "' && " + timed + "'" +
+                                                  test::vorlithPath() + "' bombs.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(small.output, "info [64\t32\t4]")) << small.output;
+    for (const char* line : {"readGIF - image larger than its data can hold (16384 x 16384)",
+                             "readJPEG - image larger than its data can hold (16000 x 16000)",
+                             "readMNG - image larger than its data can hold (10000 x 10000)"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << run.output;
+    std::size_t refused = 0;
+    for (std::size_t at = run.output.find("info []"); at != std::string::npos;
+         at = run.output.find("info []", at + 1))
+        ++refused;
+    EXPECT_EQ(refused, 3u) << run.output;
+    const long base = peakKiB(small.output);
+    const long peak = peakKiB(run.output);
+    ASSERT_GT(base, 0) << small.output;
+    ASSERT_GT(peak, 0) << run.output;
+    EXPECT_LT(peak - base, 64 * 1024) << "peak " << peak << " KiB against " << base << " KiB";
+    std::filesystem::remove_all(folder);
+}

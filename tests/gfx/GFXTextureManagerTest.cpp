@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/consoleEval.h"
 #include "console/consoleVariables.h"
 #include "console/simTestSupport.h"
-#include "core/stream/memStream.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/mountSystem.h"
+#include "core/stream/memStream.h"
 #include "core/util/path.h"
-#include "gfx/bitmap/ddsFile.h"
 #include "gfx/Null/gfxNullDevice.h"
+#include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/blockPatternBitmap.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureObject.h"
 #include "gfx/gfxTextureProfile.h"
@@ -169,8 +171,8 @@ TEST(GFXTextureManager, ReductionLevelShrinksPowerOfTwoBitmapsOnly)
     for (const auto& c : cases)
     {
         Con::setVariable("$pref::Video::textureReductionLevel", c.level);
-        GFXTexHandle handle(manager->createFromBitmap(new GBitmap(c.width, c.height, false, GFXFormatR8G8B8A8),
-                                                      String(), c.profile, true));
+        GFXTexHandle handle(manager->createFromBitmap(
+            new GBitmap(c.width, c.height, false, GFXFormatR8G8B8A8), String(), c.profile, true));
         ASSERT_FALSE(handle.isNull()) << c.level;
         EXPECT_EQ(handle->mBitmapSize, c.expected) << c.level << " " << c.width;
         EXPECT_EQ(handle->getWidth(), c.expected.x);
@@ -211,7 +213,8 @@ TEST(GFXTextureManager, EmptyBitmapIsRefusedWithOneError)
     GFXTexHandle handle;
     EXPECT_FALSE(handle.setFromBitmap(new GBitmap(), &GFXDefaultStaticDiffuseProfile, true, "empty"));
     EXPECT_TRUE(handle.isNull());
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "GFXTextureManager - failed to create texture (1) for 'unknown'"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "GFXTextureManager - failed to create texture (1) for 'unknown'"));
     EXPECT_EQ(device.getTextureManager()->getListHead(), nullptr);
 }
 
@@ -267,7 +270,8 @@ void writeImage(const test::MountedFolder& folder, const std::string& name, std:
     }
     else
         ASSERT_TRUE(bitmap.writeBitmap(extension, stream));
-    folder.write(name, std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
+    folder.write(name,
+                 std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
 }
 
 class TextureFiles : public ::testing::Test
@@ -331,8 +335,9 @@ TEST_F(TextureFiles, CorruptOrMissingFilesGiveNoTexture)
     mFolder.write("broken.png", "not a png at all");
     test::LogCapture log;
     EXPECT_EQ(load("texfiles:/broken"), nullptr);
-    const auto errors = std::count_if(log.lines().begin(), log.lines().end(), [](const test::LoggedLine& line)
-                                      { return line.level == ConsoleLogEntry::Error; });
+    const auto errors =
+        std::count_if(log.lines().begin(), log.lines().end(),
+                      [](const test::LoggedLine& line) { return line.level == ConsoleLogEntry::Error; });
     EXPECT_EQ(errors, 1) << (log.lines().empty() ? "" : log.lines().front().text);
     EXPECT_EQ(load("texfiles:/missing"), nullptr);
     EXPECT_EQ(mDevice.getTextureManager()->getListHead(), nullptr);
@@ -344,7 +349,8 @@ namespace
 // notifier sees the rewrite whatever the clock's resolution.
 void touchForward(const std::filesystem::path& file, int seconds)
 {
-    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(seconds));
+    std::filesystem::last_write_time(file,
+                                     std::filesystem::last_write_time(file) + std::chrono::seconds(seconds));
 }
 } // namespace
 
@@ -354,7 +360,8 @@ TEST_F(TextureFiles, RewritingTheFileRebuildsTheTextureInPlace)
     GFXTexHandle door(load("texfiles:/door"));
     ASSERT_FALSE(door.isNull());
     GFXTextureObject* object = door.getPointer();
-    Quenor::FS::FileSystemRef fs = Quenor::FS::getMountSystem().getFileSystemFor(Quenor::Path("texfiles:/door.png"));
+    Quenor::FS::FileSystemRef fs =
+        Quenor::FS::getMountSystem().getFileSystemFor(Quenor::Path("texfiles:/door.png"));
     ASSERT_FALSE(fs.isNull());
     ASSERT_NE(fs->getChangeNotifier(), nullptr);
     fs->getChangeNotifier()->startNotification();
@@ -404,7 +411,8 @@ TEST_F(TextureFiles, DumpWritesTheKeptBitmap)
 
     test::LogCapture log;
     EXPECT_FALSE(kept->dumpToDisk("xyz", "texfiles:/dump.xyz"));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "[GBitmap::writeBitmap] unable to find registration for extension [xyz]"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "[GBitmap::writeBitmap] unable to find registration for extension [xyz]"));
     // A null texture has no pixels to read back.
     GFXTexHandle target(8, 8, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile, "target");
     ASSERT_FALSE(target.isNull());
@@ -469,4 +477,41 @@ TEST_F(TextureFiles, ReductionLevelShrinksLoadedPowerOfTwoImages)
         texture = nullptr;
         mDevice.getTextureManager()->purgeReleasedTextures(0);
     }
+}
+
+TEST(GFXTextureManager, ReductionOfAnImageTooLargeForAMipChain)
+{
+    // 8192 x 8192 is past the largest mip chain a bitmap holds: the reduced
+    // texture is still made from it, and the caller's bitmap stays as it was.
+    test::ScriptEngine engine;
+    TexturePreferences preferences;
+    static GFXTexProfile keptProfile("GFXTextureManagerTestReducedKept", GFXTexProfile::DiffuseMap,
+                                     GFXTexProfile::Static | GFXTexProfile::NoMips |
+                                         GFXTexProfile::KeepBitmap);
+    GFXNullDevice device;
+    const std::unique_ptr<GBitmap> large = test::makeBlockPatternBitmap(8192);
+    GBitmap& source = *large;
+    const std::uint64_t before = test::bitmapSampleHash(source);
+    const std::uint8_t* bits = source.getBits(0);
+
+    Con::setVariable("$pref::Video::textureReductionLevel", "1");
+    GFXTexHandle handle(device.getTextureManager()->createFromBitmap(&source, String(), &keptProfile, false));
+    ASSERT_FALSE(handle.isNull());
+    EXPECT_EQ(handle->mBitmapSize, Point3I(4096, 4096, 0));
+    const GBitmap* kept = handle->getBitmap();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->getWidth(), 4096u);
+    for (const Point2I at :
+         {Point2I(0, 0), Point2I(1, 0), Point2I(4095, 17), Point2I(1234, 4095), Point2I(77, 2048)})
+    {
+        ColorI pixel;
+        ASSERT_TRUE(kept->getPixel(std::uint32_t(at.x), std::uint32_t(at.y), pixel));
+        EXPECT_EQ(pixel, test::blockPatternColour(std::uint32_t(at.x), std::uint32_t(at.y)))
+            << at.x << ", " << at.y;
+    }
+
+    EXPECT_EQ(source.getWidth(), 8192u);
+    EXPECT_EQ(source.getNumMipLevels(), 1u);
+    EXPECT_EQ(source.getBits(0), bits);
+    EXPECT_EQ(test::bitmapSampleHash(source), before);
 }

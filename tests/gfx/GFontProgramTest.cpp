@@ -75,3 +75,25 @@ TEST(GFontProgram, ScriptFillsWritesAndReportsTheFontCache)
     EXPECT_EQ(fontProgramFileBytes(cacheFile), written);
     std::filesystem::remove_all(folder);
 }
+
+TEST(GFontProgram, ACacheFolderThatCannotBeWrittenIsReported)
+{
+    // An absolute cache folder lies outside the mounted roots: no cache file,
+    // and a line that says so.
+    const std::filesystem::path folder = test::freshFolder("gfont_program_absolute");
+    const std::filesystem::path outside = test::freshFolder("gfont_program_outside");
+    test::writeFile(folder / "run.cs", "GFXInit::createNullDevice();\n"
+                                       "$GUI::fontCacheDirectory = \"" +
+                                           outside.string() +
+                                           "\";\n"
+                                           "populateFontCacheString(\"DejaVu Sans\", 14, \"Hello\");\n"
+                                           "echo(\"done\");\n");
+    const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "done")) << run.output;
+    EXPECT_NE(run.output.find("GFont - could not write the font cache file '"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("DejaVu Sans 14 (ansi).uft'"), std::string::npos) << run.output;
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(outside);
+}

@@ -144,8 +144,10 @@ bool OggTheoraDecoder::_init()
 bool OggTheoraDecoder::_packetin(ogg_packet* packet)
 {
     ogg_int64_t granulePosition = -1;
-    // Errors and duplicate frames bring nothing new to show.
-    if (th_decode_packetin(mTheoraDecoder, packet, &granulePosition) != 0)
+    // A duplicate frame shows the previous picture again, one frame later: it
+    // counts and moves the time on like any other.
+    const int result = th_decode_packetin(mTheoraDecoder, packet, &granulePosition);
+    if (result != 0 && result != TH_DUPFRAME)
         return false;
     mCurrentFrameTime = float(th_granule_time(mTheoraDecoder, granulePosition));
     ++mFrameCount;
@@ -235,7 +237,8 @@ std::uint32_t OggTheoraDecoder::read(OggTheoraFrame** buffer, std::uint32_t coun
         th_ycbcr_buffer planes;
         const bool decoded = th_decode_ycbcr_out(mTheoraDecoder, planes) == 0;
         if (decoded)
-            convertPicture(planes, mTheoraInfo, mPacketFormat, mPitch, reinterpret_cast<std::uint8_t*>(frame->data));
+            convertPicture(planes, mTheoraInfo, mPacketFormat, mPitch,
+                           reinterpret_cast<std::uint8_t*>(frame->data));
         mMutex.unlock();
         if (!decoded)
         {

@@ -1,6 +1,8 @@
 // The three-slot back buffer read of VideoFrameGrabberD3D9.
 #include "gfx/D3D9/videoFrameGrabberD3D9.h"
 
+#include <iterator>
+
 #include "gfx/D3D9/gfxD3D9Device.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
@@ -29,6 +31,9 @@ VideoFrameGrabberD3D9::~VideoFrameGrabberD3D9()
     GFXDevice::getDeviceEventSignal().removeDelegate(
         DeviceEventDelegate::fromMethod<&VideoFrameGrabberD3D9::onDeviceEvent>(this));
     dropTextures();
+    for (const FinishedGrab& finished : mFinished)
+        if (!finished.handedOut)
+            delete finished.bitmap;
 }
 
 bool VideoFrameGrabberD3D9::onDeviceEvent(GFXDevice::GFXDeviceEventType type)
@@ -61,12 +66,19 @@ void VideoFrameGrabberD3D9::captureBackBuffer()
     const D3D9SurfaceRef target = GFXD3D9TextureObject::topSurfaceOf(slot.videoTex);
     if (!target.get())
         return;
+    // A grab still in the slot from three frames ago was lost with its textures.
+    if (slot.stage != StageEmpty)
+        addFinished(slot.grab, nullptr);
     d3d->StretchRect(backBuffer.get(), nullptr, target.get(), nullptr, D3DTEXF_LINEAR);
     slot.stage = StageVideoMemory;
+    slot.grab = ++mGrabCount;
 }
 
 void VideoFrameGrabberD3D9::produceBitmaps()
 {
+    // The frame shows the latest grab, new or repeated.
+    if (mGrabCount > 0)
+        mFrames.push_back(mGrabCount);
     for (std::uint32_t index = 0; index < SlotCount; ++index)
     {
         if (index == mCurrent)
@@ -78,6 +90,71 @@ void VideoFrameGrabberD3D9::produceBitmaps()
             copyToBitmap(slot);
     }
     mCurrent = (mCurrent + 1) % SlotCount;
+    emitFinishedFrames();
+}
+
+void VideoFrameGrabberD3D9::finishCaptures()
+{
+    // Oldest grab first: to system memory, then to a bitmap.
+    for (;;)
+    {
+        CaptureSlot* oldest = nullptr;
+        for (CaptureSlot& slot : mSlots)
+            if (slot.stage != StageEmpty && (!oldest || slot.grab < oldest->grab))
+                oldest = &slot;
+        if (!oldest)
+            break;
+        if (oldest->stage == StageVideoMemory)
+            copyToSystemMemory(*oldest);
+        if (oldest->stage == StageSystemMemory)
+            copyToBitmap(*oldest);
+        else
+            break;
+    }
+    emitFinishedFrames();
+    mFrames.clear();
+}
+
+void VideoFrameGrabberD3D9::addFinished(std::uint64_t grab, GBitmap* bitmap)
+{
+    auto at = mFinished.end();
+    while (at != mFinished.begin() && std::prev(at)->grab > grab)
+        --at;
+    mFinished.insert(at, FinishedGrab{grab, bitmap, false});
+}
+
+void VideoFrameGrabberD3D9::emitFinishedFrames()
+{
+    while (!mFrames.empty())
+    {
+        const std::uint64_t grab = mFrames.front();
+        // Grabs no waiting frame needs any more: their bitmaps go, unless the
+        // capture has them.
+        while (!mFinished.empty() && mFinished.front().grab < grab)
+        {
+            if (!mFinished.front().handedOut)
+                delete mFinished.front().bitmap;
+            mFinished.pop_front();
+        }
+        if (mFinished.empty() || mFinished.front().grab != grab)
+        {
+            // Not finished yet, unless it was lost: then its frames are too.
+            bool pending = false;
+            for (const CaptureSlot& slot : mSlots)
+                pending = pending || (slot.stage != StageEmpty && slot.grab == grab);
+            if (pending)
+                return;
+            mFrames.pop_front();
+            continue;
+        }
+        FinishedGrab& finished = mFinished.front();
+        if (finished.bitmap)
+        {
+            mBitmaps.push_back(finished.bitmap);
+            finished.handedOut = true;
+        }
+        mFrames.pop_front();
+    }
 }
 
 void VideoFrameGrabberD3D9::copyToSystemMemory(CaptureSlot& slot)
@@ -111,8 +188,7 @@ void VideoFrameGrabberD3D9::copyToBitmap(CaptureSlot& slot)
             ? GFXD3D9TextureObject::readX8R8G8B8(surface.get(), std::uint32_t(slot.systemTex->getWidth()),
                                                  std::uint32_t(slot.systemTex->getHeight()))
             : nullptr;
-    if (bitmap)
-        mBitmaps.push_back(bitmap);
+    addFinished(slot.grab, bitmap);
     slot.stage = StageEmpty;
 }
 
@@ -120,6 +196,8 @@ void VideoFrameGrabberD3D9::dropTextures()
 {
     for (CaptureSlot& slot : mSlots)
     {
+        if (slot.stage != StageEmpty)
+            addFinished(slot.grab, nullptr);
         slot.systemTex = nullptr;
         slot.videoTex = nullptr;
         slot.stage = StageEmpty;

@@ -370,7 +370,12 @@ bool DDSFile::read(Stream& stream)
     }
     const std::uint32_t drop = std::min(smDropMipCount, mMipMapCount - 1);
 
-    const std::uint32_t surfaces = (mFlags & CubeMap) ? 6 : 1;
+    // A cube map stores only the faces its flags name.
+    const std::uint32_t faces[6] = {FacePosX, FaceNegX, FacePosY, FaceNegY, FacePosZ, FaceNegZ};
+    std::uint32_t surfaces = 1;
+    if (mFlags & CubeMap)
+        surfaces = std::uint32_t(std::count_if(std::begin(faces), std::end(faces),
+                                               [this](std::uint32_t face) { return (mFlags & face) != 0; }));
     if (stream.hasCapability(Stream::CanPosition))
     {
         std::uint64_t total = 0;
@@ -388,7 +393,6 @@ bool DDSFile::read(Stream& stream)
 
     if (mFlags & CubeMap)
     {
-        const std::uint32_t faces[6] = {FacePosX, FaceNegX, FacePosY, FaceNegY, FacePosZ, FaceNegZ};
         for (std::uint32_t face : faces)
         {
             if (!(mFlags & face))

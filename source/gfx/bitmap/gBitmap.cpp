@@ -99,34 +99,22 @@ bool GBitmap::allocate(std::uint32_t width, std::uint32_t height, bool withMips,
         refusal = "size out of range";
     else if (withMips && (width > c_maxMipDimension || height > c_maxMipDimension))
         refusal = "mip chain too long";
-    if (refusal)
-    {
-        Con::errorLine("GBitmap::allocate - %s (%u x %u)", refusal, width, height);
-        deleteImage();
-        return false;
-    }
 
-    std::uint8_t* oldData = mData;
-    const std::uint32_t oldSize = mDataSize;
-
-    mWidth = width;
-    mHeight = height;
-    mFormat = format;
-    mPixelSize = pixelSize;
-    std::fill(std::begin(mLevelOffsets), std::end(mLevelOffsets), 0xFFFFFFFFu);
-    mLevelCount = 1;
-    mLevelOffsets[0] = 0;
-
+    // The new layout is worked out first: a refusal leaves the bitmap as it was.
+    std::uint32_t offsets[c_maxMipLevels];
+    std::fill(std::begin(offsets), std::end(offsets), 0xFFFFFFFFu);
+    std::uint32_t levelCount = 1;
+    offsets[0] = 0;
     // At most 16384 x 16384 x 16 bytes plus a short chain: computed in 64 bits.
     std::uint64_t size = std::uint64_t(width) * height * pixelSize;
-    if (withMips)
+    if (!refusal && withMips)
     {
         std::uint32_t w = width;
         std::uint32_t h = height;
         while (w != 1 || h != 1)
         {
-            mLevelOffsets[mLevelCount] = mLevelOffsets[mLevelCount - 1] + w * h * pixelSize;
-            ++mLevelCount;
+            offsets[levelCount] = offsets[levelCount - 1] + w * h * pixelSize;
+            ++levelCount;
             w = std::max(w >> 1, 1u);
             h = std::max(h >> 1, 1u);
             size += std::uint64_t(w) * h * pixelSize;
@@ -134,19 +122,27 @@ bool GBitmap::allocate(std::uint32_t width, std::uint32_t height, bool withMips,
         if (width == 1 && height == 1)
         {
             // A 1 x 1 top level still gets its one-pixel second level.
-            mLevelOffsets[1] = pixelSize;
-            mLevelCount = 2;
+            offsets[1] = pixelSize;
+            levelCount = 2;
             size += pixelSize;
         }
     }
-    if (size > 0xFFFFFFFFull)
+    if (!refusal && size > 0xFFFFFFFFull)
+        refusal = "size out of range";
+    if (refusal)
     {
-        Con::errorLine("GBitmap::allocate - size out of range (%u x %u)", width, height);
-        mData = oldData;
-        deleteImage();
+        Con::errorLine("GBitmap::allocate - %s (%u x %u)", refusal, width, height);
         return false;
     }
 
+    std::uint8_t* oldData = mData;
+    const std::uint32_t oldSize = mDataSize;
+    mWidth = width;
+    mHeight = height;
+    mFormat = format;
+    mPixelSize = pixelSize;
+    std::copy(std::begin(offsets), std::end(offsets), std::begin(mLevelOffsets));
+    mLevelCount = levelCount;
     mDataSize = std::uint32_t(size);
     mData = new std::uint8_t[mDataSize];
     std::memset(mData, 0xFF, mDataSize);
@@ -414,6 +410,26 @@ bool GBitmap::convertFormat(GFXFormat format)
     return true;
 }
 
+namespace
+{
+/// The reduction buildMipChain uses for the format; null where it has none.
+BitmapReduceFunc bitmapReduceFor(GFXFormat format)
+{
+    switch (format)
+    {
+    case GFXFormatR5G5B5A1:
+        return reduceMip5551;
+    case GFXFormatR8G8B8:
+        return bitmapReduceRGB;
+    case GFXFormatR8G8B8A8:
+    case GFXFormatR8G8B8X8:
+        return bitmapReduceRGBA;
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
 void GBitmap::buildMipChain()
 {
     if (!mData)
@@ -421,22 +437,34 @@ void GBitmap::buildMipChain()
     if (mLevelCount == 1 && !allocate(mWidth, mHeight, true, mFormat))
         return;
 
-    BitmapReduceFunc reduce = nullptr;
-    switch (mFormat)
-    {
-    case GFXFormatR5G5B5A1:
-        reduce = reduceMip5551;
-        break;
-    case GFXFormatR8G8B8:
-        reduce = bitmapReduceRGB;
-        break;
-    case GFXFormatR8G8B8A8:
-    case GFXFormatR8G8B8X8:
-        reduce = bitmapReduceRGBA;
-        break;
-    default:
+    const BitmapReduceFunc reduce = bitmapReduceFor(mFormat);
+    if (!reduce)
         return;
-    }
     for (std::uint32_t level = 1; level < mLevelCount; ++level)
         reduce(getBits(level - 1), getBits(level), getHeight(level - 1), getWidth(level - 1));
+}
+
+std::unique_ptr<GBitmap> GBitmap::makeReduced(std::uint32_t power) const
+{
+    const BitmapReduceFunc reduce = bitmapReduceFor(mFormat);
+    if (!reduce || !mData)
+        return nullptr;
+    // Two levels live at a time, each made from the one above it as the
+    // chain would make it.
+    const GBitmap* from = this;
+    std::unique_ptr<GBitmap> level;
+    for (std::uint32_t i = 0; i < power && (from->getWidth() > 1 || from->getHeight() > 1); ++i)
+    {
+        auto next = std::make_unique<GBitmap>(std::max(from->getWidth() >> 1, 1u),
+                                              std::max(from->getHeight() >> 1, 1u), false, mFormat);
+        if (!next->getBits(0))
+            return nullptr;
+        reduce(from->getBits(0), next->getBits(0), from->getHeight(), from->getWidth());
+        level = std::move(next);
+        from = level.get();
+    }
+    if (!level)
+        level = std::make_unique<GBitmap>(*this);
+    level->setHasTransparency(mTransparent);
+    return level;
 }

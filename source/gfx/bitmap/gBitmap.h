@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/resource.h"
 #include "core/util/path.h"
@@ -56,7 +57,7 @@ public:
 
     /// Reallocates for the size and format, keeping as many old bytes as fit;
     /// new bytes are 0xFF. With withMips the chain runs down to 1 x 1.
-    /// Refuses (error line, bitmap left empty) a format without a pixel size,
+    /// Refuses (error line, bitmap left as it was) a format without a pixel size,
     /// a side of 0 or above c_maxDimension, and a chain above c_maxMipDimension.
     bool allocate(std::uint32_t width, std::uint32_t height, bool withMips = false,
                   GFXFormat format = GFXFormatR8G8B8);
@@ -99,6 +100,12 @@ public:
     bool convertFormat(GFXFormat format);
     /// Rebuilds every level below the top one from the level above it.
     void buildMipChain();
+    /// A new one-level bitmap holding level `power` of this bitmap's mip chain
+    /// (the top level halved `power` times, each side at least 1), made
+    /// without building the chain; this bitmap is unchanged. A power of 0
+    /// gives a copy. Null for a format buildMipChain cannot reduce, or an
+    /// empty bitmap.
+    std::unique_ptr<GBitmap> makeReduced(std::uint32_t power) const;
 
     // Format registry (gBitmapFormats.cpp).
     /// Inserts a copy before the first entry of lower or equal priority.

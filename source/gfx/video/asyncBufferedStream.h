@@ -33,7 +33,8 @@ public:
     static constexpr std::uint32_t DefaultMaxBufferedElements = 6;
 
     /// A null pool means the global one.
-    AsyncBufferedInputStream(const Source& source, std::uint32_t maxBufferedElements = DefaultMaxBufferedElements,
+    AsyncBufferedInputStream(const Source& source,
+                             std::uint32_t maxBufferedElements = DefaultMaxBufferedElements,
                              bool looping = false, ThreadPool* pool = nullptr,
                              ThreadPool::Context* context = nullptr)
         : mSource(source), mLooping(looping), mRemainingSourceElements(sourceSize(source)),

@@ -17,8 +17,8 @@ public:
     /// Passed as the start: the element follows right after the last one.
     static constexpr float Continue = std::numeric_limits<float>::max();
 
-    FramePlaybackQueue(std::uint32_t capacity, IPositionable<std::uint32_t>* clock, IOutputStream<T>* consumer,
-                       bool dropLate = true, float endLimit = 0.0f)
+    FramePlaybackQueue(std::uint32_t capacity, IPositionable<std::uint32_t>* clock,
+                       IOutputStream<T>* consumer, bool dropLate = true, float endLimit = 0.0f)
         : mDropLate(dropLate), mEndLimit(endLimit), mCapacity(capacity ? capacity : 1), mRing(mCapacity),
           mClock(clock), mConsumer(consumer)
     {

@@ -46,7 +46,8 @@ ConcreteClassRep<TheoraTextureObject> TheoraTextureObject::sClassRep("TheoraText
 const EngineTypeInfo* TheoraTextureObject::staticGetType()
 {
     static EngineClassTypeInfo<TheoraTextureObject, _Private::_ConcreteClassBase<TheoraTextureObject>> sType(
-        "TheoraTextureObject", &EngineExportScope::root(), kTheoraTextureObjectDoc, SimObject::staticGetType());
+        "TheoraTextureObject", &EngineExportScope::root(), kTheoraTextureObjectDoc,
+        SimObject::staticGetType());
     return &sType;
 }
 
@@ -62,7 +63,8 @@ void TheoraTextureObject::registerFields()
                   "Theora video file to play.");
     addTypedField("texTargetName", TypeRealString, fieldOffset(&TheoraTextureObject::mTexTargetName),
                   "Name of the texture target by which the texture can be referenced in materials.");
-    addTypedField("sfxDescription", TypeSFXDescriptionName, fieldOffset(&TheoraTextureObject::mSFXDescription),
+    addTypedField("sfxDescription", TypeSFXDescriptionName,
+                  fieldOffset(&TheoraTextureObject::mSFXDescription),
                   "Sound description to use for the video's audio channel.\n\n"
                   "If not set, will use a default one.");
     addTypedField("loop", TypeBool, fieldOffset(&TheoraTextureObject::mLoop), "Should the video loop.");

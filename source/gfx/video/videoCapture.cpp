@@ -13,12 +13,11 @@
 #include "core/util/journal/journal.h"
 #include "core/util/path.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxDevice.h"
-#include "gfx/gfxTarget.h"
 #include "gfx/video/videoFrameGrabber.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathTypes.h"
 #include "platform/platformTime.h"
+#include "windowmanager/platformWindow.h"
 
 namespace
 {
@@ -79,11 +78,18 @@ void VideoCapture::beginCapture(GuiCanvas* canvas)
     }
     mCanvas = canvas;
 
-    // The canvas draws into the device's active target: its window's size.
+    // The window's video mode is known before its first frame is drawn.
     if (mResolution.x == 0 && mResolution.y == 0)
-        if (GFXDevice* device = GFXDevice::get())
-            if (GFXTarget* target = device->getActiveRenderTarget())
-                mResolution = target->getSize();
+        if (PlatformWindow* window = canvas ? canvas->getPlatformWindow() : nullptr)
+            mResolution = window->currentVideoMode().resolution;
+    if (mResolution.x <= 0 || mResolution.y <= 0)
+    {
+        Con::errorLine("VideoCapture: cannot capture at a resolution of %d x %d!", mResolution.x,
+                       mResolution.y);
+        mEncoder.reset();
+        mCanvas = nullptr;
+        return;
+    }
 
     mEncoder->setPath(mFileName);
     mEncoder->setFramerate(&mFrameRate);
@@ -125,6 +131,16 @@ void VideoCapture::captureFrame()
         }
     }
 
+    if (!encodeGrabbedBitmaps())
+    {
+        stopRecording();
+        return;
+    }
+    releaseEncodedBitmaps();
+}
+
+bool VideoCapture::encodeGrabbedBitmaps()
+{
     Vector<GBitmap*>& bitmaps = mFrameGrabber->getBitmaps();
     while (bitmaps.size() > 0 && bitmaps.front())
     {
@@ -140,11 +156,10 @@ void VideoCapture::captureFrame()
                 mBitmapDeleteList.push_back(bitmaps.front());
                 bitmaps.erase(0);
             }
-            endCapture();
-            return;
+            return false;
         }
     }
-    releaseEncodedBitmaps();
+    return true;
 }
 
 std::uint32_t VideoCapture::msUntilNextFrame()
@@ -177,6 +192,17 @@ void VideoCapture::endCapture()
 {
     if (!mIsRecording)
         return;
+    // The last grabs are still on their way through the grabber.
+    if (mFrameGrabber)
+    {
+        mFrameGrabber->finishCaptures();
+        (void)encodeGrabbedBitmaps();
+    }
+    stopRecording();
+}
+
+void VideoCapture::stopRecording()
+{
     if (!mEncoder->end())
         Con::errorLine("VideoCapture: an error has ocurred while closing the video stream");
     releaseEncodedBitmaps();

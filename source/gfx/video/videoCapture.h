@@ -35,7 +35,7 @@ public:
 
     /// Starts recording the canvas; see the error lines for refusals.
     void beginCapture(GuiCanvas* canvas);
-    /// Finishes the file; nothing while idle.
+    /// Finishes the file with every frame produced; nothing while idle.
     void endCapture();
     /// The canvas is about to render a frame.
     void captureFrame();
@@ -66,6 +66,12 @@ public:
     GuiCanvas* getCanvas() const { return mCanvas; }
 
 private:
+    /// Hands the grabber's bitmaps to the encoder in order; false (error
+    /// logged, the rest set to be deleted) when the encoder fails.
+    bool encodeGrabbedBitmaps();
+    /// Closes the file and drops the encoder.
+    void stopRecording();
+
     float mLastGrab = -1.0f;
     std::unique_ptr<VideoEncoder> mEncoder;
     VideoFrameGrabber* mFrameGrabber = nullptr;

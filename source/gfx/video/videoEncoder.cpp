@@ -60,7 +60,8 @@ bool VideoEncoderPNG::pushFrame(GBitmap* bitmap)
     ++mCurrentFrame;
 
     bool written = false;
-    if (const BitmapFormatRegistration* format = GBitmap::findFormatRegistration("png"); format && format->writer)
+    if (const BitmapFormatRegistration* format = GBitmap::findFormatRegistration("png");
+        format && format->writer)
         written = format->writer(bitmap, *stream, 0);
     else
         Con::errorLine("[GBitmap::writeBitmap] unable to find registration for extension [%s]", "png");

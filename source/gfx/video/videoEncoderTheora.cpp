@@ -86,7 +86,8 @@ bool VideoEncoderTheora::begin()
     mFile.reset(FileStream::createAndOpen(mPath, Quenor::FS::AccessMode::Write));
     if (!mFile)
     {
-        fail(String::format("VideoEncoderTheora::begin() - Failed to open output file '%s'!", mPath.c_str()).c_str());
+        fail(String::format("VideoEncoderTheora::begin() - Failed to open output file '%s'!", mPath.c_str())
+                 .c_str());
         return false;
     }
     if (mResolution.x <= 0 || mResolution.y <= 0 || mResolution.x > 4096 || mResolution.y > 4096)
@@ -204,8 +205,10 @@ void VideoEncoderTheora::run(void*)
         GBitmap* bitmap = nullptr;
         if (mFrameQueue.tryPopFront(bitmap))
         {
-            if (mIsEncoding)
-                encodeFrame(bitmap, false);
+            // Each frame is encoded when the next one comes, so that the last
+            // can carry the end mark: the file holds exactly the frames given.
+            if (mIsEncoding && getHeldFrame())
+                encodeFrame(getHeldFrame(), false);
             else
                 mSemaphore.release();
             holdFrame(bitmap);
@@ -214,8 +217,8 @@ void VideoEncoderTheora::run(void*)
         if (stopRequested.load())
             break;
     }
-    // The video ends with its last frame once more, carrying the end mark
-    // that makes the stream write its final page.
+    // The last frame, with the end mark that makes the stream write its
+    // final page.
     if (mIsEncoding && getHeldFrame())
         encodeFrame(getHeldFrame(), true);
     releaseHeldFrame();
@@ -243,7 +246,8 @@ void VideoEncoderTheora::convertFrame(const GBitmap& bitmap)
                 for (std::uint32_t column = 0; column < 2; ++column)
                 {
                     const std::uint8_t* pixel = rows[row] + std::size_t(x + column) * pixelBytes;
-                    luma[row][x + column] = std::uint8_t((t.yR[pixel[0]] + t.yG[pixel[1]] + t.yB[pixel[2]]) >> 8);
+                    luma[row][x + column] =
+                        std::uint8_t((t.yR[pixel[0]] + t.yG[pixel[1]] + t.yB[pixel[2]]) >> 8);
                     for (std::uint32_t c = 0; c < 3; ++c)
                         sum[c] += pixel[c];
                 }
@@ -263,7 +267,8 @@ void VideoEncoderTheora::encodeFrame(GBitmap* bitmap, bool last)
         convertFrame(*bitmap);
     if (!fits || th_encode_ycbcr_in(mTheoraEncoder, mBuffer) != 0)
     {
-        fail("VideoEncoderTheora::encodeFrame() - The buffer size does not match the frame size the encoder was "
+        fail("VideoEncoderTheora::encodeFrame() - The buffer size does not match the frame size the encoder "
+             "was "
              "initialized with, or encoding has already completed. .");
         mSemaphore.release();
         return;

@@ -2,12 +2,13 @@
 // encoded on a worker thread of its own.
 //
 // Contract:
-// - pushFrame returns once the previous frame has been encoded: the main
-//   thread is never more than one frame ahead of the worker. It answers
-//   false once an encoding error has happened.
+// - pushFrame returns once the previous frame has been encoded (each frame
+//   is encoded when the next one comes): the main thread is never more than
+//   one frame ahead of the worker. It answers false once an encoding error
+//   has happened.
 // - The worker sleeps while no frame is queued. end() lets it drain the
-//   queue, encodes the final frame once more with the end-of-stream mark
-//   (a capture of N frames gives N + 1) and closes the file.
+//   queue, encodes the final frame with the end-of-stream mark (a capture of
+//   N frames gives N) and closes the file.
 // - Errors go to the console and the debugger output.
 #pragma once
 

@@ -21,8 +21,13 @@ public:
 
     /// Copies the current back buffer into a texture of its own.
     virtual void captureBackBuffer() = 0;
-    /// Appends a bitmap of the latest finished grab to the list.
+    /// Produces one video frame from the latest grab: its bitmap joins the
+    /// list once the grab is finished. A frame produced with no grab since
+    /// the previous one repeats that grab, as the same bitmap object.
     virtual void produceBitmaps() = 0;
+    /// Finishes the grabs still on their way, so that every frame produced
+    /// is in the list; the capture is ending.
+    virtual void finishCaptures() {}
     /// Releases the textures; the device is about to be reset.
     virtual void dropTextures() {}
 

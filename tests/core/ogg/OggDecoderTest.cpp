@@ -11,6 +11,7 @@
 #include "core/stream/memStream.h"
 #include "oggTestClip.h"
 #include "support/logCapture.h"
+#include "support/theoraFrames.h"
 
 namespace
 {
@@ -18,7 +19,8 @@ namespace
 struct OpenClip
 {
     explicit OpenClip(const std::vector<std::uint8_t>& bytes)
-        : data(bytes), reader(new OggContainerReader(new MemStream(std::uint32_t(data.size()), data.data(), true, false)))
+        : data(bytes),
+          reader(new OggContainerReader(new MemStream(std::uint32_t(data.size()), data.data(), true, false)))
     {
         reader->registerDecoder<OggTheoraDecoder>();
         reader->registerDecoder<OggVorbisDecoder>();
@@ -73,7 +75,9 @@ TEST(OggContainerReader, CorruptHeadersAreReportedAndTheStreamDropped)
 {
     std::vector<std::uint8_t> bytes = test::makeClip({.frames = 2});
     // Keep only the first page: the comment and setup headers are missing.
-    const std::uint32_t firstPage = 27u + bytes[26] + [&] {
+    const std::uint32_t firstPage = 27u + bytes[26] +
+                                    [&]
+    {
         std::uint32_t body = 0;
         for (std::uint32_t i = 0; i < bytes[26]; ++i)
             body += bytes[27 + i];
@@ -83,7 +87,8 @@ TEST(OggContainerReader, CorruptHeadersAreReportedAndTheStreamDropped)
     test::LogCapture log;
     OpenClip clip(bytes);
     EXPECT_FALSE(clip.reader->init());
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "OggTheoraDecoder::_init() - incorrect or corrupt Theora headers"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "OggTheoraDecoder::_init() - incorrect or corrupt Theora headers"));
 }
 
 TEST(OggTheoraDecoder, DeliversEveryFrameInOrderAndRecyclesThem)
@@ -110,6 +115,27 @@ TEST(OggTheoraDecoder, DeliversEveryFrameInOrderAndRecyclesThem)
     for (OggTheoraFrame* frame : frames)
         video.reusePacket(frame);
     EXPECT_EQ(readFrames(video, 4).size(), 0u);
+}
+
+TEST(OggTheoraDecoder, DuplicateFramesRepeatThePictureAndCount)
+{
+    // A still clip holds one picture and duplicates of it: each duplicate is
+    // a frame of its own, showing the same picture one frame later.
+    OpenClip clip(test::makeClip({.frames = 8, .still = true}));
+    ASSERT_TRUE(clip.reader->init());
+    OggTheoraDecoder& video = *clip.video();
+    std::vector<OggTheoraFrame*> frames = readFrames(video, 20);
+    ASSERT_EQ(frames.size(), 8u);
+    const auto* first = reinterpret_cast<const std::uint8_t*>(frames[0]->data);
+    for (std::uint32_t i = 0; i < frames.size(); ++i)
+    {
+        EXPECT_EQ(frames[i]->mFrameNumber, i);
+        EXPECT_NEAR(frames[i]->mFrameTime - frames[0]->mFrameTime, float(i) / 24.0f, 1e-4f) << i;
+        EXPECT_EQ(std::memcmp(frames[i]->data, first, frames[i]->size), 0) << i;
+    }
+    EXPECT_NEAR(first[0], (298 * 219) >> 8, 3);
+    for (OggTheoraFrame* frame : frames)
+        video.reusePacket(frame);
 }
 
 struct FixedClock : IPositionable<std::uint32_t>
@@ -211,28 +237,20 @@ TEST(OggContainerReader, TwoThreadsReadTwoDecodersOfOneFile)
 {
     OpenClip clip(test::makeClip({.frames = 48, .audioSamples = 44100}));
     ASSERT_TRUE(clip.reader->init());
-    auto videoDone = std::async(std::launch::async, [&] {
-        std::uint32_t total = 0;
-        for (;;)
-        {
-            OggTheoraFrame* frame = nullptr;
-            if (clip.video()->read(&frame, 1) == 0)
-                return total;
-            ++total;
-            clip.video()->reusePacket(frame);
-        }
-    });
-    auto soundDone = std::async(std::launch::async, [&] {
-        std::uint32_t total = 0;
-        for (;;)
-        {
-            RawData* block = nullptr;
-            if (clip.sound()->read(&block, 1) == 0)
-                return total;
-            total += block->size / 2;
-            delete block;
-        }
-    });
+    auto videoDone = std::async(std::launch::async, [&] { return test::countDecodedFrames(*clip.video()); });
+    auto soundDone = std::async(std::launch::async,
+                                [&]
+                                {
+                                    std::uint32_t total = 0;
+                                    for (;;)
+                                    {
+                                        RawData* block = nullptr;
+                                        if (clip.sound()->read(&block, 1) == 0)
+                                            return total;
+                                        total += block->size / 2;
+                                        delete block;
+                                    }
+                                });
     ASSERT_EQ(videoDone.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     ASSERT_EQ(soundDone.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_EQ(videoDone.get(), 48u);

@@ -20,6 +20,7 @@ struct ClipSpec
     std::uint32_t frames = 8;
     th_pixel_fmt pixelFormat = TH_PF_420;
     std::uint8_t luma = 235; ///< of the first frame; each next one is 4 darker
+    bool still = false;      ///< every frame as the first (the codec sends duplicates)
     bool withVideo = true;
     std::uint32_t audioSamples = 0; ///< 0: no sound
 };
@@ -104,8 +105,10 @@ inline std::vector<std::uint8_t> makeClip(const ClipSpec& spec)
 
     if (encoder)
     {
-        const std::uint32_t chromaWidth = spec.pixelFormat == TH_PF_444 ? info.frame_width : info.frame_width / 2;
-        const std::uint32_t chromaHeight = spec.pixelFormat == TH_PF_420 ? info.frame_height / 2 : info.frame_height;
+        const std::uint32_t chromaWidth =
+            spec.pixelFormat == TH_PF_444 ? info.frame_width : info.frame_width / 2;
+        const std::uint32_t chromaHeight =
+            spec.pixelFormat == TH_PF_420 ? info.frame_height / 2 : info.frame_height;
         std::vector<std::uint8_t> luma(std::size_t(info.frame_width) * info.frame_height, spec.luma);
         std::vector<std::uint8_t> chroma(std::size_t(chromaWidth) * chromaHeight, 128);
         th_ycbcr_buffer planes;
@@ -114,9 +117,10 @@ inline std::vector<std::uint8_t> makeClip(const ClipSpec& spec)
         planes[2] = planes[1];
         for (std::uint32_t frame = 0; frame < spec.frames; ++frame)
         {
-            // Each frame a little darker: the codec sends a repeated frame as
-            // a duplicate, which decodes to no new picture.
-            std::fill(luma.begin(), luma.end(), std::uint8_t(spec.luma - 4 * (frame % 16)));
+            // Each frame a little darker, unless the clip is still: the codec
+            // sends a repeated frame as a duplicate packet.
+            std::fill(luma.begin(), luma.end(),
+                      std::uint8_t(spec.luma - (spec.still ? 0 : 4 * (frame % 16))));
             th_encode_ycbcr_in(encoder, planes);
             while (th_encode_packetout(encoder, frame + 1 == spec.frames, &packet) > 0)
                 ogg_stream_packetin(&video, &packet);

@@ -175,3 +175,38 @@ TEST(VideoFrameGrabberD3D9, ANewResolutionReplacesTheTexturesOfEachSlotOnItsNext
         delete bitmap;
     grabber.getBitmaps().clear();
 }
+
+TEST(VideoFrameGrabberD3D9, RepeatedFramesShareTheirGrabAndTheLastGrabsFinish)
+{
+    // Grabs for frames 0, 1 and 4; frames 2 and 3 repeat frame 1's grab, and
+    // a grab no frame used (the one before frame 4's) is dropped. Ending the
+    // capture finishes the grabs still in the slots.
+    GrabberFixture fixture;
+    VideoFrameGrabberD3D9 grabber;
+    grabber.setOutResolution(Point2I(16, 8));
+    grabber.captureBackBuffer();
+    grabber.produceBitmaps();
+    grabber.captureBackBuffer();
+    grabber.produceBitmaps();
+    grabber.produceBitmaps();
+    grabber.produceBitmaps();
+    grabber.captureBackBuffer();
+    grabber.captureBackBuffer();
+    grabber.produceBitmaps();
+    grabber.finishCaptures();
+    Vector<GBitmap*>& bitmaps = grabber.getBitmaps();
+    ASSERT_EQ(bitmaps.size(), 5u);
+    EXPECT_NE(bitmaps[0], bitmaps[1]);
+    EXPECT_EQ(bitmaps[1], bitmaps[2]);
+    EXPECT_EQ(bitmaps[2], bitmaps[3]);
+    EXPECT_NE(bitmaps[3], bitmaps[4]);
+    EXPECT_NE(bitmaps[4], bitmaps[0]);
+    for (GBitmap* bitmap : {bitmaps[0], bitmaps[1], bitmaps[4]})
+    {
+        EXPECT_EQ(bitmap->getWidth(), 16u);
+        delete bitmap;
+    }
+    bitmaps.clear();
+    for (std::uint32_t slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(grabber.getSlot(slot).stage, VideoFrameGrabberD3D9::StageEmpty);
+}

@@ -8,6 +8,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -69,6 +71,49 @@ ColorI bitmapPixelAt(const GBitmap& bitmap, std::uint32_t x, std::uint32_t y)
     return pixel;
 }
 
+/// Files other programs wrote, under tests/data/gfx/codecs: makeCodecFixtures.py
+/// there wrote each with Pillow or ImageMagick, beside NAME.expected.png holding
+/// the pixels Pillow decodes from it (RGB, or RGBA where the file has alpha).
+CodecBytes readCodecFixture(const std::string& name)
+{
+    return readGfxDataFile("codecs/" + name);
+}
+
+/// Reads the fixture with the reader for its extension and compares every
+/// pixel with Pillow's, allowing `tolerance` per channel.
+void expectPixelsLikePillow(const std::string& name, int tolerance = 0)
+{
+    SCOPED_TRACE(name);
+    CodecByteStream in(readCodecFixture(name));
+    GBitmap bitmap;
+    ASSERT_TRUE(bitmap.readBitmap(name.substr(name.rfind('.') + 1).c_str(), *in));
+    const std::string expectedName = name.substr(0, name.rfind('.')) + ".expected.png";
+    CodecByteStream expectedIn(readCodecFixture(expectedName));
+    GBitmap expected;
+    ASSERT_TRUE(readPNG(*expectedIn, &expected));
+    ASSERT_EQ(bitmap.getWidth(), expected.getWidth());
+    ASSERT_EQ(bitmap.getHeight(), expected.getHeight());
+    const bool alpha = expected.getFormat() == GFXFormatR8G8B8A8;
+    std::uint32_t wrong = 0;
+    for (std::uint32_t y = 0; y < bitmap.getHeight(); ++y)
+        for (std::uint32_t x = 0; x < bitmap.getWidth(); ++x)
+        {
+            ColorI got, want;
+            ASSERT_TRUE(bitmap.getPixel(x, y, got));
+            ASSERT_TRUE(expected.getPixel(x, y, want));
+            if (std::abs(got.red - want.red) > tolerance || std::abs(got.green - want.green) > tolerance ||
+                std::abs(got.blue - want.blue) > tolerance || (alpha && got.alpha != want.alpha))
+            {
+                if (++wrong <= 3)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is (" << int(got.red) << ", "
+                                  << int(got.green) << ", " << int(got.blue) << ", " << int(got.alpha)
+                                  << "), Pillow reads (" << int(want.red) << ", " << int(want.green) << ", "
+                                  << int(want.blue) << ", " << int(want.alpha) << ")";
+            }
+        }
+    EXPECT_EQ(wrong, 0u);
+}
+
 // --- BMP -------------------------------------------------------------------
 
 /// Headers of a BMP as the reader takes them.
@@ -78,7 +123,7 @@ CodecBytes bmpHeaders(std::int32_t width, std::int32_t height, std::uint16_t bit
     CodecBytes out = {'B', 'M'};
     codecPut32(out, 0);
     codecPut32(out, 0);
-    codecPut32(out, 54);
+    codecPut32(out, bitCount == 8 ? 54 + 4 * (colorsUsed ? std::min(colorsUsed, 256u) : 256) : 54);
     codecPut32(out, 40);
     codecPut32(out, std::uint32_t(width));
     codecPut32(out, std::uint32_t(height));
@@ -203,6 +248,22 @@ CodecBytes makePng(std::uint32_t width, std::uint32_t height, int bitDepth, int 
     return out;
 }
 
+/// A chunk of a PNG or MNG file: length, type, data, CRC.
+void appendPngChunk(CodecBytes& bytes, const char* type, const CodecBytes& data)
+{
+    const std::uint32_t length = std::uint32_t(data.size());
+    const std::uint8_t lengthBytes[4] = {std::uint8_t(length >> 24), std::uint8_t(length >> 16),
+                                         std::uint8_t(length >> 8), std::uint8_t(length)};
+    bytes.insert(bytes.end(), lengthBytes, lengthBytes + 4);
+    CodecBytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    const uLong crc = crc32(0, body.data(), uInt(body.size()));
+    const std::uint8_t crcBytes[4] = {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16),
+                                      std::uint8_t(crc >> 8), std::uint8_t(crc)};
+    bytes.insert(bytes.end(), crcBytes, crcBytes + 4);
+}
+
 // --- TGA -------------------------------------------------------------------
 
 CodecBytes tgaHeader(std::uint8_t imageType, std::uint16_t width, std::uint16_t height, std::uint8_t depth,
@@ -232,10 +293,12 @@ TEST(BitmapCodecs, BmpRoundTripAndHeader)
     MemStream out(1024);
     ASSERT_TRUE(bitmap.writeBitmap("bmp", out));
     CodecBytes bytes = codecStreamBytes(out);
-    ASSERT_EQ(bytes.size(), 54u + 3 * 2 * 3);
-    EXPECT_EQ(bytes[10], 54);     // data offset
-    EXPECT_EQ(bytes[2], 54 + 18); // file size
-    EXPECT_EQ(bytes[54], 7);      // last row first, blue first
+    ASSERT_EQ(bytes.size(), 54u + 12 * 2); // rows of 9 bytes padded to 12
+    EXPECT_EQ(bytes[10], 54);              // data offset
+    EXPECT_EQ(bytes[2], 54 + 24);          // file size
+    EXPECT_EQ(bytes[34], 24);              // image size
+    EXPECT_EQ(bytes[54], 7);               // last row first, blue first
+    EXPECT_EQ(bytes[54 + 9], 0);           // padding
 
     CodecByteStream in(bytes);
     GBitmap read;
@@ -248,6 +311,31 @@ TEST(BitmapCodecs, BmpRoundTripAndHeader)
     GBitmap alpha(1, 1, false, GFXFormatR8G8B8A8);
     EXPECT_FALSE(alpha.writeBitmap("bmp", out));
     EXPECT_TRUE(log.contains("GBitmap::writeMSBmp - only support R8G8B8 formats!"));
+}
+
+TEST(BitmapCodecs, BmpFilesOfOtherProgramsReadAsPillowReadsThem)
+{
+    // Odd widths (rows padded), 8 and 24 bits, 40-byte headers from Pillow and
+    // 124-byte headers from ImageMagick whose pixels start past the palette.
+    for (const char* name : {"bmp24_40.bmp", "bmp8_40.bmp", "bmp24_124.bmp", "bmp8_124.bmp"})
+        expectPixelsLikePillow(name);
+}
+
+TEST(BitmapCodecs, BmpWrittenMatchesPillowsLayout)
+{
+    // The same pixels written here and by Pillow give the same file but for
+    // the resolution fields Pillow fills in.
+    const CodecBytes pillow = readCodecFixture("bmp24_40.bmp");
+    CodecByteStream in(pillow);
+    GBitmap bitmap;
+    ASSERT_TRUE(readBMP(*in, &bitmap));
+    MemStream out(4096);
+    ASSERT_TRUE(bitmap.writeBitmap("bmp", out));
+    CodecBytes written = codecStreamBytes(out);
+    ASSERT_EQ(written.size(), pillow.size());
+    CodecBytes expected = pillow;
+    std::fill(expected.begin() + 38, expected.begin() + 46, 0);
+    EXPECT_EQ(written, expected);
 }
 
 TEST(BitmapCodecs, BmpPalettedReadsAFullPalette)
@@ -281,6 +369,23 @@ TEST(BitmapCodecs, BmpRefusesWhatItCannotRead)
         {4, -10, 24, 0, 0}, {70000, 1, 24, 0, 0}, {0, 4, 24, 0, 0}, {4, 4, 24, 1, 0}, {4, 4, 16, 0, 0},
         {4, 4, 32, 0, 0},   {4, 4, 8, 0, 300},    {4, 4, 24, 0, 0}, // no pixel data follows
     };
+    {
+        // An information header of an unknown size, and pixels said to start
+        // inside the palette.
+        test::LogCapture log;
+        CodecBytes core = bmpHeaders(2, 2, 24, 0, 0);
+        core[14] = 12;
+        CodecByteStream in(core);
+        GBitmap bitmap;
+        EXPECT_FALSE(readBMP(*in, &bitmap));
+        CodecBytes inside = bmpHeaders(1, 1, 8, 0, 2);
+        inside[10] = 60;
+        inside.resize(inside.size() + 12);
+        CodecByteStream inPalette(inside);
+        EXPECT_FALSE(readBMP(*inPalette, &bitmap));
+        EXPECT_TRUE(log.contains("readBMP - unsupported information header size"));
+        EXPECT_TRUE(log.contains("readBMP - bad pixel data offset"));
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " bits " << c.bitCount);
@@ -315,6 +420,19 @@ TEST(BitmapCodecs, GifBackgroundIndexChoosesTheFormat)
     EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8);
     EXPECT_FALSE(bitmap.getHasTransparency());
     EXPECT_EQ(bitmapPixelAt(bitmap, 0, 0), ColorI(0, 1, 2));
+}
+
+TEST(BitmapCodecs, GifFilesOfPillowReadAsPillowReadsThem)
+{
+    // Pillow interlaces by default; the second file marks index 3 (black)
+    // transparent in its graphic control extension, with background index 0.
+    expectPixelsLikePillow("interlaced.gif");
+    expectPixelsLikePillow("transparent.gif");
+    CodecByteStream in(readCodecFixture("transparent.gif"));
+    GBitmap bitmap;
+    ASSERT_TRUE(readGIF(*in, &bitmap));
+    EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8A8);
+    EXPECT_TRUE(bitmap.getHasTransparency());
 }
 
 TEST(BitmapCodecs, GifClipsToTheScreenAndNeedsAnImage)
@@ -368,6 +486,20 @@ TEST(BitmapCodecs, JpegGreyRgbAndRefusals)
     EXPECT_FALSE(log.lines().empty());
 }
 
+TEST(BitmapCodecs, JpegFilesOfPillowWholeAndCutShort)
+{
+    // Whole, the file reads as Pillow reads it, within 1 (IDCT rounding).
+    expectPixelsLikePillow("photo.jpg", 1);
+
+    // The first half of a 32 x 32 JPEG from Pillow.
+    test::LogCapture log;
+    CodecByteStream in(readCodecFixture("truncated.jpg"));
+    GBitmap bitmap;
+    EXPECT_FALSE(bitmap.readBitmap("jpg", *in));
+    EXPECT_TRUE(log.contains("readJPEG - premature end of data"));
+    EXPECT_EQ(bitmap.getBits(0), nullptr);
+}
+
 TEST(BitmapCodecs, JpegWriterRoundTripAndRefusals)
 {
     GBitmap bitmap(16, 8, false, GFXFormatR8G8B8);
@@ -413,11 +545,29 @@ TEST(BitmapCodecs, PngTransparencyAndDepths)
     EXPECT_EQ(bitmap.getFormat(), GFXFormatR8G8B8);
     EXPECT_EQ(bitmapPixelAt(bitmap, 0, 0), ColorI(1, 3, 5));
 
-    // 16-bit grey keeps the file's raw samples, most significant byte first.
+    // 16-bit grey holds native values: 0x1234 in the file is 0x1234 in memory.
     CodecByteStream grey16(makePng(1, 1, 16, PNG_COLOR_TYPE_GRAY, {0x12, 0x34}));
     ASSERT_TRUE(bitmap.readBitmap("png", *grey16));
     EXPECT_EQ(bitmap.getFormat(), GFXFormatR5G6B5);
-    EXPECT_EQ(bitmap.getBits(0)[0], 0x12);
+    std::uint16_t sample = 0;
+    std::memcpy(&sample, bitmap.getBits(0), 2);
+    EXPECT_EQ(sample, 0x1234);
+
+    // A 16-bit grey file from Pillow: the values Pillow reads (grey16.le16),
+    // and the same file bytes after a write and a read.
+    const CodecBytes pillowFile = readCodecFixture("grey16.png");
+    CodecByteStream pillow(pillowFile);
+    ASSERT_TRUE(bitmap.readBitmap("png", *pillow));
+    ASSERT_EQ(bitmap.getFormat(), GFXFormatR5G6B5);
+    const CodecBytes values = readCodecFixture("grey16.le16");
+    ASSERT_EQ(values.size(), bitmap.getByteSize());
+    EXPECT_EQ(CodecBytes(bitmap.getBits(0), bitmap.getBits(0) + bitmap.getByteSize()), values);
+    MemStream rewritten(4096);
+    ASSERT_TRUE(bitmap.writeBitmap("png", rewritten));
+    CodecByteStream again(codecStreamBytes(rewritten));
+    GBitmap reread;
+    ASSERT_TRUE(reread.readBitmap("png", *again));
+    EXPECT_EQ(CodecBytes(reread.getBits(0), reread.getBits(0) + reread.getByteSize()), values);
 
     CodecByteStream small(makePng(4, 1, 2, PNG_COLOR_TYPE_GRAY, {0x1B}));
     ASSERT_TRUE(bitmap.readBitmap("png", *small));
@@ -450,10 +600,7 @@ TEST(BitmapCodecs, PngRoundTripForEveryWritableFormat)
         GBitmap read;
         ASSERT_TRUE(readPNG(*in, &read));
         EXPECT_EQ(read.getFormat(), format);
-        CodecBytes expected(bitmap.getBits(0), bitmap.getBits(0) + bitmap.getByteSize());
-        if (format == GFXFormatR5G6B5) // written byte-swapped, read back in file order
-            for (std::size_t i = 0; i + 1 < expected.size(); i += 2)
-                std::swap(expected[i], expected[i + 1]);
+        const CodecBytes expected(bitmap.getBits(0), bitmap.getBits(0) + bitmap.getByteSize());
         EXPECT_EQ(CodecBytes(read.getBits(0), read.getBits(0) + read.getByteSize()), expected);
     }
     GBitmap refused(2, 2, false, GFXFormatL16);
@@ -604,6 +751,13 @@ TEST(BitmapCodecs, TgaPixelsOriginsAndRuns)
     EXPECT_TRUE(log.contains("GBitmap::writeTGA - doesn't support writing tga files!"));
 }
 
+TEST(BitmapCodecs, GreyTgaFilesOfPillowReadAsPillowReadsThem)
+{
+    // Grey levels v read as (v, v, v), raw and run-length encoded.
+    expectPixelsLikePillow("grey.tga");
+    expectPixelsLikePillow("grey_rle.tga");
+}
+
 TEST(BitmapCodecs, TgaRefusals)
 {
     const CodecBytes cases[] = {
@@ -628,27 +782,89 @@ TEST(BitmapCodecs, PngRefusesImagesLargerThanTheirData)
 {
     // A 16384 x 16384 header over a few bytes of data.
     CodecBytes bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto chunk = [&bytes](const char* type, const CodecBytes& data)
-    {
-        const std::uint32_t length = std::uint32_t(data.size());
-        const std::uint8_t lengthBytes[4] = {std::uint8_t(length >> 24), std::uint8_t(length >> 16),
-                                             std::uint8_t(length >> 8), std::uint8_t(length)};
-        bytes.insert(bytes.end(), lengthBytes, lengthBytes + 4);
-        CodecBytes body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        bytes.insert(bytes.end(), body.begin(), body.end());
-        const uLong crc = crc32(0, body.data(), uInt(body.size()));
-        const std::uint8_t crcBytes[4] = {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16),
-                                          std::uint8_t(crc >> 8), std::uint8_t(crc)};
-        bytes.insert(bytes.end(), crcBytes, crcBytes + 4);
-    };
-    chunk("IHDR", {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 2, 0, 0, 0});
-    chunk("IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
-    chunk("IEND", {});
+    appendPngChunk(bytes, "IHDR", {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 2, 0, 0, 0});
+    appendPngChunk(bytes, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    appendPngChunk(bytes, "IEND", {});
     test::LogCapture log;
     CodecByteStream in(bytes);
     GBitmap bitmap;
     EXPECT_FALSE(readPNG(*in, &bitmap));
     EXPECT_TRUE(log.contains("Error reading PNG file:\n image larger than its data can hold"));
     EXPECT_EQ(bitmap.getBits(0), nullptr);
+}
+
+namespace
+{
+/// A 4 x 4 GIF whose image descriptor claims another size.
+CodecBytes gifWithImageSize(std::uint16_t width, std::uint16_t height)
+{
+    CodecBytes bytes = makeGif(4, 4, 0, {{0, 0, 4, 4}});
+    const std::size_t descriptor = 13 + 16 * 3; // after the screen and its colour map
+    EXPECT_EQ(bytes[descriptor], ',');
+    bytes[descriptor + 5] = std::uint8_t(width);
+    bytes[descriptor + 6] = std::uint8_t(width >> 8);
+    bytes[descriptor + 7] = std::uint8_t(height);
+    bytes[descriptor + 8] = std::uint8_t(height >> 8);
+    return bytes;
+}
+
+/// A 48-byte MNG: the signature and a header saying 10000 x 10000.
+CodecBytes mngHeaderOnly()
+{
+    CodecBytes bytes = {0x8A, 'M', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    CodecBytes header(28, 0);
+    const std::uint8_t side[4] = {0, 0, 0x27, 0x10};
+    std::copy(side, side + 4, header.begin());
+    std::copy(side, side + 4, header.begin() + 4);
+    header[11] = 1; // ticks per second
+    appendPngChunk(bytes, "MHDR", header);
+    return bytes;
+}
+
+/// A 16 x 16 JPEG whose frame header claims another size.
+CodecBytes jpegWithFrameSize(std::uint16_t width, std::uint16_t height)
+{
+    CodecBytes bytes = makeJpeg(16, 16, 3, JCS_RGB);
+    for (std::size_t i = 2; i + 8 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) // baseline frame: length, precision, height, width
+        {
+            bytes[i + 5] = std::uint8_t(height >> 8);
+            bytes[i + 6] = std::uint8_t(height);
+            bytes[i + 7] = std::uint8_t(width >> 8);
+            bytes[i + 8] = std::uint8_t(width);
+            break;
+        }
+    return bytes;
+}
+} // namespace
+
+TEST(BitmapCodecs, HeadersLargerThanTheirDataAllocateNothing)
+{
+    struct Case
+    {
+        const char* name;
+        CodecBytes bytes;
+        bool (*read)(Stream&, GBitmap*);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"gif screen", makeGif(16384, 16384, 0, {{0, 0, 1, 1}}), readGIF,
+         "readGIF - image larger than its data can hold (16384 x 16384)"},
+        {"gif image", gifWithImageSize(16000, 16000), readGIF,
+         "readGIF - image larger than its data can hold (4 x 4)"},
+        {"jpeg frame", jpegWithFrameSize(16000, 16000), readJPEG,
+         "readJPEG - image larger than its data can hold (16000 x 16000)"},
+        {"mng header", mngHeaderOnly(), readMNG,
+         "readMNG - image larger than its data can hold (10000 x 10000)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        CodecByteStream in(c.bytes);
+        GBitmap bitmap;
+        EXPECT_FALSE(c.read(*in, &bitmap));
+        EXPECT_TRUE(log.contains(c.message)) << (log.lines().empty() ? "" : log.lines()[0].text);
+        EXPECT_EQ(bitmap.getBits(0), nullptr);
+    }
 }

@@ -207,6 +207,15 @@ TEST(DDSFile, CubeFacesAndCutLevels)
         EXPECT_EQ(dds.mSurfaces[face], nullptr);
     EXPECT_EQ(dds.mSurfaces[1]->mMips[0][0], 64);
 
+    // Only the faces named are stored, so two faces of 64 KiB each read whole.
+    DdsHeaderFields twoLarge = cube;
+    twoLarge.width = twoLarge.height = 128;
+    DDSFile large;
+    ASSERT_TRUE(readDds(large, ddsFile(twoLarge, 2 * 128 * 128 * 4)));
+    ASSERT_EQ(large.mSurfaces.size(), 6u);
+    EXPECT_EQ(large.mSurfaces[1]->mMips[0][0], std::uint8_t(128 * 128 * 4));
+    EXPECT_EQ(large.mSurfaces[2], nullptr);
+
     // A level cut short keeps what is there, zero-fills the rest and still loads.
     DdsHeaderFields plain;
     plain.flags |= 0x20000;

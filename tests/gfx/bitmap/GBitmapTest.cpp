@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "gfx/bitmap/bitmapUtils.h"
@@ -138,7 +140,7 @@ TEST(GBitmap, AllocationSizesAndLevels)
     }
 }
 
-TEST(GBitmap, RefusedAllocationsLeaveTheBitmapEmpty)
+TEST(GBitmap, RefusedAllocationsAllocateNothing)
 {
     struct Case
     {
@@ -158,9 +160,51 @@ TEST(GBitmap, RefusedAllocationsLeaveTheBitmapEmpty)
         EXPECT_EQ(bitmap.getByteSize(), 0u);
         EXPECT_EQ(log.lines().size(), 1u);
     }
-    // Without a chain a wide bitmap is fine.
+    // Without a chain a wide bitmap is fine, and a refused chain for it
+    // leaves it as it was.
     GBitmap wide(8192, 2, false, GFXFormatA8);
     EXPECT_EQ(wide.getByteSize(), 16384u);
+    wide.getBits(0)[9] = 42;
+    test::LogCapture log;
+    EXPECT_FALSE(wide.allocate(8192, 2, true, GFXFormatA8));
+    EXPECT_TRUE(log.contains("GBitmap::allocate - mip chain too long (8192 x 2)"));
+    EXPECT_EQ(wide.getByteSize(), 16384u);
+    EXPECT_EQ(wide.getNumMipLevels(), 1u);
+    EXPECT_EQ(wide.getFormat(), GFXFormatA8);
+    EXPECT_EQ(wide.getBits(0)[9], 42);
+}
+
+TEST(GBitmap, ReducedCopyHoldsTheChainsLevel)
+{
+    for (const GFXFormat format : {GFXFormatR8G8B8, GFXFormatR8G8B8A8, GFXFormatR5G5B5A1})
+    {
+        SCOPED_TRACE(format);
+        GBitmap bitmap(16, 4, false, format);
+        for (std::uint32_t i = 0; i < bitmap.getByteSize(); ++i)
+            bitmap.getBits(0)[i] = std::uint8_t(i * 29 + 3);
+        const GBitmap original(bitmap);
+        GBitmap chain(bitmap);
+        chain.buildMipChain();
+        for (std::uint32_t power : {1u, 2u, 4u, 9u})
+        {
+            const std::unique_ptr<GBitmap> reduced = bitmap.makeReduced(power);
+            ASSERT_NE(reduced, nullptr);
+            const std::uint32_t level = std::min(power, chain.getNumMipLevels() - 1);
+            ASSERT_EQ(reduced->getWidth(), chain.getWidth(level));
+            ASSERT_EQ(reduced->getHeight(), chain.getHeight(level));
+            EXPECT_EQ(reduced->getNumMipLevels(), 1u);
+            EXPECT_EQ(
+                std::vector<std::uint8_t>(reduced->getBits(0), reduced->getBits(0) + reduced->getByteSize()),
+                std::vector<std::uint8_t>(chain.getBits(level),
+                                          chain.getBits(level) + reduced->getByteSize()));
+        }
+        EXPECT_EQ(
+            std::vector<std::uint8_t>(bitmap.getBits(0), bitmap.getBits(0) + bitmap.getByteSize()),
+            std::vector<std::uint8_t>(original.getBits(0), original.getBits(0) + original.getByteSize()));
+        EXPECT_EQ(bitmap.getNumMipLevels(), 1u);
+    }
+    GBitmap grey(4, 4, false, GFXFormatA8);
+    EXPECT_EQ(grey.makeReduced(1), nullptr);
 }
 
 TEST(GBitmap, NewPixelsAreWhiteAndReallocationKeepsBytes)

@@ -156,6 +156,8 @@ TEST_F(VideoCaptures, RefusalsLeaveTheCaptureIdle)
          "VideoCapture: cannot capture without a VideoFrameGrabber! One should be created in the GFXDevice "
          "initialization!"},
         {true, "clip", "DIVX", "\"DIVX\" isn't a valid encoder!"},
+        // No resolution given, and a canvas without a window to take one from.
+        {true, "clip", "PNG", "VideoCapture: cannot capture at a resolution of 0 x 0!"},
     };
     for (const Case& c : cases)
     {

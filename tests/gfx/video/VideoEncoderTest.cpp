@@ -14,6 +14,7 @@
 #include "gfx/video/videoEncoderTheora.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include "support/theoraFrames.h"
 
 namespace
 {
@@ -82,7 +83,7 @@ TEST(VideoEncoderPNG, WritesNumberedFilesInAFolderAndHandsEachBitmapBackOnce)
     EXPECT_EQ(readBack.getBits()[0], 40);
 }
 
-TEST(VideoEncoderTheora, RoundsTheSizeUpAndWritesOneFrameMoreThanItWasGiven)
+TEST(VideoEncoderTheora, RoundsTheSizeUpAndWritesTheFramesItWasGiven)
 {
     std::unique_ptr<VideoEncoder> theora = VideoEncoder::create("THEORA");
     Point2I big(1000, 562);
@@ -105,7 +106,7 @@ TEST(VideoEncoderTheora, RoundsTheSizeUpAndWritesOneFrameMoreThanItWasGiven)
         ASSERT_TRUE(encoder->pushFrame(frames.back().get()));
     }
     ASSERT_TRUE(encoder->end());
-    EXPECT_EQ(static_cast<VideoEncoderTheora*>(encoder.get())->getFramesWritten(), 6u);
+    EXPECT_EQ(static_cast<VideoEncoderTheora*>(encoder.get())->getFramesWritten(), 5u);
     const std::map<GBitmap*, int> returned = drainReturned(*encoder);
     EXPECT_EQ(returned.size(), 5u);
     for (const auto& [bitmap, count] : returned)
@@ -121,14 +122,7 @@ TEST(VideoEncoderTheora, RoundsTheSizeUpAndWritesOneFrameMoreThanItWasGiven)
     auto* video = static_cast<OggTheoraDecoder*>(reader->getDecoder("Theora"));
     EXPECT_EQ(video->getFrameWidth(), 64u);
     EXPECT_NEAR(video->getFramesPerSecond(), 29.97f, 1e-4f);
-    std::uint32_t decoded = 0;
-    OggTheoraFrame* frame = nullptr;
-    while (video->read(&frame, 1) == 1)
-    {
-        ++decoded;
-        video->reusePacket(frame);
-    }
-    EXPECT_GE(decoded, 5u);
+    EXPECT_EQ(test::countDecodedFrames(*video), 5u);
 }
 
 TEST(VideoEncoderTheora, AFrameOfTheWrongSizeEndsTheRecordingWithoutHanging)
@@ -143,13 +137,16 @@ TEST(VideoEncoderTheora, AFrameOfTheWrongSizeEndsTheRecordingWithoutHanging)
     ASSERT_TRUE(encoder->begin());
     std::unique_ptr<GBitmap> small = gradient(16, 16, 0);
     test::LogCapture log;
-    // The first answer may come before or after the worker saw the frame;
-    // the next one waits for it.
+    // A frame is encoded when the next one comes, and the first answer may
+    // come before the worker saw its frame: the third answer reports the
+    // failed first frame.
+    (void)encoder->pushFrame(small.get());
     (void)encoder->pushFrame(small.get());
     EXPECT_FALSE(encoder->pushFrame(small.get()));
     EXPECT_TRUE(encoder->end());
-    EXPECT_TRUE(log.contains("VideoEncoderTheora::encodeFrame() - The buffer size does not match the frame size the "
-                             "encoder was initialized with, or encoding has already completed. ."));
+    EXPECT_TRUE(
+        log.contains("VideoEncoderTheora::encodeFrame() - The buffer size does not match the frame size the "
+                     "encoder was initialized with, or encoding has already completed. ."));
     EXPECT_EQ(drainReturned(*encoder).size(), 1u);
 }
 } // namespace

@@ -1,5 +1,5 @@
 // BMP files: uncompressed 8-bit paletted and 24-bit images, rows bottom-up and
-// not padded (the writer writes them the same way).
+// padded to four bytes, as other programs read and write them.
 #include <cstring>
 
 #include "console/console.h"
@@ -41,9 +41,19 @@ bool readBmpHeaders(Stream& stream, BmpHeaders& h)
            stream.read(&h.colorsImportant);
 }
 
+/// Bytes of one stored row: rows are padded to a multiple of four bytes.
+std::uint32_t bmpRowStride(std::uint32_t width, std::uint32_t bitCount)
+{
+    return (width * bitCount + 31) / 32 * 4;
+}
+
 /// Refuses what the reader cannot represent before anything is allocated.
 const char* checkBmpHeaders(const BmpHeaders& h)
 {
+    // The information header's first 40 bytes are the same in its 108- and
+    // 124-byte forms, which add colour masks and colour space data after them.
+    if (h.headerSize != 40 && h.headerSize != 108 && h.headerSize != 124)
+        return "unsupported information header size";
     if (h.width <= 0 || h.height <= 0)
         return "width or height not positive";
     if (std::uint32_t(h.width) > GBitmap::c_maxDimension || std::uint32_t(h.height) > GBitmap::c_maxDimension)
@@ -60,12 +70,19 @@ const char* checkBmpHeaders(const BmpHeaders& h)
 
 bool readBMP(Stream& stream, GBitmap* bitmap)
 {
+    const std::uint32_t start = stream.getPosition();
     BmpHeaders h;
     if (!readBmpHeaders(stream, h))
         return false;
     if (const char* reason = checkBmpHeaders(h))
     {
         Con::errorLine("readBMP - %s", reason);
+        return false;
+    }
+    constexpr std::uint32_t fileHeaderSize = 14;
+    if (!stream.setPosition(start + fileHeaderSize + h.headerSize))
+    {
+        Con::errorLine("readBMP - truncated header");
         return false;
     }
 
@@ -76,13 +93,23 @@ bool readBMP(Stream& stream, GBitmap* bitmap)
         if (!stream.read(entries * 4, palette))
             return false;
     }
+    // The pixels start at the data offset, which may leave room after the palette.
+    if (h.dataOffset != 0)
+    {
+        if (h.dataOffset < stream.getPosition() - start || !stream.setPosition(start + h.dataOffset))
+        {
+            Con::errorLine("readBMP - bad pixel data offset");
+            return false;
+        }
+    }
 
     const std::uint32_t width = std::uint32_t(h.width);
     const std::uint32_t height = std::uint32_t(h.height);
-    const std::uint32_t rowBytes = width * (h.bitCount == 8 ? 1 : 3);
-    // A file that cannot hold its rows is refused before the bitmap is made.
-    if (stream.hasCapability(Stream::CanPosition) &&
-        std::uint64_t(stream.getStreamSize()) - stream.getPosition() < std::uint64_t(rowBytes) * height)
+    const std::uint32_t stride = bmpRowStride(width, h.bitCount);
+    // A file that cannot hold its rows is refused before the bitmap is made;
+    // the last row may lack its padding.
+    const std::uint64_t pixelBytes = std::uint64_t(stride) * (height - 1) + width * (h.bitCount / 8);
+    if (bitmapBytesLeft(stream) < pixelBytes)
     {
         Con::errorLine("readBMP - truncated pixel data");
         return false;
@@ -90,9 +117,10 @@ bool readBMP(Stream& stream, GBitmap* bitmap)
     if (!bitmap->allocate(width, height, false, GFXFormatR8G8B8))
         return false;
 
-    Vector<std::uint8_t> row(rowBytes);
+    Vector<std::uint8_t> row(stride);
     for (std::uint32_t i = 0; i < height; ++i)
     {
+        const std::uint32_t rowBytes = i + 1 < height ? stride : width * (h.bitCount / 8);
         if (!stream.read(rowBytes, row.address()))
             return false;
         std::uint8_t* out = bitmap->getAddress(0, std::int32_t(height - 1 - i));
@@ -128,7 +156,8 @@ bool GBitmap::writeMSBmp(Stream& stream) const
         Con::errorLine("GBitmap::writeMSBmp - only support R8G8B8 formats!");
         return false;
     }
-    const std::uint32_t imageSize = mWidth * mHeight * 3;
+    const std::uint32_t stride = bmpRowStride(mWidth, 24);
+    const std::uint32_t imageSize = stride * mHeight;
     bool ok = true;
     ok = stream.write(std::uint8_t('B')) && ok;
     ok = stream.write(std::uint8_t('M')) && ok;
@@ -148,7 +177,8 @@ bool GBitmap::writeMSBmp(Stream& stream) const
     ok = stream.write(std::uint32_t(0)) && ok;
     ok = stream.write(std::uint32_t(0)) && ok;
 
-    Vector<std::uint8_t> row(mWidth * 3);
+    Vector<std::uint8_t> row(stride);
+    std::memset(row.address(), 0, stride);
     for (std::uint32_t y = mHeight; y-- > 0;)
     {
         const std::uint8_t* in = getAddress(0, std::int32_t(y));
@@ -158,7 +188,7 @@ bool GBitmap::writeMSBmp(Stream& stream) const
             row[3 * x + 1] = in[3 * x + 1];
             row[3 * x + 2] = in[3 * x];
         }
-        ok = stream.write(mWidth * 3, row.address()) && ok;
+        ok = stream.write(stride, row.address()) && ok;
     }
     return ok;
 }

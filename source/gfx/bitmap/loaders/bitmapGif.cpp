@@ -1,5 +1,5 @@
-// GIF files through giflib: the first image of the file, placed on a canvas
-// of the screen's size and clipped to it.
+// GIF files through giflib: the first image of the file, plain or interlaced,
+// placed on a canvas of the screen's size and clipped to it.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -26,8 +26,46 @@ int gifReadData(GifFileType* gif, GifByteType* buffer, int length)
     return int(count);
 }
 
+/// A 12-bit LZW code stands for at most 4096 pixels.
+constexpr std::uint64_t c_gifMaxExpansion = 4096 * 8 / 12 + 1;
+
+/// What the records before the image said.
+struct GifControl
+{
+    bool transparent = false;
+    int transparentIndex = -1;
+};
+
+/// The graphic control extension: flags, delay (2 bytes), transparent index.
+void gifReadControl(int code, const GifByteType* extension, GifControl& control)
+{
+    if (code != GRAPHICS_EXT_FUNC_CODE || !extension || extension[0] < 4)
+        return;
+    control.transparent = (extension[1] & 1) != 0;
+    control.transparentIndex = control.transparent ? extension[4] : -1;
+}
+
+/// File row `line` of an image `height` rows high, in the order of the four
+/// interlace passes: every 8th row from 0, every 8th from 4, every 4th from
+/// 2, every 2nd from 1.
+std::int64_t gifInterlacedRow(std::int64_t line, std::int64_t height)
+{
+    const std::int64_t pass1 = (height + 7) / 8;
+    const std::int64_t pass2 = (height + 3) / 8;
+    const std::int64_t pass3 = (height + 1) / 4;
+    if (line < pass1)
+        return line * 8;
+    line -= pass1;
+    if (line < pass2)
+        return 4 + line * 8;
+    line -= pass2;
+    if (line < pass3)
+        return 2 + line * 4;
+    return 1 + (line - pass3) * 2;
+}
+
 /// Reads the image's indices row by row and writes the part inside the canvas.
-bool gifReadImage(GifFileType* gif, GBitmap& bitmap)
+bool gifReadImage(GifFileType* gif, GBitmap& bitmap, int transparentIndex)
 {
     const GifImageDesc& desc = gif->Image;
     const std::int64_t width = desc.Width ? desc.Width : bitmap.getWidth();
@@ -44,19 +82,24 @@ bool gifReadImage(GifFileType* gif, GBitmap& bitmap)
         return true; // nothing of the image is on the screen
 
     const bool withAlpha = bitmap.getFormat() == GFXFormatR8G8B8A8;
-    const int background = gif->SBackGroundColor;
     Vector<GifByteType> line(static_cast<std::uint32_t>(width));
-    for (std::int64_t y = top; y < bottom; ++y)
+    // Interlaced rows come in pass order, so all of them are read; plain rows
+    // stop at the screen's bottom.
+    const std::int64_t lines = desc.Interlace ? height : bottom - top;
+    for (std::int64_t i = 0; i < lines; ++i)
     {
         if (DGifGetLine(gif, line.address(), int(width)) == GIF_ERROR)
             return false;
+        const std::int64_t y = top + (desc.Interlace ? gifInterlacedRow(i, height) : i);
+        if (y >= bottom)
+            continue;
         std::uint8_t* out = bitmap.getAddress(std::int32_t(left), std::int32_t(y));
         for (std::int64_t x = left; x < right; ++x, out += bitmap.getBytesPerPixel())
         {
             const int index = line[std::uint32_t(x - left)];
             // An index past the map reads as black.
             const GifColorType color = index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
-            if (withAlpha && index == background)
+            if (withAlpha && index == transparentIndex)
             {
                 out[0] = out[1] = out[2] = out[3] = 0;
                 bitmap.setHasTransparency(true);
@@ -82,6 +125,7 @@ bool readGIF(Stream& stream, GBitmap* bitmap)
 
     bool result = false;
     bool done = false;
+    GifControl control;
     while (!done)
     {
         GifRecordType type;
@@ -93,6 +137,7 @@ bool readGIF(Stream& stream, GBitmap* bitmap)
             GifByteType* extension = nullptr;
             if (DGifGetExtension(gif, &code, &extension) == GIF_ERROR)
                 break;
+            gifReadControl(code, extension, control);
             while (extension)
                 if (DGifGetExtensionNext(gif, &extension) == GIF_ERROR)
                 {
@@ -107,11 +152,25 @@ bool readGIF(Stream& stream, GBitmap* bitmap)
                 break;
             const std::uint32_t width = std::uint32_t(std::max(gif->SWidth, 0));
             const std::uint32_t height = std::uint32_t(std::max(gif->SHeight, 0));
-            const GFXFormat format = gif->SBackGroundColor != 0 ? GFXFormatR8G8B8A8 : GFXFormatR8G8B8;
+            const std::uint64_t imagePixels =
+                std::uint64_t(std::max(gif->Image.Width, 0)) * std::uint64_t(std::max(gif->Image.Height, 0));
+            const std::uint64_t left = bitmapBytesLeft(stream);
+            if (!bitmapFitsData(std::uint64_t(width) * height, left, c_gifMaxExpansion) ||
+                !bitmapFitsData(imagePixels, left, c_gifMaxExpansion))
+            {
+                Con::errorLine("readGIF - image larger than its data can hold (%u x %u)", width, height);
+                break;
+            }
+            // The control extension's transparent index, else a background
+            // index other than 0, is the colour that reads as transparent.
+            const int transparentIndex = control.transparent          ? control.transparentIndex
+                                         : gif->SBackGroundColor != 0 ? gif->SBackGroundColor
+                                                                      : -1;
+            const GFXFormat format = transparentIndex >= 0 ? GFXFormatR8G8B8A8 : GFXFormatR8G8B8;
             if (!bitmap->allocate(width, height, false, format))
                 break;
             bitmap->setHasTransparency(false);
-            result = gifReadImage(gif, *bitmap);
+            result = gifReadImage(gif, *bitmap, transparentIndex);
         }
         else
             done = true; // the terminator, or a record type giflib does not know

@@ -38,10 +38,17 @@ struct JpegErrorManager
 
 void jpegOutputMessage(j_common_ptr) {}
 
+/// Huffman-coded data takes at least one bit for each 8 x 8 block of a scan
+/// (a progressive file's first DC scan), so a byte decodes to at most 512
+/// pixels. Arithmetic-coded files are held to the same bound.
+constexpr std::uint64_t c_jpegMaxPixelsPerByte = 512;
+
 struct JpegSource
 {
     jpeg_source_mgr base;
     Stream* stream;
+    /// The data ended before the decoder had what it needed.
+    bool endOfData;
     JOCTET buffer[c_jpegBufferSize];
 };
 
@@ -60,6 +67,7 @@ boolean jpegFillInputBuffer(j_decompress_ptr info)
         // The end of the data: a warning, then an end marker so that the
         // decoder finishes instead of asking again.
         WARNMS(info, JWRN_JPEG_EOF);
+        source->endOfData = true;
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
         count = 2;
@@ -160,6 +168,16 @@ bool readJPEG(Stream& stream, GBitmap* bitmap)
         jpeg_destroy_decompress(&info);
         return false;
     }
+    // The frame header's size must fit the data that is left (read ahead or not).
+    const std::uint64_t dataLeft = bitmapBytesLeft(stream) + source.base.bytes_in_buffer;
+    if (!bitmapFitsData(std::uint64_t(info.image_width) * info.image_height, dataLeft,
+                        c_jpegMaxPixelsPerByte))
+    {
+        Con::errorLine("readJPEG - image larger than its data can hold (%u x %u)", unsigned(info.image_width),
+                       unsigned(info.image_height));
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
 
     jpeg_start_decompress(&info);
     if (!bitmap->allocate(info.output_width, info.output_height, false, format) ||
@@ -176,6 +194,14 @@ bool readJPEG(Stream& stream, GBitmap* bitmap)
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    // libjpeg fills what a cut file lacks with grey and only warns: a corrupt
+    // file must fail the read.
+    if (source.endOfData)
+    {
+        Con::errorLine("readJPEG - premature end of data");
+        bitmap->deleteImage();
+        return false;
+    }
     bitmap->setHasTransparency(false);
     return true;
 }

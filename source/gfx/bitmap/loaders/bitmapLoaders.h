@@ -12,6 +12,16 @@
 class GBitmap;
 class Stream;
 
+/// Bytes from the stream's position to its end; a stream that cannot tell
+/// answers the most there could be.
+std::uint64_t bitmapBytesLeft(Stream& stream);
+/// Whether `imageBytes` of decoded image can come out of `dataBytes` of a codec
+/// that expands its data at most `expansion` times. A small image always can,
+/// so that headers and tables around little data do not matter. Readers ask
+/// this before they allocate, so a header cannot make them allocate what the
+/// file does not hold.
+bool bitmapFitsData(std::uint64_t imageBytes, std::uint64_t dataBytes, std::uint64_t expansion);
+
 bool readBMP(Stream& stream, GBitmap* bitmap);
 bool writeBMP(GBitmap* bitmap, Stream& stream, std::uint32_t compressionLevel);
 bool readGIF(Stream& stream, GBitmap* bitmap);

@@ -22,7 +22,12 @@ struct MngReadState
     GBitmap* bitmap = nullptr;
     bool grey = false;
     bool refused = false;
+    /// Bytes from the read's start to the end of the stream.
+    std::uint64_t dataBytes = 0;
 };
+
+/// A deflated byte gives at most 1032 bytes, each up to 8 pixels of a 1-bit image.
+constexpr std::uint64_t c_mngMaxPixelsPerByte = 1032 * 8;
 
 MngReadState& mngState(mng_handle handle)
 {
@@ -154,6 +159,13 @@ mng_bool MNG_DECL mngProcessHeader(mng_handle handle, mng_uint32 width, mng_uint
         state.refused = true;
         return MNG_FALSE;
     }
+    if (!bitmapFitsData(std::uint64_t(width) * height, state.dataBytes, c_mngMaxPixelsPerByte))
+    {
+        Con::errorLine("readMNG - image larger than its data can hold (%u x %u)", unsigned(width),
+                       unsigned(height));
+        state.refused = true;
+        return MNG_FALSE;
+    }
     if (!state.bitmap->allocate(width, height, false, format))
     {
         state.refused = true;
@@ -192,6 +204,7 @@ bool readMNG(Stream& stream, GBitmap* bitmap)
     MngReadState state;
     state.stream = &stream;
     state.bitmap = bitmap;
+    state.dataBytes = bitmapBytesLeft(stream);
     bitmap->deleteImage();
 
     MngBlockList blocks;

@@ -21,7 +21,6 @@ namespace
 constexpr std::uint32_t c_pngTrialCapacity = 4 * 1024 * 1024;
 
 constexpr std::uint64_t c_pngMaxInflation = 1100;
-constexpr std::uint64_t c_pngInflationSlack = 1 << 16;
 
 struct PngIo
 {
@@ -207,8 +206,15 @@ bool readPNG(Stream& stream, GBitmap* bitmap)
             png_set_gray_to_rgb(png);
             format = GFXFormatR8G8B8A8;
         }
+        else if (bitDepth == 16)
+        {
+            // The bitmap holds native 16-bit values, as the writer expects
+            // them; the file stores the most significant byte first.
+            png_set_swap(png);
+            format = GFXFormatR5G6B5;
+        }
         else
-            format = bitDepth == 16 ? GFXFormatR5G6B5 : GFXFormatA8;
+            format = GFXFormatA8;
         break;
     case PNG_COLOR_TYPE_PALETTE:
     case PNG_COLOR_TYPE_RGB:
@@ -236,13 +242,8 @@ bool readPNG(Stream& stream, GBitmap* bitmap)
         png_error(png, "row size does not match the bitmap's row");
     // zlib expands at most about 1032 to 1: an image larger than that of the
     // bytes left is refused before its bitmap is made.
-    if (stream.hasCapability(Stream::CanPosition))
-    {
-        const std::uint64_t left =
-            stream.getStreamSize() - std::min(stream.getPosition(), stream.getStreamSize());
-        if (std::uint64_t(rowBytes + 1) * height > left * c_pngMaxInflation + c_pngInflationSlack)
-            png_error(png, "image larger than its data can hold");
-    }
+    if (!bitmapFitsData(std::uint64_t(rowBytes + 1) * height, bitmapBytesLeft(stream), c_pngMaxInflation))
+        png_error(png, "image larger than its data can hold");
     if (!bitmap->allocate(width, height, false, format))
         png_error(png, "image too large");
 

@@ -79,6 +79,8 @@ struct TgaDecoder
     std::uint32_t dataBytes = 1;
     std::uint32_t trueBits = 0;
     std::uint32_t alphaBits = 0;
+    /// Types 3 and 11 hold grey levels (in the low byte of each pixel).
+    bool grey = false;
 
     /// Bytes assembled little-endian; a missing byte counts as 0.
     std::uint32_t readValue(std::uint32_t bytes)
@@ -110,6 +112,11 @@ struct TgaDecoder
     std::uint32_t toBGRA(std::uint32_t value) const
     {
         auto scaled = [](std::uint32_t field, float factor) { return std::uint32_t(float(field) * factor); };
+        if (grey)
+        {
+            const std::uint32_t level = value & 0xFF;
+            return level << 16 | level << 8 | level | 0xFF000000u;
+        }
         if (trueBits == 24)
             return value | 0xFF000000u;
         if (trueBits == 15 || (trueBits == 16 && alphaBits == 1))
@@ -186,8 +193,9 @@ bool readTGA(Stream& stream, GBitmap* bitmap)
         return false;
 
     TgaData data;
-    TgaDecoder decoder{data, *bitmap, h, {}, 1, 0, 0u};
+    TgaDecoder decoder{data, *bitmap, h, {}, 1, 0, 0u, false};
     decoder.alphaBits = h.imageDescriptor & 0x0F;
+    decoder.grey = h.imageType == 3 || h.imageType == 11;
     if (h.colorMapType != 0)
     {
         if (h.imageType == 3 || h.imageType == 11)
