@@ -19,8 +19,8 @@
 #include "console/simGroup.h"
 #include "console/simSet.h"
 #include "core/fileSystemFunctions.h"
-#include "core/strings/stringTable.h"
 #include "core/stream/fileStream.h"
+#include "core/strings/stringTable.h"
 #include "sim/netStringTable.h"
 
 namespace

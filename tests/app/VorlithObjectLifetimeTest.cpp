@@ -3,8 +3,10 @@
 // nothing else deleted, and no sanitizer report.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../console/telnetTestClient.h"
@@ -193,4 +195,64 @@ TEST(VorlithObjectLifetime, ObjectsDeletedInTheirOwnCallbacksAreNeverUsedAgain)
             EXPECT_TRUE(hasLine(run.output, line)) << line << "\n" << run.output;
         fs::remove_all(folder);
     }
+}
+
+// Two programs over 127.0.0.1: the server's serverCmdLeave deletes the
+// client's connection; the server goes on and takes the next client.
+TEST(VorlithObjectLifetime, AServerDeletingAConnectionInItsCommandTakesTheNextClient)
+{
+    const fs::path server = test::freshFolder("vorlith_lifetime_server");
+    const fs::path client = test::freshFolder("vorlith_lifetime_client");
+    const int port = test::freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    test::writeFile(
+        server / "run.cs",
+        withPort("setNetPort(PORT);\n"
+                 "allowConnections(true);\n"
+                 "if (!isObject(ClientGroup))\n"
+                 "   new SimGroup(ClientGroup);\n"
+                 "function serverCmdLeave(%client)\n"
+                 "{\n"
+                 "   $leaves++;\n"
+                 "   %client.delete();\n"
+                 "   echo(\"leave \" @ $leaves @ \", connection gone: \" @ !isObject(%client));\n"
+                 "   if ($leaves == 2)\n"
+                 "      schedule(300, 0, \"finish\");\n"
+                 "}\n"
+                 "function finish() { echo(\"clients left: \" @ ClientGroup.getCount()); quit(); }\n"
+                 "schedule(30000, 0, \"quit\");\n"
+                 "%ready = new FileObject();\n"
+                 "%ready.openForWrite(\"ready.txt\");\n"
+                 "%ready.writeLine(\"ready\");\n"
+                 "%ready.close();\n"
+                 "%ready.delete();\n",
+                 port));
+    test::writeFile(client / "run.cs", withPort("setNetPort(0);\n"
+                                                "new GameConnection(LifeToServer);\n"
+                                                "LifeToServer.connect(\"127.0.0.1:PORT\");\n"
+                                                "function leave() { commandToServer('Leave'); }\n"
+                                                "schedule(700, 0, \"leave\");\n"
+                                                "schedule(2000, 0, \"quit\");\n",
+                                                port));
+    test::ProgramRun serverRun;
+    std::thread serverThread([&] { serverRun = test::runProgram(server, "run.cs"); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(server / "ready.txt") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::vector<test::ProgramRun> clientRuns;
+    for (int i = 0; i < 2; ++i)
+        clientRuns.push_back(test::runProgram(client, "run.cs"));
+    serverThread.join();
+
+    EXPECT_EQ(serverRun.status, 0) << serverRun.output;
+    EXPECT_FALSE(hasSanitizerReport(serverRun.output)) << serverRun.output;
+    for (const char* line : {"leave 1, connection gone: 1", "leave 2, connection gone: 1", "clients left: 0"})
+        EXPECT_TRUE(hasLine(serverRun.output, line)) << line << "\n" << serverRun.output;
+    for (const test::ProgramRun& run : clientRuns)
+    {
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(hasSanitizerReport(run.output)) << run.output;
+    }
+    fs::remove_all(server);
+    fs::remove_all(client);
 }
