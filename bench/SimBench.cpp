@@ -3,6 +3,8 @@
 // and posting 10,000 events at random times and running them all by advancing
 // the clock against std::priority_queue. A counting operator new reports the
 // heap allocations per lookup ("allocs" counter), which must stay at zero.
+// Creating and deleting objects (from the engine, from script, and a group
+// with its members) is measured against new and delete of a plain object.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "console/consoleEval.h"
 #include "console/consoleInit.h"
 #include "console/sim.h"
 #include "console/simEvents.h"
@@ -37,6 +40,18 @@ std::string objectName(int i)
     return "benchObject" + std::to_string(i);
 }
 
+/// The script engine and the kernel, started once.
+void kernel()
+{
+    static const bool started = []
+    {
+        Con::initScriptEngine();
+        Sim::init();
+        return true;
+    }();
+    (void)started;
+}
+
 /// The kernel with 100,000 named objects, made once for every benchmark.
 struct World
 {
@@ -48,8 +63,7 @@ struct World
 
     World()
     {
-        Con::initScriptEngine();
-        Sim::init();
+        kernel();
         for (int i = 0; i < ObjectCount; ++i)
         {
             auto* object = new SimObject;
@@ -91,6 +105,91 @@ void runLookups(benchmark::State& state, Body body)
     state.SetItemsProcessed(static_cast<std::int64_t>(lookups));
 }
 
+// ---- Creation and deletion ------------------------------------------------
+// Registered first, so they run before the lookups fill the kernel.
+
+constexpr int CreateBatch = 1000;
+
+void BM_SimCreateAndDelete(benchmark::State& state)
+{
+    kernel();
+    std::vector<SimObject*> made(CreateBatch);
+    for (auto _ : state)
+    {
+        for (SimObject*& object : made)
+        {
+            object = new SimObject;
+            if (!object->addToSim())
+                std::abort();
+        }
+        for (SimObject* object : made)
+            object->deleteObject();
+    }
+    state.SetItemsProcessed(state.iterations() * CreateBatch);
+}
+BENCHMARK(BM_SimCreateAndDelete);
+
+void BM_SimGroupDelete(benchmark::State& state)
+{
+    kernel();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto* group = new SimGroup;
+        if (!group->addToSim())
+            std::abort();
+        for (int i = 0; i < CreateBatch; ++i)
+        {
+            auto* object = new SimObject;
+            if (!object->addToSim())
+                std::abort();
+            group->addObject(object);
+        }
+        state.ResumeTiming();
+        group->deleteObject();
+    }
+    state.SetItemsProcessed(state.iterations() * CreateBatch);
+}
+BENCHMARK(BM_SimGroupDelete);
+
+void BM_ScriptCreateAndDelete(benchmark::State& state)
+{
+    kernel();
+    // A group of its own: the root group's member list is not what is measured.
+    Con::evaluateText("$instantGroup = new SimGroup(benchCreateGroup);");
+    Con::evaluateText("function benchCreateAndDelete(%count) { for (%i = 0; %i < %count; %i++) "
+                      "{ %o = new ScriptObject(); %o.delete(); } }");
+    const std::string call = "benchCreateAndDelete(" + std::to_string(CreateBatch) + ");";
+    for (auto _ : state)
+        Con::evaluateText(call.c_str());
+    state.SetItemsProcessed(state.iterations() * CreateBatch);
+}
+BENCHMARK(BM_ScriptCreateAndDelete);
+
+struct PlainObject
+{
+    std::uint32_t id = 0;
+    std::string name;
+};
+
+void BM_StdNewAndDelete(benchmark::State& state)
+{
+    std::vector<PlainObject*> made(CreateBatch);
+    for (auto _ : state)
+    {
+        std::uint32_t id = 0;
+        for (PlainObject*& object : made)
+        {
+            object = new PlainObject;
+            object->id = ++id;
+        }
+        for (PlainObject* object : made)
+            delete object;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * CreateBatch);
+}
+BENCHMARK(BM_StdNewAndDelete);
 // ---- By id ----------------------------------------------------------------
 
 void BM_SimLookupById(benchmark::State& state)

@@ -4012,6 +4012,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             }
 
             SimObject* savedThis = gEvalState.mThisObject;
+            // The object of a method call stays held until the call has
+            // ended: the method may delete it (see SimObject::holdForCall).
+            SimObject* heldObject = nullptr;
             SimObject* bodyObject = nullptr;
             std::int32_t routing = -1;
             const bool isMethod = callKind == static_cast<std::uint32_t>(CallKind::OnObject);
@@ -4039,6 +4042,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     break;
                 }
                 gEvalState.mThisObject = object;
+                object->holdForCall();
+                heldObject = object;
                 // The callee's selection of its first parameter finds the
                 // same object: spaces in the text make no difference to it
                 // but in a lookup that refuses them.
@@ -4071,6 +4076,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 popFrames();
                 S.setText(routing == -2 ? routedResult.c_str() : "");
                 gEvalState.mThisObject = savedThis;
+                if (heldObject)
+                    heldObject->releaseFromCall();
                 break;
             }
 
@@ -4129,11 +4136,15 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     checkPush((isInt ? gScriptValueStack.pushInt(intValue)
                                      : gScriptValueStack.pushFloat(floatValue)) != nullptr);
                     gEvalState.mThisObject = savedThis;
+                    if (heldObject)
+                        heldObject->releaseFromCall();
                     QUENOR_NEXT_INSTRUCTION();
                 }
                 else if ((next == OpSelectVariable || next == OpSelectVariableCreate) &&
                          storeReturnedNumber(stretch, code, ip, codeSize, callResult.getValue(), savedThis))
                 {
+                    if (heldObject)
+                        heldObject->releaseFromCall();
                     // "%var = f();" ran whole: the selection's and the
                     // store's state as their handlers leave it.
                     curObject = prevObject = nullptr;
@@ -4165,6 +4176,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     const float floatValue = returned.getFloat();
                     gScriptValueStack.popFrame();
                     gEvalState.mThisObject = savedThis;
+                    if (heldObject)
+                        heldObject->releaseFromCall();
                     instructionIp = ip++;
                     op = OpReturnText;
                     if (numberReturn && !gEvalState.mTraceOn)
@@ -4189,6 +4202,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     const auto offset = static_cast<std::uint32_t>(callResult->getStackStringOffset());
                     gScriptValueStack.popFrame();
                     gEvalState.mThisObject = savedThis;
+                    if (heldObject)
+                        heldObject->releaseFromCall();
                     instructionIp = ip++;
                     op = OpReturnText;
                     ScriptValue* cell = gScriptValueStack.pushStringStackOffset(offset);
@@ -4305,6 +4320,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 S.setText("");
             }
             gEvalState.mThisObject = savedThis;
+            if (heldObject)
+                heldObject->releaseFromCall();
             QUENOR_NEXT_INSTRUCTION();
         }
 

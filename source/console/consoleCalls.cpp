@@ -137,6 +137,8 @@ ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef
         return ScriptValueRef();
     }
 
+    // The method may delete its object; the memory stays until it returns.
+    SimObjectCallHold hold(object);
     ScriptValue idValue;
     idValue.setFloat(static_cast<float>(object->getId()));
     const ScriptValueRef savedThis = argv[1];
@@ -160,6 +162,7 @@ ScriptValueRef execute(SimObject* object, std::int32_t argc, ScriptValueRef* arg
     {
         if (!isMainThread())
             return postAndWait(object, argc, argv);
+        SimObjectCallHold hold(object);
         if (!thisCallOnly)
             (void)routeMethodCall(object, argc, argv);
         ScriptStackFrameSaver saver;

@@ -73,7 +73,9 @@ public:
     void clearAll();
     /// Cuts the object's declaration from the file (or from the file it came from).
     void removeObjectFromFile(SimObject* object, const char* fileName = nullptr);
-    /// Deletes every live object declared by name in the file; the file is not changed.
+    /// Deletes every live object the file declares by name and whose
+    /// declaration came from that file, never the root group or this
+    /// manager; the file is not changed.
     void deleteObjectsFromFile(const char* fileName);
     /// Queues a field ("name" or "name[n]") to cut when the object is next written.
     void addRemoveField(SimObject* object, const char* fieldName);

@@ -20,6 +20,7 @@
 #include "console/simSet.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/fileStream.h"
+#include "core/strings/stringTable.h"
 #include "sim/netStringTable.h"
 
 namespace
@@ -584,8 +585,25 @@ void PersistenceManager::deleteObjectsFromFile(const char* fileName)
         if (!declaration->name.isNull() && Con::isScriptName(declaration->name.c_str()))
             names.emplace_back(declaration->name.c_str());
     clearFileData();
+    // A name is not enough: only the object that file declared goes, and
+    // never the root group or this manager, whatever the file names.
+    const InternedString file = StringTable::get().insert(expanded);
+    const SimObjectPtr<PersistenceManager> self(this);
     for (const String& name : names)
-        if (SimObject* object = Sim::lookupObject(name.c_str()))
-            object->deleteObject();
+    {
+        SimObject* object = Sim::lookupObject(name.c_str());
+        if (!object || object == this || object == Sim::getRootGroup())
+            continue;
+        const InternedString declaredIn = object->getFilename();
+        char own[sizeof(expanded)] = {};
+        if (declaredIn.isNull() || !*declaredIn.c_str() ||
+            !Con::expandOldStyleScriptFilename(own, sizeof(own), declaredIn.c_str()) ||
+            StringTable::get().insert(own) != file)
+            continue;
+        object->deleteObject();
+        // The manager may be a member of a group the file declares.
+        if (self.isNull())
+            return;
+    }
     pruneLists();
 }

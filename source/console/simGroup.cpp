@@ -2,6 +2,7 @@
 #include "console/simGroup.h"
 
 #include <cstring>
+#include <vector>
 
 #include "console/console.h"
 
@@ -18,6 +19,16 @@ public:
 private:
     SimSet* mSet;
 };
+
+// Deleting a group deletes its members inside its own deletion, so the
+// depth of nested clears follows the nesting of groups. Past this many, a
+// group hands its members to the outermost clear, which deletes them after
+// the deeper deletions have returned: depth stays bounded for any nesting.
+constexpr int kMaxNestedGroupClears = 64;
+int gNestedGroupClears = 0;
+// The members handed over, in the order they are deleted; weak, since a
+// script may delete one before its turn comes.
+std::vector<SimObjectPtr<SimObject>>* gHandedOverMembers = nullptr;
 } // namespace
 
 ConcreteClassRep<SimGroup> SimGroup::sClassRep("SimGroup", "TypeSimGroup", &SimSet::sClassRep);
@@ -101,6 +112,12 @@ void SimGroup::removeLastObject()
 
 void SimGroup::clear()
 {
+    const bool outermost = gNestedGroupClears == 0;
+    std::vector<SimObjectPtr<SimObject>> handedOver;
+    if (outermost)
+        gHandedOverMembers = &handedOver;
+    const bool handOver = gNestedGroupClears >= kMaxNestedGroupClears;
+    ++gNestedGroupClears;
     {
         GroupLock lock(this);
         while (!mObjectList.empty())
@@ -111,9 +128,25 @@ void SimGroup::clear()
             mNameDictionary.remove(object);
             object->mGroup = nullptr;
             raiseRemoved(object);
-            object->deleteObject();
+            if (handOver)
+                gHandedOverMembers->emplace_back(object);
+            else
+                object->deleteObject();
         }
     }
+    if (outermost)
+    {
+        // Deleting one may hand over more.
+        for (std::size_t i = 0; i < handedOver.size(); ++i)
+        {
+            SimObject* object = handedOver[i];
+            handedOver[i] = nullptr;
+            if (object)
+                object->deleteObject();
+        }
+        gHandedOverMembers = nullptr;
+    }
+    --gNestedGroupClears;
     mSetModificationSignal.notify(SetCleared, this, nullptr);
 }
 

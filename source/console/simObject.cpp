@@ -138,7 +138,20 @@ bool SimObject::addToSim()
     const AbstractClassRep* rep = getClassRep();
     setFlag(PlainFieldAccess, rep && rep->hasPlainFieldAccess(typeid(*this)));
 
+    // A script callback of onAdd may delete the object: it stays held
+    // until onAdd has returned.
+    ++mCallHolds;
     const bool added = onAdd();
+    --mCallHolds;
+    if (mFlags & DeletePending) [[unlikely]]
+    {
+        // Deleted by its own onAdd, so out of the simulation already: the
+        // registration failed, and the caller disposes of the object as of
+        // any refused one. An outer hold still frees it when it ends.
+        if (mCallHolds == 0)
+            mFlags &= ~(Deleted | DeletePending);
+        return false;
+    }
     if (!added)
         removeFromSim();
     return added;
@@ -220,8 +233,23 @@ void SimObject::onDestroy()
 
 void SimObject::deleteObject()
 {
+    if (mFlags & Deleted)
+        return;
     // The same path as EngineObject::destroySelf, which SimObject disables.
     onDestroy();
+    if (mCallHolds)
+    {
+        // Engine code still runs on the object: it is gone for everyone
+        // else, and its memory goes when the last hold ends.
+        mFlags |= DeletePending;
+        releaseWeakReferences();
+        return;
+    }
+    freeDeleted();
+}
+
+void SimObject::freeDeleted()
+{
     IEngineObjectPool* pool = getEngineObjectPool();
     this->~SimObject();
     if (pool)

@@ -5,7 +5,11 @@
 //
 // Contract: objects are created unregistered, registered by addToSim (which
 // gives them an id and calls onAdd), unregistered by removeFromSim and ended
-// only by deleteObject; the strong count never destroys a SimObject. Errors
+// only by deleteObject; the strong count never destroys a SimObject. Engine
+// code that runs a script callback or method on an object holds it
+// (SimObjectCallHold): a script may delete the object meanwhile, which takes
+// it out of the simulation at once and frees it when the last hold ends.
+// Code that goes on after a script call checks a SimObjectPtr first. Errors
 // are console lines; the object stays consistent. Main thread only, except
 // the kernel's id and name tables, which lock themselves.
 #pragma once
@@ -17,6 +21,7 @@
 #include "console/sim.h"
 #include "console/simFieldDictionary.h"
 #include "core/strings/stringTable.h"
+#include "core/util/refBase.h"
 #include "core/util/str.h"
 #include "persistence/vrix/vrixCallbacks.h"
 
@@ -61,6 +66,9 @@ public:
         /// registered one that reads and writes fields through SimObject's
         /// own functions (see AbstractClassRep::hasPlainFieldAccess).
         PlainFieldAccess = 0x4000,
+        /// Deleted while held: out of the simulation, its memory freed when
+        /// the last hold ends.
+        DeletePending = 0x8000,
     };
 
     /// One link of a notify list.
@@ -97,7 +105,10 @@ public:
     /// Leaves the simulation: onRemove, watches dropped, group left, watchers
     /// told, references cleared, tables left, pending events cancelled.
     void removeFromSim();
-    /// onDestroy, destructor, memory back to the object's pool.
+    /// onDestroy, destructor, memory back to the object's pool. While the
+    /// object is held the destructor and the freeing wait for the last hold
+    /// to end; its weak references read null at once. A second call while a
+    /// deletion is under way (an onRemove deleting its own object) does nothing.
     void deleteObject();
     /// Deletes the object one millisecond of simulation time from now.
     void scheduleDelete();
@@ -124,6 +135,19 @@ public:
 
     SimGroup* getGroup() const { return mGroup; }
     bool isChildOfGroup(SimGroup* group) const;
+
+    /// Engine code running a script callback or method on the object holds
+    /// it for the call (see SimObjectCallHold); holds nest.
+    void holdForCall() { ++mCallHolds; }
+    /// Ends a hold; the last one frees an object deleted meanwhile.
+    void releaseFromCall()
+    {
+        if (--mCallHolds == 0 && (mFlags & DeletePending)) [[unlikely]]
+            freeDeleted();
+    }
+    bool isHeldForCall() const { return mCallHolds != 0; }
+    /// Deleted while held: gone for everyone but the holders.
+    bool isDeletePending() const { return (mFlags & DeletePending) != 0; }
 
     bool isProperlyAdded() const { return (mFlags & Added) != 0; }
     bool isDeleted() const { return (mFlags & Deleted) != 0; }
@@ -304,6 +328,8 @@ private:
     friend class SimIdDictionary;
     friend class SimNameDictionary;
 
+    /// Destructor and memory back to the object's pool.
+    void freeDeleted();
     /// The namespace of the object's class, the root of its chain.
     Namespace* getClassRepNamespace() const;
     /// Drops this object's watches, leaves its group, tells its watchers and
@@ -338,6 +364,7 @@ private:
     std::int32_t mDeclarationLine = -1;
     Notify* mNotifyList = nullptr;
     SimObjectId mId = 0;
+    std::uint32_t mCallHolds = 0;
     InternedString mInternalName;
     bool mCanSaveFieldDictionary = true;
     Namespace* mNameSpace = nullptr;
@@ -345,4 +372,48 @@ private:
     InternedString mSuperClassName;
     SimPersistID* mPersistentId = nullptr;
     InternedString mProgenitorFile;
+};
+
+/// Holds an object for a script call on it (see SimObject::holdForCall); null
+/// holds nothing.
+class SimObjectCallHold
+{
+public:
+    explicit SimObjectCallHold(SimObject* object) : mObject(object)
+    {
+        if (mObject)
+            mObject->holdForCall();
+    }
+    ~SimObjectCallHold()
+    {
+        if (mObject)
+            mObject->releaseFromCall();
+    }
+    SimObjectCallHold(const SimObjectCallHold&) = delete;
+    SimObjectCallHold& operator=(const SimObjectCallHold&) = delete;
+
+private:
+    SimObject* mObject;
+};
+
+/// A weak reference to a simulation object: null once the object is deleted,
+/// also while its memory waits for a hold to end (a deletion still running,
+/// such as the object's own onRemove, still reads it). Engine code that goes
+/// on after a script call checks one and returns when it reads null.
+template <class T>
+class SimObjectPtr : public WeakRefPtr<T>
+{
+public:
+    SimObjectPtr() = default;
+    SimObjectPtr(T* object) : WeakRefPtr<T>(object) {}
+
+    T* getPointer() const
+    {
+        T* object = WeakRefPtr<T>::getPointer();
+        return object && !object->isDeletePending() ? object : nullptr;
+    }
+    T* operator->() const { return getPointer(); }
+    T& operator*() const { return *getPointer(); }
+    operator T*() const { return getPointer(); }
+    bool isNull() const { return getPointer() == nullptr; }
 };

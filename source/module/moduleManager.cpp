@@ -193,7 +193,13 @@ bool ModuleManager::scanModules(const char* path, bool rootOnly)
         }
         for (const Platform::FileInfo& file : files)
             if (endsWithNoCase(file.fileName.c_str(), mModuleExtension.c_str()))
+            {
+                // A listener told of the registration may delete the manager.
+                const SimObjectPtr<ModuleManager> self(this);
                 (void)registerDefinitionFile(folder, file.fileName.c_str());
+                if (self.isNull())
+                    return false;
+            }
     }
 
     if (mEchoInfo)
@@ -328,8 +334,15 @@ bool ModuleManager::registerDefinitionFile(const char* modulePath, const char* f
                        definition->getModuleDescription().c_str());
 
     const InternedString callback = StringTable::get().insert("onModuleRegister");
+    const SimObjectPtr<ModuleManager> self(this);
+    const SimObjectPtr<ModuleDefinition> registered(definition);
     for (std::uint32_t i = 0; i < mListeners->size(); ++i)
+    {
         ScriptCallbackCall(mListeners->at(i), callback).invokeWithText(definition->getIdString());
+        // A listener may delete the manager, or the definition.
+        if (self.isNull() || registered.isNull())
+            return true;
+    }
     return true;
 }
 
@@ -529,20 +542,40 @@ void ModuleManager::clearRegistry()
 {
     // An unload that cannot resolve (its dependencies changed since the load)
     // must not keep the loop going: the group or module is then let go as is.
+    // The unload scripts may delete the manager: nothing goes on then.
+    const SimObjectPtr<ModuleManager> self(this);
     while (!mLoadedGroups.empty())
     {
         const InternedString group = mLoadedGroups.front();
-        if (!unloadGroup(group.c_str()))
-            mLoadedGroups.erase(std::find(mLoadedGroups.begin(), mLoadedGroups.end(), group));
+        const bool unloaded = unloadGroup(group.c_str());
+        if (self.isNull())
+            return;
+        if (!unloaded)
+        {
+            const auto found = std::find(mLoadedGroups.begin(), mLoadedGroups.end(), group);
+            if (found != mLoadedGroups.end())
+                mLoadedGroups.erase(found);
+        }
     }
     while (!mLoadedModules.empty())
     {
         ModuleDefinition* definition = mLoadedModules.front().mDefinition;
-        if (!unloadExplicit(definition->getModuleId().c_str()) && isModuleLoaded(definition->getModuleId()))
+        const InternedString moduleId = definition->getModuleId();
+        const bool unloaded = unloadExplicit(moduleId.c_str());
+        if (self.isNull())
+            return;
+        if (!unloaded && isModuleLoaded(moduleId))
         {
+            definition = findLoaded(moduleId)->mDefinition;
             while (definition->getLoadCount() > 0)
                 definition->reduceLoadCount();
-            unloadModule(definition, InternedString());
+            if (!unloadModule(definition, InternedString()))
+            {
+                if (self.isNull())
+                    return;
+                // A script deleted the definition: it leaves the list as it is.
+                removeLoaded(moduleId);
+            }
         }
     }
 

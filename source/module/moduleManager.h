@@ -154,7 +154,9 @@ private:
         PostUnload,
     };
 
-    void notifyListeners(Notification notification, ModuleDefinition* definition);
+    /// Tells every listener; false when a listener deleted the manager or
+    /// the definition (nothing may touch them then).
+    [[nodiscard]] bool notifyListeners(Notification notification, ModuleDefinition* definition);
     /// Forgets a definition: from its entry (and the entry when emptied) and the loaded list.
     void forgetDefinition(ModuleDefinition* definition);
     const LoadListEntry* findLoaded(InternedString moduleId) const;
@@ -171,9 +173,11 @@ private:
     /// The load list of a group about to be loaded or unloaded.
     GroupChange resolveGroupChange(InternedString group, bool loading, LoadList& loadList);
     /// Loads one module of a load list; group null for an explicit load.
-    void loadModule(const LoadListEntry& entry, InternedString group, InternedString explicitId,
-                    std::uint32_t explicitVersion);
-    void unloadModule(ModuleDefinition* definition, InternedString group);
+    /// False when a script it ran deleted the manager or the definition.
+    [[nodiscard]] bool loadModule(const LoadListEntry& entry, InternedString group, InternedString explicitId,
+                                  std::uint32_t explicitVersion);
+    /// As loadModule, for unloading.
+    [[nodiscard]] bool unloadModule(ModuleDefinition* definition, InternedString group);
     /// Runs "exec" on the module's script; true when it reported success.
     bool executeModuleScript(ModuleDefinition* definition);
     void printSeparator() const;

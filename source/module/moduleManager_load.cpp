@@ -178,10 +178,14 @@ bool ModuleManager::executeModuleScript(ModuleDefinition* definition)
     return !result.isNull() && moduleScriptSucceeded(result.getText());
 }
 
-void ModuleManager::loadModule(const LoadListEntry& entry, InternedString group, InternedString explicitId,
+bool ModuleManager::loadModule(const LoadListEntry& entry, InternedString group, InternedString explicitId,
                                std::uint32_t explicitVersion)
 {
     ModuleDefinition* definition = entry.mDefinition;
+    // The scripts run here may delete the manager or the definition.
+    const SimObjectPtr<ModuleManager> self(this);
+    const SimObjectPtr<ModuleDefinition> loading(definition);
+    const auto gone = [&] { return self.isNull() || loading.isNull(); };
     const InternedString moduleId = definition->getModuleId();
     const std::int32_t version = asSigned(definition->getVersionId());
     const char* scriptPath = definition->getModuleScriptFilePath().c_str();
@@ -230,7 +234,8 @@ void ModuleManager::loadModule(const LoadListEntry& entry, InternedString group,
 
     definition->increaseLoadCount();
     mLoadedModules.push_back(entry);
-    notifyListeners(Notification::PreLoad, definition);
+    if (!notifyListeners(Notification::PreLoad, definition) || gone())
+        return false;
 
     if (*scriptPath != '\0')
     {
@@ -250,6 +255,8 @@ void ModuleManager::loadModule(const LoadListEntry& entry, InternedString group,
         Con::removeVariable("$CurrentModuleVersion");
         if (!isExplicit)
             Con::removeVariable("$CurrentModulePath");
+        if (gone())
+            return false;
 
         if (!executed)
         {
@@ -265,11 +272,15 @@ void ModuleManager::loadModule(const LoadListEntry& entry, InternedString group,
                     group.c_str(), moduleId.c_str(), version, scriptPath);
         }
         else
+        {
             callModuleMethod(Sim::lookupObjectById(definition->getScopeSet()),
                              definition->getCreateFunction());
+            if (gone())
+                return false;
+        }
     }
 
-    notifyListeners(Notification::PostLoad, definition);
+    return notifyListeners(Notification::PostLoad, definition);
 }
 
 ModuleManager::GroupChange ModuleManager::resolveGroupChange(InternedString group, bool loading,
@@ -345,7 +356,8 @@ bool ModuleManager::loadGroup(const char* moduleGroup)
             entry.mDefinition->increaseLoadCount();
             continue;
         }
-        loadModule(entry, group, InternedString(), 0);
+        if (!loadModule(entry, group, InternedString(), 0))
+            return false;
         ++loadedCount;
     }
 
@@ -411,7 +423,8 @@ bool ModuleManager::loadExplicit(const char* moduleId, std::uint32_t versionId)
             entry.mDefinition->increaseLoadCount();
             continue;
         }
-        loadModule(entry, InternedString(), id, versionId);
+        if (!loadModule(entry, InternedString(), id, versionId))
+            return false;
         ++loadedCount;
     }
 
@@ -427,9 +440,13 @@ bool ModuleManager::loadExplicit(const char* moduleId, std::uint32_t versionId)
 // ---------------------------------------------------------------------------
 // Unloading
 
-void ModuleManager::unloadModule(ModuleDefinition* definition, InternedString group)
+bool ModuleManager::unloadModule(ModuleDefinition* definition, InternedString group)
 {
     const InternedString moduleId = definition->getModuleId();
+    // The scripts run here may delete the manager or the definition.
+    const SimObjectPtr<ModuleManager> self(this);
+    const SimObjectPtr<ModuleDefinition> unloading(definition);
+    const auto gone = [&] { return self.isNull() || unloading.isNull(); };
     if (mEchoInfo)
     {
         printSeparator();
@@ -443,7 +460,8 @@ void ModuleManager::unloadModule(ModuleDefinition* definition, InternedString gr
                 definition->getModuleGroup().c_str());
     }
 
-    notifyListeners(Notification::PreUnload, definition);
+    if (!notifyListeners(Notification::PreUnload, definition) || gone())
+        return false;
     removeLoaded(moduleId);
 
     // Other code may have deleted the scope set while the module was loaded:
@@ -451,6 +469,8 @@ void ModuleManager::unloadModule(ModuleDefinition* definition, InternedString gr
     if (auto* scopeSet = dynamic_cast<SimSet*>(Sim::lookupObjectById(definition->getScopeSet())))
     {
         callModuleMethod(scopeSet, definition->getDestroyFunction());
+        if (gone())
+            return false;
         // The destroy function may itself have deleted the set.
         if (auto* stillThere = dynamic_cast<SimSet*>(Sim::lookupObjectById(definition->getScopeSet())))
         {
@@ -461,7 +481,7 @@ void ModuleManager::unloadModule(ModuleDefinition* definition, InternedString gr
     definition->setScopeSet(0);
 
     Con::removePathExpando(moduleId.c_str());
-    notifyListeners(Notification::PostUnload, definition);
+    return notifyListeners(Notification::PostUnload, definition);
 }
 
 bool ModuleManager::unloadGroup(const char* moduleGroup)
@@ -509,7 +529,8 @@ bool ModuleManager::unloadGroup(const char* moduleGroup)
         definition->reduceLoadCount();
         if (definition->getLoadCount() > 0)
             continue;
-        unloadModule(definition, group);
+        if (!unloadModule(definition, group))
+            return false;
         ++unloadedCount;
     }
 
@@ -580,7 +601,8 @@ bool ModuleManager::unloadExplicit(const char* moduleId)
         definition->reduceLoadCount();
         if (definition->getLoadCount() > 0)
             continue;
-        unloadModule(definition, InternedString());
+        if (!unloadModule(definition, InternedString()))
+            return false;
         ++unloadedCount;
     }
 
@@ -596,15 +618,23 @@ bool ModuleManager::unloadExplicit(const char* moduleId)
 // ---------------------------------------------------------------------------
 // Listeners
 
-void ModuleManager::notifyListeners(Notification notification, ModuleDefinition* definition)
+bool ModuleManager::notifyListeners(Notification notification, ModuleDefinition* definition)
 {
     static const char* const kCallbackNames[] = {"onModulePreLoad", "onModulePostLoad", "onModulePreUnload",
                                                  "onModulePostUnload"};
     const char* name = kCallbackNames[static_cast<int>(notification)];
-    // A listener may leave the set from its own callback: walk a copy.
-    std::vector<SimObject*> listeners(mListeners->begin(), mListeners->end());
-    for (SimObject* listener : listeners)
+    // A listener may leave the set from its own callback, or delete another
+    // listener, the definition or the manager: walk weak copies.
+    const SimObjectPtr<ModuleManager> self(this);
+    const SimObjectPtr<ModuleDefinition> notified(definition);
+    std::vector<SimObjectPtr<SimObject>> listeners(mListeners->begin(), mListeners->end());
+    for (const SimObjectPtr<SimObject>& weakListener : listeners)
     {
+        if (self.isNull() || notified.isNull())
+            return false;
+        SimObject* listener = weakListener;
+        if (!listener)
+            continue;
         if (auto* callbacks = dynamic_cast<ModuleCallbacks*>(listener))
         {
             switch (notification)
@@ -623,8 +653,11 @@ void ModuleManager::notifyListeners(Notification notification, ModuleDefinition*
                 break;
             }
         }
+        if (weakListener.isNull() || self.isNull() || notified.isNull())
+            continue;
         if (listener->isMethod(name))
             ScriptCallbackCall(listener, StringTable::get().insert(name))
                 .invokeWithText(definition->getIdString());
     }
+    return !self.isNull() && !notified.isNull();
 }

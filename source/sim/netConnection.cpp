@@ -482,6 +482,8 @@ void NetConnection::onDataPacket(BitStream& stream)
         }
     }
     readPacket(&stream);
+    if (isDeletePending())
+        return;
     if (!smLastError.isEmpty())
     {
         const String error = smLastError;
@@ -492,7 +494,7 @@ void NetConnection::onDataPacket(BitStream& stream)
 void NetConnection::readPacket(BitStream* stream)
 {
     readEventStream(stream);
-    if (smLastError.isEmpty())
+    if (smLastError.isEmpty() && !isDeletePending())
         readGhostStream(stream);
 }
 
@@ -596,6 +598,7 @@ void NetConnection::writeEventStream(BitStream* stream, PacketNote* note)
 
 void NetConnection::readEventStream(BitStream* stream)
 {
+    const SimObjectPtr<NetConnection> self(this);
     bool ordered = false;
     std::int32_t previous = 254;
     while (true)
@@ -649,7 +652,9 @@ void NetConnection::readEventStream(BitStream* stream)
         {
             event->process(this);
             event->release();
-            if (!smLastError.isEmpty())
+            // A script command may delete the connection (receivePacket
+            // holds it): nothing more of the packet is read then.
+            if (!smLastError.isEmpty() || self.isNull())
                 return;
             continue;
         }
@@ -681,7 +686,7 @@ void NetConnection::readEventStream(BitStream* stream)
         entry->event->process(this);
         entry->event->release();
         EventNote::free(entry);
-        if (!smLastError.isEmpty())
+        if (!smLastError.isEmpty() || self.isNull())
             return;
     }
 }

@@ -81,6 +81,9 @@ void NetConnection::stopDemoRecording()
 
 void NetConnection::receivePacket(BitStream& stream)
 {
+    // The events and callbacks of the packet may delete the connection: the
+    // memory stays until the packet has been read (see readEventStream).
+    SimObjectCallHold hold(this);
     if (mDemoWriteStream)
     {
         const std::uint32_t size = stream.getStreamSize();

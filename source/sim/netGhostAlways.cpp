@@ -270,8 +270,12 @@ void NetConnection::handleConnectionMessage(std::uint32_t message, std::uint32_t
         if (sequence != mGhostingSequence || !mGhostArray)
             break;
         {
+            const SimObjectPtr<NetConnection> self(this);
             const char* argv[] = {"onGhostAlwaysObjectsReceived", getIdString()};
             Con::executeTexts(this, 2, argv);
+            // The script may have deleted the connection.
+            if (self.isNull())
+                return;
         }
         Con::printLine("Ghost Always objects received.");
         mGhosting = true;

@@ -81,17 +81,23 @@ void EventManagerListener::takeOut(SubscriberList& list, std::size_t index)
 
 bool EventManagerListener::onMessageReceived(const char*, const char* event, const char* data)
 {
+    // A callback may delete the manager: it stays held, and with it this
+    // listener, until the delivery has returned; nothing more is delivered.
+    const SimObjectPtr<SimObject> owner(mOwner);
+    if (mOwner && owner.isNull())
+        return true;
+    SimObjectCallHold hold(mOwner);
     SubscriberList* list = mSubscribers.find(event);
     if (!list)
         return true;
-    // From here on only the list is touched: a callback may delete the
-    // manager, and with it this listener.
+    // A callback may unregister the event: the list then lives until the
+    // last delivery walking it ends.
     ++list->walkers;
     const String argument(data ? data : "");
     std::vector<Subscriber>& records = list->subscribers;
     // An event unregistered by a callback (or with its manager) is not
     // delivered any further.
-    for (std::size_t i = 0; i < records.size() && !list->unregistered;)
+    for (std::size_t i = 0; i < records.size() && !list->unregistered && !(mOwner && owner.isNull());)
     {
         SimObject* object = records[i].listener;
         if (!object)

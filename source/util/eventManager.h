@@ -43,7 +43,8 @@ public:
         bool unregistered = false;
     };
 
-    EventManagerListener() = default;
+    /// owner: the manager whose listener this is, or null.
+    explicit EventManagerListener(SimObject* owner = nullptr) : mOwner(owner) {}
     ~EventManagerListener() override;
 
     /// Calls the event's subscribers; always true.
@@ -64,6 +65,7 @@ private:
 
     NameTable<SubscriberList> mSubscribers{false};
     std::uint64_t mNextSerial = 1;
+    SimObject* mOwner;
 };
 
 class EventManager : public SimObject
@@ -76,7 +78,7 @@ public:
     /// queue only.
     static void registerFields();
 
-    EventManager() = default;
+    EventManager() : mListener(this) {}
     ~EventManager() override;
 
     /// Leaves the old queue (dropping every event) and joins the new one; an

@@ -295,9 +295,11 @@ void UndoManager::trim(Stack& stack)
         delete action;
 }
 
-void UndoManager::raise(const char* callback)
+bool UndoManager::raise(const char* callback)
 {
+    const SimObjectPtr<UndoManager> self(this);
     callScript(this, callback);
+    return !self.isNull();
 }
 
 void UndoManager::addAction(UndoAction* action)
@@ -361,7 +363,8 @@ void UndoManager::undo()
     UndoAction* action = take(mUndoStack, mUndoStack.size() - 1);
     push(mRedoStack, action);
     trim(mRedoStack);
-    raise("onUndo");
+    if (!raise("onUndo"))
+        return;
     // The action may have been trimmed and deleted; run it only while held.
     if (!mRedoStack.empty() && mRedoStack.back() == action)
         action->undo();
@@ -374,7 +377,8 @@ void UndoManager::redo()
     UndoAction* action = take(mRedoStack, mRedoStack.size() - 1);
     push(mUndoStack, action);
     trim(mUndoStack);
-    raise("onRedo");
+    if (!raise("onRedo"))
+        return;
     if (!mUndoStack.empty() && mUndoStack.back() == action)
         action->redo();
 }

@@ -159,7 +159,8 @@ private:
     void clearStack(Stack& stack);
     /// Entry 0 goes when the stack holds more than numLevels (unsigned).
     void trim(Stack& stack);
-    void raise(const char* callback);
+    /// Calls the script callback; false when the script deleted the manager.
+    bool raise(const char* callback);
 
     Stack mUndoStack;
     Stack mRedoStack;

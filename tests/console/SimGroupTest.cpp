@@ -170,3 +170,63 @@ TEST(SimGroup, AnUnregisteredGroupReleasesItsMembers)
     EXPECT_EQ(Sim::lookupObject("Released"), member);
     member->deleteObject();
 }
+
+namespace
+{
+class TrackedGroup : public SimGroup
+{
+public:
+    ~TrackedGroup() override { gDestroyedIds.push_back(getId()); }
+};
+
+/// A chain of depth groups, each the only member of the one above; the outermost.
+TrackedGroup* newChain(std::uint32_t depth)
+{
+    auto* outer = new TrackedGroup;
+    EXPECT_TRUE(outer->addToSim());
+    TrackedGroup* group = outer;
+    for (std::uint32_t i = 1; i < depth; ++i)
+    {
+        auto* child = new TrackedGroup;
+        EXPECT_TRUE(child->addToSim());
+        group->addObject(child);
+        group = child;
+    }
+    return outer;
+}
+} // namespace
+
+// Nested groups delete depth first, each group's members from the highest id
+// down, and a nesting of any depth deletes without the stack growing with it.
+TEST(SimGroup, NestedGroupsDeleteDepthFirstAtAnyDepth)
+{
+    test::SimKernel kernel;
+    gDestroyedIds.clear();
+    auto* top = new TrackedGroup;
+    ASSERT_TRUE(top->addToSim());
+    auto* left = new TrackedGroup;
+    ASSERT_TRUE(left->addToSim());
+    auto* leaf = new Tracked;
+    ASSERT_TRUE(leaf->addToSim());
+    auto* right = new Tracked;
+    ASSERT_TRUE(right->addToSim());
+    top->addObject(left);
+    left->addObject(leaf);
+    top->addObject(right);
+    const std::vector<SimObjectId> expected = {right->getId(), leaf->getId(), left->getId(), top->getId()};
+    top->deleteObject();
+    EXPECT_EQ(gDestroyedIds, expected);
+
+    for (const std::uint32_t depth : {63u, 64u, 65u, 200u, 100000u})
+    {
+        SCOPED_TRACE(depth);
+        gDestroyedIds.clear();
+        TrackedGroup* outer = newChain(depth);
+        const SimObjectId outerId = outer->getId();
+        outer->deleteObject();
+        ASSERT_EQ(gDestroyedIds.size(), depth);
+        EXPECT_EQ(gDestroyedIds.back(), outerId) << "the outermost goes last";
+        EXPECT_EQ(Sim::lookupObjectById(outerId), nullptr);
+        EXPECT_EQ(Sim::lookupObjectById(outerId + depth - 1), nullptr);
+    }
+}

@@ -262,3 +262,112 @@ TEST(SimObject, DeletingAnUnregisteredObjectDetachesIt)
     EXPECT_EQ(gui->size(), before);
     watcher->deleteObject();
 }
+
+namespace
+{
+// Counts destructions, and deletes itself again from onRemove or onAdd when asked.
+std::uint32_t gLifetimeDestroyed = 0;
+
+class LifetimeObject : public SimObject
+{
+public:
+    ~LifetimeObject() override { ++gLifetimeDestroyed; }
+    bool onAdd() override
+    {
+        if (!SimObject::onAdd())
+            return false;
+        if (deleteInOnAdd)
+            deleteObject();
+        return true;
+    }
+    void onRemove() override
+    {
+        ++removes;
+        if (deleteInOnRemove)
+            deleteObject();
+        SimObject::onRemove();
+    }
+    bool deleteInOnAdd = false;
+    bool deleteInOnRemove = false;
+    std::uint32_t removes = 0;
+};
+} // namespace
+
+// Deleting an object that engine code holds takes it out of the simulation at
+// once (ids, names, groups, watchers, weak references) and frees it when the
+// last hold ends; a second delete meanwhile does nothing.
+TEST(SimObject, DeletingAHeldObjectFreesItWhenTheLastHoldEnds)
+{
+    test::SimKernel kernel;
+    gLifetimeDestroyed = 0;
+    auto* object = new LifetimeObject;
+    object->assignName("HeldLifetimeObject");
+    ASSERT_TRUE(object->addToSim());
+    Sim::getRootGroup()->addObject(object);
+    const SimObjectId id = object->getId();
+    auto* watcher = new Watcher;
+    ASSERT_TRUE(watcher->addToSim());
+    watcher->notifyOnDeletionOf(object);
+    const WeakRefPtr<SimObject> weak(object);
+    const SimObjectPtr<SimObject> safe(object);
+
+    object->holdForCall();
+    object->holdForCall();
+    object->deleteObject();
+    EXPECT_EQ(Sim::lookupObjectById(id), nullptr);
+    EXPECT_EQ(Sim::lookupObject("HeldLifetimeObject"), nullptr);
+    EXPECT_EQ(object->getGroup(), nullptr);
+    EXPECT_EQ(watcher->told, (std::vector<SimObject*>{object}));
+    EXPECT_TRUE(weak.isNull());
+    EXPECT_TRUE(safe.isNull());
+    EXPECT_TRUE(object->isDeletePending());
+    EXPECT_TRUE(SimObjectPtr<SimObject>(object).isNull()) << "a reference taken now reads null too";
+    // The name is free for another object at once.
+    SimObject* other = test::newRegisteredObject("HeldLifetimeObject");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Sim::lookupObject("HeldLifetimeObject"), other);
+
+    object->deleteObject();
+    EXPECT_EQ(object->removes, 1u);
+    object->releaseFromCall();
+    EXPECT_EQ(gLifetimeDestroyed, 0u);
+    object->releaseFromCall();
+    EXPECT_EQ(gLifetimeDestroyed, 1u);
+    EXPECT_EQ(Sim::lookupObject("HeldLifetimeObject"), other) << "freeing the first keeps the second's name";
+    other->deleteObject();
+    watcher->deleteObject();
+
+    // Without a hold the object goes at once.
+    auto* plain = new LifetimeObject;
+    ASSERT_TRUE(plain->addToSim());
+    {
+        SimObjectCallHold hold(nullptr);
+        plain->deleteObject();
+    }
+    EXPECT_EQ(gLifetimeDestroyed, 2u);
+}
+
+// An onRemove that deletes its own object again is ignored, and an object
+// its own onAdd deletes is refused and left to its creator, as any refused one.
+TEST(SimObject, DeletionsFromItsOwnOnAddOrOnRemoveRunOnce)
+{
+    test::SimKernel kernel;
+    gLifetimeDestroyed = 0;
+    auto* removing = new LifetimeObject;
+    removing->deleteInOnRemove = true;
+    ASSERT_TRUE(removing->addToSim());
+    const SimObjectId removingId = removing->getId();
+    removing->deleteObject();
+    EXPECT_EQ(gLifetimeDestroyed, 1u);
+    EXPECT_EQ(Sim::lookupObjectById(removingId), nullptr);
+
+    auto* adding = new LifetimeObject;
+    adding->deleteInOnAdd = true;
+    EXPECT_FALSE(adding->addToSim());
+    EXPECT_EQ(gLifetimeDestroyed, 1u) << "the creator still holds it";
+    EXPECT_FALSE(adding->isProperlyAdded());
+    EXPECT_EQ(Sim::lookupObjectById(adding->getId()), nullptr);
+    EXPECT_EQ(adding->removes, 1u);
+    adding->deleteObject();
+    EXPECT_EQ(gLifetimeDestroyed, 2u);
+}

@@ -60,7 +60,8 @@ protected:
     }
     void TearDown() override
     {
-        mManager->deleteObject();
+        if (mManager)
+            mManager->deleteObject();
         fs::remove_all(mRoot);
     }
 
@@ -452,6 +453,49 @@ TEST_F(ModuleManagerTest, ListenersHearRegistrationsAndBothKindsOfLoadNotice)
     ASSERT_EQ(test::callMethod(mManager, {"unloadExplicit", "B"}), "1");
     // Removed before the unload: only the load was heard.
     EXPECT_EQ(listener->mEvents, (std::vector<std::string>{"pre-load B/1", "post-load B/1"}));
+    listener->deleteObject();
+}
+
+// A script may delete the manager from a listener or from a module's create
+// function: the manager goes, the scan or load stops there, and nothing else
+// is deleted.
+TEST_F(ModuleManagerTest, AScriptMayDeleteTheManagerInItsCallbacks)
+{
+    mManager->deleteObject();
+    mManager = nullptr;
+    module("LifeMod", "ModuleId=\"LifeMod\" VersionId=\"1\" Group=\"LifeGroup\" CreateFunction=\"create\"",
+           "function LifeMod::create(%this) { if ($lifeDeleteIn $= \"create\") LifeModules.delete(); }");
+    Con::evaluateText("function LifeModuleListener::onModuleRegister(%this, %id) {"
+                      "  if ($lifeDeleteIn $= \"register\") LifeModules.delete(); }"
+                      "function LifeModuleListener::onModulePreLoad(%this, %id) {"
+                      "  if ($lifeDeleteIn $= \"preload\") LifeModules.delete(); }"
+                      "function LifeModuleListener::onModulePostLoad(%this, %id) {"
+                      "  if ($lifeDeleteIn $= \"postload\") LifeModules.delete(); }");
+    auto* listener = new ScriptObject;
+    listener->assignName("LifeModuleListener");
+    ASSERT_TRUE(listener->addToSim());
+    const SimObjectPtr<SimObject> listenerAlive(listener);
+    for (const char* where : {"register", "preload", "create", "postload"})
+    {
+        SCOPED_TRACE(where);
+        Con::setVariableText("$lifeDeleteIn", where);
+        auto* manager = new ModuleManager;
+        manager->assignName("LifeModules");
+        ASSERT_TRUE(manager->addToSim());
+        manager->setEchoInfo(false);
+        const SimObjectPtr<ModuleManager> alive(manager);
+        test::callMethod(manager, {"addListener", "LifeModuleListener"});
+        const std::vector<std::vector<std::string>> steps = {{"scanModules", root()},
+                                                             {"loadGroup", "LifeGroup"}};
+        for (const std::vector<std::string>& step : steps)
+            if (!alive.isNull())
+                test::callMethod(manager, step);
+        EXPECT_TRUE(alive.isNull());
+        EXPECT_EQ(Sim::lookupObject("LifeModules"), nullptr);
+        EXPECT_FALSE(listenerAlive.isNull());
+        if (ModuleManager* left = alive)
+            left->deleteObject();
+    }
     listener->deleteObject();
 }
 

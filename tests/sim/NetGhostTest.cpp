@@ -667,3 +667,39 @@ TEST_F(NetGhosts, AnOversizedLocalHandOverEndsTheConnection)
         reported = reported || line.text.find("Connection error: Ghost always object") == 0;
     EXPECT_TRUE(reported);
 }
+
+// A connection that its own ghost-always callback deletes is not used again:
+// the packet being read stops there, and the other side goes on.
+TEST_F(NetGhosts, AConnectionDeletedByItsGhostAlwaysCallbackIsNotUsedAgain)
+{
+    Con::evaluateText("function GameConnection::onGhostAlwaysObjectsReceived(%this) {"
+                      "  $ngDeleted = %this; %this.delete(); }"
+                      "$ngDeleted = \"\";");
+    makeObject(11, true);
+    connect();
+    const SimObjectPtr<NetConnection> client(mClient);
+    const SimObjectPtr<NetConnection> server(mServer);
+    mServer->activateGhosting();
+    mScope = new NetObject();
+    ASSERT_TRUE(mScope->addToSim());
+    Sim::getRootGroup()->addObject(mScope);
+    mServer->setScopingObject(mScope);
+    for (std::int32_t i = 0; i < 10; ++i)
+    {
+        Platform::advanceTime(8);
+        Sim::advanceTime(8);
+        NetObject::flushDirtyList();
+        if (NetConnection* side = client)
+            side->trySendPacket();
+        if (NetConnection* side = server)
+            side->trySendPacket();
+    }
+    const std::string deleted = Con::getVariableText("$ngDeleted");
+    ASSERT_FALSE(deleted.empty());
+    EXPECT_EQ(Sim::lookupObject(deleted.c_str()), nullptr);
+    EXPECT_NE(client.isNull(), server.isNull());
+    if (client.isNull())
+        mClient = nullptr;
+    if (server.isNull())
+        mServer = nullptr;
+}

@@ -142,7 +142,11 @@ std::string HTTPObject::buildRequest() const
 
 void HTTPObject::notifyConnected()
 {
+    const SimObjectPtr<HTTPObject> self(this);
     Parent::notifyConnected();
+    // The onConnected callback may have deleted the object.
+    if (self.isNull())
+        return;
     const std::string request = buildRequest();
     send(reinterpret_cast<const std::uint8_t*>(request.data()), static_cast<std::uint32_t>(request.size()));
     mParseState = ParsingStatusLine;

@@ -380,7 +380,10 @@ void TCPObject::disconnect()
 void TCPObject::handleAccepted(NetSocket listener, NetSocket socket, const NetAddress& address)
 {
     if (TCPObject* object = find(listener))
+    {
+        SimObjectCallHold hold(object);
         object->notifyConnectionRequest(address, socket);
+    }
 }
 
 void TCPObject::handleReceived(NetSocket socket, const RawData& data)
@@ -395,15 +398,21 @@ void TCPObject::handleReceived(NetSocket socket, const RawData& data)
     std::vector<char> bytes(data.data, data.data + data.size);
     std::uint32_t position = 0;
     const auto size = static_cast<std::uint32_t>(bytes.size());
+    // A line's callback may delete the object: its memory stays until the
+    // receive has returned, and nothing more is delivered to it.
+    SimObjectCallHold hold(object);
+    const SimObjectPtr<TCPObject> self(object);
     while (position < size)
     {
         position += object->receiveBytes(bytes.data() + position, size - position);
+        if (self.isNull())
+            return;
         if (object->mLineTooLong)
         {
             object->failOverlongLine();
             return;
         }
-        // A callback may have deleted or disconnected the object.
+        // A callback may have disconnected the object or moved it to another socket.
         if (find(socket) != object)
             return;
     }
@@ -414,6 +423,9 @@ void TCPObject::handleNotify(NetSocket socket, ConnectionEvent event)
     TCPObject* object = find(socket);
     if (!object)
         return;
+    // The callbacks may delete the object (see handleReceived).
+    SimObjectCallHold hold(object);
+    const SimObjectPtr<TCPObject> self(object);
     switch (event)
     {
     case ConnectionEvent::EvResolved:
@@ -436,7 +448,7 @@ void TCPObject::handleNotify(NetSocket socket, ConnectionEvent event)
     }
     // The socket layer closes the socket after these three; the object lets
     // go of it, unless a callback deleted it or moved it to another socket.
-    if (find(socket) == object)
+    if (!self.isNull() && find(socket) == object)
     {
         object->removeFromTable();
         object->mSocket = InvalidNetSocket;

@@ -11,6 +11,11 @@ void WeakRefBase::WeakReference::decRefCount()
 
 WeakRefBase::~WeakRefBase()
 {
+    releaseWeakReferences();
+}
+
+void WeakRefBase::releaseWeakReferences()
+{
     if (mReference)
     {
         mReference->mObject = nullptr;

@@ -42,6 +42,11 @@ public:
     /// The object's record, created on first use holding the object's own count.
     WeakReference* getWeakReference();
 
+protected:
+    /// The weak pointers held so far read null from now on, as when the
+    /// object is destroyed; a later getWeakReference makes a new record.
+    void releaseWeakReferences();
+
 private:
     WeakReference* mReference = nullptr;
 };

@@ -1,0 +1,258 @@
+// Scripts that delete an object from inside its own callback or method, run
+// by the program as a modder runs them: each ends with the object gone,
+// nothing else deleted, and no sanitizer report.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../console/telnetTestClient.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+using test::hasLine;
+
+/// What a sanitizer prints when it finds a fault.
+bool hasSanitizerReport(const std::string& output)
+{
+    return output.find("AddressSanitizer") != std::string::npos ||
+           output.find("LeakSanitizer") != std::string::npos ||
+           output.find("runtime error:") != std::string::npos;
+}
+
+/// Replaces every "PORT" in text by the port.
+std::string withPort(std::string text, int port)
+{
+    const std::string number = std::to_string(port);
+    for (std::size_t at = text.find("PORT"); at != std::string::npos; at = text.find("PORT", at))
+        text.replace(at, 4, number);
+    return text;
+}
+
+struct LifetimeCase
+{
+    const char* name;
+    /// The script; "PORT" stands for a free loopback port.
+    std::string script;
+    /// Extra files of the case folder: name, then text.
+    std::vector<std::pair<std::string, std::string>> files;
+    /// Lines the run must print.
+    std::vector<std::string> lines;
+};
+
+// Every script ends in finish(), which reports and quits; a run that never
+// gets there quits after ten seconds.
+const char* const kPrelude = "new ScriptObject(LifeSentinel);\n"
+                             "function finish(%what, %object)\n"
+                             "{\n"
+                             "   echo(%what @ \" gone: \" @ !isObject(%object) @ \", sentinel: \" @ "
+                             "isObject(LifeSentinel));\n"
+                             "   quit();\n"
+                             "}\n"
+                             "schedule(10000, 0, \"quit\");\n";
+
+std::vector<LifetimeCase> lifetimeCases()
+{
+    return {
+        {"undo_manager_on_undo",
+         "new UndoManager(LifeUndo);\n"
+         "function LifeUndo::onUndo(%this) { %this.delete(); echo(\"deleted in onUndo\"); }\n"
+         "%action = new UndoScriptAction() { actionName = \"step\"; };\n"
+         "%action.addToManager(LifeUndo);\n"
+         "LifeUndo.undo();\n"
+         "finish(\"undo manager\", LifeUndo);\n",
+         {},
+         {"deleted in onUndo", "undo manager gone: 1, sentinel: 1"}},
+        {"undo_manager_on_redo",
+         "new UndoManager(LifeRedo);\n"
+         "function LifeRedo::onRedo(%this) { %this.delete(); echo(\"deleted in onRedo\"); }\n"
+         "%action = new UndoScriptAction() { actionName = \"step\"; };\n"
+         "%action.addToManager(LifeRedo);\n"
+         "LifeRedo.undo();\n"
+         "LifeRedo.redo();\n"
+         "finish(\"undo manager\", LifeRedo);\n",
+         {},
+         {"deleted in onRedo", "undo manager gone: 1, sentinel: 1"}},
+        {"persistence_manager_file_naming_it",
+         // The file names the manager, the root group and an object made
+         // elsewhere: only the object the file itself declared goes.
+         "new PersistenceManager(LifePersist);\n"
+         "new ScriptObject(LifeElsewhere);\n"
+         "exec(\"objects.cs\");\n"
+         "echo(\"declared: \" @ isObject(LifeDeclared));\n"
+         "LifePersist.deleteObjectsFromFile(\"objects.cs\");\n"
+         "echo(\"manager: \" @ isObject(LifePersist) @ \", root: \" @ isObject(RootGroup) @ \", elsewhere: "
+         "\" "
+         "@ isObject(LifeElsewhere));\n"
+         "finish(\"declared object\", LifeDeclared);\n",
+         {{"objects.cs", "new ScriptObject(LifeDeclared) { };\n"
+                         "new ScriptObject(LifeElsewhere) { };\n"
+                         "new PersistenceManager(LifePersist) { };\n"
+                         "new SimGroup(RootGroup) { };\n"}},
+         {"declared: 1", "manager: 1, root: 1, elsewhere: 1", "declared object gone: 1, sentinel: 1"}},
+        {"tcp_object_in_on_line",
+         // Two lines in one packet: the second must not reach the deleted object.
+         "new TCPObject(LifeListen);\n"
+         "function LifeListen::onConnectionRequest(%this, %address, %id) { new TCPObject(LifeAccepted, %id); "
+         "}\n"
+         "function LifeAccepted::onLine(%this, %line) { echo(\"line \" @ %line); %this.delete(); "
+         "schedule(200, 0, \"finish\", \"tcp object\", LifeAccepted); }\n"
+         "LifeListen.listen(PORT);\n"
+         "new TCPObject(LifeClient);\n"
+         "function LifeClient::onConnected(%this) { %this.send(\"first\\nsecond\\n\"); }\n"
+         "LifeClient.connect(\"127.0.0.1:PORT\");\n",
+         {},
+         {"line first", "tcp object gone: 1, sentinel: 1"}},
+        {"tcp_object_in_on_connected",
+         "new TCPObject(LifeListen);\n"
+         "LifeListen.listen(PORT);\n"
+         "new TCPObject(LifeClient);\n"
+         "function LifeClient::onConnected(%this) { %this.delete(); echo(\"deleted in onConnected\"); "
+         "schedule(200, 0, \"finish\", \"tcp object\", LifeClient); }\n"
+         "LifeClient.connect(\"127.0.0.1:PORT\");\n",
+         {},
+         {"deleted in onConnected", "tcp object gone: 1, sentinel: 1"}},
+        {"http_object_in_on_line",
+         "new TCPObject(LifeListen);\n"
+         "function LifeListen::onConnectionRequest(%this, %address, %id) { new TCPObject(LifeServe, %id); }\n"
+         "function LifeServe::onLine(%this, %line) { if (%line $= \"\") %this.send(\"HTTP/1.0 200 "
+         "OK\\r\\n\\r\\nfirst\\nsecond\\n\"); }\n"
+         "LifeListen.listen(PORT);\n"
+         "new HTTPObject(LifeHttp);\n"
+         "function LifeHttp::onLine(%this, %line) { echo(\"body \" @ %line); %this.delete(); "
+         "schedule(200, 0, \"finish\", \"http object\", LifeHttp); }\n"
+         "LifeHttp.get(\"127.0.0.1:PORT\", \"/\", \"\");\n",
+         {},
+         {"body first", "http object gone: 1, sentinel: 1"}},
+        {"script_object_in_on_add",
+         "function LifeAdded::onAdd(%this) { %this.delete(); echo(\"deleted in onAdd\"); }\n"
+         "%made = new ScriptObject(LifeAdded);\n"
+         "echo(\"made: '\" @ %made @ \"'\");\n"
+         "finish(\"script object\", LifeAdded);\n",
+         {},
+         {"deleted in onAdd", "made: '0'", "script object gone: 1, sentinel: 1"}},
+        {"script_object_in_on_remove",
+         "function LifeRemoved::onRemove(%this) { $removes++; %this.delete(); }\n"
+         "new ScriptObject(LifeRemoved);\n"
+         "LifeRemoved.delete();\n"
+         "echo(\"onRemove ran \" @ $removes @ \" time(s)\");\n"
+         "finish(\"script object\", LifeRemoved);\n",
+         {},
+         {"onRemove ran 1 time(s)", "script object gone: 1, sentinel: 1"}},
+        {"connection_in_its_server_command",
+         "function serverCmdLeave(%client) { $leaving = %client; %client.delete(); echo(\"deleted in "
+         "serverCmdLeave\"); schedule(200, 0, \"finish\", \"server connection\", $leaving); }\n"
+         "new GameConnection(LifeToServer);\n"
+         "echo(\"connect: '\" @ LifeToServer.connectLocal() @ \"'\");\n"
+         "commandToServer('Leave');\n",
+         {},
+         {"connect: ''", "deleted in serverCmdLeave", "server connection gone: 1, sentinel: 1"}},
+        {"group_100000_deep",
+         // Built from the top: adding a group checks the added one's members for cycles.
+         "%outer = new SimGroup();\n"
+         "%group = %outer;\n"
+         "for (%i = 1; %i < 100000; %i++)\n"
+         "{\n"
+         "   %child = new SimGroup();\n"
+         "   %group.add(%child);\n"
+         "   %group = %child;\n"
+         "}\n"
+         "$deepest = %group;\n"
+         "%outer.delete();\n"
+         "echo(\"deepest gone: \" @ !isObject($deepest));\n"
+         "finish(\"outer group\", %outer);\n",
+         {},
+         {"deepest gone: 1", "outer group gone: 1, sentinel: 1"}},
+    };
+}
+} // namespace
+
+TEST(VorlithObjectLifetime, ObjectsDeletedInTheirOwnCallbacksAreNeverUsedAgain)
+{
+    for (const LifetimeCase& c : lifetimeCases())
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = test::freshFolder(std::string("vorlith_lifetime_") + c.name);
+        const int port = test::freeLoopbackPort();
+        ASSERT_GT(port, 0);
+        test::writeFile(folder / "run.cs", withPort(std::string(kPrelude) + c.script, port));
+        for (const auto& [name, text] : c.files)
+        {
+            fs::create_directories((folder / name).parent_path());
+            test::writeFile(folder / name, text);
+        }
+        const test::ProgramRun run = test::runProgram(folder, "run.cs");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(hasSanitizerReport(run.output)) << run.output;
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(hasLine(run.output, line)) << line << "\n" << run.output;
+        fs::remove_all(folder);
+    }
+}
+
+// Two programs over 127.0.0.1: the server's serverCmdLeave deletes the
+// client's connection; the server goes on and takes the next client.
+TEST(VorlithObjectLifetime, AServerDeletingAConnectionInItsCommandTakesTheNextClient)
+{
+    const fs::path server = test::freshFolder("vorlith_lifetime_server");
+    const fs::path client = test::freshFolder("vorlith_lifetime_client");
+    const int port = test::freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    test::writeFile(
+        server / "run.cs",
+        withPort("setNetPort(PORT);\n"
+                 "allowConnections(true);\n"
+                 "if (!isObject(ClientGroup))\n"
+                 "   new SimGroup(ClientGroup);\n"
+                 "function serverCmdLeave(%client)\n"
+                 "{\n"
+                 "   $leaves++;\n"
+                 "   %client.delete();\n"
+                 "   echo(\"leave \" @ $leaves @ \", connection gone: \" @ !isObject(%client));\n"
+                 "   if ($leaves == 2)\n"
+                 "      schedule(300, 0, \"finish\");\n"
+                 "}\n"
+                 "function finish() { echo(\"clients left: \" @ ClientGroup.getCount()); quit(); }\n"
+                 "schedule(30000, 0, \"quit\");\n"
+                 "%ready = new FileObject();\n"
+                 "%ready.openForWrite(\"ready.txt\");\n"
+                 "%ready.writeLine(\"ready\");\n"
+                 "%ready.close();\n"
+                 "%ready.delete();\n",
+                 port));
+    test::writeFile(client / "run.cs", withPort("setNetPort(0);\n"
+                                                "new GameConnection(LifeToServer);\n"
+                                                "LifeToServer.connect(\"127.0.0.1:PORT\");\n"
+                                                "function leave() { commandToServer('Leave'); }\n"
+                                                "schedule(700, 0, \"leave\");\n"
+                                                "schedule(2000, 0, \"quit\");\n",
+                                                port));
+    test::ProgramRun serverRun;
+    std::thread serverThread([&] { serverRun = test::runProgram(server, "run.cs"); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(server / "ready.txt") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::vector<test::ProgramRun> clientRuns;
+    for (int i = 0; i < 2; ++i)
+        clientRuns.push_back(test::runProgram(client, "run.cs"));
+    serverThread.join();
+
+    EXPECT_EQ(serverRun.status, 0) << serverRun.output;
+    EXPECT_FALSE(hasSanitizerReport(serverRun.output)) << serverRun.output;
+    for (const char* line : {"leave 1, connection gone: 1", "leave 2, connection gone: 1", "clients left: 0"})
+        EXPECT_TRUE(hasLine(serverRun.output, line)) << line << "\n" << serverRun.output;
+    for (const test::ProgramRun& run : clientRuns)
+    {
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(hasSanitizerReport(run.output)) << run.output;
+    }
+    fs::remove_all(server);
+    fs::remove_all(client);
+}
