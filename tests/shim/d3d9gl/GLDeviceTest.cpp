@@ -236,6 +236,41 @@ TEST_F(GLDeviceTest, BlendingAndAlphaTest)
     EXPECT_TRUE(near(blended, 0xBF80007Fu) || near(blended, 0xC080007Fu)) << std::hex << blended;
 }
 
+// A disabled colour operation ends the stages: a fill after a textured
+// draw keeps its diffuse colour and alpha, whatever texture stays bound.
+TEST_F(GLDeviceTest, DisabledStageDrawsTheDiffuseColour)
+{
+    constexpr DWORD kTopDisable = 1, kTopModulate = 4, kTaTexture = 2;
+    Ref<IDirect3DTexture9> texture;
+    ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.out(), nullptr),
+              S_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    for (UINT row = 0; row < 4; ++row)
+        std::memset(static_cast<std::uint8_t*>(locked.pBits) + row * locked.Pitch, 0, 16);
+    ASSERT_EQ(texture->UnlockRect(0), S_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    mDevice->SetRenderState(D3DRS_SRCBLEND, kBlendSrcAlpha);
+    mDevice->SetRenderState(D3DRS_DESTBLEND, kBlendInvSrcAlpha);
+    mDevice->SetTexture(0, texture);
+    mDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, kTopModulate);
+    mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, kTaTexture);
+    mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, kTaDiffuse);
+    // The transparent texels leave the clear colour on the left half...
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopModulate);
+    drawQuad(0, 0, kSize / 2, kSize, 0xFFFFFFFFu);
+    // ...and the fill over the right half is opaque red.
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopDisable);
+    drawQuad(kSize / 2, 0, kSize, kSize, 0xFFFF0000u);
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    for (UINT y = 0; y < kSize; ++y)
+    {
+        EXPECT_TRUE(near(pixels[y * kSize + 1], 0xFF0000FFu)) << y;
+        EXPECT_TRUE(near(pixels[y * kSize + kSize - 2], 0xFFFF0000u)) << y;
+    }
+}
+
 TEST_F(GLDeviceTest, RenderTargetDrawnRedReadsRed)
 {
     Ref<IDirect3DSurface9> target;
