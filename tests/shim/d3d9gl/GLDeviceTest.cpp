@@ -182,6 +182,9 @@ TEST_F(GLDeviceTest, OneAdapterWithShaderModel3)
     D3DADAPTER_IDENTIFIER9 id{};
     ASSERT_EQ(mD3D->GetAdapterIdentifier(0, 0, &id), S_OK);
     EXPECT_GT(std::strlen(id.Description), 0u);
+    // The driver's maker and version, as the card profile names them.
+    EXPECT_GT(std::strlen(id.Driver), 0u);
+    EXPECT_NE(id.DriverVersion, 0);
     D3DCAPS9 caps{};
     ASSERT_EQ(mD3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), S_OK);
     EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(3, 0));
