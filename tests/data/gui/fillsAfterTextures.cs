@@ -14,7 +14,7 @@ new GuiControlProfile(GuiTooltipProfile)
    fontColor = "0 0 0 255";
 };
 new GuiControlProfile(FramedProfile) { bitmap = "frame"; hasBitmapArray = true; border = -1; };
-new GuiControlProfile(RedPanelProfile) { opaque = true; fillColor = "255 0 0 255"; };
+new GuiControlProfile(RedPanelProfile) { opaque = true; fillColor = "255 0 0 255"; border = 0; };
 
 new GuiCanvas(Canvas);
 new GuiControl(FillsRoot)

@@ -149,14 +149,13 @@ TEST(GuiCanvasScreenShotProgram, AnOpaquePanelAfterTooltipAndBitmapFrameIsRedInE
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "mouse over Tipped")) << run.output;
 
-    // The panel within its outermost ring of pixels.
-    const RectI panel(101, 301, 298, 198);
+    const RectI panel(100, 300, 300, 200);
     for (int n = 1; n <= 3; ++n)
     {
         const std::string name = "frame" + std::to_string(n) + ".png";
         const std::unique_ptr<GBitmap> picture = readCanvasPicture(output / name);
         ASSERT_NE(picture, nullptr) << name << "\n" << run.output;
-        EXPECT_EQ(countCanvasPixels(*picture, panel, ColorI(255, 0, 0)), std::uint32_t(298 * 198)) << name;
+        EXPECT_EQ(countCanvasPixels(*picture, panel, ColorI(255, 0, 0)), std::uint32_t(300 * 200)) << name;
         expectCanvasPixel(*picture, 250, 20, ColorI(0, 255, 0), "frame corner piece");
         expectCanvasPixel(*picture, 600, 400, ColorI(255, 0, 255), "clear");
         // The tooltip's fill beside the cursor.
