@@ -60,12 +60,15 @@ TEST(GFXTexProfile, BuiltInProfileWords)
 
 TEST(GFXTexProfile, NewProfileJoinsTheListHeadAndCountsItsTextures)
 {
-    const std::uint32_t before = GFXTexProfile::getProfileCount();
-    static GFXTexProfile profile("GFXTexProfileTestStatsProfile", GFXTexProfile::NormalMap, GFXTexProfile::NoMips,
-                                 GFXTexProfile::DXT3);
+    // The profile lives for the process: a repeated run finds it made.
+    static const std::uint32_t before = GFXTexProfile::getProfileCount();
+    static GFXTexProfile profile("GFXTexProfileTestStatsProfile", GFXTexProfile::NormalMap,
+                                 GFXTexProfile::NoMips, GFXTexProfile::DXT3);
+    static const bool headWhenMade = GFXTexProfile::getHead() == &profile;
     EXPECT_EQ(profile.getProfileWord(), 24585u);
-    EXPECT_EQ(GFXTexProfile::getHead(), &profile);
+    EXPECT_TRUE(headWhenMade);
     EXPECT_EQ(GFXTexProfile::getProfileCount(), before + 1);
+    const std::uint32_t createdBefore = profile.mCreatedTextures;
 
     // Three one-byte textures without mips, 1,398,101 bytes in all.
     SizedTexture a(1000, 1000, GFXFormatA8, &profile);
@@ -84,7 +87,7 @@ TEST(GFXTexProfile, NewProfileJoinsTheListHeadAndCountsItsTextures)
         GFXTexProfile::countDeleted(texture);
     EXPECT_EQ(profile.mLiveTextures, 0u);
     EXPECT_EQ(profile.mLiveBytes, 0u);
-    EXPECT_EQ(profile.mCreatedTextures, 3u);
+    EXPECT_EQ(profile.mCreatedTextures, createdBefore + 3);
 }
 
 TEST(GFXTextureObject, EstimatedSizes)
