@@ -16,14 +16,14 @@
 
 namespace
 {
-void put32(std::string& bytes, std::uint32_t value)
+void ddsPut32(std::string& bytes, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 // A DXT1 block of one 5:6:5 colour: colour 0 above colour 1, every index 0.
-void solidBlock(std::string& bytes, std::uint16_t colour)
+void ddsSolidBlock(std::string& bytes, std::uint16_t colour)
 {
     bytes.push_back(static_cast<char>(colour & 0xFF));
     bytes.push_back(static_cast<char>(colour >> 8));
@@ -31,37 +31,37 @@ void solidBlock(std::string& bytes, std::uint16_t colour)
 }
 
 // The header of a DXT1 file of one level; a cube map holds all six faces.
-std::string dxt1Header(std::uint32_t size, bool cube)
+std::string ddsDxt1Header(std::uint32_t size, bool cube)
 {
     std::string bytes;
-    put32(bytes, 0x20534444); // "DDS "
-    put32(bytes, 124);
-    put32(bytes, 0x81007); // caps, height, width, pixel format, linear size
-    put32(bytes, size);
-    put32(bytes, size);
-    put32(bytes, (size + 3) / 4 * ((size + 3) / 4) * 8);
-    put32(bytes, 0);
-    put32(bytes, 1);
+    ddsPut32(bytes, 0x20534444); // "DDS "
+    ddsPut32(bytes, 124);
+    ddsPut32(bytes, 0x81007); // caps, height, width, pixel format, linear size
+    ddsPut32(bytes, size);
+    ddsPut32(bytes, size);
+    ddsPut32(bytes, (size + 3) / 4 * ((size + 3) / 4) * 8);
+    ddsPut32(bytes, 0);
+    ddsPut32(bytes, 1);
     for (int i = 0; i < 11; ++i)
-        put32(bytes, 0);
-    put32(bytes, 32);
-    put32(bytes, 0x4);        // four-character code
-    put32(bytes, 0x31545844); // "DXT1"
+        ddsPut32(bytes, 0);
+    ddsPut32(bytes, 32);
+    ddsPut32(bytes, 0x4);        // four-character code
+    ddsPut32(bytes, 0x31545844); // "DXT1"
     for (int i = 0; i < 5; ++i)
-        put32(bytes, 0);
-    put32(bytes, cube ? 0x1008u : 0x1000u);
-    put32(bytes, cube ? 0xFE00u : 0u);
+        ddsPut32(bytes, 0);
+    ddsPut32(bytes, cube ? 0x1008u : 0x1000u);
+    ddsPut32(bytes, cube ? 0xFE00u : 0u);
     for (int i = 0; i < 3; ++i)
-        put32(bytes, 0);
+        ddsPut32(bytes, 0);
     return bytes;
 }
 
-struct Colour565
+struct DdsColour565
 {
     std::uint16_t packed;
     ColorI expected;
 };
-const Colour565 kColours[] = {
+const DdsColour565 kDdsColours[] = {
     {0xF800, ColorI(255, 0, 0)},   {0x07E0, ColorI(0, 255, 0)},   {0x001F, ColorI(0, 0, 255)},
     {0xFFE0, ColorI(255, 255, 0)}, {0x07FF, ColorI(0, 255, 255)}, {0xF81F, ColorI(255, 0, 255)},
 };
@@ -77,9 +77,9 @@ protected:
 TEST_F(D3D9TextureGLTest, ADxt1FileDrawsItsBlocks)
 {
     // 8 × 8 texels: red, green over blue, yellow blocks.
-    std::string bytes = dxt1Header(8, false);
+    std::string bytes = ddsDxt1Header(8, false);
     for (int block = 0; block < 4; ++block)
-        solidBlock(bytes, kColours[block].packed);
+        ddsSolidBlock(bytes, kDdsColours[block].packed);
     mFolder.write("quads.dds", bytes);
     GFXTexHandle texture(mDevice->getTextureManager()->createFromFile(
         Quenor::Path(mFolder.path("quads.dds").c_str()), &GFXDefaultStaticDiffuseProfile));
@@ -100,17 +100,17 @@ TEST_F(D3D9TextureGLTest, ADxt1FileDrawsItsBlocks)
     const std::unique_ptr<GBitmap> shot = readBack();
     ASSERT_NE(shot, nullptr);
     const std::uint32_t q = kSize / 4, f = kSize * 3 / 4;
-    expectNear(*shot, q, q, kColours[0].expected, "top left");
-    expectNear(*shot, f, q, kColours[1].expected, "top right");
-    expectNear(*shot, q, f, kColours[2].expected, "bottom left");
-    expectNear(*shot, f, f, kColours[3].expected, "bottom right");
+    expectNear(*shot, q, q, kDdsColours[0].expected, "top left");
+    expectNear(*shot, f, q, kDdsColours[1].expected, "top right");
+    expectNear(*shot, q, f, kDdsColours[2].expected, "bottom left");
+    expectNear(*shot, f, f, kDdsColours[3].expected, "bottom right");
 }
 
 TEST_F(D3D9TextureGLTest, ADxt1CubeFileShowsEachFaceAlongItsAxis)
 {
-    std::string bytes = dxt1Header(4, true);
-    for (const Colour565& face : kColours)
-        solidBlock(bytes, face.packed);
+    std::string bytes = ddsDxt1Header(4, true);
+    for (const DdsColour565& face : kDdsColours)
+        ddsSolidBlock(bytes, face.packed);
     mFolder.write("sky.dds", bytes);
     GFXCubemap* cubemap =
         mDevice->getTextureManager()->createCubemap(Quenor::Path(mFolder.path("sky.dds").c_str()));
@@ -139,6 +139,6 @@ TEST_F(D3D9TextureGLTest, ADxt1CubeFileShowsEachFaceAlongItsAxis)
         api()->SetPixelShader(nullptr);
         const std::unique_ptr<GBitmap> shot = readBack();
         ASSERT_NE(shot, nullptr);
-        expectNear(*shot, kSize / 2, kSize / 2, kColours[face].expected, "face");
+        expectNear(*shot, kSize / 2, kSize / 2, kDdsColours[face].expected, "face");
     }
 }
