@@ -142,3 +142,37 @@ TEST_F(D3D9TextureGLTest, ADxt1CubeFileShowsEachFaceAlongItsAxis)
         expectNear(*shot, kSize / 2, kSize / 2, kDdsColours[face].expected, "face");
     }
 }
+
+// A bitmap through a DXT1 profile: compressed on the way in, drawn back
+// within DXT1's steps.
+TEST_F(D3D9TextureGLTest, ABitmapOfADxt1ProfileIsCompressedAndDrawn)
+{
+    static GFXTexProfile dxtProfile("D3D9TextureGLTestDxt1Profile", GFXTexProfile::DiffuseMap,
+                                    GFXTexProfile::Static | GFXTexProfile::NoMips, GFXTexProfile::DXT1);
+    auto* bitmap = new GBitmap(8, 8, false, GFXFormatR8G8B8A8);
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x)
+            bitmap->setPixel(x, y, kDdsColours[(y / 4) * 2 + x / 4].expected);
+    GFXTexHandle texture(mDevice->getTextureManager()->createFromBitmap(bitmap, "", &dxtProfile, true));
+    ASSERT_FALSE(texture.isNull());
+    EXPECT_EQ(texture->getFormat(), GFXFormatDXT1);
+    auto* d3dTexture = dynamic_cast<GFXD3D9TextureObject*>(texture.getPointer());
+    ASSERT_TRUE(d3dTexture && d3dTexture->get2DTex());
+
+    beginPlainDrawing();
+    IDirect3DPixelShader9* shader = pixelShader("sampler2D map : register(s0);\nfloat4 main(float2 uv : "
+                                                "TEXCOORD0) : COLOR { return tex2D(map, uv); }\n");
+    ASSERT_NE(shader, nullptr);
+    api()->SetPixelShader(shader);
+    api()->SetTexture(0, d3dTexture->get2DTex());
+    drawWholeQuad();
+    api()->SetTexture(0, nullptr);
+    api()->SetPixelShader(nullptr);
+    const std::unique_ptr<GBitmap> shot = readBack();
+    ASSERT_NE(shot, nullptr);
+    const std::uint32_t q = kSize / 4, f = kSize * 3 / 4;
+    expectNear(*shot, q, q, kDdsColours[0].expected, "top left");
+    expectNear(*shot, f, q, kDdsColours[1].expected, "top right");
+    expectNear(*shot, q, f, kDdsColours[2].expected, "bottom left");
+    expectNear(*shot, f, f, kDdsColours[3].expected, "bottom right");
+}
