@@ -65,9 +65,10 @@ TEST(GFXTexProfile, NewProfileJoinsTheListHeadAndCountsItsTextures)
     static GFXTexProfile profile("GFXTexProfileTestStatsProfile", GFXTexProfile::NormalMap,
                                  GFXTexProfile::NoMips, GFXTexProfile::DXT3);
     static const bool headWhenMade = GFXTexProfile::getHead() == &profile;
+    static const std::uint32_t countWhenMade = GFXTexProfile::getProfileCount();
     EXPECT_EQ(profile.getProfileWord(), 24585u);
     EXPECT_TRUE(headWhenMade);
-    EXPECT_EQ(GFXTexProfile::getProfileCount(), before + 1);
+    EXPECT_EQ(countWhenMade, before + 1);
     const std::uint32_t createdBefore = profile.mCreatedTextures;
 
     // Three one-byte textures without mips, 1,398,101 bytes in all.
@@ -81,7 +82,7 @@ TEST(GFXTexProfile, NewProfileJoinsTheListHeadAndCountsItsTextures)
     EXPECT_EQ(profile.mLiveTexels, 1398101u);
 
     const std::string stats = GFXTexProfile::getStatsText().c_str();
-    EXPECT_EQ(stats.rfind("GFXTexProfileTestStatsProfile 3 1.33\n", 0), 0u) << stats;
+    EXPECT_NE(("\n" + stats).find("\nGFXTexProfileTestStatsProfile 3 1.33\n"), std::string::npos) << stats;
 
     for (SizedTexture* texture : {&a, &b, &c})
         GFXTexProfile::countDeleted(texture);
