@@ -244,6 +244,9 @@ bool pixelInputsFromBuiltIns(std::string& glslText, const std::vector<PixelInput
     return true;
 }
 
+// Shader model 3 stages have 16 integer and 16 bool registers.
+constexpr UINT kIntOrBoolRegisters = 16;
+
 // Marks [first, first + count) of an integer or bool file taken; false when
 // part of it already was.
 bool takeRegisters(std::vector<bool>& taken, UINT first, UINT count)
@@ -338,6 +341,14 @@ bool reflectAndTranslate(const std::vector<std::uint32_t>& spirv, glslang::TProg
                 if (reg != declared.end() && reg->second.set == (isBool ? 'b' : 'i'))
                 {
                     c.registerIndex = reg->second.index;
+                    if (c.registerIndex + c.registerCount > kIntOrBoolRegisters)
+                    {
+                        out.messages += "register " + std::string(1, reg->second.set) +
+                                        std::to_string(c.registerIndex) + " of '" + c.name +
+                                        "' is past the " + std::to_string(kIntOrBoolRegisters) +
+                                        " the stage has\n";
+                        return false;
+                    }
                     if (!takeRegisters(isBool ? boolTaken : intTaken, c.registerIndex, c.registerCount))
                     {
                         out.messages += "register " + std::string(1, reg->second.set) +

@@ -309,6 +309,15 @@ TEST(D3DXCompileShader, IntegerAndBoolConstantsKeepTheirRegisters)
     EXPECT_EQ(clash.result, E_FAIL);
     EXPECT_NE(clash.errorText().find("register i1 of 'b' is already taken"), std::string::npos)
         << clash.errorText();
+    Compiled past;
+    compile(past,
+            "uniform bool flags[2] : register(b15);\n"
+            "float4 main(float4 p : TEXCOORD0) : COLOR { return flags[1] ? p : -p; }\n",
+            "ps_3_0");
+    EXPECT_EQ(past.result, E_FAIL);
+    EXPECT_NE(past.errorText().find("register b15 of 'flags' is past the 16 the stage has"),
+              std::string::npos)
+        << past.errorText();
 }
 
 TEST(D3DXCompileShader, IncludesResolveBesideTheirIncluder)
