@@ -163,3 +163,25 @@ TEST(GuiCanvasScreenShotProgram, AnOpaquePanelAfterTooltipAndBitmapFrameIsRedInE
     }
     fs::remove_all(folder);
 }
+
+// A GUI file with positions and extents of ±2147483647 is shown and the
+// program ends cleanly, its sanitizers silent.
+TEST(GuiCanvasScreenShotProgram, AGuiFileAtTheEndsOfTheIntegerRangeDrawsAndExits)
+{
+    const fs::path folder = test::freshFolder("vorlith_extreme_extents");
+    for (const char* name : {"extremeExtents.cs", "extreme.gui"})
+        fs::copy_file(fs::path(test::dataFolder()) / "gui" / name, folder / name);
+    const fs::path output = folder / "shots";
+    const test::ProgramRun run =
+        test::runProgram(folder, "extremeExtents.cs '-USER_PATH=" + output.string() + "/'",
+                         "SDL_VIDEODRIVER=offscreen timeout -k 10 180 ");
+    if (run.output.find(" (D3D9)\n") == std::string::npos)
+        GTEST_SKIP() << "no OpenGL adapter for the Direct3D 9 device on SDL's offscreen driver:\n"
+                     << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "far position 16777216 16777216")) << run.output;
+    const std::unique_ptr<GBitmap> picture = readCanvasPicture(output / "extreme.png");
+    ASSERT_NE(picture, nullptr) << run.output;
+    fs::remove_all(folder);
+}
