@@ -70,6 +70,31 @@ class D3D9TextureGLTest : public test::D3D9OnGLTest
 {
 protected:
     static constexpr std::int32_t kSize = 64;
+
+    // The texture drawn over the whole back buffer shows the four colours
+    // of kDdsColours in its quarters.
+    void expectQuarters(const GFXTexHandle& texture)
+    {
+        auto* d3dTexture = dynamic_cast<GFXD3D9TextureObject*>(texture.getPointer());
+        ASSERT_TRUE(d3dTexture && d3dTexture->get2DTex());
+        beginPlainDrawing();
+        IDirect3DPixelShader9* shader = pixelShader("sampler2D map : register(s0);\nfloat4 main(float2 uv : "
+                                                    "TEXCOORD0) : COLOR { return tex2D(map, uv); }\n");
+        ASSERT_NE(shader, nullptr);
+        api()->SetPixelShader(shader);
+        api()->SetTexture(0, d3dTexture->get2DTex());
+        drawWholeQuad();
+        api()->SetTexture(0, nullptr);
+        api()->SetPixelShader(nullptr);
+        const std::unique_ptr<GBitmap> shot = readBack();
+        ASSERT_NE(shot, nullptr);
+        const std::uint32_t q = kSize / 4, f = kSize * 3 / 4;
+        expectNear(*shot, q, q, kDdsColours[0].expected, "top left");
+        expectNear(*shot, f, q, kDdsColours[1].expected, "top right");
+        expectNear(*shot, q, f, kDdsColours[2].expected, "bottom left");
+        expectNear(*shot, f, f, kDdsColours[3].expected, "bottom right");
+    }
+
     test::MountedFolder mFolder{"ddsGL"};
 };
 } // namespace
@@ -85,25 +110,7 @@ TEST_F(D3D9TextureGLTest, ADxt1FileDrawsItsBlocks)
         Quenor::Path(mFolder.path("quads.dds").c_str()), &GFXDefaultStaticDiffuseProfile));
     ASSERT_FALSE(texture.isNull());
     EXPECT_EQ(texture->getFormat(), GFXFormatDXT1);
-    auto* d3dTexture = dynamic_cast<GFXD3D9TextureObject*>(texture.getPointer());
-    ASSERT_TRUE(d3dTexture && d3dTexture->get2DTex());
-
-    beginPlainDrawing();
-    IDirect3DPixelShader9* shader = pixelShader("sampler2D map : register(s0);\nfloat4 main(float2 uv : "
-                                                "TEXCOORD0) : COLOR { return tex2D(map, uv); }\n");
-    ASSERT_NE(shader, nullptr);
-    api()->SetPixelShader(shader);
-    api()->SetTexture(0, d3dTexture->get2DTex());
-    drawWholeQuad();
-    api()->SetTexture(0, nullptr);
-    api()->SetPixelShader(nullptr);
-    const std::unique_ptr<GBitmap> shot = readBack();
-    ASSERT_NE(shot, nullptr);
-    const std::uint32_t q = kSize / 4, f = kSize * 3 / 4;
-    expectNear(*shot, q, q, kDdsColours[0].expected, "top left");
-    expectNear(*shot, f, q, kDdsColours[1].expected, "top right");
-    expectNear(*shot, q, f, kDdsColours[2].expected, "bottom left");
-    expectNear(*shot, f, f, kDdsColours[3].expected, "bottom right");
+    expectQuarters(texture);
 }
 
 TEST_F(D3D9TextureGLTest, ADxt1CubeFileShowsEachFaceAlongItsAxis)
@@ -156,23 +163,5 @@ TEST_F(D3D9TextureGLTest, ABitmapOfADxt1ProfileIsCompressedAndDrawn)
     GFXTexHandle texture(mDevice->getTextureManager()->createFromBitmap(bitmap, "", &dxtProfile, true));
     ASSERT_FALSE(texture.isNull());
     EXPECT_EQ(texture->getFormat(), GFXFormatDXT1);
-    auto* d3dTexture = dynamic_cast<GFXD3D9TextureObject*>(texture.getPointer());
-    ASSERT_TRUE(d3dTexture && d3dTexture->get2DTex());
-
-    beginPlainDrawing();
-    IDirect3DPixelShader9* shader = pixelShader("sampler2D map : register(s0);\nfloat4 main(float2 uv : "
-                                                "TEXCOORD0) : COLOR { return tex2D(map, uv); }\n");
-    ASSERT_NE(shader, nullptr);
-    api()->SetPixelShader(shader);
-    api()->SetTexture(0, d3dTexture->get2DTex());
-    drawWholeQuad();
-    api()->SetTexture(0, nullptr);
-    api()->SetPixelShader(nullptr);
-    const std::unique_ptr<GBitmap> shot = readBack();
-    ASSERT_NE(shot, nullptr);
-    const std::uint32_t q = kSize / 4, f = kSize * 3 / 4;
-    expectNear(*shot, q, q, kDdsColours[0].expected, "top left");
-    expectNear(*shot, f, q, kDdsColours[1].expected, "top right");
-    expectNear(*shot, q, f, kDdsColours[2].expected, "bottom left");
-    expectNear(*shot, f, f, kDdsColours[3].expected, "bottom right");
+    expectQuarters(texture);
 }
