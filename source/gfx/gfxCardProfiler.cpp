@@ -71,9 +71,15 @@ void GFXCardProfiler::loadProfileScripts(const String& renderer, const String& v
         loadProfileScript((renderer + ".AMD.cs").c_str());
     else if (std::strstr(vendor.c_str(), "NVIDIA"))
         loadProfileScript((renderer + ".NVIDIA.cs").c_str());
+    // A name with an empty part ("D3D9..cs") names no card: it is skipped.
+    if (vendor.isEmpty())
+        return;
     loadProfileScript((renderer + "." + vendor + ".cs").c_str());
+    if (card.isEmpty())
+        return;
     loadProfileScript((renderer + "." + vendor + "." + card + ".cs").c_str());
-    loadProfileScript((renderer + "." + vendor + "." + card + "." + version + ".cs").c_str());
+    if (!version.isEmpty())
+        loadProfileScript((renderer + "." + vendor + "." + card + "." + version + ".cs").c_str());
 }
 
 void GFXCardProfiler::loadProfileScript(const char* name)
@@ -146,12 +152,13 @@ std::int32_t profilerQueryProfile(String name, std::int32_t defaultValue)
 }
 } // namespace
 
-ENGINE_SCRIPT_STATIC_FUNCTION(GFXCardProfilerAPI, getVersion, EngineScopes::gfxCardProfiler(), profilerGetVersion,
-                              "String getVersion()", "Returns the driver version string.");
+ENGINE_SCRIPT_STATIC_FUNCTION(GFXCardProfilerAPI, getVersion, EngineScopes::gfxCardProfiler(),
+                              profilerGetVersion, "String getVersion()",
+                              "Returns the driver version string.");
 ENGINE_SCRIPT_STATIC_FUNCTION(GFXCardProfilerAPI, getCard, EngineScopes::gfxCardProfiler(), profilerGetCard,
                               "String getCard()", "Returns the card name.");
-ENGINE_SCRIPT_STATIC_FUNCTION(GFXCardProfilerAPI, getVendor, EngineScopes::gfxCardProfiler(), profilerGetVendor,
-                              "String getVendor()", "Returns the card vendor name.");
+ENGINE_SCRIPT_STATIC_FUNCTION(GFXCardProfilerAPI, getVendor, EngineScopes::gfxCardProfiler(),
+                              profilerGetVendor, "String getVendor()", "Returns the card vendor name.");
 ENGINE_SCRIPT_STATIC_FUNCTION(GFXCardProfilerAPI, getRenderer, EngineScopes::gfxCardProfiler(),
                               profilerGetRenderer, "String getRenderer()",
                               "Returns the renderer name.  For example D3D9 or OpenGL.");

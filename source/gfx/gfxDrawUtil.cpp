@@ -1,6 +1,7 @@
 // GFXDrawHelper: colours, text, bitmaps, rectangles and lines in pixel space.
 #include "gfx/gfxDrawUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -417,11 +418,25 @@ void GFXDrawHelper::drawLine(const Point3F& start, const Point3F& end, const Col
 
 void GFXDrawHelper::drawLine(const Point2I& start, const Point2I& end, const ColorI& color)
 {
-    drawLine(float(start.x), float(start.y), 0.0f, float(end.x), float(end.y), 0.0f, color);
+    drawLine(float(start.x), float(start.y), float(end.x), float(end.y), color);
 }
 
 void GFXDrawHelper::drawLine(float x1, float y1, float x2, float y2, const ColorI& color)
 {
+    // End points on pixel centres are ties for the line rule, which any
+    // rounding in the transform breaks either way (OpenGL drivers lose the
+    // first pixel). An eighth of a pixel back along the line, the first
+    // pixel is drawn and the last is not, as Direct3D 9 draws them.
+    const float dx = x2 - x1, dy = y2 - y1;
+    const float major = std::max(std::fabs(dx), std::fabs(dy));
+    if (major > 0.0f)
+    {
+        const float bx = dx / major * 0.125f, by = dy / major * 0.125f;
+        x1 -= bx;
+        y1 -= by;
+        x2 -= bx;
+        y2 -= by;
+    }
     drawLine(x1, y1, 0.0f, x2, y2, 0.0f, color);
 }
 

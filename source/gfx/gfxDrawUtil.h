@@ -105,6 +105,8 @@ public:
     /// A square in the modulation colour, turned by angle radians.
     void fillSquare(const Point2F& center, float size, float angle);
     void drawLine(const Point3F& start, const Point3F& end, const ColorI& color);
+    /// A one-pixel 2D line from the start pixel up to, not including, the
+    /// end pixel.
     void drawLine(const Point2I& start, const Point2I& end, const ColorI& color);
     void drawLine(float x1, float y1, float x2, float y2, const ColorI& color);
     void drawLine(float x1, float y1, float z1, float x2, float y2, float z2, const ColorI& color);

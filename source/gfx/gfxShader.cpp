@@ -1,5 +1,7 @@
 #include "gfx/gfxShader.h"
 
+#include "console/engineAPI.h"
+
 namespace
 {
 Vector<ShaderMacro>& globalShaderMacros()
@@ -60,3 +62,32 @@ const Vector<ShaderMacro>& GFXShader::getGlobalMacros()
 {
     return globalShaderMacros();
 }
+
+// ---- Script interface -------------------------------------------------------
+
+namespace
+{
+void scriptAddGlobalShaderMacro(String name, String value)
+{
+    GFXShader::addGlobalMacro(name, value);
+}
+
+bool scriptRemoveGlobalShaderMacro(String name)
+{
+    return GFXShader::removeGlobalMacro(name);
+}
+} // namespace
+
+ENGINE_SCRIPT_FUNCTION(
+    addGlobalShaderMacro, scriptAddGlobalShaderMacro,
+    "void addGlobalShaderMacro( const char* name, const char* value = NULL )",
+    "Adds a global shader macro which will be merged with the script defined macros on every "
+    "shader. The macro will replace the value of an existing macro of the same name. For "
+    "the new macro to take effect all the shaders in the system need to be reloaded.\n"
+    "@ingroup Rendering",
+    "");
+ENGINE_SCRIPT_FUNCTION(removeGlobalShaderMacro, scriptRemoveGlobalShaderMacro,
+                       "bool removeGlobalShaderMacro( const char* name )",
+                       "Removes an existing global macro by name. For the change to take effect all the "
+                       "shaders in the system need to be reloaded.\n"
+                       "@ingroup Rendering");

@@ -199,57 +199,79 @@ private:
     std::uint8_t mBytes[Capacity];
     std::size_t mSize = 0;
 };
+
+// The description's byte image, the fields in declaration order.
+void fillStateBlockImage(const GFXStateBlockSpec& spec, StateBlockImage& image)
+{
+    image.add(spec.blendDefined);
+    image.add(spec.blendEnable);
+    image.add(spec.blendSrc);
+    image.add(spec.blendDest);
+    image.add(spec.blendOp);
+    image.add(spec.separateAlphaBlendDefined);
+    image.add(spec.separateAlphaBlendEnable);
+    image.add(spec.separateAlphaBlendSrc);
+    image.add(spec.separateAlphaBlendDest);
+    image.add(spec.separateAlphaBlendOp);
+    image.add(spec.alphaDefined);
+    image.add(spec.alphaTestEnable);
+    image.add(spec.alphaTestRef);
+    image.add(spec.alphaTestFunc);
+    image.add(spec.colorWriteDefined);
+    image.add(spec.colorWriteRed);
+    image.add(spec.colorWriteBlue);
+    image.add(spec.colorWriteGreen);
+    image.add(spec.colorWriteAlpha);
+    image.add(spec.cullDefined);
+    image.add(spec.cullMode);
+    image.add(spec.zDefined);
+    image.add(spec.zEnable);
+    image.add(spec.zWriteEnable);
+    image.add(spec.zFunc);
+    image.add(spec.zBias);
+    image.add(spec.zSlopeBias);
+    image.add(spec.stencilDefined);
+    image.add(spec.stencilEnable);
+    image.add(spec.stencilFailOp);
+    image.add(spec.stencilZFailOp);
+    image.add(spec.stencilPassOp);
+    image.add(spec.stencilFunc);
+    image.add(spec.stencilRef);
+    image.add(spec.stencilMask);
+    image.add(spec.stencilWriteMask);
+    image.add(spec.ffLighting);
+    image.add(spec.vertexColorEnable);
+    image.add(spec.fillMode);
+    image.add(spec.samplersDefined);
+    for (const GFXSamplerStateSpec& sampler : spec.samplers)
+        image.add(sampler);
+    image.add(spec.textureFactor);
+    QUENOR_ASSERT_FATAL(image.size() == StateBlockImage::Capacity,
+                        "GFXStateBlockSpec - byte image out of step");
+}
 } // namespace
 
 std::uint32_t GFXStateBlockSpec::computeHash() const
 {
     StateBlockImage image;
-    image.add(blendDefined);
-    image.add(blendEnable);
-    image.add(blendSrc);
-    image.add(blendDest);
-    image.add(blendOp);
-    image.add(separateAlphaBlendDefined);
-    image.add(separateAlphaBlendEnable);
-    image.add(separateAlphaBlendSrc);
-    image.add(separateAlphaBlendDest);
-    image.add(separateAlphaBlendOp);
-    image.add(alphaDefined);
-    image.add(alphaTestEnable);
-    image.add(alphaTestRef);
-    image.add(alphaTestFunc);
-    image.add(colorWriteDefined);
-    image.add(colorWriteRed);
-    image.add(colorWriteBlue);
-    image.add(colorWriteGreen);
-    image.add(colorWriteAlpha);
-    image.add(cullDefined);
-    image.add(cullMode);
-    image.add(zDefined);
-    image.add(zEnable);
-    image.add(zWriteEnable);
-    image.add(zFunc);
-    image.add(zBias);
-    image.add(zSlopeBias);
-    image.add(stencilDefined);
-    image.add(stencilEnable);
-    image.add(stencilFailOp);
-    image.add(stencilZFailOp);
-    image.add(stencilPassOp);
-    image.add(stencilFunc);
-    image.add(stencilRef);
-    image.add(stencilMask);
-    image.add(stencilWriteMask);
-    image.add(ffLighting);
-    image.add(vertexColorEnable);
-    image.add(fillMode);
-    image.add(samplersDefined);
-    for (const GFXSamplerStateSpec& sampler : samplers)
-        image.add(sampler);
-    image.add(textureFactor);
-    QUENOR_ASSERT_FATAL(image.size() == StateBlockImage::Capacity,
-                        "GFXStateBlockSpec - byte image out of step");
+    fillStateBlockImage(*this, image);
     return calculateCrc32(image.bytes(), image.size(), 0xFFFFFFFF);
+}
+
+bool GFXStateBlockSpec::operator==(const GFXStateBlockSpec& other) const
+{
+    StateBlockImage mine, theirs;
+    fillStateBlockImage(*this, mine);
+    fillStateBlockImage(other, theirs);
+    return std::memcmp(mine.bytes(), theirs.bytes(), mine.size()) == 0;
+}
+
+bool GFXSamplerStateSpec::operator==(const GFXSamplerStateSpec& other) const
+{
+    StateBlockImage mine, theirs;
+    mine.add(*this);
+    theirs.add(other);
+    return mine.size() == theirs.size() && std::memcmp(mine.bytes(), theirs.bytes(), mine.size()) == 0;
 }
 
 String GFXStateBlockSpec::describe() const

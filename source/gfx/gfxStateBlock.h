@@ -38,7 +38,9 @@ struct GFXSamplerStateSpec
     static GFXSamplerStateSpec clampLinearModulate();
     static GFXSamplerStateSpec clampPointModulate();
 
-    bool operator==(const GFXSamplerStateSpec&) const = default;
+    /// Equal when the bytes the hash reads are: a NaN bias equals itself,
+    /// and 0 and -0 differ as their hashes do.
+    bool operator==(const GFXSamplerStateSpec& other) const;
 };
 
 /// Every fixed state the device can set at once. A group's values apply
@@ -116,7 +118,8 @@ struct GFXStateBlockSpec
     /// The states as text for listings; defined flags and samplers are left out.
     String describe() const;
 
-    bool operator==(const GFXStateBlockSpec&) const = default;
+    /// Equal when the bytes the hash reads are (see the sampler's).
+    bool operator==(const GFXStateBlockSpec& other) const;
 };
 
 /// A device-made state block; released when the last reference goes.

@@ -66,13 +66,20 @@ TEST(GFXCardProfiler, ProfileScriptCascadeByVendorCardAndDriver)
         {"Advanced Micro Devices",
          "Radeon",
          "1",
-         {"profile/D3D9.cs", "profile/D3D9.AdvancedMicroDevices.cs", "profile/D3D9.AdvancedMicroDevices.Radeon.cs",
-          "profile/D3D9.AdvancedMicroDevices.Radeon.1.cs"}},
+         {"profile/D3D9.cs", "profile/D3D9.AdvancedMicroDevices.cs",
+          "profile/D3D9.AdvancedMicroDevices.Radeon.cs", "profile/D3D9.AdvancedMicroDevices.Radeon.1.cs"}},
         {"ATI Technologies Inc.",
          "X1950",
          "6.14",
          {"profile/D3D9.cs", "profile/D3D9.AMD.cs", "profile/D3D9.ATITechnologiesInc.cs",
           "profile/D3D9.ATITechnologiesInc.X1950.cs", "profile/D3D9.ATITechnologiesInc.X1950.614.cs"}},
+        // Names with an empty part are skipped.
+        {"Mesa",
+         "llvmpipe (LLVM 15.0.6, 256 bits)",
+         "",
+         {"profile/D3D9.cs", "profile/D3D9.Mesa.cs", "profile/D3D9.Mesa.llvmpipeLLVM1506256bits.cs"}},
+        {"Mesa", "", "23.2.1.0", {"profile/D3D9.cs", "profile/D3D9.Mesa.cs"}},
+        {"", "", "", {"profile/D3D9.cs"}},
     };
     for (const auto& c : cases)
     {
@@ -91,7 +98,8 @@ TEST(GFXCardProfiler, ExistingProfileScriptsRunFromThePreferredFolder)
     test::ScriptEngine engine;
     test::MountedFolder folder("cardprofiles");
     folder.write("D3D9.cs", "$GFXCardProfilerTest::ran = $GFXCardProfilerTest::ran @ \"r\";\n");
-    folder.write("D3D9.NVIDIACorporation.cs", "$GFXCardProfilerTest::ran = $GFXCardProfilerTest::ran @ \"v\";\n");
+    folder.write("D3D9.NVIDIACorporation.cs",
+                 "$GFXCardProfilerTest::ran = $GFXCardProfilerTest::ran @ \"v\";\n");
     Con::setVariable("$pref::Video::profilePath", "cardprofiles:");
     FakeProfiler profiler("NVIDIA Corporation", "GeForce GTX 970", "9.18.13.4192");
     profiler.init();
@@ -107,8 +115,9 @@ TEST(GFXCardProfiler, CapabilitiesIgnoreCaseAndWarnWhenSetAgain)
     profiler.setCapability("maxTextureWidth", 2048);
     EXPECT_TRUE(log.contains("GFXCardProfiler (D3D9) - Setting capability 'maxTextureWidth' to 2048."));
     profiler.setCapability("MAXTEXTUREWIDTH", 4096);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "GFXCardProfiler (D3D9) - Setting capability 'MAXTEXTUREWIDTH' multiple times."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "GFXCardProfiler (D3D9) - Setting capability 'MAXTEXTUREWIDTH' multiple times."));
     EXPECT_EQ(profiler.queryProfile("maxtexturewidth", 1), 4096u);
     EXPECT_EQ(profiler.queryProfile("undefined", 7), 7u);
     EXPECT_STREQ(GFXCardProfiler::stripNonAlnum("9.18.13-a b").c_str(), "91813ab");

@@ -237,9 +237,16 @@ TEST(GFXDrawUtil, RectanglesCoverWholePixels)
         EXPECT_EQ(std::fabs(vertex.y), 0.5f);
     }
 
+    // A 2D line's ends sit an eighth of a pixel back along it, off the
+    // pixel centres' tie; 3D lines keep their points.
     fixture.helper.drawLine(Point2I(1, 2), Point2I(3, 4), ColorI(1, 2, 3));
     EXPECT_EQ(fixture.device.draws[2].type, GFXLineList);
-    drawExpectPoint(fixture.device.captured[2].colored[0], 1.0f, 2.0f, 0.0f);
+    drawExpectPoint(fixture.device.captured[2].colored[0], 0.875f, 1.875f, 0.0f);
+    drawExpectPoint(fixture.device.captured[2].colored[1], 2.875f, 3.875f, 0.0f);
+    fixture.helper.drawLine(8.0f, 5.0f, 4.0f, 5.0f, ColorI(1, 2, 3));
+    drawExpectPoint(fixture.device.captured[3].colored[0], 8.125f, 5.0f, 0.0f);
+    fixture.helper.drawLine(Point3F(1, 2, 3), Point3F(4, 5, 6), ColorI(1, 2, 3));
+    drawExpectPoint(fixture.device.captured[4].colored[0], 1.0f, 2.0f, 3.0f);
 }
 
 TEST(GFXDrawUtil, BitmapsAndFlips)

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "console/consoleEval.h"
+#include "console/engineAPI.h"
+#include "console/simTestSupport.h"
+
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxShader.h"
+#include "support/exportedFunction.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -53,4 +61,51 @@ TEST(GFXShaderMacros, AddReplacesInPlaceAndRemoveKeepsOrder)
     EXPECT_TRUE(GFXShader::removeGlobalMacro("FOO"));
     EXPECT_FALSE(GFXShader::removeGlobalMacro("FOO"));
     EXPECT_STREQ(ShaderMacro::stringize(GFXShader::getGlobalMacros()).c_str(), "A=x;B;foo=3;");
+}
+
+TEST(GFXShaderMacros, ScriptFunctionsAndExportsEditTheGlobalList)
+{
+    GlobalMacroGuard guard;
+    test::ScriptEngine engine;
+    auto eval = [](const char* text) { return std::string(Con::evaluateText(text).getText()); };
+    eval("addGlobalShaderMacro(\"SHADER_MACRO_TEST_A\", 2);");
+    eval("addGlobalShaderMacro(\"SHADER_MACRO_TEST_B\");");
+    eval("addGlobalShaderMacro(\"SHADER_MACRO_TEST_A\", 3);");
+    const std::string text = ShaderMacro::stringize(GFXShader::getGlobalMacros()).c_str();
+    EXPECT_NE(text.find("SHADER_MACRO_TEST_A=3;SHADER_MACRO_TEST_B;"), std::string::npos) << text;
+    EXPECT_EQ(eval("return removeGlobalShaderMacro(\"SHADER_MACRO_TEST_A\");"), "1");
+    EXPECT_EQ(eval("return removeGlobalShaderMacro(\"SHADER_MACRO_TEST_A\");"), "0");
+
+    struct __attribute__((packed)) AddRecord
+    {
+        const char16_t* name;
+        const char16_t* value;
+    };
+    // A record of one pointer goes by value.
+    struct __attribute__((packed)) RemoveRecord
+    {
+        const char16_t* name;
+    };
+    const auto add = test::exportedFunction<void (*)(const AddRecord*)>("fnaddGlobalShaderMacro");
+    const auto remove = test::exportedFunction<bool (*)(RemoveRecord)>("fnremoveGlobalShaderMacro");
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(remove, nullptr);
+    const AddRecord addC{u"SHADER_MACRO_TEST_C", u"x"};
+    const RemoveRecord removeB{u"SHADER_MACRO_TEST_B"};
+    {
+        test::LogCapture log;
+        add(&addC);
+        EXPECT_FALSE(remove(removeB));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "EngineAPI: Engine not initialized when calling addGlobalShaderMacro"));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "EngineAPI: Engine not initialized when calling removeGlobalShaderMacro"));
+    }
+    EngineAPI::setEngineInitialized(true);
+    add(&addC);
+    EXPECT_TRUE(remove(removeB));
+    EngineAPI::setEngineInitialized(false);
+    const std::string after = ShaderMacro::stringize(GFXShader::getGlobalMacros()).c_str();
+    EXPECT_EQ(after.find("SHADER_MACRO_TEST_B"), std::string::npos) << after;
+    EXPECT_NE(after.find("SHADER_MACRO_TEST_C=x;"), std::string::npos) << after;
 }

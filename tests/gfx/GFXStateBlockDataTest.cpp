@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "console/consoleEval.h"
 #include "console/engineAPI.h"
 #include "console/sim.h"
 #include "console/simTestSupport.h"
+#include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxStateBlockData.h"
 
 namespace
@@ -30,7 +32,8 @@ TEST_F(ScriptStateObjects, SamplersAreCopiedWhenTheBlockIsAdded)
     eval("new GFXSamplerStateData(GFXStateBlockDataTestClamp) { addressModeU = GFXAddressClamp; "
          "magFilter = GFXTextureFilterPoint; };");
     eval("new GFXStateBlockData(GFXStateBlockDataTestBlock) { samplerStates[0] = GFXStateBlockDataTestClamp; "
-         "samplerStates[2] = GFXStateBlockDataTestMissing; blendDefined = true; blendSrc = GFXBlendSrcAlpha; };");
+         "samplerStates[2] = GFXStateBlockDataTestMissing; blendDefined = true; blendSrc = GFXBlendSrcAlpha; "
+         "};");
     auto* block = find<GFXStateBlockData>("GFXStateBlockDataTestBlock");
     ASSERT_NE(block, nullptr);
     const GFXStateBlockSpec& state = block->getState();
@@ -45,7 +48,8 @@ TEST_F(ScriptStateObjects, SamplersAreCopiedWhenTheBlockIsAdded)
 
     // Later changes of the sampler do not reach the block.
     eval("GFXStateBlockDataTestClamp.addressModeU = GFXAddressMirror;");
-    EXPECT_EQ(find<GFXSamplerStateData>("GFXStateBlockDataTestClamp")->getState().addressModeU, GFXAddressMirror);
+    EXPECT_EQ(find<GFXSamplerStateData>("GFXStateBlockDataTestClamp")->getState().addressModeU,
+              GFXAddressMirror);
     EXPECT_EQ(block->getState().samplers[0].addressModeU, GFXAddressClamp);
 }
 
@@ -61,4 +65,35 @@ TEST_F(ScriptStateObjects, OtherClassesAndUnknownNamesLeaveDefaults)
     EXPECT_EQ(block->getState().textureFactor, ColorI(1, 2, 3, 4));
     EXPECT_EQ(block->getState().stencilMask, 255u);
     EXPECT_EQ(block->getState().zFunc, GFXCmpLessEqual);
+}
+
+// A description holding NaN equals itself, so the device's cache keeps one
+// block for it however often it is asked.
+TEST_F(ScriptStateObjects, ANanDescriptionIsCachedOnce)
+{
+    eval("new GFXSamplerStateData(GFXStateBlockDataTestNanSampler) { mipLODBias = \"nan\"; };");
+    eval("new GFXStateBlockData(GFXStateBlockDataTestNan) { zDefined = true; zBias = \"nan\"; "
+         "zSlopeBias = \"-nan\"; samplersDefined = true; samplerStates[1] = GFXStateBlockDataTestNanSampler; "
+         "};");
+    auto* block = find<GFXStateBlockData>("GFXStateBlockDataTestNan");
+    ASSERT_NE(block, nullptr);
+    const GFXStateBlockSpec& state = block->getState();
+    ASSERT_TRUE(std::isnan(state.zBias));
+    ASSERT_TRUE(std::isnan(state.samplers[1].mipLODBias));
+    EXPECT_TRUE(state == GFXStateBlockSpec(state));
+    EXPECT_TRUE(state.samplers[1] == GFXSamplerStateSpec(state.samplers[1]));
+
+    GFXNullDevice device;
+    const std::uint32_t before = device.getStateBlockCacheSize();
+    GFXStateBlockRef first = device.acquireStateBlock(state);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(device.acquireStateBlock(state).getPointer(), first.getPointer());
+    EXPECT_EQ(device.getStateBlockCacheSize(), before + 1);
+
+    // Zero and negative zero hash apart, and so are apart.
+    GFXStateBlockSpec zero, negativeZero;
+    negativeZero.zBias = -0.0f;
+    EXPECT_FALSE(zero == negativeZero);
+    EXPECT_NE(device.acquireStateBlock(zero).getPointer(),
+              device.acquireStateBlock(negativeZero).getPointer());
 }

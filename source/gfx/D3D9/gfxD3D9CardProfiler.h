@@ -32,9 +32,13 @@ public:
     /// A format the card accepts for the profile; one it takes only without
     /// automatic mips clears autoMips.
     bool queryFormat(GFXFormat format, const GFXTexProfile* profile, bool& autoMips) override;
+    /// The card values come from the platform video information, or, when
+    /// that names nothing, from the adapter identifier.
     void init() override;
 
 private:
+    void fillFromAdapterIdentifier();
+
     GFXD3D9Device* mDevice;
     IDirect3D9* mD3D;
     std::uint32_t mAdapterIndex;

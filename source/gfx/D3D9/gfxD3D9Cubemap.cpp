@@ -8,6 +8,7 @@
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
+#include "gfx/bitmap/ddsFile.h"
 
 GFXD3D9Cubemap::GFXD3D9Cubemap(GFXD3D9Device* device) : mDevice(device) {}
 
@@ -23,9 +24,50 @@ void GFXD3D9Cubemap::setToTexUnit(std::uint32_t stage)
         d3d->SetTexture(stage, mCubeTexture);
 }
 
-void GFXD3D9Cubemap::initStatic(DDSFile*)
+void GFXD3D9Cubemap::initStatic(DDSFile* dds)
 {
-    Con::errorLine("GFXD3D9Cubemap::initStatic - DDS files are not loaded on this device yet");
+    static constexpr const char* kOrigin = "GFXD3D9Cubemap::initStatic";
+    IDirect3DDevice9* d3d = mDevice ? mDevice->getDevice() : nullptr;
+    if (!dds || !d3d)
+        return;
+    if (dds->getWidth() != dds->getHeight())
+    {
+        Con::errorLine("%s - the faces of '%s' are %u x %u, not square", kOrigin, dds->mCacheName.c_str(),
+                       dds->getWidth(), dds->getHeight());
+        return;
+    }
+    mSize = std::max(1u, dds->getWidth());
+    mFormat = dds->mFormat;
+    const std::uint32_t levels = std::max(1u, dds->mMipMapCount);
+    const D3DPOOL pool = mDevice->isD3D9Ex() ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
+    if (mCubeTexture)
+        mCubeTexture->Release();
+    mCubeTexture = nullptr;
+    if (!D3D9Assert(d3d->CreateCubeTexture(mSize, levels, 0, GFXD3D9TextureFormat[mFormat], pool,
+                                           &mCubeTexture, nullptr),
+                    nullptr))
+    {
+        mCubeTexture = nullptr;
+        return;
+    }
+    // Faces the file leaves out stay as the device made them.
+    const auto faces = std::min<std::uint32_t>(FaceCount, static_cast<std::uint32_t>(dds->mSurfaces.size()));
+    for (std::uint32_t face = 0; face < faces; ++face)
+    {
+        const DDSFile::SurfaceData* surface = dds->mSurfaces[face];
+        const std::uint32_t faceLevels =
+            surface ? std::min<std::uint32_t>(levels, static_cast<std::uint32_t>(surface->mMips.size())) : 0;
+        for (std::uint32_t level = 0; level < faceLevels; ++level)
+        {
+            const auto which = static_cast<D3DCUBEMAP_FACES>(face);
+            D3DLOCKED_RECT locked{};
+            if (!D3D9Assert(mCubeTexture->LockRect(which, level, &locked, nullptr, 0),
+                            "GFXD3D9Cubemap::initStatic - Failed to lock surface level for load!"))
+                continue;
+            GFXD3D9TextureManager::copyDDSLevel(*dds, face, level, locked, kOrigin);
+            mCubeTexture->UnlockRect(which, level);
+        }
+    }
 }
 
 void GFXD3D9Cubemap::initStatic(GFXTexHandle* faces)

@@ -8,6 +8,7 @@
 #include "gfx/D3D9/gfxD3D9Device.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
 #include "gfx/D3D9/gfxD3D9Failure.h"
+#include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxTextureProfile.h"
@@ -444,10 +445,64 @@ bool GFXD3D9TextureManager::loadBitmap(GFXTextureObject* base, GBitmap* bitmap)
     return true;
 }
 
-bool GFXD3D9TextureManager::loadDDS(GFXTextureObject*, DDSFile*)
+bool GFXD3D9TextureManager::copyDDSLevel(const DDSFile& dds, std::uint32_t surface, std::uint32_t level,
+                                         const D3DLOCKED_RECT& locked, const char* origin)
 {
-    Con::errorLine("GFXD3D9TextureManager::_loadTexture - DDS files are not loaded on this device yet");
-    return false;
+    const DDSFile::SurfaceData* data = surface < dds.mSurfaces.size() ? dds.mSurfaces[surface] : nullptr;
+    const std::uint8_t* source = data && level < data->mMips.size() ? data->mMips[level] : nullptr;
+    const std::uint32_t rowBytes = dds.getPitch(level);
+    if (!source || !locked.pBits || rowBytes == 0)
+    {
+        Con::errorLine("%s - the DDS '%s' has no level %u of surface %u", origin, dds.mCacheName.c_str(),
+                       level, surface);
+        return false;
+    }
+    if (locked.Pitch < 0 || rowBytes > static_cast<std::uint32_t>(locked.Pitch))
+    {
+        Con::errorLine("%s - rows of %u bytes of the DDS '%s' do not fit the texture's %d", origin, rowBytes,
+                       dds.mCacheName.c_str(), locked.Pitch);
+        return false;
+    }
+    const std::uint32_t rows = dds.getSurfaceSize(level) / rowBytes;
+    for (std::uint32_t row = 0; row < rows; ++row)
+        std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(row) * locked.Pitch,
+                    source + static_cast<std::size_t>(row) * rowBytes, rowBytes);
+    return true;
+}
+
+bool GFXD3D9TextureManager::loadDDS(GFXTextureObject* base, DDSFile* dds)
+{
+    static constexpr const char* kOrigin = "GFXD3D9TextureManager::_loadTexture";
+    auto* texture = dynamic_cast<GFXD3D9TextureObject*>(base);
+    IDirect3DTexture9* d3dTexture = texture ? texture->get2DTex() : nullptr;
+    if (!d3dTexture || !dds || dds->mSurfaces.empty() || !dds->mSurfaces[0])
+        return false;
+    const auto levels = std::min<std::uint32_t>(d3dTexture->GetLevelCount(),
+                                                static_cast<std::uint32_t>(dds->mSurfaces[0]->mMips.size()));
+    for (std::uint32_t level = 0; level < levels; ++level)
+    {
+        // The texture was made for this image; a level of another size
+        // would take rows it does not have.
+        D3DSURFACE_DESC desc{};
+        if (!D3D9Assert(d3dTexture->GetLevelDesc(level, &desc), "Failed to get surface"))
+            return false;
+        if (desc.Width != dds->getWidth(level) || desc.Height != dds->getHeight(level))
+        {
+            Con::errorLine("%s - level %u of the texture is %u x %u, of the DDS '%s' %u x %u", kOrigin, level,
+                           desc.Width, desc.Height, dds->mCacheName.c_str(), dds->getWidth(level),
+                           dds->getHeight(level));
+            return false;
+        }
+        D3DLOCKED_RECT locked{};
+        if (!D3D9Assert(d3dTexture->LockRect(level, &locked, nullptr, 0),
+                        "Failed to lock surface level for load"))
+            return false;
+        const bool copied = copyDDSLevel(*dds, 0, level, locked, kOrigin);
+        d3dTexture->UnlockRect(level);
+        if (!copied)
+            return false;
+    }
+    return true;
 }
 
 bool GFXD3D9TextureManager::refreshDeviceCopy(GFXTextureObject* base)
@@ -460,6 +515,8 @@ bool GFXD3D9TextureManager::refreshDeviceCopy(GFXTextureObject* base)
     // left a default-pool texture without its Direct3D object.
     if (profile && profile->doStoreBitmap() && texture->mBitmap && texture->get2DTex())
         loadBitmap(texture, texture->mBitmap);
+    if (profile && profile->doStoreBitmap() && texture->mDDS && texture->get2DTex())
+        loadDDS(texture, texture->mDDS);
     if (profile && (profile->isRenderTarget() || profile->isDynamic() || profile->isZTarget() ||
                     profile->isSystemMemory()))
     {

@@ -14,6 +14,7 @@
 #include "gfx/gfxTextureObject.h"
 #include "shim/d3d9/d3d9.h"
 
+class DDSFile;
 class GBitmap;
 class GFXD3D9Device;
 
@@ -92,6 +93,13 @@ public:
     bool createDeviceTexture(GFXD3D9TextureObject* texture, std::uint32_t height, std::uint32_t width,
                              std::uint32_t depth, GFXFormat format, GFXTexProfile* profile,
                              std::uint32_t mipLevels, bool forceMips, std::int32_t antialiasLevel);
+
+    /// Copies one level of one of the DDS's surfaces (a cube face) into
+    /// locked memory row by row, each side at its own pitch (rows of 4 × 4
+    /// blocks for DXT formats). False, after an error line naming origin,
+    /// when the DDS lacks the level or the locked rows are narrower.
+    static bool copyDDSLevel(const DDSFile& dds, std::uint32_t surface, std::uint32_t level,
+                             const D3DLOCKED_RECT& locked, const char* origin);
 
 protected:
     GFXTextureObject* createTextureObject(std::uint32_t height, std::uint32_t width, std::uint32_t depth,

@@ -1,5 +1,6 @@
 // The canvas's script face: its fields, methods and the single-instance guard.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
@@ -259,7 +260,8 @@ ConsoleConstructor gCanvasIsCursorShown("GuiCanvas", "isCursorShown", canvasIsCu
                                         "@brief Determines if mouse cursor is rendering.", 2, 2);
 ConsoleConstructor gCanvasReset("GuiCanvas", "reset", canvasReset,
                                 "@brief Reset the update regions for the canvas.", 2, 2);
-ConsoleConstructor gCanvasRepaint("GuiCanvas", "repaint", canvasRepaint, "@brief Force canvas to redraw.", 2, 3);
+ConsoleConstructor gCanvasRepaint("GuiCanvas", "repaint", canvasRepaint, "@brief Force canvas to redraw.", 2,
+                                  3);
 ConsoleConstructor gCanvasGetMouseControl("GuiCanvas", "getMouseControl", canvasGetMouseControl,
                                           "@brief Gets the gui control under the mouse.", 2, 2);
 ConsoleConstructor gCanvasGetExtent("GuiCanvas", "getExtent", canvasGetExtent,
@@ -455,6 +457,18 @@ bool canvasIsMaximized(SimObject* object, std::int32_t, ScriptValueRef*)
     return self && self->isWindowMaximized();
 }
 
+// A side as the script gave it, within 32 bits: a negative one stays
+// negative in the canvas's error line and, read unsigned, still exceeds
+// every side a mode has.
+std::uint32_t canvasScriptSide(std::int32_t argc, ScriptValueRef* argv, std::int32_t i)
+{
+    if (i >= argc)
+        return 0;
+    const long long value = std::strtoll(argv[i].getText(), nullptr, 10);
+    return static_cast<std::uint32_t>(
+        static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX)));
+}
+
 void canvasSetVideoMode(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
 {
     GuiCanvas* self = canvasScriptSelf(object);
@@ -462,7 +476,7 @@ void canvasSetVideoMode(SimObject* object, std::int32_t argc, ScriptValueRef* ar
         return;
     const bool fullscreen = argc > 4 && EngineAPI::textToBool(argv[4].getText());
     const bool border = argc > 8 ? EngineAPI::textToBool(argv[8].getText()) : true;
-    self->setVideoMode(canvasScriptUnsigned(argc, argv, 2), canvasScriptUnsigned(argc, argv, 3), fullscreen,
+    self->setVideoMode(canvasScriptSide(argc, argv, 2), canvasScriptSide(argc, argv, 3), fullscreen,
                        canvasScriptUnsigned(argc, argv, 5), canvasScriptUnsigned(argc, argv, 6),
                        canvasScriptUnsigned(argc, argv, 7), border);
 }

@@ -169,6 +169,13 @@ void GuiControl::onGroupRemove()
         putToSleep();
 }
 
+void GuiControl::onStaticModified(const char* slotName, const char* newValue)
+{
+    Parent::onStaticModified(slotName, newValue);
+    mBounds.point = clampedCoordinates(mBounds.point);
+    mBounds.extent = clampedCoordinates(mBounds.extent);
+}
+
 void GuiControl::inspectPostApply()
 {
     if (!mAwake || dynamic_cast<GuiCanvas*>(static_cast<SimObject*>(this)))

@@ -117,6 +117,8 @@ public:
     void onRemove() override;
     void onGroupRemove() override;
     void inspectPostApply() override;
+    /// Keeps a position or extent read from data within MaxCoordinate.
+    void onStaticModified(const char* slotName, const char* newValue) override;
     void onDeleteNotify(SimObject* object) override;
 
     /// Wakes the visible children that sleep, then this control; a failing
@@ -303,6 +305,12 @@ public:
     virtual void getScrollStep(std::int32_t& rowHeight, std::int32_t& columnWidth);
     /// The base sets no cursor; it only undoes a platform cursor it left pushed.
     virtual void chooseCursor(GuiCursor*& cursor, bool& showCursor, const GuiInputEvent& lastEvent);
+
+    /// No position or extent goes beyond ±MaxCoordinate, so that offsets,
+    /// sums of a position and an extent and clip rectangles of any
+    /// control that is drawn stay well inside 32 bits.
+    static constexpr std::int32_t MaxCoordinate = 1 << 24;
+    static Point2I clampedCoordinates(const Point2I& p);
 
     /// True when the extent changed; a pure move stores the position and
     /// answers false without notifying anyone.

@@ -541,7 +541,7 @@ std::int32_t exportGetStringWidth(GuiControlProfile* self, String text)
 }
 } // namespace
 
-ENGINE_SCRIPT_METHOD(GuiControlProfile, getStringWidth, exportGetStringWidth,
-                     "virtual S32 getStringWidth(const char* string)",
-                     "Get the width of the string in pixels.\n@param string String to get the width of.@return "
-                     "width of the string in pixels.");
+ENGINE_SCRIPT_METHOD(
+    GuiControlProfile, getStringWidth, exportGetStringWidth, "virtual S32 getStringWidth(const char* string)",
+    "Get the width of the string in pixels.\n@param string String to get the width of.@return "
+    "width of the string in pixels.");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 void GuiControl::setSizing(GuiHorizontalSizing horizontal, GuiVerticalSizing vertical)
 {
@@ -11,10 +12,18 @@ void GuiControl::setSizing(GuiHorizontalSizing horizontal, GuiVerticalSizing ver
     mVertSizing = vertical;
 }
 
-bool GuiControl::resize(const Point2I& position, const Point2I& extent)
+Point2I GuiControl::clampedCoordinates(const Point2I& p)
 {
+    return Point2I(std::clamp(p.x, -MaxCoordinate, MaxCoordinate),
+                   std::clamp(p.y, -MaxCoordinate, MaxCoordinate));
+}
+
+bool GuiControl::resize(const Point2I& requestedPosition, const Point2I& extent)
+{
+    const Point2I position = clampedCoordinates(requestedPosition);
     const Point2I minExtent = getMinExtent();
-    const Point2I newExtent(std::max(extent.x, minExtent.x), std::max(extent.y, minExtent.y));
+    const Point2I newExtent =
+        clampedCoordinates(Point2I(std::max(extent.x, minExtent.x), std::max(extent.y, minExtent.y)));
     const bool extentChanged = !(newExtent == mBounds.extent);
     const bool positionChanged = !(position == mBounds.point);
     if (!extentChanged && !positionChanged)
@@ -43,12 +52,14 @@ bool GuiControl::resize(const Point2I& position, const Point2I& extent)
 
 namespace
 {
-// floor(value / oldSize * newSize + 0.5), each step in 32-bit floats.
+// floor(value / oldSize * newSize + 0.5), each step in 32-bit floats,
+// within the coordinate range.
 std::int32_t guiScaleRelative(std::int32_t value, std::int32_t oldSize, std::int32_t newSize)
 {
     const float scaled =
         static_cast<float>(value) / static_cast<float>(oldSize) * static_cast<float>(newSize);
-    return static_cast<std::int32_t>(std::floor(scaled + 0.5f));
+    const auto limit = static_cast<float>(GuiControl::MaxCoordinate);
+    return static_cast<std::int32_t>(std::clamp(std::floor(scaled + 0.5f), -limit, limit));
 }
 } // namespace
 
@@ -109,26 +120,33 @@ void GuiControl::onParentResized(const RectI& oldParentRect, const RectI& newPar
         resize(position, extent);
 }
 
+namespace
+{
+// The sum of a point and the positions of a control and its parents (each
+// times sign), in 64 bits and then within 32: a deep chain of large
+// positions read from data cannot overflow.
+Point2I guiChainOffset(const Point2I& start, const GuiControl* control, std::int64_t sign)
+{
+    std::int64_t x = start.x, y = start.y;
+    for (; control; control = control->getParent())
+    {
+        x += sign * control->getPosition().x;
+        y += sign * control->getPosition().y;
+    }
+    const auto fit = [](std::int64_t v)
+    { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return Point2I(fit(x), fit(y));
+}
+} // namespace
+
 Point2I GuiControl::toGlobalCoord(const Point2I& local) const
 {
-    Point2I result = local;
-    for (const GuiControl* control = this; control; control = control->getParent())
-    {
-        result.x += control->mBounds.point.x;
-        result.y += control->mBounds.point.y;
-    }
-    return result;
+    return guiChainOffset(local, this, 1);
 }
 
 Point2I GuiControl::toLocalCoord(const Point2I& global) const
 {
-    Point2I result = global;
-    for (const GuiControl* control = this; control; control = control->getParent())
-    {
-        result.x -= control->mBounds.point.x;
-        result.y -= control->mBounds.point.y;
-    }
-    return result;
+    return guiChainOffset(global, this, -1);
 }
 
 Point2I GuiControl::getCenter() const

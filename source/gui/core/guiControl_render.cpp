@@ -284,7 +284,8 @@ bool GuiControl::renderTooltip(const Point2I& hoverPos, const Point2I&, const ch
     font->splitLines(tip, starts, lengths);
     std::int32_t maxWidth = 0;
     for (std::uint32_t i = 0; i < lengths.size(); ++i)
-        maxWidth = std::max(maxWidth, static_cast<std::int32_t>(font->measureText(tip + starts[i], lengths[i])));
+        maxWidth =
+            std::max(maxWidth, static_cast<std::int32_t>(font->measureText(tip + starts[i], lengths[i])));
     const auto lineHeight = static_cast<std::int32_t>(font->getHeight());
     const std::int32_t textHeight = static_cast<std::int32_t>(lengths.size()) * lineHeight;
     const RectI box = tooltipBox(hoverPos, maxWidth, textHeight, root->getWindowClientExtent());

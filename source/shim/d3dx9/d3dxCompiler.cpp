@@ -200,7 +200,82 @@ bool describeFloatOrInt(const spirv_cross::CompilerGLSL& glsl, const spirv_cross
     return true;
 }
 
+// A pixel shader input Direct3D 9 fills itself rather than from a varying.
+struct PixelInput
+{
+    std::string name;
+    bool face; // VFACE, else VPOS
+    std::uint32_t components;
+};
+
+// Turns the declarations of the pixel position and face inputs into their
+// values from OpenGL's built-ins: VPOS is the pixel's column and row with
+// integer centres (the device renders rows from the top, so the window row
+// is Direct3D's), VFACE +1 on front faces and -1 on back faces.
+bool pixelInputsFromBuiltIns(std::string& glslText, const std::vector<PixelInput>& inputs,
+                             std::string& messages)
+{
+    static const char* const kVectors[] = {"float", "vec2", "vec3", "vec4"};
+    for (const PixelInput& in : inputs)
+    {
+        if (in.components < 1 || in.components > 4)
+        {
+            messages +=
+                "cannot read '" + in.name + "' with " + std::to_string(in.components) + " components\n";
+            return false;
+        }
+        const std::string type = kVectors[in.components - 1];
+        const std::string declaration = "\nin " + type + " " + in.name + ";";
+        const std::size_t at = glslText.find(declaration);
+        if (at == std::string::npos)
+            continue; // never read
+        const char* value = in.face ? "(gl_FrontFacing ? 1.0 : -1.0)" : "(gl_FragCoord.xy - vec2(0.5))";
+        std::string expression;
+        if (in.face)
+            expression = in.components == 1 ? value : type + "(" + value + ")";
+        else if (in.components == 1)
+            expression = std::string(value) + ".x";
+        else if (in.components == 2)
+            expression = value;
+        else
+            expression = type + "(" + value + (in.components == 3 ? ", 0.0)" : ", 0.0, 0.0)");
+        glslText.replace(at, declaration.size(), "\n#define " + in.name + " " + expression);
+    }
+    return true;
+}
+
+// Shader model 3 stages have 16 integer and 16 bool registers.
+constexpr UINT kIntOrBoolRegisters = 16;
+
+// Marks [first, first + count) of an integer or bool file taken; false when
+// part of it already was.
+bool takeRegisters(std::vector<bool>& taken, UINT first, UINT count)
+{
+    if (taken.size() < first + count)
+        taken.resize(first + count, false);
+    bool free = true;
+    for (UINT r = first; r < first + count; ++r)
+    {
+        free = free && !taken[r];
+        taken[r] = true;
+    }
+    return free;
+}
+
+UINT firstFreeRegisters(const std::vector<bool>& taken, UINT count)
+{
+    for (UINT first = 0;; ++first)
+    {
+        bool free = true;
+        for (UINT r = first; r < first + count && free; ++r)
+            free = r >= taken.size() || !taken[r];
+        if (free)
+            return first;
+    }
+}
+
 bool reflectAndTranslate(const std::vector<std::uint32_t>& spirv, glslang::TProgram& program, bool pixelStage,
+                         const std::map<std::string, HlslText::DeclaredRegister>& declared,
                          CompileOutput& out)
 {
     spirv_cross::CompilerGLSL glsl(spirv);
@@ -226,7 +301,12 @@ bool reflectAndTranslate(const std::vector<std::uint32_t>& spirv, glslang::TProg
         return false;
     }
     bool flatten = true;
-    UINT intRegisters = 0, boolRegisters = 0, floatRegisters = 0;
+    UINT floatRegisters = 0;
+    // Integer and bool registers are files of their own in Direct3D 9, and
+    // glslang drops their numbers: the ones the text declares are taken
+    // from it, the rest fill the lowest free registers in the order declared.
+    std::vector<bool> intTaken, boolTaken;
+    std::vector<std::pair<std::size_t, bool>> unplaced; // constant, is bool
     for (const spirv_cross::Resource& ub : resources.uniform_buffers)
     {
         const spirv_cross::SPIRType& block = glsl.get_type(ub.base_type_id);
@@ -251,21 +331,46 @@ bool reflectAndTranslate(const std::vector<std::uint32_t>& spirv, glslang::TProg
             }
             else
             {
-                // Integer and bool registers are files of their own in
-                // Direct3D 9; glslang drops their register numbers, so they
-                // count up in the order declared.
                 flatten = false;
                 const bool isBool = boolNames.count(c.name) != 0;
                 if (!describeFloatOrInt(glsl, block, ub.base_type_id, m, c))
                     continue;
                 c.registerSet = isBool ? D3DXRS_BOOL : D3DXRS_INT4;
                 c.type = isBool ? D3DXPT_BOOL : D3DXPT_INT;
-                UINT& next = isBool ? boolRegisters : intRegisters;
-                c.registerIndex = next;
-                next += c.registerCount;
+                const auto reg = declared.find(c.name);
+                if (reg != declared.end() && reg->second.set == (isBool ? 'b' : 'i'))
+                {
+                    c.registerIndex = reg->second.index;
+                    if (c.registerIndex + c.registerCount > kIntOrBoolRegisters)
+                    {
+                        out.messages += "register " + std::string(1, reg->second.set) +
+                                        std::to_string(c.registerIndex) + " of '" + c.name +
+                                        "' is past the " + std::to_string(kIntOrBoolRegisters) +
+                                        " the stage has\n";
+                        return false;
+                    }
+                    if (!takeRegisters(isBool ? boolTaken : intTaken, c.registerIndex, c.registerCount))
+                    {
+                        out.messages += "register " + std::string(1, reg->second.set) +
+                                        std::to_string(c.registerIndex) + " of '" + c.name +
+                                        "' is already taken\n";
+                        return false;
+                    }
+                }
+                else
+                    unplaced.emplace_back(out.blob.constants.size(), isBool);
             }
             if (active.count(m))
                 out.blob.constants.push_back(std::move(c));
+            else if (!unplaced.empty() && unplaced.back().first == out.blob.constants.size())
+                unplaced.pop_back();
+        }
+        for (const auto& [index, isBool] : unplaced)
+        {
+            D3DXShaderConstant& c = out.blob.constants[index];
+            std::vector<bool>& taken = isBool ? boolTaken : intTaken;
+            c.registerIndex = firstFreeRegisters(taken, c.registerCount);
+            takeRegisters(taken, c.registerIndex, c.registerCount);
         }
         const char* fileName =
             pixelStage ? D3DXShaderBlob::kPixelRegisterFile : D3DXShaderBlob::kVertexRegisterFile;
@@ -333,8 +438,21 @@ bool reflectAndTranslate(const std::vector<std::uint32_t>& spirv, glslang::TProg
         renameBySemantic(resources.stage_inputs, D3DXShaderBlob::kAttributePrefix);
         renameBySemantic(resources.stage_outputs, D3DXShaderBlob::kVaryingPrefix);
     }
+    std::vector<PixelInput> pixelInputs;
+    if (pixelStage)
+        for (const spirv_cross::Resource& r : resources.stage_inputs)
+        {
+            const std::string semantic =
+                HlslText::normalizedSemantic(glsl.get_decoration_string(r.id, spv::DecorationUserSemantic));
+            const bool face = semantic == "VFACE0";
+            if (!face && semantic != "VPOS0")
+                continue;
+            const std::string name = std::string(face ? "q_VFACE" : "q_VPOS") + std::to_string(r.id);
+            glsl.set_name(r.id, name);
+            pixelInputs.push_back({name, face, glsl.get_type(r.type_id).vecsize});
+        }
     out.blob.glsl = glsl.compile();
-    return true;
+    return pixelInputsFromBuiltIns(out.blob.glsl, pixelInputs, out.messages);
 }
 
 bool compileHlsl(const std::string& source, const ShaderProfile& profile, const char* entry,
@@ -385,7 +503,8 @@ bool compileHlsl(const std::string& source, const ShaderProfile& profile, const 
         return false;
     try
     {
-        return reflectAndTranslate(spirv, program, profile.pixelStage, out);
+        return reflectAndTranslate(spirv, program, profile.pixelStage, HlslText::declaredRegisters(source),
+                                   out);
     }
     catch (const spirv_cross::CompilerError& e)
     {

@@ -200,6 +200,75 @@ void renamePositionSemantic(std::string& text)
     }
 }
 
+std::map<std::string, DeclaredRegister> declaredRegisters(const std::string& text)
+{
+    // declaration -> name ['[' size ']'] ':' "register" '(' [profile ','] letter digits ')'
+    constexpr std::size_t kMaxDigits = 6;
+    std::map<std::string, DeclaredRegister> out;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        if (skipNonCode(text, i))
+            continue;
+        if (text[i] != ':' || inConditional(text, i))
+        {
+            ++i;
+            continue;
+        }
+        const std::size_t colon = i++;
+        std::size_t b = colon + 1;
+        while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b])))
+            ++b;
+        std::size_t e = b;
+        while (e < text.size() && isNameChar(text[e]))
+            ++e;
+        if (!equalsNoCase(text.substr(b, e - b), "register"))
+            continue;
+        const std::size_t open = text.find_first_not_of(" \t\r\n", e);
+        if (open == std::string::npos || text[open] != '(')
+            continue;
+        const std::size_t close = text.find(')', open);
+        if (close == std::string::npos)
+            continue;
+        std::string reg = text.substr(open + 1, close - open - 1);
+        if (const std::size_t comma = reg.rfind(','); comma != std::string::npos)
+            reg.erase(0, comma + 1);
+        reg = trimmed(reg);
+        if (reg.size() < 2 || reg.size() > kMaxDigits + 1 ||
+            !std::isalpha(static_cast<unsigned char>(reg[0])))
+            continue;
+        DeclaredRegister r;
+        r.set = static_cast<char>(std::tolower(static_cast<unsigned char>(reg[0])));
+        bool digits = true;
+        for (std::size_t k = 1; k < reg.size(); ++k)
+        {
+            digits = digits && std::isdigit(static_cast<unsigned char>(reg[k]));
+            r.index = r.index * 10 + static_cast<unsigned>(reg[k] - '0');
+        }
+        if (!digits)
+            continue;
+        // The name before the colon, past an array size.
+        std::size_t n = colon;
+        while (n > 0 && std::isspace(static_cast<unsigned char>(text[n - 1])))
+            --n;
+        if (n > 0 && text[n - 1] == ']')
+        {
+            const std::size_t bracket = text.rfind('[', n - 1);
+            if (bracket == std::string::npos)
+                continue;
+            n = bracket;
+            while (n > 0 && std::isspace(static_cast<unsigned char>(text[n - 1])))
+                --n;
+        }
+        std::size_t nameStart = n;
+        while (nameStart > 0 && isNameChar(text[nameStart - 1]))
+            --nameStart;
+        if (nameStart < n)
+            out[text.substr(nameStart, n - nameStart)] = r;
+        i = close + 1;
+    }
+    return out;
+}
+
 std::string normalizedSemantic(const std::string& semantic)
 {
     std::string s;

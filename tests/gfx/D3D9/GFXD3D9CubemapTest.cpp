@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <cstring>
+
 #include "gfx/D3D9/gfxD3D9Cubemap.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/D3D9/recordedD3D9Device.h"
+#include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureProfile.h"
+#include "support/logCapture.h"
 
 TEST(GFXD3D9Cubemap, StaticFacesAreCopiedAtTheirPitch)
 {
@@ -62,4 +68,62 @@ TEST(GFXD3D9Cubemap, DynamicCubeIsMadeOnceAndComesBackAfterAReset)
     device.api.clearCalls();
     cubemap.setToTexUnit(2);
     EXPECT_EQ(device.api.argsOf("SetTexture")[0][0], 2u);
+}
+
+TEST(GFXD3D9Cubemap, DDSFacesGoInAtTheLockedPitchAndMissingFacesAreLeft)
+{
+    test::RecordedD3D9Device device;
+    device.api.pitchPadding = 8;
+    // Faces +X, +Y and -Z of 8 × 8 DXT1 blocks with two levels.
+    const std::vector<bool> present = {true, false, true, false, false, true};
+    DDSFile dds;
+    dds.mFormat = GFXFormatDXT1;
+    dds.mFlags = DDSFile::Compressed | DDSFile::HasMips | DDSFile::CubeMap;
+    dds.mWidth = dds.mHeight = 8;
+    dds.mMipMapCount = 2;
+    dds.mCacheName = "someFaces";
+    for (std::uint32_t face = 0; face < 6; ++face)
+    {
+        DDSFile::SurfaceData* surface = present[face] ? new DDSFile::SurfaceData() : nullptr;
+        for (std::uint32_t level = 0; surface && level < 2; ++level)
+        {
+            const std::uint32_t bytes = dds.getSurfaceSize(level);
+            auto* mip = new std::uint8_t[bytes];
+            for (std::uint32_t i = 0; i < bytes; ++i)
+                mip[i] = static_cast<std::uint8_t>(face * 64 + level * 16 + i + 1);
+            surface->mMips.push_back(mip);
+        }
+        dds.mSurfaces.push_back(surface);
+    }
+    GFXD3D9Cubemap cubemap(&device);
+    cubemap.initStatic(&dds);
+    ASSERT_NE(cubemap.getCubeTexture(), nullptr);
+    EXPECT_EQ(cubemap.getSize(), 8u);
+    EXPECT_EQ(cubemap.getFormat(), GFXFormatDXT1);
+    EXPECT_EQ(device.api.argsOf("CreateCubeTexture")[0][1], 2u);
+    auto* cube = static_cast<D3D9Recording::CubeTexture*>(cubemap.getCubeTexture());
+    for (std::uint32_t face = 0; face < 6; ++face)
+        for (std::uint32_t level = 0; level < 2; ++level)
+        {
+            D3D9Recording::Surface* target = cube->face(static_cast<D3DCUBEMAP_FACES>(face), level);
+            const std::uint32_t pitch = dds.getPitch(level);
+            for (std::uint32_t row = 0; row < dds.getSurfaceSize(level) / pitch; ++row)
+            {
+                const std::vector<std::uint8_t> blank(pitch, 0);
+                const std::uint8_t* expected =
+                    present[face] ? dds.mSurfaces[face]->mMips[level] + row * pitch : blank.data();
+                EXPECT_EQ(std::memcmp(target->row(row), expected, pitch), 0)
+                    << "face " << face << " level " << level << " row " << row;
+            }
+        }
+
+    // Faces that are not square make no cube.
+    DDSFile wide;
+    wide.mWidth = 8;
+    wide.mHeight = 4;
+    GFXD3D9Cubemap refused(&device);
+    test::LogCapture log;
+    refused.initStatic(&wide);
+    EXPECT_EQ(refused.getCubeTexture(), nullptr);
+    EXPECT_TRUE(log.contains("GFXD3D9Cubemap::initStatic - the faces of '' are 8 x 4, not square"));
 }

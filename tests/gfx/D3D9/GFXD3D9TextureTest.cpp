@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/D3D9/recordedD3D9Device.h"
+#include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureProfile.h"
 #include "support/logCapture.h"
@@ -143,4 +146,66 @@ TEST(GFXD3D9Texture, RenderTargetsLockThroughOneSystemMemoryCopy)
     fixture.device.api.scriptResult("GetRenderTargetData", D3DERR_DEVICELOST);
     EXPECT_EQ(target->lock(), nullptr);
     EXPECT_FALSE(target->isLocked());
+}
+
+namespace
+{
+/// A DXT1 image of the given top size and levels (or cube faces, null where
+/// missing) whose byte i of each level is (surface * 64 + level * 16 + i).
+DDSFile* dxt1Image(std::uint32_t size, std::uint32_t levels, const std::vector<bool>& surfaces)
+{
+    auto* dds = new DDSFile();
+    dds->mFormat = GFXFormatDXT1;
+    dds->mFlags = DDSFile::Compressed | (levels > 1 ? DDSFile::HasMips : 0u) |
+                  (surfaces.size() > 1 ? DDSFile::CubeMap : 0u);
+    dds->mWidth = dds->mHeight = size;
+    dds->mMipMapCount = levels;
+    dds->mCacheName = "dxt1Image";
+    for (std::uint32_t s = 0; s < surfaces.size(); ++s)
+    {
+        if (!surfaces[s])
+        {
+            dds->mSurfaces.push_back(nullptr);
+            continue;
+        }
+        auto* surface = new DDSFile::SurfaceData();
+        for (std::uint32_t level = 0; level < levels; ++level)
+        {
+            const std::uint32_t bytes = dds->getSurfaceSize(level);
+            auto* mip = new std::uint8_t[bytes];
+            for (std::uint32_t i = 0; i < bytes; ++i)
+                mip[i] = static_cast<std::uint8_t>(s * 64 + level * 16 + i);
+            surface->mMips.push_back(mip);
+        }
+        dds->mSurfaces.push_back(surface);
+    }
+    return dds;
+}
+
+/// Each row of 4 × 4 blocks of the level as the image holds it, at the
+/// surface's own pitch.
+void expectBlockRows(D3D9Recording::Surface* target, const DDSFile& dds, std::uint32_t surface,
+                     std::uint32_t level)
+{
+    const std::uint32_t pitch = dds.getPitch(level);
+    const std::uint32_t rows = dds.getSurfaceSize(level) / pitch;
+    for (std::uint32_t row = 0; row < rows; ++row)
+        EXPECT_EQ(std::memcmp(target->row(row), dds.mSurfaces[surface]->mMips[level] + row * pitch, pitch), 0)
+            << "surface " << surface << " level " << level << " row " << row;
+}
+} // namespace
+
+TEST(GFXD3D9Texture, DDSLevelsGoInAsRowsOfBlocksAtTheLockedPitch)
+{
+    TextureFixture fixture;
+    DDSFile* dds = dxt1Image(8, 4, {true});
+    const std::unique_ptr<DDSFile> expected(new DDSFile(*dds));
+    GFXTexHandle handle(
+        fixture.device.getTextureManager()->createFromDDS(dds, &GFXDefaultPersistentProfile, true));
+    auto* texture = dynamic_cast<GFXD3D9TextureObject*>(handle.getPointer());
+    ASSERT_NE(texture, nullptr);
+    auto* d3d = static_cast<D3D9Recording::Texture*>(texture->get2DTex());
+    ASSERT_EQ(d3d->GetLevelCount(), 4u);
+    for (std::uint32_t level = 0; level < 4; ++level)
+        expectBlockRows(d3d->level(level), *expected, 0, level);
 }

@@ -8,83 +8,49 @@
 #include <memory>
 #include <string>
 
-#include "gfx/D3D9/gfxPCD3D9Device.h"
-#include "gfx/D3D9/recordedD3D9Window.h"
+#include "gfx/D3D9/d3d9OnGLTest.h"
 #include "gfx/D3D9/screenShotD3D.h"
 #include "gfx/D3D9/videoFrameGrabberD3D9.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/video/videoCapture.h"
-#include "support/offscreenGL.h"
 
 namespace
 {
 /// The test reads the back buffer itself.
-class OpenScreenShotD3D : public ScreenShotD3D
-{
-public:
-    using ScreenShotD3D::_captureBackBuffer;
-};
+using OpenScreenShotD3D = test::BackBufferShot;
 
 /// The windowed Direct3D 9 device on an SDL window of 1280 x 720, with the
 /// back buffer's top-left quarter red and the rest blue.
-class ScreenShotD3DTest : public testing::Test
+class ScreenShotD3DTest : public test::D3D9OnGLTest
 {
 protected:
     static constexpr std::int32_t kWidth = 1280, kHeight = 720;
 
+    ScreenShotD3DTest() : D3D9OnGLTest(kWidth, kHeight) {}
+
     void SetUp() override
     {
-        mD3D = mGL.d3d();
-        ASSERT_NE(mD3D, nullptr);
-        if (!mGL.available())
-            GTEST_SKIP() << test::OffscreenGL::Unavailable;
-        mSdlWindow = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
-                                      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(mSdlWindow, nullptr) << SDL_GetError();
-        mWindow.mHandle = mSdlWindow;
-
-        if (!VideoCapture::get())
-        {
-            mCapture = std::make_unique<VideoCapture>();
-            VideoCapture::setInstance(mCapture.get());
-        }
-        mDevice = new GFXPCD3D9Device(mD3D, 0);
-        GFXVideoMode mode;
-        mode.resolution.set(kWidth, kHeight);
-        mDevice->initDevice(mode, &mWindow);
-        ASSERT_TRUE(mDevice->isInitialized());
+        D3D9OnGLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         paint(0, 0, kWidth / 2, kHeight / 2);
-    }
-
-    void TearDown() override
-    {
-        if (mDevice)
-            GFXDevice::destroyDevice();
-        mDevice = nullptr;
-        if (mCapture)
-        {
-            VideoCapture::setInstance(nullptr);
-            mCapture.reset();
-        }
-        if (mSdlWindow)
-            SDL_DestroyWindow(mSdlWindow);
     }
 
     /// Blue everywhere, red in the rectangle.
     void paint(LONG left, LONG top, LONG right, LONG bottom)
     {
-        IDirect3DDevice9* api = mDevice->getDevice();
+        IDirect3DDevice9* d3d = api();
         // The window target's frame would make the back buffer the target.
         IDirect3DSurface9* backBuffer = nullptr;
-        ASSERT_EQ(api->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), S_OK);
-        api->SetRenderTarget(0, backBuffer);
+        ASSERT_EQ(d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), S_OK);
+        d3d->SetRenderTarget(0, backBuffer);
         backBuffer->Release();
         const D3DVIEWPORT9 whole{0, 0, DWORD(kWidth), DWORD(kHeight), 0.0f, 1.0f};
-        api->SetViewport(&whole);
-        api->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+        d3d->SetViewport(&whole);
+        d3d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
         const RECT red{left, top, right, bottom};
-        api->Clear(1, &red, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+        d3d->Clear(1, &red, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
     }
 
     static void expectColour(const GBitmap& bitmap, std::uint32_t x, std::uint32_t y, ColorI expected)
@@ -95,13 +61,6 @@ protected:
         EXPECT_NEAR(pixel.green, expected.green, 1) << x << "," << y;
         EXPECT_NEAR(pixel.blue, expected.blue, 1) << x << "," << y;
     }
-
-    test::OffscreenGL mGL;
-    IDirect3D9* mD3D = nullptr;
-    SDL_Window* mSdlWindow = nullptr;
-    test::RecordedD3D9Window mWindow;
-    std::unique_ptr<VideoCapture> mCapture;
-    GFXPCD3D9Device* mDevice = nullptr;
 };
 } // namespace
 

@@ -137,7 +137,10 @@ TEST_F(GuiCanvasVideoTest, UnusableResolutionsKeepTheCurrentOne)
         {"Canvas.setVideoMode(0, 0);", "(0, 0) - attempting (1000, 700)"},
         {"Canvas.setVideoMode(0, 333);", "(0, 333) - attempting (1000, 700)"},
         {"Canvas.setVideoMode(100000, 100000);", "(100000, 100000) - attempting (1000, 700)"},
-        {"Canvas.setVideoMode(-5, 600);", "attempting (1000, 700)"},
+        {"Canvas.setVideoMode(-5, 600);", "(-5, 600) - attempting (1000, 700)"},
+        {"Canvas.setVideoMode(-5, -5, false);", "(-5, -5) - attempting (1000, 700)"},
+        {"Canvas.setVideoMode(\"99999999999\", \"-99999999999\");",
+         "(2147483647, -2147483648) - attempting (1000, 700)"},
     };
     for (const auto& c : cases)
     {

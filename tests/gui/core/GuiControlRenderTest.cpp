@@ -7,8 +7,9 @@
 #include "console/consoleInit.h"
 #include "console/sim.h"
 #include "core/stream/memStream.h"
-#include "gfx/gfxDrawUtil.h"
+#include "core/strings/stringTable.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
@@ -136,6 +137,50 @@ TEST_F(GuiRenderTest, ChildrenAreClippedToTheirRectangleInsideTheUpdateArea)
     EXPECT_EQ(hidden->mBeforeRenders, 1);
 }
 
+// GUI files are data: extreme positions and extents are kept within the
+// coordinate range, so the clip rectangles and offsets of a frame, a
+// relative resize and a deep chain's global position stay within 32 bits.
+TEST_F(GuiRenderTest, ExtremePositionsAndExtentsFromAFileStayInRange)
+{
+    test::MountedFolder folder("extremeGui");
+    folder.write(
+        "extreme.gui",
+        "RdBorderProfile.opaque = true; RdBorderProfile.border = 1;\n"
+        "new GuiControl(xgRoot) { profile = RdBorderProfile; extent = \"2147483647 2147483647\";\n"
+        "  new GuiRenderProbeCtrl(xgFar) { profile = RdBorderProfile; position = \"2147483647 "
+        "-2147483647\";\n"
+        "    extent = \"2147483647 2147483647\"; horizSizing = \"relative\"; vertSizing = \"relative\";\n"
+        "    new GuiRenderProbeCtrl(xgDeep) { position = \"2147483647 2147483647\";\n"
+        "      extent = \"-2147483647 10\"; }; };\n"
+        "  new GuiRenderProbeCtrl(xgNear) { profile = RdBorderProfile; position = \"-2147483647 "
+        "-2147483647\";\n"
+        "    extent = \"2147483647 2147483647\"; minExtent = \"2147483647 2147483647\"; };\n"
+        "};\n");
+    Con::evaluateText(("exec(\"" + folder.path("extreme.gui") + "\");").c_str());
+    GuiControl* root = control("xgRoot");
+    ASSERT_NE(root, nullptr);
+    const std::int32_t m = GuiControl::MaxCoordinate;
+    EXPECT_EQ(root->getExtent(), Point2I(m, m));
+    EXPECT_EQ(control("xgFar")->getPosition(), Point2I(m, -m));
+    EXPECT_EQ(control("xgDeep")->getExtent(), Point2I(-m, 10));
+    EXPECT_STREQ(control("xgNear")->getDataField(StringTable::get().insert("position"), nullptr),
+                 (std::to_string(-m) + " " + std::to_string(-m)).c_str());
+
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        root->onRender(Point2I(0, 0), RectI(0, 0, 640, 480));
+        root->onRender(Point2I(-m, m), RectI(0, 0, 640, 480));
+        // A resize scales the relative child by up to 2^24 times.
+        root->resize(Point2I(0, 0), Point2I(1, 1));
+        root->resize(Point2I(2147483647, -2147483647), Point2I(2147483647, 2147483647));
+    }
+    EXPECT_EQ(root->getPosition(), Point2I(m, -m));
+    // Every position on the chain is positive in x: the sum stops at the 32-bit limit.
+    EXPECT_EQ(control("xgDeep")->toGlobalCoord(Point2I(2147483647, 0)).x, 2147483647);
+    EXPECT_EQ(control("xgDeep")->toLocalCoord(Point2I(-2147483647 - 1, 0)).x, -2147483647 - 1);
+    EXPECT_FALSE(drawn().empty());
+}
+
 TEST_F(GuiRenderTest, TheDefaultLookIsFillBorderAndChildren)
 {
     Con::evaluateText("new GuiControl(dlPlain) { extent = \"10 10\"; new GuiRenderProbeCtrl(dlChild); };"
@@ -190,7 +235,7 @@ TEST_F(GuiRenderTest, BoxesAndTheThreePieceBar)
     GuiControlProfile* p = profile("RdBorderProfile");
     drawSlightlyRaisedBox(draw(), RectI(0, 0, 10, 10), p);
     EXPECT_EQ(drawn(), "fill 0,0-9,9 1,2,3\nline 1,1-1,9 4,5,6\nline 1,1-9,1 4,5,6\n"
-                           "line 2,9-9,9 4,5,6\nline 9,2-9,8 4,5,6\n");
+                       "line 2,9-9,9 4,5,6\nline 9,2-9,8 4,5,6\n");
 
     // Caps 5 and 7 pixels wide around a centre piece, from a bitmap made here.
     test::MountedFolder folder("guirender");

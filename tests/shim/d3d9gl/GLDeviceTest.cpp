@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "shim/d3d9/d3d9.h"
@@ -181,6 +182,9 @@ TEST_F(GLDeviceTest, OneAdapterWithShaderModel3)
     D3DADAPTER_IDENTIFIER9 id{};
     ASSERT_EQ(mD3D->GetAdapterIdentifier(0, 0, &id), S_OK);
     EXPECT_GT(std::strlen(id.Description), 0u);
+    // The driver's maker and version, as the card profile names them.
+    EXPECT_GT(std::strlen(id.Driver), 0u);
+    EXPECT_NE(id.DriverVersion, 0);
     D3DCAPS9 caps{};
     ASSERT_EQ(mD3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), S_OK);
     EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(3, 0));
@@ -234,6 +238,41 @@ TEST_F(GLDeviceTest, BlendingAndAlphaTest)
     EXPECT_TRUE(near(pixels[kSize - 1], 0xFFE000C8u));             // texel (7, 0)
     const std::uint32_t blended = pixels[(kSize - 1) * kSize + 0]; // red over blue
     EXPECT_TRUE(near(blended, 0xBF80007Fu) || near(blended, 0xC080007Fu)) << std::hex << blended;
+}
+
+// A disabled colour operation ends the stages: a fill after a textured
+// draw keeps its diffuse colour and alpha, whatever texture stays bound.
+TEST_F(GLDeviceTest, DisabledStageDrawsTheDiffuseColour)
+{
+    constexpr DWORD kTopDisable = 1, kTopModulate = 4, kTaTexture = 2;
+    Ref<IDirect3DTexture9> texture;
+    ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.out(), nullptr),
+              S_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    for (UINT row = 0; row < 4; ++row)
+        std::memset(static_cast<std::uint8_t*>(locked.pBits) + row * locked.Pitch, 0, 16);
+    ASSERT_EQ(texture->UnlockRect(0), S_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    mDevice->SetRenderState(D3DRS_SRCBLEND, kBlendSrcAlpha);
+    mDevice->SetRenderState(D3DRS_DESTBLEND, kBlendInvSrcAlpha);
+    mDevice->SetTexture(0, texture);
+    mDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, kTopModulate);
+    mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, kTaTexture);
+    mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, kTaDiffuse);
+    // The transparent texels leave the clear colour on the left half...
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopModulate);
+    drawQuad(0, 0, kSize / 2, kSize, 0xFFFFFFFFu);
+    // ...and the fill over the right half is opaque red.
+    mDevice->SetTextureStageState(0, D3DTSS_COLOROP, kTopDisable);
+    drawQuad(kSize / 2, 0, kSize, kSize, 0xFFFF0000u);
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    for (UINT y = 0; y < kSize; ++y)
+    {
+        EXPECT_TRUE(near(pixels[y * kSize + 1], 0xFF0000FFu)) << y;
+        EXPECT_TRUE(near(pixels[y * kSize + kSize - 2], 0xFFFF0000u)) << y;
+    }
 }
 
 TEST_F(GLDeviceTest, RenderTargetDrawnRedReadsRed)
@@ -667,6 +706,84 @@ ConnectData main(VertData IN, uniform int scale, uniform int4 levels, uniform bo
     EXPECT_EQ(mDevice->SetPixelShaderConstantI(16, four, 1), D3DERR_INVALIDCALL);
     EXPECT_EQ(mDevice->SetVertexShaderConstantB(15, &flag, 2), D3DERR_INVALIDCALL);
     EXPECT_EQ(mDevice->SetVertexShaderConstantB(0, nullptr, 1), D3DERR_INVALIDCALL);
+}
+
+namespace
+{
+IDirect3DPixelShader9* pixelShaderFrom(IDirect3DDevice9* device, const std::string& source)
+{
+    ID3DXBuffer* code = compileHlsl(source, "ps_3_0");
+    if (!code)
+        return nullptr;
+    IDirect3DPixelShader9* shader = nullptr;
+    EXPECT_EQ(device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader), S_OK);
+    code->Release();
+    return shader;
+}
+} // namespace
+
+// VPOS holds the pixel's column and row with integer centres; VFACE is
+// positive on front (clockwise) faces and negative on back faces.
+TEST_F(GLDeviceTest, PixelPositionAndFaceInputs)
+{
+    Ref<IDirect3DPixelShader9> shader;
+    shader.p = pixelShaderFrom(mDevice, R"(struct In { float2 pos : VPOS; float face : VFACE; };
+float4 main(In i) : COLOR
+{
+   float b = i.face > 0 ? 1.0 : 0.0;
+   return float4(i.pos.x * 16 / 255.0, i.pos.y * 16 / 255.0, b, 1);
+}
+)");
+    ASSERT_NE(shader.p, nullptr);
+    mDevice->SetPixelShader(shader);
+    mDevice->SetRenderState(D3DRS_CULLMODE, 1);
+    // {left, right of the quad (reversed: counter-clockwise), front}
+    const std::tuple<float, float, bool> cases[] = {{0, kSize, true}, {kSize, 0, false}};
+    for (const auto& [left, right, front] : cases)
+    {
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        drawQuad(left, 0, right, kSize, 0xFFFFFFFFu);
+        const std::vector<std::uint32_t> pixels = readBackBuffer();
+        for (const auto& [x, y] : {std::pair<UINT, UINT>{3, 5}, {0, 0}, {7, 2}})
+            EXPECT_TRUE(
+                near(pixels[y * kSize + x], 0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | (front ? 255 : 0)))
+                << x << "," << y << " front " << front;
+    }
+    mDevice->SetPixelShader(nullptr);
+}
+
+// A loop bounded by an integer register set at the number the text declares.
+TEST_F(GLDeviceTest, IntegerRegistersBoundLoops)
+{
+    Ref<IDirect3DPixelShader9> shader;
+    shader.p = pixelShaderFrom(mDevice, R"(int4 count : register(i2);
+bool blue : register(b3);
+float4 main() : COLOR
+{
+   float g = 0;
+   for (int k = 0; k < count.x; ++k)
+      g += 16;
+   return float4(0, g / 255.0, blue ? 1 : 0, 1);
+}
+)");
+    ASSERT_NE(shader.p, nullptr);
+    mDevice->SetPixelShader(shader);
+    for (const INT loops : {0, 3, 9})
+    {
+        const INT count[4] = {loops, 0, 0, 0};
+        const INT other[4] = {15, 15, 15, 15};
+        const BOOL on = loops == 3, off = 0;
+        ASSERT_EQ(mDevice->SetPixelShaderConstantI(2, count, 1), S_OK);
+        ASSERT_EQ(mDevice->SetPixelShaderConstantI(0, other, 1), S_OK);
+        ASSERT_EQ(mDevice->SetPixelShaderConstantB(3, &on, 1), S_OK);
+        ASSERT_EQ(mDevice->SetPixelShaderConstantB(0, &off, 1), S_OK);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        drawQuad(0, 0, kSize, kSize, 0xFFFFFFFFu);
+        const std::uint32_t expected =
+            0xFF000000u | static_cast<std::uint32_t>(loops * 16) << 8 | (loops == 3 ? 255u : 0u);
+        EXPECT_TRUE(near(readBackBuffer()[kSize + 1], expected)) << loops;
+    }
+    mDevice->SetPixelShader(nullptr);
 }
 
 TEST_F(GLDeviceTest, VolumeTextureSlicesSampleInAShader)

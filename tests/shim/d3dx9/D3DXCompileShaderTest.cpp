@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "shim/d3dx9/d3dx9.h"
@@ -274,6 +275,49 @@ TEST(D3DXCompileShader, IntegerConstantsLeaveTheRegisterFile)
     EXPECT_EQ(ps.find("c").RegisterIndex, 1u);
     // Mixed kinds cannot share one vec4 array: they stay plain uniforms.
     EXPECT_EQ(ps.blob().floatRegisters, 0u);
+}
+
+TEST(D3DXCompileShader, IntegerAndBoolConstantsKeepTheirRegisters)
+{
+    // Declared registers are kept; the others fill the lowest free ones.
+    Compiled ps;
+    compile(ps,
+            "uniform int4 loops : register(i2);\nuniform bool on : register(b3);\nuniform int plain;\n"
+            "uniform bool also;\n"
+            "float4 main(uniform int4 more : register(ps, i5), float4 p : TEXCOORD0) : COLOR\n"
+            "{ return on && also ? p * loops.x * plain * more.y : p; }\n",
+            "ps_3_0");
+    ASSERT_EQ(ps.result, S_OK) << ps.errorText();
+    // {name, register set, register}
+    const std::tuple<const char*, D3DXREGISTER_SET, UINT> cases[] = {
+        {"loops", D3DXRS_INT4, 2}, {"on", D3DXRS_BOOL, 3},   {"plain", D3DXRS_INT4, 0},
+        {"also", D3DXRS_BOOL, 0},  {"more", D3DXRS_INT4, 5},
+    };
+    for (const auto& [name, set, index] : cases)
+    {
+        const D3DXCONSTANT_DESC d = ps.find(name);
+        ASSERT_NE(d.Name, nullptr) << name;
+        EXPECT_EQ(d.RegisterSet, set) << name;
+        EXPECT_EQ(d.RegisterIndex, index) << name;
+    }
+
+    Compiled clash;
+    compile(clash,
+            "uniform int a : register(i1);\nuniform int b : register(i1);\n"
+            "float4 main(float4 p : TEXCOORD0) : COLOR { return p * a * b; }\n",
+            "ps_3_0");
+    EXPECT_EQ(clash.result, E_FAIL);
+    EXPECT_NE(clash.errorText().find("register i1 of 'b' is already taken"), std::string::npos)
+        << clash.errorText();
+    Compiled past;
+    compile(past,
+            "uniform bool flags[2] : register(b15);\n"
+            "float4 main(float4 p : TEXCOORD0) : COLOR { return flags[1] ? p : -p; }\n",
+            "ps_3_0");
+    EXPECT_EQ(past.result, E_FAIL);
+    EXPECT_NE(past.errorText().find("register b15 of 'flags' is past the 16 the stage has"),
+              std::string::npos)
+        << past.errorText();
 }
 
 TEST(D3DXCompileShader, IncludesResolveBesideTheirIncluder)

@@ -62,3 +62,19 @@ TEST(HlslText, SemanticsNormalize)
     EXPECT_EQ(HlslText::normalizedSemantic("SV_POSITION"), "POSITION0");
     EXPECT_EQ(HlslText::normalizedSemantic("COLOR"), "COLOR0");
 }
+
+TEST(HlslText, DeclaredRegistersByName)
+{
+    const auto regs = HlslText::declaredRegisters(
+        "uniform int4 loops : register(i2);\nbool flags[3]:REGISTER( ps_3_0 , B7 );\n"
+        "// int commented : register(i9);\nfloat x = a ? b : register(c1);\n"
+        "float4 main(uniform float4 tint : register(c12), float4 p : TEXCOORD0) : COLOR\n"
+        "int4 bad : register(ix);\nint4 huge : register(i12345678);\n");
+    ASSERT_EQ(regs.size(), 3u);
+    EXPECT_EQ(regs.at("loops").set, 'i');
+    EXPECT_EQ(regs.at("loops").index, 2u);
+    EXPECT_EQ(regs.at("flags").set, 'b');
+    EXPECT_EQ(regs.at("flags").index, 7u);
+    EXPECT_EQ(regs.at("tint").set, 'c');
+    EXPECT_EQ(regs.at("tint").index, 12u);
+}

@@ -74,6 +74,10 @@ std::unique_ptr<GLContext> GLContext::create(SDL_Window* window, std::string& er
     }
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     context->mRenderer = renderer ? renderer : "OpenGL";
+    const auto* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    context->mVendor = vendor ? vendor : "";
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    context->mVersion = version ? version : "";
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &context->mMaxTextureSize);
     GLint samples[3] = {};
     glGetIntegerv(GL_MAX_SAMPLES, &samples[0]);

@@ -51,6 +51,9 @@ public:
     SDL_Window* window() const { return mWindow; }
     /// The renderer's name (GL_RENDERER).
     const std::string& renderer() const { return mRenderer; }
+    /// The driver's maker (GL_VENDOR) and version text (GL_VERSION).
+    const std::string& vendor() const { return mVendor; }
+    const std::string& version() const { return mVersion; }
     int maxTextureSize() const { return mMaxTextureSize; }
     /// The most samples a multisampled colour or depth image may take.
     int maxSamples() const { return mMaxSamples; }
@@ -76,6 +79,8 @@ private:
     bool mLibraryLoaded = false;
     void* mContext = nullptr;
     std::string mRenderer;
+    std::string mVendor;
+    std::string mVersion;
     int mMaxTextureSize = 0;
     int mMaxSamples = 0;
 };

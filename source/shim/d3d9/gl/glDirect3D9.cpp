@@ -3,6 +3,9 @@
 // otherwise none, and Direct3DCreate9 answers the object without adapters.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,13 +13,46 @@
 
 namespace
 {
+// The driver's version as Direct3D packs it, 16 bits for each of up to four
+// numbers. GL_VERSION starts with OpenGL's own version; the driver's is the
+// next run of dotted numbers ("4.5 (Core Profile) Mesa 23.2.1-1" gives
+// 23.2.1.0). 0 when there is none.
+std::int64_t packedDriverVersion(const std::string& text)
+{
+    const auto digit = [&text](std::size_t i)
+    { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
+    std::size_t i = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        while (i < text.size() && !digit(i))
+            ++i;
+        if (i == text.size())
+            return 0;
+        std::uint64_t packed = 0;
+        for (int count = 0;; ++count)
+        {
+            std::uint64_t number = 0;
+            for (; digit(i); ++i)
+                number = std::min<std::uint64_t>(number * 10 + static_cast<unsigned>(text[i] - '0'), 0xFFFF);
+            if (count < 4)
+                packed |= number << (16 * (3 - count));
+            if (text[i] != '.' || !digit(i + 1))
+                break;
+            ++i;
+        }
+        if (run == 1)
+            return static_cast<std::int64_t>(packed);
+    }
+    return 0;
+}
+
 class GLDirect3D9 final : public IDirect3D9
 {
 public:
-    GLDirect3D9(bool ownsVideo, std::string renderer, int maxTextureSize, int maxSamples, D3DCAPS9 caps,
-                int width, int height)
-        : mOwnsVideo(ownsVideo), mRenderer(std::move(renderer)), mMaxTextureSize(maxTextureSize),
-          mMaxSamples(maxSamples), mCaps(caps), mWidth(width), mHeight(height)
+    GLDirect3D9(bool ownsVideo, const GLContext& probe, D3DCAPS9 caps, int width, int height)
+        : mOwnsVideo(ownsVideo), mRenderer(probe.renderer()), mVendor(probe.vendor()),
+          mDriverVersion(packedDriverVersion(probe.version())), mMaxTextureSize(probe.maxTextureSize()),
+          mMaxSamples(probe.maxSamples()), mCaps(caps), mWidth(width), mHeight(height)
     {
     }
     ~GLDirect3D9() override
@@ -31,8 +67,11 @@ public:
         if (adapter != 0 || !identifier)
             return D3DERR_INVALIDCALL;
         *identifier = D3DADAPTER_IDENTIFIER9{};
-        std::strncpy(identifier->Driver, "OpenGL 3.3 core", sizeof(identifier->Driver) - 1);
+        // The driver's maker stands in the driver's name; no PCI vendor
+        // number is guessed from it.
+        std::strncpy(identifier->Driver, mVendor.c_str(), sizeof(identifier->Driver) - 1);
         std::strncpy(identifier->Description, mRenderer.c_str(), sizeof(identifier->Description) - 1);
+        identifier->DriverVersion = mDriverVersion;
         std::strncpy(identifier->DeviceName, "\\\\.\\DISPLAY1", sizeof(identifier->DeviceName) - 1);
         return S_OK;
     }
@@ -106,6 +145,8 @@ public:
 private:
     bool mOwnsVideo;
     std::string mRenderer;
+    std::string mVendor;
+    std::int64_t mDriverVersion;
     int mMaxTextureSize;
     int mMaxSamples;
     D3DCAPS9 mCaps;
@@ -138,8 +179,7 @@ IDirect3D9* createGLDirect3D9(UINT)
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
         desktop.w = 1024, desktop.h = 768;
-    return new GLDirect3D9(ownsVideo, probe->renderer(), probe->maxTextureSize(), probe->maxSamples(), caps,
-                           desktop.w, desktop.h);
+    return new GLDirect3D9(ownsVideo, *probe, caps, desktop.w, desktop.h);
 }
 
 // The OpenGL back end is the program's Direct3D 9 from the start; tests

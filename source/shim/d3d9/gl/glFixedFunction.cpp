@@ -24,6 +24,8 @@ void main()
 
 // Stage 0's colour and alpha operations, each (operation, argument 1,
 // argument 2) in Direct3D's codes; a stage without a texture reads white.
+// A disabled colour operation ends the cascade before the stage: the
+// diffuse colour and alpha pass through and the texture is not read.
 std::string pixelShader()
 {
     return R"(#version 330
@@ -84,10 +86,15 @@ bool qAlphaPass(float a)
 
 void main()
 {
-    vec4 tex = qHasTexture != 0 ? texture(qps_0, qv_TEXCOORD0) : vec4(1.0);
-    vec4 color = qOp(qStageColor, tex);
-    vec4 alpha = qOp(qStageAlpha, tex);
-    qColor = clamp(vec4(color.rgb, alpha.a), 0.0, 1.0);
+    if (qStageColor.x == 1)
+        qColor = clamp(qv_COLOR0, 0.0, 1.0);
+    else
+    {
+        vec4 tex = qHasTexture != 0 ? texture(qps_0, qv_TEXCOORD0) : vec4(1.0);
+        vec4 color = qOp(qStageColor, tex);
+        vec4 alpha = qOp(qStageAlpha, tex);
+        qColor = clamp(vec4(color.rgb, alpha.a), 0.0, 1.0);
+    }
     if (!qAlphaPass(qColor.a))
         discard;
 }
