@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the engine and its tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer with warnings as errors,
-# and runs every test.
+# Installs what is needed, builds the engine, its tests and its fuzz targets
+# under AddressSanitizer and UndefinedBehaviorSanitizer with warnings as
+# errors, and runs every test. (The benchmarks are built by CI's second,
+# optimised configuration.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +16,8 @@ cmake -S . -B "$build" -G Ninja \
     -DQUENOR_SANITIZE=ON \
     -DQUENOR_WERROR=ON \
     -DQUENOR_UNITY=ON \
-    -DQUENOR_TEST_PER_PROGRAM=ON
+    -DQUENOR_TEST_PER_PROGRAM=ON \
+    -DQUENOR_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure --timeout 300 -j "$jobs"
