@@ -31,7 +31,8 @@ using test::hasLine;
 using test::ProgramRun;
 
 // Runs the program in folder with the given arguments (already quoted).
-ProgramRun runVorlith(const fs::path& folder, const std::string& arguments, const std::string& environment = "")
+ProgramRun runVorlith(const fs::path& folder, const std::string& arguments,
+                      const std::string& environment = "")
 {
     return test::runProgram(folder, arguments, environment);
 }
@@ -419,12 +420,55 @@ TEST(VorlithProgram, AHeadlessScriptRunPrintsOnlyTheBannerAndItsLines)
 {
     const fs::path folder = test::freshFolder("vorlith_quiet");
     test::writeFile(folder / "run.cs", "echo(\"only this\");\n");
-    const ProgramRun run =
-        runVorlith(folder, "run.cs", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ");
+    const ProgramRun run = runVorlith(
+        folder, "run.cs", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::size_t banner = run.output.find('\n');
     ASSERT_NE(banner, std::string::npos) << run.output;
     EXPECT_EQ(run.output.substr(0, 10), "Quenor 3D ") << run.output;
     EXPECT_EQ(run.output.substr(banner + 1), "only this\n");
+    fs::remove_all(folder);
+}
+
+// Ctrl-C or SIGTERM from outside: the first asks the program to quit, so an
+// idle run says goodbye through onExit; a script that never returns cannot
+// read that request, and the next signal ends it.
+TEST(VorlithProgram, QuitSignalsEndIdleAndRunawayRuns)
+{
+    const fs::path folder = test::freshFolder("vorlith_signals");
+    test::writeFile(folder / "idle.cs", "function onExit() { echo(\"bye from onExit\"); }\n"
+                                        "schedule(60000, 0, \"quit\");\n"
+                                        "echo(\"ready\");\n");
+    test::writeFile(folder / "runaway.cs", "function onExit() { echo(\"bye from onExit\"); }\n"
+                                           "function spin() { echo(\"ready\"); while (1) {} }\n"
+                                           "schedule(1, 0, \"spin\");\n");
+    struct Case
+    {
+        const char* script;
+        const char* signals; // shell words: what to send once the script is ready
+        const char* status;
+        bool onExit;
+    };
+    const Case cases[] = {
+        {"idle.cs", "kill -INT $p", "status=0", true},
+        {"idle.cs", "kill -TERM $p", "status=0", true},
+        {"runaway.cs", "kill -INT $p; sleep 0.3; kill -INT $p", "status=130", false},
+    };
+    for (const Case& c : cases)
+    {
+        // Bounded waits: 10 s for the ready line, 60 s for the end.
+        const std::string command =
+            "cd '" + folder.string() + "' || exit 9; SDL_VIDEODRIVER=dummy '" + test::vorlithPath() + "' " +
+            c.script +
+            " >out.txt 2>&1 & p=$!; "
+            "for i in $(seq 200); do grep -qs '^ready$' out.txt && break; sleep 0.05; done; " +
+            c.signals +
+            "; ( sleep 60; kill -KILL $p ) >/dev/null 2>&1 & w=$!; "
+            "wait $p; echo status=$?; kill $w 2>/dev/null; cat out.txt";
+        const ProgramRun run = test::runCommand(command);
+        EXPECT_TRUE(hasLine(run.output, c.status)) << c.script << " " << c.signals << "\n" << run.output;
+        EXPECT_TRUE(hasLine(run.output, "ready")) << run.output;
+        EXPECT_EQ(hasLine(run.output, "bye from onExit"), c.onExit) << c.script << "\n" << run.output;
+    }
     fs::remove_all(folder);
 }
