@@ -302,6 +302,18 @@ void Win32Window::centreOnWorkArea(Point2I outer, bool shrinkAlways)
         mTarget->resetForWindow();
 }
 
+void Win32Window::takeUserResize(const Point2I& size)
+{
+    if (mFullscreen || size.x <= 0 || size.y <= 0 || size == mVideoMode.resolution)
+        return;
+    mVideoMode.resolution = size;
+    if (mTarget)
+    {
+        Con::warnLine("Win32Window::WindowProc - resetting device due to window size change.");
+        mTarget->resetForWindow();
+    }
+}
+
 void Win32Window::centerOnMonitor()
 {
     if (mWindowHandle)

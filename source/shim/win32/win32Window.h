@@ -93,6 +93,9 @@ public:
     bool isFramed() const { return mFramed; }
     /// Focus as the last window events reported it.
     void setNativeFocus(bool focus) { mNativeFocus = focus; }
+    /// A size the user gave the window: a windowed mode takes it as its
+    /// resolution and the target is reset. The size it has already changes nothing.
+    void takeUserResize(const Point2I& size);
 
 private:
     friend class Win32WindowManager;
