@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ private:
 };
 
 // Waits for a launched program off the main thread.
+// Programs started and not yet reported back through their cleanup event.
+std::atomic<std::int32_t> gPendingExecutes{0};
+
 class ExecuteThread : public Thread
 {
 public:
@@ -56,7 +60,11 @@ class ExecuteCleanupEvent : public SimEvent
 {
 public:
     ExecuteCleanupEvent(ExecuteThread* thread, bool ended) : mThread(thread), mEnded(ended) {}
-    ~ExecuteCleanupEvent() override { delete mThread; }
+    ~ExecuteCleanupEvent() override
+    {
+        delete mThread;
+        --gPendingExecutes;
+    }
     void process(SimObject*) override
     {
         const InternedString name = StringTable::get().lookup("onExecuteDone");
@@ -159,8 +167,14 @@ bool shellExecute(const char* executable, const char* args, const char* director
     const int result = spawnProcess(request, &child);
     if (result != 0)
         return false;
+    ++gPendingExecutes;
     ExecuteThread* thread = new ExecuteThread(child);
     thread->start();
     return true;
+}
+
+bool hasPendingExecutes()
+{
+    return gPendingExecutes.load() > 0;
 }
 } // namespace Platform

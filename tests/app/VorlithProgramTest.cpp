@@ -472,3 +472,47 @@ TEST(VorlithProgram, QuitSignalsEndIdleAndRunawayRuns)
     }
     fs::remove_all(folder);
 }
+
+// A program the game starts holds none of its sockets, and a run without
+// windows waits for the program's end to be reported before it ends.
+TEST(VorlithProgram, LaunchedProgramsHoldNoSocketAndAreWaitedFor)
+{
+    const fs::path folder = test::freshFolder("vorlith_launch");
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    test::writeFile(folder / "fds.sh",
+                    "sleep 0.5\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done > fds.txt\n");
+    test::writeFile(folder / "sockets.cs",
+                    "telnetSetParameters(" + std::to_string(port) +
+                        ", \"pass\", \"listen\");\n"
+                        "setNetPort(0);\n"
+                        "function onExecuteDone(%ended)\n"
+                        "{\n"
+                        "   echo(\"execute done \" @ %ended);\n"
+                        "   quit();\n"
+                        "}\n"
+                        "echo(\"started \" @ shellExecute(\"/bin/sh\", \"fds.sh\"));\n");
+    const ProgramRun sockets = runVorlith(folder, "sockets.cs");
+    EXPECT_EQ(sockets.status, 0) << sockets.output;
+    EXPECT_TRUE(hasLine(sockets.output, "started 1")) << sockets.output;
+    EXPECT_TRUE(hasLine(sockets.output, "execute done 1")) << sockets.output;
+    std::ifstream listing(folder / "fds.txt");
+    std::stringstream fds;
+    fds << listing.rdbuf();
+    EXPECT_FALSE(fds.str().empty());
+    EXPECT_EQ(fds.str().find("socket:"), std::string::npos) << fds.str();
+
+    // Nothing else keeps this run going: only the program it started.
+    test::writeFile(folder / "wait.cs",
+                    "function onExecuteDone(%ended) { echo(\"execute done \" @ %ended); }\n"
+                    "function onExit() { echo(\"exit\"); }\n"
+                    "shellExecute(\"/bin/sleep\", \"0.5\");\n");
+    const ProgramRun waited = runVorlith(folder, "wait.cs");
+    EXPECT_EQ(waited.status, 0) << waited.output;
+    const std::size_t done = waited.output.find("execute done 1\n");
+    const std::size_t exit = waited.output.find("exit\n");
+    ASSERT_NE(done, std::string::npos) << waited.output;
+    ASSERT_NE(exit, std::string::npos) << waited.output;
+    EXPECT_LT(done, exit);
+    fs::remove_all(folder);
+}
