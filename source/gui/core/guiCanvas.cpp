@@ -70,6 +70,13 @@ GuiCanvas::GuiCanvas()
     mNumFences = canvasFenceCountFromText(Con::getVariableText("$pref::Video::defaultFenceCount"));
 }
 
+NativeMenuHost* GuiCanvas::getMenuHost() const
+{
+    if (mMenuHost)
+        return mMenuHost;
+    return mPlatformWindow ? mPlatformWindow->getMenuHost() : nullptr;
+}
+
 GuiCanvas::~GuiCanvas()
 {
     delete mPlatformWindow;
@@ -129,7 +136,8 @@ bool GuiCanvas::onAdd()
                 PlatformWindow::AppSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowAppEvent>(this), 0.5f);
             mPlatformWindow->attachInputController(this);
             mPlatformWindow->paintSignal.subscribe(
-                PlatformWindow::PaintSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowDisplay>(this), 0.5f);
+                PlatformWindow::PaintSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowDisplay>(this),
+                0.5f);
         }
     }
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/util/refBase.h"
-#include "core/util/tSignal.h"
 #include "core/util/str.h"
+#include "core/util/tSignal.h"
 #include "gui/core/guiControl.h"
 #include "math/mRect.h"
 #include "platform/input/event.h"
@@ -54,7 +54,8 @@ public:
     using GuiControl::setFirstResponder;
 
     /// The window's menu side, or null when the canvas has no window.
-    NativeMenuHost* getMenuHost() const { return mMenuHost; }
+    /// The host set from outside, else the canvas window's own; null when neither.
+    NativeMenuHost* getMenuHost() const;
     void setMenuHost(NativeMenuHost* host) { mMenuHost = host; }
 
     /// One key that triggers a control's action from anywhere on the canvas.

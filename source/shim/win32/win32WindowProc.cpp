@@ -120,6 +120,16 @@ void dispatchMotion(Win32Window& window, const SDL_MouseMotionEvent& motion)
         x = screen.x - centre.x;
         y = screen.y - centre.y;
     }
+    // Pop-up menus open at the cursor.
+    if (NativeMenuHost* host = window.getMenuHost())
+    {
+        const Point2I cursor = window.clientToScreen(Point2I(motion.x, motion.y));
+        const Point2I origin = window.clientToScreen(Point2I(0, 0));
+        host->cursorX = cursor.x;
+        host->cursorY = cursor.y;
+        host->clientOriginX = origin.x;
+        host->clientOriginY = origin.y;
+    }
     window.mouseMoveSignal.trigger(window.getId(), getWindowModifierState(), x, y, window.isMouseLocked());
 }
 
