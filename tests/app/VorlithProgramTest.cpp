@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/platformInstance.h"
 #include "support/programRun.h"
@@ -514,5 +515,117 @@ TEST(VorlithProgram, LaunchedProgramsHoldNoSocketAndAreWaitedFor)
     ASSERT_NE(done, std::string::npos) << waited.output;
     ASSERT_NE(exit, std::string::npos) << waited.output;
     EXPECT_LT(done, exit);
+    fs::remove_all(folder);
+}
+
+namespace
+{
+// Connects to the program's remote console once it listens; -1 after ten seconds.
+int connectWhenListening(int port)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+            return fd;
+        close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+// What arrives on fd until it closes, for at most five seconds.
+std::string readUntilClosed(int fd)
+{
+    const timeval wait{0, 200 * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    std::string text;
+    char buffer[256];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+            break;
+        if (got > 0)
+            text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+} // namespace
+
+// The remote console in the program: without a console password a bare
+// Enter gives no access, and a crowd of silent connections cannot take the
+// descriptors the engine needs to open files.
+TEST(VorlithProgram, TheRemoteConsoleLetsNoOneInAndSilentCrowdsOut)
+{
+    const fs::path folder = test::freshFolder("vorlith_telnet_locked");
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    test::writeFile(folder / "run.cs", "telnetSetParameters(" + std::to_string(port) +
+                                           ", \"\", \"listen\");\n"
+                                           "$start = getRealTime();\n"
+                                           "function probe()\n"
+                                           "{\n"
+                                           "   // Before a silent client's time is up.\n"
+                                           "   if (!isFile(\"crowd.txt\") && getRealTime() - $start < 7000)\n"
+                                           "      return schedule(50, 0, probe);\n"
+                                           "   %file = new FileObject();\n"
+                                           "   echo(\"opened \" @ %file.openForWrite(\"probe.txt\"));\n"
+                                           "   %file.close();\n"
+                                           "   %file.delete();\n"
+                                           "   quit();\n"
+                                           "}\n"
+                                           "probe();\n"
+                                           "schedule(60000, 0, quit);\n");
+    std::string bareEnter;
+    std::thread clients(
+        [&]
+        {
+            const int first = connectWhenListening(port);
+            if (first < 0)
+                return;
+            ::send(first, "\n\n\n", 3, MSG_NOSIGNAL);
+            bareEnter = readUntilClosed(first);
+            close(first);
+            std::vector<int> crowd;
+            // Well within the time a silent client is given: the cap alone must hold.
+            const auto crowdDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            for (int i = 0; i < 70 && std::chrono::steady_clock::now() < crowdDeadline; ++i)
+            {
+                const int fd = socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_port = htons(static_cast<std::uint16_t>(port));
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+                    crowd.push_back(fd);
+                else
+                    close(fd);
+                // The program takes one a frame: a full backlog would delay the next by a second.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            // Time for the program to take in the last of them.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            test::writeFile(folder / "crowd.txt", std::to_string(crowd.size()));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            for (const int fd : crowd)
+                close(fd);
+        });
+    // Fewer descriptors than silent peers: the program itself needs about ten.
+    const ProgramRun run = runVorlith(folder, "run.cs", "ulimit -n 64; ");
+    clients.join();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("TelnetConsole - no console password is set: full access is off."),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(bareEnter.find("Too many tries... cya."), std::string::npos) << bareEnter;
+    EXPECT_EQ(bareEnter.find("\r\n%"), std::string::npos) << bareEnter;
+    EXPECT_TRUE(hasLine(run.output, "opened 1")) << run.output;
     fs::remove_all(folder);
 }
