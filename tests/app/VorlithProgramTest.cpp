@@ -335,40 +335,64 @@ int freeLoopbackPort()
     return port;
 }
 
-// Connects once the program listens, logs in and asks the program to quit,
-// then waits for it to hang up; gives up after twenty seconds in all.
-void quitThroughTheRemoteConsole(int port)
+// One connection to the program's port on this machine; -1 when refused.
+int connectLoopback(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+// Connects once the program listens; -1 after twenty seconds.
+int connectWhenListening(int port)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline)
     {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-        {
-            close(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
-        }
-        const std::string lines = "pass\nquit();\n";
-        if (::send(fd, lines.data(), lines.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(lines.size()))
-        {
-            const timeval wait{1, 0};
-            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
-            char buffer[256];
-            while (std::chrono::steady_clock::now() < deadline)
-            {
-                const ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
-                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
-                    break;
-            }
-        }
-        close(fd);
-        return;
+        if (const int fd = connectLoopback(port); fd >= 0)
+            return fd;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return -1;
+}
+
+// What arrives on fd until the program hangs up, for at most five seconds.
+std::string readUntilClosed(int fd)
+{
+    const timeval wait{0, 200 * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    std::string text;
+    char buffer[256];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+            break;
+        if (got > 0)
+            text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+// Connects once the program listens, logs in and asks the program to quit,
+// then waits for it to hang up.
+void quitThroughTheRemoteConsole(int port)
+{
+    const int fd = connectWhenListening(port);
+    if (fd < 0)
+        return;
+    const std::string lines = "pass\nquit();\n";
+    if (::send(fd, lines.data(), lines.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(lines.size()))
+        readUntilClosed(fd);
+    close(fd);
 }
 } // namespace
 
@@ -518,47 +542,6 @@ TEST(VorlithProgram, LaunchedProgramsHoldNoSocketAndAreWaitedFor)
     fs::remove_all(folder);
 }
 
-namespace
-{
-// Connects to the program's remote console once it listens; -1 after ten seconds.
-int connectWhenListening(int port)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
-            return fd;
-        close(fd);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-}
-
-// What arrives on fd until it closes, for at most five seconds.
-std::string readUntilClosed(int fd)
-{
-    const timeval wait{0, 200 * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
-    std::string text;
-    char buffer[256];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        const ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
-            break;
-        if (got > 0)
-            text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
-}
-} // namespace
-
 // The remote console in the program: without a console password a bare
 // Enter gives no access, and a crowd of silent connections cannot take the
 // descriptors the engine needs to open files.
@@ -598,15 +581,8 @@ TEST(VorlithProgram, TheRemoteConsoleLetsNoOneInAndSilentCrowdsOut)
             const auto crowdDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
             for (int i = 0; i < 70 && std::chrono::steady_clock::now() < crowdDeadline; ++i)
             {
-                const int fd = socket(AF_INET, SOCK_STREAM, 0);
-                sockaddr_in address{};
-                address.sin_family = AF_INET;
-                address.sin_port = htons(static_cast<std::uint16_t>(port));
-                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+                if (const int fd = connectLoopback(port); fd >= 0)
                     crowd.push_back(fd);
-                else
-                    close(fd);
                 // The program takes one a frame: a full backlog would delay the next by a second.
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }

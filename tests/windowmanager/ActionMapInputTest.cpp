@@ -55,6 +55,16 @@ protected:
         event.key.keysym.scancode = scancode;
         SDL_PushEvent(&event);
     }
+    /// joystick0 button0 and gamepad0 btn_a, logged as "joy:" and "pad:" with their values.
+    static void bindDevices()
+    {
+        Con::evaluateText(R"(function amWinJoy(%v) { $amWinLog = $amWinLog @ "joy:" @ %v @ " "; }
+                             function amWinPad(%v) { $amWinLog = $amWinLog @ "pad:" @ %v @ " "; }
+                             new ActionMap(amWinDevices);
+                             amWinDevices.bind(joystick0, button0, amWinJoy);
+                             amWinDevices.bind(gamepad0, btn_a, amWinPad);
+                             amWinDevices.push();)");
+    }
     static std::string log()
     {
         std::string text = Con::getVariableText("$amWinLog");
@@ -100,12 +110,7 @@ TEST_F(ActionMapInput, BoundKeyCallsScriptWithPressAndRelease)
 
 TEST_F(ActionMapInput, JoystickAndGamepadEventsReachTheMaps)
 {
-    Con::evaluateText(R"(function amWinJoy(%v) { $amWinLog = $amWinLog @ "joy:" @ %v @ " "; }
-                         function amWinPad(%v) { $amWinLog = $amWinLog @ "pad:" @ %v @ " "; }
-                         new ActionMap(amWinDevices);
-                         amWinDevices.bind(joystick0, button0, amWinJoy);
-                         amWinDevices.bind(gamepad0, btn_a, amWinPad);
-                         amWinDevices.push();)");
+    bindDevices();
     struct Case
     {
         std::uint32_t deviceType;
@@ -146,12 +151,7 @@ TEST_F(ActionMapInput, JoystickAndGamepadEventsReachTheMaps)
 
 TEST_F(ActionMapInput, SdlVirtualDevicesPressTheirBindings)
 {
-    Con::evaluateText(R"(function amWinStick(%v) { $amWinLog = $amWinLog @ "stick:" @ %v @ " "; }
-                         function amWinA(%v) { $amWinLog = $amWinLog @ "a:" @ %v @ " "; }
-                         new ActionMap(amWinSdl);
-                         amWinSdl.bind(joystick0, button0, amWinStick);
-                         amWinSdl.bind(gamepad0, btn_a, amWinA);
-                         amWinSdl.push();)");
+    bindDevices();
     Con::setVariableText("$enableDirectInput", "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     const int stickIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 1, 2, 0);
@@ -173,10 +173,10 @@ TEST_F(ActionMapInput, SdlVirtualDevicesPressTheirBindings)
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
     Input::process();
     const std::string fired = log();
-    EXPECT_NE(fired.find("stick:1 "), std::string::npos) << fired;
-    EXPECT_NE(fired.find("stick:0 "), std::string::npos) << fired;
-    EXPECT_NE(fired.find("a:1 "), std::string::npos) << fired;
-    EXPECT_NE(fired.find("a:0 "), std::string::npos) << fired;
+    EXPECT_NE(fired.find("joy:1 "), std::string::npos) << fired;
+    EXPECT_NE(fired.find("joy:0 "), std::string::npos) << fired;
+    EXPECT_NE(fired.find("pad:1 "), std::string::npos) << fired;
+    EXPECT_NE(fired.find("pad:0 "), std::string::npos) << fired;
 
     Input::destroy();
     for (SDL_Joystick* joystick : {stick, pad})
