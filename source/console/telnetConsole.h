@@ -6,8 +6,9 @@
 // "TelnetConsole" (or by a test through create/destroy). It listens on the
 // configured bind address (the loopback address when none is set). Every
 // password is kept whole and compared against the whole typed line; an empty
-// password turns its access level off. Socket
-// failures are console lines; nothing here throws. Main thread only.
+// password turns its access level off. Clients at the password prompt are
+// few and must speak. Socket failures are console lines; nothing here
+// throws. Main thread only.
 #pragma once
 
 #include <cstdint>

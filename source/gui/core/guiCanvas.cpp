@@ -136,8 +136,7 @@ bool GuiCanvas::onAdd()
                 PlatformWindow::AppSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowAppEvent>(this), 0.5f);
             mPlatformWindow->attachInputController(this);
             mPlatformWindow->paintSignal.subscribe(
-                PlatformWindow::PaintSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowDisplay>(this),
-                0.5f);
+                PlatformWindow::PaintSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowDisplay>(this), 0.5f);
         }
     }
 

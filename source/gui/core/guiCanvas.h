@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/util/refBase.h"
-#include "core/util/str.h"
 #include "core/util/tSignal.h"
+#include "core/util/str.h"
 #include "gui/core/guiControl.h"
 #include "math/mRect.h"
 #include "platform/input/event.h"
@@ -53,8 +53,8 @@ public:
     void setFirstResponder(GuiControl* control) override;
     using GuiControl::setFirstResponder;
 
-    /// The window's menu side, or null when the canvas has no window.
-    /// The host set from outside, else the canvas window's own; null when neither.
+    /// The window's menu side: the host set from outside, else the canvas
+    /// window's own; null when neither.
     NativeMenuHost* getMenuHost() const;
     void setMenuHost(NativeMenuHost* host) { mMenuHost = host; }
 
