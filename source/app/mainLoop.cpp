@@ -35,6 +35,7 @@
 #include "platform/platformFpu.h"
 #include "platform/platformGameArchive.h"
 #include "platform/platformInit.h"
+#include "platform/platformLibrary.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformNet.h"
 #include "platform/platformPaths.h"
@@ -343,7 +344,9 @@ bool hasPendingWork()
 {
     if (PlatformWindowManager* windows = PlatformWindowManager::find(); windows && windows->getFirstWindow())
         return true;
-    if (Sim::hasQueuedEvents() || Net::hasOpenSockets() || Journal::IsPlaying())
+    // A launched program reports its end through onExecuteDone.
+    if (Sim::hasQueuedEvents() || Net::hasOpenSockets() || Journal::IsPlaying() ||
+        Platform::hasPendingExecutes())
         return true;
     if (gRealTimeEventsQuery && gRealTimeEventsQuery->getPendingCount() > 0)
         return true;

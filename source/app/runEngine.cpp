@@ -2,21 +2,28 @@
 
 #include "app/mainLoop.h"
 #include "core/process.h"
+#include "platform/platformCrashReport.h"
 #include "platform/platformInstance.h"
 #include "platform/platformMessageBox.h"
 
 std::int32_t runEngine(std::int32_t argc, const char** argv)
 {
+    // Ours before SDL starts, so Ctrl-C reaches a script that never returns.
+    Platform::installQuitSignals();
     StandardMainLoop::init();
     if (!StandardMainLoop::handleCommandLine(argc, argv))
     {
         Platform::showInfoBox("Error", "Failed to initialize game, shutting down.");
+        Platform::uninstallQuitSignals();
         return 1;
     }
     while (StandardMainLoop::runFrame())
     {
+        if (Platform::takeQuitRequest())
+            Process::requestShutdown(0);
     }
     StandardMainLoop::shutdown();
+    Platform::uninstallQuitSignals();
     if (Platform::isRestartRequested())
         Platform::restartInstance();
     return Process::getReturnStatus();

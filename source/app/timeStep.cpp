@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/mainLoop.h"
+#include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/simEvents.h"
@@ -21,6 +22,8 @@ namespace
 {
 constexpr std::uint32_t kLongestStepMs = 1024;
 constexpr std::uint32_t kSkippedFrameMs = 32;
+// The most simulated time one step may cover, whatever $timeScale or $timeAdvance ask.
+constexpr std::uint32_t kLongestSimulatedStepMs = 60000;
 
 struct TimeStepSettings
 {
@@ -37,12 +40,18 @@ TimeStepSettings& timeStepSettings()
 
 std::uint32_t timeDeltaFor(std::uint32_t elapsedMs)
 {
-    const TimeStepSettings& settings = timeStepSettings();
+    TimeStepSettings& settings = timeStepSettings();
+    // Time never runs backwards; a negative advance would wrap to weeks.
+    if (settings.timeAdvance < 0)
+    {
+        Con::errorLine("$timeAdvance - %d is negative; time steps use $timeScale", settings.timeAdvance);
+        settings.timeAdvance = 0;
+    }
     if (settings.timeAdvance != 0)
-        return static_cast<std::uint32_t>(settings.timeAdvance);
-    // A negative or absurd scale must not turn into a wrapped huge delta.
+        return std::min(static_cast<std::uint32_t>(settings.timeAdvance), kLongestSimulatedStepMs);
+    // A negative or absurd scale must not walk the simulation through days in one step.
     const double scaled = static_cast<double>(elapsedMs) * static_cast<double>(settings.timeScale);
-    return static_cast<std::uint32_t>(std::clamp(scaled, 0.0, 4294967295.0));
+    return static_cast<std::uint32_t>(std::clamp(scaled, 0.0, double(kLongestSimulatedStepMs)));
 }
 } // namespace
 

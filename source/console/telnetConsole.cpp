@@ -12,10 +12,11 @@
 #include "console/telnetSocket.h"
 #include "core/module.h"
 #include "core/process.h"
+#include "platform/platformTime.h"
 
 TelnetConsole* TelnetConsole::smInstance = nullptr;
 
-TelnetConsole::TelnetConsole() = default;
+TelnetConsole::TelnetConsole() : mClock(&Platform::getRealMilliseconds) {}
 
 TelnetConsole::~TelnetConsole()
 {
@@ -77,12 +78,21 @@ void TelnetConsole::setTelnetParameters(std::int32_t port, const char* telnetPas
         mAcceptSocket = Telnet::openListener(port, "TelnetConsole::setTelnetParameters");
     mTelnetPassword = telnetPassword ? telnetPassword : "";
     mListenPassword = listenPassword ? listenPassword : "";
+    // An empty password would let a bare Enter in; it turns its level off instead.
+    if (mAcceptSocket != InvalidNetSocket)
+    {
+        if (mTelnetPassword.empty())
+            Con::warnLine("TelnetConsole - no console password is set: full access is off.");
+        if (mListenPassword.empty())
+            Con::warnLine("TelnetConsole - no listen password is set: read-only access is off.");
+    }
 }
 
 TelnetConsole::TelnetClient* TelnetConsole::addClient(NetSocket socket)
 {
     auto* client = new TelnetClient;
     client->socket = socket;
+    client->lastHeard = mClock();
     client->next = mConnectionList;
     mConnectionList = client;
     return client;
@@ -112,26 +122,45 @@ void TelnetConsole::closeClient(TelnetClient& client)
     client.socket = InvalidNetSocket;
 }
 
+std::int32_t TelnetConsole::countPasswordClients() const
+{
+    std::int32_t count = 0;
+    for (const TelnetClient* client = mConnectionList; client; client = client->next)
+        if (client->socket != InvalidNetSocket && client->state < DisconnectThisDude)
+            ++count;
+    return count;
+}
+
+void TelnetConsole::acceptClient()
+{
+    NetAddress address;
+    const NetSocket socket = Net::accept(mAcceptSocket, &address);
+    if (socket == InvalidNetSocket)
+        return;
+    if (countPasswordClients() >= MaxPasswordClients)
+    {
+        Con::warnLine("Telnet connection from %i.%i.%i.%i refused: too many clients at the password prompt",
+                      address.ip[0], address.ip[1], address.ip[2], address.ip[3]);
+        mOps.close(socket);
+        return;
+    }
+    Con::printLine("Telnet connection from %i.%i.%i.%i", address.ip[0], address.ip[1], address.ip[2],
+                   address.ip[3]);
+    Net::setBlocking(socket, false);
+    TelnetClient* client = addClient(socket);
+    char greeting[1024];
+    const int length = std::snprintf(greeting, sizeof(greeting), "Quenor Telnet Remote Console\r\n\r\n%s",
+                                     "Enter Password:");
+    // The greeting's terminating zero goes out with it.
+    send(*client, greeting, length + 1);
+}
+
 void TelnetConsole::process()
 {
     if (mAcceptSocket != InvalidNetSocket)
-    {
-        NetAddress address;
-        const NetSocket socket = Net::accept(mAcceptSocket, &address);
-        if (socket != InvalidNetSocket)
-        {
-            Con::printLine("Telnet connection from %i.%i.%i.%i", address.ip[0], address.ip[1], address.ip[2],
-                           address.ip[3]);
-            Net::setBlocking(socket, false);
-            TelnetClient* client = addClient(socket);
-            char greeting[1024];
-            const int length = std::snprintf(greeting, sizeof(greeting),
-                                             "Quenor Telnet Remote Console\r\n\r\n%s", "Enter Password:");
-            // The greeting's terminating zero goes out with it.
-            send(*client, greeting, length + 1);
-        }
-    }
+        acceptClient();
 
+    const std::uint32_t now = mClock();
     for (TelnetClient* client = mConnectionList; client; client = client->next)
     {
         if (client->socket == InvalidNetSocket)
@@ -140,12 +169,17 @@ void TelnetConsole::process()
         std::int32_t received = 0;
         const NetError error = Net::recv(client->socket, buffer, ReceiveSize, &received);
         if (error == NetError::WouldBlock)
+        {
+            if (client->state < DisconnectThisDude && now - client->lastHeard >= PasswordSilenceMs)
+                closeClient(*client);
             continue;
+        }
         if (error != NetError::Ok || received <= 0)
         {
             closeClient(*client);
             continue;
         }
+        client->lastHeard = now;
         processBytes(*client, buffer, received);
     }
     removeDroppedClients();
@@ -154,8 +188,9 @@ void TelnetConsole::process()
 void TelnetConsole::handleLine(TelnetClient& client, std::string& echo)
 {
     client.curLine[client.curPos] = '\0';
+    // A typed zero byte stays part of the line: "pass\0junk" is not "pass".
+    const std::string line(client.curLine, static_cast<std::size_t>(client.curPos));
     client.curPos = 0;
-    const std::string line(client.curLine);
 
     if (client.state == FullAccessConnected)
     {
@@ -177,14 +212,14 @@ void TelnetConsole::handleLine(TelnetClient& client, std::string& echo)
 
     // A password attempt; the typed characters were never echoed.
     ++client.state;
-    if (line == mTelnetPassword)
+    if (!mTelnetPassword.empty() && line == mTelnetPassword)
     {
         send(client, echo.data(), static_cast<std::int32_t>(echo.size()));
         echo.clear();
         sendPrompt(client);
         client.state = FullAccessConnected;
     }
-    else if (line == mListenPassword)
+    else if (!mListenPassword.empty() && line == mListenPassword)
     {
         send(client, echo.data(), static_cast<std::int32_t>(echo.size()));
         echo.clear();

@@ -5,8 +5,10 @@
 // Contract: one instance, made and destroyed by the engine module
 // "TelnetConsole" (or by a test through create/destroy). It listens on the
 // configured bind address (the loopback address when none is set). Every
-// password is kept whole and compared against the whole typed line. Socket
-// failures are console lines; nothing here throws. Main thread only.
+// password is kept whole and compared against the whole typed line; an empty
+// password turns its access level off. Clients at the password prompt are
+// few and must speak. Socket failures are console lines; nothing here
+// throws. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,11 @@ public:
     static constexpr std::int32_t ReceiveSize = 256;
     /// Characters kept of one typed line; the rest of a longer line is dropped.
     static constexpr std::int32_t MaxLineLength = 511;
+    /// Clients at the password prompt at once; later connections are closed
+    /// at once, so silent peers cannot take every descriptor of the process.
+    static constexpr std::int32_t MaxPasswordClients = 16;
+    /// A client at the password prompt that sends nothing for this long is dropped.
+    static constexpr std::uint32_t PasswordSilenceMs = 10000;
 
     enum ClientState : std::int32_t
     {
@@ -39,6 +46,8 @@ public:
         char curLine[MaxLineLength + 1] = {};
         std::int32_t curPos = 0;
         std::int32_t state = PasswordTry1;
+        /// When the client last sent anything (the console's clock).
+        std::uint32_t lastHeard = 0;
         TelnetClient* next = nullptr;
     };
 
@@ -70,6 +79,8 @@ public:
     std::int32_t getPort() const { return mAcceptPort; }
     TelnetClient* getClients() const { return mConnectionList; }
     void setSocketOps(const Telnet::SocketOps& ops) { mOps = ops; }
+    /// Milliseconds the silence of clients at the password prompt is measured in.
+    void setClock(std::uint32_t (*clock)()) { mClock = clock; }
 
     TelnetConsole();
     ~TelnetConsole();
@@ -82,6 +93,8 @@ private:
     void sendPrompt(TelnetClient& client);
     void closeClient(TelnetClient& client);
     void handleLine(TelnetClient& client, std::string& echo);
+    void acceptClient();
+    std::int32_t countPasswordClients() const;
 
     static void processFrame();
     static void consoleConsumer(std::uint32_t level, const char* text);
@@ -93,6 +106,7 @@ private:
     std::string mListenPassword;
     TelnetClient* mConnectionList = nullptr;
     Telnet::SocketOps mOps;
+    std::uint32_t (*mClock)() = nullptr;
 
     static TelnetConsole* smInstance;
 };

@@ -164,6 +164,13 @@ void TelnetDebugger::setDebugParameters(std::int32_t port, const char* password,
         mAcceptSocket = Telnet::openListener(port, "TelnetDebugger::setDebugParameters");
     mPassword = password ? password : "";
     mWaitForClient = waitForClient;
+    // Empty lines never reach the password check, so no client can give an
+    // empty password: waiting for one would never end.
+    if (mAcceptSocket != InvalidNetSocket && mPassword.empty())
+    {
+        Con::warnLine("TelnetDebugger - no password is set: debug clients are refused.");
+        return;
+    }
     if (!waitForClient)
         return;
     // Without a listener or a client nobody could ever arrive.

@@ -9,7 +9,8 @@
 // debug connection until the client continues or leaves; a client that
 // leaves lets the script run on with every breakpoint cleared. Breakpoints
 // patch code only through CodeBlock::patchOpcode. The password is kept whole
-// and compared against the whole line. Main thread only.
+// and compared against the whole line (zero bytes read as '_'); with an
+// empty one no client gets in. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -62,7 +63,8 @@ public:
     TelnetDebugger& operator=(const TelnetDebugger&) = delete;
 
     /// Listens on port (0 or -1: not at all). With waitForClient, returns only
-    /// once a client has given the password and continued or stepped in.
+    /// once a client has given the password and continued or stepped in
+    /// (an empty password refuses every client and waits for none).
     void setDebugParameters(std::int32_t port, const char* password, bool waitForClient);
     void disconnect();
     bool isConnected() const { return mState == Connected; }

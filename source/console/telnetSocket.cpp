@@ -6,6 +6,8 @@ namespace Telnet
 {
 NetSocket openListener(std::int32_t port, const char* owner)
 {
+    if (!Net::checkListenPort(port, owner))
+        return InvalidNetSocket;
     const NetSocket socket = Net::openSocket();
     if (socket == InvalidNetSocket)
     {

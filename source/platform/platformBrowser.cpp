@@ -1,6 +1,5 @@
 #include "platform/platformBrowser.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -10,8 +9,7 @@
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "platform/platformSettingsFile.h"
-
-extern char** environ;
+#include "platform/platformSpawn.h"
 
 namespace
 {
@@ -90,14 +88,13 @@ bool openWebBrowser(const char* address)
         words.push_back(browserProgram());
     // The address is one argument whatever it holds.
     words.push_back(address);
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    SpawnRequest request;
+    request.argv = std::move(words);
+    request.searchPath = true;
     pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (spawnProcess(request, &child) != 0)
     {
-        Con::errorLine("Platform::openWebBrowser - could not start %s", argv[0]);
+        Con::errorLine("Platform::openWebBrowser - could not start %s", request.argv[0].c_str());
         return false;
     }
     // The browser outlives the call; reap it when it ends so it leaves no zombie.

@@ -27,6 +27,35 @@ struct CrashReporterState
 
 CrashReporterState gCrashReporter;
 
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM};
+constexpr int kQuitSignalCount = sizeof(kQuitSignals) / sizeof(kQuitSignals[0]);
+
+struct QuitSignalState
+{
+    bool installed = false;
+    struct sigaction previous[kQuitSignalCount] = {};
+    volatile sig_atomic_t received = 0;
+    volatile sig_atomic_t taken = 0;
+};
+
+QuitSignalState gQuitSignals;
+
+struct SavedTerminalState
+{
+    volatile sig_atomic_t saved = 0;
+    int fd = -1;
+    termios settings = {};
+};
+
+SavedTerminalState gSavedTerminal;
+
+/// Async-signal-safe: tcsetattr is on the list.
+void restoreSavedTerminal()
+{
+    if (gSavedTerminal.saved)
+        ::tcsetattr(gSavedTerminal.fd, TCSANOW, &gSavedTerminal.settings);
+}
+
 /// Appends text to buffer (capacity kPathBytes); false when it does not fit.
 bool appendText(char* buffer, std::size_t& length, const char* text)
 {
@@ -170,7 +199,25 @@ void onCrashSignal(int signal)
 {
     // SA_RESETHAND put the default action back, so the raise below ends the
     // process once this handler returns; a fault re-raises by itself.
+    restoreSavedTerminal();
     writeReport(signal);
+    ::raise(signal);
+}
+
+void onQuitSignal(int signal)
+{
+    // The first one is read by the frame loop; a runaway script never gets
+    // back there, so the next one ends the process as the signal would.
+    if (gQuitSignals.received == 0)
+    {
+        gQuitSignals.received = 1;
+        return;
+    }
+    restoreSavedTerminal();
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
     ::raise(signal);
 }
 } // namespace
@@ -218,5 +265,51 @@ void uninstallCrashReporter()
 bool isCrashReporterInstalled()
 {
     return gCrashReporter.installed;
+}
+
+void installQuitSignals()
+{
+    if (gQuitSignals.installed)
+        return;
+    gQuitSignals.received = 0;
+    gQuitSignals.taken = 0;
+    struct sigaction action = {};
+    action.sa_handler = &onQuitSignal;
+    // Interrupted waits resume, so a signal never shows up as a failed read.
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < kQuitSignalCount; ++i)
+        ::sigaction(kQuitSignals[i], &action, &gQuitSignals.previous[i]);
+    gQuitSignals.installed = true;
+}
+
+void uninstallQuitSignals()
+{
+    if (!gQuitSignals.installed)
+        return;
+    for (int i = 0; i < kQuitSignalCount; ++i)
+        ::sigaction(kQuitSignals[i], &gQuitSignals.previous[i], nullptr);
+    gQuitSignals.installed = false;
+}
+
+bool takeQuitRequest()
+{
+    if (!gQuitSignals.received || gQuitSignals.taken)
+        return false;
+    gQuitSignals.taken = 1;
+    return true;
+}
+
+void saveTerminalForSignals(int fd, const termios& settings)
+{
+    gSavedTerminal.saved = 0;
+    gSavedTerminal.fd = fd;
+    gSavedTerminal.settings = settings;
+    gSavedTerminal.saved = 1;
+}
+
+void forgetTerminalForSignals()
+{
+    gSavedTerminal.saved = 0;
 }
 } // namespace Platform

@@ -5,7 +5,12 @@
 //
 // The handler uses only async-signal-safe calls; everything it needs (paths,
 // the alternate stack, the backtrace machinery) is prepared at install.
+//
+// The same file holds the quit signals (Ctrl-C, SIGTERM) and the terminal
+// settings every one of these handlers puts back before the process ends.
 #pragma once
+
+#include <termios.h>
 
 namespace Platform
 {
@@ -16,4 +21,19 @@ bool installCrashReporter(const char* userFolder);
 /// Restores the handlers that were in place before install.
 void uninstallCrashReporter();
 bool isCrashReporterInstalled();
+
+/// Ctrl-C (SIGINT) and SIGTERM: the first asks the program to quit (see
+/// takeQuitRequest); any later one ends the process at once, as the signal
+/// would, even while a script never returns. Install before SDL starts:
+/// SDL then leaves the handlers alone.
+void installQuitSignals();
+/// Restores the handlers that were in place before install.
+void uninstallQuitSignals();
+/// True once for a quit a signal asked for since the last call.
+bool takeQuitRequest();
+
+/// Settings of the terminal on fd that the crash and quit handlers put back
+/// before the process ends (a raw-mode terminal must not outlive it).
+void saveTerminalForSignals(int fd, const termios& settings);
+void forgetTerminalForSignals();
 } // namespace Platform

@@ -3,7 +3,6 @@
 #include "platform/platformInstance.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,8 +18,7 @@
 #include <thread>
 
 #include "console/console.h"
-
-extern char** environ;
+#include "platform/platformSpawn.h"
 
 namespace
 {
@@ -144,9 +142,10 @@ void restartInstance()
         return;
     }
     path[length] = '\0';
-    char* arguments[] = {path, nullptr};
+    SpawnRequest request;
+    request.argv.emplace_back(path);
     pid_t child = 0;
-    const int result = posix_spawn(&child, path, nullptr, nullptr, arguments, environ);
+    const int result = spawnProcess(request, &child);
     if (result != 0)
     {
         Con::errorLine("Platform::restartInstance - cannot start %s: %s", path, std::strerror(result));

@@ -1,11 +1,11 @@
 #include "platform/platformLibrary.h"
 
 #include <dlfcn.h>
-#include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,9 +19,8 @@
 #include "console/simGroup.h"
 #include "core/strings/stringTable.h"
 #include "platform/platformCommandLine.h"
+#include "platform/platformSpawn.h"
 #include "platform/threads/thread.h"
-
-extern char** environ;
 
 namespace
 {
@@ -44,6 +43,9 @@ private:
 };
 
 // Waits for a launched program off the main thread.
+// Programs started and not yet reported back through their cleanup event.
+std::atomic<std::int32_t> gPendingExecutes{0};
+
 class ExecuteThread : public Thread
 {
 public:
@@ -58,7 +60,11 @@ class ExecuteCleanupEvent : public SimEvent
 {
 public:
     ExecuteCleanupEvent(ExecuteThread* thread, bool ended) : mThread(thread), mEnded(ended) {}
-    ~ExecuteCleanupEvent() override { delete mThread; }
+    ~ExecuteCleanupEvent() override
+    {
+        delete mThread;
+        --gPendingExecutes;
+    }
     void process(SimObject*) override
     {
         const InternedString name = StringTable::get().lookup("onExecuteDone");
@@ -152,22 +158,23 @@ bool shellExecute(const char* executable, const char* args, const char* director
     if (fullPath.size() >= 1024)
         return false;
     // The arguments are words, never shell text: "; rm -rf x" is three words.
-    std::vector<std::string> words = splitCommandLine(fullPath.c_str(), args ? args : "");
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (directory && *directory)
-        posix_spawn_file_actions_addchdir_np(&actions, directory);
+    SpawnRequest request;
+    request.argv = splitCommandLine(fullPath.c_str(), args ? args : "");
+    // The first word is cut for the child's eyes; the program itself starts from its whole path.
+    request.argv[0] = fullPath;
+    request.directory = directory;
     pid_t child = 0;
-    const int result = posix_spawn(&child, fullPath.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int result = spawnProcess(request, &child);
     if (result != 0)
         return false;
+    ++gPendingExecutes;
     ExecuteThread* thread = new ExecuteThread(child);
     thread->start();
     return true;
+}
+
+bool hasPendingExecutes()
+{
+    return gPendingExecutes.load() > 0;
 }
 } // namespace Platform

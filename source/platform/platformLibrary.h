@@ -30,4 +30,7 @@ void registerBuiltInLibrary(const char* fileName, BuiltInLibraryBind bind);
 /// it ends, the script function onExecuteDone, if there is one, is called
 /// with "1" on the main thread. False when it cannot be started.
 bool shellExecute(const char* executable, const char* args, const char* directory);
+/// True while a program shellExecute started has not had its onExecuteDone
+/// call yet (it still runs, or its event waits in the queue).
+bool hasPendingExecutes();
 } // namespace Platform

@@ -87,11 +87,17 @@ void closePort();
 bool hasOpenSockets();
 /// One datagram from the shared UDP socket; sends nothing while a journal plays.
 NetError sendTo(const NetAddress& address, const std::uint8_t* data, std::int32_t size);
-/// Binds to $pref::Net::BindAddress, or to the loopback address when that is unset.
+/// Binds to $pref::Net::BindAddress, or to the loopback address when that is
+/// unset. A port outside 0..65535 fails with an error line; a stream socket
+/// may take a port its closed connections still wait on.
 NetError bindToPort(NetSocket socket, std::int32_t port);
 
-/// A polled listening socket, or -1. The result is journaled.
-NetSocket openListenPort(std::uint16_t port);
+/// A polled listening socket, or -1 (a port outside 1..65535 is refused with
+/// an error line). The result is journaled.
+NetSocket openListenPort(std::int32_t port);
+/// True for a port a listener can take (1..65535); otherwise an error line
+/// naming owner.
+bool checkListenPort(std::int32_t port, const char* owner);
 /// A polled outgoing connection to "[ip:]host[:port]", or -1; host names are
 /// looked up on the GLOBAL thread pool. The outcome arrives through
 /// connectionNotify. The result is journaled.

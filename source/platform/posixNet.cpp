@@ -376,7 +376,8 @@ bool openPort(std::int32_t port, bool bind)
 {
     NetState& net = state();
     closePort();
-    net.udpSocket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    // Programs the game launches must not hold its port.
+    net.udpSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     NetError error = net.udpSocket == InvalidNetSocket ? getLastError() : NetError::Ok;
     if (error == NetError::Ok && bind)
         error = bindToPort(net.udpSocket, port);
@@ -427,8 +428,31 @@ NetError sendTo(const NetAddress& address, const std::uint8_t* data, std::int32_
     return NetError::Ok;
 }
 
+bool checkListenPort(std::int32_t port, const char* owner)
+{
+    if (port >= 1 && port <= 65535)
+        return true;
+    Con::errorLine("%s - the port %d is outside 1-65535", owner, port);
+    return false;
+}
+
 NetError bindToPort(NetSocket socket, std::int32_t port)
 {
+    // A wider number would wrap to another port.
+    if (port < 0 || port > 65535)
+    {
+        Con::errorLine("Net::bindToPort - the port %d is outside 0-65535", port);
+        return NetError::Failed;
+    }
+    // A listener may take its port again at once, while the connections it
+    // closed last still wait out their TIME_WAIT.
+    int type = 0;
+    socklen_t typeLength = sizeof(type);
+    const int on = 1;
+    if (::getsockopt(socket, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_STREAM &&
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0)
+        return getLastError();
+
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -456,12 +480,17 @@ NetError bindToPort(NetSocket socket, std::int32_t port)
     return NetError::Ok;
 }
 
-NetSocket openListenPort(std::uint16_t port)
+NetSocket openListenPort(std::int32_t port)
 {
     std::int32_t result = InvalidNetSocket;
     if (playRecordedResult(&result))
         return result;
 
+    if (!checkListenPort(port, "Net::openListenPort"))
+    {
+        recordResult(result);
+        return result;
+    }
     const NetSocket socket = openSocket();
     if (socket == InvalidNetSocket)
         Con::errorLine("Unable to open listen socket: %s", lastErrorText());
@@ -603,7 +632,7 @@ NetError recv(NetSocket socket, std::uint8_t* buffer, std::int32_t size, std::in
 
 NetSocket openSocket()
 {
-    return ::socket(AF_INET, SOCK_STREAM, 0);
+    return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 }
 
 NetError closeSocket(NetSocket socket)
@@ -626,7 +655,7 @@ NetSocket accept(NetSocket socket, NetAddress* remoteAddress)
 {
     sockaddr_in peer{};
     socklen_t length = sizeof(peer);
-    const NetSocket accepted = ::accept(socket, reinterpret_cast<sockaddr*>(&peer), &length);
+    const NetSocket accepted = ::accept4(socket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     if (accepted < 0)
         return InvalidNetSocket;
     if (remoteAddress)

@@ -16,6 +16,7 @@
 class GFXDevice;
 class GFXWindowTarget;
 class IProcessInput;
+class NativeMenuHost;
 class PlatformCursorController;
 class WindowInputGenerator;
 
@@ -108,6 +109,9 @@ public:
     virtual Point2I clientToScreen(const Point2I& point) const = 0;
     virtual Point2I screenToClient(const Point2I& point) const = 0;
     virtual bool isAlive() const { return true; }
+    /// The native menus of the window (its menu bar and accelerators); null
+    /// for windows that have none.
+    virtual NativeMenuHost* getMenuHost() { return nullptr; }
     /// Visible and not minimized (always, offscreen).
     virtual bool isShowing() const = 0;
     virtual bool hasFocus() const = 0;

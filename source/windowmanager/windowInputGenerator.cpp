@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/input/inputEventManager.h"
 #include "sim/actionMap.h"
 #include "windowmanager/platformWindow.h"
 #include "windowmanager/windowKeys.h"
@@ -26,6 +27,12 @@ WindowInputGenerator::WindowInputGenerator(PlatformWindow* window) : mWindow(win
     window->keySignal.subscribe(PlatformWindow::KeySignal::DelegateSig::fromMethod<&Self::onWindowKey>(this));
     window->charSignal.subscribe(
         PlatformWindow::CharSignal::DelegateSig::fromMethod<&Self::onWindowChar>(this));
+    if (gInputEventManager)
+    {
+        mDeviceEvents = gInputEventManager;
+        mDeviceEvents->getInputEventSignal().subscribe(
+            InputEventSignal::DelegateSig::fromMethod<&Self::onDeviceInput>(this), 0.5f);
+    }
 }
 
 WindowInputGenerator::~WindowInputGenerator()
@@ -42,6 +49,10 @@ WindowInputGenerator::~WindowInputGenerator()
         PlatformWindow::KeySignal::DelegateSig::fromMethod<&Self::onWindowKey>(this));
     mWindow->charSignal.removeDelegate(
         PlatformWindow::CharSignal::DelegateSig::fromMethod<&Self::onWindowChar>(this));
+    // A manager shut down first took its signal, and this delegate, with it.
+    if (mDeviceEvents && mDeviceEvents == gInputEventManager)
+        mDeviceEvents->getInputEventSignal().removeDelegate(
+            InputEventSignal::DelegateSig::fromMethod<&Self::onDeviceInput>(this));
 }
 
 void WindowInputGenerator::routeInputEvent(InputEventInfo& event)
@@ -199,5 +210,29 @@ void WindowInputGenerator::onWindowChar(std::uint32_t, std::uint32_t modifiers, 
     routeInputEvent(event);
     event.action = SI_BREAK;
     event.fValue = 0.0f;
+    routeInputEvent(event);
+}
+
+void WindowInputGenerator::onDeviceInput(std::uint32_t deviceInst, float value, float value2, float value3,
+                                         float value4, std::int32_t intValue, std::uint16_t deviceType,
+                                         std::uint16_t objType, std::uint16_t character,
+                                         std::uint16_t objInst, std::uint8_t action, std::uint8_t modifiers)
+{
+    if (!ready())
+        return;
+    InputEventInfo event;
+    event.deviceInst = static_cast<std::int32_t>(deviceInst);
+    event.fValue = value;
+    event.fValue2 = value2;
+    event.fValue3 = value3;
+    event.fValue4 = value4;
+    event.iValue = intValue;
+    event.deviceType = deviceType;
+    event.objType = objType;
+    event.ascii = character;
+    event.objInst = objInst;
+    event.action = action;
+    // Devices post engine modifier bits already.
+    event.modifier = modifiers;
     routeInputEvent(event);
 }

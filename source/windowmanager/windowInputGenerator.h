@@ -8,6 +8,7 @@
 #include "math/mPoint2.h"
 #include "platform/input/event.h"
 
+class InputEventManager;
 class PlatformWindow;
 
 class WindowInputGenerator
@@ -34,6 +35,11 @@ private:
                         std::uint16_t button);
     void onWindowKey(std::uint32_t id, std::uint32_t modifiers, std::uint32_t action, std::uint16_t key);
     void onWindowChar(std::uint32_t id, std::uint32_t modifiers, std::uint16_t character);
+    /// Joysticks, gamepads and plug-in devices, as the input manager posts them.
+    void onDeviceInput(std::uint32_t deviceInst, float value, float value2, float value3, float value4,
+                       std::int32_t intValue, std::uint16_t deviceType, std::uint16_t objType,
+                       std::uint16_t character, std::uint16_t objInst, std::uint8_t action,
+                       std::uint8_t modifiers);
     bool ready() const { return mActive; }
 
     bool mNotifyPosition = true;
@@ -43,4 +49,6 @@ private:
     bool mClampToWindow = true;
     bool mActive = false;
     float mPixelsPerMickey = 1.0f;
+    /// The manager whose device events this generator takes; null when none lived at construction.
+    InputEventManager* mDeviceEvents = nullptr;
 };

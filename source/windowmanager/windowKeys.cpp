@@ -152,22 +152,25 @@ void translateKeyMessage(PlatformWindow* window, bool down, std::uint32_t virtua
     std::uint32_t action = 2;
     if (down)
     {
-        if (window->isTextInput() && !window->isKeyBoundGlobally(gEngineModifiers, key))
-        {
-            bool raised = false;
-            for (std::uint32_t i = 0; i < characterCount; ++i)
-            {
-                if (characters[i] <= 31)
-                    continue;
-                window->charSignal.trigger(window->getId(), gWindowModifiers, std::uint16_t(characters[i]));
-                raised = true;
-            }
-            if (raised)
-                return;
-        }
+        if (window->isTextInput() && !window->isKeyBoundGlobally(gEngineModifiers, key) &&
+            raiseCharacters(window, characters, characterCount))
+            return;
         action = repeated ? 4 : 1;
     }
     window->keySignal.trigger(window->getId(), gWindowModifiers, action, key);
+}
+
+bool raiseCharacters(PlatformWindow* window, const char16_t* characters, std::uint32_t count)
+{
+    bool raised = false;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        if (characters[i] <= 31)
+            continue;
+        window->charSignal.trigger(window->getId(), gWindowModifiers, std::uint16_t(characters[i]));
+        raised = true;
+    }
+    return raised;
 }
 
 std::uint32_t getWindowModifierState()

@@ -29,6 +29,9 @@ std::uint32_t convertModifierBits(std::uint32_t windowModifiers);
 /// UTF-16 units the platform produced for this press (empty when none).
 void translateKeyMessage(PlatformWindow* window, bool down, std::uint32_t virtualKey, std::uint64_t lParam,
                          const char16_t* characters, std::uint32_t characterCount);
+/// Raises the window's charSignal for every unit above 31 (text that came
+/// without a key press of its own, or with one); true when one was raised.
+bool raiseCharacters(PlatformWindow* window, const char16_t* characters, std::uint32_t count);
 
 std::uint32_t getWindowModifierState();
 std::uint32_t getEngineModifierState();

@@ -18,6 +18,7 @@
 #include "platform/timeManager.h"
 #include "qv/realTimeEventsQuery.h"
 #include "support/consoleFunctionCall.h"
+#include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "util/fpsTracker.h"
 
@@ -68,10 +69,18 @@ TEST_F(TimeStepTest, TimeDeltaTable)
         std::uint32_t simulationAdvance;
     };
     const Case cases[] = {
-        {"plain", 1.0f, 0, 0, 100, 100, 100},     {"fixed advance", 1.0f, 16, 0, 100, 100, 16},
-        {"frame skip", 1.0f, 0, 1, 100, 100, 32}, {"stall", 1.0f, 0, 0, 5000, 1024, 1024},
-        {"half speed", 0.5f, 0, 0, 33, 33, 16},   {"negative scale stops time", -2.0f, 0, 0, 33, 33, 0},
+        {"plain", 1.0f, 0, 0, 100, 100, 100},
+        {"fixed advance", 1.0f, 16, 0, 100, 100, 16},
+        {"frame skip", 1.0f, 0, 1, 100, 100, 32},
+        {"stall", 1.0f, 0, 0, 5000, 1024, 1024},
+        {"half speed", 0.5f, 0, 0, 33, 33, 16},
+        {"negative scale stops time", -2.0f, 0, 0, 33, 33, 0},
+        // Outside values must not walk the simulation through weeks in one step.
+        {"negative advance is refused", 1.0f, -5, 0, 100, 100, 100},
+        {"huge scale is bounded", 1e30f, 0, 0, 1000, 1000, 60000},
+        {"huge advance is bounded", 1.0f, 2147483647, 0, 100, 100, 60000},
     };
+    test::LogCapture log;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -92,6 +101,8 @@ TEST_F(TimeStepTest, TimeDeltaTable)
         EXPECT_FLOAT_EQ(Con::getVariableFloat("$Sim::Time"),
                         static_cast<float>(Platform::getVirtualMilliseconds()) / 1000.0f);
     }
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "$timeAdvance - -5 is negative; time steps use $timeScale"));
 }
 
 TEST_F(TimeStepTest, TickedFlagsFollowTheLists)

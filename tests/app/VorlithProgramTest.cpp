@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/platformInstance.h"
 #include "support/programRun.h"
@@ -31,7 +32,8 @@ using test::hasLine;
 using test::ProgramRun;
 
 // Runs the program in folder with the given arguments (already quoted).
-ProgramRun runVorlith(const fs::path& folder, const std::string& arguments, const std::string& environment = "")
+ProgramRun runVorlith(const fs::path& folder, const std::string& arguments,
+                      const std::string& environment = "")
 {
     return test::runProgram(folder, arguments, environment);
 }
@@ -334,40 +336,64 @@ int freeLoopbackPort()
     return port;
 }
 
-// Connects once the program listens, logs in and asks the program to quit,
-// then waits for it to hang up; gives up after twenty seconds in all.
-void quitThroughTheRemoteConsole(int port)
+// One connection to the program's port on this machine; -1 when refused.
+int connectLoopback(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+// Connects once the program listens; -1 after twenty seconds.
+int connectWhenListening(int port)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline)
     {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-        {
-            close(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
-        }
-        const std::string lines = "pass\nquit();\n";
-        if (::send(fd, lines.data(), lines.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(lines.size()))
-        {
-            const timeval wait{1, 0};
-            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
-            char buffer[256];
-            while (std::chrono::steady_clock::now() < deadline)
-            {
-                const ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
-                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
-                    break;
-            }
-        }
-        close(fd);
-        return;
+        if (const int fd = connectLoopback(port); fd >= 0)
+            return fd;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return -1;
+}
+
+// What arrives on fd until the program hangs up, for at most five seconds.
+std::string readUntilClosed(int fd)
+{
+    const timeval wait{0, 200 * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    std::string text;
+    char buffer[256];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+            break;
+        if (got > 0)
+            text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+// Connects once the program listens, logs in and asks the program to quit,
+// then waits for it to hang up.
+void quitThroughTheRemoteConsole(int port)
+{
+    const int fd = connectWhenListening(port);
+    if (fd < 0)
+        return;
+    const std::string lines = "pass\nquit();\n";
+    if (::send(fd, lines.data(), lines.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(lines.size()))
+        readUntilClosed(fd);
+    close(fd);
 }
 } // namespace
 
@@ -420,12 +446,163 @@ TEST(VorlithProgram, AHeadlessScriptRunPrintsOnlyTheBannerAndItsLines)
 {
     const fs::path folder = test::freshFolder("vorlith_quiet");
     test::writeFile(folder / "run.cs", "echo(\"only this\");\n");
-    const ProgramRun run =
-        runVorlith(folder, "run.cs", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ");
+    const ProgramRun run = runVorlith(
+        folder, "run.cs", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::size_t banner = run.output.find('\n');
     ASSERT_NE(banner, std::string::npos) << run.output;
     EXPECT_EQ(run.output.substr(0, 10), "Quenor 3D ") << run.output;
     EXPECT_EQ(run.output.substr(banner + 1), "only this\n");
+    fs::remove_all(folder);
+}
+
+// Ctrl-C or SIGTERM from outside: the first asks the program to quit, so an
+// idle run says goodbye through onExit; a script that never returns cannot
+// read that request, and the next signal ends it.
+TEST(VorlithProgram, QuitSignalsEndIdleAndRunawayRuns)
+{
+    const fs::path folder = test::freshFolder("vorlith_signals");
+    test::writeFile(folder / "idle.cs", "function onExit() { echo(\"bye from onExit\"); }\n"
+                                        "schedule(60000, 0, \"quit\");\n"
+                                        "echo(\"ready\");\n");
+    test::writeFile(folder / "runaway.cs", "function onExit() { echo(\"bye from onExit\"); }\n"
+                                           "function spin() { echo(\"ready\"); while (1) {} }\n"
+                                           "schedule(1, 0, \"spin\");\n");
+    struct Case
+    {
+        const char* script;
+        const char* signals; // shell words: what to send once the script is ready
+        const char* status;
+        bool onExit;
+    };
+    const Case cases[] = {
+        {"idle.cs", "kill -INT $p", "status=0", true},
+        {"idle.cs", "kill -TERM $p", "status=0", true},
+        {"runaway.cs", "kill -INT $p; sleep 0.3; kill -INT $p", "status=130", false},
+    };
+    for (const Case& c : cases)
+    {
+        // Bounded waits: 10 s for the ready line, 60 s for the end.
+        const std::string command =
+            "cd '" + folder.string() + "' || exit 9; SDL_VIDEODRIVER=dummy '" + test::vorlithPath() + "' " +
+            c.script +
+            " >out.txt 2>&1 & p=$!; "
+            "for i in $(seq 200); do grep -qs '^ready$' out.txt && break; sleep 0.05; done; " +
+            c.signals +
+            "; ( sleep 60; kill -KILL $p ) >/dev/null 2>&1 & w=$!; "
+            "wait $p; echo status=$?; kill $w 2>/dev/null; cat out.txt";
+        const ProgramRun run = test::runCommand(command);
+        EXPECT_TRUE(hasLine(run.output, c.status)) << c.script << " " << c.signals << "\n" << run.output;
+        EXPECT_TRUE(hasLine(run.output, "ready")) << run.output;
+        EXPECT_EQ(hasLine(run.output, "bye from onExit"), c.onExit) << c.script << "\n" << run.output;
+    }
+    fs::remove_all(folder);
+}
+
+// A program the game starts holds none of its sockets, and a run without
+// windows waits for the program's end to be reported before it ends.
+TEST(VorlithProgram, LaunchedProgramsHoldNoSocketAndAreWaitedFor)
+{
+    const fs::path folder = test::freshFolder("vorlith_launch");
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    test::writeFile(folder / "fds.sh",
+                    "sleep 0.5\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done > fds.txt\n");
+    test::writeFile(folder / "sockets.cs",
+                    "telnetSetParameters(" + std::to_string(port) +
+                        ", \"pass\", \"listen\");\n"
+                        "setNetPort(0);\n"
+                        "function onExecuteDone(%ended)\n"
+                        "{\n"
+                        "   echo(\"execute done \" @ %ended);\n"
+                        "   quit();\n"
+                        "}\n"
+                        "echo(\"started \" @ shellExecute(\"/bin/sh\", \"fds.sh\"));\n");
+    const ProgramRun sockets = runVorlith(folder, "sockets.cs");
+    EXPECT_EQ(sockets.status, 0) << sockets.output;
+    EXPECT_TRUE(hasLine(sockets.output, "started 1")) << sockets.output;
+    EXPECT_TRUE(hasLine(sockets.output, "execute done 1")) << sockets.output;
+    std::ifstream listing(folder / "fds.txt");
+    std::stringstream fds;
+    fds << listing.rdbuf();
+    EXPECT_FALSE(fds.str().empty());
+    EXPECT_EQ(fds.str().find("socket:"), std::string::npos) << fds.str();
+
+    // Nothing else keeps this run going: only the program it started.
+    test::writeFile(folder / "wait.cs",
+                    "function onExecuteDone(%ended) { echo(\"execute done \" @ %ended); }\n"
+                    "function onExit() { echo(\"exit\"); }\n"
+                    "shellExecute(\"/bin/sleep\", \"0.5\");\n");
+    const ProgramRun waited = runVorlith(folder, "wait.cs");
+    EXPECT_EQ(waited.status, 0) << waited.output;
+    const std::size_t done = waited.output.find("execute done 1\n");
+    const std::size_t exit = waited.output.find("exit\n");
+    ASSERT_NE(done, std::string::npos) << waited.output;
+    ASSERT_NE(exit, std::string::npos) << waited.output;
+    EXPECT_LT(done, exit);
+    fs::remove_all(folder);
+}
+
+// The remote console in the program: without a console password a bare
+// Enter gives no access, and a crowd of silent connections cannot take the
+// descriptors the engine needs to open files.
+TEST(VorlithProgram, TheRemoteConsoleLetsNoOneInAndSilentCrowdsOut)
+{
+    const fs::path folder = test::freshFolder("vorlith_telnet_locked");
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    test::writeFile(folder / "run.cs", "telnetSetParameters(" + std::to_string(port) +
+                                           ", \"\", \"listen\");\n"
+                                           "$start = getRealTime();\n"
+                                           "function probe()\n"
+                                           "{\n"
+                                           "   // Before a silent client's time is up.\n"
+                                           "   if (!isFile(\"crowd.txt\") && getRealTime() - $start < 7000)\n"
+                                           "      return schedule(50, 0, probe);\n"
+                                           "   %file = new FileObject();\n"
+                                           "   echo(\"opened \" @ %file.openForWrite(\"probe.txt\"));\n"
+                                           "   %file.close();\n"
+                                           "   %file.delete();\n"
+                                           "   quit();\n"
+                                           "}\n"
+                                           "probe();\n"
+                                           "schedule(60000, 0, quit);\n");
+    std::string bareEnter;
+    std::thread clients(
+        [&]
+        {
+            const int first = connectWhenListening(port);
+            if (first < 0)
+                return;
+            ::send(first, "\n\n\n", 3, MSG_NOSIGNAL);
+            bareEnter = readUntilClosed(first);
+            close(first);
+            std::vector<int> crowd;
+            // Well within the time a silent client is given: the cap alone must hold.
+            const auto crowdDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            for (int i = 0; i < 70 && std::chrono::steady_clock::now() < crowdDeadline; ++i)
+            {
+                if (const int fd = connectLoopback(port); fd >= 0)
+                    crowd.push_back(fd);
+                // The program takes one a frame: a full backlog would delay the next by a second.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            // Time for the program to take in the last of them.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            test::writeFile(folder / "crowd.txt", std::to_string(crowd.size()));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            for (const int fd : crowd)
+                close(fd);
+        });
+    // Fewer descriptors than silent peers: the program itself needs about ten.
+    const ProgramRun run = runVorlith(folder, "run.cs", "ulimit -n 64; ");
+    clients.join();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("TelnetConsole - no console password is set: full access is off."),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(bareEnter.find("Too many tries... cya."), std::string::npos) << bareEnter;
+    EXPECT_EQ(bareEnter.find("\r\n%"), std::string::npos) << bareEnter;
+    EXPECT_TRUE(hasLine(run.output, "opened 1")) << run.output;
     fs::remove_all(folder);
 }

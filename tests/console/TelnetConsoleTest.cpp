@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,12 @@ NetError recordClose(NetSocket socket)
 {
     gClosed.push_back(socket);
     return NetError::Ok;
+}
+
+std::uint32_t gNow = 0;
+std::uint32_t fakeClock()
+{
+    return gNow;
 }
 
 std::string sentText()
@@ -194,6 +201,126 @@ TEST_F(TelnetConsoleTest, PasswordsAreComparedWhole)
     ASSERT_TRUE(client.readUntil(kNope, pump()));
     client.sendText(longPassword + "\n");
     EXPECT_TRUE(client.readUntil(kNope + "\r\n% ", pump()));
+}
+
+TEST_F(TelnetConsoleTest, AnEmptyPasswordTurnsItsAccessOff)
+{
+    struct Step
+    {
+        std::string typed;
+        std::string answer;
+    };
+    struct Case
+    {
+        const char* full;
+        const char* read;
+        std::vector<Step> steps;
+        std::vector<std::string> warnings;
+    };
+    const std::string off = "TelnetConsole - no console password is set: full access is off.";
+    const std::string readOff = "TelnetConsole - no listen password is set: read-only access is off.";
+    // Each step is its own receive, answered before the next is typed.
+    const std::vector<Case> cases = {
+        {"", "read", {{"", kNope}, {"read", "\r\nConnected.\r\n"}}, {off}},
+        {"full", "", {{"", kNope}, {"full", "\r\n% "}}, {readOff}},
+        {"", "", {{"", kNope}, {"", kNope}, {"", "Too many tries... cya."}}, {off, readOff}},
+    };
+    for (const Case& c : cases)
+    {
+        mLog.clear();
+        mConsole->setTelnetParameters(0, "", "", false);
+        mConsole->setTelnetParameters(mPort, c.full, c.read, false);
+        ASSERT_TRUE(mConsole->isListening());
+        for (const std::string& warning : c.warnings)
+            EXPECT_TRUE(mLog.contains(ConsoleLogEntry::Warning, warning)) << warning;
+        test::TcpTestClient client;
+        connect(client);
+        std::string expected;
+        for (const Step& step : c.steps)
+        {
+            client.sendText(step.typed + "\n");
+            expected += step.answer;
+            EXPECT_TRUE(client.readUntil(expected, pump())) << client.received();
+        }
+        EXPECT_EQ(client.received(), expected);
+    }
+}
+
+TEST(TelnetConsoleLines, TypedZeroByteStaysPartOfThePassword)
+{
+    gSent.clear();
+    TelnetConsole console;
+    console.setSocketOps({&recordSend, &recordClose});
+    console.setTelnetParameters(0, "full", "read", false);
+    TelnetConsole::TelnetClient* client = console.addClient(79);
+    const std::string typed("full\0junk\n", 10);
+    console.processBytes(*client, reinterpret_cast<const std::uint8_t*>(typed.data()),
+                         static_cast<std::int32_t>(typed.size()));
+    EXPECT_EQ(client->state, TelnetConsole::PasswordTry2);
+    EXPECT_EQ(sentText(), kNope);
+}
+
+TEST_F(TelnetConsoleTest, SilentClientsAtThePromptAreCappedAndDropped)
+{
+    gNow = 1000;
+    mConsole->setClock(&fakeClock);
+    mConsole->setTelnetParameters(mPort, "full", "read", false);
+    std::vector<std::unique_ptr<test::TcpTestClient>> silent;
+    for (int i = 0; i < TelnetConsole::MaxPasswordClients + 8; ++i)
+    {
+        silent.push_back(std::make_unique<test::TcpTestClient>());
+        ASSERT_TRUE(silent.back()->connectTo(mPort));
+        // The greeting arrives, or the connection is closed at once.
+        silent.back()->readUntil(kGreeting, pump(), 2000);
+    }
+    int kept = 0;
+    for (const auto* client = mConsole->getClients(); client; client = client->next)
+        ++kept;
+    EXPECT_EQ(kept, TelnetConsole::MaxPasswordClients);
+    EXPECT_TRUE(
+        mLog.contains(ConsoleLogEntry::Warning,
+                      "Telnet connection from 127.0.0.1 refused: too many clients at the password prompt"));
+
+    // A client that speaks keeps its place; the silent ones go.
+    test::TcpTestClient& speaker = *silent.front();
+    ASSERT_EQ(speaker.received(), kGreeting);
+    gNow += TelnetConsole::PasswordSilenceMs - 1;
+    speaker.sendText("fu");
+    speaker.drain(pump(), 50);
+    gNow += 1;
+    mConsole->process();
+    ASSERT_NE(mConsole->getClients(), nullptr);
+    EXPECT_EQ(mConsole->getClients()->next, nullptr);
+    speaker.sendText("ll\n");
+    EXPECT_TRUE(speaker.readUntil("\r\n% ", pump()));
+
+    // Past the prompt, silence is no reason to go.
+    gNow += 10 * TelnetConsole::PasswordSilenceMs;
+    mConsole->process();
+    EXPECT_NE(mConsole->getClients(), nullptr);
+}
+
+TEST_F(TelnetConsoleTest, ListensAgainAtOnceAfterDroppingAClient)
+{
+    mConsole->setTelnetParameters(mPort, "full", "read", false);
+    test::TcpTestClient client;
+    connect(client);
+    client.sendText("a\nb\nc\n");
+    ASSERT_TRUE(client.waitClosed(pump()));
+    mConsole->setTelnetParameters(0, "", "", false);
+    mConsole->setTelnetParameters(mPort, "full", "read", false);
+    EXPECT_TRUE(mConsole->isListening());
+}
+
+TEST_F(TelnetConsoleTest, PortsOutsideTheirRangeAreRefused)
+{
+    for (const std::int32_t port : {-2, 65536, 70000})
+    {
+        mConsole->setTelnetParameters(port, "full", "read", false);
+        EXPECT_FALSE(mConsole->isListening()) << port;
+        EXPECT_TRUE(mLog.contains(ConsoleLogEntry::Error, "TelnetConsole::setTelnetParameters - the port " +
+                                                              std::to_string(port) + " is outside 1-65535"));
+    }
 }
 
 TEST_F(TelnetConsoleTest, ListenerThatCannotBindIsReported)

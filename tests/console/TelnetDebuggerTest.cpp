@@ -311,6 +311,38 @@ TEST_F(TelnetDebuggerTest, SecondClientIsClosedAtOnce)
     EXPECT_EQ(mDebugger->getState(), TelnetDebugger::NotConnected);
 }
 
+TEST_F(TelnetDebuggerTest, PasswordsAreWholeAndAnEmptyOneWaitsForNoClient)
+{
+    struct Case
+    {
+        const char* password;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {"pw", std::string("pw\0x\n", 5)}, // cut at the zero byte it would read "pw"
+        {"", "anything\n"},
+    };
+    for (const Case& c : cases)
+    {
+        test::LogCapture log;
+        const bool empty = *c.password == '\0';
+        mDebugger->setDebugParameters(0, "", false);
+        // Waiting for a client with an empty password would never end: it returns at once.
+        mDebugger->setDebugParameters(mPort, c.password, empty);
+        ASSERT_TRUE(mDebugger->isListening());
+        EXPECT_EQ(log.contains(ConsoleLogEntry::Warning,
+                               "TelnetDebugger - no password is set: debug clients are refused."),
+                  empty);
+        test::TcpTestClient client;
+        ASSERT_TRUE(client.connectTo(mPort));
+        client.sendText(c.typed);
+        EXPECT_TRUE(client.readUntil("PASS WrongPassword.\r\n", [this] { mDebugger->process(); }))
+            << c.password;
+        EXPECT_TRUE(client.waitClosed([this] { mDebugger->process(); }));
+        EXPECT_EQ(mDebugger->getState(), TelnetDebugger::NotConnected);
+    }
+}
+
 TEST_F(TelnetDebuggerTest, WaitingForTheClientReturnsOnceItContinues)
 {
     std::atomic<bool> passed{false};

@@ -74,3 +74,21 @@ TEST(PlatformCrashReport, InstallAndUninstallRestoreTheHandlers)
     sigaction(SIGSEGV, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
+
+TEST(PlatformQuitSignals, InstallAndUninstallRestoreTheHandlers)
+{
+    for (const int signal : {SIGINT, SIGTERM})
+    {
+        struct sigaction before = {};
+        sigaction(signal, nullptr, &before);
+        Platform::installQuitSignals();
+        struct sigaction during = {};
+        sigaction(signal, nullptr, &during);
+        EXPECT_NE(during.sa_handler, before.sa_handler) << signal;
+        EXPECT_FALSE(Platform::takeQuitRequest());
+        Platform::uninstallQuitSignals();
+        struct sigaction after = {};
+        sigaction(signal, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler) << signal;
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,9 +19,9 @@
 
 #include "console/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
+#include "core/stream/bitStream.h"
 #include "core/util/journal/journal.h"
 #include "platform/netAsync.h"
-#include "core/stream/bitStream.h"
 #include "platform/platformNet.h"
 #include "platform/posixVolume.h"
 #include "platform/threads/threadPool.h"
@@ -282,6 +283,64 @@ TEST_F(PlatformNet, TcpConnectsDeliversAndNoticesTheClose)
     ASSERT_TRUE(
         pumpUntil([&] { return mEvents.count(notifyLine(server, ConnectionEvent::EvDisconnected)) == 1; }));
     EXPECT_FALSE(Net::findPolledSocket(server, nullptr));
+}
+
+TEST_F(PlatformNet, EverySocketIsCloseOnExec)
+{
+    ASSERT_TRUE(Net::openPort(freePort(SOCK_DGRAM)));
+    const std::uint16_t port = freePort(SOCK_STREAM);
+    ASSERT_NE(Net::openListenPort(port), InvalidNetSocket);
+    const NetSocket client = Net::openConnectTo(("127.0.0.1:" + std::to_string(port)).c_str());
+    ASSERT_NE(client, InvalidNetSocket);
+    ASSERT_TRUE(pumpUntil([&] { return mEvents.accepted.size() == 1; }));
+
+    // The UDP port, the listener, the outgoing and the accepted connection.
+    int sockets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (error || target.rfind("socket:", 0) != 0)
+            continue;
+        const int fd = std::stoi(entry.path().filename().string());
+        ++sockets;
+        EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "descriptor " << fd;
+    }
+    EXPECT_GE(sockets, 4);
+}
+
+TEST_F(PlatformNet, PortsOutsideTheirRangeAreRefused)
+{
+    test::LogCapture log;
+    for (const std::int32_t port : {-1, 0, 65536, 70000})
+    {
+        log.clear();
+        EXPECT_EQ(Net::openListenPort(port), InvalidNetSocket) << port;
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Net::openListenPort - the port " +
+                                                             std::to_string(port) + " is outside 1-65535"))
+            << port;
+    }
+    const NetSocket socket = Net::openSocket();
+    ASSERT_NE(socket, InvalidNetSocket);
+    EXPECT_EQ(Net::bindToPort(socket, 70000), NetError::Failed);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Net::bindToPort - the port 70000 is outside 0-65535"));
+    Net::closeSocket(socket);
+}
+
+TEST_F(PlatformNet, AListenerTakesItsPortAgainAtOnce)
+{
+    const std::uint16_t port = freePort(SOCK_STREAM);
+    NetSocket listener = Net::openListenPort(port);
+    ASSERT_NE(listener, InvalidNetSocket);
+    const NetSocket client = Net::openConnectTo(("127.0.0.1:" + std::to_string(port)).c_str());
+    ASSERT_TRUE(pumpUntil([&] { return mEvents.accepted.size() == 1; }));
+    // This side closes first, so its end of the connection waits out TIME_WAIT on the port.
+    Net::closeConnectTo(mEvents.accepted[0]);
+    Net::closeConnectTo(listener);
+    Net::closeConnectTo(client);
+    listener = Net::openListenPort(port);
+    EXPECT_NE(listener, InvalidNetSocket);
+    Net::closeConnectTo(listener);
 }
 
 TEST_F(PlatformNet, HostNamesAreLookedUpOnTheGlobalPool)

@@ -2,15 +2,20 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/consoleEval.h"
 #include "console/consoleVariables.h"
+#include "platform/platformCrashReport.h"
 #include "shim/win32/winConsole.h"
+#include "support/tempFolder.h"
 
 namespace
 {
@@ -135,6 +140,54 @@ TEST_F(WinConsoleTest, TabCompletesWithinTheRoomLeftInTheLine)
         else
             EXPECT_EQ(gLines[0].compare(0, c.filler, std::string(c.filler, 'x')), 0) << c.filler;
     }
+}
+
+TEST_F(WinConsoleTest, ACrashOrAForcedStopGivesTheTerminalItsEchoBack)
+{
+    const auto user = test::freshFolder("winConsoleCrash");
+    struct Case
+    {
+        bool crash;
+        int signal;
+    };
+    for (const Case c : {Case{true, SIGSEGV}, Case{false, SIGINT}, Case{false, SIGTERM}})
+    {
+        termios raw{};
+        ASSERT_EQ(tcgetattr(mSlave, &raw), 0);
+        ASSERT_EQ(raw.c_lflag & ECHO, 0u) << "the console runs the terminal raw";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            if (c.crash)
+            {
+                if (!Platform::installCrashReporter((user.string() + "/").c_str()))
+                    _exit(3);
+                ::raise(c.signal);
+            }
+            else
+            {
+                // The first asks to quit; a script that never returns gets the second.
+                Platform::installQuitSignals();
+                ::raise(c.signal);
+                if (!Platform::takeQuitRequest() || Platform::takeQuitRequest())
+                    _exit(4);
+                ::raise(c.signal);
+            }
+            _exit(5);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.signal << " status " << status;
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+        termios after{};
+        ASSERT_EQ(tcgetattr(mSlave, &after), 0);
+        EXPECT_NE(after.c_lflag & ECHO, 0u) << c.signal;
+        EXPECT_NE(after.c_lflag & ICANON, 0u) << c.signal;
+        // This process's console still runs it raw.
+        ASSERT_EQ(tcsetattr(mSlave, TCSANOW, &raw), 0);
+    }
+    std::filesystem::remove_all(user);
 }
 
 TEST(WinConsoleOff, StaysOffWithoutATerminal)

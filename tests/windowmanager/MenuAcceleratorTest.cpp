@@ -97,3 +97,52 @@ TEST_F(MenuAccelerator, KeyPressReachesTheMenuItem)
     menu->deleteObject();
     canvas->deleteObject();
 }
+
+// In the program no one hands the canvas a host: its window hosts the menus.
+TEST_F(MenuAccelerator, TheCanvasWindowHostsItsMenus)
+{
+    ASSERT_NE(mWindow, nullptr);
+    GFXInit::createNullDevice();
+    auto* canvas = new GuiCanvas;
+    ASSERT_TRUE(canvas->addToSim());
+    canvas->adoptPlatformWindow(mWindow);
+    ASSERT_EQ(canvas->getMenuHost(), mWindow->getMenuHost());
+
+    Con::evaluateText("new PopupMenu(menuAccelFile) { barTitle = \"File\"; };"
+                      "menuAccelFile.insertItem(0, \"Open\", \"ctrl o\");"
+                      "menuAccelFile.insertItem(1, \"Quit\", \"ctrl q\");"
+                      "new PopupMenu(menuAccelRecent);"
+                      "menuAccelRecent.insertItem(0, \"a.mis\", \"\");");
+    auto* file = dynamic_cast<PopupMenu*>(Sim::lookupObject("menuAccelFile"));
+    ASSERT_NE(file, nullptr);
+    file->attachToMenuBar(canvas, 0, "File");
+    ASSERT_NE(mWindow->getMenuBar(), nullptr);
+    EXPECT_EQ(mWindow->getMenuBar()->getItemCount(), 1u);
+
+    pressControlQ();
+    EXPECT_STREQ(Con::getVariableText("menuAccelSelected"), "1|Quit\tctrl q");
+
+    // A submenu inserted into the attached menu reaches the window's bar too.
+    Con::evaluateText("menuAccelFile.insertSubMenu(2, \"Recent\", menuAccelRecent);");
+    EXPECT_EQ(file->getItemCount(), 3);
+
+    // A pop-up over the canvas opens at the cursor of its window.
+    NativeMenu::setChooser([](const NativeMenu& menu, std::int32_t, std::int32_t)
+                           { return menu.itemAt(0) ? menu.itemAt(0)->commandId : 0u; });
+    Con::setVariableText("menuAccelSelected", "");
+    auto* recent = dynamic_cast<PopupMenu*>(Sim::lookupObject("menuAccelRecent"));
+    ASSERT_NE(recent, nullptr);
+    recent->showPopup(canvas);
+    EXPECT_STREQ(Con::getVariableText("menuAccelSelected"), "0|a.mis");
+    NativeMenu::setChooser({});
+
+    // Detached, the keys are plain keys again.
+    file->removeFromMenuBar();
+    Con::setVariableText("menuAccelSelected", "");
+    pressControlQ();
+    EXPECT_STREQ(Con::getVariableText("menuAccelSelected"), "");
+    file->deleteObject();
+    // The canvas deletes the window it adopted.
+    canvas->deleteObject();
+    mWindow = nullptr;
+}

@@ -8,14 +8,14 @@
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "core/util/journal/journal.h"
+#include "platform/input/inputEventManager.h"
 #include "platform/posixVolume.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowProc.h"
-#include "platform/input/inputEventManager.h"
 #include "sim/actionMap.h"
 #include "support/tempFolder.h"
-#include "windowmanager/windowKeys.h"
 #include "windowTestSupport.h"
+#include "windowmanager/windowKeys.h"
 
 namespace
 {
@@ -84,11 +84,16 @@ TEST_F(WindowInput, KeysBecomeEngineKeyCodes)
         const char* name;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_RALT, 0x74, 0x20, "ralt"},    {SDL_SCANCODE_LALT, 0x73, 0x10, "lalt"},
-        {SDL_SCANCODE_RSHIFT, 0x76, 0x2, "rshift"}, {SDL_SCANCODE_LSHIFT, 0x75, 0x1, "lshift"},
-        {SDL_SCANCODE_RCTRL, 0x72, 0x8, "rcontrol"}, {SDL_SCANCODE_KP_ENTER, 0x56, 0, "numpadenter"},
-        {SDL_SCANCODE_RETURN, 0x03, 0, "return"},   {SDL_SCANCODE_A, 0x21, 0, "a"},
-        {SDL_SCANCODE_F1, 0x57, 0, "f1"},           {SDL_SCANCODE_KP_5, 0x4B, 0, "numpad5"},
+        {SDL_SCANCODE_RALT, 0x74, 0x20, "ralt"},
+        {SDL_SCANCODE_LALT, 0x73, 0x10, "lalt"},
+        {SDL_SCANCODE_RSHIFT, 0x76, 0x2, "rshift"},
+        {SDL_SCANCODE_LSHIFT, 0x75, 0x1, "lshift"},
+        {SDL_SCANCODE_RCTRL, 0x72, 0x8, "rcontrol"},
+        {SDL_SCANCODE_KP_ENTER, 0x56, 0, "numpadenter"},
+        {SDL_SCANCODE_RETURN, 0x03, 0, "return"},
+        {SDL_SCANCODE_A, 0x21, 0, "a"},
+        {SDL_SCANCODE_F1, 0x57, 0, "f1"},
+        {SDL_SCANCODE_KP_5, 0x4B, 0, "numpad5"},
         {SDL_SCANCODE_LEFT, 0x0F, 0, "left"},
     };
     for (const Case& c : cases)
@@ -132,6 +137,47 @@ TEST_F(WindowInput, HeldLetterInTextModeGivesCharactersThenOneBreak)
     EXPECT_EQ(mRecorder.events[4].action, SI_BREAK);
     EXPECT_EQ(mRecorder.events[4].objInst, 0x21u);
     EXPECT_EQ(mRecorder.events[4].ascii, 0);
+}
+
+TEST_F(WindowInput, TextWithoutAKeyPressOfItsOwnArrivesWhole)
+{
+    // An input method or a compose sequence: text with no key press in front.
+    mWindow->setTextInput(true);
+    pushText("e\xCC\x81\xC3\xA9\xE2\x82\xAC");
+    mManager->pumpMessages();
+    const std::vector<std::uint16_t> units = {u'e', 0x0301, 0x00E9, 0x20AC};
+    ASSERT_EQ(mRecorder.events.size(), units.size() * 2);
+    for (std::size_t i = 0; i < units.size(); ++i)
+    {
+        EXPECT_EQ(mRecorder.events[2 * i].ascii, units[i]) << i;
+        EXPECT_EQ(mRecorder.events[2 * i].action, SI_MAKE) << i;
+        EXPECT_EQ(mRecorder.events[2 * i + 1].action, SI_BREAK) << i;
+    }
+
+    // Outside text entry, text alone is nobody's input.
+    mRecorder.events.clear();
+    mWindow->setTextInput(false);
+    pushText("x");
+    mManager->pumpMessages();
+    EXPECT_TRUE(mRecorder.events.empty());
+}
+
+TEST_F(WindowInput, AUserResizeBecomesTheVideoMode)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = mSdlId;
+    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    event.window.data1 = 1000;
+    event.window.data2 = 700;
+    SDL_PushEvent(&event);
+    mManager->pumpMessages();
+    EXPECT_EQ(mWindow->currentVideoMode().resolution, Point2I(1000, 700));
+    // A size of nothing is no mode.
+    event.window.data1 = 0;
+    SDL_PushEvent(&event);
+    mManager->pumpMessages();
+    EXPECT_EQ(mWindow->currentVideoMode().resolution, Point2I(1000, 700));
 }
 
 TEST_F(WindowInput, LockedMotionIsRelativeToTheCentre)

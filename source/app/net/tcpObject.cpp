@@ -353,7 +353,7 @@ void TCPObject::connect(const char* address)
     addToTable(Net::openConnectTo(address ? address : ""));
 }
 
-void TCPObject::listen(std::uint16_t port)
+void TCPObject::listen(std::int32_t port)
 {
     disconnect();
     mState = Listening;
@@ -497,7 +497,7 @@ ConsoleMethod(TCPObject, listen, void, 3, 3,
               "@param port Port for this TCPObject to start listening for connections on.",
               Exported, &kTCPObjectListen)
 {
-    asTCP(object)->listen(static_cast<std::uint16_t>(argv[2].getInt()));
+    asTCP(object)->listen(static_cast<std::int32_t>(argv[2].getInt()));
 }
 
 ConsoleMethod(TCPObject, connect, void, 3, 3,

@@ -72,7 +72,7 @@ public:
     /// Closes a socket still held, then starts an outgoing connection to
     /// "[ip:]host:port" and files the object under the new socket.
     void connect(const char* address);
-    void listen(std::uint16_t port);
+    void listen(std::int32_t port);
     void send(const std::uint8_t* data, std::uint32_t length);
     /// Closes the socket without a callback; a pending partial line stays.
     void disconnect();

@@ -70,6 +70,13 @@ GuiCanvas::GuiCanvas()
     mNumFences = canvasFenceCountFromText(Con::getVariableText("$pref::Video::defaultFenceCount"));
 }
 
+NativeMenuHost* GuiCanvas::getMenuHost() const
+{
+    if (mMenuHost)
+        return mMenuHost;
+    return mPlatformWindow ? mPlatformWindow->getMenuHost() : nullptr;
+}
+
 GuiCanvas::~GuiCanvas()
 {
     delete mPlatformWindow;

@@ -53,8 +53,9 @@ public:
     void setFirstResponder(GuiControl* control) override;
     using GuiControl::setFirstResponder;
 
-    /// The window's menu side, or null when the canvas has no window.
-    NativeMenuHost* getMenuHost() const { return mMenuHost; }
+    /// The window's menu side: the host set from outside, else the canvas
+    /// window's own; null when neither.
+    NativeMenuHost* getMenuHost() const;
     void setMenuHost(NativeMenuHost* host) { mMenuHost = host; }
 
     /// One key that triggers a control's action from anywhere on the canvas.

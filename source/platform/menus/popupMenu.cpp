@@ -219,6 +219,12 @@ std::int32_t PopupMenu::insertSubMenu(std::int32_t position, const char* title, 
         Con::errorLine("PopupMenu::insertSubMenu - Attempting to add submenu twice");
         return -1;
     }
+    // A menu inside its own tree would make every walk over submenus endless.
+    if (subMenu->holdsInTree(this))
+    {
+        Con::errorLine("PopupMenu::insertSubMenu - A menu cannot be a submenu of itself");
+        return -1;
+    }
     if (mMenuData->itemCounter >= MaxItems)
     {
         Con::errorLine(
@@ -347,6 +353,16 @@ bool PopupMenu::canHandleID(std::uint32_t id)
             return true;
     const std::uint64_t base = static_cast<std::uint64_t>(mMenuData->menuId) * 100;
     return id >= base && id < base + 100;
+}
+
+bool PopupMenu::holdsInTree(const PopupMenu* menu) const
+{
+    if (menu == this)
+        return true;
+    for (SimObject* member : *mSubmenus)
+        if (auto* subMenu = dynamic_cast<const PopupMenu*>(member); subMenu && subMenu->holdsInTree(menu))
+            return true;
+    return false;
 }
 
 bool PopupMenu::handleSelect(std::uint32_t id, const char* text)

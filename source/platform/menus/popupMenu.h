@@ -76,6 +76,8 @@ public:
     // ---- Selection -----------------------------------------------------------
 
     bool canHandleID(std::uint32_t id);
+    /// True when menu is this one or lies anywhere below it.
+    bool holdsInTree(const PopupMenu* menu) const;
     /// Raises "onSelectItem" for the item with that id; a null text reads the
     /// item's own (and refuses a greyed item). True when the script said so.
     bool handleSelect(std::uint32_t id, const char* text = nullptr);

@@ -3,11 +3,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "platform/platformSpawn.h"
 
 namespace ZenityFileDialog
 {
@@ -52,23 +51,18 @@ std::vector<std::string> buildArguments(const Request& request)
 bool run(const Request& request, std::string& output)
 {
     output.clear();
-    std::vector<std::string> args = buildArguments(request);
-    std::string program = "zenity";
-    std::vector<char*> argv = {program.data()};
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    Platform::SpawnRequest spawn;
+    spawn.argv = buildArguments(request);
+    spawn.argv.insert(spawn.argv.begin(), "zenity");
+    spawn.searchPath = true;
+    spawn.standardInputFromNull = true;
 
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    spawn.standardOutput = pipeEnds[1];
     pid_t child = 0;
-    const int spawned = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = Platform::spawnProcess(spawn, &child);
     close(pipeEnds[1]);
     if (spawned != 0)
     {

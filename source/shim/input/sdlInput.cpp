@@ -16,7 +16,13 @@ namespace
 bool gJoysticksReady = false;
 RumbleBackend* gRumbleBackend = nullptr;
 const GamepadApi* gGamepadOverride = nullptr;
-std::array<SDL_GameController*, 4> gGamepads{};
+// A slot keeps its controller by instance id until that one is unplugged.
+struct GamepadSlot
+{
+    SDL_GameController* pad = nullptr;
+    SDL_JoystickID id = -1;
+};
+std::array<GamepadSlot, 4> gGamepads{};
 
 // Joysticks report axes from -32768 to 32767; devices report them shifted to
 // 0 to 65535, the range input devices have by default.
@@ -328,31 +334,18 @@ private:
 
 // ---- Gamepads over game controllers
 
+bool slotHolds(SDL_JoystickID id)
+{
+    return std::any_of(gGamepads.begin(), gGamepads.end(),
+                       [id](const GamepadSlot& slot) { return slot.id == id; });
+}
+
 SDL_GameController* gamepadOf(std::uint32_t slot)
 {
     if (slot >= gGamepads.size() || !gJoysticksReady)
         return nullptr;
-    SDL_GameController*& held = gGamepads[slot];
-    if (held && !SDL_GameControllerGetAttached(held))
-    {
-        SDL_GameControllerClose(held);
-        held = nullptr;
-    }
-    if (held)
-        return held;
-    // The slot-th attached game controller, counted by device index.
-    std::uint32_t seen = 0;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-    {
-        if (!SDL_IsGameController(i))
-            continue;
-        if (seen++ == slot)
-        {
-            held = SDL_GameControllerOpen(i);
-            return held;
-        }
-    }
-    return nullptr;
+    refreshGamepadSlots();
+    return gGamepads[slot].pad;
 }
 
 std::int16_t flipped(Sint16 value)
@@ -533,12 +526,36 @@ void setGamepadApiOverride(const GamepadApi* api)
 
 void releaseGamepads()
 {
-    for (SDL_GameController*& pad : gGamepads)
-        if (pad)
+    for (GamepadSlot& slot : gGamepads)
+        if (slot.pad)
         {
-            SDL_GameControllerClose(pad);
-            pad = nullptr;
+            SDL_GameControllerClose(slot.pad);
+            slot = GamepadSlot();
         }
+}
+
+void refreshGamepadSlots()
+{
+    if (!gJoysticksReady)
+        return;
+    for (GamepadSlot& slot : gGamepads)
+        if (slot.pad && !SDL_GameControllerGetAttached(slot.pad))
+        {
+            SDL_GameControllerClose(slot.pad);
+            slot = GamepadSlot();
+        }
+    // Device indices move as controllers come and go; instance ids do not.
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    {
+        if (!SDL_IsGameController(i) || slotHolds(SDL_JoystickGetDeviceInstanceID(i)))
+            continue;
+        auto free = std::find_if(gGamepads.begin(), gGamepads.end(),
+                                 [](const GamepadSlot& slot) { return slot.pad == nullptr; });
+        if (free == gGamepads.end())
+            return;
+        if (SDL_GameController* pad = SDL_GameControllerOpen(i))
+            *free = {pad, SDL_JoystickGetDeviceInstanceID(i)};
+    }
 }
 
 std::uint16_t layoutCharacterOfKey(std::uint32_t keyCode)

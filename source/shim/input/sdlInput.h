@@ -175,6 +175,9 @@ const GamepadApi* loadGamepadApi();
 void setGamepadApiOverride(const GamepadApi* api);
 /// Closes the controllers opened for the slots.
 void releaseGamepads();
+/// Drops unplugged game controllers from their slots and gives each newly
+/// attached one the first free slot; the others keep theirs.
+void refreshGamepadSlots();
 
 // ---- Keyboard layout
 

@@ -85,6 +85,7 @@ private:
 class NativeMenuHost
 {
 public:
+    virtual ~NativeMenuHost() = default;
     NativeMenu* getMenuBar() const { return mMenuBar.get(); }
     NativeMenu* createMenuBar();
     NativeMenu* getShownMenu() const { return mShownMenu; }
@@ -92,9 +93,10 @@ public:
     bool isFullScreen() const { return mFullScreen; }
     void setFullScreen(bool fullScreen) { mFullScreen = fullScreen; }
 
-    void addAccelerators(const std::vector<AcceleratorBinding>& bindings);
+    /// A window's host also puts the bindings into the window's accelerator table.
+    virtual void addAccelerators(const std::vector<AcceleratorBinding>& bindings);
     /// Removes one entry per binding given (the first equal one).
-    void removeAccelerators(const std::vector<AcceleratorBinding>& bindings);
+    virtual void removeAccelerators(const std::vector<AcceleratorBinding>& bindings);
     const std::vector<AcceleratorBinding>& getAccelerators() const { return mAccelerators; }
 
     /// Counts menu-bar redraws; the stand-in draws nothing.

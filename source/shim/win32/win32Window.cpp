@@ -88,6 +88,7 @@ void Win32Window::setVideoMode(const GFXVideoMode& mode)
         curtain = true;
     }
     mVideoMode = mode;
+    mMenuHost.setFullScreen(mode.fullScreen);
     mModeChanging = true;
     // Full screen detaches the window from its parent; windowed gives it back.
     if (mOwningManager)
@@ -302,6 +303,18 @@ void Win32Window::centreOnWorkArea(Point2I outer, bool shrinkAlways)
         mTarget->resetForWindow();
 }
 
+void Win32Window::takeUserResize(const Point2I& size)
+{
+    if (mFullscreen || size.x <= 0 || size.y <= 0 || size == mVideoMode.resolution)
+        return;
+    mVideoMode.resolution = size;
+    if (mTarget)
+    {
+        Con::warnLine("Win32Window::WindowProc - resetting device due to window size change.");
+        mTarget->resetForWindow();
+    }
+}
+
 void Win32Window::centerOnMonitor()
 {
     if (mWindowHandle)
@@ -428,6 +441,18 @@ void Win32Window::lockMouse(bool lock)
     mMouseLockRequested = lock;
 }
 
+void Win32WindowMenuHost::addAccelerators(const std::vector<AcceleratorBinding>& bindings)
+{
+    NativeMenuHost::addAccelerators(bindings);
+    mWindow.addAccelerators(bindings);
+}
+
+void Win32WindowMenuHost::removeAccelerators(const std::vector<AcceleratorBinding>& bindings)
+{
+    NativeMenuHost::removeAccelerators(bindings);
+    mWindow.removeAccelerators(bindings);
+}
+
 void Win32Window::addAccelerators(const std::vector<AcceleratorBinding>& bindings)
 {
     for (const AcceleratorBinding& binding : bindings)
@@ -492,11 +517,11 @@ bool Win32Window::translateAccelerator(std::uint32_t virtualKey, std::uint32_t w
         return false;
     // The command goes to the menus of the menu bar, first taker wins.
     Platform::getState().nativeDialogOpen = 0;
-    if (mMenuBar)
+    if (NativeMenu* bar = getMenuBar())
     {
-        for (std::uint32_t i = 0; i < mMenuBar->getItemCount(); ++i)
+        for (std::uint32_t i = 0; i < bar->getItemCount(); ++i)
         {
-            const NativeMenuItem* item = mMenuBar->itemAt(std::int32_t(i));
+            const NativeMenuItem* item = bar->itemAt(std::int32_t(i));
             PopupMenu* menu = item ? static_cast<PopupMenu*>(item->itemData) : nullptr;
             if (!menu)
                 continue;

@@ -7,12 +7,27 @@
 #include "core/util/refBase.h"
 #include "core/util/tVector.h"
 #include "gfx/gfxDevice.h"
+#include "shim/menus/nativeMenu.h"
 #include "windowmanager/platformWindow.h"
 
 struct SDL_Window;
 struct AcceleratorBinding;
 class NativeMenu;
+class Win32Window;
 class Win32WindowManager;
+
+/// A window's native menus: the menus of its canvas attach here, and their
+/// accelerators go into the window's own table.
+class Win32WindowMenuHost final : public NativeMenuHost
+{
+public:
+    explicit Win32WindowMenuHost(Win32Window& window) : mWindow(window) {}
+    void addAccelerators(const std::vector<AcceleratorBinding>& bindings) override;
+    void removeAccelerators(const std::vector<AcceleratorBinding>& bindings) override;
+
+private:
+    Win32Window& mWindow;
+};
 
 class Win32Window : public PlatformWindow
 {
@@ -82,9 +97,10 @@ public:
     /// the menu bar; the press is then finished.
     bool translateAccelerator(std::uint32_t virtualKey, std::uint32_t windowModifiers);
     const Vector<Accelerator>& getAccelerators() const { return mAccelerators; }
-    /// The menu bar attached to the window (not owned); null when none.
+    /// A menu bar attached from outside (not owned); null uses the host's own.
     void setMenuBar(NativeMenu* menuBar) { mMenuBar = menuBar; }
-    NativeMenu* getMenuBar() const { return mMenuBar; }
+    NativeMenu* getMenuBar() const { return mMenuBar ? mMenuBar : mMenuHost.getMenuBar(); }
+    NativeMenuHost* getMenuHost() override { return &mMenuHost; }
 
     Win32Window* nextWindow() const { return mNextWindow; }
     SDL_Window* getHwnd() const { return mWindowHandle; }
@@ -93,6 +109,9 @@ public:
     bool isFramed() const { return mFramed; }
     /// Focus as the last window events reported it.
     void setNativeFocus(bool focus) { mNativeFocus = focus; }
+    /// A size the user gave the window: a windowed mode takes it as its
+    /// resolution and the target is reset. The size it has already changes nothing.
+    void takeUserResize(const Point2I& size);
 
 private:
     friend class Win32WindowManager;
@@ -115,6 +134,7 @@ private:
     Vector<Accelerator> mAccelerators;
     Point2I mSavedCursorPos;
     NativeMenu* mMenuBar = nullptr;
+    Win32WindowMenuHost mMenuHost{*this};
     bool mModeChanging = false;
     bool mFullscreen = false;
     bool mNativeFocus = false;

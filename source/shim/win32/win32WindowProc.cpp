@@ -6,6 +6,7 @@
 #include "core/strings/unicode.h"
 #include "core/util/journal/journal.h"
 #include "platform/input/input.h"
+#include "shim/input/sdlInput.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowManager.h"
 #include "windowmanager/platformCursorController.h"
@@ -87,6 +88,18 @@ void dispatchKey(Win32Window& window, const SDL_KeyboardEvent& key)
     translateKeyMessage(&window, down, virtualKey, lParam, characters, count);
 }
 
+// Text an input method or a compose sequence produced, with no key press
+// of its own in front of it.
+void dispatchText(Win32Window& window, SDL_TextInputEvent text)
+{
+    if (!window.isTextInput())
+        return;
+    text.text[sizeof(text.text) - 1] = '\0';
+    char16_t characters[64];
+    const std::uint32_t count = utf8ToUtf16(text.text, characters, 64);
+    raiseCharacters(&window, characters, count);
+}
+
 void dispatchMotion(Win32Window& window, const SDL_MouseMotionEvent& motion)
 {
     if (window.isMouseLockRequested() && !window.hasFocus())
@@ -106,6 +119,16 @@ void dispatchMotion(Win32Window& window, const SDL_MouseMotionEvent& motion)
             window.setCursorPosition(centre.x, centre.y);
         x = screen.x - centre.x;
         y = screen.y - centre.y;
+    }
+    // Pop-up menus open at the cursor.
+    if (NativeMenuHost* host = window.getMenuHost())
+    {
+        const Point2I cursor = window.clientToScreen(Point2I(motion.x, motion.y));
+        const Point2I origin = window.clientToScreen(Point2I(0, 0));
+        host->cursorX = cursor.x;
+        host->cursorY = cursor.y;
+        host->clientOriginX = origin.x;
+        host->clientOriginY = origin.y;
     }
     window.mouseMoveSignal.trigger(window.getId(), getWindowModifierState(), x, y, window.isMouseLocked());
 }
@@ -185,6 +208,8 @@ void dispatchWindowEvent(Win32Window& window, const SDL_WindowEvent& event)
         if (window.isModeChanging() || Journal::IsPlaying())
             break;
         window.resizeSignal.trigger(window.getId(), event.data1, event.data2);
+        // A user's resize changes the mode as a mode change would.
+        window.takeUserResize(Point2I(event.data1, event.data2));
         removeQueuedMouseMoves();
         if (window.isMouseLocked())
         {
@@ -252,6 +277,12 @@ bool dispatchWindowMessage(Win32WindowManager& manager, const SDL_Event& event)
         manager.enumerateMonitors();
         return true;
     }
+    // Game controllers keep their slots; a new one takes the first free slot.
+    if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED)
+    {
+        SdlInput::refreshGamepadSlots();
+        return true;
+    }
     std::uint32_t sdlId = 0;
     switch (event.type)
     {
@@ -261,6 +292,9 @@ bool dispatchWindowMessage(Win32WindowManager& manager, const SDL_Event& event)
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         sdlId = event.key.windowID;
+        break;
+    case SDL_TEXTINPUT:
+        sdlId = event.text.windowID;
         break;
     case SDL_MOUSEMOTION:
         sdlId = event.motion.windowID;
@@ -287,6 +321,9 @@ bool dispatchWindowMessage(Win32WindowManager& manager, const SDL_Event& event)
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         dispatchKey(*window, event.key);
+        break;
+    case SDL_TEXTINPUT:
+        dispatchText(*window, event.text);
         break;
     case SDL_MOUSEMOTION:
         dispatchMotion(*window, event.motion);

@@ -14,6 +14,7 @@
 #include "console/consoleVariables.h"
 #include "core/process.h"
 #include "core/util/rawData.h"
+#include "platform/platformCrashReport.h"
 #include "platform/platformStdout.h"
 
 static_assert(sizeof(termios) <= 128, "saved terminal state");
@@ -102,6 +103,8 @@ void WinConsole::enable(bool enabled)
             return;
         std::memcpy(mSavedTerminal, &settings, sizeof(settings));
         mTerminalSaved = true;
+        // A crash or a forced stop puts the terminal back as well.
+        Platform::saveTerminalForSignals(mInputFd, settings);
         settings.c_lflag &= ~(ICANON | ECHO);
         settings.c_cc[VMIN] = 0;
         settings.c_cc[VTIME] = 0;
@@ -125,6 +128,7 @@ void WinConsole::restoreTerminal()
         termios settings{};
         std::memcpy(&settings, mSavedTerminal, sizeof(settings));
         tcsetattr(mInputFd, TCSANOW, &settings);
+        Platform::forgetTerminalForSignals();
         mTerminalSaved = false;
     }
     if (mEchoWasOn)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "console/consoleEval.h"
 #include "console/consoleInit.h"
@@ -91,6 +92,29 @@ TEST_F(PopupMenuTest, SubmenuAddedTwiceIsRefused)
     const std::string subId = sub->getIdString();
     menu->deleteObject();
     EXPECT_EQ(Sim::lookupObject(subId.c_str()), nullptr) << "deleting a menu deletes its submenus";
+}
+
+TEST_F(PopupMenuTest, AMenuCannotBeInsideItsOwnTree)
+{
+    PopupMenu* top = makeMenu();
+    PopupMenu* middle = makeMenu();
+    PopupMenu* bottom = makeMenu();
+    ASSERT_GT(top->insertSubMenu(0, "Middle", middle), 0);
+    ASSERT_GT(middle->insertSubMenu(0, "Bottom", bottom), 0);
+    test::LogCapture log;
+    for (auto [parent, child] : {std::pair{top, top}, std::pair{middle, top}, std::pair{bottom, top}})
+    {
+        log.clear();
+        EXPECT_EQ(parent->insertSubMenu(-1, "Loop", child), -1);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "PopupMenu::insertSubMenu - A menu cannot be a submenu of itself"));
+    }
+    EXPECT_EQ(bottom->getItemCount(), 0);
+    // Walks over the tree still end.
+    EXPECT_FALSE(top->canHandleID(1));
+    const std::string bottomId = bottom->getIdString();
+    top->deleteObject();
+    EXPECT_EQ(Sim::lookupObject(bottomId.c_str()), nullptr);
 }
 
 TEST_F(PopupMenuTest, ChoosingAnItemRaisesOnSelectItemWithItsWholeText)

@@ -1,0 +1,56 @@
+// The canvas's window as a person uses it: the game program on a virtual X
+// display, driven with xdotool. A menu-bar accelerator typed at the window
+// reaches the menu's script, a resize from outside becomes the window's
+// video mode, and Ctrl-C ends the run through onExit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+#include "support/testPaths.h"
+
+TEST(GuiCanvasMenusProgram, AcceleratorsResizeAndCtrlCOnAVirtualDisplay)
+{
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to type at";
+
+    const std::filesystem::path folder = test::freshFolder("vorlith_canvas_menus");
+    std::filesystem::copy_file(std::filesystem::path(test::dataFolder()) / "gui" / "canvasMenus.cs",
+                               folder / "menus.cs");
+    // The X and D-Bus client libraries keep what they allocate for a display
+    // connection until the process ends.
+    test::writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
+    // Every wait is bounded; the script quits by itself after a minute.
+    test::writeFile(
+        folder / "drive.sh",
+        std::string("'") + test::vorlithPath() +
+            "' menus.cs > out.txt 2>&1 & p=$!\n"
+            "for i in $(seq 300); do grep -qs '^ready' out.txt && break; sleep 0.1; done\n"
+            "w=$(timeout 20 xdotool search --sync --onlyvisible --pid $p | head -1)\n"
+            "if [ -n \"$w\" ]; then\n"
+            "  xdotool windowfocus --sync $w; sleep 0.3\n"
+            "  xdotool key --window $w ctrl+o\n"
+            "  for i in $(seq 50); do grep -qs '^selected' out.txt && break; sleep 0.1; done\n"
+            "  xdotool windowsize --sync $w 900 700\n"
+            "  for i in $(seq 50); do grep -qs '^mode 900 700$' out.txt && break; sleep 0.1; done\n"
+            "fi\n"
+            "kill -INT $p; wait $p; echo status=$?\n"
+            "cat out.txt\n");
+    const std::string command = "cd '" + folder.string() +
+                                "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
+                                "timeout -k 10 180 xvfb-run -a -s '-screen 0 1024x768x24' sh drive.sh";
+    const test::ProgramRun run = test::runCommand(command);
+    if (run.output.find("xvfb-run: error") != std::string::npos)
+        GTEST_SKIP() << "the virtual X display did not start:\n" << run.output;
+    if (run.output.find(" (D3D9)\n") == std::string::npos)
+        GTEST_SKIP() << "no OpenGL adapter for the Direct3D 9 device on the virtual display:\n" << run.output;
+
+    EXPECT_TRUE(test::hasLine(run.output, "ready 800 600")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "selected 0 Open")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "mode 900 700")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "exit through onExit")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "status=0")) << run.output;
+    std::filesystem::remove_all(folder);
+}
