@@ -20,6 +20,7 @@
 #include "console/simSet.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/util/str.h"
 
 namespace SimObjectText
@@ -280,10 +281,10 @@ bool save(SimObject* object, const char* fileName, bool selectedOnly, const char
 
     // The new text goes to a file beside the old one, which is replaced only
     // once everything has been written.
-    const String temporary = String(fileName) + ".saving";
-    FileStream stream;
-    if (!stream.open(temporary, Quenor::FS::AccessMode::Write))
+    SafeFileWrite file{String(fileName)};
+    if (!file.open())
         return false;
+    FileStream& stream = file.stream();
 
     Con::setVariable("$DocRoot", folderOf(fileName).c_str());
     Con::setVariable("$ModRoot", modRootOf(fileName).c_str());
@@ -312,8 +313,9 @@ bool save(SimObject* object, const char* fileName, bool selectedOnly, const char
             break;
     if (beginLine < oldLines.size() && line == oldLines.size())
     {
-        Con::warnLine("SimObject::save - '%s' has a begin marker without an end marker; the text after it is kept",
-                      fileName);
+        Con::warnLine(
+            "SimObject::save - '%s' has a begin marker without an end marker; the text after it is kept",
+            fileName);
         line = beginLine;
     }
     for (++line; line < oldLines.size(); ++line)
@@ -325,10 +327,8 @@ bool save(SimObject* object, const char* fileName, bool selectedOnly, const char
     Con::setVariable("$DocRoot", "");
     Con::setVariable("$ModRoot", "");
 
-    const bool written = stream.getStatus() == Stream::Ok && stream.close();
-    if (!written || !Quenor::FS::renamePath(Quenor::Path(temporary), Quenor::Path(fileName)))
+    if (!file.commit())
     {
-        Quenor::FS::removePath(Quenor::Path(temporary));
         Con::errorLine("SimObject::save - could not write '%s'", fileName);
         return false;
     }

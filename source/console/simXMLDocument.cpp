@@ -21,6 +21,8 @@
 #include "console/engineTypeInfo.h"
 #include "console/scriptLexer.h"
 #include "console/sim.h"
+#include "core/stream/safeFileWrite.h"
+#include "platform/platformPaths.h"
 
 namespace
 {
@@ -239,7 +241,17 @@ bool SimXMLDocument::loadFile(const char* fileName)
 
 bool SimXMLDocument::saveFile(const char* fileName)
 {
-    return mDocument && mDocument->SaveFile(fileName ? fileName : "");
+    if (!mDocument)
+        return false;
+    // The name is native, as for loadFile; the text replaces the old file
+    // only once it is all on disk.
+    char fullPath[1024];
+    if (!fileName || !*fileName || !Platform::makeFullPath(fileName, fullPath, sizeof(fullPath)))
+        return false;
+    TiXmlPrinter printer;
+    mDocument->Accept(&printer);
+    return SafeFileWrite::writeFile(String(fullPath), printer.CStr(),
+                                    static_cast<std::uint32_t>(printer.Size()));
 }
 
 void SimXMLDocument::parse(const char* xmlString)

@@ -284,6 +284,17 @@ bool MountSystem::renamePath(const Path& from, const Path& to)
     return fromFs->rename(absoluteFrom, absoluteTo);
 }
 
+bool MountSystem::replacePath(const Path& temporary, const Path& target)
+{
+    const Path absoluteFrom = makeAbsolute(temporary);
+    const Path absoluteTo = makeAbsolute(target);
+    FileSystemRef fromFs = getFileSystem(absoluteFrom);
+    FileSystemRef toFs = getFileSystem(absoluteTo);
+    if (fromFs.isNull() || fromFs.getPointer() != toFs.getPointer() || fromFs->isReadOnly())
+        return false;
+    return fromFs->replace(absoluteFrom, absoluteTo);
+}
+
 bool MountSystem::setCwd(const Path& path)
 {
     if (path.getPath().isEmpty())

@@ -92,6 +92,18 @@ bool FileSystemRedirect::rename(const Path& from, const Path& to)
     return fromFs->rename(mergedFrom, mergedTo);
 }
 
+bool FileSystemRedirect::replace(const Path& temporary, const Path& target)
+{
+    const Path mergedFrom = merge(temporary);
+    const Path mergedTo = merge(target);
+    FileSystemRef fromFs = getTargetFileSystem(mergedFrom);
+    FileSystemRef toFs = getTargetFileSystem(mergedTo);
+    if (fromFs.isNull() || fromFs.getPointer() != toFs.getPointer())
+        return false;
+    ForwardScope scope(this);
+    return fromFs->replace(mergedFrom, mergedTo);
+}
+
 Path FileSystemRedirect::mapTo(const Path& path)
 {
     const Path merged = merge(path);

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "support/fullDisk.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
@@ -42,4 +47,42 @@ TEST(VorlithFiles, AScriptBelowTheStartFolderReachesItsFilesByRelativeNames)
     for (const char* bad : {"Could not", "Illegal", "rror"})
         EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
     fs::remove_all(folder);
+}
+
+TEST(VorlithFiles, EveryWriterOnAFullDiskAnswersFalseAndKeepsTheOldFile)
+{
+    test::FullDisk disk("vorlith_fulldisk");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const fs::path& folder = disk.folder();
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"prefs.xml", "<?xml version=\"1.0\" ?>\n<DiskPrefs>\n    <group value=\"old\" />\n</DiskPrefs>\n"},
+        {"doc.xml", "<root value=\"old\" />\n"},
+        {"obj.vrix", "<ScriptObject value=\"old\" />\n"},
+        {"obj.vrixbin", std::string("old binary\0bytes", 16)},
+        {"saved.cs", "// old saved objects\r\n"},
+        {"level.cs", "new ScriptObject(DiskLevel) {\r\n   value = \"old\";\r\n};\r\n"},
+        {"mods/Stones/module.vrix",
+         "<ModuleDefinition ModuleId=\"Stones\" VersionId=\"1\">\n"
+         "  <DeclaredAssets Path=\"assets\" Extension=\"asset.vrix\" />\n</ModuleDefinition>\n"},
+        {"mods/Stones/assets/rock.asset.vrix", "<ExampleAsset AssetName=\"Rock\" />\n"},
+    };
+    for (const auto& [name, bytes] : files)
+        test::writeFile(folder / name, bytes);
+    fs::copy_file(fs::path(test::dataFolder()) / "app" / "fullDisk.cs", folder / "t.cs");
+    ASSERT_TRUE(disk.fill());
+
+    const test::ProgramRun run = test::runProgram(folder, "t.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"settings 0", "xml 0", "vrix 0", "vrix binary 0", "save 0", "persistence 0",
+                             "module 1", "asset rename 0", "module copy ''"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    for (const auto& [name, bytes] : files)
+    {
+        std::ifstream in(folder / name, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes)
+            << name;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        EXPECT_NE(entry.path().extension(), ".saving") << entry.path();
 }

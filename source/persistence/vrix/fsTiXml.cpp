@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/consolePaths.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/stream/stream.h"
 #include "core/util/str.h"
 
@@ -193,11 +194,11 @@ bool fsTiXmlSaveInLibraryLayout(const TiXmlDocument& document, const char* expan
 {
     TiXmlPrinter printer;
     document.Accept(&printer);
-    FileStream stream;
-    if (!stream.open(String(expandedPath ? expandedPath : ""), Quenor::FS::AccessMode::Write))
+    SafeFileWrite file{String(expandedPath ? expandedPath : "")};
+    if (!file.open())
         return false;
-    put(stream, printer.Str());
-    return stream.getStatus() == Stream::Ok && stream.close();
+    put(file.stream(), printer.Str());
+    return file.commit();
 }
 
 bool fsTiXmlDocument::LoadFile(const char* fileName)
@@ -271,8 +272,8 @@ bool fsTiXmlDocument::SaveFile(const char* fileName) const
     char expanded[1024];
     if (!expandScriptFilename(expanded, fileName ? fileName : ""))
         expanded[0] = 0;
-    FileStream stream;
-    if (!stream.open(String(expanded), Quenor::FS::AccessMode::Write))
+    SafeFileWrite file{String(expanded)};
+    if (!file.open())
     {
         Con::warnLine("Vrix::writeFile() - Could not open filename '%s' for write.", expanded);
         return false;
@@ -280,10 +281,10 @@ bool fsTiXmlDocument::SaveFile(const char* fileName) const
     if (mByteOrderMark)
     {
         static const unsigned char mark[3] = {0xEF, 0xBB, 0xBF};
-        stream.write(3, mark);
+        file.stream().write(3, mark);
     }
-    print(stream);
-    return stream.close();
+    print(file.stream());
+    return file.commit();
 }
 
 void fsTiXmlDocument::print(Stream& stream) const

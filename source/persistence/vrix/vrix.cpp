@@ -17,6 +17,7 @@
 #include "console/simFieldDictionary.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/util/path.h"
 #include "persistence/vrix/binary/vrixBinaryReader.h"
 #include "persistence/vrix/binary/vrixBinaryWriter.h"
@@ -52,37 +53,6 @@ void expandInto(char (&buffer)[Vrix::FilePathBufferSize], const char* fileName)
         buffer[0] = 0;
 }
 
-/// Writes through a file beside the target, renamed over it only when whole.
-class SafeFileWrite
-{
-public:
-    explicit SafeFileWrite(const char* path) : mPath(path), mTemporary(String(path) + ".saving") {}
-    ~SafeFileWrite()
-    {
-        if (!mCommitted && mOpened)
-        {
-            mStream.close();
-            Quenor::FS::removePath(Quenor::Path(mTemporary));
-        }
-    }
-    bool open() { return mOpened = mStream.open(mTemporary, Quenor::FS::AccessMode::Write); }
-    FileStream& stream() { return mStream; }
-    bool commit()
-    {
-        const bool written = mStream.getStatus() == Stream::Ok && mStream.close();
-        if (!written || !Quenor::FS::renamePath(Quenor::Path(mTemporary), Quenor::Path(mPath)))
-            return false;
-        mCommitted = true;
-        return true;
-    }
-
-private:
-    String mPath;
-    String mTemporary;
-    FileStream mStream;
-    bool mOpened = false;
-    bool mCommitted = false;
-};
 } // namespace
 
 Vrix::Vrix()
@@ -187,7 +157,7 @@ bool Vrix::write(SimObject* object, const char* fileName)
     if (!object)
         return false;
 
-    SafeFileWrite file(mFilePathBuffer);
+    SafeFileWrite file{String(mFilePathBuffer)};
     if (!file.open())
     {
         Con::warnLine("Vrix::writeFile() - Could not open filename '%s' for write.", mFilePathBuffer);
