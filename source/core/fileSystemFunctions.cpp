@@ -21,11 +21,6 @@ bool renamePath(const Path& from, const Path& to)
 {
     return getMountSystem().renamePath(from, to);
 }
-
-bool replacePath(const Path& temporary, const Path& target)
-{
-    return getMountSystem().replacePath(temporary, target);
-}
 bool mount(const String& root, FileSystemRef fs)
 {
     return getMountSystem().mount(root, fs);

@@ -16,7 +16,6 @@ namespace Quenor::FS
 FileRef openFile(const Path& path, AccessMode mode);
 bool removePath(const Path& path);
 bool renamePath(const Path& from, const Path& to);
-bool replacePath(const Path& temporary, const Path& target);
 bool mount(const String& root, FileSystemRef fs);
 bool mountRedirect(const String& root, const Path& target);
 FileSystemRef unmount(const String& root);

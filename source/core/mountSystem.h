@@ -72,8 +72,6 @@ public:
     bool removePath(const Path& path);
     /// Only within one writable volume.
     bool renamePath(const Path& from, const Path& to);
-    /// The volume's replace, within one writable volume.
-    bool replacePath(const Path& temporary, const Path& target);
     /// The cwd takes path's root and directory part; false when that part is empty.
     bool setCwd(const Path& path);
     const Path& getCwd() const { return mCwd; }

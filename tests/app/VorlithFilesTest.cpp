@@ -38,12 +38,16 @@ TEST(VorlithFiles, AScriptBelowTheStartFolderReachesItsFilesByRelativeNames)
              std::string("scanned 1"),
              std::string("group 1 1 2"),
              std::string("asset Rock"),
+             std::string("extract 1"),
          })
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     // The files sit beside the script, where "./" and the current folder name them.
     EXPECT_TRUE(fs::is_regular_file(folder / "scripts" / "t.vrix"));
     EXPECT_TRUE(fs::is_regular_file(folder / "scripts" / "out.txt"));
     EXPECT_TRUE(fs::is_regular_file(folder / "scripts" / "mods" / "Stones" / "module.vrix"));
+    // ".." stopped at the root of "game:/", the folder the program started in.
+    EXPECT_TRUE(fs::is_regular_file(folder / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(folder.parent_path().parent_path() / "escaped.txt"));
     for (const char* bad : {"Could not", "Illegal", "rror"})
         EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
     fs::remove_all(folder);

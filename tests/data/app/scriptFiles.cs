@@ -46,3 +46,13 @@ echo("group " @ ModuleDatabase.loadGroup("World") @ " " @ $Stones::loaded @ " " 
 echo("asset " @ %rock.AssetName);
 AssetDatabase.releaseAsset("Stones:Rock");
 ModuleDatabase.unloadGroup("World");
+
+// ".." stops at the root of "game:/", the start folder.
+%zip = new ZipObject();
+%zip.openArchive("pack.zip", "write");
+%zip.addFile("scripts/t.cs", "inside.txt");
+%zip.closeArchive();
+%zip.openArchive("pack.zip", "read");
+echo("extract " @ %zip.extractFile("inside.txt", "../../../escaped.txt"));
+%zip.closeArchive();
+%zip.delete();
