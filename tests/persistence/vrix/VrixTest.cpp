@@ -541,3 +541,32 @@ TEST_F(VrixTest, DamagedFilesOfBothFormsReadSafely)
         }
     }
 }
+
+// Values are never cut: a 5,000-character value comes back whole in every
+// form, and a name the form cannot hold fails the write, keeping the old file.
+TEST_F(VrixTest, LongValuesSurviveEveryFormAndOverlongNamesFailTheWrite)
+{
+    const std::string value = "start " + std::string(5000, 'v') + " end";
+    auto* object = make<ScriptObject>("LongValues");
+    setField(object, "long", value.c_str());
+    Vrix vrix;
+    for (const bool compressed : {false, true})
+        for (const char* name : {"long.vrix", "long.vrixbin"})
+        {
+            vrix.setBinaryCompression(compressed);
+            ASSERT_TRUE(vrix.write(object, path(name).c_str())) << name;
+            SimObject* read = vrix.read(path(name).c_str());
+            ASSERT_NE(read, nullptr) << name;
+            EXPECT_EQ(field(read, "long"), value) << name << " compressed " << compressed;
+            read->deleteObject();
+        }
+
+    const std::string before = mFolder.read("long.vrixbin");
+    object->assignName(std::string(300, 'n').c_str());
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(vrix.write(object, path("long.vrixbin").c_str()));
+    }
+    EXPECT_EQ(mFolder.read("long.vrixbin"), before);
+    object->deleteObject();
+}
