@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
+#include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleObject.h"
 #include "console/consolePaths.h"
@@ -262,12 +264,37 @@ String modRootOf(const char* fileName)
     const char* slash = std::strchr(fileName, '/');
     return slash ? String(fileName, static_cast<std::uint32_t>(slash - fileName + 1)) : String();
 }
+/// Whether object's sets nest more than limit levels (the object counting as
+/// the first). A walk with its own stack that stops past the limit, so any
+/// depth (and a set that holds itself) is answered without deep recursion.
+bool isNestedDeeperThan(SimObject* object, std::uint32_t limit)
+{
+    std::vector<std::pair<SimObject*, std::uint32_t>> pending{{object, 1u}};
+    while (!pending.empty())
+    {
+        const auto [current, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit)
+            return true;
+        if (auto* set = dynamic_cast<SimSet*>(current))
+            for (SimObject* member : *set)
+                pending.emplace_back(member, depth + 1);
+    }
+    return false;
+}
 } // namespace
 
 bool save(SimObject* object, const char* fileName, bool selectedOnly, const char* preAppend)
 {
     if (!object || !fileName || !*fileName)
         return false;
+    if (isNestedDeeperThan(object, CodeBlock::kMaxObjectNesting))
+    {
+        Con::errorLine(
+            "SimObject::save - '%s' holds sets nested deeper than %u levels, which cannot be read back",
+            fileName, CodeBlock::kMaxObjectNesting);
+        return false;
+    }
 
     std::vector<String> oldLines;
     {

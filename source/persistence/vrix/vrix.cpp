@@ -166,6 +166,13 @@ bool Vrix::write(SimObject* object, const char* fileName)
 
     resetCompilation();
     VrixWriteNode* root = compileObject(object, false);
+    if (mCompiledTooDeep)
+    {
+        resetCompilation();
+        Con::errorLine("Vrix::write() - objects nest deeper than %u levels, which cannot be read back: '%s'",
+                       MaxNestingDepth, mFilePathBuffer);
+        return false;
+    }
     bool written = false;
     if (mode == FormatXml)
         written = VrixXmlWriter(*this).write(file.stream(), root);
@@ -252,7 +259,11 @@ void Vrix::resetCompilation()
     mCompiledNodes.clear();
     mCompiledObjects.clear();
     mLastRefId = 0;
+    mCompileDepth = 0;
+    mCompiledTooDeep = false;
 }
+
+static_assert(Vrix::MaxNestingDepth == VrixBinaryReader::MaxDepth, "writers keep the reader's nesting bound");
 
 VrixWriteNode* Vrix::compileObject(SimObject* object, bool forceId)
 {
@@ -281,6 +292,20 @@ VrixWriteNode* Vrix::compileObject(SimObject* object, bool forceId)
         node->mRefId = nextRefId();
     mCompiledNodes.push_back(std::move(made));
     mCompiledObjects.emplace(object, node);
+
+    // Past the readers' bound the walk stops: the write is refused, and the
+    // recursion stays shallow whatever the depth of the tree.
+    if (mCompileDepth > MaxNestingDepth)
+    {
+        mCompiledTooDeep = true;
+        return node;
+    }
+    struct DepthStep
+    {
+        std::uint32_t& depth;
+        explicit DepthStep(std::uint32_t& counter) : depth(++counter) {}
+        ~DepthStep() { --depth; }
+    } step(mCompileDepth);
 
     object->onVrixPreWrite();
     compileStaticFields(node);

@@ -570,3 +570,66 @@ TEST_F(VrixTest, LongValuesSurviveEveryFormAndOverlongNamesFailTheWrite)
     EXPECT_EQ(mFolder.read("long.vrixbin"), before);
     object->deleteObject();
 }
+
+// Writers keep the readers' nesting bound: the deepest tree a reader takes
+// is written and read back in both forms, one level more is refused before
+// the file is touched, and a very deep tree is refused without deep recursion.
+TEST_F(VrixTest, TreesDeeperThanTheReadersTakeAreRefusedOnWrite)
+{
+    // Built and deleted leaf first: deleting a deep group at once is not what is tested.
+    std::vector<SimGroup*> chain;
+    auto deepen = [&](std::size_t levels)
+    {
+        while (chain.size() < levels)
+        {
+            auto* group = make<SimGroup>();
+            if (!chain.empty())
+                chain.back()->addObject(group);
+            chain.push_back(group);
+        }
+    };
+    auto depthOf = [](SimObject* object)
+    {
+        std::uint32_t depth = 0;
+        for (auto* set = dynamic_cast<SimSet*>(object); set && set->size() > 0;
+             set = dynamic_cast<SimSet*>(set->at(0)))
+            ++depth;
+        return depth;
+    };
+    Vrix vrix;
+    deepen(Vrix::MaxNestingDepth + 1);
+    for (const char* name : {"deep.vrix", "deep.vrixbin"})
+    {
+        ASSERT_TRUE(vrix.write(chain.front(), path(name).c_str())) << name;
+        SimObject* read = vrix.read(path(name).c_str());
+        ASSERT_NE(read, nullptr) << name;
+        EXPECT_EQ(depthOf(read), Vrix::MaxNestingDepth) << name;
+        std::vector<SimObject*> readChain;
+        for (SimObject* walk = read; walk;)
+        {
+            readChain.push_back(walk);
+            auto* set = dynamic_cast<SimSet*>(walk);
+            walk = set && set->size() > 0 ? set->at(0) : nullptr;
+        }
+        for (auto it = readChain.rbegin(); it != readChain.rend(); ++it)
+            (*it)->deleteObject();
+    }
+    for (const std::size_t levels : {std::size_t(Vrix::MaxNestingDepth) + 2, std::size_t(100'000)})
+    {
+        deepen(levels);
+        for (const char* name : {"deep.vrix", "deep.vrixbin"})
+        {
+            const std::string before = mFolder.read(name);
+            test::LogCapture log;
+            EXPECT_FALSE(vrix.write(chain.front(), path(name).c_str())) << name << " " << levels;
+            EXPECT_TRUE(
+                log.contains(ConsoleLogEntry::Error,
+                             "Vrix::write() - objects nest deeper than 256 levels, which cannot be read "
+                             "back: 'c:" +
+                                 path(name) + "'"));
+            EXPECT_EQ(mFolder.read(name), before);
+        }
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->deleteObject();
+}
