@@ -167,27 +167,7 @@ bool copyNativeFile(const std::string& from, const std::string& to)
     if (in < 0)
         return false;
     const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool ok = out >= 0;
-    char block[16384];
-    while (ok)
-    {
-        const ssize_t got = ::read(in, block, sizeof(block));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-        {
-            ok = got == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < got;)
-        {
-            const ssize_t put = ::write(out, block + done, std::size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            ok = put > 0;
-            done += put > 0 ? put : 0;
-        }
-    }
+    bool ok = out >= 0 && Platform::copyFileData(in, out);
     ::close(in);
     if (out >= 0 && ::close(out) != 0)
         ok = false;
