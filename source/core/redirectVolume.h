@@ -46,6 +46,11 @@ public:
 private:
     friend class ForwardScope;
 
+    /// A two-path operation (rename, replace) forwarded when one volume
+    /// serves both merged paths.
+    bool forwardPair(const Path& from, const Path& to,
+                     bool (FS::FileSystem::*operation)(const Path&, const Path&));
+
     Path mTarget;
     FS::MountSystem* mMountSystem;
     /// Set while a call is forwarded, so that a redirect reaching itself
