@@ -1,6 +1,7 @@
-// Arbitrary bytes as an asset declaration file, in the XML and the binary
-// form: the asset manager's declared-asset visitor sees every property the
-// parse yields (asset settings, "@asset=" and "@assetFile=" values).
+// Arbitrary bytes as an asset declaration file: in the XML form through the
+// asset manager's declared-asset visitor, which sees every property the parse
+// yields (asset settings, "@asset=" and "@assetFile=" values); in the binary
+// form, which has no visitor parse, through the reader that loads the asset.
 #include "assets/vrixAssetVisitors.h"
 #include "vrixFuzzSupport.h"
 
@@ -28,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     VrixFuzz::start();
     parseAs("input.asset.vrix", data, size);
-    parseAs("input.asset.vrixbin", data, size);
+    VrixFuzz::readAs("input.asset.vrixbin", data, size);
     return 0;
 }

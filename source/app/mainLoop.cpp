@@ -3,6 +3,7 @@
 #include "app/mainLoop.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -24,6 +25,7 @@
 #include "console/telnetDebugger.h"
 #include "core/fileSystemFunctions.h"
 #include "core/module.h"
+#include "core/mountSystem.h"
 #include "core/process.h"
 #include "core/strings/frameScratchBuffer.h"
 #include "core/util/journal/journal.h"
@@ -76,6 +78,26 @@ bool mountGame(const String& folder)
     return Quenor::FS::setCwd(Quenor::Path("game:/"));
 }
 
+/// The name the file layer opens for a script named on the command line: a
+/// relative name lies under "game:/", a native absolute one on its drive.
+String scriptFileName(const char* name)
+{
+    char named[CommandLine::MaxPathBytes];
+    if (std::strlen(name) + 2 >= sizeof(named))
+        return String(name);
+    std::strcpy(named, name);
+    Platform::backslashToSlash(named);
+    Platform::addDefaultDrive(named, sizeof(named));
+    return String(named);
+}
+
+bool scriptExists(const char* name)
+{
+    return Quenor::FS::getMountSystem().isFile(Quenor::Path(scriptFileName(name)));
+}
+
+/// The current directory becomes the script's folder; the script then runs
+/// under its name as given, so "./" in it names files beside it.
 bool runScript(const char* scriptArgument)
 {
     char fullPath[CommandLine::MaxPathBytes];
@@ -84,21 +106,20 @@ bool runScript(const char* scriptArgument)
         Con::errorLine("vorlith - the script path is too long: %s", scriptArgument);
         return false;
     }
-    const Quenor::Path script{String(fullPath)};
-    String folder = script.getRootAndPath();
-    if (folder.isEmpty())
-        folder = String("/");
-    if (!mountGame(folder))
+    if (char* slash = std::strrchr(fullPath, '/'))
+        *slash = '\0';
+    if (!Platform::setCurrentDirectory(fullPath))
     {
-        Con::errorLine("vorlith - cannot mount the folder %s", folder.c_str());
+        Con::errorLine("vorlith - cannot enter the folder %s", fullPath);
         return false;
     }
 
     // The script runs through exec, as any script would, so it gets its
     // compiled ".dso" and its error reports.
+    const String name = scriptFileName(scriptArgument);
     ScriptValue cells[2];
     cells[0].setText("exec");
-    cells[1].setText(script.getFullFileName().c_str());
+    cells[1].setText(name.c_str());
     ScriptValueRef args[2] = {ScriptValueRef(&cells[0]), ScriptValueRef(&cells[1])};
     return Con::executeFunction(2, args).getBool();
 }
@@ -114,12 +135,6 @@ std::unique_ptr<DemoNetInterface>& networkInterfaceHolder()
 {
     static std::unique_ptr<DemoNetInterface> holder;
     return holder;
-}
-
-bool scriptExists(const char* name)
-{
-    char fullPath[CommandLine::MaxPathBytes];
-    return Platform::makeFullPath(name, fullPath, sizeof(fullPath)) && Platform::isFile(fullPath);
 }
 
 /// "-project <folder>": the folder becomes the current directory and the
@@ -156,9 +171,11 @@ void StandardMainLoop::init()
     Net::init();
     Con::initConsole();
     NetStringTable::create();
-    // On Linux the executable does not live in the game folder: the folder
-    // the program starts in is the game folder.
-    mountGame(Platform::getStartupDirectory());
+    // The drives first ("c:" is the native root), so that completed native
+    // paths open. On Linux the executable does not live in the game folder:
+    // the folder the program starts in is the game folder.
+    Platform::mountDrives();
+    mountGame(String(Platform::getCurrentDirectory().c_str()));
     Platform::init();
     MainLoop::init();
     EngineModuleManager::initializeSystem();

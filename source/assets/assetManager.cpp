@@ -37,18 +37,6 @@ bool joinAssetPath(char (&buffer)[kAssetPathSize], const char* folder, const cha
     return written >= 0 && static_cast<std::uint32_t>(written) < sizeof(buffer);
 }
 
-/// Whether path lies in the module's folder: the folder itself or below a
-/// "/" after it, so that "/x/mod2" is not taken for "/x/mod".
-bool isInModuleFolder(const char* path, const char* modulePath)
-{
-    std::size_t length = std::strlen(modulePath);
-    while (length > 0 && modulePath[length - 1] == '/')
-        --length;
-    if (std::strlen(path) < length || strncasecmp(path, modulePath, length) != 0)
-        return false;
-    return path[length] == '\0' || path[length] == '/';
-}
-
 template <class Folder>
 std::vector<Folder*> foldersOf(ModuleDefinition* moduleDefinition)
 {
@@ -198,7 +186,7 @@ bool AssetManager::scanDeclaredAssets(const char* path, const char* extension, b
 
     char checked[kAssetPathSize];
     const char* modulePath = moduleDefinition->getModulePath().c_str();
-    if (!expandPath(checked, expanded) || !isInModuleFolder(checked, modulePath))
+    if (!expandPath(checked, expanded) || !isInModuleFolder(moduleDefinition, checked, true))
     {
         Con::warnLine(
             "Asset Manager: Could not add declared asset file '%s' as file does not exist with module "

@@ -191,9 +191,12 @@ private:
                      VisitedSet& visited);
     bool refreshAsset(const char* assetId, VisitedSet& visited);
     void notifyRefresh(InternedString assetId);
-    /// Whether a loose file lies inside the declaring module's folder with no
-    /// link on the way, so deleting it cannot reach anything outside.
-    static bool isDeletableLooseFile(const AssetDefinition* definition, const char* path);
+    /// Whether path, with "." and ".." resolved, lies inside the module's
+    /// folder (or is the folder itself, when folderItself) with no link on
+    /// the way, so that scanning or deleting it cannot reach anything
+    /// outside. A folder path that is itself a link is refused too; a file
+    /// may be a link, which deleting removes.
+    static bool isInModuleFolder(const ModuleDefinition* module, const char* path, bool folderItself);
     /// Deletes the loaded manifest and forgets its module.
     void dropAssetTags();
     /// The module the manifest belongs to; its deletion is watched.

@@ -1,7 +1,10 @@
 // AssetManager: renaming, deleting and refreshing assets on disk, and the
 // asset tags manifest.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <strings.h>
 #include <system_error>
 
 #include "assets/assetBase.h"
@@ -212,27 +215,32 @@ void AssetManager::removeAssetReferences(const char* assetId)
     mReferencedAssets.erase(id.c_str());
 }
 
-bool AssetManager::isDeletableLooseFile(const AssetDefinition* definition, const char* path)
+bool AssetManager::isInModuleFolder(const ModuleDefinition* module, const char* path, bool folderItself)
 {
-    const ModuleDefinition* module = definition->mModuleDefinition;
     if (!module || !path || *path == '\0')
         return false;
-    const std::string file = normalisePath(path);
+    std::string file = normalisePath(path);
     std::string folder = normalisePath(module->getModulePath().c_str());
     while (!folder.empty() && folder.back() == '/')
         folder.pop_back();
-    if (folder.empty() || file.size() <= folder.size() + 1 || file.compare(0, folder.size(), folder) != 0 ||
-        file[folder.size()] != '/' || file.find("/../") != std::string::npos)
+    while (folderItself && file.size() > 1 && file.back() == '/')
+        file.pop_back();
+    const bool isFolder = folderItself && strcasecmp(file.c_str(), folder.c_str()) == 0;
+    if (folder.empty() || file.find("/../") != std::string::npos || file.compare(0, 3, "../") == 0)
+        return false;
+    if (!isFolder &&
+        (file.size() <= folder.size() + 1 || strncasecmp(file.c_str(), folder.c_str(), folder.size()) != 0 ||
+         file[folder.size()] != '/'))
         return false;
     // A linked folder between the module folder and the file could lead
-    // anywhere; the file itself may be a link, which deleting removes.
-    std::string walk = folder;
+    // anywhere; so could a scanned folder that is a link itself.
     std::size_t next = folder.size() + 1;
-    for (std::size_t slash = file.find('/', next); slash != std::string::npos; slash = file.find('/', next))
+    const std::string walked = folderItself ? file + "/" : file;
+    for (std::size_t slash = walked.find('/', next); !isFolder && slash != std::string::npos;
+         slash = walked.find('/', next))
     {
-        walk = file.substr(0, slash);
         std::error_code error;
-        if (std::filesystem::is_symlink(Platform::toSystemPath(walk.c_str()), error))
+        if (std::filesystem::is_symlink(Platform::toSystemPath(walked.substr(0, slash).c_str()), error))
             return false;
         next = slash + 1;
     }
@@ -293,7 +301,7 @@ bool AssetManager::deleteAsset(const char* assetId, bool deleteLooseFiles, bool 
         return allDeleted;
     if (deleteLooseFiles)
         for (const InternedString looseFile : definition->mLooseFiles)
-            if (!isDeletableLooseFile(definition, looseFile.c_str()) ||
+            if (!isInModuleFolder(definition->mModuleDefinition, looseFile.c_str(), false) ||
                 !Platform::deletePath(looseFile.c_str()))
             {
                 Con::warnLine(
@@ -303,8 +311,11 @@ bool AssetManager::deleteAsset(const char* assetId, bool deleteLooseFiles, bool 
             }
 
     const InternedString filePath = definition->mAssetFilePath;
+    // The declaration file is checked as a loose file is: a declaration
+    // reached through a link or a ".." is not the module's to delete.
+    const bool deletable = isInModuleFolder(definition->mModuleDefinition, filePath.c_str(), false);
     removeDeclaredAsset(id.c_str());
-    if (!Platform::deletePath(filePath.c_str()))
+    if (!deletable || !Platform::deletePath(filePath.c_str()))
     {
         Con::warnLine(
             "Asset Manager: Failed to delete the asset definition file '%s' while deleting asset Id '%s'.",

@@ -2,6 +2,9 @@
 // engine interface (the sorts live in arrayObjectSort.cpp).
 #include "console/arrayObject.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleTypes.h"
@@ -163,14 +166,25 @@ std::int32_t ArrayObject::countValue(const String& value) const
 // ---------------------------------------------------------------------------
 // Adding and removing
 
+void ArrayObject::makeRoom(std::uint32_t extra)
+{
+    const std::uint64_t needed = std::uint64_t(mPairs.size()) + extra;
+    if (needed <= mPairs.capacity())
+        return;
+    const std::uint64_t grown = std::uint64_t(mPairs.capacity()) + mPairs.capacity() / 2;
+    mPairs.reserve(static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max(needed, grown), 0xFFFFFFF0u)));
+}
+
 void ArrayObject::push_back(const String& key, const String& value)
 {
+    makeRoom();
     mPairs.push_back(Pair{key, value});
     changed();
 }
 
 void ArrayObject::push_front(const String& key, const String& value)
 {
+    makeRoom();
     mPairs.insert(0, Pair{key, value});
     changed();
 }
@@ -178,6 +192,7 @@ void ArrayObject::push_front(const String& key, const String& value)
 void ArrayObject::insert(const String& key, const String& value, std::int32_t index)
 {
     const std::int32_t at = index < 0 ? 0 : (index > count() ? count() : index);
+    makeRoom();
     mPairs.insert(static_cast<std::uint32_t>(at), Pair{key, value});
     changed();
 }
@@ -255,6 +270,7 @@ bool ArrayObject::duplicate(const ArrayObject* target)
     if (target == this)
         return true;
     mPairs.clear();
+    makeRoom(target->mPairs.size());
     for (const Pair& pair : target->mPairs)
         mPairs.push_back(pair);
     mCurrentIndex = target->mCurrentIndex;
@@ -290,6 +306,7 @@ bool ArrayObject::append(const ArrayObject* target)
         return false;
     // Appending to itself copies the pairs present at the start, once.
     const std::uint32_t total = target->mPairs.size();
+    makeRoom(total);
     for (std::uint32_t i = 0; i < total; ++i)
     {
         const Pair copy = target->mPairs[i];

@@ -94,6 +94,9 @@ private:
     /// Every change of the pairs counts, so that a sort can tell whether
     /// its comparison function changed the array under it.
     void changed() { ++mChangeCount; }
+    /// Room for extra more pairs, the storage grown by half at least, so that
+    /// filling an array one pair at a time costs linear time.
+    void makeRoom(std::uint32_t extra = 1);
 
     static bool setKeyField(void* object, const char* index, const char* data);
     static const char* getKeyField(void* object, const char* data);

@@ -34,6 +34,9 @@ public:
     /// from asking for huge allocations before its data proves the size.
     static constexpr std::uint32_t kMaxCodeWords = 1u << 26;
     static constexpr std::uint32_t kMaxFileBytes = 1u << 28;
+    /// Object declarations nested deeper than this fail when they run; the
+    /// object writers refuse trees they could not be read back from.
+    static constexpr std::uint32_t kMaxObjectNesting = 32;
 
     CodeBlock();
     ~CodeBlock();

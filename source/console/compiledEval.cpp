@@ -44,7 +44,7 @@ namespace
 constexpr std::uint32_t kMaxStackCells = 131072;
 constexpr std::uint32_t kInitialStackCells = 1024;
 constexpr std::uint32_t kMaxIterators = 1024;
-constexpr std::uint32_t kMaxObjectNesting = 32;
+constexpr std::uint32_t kMaxObjectNesting = CodeBlock::kMaxObjectNesting;
 constexpr std::uint32_t kFieldIndexSize = 256;
 /// Script calls nest as machine-stack frames; deeper recursion is refused
 /// long before the stack or the scratch buffer could run out.

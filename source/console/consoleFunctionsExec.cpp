@@ -21,9 +21,9 @@
 #include "console/consoleNamespace.h"
 #include "console/consolePaths.h"
 #include "console/consoleVariables.h"
+#include "console/engineAPI.h"
 #include "console/scriptParser.h"
 #include "console/stringStack.h"
-#include "console/engineAPI.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
@@ -125,9 +125,10 @@ bool isOutsideProgramFolders(const char* name)
         text += length;
         return *text == '/' ? text + 1 : text;
     };
-    const char* rest = stripLeading(name, Platform::getExecutableDirectory());
+    const char* native = Platform::skipDefaultDrive(name);
+    const char* rest = stripLeading(native, Platform::getExecutableDirectory());
     if (!rest)
-        rest = stripLeading(name, Platform::getCurrentDirectory());
+        rest = stripLeading(native, Platform::getCurrentDirectory());
     if (!rest)
         rest = name;
     return rest[0] == '/' || (rest[0] != '\0' && rest[1] == ':');

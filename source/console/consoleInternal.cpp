@@ -19,7 +19,9 @@
 #include "console/scriptLexer.h"
 #include "console/scriptNumbers.h"
 #include "console/stringStack.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/util/str.h"
+#include "platform/platformPaths.h"
 
 ScriptEvalState gEvalState;
 bool gWarnUndefinedScriptVariables = false;
@@ -706,7 +708,8 @@ InternedString VariableTable::lookupName(const char* text) const
     // An array element made by number has no interned name until asked.
     std::size_t baseLength;
     std::uint32_t number;
-    if (!NumberedVariableIndex::split(text, baseLength, number) || !mTable->numbered->find(text, baseLength, number))
+    if (!NumberedVariableIndex::split(text, baseLength, number) ||
+        !mTable->numbered->find(text, baseLength, number))
         return name;
     mTable->settleNames();
     return StringTable::get().lookup(text);
@@ -829,8 +832,9 @@ void VariableTable::removeEntry(VariableEntry* entry)
     if (mTable->isParameter(entry))
     {
         // The frame's own store: its place stays empty until the frame closes.
-        const auto place = static_cast<std::uint32_t>(reinterpret_cast<unsigned char*>(entry) - mTable->parameterStore) /
-                           sizeof(VariableEntry);
+        const auto place =
+            static_cast<std::uint32_t>(reinterpret_cast<unsigned char*>(entry) - mTable->parameterStore) /
+            sizeof(VariableEntry);
         mTable->parameterLive &= ~(1u << place);
     }
     else
@@ -864,7 +868,8 @@ VariableEntry* VariableTable::bindParameterSlow(InternedString name)
     for (std::uint32_t i = 0; i < place; ++i)
         if ((table.parameterLive >> i & 1u) && table.parameterAt(i)->mName == name)
             return table.parameterAt(i);
-    auto* entry = new (static_cast<void*>(table.parameterStore + place * sizeof(VariableEntry))) VariableEntry(name);
+    auto* entry =
+        new (static_cast<void*>(table.parameterStore + place * sizeof(VariableEntry))) VariableEntry(name);
     table.parameterCount = place + 1;
     table.parameterLive |= 1u << place;
     table.entryCount += 1;
@@ -1193,19 +1198,13 @@ bool writeExportFile(const char* fileName, const std::string& text, bool append)
             std::fclose(in);
         }
     }
-    const std::string temporary = std::string(fileName) + ".tmp";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (!out)
+    // The name is native (as the read above): completed to its drive form.
+    char fullPath[1024];
+    if (!Platform::makeFullPath(fileName, fullPath, sizeof(fullPath)))
         return false;
-    bool ok = std::fwrite(old.data(), 1, old.size(), out) == old.size();
-    ok = ok && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    ok = (std::fclose(out) == 0) && ok;
-    if (!ok || std::rename(temporary.c_str(), fileName) != 0)
-    {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    old += text;
+    return old.size() <= 0xFFFFFFFFu &&
+           SafeFileWrite::writeFile(String(fullPath), old.data(), static_cast<std::uint32_t>(old.size()));
 }
 } // namespace
 

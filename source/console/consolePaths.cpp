@@ -135,6 +135,11 @@ bool folderOf(char* buffer, std::size_t size, const char* fullPath)
 // Whether path starts with prefix (without case) at a folder boundary.
 bool startsWithFolder(const char* path, const char* prefix)
 {
+    if (Platform::skipDefaultDrive(path) != path || Platform::skipDefaultDrive(prefix) != prefix)
+    {
+        path = Platform::skipDefaultDrive(path);
+        prefix = Platform::skipDefaultDrive(prefix);
+    }
     const std::size_t length = std::strlen(prefix);
     if (length == 0 || strncasecmp(path, prefix, length) != 0)
         return false;
@@ -361,6 +366,7 @@ InternedString getModNameFromPath(const char* path)
     {
         const char* executable = Platform::getExecutableDirectory().c_str();
         const std::size_t length = std::strlen(executable);
+        path = Platform::skipDefaultDrive(path);
         if (strncasecmp(path, executable, length) != 0 || (path[length] != '/' && path[length] != '\0'))
             return InternedString();
         rest = path + length + (path[length] == '/' ? 1 : 0);

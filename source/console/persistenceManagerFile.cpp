@@ -20,6 +20,7 @@
 #include "console/simSet.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/strings/stringTable.h"
 #include "sim/netStringTable.h"
 
@@ -137,17 +138,9 @@ bool PersistenceManager::writeFile()
     clearFileData();
 
     // The old file is replaced only once the whole new text is on disk.
-    const String temporary = fileName + ".saving";
-    FileStream stream;
-    bool written = stream.open(temporary, Quenor::FS::AccessMode::Write);
-    if (written)
+    if (text.size() > 0xFFFFFFFFu ||
+        !SafeFileWrite::writeFile(fileName, text.data(), static_cast<std::uint32_t>(text.size())))
     {
-        written = text.empty() || stream.write(static_cast<std::uint32_t>(text.size()), text.data());
-        written = stream.close() && written;
-    }
-    if (!written || !Quenor::FS::renamePath(Quenor::Path(temporary), Quenor::Path(fileName)))
-    {
-        Quenor::FS::removePath(Quenor::Path(temporary));
         Con::errorLine("PersistenceManager::writeFile() - Failed to write %s", fileName.c_str());
         return false;
     }

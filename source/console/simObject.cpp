@@ -1,15 +1,19 @@
 // SimObject: registration, naming, deletion, notification links and flags.
 #include "console/simObject.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
+#include <vector>
 
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
+#include "console/consolePaths.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/engineTypeInfo.h"
@@ -21,7 +25,6 @@
 #include "console/simObjectTextForm.h"
 #include "console/simPersistID.h"
 #include "console/typeValidators.h"
-#include "core/strings/frameScratchBuffer.h"
 #include "core/util/chunkAllocator.h"
 
 namespace
@@ -519,24 +522,24 @@ const char* readElement(SimObject* object, const AbstractClassRep::Field& field,
     return text;
 }
 
-/// Prepares the value into one scratch buffer, copies it into a second and
-/// asks the field's setter with that copy; true when the value is then to be
-/// stored through the type.
+/// Prepares the value into one buffer, copies it into a second and asks the
+/// field's setter with that copy; true when the value is then to be stored
+/// through the type. Both buffers hold the whole value, and what a file-name
+/// type's expansion adds to it: a setter never sees a cut value.
 bool askSetter(SimObject* object, const AbstractClassRep::Field& field, const char* array, const char* value)
 {
     if (!field.setter)
         return true;
-    constexpr std::uint32_t BufferSize = 2048;
-    const std::uint32_t watermark = FrameScratchBuffer::getWatermark();
-    char* prepared = static_cast<char*>(FrameScratchBuffer::alloc(BufferSize));
-    char* copy = static_cast<char*>(FrameScratchBuffer::alloc(BufferSize));
+    const std::size_t length = value ? std::strlen(value) : 0;
+    const std::size_t size = std::max<std::size_t>(2048, length + 1 + Con::PathBufferSize);
+    if (size > 0xFFFFFFFFu)
+        return false;
+    std::vector<char> prepared(size, '\0');
     ConsoleBaseType* type = ConsoleBaseType::getType(field.type);
-    const char* prep = type ? type->prepData(value, prepared, BufferSize) : value;
-    std::memset(copy, 0, BufferSize);
-    std::strncpy(copy, prep ? prep : "", BufferSize - 1);
-    const bool store = field.setter(object, array, copy);
-    FrameScratchBuffer::setWatermark(watermark);
-    return store;
+    const char* prep =
+        type ? type->prepData(value, prepared.data(), static_cast<std::uint32_t>(size)) : value;
+    std::string copy(prep ? prep : "");
+    return field.setter(object, array, copy.data());
 }
 } // namespace
 

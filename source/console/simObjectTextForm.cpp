@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
+#include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleObject.h"
 #include "console/consolePaths.h"
@@ -20,6 +22,7 @@
 #include "console/simSet.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/util/str.h"
 
 namespace SimObjectText
@@ -261,12 +264,37 @@ String modRootOf(const char* fileName)
     const char* slash = std::strchr(fileName, '/');
     return slash ? String(fileName, static_cast<std::uint32_t>(slash - fileName + 1)) : String();
 }
+/// Whether object's sets nest more than limit levels (the object counting as
+/// the first). A walk with its own stack that stops past the limit, so any
+/// depth (and a set that holds itself) is answered without deep recursion.
+bool isNestedDeeperThan(SimObject* object, std::uint32_t limit)
+{
+    std::vector<std::pair<SimObject*, std::uint32_t>> pending{{object, 1u}};
+    while (!pending.empty())
+    {
+        const auto [current, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit)
+            return true;
+        if (auto* set = dynamic_cast<SimSet*>(current))
+            for (SimObject* member : *set)
+                pending.emplace_back(member, depth + 1);
+    }
+    return false;
+}
 } // namespace
 
 bool save(SimObject* object, const char* fileName, bool selectedOnly, const char* preAppend)
 {
     if (!object || !fileName || !*fileName)
         return false;
+    if (isNestedDeeperThan(object, CodeBlock::kMaxObjectNesting))
+    {
+        Con::errorLine(
+            "SimObject::save - '%s' holds sets nested deeper than %u levels, which cannot be read back",
+            fileName, CodeBlock::kMaxObjectNesting);
+        return false;
+    }
 
     std::vector<String> oldLines;
     {
@@ -280,10 +308,10 @@ bool save(SimObject* object, const char* fileName, bool selectedOnly, const char
 
     // The new text goes to a file beside the old one, which is replaced only
     // once everything has been written.
-    const String temporary = String(fileName) + ".saving";
-    FileStream stream;
-    if (!stream.open(temporary, Quenor::FS::AccessMode::Write))
+    SafeFileWrite file{String(fileName)};
+    if (!file.open())
         return false;
+    FileStream& stream = file.stream();
 
     Con::setVariable("$DocRoot", folderOf(fileName).c_str());
     Con::setVariable("$ModRoot", modRootOf(fileName).c_str());
@@ -312,8 +340,9 @@ bool save(SimObject* object, const char* fileName, bool selectedOnly, const char
             break;
     if (beginLine < oldLines.size() && line == oldLines.size())
     {
-        Con::warnLine("SimObject::save - '%s' has a begin marker without an end marker; the text after it is kept",
-                      fileName);
+        Con::warnLine(
+            "SimObject::save - '%s' has a begin marker without an end marker; the text after it is kept",
+            fileName);
         line = beginLine;
     }
     for (++line; line < oldLines.size(); ++line)
@@ -325,10 +354,8 @@ bool save(SimObject* object, const char* fileName, bool selectedOnly, const char
     Con::setVariable("$DocRoot", "");
     Con::setVariable("$ModRoot", "");
 
-    const bool written = stream.getStatus() == Stream::Ok && stream.close();
-    if (!written || !Quenor::FS::renamePath(Quenor::Path(temporary), Quenor::Path(fileName)))
+    if (!file.commit())
     {
-        Quenor::FS::removePath(Quenor::Path(temporary));
         Con::errorLine("SimObject::save - could not write '%s'", fileName);
         return false;
     }

@@ -21,6 +21,9 @@
 #include "console/engineTypeInfo.h"
 #include "console/scriptLexer.h"
 #include "console/sim.h"
+#include "core/stream/safeFileWrite.h"
+#include "core/util/xmlLimits.h"
+#include "platform/platformPaths.h"
 
 namespace
 {
@@ -32,77 +35,6 @@ constexpr const char* kSimXMLDocumentDoc =
 std::int32_t gTypeSimXMLDocumentRefId = -1;
 SimObjectRefConsoleBaseType<SimXMLDocument> gTypeSimXMLDocumentRef(&gTypeSimXMLDocumentRefId,
                                                                    "TypeSimXMLDocumentRef");
-
-// The deepest element nesting the XML library would reach while parsing text.
-// The count errs on the high side: wherever this scan and the parser could
-// read the bytes differently, the parser stops at an error first.
-bool xmlNestingWithin(const char* text, std::uint32_t limit)
-{
-    std::uint32_t depth = 0;
-    const char* p = text;
-    auto skipPast = [&p](const char* end)
-    {
-        const char* found = std::strstr(p, end);
-        p = found ? found + std::strlen(end) : p + std::strlen(p);
-    };
-    while (*p)
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-        if (std::strncmp(p, "<!--", 4) == 0)
-        {
-            p += 4;
-            skipPast("-->");
-            continue;
-        }
-        if (std::strncmp(p, "<![CDATA[", 9) == 0)
-        {
-            p += 9;
-            skipPast("]]>");
-            continue;
-        }
-        const unsigned char next = static_cast<unsigned char>(p[1]);
-        const bool elementStart = next >= 127 || next == '_' || std::isalpha(next);
-        if (!elementStart)
-        {
-            // End tags, declarations and unknown tags end at their first '>'.
-            if (next == '/' && depth > 0)
-                --depth;
-            ++p;
-            skipPast(">");
-            continue;
-        }
-        // An element's start tag: quoted values may hold '>' and "/>".
-        ++p;
-        bool closed = false;
-        while (*p && !closed)
-        {
-            if (*p == '"' || *p == '\'')
-            {
-                const char* end = std::strchr(p + 1, *p);
-                p = end ? end + 1 : p + std::strlen(p);
-            }
-            else if (*p == '/' && p[1] == '>')
-            {
-                p += 2;
-                closed = true;
-            }
-            else if (*p == '>')
-            {
-                ++p;
-                closed = true;
-                if (++depth > limit)
-                    return false;
-            }
-            else
-                ++p;
-        }
-    }
-    return true;
-}
 
 /// The file's whole content, null-terminated; false (with the document's
 /// error set) when it cannot be opened or read or is too large.
@@ -212,12 +144,14 @@ bool SimXMLDocument::parseText(std::string& text)
     // first byte, also past the terminating zero of a truncated one: spare
     // zeros keep every such step inside the buffer.
     text.append(SpareTerminators, '\0');
-    if (!xmlNestingWithin(text.c_str(), MaxNestingDepth))
+    const XmlLimits::Verdict verdict = XmlLimits::check(text.c_str(), MaxNestingDepth);
+    if (verdict != XmlLimits::Verdict::Within)
     {
         // The library has no code of its own for this: its generic error
         // flags the document, and the description says what went wrong.
         mDocument->SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        mGuardError = "Elements are nested too deeply.";
+        mGuardError = verdict == XmlLimits::Verdict::TooDeep ? "Elements are nested too deeply."
+                                                             : "An element has too many attributes.";
         return false;
     }
     mDocument->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
@@ -239,7 +173,17 @@ bool SimXMLDocument::loadFile(const char* fileName)
 
 bool SimXMLDocument::saveFile(const char* fileName)
 {
-    return mDocument && mDocument->SaveFile(fileName ? fileName : "");
+    if (!mDocument)
+        return false;
+    // The name is native, as for loadFile; the text replaces the old file
+    // only once it is all on disk.
+    char fullPath[1024];
+    if (!fileName || !*fileName || !Platform::makeFullPath(fileName, fullPath, sizeof(fullPath)))
+        return false;
+    TiXmlPrinter printer;
+    mDocument->Accept(&printer);
+    return SafeFileWrite::writeFile(String(fullPath), printer.CStr(),
+                                    static_cast<std::uint32_t>(printer.Size()));
 }
 
 void SimXMLDocument::parse(const char* xmlString)

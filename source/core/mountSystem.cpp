@@ -109,17 +109,50 @@ void MountSystem::log(const String& message)
 
 // ---- Paths and nodes -------------------------------------------------------
 
+namespace
+{
+/// The path with "." and ".." resolved inside its root: a ".." at the root
+/// of the mount stays there, so no path names a file above a mounted folder.
+Path confinedToRoot(Path path)
+{
+    String folder = path.getPath();
+    // A final ".." reads as the name "." without extension ("." alone as nothing).
+    const bool dotName = path.getFileName() == String(".") && path.getExtension().isEmpty();
+    if (dotName)
+        folder = Path::join(folder, '/', String(".."));
+    const char* text = folder.c_str();
+    if (!dotName && !std::strstr(text, "./") && !std::strstr(text, "/.") && std::strcmp(text, ".") != 0 &&
+        std::strcmp(text, "..") != 0)
+        return path;
+    const bool anchored = text[0] == '/';
+    String collapsed = Path::collapseRelativeSegments(String("/") + folder);
+    // What is left over is a run of "/.." at the front: the root's parent is the root.
+    while (std::strncmp(collapsed.c_str(), "/..", 3) == 0 &&
+           (collapsed.c_str()[3] == '/' || collapsed.c_str()[3] == '\0'))
+        collapsed = collapsed.substr(3);
+    if (collapsed.isEmpty())
+        collapsed = String("/");
+    if (!anchored && collapsed.c_str()[0] == '/')
+        collapsed = collapsed.substr(1);
+    path.setPath(collapsed);
+    if (dotName)
+    {
+        path.setFileName(String());
+        path.setExtension(String());
+    }
+    return path;
+}
+} // namespace
+
 Path MountSystem::makeAbsolute(const Path& path) const
 {
     Path result = path;
     if (result.getRoot().isEmpty())
         result.setRoot(mCwd.getRoot());
-    if (!sameRoot(result.getRoot(), mCwd.getRoot()))
-        return result;
-    if (result.getPath().c_str()[0] == '/')
-        return result;
+    if (!sameRoot(result.getRoot(), mCwd.getRoot()) || result.getPath().c_str()[0] == '/')
+        return confinedToRoot(result);
     result.setPath(Path::collapseRelativeSegments(Path::join(mCwd.getPath(), '/', result.getPath())));
-    return result;
+    return confinedToRoot(result);
 }
 
 FileNodeRef MountSystem::getFileNode(const Path& path)

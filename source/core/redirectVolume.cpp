@@ -80,7 +80,8 @@ bool FileSystemRedirect::remove(const Path& path)
     return !fs.isNull() && fs->remove(merged);
 }
 
-bool FileSystemRedirect::rename(const Path& from, const Path& to)
+bool FileSystemRedirect::forwardPair(const Path& from, const Path& to,
+                                     bool (FS::FileSystem::*operation)(const Path&, const Path&))
 {
     const Path mergedFrom = merge(from);
     const Path mergedTo = merge(to);
@@ -89,7 +90,17 @@ bool FileSystemRedirect::rename(const Path& from, const Path& to)
     if (fromFs.isNull() || fromFs.getPointer() != toFs.getPointer())
         return false;
     ForwardScope scope(this);
-    return fromFs->rename(mergedFrom, mergedTo);
+    return (fromFs.getPointer()->*operation)(mergedFrom, mergedTo);
+}
+
+bool FileSystemRedirect::rename(const Path& from, const Path& to)
+{
+    return forwardPair(from, to, &FS::FileSystem::rename);
+}
+
+bool FileSystemRedirect::replace(const Path& temporary, const Path& target)
+{
+    return forwardPair(temporary, target, &FS::FileSystem::replace);
 }
 
 Path FileSystemRedirect::mapTo(const Path& path)

@@ -31,6 +31,8 @@ public:
     bool remove(const Path& path) override;
     /// Only when both merged paths are served by one volume.
     bool rename(const Path& from, const Path& to) override;
+    /// As rename.
+    bool replace(const Path& temporary, const Path& target) override;
     Path mapTo(const Path& path) override;
     Path mapFrom(const Path& path) override;
 
@@ -43,6 +45,11 @@ public:
 
 private:
     friend class ForwardScope;
+
+    /// A two-path operation (rename, replace) forwarded when one volume
+    /// serves both merged paths.
+    bool forwardPair(const Path& from, const Path& to,
+                     bool (FS::FileSystem::*operation)(const Path&, const Path&));
 
     Path mTarget;
     FS::MountSystem* mMountSystem;

@@ -175,6 +175,12 @@ public:
     virtual bool remove(const Path& path) = 0;
     /// Renames within the volume.
     virtual bool rename(const Path& from, const Path& to) = 0;
+    /// Puts the complete file temporary in the place of target (both in this
+    /// volume) in one step: the new file takes the old one's permissions, a
+    /// link at target keeps its place and the file it names is replaced, and
+    /// a target without write permission is refused and left as it was.
+    /// False when nothing was replaced (temporary is left for the caller).
+    virtual bool replace(const Path& temporary, const Path& target) { return rename(temporary, target); }
     /// The volume's own (native) form of an engine path.
     virtual Path mapTo(const Path& path) = 0;
     /// The engine path of a native path under the volume; empty outside it.

@@ -150,10 +150,15 @@ void VrixModuleIdUpdateVisitor::setTargetModuleId(const char* moduleId)
 
 bool VrixModuleIdUpdateVisitor::visitProperty(VrixParser&, VrixPropertyState& state)
 {
+    // Only the id itself, "id:asset" and "^id/path" name the module: a value
+    // that merely starts with the id's letters ("Alice" for "A") is left alone.
     const char* value = state.getPropertyValue();
     const bool caret = value[0] == '^';
     const char* id = caret ? value + 1 : value;
     if (std::strlen(id) < mSourceLength || strncasecmp(id, mSourceModuleId.c_str(), mSourceLength) != 0)
+        return true;
+    const char next = id[mSourceLength];
+    if (caret ? next != '/' : next != '\0' && next != ':')
         return true;
     // Built whole: the rewritten value is never cut short of what the state holds.
     std::string rewritten = caret ? "^" : "";

@@ -21,6 +21,28 @@
 
 namespace Platform
 {
+bool copyFileData(int from, int to)
+{
+    char buffer[65536];
+    for (;;)
+    {
+        const ssize_t got = ::read(from, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        for (ssize_t done = 0; done < got;)
+        {
+            const ssize_t put = ::write(to, buffer + done, std::size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            done += put;
+        }
+    }
+}
+
 namespace
 {
 // Folder names hidden from the next tree listing. Copies, so callers may
@@ -111,29 +133,7 @@ bool copyFile(const std::string& from, const std::string& to)
         ::close(in);
         return false;
     }
-    bool ok = true;
-    char buffer[65536];
-    for (;;)
-    {
-        const ssize_t got = ::read(in, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-        {
-            ok = got == 0;
-            break;
-        }
-        for (ssize_t done = 0; done < got && ok;)
-        {
-            const ssize_t put = ::write(out, buffer + done, std::size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            ok = put > 0;
-            done += put > 0 ? put : 0;
-        }
-        if (!ok)
-            break;
-    }
+    bool ok = copyFileData(in, out);
     ::close(in);
     if (::close(out) != 0)
         ok = false;

@@ -67,6 +67,9 @@ bool deleteDirectory(const char* path);
 bool renamePath(const char* from, const char* to);
 /// Deletes a file, a link or an empty folder; false when the system refuses.
 bool deletePath(const char* path);
+/// Copies what is left to read of the open file from into the open file to,
+/// every read and write checked; false on the first failure.
+bool copyFileData(int from, int to);
 /// Copies a file (replacing the destination) or a whole tree.
 bool pathCopy(const char* source, const char* destination);
 /// Makes every folder up to the last '/'; the rest is a file name. Always true.

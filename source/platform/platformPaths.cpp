@@ -107,6 +107,13 @@ bool isFullPath(const char* path)
     return path && (path[0] == '/' || (path[0] != '\0' && path[1] == ':'));
 }
 
+const char* skipDefaultDrive(const char* path)
+{
+    if (path && (path[0] == 'c' || path[0] == 'C') && path[1] == ':' && (path[2] == '/' || path[2] == '\0'))
+        return path[2] == '\0' ? "/" : path + 2;
+    return path;
+}
+
 void addDefaultDrive(char* path, std::uint32_t size)
 {
     if (!path || path[0] != '/' || size < 3)
@@ -150,6 +157,14 @@ char* makeFullPath(const char* name, char* buffer, std::uint32_t size, const cha
 
     if (!copyCut(buffer, size, directory ? directory : getCurrentDirectory().c_str()))
         return refuse();
+    // A native folder ("/home/x") is written as the drive the file layer
+    // mounts over it ("c:/home/x"), as an absolute name already is.
+    if (buffer[0] == '/')
+    {
+        if (std::strlen(buffer) + 2 >= size)
+            return refuse();
+        addDefaultDrive(buffer, size);
+    }
     const char* game = defaultGame();
 
     // Every component before the last; a ".." with nothing left to undo
@@ -250,8 +265,15 @@ InternedString makeRelativePath(const char* path, const char* base)
         return intern(path ? path : "");
     const std::string full = isFullPath(path) ? std::string(path) : collapsed(executable + "/" + path);
 
+    // "c:/x" and "/x" name one file: both are compared in the native form.
     const char* p = full.c_str();
     const char* b = baseDir.c_str();
+    if (skipDefaultDrive(p) != p || skipDefaultDrive(b) != b)
+    {
+        p = skipDefaultDrive(p);
+        b = skipDefaultDrive(b);
+    }
+    const std::size_t pathLength = std::strlen(p);
     std::size_t i = 0;
     std::size_t lastSlash = std::string::npos;
     while (p[i] && b[i] && std::tolower((unsigned char)p[i]) == std::tolower((unsigned char)b[i]))
@@ -280,8 +302,8 @@ InternedString makeRelativePath(const char* path, const char* base)
                 result += "../";
     }
     const std::size_t restStart = lastSlash == std::string::npos ? 0 : lastSlash + 1;
-    if (restStart < full.size())
-        result += full.substr(restStart);
+    if (restStart < pathLength)
+        result += p + restStart;
     else if (!result.empty())
         result.pop_back();
     return intern(result.c_str());
@@ -291,6 +313,11 @@ InternedString stripPrefixDirectory(const char* path, const char* prefix)
 {
     if (!path || !prefix)
         return InternedString();
+    if (skipDefaultDrive(path) != path || skipDefaultDrive(prefix) != prefix)
+    {
+        path = skipDefaultDrive(path);
+        prefix = skipDefaultDrive(prefix);
+    }
     const std::size_t length = std::strlen(prefix);
     if (strncasecmp(path, prefix, length) != 0)
         return InternedString();

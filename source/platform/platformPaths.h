@@ -31,6 +31,9 @@ void collapsePath(char* path);
 /// Writes "c:" in front of a path starting with '/'; size is the buffer's,
 /// and the tail is cut when the two characters do not fit.
 void addDefaultDrive(char* path, std::uint32_t size);
+/// path past the default drive ("c:/x" gives "/x", "c:" gives "/"): the
+/// native form of a name, to compare with native folders. Other paths as given.
+const char* skipDefaultDrive(const char* path);
 /// path relative to base (the executable's folder when null).
 InternedString makeRelativePath(const char* path, const char* base);
 /// The rest of path after prefix (compared without case) and one '/'; null

@@ -2,6 +2,7 @@
 #include "platform/posixVolume.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -156,6 +157,79 @@ bool PosixFileSystem::rename(const Path& from, const Path& to)
     return ::rename(systemName(getNativeName(from)).c_str(), systemName(getNativeName(to)).c_str()) == 0;
 }
 
+namespace
+{
+/// Copies the file from into a new file to (never through a link), every
+/// write checked; to is removed again on failure.
+bool copyNativeFile(const std::string& from, const std::string& to)
+{
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = out >= 0 && Platform::copyFileData(in, out);
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0)
+        ok = false;
+    if (!ok && out >= 0)
+        unlink(to.c_str());
+    return ok;
+}
+} // namespace
+
+bool PosixFileSystem::replace(const Path& temporary, const Path& target)
+{
+    const std::string written = systemName(getNativeName(temporary));
+    const std::string named = systemName(getNativeName(target));
+    std::string destination = named;
+    struct stat linkInfo
+    {
+    };
+    if (lstat(named.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode))
+    {
+        char* resolved = realpath(named.c_str(), nullptr);
+        if (!resolved)
+            return false; // a dangling link names no file to replace
+        destination = resolved;
+        std::free(resolved);
+    }
+    struct stat old
+    {
+    };
+    const bool existed = stat(destination.c_str(), &old) == 0;
+    if (existed && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0))
+        return false;
+
+    // Through a link the new file is made beside the file it names, so that
+    // the rename stays within one folder (and one file system).
+    std::string incoming = written;
+    if (destination != named)
+    {
+        incoming = destination + ".saving";
+        if (!copyNativeFile(written, incoming))
+            return false;
+    }
+    const int handle = open(incoming.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    bool ok = handle >= 0;
+    if (ok && existed)
+    {
+        ok = fchmod(handle, old.st_mode & 07777) == 0;
+        // Only root may give a file away; anyone else keeps their own.
+        if (ok && (old.st_uid != geteuid() || old.st_gid != getegid()))
+            (void)!fchown(handle, old.st_uid, old.st_gid);
+    }
+    if (ok)
+        ok = fsync(handle) == 0;
+    if (handle >= 0 && ::close(handle) != 0)
+        ok = false;
+    ok = ok && ::rename(incoming.c_str(), destination.c_str()) == 0;
+    if (!ok && incoming != written)
+        unlink(incoming.c_str());
+    if (ok && incoming != written)
+        unlink(written.c_str());
+    return ok;
+}
+
 Path PosixFileSystem::mapTo(const Path& path)
 {
     return Path(getNativeName(path));
@@ -301,11 +375,12 @@ bool PosixFile::open(FS::AccessMode mode)
 
 bool PosixFile::close()
 {
-    if (mHandle >= 0)
-        ::close(mHandle);
+    // A failed close may be the first report of written data that did not
+    // reach the disk.
+    const bool closed = mHandle < 0 || ::close(mHandle) == 0;
     mHandle = -1;
     mStatus = FS::NodeStatus::Closed;
-    return true;
+    return closed;
 }
 
 std::uint32_t PosixFile::read(void* buffer, std::uint32_t size)

@@ -33,6 +33,11 @@ public:
     /// A file, or an empty folder.
     bool remove(const Path& path) override;
     bool rename(const Path& from, const Path& to) override;
+    /// The new file reaches the disk (fsync) before the rename and takes the
+    /// old one's mode and owner; a link's target is replaced through a copy
+    /// beside it. A target without any write permission bit is refused, for
+    /// every user (root included).
+    bool replace(const Path& temporary, const Path& target) override;
     /// The native path as a Path.
     Path mapTo(const Path& path) override;
     /// The rest of path after the volume's folder (matched without case, by

@@ -12,6 +12,7 @@
 #include "console/scriptText.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "sim/actionMap.h"
 
 namespace
@@ -156,27 +157,26 @@ void ActionMap::save(const char* fileName, bool append, bool deleteOld) const
 
     // A fresh file is written beside the old one and replaces it only once
     // complete, so a failed save never leaves half a map behind.
-    const std::string target(path);
-    const std::string written = append ? target : target + ".saving";
-    FileStream stream;
-    if (!*path || !stream.open(String(written.c_str()),
-                               append ? Quenor::FS::AccessMode::WriteAppend : Quenor::FS::AccessMode::Write))
+    if (append)
+    {
+        FileStream stream;
+        if (!*path || !stream.open(String(path), Quenor::FS::AccessMode::WriteAppend))
+        {
+            Con::errorLine("Unable to open file '%s' for writing.", path);
+            return;
+        }
+        if (!writeSavedText(stream, text) || stream.getStatus() != Stream::Ok || !stream.close())
+            Con::errorLine("ActionMap::save - could not write '%s'", path);
+        return;
+    }
+    SafeFileWrite file{String(path)};
+    if (!*path || !file.open())
     {
         Con::errorLine("Unable to open file '%s' for writing.", path);
         return;
     }
-    const bool complete = writeSavedText(stream, text) && stream.getStatus() == Stream::Ok && stream.close();
-    if (append)
-    {
-        if (!complete)
-            Con::errorLine("ActionMap::save - could not write '%s'", path);
-        return;
-    }
-    if (!complete || !Quenor::FS::renamePath(Quenor::Path(written.c_str()), Quenor::Path(target.c_str())))
-    {
-        Quenor::FS::removePath(Quenor::Path(written.c_str()));
+    if (!writeSavedText(file.stream(), text) || !file.commit())
         Con::errorLine("ActionMap::save - could not write '%s'", path);
-    }
 }
 
 namespace

@@ -16,6 +16,7 @@
 #include "core/fileSystemFunctions.h"
 #include "core/stream/bitStream.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "sim/fileDownloadEvents.h"
 #include "sim/netConnection.h"
 
@@ -193,23 +194,10 @@ void NetConnection::receiveFileChunk(const std::uint8_t* data, std::uint32_t siz
         setLastErrorText("Couldn't open file downloaded by server.");
         return;
     }
-    // Written beside its final name and renamed once complete, so a failed
-    // write never leaves a partial file under the real name.
+    // A failed write never leaves a partial file under the real name.
     const String path = transferPath(name.c_str());
-    const String temporary = path + ".download";
-    FileStream* file = FileStream::createAndOpen(temporary, Quenor::FS::AccessMode::Write);
-    if (!file)
+    if (!SafeFileWrite::writeFile(path, mCurrentFileBuffer.data(), mCurrentFileBufferSize))
     {
-        setLastErrorText("Couldn't open file downloaded by server.");
-        return;
-    }
-    const bool written =
-        mCurrentFileBufferSize == 0 || file->write(mCurrentFileBufferSize, mCurrentFileBuffer.data());
-    const bool closed = file->close();
-    delete file;
-    if (!written || !closed || !Quenor::FS::renamePath(temporary, path))
-    {
-        Quenor::FS::removePath(temporary);
         setLastErrorText("Couldn't open file downloaded by server.");
         return;
     }

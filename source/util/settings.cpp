@@ -323,18 +323,10 @@ bool Settings::write()
     document->pushNewElement(rootName);
     root.write(*document.operator->());
 
-    // The old file is replaced only once the new one is complete.
-    const std::string target(mFile.c_str());
-    const std::string temporary = target + ".saving";
-    if (!document->saveFile(temporary.c_str()))
+    // saveFile replaces the old file only once the new one is complete.
+    if (!document->saveFile(mFile.c_str()))
     {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        std::remove(temporary.c_str());
-        Con::errorLine("Settings::write - could not replace '%s'", target.c_str());
+        Con::errorLine("Settings::write - could not write '%s'", mFile.c_str());
         return false;
     }
     return true;

@@ -58,6 +58,29 @@ bool hasScriptMethod(SimObject* object, const char* method)
     return entry && entry->mType == NamespaceEntry::ScriptFunctionKind;
 }
 
+/// Whether holder may take action: nothing holds it yet, and it is not
+/// holder itself or a compound that holds holder.
+bool mayHold(const SimObject* holder, const UndoAction* action, const char* origin)
+{
+    if (action->getHolder())
+    {
+        Con::errorLine("%s - the action %s already belongs to a compound or an undo stack", origin,
+                       action->getIdString());
+        return false;
+    }
+    for (const SimObject* outer = holder; outer;)
+    {
+        if (outer == action)
+        {
+            Con::errorLine("%s - a compound cannot hold itself", origin);
+            return false;
+        }
+        const auto* outerAction = dynamic_cast<const UndoAction*>(outer);
+        outer = outerAction ? outerAction->getHolder() : nullptr;
+    }
+    return true;
+}
+
 /// Deletes an action the caller owns: registered ones leave the simulation first.
 void destroyAction(UndoAction* action)
 {
@@ -195,6 +218,7 @@ CompoundUndoAction::~CompoundUndoAction()
     {
         UndoAction* child = mChildren.back();
         mChildren.pop_back();
+        child->mHolder = nullptr;
         cancelDeletionNotice(child);
         destroyAction(child);
     }
@@ -202,8 +226,9 @@ CompoundUndoAction::~CompoundUndoAction()
 
 void CompoundUndoAction::addAction(UndoAction* action)
 {
-    if (!action || action == this)
+    if (!action || !mayHold(this, action, "CompoundUndoAction::addAction"))
         return;
+    action->mHolder = this;
     mChildren.push_back(action);
     notifyOnDeletionOf(action);
 }
@@ -251,6 +276,7 @@ UndoManager::~UndoManager()
     {
         CompoundUndoAction* compound = mCompoundStack.front();
         mCompoundStack.erase(mCompoundStack.begin());
+        compound->mHolder = nullptr;
         cancelDeletionNotice(compound);
         destroyAction(compound);
     }
@@ -258,6 +284,7 @@ UndoManager::~UndoManager()
 
 void UndoManager::push(Stack& stack, UndoAction* action)
 {
+    action->mHolder = this;
     stack.push_back(action);
     notifyOnDeletionOf(action);
 }
@@ -266,6 +293,7 @@ UndoAction* UndoManager::take(Stack& stack, std::size_t index)
 {
     UndoAction* action = stack[index];
     stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(index));
+    action->mHolder = nullptr;
     cancelDeletionNotice(action);
     return action;
 }
@@ -308,9 +336,12 @@ void UndoManager::addAction(UndoAction* action)
         return;
     if (!mCompoundStack.empty())
     {
+        // The compound checks the holder itself.
         mCompoundStack.back()->addAction(action);
         return;
     }
+    if (!mayHold(this, action, "UndoManager::addAction"))
+        return;
     clearStack(mRedoStack);
     push(mUndoStack, action);
     trim(mUndoStack);
@@ -393,6 +424,7 @@ void UndoManager::clearAll()
 CompoundUndoAction* UndoManager::pushCompound(const char* name)
 {
     auto* compound = new CompoundUndoAction(name);
+    compound->mHolder = this;
     mCompoundStack.push_back(compound);
     notifyOnDeletionOf(compound);
     return compound;
@@ -409,6 +441,7 @@ void UndoManager::popCompound(bool discard)
     }
     CompoundUndoAction* compound = mCompoundStack.back();
     mCompoundStack.pop_back();
+    compound->mHolder = nullptr;
     cancelDeletionNotice(compound);
     if (!discard && compound->getChildCount() > 0)
         addAction(compound);

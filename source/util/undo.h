@@ -45,9 +45,17 @@ public:
     const String& getActionName() const { return mActionName; }
     void setActionName(const char* name) { mActionName = String(name ? name : ""); }
 
+    /// The compound or manager whose list holds the action; null when none
+    /// does. An action has one holder: a second would delete it twice.
+    SimObject* getHolder() const { return mHolder; }
+
 protected:
+    friend class CompoundUndoAction;
+    friend class UndoManager;
+
     WeakRefPtr<UndoManager> mUndoManager;
     String mActionName;
+    SimObject* mHolder = nullptr;
 };
 
 /// Undo and redo run the script methods "undo" and "redo" of the object.
@@ -88,6 +96,9 @@ public:
     void undo() override;
     /// Children first to last.
     void redo() override;
+    /// Appends a child. Refused with an error line: an action that a
+    /// compound or a manager already holds, and this compound or one that
+    /// holds it (the compound would own itself).
     virtual void addAction(UndoAction* action);
 
     std::uint32_t getChildCount() const { return static_cast<std::uint32_t>(mChildren.size()); }
@@ -111,7 +122,8 @@ public:
     ~UndoManager() override;
 
     /// Into the open compound when there is one; else onto the undo stack
-    /// after the redo stack is cleared, then "onAddUndo".
+    /// after the redo stack is cleared, then "onAddUndo". An action that a
+    /// compound or a manager already holds is refused with an error line.
     void addAction(UndoAction* action);
     /// Takes the action out of a stack without deleting it; "onRemoveUndo" when found.
     void removeAction(UndoAction* action);

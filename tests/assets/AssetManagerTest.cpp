@@ -192,6 +192,48 @@ TEST_F(AssetManagerTest, PathsOutsideTheModuleAreRefusedBeforeAnyParse)
                           "has existing assets."));
 }
 
+// A declared folder is resolved before it is compared: ".." and links cannot
+// lead a module's scan (and later its deletes) outside its folder.
+TEST_F(AssetManagerTest, DeclaredFoldersLeadingOutsideTheModuleAreRefused)
+{
+    asset("outside/x.asset.vrix", "AssetName=\"Outside\"");
+    struct Case
+    {
+        const char* id;
+        const char* path;
+    };
+    for (const Case& c : {Case{"Dots", "../../outside"}, Case{"DeepDots", "sub/../../../outside"},
+                          Case{"Linked", "escapeLink"}})
+    {
+        test::writeFile(mRoot / "Escape" / c.id / "module.vrix",
+                        std::string("<ModuleDefinition ModuleId=\"") + c.id +
+                            "\" VersionId=\"1\">\n    <DeclaredAssets Path=\"" + c.path +
+                            "\" Extension=\"asset.vrix\" />\n</ModuleDefinition>\n");
+        fs::create_directories(mRoot / "Escape" / c.id / "sub");
+        if (std::string(c.id) == "Linked")
+            fs::create_directory_symlink(mRoot / "outside", mRoot / "Escape" / c.id / "escapeLink");
+    }
+    ASSERT_EQ(test::callMethod(mModules, {"scanModules", (mRoot / "Escape").string(), "0"}), "1");
+    test::LogCapture log;
+    for (const char* id : {"Dots", "DeepDots", "Linked"})
+    {
+        // The module may load, but never with the outside folder's assets.
+        (void)mModules->loadExplicit(id, 0);
+        ModuleDefinition* module = mModules->lookupModule(id, 1);
+        ASSERT_NE(module, nullptr) << id;
+        EXPECT_TRUE(module->getModuleAssets().empty()) << id;
+        bool refused = false;
+        for (const test::LoggedLine& line : log.lines())
+            refused =
+                refused || line.text.rfind("Asset Manager: Could not add declared asset file '", 0) == 0;
+        EXPECT_TRUE(refused) << id;
+        log.clear();
+    }
+    EXPECT_EQ(mAssets->lookupDefinition("Dots:Outside"), nullptr);
+    EXPECT_TRUE(mAssets->declaredAssetIds().empty());
+    EXPECT_TRUE(fs::exists(mRoot / "outside" / "x.asset.vrix"));
+}
+
 TEST_F(AssetManagerTest, AcquisitionsShareOneObjectAndTheLastReleaseUnloadsIt)
 {
     module("Terrain", "Terrain");

@@ -442,3 +442,28 @@ TEST_F(ArrayObjects, DumpMethodsListsTheNamespaceChain)
     EXPECT_GE(methods->getIndexFromKey(String("dumpMethods")), 0);
     methods->deleteObject();
 }
+
+// Filling one pair at a time moves the pairs only a logarithmic number of
+// times: the storage grows by half each time it is full, whichever way a pair
+// is added.
+TEST_F(ArrayObjects, StorageGrowsGeometrically)
+{
+    std::uint32_t growths = 0;
+    std::uint32_t capacity = mArray->getPairs().capacity();
+    for (int i = 0; i < 100'000; ++i)
+    {
+        if (i % 3 == 0)
+            mArray->push_back(String("k"), String("v"));
+        else if (i % 3 == 1)
+            mArray->push_front(String("k"), String("v"));
+        else
+            mArray->insert(String("k"), String("v"), i / 2);
+        if (mArray->getPairs().capacity() != capacity)
+        {
+            ++growths;
+            capacity = mArray->getPairs().capacity();
+        }
+    }
+    EXPECT_EQ(mArray->count(), 100'000);
+    EXPECT_LE(growths, 30u);
+}

@@ -10,8 +10,8 @@
 #include "console/consoleEval.h"
 #include "console/consoleNamespace.h"
 #include "console/consolePaths.h"
-#include "support/consoleFunctionCall.h"
 #include "platform/platformPaths.h"
+#include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 
 namespace
@@ -31,6 +31,12 @@ protected:
 std::string cwd()
 {
     return Platform::getCurrentDirectory().c_str();
+}
+
+/// A native absolute path as completed paths name it, on the drive mounted over "/".
+std::string onDrive(const std::string& path)
+{
+    return "c:" + path;
 }
 
 Con::RunningScript script(const char* name, const char* fullPath, const char* modPath)
@@ -159,9 +165,9 @@ TEST_F(ConsolePathsTest, ExpandPathResolvesExpandosAndTheRunningScript)
 
     char out[Con::PathBufferSize];
     EXPECT_TRUE(expandPath(out, "art/a.png", "/base", false, running));
-    EXPECT_STREQ(out, "/base/art/a.png");
+    EXPECT_STREQ(out, "c:/base/art/a.png");
     EXPECT_TRUE(expandPath(out, "art/a.png", nullptr, false, running));
-    EXPECT_EQ(std::string(out), cwd() + "/art/a.png");
+    EXPECT_EQ(std::string(out), onDrive(cwd() + "/art/a.png"));
     EXPECT_TRUE(mLog.lines().empty());
 }
 
@@ -261,7 +267,7 @@ TEST_F(ConsolePathsTest, ScriptFilenameExpansion)
         char out[Con::PathBufferSize];
         EXPECT_TRUE(expandScriptFilename(out, c.source, c.withScript ? running : Con::RunningScript()))
             << c.source;
-        EXPECT_EQ(std::string(out), c.expected) << c.source;
+        EXPECT_EQ(std::string(out), onDrive(c.expected)) << c.source;
     }
     EXPECT_TRUE(mLog.lines().empty());
 }
@@ -270,7 +276,7 @@ TEST_F(ConsolePathsTest, ScriptFilenameExpansionFailures)
 {
     char out[Con::PathBufferSize];
     EXPECT_TRUE(expandScriptFilename(out, "^Unknown/a.cs", Con::RunningScript()));
-    EXPECT_EQ(std::string(out), cwd() + "/^Unknown/a.cs");
+    EXPECT_EQ(std::string(out), onDrive(cwd() + "/^Unknown/a.cs"));
     EXPECT_TRUE(mLog.contains(ConsoleLogEntry::Error,
                               "expandScriptFilename - Ignoring invalid path expando \"Unknown\""));
 
@@ -312,7 +318,7 @@ TEST_F(ConsolePathsTest, OldStyleExpansion)
         {"~/b.cs", "game/b.cs"},
         {"./b.cs", "game/scripts/b.cs"},
         {"art/b.png", "art/b.png"},
-        {"^x/y.cs", cwd() + "/x/y.cs"},
+        {"^x/y.cs", onDrive(cwd() + "/x/y.cs")},
     };
     for (const Case& c : cases)
     {

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "console/codeBlock.h"
 #include "console/consoleEval.h"
 #include "console/consolePaths.h"
 #include "console/consoleTypes.h"
@@ -103,7 +105,7 @@ TEST_F(ObjectTextForm, DynamicFieldsAreSortedOneLevelDeeper)
     object->setDataField(StringTable::get().insert("zeta"), nullptr, "2");
     object->setDataField(StringTable::get().insert("Alpha"), nullptr, "1");
     EXPECT_EQ(writtenForm(object), std::string("new SimObject() {\r\n") + PlainBody +
-                                   "      Alpha = \"1\";\r\n      zeta = \"2\";\r\n};\r\n");
+                                       "      Alpha = \"1\";\r\n      zeta = \"2\";\r\n};\r\n");
     object->deleteObject();
 }
 
@@ -150,7 +152,7 @@ TEST_F(ObjectTextForm, ClassesOverrideTheirBodyAndSetsUseTheMembersOwnForm)
     group->addObject(member);
     EXPECT_EQ(writtenForm(member), "new SimObject() {\r\n   own = \"1\";\r\n};\r\n");
     EXPECT_EQ(writtenForm(group), std::string("new SimGroup() {\r\n") + PlainBody +
-                                  "\r\n   new SimObject() {\r\n      own = \"1\";\r\n   };\r\n};\r\n");
+                                      "\r\n   new SimObject() {\r\n      own = \"1\";\r\n   };\r\n};\r\n");
     group->deleteObject();
 }
 
@@ -302,12 +304,13 @@ TEST_F(ObjectTextForm, SaveWithoutAnEndMarkerKeepsTheTextAfterTheBlock)
     SimObject* object = test::newRegisteredObject();
     test::LogCapture log;
     ASSERT_TRUE(SimObjectText::save(object, "otf:/level.cs"));
-    EXPECT_EQ(readWhole("otf:/level.cs"), "before();\r\n//--- OBJECT WRITE BEGIN ---\r\nnew SimObject() {\r\n" +
-                                              std::string(PlainBody) +
-                                              "};\r\n//--- OBJECT WRITE END ---\r\nkept();\r\nalso();\r\n");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "SimObject::save - 'otf:/level.cs' has a begin marker without an end marker; the text "
-                             "after it is kept"));
+    EXPECT_EQ(readWhole("otf:/level.cs"),
+              "before();\r\n//--- OBJECT WRITE BEGIN ---\r\nnew SimObject() {\r\n" + std::string(PlainBody) +
+                  "};\r\n//--- OBJECT WRITE END ---\r\nkept();\r\nalso();\r\n");
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "SimObject::save - 'otf:/level.cs' has a begin marker without an end marker; the text "
+                     "after it is kept"));
     object->deleteObject();
 }
 
@@ -317,4 +320,46 @@ TEST_F(ObjectTextForm, SaveToAnUnwritablePlaceFails)
     test::LogCapture log;
     EXPECT_FALSE(SimObjectText::save(object, "nosuchroot:/x.cs"));
     object->deleteObject();
+}
+
+// A save refuses sets nested deeper than declarations can be run back, at
+// any depth, and leaves the file as it was; the deepest tree that reads back
+// is saved and read back whole.
+TEST_F(ObjectTextForm, SaveRefusesSetsNestedDeeperThanTheyCanBeReadBack)
+{
+    NativeRoot root;
+    std::vector<SimGroup*> chain;
+    auto deepen = [&](std::size_t levels)
+    {
+        while (chain.size() < levels)
+        {
+            auto* group = new SimGroup;
+            EXPECT_TRUE(group->addToSim());
+            if (!chain.empty())
+                chain.back()->addObject(group);
+            chain.push_back(group);
+        }
+    };
+    deepen(CodeBlock::kMaxObjectNesting);
+    ASSERT_TRUE(SimObjectText::save(chain.front(), "otf:/deep.cs"));
+    const std::string saved = readWhole("otf:/deep.cs");
+    Con::evaluateText(("$otfDeep = " + saved.substr(saved.find("new SimGroup"))).c_str(), false, "deep.cs");
+    std::uint32_t depth = 0;
+    for (auto* set = dynamic_cast<SimSet*>(Sim::lookupObject(Con::getVariableText("$otfDeep"))); set;
+         set = set->size() > 0 ? dynamic_cast<SimSet*>(set->at(0)) : nullptr)
+        ++depth;
+    EXPECT_EQ(depth, CodeBlock::kMaxObjectNesting);
+
+    for (const std::size_t levels : {std::size_t(CodeBlock::kMaxObjectNesting) + 1, std::size_t(100'000)})
+    {
+        deepen(levels);
+        test::LogCapture log;
+        EXPECT_FALSE(SimObjectText::save(chain.front(), "otf:/deep.cs")) << levels;
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "SimObject::save - 'otf:/deep.cs' holds sets nested deeper "
+                                 "than 32 levels, which cannot be read back"));
+        EXPECT_EQ(readWhole("otf:/deep.cs"), saved);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->deleteObject();
 }

@@ -188,6 +188,33 @@ TEST(MountSystem, MakeAbsoluteCompletesAgainstTheCwd)
     EXPECT_STREQ(mounts.makeAbsolute(Path("ui/a.gui")).getFullPath().c_str(), "game:/scripts/ui/a.gui");
 }
 
+// ".." stops at the root of the mount for every caller: no path names a
+// file above a mounted folder.
+TEST(MountSystem, DotDotStopsAtTheMountRoot)
+{
+    VirtualMountSystem mounts;
+    ASSERT_TRUE(mounts.setCwd(Path("game:/scripts/")));
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"../../x.txt", "game:/x.txt"},
+        {"../../../a/b.txt", "game:/a/b.txt"},
+        {"game:/../../x.txt", "game:/x.txt"},
+        {"game:/a/../../b/x.txt", "game:/b/x.txt"},
+        {"other:/../x.txt", "other:/x.txt"},
+        {"other:../../x.txt", "other:x.txt"},
+        {"game:/a/..", "game:/"},
+        {"../..", "game:/"},
+        {"game:/a/.hidden/x.txt", "game:/a/.hidden/x.txt"},
+        {"game:/a/b../x.txt", "game:/a/b../x.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(mounts.makeAbsolute(Path(c.in)).getFullPath().c_str(), c.out) << c.in;
+}
+
 TEST(MountSystem, SetCwdNeedsADirectoryPart)
 {
     VirtualMountSystem mounts;

@@ -74,15 +74,16 @@ TEST_F(ModuleDefinitionTest, DependencyTextParsesAndPrintsBack)
     }
 }
 
+// The field's setter sees the whole text: 400 entries are far over any fixed buffer.
 TEST_F(ModuleDefinitionTest, LongDependencyListIsPrintedWhole)
 {
     ModuleDefinition* definition = make();
     std::string text;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 400; ++i)
         text += (i ? ",Module" : "Module") + std::to_string(i) + "=" + std::to_string(i + 1);
-    ASSERT_GT(text.size(), 1024u);
+    ASSERT_GT(text.size(), 5000u);
     test::setField(definition, "Dependencies", text.c_str());
-    EXPECT_EQ(definition->getDependencyCount(), 100u);
+    EXPECT_EQ(definition->getDependencyCount(), 400u);
     EXPECT_EQ(test::field(definition, "Dependencies"), text);
     definition->deleteObject();
 }

@@ -95,13 +95,16 @@ TEST_F(ModuleManagerCopyTest, CopyRenamesTheModuleInRootPropertiesOnly)
 {
     test::writeFile(mRoot / "src" / "A" / "module.vrix",
                     "<ModuleDefinition\n    ModuleId=\"A\"\n    VersionId=\"2\"\n    Art=\"^A/data\"\n"
-                    "    Sprite=\"A:sprite\"\n    Other=\"Abc\"\n    Lower=\"^a/x\"\n    Keep=\"Zed\">\n"
-                    "    <ScriptObject\n        Tag=\"A:sprite\" />\n</ModuleDefinition>\n");
+                    "    Sprite=\"A:sprite\"\n    Other=\"Abc\"\n    Lower=\"^a/x\"\n    Keep=\"Zed\"\n"
+                    "    Plain=\"a\"\n    Dir=\"^Abc/x\"\n    Long=\"A:" +
+                        std::string(5000, 'l') +
+                        "\">\n"
+                        "    <ScriptObject\n        Tag=\"A:sprite\" />\n</ModuleDefinition>\n");
     test::writeFile(mRoot / "src" / "A" / "art" / "asset.vrix",
                     "<ScriptObject\n    AssetName=\"A:tree\" />\n");
     test::writeFile(mRoot / "src" / "A" / "art" / "packed.vrixbin", "A:binary");
     test::writeFile(mRoot / "src" / "A" / "art" / "long.vrix",
-                    "<ScriptObject\n    Path=\"^A/" + std::string(2000, 'p') + "\" />\n");
+                    "<ScriptObject\n    Path=\"^A/" + std::string(5000, 'p') + "\" />\n");
     ModuleDefinition* a = registered("src", "A", 2);
     ASSERT_NE(a, nullptr);
 
@@ -112,11 +115,16 @@ TEST_F(ModuleManagerCopyTest, CopyRenamesTheModuleInRootPropertiesOnly)
     ASSERT_TRUE(fs::exists(copied / "B.module.vrix"));
     EXPECT_FALSE(fs::exists(copied / "module.vrix"));
     const std::string text = test::readText(copied / "B.module.vrix");
-    for (const char* expected : {"ModuleId=\"B\"", "Art=\"^B/data\"", "Sprite=\"B:sprite\"", "Other=\"Bbc\"",
-                                 "Lower=\"^B/x\"", "Keep=\"Zed\"", "Tag=\"A:sprite\""})
-        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    // Only the id, "id:..." and "^id/..." name the module; "Abc" only starts with its letters.
+    for (const std::string& expected :
+         {std::string("ModuleId=\"B\""), std::string("Art=\"^B/data\""), std::string("Sprite=\"B:sprite\""),
+          std::string("Other=\"Abc\""), std::string("Lower=\"^B/x\""), std::string("Keep=\"Zed\""),
+          std::string("Tag=\"A:sprite\""), std::string("Plain=\"B\""), std::string("Dir=\"^Abc/x\""),
+          "Long=\"B:" + std::string(5000, 'l') + "\""})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected.substr(0, 40) << "\n"
+                                                          << text.substr(0, 400);
     EXPECT_NE(test::readText(copied / "art" / "asset.vrix").find("AssetName=\"B:tree\""), std::string::npos);
-    EXPECT_NE(test::readText(copied / "art" / "long.vrix").find("Path=\"^B/" + std::string(2000, 'p') + "\""),
+    EXPECT_NE(test::readText(copied / "art" / "long.vrix").find("Path=\"^B/" + std::string(5000, 'p') + "\""),
               std::string::npos);
     EXPECT_EQ(test::readText(copied / "art" / "packed.vrixbin"), "A:binary");
 

@@ -28,6 +28,9 @@ TEST(PlatformPaths, MakeFullPath)
         {"", "c:/game", "c:/game/"},
         {"x", "c:/game/", "c:/game/x"},
         {"../../a/b", "game", "game"},
+        // A native folder is written on the drive mounted over "/".
+        {"x", "/game", "c:/game/x"},
+        {"../x", "/game", "c:/x"},
     };
     for (const Case& c : cases)
     {
@@ -117,6 +120,9 @@ TEST(PlatformPaths, MakeRelativePath)
         {"c:/game", "c:/game/b", ".."},
         {"d:/other/x", "c:/game/", "d:/other/x"},
         {"", "c:/game/", ""},
+        // The drive and the native form name one file.
+        {"c:/game/art/x.png", "/game/", "art/x.png"},
+        {"/game/a/x", "C:/game/b/", "../a/x"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(Platform::makeRelativePath(c.path, c.base).c_str(), c.expected) << c.path;
@@ -126,10 +132,12 @@ TEST(PlatformPaths, StripPrefixAndTrimBase)
 {
     EXPECT_STREQ(Platform::stripPrefixDirectory("C:/Game/art/x", "c:/game").c_str(), "art/x");
     EXPECT_EQ(Platform::stripPrefixDirectory("c:/other", "c:/game"), nullptr);
+    EXPECT_STREQ(Platform::stripPrefixDirectory("c:/game/art/x", "/game").c_str(), "art/x");
     Platform::setBaseDirectory("/base/dir");
     EXPECT_STREQ(Platform::trimBaseDirectory("/base/dir/x.cs").c_str(), "x.cs");
     const std::string cwd = std::string(Platform::getCurrentDirectory().c_str()) + "/y.cs";
     EXPECT_STREQ(Platform::trimBaseDirectory(cwd.c_str()).c_str(), "y.cs");
+    EXPECT_STREQ(Platform::trimBaseDirectory(("c:" + cwd).c_str()).c_str(), "y.cs");
     EXPECT_STREQ(Platform::trimBaseDirectory("/elsewhere/z").c_str(), "elsewhere/z");
     EXPECT_EQ(Platform::trimBaseDirectory(nullptr), nullptr);
     Platform::setBaseDirectory(Platform::getExecutableDirectory().c_str());

@@ -165,3 +165,61 @@ TEST_F(Undo, ScriptCompoundAndDefaultManager)
     EXPECT_EQ(eval("return DefaultUndoManager.getGroup().getName();"), "RootGroup");
     eval("UndoScripted.delete();");
 }
+
+// Each action has one owner: a second owner would delete it again.
+TEST_F(Undo, AnActionHeldOnceIsRefusedAnywhereElse)
+{
+    test::LogCapture log;
+    eval("$m = new UndoManager(UndoOwners);"
+         "$c = new CompoundUndoAction(UndoOuter); $d = new CompoundUndoAction(UndoInner);"
+         "$a = new UndoScriptAction(UndoTwice);"
+         "$c.addAction($a); $c.addAction($a); $c.addAction($c);"
+         "$c.addAction($d); $d.addAction($c);"
+         "$s = new UndoScriptAction(UndoStacked); $s.addToManager(UndoOwners); $c.addAction($s);"
+         "$c.addToManager(UndoOwners); $c.addToManager(UndoOwners);");
+    const std::string twice = eval("return UndoTwice.getId();");
+    const std::string stacked = eval("return UndoStacked.getId();");
+    const std::string outer = eval("return UndoOuter.getId();");
+    const std::string held = " already belongs to a compound or an undo stack";
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "CompoundUndoAction::addAction - the action " + twice + held));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "CompoundUndoAction::addAction - a compound cannot hold itself"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "CompoundUndoAction::addAction - the action " + stacked + held));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "UndoManager::addAction - the action " + outer + held));
+    EXPECT_EQ(eval("return UndoOwners.getUndoCount();"), "2");
+
+    auto* compound = static_cast<CompoundUndoAction*>(Sim::lookupObject("UndoOuter"));
+    ASSERT_NE(compound, nullptr);
+    EXPECT_EQ(compound->getChildCount(), 2u);
+    // Deleting the manager deletes every action once; the sanitizers see a second free.
+    eval("UndoOwners.delete();");
+    EXPECT_EQ(eval("return isObject(UndoTwice) @ isObject(UndoInner) @ isObject(UndoOuter) @ "
+                   "isObject(UndoStacked);"),
+              "0000");
+}
+
+TEST_F(Undo, AnEngineActionMovesOnlyAfterItsHolderLetItGo)
+{
+    std::vector<std::string> trace;
+    auto* manager = new UndoManager;
+    ASSERT_TRUE(manager->addToSim());
+    auto* first = new CompoundUndoAction("first");
+    auto* second = new CompoundUndoAction("second");
+    auto* action = new TraceAction(trace, "a");
+    {
+        test::LogCapture log;
+        first->addAction(action);
+        second->addAction(action);
+        manager->addAction(action);
+    }
+    EXPECT_EQ(action->getHolder(), first);
+    EXPECT_EQ(second->getChildCount(), 0u);
+    EXPECT_EQ(manager->getUndoCount(), 0u);
+    manager->addAction(first);
+    EXPECT_EQ(first->getHolder(), manager);
+    delete second;
+    manager->deleteObject();
+    EXPECT_EQ(trace, std::vector<std::string>{"~a"});
+}

@@ -125,7 +125,11 @@ bool FileStream::close()
             Con::errorLine("FileStream::close - could not write buffered data to %s",
                            mFile->getName().getFullPath().c_str());
         }
-        mFile->close();
+        if (!mFile->close() && written)
+        {
+            written = false;
+            Con::errorLine("FileStream::close - could not close %s", mFile->getName().getFullPath().c_str());
+        }
         mFile = nullptr;
     }
     mCapabilities = 0;

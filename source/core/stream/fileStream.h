@@ -54,6 +54,8 @@ public:
     bool flush();
 
 protected:
+    friend class SafeFileWrite;
+
     /// Takes file, which its caller opened with mode outside the mount
     /// system; as open from there on (null fails with IOError).
     bool adoptOpenFile(Quenor::FS::FileRef file, Quenor::FS::AccessMode mode);

@@ -9,8 +9,10 @@
 #include "console/console.h"
 #include "console/consolePaths.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/stream/stream.h"
 #include "core/util/str.h"
+#include "core/util/xmlLimits.h"
 
 namespace
 {
@@ -82,63 +84,6 @@ void printElement(Stream& stream, const TiXmlElement& element, std::uint32_t dep
     put(stream, std::string("</") + element.Value() + ">");
 }
 
-/// The deepest element nesting of an XML text, counted roughly from the
-/// tags; comments, CDATA sections and quoted values are skipped.
-std::uint32_t nestingDepth(const char* text, std::uint32_t limit)
-{
-    std::uint32_t depth = 0;
-    for (const char* p = text; *p; ++p)
-    {
-        if (*p != '<')
-            continue;
-        if (std::strncmp(p, "<!--", 4) == 0)
-        {
-            const char* end = std::strstr(p + 4, "-->");
-            if (!end)
-                break;
-            p = end + 2;
-        }
-        else if (std::strncmp(p, "<![CDATA[", 9) == 0)
-        {
-            const char* end = std::strstr(p + 9, "]]>");
-            if (!end)
-                break;
-            p = end + 2;
-        }
-        else if (p[1] == '/')
-        {
-            if (depth)
-                --depth;
-        }
-        else if (p[1] != '!' && p[1] != '?')
-        {
-            // An opening tag: to its end, past quoted values.
-            ++depth;
-            char quote = 0;
-            for (++p; *p; ++p)
-            {
-                if (quote)
-                {
-                    if (*p == quote)
-                        quote = 0;
-                }
-                else if (*p == '"' || *p == '\'')
-                    quote = *p;
-                else if (*p == '>')
-                {
-                    if (p[-1] == '/' && depth)
-                        --depth;
-                    break;
-                }
-            }
-            if (!*p)
-                break;
-            if (depth > limit)
-                return depth;
-        }
-    }
-    return depth;
-}
 } // namespace
 
 void fsTiXmlPrint(Stream& stream, const TiXmlNode& node, std::uint32_t depth)
@@ -193,11 +138,11 @@ bool fsTiXmlSaveInLibraryLayout(const TiXmlDocument& document, const char* expan
 {
     TiXmlPrinter printer;
     document.Accept(&printer);
-    FileStream stream;
-    if (!stream.open(String(expandedPath ? expandedPath : ""), Quenor::FS::AccessMode::Write))
+    SafeFileWrite file{String(expandedPath ? expandedPath : "")};
+    if (!file.open())
         return false;
-    put(stream, printer.Str());
-    return stream.getStatus() == Stream::Ok && stream.close();
+    put(file.stream(), printer.Str());
+    return file.commit();
 }
 
 bool fsTiXmlDocument::LoadFile(const char* fileName)
@@ -257,7 +202,7 @@ bool fsTiXmlDocument::LoadFile(Stream& stream)
     mByteOrderMark = static_cast<unsigned char>(buffer[0]) == 0xEF &&
                      static_cast<unsigned char>(buffer[1]) == 0xBB &&
                      static_cast<unsigned char>(buffer[2]) == 0xBF;
-    if (nestingDepth(buffer.get(), MaxNestingDepth) > MaxNestingDepth)
+    if (XmlLimits::check(buffer.get(), MaxNestingDepth) != XmlLimits::Verdict::Within)
     {
         SetError(TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return false;
@@ -271,8 +216,8 @@ bool fsTiXmlDocument::SaveFile(const char* fileName) const
     char expanded[1024];
     if (!expandScriptFilename(expanded, fileName ? fileName : ""))
         expanded[0] = 0;
-    FileStream stream;
-    if (!stream.open(String(expanded), Quenor::FS::AccessMode::Write))
+    SafeFileWrite file{String(expanded)};
+    if (!file.open())
     {
         Con::warnLine("Vrix::writeFile() - Could not open filename '%s' for write.", expanded);
         return false;
@@ -280,10 +225,10 @@ bool fsTiXmlDocument::SaveFile(const char* fileName) const
     if (mByteOrderMark)
     {
         static const unsigned char mark[3] = {0xEF, 0xBB, 0xBF};
-        stream.write(3, mark);
+        file.stream().write(3, mark);
     }
-    print(stream);
-    return stream.close();
+    print(file.stream());
+    return file.commit();
 }
 
 void fsTiXmlDocument::print(Stream& stream) const

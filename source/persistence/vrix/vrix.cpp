@@ -17,6 +17,7 @@
 #include "console/simFieldDictionary.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/util/path.h"
 #include "persistence/vrix/binary/vrixBinaryReader.h"
 #include "persistence/vrix/binary/vrixBinaryWriter.h"
@@ -52,37 +53,6 @@ void expandInto(char (&buffer)[Vrix::FilePathBufferSize], const char* fileName)
         buffer[0] = 0;
 }
 
-/// Writes through a file beside the target, renamed over it only when whole.
-class SafeFileWrite
-{
-public:
-    explicit SafeFileWrite(const char* path) : mPath(path), mTemporary(String(path) + ".saving") {}
-    ~SafeFileWrite()
-    {
-        if (!mCommitted && mOpened)
-        {
-            mStream.close();
-            Quenor::FS::removePath(Quenor::Path(mTemporary));
-        }
-    }
-    bool open() { return mOpened = mStream.open(mTemporary, Quenor::FS::AccessMode::Write); }
-    FileStream& stream() { return mStream; }
-    bool commit()
-    {
-        const bool written = mStream.getStatus() == Stream::Ok && mStream.close();
-        if (!written || !Quenor::FS::renamePath(Quenor::Path(mTemporary), Quenor::Path(mPath)))
-            return false;
-        mCommitted = true;
-        return true;
-    }
-
-private:
-    String mPath;
-    String mTemporary;
-    FileStream mStream;
-    bool mOpened = false;
-    bool mCommitted = false;
-};
 } // namespace
 
 Vrix::Vrix()
@@ -187,7 +157,7 @@ bool Vrix::write(SimObject* object, const char* fileName)
     if (!object)
         return false;
 
-    SafeFileWrite file(mFilePathBuffer);
+    SafeFileWrite file{String(mFilePathBuffer)};
     if (!file.open())
     {
         Con::warnLine("Vrix::writeFile() - Could not open filename '%s' for write.", mFilePathBuffer);
@@ -196,6 +166,13 @@ bool Vrix::write(SimObject* object, const char* fileName)
 
     resetCompilation();
     VrixWriteNode* root = compileObject(object, false);
+    if (mCompiledTooDeep)
+    {
+        resetCompilation();
+        Con::errorLine("Vrix::write() - objects nest deeper than %u levels, which cannot be read back: '%s'",
+                       MaxNestingDepth, mFilePathBuffer);
+        return false;
+    }
     bool written = false;
     if (mode == FormatXml)
         written = VrixXmlWriter(*this).write(file.stream(), root);
@@ -282,7 +259,11 @@ void Vrix::resetCompilation()
     mCompiledNodes.clear();
     mCompiledObjects.clear();
     mLastRefId = 0;
+    mCompileDepth = 0;
+    mCompiledTooDeep = false;
 }
+
+static_assert(Vrix::MaxNestingDepth == VrixBinaryReader::MaxDepth, "writers keep the reader's nesting bound");
 
 VrixWriteNode* Vrix::compileObject(SimObject* object, bool forceId)
 {
@@ -311,6 +292,20 @@ VrixWriteNode* Vrix::compileObject(SimObject* object, bool forceId)
         node->mRefId = nextRefId();
     mCompiledNodes.push_back(std::move(made));
     mCompiledObjects.emplace(object, node);
+
+    // Past the readers' bound the walk stops: the write is refused, and the
+    // recursion stays shallow whatever the depth of the tree.
+    if (mCompileDepth > MaxNestingDepth)
+    {
+        mCompiledTooDeep = true;
+        return node;
+    }
+    struct DepthStep
+    {
+        std::uint32_t& depth;
+        explicit DepthStep(std::uint32_t& counter) : depth(++counter) {}
+        ~DepthStep() { --depth; }
+    } step(mCompileDepth);
 
     object->onVrixPreWrite();
     compileStaticFields(node);

@@ -95,6 +95,13 @@ public:
 
     // ---- Compilation (used by the writers) ----------------------------------
 
+    /// Objects nest at most this many levels below the root in a file of
+    /// either form: the binary reader's bound, which the writers keep too.
+    static constexpr std::uint32_t MaxNestingDepth = 256;
+    /// Whether the last compilation met an object deeper than MaxNestingDepth
+    /// (it stopped descending there; such a tree is not written).
+    bool compiledTooDeep() const { return mCompiledTooDeep; }
+
     /// Frees every write node and forgets the compiled objects and ids.
     void resetCompilation();
     /// Compiles the object and everything below it; a reference node when the
@@ -115,6 +122,8 @@ private:
     /// Keyed by the object itself: unregistered objects all have id 0.
     std::unordered_map<const SimObject*, VrixWriteNode*> mCompiledObjects;
     std::uint32_t mLastRefId = 0;
+    std::uint32_t mCompileDepth = 0;
+    bool mCompiledTooDeep = false;
 
     FormatMode mFormatMode = FormatXml;
     InternedString mAutoFormatXmlExtension;

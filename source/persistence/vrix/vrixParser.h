@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/strings/stringTable.h"
 
@@ -13,15 +14,13 @@ class VrixParser;
 class VrixPropertyState
 {
 public:
-    static constexpr std::uint32_t ValueBufferSize = 4096;
-
     InternedString getObjectName() const { return mObjectName; }
     InternedString getPropertyName() const { return mPropertyName; }
-    const char* getPropertyValue() const { return mPropertyValue; }
+    const char* getPropertyValue() const { return mPropertyValue.c_str(); }
     bool isRootProperty() const { return mRootProperty; }
     bool getPropertyChanged() const { return mPropertyChanged; }
 
-    /// Replaces the value (cut to 4,095 characters) and marks it changed.
+    /// Replaces the value (whole, whatever its length) and marks it changed.
     void updatePropertyValue(const char* value);
 
     // Filled by the parser before each visit.
@@ -30,7 +29,7 @@ public:
 private:
     InternedString mObjectName;
     InternedString mPropertyName;
-    char mPropertyValue[ValueBufferSize] = {};
+    std::string mPropertyValue;
     bool mPropertyChanged = false;
     bool mRootProperty = false;
 };

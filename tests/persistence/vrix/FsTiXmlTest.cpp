@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/stream/memStream.h"
+#include "core/util/xmlLimits.h"
 #include "persistence/vrix/fsTiXml.h"
 
 namespace
@@ -60,6 +61,15 @@ TEST(FsTiXml, LoadingNormalisesLineEndsAndRefusesEmptyOrTooDeepText)
         deep += "<a>";
     MemStream deepStream(static_cast<std::uint32_t>(deep.size()), deep.data(), true, false);
     EXPECT_FALSE(document.LoadFile(deepStream));
+
+    // One element with more attributes than the bound is refused before the
+    // parser's per-attribute search could make it slow.
+    std::string wide = "<a";
+    for (std::uint32_t i = 0; i <= XmlLimits::MaxAttributesPerElement; ++i)
+        wide += " x" + std::to_string(i) + "=\"1\"";
+    wide += "/>";
+    MemStream wideStream(static_cast<std::uint32_t>(wide.size()), wide.data(), true, false);
+    EXPECT_FALSE(document.LoadFile(wideStream));
 }
 
 TEST(FsTiXml, ByteOrderMarkIsKeptAndLongValuesAreWrittenWhole)

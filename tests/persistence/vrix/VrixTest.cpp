@@ -541,3 +541,95 @@ TEST_F(VrixTest, DamagedFilesOfBothFormsReadSafely)
         }
     }
 }
+
+// Values are never cut: a 5,000-character value comes back whole in every
+// form, and a name the form cannot hold fails the write, keeping the old file.
+TEST_F(VrixTest, LongValuesSurviveEveryFormAndOverlongNamesFailTheWrite)
+{
+    const std::string value = "start " + std::string(5000, 'v') + " end";
+    auto* object = make<ScriptObject>("LongValues");
+    setField(object, "long", value.c_str());
+    Vrix vrix;
+    for (const bool compressed : {false, true})
+        for (const char* name : {"long.vrix", "long.vrixbin"})
+        {
+            vrix.setBinaryCompression(compressed);
+            ASSERT_TRUE(vrix.write(object, path(name).c_str())) << name;
+            SimObject* read = vrix.read(path(name).c_str());
+            ASSERT_NE(read, nullptr) << name;
+            EXPECT_EQ(field(read, "long"), value) << name << " compressed " << compressed;
+            read->deleteObject();
+        }
+
+    const std::string before = mFolder.read("long.vrixbin");
+    object->assignName(std::string(300, 'n').c_str());
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(vrix.write(object, path("long.vrixbin").c_str()));
+    }
+    EXPECT_EQ(mFolder.read("long.vrixbin"), before);
+    object->deleteObject();
+}
+
+// Writers keep the readers' nesting bound: the deepest tree a reader takes
+// is written and read back in both forms, one level more is refused before
+// the file is touched, and a very deep tree is refused without deep recursion.
+TEST_F(VrixTest, TreesDeeperThanTheReadersTakeAreRefusedOnWrite)
+{
+    // Built and deleted leaf first: deleting a deep group at once is not what is tested.
+    std::vector<SimGroup*> chain;
+    auto deepen = [&](std::size_t levels)
+    {
+        while (chain.size() < levels)
+        {
+            auto* group = make<SimGroup>();
+            if (!chain.empty())
+                chain.back()->addObject(group);
+            chain.push_back(group);
+        }
+    };
+    auto depthOf = [](SimObject* object)
+    {
+        std::uint32_t depth = 0;
+        for (auto* set = dynamic_cast<SimSet*>(object); set && set->size() > 0;
+             set = dynamic_cast<SimSet*>(set->at(0)))
+            ++depth;
+        return depth;
+    };
+    Vrix vrix;
+    deepen(Vrix::MaxNestingDepth + 1);
+    for (const char* name : {"deep.vrix", "deep.vrixbin"})
+    {
+        ASSERT_TRUE(vrix.write(chain.front(), path(name).c_str())) << name;
+        SimObject* read = vrix.read(path(name).c_str());
+        ASSERT_NE(read, nullptr) << name;
+        EXPECT_EQ(depthOf(read), Vrix::MaxNestingDepth) << name;
+        std::vector<SimObject*> readChain;
+        for (SimObject* walk = read; walk;)
+        {
+            readChain.push_back(walk);
+            auto* set = dynamic_cast<SimSet*>(walk);
+            walk = set && set->size() > 0 ? set->at(0) : nullptr;
+        }
+        for (auto it = readChain.rbegin(); it != readChain.rend(); ++it)
+            (*it)->deleteObject();
+    }
+    for (const std::size_t levels : {std::size_t(Vrix::MaxNestingDepth) + 2, std::size_t(100'000)})
+    {
+        deepen(levels);
+        for (const char* name : {"deep.vrix", "deep.vrixbin"})
+        {
+            const std::string before = mFolder.read(name);
+            test::LogCapture log;
+            EXPECT_FALSE(vrix.write(chain.front(), path(name).c_str())) << name << " " << levels;
+            EXPECT_TRUE(
+                log.contains(ConsoleLogEntry::Error,
+                             "Vrix::write() - objects nest deeper than 256 levels, which cannot be read "
+                             "back: 'c:" +
+                                 path(name) + "'"));
+            EXPECT_EQ(mFolder.read(name), before);
+        }
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->deleteObject();
+}

@@ -27,22 +27,26 @@ inline void writeU32(Stream& stream, std::uint32_t value)
     stream.write(4, bytes);
 }
 
-/// A length byte and at most 255 bytes.
-inline void writeShortString(Stream& stream, const char* text)
+/// A length byte and at most 255 bytes; a longer text is refused (false,
+/// nothing written), since a cut name would name something else.
+[[nodiscard]] inline bool writeShortString(Stream& stream, const char* text)
 {
-    const std::size_t length = text ? std::min<std::size_t>(std::strlen(text), 255) : 0;
+    const std::size_t length = text ? std::strlen(text) : 0;
+    if (length > 255)
+        return false;
     writeU8(stream, static_cast<std::uint8_t>(length));
-    if (length)
-        stream.write(static_cast<std::uint32_t>(length), text);
+    return length == 0 || stream.write(static_cast<std::uint32_t>(length), text);
 }
 
-/// A 32-bit length and at most limit bytes.
-inline void writeCountedText(Stream& stream, const char* text, std::uint32_t limit)
+/// A 32-bit length and at most limit bytes; a longer text is refused
+/// (false, nothing written) rather than cut.
+[[nodiscard]] inline bool writeCountedText(Stream& stream, const char* text, std::uint32_t limit)
 {
-    const std::size_t length = text ? std::min<std::size_t>(std::strlen(text), limit) : 0;
+    const std::size_t length = text ? std::strlen(text) : 0;
+    if (length > limit)
+        return false;
     writeU32(stream, static_cast<std::uint32_t>(length));
-    if (length)
-        stream.write(static_cast<std::uint32_t>(length), text);
+    return length == 0 || stream.write(static_cast<std::uint32_t>(length), text);
 }
 
 /// Bounded reading of a record body held in memory: every read checks the

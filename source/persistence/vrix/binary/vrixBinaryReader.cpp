@@ -1,6 +1,7 @@
 // Vrix binary records back into objects.
 #include "persistence/vrix/binary/vrixBinaryReader.h"
 
+#include <algorithm>
 #include <strings.h>
 
 #include "console/console.h"
@@ -32,14 +33,21 @@ bool readBody(Stream& stream, bool compressed, std::vector<std::uint8_t>& body)
         body.resize(size - position);
         return body.empty() || stream.read(static_cast<std::uint32_t>(body.size()), body.data());
     }
+    // Deflate packs at most 1032 bytes into one: a body larger than that
+    // cannot come from these bytes, so a bomb stops long before the bound.
+    const std::uint32_t size = stream.getStreamSize();
+    const std::uint32_t position = stream.getPosition();
+    const std::size_t compressedSize = position < size ? size - position : 0;
+    constexpr std::uint32_t chunk = 64 * 1024;
+    const std::size_t limit =
+        std::min<std::size_t>(VrixBinaryReader::MaxBodySize, compressedSize * 1032 + chunk);
     ZipSubRStream inflater;
     if (!inflater.attachStream(&stream))
         return false;
-    constexpr std::uint32_t chunk = 64 * 1024;
     bool done = false;
     while (!done)
     {
-        if (body.size() + chunk > VrixBinaryReader::MaxBodySize)
+        if (body.size() + chunk > limit)
             return false;
         const std::size_t start = body.size();
         body.resize(start + chunk);

@@ -10,13 +10,13 @@ using namespace VrixBinary;
 
 bool VrixBinaryWriter::write(Stream& stream, const VrixWriteNode* root, bool compressed)
 {
-    writeShortString(stream, Signature);
+    mRefused = !writeShortString(stream, Signature);
     writeU32(stream, FormatVersion);
     writeU8(stream, compressed ? 1 : 0);
     if (!compressed)
     {
         writeElement(stream, root);
-        return stream.getStatus() == Stream::Ok;
+        return !mRefused && stream.getStatus() == Stream::Ok;
     }
     ZipSubWStream deflater;
     if (!deflater.attachStream(&stream))
@@ -24,14 +24,14 @@ bool VrixBinaryWriter::write(Stream& stream, const VrixWriteNode* root, bool com
     writeElement(deflater, root);
     const bool deflated = deflater.getStatus() == Stream::Ok;
     deflater.detachStream();
-    return deflated && stream.getStatus() == Stream::Ok;
+    return !mRefused && deflated && stream.getStatus() == Stream::Ok;
 }
 
 // Record order fixed by the form: names, ids, fields, children, custom nodes.
 void VrixBinaryWriter::writeElement(Stream& stream, const VrixWriteNode* node)
 {
-    writeShortString(stream, node->mObject->getClassName());
-    writeShortString(stream, node->mObjectName.isNull() ? "" : node->mObjectName.c_str());
+    mRefused |= !writeShortString(stream, node->mObject->getClassName());
+    mRefused |= !writeShortString(stream, node->mObjectName.isNull() ? "" : node->mObjectName.c_str());
     if (node->mReferencedNode)
     {
         writeU32(stream, 0);
@@ -44,8 +44,8 @@ void VrixBinaryWriter::writeElement(Stream& stream, const VrixWriteNode* node)
     writeU32(stream, static_cast<std::uint32_t>(node->mFields.size()));
     for (const VrixWriteField& field : node->mFields)
     {
-        writeShortString(stream, field.mName.c_str());
-        writeCountedText(stream, field.mValue.c_str(), MaxFieldValueLength);
+        mRefused |= !writeShortString(stream, field.mName.c_str());
+        mRefused |= !writeCountedText(stream, field.mValue.c_str(), MaxFieldValueLength);
     }
 
     const std::uint32_t childCount =
@@ -58,7 +58,7 @@ void VrixBinaryWriter::writeElement(Stream& stream, const VrixWriteNode* node)
     writeU32(stream, customNodes.size());
     for (const VrixCustomNode* custom : customNodes)
     {
-        writeShortString(stream, custom->getNodeName().c_str());
+        mRefused |= !writeShortString(stream, custom->getNodeName().c_str());
         writeU32(stream, custom->getChildren().size());
         for (const VrixCustomNode* child : custom->getChildren())
             writeCustomNode(stream, child);
@@ -74,15 +74,15 @@ void VrixBinaryWriter::writeCustomNode(Stream& stream, const VrixCustomNode* nod
         return;
     }
     writeU8(stream, 0);
-    writeShortString(stream, node->getNodeName().c_str());
-    writeCountedText(stream, node->getNodeTextValue(), MaxCustomValueLength);
+    mRefused |= !writeShortString(stream, node->getNodeName().c_str());
+    mRefused |= !writeCountedText(stream, node->getNodeTextValue(), MaxCustomValueLength);
     writeU32(stream, node->getChildren().size());
     for (const VrixCustomNode* child : node->getChildren())
         writeCustomNode(stream, child);
     writeU32(stream, node->getFields().size());
     for (const VrixCustomField* field : node->getFields())
     {
-        writeShortString(stream, field->getFieldName().c_str());
-        writeCountedText(stream, field->getFieldValue(), MaxCustomValueLength);
+        mRefused |= !writeShortString(stream, field->getFieldName().c_str());
+        mRefused |= !writeCountedText(stream, field->getFieldValue(), MaxCustomValueLength);
     }
 }

@@ -13,13 +13,14 @@ class VrixBinaryWriter
 {
 public:
     static constexpr std::uint32_t FormatVersion = 2;
-    /// Longest field value a record carries; longer ones keep their start.
-    static constexpr std::uint32_t MaxFieldValueLength = 4096;
-    /// Longest custom text or custom field value.
-    static constexpr std::uint32_t MaxCustomValueLength = 2048;
+    /// Longest field value, custom text or custom field value a record
+    /// carries: the reader's bound on a whole body. Values are never cut; a
+    /// longer one (or a name over 255 bytes) fails the write.
+    static constexpr std::uint32_t MaxFieldValueLength = 256u << 20;
+    static constexpr std::uint32_t MaxCustomValueLength = MaxFieldValueLength;
 
     explicit VrixBinaryWriter(Vrix& vrix) : mVrix(vrix) {}
-    /// False when the stream refused bytes.
+    /// False when the stream refused bytes or a text was too long to write whole.
     bool write(Stream& stream, const VrixWriteNode* root, bool compressed);
 
 private:
@@ -27,4 +28,6 @@ private:
     void writeCustomNode(Stream& stream, const VrixCustomNode* node);
 
     [[maybe_unused]] Vrix& mVrix;
+    /// A name or value that the form cannot hold whole.
+    bool mRefused = false;
 };

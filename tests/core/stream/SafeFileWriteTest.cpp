@@ -1,0 +1,97 @@
+// Files replaced whole or not at all: on a full disk, through links, with
+// their modes, and never over a read-only file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/mountSystem.h"
+#include "core/stream/safeFileWrite.h"
+#include "platform/posixVolume.h"
+#include "support/fullDisk.h"
+#include "support/logCapture.h"
+#include "support/mountedFolder.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+bool writeText(const std::string& path, const std::string& text)
+{
+    return SafeFileWrite::writeFile(String(path.c_str()), text.data(),
+                                    static_cast<std::uint32_t>(text.size()));
+}
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+} // namespace
+
+TEST(SafeFileWrite, ReplacesWholeAndKeepsModeLinkAndReadOnlyFiles)
+{
+    test::MountedFolder folder("sfwkeep");
+    test::LogCapture log;
+    ASSERT_TRUE(writeText(folder.path("fresh/a.txt"), "fresh"));
+    EXPECT_EQ(folder.read("fresh/a.txt"), "fresh");
+
+    folder.write("private.txt", "old");
+    fs::permissions(folder.native("private.txt"), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(writeText(folder.path("private.txt"), "new private"));
+    EXPECT_EQ(folder.read("private.txt"), "new private");
+    EXPECT_EQ(modeOf(folder.native("private.txt")) & 07777, 0600u);
+
+    // The link stays a link; the file it names gets the text.
+    fs::create_directories(folder.native("elsewhere"));
+    folder.write("elsewhere/target.txt", "old target");
+    fs::create_symlink("elsewhere/target.txt", folder.native("link.txt"));
+    ASSERT_TRUE(writeText(folder.path("link.txt"), "through the link"));
+    EXPECT_TRUE(fs::is_symlink(folder.native("link.txt")));
+    EXPECT_EQ(folder.read("elsewhere/target.txt"), "through the link");
+
+    // No write bit for anyone: refused even for root, left as it was.
+    folder.write("locked.txt", "locked");
+    fs::permissions(folder.native("locked.txt"), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_FALSE(writeText(folder.path("locked.txt"), "changed"));
+    EXPECT_EQ(folder.read("locked.txt"), "locked");
+    EXPECT_EQ(modeOf(folder.native("locked.txt")) & 07777, 0440u);
+
+    for (const auto& entry : fs::recursive_directory_iterator(folder.native("")))
+        EXPECT_NE(entry.path().extension(), ".saving") << entry.path();
+}
+
+TEST(SafeFileWrite, AFullDiskLeavesTheOldFileByteForByte)
+{
+    test::FullDisk disk("sfwfull");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const Quenor::FS::FileSystemRef volume = Platform::createNativeFS(String(disk.folder().c_str()));
+    ASSERT_TRUE(Quenor::FS::getMountSystem().mount(String("sfwdisk"), volume));
+    const std::string old(3000, 'o');
+    ASSERT_TRUE(writeText("sfwdisk:/kept.txt", old));
+    ASSERT_TRUE(disk.fill());
+    {
+        test::LogCapture log;
+        const std::string bigger(20000, 'n');
+        EXPECT_FALSE(writeText("sfwdisk:/kept.txt", bigger));
+        EXPECT_FALSE(writeText("sfwdisk:/kept.txt", "x"));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error,
+                         "SafeFileWrite - could not write 'sfwdisk:/kept.txt' whole; it is left as it was"));
+        // A stream that reported a failed write is never committed.
+        SafeFileWrite file(String("sfwdisk:/kept.txt"));
+        ASSERT_TRUE(file.open());
+        (void)file.stream().write(static_cast<std::uint32_t>(bigger.size()), bigger.data());
+        EXPECT_FALSE(file.commit());
+    }
+    std::ifstream in(disk.folder() / "kept.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), old);
+    EXPECT_FALSE(fs::exists(disk.folder() / "kept.txt.saving"));
+    Quenor::FS::getMountSystem().unmountFileSystem(volume);
+}
