@@ -30,12 +30,16 @@ Canvas.cursorOn();
 Canvas.cursorNudge(60, 60);
 echo("mouse over " @ Canvas.getMouseControl().getName());
 
+// One step of the frame loop advances time by at most 1024 ms, so shots
+// further apart than that are taken in frames of their own, however slowly
+// a loaded machine renders (a second request before the frame would replace
+// the first).
 function shoot(%n)
 {
    screenShot("frame" @ %n, "PNG");
    if (%n < 3)
-      schedule(300, 0, shoot, %n + 1);
+      schedule(1100, 0, shoot, %n + 1);
    else
-      schedule(500, 0, quit);
+      schedule(1100, 0, quit);
 }
 schedule(500, 0, shoot, 1);

@@ -30,11 +30,16 @@ TEST(GuiCanvasMenusProgram, AcceleratorsResizeAndCtrlCOnAVirtualDisplay)
             "for i in $(seq 300); do grep -qs '^ready' out.txt && break; sleep 0.1; done\n"
             "w=$(timeout 20 xdotool search --sync --onlyvisible --pid $p | head -1)\n"
             "if [ -n \"$w\" ]; then\n"
-            "  xdotool windowfocus --sync $w; sleep 0.3\n"
-            "  xdotool key --window $w ctrl+o\n"
-            "  for i in $(seq 50); do grep -qs '^selected' out.txt && break; sleep 0.1; done\n"
-            "  xdotool windowsize --sync $w 900 700\n"
-            "  for i in $(seq 50); do grep -qs '^mode 900 700$' out.txt && break; sleep 0.1; done\n"
+            // A loaded machine may lose a key typed before the window has
+            // the focus, or a resize before it is mapped: each is tried again.
+            "  for i in $(seq 20); do\n"
+            "    xdotool windowfocus --sync $w; xdotool key --window $w ctrl+o\n"
+            "    for j in $(seq 10); do grep -qs '^selected' out.txt && break 2; sleep 0.1; done\n"
+            "  done\n"
+            "  for i in $(seq 20); do\n"
+            "    xdotool windowsize --sync $w 900 700\n"
+            "    for j in $(seq 10); do grep -qs '^mode 900 700$' out.txt && break 2; sleep 0.1; done\n"
+            "  done\n"
             "fi\n"
             "kill -INT $p; wait $p; echo status=$?\n"
             "cat out.txt\n");

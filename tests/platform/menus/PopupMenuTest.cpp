@@ -110,8 +110,9 @@ TEST_F(PopupMenuTest, AMenuCannotBeInsideItsOwnTree)
                                  "PopupMenu::insertSubMenu - A menu cannot be a submenu of itself"));
     }
     EXPECT_EQ(bottom->getItemCount(), 0);
-    // Walks over the tree still end.
-    EXPECT_FALSE(top->canHandleID(1));
+    // Walks over the tree still end (no item of it has this id: ids count
+    // up from 1 across the process).
+    EXPECT_FALSE(top->canHandleID(0x7FFFFFFF));
     const std::string bottomId = bottom->getIdString();
     top->deleteObject();
     EXPECT_EQ(Sim::lookupObject(bottomId.c_str()), nullptr);
