@@ -60,10 +60,13 @@ TEST(GuiCanvasScreenShotProgram, AVirtualDisplayShowsTheControlsOverTheClearColo
 
     // The display is the virtual one whatever driver the tests run under;
     // timeout ends a program that hangs, and the script quits on its own.
-    const std::string command = "cd '" + folder.string() +
-                                "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
-                                "timeout -k 10 180 xvfb-run -a -s '-screen 0 1024x768x24' '" +
-                                test::vorlithPath() + "' shot.cs '-USER_PATH=" + output.string() + "/'";
+    // Each run looks for a free display from a number of its own: one just
+    // left by a server still going down would take the program's window.
+    const std::string command =
+        "cd '" + folder.string() +
+        "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
+        "timeout -k 10 180 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' '" +
+        test::vorlithPath() + "' shot.cs '-USER_PATH=" + output.string() + "/'";
     const test::ProgramRun run = test::runCommand(command);
     if (run.output.find("xvfb-run: error") != std::string::npos)
         GTEST_SKIP() << "the virtual X display did not start:\n" << run.output;

@@ -1,7 +1,9 @@
 // The canvas's window as a person uses it: the game program on a virtual X
 // display, driven with xdotool. A menu-bar accelerator typed at the window
 // reaches the menu's script, a resize from outside becomes the window's
-// video mode, and Ctrl-C ends the run through onExit.
+// video mode, and Ctrl-C ends the run through onExit. A test program of its
+// own: started from the GUI tests' long-lived process, the program's window
+// never took the keyboard focus (a cause not found yet).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,25 +30,37 @@ TEST(GuiCanvasMenusProgram, AcceleratorsResizeAndCtrlCOnAVirtualDisplay)
         std::string("'") + test::vorlithPath() +
             "' menus.cs > out.txt 2>&1 & p=$!\n"
             "for i in $(seq 300); do grep -qs '^ready' out.txt && break; sleep 0.1; done\n"
-            "w=$(timeout 20 xdotool search --sync --onlyvisible --pid $p | head -1)\n"
+            "w=\n"
+            "for i in $(seq 120); do\n"
+            "  w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -1); [ -n \"$w\" ] && break; "
+            "sleep 0.25\n"
+            "done\n"
+            "echo \"window=$w\"\n"
             "if [ -n \"$w\" ]; then\n"
             // A loaded machine may lose a key typed before the window has
             // the focus, or a resize before it is mapped: each is tried again.
             "  for i in $(seq 20); do\n"
-            "    xdotool windowfocus --sync $w; xdotool key --window $w ctrl+o\n"
+            "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w ctrl+o\n"
             "    for j in $(seq 10); do grep -qs '^selected' out.txt && break 2; sleep 0.1; done\n"
             "  done\n"
             "  for i in $(seq 20); do\n"
-            "    xdotool windowsize --sync $w 900 700\n"
+            "    timeout 5 xdotool windowsize --sync $w 900 700\n"
             "    for j in $(seq 10); do grep -qs '^mode 900 700$' out.txt && break 2; sleep 0.1; done\n"
             "  done\n"
             "fi\n"
             "kill -INT $p; wait $p; echo status=$?\n"
             "cat out.txt\n");
-    const std::string command = "cd '" + folder.string() +
-                                "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
-                                "timeout -k 10 180 xvfb-run -a -s '-screen 0 1024x768x24' sh drive.sh";
-    const test::ProgramRun run = test::runCommand(command);
+    // Each run looks for a free display from a number of its own: one just
+    // left by a server still going down would take the program's window.
+    const std::string command =
+        "cd '" + folder.string() +
+        "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
+        "timeout -k 10 180 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh drive.sh";
+    // Now and then xdotool finds no window of the program on the new display
+    // (the window is there: its mode lines come); the run is made again.
+    test::ProgramRun run = test::runCommand(command);
+    for (int again = 0; again < 2 && test::hasLine(run.output, "window="); ++again)
+        run = test::runCommand(command);
     if (run.output.find("xvfb-run: error") != std::string::npos)
         GTEST_SKIP() << "the virtual X display did not start:\n" << run.output;
     if (run.output.find(" (D3D9)\n") == std::string::npos)
