@@ -16,7 +16,6 @@
 #include "console/engineAPI.h"
 #include "console/sim.h"
 #include "console/simSet.h"
-#include "console/stringStack.h"
 #include "gfx/sim/cubemapData.h"
 #include "materials/matInstance.h"
 #include "materials/materialManager.h"
@@ -521,13 +520,6 @@ Material* asMaterial(SimObject* object)
 {
     return static_cast<Material*>(object);
 }
-
-const char* scriptText(const String& text)
-{
-    char* buffer = gScriptStringStack.reserveScratch(text.length() + 1);
-    std::memcpy(buffer, text.c_str(), text.length() + 1);
-    return buffer;
-}
 } // namespace
 
 ConsoleMethod(Material, flush, void, 2, 2, "Flushes all material instances that use this material.")
@@ -557,7 +549,7 @@ ConsoleMethod(Material, getAnimFlags, const char*, 3, 3, "")
     const long long stage = std::strtoll(text, &end, 10);
     if (end == text || stage < 0 || stage >= static_cast<long long>(Material::MaxStages))
         return "";
-    return scriptText(asMaterial(object)->getAnimFlags(static_cast<std::int32_t>(stage)));
+    return EngineAPI::storeScriptResult(asMaterial(object)->getAnimFlags(static_cast<std::int32_t>(stage)));
 }
 
 ConsoleMethod(Material, getFilename, const char*, 2, 2, "Get filename of material")

@@ -9,11 +9,11 @@
 #include "console/consoleConstructor.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/engineAPI.h"
 #include "console/sim.h"
 #include "console/simEvents.h"
 #include "console/simGroup.h"
 #include "console/simSet.h"
-#include "console/stringStack.h"
 #include "core/module.h"
 #include "gfx/gfxStateBlock.h"
 #include "gfx/gfxVertexLayout.h"
@@ -32,10 +32,12 @@ struct ExclusionPreference
     const char* variable;
     MaterialFeatureType feature;
 };
-// MFT_SpecularMap, MFT_PixSpecular, MFT_CubeMap and MFT_Parallax join this
-// table with the feature kinds of the shader generator.
 constexpr ExclusionPreference kExclusionPreferences[] = {
     {"$pref::Video::disableNormalMapping", MFT_NormalMap},
+    {"$pref::Video::disablePixSpecular", MFT_SpecularMap},
+    {"$pref::Video::disablePixSpecular", MFT_PixSpecular},
+    {"$pref::Video::disableCubemapping", MFT_CubeMap},
+    {"$pref::Video::disableParallaxMapping", MFT_Parallax},
 };
 constexpr const char* kDisablePreferences[] = {
     "$pref::Video::disableNormalMapping",
@@ -389,10 +391,7 @@ const char* mapEntryText(const char* textureName)
     MaterialManager* manager = MaterialManager::get();
     if (!manager)
         return "";
-    const String entry = manager->getMapEntry(textureName);
-    char* buffer = gScriptStringStack.reserveScratch(entry.length() + 1);
-    std::memcpy(buffer, entry.c_str(), entry.length() + 1);
-    return buffer;
+    return EngineAPI::storeScriptResult(manager->getMapEntry(textureName));
 }
 } // namespace
 

@@ -148,14 +148,31 @@ TEST_F(MaterialManagerTest, PreferenceChangesFlushOnceAtTheNextFrame)
     EXPECT_EQ(mFlushes, 2u);
     EXPECT_FALSE(mWorld.manager.exclusionFeatures().hasFeature(MFT_NormalMap));
 
-    // The other video preferences and a light manager coming up flush too.
-    for (const char* preference : {"disablePixSpecular", "disableCubemapping", "disableParallaxMapping"})
+    // The other video preferences, each with the kinds it drops.
+    struct Case
     {
-        EXPECT_EQ(eval(std::string("return $pref::Video::") + preference + ";"), "false") << preference;
-        eval(std::string("$pref::Video::") + preference + " = true;");
-        EXPECT_TRUE(mWorld.manager.isReinitPending()) << preference;
+        const char* preference;
+        std::vector<MaterialFeatureType> dropped;
+    };
+    const Case cases[] = {
+        {"disablePixSpecular", {MFT_SpecularMap, MFT_PixSpecular}},
+        {"disableCubemapping", {MFT_CubeMap}},
+        {"disableParallaxMapping", {MFT_Parallax}},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(eval(std::string("return $pref::Video::") + c.preference + ";"), "false") << c.preference;
+        eval(std::string("$pref::Video::") + c.preference + " = true;");
+        EXPECT_TRUE(mWorld.manager.isReinitPending()) << c.preference;
         mWorld.manager.flushAndReinitAll();
+        for (MaterialFeatureType kind : c.dropped)
+            EXPECT_TRUE(mWorld.manager.exclusionFeatures().hasFeature(kind)) << c.preference;
+        eval(std::string("$pref::Video::") + c.preference + " = \"FALSE\";");
+        mWorld.manager.flushAndReinitAll();
+        for (MaterialFeatureType kind : c.dropped)
+            EXPECT_FALSE(mWorld.manager.exclusionFeatures().hasFeature(kind)) << c.preference;
     }
+    // A light manager coming up flushes too.
     LightManager lighting("MaterialManagerTestLM", "MMTLM");
     lighting.activate(nullptr);
     EXPECT_TRUE(mWorld.manager.isReinitPending());
@@ -163,7 +180,7 @@ TEST_F(MaterialManagerTest, PreferenceChangesFlushOnceAtTheNextFrame)
     lighting.deactivate();
     EXPECT_FALSE(mWorld.manager.isReinitPending());
     eval("reInitMaterials();");
-    EXPECT_EQ(mFlushes, 7u);
+    EXPECT_EQ(mFlushes, 10u);
 }
 
 TEST_F(MaterialManagerTest, ClockTakesOnlyLaterTimes)

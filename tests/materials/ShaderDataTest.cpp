@@ -337,13 +337,19 @@ TEST_F(ShaderDataTest, HandWrittenShadersCompileOnTheDirect3DDevice)
     EXPECT_FALSE(d3dShader->getConstHandle(ShaderConstNames::modelview)->valid);
     EXPECT_TRUE(d3dShader->getConstHandle("$tint")->valid);
 
-    // Broken text and a missing include fail cleanly and are not kept.
-    for (const char* pixel : {"sd:/broken.hlsl", "sd:/noinclude.hlsl", "sd:/absent.hlsl"})
+    // Broken text and a missing include fail cleanly, each with an error
+    // line naming the file, and are not kept.
+    for (const char* pixel : {"broken.hlsl", "noinclude.hlsl", "absent.hlsl"})
     {
-        ShaderData* bad =
-            makeData((std::string("sdBad") + std::to_string(pixel[4])).c_str(), "sd:/v.hlsl", pixel);
+        log.clear();
+        ShaderData* bad = makeData((std::string("sdBad_") + pixel[0]).c_str(), "sd:/v.hlsl",
+                                   (std::string("sd:/") + pixel).c_str());
         EXPECT_EQ(bad->getShader(), nullptr) << pixel;
         EXPECT_EQ(bad->getShader(), nullptr) << pixel;
+        bool named = false;
+        for (const auto& line : log.lines())
+            named |= line.level == ConsoleLogEntry::Error && line.text.find(pixel) != std::string::npos;
+        EXPECT_TRUE(named) << pixel;
         bad->deleteObject();
     }
     data->deleteObject();
