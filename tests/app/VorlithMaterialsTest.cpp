@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/programRun.h"
 #include "support/tempFolder.h"
@@ -44,19 +45,9 @@ TEST(VorlithMaterials, ScriptDeclaresAndQueriesMaterials)
     const std::string& output = run.output;
     EXPECT_EQ(run.status, 0) << output;
 
-    std::ifstream expectedFile(data / "materials.out");
-    std::stringstream expected;
-    expected << expectedFile.rdbuf();
     // Every expected line appears, in order.
-    std::size_t at = 0;
-    std::istringstream lines(expected.str());
-    for (std::string line; std::getline(lines, line);)
-    {
-        const std::size_t found = output.find(line + "\n", at);
-        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << output;
-        if (found != std::string::npos)
-            at = found + line.size();
-    }
+    EXPECT_EQ(test::linesMissingInOrder(output, data / "materials.out"), std::vector<std::string>())
+        << output;
     // Mapping "unmapped_mat" twice and dumping no instances print nothing.
     EXPECT_EQ(between(output, "unmapped begin", "unmapped end"), "");
     EXPECT_EQ(between(output, "dump begin", "dump end"), "");
