@@ -11,8 +11,10 @@
 #include "gfx/Null/gfxNullDevice.h"
 #include "lighting/lightManager.h"
 #include "materialTestSupport.h"
+#include "materials/material.h"
 #include "materials/shaderConstNames.h"
 #include "materials/shaderData.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 
@@ -354,4 +356,32 @@ TEST_F(ShaderDataTest, HandWrittenShadersCompileOnTheDirect3DDevice)
     }
     data->deleteObject();
     D3DXLoader::unloadD3DX();
+}
+
+TEST_F(ShaderDataTest, ExportsCreateAndRefuseBeforeTheEngineRuns)
+{
+    for (const char* name : {"fnShaderData_staticGetType", "fnMaterial_create", "fnMaterial_staticGetType",
+                             "fnCustomMaterial_create", "fnCustomMaterial_staticGetType"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+    const auto create = test::exportedFunction<ShaderData* (*)()>("fnShaderData_create");
+    const auto reload = test::exportedFunction<void (*)(ShaderData*)>("fnShaderData_reload");
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(reload, nullptr);
+    ShaderData* data = create();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->isProperlyAdded());
+    {
+        test::LogCapture log;
+        reload(data);
+        EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling ShaderData::reload"));
+    }
+    data->deleteObject();
+
+    const auto createMaterial = test::exportedFunction<Material* (*)()>("fnMaterial_create");
+    ASSERT_NE(createMaterial, nullptr);
+    Material* material = createMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_TRUE(material->isProperlyAdded());
+    EXPECT_EQ(material->getClassRep(), &Material::sClassRep);
+    material->deleteObject();
 }
