@@ -25,6 +25,24 @@ LightManager::~LightManager()
     managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
 }
 
+void LightManager::activate(SceneManager* sceneManager)
+{
+    mSceneManager = sceneManager;
+    activationSignal().notify(getName(), true);
+}
+
+void LightManager::deactivate()
+{
+    mSceneManager = nullptr;
+    activationSignal().notify(getName(), false);
+}
+
+LightManager::ActivationSignal& LightManager::activationSignal()
+{
+    static ActivationSignal sSignal;
+    return sSignal;
+}
+
 LightManager* LightManager::findByName(const char* name)
 {
     if (!name)

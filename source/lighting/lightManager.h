@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "core/util/tSignal.h"
 #include "math/mColor.h"
 
 class ViewFrustum;
@@ -47,8 +48,15 @@ public:
 
     /// Whether the manager can light that scene; the default accepts any.
     virtual bool isCompatible(SceneManager*) const { return true; }
-    virtual void activate(SceneManager* sceneManager) { mSceneManager = sceneManager; }
-    virtual void deactivate() { mSceneManager = nullptr; }
+    /// Raises the activation signal with the name and true.
+    virtual void activate(SceneManager* sceneManager);
+    /// Raises the activation signal with the name and false.
+    virtual void deactivate();
+
+    /// (manager name, activating): raised when a manager is activated or
+    /// deactivated; materials and shader data rebuild on it.
+    using ActivationSignal = Signal<void(const char* name, bool activate)>;
+    static ActivationSignal& activationSignal();
 
     virtual void registerGlobalLights(const ViewFrustum* frustum, bool staticLighting) {}
     virtual void unregisterAllLights() {}

@@ -36,6 +36,14 @@ public:
     /// The states the instance's user asked for on top of the material's,
     /// or null.
     virtual const GFXStateBlockSpec* getUserStateBlock() const { return nullptr; }
+    /// Builds again after the definition changed; false when it cannot.
+    virtual bool reInit() { return false; }
+    /// Makes the compiled passes create their state blocks again.
+    virtual void updateStateBlocks() {}
+    /// Prints what the instance was built from to the console.
+    virtual void dumpShaderInfo() const {}
+    /// States applied over the material's own in later builds.
+    virtual void addStateBlockDesc(const GFXStateBlockSpec& desc) {}
     /// The features the instance was last initialised with.
     virtual const FeatureSet& getRequestedFeatures() const
     {
@@ -56,7 +64,18 @@ public:
             mHooks.resize(index + 1);
         mHooks[index].reset(hook);
     }
-    void deleteAllHooks() { mHooks.clear(); }
+    /// True when at least one hook was deleted.
+    bool deleteAllHooks()
+    {
+        bool any = false;
+        for (const auto& hook : mHooks)
+            any |= hook != nullptr;
+        // Moved out first: a hook's destructor may reach this instance.
+        std::vector<std::unique_ptr<MatInstanceHook>> hooks = std::move(mHooks);
+        mHooks.clear();
+        hooks.clear();
+        return any;
+    }
 
 private:
     std::vector<std::unique_ptr<MatInstanceHook>> mHooks;

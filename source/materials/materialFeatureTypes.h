@@ -21,6 +21,10 @@ enum MaterialFeatureType : std::uint32_t
     MFT_AccuMap,
     MFT_ForwardShading,
     MFT_Fog,
+    MFT_SpecularMap,
+    MFT_PixSpecular,
+    MFT_CubeMap,
+    MFT_Parallax,
     MFT_Count
 };
 

@@ -1,50 +1,69 @@
+// The registry of named targets and the targets' slots.
 #include "materials/namedTexTarget.h"
 
-#include <map>
+#include <unordered_map>
+
+#include "shadergen/conditionerFeature.h"
 
 namespace
 {
-std::map<std::string, NamedTexTarget*>& nameTable()
+struct NoCaseHash
 {
-    static std::map<std::string, NamedTexTarget*> sTable;
+    std::size_t operator()(const String& key) const { return key.getHashCaseInsensitive(); }
+};
+struct NoCaseEqual
+{
+    bool operator()(const String& a, const String& b) const { return a.equal(b, String::NoCase); }
+};
+using TargetTable = std::unordered_map<String, NamedTexTarget*, NoCaseHash, NoCaseEqual>;
+
+TargetTable& targetTable()
+{
+    static TargetTable sTable;
     return sTable;
 }
 } // namespace
 
 NamedTexTarget::~NamedTexTarget()
 {
-    unregister();
+    unregisterName();
+    releaseTextures();
 }
 
-bool NamedTexTarget::registerName(const std::string& name)
+bool NamedTexTarget::registerName(const String& name)
 {
-    if (!mName.empty() && mName == name)
-        return true;
-    unregister();
-    if (name.empty())
+    if (mIsRegistered)
+    {
+        if (mName == name)
+            return true;
+        unregisterName();
+    }
+    if (name.isEmpty())
         return false;
-    auto& table = nameTable();
+    TargetTable& table = targetTable();
     if (table.find(name) != table.end())
         return false;
-    table.emplace(name, this);
     mName = name;
+    mIsRegistered = true;
+    table.emplace(name, this);
     return true;
 }
 
-void NamedTexTarget::unregister()
+void NamedTexTarget::unregisterName()
 {
-    if (mName.empty())
+    if (!mIsRegistered)
         return;
-    auto& table = nameTable();
+    TargetTable& table = targetTable();
     const auto found = table.find(mName);
     if (found != table.end() && found->second == this)
         table.erase(found);
-    mName.clear();
+    mIsRegistered = false;
+    mName = String();
 }
 
-NamedTexTarget* NamedTexTarget::find(const std::string& name)
+NamedTexTarget* NamedTexTarget::lookup(const String& name)
 {
-    const auto& table = nameTable();
+    const TargetTable& table = targetTable();
     const auto found = table.find(name);
     return found != table.end() ? found->second : nullptr;
 }
@@ -52,18 +71,31 @@ NamedTexTarget* NamedTexTarget::find(const std::string& name)
 void NamedTexTarget::setTexture(std::uint32_t index, GFXTextureObject* texture)
 {
     if (index < TextureSlotCount)
-        mTex[index] = texture;
+        mTextures[index] = texture;
 }
 
 GFXTextureObject* NamedTexTarget::getTexture(std::uint32_t index) const
 {
-    if (mTexDelegate)
-        return mTexDelegate(index);
-    return index < TextureSlotCount ? mTex[index].getPointer() : nullptr;
+    if (mTextureSource)
+        return mTextureSource(index);
+    return index < TextureSlotCount ? mTextures[index].getPointer() : nullptr;
 }
 
 void NamedTexTarget::releaseTextures()
 {
-    for (GFXTexHandle& texture : mTex)
+    for (GFXTexHandle& texture : mTextures)
         texture = nullptr;
+}
+
+void NamedTexTarget::getShaderMacros(Vector<ShaderMacro>& macros)
+{
+    if (!mConditioner)
+        return;
+    const String name = mName.toLower();
+    const String condition = mConditioner->getShaderMethodName(ConditionerFeature::ConditionMethod);
+    if (!condition.isEmpty())
+        macros.push_back({name + "Condition", condition});
+    const String uncondition = mConditioner->getShaderMethodName(ConditionerFeature::UnconditionMethod);
+    if (!uncondition.isEmpty())
+        macros.push_back({name + "Uncondition", uncondition});
 }

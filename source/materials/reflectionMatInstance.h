@@ -28,16 +28,11 @@ public:
     }
     const FeatureSet& getRequestedFeatures() const override { return mFeatures; }
 
-    /// States applied over the material's own in every pass.
-    void addStateBlockDesc(const GFXStateBlockSpec& desc) { mStateBlockDescs.push_back(desc); }
-    const std::vector<GFXStateBlockSpec>& getStateBlockDescs() const { return mStateBlockDescs; }
-
 private:
     bool mHasUserStateBlock = false;
     GFXStateBlockSpec mUserStateBlock;
     FeatureSet mFeatures;
     const GFXVertexLayout* mVertexLayout = nullptr;
-    std::vector<GFXStateBlockSpec> mStateBlockDescs;
 };
 
 class ReflectionMaterialHook : public MatInstanceHook

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/programRun.h"
 #include "support/tempFolder.h"
@@ -22,17 +23,8 @@ TEST(VorlithInput, InputStateScript)
     const std::string& output = run.output;
     EXPECT_EQ(run.status, 0) << output;
 
-    std::ifstream expectedFile(data / "inputState.out");
-    std::stringstream expected;
-    expected << expectedFile.rdbuf();
-    std::size_t at = 0;
-    std::istringstream lines(expected.str());
-    for (std::string line; std::getline(lines, line);)
-    {
-        const std::size_t found = output.find("\n" + line + "\n", at);
-        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << output;
-        if (found != std::string::npos)
-            at = found + line.size() + 1;
-    }
+    // Every expected line appears, in order.
+    EXPECT_EQ(test::linesMissingInOrder(output, data / "inputState.out"), std::vector<std::string>())
+        << output;
     fs::remove_all(folder);
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/programRun.h"
 #include "support/tempFolder.h"
@@ -24,18 +25,8 @@ TEST(VorlithTools, HeadlessToolServicesScript)
     const std::string& output = run.output;
     EXPECT_EQ(run.status, 0) << output;
 
-    std::ifstream expectedFile(data / "toolServices.out");
-    std::stringstream expected;
-    expected << expectedFile.rdbuf();
     // Every expected line appears, in order.
-    std::size_t at = 0;
-    std::istringstream lines(expected.str());
-    for (std::string line; std::getline(lines, line);)
-    {
-        const std::size_t found = output.find(line + "\n", at);
-        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << output;
-        if (found != std::string::npos)
-            at = found + line.size();
-    }
+    EXPECT_EQ(test::linesMissingInOrder(output, data / "toolServices.out"), std::vector<std::string>())
+        << output;
     fs::remove_all(folder);
 }

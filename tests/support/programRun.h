@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/testPaths.h"
 
@@ -43,6 +46,29 @@ inline ProgramRun runProgram(const std::filesystem::path& folder, const std::str
 {
     return runCommand("cd '" + folder.string() + "' && HOME='" + folder.string() + "' " + environment + "'" +
                       vorlithPath() + "' " + arguments);
+}
+
+/// The lines of the expected file that output does not hold as whole lines
+/// in that order; empty when all appear.
+inline std::vector<std::string> linesMissingInOrder(const std::string& output,
+                                                    const std::filesystem::path& expectedFile)
+{
+    std::ifstream in(expectedFile);
+    std::stringstream expected;
+    expected << in.rdbuf();
+    const std::string text = "\n" + output;
+    std::vector<std::string> missing;
+    std::size_t at = 0;
+    std::istringstream lines(expected.str());
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::size_t found = text.find("\n" + line + "\n", at);
+        if (found == std::string::npos)
+            missing.push_back(line);
+        else
+            at = found + line.size() + 1;
+    }
+    return missing;
 }
 
 /// True when output holds the line exactly.

@@ -150,6 +150,23 @@ bool GFXD3D9Shader::init(const Quenor::Path& vertexFile, const Quenor::Path& pix
     return init();
 }
 
+bool GFXD3D9Shader::init(const Quenor::Path& vertexFile, const Quenor::Path& pixelFile, float pixVersion,
+                         const Vector<ShaderMacro>& macros, const Vector<String>&)
+{
+    return init(vertexFile, pixelFile, pixVersion, macros);
+}
+
+Vector<GFXShaderConstDesc> GFXD3D9Shader::getShaderConstDesc() const
+{
+    Vector<GFXShaderConstDesc> descs;
+    for (const GFXShaderConstInfo& info : mConstants)
+    {
+        const bool sampler = info.constType == SamplerType || info.constType == CubeSamplerType;
+        descs.push_back({info.name, info.constType, sampler ? 1u : info.arraySizeOrRegister});
+    }
+    return descs;
+}
+
 bool GFXD3D9Shader::init()
 {
     if (mPixVersion > mDevice->getPixelShaderVersion())

@@ -53,8 +53,8 @@ class GFXD3D9Shader : public GFXShader
 {
 public:
     /// Sampler constant types: 2D, 1D and 3D, then cube.
-    static constexpr std::uint32_t SamplerType = 11;
-    static constexpr std::uint32_t CubeSamplerType = 12;
+    static constexpr std::uint32_t SamplerType = GFXShader::SamplerConstType;
+    static constexpr std::uint32_t CubeSamplerType = GFXShader::CubeSamplerConstType;
 
     explicit GFXD3D9Shader(GFXD3D9Device* device);
     ~GFXD3D9Shader() override;
@@ -64,8 +64,13 @@ public:
     /// Keeps the files, version and macros, then builds both stages.
     bool init(const Quenor::Path& vertexFile, const Quenor::Path& pixelFile, float pixVersion,
               const Vector<ShaderMacro>& macros);
+    /// The same; samplers take their registers from the compiled code.
+    bool init(const Quenor::Path& vertexFile, const Quenor::Path& pixelFile, float pixVersion,
+              const Vector<ShaderMacro>& macros, const Vector<String>& samplerNames) override;
     /// Builds both stages again from the kept inputs.
     virtual bool init();
+    bool reload() override { return init(); }
+    Vector<GFXShaderConstDesc> getShaderConstDesc() const override;
 
     /// Null before the first successful layout set-up.
     StrongRef<GFXShaderConstBuffer> createConstBuffer();

@@ -77,14 +77,15 @@ TheoraTextureObject::TheoraTextureObject() : TheoraTextureObject(nullptr) {}
 TheoraTextureObject::TheoraTextureObject(std::unique_ptr<TheoraTexture::Clock> clock)
     : mTheoraTexture(std::move(clock))
 {
-    mTexTarget.setTexDelegate([this](std::uint32_t index) { return getTexture(index); });
+    mTexTarget.setTextureSource(
+        NamedTexTarget::TextureSource::fromMethod<&TheoraTextureObject::getTexture>(this));
 }
 
 TheoraTextureObject::~TheoraTextureObject()
 {
     // The target may be asked for its texture until it is gone.
-    mTexTarget.setTexDelegate(nullptr);
-    mTexTarget.unregister();
+    mTexTarget.setTextureSource(NamedTexTarget::TextureSource());
+    mTexTarget.unregisterName();
 }
 
 bool TheoraTextureObject::onAdd()
@@ -113,7 +114,7 @@ bool TheoraTextureObject::onAdd()
 void TheoraTextureObject::onRemove()
 {
     mTheoraTexture.stop();
-    mTexTarget.unregister();
+    mTexTarget.unregisterName();
     Parent::onRemove();
 }
 

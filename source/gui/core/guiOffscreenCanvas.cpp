@@ -95,7 +95,7 @@ bool GuiOffscreenCanvas::onAdd()
     offscreenCanvases().push_back(this);
     // A name another canvas holds stays with it; this one then publishes
     // nothing, which is not reported.
-    (void)mNamedTarget.registerName(mTargetName.c_str());
+    (void)mNamedTarget.registerName(mTargetName);
     _setupTargets();
     GFXTextureManager::getEventSignal().subscribe(
         GFXTextureManager::EventSignal::DelegateSig::fromMethod<&GuiOffscreenCanvas::onTextureEvent>(this),

@@ -98,7 +98,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline)
         {
-            NamedTexTarget* named = NamedTexTarget::find(target);
+            NamedTexTarget* named = NamedTexTarget::lookup(target);
             if (!named)
                 return false;
             if (done(named->getTexture()))
@@ -134,7 +134,7 @@ TEST_F(TheoraTextureObjects, AddIsRefusedWithoutFileOrTargetNameOrWithATakenName
 {
     TheoraTextureObject* holder = addObject("objTaken", false);
     ASSERT_NE(holder, nullptr);
-    EXPECT_EQ(NamedTexTarget::find("objTaken"), &holder->getTexTarget());
+    EXPECT_EQ(NamedTexTarget::lookup("objTaken"), &holder->getTexTarget());
 
     struct Case
     {
@@ -145,15 +145,16 @@ TEST_F(TheoraTextureObjects, AddIsRefusedWithoutFileOrTargetNameOrWithATakenName
     const Case cases[] = {
         {"", "TheoraTextureObject::onAdd - 'filename' must be set",
          "TheoraTextureObject::onAdd - 'texTargetName' not set"},
-        {"theoraFile = \"videoobj:/clip.ogv\";", "TheoraTextureObject::onAdd - 'texTargetName' not set", nullptr},
+        {"theoraFile = \"videoobj:/clip.ogv\";", "TheoraTextureObject::onAdd - 'texTargetName' not set",
+         nullptr},
         {"theoraFile = \"videoobj:/clip.ogv\"; texTargetName = \"objTaken\";",
          "TheoraTextureObject::onAdd - Could not register texture target 'objTaken", nullptr},
     };
     for (const Case& c : cases)
     {
         test::LogCapture log;
-        Con::evaluateText((std::string("$videoObj = new TheoraTextureObject(RefusedVideo) {") + c.fields + "};")
-                              .c_str());
+        Con::evaluateText(
+            (std::string("$videoObj = new TheoraTextureObject(RefusedVideo) {") + c.fields + "};").c_str());
         EXPECT_EQ(Sim::lookupObject("RefusedVideo"), nullptr) << c.fields;
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, c.error)) << c.fields;
         if (c.absent)
@@ -162,10 +163,10 @@ TEST_F(TheoraTextureObjects, AddIsRefusedWithoutFileOrTargetNameOrWithATakenName
         }
     }
     // The refused object left the holder its name.
-    EXPECT_EQ(NamedTexTarget::find("objTaken"), &holder->getTexTarget());
+    EXPECT_EQ(NamedTexTarget::lookup("objTaken"), &holder->getTexTarget());
 
     holder->deleteObject();
-    EXPECT_EQ(NamedTexTarget::find("objTaken"), nullptr);
+    EXPECT_EQ(NamedTexTarget::lookup("objTaken"), nullptr);
     TheoraTextureObject* next = addObject("objTaken", false);
     ASSERT_NE(next, nullptr);
     next->deleteObject();
@@ -176,13 +177,14 @@ TEST_F(TheoraTextureObjects, PlaysThroughTheTargetAndEndsWithoutLoop)
     TheoraTextureObject* object = addObject("objOnce", false);
     ASSERT_NE(object, nullptr);
     // Adding starts nothing.
-    EXPECT_EQ(NamedTexTarget::find("objOnce")->getTexture(), nullptr);
+    EXPECT_EQ(NamedTexTarget::lookup("objOnce")->getTexture(), nullptr);
     EXPECT_FALSE(object->getTheoraTexture().isOpen());
 
     object->play();
     EXPECT_TRUE(object->isPlaying());
     GFXTextureObject* first = nullptr;
-    ASSERT_TRUE(requestUntil("objOnce", [&](GFXTextureObject* texture) { return (first = texture) != nullptr; }));
+    ASSERT_TRUE(
+        requestUntil("objOnce", [&](GFXTextureObject* texture) { return (first = texture) != nullptr; }));
     EXPECT_EQ(first, object->getTheoraTexture().getTexture().getPointer());
     EXPECT_EQ(shownNumber(*object), 0u);
 
@@ -192,7 +194,7 @@ TEST_F(TheoraTextureObjects, PlaysThroughTheTargetAndEndsWithoutLoop)
     EXPECT_FALSE(object->isPlaying());
     // Without loop nothing restarts.
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(NamedTexTarget::find("objOnce")->getTexture(), nullptr);
+        EXPECT_EQ(NamedTexTarget::lookup("objOnce")->getTexture(), nullptr);
     EXPECT_FALSE(object->getTheoraTexture().isOpen());
     object->deleteObject();
 }
@@ -240,7 +242,7 @@ TEST_F(TheoraTextureObjects, PauseShowsNothingAndPlayResumesWithoutReopening)
     EXPECT_FALSE(object->isPlaying());
     VideoObjectTimer::now += 60000;
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(NamedTexTarget::find("objPause")->getTexture(), nullptr);
+        EXPECT_EQ(NamedTexTarget::lookup("objPause")->getTexture(), nullptr);
     EXPECT_FALSE(object->isPlaying()); // loop does not restart a paused video
     EXPECT_TRUE(object->getTheoraTexture().isOpen());
 
@@ -270,7 +272,8 @@ TEST_F(TheoraTextureObjects, PlayReportsFilesItCannotOpen)
         const char* error;
     };
     const Case cases[] = {
-        {"videoobj:/missing.ogv", "", "TheoraTextureObject::play - Could not load video 'videoobj:/missing.ogv'"},
+        {"videoobj:/missing.ogv", "",
+         "TheoraTextureObject::play - Could not load video 'videoobj:/missing.ogv'"},
         {"videoobj:/text.ogv", "", "TheoraTextureObject::play - Could not load video 'videoobj:/text.ogv'"},
         {"videoobj:/clip.ogv", "VideoObjLoaded", "TheoraTexture::setFile - Not a streaming SFXDescription"},
         {"videoobj:/clip.ogv", "VideoObjLoaded",
@@ -317,10 +320,11 @@ TEST_F(TheoraTextureObjects, ScriptClassAndEngineExports)
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type(), TheoraTextureObject::staticGetType());
 
-    Con::evaluateText("$videoObjId = new TheoraTextureObject(objScriptVideo) { theoraFile = \"videoobj:/clip.ogv\";"
-                      " texTargetName = \"objScript\"; loop = true; };"
-                      "$videoObjFields = objScriptVideo.theoraFile SPC objScriptVideo.texTargetName SPC "
-                      "objScriptVideo.loop SPC objScriptVideo.getClassName();");
+    Con::evaluateText(
+        "$videoObjId = new TheoraTextureObject(objScriptVideo) { theoraFile = \"videoobj:/clip.ogv\";"
+        " texTargetName = \"objScript\"; loop = true; };"
+        "$videoObjFields = objScriptVideo.theoraFile SPC objScriptVideo.texTargetName SPC "
+        "objScriptVideo.loop SPC objScriptVideo.getClassName();");
     EXPECT_STREQ(Con::getVariableText("$videoObjFields"),
                  "videoobj:/clip.ogv objScript 1 TheoraTextureObject");
     auto* object = dynamic_cast<TheoraTextureObject*>(Sim::lookupObject("objScriptVideo"));
@@ -329,5 +333,5 @@ TEST_F(TheoraTextureObjects, ScriptClassAndEngineExports)
     Con::evaluateText("objScriptVideo.play();");
     EXPECT_TRUE(object->isPlaying());
     Con::evaluateText("objScriptVideo.delete();");
-    EXPECT_EQ(NamedTexTarget::find("objScript"), nullptr);
+    EXPECT_EQ(NamedTexTarget::lookup("objScript"), nullptr);
 }

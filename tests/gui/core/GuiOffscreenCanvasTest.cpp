@@ -109,7 +109,7 @@ TEST_F(GuiOffscreenCanvasTest, AnEmptyCanvasRendersBlueOnceUntilMarkedDirty)
     // The headless texture manager may store another format; the request is this one.
     (void)Con::evaluateText("$ocFormat = ocBlue.targetFormat;");
     EXPECT_STREQ(Con::getVariableText("$ocFormat"), "GFXFormatR8G8B8A8");
-    NamedTexTarget* named = NamedTexTarget::find("offscreenCanvas");
+    NamedTexTarget* named = NamedTexTarget::lookup("offscreenCanvas");
     ASSERT_EQ(named, canvas->getTarget().getPointer());
     EXPECT_EQ(named->getTexture(0), canvas->getTargetTexture());
     EXPECT_EQ(targetOf(canvas)->attached, canvas->getTargetTexture());
@@ -138,7 +138,7 @@ TEST_F(GuiOffscreenCanvasTest, AnEmptyCanvasRendersBlueOnceUntilMarkedDirty)
     EXPECT_TRUE(canvas->isDirty());
 
     canvas->deleteObject();
-    EXPECT_EQ(NamedTexTarget::find("offscreenCanvas"), nullptr);
+    EXPECT_EQ(NamedTexTarget::lookup("offscreenCanvas"), nullptr);
     EXPECT_TRUE(GuiOffscreenCanvas::getOffscreenCanvases().empty());
 }
 
@@ -202,7 +202,7 @@ TEST_F(GuiOffscreenCanvasTest, TheFirstCanvasKeepsASharedName)
                             "new GuiOffscreenCanvas(ocSecond) { targetName = \"ocShared\"; };");
     ASSERT_NE(offscreen("ocFirst"), nullptr);
     ASSERT_NE(offscreen("ocSecond"), nullptr);
-    EXPECT_EQ(NamedTexTarget::find("ocShared"), offscreen("ocFirst")->getTarget().getPointer());
+    EXPECT_EQ(NamedTexTarget::lookup("ocShared"), offscreen("ocFirst")->getTarget().getPointer());
     EXPECT_FALSE(offscreen("ocSecond")->getTarget()->isRegistered());
 }
 
