@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,8 +135,12 @@ void saveDirty(benchmark::State& state, bool newField)
     {
         state.PauseTiming();
         f.writeFixture("objects.cs");
-        for (SimObject* object : f.objects)
-            (void)manager.setDirty(object, "pmbench:/objects.cs");
+        // The save moved the declarations of the file written over.
+        for (std::size_t n = 0; n < f.objects.size(); ++n)
+        {
+            f.objects[n]->setDeclarationLine(2 + 3 * static_cast<std::int32_t>(n) * kStride);
+            (void)manager.setDirty(f.objects[n], "pmbench:/objects.cs");
+        }
         state.ResumeTiming();
         if (!manager.saveDirty())
             state.SkipWithError("saveDirty failed");

@@ -191,7 +191,10 @@ PersistenceManager::ParsedObject* PersistenceManager::findParsedObject(SimObject
         for (ParsedObject* declaration : objects)
             if (declaration->parent == parent && !declaration->name.isNull() &&
                 strcasecmp(declaration->name.c_str(), declared.c_str()) == 0)
+            {
+                mFile.refresh(declaration);
                 return declaration;
+            }
 
     const InternedString internal = object->getInternalName();
     if (!internal.isNull() && *internal.c_str())
@@ -200,7 +203,10 @@ PersistenceManager::ParsedObject* PersistenceManager::findParsedObject(SimObject
                 if (!property.removed && std::strcmp(property.name.c_str(), "internalName") == 0)
                 {
                     if (property.value == internal.c_str())
+                    {
+                        mFile.refresh(declaration);
                         return declaration;
+                    }
                     break;
                 }
     return nullptr;
@@ -233,6 +239,7 @@ void PersistenceManager::rewriteValue(ParsedProperty& property, const char* valu
 
 void PersistenceManager::addFieldLines(ParsedObject* declaration, const std::vector<std::string>& lines)
 {
+    mFile.refresh(declaration);
     const std::string indent = mFile.getIndentation(declaration);
     std::vector<std::string> body;
     body.reserve(lines.size() + 1);
@@ -256,7 +263,6 @@ void PersistenceManager::addFieldLines(ParsedObject* declaration, const std::vec
         declaration->endPosition = static_cast<std::int32_t>(indent.size()) + 1;
         declaration->closeBraceLine = declaration->endLine;
         declaration->closeBracePosition = static_cast<std::int32_t>(indent.size());
-        mFile.declarationMoved();
         if (liveFollows)
             live->setDeclarationLine(declaration->endLine + 1);
         return;
@@ -284,6 +290,7 @@ void PersistenceManager::addFieldLines(ParsedObject* declaration, const std::vec
 
 std::int32_t PersistenceManager::getMemberInsertLine(ParsedObject* declaration)
 {
+    mFile.refresh(declaration);
     if (!declaration->hasBraces)
         addFieldLines(declaration, {});
     const std::string& braceLine = mFile.getLines()[static_cast<std::size_t>(declaration->closeBraceLine)];
@@ -503,6 +510,7 @@ bool PersistenceManager::writeObjectFields(SimObject* object, ParsedObject* pare
 
     if (declaration)
     {
+        mFile.refresh(declaration);
         const InternedString current = StringTable::get().insert(fileModelNameOf(object), true);
         if (current != declaration->name)
         {
