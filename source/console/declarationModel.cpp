@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,6 +33,9 @@ struct DeclarationModel::Token
 namespace
 {
 constexpr const char* kDeclarationSingles = "(){};=:";
+/// New declarations inside the file that may wait outside the file order;
+/// more may wait, up to the square root of the declarations in it.
+constexpr std::size_t kLooseBatch = 64;
 
 bool isDeclarationKeyword(const std::string& text)
 {
@@ -63,7 +67,8 @@ void DeclarationModel::clear()
     mObjects.clear();
     mOrder.clear();
     mShift.reset(0);
-    mUnordered.clear();
+    mLoose.clear();
+    mLooseOrdered = 0;
     mByLiveObject.clear();
     mLines.clear();
     mDeclared.clear();
@@ -120,7 +125,7 @@ bool DeclarationModel::load(const char* fileName, const char* bytes, std::size_t
                   {
                       if (object->startLine >= 0)
                           return false;
-                      mUnordered.push_back(object);
+                      mLoose.push_back(object);
                       return true;
                   });
     renumberFrom(0);
@@ -319,7 +324,7 @@ void DeclarationModel::order(ParsedObject* object)
 {
     if (object->startLine < 0)
     {
-        mUnordered.push_back(object);
+        mLoose.push_back(object);
         return;
     }
     // After every declaration that starts before it.
@@ -343,11 +348,39 @@ void DeclarationModel::order(ParsedObject* object)
         mShift.push_back(0);
         return;
     }
+    // Inside the file: mapped by every edit until enough of them are
+    // waiting that one pass over the file order takes them all in.
+    mLoose.push_back(object);
+    ++mLooseOrdered;
+    if (mLooseOrdered > kLooseBatch && mLooseOrdered * mLooseOrdered > mOrder.size())
+        mergeLoose();
+}
+
+void DeclarationModel::mergeLoose()
+{
     flush();
-    mOrder.insert(mOrder.begin() + static_cast<std::ptrdiff_t>(low), object);
-    object->appliedShift = 0;
+    std::vector<ParsedObject*> placed;
+    std::erase_if(mLoose,
+                  [&placed](ParsedObject* object)
+                  {
+                      if (object->startLine < 0)
+                          return false;
+                      placed.push_back(object);
+                      return true;
+                  });
+    auto before = [](const ParsedObject* a, const ParsedObject* b)
+    { return positionBefore(a->startLine, a->startPosition, b->startLine, b->startPosition); };
+    std::stable_sort(placed.begin(), placed.end(), before);
+    std::vector<ParsedObject*> merged;
+    merged.reserve(mOrder.size() + placed.size());
+    std::merge(mOrder.begin(), mOrder.end(), placed.begin(), placed.end(), std::back_inserter(merged),
+               before);
+    mOrder = std::move(merged);
+    for (ParsedObject* object : mOrder)
+        object->appliedShift = 0;
     mShift.reset(mOrder.size());
-    renumberFrom(low);
+    renumberFrom(0);
+    mLooseOrdered = 0;
 }
 
 void DeclarationModel::renumberFrom(std::size_t index)
@@ -715,7 +748,7 @@ void DeclarationModel::edit(std::int32_t first, std::int32_t last, std::int32_t 
                 refresh(outer);
                 applyMap(outer, map);
             }
-    for (ParsedObject* object : mUnordered)
+    for (ParsedObject* object : mLoose)
         applyMap(object, map);
     if (delta != 0 && to < mOrder.size())
         mShift.add(to, delta);
@@ -808,7 +841,7 @@ void DeclarationModel::removeObject(ParsedObject* object)
         for (ParsedObject* candidate : mObjects)
             if (holds(candidate))
                 doomed.insert(candidate);
-    for (ParsedObject* candidate : mUnordered)
+    for (ParsedObject* candidate : mLoose)
         if (holds(candidate))
             doomed.insert(candidate);
 
@@ -816,7 +849,9 @@ void DeclarationModel::removeObject(ParsedObject* object)
     flush();
     std::erase_if(mObjects, gone);
     std::erase_if(mOrder, gone);
-    std::erase_if(mUnordered, gone);
+    std::erase_if(mLoose, gone);
+    mLooseOrdered = static_cast<std::size_t>(
+        std::count_if(mLoose.begin(), mLoose.end(), [](const ParsedObject* o) { return o->startLine >= 0; }));
     renumberFrom(0);
     mShift.reset(mOrder.size());
     for (auto& [live, list] : mByLiveObject)

@@ -155,10 +155,13 @@ private:
     /// The first declaration in file order that starts on line or after it.
     std::size_t firstStartingAt(std::int32_t line) const;
     std::int32_t currentStartLine(std::size_t index) const;
-    /// Enters a declaration in file order.
+    /// Enters a declaration in file order (at the end at once, elsewhere
+    /// after a while).
     void order(ParsedObject* object);
     /// Refreshes every declaration and starts the running shift again.
     void flush();
+    /// Takes the waiting new declarations into the file order.
+    void mergeLoose();
     void renumberFrom(std::size_t index);
     void collectDeclaredObjects();
 
@@ -175,8 +178,11 @@ private:
     /// Line shifts by place in mOrder: a shift of every declaration from
     /// slot k on is one addition at k.
     PrefixSums mShift;
-    /// Declarations without a start line, which every edit maps at once.
-    std::vector<ParsedObject*> mUnordered;
+    /// Declarations outside mOrder, which every edit maps at once: those
+    /// without a start line, and new ones inside the file waiting to join.
+    std::vector<ParsedObject*> mLoose;
+    /// How many of mLoose wait to join mOrder.
+    std::size_t mLooseOrdered = 0;
     /// Declarations by the live object bound to them; a key may outlive its
     /// object, so every use checks the declaration's own weak link.
     std::unordered_map<const SimObject*, std::vector<ParsedObject*>> mByLiveObject;

@@ -190,6 +190,37 @@ TEST_F(PersistenceFile, ManyDeclarationsEachGrowingKeepTheirPlaces)
     eval("PmT.delete();");
 }
 
+TEST_F(PersistenceFile, ManyNewMembersInsideAFileKeepWhatFollowsInPlace)
+{
+    // New declarations inside a file, more than wait outside the file order
+    // at once, before one that a later save edits again.
+    constexpr int kMembers = 150;
+    mFolder.write("host.cs",
+                  "new SimGroup(PmHostGroup) {\n   new ScriptObject(PmHost0) {\n      pmHost = \"0\";\n"
+                  "   };\n};\nnew ScriptObject(PmHostAfter) {\n   pmHost = \"after\";\n};\n");
+    ASSERT_EQ(eval("return exec(\"" + mFolder.path("host.cs") + "\");"), "1");
+    auto expected = [&](const char* middle, const char* after)
+    {
+        std::string out = "new SimGroup(PmHostGroup) {\r\n   new ScriptObject(PmHost0) {\r\n      pmHost = "
+                          "\"0\";\r\n   };\r\n";
+        for (int i = 1; i <= kMembers; ++i)
+            out += "\r\n   new ScriptObject(PmHost" + std::to_string(i) + ")\r\n   {\r\n      pmHost = \"" +
+                   (i == kMembers / 2 ? std::string(middle) : std::to_string(i)) + "\";\r\n   };\r\n";
+        return out + "};\r\nnew ScriptObject(PmHostAfter) {\r\n   pmHost = \"" + after + "\";\r\n};\r\n";
+    };
+    eval("new PersistenceManager(PmT); for ($i = 1; $i <= " + std::to_string(kMembers) +
+         "; $i++) PmHostGroup.add(new ScriptObject(\"PmHost\" @ $i) { pmHost = $i; });"
+         "PmHostAfter.pmHost = \"changed\"; PmT.setDirty(PmHostGroup); PmT.setDirty(PmHostAfter);");
+    EXPECT_EQ(eval("return PmT.saveDirty();"), "1");
+    EXPECT_EQ(mFolder.read("host.cs"), expected(std::to_string(kMembers / 2).c_str(), "changed"));
+    eval("PmHost" + std::to_string(kMembers / 2) +
+         ".pmHost = \"again\"; PmHostAfter.pmHost = \"again\"; PmT.setDirty(PmHostAfter); "
+         "PmT.setDirty(PmHost" +
+         std::to_string(kMembers / 2) + "); PmT.saveDirty();");
+    EXPECT_EQ(mFolder.read("host.cs"), expected("again", "again"));
+    eval("PmT.delete();");
+}
+
 TEST_F(PersistenceFile, MissingFileIsCreatedWithTheNewBlock)
 {
     eval("new PersistenceManager(PmT); new ScriptObject(PmFresh) { pmNote = \"n\"; };");
