@@ -3,6 +3,7 @@
 // with the size, not with its square): PersistenceManager::saveDirty (load,
 // parse, in-place value rewrites, write), the same with one new field line
 // added to each changed declaration (every edit moves the lines below it),
+// as many new objects appended to the file (none of them found in it),
 // against the same rewrites made by one PCRE2 pass over the file read whole
 // and written back.
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -124,31 +125,67 @@ Fixture& fixture(int scale)
     return *instance;
 }
 
-void saveDirty(benchmark::State& state, bool newField)
+enum class Change
+{
+    Values,
+    NewFields,
+    NewObjects,
+};
+
+void saveDirty(benchmark::State& state, Change change)
 {
     Fixture& f = fixture(static_cast<int>(state.range(0)));
     const InternedString added = StringTable::get().insert("pmBenchAdded");
+    const InternedString value = StringTable::get().insert("pmBenchValue");
     for (SimObject* object : f.objects)
-        object->setDataField(added, nullptr, newField ? "new" : "");
+        object->setDataField(added, nullptr, change == Change::NewFields ? "new" : "");
     PersistenceManager manager;
+    std::vector<SimObject*> made;
     for (auto _ : state)
     {
         state.PauseTiming();
         f.writeFixture("objects.cs");
-        // The save moved the declarations of the file written over.
-        for (std::size_t n = 0; n < f.objects.size(); ++n)
-        {
-            f.objects[n]->setDeclarationLine(2 + 3 * static_cast<std::int32_t>(n) * kStride);
-            (void)manager.setDirty(f.objects[n], "pmbench:/objects.cs");
-        }
+        if (change == Change::NewObjects)
+            for (std::size_t n = 0; n < f.objects.size(); ++n)
+            {
+                // Objects the file does not declare yet, as a script makes them.
+                auto* object = new SimObject;
+                object->assignName(("PmBenchNew" + std::to_string(n)).c_str());
+                if (!object->addToSim())
+                    std::abort();
+                Sim::getRootGroup()->addObject(object);
+                object->setDataField(value, nullptr, ("new " + std::to_string(n)).c_str());
+                (void)manager.setDirty(object, "pmbench:/objects.cs");
+                made.push_back(object);
+            }
+        else
+            // The save moved the declarations of the file written over.
+            for (std::size_t n = 0; n < f.objects.size(); ++n)
+            {
+                f.objects[n]->setDeclarationLine(2 + 3 * static_cast<std::int32_t>(n) * kStride);
+                (void)manager.setDirty(f.objects[n], "pmbench:/objects.cs");
+            }
         state.ResumeTiming();
         if (!manager.saveDirty())
             state.SkipWithError("saveDirty failed");
+        state.PauseTiming();
+        for (SimObject* object : made)
+            object->deleteObject();
+        made.clear();
+        state.ResumeTiming();
     }
     const std::string saved = f.readBack("objects.cs");
-    if (saved.find(f.lastValue()) == std::string::npos)
+    if (change == Change::NewObjects)
+    {
+        if (saved.find("new ScriptObject(PmBenchNew" + std::to_string(f.objects.size() - 1) + ")") ==
+                std::string::npos &&
+            saved.find("new SimObject(PmBenchNew" + std::to_string(f.objects.size() - 1) + ")") ==
+                std::string::npos)
+            state.SkipWithError("the last new object was not written");
+    }
+    else if (saved.find(f.lastValue()) == std::string::npos)
         state.SkipWithError("the last object was not written");
-    if (newField && saved.find("pmBenchAdded") == std::string::npos)
+    if (change == Change::NewFields && saved.find("pmBenchAdded") == std::string::npos)
         state.SkipWithError("no field was added");
     for (SimObject* object : f.objects)
         object->setDataField(added, nullptr, "");
@@ -157,15 +194,21 @@ void saveDirty(benchmark::State& state, bool newField)
 
 void BM_SaveDirty(benchmark::State& state)
 {
-    saveDirty(state, false);
+    saveDirty(state, Change::Values);
 }
 BENCHMARK(BM_SaveDirty)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_SaveDirtyNewFields(benchmark::State& state)
 {
-    saveDirty(state, true);
+    saveDirty(state, Change::NewFields);
 }
 BENCHMARK(BM_SaveDirtyNewFields)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_SaveDirtyNewObjects(benchmark::State& state)
+{
+    saveDirty(state, Change::NewObjects);
+}
+BENCHMARK(BM_SaveDirtyNewObjects)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_Pcre2OnePass(benchmark::State& state)
 {

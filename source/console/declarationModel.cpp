@@ -2,6 +2,7 @@
 #include "console/declarationModel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -53,6 +54,15 @@ bool positionBefore(std::int32_t lineA, std::int32_t a, std::int32_t lineB, std:
 {
     return lineA < lineB || (lineA == lineB && a < b);
 }
+
+/// Names compare without case, as strcasecmp does.
+std::string lowerCase(const char* text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -69,6 +79,8 @@ void DeclarationModel::clear()
     mShift.reset(0);
     mLoose.clear();
     mLooseOrdered = 0;
+    mByName.clear();
+    mByNameValid = false;
     mByLiveObject.clear();
     mLines.clear();
     mDeclared.clear();
@@ -315,9 +327,67 @@ void DeclarationModel::finish(ParsedObject* object, std::vector<ParsedObject*>& 
 void DeclarationModel::addObject(ParsedObject* object)
 {
     mObjects.push_back(object);
+    if (mByNameValid && !object->name.isNull() && *object->name.c_str())
+        mByName[lowerCase(object->name.c_str())].push_back(object);
     order(object);
     if (SimObject* live = object->object.getPointer())
         mByLiveObject[live].push_back(object);
+}
+
+ParsedObject* DeclarationModel::findByName(const ParsedObject* parent, const char* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    if (!mByNameValid)
+    {
+        mByName.clear();
+        for (ParsedObject* object : mObjects)
+            if (!object->name.isNull() && *object->name.c_str())
+                mByName[lowerCase(object->name.c_str())].push_back(object);
+        mByNameValid = true;
+    }
+    const auto found = mByName.find(lowerCase(name));
+    if (found == mByName.end())
+        return nullptr;
+    for (ParsedObject* declaration : found->second)
+        if (declaration->parent == parent)
+        {
+            refresh(declaration);
+            return declaration;
+        }
+    return nullptr;
+}
+
+void DeclarationModel::setName(ParsedObject* declaration, InternedString name)
+{
+    declaration->name = name;
+    mByNameValid = false;
+}
+
+std::vector<ParsedObject*> DeclarationModel::getChildren(ParsedObject* parent)
+{
+    std::vector<ParsedObject*> children;
+    if (parent && parent->orderIndex < mOrder.size() && mOrder[parent->orderIndex] == parent &&
+        mLoose.empty())
+    {
+        // In file order what a declaration holds follows it, and the direct
+        // children close in the order they start.
+        auto holds = [parent](const ParsedObject* candidate)
+        {
+            for (const ParsedObject* outer = candidate->parent; outer; outer = outer->parent)
+                if (outer == parent)
+                    return true;
+            return false;
+        };
+        for (std::size_t i = parent->orderIndex + 1; i < mOrder.size() && holds(mOrder[i]); ++i)
+            if (mOrder[i]->parent == parent)
+                children.push_back(mOrder[i]);
+        return children;
+    }
+    for (ParsedObject* candidate : mObjects)
+        if (candidate->parent == parent)
+            children.push_back(candidate);
+    return children;
 }
 
 void DeclarationModel::order(ParsedObject* object)
@@ -848,6 +918,7 @@ void DeclarationModel::removeObject(ParsedObject* object)
     auto gone = [&doomed](ParsedObject* candidate) { return doomed.count(candidate) != 0; };
     flush();
     std::erase_if(mObjects, gone);
+    mByNameValid = false;
     std::erase_if(mOrder, gone);
     std::erase_if(mLoose, gone);
     mLooseOrdered = static_cast<std::size_t>(

@@ -107,6 +107,13 @@ public:
     void setLiveObject(ParsedObject* declaration, SimObject* object);
     /// The declarations bound to a live object, in the model's order, refreshed.
     const std::vector<ParsedObject*>* findByLiveObject(const SimObject* object);
+    /// The first declaration in the model's order directly inside parent
+    /// (at top level for null) whose name equals name without case; refreshed.
+    ParsedObject* findByName(const ParsedObject* parent, const char* name);
+    /// Gives a declaration another name (its text is the caller's).
+    void setName(ParsedObject* declaration, InternedString name);
+    /// The declarations directly inside parent, in the model's order.
+    std::vector<ParsedObject*> getChildren(ParsedObject* parent);
 
     /// Every line followed by CR LF.
     std::string serialize() const;
@@ -183,6 +190,10 @@ private:
     std::vector<ParsedObject*> mLoose;
     /// How many of mLoose wait to join mOrder.
     std::size_t mLooseOrdered = 0;
+    /// Named declarations by their name in lower case, in the model's order;
+    /// made on first use, dropped when a declaration goes or is renamed.
+    std::unordered_map<std::string, std::vector<ParsedObject*>> mByName;
+    bool mByNameValid = false;
     /// Declarations by the live object bound to them; a key may outlive its
     /// object, so every use checks the declaration's own weak link.
     std::unordered_map<const SimObject*, std::vector<ParsedObject*>> mByLiveObject;

@@ -185,20 +185,14 @@ PersistenceManager::ParsedObject* PersistenceManager::findParsedObject(SimObject
             if (declaration->object.getPointer() == object && declaration->parent == parent)
                 return declaration;
 
-    const std::vector<ParsedObject*>& objects = mFile.getObjects();
     const InternedString declared = object->getDeclaredName();
     if (!declared.isNull() && *declared.c_str())
-        for (ParsedObject* declaration : objects)
-            if (declaration->parent == parent && !declaration->name.isNull() &&
-                strcasecmp(declaration->name.c_str(), declared.c_str()) == 0)
-            {
-                mFile.refresh(declaration);
-                return declaration;
-            }
+        if (ParsedObject* declaration = mFile.findByName(parent, declared.c_str()))
+            return declaration;
 
     const InternedString internal = object->getInternalName();
     if (!internal.isNull() && *internal.c_str())
-        for (ParsedObject* declaration : objects)
+        for (ParsedObject* declaration : mFile.getObjects())
             for (const ParsedProperty& property : declaration->properties)
                 if (!property.removed && std::strcmp(property.name.c_str(), "internalName") == 0)
                 {
@@ -521,7 +515,7 @@ bool PersistenceManager::writeObjectFields(SimObject* object, ParsedObject* pare
             {
                 declaration->nameLine = nameLine;
                 declaration->namePosition = namePosition;
-                declaration->name = current;
+                mFile.setName(declaration, current);
                 object->setDeclaredName(current.c_str());
             }
         }
@@ -551,13 +545,9 @@ bool PersistenceManager::writeObjectFields(SimObject* object, ParsedObject* pare
         mWriting.pop_back();
 
         // Declarations under this one that no member claimed belong to members that are gone.
-        std::vector<ParsedObject*> gone;
-        for (ParsedObject* candidate : mFile.getObjects())
-            if (candidate->parent == declaration && !candidate->updated)
-                gone.push_back(candidate);
-        for (ParsedObject* candidate : gone)
-            if (std::find(mFile.getObjects().begin(), mFile.getObjects().end(), candidate) !=
-                mFile.getObjects().end())
+        // Siblings never hold each other: cutting one leaves the others.
+        for (ParsedObject* candidate : mFile.getChildren(declaration))
+            if (!candidate->updated)
                 mFile.removeObject(candidate);
     }
     declaration->updated = true;
