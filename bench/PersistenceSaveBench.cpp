@@ -1,7 +1,11 @@
-// Saving 1,000 changed objects into a script file of 20,000 declarations:
-// PersistenceManager::saveDirty (load, parse, 1,000 in-place value
-// rewrites, write), against the same 1,000 rewrites made by one PCRE2 pass
-// over the file read whole and written back.
+// Saving changed objects into a script file of declarations, at 1x, 2x and
+// 4x of 1,000 changed objects among 20,000 declarations (the time should grow
+// with the size, not with its square): PersistenceManager::saveDirty (load,
+// parse, in-place value rewrites, write), the same with one new field line
+// added to each changed declaration (every edit moves the lines below it),
+// as many new objects appended to the file (none of them found in it),
+// against the same rewrites made by one PCRE2 pass over the file read whole
+// and written back.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -9,10 +13,13 @@
 
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,10 +38,10 @@ constexpr int kDeclarations = 20000;
 constexpr int kChanged = 1000;
 constexpr int kStride = kDeclarations / kChanged;
 
-std::string fixtureText()
+std::string fixtureText(int declarations)
 {
     std::string text = "// Benchmark fixture.\n";
-    for (int i = 0; i < kDeclarations; ++i)
+    for (int i = 0; i < declarations; ++i)
         text += "new ScriptObject(PmBench" + std::to_string(i) + ") {\n   pmBenchValue = \"" +
                 std::to_string(i) + "\";\n};\n";
     return text;
@@ -42,7 +49,7 @@ std::string fixtureText()
 
 struct Fixture
 {
-    Fixture()
+    explicit Fixture(int scale) : declarations(kDeclarations * scale)
     {
         Con::initScriptEngine();
         Sim::init();
@@ -51,9 +58,9 @@ struct Fixture
         Quenor::FS::getMountSystem().mount(
             String("pmbench"),
             Quenor::FS::FileSystemRef(new Quenor::Posix::PosixFileSystem(String(folder.string().c_str()))));
-        text = fixtureText();
+        text = fixtureText(declarations);
         const InternedString value = StringTable::get().insert("pmBenchValue");
-        for (int n = 0; n < kChanged; ++n)
+        for (int n = 0; n < kChanged * scale; ++n)
         {
             const int i = n * kStride;
             auto* object = new SimObject;
@@ -79,46 +86,133 @@ struct Fixture
         Sim::shutdown();
         Con::shutdownScriptEngine();
     }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
     void writeFixture(const char* name) const { std::ofstream(folder / name, std::ios::binary) << text; }
+    std::string readBack(const char* name) const
+    {
+        std::ifstream in(folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    /// The changed object written last.
+    std::string lastValue() const
+    {
+        return "pmBenchValue = \"changed " +
+               std::to_string((static_cast<int>(objects.size()) - 1) * kStride) + "\";";
+    }
 
+    int declarations;
     std::filesystem::path folder;
     std::string text;
     std::vector<SimObject*> objects;
 };
 
-Fixture& fixture()
+/// One fixture at a time: the objects of every size have the same names.
+std::unique_ptr<Fixture>& fixtureSlot()
 {
-    static Fixture instance;
+    static std::unique_ptr<Fixture> instance;
     return instance;
 }
 
-void BM_SaveDirty(benchmark::State& state)
+Fixture& fixture(int scale)
 {
-    Fixture& f = fixture();
+    std::unique_ptr<Fixture>& instance = fixtureSlot();
+    if (!instance || instance->declarations != kDeclarations * scale)
+    {
+        instance.reset();
+        instance = std::make_unique<Fixture>(scale);
+    }
+    return *instance;
+}
+
+enum class Change
+{
+    Values,
+    NewFields,
+    NewObjects,
+};
+
+void saveDirty(benchmark::State& state, Change change)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    const InternedString added = StringTable::get().insert("pmBenchAdded");
+    const InternedString value = StringTable::get().insert("pmBenchValue");
+    for (SimObject* object : f.objects)
+        object->setDataField(added, nullptr, change == Change::NewFields ? "new" : "");
     PersistenceManager manager;
+    std::vector<SimObject*> made;
     for (auto _ : state)
     {
         state.PauseTiming();
         f.writeFixture("objects.cs");
-        for (SimObject* object : f.objects)
-            (void)manager.setDirty(object, "pmbench:/objects.cs");
+        if (change == Change::NewObjects)
+            for (std::size_t n = 0; n < f.objects.size(); ++n)
+            {
+                // Objects the file does not declare yet, as a script makes them.
+                auto* object = new SimObject;
+                object->assignName(("PmBenchNew" + std::to_string(n)).c_str());
+                if (!object->addToSim())
+                    std::abort();
+                Sim::getRootGroup()->addObject(object);
+                object->setDataField(value, nullptr, ("new " + std::to_string(n)).c_str());
+                (void)manager.setDirty(object, "pmbench:/objects.cs");
+                made.push_back(object);
+            }
+        else
+            // The save moved the declarations of the file written over.
+            for (std::size_t n = 0; n < f.objects.size(); ++n)
+            {
+                f.objects[n]->setDeclarationLine(2 + 3 * static_cast<std::int32_t>(n) * kStride);
+                (void)manager.setDirty(f.objects[n], "pmbench:/objects.cs");
+            }
         state.ResumeTiming();
         if (!manager.saveDirty())
             state.SkipWithError("saveDirty failed");
+        state.PauseTiming();
+        for (SimObject* object : made)
+            object->deleteObject();
+        made.clear();
+        state.ResumeTiming();
     }
-    const std::string saved = [&]
+    const std::string saved = f.readBack("objects.cs");
+    if (change == Change::NewObjects)
     {
-        std::ifstream in(f.folder / "objects.cs", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }();
-    if (saved.find("pmBenchValue = \"changed 19980\";") == std::string::npos)
+        if (saved.find("new ScriptObject(PmBenchNew" + std::to_string(f.objects.size() - 1) + ")") ==
+                std::string::npos &&
+            saved.find("new SimObject(PmBenchNew" + std::to_string(f.objects.size() - 1) + ")") ==
+                std::string::npos)
+            state.SkipWithError("the last new object was not written");
+    }
+    else if (saved.find(f.lastValue()) == std::string::npos)
         state.SkipWithError("the last object was not written");
+    if (change == Change::NewFields && saved.find("pmBenchAdded") == std::string::npos)
+        state.SkipWithError("no field was added");
+    for (SimObject* object : f.objects)
+        object->setDataField(added, nullptr, "");
+    state.SetComplexityN(f.declarations);
 }
-BENCHMARK(BM_SaveDirty)->Unit(benchmark::kMillisecond);
+
+void BM_SaveDirty(benchmark::State& state)
+{
+    saveDirty(state, Change::Values);
+}
+BENCHMARK(BM_SaveDirty)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_SaveDirtyNewFields(benchmark::State& state)
+{
+    saveDirty(state, Change::NewFields);
+}
+BENCHMARK(BM_SaveDirtyNewFields)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_SaveDirtyNewObjects(benchmark::State& state)
+{
+    saveDirty(state, Change::NewObjects);
+}
+BENCHMARK(BM_SaveDirtyNewObjects)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_Pcre2OnePass(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
     int error = 0;
     PCRE2_SIZE offset = 0;
     const char* pattern = "new ScriptObject\\(PmBench(\\d+)\\) \\{\\n   pmBenchValue = \"([^\"]*)\";";
@@ -141,7 +235,7 @@ void BM_Pcre2OnePass(benchmark::State& state)
             text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         std::string out;
-        out.reserve(text.size() + kChanged * 16);
+        out.reserve(text.size() + f.objects.size() * 16);
         PCRE2_SIZE at = 0;
         const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
         while (pcre2_match(code, subject, text.size(), at, 0, match, nullptr) > 0)
@@ -163,8 +257,19 @@ void BM_Pcre2OnePass(benchmark::State& state)
     }
     pcre2_match_data_free(match);
     pcre2_code_free(code);
+    state.SetComplexityN(f.declarations);
 }
-BENCHMARK(BM_Pcre2OnePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pcre2OnePass)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Complexity();
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    // The engine's own statics outlive the fixture only when it ends here.
+    fixtureSlot().reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -45,10 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DeclarationModel model;
         if (model.load("declfuzz:/model.cs", bytes, size))
             for (ParsedObject* object : model.getObjects())
+            {
+                model.refresh(object);
                 for (ParsedProperty& property : object->properties)
                     if (property.isEditable())
                         (void)model.replaceText(property.valueLine, property.valuePosition,
                                                 property.valueEndLine, property.valueEndPosition, "\"v\"");
+            }
     }
 
     std::ofstream(folder / "file.cs", std::ios::binary).write(bytes, static_cast<std::streamsize>(size));

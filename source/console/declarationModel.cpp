@@ -2,10 +2,13 @@
 #include "console/declarationModel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "console/console.h"
 #include "console/consolePaths.h"
@@ -31,6 +34,9 @@ struct DeclarationModel::Token
 namespace
 {
 constexpr const char* kDeclarationSingles = "(){};=:";
+/// New declarations inside the file that may wait outside the file order;
+/// more may wait, up to the square root of the declarations in it.
+constexpr std::size_t kLooseBatch = 64;
 
 bool isDeclarationKeyword(const std::string& text)
 {
@@ -48,6 +54,15 @@ bool positionBefore(std::int32_t lineA, std::int32_t a, std::int32_t lineB, std:
 {
     return lineA < lineB || (lineA == lineB && a < b);
 }
+
+/// Names compare without case, as strcasecmp does.
+std::string lowerCase(const char* text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -55,10 +70,17 @@ bool positionBefore(std::int32_t lineA, std::int32_t a, std::int32_t lineB, std:
 
 void DeclarationModel::clear()
 {
+    // The live objects' declaration lines take in the edits still pending.
+    flush();
     for (ParsedObject* object : mObjects)
         delete object;
     mObjects.clear();
-    mRangesValid = false;
+    mOrder.clear();
+    mShift.reset(0);
+    mLoose.clear();
+    mLooseOrdered = 0;
+    mByName.clear();
+    mByNameValid = false;
     mByLiveObject.clear();
     mLines.clear();
     mDeclared.clear();
@@ -77,22 +99,23 @@ void DeclarationModel::loadEmpty(const char* fileName)
 bool DeclarationModel::load(const char* fileName, const char* bytes, std::size_t size)
 {
     loadEmpty(fileName);
+    std::vector<std::string> lines;
     std::string line;
     for (std::size_t i = 0; i < size; ++i)
     {
         const char c = bytes[i];
         if (c == '\n')
         {
-            mLines.push_back(std::move(line));
+            lines.push_back(std::move(line));
             line.clear();
         }
         else if (c != '\r')
             line.push_back(c);
     }
-    mLines.push_back(std::move(line));
     // The text after the last line break is a line only when it holds something.
-    if (mLines.back().empty())
-        mLines.pop_back();
+    if (!line.empty())
+        lines.push_back(std::move(line));
+    mLines.assign(std::move(lines));
     mEndsWithLineBreak = size == 0 || bytes[size - 1] == '\n' || bytes[size - 1] == '\r';
 
     std::vector<Token> tokens;
@@ -103,6 +126,22 @@ bool DeclarationModel::load(const char* fileName, const char* bytes, std::size_t
     }
     collectDeclaredObjects();
     parse(tokens);
+    // File order; a container starts before what it holds.
+    mOrder = mObjects;
+    std::stable_sort(
+        mOrder.begin(), mOrder.end(),
+        [](const ParsedObject* a, const ParsedObject* b)
+        { return positionBefore(a->startLine, a->startPosition, b->startLine, b->startPosition); });
+    std::erase_if(mOrder,
+                  [this](ParsedObject* object)
+                  {
+                      if (object->startLine >= 0)
+                          return false;
+                      mLoose.push_back(object);
+                      return true;
+                  });
+    renumberFrom(0);
+    mShift.reset(mOrder.size());
     return true;
 }
 
@@ -283,15 +322,188 @@ void DeclarationModel::finish(ParsedObject* object, std::vector<ParsedObject*>& 
         setLiveObject(object, live);
     }
     mObjects.push_back(object);
-    mRangesValid = false;
 }
 
 void DeclarationModel::addObject(ParsedObject* object)
 {
     mObjects.push_back(object);
-    mRangesValid = false;
+    if (mByNameValid && !object->name.isNull() && *object->name.c_str())
+        mByName[lowerCase(object->name.c_str())].push_back(object);
+    order(object);
     if (SimObject* live = object->object.getPointer())
         mByLiveObject[live].push_back(object);
+}
+
+ParsedObject* DeclarationModel::findByName(const ParsedObject* parent, const char* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    if (!mByNameValid)
+    {
+        mByName.clear();
+        for (ParsedObject* object : mObjects)
+            if (!object->name.isNull() && *object->name.c_str())
+                mByName[lowerCase(object->name.c_str())].push_back(object);
+        mByNameValid = true;
+    }
+    const auto found = mByName.find(lowerCase(name));
+    if (found == mByName.end())
+        return nullptr;
+    for (ParsedObject* declaration : found->second)
+        if (declaration->parent == parent)
+        {
+            refresh(declaration);
+            return declaration;
+        }
+    return nullptr;
+}
+
+void DeclarationModel::setName(ParsedObject* declaration, InternedString name)
+{
+    declaration->name = name;
+    mByNameValid = false;
+}
+
+std::vector<ParsedObject*> DeclarationModel::getChildren(ParsedObject* parent)
+{
+    std::vector<ParsedObject*> children;
+    if (parent && parent->orderIndex < mOrder.size() && mOrder[parent->orderIndex] == parent &&
+        mLoose.empty())
+    {
+        // In file order what a declaration holds follows it, and the direct
+        // children close in the order they start.
+        auto holds = [parent](const ParsedObject* candidate)
+        {
+            for (const ParsedObject* outer = candidate->parent; outer; outer = outer->parent)
+                if (outer == parent)
+                    return true;
+            return false;
+        };
+        for (std::size_t i = parent->orderIndex + 1; i < mOrder.size() && holds(mOrder[i]); ++i)
+            if (mOrder[i]->parent == parent)
+                children.push_back(mOrder[i]);
+        return children;
+    }
+    for (ParsedObject* candidate : mObjects)
+        if (candidate->parent == parent)
+            children.push_back(candidate);
+    return children;
+}
+
+void DeclarationModel::order(ParsedObject* object)
+{
+    if (object->startLine < 0)
+    {
+        mLoose.push_back(object);
+        return;
+    }
+    // After every declaration that starts before it.
+    std::size_t low = 0, high = mOrder.size();
+    while (low < high)
+    {
+        const std::size_t middle = low + (high - low) / 2;
+        if (positionBefore(object->startLine, object->startPosition, currentStartLine(middle),
+                           mOrder[middle]->startPosition))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    if (low == mOrder.size())
+    {
+        // At the end, as a new declaration at the end of the file is: the
+        // running shift takes a slot of its own.
+        object->orderIndex = mOrder.size();
+        object->appliedShift = mShift.prefix(mOrder.size());
+        mOrder.push_back(object);
+        mShift.push_back(0);
+        return;
+    }
+    // Inside the file: mapped by every edit until enough of them are
+    // waiting that one pass over the file order takes them all in.
+    mLoose.push_back(object);
+    ++mLooseOrdered;
+    if (mLooseOrdered > kLooseBatch && mLooseOrdered * mLooseOrdered > mOrder.size())
+        mergeLoose();
+}
+
+void DeclarationModel::mergeLoose()
+{
+    flush();
+    std::vector<ParsedObject*> placed;
+    std::erase_if(mLoose,
+                  [&placed](ParsedObject* object)
+                  {
+                      if (object->startLine < 0)
+                          return false;
+                      placed.push_back(object);
+                      return true;
+                  });
+    auto before = [](const ParsedObject* a, const ParsedObject* b)
+    { return positionBefore(a->startLine, a->startPosition, b->startLine, b->startPosition); };
+    std::stable_sort(placed.begin(), placed.end(), before);
+    std::vector<ParsedObject*> merged;
+    merged.reserve(mOrder.size() + placed.size());
+    std::merge(mOrder.begin(), mOrder.end(), placed.begin(), placed.end(), std::back_inserter(merged),
+               before);
+    mOrder = std::move(merged);
+    for (ParsedObject* object : mOrder)
+        object->appliedShift = 0;
+    mShift.reset(mOrder.size());
+    renumberFrom(0);
+    mLooseOrdered = 0;
+}
+
+void DeclarationModel::renumberFrom(std::size_t index)
+{
+    for (std::size_t i = index; i < mOrder.size(); ++i)
+        mOrder[i]->orderIndex = i;
+}
+
+std::int32_t DeclarationModel::currentStartLine(std::size_t index) const
+{
+    const ParsedObject* object = mOrder[index];
+    return object->startLine + static_cast<std::int32_t>(mShift.prefix(index + 1) - object->appliedShift);
+}
+
+std::size_t DeclarationModel::firstStartingAt(std::int32_t line) const
+{
+    std::size_t low = 0, high = mOrder.size();
+    while (low < high)
+    {
+        const std::size_t middle = low + (high - low) / 2;
+        if (currentStartLine(middle) < line)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+void DeclarationModel::refresh(ParsedObject* declaration)
+{
+    if (!declaration || declaration->orderIndex >= mOrder.size() ||
+        mOrder[declaration->orderIndex] != declaration)
+        return;
+    const std::int64_t shift = mShift.prefix(declaration->orderIndex + 1);
+    const auto delta = static_cast<std::int32_t>(shift - declaration->appliedShift);
+    declaration->appliedShift = shift;
+    if (delta == 0)
+        return;
+    auto move = [delta](std::int32_t& line, std::int32_t&)
+    {
+        if (line >= 0)
+            line += delta;
+    };
+    applyMap(declaration, move);
+}
+
+void DeclarationModel::flush()
+{
+    for (ParsedObject* object : mOrder)
+        refresh(object);
+    for (ParsedObject* object : mOrder)
+        object->appliedShift = 0;
+    mShift.reset(mOrder.size());
 }
 
 void DeclarationModel::setLiveObject(ParsedObject* declaration, SimObject* object)
@@ -301,10 +513,14 @@ void DeclarationModel::setLiveObject(ParsedObject* declaration, SimObject* objec
         mByLiveObject[object].push_back(declaration);
 }
 
-const std::vector<ParsedObject*>* DeclarationModel::findByLiveObject(const SimObject* object) const
+const std::vector<ParsedObject*>* DeclarationModel::findByLiveObject(const SimObject* object)
 {
     const auto found = mByLiveObject.find(object);
-    return found == mByLiveObject.end() ? nullptr : &found->second;
+    if (found == mByLiveObject.end())
+        return nullptr;
+    for (ParsedObject* declaration : found->second)
+        refresh(declaration);
+    return &found->second;
 }
 
 // The parse of one declaration and, through the open list, of the bodies
@@ -521,15 +737,15 @@ std::size_t DeclarationModel::parseDeclaration(const std::vector<Token>& tokens,
 std::string DeclarationModel::serialize() const
 {
     std::size_t size = 0;
-    for (const std::string& line : mLines)
-        size += line.size() + 2;
+    mLines.forEach([&size](const std::string& line) { size += line.size() + 2; });
     std::string text;
     text.reserve(size);
-    for (const std::string& line : mLines)
-    {
-        text += line;
-        text += "\r\n";
-    }
+    mLines.forEach(
+        [&text](const std::string& line)
+        {
+            text += line;
+            text += "\r\n";
+        });
     return text;
 }
 
@@ -545,8 +761,9 @@ bool DeclarationModel::isBlankLine(const std::string& line)
     return true;
 }
 
-std::string DeclarationModel::getIndentation(const ParsedObject* object) const
+std::string DeclarationModel::getIndentation(ParsedObject* object)
 {
+    refresh(object);
     if (!object || object->startLine < 0 || object->startLine >= static_cast<std::int32_t>(mLines.size()))
         return std::string();
     const std::string& line = mLines[static_cast<std::size_t>(object->startLine)];
@@ -555,51 +772,56 @@ std::string DeclarationModel::getIndentation(const ParsedObject* object) const
 }
 
 template <typename Map>
-void DeclarationModel::remap(Map map, std::int32_t onlyLine)
+void DeclarationModel::applyMap(ParsedObject* object, Map& map)
 {
-    auto apply = [&](ParsedObject* object)
+    const std::int32_t oldEnd = object->endLine;
+    const std::int32_t oldStart = object->startLine;
+    map(object->nameLine, object->namePosition);
+    map(object->nameEndLine, object->nameEndPosition);
+    map(object->startLine, object->startPosition);
+    map(object->endLine, object->endPosition);
+    map(object->closeBraceLine, object->closeBracePosition);
+    for (ParsedProperty& property : object->properties)
     {
-        const std::int32_t oldEnd = object->endLine;
-        const std::int32_t oldStart = object->startLine;
-        map(object->nameLine, object->namePosition);
-        map(object->nameEndLine, object->nameEndPosition);
-        map(object->startLine, object->startPosition);
-        map(object->endLine, object->endPosition);
-        map(object->closeBraceLine, object->closeBracePosition);
-        for (ParsedProperty& property : object->properties)
-        {
-            map(property.startLine, property.startPosition);
-            map(property.valueLine, property.valuePosition);
-            map(property.valueEndLine, property.valueEndPosition);
-            map(property.endLine, property.endPosition);
-        }
-        if (SimObject* live = object->object.getPointer())
-        {
-            if (oldEnd >= 0 && live->getDeclarationLine() == oldEnd + 1)
-                live->setDeclarationLine(object->endLine + 1);
-            else if (oldStart >= 0 && live->getDeclarationLine() == oldStart + 1)
-                live->setDeclarationLine(object->startLine + 1);
-        }
-    };
-    // An edit inside one line moves no line: only the declarations around
-    // it change, and the ranges stay right.
-    if (onlyLine >= 0 && mRangesValid)
-    {
-        for (std::size_t i = 0; i < mObjects.size(); ++i)
-        {
-            const auto [start, end] = mRanges[i];
-            if (end < 0 || (start <= onlyLine && onlyLine <= end))
-                apply(mObjects[i]);
-        }
-        return;
+        map(property.startLine, property.startPosition);
+        map(property.valueLine, property.valuePosition);
+        map(property.valueEndLine, property.valueEndPosition);
+        map(property.endLine, property.endPosition);
     }
-    mRanges.resize(mObjects.size());
-    for (std::size_t i = 0; i < mObjects.size(); ++i)
+    if (SimObject* live = object->object.getPointer())
     {
-        apply(mObjects[i]);
-        mRanges[i] = {mObjects[i]->startLine, mObjects[i]->endLine};
+        if (oldEnd >= 0 && live->getDeclarationLine() == oldEnd + 1)
+            live->setDeclarationLine(object->endLine + 1);
+        else if (oldStart >= 0 && live->getDeclarationLine() == oldStart + 1)
+            live->setDeclarationLine(object->startLine + 1);
     }
-    mRangesValid = true;
+}
+
+template <typename Map>
+void DeclarationModel::edit(std::int32_t first, std::int32_t last, std::int32_t delta, Map map)
+{
+    // Maps leave every place before the edit where it was, and move every
+    // line after it by delta: file order stays as it was.
+    const std::size_t from = firstStartingAt(first);
+    const std::size_t to = firstStartingAt(last + 1);
+    for (std::size_t i = from; i < to; ++i)
+    {
+        refresh(mOrder[i]);
+        applyMap(mOrder[i], map);
+    }
+    // A declaration that starts before the edit and holds its first line
+    // holds the last one that starts before it.
+    if (from > 0)
+        for (ParsedObject* outer = mOrder[from - 1]; outer; outer = outer->parent)
+            if (outer->orderIndex < from && mOrder[outer->orderIndex] == outer)
+            {
+                refresh(outer);
+                applyMap(outer, map);
+            }
+    for (ParsedObject* object : mLoose)
+        applyMap(object, map);
+    if (delta != 0 && to < mOrder.size())
+        mShift.add(to, delta);
 }
 
 bool DeclarationModel::replaceText(std::int32_t lineA, std::int32_t a, std::int32_t lineB, std::int32_t b,
@@ -614,7 +836,7 @@ bool DeclarationModel::replaceText(std::int32_t lineA, std::int32_t a, std::int3
                                mLines[std::size_t(lineB)].substr(std::size_t(b));
     mLines[std::size_t(lineA)] = joined;
     if (lineB > lineA)
-        mLines.erase(mLines.begin() + lineA + 1, mLines.begin() + lineB + 1);
+        mLines.erase(std::size_t(lineA) + 1, std::size_t(lineB) + 1);
     const auto size = static_cast<std::int32_t>(text.size());
     auto map = [&](std::int32_t& line, std::int32_t& column)
     {
@@ -633,21 +855,21 @@ bool DeclarationModel::replaceText(std::int32_t lineA, std::int32_t a, std::int3
         else
             line -= lineB - lineA;
     };
-    remap(map, lineA == lineB ? lineA : -1);
+    edit(lineA, lineB, lineA - lineB, map);
     return true;
 }
 
 void DeclarationModel::removeLine(std::int32_t line)
 {
-    mLines.erase(mLines.begin() + line);
-    remap(
-        [line](std::int32_t& l, std::int32_t& column)
-        {
-            if (l > line)
-                --l;
-            else if (l == line)
-                column = 0;
-        });
+    mLines.erase(std::size_t(line), std::size_t(line) + 1);
+    edit(line, line, -1,
+         [line](std::int32_t& l, std::int32_t& column)
+         {
+             if (l > line)
+                 --l;
+             else if (l == line)
+                 column = 0;
+         });
 }
 
 bool DeclarationModel::removeText(std::int32_t lineA, std::int32_t a, std::int32_t lineB, std::int32_t b)
@@ -669,23 +891,44 @@ void DeclarationModel::removeProperty(ParsedProperty& property)
 
 void DeclarationModel::removeObject(ParsedObject* object)
 {
+    refresh(object);
     if (object->isEditable())
         removeText(object->startLine, object->startPosition, object->endLine, object->endPosition + 1);
-    // The text of the nested declarations went with it.
-    std::vector<ParsedObject*> doomed{object};
-    for (std::size_t i = 0; i < doomed.size(); ++i)
-        for (ParsedObject* candidate : mObjects)
-            if (candidate->parent == doomed[i])
-                doomed.push_back(candidate);
-    mRangesValid = false;
-    std::erase_if(mObjects, [&](ParsedObject* candidate)
-                  { return std::find(doomed.begin(), doomed.end(), candidate) != doomed.end(); });
-    for (ParsedObject* gone : doomed)
+    // The text of the nested declarations went with it; in file order they
+    // follow the declaration that holds them.
+    auto holds = [object](const ParsedObject* candidate)
     {
-        for (auto& [live, list] : mByLiveObject)
-            std::erase(list, gone);
-        delete gone;
-    }
+        for (const ParsedObject* outer = candidate->parent; outer; outer = outer->parent)
+            if (outer == object)
+                return true;
+        return false;
+    };
+    std::unordered_set<ParsedObject*> doomed{object};
+    if (object->orderIndex < mOrder.size() && mOrder[object->orderIndex] == object)
+        for (std::size_t i = object->orderIndex + 1; i < mOrder.size() && holds(mOrder[i]); ++i)
+            doomed.insert(mOrder[i]);
+    else
+        for (ParsedObject* candidate : mObjects)
+            if (holds(candidate))
+                doomed.insert(candidate);
+    for (ParsedObject* candidate : mLoose)
+        if (holds(candidate))
+            doomed.insert(candidate);
+
+    auto gone = [&doomed](ParsedObject* candidate) { return doomed.count(candidate) != 0; };
+    flush();
+    std::erase_if(mObjects, gone);
+    mByNameValid = false;
+    std::erase_if(mOrder, gone);
+    std::erase_if(mLoose, gone);
+    mLooseOrdered = static_cast<std::size_t>(
+        std::count_if(mLoose.begin(), mLoose.end(), [](const ParsedObject* o) { return o->startLine >= 0; }));
+    renumberFrom(0);
+    mShift.reset(mOrder.size());
+    for (auto& [live, list] : mByLiveObject)
+        std::erase_if(list, gone);
+    for (ParsedObject* declaration : doomed)
+        delete declaration;
 }
 
 std::int32_t DeclarationModel::insertLines(std::int32_t at, const std::vector<std::string>& lines)
@@ -694,13 +937,13 @@ std::int32_t DeclarationModel::insertLines(std::int32_t at, const std::vector<st
     const auto added = static_cast<std::int32_t>(lines.size());
     if (added == 0)
         return 0;
-    mLines.insert(mLines.begin() + at, lines.begin(), lines.end());
-    remap(
-        [at, added](std::int32_t& line, std::int32_t&)
-        {
-            if (line >= at)
-                line += added;
-        });
+    mLines.insert(std::size_t(at), lines);
+    edit(at, at - 1, added,
+         [at, added](std::int32_t& line, std::int32_t&)
+         {
+             if (line >= at)
+                 line += added;
+         });
     return added;
 }
 
@@ -712,17 +955,17 @@ void DeclarationModel::splitLine(std::int32_t line, std::int32_t column, const s
     column = std::clamp(column, 0, static_cast<std::int32_t>(text.size()));
     std::string rest = prefix + text.substr(std::size_t(column));
     text.resize(std::size_t(column));
-    mLines.insert(mLines.begin() + line + 1, std::move(rest));
+    mLines.insert(std::size_t(line) + 1, std::move(rest));
     const auto shift = static_cast<std::int32_t>(prefix.size()) - column;
-    remap(
-        [line, column, shift](std::int32_t& l, std::int32_t& c)
-        {
-            if (l > line)
-                ++l;
-            else if (l == line && c >= column)
-            {
-                ++l;
-                c += shift;
-            }
-        });
+    edit(line, line, 1,
+         [line, column, shift](std::int32_t& l, std::int32_t& c)
+         {
+             if (l > line)
+                 ++l;
+             else if (l == line && c >= column)
+             {
+                 ++l;
+                 c += shift;
+             }
+         });
 }

@@ -185,22 +185,22 @@ PersistenceManager::ParsedObject* PersistenceManager::findParsedObject(SimObject
             if (declaration->object.getPointer() == object && declaration->parent == parent)
                 return declaration;
 
-    const std::vector<ParsedObject*>& objects = mFile.getObjects();
     const InternedString declared = object->getDeclaredName();
     if (!declared.isNull() && *declared.c_str())
-        for (ParsedObject* declaration : objects)
-            if (declaration->parent == parent && !declaration->name.isNull() &&
-                strcasecmp(declaration->name.c_str(), declared.c_str()) == 0)
-                return declaration;
+        if (ParsedObject* declaration = mFile.findByName(parent, declared.c_str()))
+            return declaration;
 
     const InternedString internal = object->getInternalName();
     if (!internal.isNull() && *internal.c_str())
-        for (ParsedObject* declaration : objects)
+        for (ParsedObject* declaration : mFile.getObjects())
             for (const ParsedProperty& property : declaration->properties)
                 if (!property.removed && std::strcmp(property.name.c_str(), "internalName") == 0)
                 {
                     if (property.value == internal.c_str())
+                    {
+                        mFile.refresh(declaration);
                         return declaration;
+                    }
                     break;
                 }
     return nullptr;
@@ -233,6 +233,7 @@ void PersistenceManager::rewriteValue(ParsedProperty& property, const char* valu
 
 void PersistenceManager::addFieldLines(ParsedObject* declaration, const std::vector<std::string>& lines)
 {
+    mFile.refresh(declaration);
     const std::string indent = mFile.getIndentation(declaration);
     std::vector<std::string> body;
     body.reserve(lines.size() + 1);
@@ -256,7 +257,6 @@ void PersistenceManager::addFieldLines(ParsedObject* declaration, const std::vec
         declaration->endPosition = static_cast<std::int32_t>(indent.size()) + 1;
         declaration->closeBraceLine = declaration->endLine;
         declaration->closeBracePosition = static_cast<std::int32_t>(indent.size());
-        mFile.declarationMoved();
         if (liveFollows)
             live->setDeclarationLine(declaration->endLine + 1);
         return;
@@ -284,6 +284,7 @@ void PersistenceManager::addFieldLines(ParsedObject* declaration, const std::vec
 
 std::int32_t PersistenceManager::getMemberInsertLine(ParsedObject* declaration)
 {
+    mFile.refresh(declaration);
     if (!declaration->hasBraces)
         addFieldLines(declaration, {});
     const std::string& braceLine = mFile.getLines()[static_cast<std::size_t>(declaration->closeBraceLine)];
@@ -503,6 +504,7 @@ bool PersistenceManager::writeObjectFields(SimObject* object, ParsedObject* pare
 
     if (declaration)
     {
+        mFile.refresh(declaration);
         const InternedString current = StringTable::get().insert(fileModelNameOf(object), true);
         if (current != declaration->name)
         {
@@ -513,7 +515,7 @@ bool PersistenceManager::writeObjectFields(SimObject* object, ParsedObject* pare
             {
                 declaration->nameLine = nameLine;
                 declaration->namePosition = namePosition;
-                declaration->name = current;
+                mFile.setName(declaration, current);
                 object->setDeclaredName(current.c_str());
             }
         }
@@ -543,13 +545,9 @@ bool PersistenceManager::writeObjectFields(SimObject* object, ParsedObject* pare
         mWriting.pop_back();
 
         // Declarations under this one that no member claimed belong to members that are gone.
-        std::vector<ParsedObject*> gone;
-        for (ParsedObject* candidate : mFile.getObjects())
-            if (candidate->parent == declaration && !candidate->updated)
-                gone.push_back(candidate);
-        for (ParsedObject* candidate : gone)
-            if (std::find(mFile.getObjects().begin(), mFile.getObjects().end(), candidate) !=
-                mFile.getObjects().end())
+        // Siblings never hold each other: cutting one leaves the others.
+        for (ParsedObject* candidate : mFile.getChildren(declaration))
+            if (!candidate->updated)
                 mFile.removeObject(candidate);
     }
     declaration->updated = true;

@@ -315,12 +315,11 @@ void UndoManager::trim(Stack& stack)
     if (stack.size() <= static_cast<std::uint32_t>(mNumLevels))
         return;
     UndoAction* action = take(stack, 0);
-    // No longer this manager's: it must not call back into it, and an
-    // unregistered action is reachable from nowhere else.
+    // The stack owned it, as clearing would: the oldest step goes with its
+    // action. It must not call back into this manager on its way out.
     if (action->getManager() == this)
         action->clearManager();
-    if (!action->isProperlyAdded())
-        delete action;
+    destroyAction(action);
 }
 
 bool UndoManager::raise(const char* callback)

@@ -4,10 +4,9 @@
 // UndoScriptAction lets script write a step's undo and redo.
 //
 // Contract: the manager owns every action on its stacks and deletes them when
-// the redo stack is cleared, on clearAll and when it is destroyed. An action
-// deleted from elsewhere leaves every stack that held it. An action trimmed
-// at the level limit is no longer the manager's: its manager link is cleared
-// and, when it is unregistered (so nothing else can reach it), it is deleted.
+// the redo stack is cleared, when an action is trimmed at the level limit,
+// on clearAll and when it is destroyed. An action deleted from elsewhere
+// leaves every stack that held it.
 // Main thread only; the script callbacks reach only registered objects.
 #pragma once
 
@@ -169,7 +168,7 @@ private:
     UndoAction* take(Stack& stack, std::size_t index);
     /// Deletes every entry, oldest first.
     void clearStack(Stack& stack);
-    /// Entry 0 goes when the stack holds more than numLevels (unsigned).
+    /// Entry 0 is deleted when the stack holds more than numLevels (unsigned).
     void trim(Stack& stack);
     /// Calls the script callback; false when the script deleted the manager.
     bool raise(const char* callback);

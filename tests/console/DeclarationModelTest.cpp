@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "console/declarationLines.h"
 #include "console/declarationModel.h"
 #include "simTestSupport.h"
 #include "support/logCapture.h"
@@ -118,8 +124,9 @@ TEST_F(DeclarationModelTest, EditsMoveEveryRecordedPlace)
     EXPECT_EQ(mModel.getLines()[0], "new A(a) { f = \"100\"; g = \"x\"; };");
     EXPECT_EQ(mModel.getLines()[0].substr(std::size_t(a.properties[1].startPosition), 1), "g");
     EXPECT_EQ(mModel.getLines()[0][std::size_t(a.endPosition)], ';');
-    // Inserted lines move the declarations below them.
+    // Inserted lines move the declarations below them, once they are read.
     EXPECT_EQ(mModel.insertLines(1, {"x", "y"}), 2);
+    mModel.refresh(&b);
     EXPECT_EQ(b.startLine, 4);
     EXPECT_EQ(b.properties[0].startLine, 5);
     // A cut that leaves a line blank removes it.
@@ -128,4 +135,65 @@ TEST_F(DeclarationModelTest, EditsMoveEveryRecordedPlace)
     EXPECT_EQ(b.endLine, 5);
     EXPECT_EQ(mModel.getLines()[std::size_t(b.endLine)], "};");
     EXPECT_EQ(mModel.serialize().substr(mModel.serialize().size() - 4), "};\r\n");
+}
+
+TEST(DeclarationLines, InsertsAndErasesMatchAPlainListAcrossChunks)
+{
+    // Enough lines, and enough of them in one place, that chunks split and
+    // empty; a fixed seed keeps every run the same.
+    std::vector<std::string> expected;
+    for (int i = 0; i < 1500; ++i)
+        expected.push_back("line " + std::to_string(i));
+    DeclarationLines lines;
+    lines.assign(std::vector<std::string>(expected));
+    std::mt19937 random(71);
+    int next = 0;
+    for (int step = 0; step < 3000; ++step)
+    {
+        const std::size_t at = expected.empty() ? 0 : random() % (expected.size() + 1);
+        if (random() % 3 != 0 || expected.empty())
+        {
+            // Runs of inserts at one place split the chunk there.
+            std::vector<std::string> added(random() % 40, "new " + std::to_string(next++));
+            const std::size_t where = step % 5 == 0 ? 100 % (expected.size() + 1) : at;
+            lines.insert(where, added);
+            expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(where), added.begin(),
+                            added.end());
+        }
+        else
+        {
+            const std::size_t last = std::min(expected.size(), at + random() % 300);
+            lines.erase(at, last);
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at),
+                           expected.begin() + static_cast<std::ptrdiff_t>(last));
+        }
+        ASSERT_EQ(lines.size(), expected.size()) << step;
+        if (!expected.empty())
+        {
+            const std::size_t probe = random() % expected.size();
+            ASSERT_EQ(lines[probe], expected[probe]) << step;
+        }
+    }
+    std::vector<std::string> all;
+    lines.forEach([&all](const std::string& line) { all.push_back(line); });
+    EXPECT_EQ(all, expected);
+    // Erased down to nothing, the store takes lines again.
+    lines.erase(0, lines.size());
+    lines.insert(0, std::string("only"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.back(), "only");
+}
+
+TEST(DeclarationLines, PrefixSumsFindTheSlotHoldingACount)
+{
+    PrefixSums sums;
+    sums.assign({3, 0, 2, 0, 0, 5});
+    sums.push_back(1);
+    const std::size_t slotOf[] = {0, 0, 0, 2, 2, 5, 5, 5, 5, 5, 6, 7};
+    for (std::size_t target = 0; target < std::size(slotOf); ++target)
+        EXPECT_EQ(sums.upperBound(static_cast<std::int64_t>(target)), slotOf[target]) << target;
+    EXPECT_EQ(sums.prefix(7), 11);
+    sums.add(1, 4);
+    EXPECT_EQ(sums.prefix(2), 7);
+    EXPECT_EQ(sums.upperBound(3), 1u);
 }

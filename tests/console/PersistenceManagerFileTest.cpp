@@ -4,11 +4,13 @@
 // (QUENOR_REGENERATE_GOLDEN=1 rewrites the twins; read every diff).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "console/consoleEval.h"
 #include "console/persistenceManager.h"
@@ -94,6 +96,129 @@ TEST_F(PersistenceFile, SavesChangeOnlyWhatMust)
         expectSaved(c.fixture, mFolder.read(std::string(c.fixture) + ".cs"));
         eval("PmT.delete();");
     }
+}
+
+TEST_F(PersistenceFile, EditsAcrossAFileKeepEveryOtherDeclarationInPlace)
+{
+    // Declarations saved from the last to the first, each adding lines that
+    // move every one after it; members added, cut and given bodies; then a
+    // second save that finds every object where the first left it.
+    execFixture("spread");
+    const std::string file = mFolder.path("spread.cs");
+    eval("new PersistenceManager(PmT);"
+         "PmSpreadE.pmValue = \"e2\"; PmSpreadE.pmNew = \"e\"; PmSpreadD.pmNew = \"d\";"
+         "PmSpreadC.pmNew = \"c\"; PmSpreadB.pmNew = \"b\"; PmSpreadI2.pmNew = \"i2\"; PmSpreadG1.delete();"
+         "PmSpreadInner.add(new ScriptObject(PmSpreadI3) { pmValue = \"i3\"; });"
+         "PmSpreadA.setName(\"PmSpreadA2\"); PmSpreadA2.pmNew = \"a\";"
+         "new ScriptObject(PmSpreadF) { pmValue = \"f\"; };"
+         "PmT.setDirty(PmSpreadF, \"" +
+         file +
+         "\"); PmT.setDirty(PmSpreadE); PmT.setDirty(PmSpreadD); PmT.setDirty(PmSpreadC);"
+         "PmT.setDirty(PmSpreadGroup); PmT.setDirty(PmSpreadB); PmT.setDirty(PmSpreadA2);");
+    EXPECT_EQ(eval("return PmT.saveDirty();"), "1");
+    expectSaved("spread", mFolder.read("spread.cs"));
+
+    eval(
+        "PmSpreadE.pmValue = \"e3\"; PmSpreadI3.pmValue = \"i3b\"; PmSpreadF.pmValue = \"f2\";"
+        "PmSpreadB.pmValue = \"b2\"; PmSpreadA2.pmNew = \"a2\";"
+        "PmT.setDirty(PmSpreadA2); PmT.setDirty(PmSpreadB); PmT.setDirty(PmSpreadF); PmT.setDirty(PmSpreadE);"
+        "PmT.setDirty(PmSpreadI3);");
+    EXPECT_EQ(eval("return PmT.saveDirty();"), "1");
+    expectSaved("spread.again", mFolder.read("spread.cs"));
+    eval("PmT.delete();");
+}
+
+TEST_F(PersistenceFile, ManyDeclarationsEachGrowingKeepTheirPlaces)
+{
+    // Every declaration gains lines, saved last first, then again first
+    // first: each save finds each object where the one before left it.
+    constexpr int kObjects = 300;
+    constexpr int kNewFields = 6;
+    std::string text;
+    for (int i = 0; i < kObjects; ++i)
+        text += "new ScriptObject(PmGrow" + std::to_string(i) + ") {\n   pmGrow = \"" + std::to_string(i) +
+                "\";\n};\n";
+    mFolder.write("grow.cs", text);
+    ASSERT_EQ(eval("return exec(\"" + mFolder.path("grow.cs") + "\");"), "1");
+    auto expected = [&](const char* value)
+    {
+        std::string out;
+        for (int i = 0; i < kObjects; ++i)
+        {
+            out += "new ScriptObject(PmGrow" + std::to_string(i) + ") {\r\n   pmGrow = \"" + value +
+                   std::to_string(i) + "\";\r\n";
+            for (int f = 0; f < kNewFields; ++f)
+                out += "   pmGrowNew" + std::to_string(f) + " = \"" + std::to_string(i) + "\";\r\n";
+            out += "};\r\n";
+        }
+        return out;
+    };
+    // New dynamic fields come in the field dictionary's order: compare the
+    // lines of each declaration as a set, and every line's bytes.
+    auto byDeclaration = [](const std::string& saved)
+    {
+        std::vector<std::vector<std::string>> declarations;
+        std::size_t at = 0;
+        while (at < saved.size())
+        {
+            const std::size_t end = saved.find("\r\n", at);
+            const std::string line = saved.substr(at, end == std::string::npos ? end : end - at);
+            at = end == std::string::npos ? saved.size() : end + 2;
+            if (line.rfind("new ", 0) == 0 || declarations.empty())
+                declarations.emplace_back();
+            declarations.back().push_back(line);
+        }
+        for (std::vector<std::string>& lines : declarations)
+            std::sort(lines.begin() + 1, lines.end());
+        return declarations;
+    };
+    eval("new PersistenceManager(PmT);"
+         "for ($i = " +
+         std::to_string(kObjects - 1) +
+         "; $i >= 0; $i--) { %o = \"PmGrow\" @ $i; %o.pmGrow = \"a\" @ $i;"
+         "  for ($f = 0; $f < " +
+         std::to_string(kNewFields) +
+         "; $f++) %o.setFieldValue(\"pmGrowNew\" @ $f, $i); PmT.setDirty(%o); }");
+    EXPECT_EQ(eval("return PmT.saveDirty();"), "1");
+    EXPECT_EQ(byDeclaration(mFolder.read("grow.cs")), byDeclaration(expected("a")));
+    eval("for ($i = 0; $i < " + std::to_string(kObjects) +
+         "; $i++) { %o = \"PmGrow\" @ $i; %o.pmGrow = \"b\" @ $i; PmT.setDirty(%o); }");
+    EXPECT_EQ(eval("return PmT.saveDirty();"), "1");
+    const std::string again = mFolder.read("grow.cs");
+    EXPECT_EQ(byDeclaration(again), byDeclaration(expected("b")));
+    EXPECT_EQ(again.size(), expected("b").size());
+    eval("PmT.delete();");
+}
+
+TEST_F(PersistenceFile, ManyNewMembersInsideAFileKeepWhatFollowsInPlace)
+{
+    // New declarations inside a file, more than wait outside the file order
+    // at once, before one that a later save edits again.
+    constexpr int kMembers = 150;
+    mFolder.write("host.cs",
+                  "new SimGroup(PmHostGroup) {\n   new ScriptObject(PmHost0) {\n      pmHost = \"0\";\n"
+                  "   };\n};\nnew ScriptObject(PmHostAfter) {\n   pmHost = \"after\";\n};\n");
+    ASSERT_EQ(eval("return exec(\"" + mFolder.path("host.cs") + "\");"), "1");
+    auto expected = [&](const char* middle, const char* after)
+    {
+        std::string out = "new SimGroup(PmHostGroup) {\r\n   new ScriptObject(PmHost0) {\r\n      pmHost = "
+                          "\"0\";\r\n   };\r\n";
+        for (int i = 1; i <= kMembers; ++i)
+            out += "\r\n   new ScriptObject(PmHost" + std::to_string(i) + ")\r\n   {\r\n      pmHost = \"" +
+                   (i == kMembers / 2 ? std::string(middle) : std::to_string(i)) + "\";\r\n   };\r\n";
+        return out + "};\r\nnew ScriptObject(PmHostAfter) {\r\n   pmHost = \"" + after + "\";\r\n};\r\n";
+    };
+    eval("new PersistenceManager(PmT); for ($i = 1; $i <= " + std::to_string(kMembers) +
+         "; $i++) PmHostGroup.add(new ScriptObject(\"PmHost\" @ $i) { pmHost = $i; });"
+         "PmHostAfter.pmHost = \"changed\"; PmT.setDirty(PmHostGroup); PmT.setDirty(PmHostAfter);");
+    EXPECT_EQ(eval("return PmT.saveDirty();"), "1");
+    EXPECT_EQ(mFolder.read("host.cs"), expected(std::to_string(kMembers / 2).c_str(), "changed"));
+    eval("PmHost" + std::to_string(kMembers / 2) +
+         ".pmHost = \"again\"; PmHostAfter.pmHost = \"again\"; PmT.setDirty(PmHostAfter); "
+         "PmT.setDirty(PmHost" +
+         std::to_string(kMembers / 2) + "); PmT.saveDirty();");
+    EXPECT_EQ(mFolder.read("host.cs"), expected("again", "again"));
+    eval("PmT.delete();");
 }
 
 TEST_F(PersistenceFile, MissingFileIsCreatedWithTheNewBlock)

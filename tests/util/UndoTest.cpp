@@ -7,6 +7,7 @@
 #include "console/consoleEval.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
+#include "core/util/refBase.h"
 #include "support/logCapture.h"
 #include "util/undo.h"
 
@@ -36,17 +37,42 @@ private:
 };
 } // namespace
 
-TEST_F(Undo, LevelLimitKeepsTheNewestAndTheTrimmedActionLives)
+TEST_F(Undo, LevelLimitKeepsTheNewestAndDeletesTheTrimmedAction)
 {
     eval("$m = new UndoManager(UndoLimit);"
          "for ($i = 0; $i < 101; $i++) { $a[$i] = new UndoScriptAction() { actionName = \"a\" @ $i; };"
          "  $a[$i].addToManager(UndoLimit); }");
     EXPECT_EQ(eval("return UndoLimit.getUndoCount();"), "100");
     EXPECT_EQ(eval("return UndoLimit.getUndoName(0);"), "a1");
-    EXPECT_EQ(eval("return isObject($a[0]);"), "1");
-    // The trimmed action no longer points at the manager: deleting it later is harmless.
-    eval("UndoLimit.delete(); $a[0].delete();");
-    EXPECT_EQ(eval("return isObject($a[0]);"), "0");
+    EXPECT_EQ(eval("return isObject($a[0]) SPC isObject($a[1]);"), "0 1");
+    eval("UndoLimit.delete();");
+    EXPECT_EQ(eval("return isObject($a[1]) SPC isObject($a[100]);"), "0 0");
+}
+
+TEST_F(Undo, ActionsTrimmedFromEitherStackAreDeleted)
+{
+    // Registered and unregistered actions alike; the redo stack is trimmed
+    // against the same limit when an undo moves a step onto it.
+    std::vector<std::string> trace;
+    auto* manager = new UndoManager(2);
+    ASSERT_TRUE(manager->addToSim());
+    WeakRefPtr<UndoAction> registered = new TraceAction(trace, "a");
+    ASSERT_TRUE(registered->addToSim());
+    manager->addAction(registered.getPointer());
+    manager->addAction(new TraceAction(trace, "b"));
+    manager->addAction(new TraceAction(trace, "c"));
+    EXPECT_TRUE(registered.isNull());
+    EXPECT_EQ(trace, (std::vector<std::string>{"~a"}));
+    manager->addAction(new TraceAction(trace, "d"));
+    EXPECT_EQ(trace, (std::vector<std::string>{"~a", "~b"}));
+
+    manager->setNumLevels(1);
+    manager->undo(); // d to redo; the undo stack still holds c
+    manager->undo(); // c to redo, which now holds two: d goes
+    EXPECT_EQ(trace, (std::vector<std::string>{"~a", "~b", "undo d", "~d", "undo c"}));
+    EXPECT_EQ(manager->getRedoCount(), 1u);
+    manager->deleteObject();
+    EXPECT_EQ(trace.back(), "~c");
 }
 
 TEST_F(Undo, ZeroLevelsStillRaisesOnAddUndoAndNegativeMeansNoLimit)
@@ -55,11 +81,11 @@ TEST_F(Undo, ZeroLevelsStillRaisesOnAddUndoAndNegativeMeansNoLimit)
          "$added = 0; $m = new UndoManager(UndoZero) { numLevels = 0; };"
          "$x = new UndoScriptAction(); $x.addToManager(UndoZero);");
     EXPECT_EQ(var("$added"), "1");
-    EXPECT_EQ(eval("return UndoZero.getUndoCount();"), "0");
+    EXPECT_EQ(eval("return UndoZero.getUndoCount() SPC isObject($x);"), "0 0");
     eval("UndoZero.numLevels = -1;"
          "for ($i = 0; $i < 150; $i++) { (new UndoScriptAction()).addToManager(UndoZero); }");
     EXPECT_EQ(eval("return UndoZero.getUndoCount();"), "150");
-    eval("$x.delete(); UndoZero.delete();");
+    eval("UndoZero.delete();");
 }
 
 TEST_F(Undo, CompoundUndoesInReverseAndRedoesInOrder)

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/sim.h"
 #include "console/simDictionary.h"
+#include "console/simGroup.h"
 #include "persistence/vrix/vrix.h"
 #include "persistence/vrix/vrixCustomNodes.h"
 
@@ -114,6 +115,16 @@ void VrixReader::deleteMadeObjects()
     }
     mMade.clear();
     mReferences.clear();
+}
+
+void VrixReader::keepMadeObjects(SimObject* root)
+{
+    SimGroup* group = Sim::getRootGroup();
+    for (const Made& made : mMade)
+        if (made.object != root && made.id != 0 && group && Sim::lookupObjectById(made.id) == made.object &&
+            !made.object->getGroup())
+            group->addObject(made.object);
+    clear();
 }
 
 void VrixReader::clear()

@@ -35,6 +35,11 @@ protected:
     static void finishObject(SimObject* object, VrixCustomNodes& customNodes);
     /// Deletes every object this read made, newest first.
     void deleteMadeObjects();
+    /// Ends a read that keeps its objects: the caller owns root, and every
+    /// other object it made that is still registered without a group (a
+    /// member of a plain set, a child its parent refused) joins the root
+    /// group, so that it is deleted with the simulation.
+    void keepMadeObjects(SimObject* root);
     void clear();
 
     Vrix& mVrix;

@@ -4,8 +4,11 @@
 #include "console/consoleConstructor.h"
 #include "console/consoleTypes.h"
 #include "console/consoleTypesSim.h"
+#include "console/consoleVariables.h"
 #include "console/engineAPI.h"
 #include "console/engineTypeInfo.h"
+#include "console/sim.h"
+#include "console/simGroup.h"
 #include "persistence/vrix/vrix.h"
 
 namespace
@@ -152,9 +155,24 @@ bool vrixWrite(Vrix* vrix, SimObject* object, const char* fileName)
     }
     return vrix->write(object, fileName);
 }
+/// A tree read for script has no other owner: its root joins the group a
+/// top-level declaration would ($instantGroup's, else the root group).
+SimObject* placeReadRoot(SimObject* object)
+{
+    if (!object || object->getGroup())
+        return object;
+    const char* instantGroup = Con::getVariableText("$instantGroup");
+    SimGroup* group = instantGroup[0] ? dynamic_cast<SimGroup*>(Sim::lookupObject(instantGroup)) : nullptr;
+    if (!group)
+        group = Sim::getRootGroup();
+    if (group)
+        group->addObject(object);
+    return object;
+}
+
 SimObject* vrixRead(Vrix* vrix, const char* fileName)
 {
-    SimObject* object = vrix->read(fileName);
+    SimObject* object = placeReadRoot(vrix->read(fileName));
     if (!object)
         Con::warnLine("Vrix::read() - Could not read object from file '%s'.", fileName ? fileName : "");
     return object;
@@ -188,7 +206,7 @@ String vrixReadFunction(const char* fileName, const char* format)
     Vrix vrix;
     vrix.setFormatMode(formatOrXml(format));
     vrix.setAutoFormat(false);
-    SimObject* object = vrix.read(fileName);
+    SimObject* object = placeReadRoot(vrix.read(fileName));
     if (!object)
     {
         Con::warnLine("VrixRead() - Could not read object from file '%s'.", fileName ? fileName : "");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/consoleEval.h"
 #include "console/consolePaths.h"
@@ -10,7 +11,9 @@
 #include "console/engineAPI.h"
 #include "console/scriptObject.h"
 #include "console/simGroup.h"
+#include "console/simSet.h"
 #include "console/simTestSupport.h"
+#include "core/util/refBase.h"
 #include "persistence/vrix/vrix.h"
 #include "platform/posixVolume.h"
 #include "support/logCapture.h"
@@ -183,6 +186,49 @@ TEST_F(VrixScript, ReadBackRules)
     ASSERT_NE(kept, nullptr);
     EXPECT_TRUE(kept->getProgenitorFile().isNull() || !*kept->getProgenitorFile().c_str());
     kept->deleteObject();
+}
+
+TEST_F(VrixScript, ScriptReadsLeaveNoObjectWithoutAnOwner)
+{
+    // A plain set's member and a child its parent refused have no group of
+    // their own; the root goes where a top-level declaration would.
+    mFolder.write("tree.vrix", "<SimSet Name=\"VsTreeSet\"><ScriptObject Name=\"VsTreeMember\" />"
+                               "<VrixBox Name=\"VsTreeBox\"><ScriptObject Name=\"VsTreeLoose\" /></VrixBox>"
+                               "</SimSet>");
+    auto weak = [](const char* name) { return WeakRefPtr<SimObject>(Sim::lookupObject(name)); };
+    eval("$vsTree = VrixRead(\"^vrixscript/tree.vrix\");");
+    WeakRefPtr<SimObject> root = weak("VsTreeSet");
+    ASSERT_FALSE(root.isNull());
+    EXPECT_EQ(eval("return $vsTree;"), root->getIdString());
+    EXPECT_EQ(root->getGroup(), Sim::getRootGroup());
+    std::vector<WeakRefPtr<SimObject>> members{weak("VsTreeMember"), weak("VsTreeBox"), weak("VsTreeLoose")};
+    for (const WeakRefPtr<SimObject>& member : members)
+    {
+        ASSERT_FALSE(member.isNull());
+        EXPECT_EQ(member->getGroup(), Sim::getRootGroup()) << member->getName().c_str();
+    }
+
+    // Under $instantGroup, in both script forms; the group's end ends the tree.
+    eval(
+        "$vsVrix = new Vrix(); new SimGroup(VsTreeHome); $instantGroup = VsTreeHome;"
+        "$vsHomed = $vsVrix.read(\"^vrixscript/tree.vrix\"); $vsHomed2 = VrixRead(\"^vrixscript/tree.vrix\");"
+        "$instantGroup = \"\";");
+    WeakRefPtr<SimObject> homed = Sim::lookupObject(eval("return $vsHomed;").c_str());
+    WeakRefPtr<SimObject> homed2 = Sim::lookupObject(eval("return $vsHomed2;").c_str());
+    ASSERT_FALSE(homed.isNull());
+    ASSERT_FALSE(homed2.isNull());
+    EXPECT_STREQ(homed->getGroup()->getName().c_str(), "VsTreeHome");
+    EXPECT_STREQ(homed2->getGroup()->getName().c_str(), "VsTreeHome");
+    eval("VsTreeHome.delete(); $vsVrix.delete();");
+    EXPECT_TRUE(homed.isNull());
+    EXPECT_TRUE(homed2.isNull());
+
+    // Nothing the reads made outlives the simulation.
+    Sim::shutdown();
+    EXPECT_TRUE(root.isNull());
+    for (const WeakRefPtr<SimObject>& member : members)
+        EXPECT_TRUE(member.isNull());
+    Sim::init();
 }
 
 TEST_F(VrixScript, SchemaDescribesEveryClass)

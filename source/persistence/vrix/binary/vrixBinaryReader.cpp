@@ -88,7 +88,7 @@ SimObject* VrixBinaryReader::read(Stream& stream)
         deleteMadeObjects();
         return nullptr;
     }
-    clear();
+    keepMadeObjects(root);
     return root;
 }
 

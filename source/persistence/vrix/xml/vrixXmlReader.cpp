@@ -32,7 +32,7 @@ bool isReservedAttribute(const char* name, bool nameToo)
 SimObject* VrixXmlReader::read(const TiXmlElement* root)
 {
     SimObject* object = root ? readElement(*root) : nullptr;
-    clear();
+    keepMadeObjects(object);
     return object;
 }
 
