@@ -91,3 +91,36 @@ ENGINE_SCRIPT_FUNCTION(removeGlobalShaderMacro, scriptRemoveGlobalShaderMacro,
                        "Removes an existing global macro by name. For the change to take effect all the "
                        "shaders in the system need to be reloaded.\n"
                        "@ingroup Rendering");
+
+bool GFXShader::init(const Quenor::Path& vertexFile, const Quenor::Path& pixelFile, float pixVersion,
+                     const Vector<ShaderMacro>& macros, const Vector<String>& samplerNames)
+{
+    mVertexFile = vertexFile;
+    mPixelFile = pixelFile;
+    mPixVersion = pixVersion;
+    mMacros = macros;
+    mSamplerNames = samplerNames;
+    if (!compileStages())
+        return false;
+    updateDescription();
+    return true;
+}
+
+bool GFXShader::reload()
+{
+    const bool compiled = compileStages();
+    if (compiled)
+        updateDescription();
+    ++mReloadKey;
+    mReloadSignal.notify();
+    return compiled;
+}
+
+void GFXShader::updateDescription()
+{
+    mDescription =
+        String::format("Files: %s, %s Pix Version: %0.2f\nMacros: ", mVertexFile.getFullPath().c_str(),
+                       mPixelFile.getFullPath().c_str(), static_cast<double>(mPixVersion));
+    mDescription += ShaderMacro::stringize(getGlobalMacros());
+    mDescription += ShaderMacro::stringize(mMacros);
+}

@@ -61,6 +61,7 @@ public:
     GFXD3D9Shader(const GFXD3D9Shader&) = delete;
     GFXD3D9Shader& operator=(const GFXD3D9Shader&) = delete;
 
+    using GFXShader::init;
     /// Keeps the files, version and macros, then builds both stages.
     bool init(const Quenor::Path& vertexFile, const Quenor::Path& pixelFile, float pixVersion,
               const Vector<ShaderMacro>& macros);
@@ -110,16 +111,14 @@ protected:
     virtual void _bindLayoutHandles(GFXD3D9ShaderBufferLayout& layout, bool vertexStage);
     virtual void _bindSamplerHandles(const std::vector<GFXShaderConstInfo>& samplers);
 
+    bool compileStages() override { return init(); }
+
 private:
     bool createStage(const void* code, const char* target);
     void releaseStages();
 
     GFXD3D9Device* mDevice;
     IDirect3DDevice9* mD3DDevice;
-    Quenor::Path mVertexFile;
-    Quenor::Path mPixelFile;
-    float mPixVersion = 0.0f;
-    Vector<ShaderMacro> mMacros;
     IDirect3DVertexShader9* mVertexShader = nullptr;
     IDirect3DPixelShader9* mPixelShader = nullptr;
     std::unique_ptr<GFXD3D9ShaderBufferLayout> mVertexFloatLayout;

@@ -5,7 +5,7 @@
 
 #include "gfx/D3D9/gfxD3D9CardProfiler.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
-#include "gfx/D3D9/recordedD3D9Device.h"
+#include "support/recordedD3D9Device.h"
 #include "gfx/gfxTextureProfile.h"
 
 TEST(GFXD3D9CardProfiler, CapabilitiesFromTheCaps)

@@ -6,7 +6,7 @@
 
 #include "gfx/D3D9/gfxD3D9Device.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
-#include "gfx/D3D9/recordedD3D9Device.h"
+#include "support/recordedD3D9Device.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureObject.h"
 #include "gfx/gfxTextureProfile.h"

@@ -8,7 +8,7 @@
 #include "core/stream/memStream.h"
 #include "gfx/D3D9/gfxD3D9Shader.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
-#include "recordedD3D9Device.h"
+#include "support/recordedD3D9Device.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 

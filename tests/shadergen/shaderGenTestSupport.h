@@ -1,0 +1,32 @@
+// What the shader generator's tests share: the text a print call writes,
+// and a scope that frees every language element a test made.
+#pragma once
+
+#include <string>
+
+#include "core/stream/memStream.h"
+#include "shadergen/langElement.h"
+
+namespace test
+{
+template <class Print>
+std::string printedBy(Print&& print)
+{
+    MemStream stream(1024);
+    print(static_cast<Stream&>(stream));
+    return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getPosition());
+}
+
+inline std::string printed(LangElement* element)
+{
+    return printedBy([&](Stream& s) { element->print(s); });
+}
+
+struct ElementsScope
+{
+    ElementsScope() { LangElement::deleteAllElements(); }
+    ~ElementsScope() { LangElement::deleteAllElements(); }
+    ElementsScope(const ElementsScope&) = delete;
+    ElementsScope& operator=(const ElementsScope&) = delete;
+};
+} // namespace test
