@@ -632,31 +632,3 @@ ConsoleFunction(addExcludedDirectory, void, 2, 2, "(const char *dir)")
 {
     Platform::addExcludedDirectory(argv[1].getText());
 }
-
-namespace Platform
-{
-bool testWritePermission(const char* folder)
-{
-    if (!isDirectory(folder))
-        return false;
-    const std::string probe = findSystemPath(folder) + "/.quenorWriteTest." + std::to_string(getpid());
-    static const char kProbeText[] = "write test";
-    const int out = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out < 0)
-        return false;
-    const bool written =
-        ::write(out, kProbeText, sizeof kProbeText) == static_cast<ssize_t>(sizeof kProbeText);
-    const bool closed = ::close(out) == 0;
-    char back[sizeof kProbeText] = {};
-    bool same = false;
-    const int in = ::open(probe.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in >= 0)
-    {
-        same = ::read(in, back, sizeof back) == static_cast<ssize_t>(sizeof back) &&
-               std::memcmp(back, kProbeText, sizeof back) == 0;
-        ::close(in);
-    }
-    ::unlink(probe.c_str());
-    return written && closed && same;
-}
-} // namespace Platform

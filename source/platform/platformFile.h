@@ -74,9 +74,6 @@ bool copyFileData(int from, int to);
 bool pathCopy(const char* source, const char* destination);
 /// Makes every folder up to the last '/'; the rest is a file name. Always true.
 bool createPath(const char* path);
-/// True when a small file written into the existing folder reads back the
-/// same; the file is removed again. False for a missing folder or a file.
-bool testWritePermission(const char* folder);
 
 /// False when path is missing; either out pointer may be null. The creation
 /// time is the birth time where the file system keeps one, else the status

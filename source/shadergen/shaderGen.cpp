@@ -11,7 +11,8 @@
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 #include "core/util/hashFunction.h"
-#include "platform/platformFile.h"
+#include "platform/platformPaths.h"
+#include "platform/posixVolume.h"
 #include "shadergen/conditionerFeature.h"
 #include "shadergen/featureMgr.h"
 #include "shadergen/langElement.h"
@@ -34,15 +35,23 @@ bool generatesNewShaders()
     return Con::getVariableBool("ShaderGen::GenNewShaders", true);
 }
 
-/// The native folder a cache path names: through the mount system when it
-/// has a root there, else the text itself.
-std::string nativeFolderOf(const String& path)
+/// A cache path that is a full native path ("/x", "c:/x") rather than one
+/// of a mounted root.
+bool isNativeCachePath(const String& path)
 {
+    return Platform::isFullPath(path.c_str());
+}
+
+/// The native folder a cache path names; empty when it has none.
+Quenor::Path nativeFolderOf(const String& path)
+{
+    if (isNativeCachePath(path))
+        return Quenor::Path(path);
     Quenor::Path native;
     const Quenor::Path absolute = Quenor::FS::getMountSystem().makeAbsolute(Quenor::Path(path));
     if (Quenor::FS::getNativePath(absolute, native))
-        return native.getFullPath().c_str();
-    return path.c_str();
+        return native;
+    return Quenor::Path();
 }
 } // namespace
 
@@ -117,8 +126,7 @@ void ShaderGen::initShaderGen()
     const char* pref = Con::getVariableText("$shaderGen::cachePath");
     String path(pref ? pref : "");
     Con::printLine("ShaderGen::initShaderGen() - the path from preferences is: %s", path.c_str());
-    if (!path.isEmpty() && !path.equal("shadergen:") &&
-        !Platform::testWritePermission(nativeFolderOf(path).c_str()))
+    if (!path.isEmpty() && !path.equal("shadergen:") && !Platform::verifyWriteAccess(nativeFolderOf(path)))
     {
         Con::warnLine("ShaderGen: Write permission unavailable, switching to virtualized memory storage");
         path = String();
@@ -131,6 +139,12 @@ void ShaderGen::initShaderGen()
     {
         mMemFS = new Quenor::Mem::MemFileSystem(String("shadergen:/"));
         mMountedFS = mMemFS;
+        mounts.mount(String("shadergen"), mMountedFS);
+    }
+    else if (isNativeCachePath(path))
+    {
+        mMemFS = nullptr;
+        mMountedFS = Platform::createNativeFS(path + "/");
         mounts.mount(String("shadergen"), mMountedFS);
     }
     else

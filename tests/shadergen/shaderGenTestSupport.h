@@ -6,6 +6,7 @@
 
 #include "core/stream/memStream.h"
 #include "shadergen/langElement.h"
+#include "support/logCapture.h"
 
 namespace test
 {
@@ -20,6 +21,15 @@ std::string printedBy(Print&& print)
 inline std::string printed(LangElement* element)
 {
     return printedBy([&](Stream& s) { element->print(s); });
+}
+
+/// Every captured line, one per line, for failure messages.
+inline std::string joined(const LogCapture& log)
+{
+    std::string text;
+    for (const auto& line : log.lines())
+        text += "\n" + line.text;
+    return text;
 }
 
 struct ElementsScope
