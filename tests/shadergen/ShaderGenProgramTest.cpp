@@ -1,0 +1,69 @@
+// The shader cache as a player meets it: the game program on a virtual X
+// display opens a canvas on the Direct3D 9 adapter with "$shaderGen::cachePath"
+// naming a folder it cannot write, and says it keeps its shaders in memory.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+#include "support/testPaths.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+} // namespace
+
+TEST(ShaderGenProgram, AReadOnlyCacheFolderFallsBackToMemory)
+{
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
+
+    const fs::path folder = test::freshFolder("vorlith_shader_cache");
+    const fs::path cache = folder / "cache";
+    fs::create_directories(cache);
+    // Read-only for everyone, root too: a read-only mount.
+    if (::mount("tmpfs", cache.c_str(), "tmpfs", MS_RDONLY, "size=16k") != 0)
+        GTEST_SKIP() << "mounting a read-only folder needs root";
+    struct Unmount
+    {
+        const fs::path& path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{cache};
+
+    test::writeFile(folder / "cache.cs", "$pref::Video::displayDevice = \"D3D9\";\n"
+                                         "$shaderGen::cachePath = \"" +
+                                             cache.string() +
+                                             "\";\n"
+                                             "new GuiControlProfile(GuiDefaultProfile);\n"
+                                             "new GuiControlProfile(GuiTooltipProfile);\n"
+                                             "new GuiCanvas(Canvas);\n"
+                                             "echo(\"canvas extent \" @ Canvas.getExtent());\n"
+                                             "schedule(500, 0, quit);\n");
+    test::writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
+    const std::string command =
+        "cd '" + folder.string() +
+        "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
+        "timeout -k 10 180 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' '" +
+        test::vorlithPath() + "' cache.cs '-USER_PATH=" + (folder / "user").string() + "/'";
+    const test::ProgramRun run = test::runCommand(command);
+    if (run.output.find("xvfb-run: error") != std::string::npos)
+        GTEST_SKIP() << "the virtual X display did not start:\n" << run.output;
+    ASSERT_TRUE(test::hasLine(run.output, "GuiCanvas::onAdd - selecting best adapter...")) << run.output;
+    if (run.output.find(" (D3D9)\n") == std::string::npos)
+        GTEST_SKIP() << "no OpenGL adapter for the Direct3D 9 device on the virtual display:\n" << run.output;
+
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output,
+                              "ShaderGen::initShaderGen() - the path from preferences is: " + cache.string()))
+        << run.output;
+    EXPECT_TRUE(test::hasLine(
+        run.output, "ShaderGen: Write permission unavailable, switching to virtualized memory storage"))
+        << run.output;
+    EXPECT_TRUE(fs::is_empty(cache));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
