@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "core/stream/memStream.h"
+#include "gfx/gfxVertexLayout.h"
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
 #include "shaderGenTestSupport.h"
@@ -12,6 +15,7 @@
 #include "shadergen/hlsl/shaderGenHLSL.h"
 #include "shadergen/langElement.h"
 #include "shadergen/shaderDependency.h"
+#include "support/logCapture.h"
 #include "support/recordedD3D9Device.h"
 
 namespace
@@ -281,4 +285,56 @@ TEST(ShaderFeatureHLSL, DecodeNormalSampleMatchesTheProcessIndex)
                       { feature.decodeNormalSample(sample, new DecOp(normal), normal, data)->print(s); });
         EXPECT_EQ(text.find("// DXTnm") != std::string::npos, c.dxtnm) << text;
     }
+}
+
+TEST(ShaderGenComponentFactoryHLSL, VertexInputsAreNamedBySemantic)
+{
+    ElementsScope scope;
+    const std::string longSemantic(40, 'S');
+    GFXVertexLayout layout;
+    // {semantic, type, index}
+    struct Element
+    {
+        String semantic;
+        GFXDeclType type;
+        std::uint32_t index;
+        const char* name;
+        const char* typeText;
+        const char* connect;
+    };
+    const Element elements[] = {
+        {GFXSemantic::POSITION, GFXDeclType_Float3, 0, "position", "float3", "POSITION"},
+        {GFXSemantic::NORMAL, GFXDeclType_Float3, 0, "normal", "float3", "NORMAL"},
+        {GFXSemantic::TANGENT, GFXDeclType_Float4, 0, "T", "float4", "TANGENT"},
+        {GFXSemantic::BINORMAL, GFXDeclType_Float3, 0, "B", "float3", "BINORMAL"},
+        {GFXSemantic::COLOR, GFXDeclType_Color, 0, "diffuse", "float4", "COLOR"},
+        {GFXSemantic::TEXCOORD, GFXDeclType_Float2, 0, "texCoord", "float2", "TEXCOORD0"},
+        {GFXSemantic::TEXCOORD, GFXDeclType_Float2, 1, "texCoord2", "float2", "TEXCOORD1"},
+        {GFXSemantic::TANGENTW, GFXDeclType_Float, 3, "tangentW", "float", "TEXCOORD3"},
+        {String("ImposterParams").intern(), GFXDeclType_Float4, 4, "tcImposterParams", "float4", "TEXCOORD4"},
+        {String(longSemantic.c_str()).intern(), GFXDeclType_Float, 5, "", "float", "TEXCOORD5"},
+    };
+    for (const Element& e : elements)
+        layout.addElement(e.semantic, e.type, e.index);
+    test::LogCapture log;
+    ShaderGenComponentFactoryHLSL factory;
+    std::unique_ptr<ShaderComponent> input(factory.createVertexInputConnector(layout));
+    auto* connector = static_cast<ShaderConnectorHLSL*>(input.get());
+    EXPECT_STREQ(connector->getName(), "VertData");
+    ASSERT_EQ(connector->getElements().size(), std::size(elements));
+    const std::string cut = ("tc" + longSemantic).substr(0, 31);
+    for (std::uint32_t i = 0; i < connector->getElements().size(); ++i)
+    {
+        const Var* var = connector->getElements()[i];
+        const std::string name = *elements[i].name ? elements[i].name : cut;
+        EXPECT_EQ(var->getName(), name);
+        EXPECT_STREQ(var->type, elements[i].typeText) << name;
+        EXPECT_STREQ(var->connectName, elements[i].connect) << name;
+        EXPECT_STREQ(var->structName, "IN") << name;
+    }
+    EXPECT_TRUE(log.contains(
+        ConsoleLogEntry::Warning,
+        "ShaderGenComponentFactoryHLSL::createVertexInputConnector - the vertex element name \"tc" +
+            longSemantic + "\" is cut to 31 characters."));
+    EXPECT_EQ(connector->getTexCoordCounter(), 6u);
 }
