@@ -510,6 +510,7 @@ StrongRef<GFXShaderConstBuffer> GFXD3D9Shader::createConstBuffer()
         return nullptr;
     auto* buffer = new GFXD3D9ShaderConstBuffer(mD3DDevice, mVertexFloatLayout.get(), mVertexIntLayout.get(),
                                                 mPixelFloatLayout.get(), mPixelIntLayout.get());
+    buffer->shader = this;
     buffer->linkToDevice(mDevice);
     mBuffers.emplace_back(buffer);
     return buffer;
@@ -552,4 +553,14 @@ bool GFXD3D9Shader::getDisassembly(String& out) const
 {
     out = String();
     return false;
+}
+
+Vector<GFXShaderConstDesc> GFXD3D9Shader::getShaderConstDesc() const
+{
+    Vector<GFXShaderConstDesc> descs;
+    for (const GFXShaderConstInfo& constant : mConstants)
+        descs.push_back({constant.name, constant.constType, constant.arraySizeOrRegister});
+    for (const GFXShaderConstInfo& sampler : mSamplers)
+        descs.push_back({sampler.name, sampler.constType, 1});
+    return descs;
 }

@@ -8,6 +8,7 @@
 // bounded by the file before anything is allocated.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,7 +78,18 @@ public:
     GFXD3D9ShaderConstHandle* findConstHandle(const String& name) const;
     static std::uint32_t getConstantSize(std::uint32_t constType);
     /// Always false with an empty text: no disassembler here.
-    bool getDisassembly(String& out) const;
+    bool getDisassembly(String& out) const override;
+
+    GFXShaderConstHandle* getShaderConstHandle(const String& name) override { return getConstHandle(name); }
+    GFXShaderConstHandle* findShaderConstHandle(const String& name) override { return findConstHandle(name); }
+    StrongRef<GFXShaderConstBuffer> allocConstBuffer() override { return createConstBuffer(); }
+    /// The constants, then the samplers.
+    Vector<GFXShaderConstDesc> getShaderConstDesc() const override;
+    /// Every array element takes whole registers.
+    std::uint32_t getAlignmentValue(std::uint32_t constType) const override
+    {
+        return std::max(getConstantSize(constType), 16u);
+    }
 
     void releaseForReset() override {}
     void resurrect() override {}
