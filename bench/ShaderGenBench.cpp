@@ -46,6 +46,10 @@ std::string readVolumeFile(const Quenor::Path& path)
 /// compiles them, without a device to create them on.
 class CompilingShader : public GFXShader
 {
+public:
+    void releaseForReset() override {}
+    void resurrect() override {}
+
 protected:
     bool compileStages() override
     {

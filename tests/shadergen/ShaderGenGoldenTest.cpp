@@ -21,10 +21,12 @@
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
 #include "shaderGenFixture.h"
+#include "shaderGenTestSupport.h"
 #include "shadergen/featureMgr.h"
 #include "shadergen/hlsl/shaderGenHLSL.h"
 #include "shadergen/langElement.h"
 #include "shadergen/shaderGen.h"
+#include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/testPaths.h"
 
@@ -162,13 +164,7 @@ protected:
         const std::string description = shader->getDescription().c_str();
         const std::size_t start = description.find("shadergen:/");
         const std::size_t end = description.find("_V.hlsl", start);
-        const std::string path = description.substr(start, end - start) + stage + ".hlsl";
-        void* buffer = nullptr;
-        std::uint32_t size = 0;
-        if (!Quenor::FS::readFile(Quenor::Path(path.c_str()), buffer, size) || !buffer)
-            return std::string();
-        std::unique_ptr<char[]> owned(static_cast<char*>(buffer));
-        return std::string(owned.get(), size);
+        return test::readVolumeFile(description.substr(start, end - start) + stage + ".hlsl");
     }
 
     /// Draws indexed triangles of one or more instances with the shader.

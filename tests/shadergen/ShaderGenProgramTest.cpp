@@ -43,13 +43,8 @@ TEST(ShaderGenProgram, AReadOnlyCacheFolderFallsBackToMemory)
                                              "new GuiCanvas(Canvas);\n"
                                              "echo(\"canvas extent \" @ Canvas.getExtent());\n"
                                              "schedule(500, 0, quit);\n");
-    test::writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
-    const std::string command =
-        "cd '" + folder.string() +
-        "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
-        "timeout -k 10 180 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' '" +
-        test::vorlithPath() + "' cache.cs '-USER_PATH=" + (folder / "user").string() + "/'";
-    const test::ProgramRun run = test::runCommand(command);
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "cache.cs '-USER_PATH=" + (folder / "user").string() + "/'");
     if (run.output.find("xvfb-run: error") != std::string::npos)
         GTEST_SKIP() << "the virtual X display did not start:\n" << run.output;
     ASSERT_TRUE(test::hasLine(run.output, "GuiCanvas::onAdd - selecting best adapter...")) << run.output;

@@ -10,6 +10,7 @@
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
 #include "shaderGenFixture.h"
+#include "shaderGenTestSupport.h"
 #include "shadergen/conditionerFeature.h"
 #include "support/fullDisk.h"
 #include "support/logCapture.h"

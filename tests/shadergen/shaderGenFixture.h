@@ -12,6 +12,7 @@
 #include "core/fileSystemFunctions.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/gfxVertexLayout.h"
+#include "shaderGenTestSupport.h"
 #include "shadergen/featureMgr.h"
 #include "shadergen/hlsl/shaderFeatureHLSL.h"
 #include "shadergen/hlsl/shaderGenHLSL.h"
@@ -63,15 +64,7 @@ protected:
     }
 
     /// The text of a file of the cache volume; empty when missing.
-    static std::string readCached(const std::string& path)
-    {
-        void* buffer = nullptr;
-        std::uint32_t size = 0;
-        if (!Quenor::FS::readFile(Quenor::Path(path.c_str()), buffer, size) || !buffer)
-            return std::string();
-        std::unique_ptr<char[]> owned(static_cast<char*>(buffer));
-        return std::string(owned.get(), size);
-    }
+    static std::string readCached(const std::string& path) { return readVolumeFile(path); }
 
     MountedFolder folder;
     RecordedD3D9Device device;

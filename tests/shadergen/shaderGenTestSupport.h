@@ -2,8 +2,10 @@
 // and a scope that frees every language element a test made.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "core/fileSystemFunctions.h"
 #include "core/stream/memStream.h"
 #include "shadergen/langElement.h"
 #include "support/logCapture.h"
@@ -21,6 +23,17 @@ std::string printedBy(Print&& print)
 inline std::string printed(LangElement* element)
 {
     return printedBy([&](Stream& s) { element->print(s); });
+}
+
+/// The text of a file of a mounted volume; empty when missing.
+inline std::string readVolumeFile(const std::string& path)
+{
+    void* buffer = nullptr;
+    std::uint32_t size = 0;
+    if (!Quenor::FS::readFile(Quenor::Path(path.c_str()), buffer, size) || !buffer)
+        return std::string();
+    std::unique_ptr<char[]> owned(static_cast<char*>(buffer));
+    return std::string(owned.get(), size);
 }
 
 /// Every captured line, one per line, for failure messages.

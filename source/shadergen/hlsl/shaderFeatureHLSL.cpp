@@ -465,6 +465,15 @@ Var* ShaderFeatureHLSL::useBumpMapSampler()
     return bumpMap;
 }
 
+MultiLine* ShaderFeatureHLSL::fadeVisibility(Vector<ShaderComponent*>& components, const char* fadeName)
+{
+    Var* fade = connectorIn(components, fadeName, "float");
+    Var* visibility = findOrMakeUniform("visibility", "float", 2);
+    auto* meta = new MultiLine;
+    meta->appendStatement(new GenOp("   @ *= @;\r\n", visibility, fade));
+    return meta;
+}
+
 // ---------------------------------------------------------------------------
 // Render target zero
 

@@ -57,6 +57,9 @@ public:
     Var* useOutVpos(MultiLine* meta, Vector<ShaderComponent*>& components);
     Var* useInVpos(MultiLine* meta, Vector<ShaderComponent*>& components);
     Var* useBumpMapSampler();
+    /// The pixel code that scales "visibility" (found, or a uniform of sort
+    /// position 2) by the fade the vertex shader passed in fadeName.
+    MultiLine* fadeVisibility(Vector<ShaderComponent*>& components, const char* fadeName);
 
 protected:
     /// A new uniform of the sort position.

@@ -89,11 +89,7 @@ void FoliageFeatureHLSL::emitVertexCode(Vector<ShaderComponent*>& components, co
 
 void FoliageFeatureHLSL::emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data)
 {
-    Var* fade = connectorIn(components, "foliageFade", "float");
-    Var* visibility = findOrMakeUniform("visibility", "float", 2);
-    auto* meta = new MultiLine;
-    meta->appendStatement(new GenOp("   @ *= @;\r\n", visibility, fade));
-    mOutput = meta;
+    mOutput = fadeVisibility(components, "foliageFade");
 }
 
 void FoliageFeatureHLSL::decideFeature(Material*, const GFXVertexLayout*, std::uint32_t,
@@ -168,11 +164,7 @@ void ImposterVertFeatureHLSL::emitVertexCode(Vector<ShaderComponent*>& component
 void ImposterVertFeatureHLSL::emitPixelCode(Vector<ShaderComponent*>& components,
                                             const MaterialFeatureData& data)
 {
-    Var* fade = connectorIn(components, "imposterFade", "float");
-    Var* visibility = findOrMakeUniform("visibility", "float", 2);
-    auto* meta = new MultiLine;
-    meta->appendStatement(new GenOp("   @ *= @;\r\n", visibility, fade));
-    mOutput = meta;
+    mOutput = fadeVisibility(components, "imposterFade");
 }
 
 void ImposterVertFeatureHLSL::decideFeature(Material*, const GFXVertexLayout*, std::uint32_t,
