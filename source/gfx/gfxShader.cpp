@@ -1,6 +1,8 @@
 #include "gfx/gfxShader.h"
 
 #include "console/engineAPI.h"
+#include "core/fileSystemChangeNotifier.h"
+#include "core/mountSystem.h"
 
 namespace
 {
@@ -123,4 +125,36 @@ void GFXShader::updateDescription()
                        mPixelFile.getFullPath().c_str(), static_cast<double>(mPixVersion));
     mDescription += ShaderMacro::stringize(getGlobalMacros());
     mDescription += ShaderMacro::stringize(mMacros);
+}
+
+GFXShader::~GFXShader()
+{
+    const auto callback =
+        Quenor::FS::FileSystemChangeNotifier::ChangeDelegate::fromMethod<&GFXShader::onSourceChanged>(this);
+    for (const WatchedFile& watched : mWatched)
+        if (watched.fs->getChangeNotifier())
+            (void)watched.fs->getChangeNotifier()->removeNotification(watched.path, callback);
+}
+
+void GFXShader::watchSourceFiles()
+{
+    const auto callback =
+        Quenor::FS::FileSystemChangeNotifier::ChangeDelegate::fromMethod<&GFXShader::onSourceChanged>(this);
+    for (const Quenor::Path* path : {&mVertexFile, &mPixelFile})
+    {
+        bool known = path->getFullPath().isEmpty();
+        for (const WatchedFile& watched : mWatched)
+            known = known || watched.path.getFullPath() == path->getFullPath();
+        Quenor::FS::FileSystemRef fs =
+            known ? Quenor::FS::FileSystemRef() : Quenor::FS::getMountSystem().getFileSystemFor(*path);
+        if (fs.isNull() || !fs->getChangeNotifier())
+            continue;
+        (void)fs->getChangeNotifier()->addNotification(*path, callback);
+        mWatched.push_back({*path, fs});
+    }
+}
+
+void GFXShader::onSourceChanged(const Quenor::Path&)
+{
+    (void)reload();
 }

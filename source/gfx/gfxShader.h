@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/util/path.h"
+#include "core/volume.h"
 #include <cstdint>
 
 #include "core/util/refBase.h"
@@ -115,6 +116,12 @@ class GFXShader : public StrongRefBase, public GFXResource
 public:
     using ReloadSignal = Signal<void()>;
 
+    GFXShader() = default;
+    GFXShader(const GFXShader&) = delete;
+    GFXShader& operator=(const GFXShader&) = delete;
+    /// Stops watching the source files.
+    ~GFXShader() override;
+
     String describeResource() override { return String(); }
 
     /// Keeps the inputs and compiles both stages; false on failure, with
@@ -125,6 +132,9 @@ public:
     /// reload signal; false when the compile failed.
     bool reload();
     ReloadSignal& getReloadSignal() { return mReloadSignal; }
+    /// From now on a change of either source file on disk reloads the
+    /// shader; nothing for files of volumes that report no changes.
+    void watchSourceFiles();
     std::uint32_t getReloadKey() const { return mReloadKey; }
 
     /// "Files: %s, %s Pix Version: %0.2f\nMacros: " and the global and own
@@ -171,6 +181,17 @@ protected:
     Vector<String> mSamplerNames;
 
 private:
+    struct WatchedFile
+    {
+        /// As given to the notifier.
+        Quenor::Path path;
+        /// The volume whose notifier holds the registration.
+        Quenor::FS::FileSystemRef fs;
+    };
+
+    void onSourceChanged(const Quenor::Path& path);
+
+    Vector<WatchedFile> mWatched;
     String mDescription;
     GFXVertexLayout mInstancingFormat;
     ReloadSignal mReloadSignal;

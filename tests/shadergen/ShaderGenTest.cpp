@@ -2,10 +2,14 @@
 
 #include <sys/mount.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unordered_map>
 
+#include "core/fileSystemChangeNotifier.h"
+#include "core/mountSystem.h"
 #include "core/util/hashFunction.h"
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
@@ -380,4 +384,29 @@ TEST(ConditionerFeature, MethodNamesAndFormats)
     EXPECT_FALSE(mixed.setBufferFormat(GFXFormatR16G16B16A16));
     EXPECT_EQ(mixed.getBufferFormat(), GFXFormatR16G16B16A16);
     LangElement::deleteAllElements();
+}
+
+TEST_F(ShaderGenTest, EditingAGeneratedFileRecompilesTheShader)
+{
+    const auto scratch = test::freshFolder("sgwatch");
+    init(scratch.string().c_str());
+    const MaterialFeatureData data = colorData();
+    GFXShader* shader = shaderFor(data);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->getReloadKey(), 0u);
+
+    const auto pixel = scratch / (nameOf(data) + "_P.hlsl");
+    std::ofstream(pixel, std::ios::app) << "// edited\r\n";
+    std::filesystem::last_write_time(pixel,
+                                     std::filesystem::last_write_time(pixel) + std::chrono::seconds(5));
+    const Quenor::Path path(("shadergen:/" + nameOf(data) + "_P.hlsl").c_str());
+    Quenor::FS::FileSystemRef fs = Quenor::FS::getMountSystem().getFileSystemFor(path);
+    ASSERT_FALSE(fs.isNull());
+    ASSERT_NE(fs->getChangeNotifier(), nullptr);
+    fs->getChangeNotifier()->internalNotifyDirChanged(
+        Quenor::FS::FileSystemChangeNotifier::getDirectoryKey(path));
+    EXPECT_EQ(shader->getReloadKey(), 1u);
+
+    generator.reset();
+    std::filesystem::remove_all(scratch);
 }
