@@ -410,3 +410,43 @@ TEST_F(ShaderGenTest, EditingAGeneratedFileRecompilesTheShader)
     generator.reset();
     std::filesystem::remove_all(scratch);
 }
+
+TEST_F(ShaderGenTest, CompileFailuresNameTheFeatures)
+{
+    class BrokenCodeFeature : public ShaderFeatureHLSL
+    {
+    public:
+        void emitPixelCode(Vector<ShaderComponent*>&, const MaterialFeatureData&) override
+        {
+            mOutput = new EchoOp("   noSuchFunction();\r\n");
+        }
+        String displayName() override { return String("Broken Code"); }
+    };
+    init("shadergen:");
+    MaterialFeatureData data = colorData();
+    ShaderGenFeatureMgr::get()->addFeature(MFT_Fog, new BrokenCodeFeature);
+    data.features.insert(MFT_Fog);
+    test::LogCapture log;
+    EXPECT_EQ(shaderFor(data), nullptr);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "ShaderGen::getShader() - failed to compile the shader for the features:\n"
+                             "MFT_VertTransform,-1\nMFT_DiffuseColor,-1\nMFT_Fog,-1\n"))
+        << test::joined(log);
+}
+
+TEST_F(ShaderGenTest, AnUnwritableConditionerIncludeIsRetried)
+{
+    // No "shadergen" volume is mounted before the generator initialises.
+    auto conditioner = std::make_unique<TestConditioner>("Retried Conditioner");
+    test::LogCapture log;
+    ConditionerFeature::updateConditionerFile();
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "ConditionerFeature::updateConditionerFile - cannot open "
+                                             "\"shadergen:/autogenConditioners.h\" for writing."));
+    EXPECT_TRUE(ConditionerFeature::isConditionerFileOutOfDate());
+    init("shadergen:");
+    ASSERT_NE(shaderFor(colorData()), nullptr);
+    EXPECT_FALSE(ConditionerFeature::isConditionerFileOutOfDate());
+    EXPECT_NE(readCached("shadergen:/autogenConditioners.h").find("'Retried Conditioner' Uncondition Method"),
+              std::string::npos);
+}
