@@ -1,7 +1,8 @@
 // The shader generator: 100 distinct feature sets generated into the memory
-// volume and compiled cold through the Direct3D 9 layer's HLSL compiler, a
-// cache hit of getShader, and, side by side, bare glslang (HLSL front end
-// to SPIR-V) plus SPIRV-Cross (to GLSL 330) compiling the same files.
+// volume and compiled cold through the Direct3D 9 layer's HLSL compiler,
+// the generation alone, a cache hit of getShader, and, side by side, bare
+// glslang (HLSL front end to SPIR-V) plus SPIRV-Cross (to GLSL 330)
+// compiling the same files.
 #ifndef ENABLE_HLSL
 #define ENABLE_HLSL 1
 #endif
@@ -143,6 +144,29 @@ void ShaderGen_Generate100ColdAndCompile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFeatureSets);
 }
 BENCHMARK(ShaderGen_Generate100ColdAndCompile)->Unit(benchmark::kMillisecond);
+
+/// The text alone: both files of the 100 sets written, nothing compiled.
+void ShaderGen_Generate100TextOnly(benchmark::State& state)
+{
+    GeneratorSetup setup;
+    char vertex[256];
+    char pixel[256];
+    float version = 0.0f;
+    for (auto _ : state)
+        for (std::size_t i = 0; i < setup.sets.size(); ++i)
+        {
+            Vector<ShaderMacro> macros;
+            const String name = String::format("text%u", static_cast<unsigned>(i));
+            if (!setup.generator->generateShader(setup.sets[i], vertex, pixel, &version,
+                                                 GFXVertexLayout::getPosTexVertex(), name.c_str(), macros))
+            {
+                state.SkipWithError("a shader was not generated");
+                return;
+            }
+        }
+    state.SetItemsProcessed(state.iterations() * kFeatureSets);
+}
+BENCHMARK(ShaderGen_Generate100TextOnly)->Unit(benchmark::kMillisecond);
 
 void ShaderGen_GetShaderCacheHit(benchmark::State& state)
 {
