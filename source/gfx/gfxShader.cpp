@@ -102,6 +102,7 @@ bool GFXShader::init(const Quenor::Path& vertexFile, const Quenor::Path& pixelFi
     mPixVersion = pixVersion;
     mMacros = macros;
     mSamplerNames = samplerNames;
+    getCompileSignal().notify();
     if (!compileStages())
         return false;
     updateDescription();
@@ -110,6 +111,7 @@ bool GFXShader::init(const Quenor::Path& vertexFile, const Quenor::Path& pixelFi
 
 bool GFXShader::reload()
 {
+    getCompileSignal().notify();
     const bool compiled = compileStages();
     if (compiled)
         updateDescription();
@@ -125,6 +127,13 @@ void GFXShader::updateDescription()
                        mPixelFile.getFullPath().c_str(), static_cast<double>(mPixVersion));
     mDescription += ShaderMacro::stringize(getGlobalMacros());
     mDescription += ShaderMacro::stringize(mMacros);
+}
+
+GFXShader::CompileSignal& GFXShader::getCompileSignal()
+{
+    // Made on first use, so it does not depend on static order.
+    static CompileSignal sSignal;
+    return sSignal;
 }
 
 GFXShader::~GFXShader()

@@ -115,6 +115,7 @@ class GFXShader : public StrongRefBase, public GFXResource
 {
 public:
     using ReloadSignal = Signal<void()>;
+    using CompileSignal = Signal<void()>;
 
     GFXShader() = default;
     GFXShader(const GFXShader&) = delete;
@@ -168,6 +169,9 @@ public:
     /// Removes the first macro of the name; false when there is none.
     static bool removeGlobalMacro(const String& name);
     static const Vector<ShaderMacro>& getGlobalMacros();
+    /// Raised before every compile (init and reload), so that generated
+    /// include files are brought up to date first.
+    static CompileSignal& getCompileSignal();
 
 protected:
     /// Compiles both stages from the kept inputs; false without a device.

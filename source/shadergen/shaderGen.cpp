@@ -55,14 +55,28 @@ Quenor::Path nativeFolderOf(const String& path)
 }
 } // namespace
 
+namespace
+{
+/// Before any shader compiles, the conditioner include is brought up to date.
+void updateConditionersBeforeCompile()
+{
+    if (ConditionerFeature::isConditionerFileOutOfDate())
+        ConditionerFeature::updateConditionerFile();
+}
+} // namespace
+
 ShaderGen::ShaderGen()
 {
+    GFXShader::getCompileSignal().subscribe(
+        GFXShader::CompileSignal::DelegateSig(&updateConditionersBeforeCompile));
     GFXDevice::getDeviceEventSignal().subscribe(
         GFXDevice::DeviceEventSignal::DelegateSig::fromMethod<&ShaderGen::handleDeviceEvent>(this), 0.5f);
 }
 
 ShaderGen::~ShaderGen()
 {
+    GFXShader::getCompileSignal().removeDelegate(
+        GFXShader::CompileSignal::DelegateSig(&updateConditionersBeforeCompile));
     GFXDevice::getDeviceEventSignal().removeDelegate(
         GFXDevice::DeviceEventSignal::DelegateSig::fromMethod<&ShaderGen::handleDeviceEvent>(this));
     deleteComponents();

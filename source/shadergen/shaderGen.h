@@ -16,12 +16,12 @@
 #include <unordered_map>
 
 #include "core/util/delegate.h"
-#include "core/volume.h"
 #include "core/util/path.h"
 #include "core/util/refBase.h"
 #include "core/util/str.h"
 #include "core/util/tSignal.h"
 #include "core/util/tVector.h"
+#include "core/volume.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxEnums.h"
 #include "gfx/gfxShader.h"
@@ -54,7 +54,9 @@ public:
     using InitDelegate = Delegate<void(ShaderGen*)>;
     using FeatureInitSignal = Signal<void(GFXAdapterType)>;
 
-    /// Subscribes to the device events (order 0.5).
+    /// Subscribes to the device events (order 0.5) and to the shaders'
+    /// compile signal, which writes the conditioner include when it is out
+    /// of date.
     ShaderGen();
     ShaderGen(const ShaderGen&) = delete;
     ShaderGen& operator=(const ShaderGen&) = delete;

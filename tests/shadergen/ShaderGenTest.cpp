@@ -440,13 +440,26 @@ TEST_F(ShaderGenTest, AnUnwritableConditionerIncludeIsRetried)
     auto conditioner = std::make_unique<TestConditioner>("Retried Conditioner");
     test::LogCapture log;
     ConditionerFeature::updateConditionerFile();
-    EXPECT_TRUE(
-        log.contains(ConsoleLogEntry::Error, "ConditionerFeature::updateConditionerFile - cannot open "
-                                             "\"shadergen:/autogenConditioners.h\" for writing."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "ConditionerFeature::updateConditionerFile - cannot open "
+                             "\"shadergen:/autogenConditioners.h\" for writing."));
     EXPECT_TRUE(ConditionerFeature::isConditionerFileOutOfDate());
     init("shadergen:");
     ASSERT_NE(shaderFor(colorData()), nullptr);
     EXPECT_FALSE(ConditionerFeature::isConditionerFileOutOfDate());
     EXPECT_NE(readCached("shadergen:/autogenConditioners.h").find("'Retried Conditioner' Uncondition Method"),
+              std::string::npos);
+}
+
+TEST_F(ShaderGenTest, AnyCompileBringsTheConditionerIncludeUpToDate)
+{
+    init("shadergen:");
+    GFXShader* shader = shaderFor(colorData());
+    ASSERT_NE(shader, nullptr);
+    auto conditioner = std::make_unique<TestConditioner>("Reload Conditioner");
+    ASSERT_TRUE(ConditionerFeature::isConditionerFileOutOfDate());
+    EXPECT_TRUE(shader->reload());
+    EXPECT_FALSE(ConditionerFeature::isConditionerFileOutOfDate());
+    EXPECT_NE(readCached("shadergen:/autogenConditioners.h").find("'Reload Conditioner' Condition Method"),
               std::string::npos);
 }
