@@ -338,3 +338,96 @@ TEST(ShaderGenComponentFactoryHLSL, VertexInputsAreNamedBySemantic)
             longSemantic + "\" is cut to 31 characters."));
     EXPECT_EQ(connector->getTexCoordCounter(), 6u);
 }
+
+TEST(ShaderFeatureHLSL, SharedHelpersEmitTheirStatements)
+{
+    // {pixel shader version, what the helpers print}
+    struct Case
+    {
+        const char* what;
+        float pixVersion;
+        std::string (*run)(NamedFeatureHLSL& feature, Vector<ShaderComponent*>& components);
+        const char* text;
+    };
+    const Case cases[] = {
+        {"texture coordinate", 3.0f,
+         [](NamedFeatureHLSL& f, Vector<ShaderComponent*>& c)
+         {
+             auto* meta = new MultiLine;
+             f.useOutTexCoord(false, meta, c);
+             return test::printed(meta);
+         },
+         "   OUT.out_texCoord = (float2)IN.texCoord;\r\n"},
+        {"animated texture coordinate", 3.0f,
+         [](NamedFeatureHLSL& f, Vector<ShaderComponent*>& c)
+         {
+             auto* meta = new MultiLine;
+             f.useOutTexCoord(true, meta, c);
+             return test::printed(meta) + f.findVar("texCoord")->type;
+         },
+         "   OUT.out_texCoord = (float2)mul(texMat, IN.texCoord);\r\nfloat4"},
+        {"world-space view", 3.0f,
+         [](NamedFeatureHLSL& f, Vector<ShaderComponent*>& c)
+         {
+             auto* meta = new MultiLine;
+             f.useWsView(f.useInWsPosition(c), meta);
+             return test::printed(meta);
+         },
+         "   float3 wsView = normalize( eyePosWorld - IN.wsPosition );\r\n"},
+        {"instanced view-to-object", 3.0f,
+         [](NamedFeatureHLSL& f, Vector<ShaderComponent*>& c)
+         {
+             auto* meta = new MultiLine;
+             f.useViewToObj(c, true, meta);
+             return test::printed(meta).substr(test::printed(meta).find("   float4x4 worldViewOnly"));
+         },
+         "   float4x4 worldViewOnly = mul( worldToCamera, objTrans ); // Instancing!\r\n"
+         "   float3x3 viewToObj = transpose( (float3x3)worldViewOnly ); // Instancing!\r\n"},
+        {"screen position from 3.0", 3.0f,
+         [](NamedFeatureHLSL& f, Vector<ShaderComponent*>& c)
+         {
+             auto* meta = new MultiLine;
+             Var* vpos = f.useInVpos(meta, c);
+             return test::printed(meta) + vpos->connectName + (f.useOutVpos(meta, c) ? " out" : " no out");
+         },
+         "VPOS no out"},
+        {"screen position before 3.0", 2.0f,
+         [](NamedFeatureHLSL& f, Vector<ShaderComponent*>& c)
+         {
+             auto* meta = new MultiLine;
+             f.useInVpos(meta, c);
+             return test::printed(meta);
+         },
+         "   float2 vpos = IN.inVpos.xy / IN.inVpos.w;\r\n"},
+        {"tangent space without normal", 3.0f,
+         [](NamedFeatureHLSL& f, Vector<ShaderComponent*>& c)
+         {
+             auto* meta = new MultiLine;
+             MaterialFeatureData data;
+             f.useOutWorldToTangent(c, meta, data);
+             return test::printed(meta);
+         },
+         "   float3x3 objToTangentSpace;\r\n"
+         "   objToTangentSpace[0] = float3( 1, 0, 0 ); objToTangentSpace[1] = float3( 0, 1, 0 ); "
+         "objToTangentSpace[2] = float3( 0, 0, 1 );\r\n"
+         "   float3x3 worldToTangent = mul( objToTangentSpace, (float3x3)worldToObj );\r\n"
+         "   OUT.outWorldToTangent = worldToTangent;\r\n"},
+    };
+    for (const Case& c : cases)
+    {
+        ElementsScope scope;
+        test::RecordedD3D9Device device;
+        device.setPixelShaderVersion(c.pixVersion);
+        GFXVertexLayout layout;
+        layout.addElement(GFXSemantic::POSITION, GFXDeclType_Float3);
+        layout.addElement(GFXSemantic::TEXCOORD, GFXDeclType_Float2);
+        ShaderGenComponentFactoryHLSL factory;
+        Vector<ShaderComponent*> components;
+        components.push_back(factory.createVertexInputConnector(layout));
+        components.push_back(factory.createVertexPixelConnector());
+        NamedFeatureHLSL feature(String("Helpers"));
+        EXPECT_EQ(c.run(feature, components), c.text) << c.what;
+        for (ShaderComponent* component : components)
+            delete component;
+    }
+}
