@@ -353,45 +353,23 @@ Var* ShaderFeatureHLSL::useOutDetCoord(Vector<ShaderComponent*>& components, Mul
 Var* ShaderFeatureHLSL::useOutWorldToTangent(Vector<ShaderComponent*>& components, MultiLine* meta,
                                              const MaterialFeatureData& data)
 {
-    if (Var* existing = findVar("outWorldToTangent"))
-        return existing;
-    Var* source = findVar("worldToTangent");
-    if (!source)
-    {
-        Var* objToTangentSpace = useObjToTangentSpace(components, meta);
-        if (data.features.hasFeature(MFT_ParticleNormal))
-            source = objToTangentSpace;
-        else
-        {
-            Var* worldToObj = findVar("worldToObj");
-            if (!worldToObj)
-            {
-                if (usesInstancing(data))
-                {
-                    Var* objTrans = useObjTrans(components, true, meta);
-                    worldToObj = makeLocal("worldToObj", "float3x3");
-                    meta->appendStatement(new GenOp("   @ = transpose( (float3x3)@ ); // Instancing!\r\n",
-                                                    new DecOp(worldToObj), objTrans));
-                }
-                else
-                    worldToObj = makeUniform("worldToObj", "float4x4", 1);
-            }
-            source = makeLocal("worldToTangent", "float3x3");
-            meta->appendStatement(new GenOp("   @ = mul( @, (float3x3)@ );\r\n", new DecOp(source),
-                                            objToTangentSpace, worldToObj));
-        }
-    }
-    Var* out = connectorOut(components, "outWorldToTangent", "float3x3", 1, 3);
-    meta->appendStatement(new GenOp("   @ = @;\r\n", out, source));
-    return out;
+    return useOutTangentMatrix(components, meta, data, true);
 }
 
 Var* ShaderFeatureHLSL::useOutViewToTangent(Vector<ShaderComponent*>& components, MultiLine* meta,
                                             const MaterialFeatureData& data)
 {
-    if (Var* existing = findVar("outViewToTangent"))
+    return useOutTangentMatrix(components, meta, data, false);
+}
+
+Var* ShaderFeatureHLSL::useOutTangentMatrix(Vector<ShaderComponent*>& components, MultiLine* meta,
+                                            const MaterialFeatureData& data, bool world)
+{
+    const char* outName = world ? "outWorldToTangent" : "outViewToTangent";
+    const char* sourceName = world ? "worldToTangent" : "viewToTangent";
+    if (Var* existing = findVar(outName))
         return existing;
-    Var* source = findVar("viewToTangent");
+    Var* source = findVar(sourceName);
     if (!source)
     {
         Var* objToTangentSpace = useObjToTangentSpace(components, meta);
@@ -399,15 +377,29 @@ Var* ShaderFeatureHLSL::useOutViewToTangent(Vector<ShaderComponent*>& components
             source = objToTangentSpace;
         else
         {
-            Var* viewToObj = useViewToObj(components, usesInstancing(data), meta);
-            source = makeLocal("viewToTangent", "float3x3");
-            meta->appendStatement(new GenOp("   @ = mul( @, (float3x3)@ );\r\n", new DecOp(source),
-                                            objToTangentSpace, viewToObj));
+            Var* toObj = world ? useWorldToObj(components, usesInstancing(data), meta)
+                               : useViewToObj(components, usesInstancing(data), meta);
+            source = makeLocal(sourceName, "float3x3");
+            meta->appendStatement(
+                new GenOp("   @ = mul( @, (float3x3)@ );\r\n", new DecOp(source), objToTangentSpace, toObj));
         }
     }
-    Var* out = connectorOut(components, "outViewToTangent", "float3x3", 1, 3);
+    Var* out = connectorOut(components, outName, "float3x3", 1, 3);
     meta->appendStatement(new GenOp("   @ = @;\r\n", out, source));
     return out;
+}
+
+Var* ShaderFeatureHLSL::useWorldToObj(Vector<ShaderComponent*>& components, bool instancing, MultiLine* meta)
+{
+    if (Var* existing = findVar("worldToObj"))
+        return existing;
+    if (!instancing)
+        return makeUniform("worldToObj", "float4x4", 1);
+    Var* objTrans = useObjTrans(components, true, meta);
+    Var* worldToObj = makeLocal("worldToObj", "float3x3");
+    meta->appendStatement(
+        new GenOp("   @ = transpose( (float3x3)@ ); // Instancing!\r\n", new DecOp(worldToObj), objTrans));
+    return worldToObj;
 }
 
 Var* ShaderFeatureHLSL::useInWorldToTangent(Vector<ShaderComponent*>& components)

@@ -62,6 +62,13 @@ public:
     MultiLine* fadeVisibility(Vector<ShaderComponent*>& components, const char* fadeName);
 
 protected:
+    /// "outWorldToTangent" (world) or "outViewToTangent" from the existing
+    /// source matrix, or one built from the tangent space.
+    Var* useOutTangentMatrix(Vector<ShaderComponent*>& components, MultiLine* meta,
+                             const MaterialFeatureData& data, bool world);
+    /// "worldToObj": a uniform, or with instancing the transposed object
+    /// transform.
+    Var* useWorldToObj(Vector<ShaderComponent*>& components, bool instancing, MultiLine* meta);
     /// A new uniform of the sort position.
     static Var* makeUniform(const char* name, const char* type, std::int32_t sortPos,
                             std::int32_t arraySize = 1);
