@@ -121,13 +121,9 @@ TEST_F(ShaderGenFeaturesTest, ParticleNormalDeclaresOnlyWhatIsMissing)
         MaterialFeatureData data;
         data.features.insert(MFT_VertTransform);
         data.features.insert(MFT_ParticleNormal);
-        char vertex[256];
-        char pixel[256];
-        float version = 0.0f;
-        Vector<ShaderMacro> macros;
-        ASSERT_TRUE(generator->generateShader(data, vertex, pixel, &version, &layout,
-                                              withNormal ? "withNormal" : "noNormal", macros));
-        const std::string text = readCached(vertex);
+        const GeneratedTexts texts = generateTexts(data, &layout, withNormal ? "withNormal" : "noNormal");
+        ASSERT_TRUE(texts.generated);
+        const std::string& text = texts.vertex;
         EXPECT_EQ(text.find("   float3 normal = float3(0.0, -0.97, 0.14);\r\n") != std::string::npos,
                   !withNormal)
             << text;

@@ -142,25 +142,22 @@ TEST_F(ShaderGenTest, EqualIncludesPrintOnce)
     MaterialFeatureData data;
     data.features.insert(MFT_DetailMap);
     data.features.insert(MFT_OverlayMap);
-    char vertex[256];
-    char pixel[256];
-    float version = 0.0f;
-    Vector<ShaderMacro> macros;
-    ASSERT_TRUE(generator->generateShader(data, vertex, pixel, &version, GFXVertexLayout::getPosTexVertex(),
-                                          "inc", macros));
-    const std::string text = readCached(vertex);
-    EXPECT_NE(text.find("// Dependencies:\r\n#include \"shaders/common/quenor.hlsl\"\r\n\r\n// Features:\r\n"
-                        "// Include Only\r\n// Include Only\r\n\r\n"),
+    const GeneratedTexts texts = generateTexts(data, GFXVertexLayout::getPosTexVertex(), "inc");
+    ASSERT_TRUE(texts.generated);
+    EXPECT_NE(texts.vertex.find(
+                  "// Dependencies:\r\n#include \"shaders/common/quenor.hlsl\"\r\n\r\n// Features:\r\n"
+                  "// Include Only\r\n// Include Only\r\n\r\n"),
               std::string::npos)
-        << text;
-    EXPECT_NE(text.find("   // Include Only\r\n   \r\n   // Include Only\r\n   \r\n"), std::string::npos)
-        << text;
+        << texts.vertex;
+    EXPECT_NE(texts.vertex.find("   // Include Only\r\n   \r\n   // Include Only\r\n   \r\n"),
+              std::string::npos)
+        << texts.vertex;
 
     data.features.insert(MFT_SpecularMap);
-    ASSERT_TRUE(generator->generateShader(data, vertex, pixel, &version, GFXVertexLayout::getPosTexVertex(),
-                                          "inc", macros));
-    EXPECT_NE(readCached(pixel).find("#include \"shaders/common/quenor.hlsl\"\r\n"
-                                     "#include \"shaders/common/QUENOR.hlsl\"\r\n\r\n"),
+    const GeneratedTexts both = generateTexts(data, GFXVertexLayout::getPosTexVertex(), "inc");
+    ASSERT_TRUE(both.generated);
+    EXPECT_NE(both.pixel.find("#include \"shaders/common/quenor.hlsl\"\r\n"
+                              "#include \"shaders/common/QUENOR.hlsl\"\r\n\r\n"),
               std::string::npos);
 }
 

@@ -12,6 +12,7 @@
 #include "core/fileSystemFunctions.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/gfxVertexLayout.h"
+#include "materials/materialFeatureData.h"
 #include "shaderGenTestSupport.h"
 #include "shadergen/featureMgr.h"
 #include "shadergen/hlsl/shaderFeatureHLSL.h"
@@ -61,6 +62,30 @@ protected:
     {
         Con::setVariableText("$shaderGen::cachePath", cachePath);
         generator->initShaderGen();
+    }
+
+    /// The two files generateShader writes for data under name; empty
+    /// texts when it failed.
+    struct GeneratedTexts
+    {
+        bool generated = false;
+        std::string vertex;
+        std::string pixel;
+    };
+    GeneratedTexts generateTexts(const MaterialFeatureData& data, GFXVertexLayout* layout, const char* name)
+    {
+        char vertex[256];
+        char pixel[256];
+        float version = 0.0f;
+        Vector<ShaderMacro> macros;
+        GeneratedTexts texts;
+        texts.generated = generator->generateShader(data, vertex, pixel, &version, layout, name, macros);
+        if (texts.generated)
+        {
+            texts.vertex = readCached(vertex);
+            texts.pixel = readCached(pixel);
+        }
+        return texts;
     }
 
     /// The text of a file of the cache volume; empty when missing.

@@ -70,4 +70,17 @@ inline bool hasLine(const std::string& output, const std::string& line)
 {
     return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
 }
+
+/// Why a run on the virtual display tells nothing about the canvas: the
+/// display did not start, or the canvas looked for adapters and found no
+/// OpenGL one for the Direct3D 9 device. Empty when the run counts.
+inline std::string virtualDisplaySkipReason(const ProgramRun& run)
+{
+    if (run.output.find("xvfb-run: error") != std::string::npos)
+        return "the virtual X display did not start:\n" + run.output;
+    if (hasLine(run.output, "GuiCanvas::onAdd - selecting best adapter...") &&
+        run.output.find(" (D3D9)\n") == std::string::npos)
+        return "no OpenGL adapter for the Direct3D 9 device on the virtual display:\n" + run.output;
+    return std::string();
+}
 } // namespace test

@@ -57,12 +57,9 @@ TEST(GuiCanvasScreenShotProgram, AVirtualDisplayShowsTheControlsOverTheClearColo
     // The script quits on its own.
     const test::ProgramRun run =
         test::runOnVirtualDisplay(folder, "shot.cs '-USER_PATH=" + output.string() + "/'");
-    if (run.output.find("xvfb-run: error") != std::string::npos)
-        GTEST_SKIP() << "the virtual X display did not start:\n" << run.output;
-    // Skipped only when the canvas looked for adapters and found none to draw with.
+    if (const std::string why = test::virtualDisplaySkipReason(run); !why.empty())
+        GTEST_SKIP() << why;
     ASSERT_TRUE(test::hasLine(run.output, "GuiCanvas::onAdd - selecting best adapter...")) << run.output;
-    if (run.output.find(" (D3D9)\n") == std::string::npos)
-        GTEST_SKIP() << "no OpenGL adapter for the Direct3D 9 device on the virtual display:\n" << run.output;
 
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "canvas extent 800 600")) << run.output;
