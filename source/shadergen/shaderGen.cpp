@@ -53,10 +53,7 @@ Quenor::Path nativeFolderOf(const String& path)
         return native;
     return Quenor::Path();
 }
-} // namespace
 
-namespace
-{
 /// Before any shader compiles, the conditioner include is brought up to date.
 void updateConditionersBeforeCompile()
 {
@@ -140,7 +137,12 @@ void ShaderGen::initShaderGen()
     const char* pref = Con::getVariableText("$shaderGen::cachePath");
     String path(pref ? pref : "");
     Con::printLine("ShaderGen::initShaderGen() - the path from preferences is: %s", path.c_str());
-    if (!path.isEmpty() && !path.equal("shadergen:") && !Platform::verifyWriteAccess(nativeFolderOf(path)))
+    // A path of a volume with no native folder cannot be tested: it counts
+    // as unwritable.
+    const Quenor::Path native =
+        path.isEmpty() || path.equal("shadergen:") ? Quenor::Path() : nativeFolderOf(path);
+    if (!path.isEmpty() && !path.equal("shadergen:") &&
+        (native.getFullPath().isEmpty() || !Platform::verifyWriteAccess(native)))
     {
         Con::warnLine("ShaderGen: Write permission unavailable, switching to virtualized memory storage");
         path = String();

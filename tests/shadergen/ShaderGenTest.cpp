@@ -234,17 +234,21 @@ TEST_F(ShaderGenTest, UnwritableCacheFoldersFallBackToMemory)
     const auto scratch = test::freshFolder("sgcache");
     test::writeFile(scratch / "aFile", "x");
     ReadOnlyFolder readOnly;
+    std::filesystem::create_directories(folder.native("cachedir"));
+    // {cache path, the native folder the files go to, or empty for memory}
     struct Case
     {
         std::string path;
-        bool writable;
+        std::filesystem::path where;
     };
-    std::vector<Case> cases = {{scratch.string(), true},
-                               {(scratch / "aFile").string(), false},
-                               {(scratch / "missing").string(), false},
-                               {"", true}};
+    std::vector<Case> cases = {{scratch.string(), scratch},
+                               {(scratch / "aFile").string(), {}},
+                               {(scratch / "missing").string(), {}},
+                               {"sgtest:/cachedir", folder.native("cachedir")},
+                               {"nosuchroot:/cache", {}},
+                               {"", {}}};
     if (readOnly.mounted())
-        cases.push_back({readOnly.folder().string(), false});
+        cases.push_back({readOnly.folder().string(), {}});
     for (const Case& c : cases)
     {
         generator = std::make_unique<ShaderGen>();
@@ -255,13 +259,13 @@ TEST_F(ShaderGenTest, UnwritableCacheFoldersFallBackToMemory)
             << c.path;
         EXPECT_EQ(
             log.contains("ShaderGen: Write permission unavailable, switching to virtualized memory storage"),
-            !c.writable)
+            c.where.empty() && !c.path.empty())
             << c.path;
         const MaterialFeatureData data = colorData();
         EXPECT_NE(shaderFor(data), nullptr) << c.path << test::joined(log);
-        if (c.writable && !c.path.empty())
+        if (!c.where.empty())
         {
-            EXPECT_TRUE(std::filesystem::exists(scratch / (nameOf(data) + "_V.hlsl"))) << c.path;
+            EXPECT_TRUE(std::filesystem::exists(c.where / (nameOf(data) + "_V.hlsl"))) << c.path;
         }
     }
     generator.reset();
