@@ -4,22 +4,12 @@
 
 #include "console/console.h"
 #include "core/stream/fileStream.h"
-#include "gfx/gfxDevice.h"
 #include "gfx/gfxShader.h"
 #include "gfx/gfxStringEnumTranslate.h"
 #include "shadergen/langElement.h"
 
 Vector<ConditionerFeature*> ConditionerFeature::smConditioners;
 bool ConditionerFeature::smDirty = false;
-
-namespace
-{
-bool conditionerOnOpenGL()
-{
-    GFXDevice* device = GFXDevice::get();
-    return device && device->adapterType() == OpenGL;
-}
-} // namespace
 
 void ConditionerMethodDependency::print(Stream& stream) const
 {
@@ -67,7 +57,7 @@ MultiLine* ConditionerFeature::assignOutput(Var* unconditioned, std::uint32_t ou
     LangElement* conditioned = conditionOutput(unconditioned, meta);
 
     const char* targetName = outputTarget == DefaultTarget ? "col" : "col1";
-    const bool openGL = conditionerOnOpenGL();
+    const bool openGL = ShaderGenTarget::isOpenGL();
     auto* output = dynamic_cast<Var*>(LangElement::findByName(targetName));
     if (!output)
     {
@@ -115,7 +105,7 @@ LangElement* ConditionerFeature::unconditionInput(LangElement* input, MultiLine*
 Var* ConditionerFeature::printMethodHeader(std::uint32_t methodType, const String& methodName, Stream& stream,
                                            MultiLine* meta)
 {
-    const bool openGL = conditionerOnOpenGL();
+    const bool openGL = ShaderGenTarget::isOpenGL();
     auto* method = new Var;
     method->setName(methodName.c_str());
     method->setType(openGL ? "vec4" : "inline float4");

@@ -18,12 +18,19 @@ void writeText(Stream& stream, const char* text)
     stream.write(static_cast<std::uint32_t>(std::strlen(text)), text);
 }
 
-bool adapterIsOpenGL()
+} // namespace
+
+bool ShaderGenTarget::isOpenGL()
 {
     GFXDevice* device = GFXDevice::get();
     return device && device->adapterType() == OpenGL;
 }
-} // namespace
+
+float ShaderGenTarget::pixelShaderVersion()
+{
+    GFXDevice* device = GFXDevice::get();
+    return device ? device->getPixelShaderVersion() : 3.0f;
+}
 
 LangElement::LangElement()
 {
@@ -74,7 +81,7 @@ void Var::print(Stream& stream)
     if (structName[0] != '\0')
     {
         writeText(stream, structName);
-        writeText(stream, adapterIsOpenGL() ? "_" : ".");
+        writeText(stream, ShaderGenTarget::isOpenGL() ? "_" : ".");
     }
     writeText(stream, mName);
 }

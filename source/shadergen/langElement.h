@@ -16,6 +16,14 @@
 
 class Stream;
 
+/// What the generated code is for: the active device's kind and pixel
+/// shader version (HLSL for Direct3D 9 and 3.0 without a device).
+namespace ShaderGenTarget
+{
+bool isOpenGL();
+float pixelShaderVersion();
+} // namespace ShaderGenTarget
+
 class LangElement
 {
 public:

@@ -5,19 +5,13 @@
 
 #include "core/stream/stream.h"
 #include "core/util/str.h"
-#include "gfx/gfxDevice.h"
+#include "shadergen/langElement.h"
 
 namespace
 {
 void writeHlsl(Stream& stream, const String& text)
 {
     stream.write(text.length(), text.c_str());
-}
-
-float connectorPixelVersion()
-{
-    GFXDevice* device = GFXDevice::get();
-    return device ? device->getPixelShaderVersion() : 0.0f;
 }
 } // namespace
 
@@ -112,7 +106,7 @@ void ShaderConnectorHLSL::reset()
 
 void ShaderConnectorHLSL::sortElements()
 {
-    if (connectorPixelVersion() >= 2.0f)
+    if (ShaderGenTarget::pixelShaderVersion() >= 2.0f)
         return;
     Vector<Var*> sorted;
     for (Var* var : mElementList)

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "gfx/gfxDevice.h"
 #include "gfx/gfxVertexLayout.h"
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
@@ -65,12 +64,6 @@ Var* ShaderFeatureHLSL::makeLocal(const char* name, const char* type)
 bool ShaderFeatureHLSL::usesInstancing(const MaterialFeatureData& data)
 {
     return data.features.hasFeature(MFT_UseInstancing);
-}
-
-float ShaderFeatureHLSL::devicePixelVersion()
-{
-    GFXDevice* device = GFXDevice::get();
-    return device ? device->getPixelShaderVersion() : 0.0f;
 }
 
 // ---------------------------------------------------------------------------
@@ -418,7 +411,7 @@ Var* ShaderFeatureHLSL::useInViewToTangent(Vector<ShaderComponent*>& components)
 
 Var* ShaderFeatureHLSL::useOutVpos(MultiLine* meta, Vector<ShaderComponent*>& components)
 {
-    if (devicePixelVersion() >= 3.0f)
+    if (ShaderGenTarget::pixelShaderVersion() >= 3.0f)
         return nullptr;
     if (Var* existing = findVar("outVpos"))
         return existing;
@@ -431,7 +424,7 @@ Var* ShaderFeatureHLSL::useInVpos(MultiLine* meta, Vector<ShaderComponent*>& com
 {
     if (Var* existing = findVar("vpos"))
         return existing;
-    if (devicePixelVersion() >= 3.0f)
+    if (ShaderGenTarget::pixelShaderVersion() >= 3.0f)
     {
         auto* connector = static_cast<ShaderConnector*>(components[1]);
         Var* vpos = connector->addElement(RT_VPOS);

@@ -85,7 +85,6 @@ protected:
     /// A new local of that name and type.
     static Var* makeLocal(const char* name, const char* type);
     static bool usesInstancing(const MaterialFeatureData& data);
-    static float devicePixelVersion();
 };
 
 /// A feature that only marks a material: it emits nothing.
