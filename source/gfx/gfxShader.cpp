@@ -1,6 +1,8 @@
 #include "gfx/gfxShader.h"
 
 #include "console/engineAPI.h"
+#include "core/fileSystemChangeNotifier.h"
+#include "core/mountSystem.h"
 
 namespace
 {
@@ -91,3 +93,77 @@ ENGINE_SCRIPT_FUNCTION(removeGlobalShaderMacro, scriptRemoveGlobalShaderMacro,
                        "Removes an existing global macro by name. For the change to take effect all the "
                        "shaders in the system need to be reloaded.\n"
                        "@ingroup Rendering");
+
+bool GFXShader::init(const Quenor::Path& vertexFile, const Quenor::Path& pixelFile, float pixVersion,
+                     const Vector<ShaderMacro>& macros, const Vector<String>& samplerNames)
+{
+    mVertexFile = vertexFile;
+    mPixelFile = pixelFile;
+    mPixVersion = pixVersion;
+    mMacros = macros;
+    mSamplerNames = samplerNames;
+    getCompileSignal().notify();
+    if (!compileStages())
+        return false;
+    updateDescription();
+    return true;
+}
+
+bool GFXShader::reload()
+{
+    getCompileSignal().notify();
+    const bool compiled = compileStages();
+    if (compiled)
+        updateDescription();
+    ++mReloadKey;
+    mReloadSignal.notify();
+    return compiled;
+}
+
+void GFXShader::updateDescription()
+{
+    mDescription =
+        String::format("Files: %s, %s Pix Version: %0.2f\nMacros: ", mVertexFile.getFullPath().c_str(),
+                       mPixelFile.getFullPath().c_str(), static_cast<double>(mPixVersion));
+    mDescription += ShaderMacro::stringize(getGlobalMacros());
+    mDescription += ShaderMacro::stringize(mMacros);
+}
+
+GFXShader::CompileSignal& GFXShader::getCompileSignal()
+{
+    // Made on first use, so it does not depend on static order.
+    static CompileSignal sSignal;
+    return sSignal;
+}
+
+GFXShader::~GFXShader()
+{
+    const auto callback =
+        Quenor::FS::FileSystemChangeNotifier::ChangeDelegate::fromMethod<&GFXShader::onSourceChanged>(this);
+    for (const WatchedFile& watched : mWatched)
+        if (watched.fs->getChangeNotifier())
+            (void)watched.fs->getChangeNotifier()->removeNotification(watched.path, callback);
+}
+
+void GFXShader::watchSourceFiles()
+{
+    const auto callback =
+        Quenor::FS::FileSystemChangeNotifier::ChangeDelegate::fromMethod<&GFXShader::onSourceChanged>(this);
+    for (const Quenor::Path* path : {&mVertexFile, &mPixelFile})
+    {
+        bool known = path->getFullPath().isEmpty();
+        for (const WatchedFile& watched : mWatched)
+            known = known || watched.path.getFullPath() == path->getFullPath();
+        Quenor::FS::FileSystemRef fs =
+            known ? Quenor::FS::FileSystemRef() : Quenor::FS::getMountSystem().getFileSystemFor(*path);
+        if (fs.isNull() || !fs->getChangeNotifier())
+            continue;
+        (void)fs->getChangeNotifier()->addNotification(*path, callback);
+        mWatched.push_back({*path, fs});
+    }
+}
+
+void GFXShader::onSourceChanged(const Quenor::Path&)
+{
+    (void)reload();
+}

@@ -10,6 +10,7 @@
 
 #include "materials/matInstanceHook.h"
 #include "materials/materialFeatureTypes.h"
+#include "shadergen/featureSet.h"
 
 class BaseMaterialDefinition;
 class GFXVertexLayout;
@@ -20,7 +21,8 @@ class BaseMatInstance
 public:
     /// Adds features to those being generated (the first argument) by
     /// writing them into the second.
-    using FeatureModifier = std::function<void(const FeatureSet& generating, FeatureSet& added)>;
+    using FeatureModifier =
+        std::function<void(const MaterialFeatureSet& generating, MaterialFeatureSet& added)>;
 
     virtual ~BaseMatInstance() = default;
     /// The definition the instance was made from, or null.
@@ -28,7 +30,10 @@ public:
 
     /// Prepares the instance for the features and vertex layout; false when
     /// it cannot be drawn so.
-    virtual bool init(const FeatureSet& features, const GFXVertexLayout* vertexLayout) { return false; }
+    virtual bool init(const MaterialFeatureSet& features, const GFXVertexLayout* vertexLayout)
+    {
+        return false;
+    }
     /// Called whenever the instance's shaders are generated.
     virtual void addFeatureModifier(FeatureModifier modifier) {}
     /// The layout given to init, or null.
@@ -45,9 +50,9 @@ public:
     /// States applied over the material's own in later builds.
     virtual void addStateBlockDesc(const GFXStateBlockSpec& desc) {}
     /// The features the instance was last initialised with.
-    virtual const FeatureSet& getRequestedFeatures() const
+    virtual const MaterialFeatureSet& getRequestedFeatures() const
     {
-        static const FeatureSet sNone;
+        static const MaterialFeatureSet sNone;
         return sNone;
     }
 

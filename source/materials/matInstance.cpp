@@ -18,7 +18,7 @@ MatInstance::~MatInstance()
         manager->removeInstance(this);
 }
 
-bool MatInstance::init(const FeatureSet& features, const GFXVertexLayout* vertexLayout)
+bool MatInstance::init(const MaterialFeatureSet& features, const GFXVertexLayout* vertexLayout)
 {
     mFeatures = features;
     mVertexLayout = vertexLayout;

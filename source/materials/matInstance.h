@@ -22,11 +22,11 @@ public:
     BaseMaterialDefinition* getMaterial() override { return mMaterial; }
     /// Keeps the features and layout; false while no processed material can
     /// be built.
-    bool init(const FeatureSet& features, const GFXVertexLayout* vertexLayout) override;
+    bool init(const MaterialFeatureSet& features, const GFXVertexLayout* vertexLayout) override;
     /// init again with what the last init kept; false when never initialised.
     bool reInit() override;
     const GFXVertexLayout* getVertexLayout() const override { return mVertexLayout; }
-    const FeatureSet& getRequestedFeatures() const override { return mFeatures; }
+    const MaterialFeatureSet& getRequestedFeatures() const override { return mFeatures; }
     /// Prints the material's name and mapping and its passes.
     void dumpShaderInfo() const override;
 
@@ -38,7 +38,7 @@ public:
 private:
     Material* mMaterial;
     bool mIsCustom;
-    FeatureSet mFeatures;
+    MaterialFeatureSet mFeatures;
     const GFXVertexLayout* mVertexLayout = nullptr;
     std::vector<GFXStateBlockSpec> mStateBlockDescs;
 };

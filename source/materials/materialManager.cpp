@@ -30,14 +30,14 @@ MaterialManager* gMaterialManager = nullptr;
 struct ExclusionPreference
 {
     const char* variable;
-    MaterialFeatureType feature;
+    const MaterialFeatureType* feature;
 };
 constexpr ExclusionPreference kExclusionPreferences[] = {
-    {"$pref::Video::disableNormalMapping", MFT_NormalMap},
-    {"$pref::Video::disablePixSpecular", MFT_SpecularMap},
-    {"$pref::Video::disablePixSpecular", MFT_PixSpecular},
-    {"$pref::Video::disableCubemapping", MFT_CubeMap},
-    {"$pref::Video::disableParallaxMapping", MFT_Parallax},
+    {"$pref::Video::disableNormalMapping", &MFT_NormalMap},
+    {"$pref::Video::disablePixSpecular", &MFT_SpecularMap},
+    {"$pref::Video::disablePixSpecular", &MFT_PixSpecular},
+    {"$pref::Video::disableCubemapping", &MFT_CubeMap},
+    {"$pref::Video::disableParallaxMapping", &MFT_Parallax},
 };
 constexpr const char* kDisablePreferences[] = {
     "$pref::Video::disableNormalMapping",
@@ -136,7 +136,7 @@ BaseMatInstance* MaterialManager::instantiateMaterial(const String& name, const 
     return instantiateMaterial(name, getDefaultFeatures(), vertexLayout);
 }
 
-BaseMatInstance* MaterialManager::instantiateMaterial(const String& name, const FeatureSet& features,
+BaseMatInstance* MaterialManager::instantiateMaterial(const String& name, const MaterialFeatureSet& features,
                                                       const GFXVertexLayout* vertexLayout)
 {
     BaseMatInstance* instance = createMatInstance(name);
@@ -219,15 +219,11 @@ String MaterialManager::getMapEntry(const String& textureName) const
 
 void MaterialManager::recomputeFeatures()
 {
-    // No feature kind is on by default until the shader generator registers
-    // its kinds with their default flags.
-    mDefaultFeatures = FeatureSet();
+    mDefaultFeatures.clear();
+    mDefaultFeatures.addDefaults();
     for (const ExclusionPreference& preference : kExclusionPreferences)
     {
-        if (Con::getVariableBool(preference.variable, false))
-            mExclusionFeatures.addFeature(preference.feature);
-        else
-            mExclusionFeatures.removeFeature(preference.feature);
+        mExclusionFeatures.setFeature(*preference.feature, Con::getVariableBool(preference.variable, false));
     }
 }
 

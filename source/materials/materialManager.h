@@ -20,6 +20,7 @@
 #include "core/util/tSignal.h"
 #include "gfx/gfxDevice.h"
 #include "materials/materialFeatureTypes.h"
+#include "shadergen/featureSet.h"
 
 class BaseMatInstance;
 class BaseMaterialDefinition;
@@ -53,7 +54,7 @@ public:
     /// createMatInstance, then init with the features (the default ones
     /// when omitted); the instance whatever init answered.
     BaseMatInstance* instantiateMaterial(const String& name, const GFXVertexLayout* vertexLayout);
-    BaseMatInstance* instantiateMaterial(const String& name, const FeatureSet& features,
+    BaseMatInstance* instantiateMaterial(const String& name, const MaterialFeatureSet& features,
                                          const GFXVertexLayout* vertexLayout);
     /// The registered Material of that name; null with an error line.
     Material* findMaterialByName(const String& name);
@@ -97,8 +98,8 @@ public:
 
     // ---- Features, sets and flags ----------------------------------------
 
-    const FeatureSet& getDefaultFeatures() const { return mDefaultFeatures; }
-    const FeatureSet& exclusionFeatures() const { return mExclusionFeatures; }
+    const MaterialFeatureSet& getDefaultFeatures() const { return mDefaultFeatures; }
+    const MaterialFeatureSet& exclusionFeatures() const { return mExclusionFeatures; }
     /// The set named "MaterialSet", looked up once and kept.
     SimSet* getMaterialSet();
     FlushSignal& flushSignal() { return mFlushSignal; }
@@ -115,8 +116,8 @@ private:
 
     SimSet* mMaterialSet = nullptr;
     std::vector<BaseMatInstance*> mInstances;
-    FeatureSet mDefaultFeatures;
-    FeatureSet mExclusionFeatures;
+    MaterialFeatureSet mDefaultFeatures;
+    MaterialFeatureSet mExclusionFeatures;
     FlushSignal mFlushSignal;
     bool mReinitPending = false;
     /// Lower-cased texture name to material name.

@@ -13,11 +13,11 @@ ReflectionMatInstance::ReflectionMatInstance(Material* material, const GFXStateB
     }
 }
 
-bool ReflectionMatInstance::init(const FeatureSet& features, const GFXVertexLayout* vertexLayout)
+bool ReflectionMatInstance::init(const MaterialFeatureSet& features, const GFXVertexLayout* vertexLayout)
 {
     mFeatures = features;
-    mFeatures.addFeature(MFT_ForwardShading);
-    mFeatures.addFeature(MFT_Fog);
+    mFeatures.setFeature(MFT_ForwardShading, true);
+    mFeatures.setFeature(MFT_Fog, true);
     mVertexLayout = vertexLayout;
     return MatInstance::init(mFeatures, vertexLayout);
 }

@@ -12,6 +12,7 @@
 #include "gfx/gfxStateBlock.h"
 #include "materials/matInstance.h"
 #include "materials/matInstanceHook.h"
+#include "shadergen/featureSet.h"
 
 class ReflectionMatInstance : public MatInstance
 {
@@ -20,18 +21,18 @@ public:
     ReflectionMatInstance(Material* material, const GFXStateBlockSpec* userStateBlock);
 
     /// Initialises with the features given plus forward shading and fog.
-    bool init(const FeatureSet& features, const GFXVertexLayout* vertexLayout) override;
+    bool init(const MaterialFeatureSet& features, const GFXVertexLayout* vertexLayout) override;
     const GFXVertexLayout* getVertexLayout() const override { return mVertexLayout; }
     const GFXStateBlockSpec* getUserStateBlock() const override
     {
         return mHasUserStateBlock ? &mUserStateBlock : nullptr;
     }
-    const FeatureSet& getRequestedFeatures() const override { return mFeatures; }
+    const MaterialFeatureSet& getRequestedFeatures() const override { return mFeatures; }
 
 private:
     bool mHasUserStateBlock = false;
     GFXStateBlockSpec mUserStateBlock;
-    FeatureSet mFeatures;
+    MaterialFeatureSet mFeatures;
     const GFXVertexLayout* mVertexLayout = nullptr;
 };
 

@@ -271,7 +271,7 @@ void ShaderData::checkSamplers(GFXShader* shader)
     const Vector<GFXShaderConstDesc> constants = shader->getShaderConstDesc();
     for (const GFXShaderConstDesc& constant : constants)
     {
-        if (constant.constType != GFXShader::SamplerConstType)
+        if (constant.constType != GFXSCT_Sampler)
             continue;
         std::int32_t index = -1;
         if (!getSamplerIndex(constant.name, index))

@@ -28,14 +28,15 @@ String imposterTextureDescription(std::int32_t line)
     return String::format("%s() - (line %d)", "ImposterCapture::begin", static_cast<int>(line));
 }
 
-void imposterAddFeatures(BaseMatInstance* variant, const FeatureSet& features, const GFXVertexLayout* layout)
+void imposterAddFeatures(BaseMatInstance* variant, const MaterialFeatureSet& features,
+                         const GFXVertexLayout* layout)
 {
     variant->addFeatureModifier(
-        [](const FeatureSet& generating, FeatureSet& added)
+        [](const MaterialFeatureSet& generating, MaterialFeatureSet& added)
         {
             if (generating.hasFeature(MFT_NormalsOut))
-                added.addFeature(MFT_NormalsOut);
-            added.addFeature(MFT_ForwardShading);
+                added.setFeature(MFT_NormalsOut, true);
+            added.setFeature(MFT_ForwardShading, true);
         });
     variant->init(features, layout);
 }
@@ -69,16 +70,17 @@ void ImposterCaptureMaterialHook::init(BaseMatInstance* inst)
     if (!material || dynamic_cast<CustomMaterial*>(material))
         return;
 
-    FeatureSet features;
-    for (MaterialFeatureType type : {MFT_VertTransform, MFT_DiffuseMap, MFT_OverlayMap, MFT_DetailMap,
-                                     MFT_DiffuseColor, MFT_AlphaTest, MFT_IsTranslucent})
-        features.addFeature(type);
+    MaterialFeatureSet features;
+    for (const MaterialFeatureType* type :
+         {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_OverlayMap, &MFT_DetailMap, &MFT_DiffuseColor,
+          &MFT_AlphaTest, &MFT_IsTranslucent})
+        features.setFeature(*type, true);
     mDiffuseMatInst.reset(material->createMatInstance());
     if (mDiffuseMatInst)
         imposterAddFeatures(mDiffuseMatInst.get(), features, inst->getVertexLayout());
 
-    for (MaterialFeatureType type : {MFT_IsDXTnm, MFT_NormalMap, MFT_NormalsOut, MFT_AccuMap})
-        features.addFeature(type);
+    for (const MaterialFeatureType* type : {&MFT_IsDXTnm, &MFT_NormalMap, &MFT_NormalsOut, &MFT_AccuMap})
+        features.setFeature(*type, true);
     mNormalMatInst.reset(material->createMatInstance());
     if (mNormalMatInst)
         imposterAddFeatures(mNormalMatInst.get(), features, inst->getVertexLayout());
@@ -134,8 +136,8 @@ bool ImposterCapture::begin(TSShapeInstance* shapeInstance, std::int32_t detailL
     mRenderPass->assignName("DiffuseRenderPass");
     mMeshRenderBin = new RenderMeshMgr();
     mRenderPass->addManager(mMeshRenderBin);
-    mState = std::make_unique<SceneRenderState>(gClientSceneGraph, SPT_Diffuse, SceneCameraView::fromDeviceState(),
-                                                mRenderPass.get(), false);
+    mState = std::make_unique<SceneRenderState>(gClientSceneGraph, SPT_Diffuse,
+                                                SceneCameraView::fromDeviceState(), mRenderPass.get(), false);
 
     if (device->getActiveRenderTarget())
     {

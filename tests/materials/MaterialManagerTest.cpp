@@ -152,12 +152,12 @@ TEST_F(MaterialManagerTest, PreferenceChangesFlushOnceAtTheNextFrame)
     struct Case
     {
         const char* preference;
-        std::vector<MaterialFeatureType> dropped;
+        std::vector<const MaterialFeatureType*> dropped;
     };
     const Case cases[] = {
-        {"disablePixSpecular", {MFT_SpecularMap, MFT_PixSpecular}},
-        {"disableCubemapping", {MFT_CubeMap}},
-        {"disableParallaxMapping", {MFT_Parallax}},
+        {"disablePixSpecular", {&MFT_SpecularMap, &MFT_PixSpecular}},
+        {"disableCubemapping", {&MFT_CubeMap}},
+        {"disableParallaxMapping", {&MFT_Parallax}},
     };
     for (const Case& c : cases)
     {
@@ -165,12 +165,12 @@ TEST_F(MaterialManagerTest, PreferenceChangesFlushOnceAtTheNextFrame)
         eval(std::string("$pref::Video::") + c.preference + " = true;");
         EXPECT_TRUE(mWorld.manager.isReinitPending()) << c.preference;
         mWorld.manager.flushAndReinitAll();
-        for (MaterialFeatureType kind : c.dropped)
-            EXPECT_TRUE(mWorld.manager.exclusionFeatures().hasFeature(kind)) << c.preference;
+        for (const MaterialFeatureType* kind : c.dropped)
+            EXPECT_TRUE(mWorld.manager.exclusionFeatures().hasFeature(*kind)) << c.preference;
         eval(std::string("$pref::Video::") + c.preference + " = \"FALSE\";");
         mWorld.manager.flushAndReinitAll();
-        for (MaterialFeatureType kind : c.dropped)
-            EXPECT_FALSE(mWorld.manager.exclusionFeatures().hasFeature(kind)) << c.preference;
+        for (const MaterialFeatureType* kind : c.dropped)
+            EXPECT_FALSE(mWorld.manager.exclusionFeatures().hasFeature(*kind)) << c.preference;
     }
     // A light manager coming up flushes too.
     LightManager lighting("MaterialManagerTestLM", "MMTLM");

@@ -14,10 +14,11 @@ class NamedConditioner : public ConditionerFeature
 {
 public:
     NamedConditioner(const char* condition, const char* uncondition)
-        : mCondition(condition), mUncondition(uncondition)
+        : ConditionerFeature(GFXFormatR8G8B8A8), mCondition(condition), mUncondition(uncondition)
     {
     }
-    String getShaderMethodName(MethodType type) override
+    String displayName() override { return "NamedConditioner"; }
+    String getShaderMethodName(std::uint32_t type) override
     {
         return type == UnconditionMethod ? mUncondition : mCondition;
     }

@@ -16,12 +16,12 @@ TEST(ReflectionMatInstance, InitAddsForwardShadingAndFogAndKeepsTheUserStates)
     EXPECT_TRUE(instance.getUserStateBlock()->blendEnable);
     EXPECT_EQ(ReflectionMatInstance(&material, nullptr).getUserStateBlock(), nullptr);
 
-    FeatureSet features;
-    features.addFeature(MFT_DiffuseMap);
+    MaterialFeatureSet features;
+    features.setFeature(MFT_DiffuseMap, true);
     const auto* layout = reinterpret_cast<const GFXVertexLayout*>(&features);
     // Shaders are not generated yet, so initialisation reports failure.
     EXPECT_FALSE(instance.init(features, layout));
-    const FeatureSet& asked = instance.getRequestedFeatures();
+    const MaterialFeatureSet& asked = instance.getRequestedFeatures();
     EXPECT_TRUE(asked.hasFeature(MFT_DiffuseMap));
     EXPECT_TRUE(asked.hasFeature(MFT_ForwardShading));
     EXPECT_TRUE(asked.hasFeature(MFT_Fog));

@@ -7,7 +7,7 @@
 #include "console/simGroup.h"
 #include "gfx/D3D9/gfxD3D9Shader.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
-#include "gfx/D3D9/recordedD3D9Device.h"
+#include "support/recordedD3D9Device.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "lighting/lightManager.h"
 #include "materialTestSupport.h"
@@ -50,7 +50,8 @@ public:
         ++mRecord.builds;
         return mRecord.succeed;
     }
-    bool reload() override
+    /// What a reload compiles again.
+    bool compileStages() override
     {
         ++mRecord.reloads;
         return true;

@@ -71,9 +71,42 @@ inline std::vector<std::string> linesMissingInOrder(const std::string& output,
     return missing;
 }
 
+/// "vorlith <arguments>" in folder on a virtual X display of its own
+/// (xvfb-run), whatever video driver the tests run under. timeout ends a
+/// program that hangs; each run looks for a free display from a number of
+/// its own, since one just left by a server still going down would take the
+/// program's window. The X and D-Bus client libraries keep what they
+/// allocate for a display connection until the process ends: a
+/// "leaks.supp" in folder tells the leak checker so.
+inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, const std::string& arguments)
+{
+    if (FILE* supp = std::fopen((folder / "leaks.supp").c_str(), "w"))
+    {
+        std::fputs("leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n", supp);
+        std::fclose(supp);
+    }
+    return runCommand("cd '" + folder.string() +
+                      "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
+                      "timeout -k 10 180 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' '" +
+                      vorlithPath() + "' " + arguments);
+}
+
 /// True when output holds the line exactly.
 inline bool hasLine(const std::string& output, const std::string& line)
 {
     return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
+}
+
+/// Why a run on the virtual display tells nothing about the canvas: the
+/// display did not start, or the canvas looked for adapters and found no
+/// OpenGL one for the Direct3D 9 device. Empty when the run counts.
+inline std::string virtualDisplaySkipReason(const ProgramRun& run)
+{
+    if (run.output.find("xvfb-run: error") != std::string::npos)
+        return "the virtual X display did not start:\n" + run.output;
+    if (hasLine(run.output, "GuiCanvas::onAdd - selecting best adapter...") &&
+        run.output.find(" (D3D9)\n") == std::string::npos)
+        return "no OpenGL adapter for the Direct3D 9 device on the virtual display:\n" + run.output;
+    return std::string();
 }
 } // namespace test

@@ -53,9 +53,9 @@ class CaptureTextureManager : public GFXNullTextureManager
 {
 protected:
     GFXTextureObject* createTextureObject(std::uint32_t height, std::uint32_t width, std::uint32_t depth,
-                                           GFXFormat format, GFXTexProfile* profile, std::uint32_t mipLevels,
-                                           bool forceMips, std::int32_t antialiasLevel,
-                                           GFXTextureObject* existing) override
+                                          GFXFormat format, GFXTexProfile* profile, std::uint32_t mipLevels,
+                                          bool forceMips, std::int32_t antialiasLevel,
+                                          GFXTextureObject* existing) override
     {
         if (!existing)
         {
@@ -146,7 +146,7 @@ public:
     {
     }
     BaseMaterialDefinition* getMaterial() override { return mMaterial; }
-    bool init(const FeatureSet& features, const GFXVertexLayout* layout) override
+    bool init(const MaterialFeatureSet& features, const GFXVertexLayout* layout) override
     {
         mFeatures = features;
         mLayout = layout;
@@ -156,9 +156,9 @@ public:
     const GFXVertexLayout* getVertexLayout() const override { return mLayout; }
 
     /// What the modifiers add to the features being generated.
-    FeatureSet modified(const FeatureSet& generating) const
+    MaterialFeatureSet modified(const MaterialFeatureSet& generating) const
     {
-        FeatureSet added;
+        MaterialFeatureSet added;
         for (const FeatureModifier& modifier : mModifiers)
             modifier(generating, added);
         return added;
@@ -166,7 +166,7 @@ public:
 
     BaseMaterialDefinition* mMaterial;
     const GFXVertexLayout* mLayout;
-    FeatureSet mFeatures;
+    MaterialFeatureSet mFeatures;
     std::vector<FeatureModifier> mModifiers;
 };
 
@@ -323,31 +323,32 @@ TEST_F(ImposterCaptures, VariantsAskForTheirFeaturesAndCustomMaterialsGetNone)
     EXPECT_STREQ(ImposterCaptureMaterialHook::Type.getName(), "ImposterCapture");
     ASSERT_EQ(material.made.size(), 2u);
 
-    const MaterialFeatureType diffuseFeatures[] = {MFT_VertTransform, MFT_DiffuseMap,  MFT_OverlayMap,
-                                                   MFT_DetailMap,     MFT_DiffuseColor, MFT_AlphaTest,
-                                                   MFT_IsTranslucent};
-    const MaterialFeatureType normalOnly[] = {MFT_IsDXTnm, MFT_NormalMap, MFT_NormalsOut, MFT_AccuMap};
-    FeatureSet expectedDiffuse;
-    for (MaterialFeatureType type : diffuseFeatures)
-        expectedDiffuse.addFeature(type);
-    FeatureSet expectedNormal = expectedDiffuse;
-    for (MaterialFeatureType type : normalOnly)
-        expectedNormal.addFeature(type);
-    EXPECT_EQ(material.made[0]->mFeatures, expectedDiffuse);
-    EXPECT_EQ(material.made[1]->mFeatures, expectedNormal);
+    const MaterialFeatureType* const diffuseFeatures[] = {
+        &MFT_VertTransform, &MFT_DiffuseMap, &MFT_OverlayMap,   &MFT_DetailMap,
+        &MFT_DiffuseColor,  &MFT_AlphaTest,  &MFT_IsTranslucent};
+    const MaterialFeatureType* const normalOnly[] = {&MFT_IsDXTnm, &MFT_NormalMap, &MFT_NormalsOut,
+                                                     &MFT_AccuMap};
+    MaterialFeatureSet expectedDiffuse;
+    for (const MaterialFeatureType* type : diffuseFeatures)
+        expectedDiffuse.setFeature(*type, true);
+    MaterialFeatureSet expectedNormal = expectedDiffuse;
+    for (const MaterialFeatureType* type : normalOnly)
+        expectedNormal.setFeature(*type, true);
+    EXPECT_EQ(material.made[0]->mFeatures.getDescription(), expectedDiffuse.getDescription());
+    EXPECT_EQ(material.made[1]->mFeatures.getDescription(), expectedNormal.getDescription());
     EXPECT_EQ(hook->getDiffuseMat(), material.made[0]);
     EXPECT_EQ(hook->getNormalMat(), material.made[1]);
     for (FakeMatInstance* variant : material.made)
     {
         EXPECT_EQ(variant->getVertexLayout(), layout);
-        FeatureSet plain;
-        FeatureSet forward;
-        forward.addFeature(MFT_ForwardShading);
-        EXPECT_EQ(variant->modified(plain), forward);
-        FeatureSet withNormals;
-        withNormals.addFeature(MFT_NormalsOut);
-        forward.addFeature(MFT_NormalsOut);
-        EXPECT_EQ(variant->modified(withNormals), forward);
+        MaterialFeatureSet plain;
+        MaterialFeatureSet forward;
+        forward.setFeature(MFT_ForwardShading, true);
+        EXPECT_EQ(variant->modified(plain).getDescription(), forward.getDescription());
+        MaterialFeatureSet withNormals;
+        withNormals.setFeature(MFT_NormalsOut, true);
+        forward.setFeature(MFT_NormalsOut, true);
+        EXPECT_EQ(variant->modified(withNormals).getDescription(), forward.getDescription());
     }
 
     // A custom material is left alone: its meshes are not drawn.
@@ -399,7 +400,8 @@ TEST_F(ImposterCaptures, BeginRefusesWhatItCannotSetUp)
         mDevice.makesTargets = false;
         test::LogCapture log;
         EXPECT_FALSE(capture.begin(&shape, 0, 16, 1.0f, Point3F(0.0f, 0.0f, 0.0f)));
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ImposterCapture::begin - could not make the render targets"));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "ImposterCapture::begin - could not make the render targets"));
         // The pushed target came back.
         EXPECT_EQ(mDevice.getActiveRenderTarget(), mScreen.getPointer());
         mDevice.makesTargets = true;
@@ -408,8 +410,8 @@ TEST_F(ImposterCaptures, BeginRefusesWhatItCannotSetUp)
         gClientSceneGraph = nullptr;
         test::LogCapture log;
         EXPECT_FALSE(capture.begin(&shape, 0, 16, 1.0f, Point3F(0.0f, 0.0f, 0.0f)));
-        EXPECT_TRUE(
-            log.contains(ConsoleLogEntry::Error, "ImposterCapture::begin - no graphics device or client scene"));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "ImposterCapture::begin - no graphics device or client scene"));
         gClientSceneGraph = &mScene;
     }
     std::unique_ptr<GBitmap> image, normals;

@@ -150,23 +150,6 @@ bool GFXD3D9Shader::init(const Quenor::Path& vertexFile, const Quenor::Path& pix
     return init();
 }
 
-bool GFXD3D9Shader::init(const Quenor::Path& vertexFile, const Quenor::Path& pixelFile, float pixVersion,
-                         const Vector<ShaderMacro>& macros, const Vector<String>&)
-{
-    return init(vertexFile, pixelFile, pixVersion, macros);
-}
-
-Vector<GFXShaderConstDesc> GFXD3D9Shader::getShaderConstDesc() const
-{
-    Vector<GFXShaderConstDesc> descs;
-    for (const GFXShaderConstInfo& info : mConstants)
-    {
-        const bool sampler = info.constType == SamplerType || info.constType == CubeSamplerType;
-        descs.push_back({info.name, info.constType, sampler ? 1u : info.arraySizeOrRegister});
-    }
-    return descs;
-}
-
 bool GFXD3D9Shader::init()
 {
     if (mPixVersion > mDevice->getPixelShaderVersion())
@@ -527,6 +510,7 @@ StrongRef<GFXShaderConstBuffer> GFXD3D9Shader::createConstBuffer()
         return nullptr;
     auto* buffer = new GFXD3D9ShaderConstBuffer(mD3DDevice, mVertexFloatLayout.get(), mVertexIntLayout.get(),
                                                 mPixelFloatLayout.get(), mPixelIntLayout.get());
+    buffer->shader = this;
     buffer->linkToDevice(mDevice);
     mBuffers.emplace_back(buffer);
     return buffer;
@@ -569,4 +553,14 @@ bool GFXD3D9Shader::getDisassembly(String& out) const
 {
     out = String();
     return false;
+}
+
+Vector<GFXShaderConstDesc> GFXD3D9Shader::getShaderConstDesc() const
+{
+    Vector<GFXShaderConstDesc> descs;
+    for (const GFXShaderConstInfo& constant : mConstants)
+        descs.push_back({constant.name, constant.constType, constant.arraySizeOrRegister});
+    for (const GFXShaderConstInfo& sampler : mSamplers)
+        descs.push_back({sampler.name, sampler.constType, 1});
+    return descs;
 }

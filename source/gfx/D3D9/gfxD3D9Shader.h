@@ -8,6 +8,7 @@
 // bounded by the file before anything is allocated.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,24 +54,20 @@ class GFXD3D9Shader : public GFXShader
 {
 public:
     /// Sampler constant types: 2D, 1D and 3D, then cube.
-    static constexpr std::uint32_t SamplerType = GFXShader::SamplerConstType;
-    static constexpr std::uint32_t CubeSamplerType = GFXShader::CubeSamplerConstType;
+    static constexpr std::uint32_t SamplerType = GFXSCT_Sampler;
+    static constexpr std::uint32_t CubeSamplerType = GFXSCT_SamplerCube;
 
     explicit GFXD3D9Shader(GFXD3D9Device* device);
     ~GFXD3D9Shader() override;
     GFXD3D9Shader(const GFXD3D9Shader&) = delete;
     GFXD3D9Shader& operator=(const GFXD3D9Shader&) = delete;
 
+    using GFXShader::init;
     /// Keeps the files, version and macros, then builds both stages.
     bool init(const Quenor::Path& vertexFile, const Quenor::Path& pixelFile, float pixVersion,
               const Vector<ShaderMacro>& macros);
-    /// The same; samplers take their registers from the compiled code.
-    bool init(const Quenor::Path& vertexFile, const Quenor::Path& pixelFile, float pixVersion,
-              const Vector<ShaderMacro>& macros, const Vector<String>& samplerNames) override;
     /// Builds both stages again from the kept inputs.
     virtual bool init();
-    bool reload() override { return init(); }
-    Vector<GFXShaderConstDesc> getShaderConstDesc() const override;
 
     /// Null before the first successful layout set-up.
     StrongRef<GFXShaderConstBuffer> createConstBuffer();
@@ -81,7 +78,18 @@ public:
     GFXD3D9ShaderConstHandle* findConstHandle(const String& name) const;
     static std::uint32_t getConstantSize(std::uint32_t constType);
     /// Always false with an empty text: no disassembler here.
-    bool getDisassembly(String& out) const;
+    bool getDisassembly(String& out) const override;
+
+    GFXShaderConstHandle* getShaderConstHandle(const String& name) override { return getConstHandle(name); }
+    GFXShaderConstHandle* findShaderConstHandle(const String& name) override { return findConstHandle(name); }
+    StrongRef<GFXShaderConstBuffer> allocConstBuffer() override { return createConstBuffer(); }
+    /// The constants, then the samplers.
+    Vector<GFXShaderConstDesc> getShaderConstDesc() const override;
+    /// Every array element takes whole registers.
+    std::uint32_t getAlignmentValue(std::uint32_t constType) const override
+    {
+        return std::max(getConstantSize(constType), 16u);
+    }
 
     void releaseForReset() override {}
     void resurrect() override {}
@@ -115,16 +123,14 @@ protected:
     virtual void _bindLayoutHandles(GFXD3D9ShaderBufferLayout& layout, bool vertexStage);
     virtual void _bindSamplerHandles(const std::vector<GFXShaderConstInfo>& samplers);
 
+    bool compileStages() override { return init(); }
+
 private:
     bool createStage(const void* code, const char* target);
     void releaseStages();
 
     GFXD3D9Device* mDevice;
     IDirect3DDevice9* mD3DDevice;
-    Quenor::Path mVertexFile;
-    Quenor::Path mPixelFile;
-    float mPixVersion = 0.0f;
-    Vector<ShaderMacro> mMacros;
     IDirect3DVertexShader9* mVertexShader = nullptr;
     IDirect3DPixelShader9* mPixelShader = nullptr;
     std::unique_ptr<GFXD3D9ShaderBufferLayout> mVertexFloatLayout;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/D3D9/gfxD3D9Shader.h"
+
 namespace
 {
 constexpr std::uint32_t MatrixBytes = 64;
@@ -60,6 +62,73 @@ std::uint32_t GFXD3D9ShaderConstHandle::getSamplerIndex() const
 void GFXD3D9ShaderConstHandle::clear()
 {
     *this = GFXD3D9ShaderConstHandle();
+}
+
+const GFXD3D9ShaderConstHandle* GFXD3D9ShaderConstBuffer::validHandle(GFXShaderConstHandle* handle)
+{
+    auto* d3d9 = dynamic_cast<GFXD3D9ShaderConstHandle*>(handle);
+    return d3d9 && d3d9->valid ? d3d9 : nullptr;
+}
+
+GFXShader* GFXD3D9ShaderConstBuffer::getShader()
+{
+    return shader;
+}
+
+void GFXD3D9ShaderConstBuffer::set(GFXShaderConstHandle* handle, float value)
+{
+    forward(handle, value);
+}
+
+void GFXD3D9ShaderConstBuffer::set(GFXShaderConstHandle* handle, const Point2F& value)
+{
+    forward(handle, value);
+}
+
+void GFXD3D9ShaderConstBuffer::set(GFXShaderConstHandle* handle, const Point3F& value)
+{
+    forward(handle, value);
+}
+
+void GFXD3D9ShaderConstBuffer::set(GFXShaderConstHandle* handle, const Point4F& value)
+{
+    forward(handle, value);
+}
+
+void GFXD3D9ShaderConstBuffer::set(GFXShaderConstHandle* handle, const Plane3F& value)
+{
+    forward(handle, value);
+}
+
+void GFXD3D9ShaderConstBuffer::set(GFXShaderConstHandle* handle, const ColorF& value)
+{
+    forward(handle, value);
+}
+
+void GFXD3D9ShaderConstBuffer::set(GFXShaderConstHandle* handle, std::int32_t value)
+{
+    forward(handle, value);
+}
+
+void GFXD3D9ShaderConstBuffer::setArray(GFXShaderConstHandle* handle, std::uint32_t count,
+                                        std::uint32_t elementSize, const void* data, std::uint32_t constType)
+{
+    if (const GFXD3D9ShaderConstHandle* d3d9 = validHandle(handle))
+        setArray(*d3d9, PaddedArray{count, elementSize, data}, constType);
+}
+
+void GFXD3D9ShaderConstBuffer::set(GFXShaderConstHandle* handle, const MatrixF& matrix,
+                                   std::uint32_t matrixType)
+{
+    if (const GFXD3D9ShaderConstHandle* d3d9 = validHandle(handle))
+        set(*d3d9, matrix, matrixType);
+}
+
+void GFXD3D9ShaderConstBuffer::set(GFXShaderConstHandle* handle, const MatrixF* matrices, std::uint32_t count,
+                                   std::uint32_t matrixType)
+{
+    if (const GFXD3D9ShaderConstHandle* d3d9 = validHandle(handle))
+        set(*d3d9, matrices, count, matrixType);
 }
 
 GFXD3D9ShaderConstBuffer::GFXD3D9ShaderConstBuffer(IDirect3DDevice9* device,

@@ -40,16 +40,24 @@ public:
 
 /// Where one named constant of a shader lives. Constant types above 10 are
 /// samplers; their pixel offset holds the sampler register.
-class GFXD3D9ShaderConstHandle
+class GFXD3D9ShaderConstHandle : public GFXShaderConstHandle
 {
 public:
     static constexpr std::uint32_t FirstSamplerType = 11;
 
-    const String& getName() const { return inVertexStage ? vertexParam.name : pixelParam.name; }
-    std::uint32_t getType() const { return inVertexStage ? vertexParam.constType : pixelParam.constType; }
-    std::uint32_t getArraySize() const
+    const String& getName() const override { return inVertexStage ? vertexParam.name : pixelParam.name; }
+    std::uint32_t getType() const override
+    {
+        return inVertexStage ? vertexParam.constType : pixelParam.constType;
+    }
+    std::uint32_t getArraySize() const override
     {
         return inVertexStage ? vertexParam.arraySize : pixelParam.arraySize;
+    }
+    bool isValid() const override { return valid; }
+    std::int32_t getSamplerRegister() const override
+    {
+        return isSampler() ? static_cast<std::int32_t>(getSamplerIndex()) : -1;
     }
     /// The sampler register, or 0xFFFFFFFF for a constant that is no sampler.
     std::uint32_t getSamplerIndex() const;
@@ -86,11 +94,28 @@ public:
                              GFXD3D9ShaderBufferLayout* pixelFloatLayout,
                              GFXD3D9ShaderBufferLayout* pixelIntLayout);
 
-    void releaseForReset() override {}
+    /// The values are lost with the device.
+    void releaseForReset() override { mWasLost = true; }
     void resurrect() override {}
     /// "   GFXD3D9ShaderConstBuffer\n" and "      Constant name: %s" per
     /// vertex float constant.
     String describeResource() override;
+
+    GFXShader* getShader() override;
+    // The device-neutral setters: each hands a valid handle of this device
+    // to the setter below.
+    void set(GFXShaderConstHandle* handle, float value) override;
+    void set(GFXShaderConstHandle* handle, const Point2F& value) override;
+    void set(GFXShaderConstHandle* handle, const Point3F& value) override;
+    void set(GFXShaderConstHandle* handle, const Point4F& value) override;
+    void set(GFXShaderConstHandle* handle, const Plane3F& value) override;
+    void set(GFXShaderConstHandle* handle, const ColorF& value) override;
+    void set(GFXShaderConstHandle* handle, std::int32_t value) override;
+    void setArray(GFXShaderConstHandle* handle, std::uint32_t count, std::uint32_t elementSize,
+                  const void* data, std::uint32_t constType) override;
+    void set(GFXShaderConstHandle* handle, const MatrixF& matrix, std::uint32_t matrixType) override;
+    void set(GFXShaderConstHandle* handle, const MatrixF* matrices, std::uint32_t count,
+             std::uint32_t matrixType) override;
 
     void set(const GFXD3D9ShaderConstHandle& handle, float value);
     void set(const GFXD3D9ShaderConstHandle& handle, const Point2F& value);
@@ -119,10 +144,18 @@ public:
     void rebuild();
 
     bool isUploadPending() const { return mUploadPending; }
-    /// Where instancing constants go; callers point it at the record first.
-    std::uint8_t* instancePtr = nullptr;
+    /// The shader whose layouts the buffer follows.
+    GFXD3D9Shader* shader = nullptr;
 
 private:
+    /// handle as one of this device's when it names a constant; else null.
+    static const GFXD3D9ShaderConstHandle* validHandle(GFXShaderConstHandle* handle);
+    template <class T>
+    void forward(GFXShaderConstHandle* handle, const T& value)
+    {
+        if (const GFXD3D9ShaderConstHandle* d3d9 = validHandle(handle))
+            set(*d3d9, value);
+    }
     void setValue(const GFXD3D9ShaderConstHandle& handle, std::uint32_t constType, std::uint32_t size,
                   const void* data, bool integer);
     void makeBuffers();

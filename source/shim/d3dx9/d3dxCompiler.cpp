@@ -419,15 +419,21 @@ bool reflectAndTranslate(const std::vector<std::uint32_t>& spirv, glslang::TProg
     }
 
     // Vertex inputs and the varyings between the stages by semantic.
+    // glslang splits an array member into one variable per element and tags
+    // them all with the array's semantic: "TEXCOORD2" for every element of
+    // "float4 m[4] : TEXCOORD2". The elements take TEXCOORD2 to TEXCOORD5,
+    // as on Direct3D, in their order.
     const auto renameBySemantic =
         [&](const spirv_cross::SmallVector<spirv_cross::Resource>& list, const char* prefix)
     {
+        std::map<std::string, unsigned> repeats;
         for (const spirv_cross::Resource& r : list)
         {
             const std::string& semantic = glsl.get_decoration_string(r.id, spv::DecorationUserSemantic);
             if (semantic.empty())
                 continue;
-            glsl.set_name(r.id, prefix + HlslText::normalizedSemantic(semantic));
+            glsl.set_name(r.id, prefix + HlslText::offsetSemantic(HlslText::normalizedSemantic(semantic),
+                                                                  repeats[semantic]++));
             glsl.unset_decoration(r.id, spv::DecorationLocation);
         }
     };

@@ -72,8 +72,124 @@ bool equalsNoCase(const std::string& a, const char* b)
 }
 } // namespace
 
+namespace
+{
+// The body of the function whose parameter list starts after from: the
+// positions of its '{' and matching '}'; false when there is none.
+bool functionBody(const std::string& text, std::size_t from, std::size_t& open, std::size_t& close)
+{
+    open = text.find('{', text.find(')', from));
+    if (open == std::string::npos)
+        return false;
+    int depth = 0;
+    for (std::size_t i = open; i < text.size();)
+    {
+        if (skipNonCode(text, i))
+            continue;
+        if (text[i] == '{')
+            ++depth;
+        else if (text[i] == '}' && --depth == 0)
+        {
+            close = i;
+            return true;
+        }
+        ++i;
+    }
+    return false;
+}
+
+// The places in [begin, end) where name stands as a name of its own, not
+// as a member after '.'.
+std::vector<std::size_t> nameUses(const std::string& text, std::size_t begin, std::size_t end,
+                                  const std::string& name)
+{
+    std::vector<std::size_t> uses;
+    for (std::size_t i = begin; i < end;)
+    {
+        if (skipNonCode(text, i))
+            continue;
+        if (!isNameChar(text[i]))
+        {
+            ++i;
+            continue;
+        }
+        std::size_t stop = i;
+        while (stop < end && isNameChar(text[stop]))
+            ++stop;
+        std::size_t before = i;
+        while (before > begin && std::isspace(static_cast<unsigned char>(text[before - 1])))
+            --before;
+        const bool member = before > begin && text[before - 1] == '.';
+        if (!member && stop - i == name.size() && text.compare(i, name.size(), name) == 0)
+            uses.push_back(i);
+        i = stop;
+    }
+    return uses;
+}
+
+// True when the use of a name at use is assigned to: "n = ", "n.x *= " ...
+bool isAssigned(const std::string& text, std::size_t use, std::size_t nameLength)
+{
+    std::size_t i = use + nameLength;
+    if (i < text.size() && text[i] == '.')
+        while (++i < text.size() && isNameChar(text[i]))
+        {
+        }
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i < text.size() && std::string("+-*/").find(text[i]) != std::string::npos)
+        ++i;
+    return i + 1 < text.size() && text[i] == '=' && text[i + 1] != '=';
+}
+} // namespace
+
 namespace HlslText
 {
+void copyAssignedUniforms(std::string& text, std::size_t functionAt, const std::vector<std::string>& params)
+{
+    for (const std::string& param : params)
+    {
+        // "uniform <type> <name> : register(...)"; arrays are never assigned whole.
+        const std::string t = trimmed(param);
+        if (t.compare(0, 7, "uniform") != 0 || t.find('[') != std::string::npos)
+            continue;
+        std::vector<std::string> words;
+        std::string word;
+        for (std::size_t i = 7; i <= t.size(); ++i)
+        {
+            if (i < t.size() && isNameChar(t[i]))
+                word += t[i];
+            else if (!word.empty())
+            {
+                words.push_back(word);
+                word.clear();
+            }
+            if (i < t.size() && t[i] == ':')
+                break;
+        }
+        if (words.size() < 2)
+            continue;
+        const std::string& name = words.back();
+        std::size_t open = 0, close = 0;
+        if (!functionBody(text, functionAt, open, close))
+            return;
+        const std::vector<std::size_t> uses = nameUses(text, open, close, name);
+        bool assigned = false;
+        for (std::size_t use : uses)
+            assigned = assigned || isAssigned(text, use, name.size());
+        if (!assigned)
+            continue;
+        // The body works on a copy; the global keeps the constant's name.
+        const std::string copy = "q_copy_" + name;
+        for (std::size_t k = uses.size(); k-- > 0;)
+            text.replace(uses[k], name.size(), copy);
+        std::string type;
+        for (std::size_t w = 0; w + 1 < words.size(); ++w)
+            type += (type.empty() ? "" : " ") + words[w];
+        text.insert(open + 1, " " + type + " " + copy + " = " + name + ";");
+    }
+}
+
 bool hoistUniformParameters(std::string& text, const std::string& functionName)
 {
     // The entry function: its name at brace depth 0, followed by '('.
@@ -170,6 +286,7 @@ bool hoistUniformParameters(std::string& text, const std::string& functionName)
     while (lineStart > 0 && text[lineStart - 1] != '\n')
         --lineStart;
     text.insert(lineStart, hoisted);
+    copyAssignedUniforms(text, lineStart + hoisted.size(), params);
     return true;
 }
 
@@ -279,5 +396,21 @@ std::string normalizedSemantic(const std::string& semantic)
     if (s.empty() || !std::isdigit(static_cast<unsigned char>(s.back())))
         s += '0';
     return s;
+}
+
+std::string offsetSemantic(const std::string& normalized, unsigned offset)
+{
+    if (offset == 0)
+        return normalized;
+    std::size_t digits = normalized.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(normalized[digits - 1])))
+        --digits;
+    // An index too long for a number stays as it is.
+    if (normalized.size() - digits > 9)
+        return normalized;
+    unsigned long index = 0;
+    for (std::size_t i = digits; i < normalized.size(); ++i)
+        index = index * 10 + static_cast<unsigned long>(normalized[i] - '0');
+    return normalized.substr(0, digits) + std::to_string(index + offset);
 }
 } // namespace HlslText

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "gfx/D3D9/gfxD3D9Buffers.h"
-#include "gfx/D3D9/recordedD3D9Device.h"
 #include "support/logCapture.h"
+#include "support/recordedD3D9Device.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include "gfx/D3D9/gfxD3D9CardProfiler.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
-#include "gfx/D3D9/recordedD3D9Device.h"
 #include "gfx/gfxTextureProfile.h"
+#include "support/recordedD3D9Device.h"
 
 TEST(GFXD3D9CardProfiler, CapabilitiesFromTheCaps)
 {

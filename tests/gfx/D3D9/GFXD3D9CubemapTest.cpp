@@ -6,11 +6,11 @@
 
 #include "gfx/D3D9/gfxD3D9Cubemap.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
-#include "gfx/D3D9/recordedD3D9Device.h"
 #include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureProfile.h"
 #include "support/logCapture.h"
+#include "support/recordedD3D9Device.h"
 
 TEST(GFXD3D9Cubemap, StaticFacesAreCopiedAtTheirPitch)
 {

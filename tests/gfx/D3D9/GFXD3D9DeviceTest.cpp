@@ -6,7 +6,6 @@
 
 #include "gfx/D3D9/gfxD3D9Device.h"
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
-#include "gfx/D3D9/recordedD3D9Device.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureObject.h"
 #include "gfx/gfxTextureProfile.h"
@@ -14,6 +13,7 @@
 #include "platform/platformAssert.h"
 #include "shim/d3d9/d3d9RecordingDevice.h"
 #include "support/gfxRecordingDevice.h"
+#include "support/recordedD3D9Device.h"
 
 using test::RecordedD3D9Device;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/D3D9/gfxD3D9QueryFence.h"
-#include "gfx/D3D9/recordedD3D9Device.h"
+#include "support/recordedD3D9Device.h"
 
 TEST(GFXD3D9QueryFence, FenceGoesFromNotPlacedThroughPendingToPassed)
 {

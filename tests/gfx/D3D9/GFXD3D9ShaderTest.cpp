@@ -8,9 +8,9 @@
 #include "core/stream/memStream.h"
 #include "gfx/D3D9/gfxD3D9Shader.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
-#include "recordedD3D9Device.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include "support/recordedD3D9Device.h"
 
 namespace
 {
@@ -341,4 +341,70 @@ TEST(GFXD3D9Shader, ConstantSizes)
     const std::uint32_t expected[] = {16, 16, 16, 16, 32, 48, 64, 16, 16, 16, 16, 0, 0};
     for (std::uint32_t type = 0; type < std::size(expected); ++type)
         EXPECT_EQ(GFXD3D9Shader::getConstantSize(type), expected[type]) << type;
+}
+
+TEST(GFXD3D9Shader, DeviceNeutralInterface)
+{
+    ShaderFixture fixture;
+    StrongRef<GFXShader> shader = fixture.device.createShader();
+    ASSERT_FALSE(shader.isNull());
+    EXPECT_TRUE(shader->allocConstBuffer().isNull());
+    Vector<String> samplers;
+    samplers.push_back(String("diffuseMap"));
+    Vector<ShaderMacro> macros;
+    macros.push_back(ShaderMacro{String("OWN"), String("1")});
+    ASSERT_TRUE(shader->init(fixture.path("shaders/lighting/foo.hlsl"),
+                             fixture.path("shaders/lighting/fooP.hlsl"), 3.0f, macros, samplers));
+    EXPECT_EQ(shader->getSamplerNames().size(), 1u);
+    const std::string description = shader->getDescription().c_str();
+    EXPECT_EQ(description.rfind(
+                  "Files: shadertest:/shaders/lighting/foo.hlsl, shadertest:/shaders/lighting/fooP.hlsl "
+                  "Pix Version: 3.00\nMacros: ",
+                  0),
+              0u)
+        << description;
+    EXPECT_NE(description.find("OWN=1;"), std::string::npos);
+
+    GFXShaderConstHandle* tint = shader->getShaderConstHandle(String("$tint"));
+    ASSERT_NE(tint, nullptr);
+    EXPECT_TRUE(tint->isValid());
+    EXPECT_EQ(tint->getType(), static_cast<std::uint32_t>(GFXSCT_Float4));
+    EXPECT_EQ(tint->getSamplerRegister(), -1);
+    GFXShaderConstHandle* sampler = shader->findShaderConstHandle(String("$diffuseMap"));
+    ASSERT_NE(sampler, nullptr);
+    EXPECT_EQ(sampler->getSamplerRegister(), 3);
+    GFXShaderConstHandle* absent = shader->getShaderConstHandle(String("$absent"));
+    ASSERT_NE(absent, nullptr);
+    EXPECT_FALSE(absent->isValid());
+    EXPECT_EQ(shader->findShaderConstHandle(String("$none")), nullptr);
+
+    bool sawModelview = false;
+    for (const GFXShaderConstDesc& desc : shader->getShaderConstDesc())
+        sawModelview =
+            sawModelview || (desc.name == String("$modelview") && desc.constType == GFXSCT_Float4x4);
+    EXPECT_TRUE(sawModelview);
+    EXPECT_EQ(shader->getAlignmentValue(GFXSCT_Float2), 16u);
+    EXPECT_EQ(shader->getAlignmentValue(GFXSCT_Float4x4), 64u);
+
+    StrongRef<GFXShaderConstBuffer> buffer = shader->allocConstBuffer();
+    ASSERT_FALSE(buffer.isNull());
+    EXPECT_EQ(buffer->getShader(), shader.getPointer());
+    EXPECT_TRUE(buffer->wasLost());
+    buffer->setWasLost(false);
+    buffer->set(tint, Point4F(5, 6, 7, 8));
+    buffer->set(absent, Point4F(1, 1, 1, 1));
+    buffer->set(nullptr, 1.0f);
+    static_cast<GFXD3D9ShaderConstBuffer*>(buffer.getPointer())->activate(nullptr);
+    EXPECT_EQ(fixture.device.api.pixelConstants()[2 * 4 + 3], 8.0f);
+    static_cast<GFXD3D9ShaderConstBuffer*>(buffer.getPointer())->releaseForReset();
+    EXPECT_TRUE(buffer->wasLost());
+
+    int reloads = 0;
+    auto counter = [&reloads] { ++reloads; };
+    shader->getReloadSignal().subscribe(GFXShader::ReloadSignal::DelegateSig::fromCallable(&counter));
+    EXPECT_TRUE(shader->reload());
+    EXPECT_EQ(shader->getReloadKey(), 1u);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_TRUE(tint->isValid());
+    shader->getReloadSignal().removeDelegate(GFXShader::ReloadSignal::DelegateSig::fromCallable(&counter));
 }

@@ -4,7 +4,7 @@
 
 #include "gfx/D3D9/gfxD3D9EnumTranslate.h"
 #include "gfx/D3D9/gfxD3D9StateBlock.h"
-#include "gfx/D3D9/recordedD3D9Device.h"
+#include "support/recordedD3D9Device.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
-#include "gfx/D3D9/recordedD3D9Device.h"
 #include "gfx/D3D9/screenShotD3D.h"
 #include "gfx/D3D9/videoFrameGrabberD3D9.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "support/recordedD3D9Device.h"
 
 namespace
 {

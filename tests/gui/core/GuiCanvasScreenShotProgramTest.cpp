@@ -54,26 +54,12 @@ TEST(GuiCanvasScreenShotProgram, AVirtualDisplayShowsTheControlsOverTheClearColo
     const fs::path folder = test::freshFolder("vorlith_canvas_shot");
     const fs::path output = folder / "user";
     fs::copy_file(fs::path(test::dataFolder()) / "gui" / "canvasScreenShot.cs", folder / "shot.cs");
-    // The X and D-Bus client libraries keep what they allocate for a display
-    // connection until the process ends.
-    test::writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
-
-    // The display is the virtual one whatever driver the tests run under;
-    // timeout ends a program that hangs, and the script quits on its own.
-    // Each run looks for a free display from a number of its own: one just
-    // left by a server still going down would take the program's window.
-    const std::string command =
-        "cd '" + folder.string() +
-        "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
-        "timeout -k 10 180 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' '" +
-        test::vorlithPath() + "' shot.cs '-USER_PATH=" + output.string() + "/'";
-    const test::ProgramRun run = test::runCommand(command);
-    if (run.output.find("xvfb-run: error") != std::string::npos)
-        GTEST_SKIP() << "the virtual X display did not start:\n" << run.output;
-    // Skipped only when the canvas looked for adapters and found none to draw with.
+    // The script quits on its own.
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "shot.cs '-USER_PATH=" + output.string() + "/'");
+    if (const std::string why = test::virtualDisplaySkipReason(run); !why.empty())
+        GTEST_SKIP() << why;
     ASSERT_TRUE(test::hasLine(run.output, "GuiCanvas::onAdd - selecting best adapter...")) << run.output;
-    if (run.output.find(" (D3D9)\n") == std::string::npos)
-        GTEST_SKIP() << "no OpenGL adapter for the Direct3D 9 device on the virtual display:\n" << run.output;
 
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "canvas extent 800 600")) << run.output;

@@ -46,6 +46,44 @@ TEST(HlslText, HoistsUniformParametersKeepingLines)
     EXPECT_EQ(unclosed, "float4 main(uniform float4 c");
 }
 
+TEST(HlslText, AssignedUniformParametersWorkOnACopy)
+{
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Assigned: the body uses a copy; members of the same name stay.
+        {"float4 main(S IN,\n  uniform float v : register(C0)) : COLOR\n{ v *= IN.v; return v; }\n",
+         "uniform float v : register(C0); float4 main(S IN\n) : COLOR\n{ float q_copy_v = v; q_copy_v *= "
+         "IN.v; "
+         "return q_copy_v; }\n"},
+        {"float4 main(uniform float4 c : register(C1)) : COLOR\n{ c.x = 1; return c; }\n",
+         "uniform float4 c : register(C1); float4 main() : COLOR\n{ float4 q_copy_c = c; q_copy_c.x = 1; "
+         "return "
+         "q_copy_c; }\n"},
+        // Only read or compared: unchanged beyond the hoist.
+        {"float4 main(uniform float v : register(C0)) : COLOR\n{ return v == 1 ? v : 0; }\n",
+         "uniform float v : register(C0); float4 main() : COLOR\n{ return v == 1 ? v : 0; }\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text = c.text;
+        EXPECT_TRUE(HlslText::hoistUniformParameters(text, "main"));
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(lineCount(text), lineCount(c.text));
+    }
+}
+
+TEST(HlslText, ArrayElementsTakeTheFollowingSemantics)
+{
+    EXPECT_EQ(HlslText::offsetSemantic("TEXCOORD2", 0), "TEXCOORD2");
+    EXPECT_EQ(HlslText::offsetSemantic("TEXCOORD2", 3), "TEXCOORD5");
+    EXPECT_EQ(HlslText::offsetSemantic("COLOR0", 1), "COLOR1");
+    EXPECT_EQ(HlslText::offsetSemantic("TEXCOORD12345678901", 1), "TEXCOORD12345678901");
+}
+
 TEST(HlslText, PositionSemanticBecomesSvPosition)
 {
     std::string text = "float4 p : POSITION;\nfloat4 q:position0;\nfloat x = a ? b : position;\n"

@@ -1,5 +1,6 @@
 // The Direct3D 9 device over the recording layer for tests; what the
-// windowed device supplies is answered plainly here.
+// windowed device supplies is answered plainly here. Its shaders are real
+// GFXD3D9Shaders, compiled through D3DX when a test loads it.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "gfx/D3D9/gfxD3D9Device.h"
+#include "gfx/D3D9/gfxD3D9Shader.h"
 #include "gfx/gfxTextureManager.h"
 #include "shim/d3d9/d3d9RecordingDevice.h"
 #include "support/gfxRecordingDevice.h"
@@ -43,7 +45,7 @@ public:
     GFXCubemap* createCubemap() override { return nullptr; }
     GFXTextureTarget* allocTextureTarget() override { return nullptr; }
     GFXWindowTarget* allocWindowTarget(PlatformWindow*) override { return nullptr; }
-    GFXShader* createShader() override { return nullptr; }
+    GFXShader* createShader() override { return new GFXD3D9Shader(this); }
     GFXFence* createFence() override { return nullptr; }
 
     /// The arguments of the logged calls with the name, in order.

@@ -1,0 +1,1 @@
+main(uniform float4 c : register(C1)) { c

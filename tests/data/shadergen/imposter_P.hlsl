@@ -1,0 +1,44 @@
+//*****************************************************************************
+// Quenor -- HLSL procedural shader
+//*****************************************************************************
+
+// Dependencies:
+#include "shaders/common/imposter.hlsl"
+
+// Features:
+// Imposter Vert
+// Vert Position
+// Test Color Out
+
+struct ConnectData
+{
+   float imposterFade    : TEXCOORD0;
+};
+
+
+struct Fragout
+{
+   float4 col : COLOR0;
+};
+
+
+//-----------------------------------------------------------------------------
+// Main
+//-----------------------------------------------------------------------------
+Fragout main( ConnectData IN,
+              uniform float     visibility      : register(C0)
+)
+{
+   Fragout OUT;
+
+   // Imposter Vert
+   visibility *= IN.imposterFade;
+   
+   // Vert Position
+   
+   // Test Color Out
+   OUT.col = float4( 1.0, 0.5, 0.25, 1.0 );
+   
+
+   return OUT;
+}

@@ -1,0 +1,321 @@
+// The vertex-transform and special-geometry features generate the files
+// under tests/data/shadergen (QUENOR_REGENERATE_GOLDEN=1 rewrites them; read
+// every diff by hand), and each pair compiles and links on the Direct3D 9
+// device over OpenGL; quads through the plain and the instanced pair land
+// on the expected pixels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/consoleVariables.h"
+#include "core/fileSystemFunctions.h"
+#include "gfx/D3D9/d3d9OnGLTest.h"
+#include "gfx/D3D9/gfxD3D9Shader.h"
+#include "gfx/D3D9/gfxD3DXLoader.h"
+#include "materials/materialFeatureData.h"
+#include "materials/materialFeatureTypes.h"
+#include "shaderGenFixture.h"
+#include "shaderGenTestSupport.h"
+#include "shadergen/featureMgr.h"
+#include "shadergen/hlsl/shaderGenHLSL.h"
+#include "shadergen/langElement.h"
+#include "shadergen/shaderGen.h"
+#include "support/logCapture.h"
+#include "support/mountedFolder.h"
+#include "support/testPaths.h"
+
+namespace
+{
+const std::filesystem::path kGoldenFolder = std::filesystem::path(test::dataFolder()) / "shadergen";
+
+std::string readText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct GoldenCase
+{
+    const char* name;
+    std::vector<const MaterialFeatureType*> features;
+    /// {semantic, type, index}
+    std::vector<std::tuple<const char*, GFXDeclType, std::uint32_t>> layout;
+};
+
+const std::vector<GoldenCase>& goldenCases()
+{
+    static const std::vector<GoldenCase> cases = {
+        {"vertPosition",
+         {&MFT_VertTransform, &MFT_DiffuseColor},
+         {{"POSITION", GFXDeclType_Float3, 0}, {"TEXCOORD", GFXDeclType_Float2, 0}}},
+        {"vertPositionInstanced",
+         {&MFT_VertTransform, &MFT_DiffuseColor, &MFT_UseInstancing},
+         {{"POSITION", GFXDeclType_Float3, 0}, {"TEXCOORD", GFXDeclType_Float2, 0}}},
+        {"paraboloid",
+         {&MFT_ParaboloidVertTransform, &MFT_DiffuseColor},
+         {{"POSITION", GFXDeclType_Float3, 0}, {"TEXCOORD", GFXDeclType_Float2, 0}}},
+        {"paraboloidSinglePass",
+         {&MFT_ParaboloidVertTransform, &MFT_IsSinglePassParaboloid, &MFT_DiffuseColor},
+         {{"POSITION", GFXDeclType_Float3, 0}, {"TEXCOORD", GFXDeclType_Float2, 0}}},
+        {"foliage",
+         {&MFT_VertTransform, &MFT_Foliage, &MFT_DiffuseColor},
+         {{"POSITION", GFXDeclType_Float3, 0},
+          {"NORMAL", GFXDeclType_Float3, 0},
+          {"COLOR", GFXDeclType_Color, 0},
+          {"TEXCOORD", GFXDeclType_Float2, 0}}},
+        {"particleNormal",
+         {&MFT_VertTransform, &MFT_ParticleNormal, &MFT_DiffuseColor},
+         {{"POSITION", GFXDeclType_Float3, 0},
+          {"COLOR", GFXDeclType_Color, 0},
+          {"TEXCOORD", GFXDeclType_Float2, 0}}},
+        {"imposter",
+         {&MFT_ImposterVert, &MFT_VertTransform, &MFT_DiffuseColor},
+         {{"POSITION", GFXDeclType_Float4, 0},
+          {"ImposterParams", GFXDeclType_Float4, 0},
+          {"ImposterUpVec", GFXDeclType_Float3, 1},
+          {"ImposterRightVec", GFXDeclType_Float3, 2}}},
+    };
+    return cases;
+}
+
+GFXVertexLayout layoutOf(const GoldenCase& c)
+{
+    GFXVertexLayout layout;
+    for (const auto& [semantic, type, index] : c.layout)
+        layout.addElement(String(semantic).intern(), type, index);
+    return layout;
+}
+
+MaterialFeatureData dataOf(const GoldenCase& c)
+{
+    MaterialFeatureData data;
+    for (const MaterialFeatureType* kind : c.features)
+        data.features.insert(*kind);
+    return data;
+}
+
+/// The generator on the OpenGL-backed device, with the fixture includes in
+/// the current folder.
+class ShaderGenGoldenTest : public test::D3D9OnGLTest
+{
+protected:
+    ShaderGenGoldenTest() : mFolder("sggold") {}
+
+    void SetUp() override
+    {
+        test::D3D9OnGLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        D3DXLoader::loadD3DX();
+        for (const char* include : {"foliage.hlsl", "imposter.hlsl"})
+            mFolder.write(std::string("shaders/common/") + include,
+                          readText(kGoldenFolder / "shaders" / "common" / include));
+        Con::setVariableText("$shaderGen::cachePath", "shadergen:");
+        ShaderGenFeatureMgr::create();
+        mGenerator = std::make_unique<ShaderGen>();
+        ShaderGenHLSL::registerWith(mGenerator.get());
+        mGenerator->initShaderGen();
+        ShaderGenFeatureMgr::get()->addFeature(MFT_DiffuseColor, new test::ColorOutFeatureHLSL);
+    }
+
+    void TearDown() override
+    {
+        mShaders.clear();
+        mGenerator.reset();
+        ShaderGenFeatureMgr::destroy();
+        LangElement::deleteAllElements();
+        Con::setVariableText("$shaderGen::cachePath", "");
+        D3DXLoader::unloadD3DX();
+        test::D3D9OnGLTest::TearDown();
+    }
+
+    /// Generates the case's pair, compares it with the golden files and
+    /// returns the compiled shader.
+    GFXD3D9Shader* generate(const GoldenCase& c)
+    {
+        GFXVertexLayout layout = layoutOf(c);
+        test::LogCapture log;
+        GFXShader* shader = mGenerator->getShader(dataOf(c), &layout, nullptr, {});
+        EXPECT_NE(shader, nullptr) << c.name << test::joined(log);
+        if (!shader)
+            return nullptr;
+        mShaders.push_back(shader);
+        const bool regenerate = std::getenv("QUENOR_REGENERATE_GOLDEN") != nullptr;
+        for (const char* stage : {"_V", "_P"})
+        {
+            const std::string generated = cached(shader, stage);
+            const std::filesystem::path golden = kGoldenFolder / (std::string(c.name) + stage + ".hlsl");
+            if (regenerate)
+                std::ofstream(golden, std::ios::binary) << generated;
+            EXPECT_EQ(generated, readText(golden)) << golden;
+        }
+        return static_cast<GFXD3D9Shader*>(shader);
+    }
+
+    static std::string cached(GFXShader* shader, const char* stage)
+    {
+        // "Files: shadergen:/<name>_V.hlsl, ..." names the pair.
+        const std::string description = shader->getDescription().c_str();
+        const std::size_t start = description.find("shadergen:/");
+        const std::size_t end = description.find("_V.hlsl", start);
+        return test::readVolumeFile(description.substr(start, end - start) + stage + ".hlsl");
+    }
+
+    /// Draws indexed triangles of one or more instances with the shader.
+    HRESULT drawWith(GFXD3D9Shader* shader, const std::vector<D3DVERTEXELEMENT9>& elements,
+                     const void* vertices, UINT vertexBytes, UINT stride, const void* instances = nullptr,
+                     UINT instanceBytes = 0, UINT instanceStride = 0, UINT instanceCount = 0)
+    {
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        EXPECT_EQ(api()->CreateVertexDeclaration(elements.data(), &declaration), S_OK);
+        hold(declaration);
+        IDirect3DVertexBuffer9* buffer = vertexBuffer(vertices, vertexBytes);
+        static const std::uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
+        IDirect3DIndexBuffer9* indices = nullptr;
+        EXPECT_EQ(api()->CreateIndexBuffer(sizeof kIndices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                           D3DPOOL_MANAGED, &indices, nullptr),
+                  S_OK);
+        hold(indices);
+        void* bytes = nullptr;
+        indices->Lock(0, sizeof kIndices, &bytes, 0);
+        std::memcpy(bytes, kIndices, sizeof kIndices);
+        indices->Unlock();
+
+        api()->SetVertexDeclaration(declaration);
+        api()->SetStreamSource(0, buffer, 0, stride);
+        if (instances)
+        {
+            api()->SetStreamSource(1, vertexBuffer(instances, instanceBytes), 0, instanceStride);
+            api()->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | instanceCount);
+            api()->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1u);
+        }
+        api()->SetIndices(indices);
+        api()->SetVertexShader(shader->getVertexShader());
+        api()->SetPixelShader(shader->getPixelShader());
+        constexpr D3DPRIMITIVETYPE kTriangleList = 4;
+        const HRESULT hr = api()->DrawIndexedPrimitive(kTriangleList, 0, 0, 4, 0, 2);
+        if (instances)
+        {
+            api()->SetStreamSourceFreq(0, 1);
+            api()->SetStreamSourceFreq(1, 1);
+        }
+        return hr;
+    }
+
+    IDirect3DVertexBuffer9* vertexBuffer(const void* data, UINT size)
+    {
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        EXPECT_EQ(api()->CreateVertexBuffer(size, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer, nullptr),
+                  S_OK);
+        hold(buffer);
+        void* bytes = nullptr;
+        buffer->Lock(0, size, &bytes, 0);
+        std::memcpy(bytes, data, size);
+        buffer->Unlock();
+        return buffer;
+    }
+
+    void identityAt(UINT reg)
+    {
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        api()->SetVertexShaderConstantF(reg, identity, 4);
+    }
+
+    test::MountedFolder mFolder;
+    std::unique_ptr<ShaderGen> mGenerator;
+    std::vector<StrongRef<GFXShader>> mShaders;
+};
+
+// Direct3D 9's declaration types.
+constexpr std::uint8_t kDeclFloat2 = 1, kDeclFloat3 = 2, kDeclFloat4 = 3, kDeclColor = 4;
+
+// The colour the test pixel feature writes.
+const ColorI kWritten(255, 128, 64);
+const ColorI kCleared(0, 0, 0);
+
+struct QuadVertex
+{
+    float x, y, z, u, v;
+};
+} // namespace
+
+TEST_F(ShaderGenGoldenTest, EveryPairMatchesAndLinks)
+{
+    const std::vector<D3DVERTEXELEMENT9> wide = {{0, 0, kDeclFloat4, 0, D3DDECLUSAGE_POSITION, 0},
+                                                 {0, 16, kDeclFloat4, 0, D3DDECLUSAGE_NORMAL, 0},
+                                                 {0, 32, kDeclColor, 0, D3DDECLUSAGE_COLOR, 0},
+                                                 {0, 36, kDeclFloat4, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                                 {0, 52, kDeclFloat4, 0, D3DDECLUSAGE_TEXCOORD, 1},
+                                                 {0, 68, kDeclFloat4, 0, D3DDECLUSAGE_TEXCOORD, 2},
+                                                 {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
+    const std::vector<std::uint8_t> zeros(4 * 84, 0);
+    beginPlainDrawing();
+    for (const GoldenCase& c : goldenCases())
+    {
+        GFXD3D9Shader* shader = generate(c);
+        if (!shader || std::string(c.name) == "vertPositionInstanced")
+            continue;
+        EXPECT_EQ(drawWith(shader, wide, zeros.data(), static_cast<UINT>(zeros.size()), 84), S_OK) << c.name;
+    }
+    readBack();
+}
+
+TEST_F(ShaderGenGoldenTest, PlainQuadLandsOnItsPixels)
+{
+    GFXD3D9Shader* shader = generate(goldenCases()[0]);
+    ASSERT_NE(shader, nullptr);
+    beginPlainDrawing();
+    // The left half of the target.
+    const QuadVertex quad[4] = {
+        {-1, 1, 0.5f, 0, 0}, {0, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {0, -1, 0.5f, 1, 1}};
+    identityAt(0);
+    const std::vector<D3DVERTEXELEMENT9> elements = {{0, 0, kDeclFloat3, 0, D3DDECLUSAGE_POSITION, 0},
+                                                     {0, 12, kDeclFloat2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                                     {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
+    ASSERT_EQ(drawWith(shader, elements, quad, sizeof quad, sizeof(QuadVertex)), S_OK);
+    std::unique_ptr<GBitmap> image = readBack();
+    ASSERT_NE(image, nullptr);
+    expectNear(*image, 8, 32, kWritten, "inside");
+    expectNear(*image, 56, 32, kCleared, "outside");
+}
+
+TEST_F(ShaderGenGoldenTest, InstancedQuadsLandOnTheirPixels)
+{
+    GFXD3D9Shader* shader = generate(goldenCases()[1]);
+    ASSERT_NE(shader, nullptr);
+    ASSERT_EQ(shader->getInstancingFormat().getElementCount(), 4u);
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(shader->getInstancingFormat().getElement(i).semantic, String("objTrans"));
+        EXPECT_EQ(shader->getInstancingFormat().getElement(i).semanticIndex, 1 + i);
+    }
+    beginPlainDrawing();
+    // A narrow quad in the middle, moved left and right by the instances.
+    const QuadVertex quad[4] = {
+        {-0.25f, 1, 0.5f, 0, 0}, {0.25f, 1, 0.5f, 1, 0}, {-0.25f, -1, 0.5f, 0, 1}, {0.25f, -1, 0.5f, 1, 1}};
+    // Rows of each instance's object transform.
+    const float instances[2][16] = {{1, 0, 0, -0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                                    {1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    identityAt(0); // viewProj
+    std::vector<D3DVERTEXELEMENT9> elements = {{0, 0, kDeclFloat3, 0, D3DDECLUSAGE_POSITION, 0},
+                                               {0, 12, kDeclFloat2, 0, D3DDECLUSAGE_TEXCOORD, 0}};
+    for (std::uint8_t row = 0; row < 4; ++row)
+        elements.push_back({1, static_cast<std::uint16_t>(16 * row), kDeclFloat4, 0, D3DDECLUSAGE_TEXCOORD,
+                            static_cast<std::uint8_t>(1 + row)});
+    elements.push_back({0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0});
+    ASSERT_EQ(drawWith(shader, elements, quad, sizeof quad, sizeof(QuadVertex), instances, sizeof instances,
+                       sizeof instances[0], 2),
+              S_OK);
+    std::unique_ptr<GBitmap> image = readBack();
+    ASSERT_NE(image, nullptr);
+    expectNear(*image, 16, 32, kWritten, "left instance");
+    expectNear(*image, 48, 32, kWritten, "right instance");
+    expectNear(*image, 32, 32, kCleared, "between");
+    expectNear(*image, 2, 32, kCleared, "left edge");
+}
