@@ -189,8 +189,7 @@ public:
     /// Writes the base record in the current layout.
     bool saveBaseToDB(Stream& stream) const;
     /// Reads one base record of the given layout version; false on a short
-    /// record or an impossible item count (the character then holds what was
-    /// read so far).
+    /// record or an impossible item count, the character then left as it was.
     [[nodiscard]] bool loadBaseRecord(Stream& stream, std::uint32_t version);
     /// Finds the id in the database files and reads its record.
     bool loadBaseFromDB(std::int32_t id);
@@ -536,7 +535,7 @@ public:
 
 private:
     void exportToScriptObjectAs(const char* prefix) const;
-    bool readSkillRow(Stream& stream, std::uint32_t version);
+    static bool readSkillRow(Stream& stream, std::uint32_t version, std::int32_t (&raw)[SkillCount]);
     bool readDynamicFields(Stream& stream);
     bool writeDynamicFields(Stream& stream) const;
 

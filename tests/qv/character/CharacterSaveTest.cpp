@@ -184,6 +184,60 @@ TEST_F(CharacterSave, TruncatedStatesAndLongQueuesFail)
         "Warning: CCharacter::loadFromStream - the saved command queue holds more than 32 commands."));
 }
 
+TEST_F(CharacterSave, NumbersAtEitherEndOfTheRangeGiveTheClampedResults)
+{
+    for (const std::int32_t value : {INT32_MIN, INT32_MAX})
+    {
+        CCharacter source;
+        fill(source);
+        for (std::int32_t i = 0; i < 6; ++i)
+        {
+            source.getStatEntry(i)->penalty = value;
+            source.getStatEntry(i)->base = value;
+        }
+        for (std::int32_t i = 0; i < 13; ++i)
+        {
+            source.getSkillEntry(i)->training = value;
+            source.getSkillEntry(i)->setRaw(value);
+        }
+        source.setMaxHpMod(value);
+        source.setMaxApMod(value);
+        source.setHpRegen(value);
+        source.setMaxHpBonus(value);
+        source.setHpRegenBonus(value);
+        source.setHP(value);
+        source.getPersonalRelations().emplace_back(value, value);
+        source.setMoveInterruptState(value);
+        source.getCivilAi().value = value;
+        source.getCivilAi().detectionPoints = value;
+        source.getCivilAi().stateValues[0] = value;
+        for (std::int32_t& property : source.getLastAmmo().properties)
+            property = value;
+        source.setGridPosRaw({value, value, value});
+        source.getMarkerTile() = {value, value, value};
+        MemStream base(1000);
+        ASSERT_TRUE(source.saveBaseToDB(base));
+        const std::string bytes = saved(source);
+
+        CCharacter copy;
+        ASSERT_TRUE(base.setPosition(0));
+        ASSERT_TRUE(copy.loadBaseRecord(base, CCharacter::BaseVersion)) << value;
+        ASSERT_TRUE(load(copy, bytes, CCharacter::SaveVersion)) << value;
+        EXPECT_EQ(saved(copy), bytes) << value;
+        // The base less the penalty is 0, which the stats raise to 1.
+        for (std::int32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(copy.getStatEntry(i)->current, 1) << value;
+        for (std::int32_t i = 0; i < 13; ++i)
+            EXPECT_EQ(copy.getSkill(i), value == INT32_MAX ? 10 : 1) << value;
+        EXPECT_EQ(copy.getMaxHP(), value == INT32_MAX ? INT32_MAX : INT32_MIN + 1) << value;
+        EXPECT_EQ(copy.getMaxAP(), value == INT32_MAX ? INT32_MAX : 1) << value;
+        // Regeneration never lowers the hit points.
+        copy.processRegeneration();
+        EXPECT_EQ(copy.getHP(), value) << value;
+        EXPECT_EQ(copy.getLastAmmo().getDamageReduction(true), value == INT32_MAX ? 0 : INT32_MAX) << value;
+    }
+}
+
 TEST_F(CharacterSave, SavedAiCommandsOfUnknownTypeAreSkipped)
 {
     CCharacter source;
