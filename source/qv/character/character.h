@@ -457,6 +457,9 @@ public:
     void checkPenalty(std::int32_t kind);
     void processRegeneration();
     /// The effect steps of a turn start, in their fixed order.
+    /// Makes the slot of the weapon in use the active one when the active
+    /// slot holds none.
+    void checkActiveWeaponSlot();
     void processTurnStart();
 
     // Hits and deaths. onHit never kills: the caller runs onDeath when the
