@@ -69,7 +69,7 @@ bool ExtrudedPolyList::extrude(const PolyhedronImpl& polyhedron, const VectorF& 
         if (!face.active)
             continue;
         face.plane = polyhedron.mPlaneList[i];
-        face.planeMask = 1u << mPlaneList.size();
+        face.planeMask = PlaneMask(1) << mPlaneList.size();
         Plane3F back = face.plane;
         back.neg();
         mPlaneList.push_back(back);
@@ -85,10 +85,10 @@ bool ExtrudedPolyList::extrude(const PolyhedronImpl& polyhedron, const VectorF& 
         const Point3F& b = polyhedron.mPointList[edge.vertex[1]];
         Plane3F plane;
         planeFromPoints(plane, a + vector, a, b);
-        mExtrudedList[edge.face[0]].planeMask |= 1u << mPlaneList.size();
+        mExtrudedList[edge.face[0]].planeMask |= PlaneMask(1) << mPlaneList.size();
         mPlaneList.push_back(plane);
         plane.neg();
-        mExtrudedList[edge.face[1]].planeMask |= 1u << mPlaneList.size();
+        mExtrudedList[edge.face[1]].planeMask |= PlaneMask(1) << mPlaneList.size();
         mPlaneList.push_back(plane);
     }
     return true;
@@ -129,7 +129,7 @@ std::uint32_t ExtrudedPolyList::addPoint(const Point3F& p)
     v.point = toListSpace(p);
     for (std::uint32_t i = 0; i < mPlaneList.size(); ++i)
         if (mPlaneList[i].distToPlane(v.point) >= 0.0f)
-            v.mask |= 1u << i;
+            v.mask |= PlaneMask(1) << i;
     mVertexList.push_back(v);
     return mVertexList.size() - 1;
 }
@@ -192,8 +192,9 @@ void ExtrudedPolyList::endPolygon()
     if (mDot(polyNormal, mNormalVelocity) > 0.0f || mCollisionList->isFull())
         return;
 
-    // The face that touches is the candidate facing the polygon most; faces
-    // turned away count only when none faces it.
+    // The polygon touches when the first face reaches it: a face turned
+    // towards it can arrive later than one at a slant, so the earliest time
+    // over every face decides and facing only breaks ties.
     SweptFace* best = nullptr;
     std::int32_t bestIndex = -1;
     for (std::uint32_t i = 0; i < mExtrudedList.size(); ++i)
@@ -202,23 +203,15 @@ void ExtrudedPolyList::endPolygon()
         if (!face.active)
             continue;
         face.faceDot = -mDot(face.plane.getNormal(), polyNormal);
-        if (face.faceDot > 0.0f && testPoly(face) && (!best || face.faceDot > best->faceDot))
+        if (!testPoly(face))
+            continue;
+        if (!best || face.reach < best->reach - 0.0001f ||
+            (face.reach <= best->reach + 0.0001f && face.faceDot > best->faceDot))
         {
             best = &face;
             bestIndex = std::int32_t(i);
         }
     }
-    if (!best)
-        for (std::uint32_t i = 0; i < mExtrudedList.size(); ++i)
-        {
-            SweptFace& face = mExtrudedList[i];
-            if (face.active && !(face.faceDot > 0.0f) && testPoly(face) &&
-                (!best || face.faceDot > best->faceDot))
-            {
-                best = &face;
-                bestIndex = std::int32_t(i);
-            }
-        }
     if (!best)
         return;
 
@@ -254,11 +247,11 @@ bool ExtrudedPolyList::testPoly(SweptFace& face)
         mIndexList.setSize(savedIndices);
     };
 
-    std::uint32_t outside = 0;
-    std::uint32_t inside = 0;
+    PlaneMask outside = 0;
+    PlaneMask inside = 0;
     for (std::uint32_t i = 0; i < savedIndices; ++i)
     {
-        const std::uint32_t mask = mVertexList[mIndexList[i]].mask & face.planeMask;
+        const PlaneMask mask = mVertexList[mIndexList[i]].mask & face.planeMask;
         outside |= mask;
         inside |= ~mask;
     }
@@ -312,6 +305,7 @@ bool ExtrudedPolyList::testPoly(SweptFace& face)
         return false;
     const float t1 = depth / face.speed;
     const float t2 = grazing / face.speed;
+    face.reach = t1;
     face.time = (t1 - t2 > 0.1f) ? t1 - 0.01f : t2;
     face.point = point;
     face.height = height;

@@ -1,8 +1,9 @@
 // ExtrudedPolyList: sweeps a convex polyhedron along a move and finds when it
 // first touches the offered polygons. Every face that faces the motion is
 // swept into a volume bounded by the face and planes through its edges; each
-// offered polygon is clipped against those volumes. The earliest contacts
-// (within 0.0001 of each other) go to the attached ContactList.
+// offered polygon is clipped against those volumes. A polygon touches at the
+// earliest time any face reaches it; the earliest contacts (within 0.0001 of
+// each other) go to the attached ContactList.
 //
 // One step: extrude (polyhedron in list space, displacement), setVelocity
 // (the same displacement), setContactList (an empty list), then let the
@@ -20,7 +21,7 @@ class ExtrudedPolyList : public AbstractPolyList
 {
 public:
     /// The vertex masks hold one bit per swept plane.
-    static constexpr std::uint32_t MaxSweptPlanes = 32;
+    static constexpr std::uint32_t MaxSweptPlanes = 64;
 
     struct SweptFace
     {
@@ -30,10 +31,14 @@ public:
         /// How far the face advances along its normal during the step.
         float speed = 0.0f;
         /// The swept planes that bound this face's volume.
-        std::uint32_t planeMask = 0;
+        PlaneMask planeMask = 0;
         /// -(face normal . polygon normal) for the polygon being tested.
         float faceDot = 0.0f;
+        /// The touch time, kept a skin short of the reach when the polygon
+        /// lies against the face.
         float time = 0.0f;
+        /// The fraction of the step at which the face first reaches the polygon.
+        float reach = 0.0f;
         Point3F point;
         /// Highest z of the polygon part inside the swept volume.
         float height = 0.0f;

@@ -2,6 +2,7 @@
 #include "collision/optimizedPolyList.h"
 
 #include <cmath>
+#include <utility>
 
 #include "console/console.h"
 #include "materials/baseMatInstance.h"
@@ -233,8 +234,7 @@ void OptimizedPolyList::toPolyhedron(PolyhedronImpl& out) const
             continue;
         }
 
-        Plane3F plane = mPlaneList[std::uint32_t(poly.plane)];
-        plane.neg();
+        const Plane3F& plane = mPlaneList[std::uint32_t(poly.plane)];
         out.mPlaneList.push_back(plane);
         const std::uint32_t face = out.mPlaneList.size() - 1;
         if (!triangles)
@@ -278,7 +278,13 @@ void OptimizedPolyList::toPolyhedron(PolyhedronImpl& out) const
                     break;
                 }
         }
+        // The winding the polygon was given decides nothing: the loop's own
+        // turn about the outward normal does.
         const std::uint32_t m = loop.size();
+        Point3F turn(0.0f, 0.0f, 0.0f);
+        for (std::uint32_t j = 0; j < m; ++j)
+            turn += mCross(out.mPointList[loop[j]], out.mPointList[loop[(j + 1) % m]]);
+        const bool counterClockwise = mDot(turn, plane.getNormal()) > 0.0f;
         for (std::uint32_t j = m; j >= 1; --j)
         {
             PolyhedronEdge edge;
@@ -286,6 +292,8 @@ void OptimizedPolyList::toPolyhedron(PolyhedronImpl& out) const
             edge.face[1] = 0;
             edge.vertex[0] = loop[j % m];
             edge.vertex[1] = loop[j - 1];
+            if (!counterClockwise)
+                std::swap(edge.vertex[0], edge.vertex[1]);
             out.mEdgeList.push_back(edge);
         }
     }

@@ -60,8 +60,10 @@ public:
     void endPolygon() override;
     const Plane3F& getPlane(std::uint32_t planeIndex) const override;
 
-    /// The polygons as a convex polyhedron: one negated plane per polygon and
-    /// the outline edges, shared edges merged with both faces. Polygons
+    /// The polygons as a convex polyhedron: one plane per polygon, facing out
+    /// as the polygons' planes do, and the outline edges, each running
+    /// clockwise around its first face seen from outside (as the extruded
+    /// list sweeps them), shared edges merged with both faces. Polygons
     /// without a plane or with a partial triangle are skipped with a warning.
     void toPolyhedron(PolyhedronImpl& out) const;
 

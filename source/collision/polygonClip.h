@@ -8,12 +8,15 @@
 #include "math/mPlane.h"
 #include "math/mPoint3.h"
 
+/// One bit per plane; the lists with more planes than bits refuse the rest.
+using PlaneMask = std::uint64_t;
+
 /// A point with the clip planes it lies in front of: bit i is set when its
 /// signed distance to plane i is greater than 0.
 struct MaskedVertex
 {
     Point3F point;
-    std::uint32_t mask = 0;
+    PlaneMask mask = 0;
 };
 
 /// How a vertex made on plane i learns the later planes it lies in front of.
@@ -30,13 +33,13 @@ enum class LaterPlanes
 /// beside it. False when a stage keeps fewer than 3 vertices.
 template <typename OnMade>
 bool clipByStraddledPlanes(const Vector<Plane3F>& planes, Vector<MaskedVertex>& vertices,
-                           Vector<std::uint32_t>& indices, std::uint32_t straddled, LaterPlanes later,
+                           Vector<std::uint32_t>& indices, PlaneMask straddled, LaterPlanes later,
                            std::uint32_t& start, std::uint32_t& end, OnMade&& onMade)
 {
     const std::uint32_t planeCount = planes.size();
     for (std::uint32_t i = 0; i < planeCount; ++i)
     {
-        const std::uint32_t bit = 1u << i;
+        const PlaneMask bit = PlaneMask(1) << i;
         if (!(straddled & bit))
             continue;
         const Plane3F plane = planes[i];
@@ -57,7 +60,7 @@ bool clipByStraddledPlanes(const Vector<Plane3F>& planes, Vector<MaskedVertex>& 
                 for (std::uint32_t k = i + 1; k < planeCount; ++k)
                     if (planes[k].distToPlane(made.point) > 0.0f)
                     {
-                        made.mask |= 1u << k;
+                        made.mask |= PlaneMask(1) << k;
                         if (later == LaterPlanes::First)
                             break;
                     }

@@ -8,6 +8,7 @@
 #include "core/stream/fileStream.h"
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/modulePath.h"
 
 std::vector<String>& CCharacterCommon::characterDbPaths()
 {
@@ -17,10 +18,10 @@ std::vector<String>& CCharacterCommon::characterDbPaths()
 
 void CCharacterCommon::addCharactersDbPath(const char* fileName)
 {
-    // Until a module of the current id is known, the name stands as given.
-    const String path(fileName ? fileName : "");
-    if (path.length() != 0)
-        characterDbPaths().insert(characterDbPaths().begin(), path);
+    // An empty name names no file, in a module or not.
+    if (!fileName || !*fileName)
+        return;
+    characterDbPaths().insert(characterDbPaths().begin(), Game::currentModulePath(fileName));
 }
 
 namespace

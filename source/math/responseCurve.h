@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "console/console.h"
 #include "core/util/tVector.h"
@@ -20,7 +21,8 @@ public:
 
     /// Inserts (position, value) before the first sample with a greater
     /// position. An equal position is refused with a warning and the curve is
-    /// unchanged; so is a NaN position, which would break the ordering.
+    /// unchanged; so is a NaN position, which would break the ordering, and a
+    /// number value that is not finite, which every reading would return.
     void addPoint(float position, T value)
     {
         if (std::isnan(position))
@@ -28,6 +30,12 @@ public:
             Con::warnLine("Warn: ResponseCurve<T>::AddPoint, NaN positions are not allowed.");
             return;
         }
+        if constexpr (std::is_floating_point_v<T>)
+            if (!std::isfinite(value))
+            {
+                Con::warnLine("Warn: ResponseCurve<T>::AddPoint, values that are not finite are not allowed.");
+                return;
+            }
         std::uint32_t at = 0;
         for (; at < mSamples.size(); ++at)
         {

@@ -60,6 +60,11 @@ CivilAiCmd::CivilAiCmd(const char* typeName, const char* parameter) : mParam(par
     CIO::warning("%s - unknown civilAiCmd type.", "CivilAiCmd::CivilAiCmd");
 }
 
+CivilAiCmd::CivilAiCmd(std::int32_t type, const String& parameter)
+    : mType(type >= 0 && type < TypeCount ? type : Unknown), mParam(parameter)
+{
+}
+
 const char* CivilAiCmd::getTypeName() const
 {
     return mType >= 0 && mType < TypeCount ? typeNames[mType] : "unknown";

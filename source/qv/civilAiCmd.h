@@ -40,6 +40,9 @@ public:
     CivilAiCmd() = default;
     /// Looks the name up without regard to case.
     CivilAiCmd(const char* typeName, const char* parameter);
+    /// A command as a saved game keeps it, already transformed; a type
+    /// outside the table gives Unknown.
+    CivilAiCmd(std::int32_t type, const String& parameter);
 
     std::int32_t getType() const { return mType; }
     const String& getParam() const { return mParam; }

@@ -2,6 +2,7 @@
 
 #include "collision/earlyOutPolyList.h"
 #include "collision/extrudedPolyList.h"
+#include "collision/optimizedPolyList.h"
 #include "collisionTestSupport.h"
 #include "support/logCapture.h"
 
@@ -61,7 +62,7 @@ TEST(ExtrudedPolyList, ExtrudeActivatesFacesAlongTheMotion)
     EXPECT_EQ(faces[4].speed, 1.0f);
     // -P, P, then two planes for each of the bottom's four edges.
     EXPECT_EQ(cube.list.getSweptPlanes().size(), 10u);
-    EXPECT_EQ(__builtin_popcount(faces[4].planeMask), 5);
+    EXPECT_EQ(__builtin_popcountll(faces[4].planeMask), 5);
     EXPECT_TRUE(faces[4].planeMask & 1u);
 }
 
@@ -141,7 +142,7 @@ TEST(ExtrudedPolyList, PolyhedronNeedingTooManySweptPlanesIsRefused)
 {
     test::LogCapture log;
     // A box moving diagonally: 3 active faces and 9 edges next to them need
-    // 24 planes; stacking three boxes into one polyhedron needs more than 32.
+    // 24 planes; stacking three boxes into one polyhedron needs more than 64.
     PolyhedronImpl many = test::boxPolyhedron({0, 0, 0}, {1, 1, 1});
     for (int copy = 1; copy < 3; ++copy)
     {
@@ -163,7 +164,7 @@ TEST(ExtrudedPolyList, PolyhedronNeedingTooManySweptPlanesIsRefused)
     }
     ExtrudedPolyList list;
     EXPECT_FALSE(list.extrude(many, VectorF(1, 1, 1)));
-    EXPECT_TRUE(log.contains("ExtrudedPolyList::extrude - the polyhedron needs 72 swept planes, at most 32 "
+    EXPECT_TRUE(log.contains("ExtrudedPolyList::extrude - the polyhedron needs 72 swept planes, at most 64 "
                              "are supported; refused"));
     ContactList contacts;
     list.setVelocity(VectorF(1, 1, 1));
@@ -173,6 +174,76 @@ TEST(ExtrudedPolyList, PolyhedronNeedingTooManySweptPlanesIsRefused)
 
     EXPECT_TRUE(list.extrude(test::boxPolyhedron({0, 0, 0}, {1, 1, 1}), VectorF(1, 1, 1)));
     EXPECT_EQ(list.getSweptPlanes().size(), 24u);
+}
+
+TEST(ExtrudedPolyList, SweepsStopAtTheFirstTouch)
+{
+    // Boxes as objects give them to a polygon list, made polyhedra; the
+    // winding of the triangles does not matter.
+    PolyhedronImpl listBoxes[2];
+    for (bool reversed : {false, true})
+    {
+        OptimizedPolyList boxList;
+        test::addTriangleBox(boxList, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, reversed);
+        boxList.toPolyhedron(listBoxes[reversed]);
+    }
+    // A six-sided prism moving diagonally needs 34 swept planes.
+    const PolyhedronImpl prism = test::prismPolyhedron(6, 0.5f, -0.5f, 0.5f);
+
+    struct Case
+    {
+        const char* name;
+        PolyhedronImpl body;
+        VectorF move;
+        Point3F triangle[3];
+        std::uint32_t sweptPlanes;
+    };
+    const Case cases[] = {
+        // The face turned most towards the triangle reaches it last.
+        {"slanted triangle",
+         test::boxPolyhedron({-0.6f, -0.42f, -0.57f}, {0.6f, 0.42f, 0.57f}),
+         {-0.67f, 2.55f, 2.18f},
+         {{0.14f, 1.12f, 0.38f}, {-1.64f, 2.04f, 0.73f}, {0.56f, 3.71f, 0.86f}},
+         24},
+        {"prism", prism, {1.5f, 1.5f, -1.5f}, {{0, 0, -1.2f}, {3, 0, -1.2f}, {0, 3, -1.5f}}, 34},
+        {"prism against a wall", prism, {2, 1, 0.5f}, {{1.5f, 3, -3}, {1.5f, -3, -3}, {1.7f, 0, 3}}, 34},
+        {"box from a polygon list",
+         listBoxes[0],
+         {1, -0.5f, -2},
+         {{-3, -3, -1.2f}, {3, -3, -1}, {0, 3, -1.4f}},
+         24},
+        {"box wound the other way",
+         listBoxes[1],
+         {-1, 2, 0.5f},
+         {{-3, 1.2f, -3}, {3, 1.5f, 0}, {-3, 1.3f, 3}},
+         24},
+    };
+    for (const Case& c : cases)
+    {
+        const double exact = test::sweepTime(c.body, c.move, c.triangle);
+        ASSERT_GT(exact, 0.0) << c.name << ": the triangle is in the way";
+        ExtrudedPolyList list;
+        ContactList contacts;
+        ASSERT_TRUE(list.extrude(c.body, c.move)) << c.name;
+        EXPECT_EQ(list.getSweptPlanes().size(), c.sweptPlanes) << c.name;
+        list.setVelocity(c.move);
+        list.setContactList(&contacts);
+        std::uint32_t corners[3];
+        for (int k = 0; k < 3; ++k)
+            corners[k] = list.addPoint(c.triangle[k]);
+        Point3F normal = mCross(c.triangle[1] - c.triangle[0], c.triangle[2] - c.triangle[0]);
+        normal.normalize();
+        ASSERT_LT(mDot(normal, c.move), 0.0f) << c.name << ": the triangle faces the body";
+        list.beginPolygon(nullptr, 0);
+        for (std::uint32_t corner : corners)
+            list.addVertex(corner);
+        list.setPolygonPlane(Plane3F(normal.x, normal.y, normal.z, -mDot(normal, c.triangle[0])));
+        list.endPolygon();
+        ASSERT_EQ(contacts.count, 1) << c.name;
+        // Never into the triangle, and at most the skin short of it.
+        EXPECT_LE(contacts.time, exact + 1e-4) << c.name;
+        EXPECT_GE(contacts.time, exact - 0.01 - 1e-4) << c.name;
+    }
 }
 
 TEST(ExtrudedPolyList, EdgesNamingMissingFacesOrPointsAreSkipped)

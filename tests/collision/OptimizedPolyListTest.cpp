@@ -23,28 +23,6 @@ private:
     BaseMaterialDefinition* mDefinition;
 };
 
-/// A closed box of six quads, each added as two triangles with its plane
-/// through the first three points.
-void addClosedBox(OptimizedPolyList& list)
-{
-    // Corner i: bit 0 x, bit 1 y, bit 2 z. Each face wound so that the
-    // plane through its points faces inwards (toPolyhedron negates it).
-    static constexpr std::uint32_t kFaces[6][4] = {
-        {2, 3, 1, 0}, {5, 7, 6, 4}, {1, 5, 4, 0}, {6, 7, 3, 2}, {4, 6, 2, 0}, {3, 7, 5, 1},
-    };
-    std::uint32_t corners[8];
-    for (std::uint32_t i = 0; i < 8; ++i)
-        corners[i] = list.addPoint(Point3F(float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)));
-    for (std::uint32_t f = 0; f < 6; ++f)
-    {
-        const std::uint32_t* c = kFaces[f];
-        list.beginPolygon(nullptr, f);
-        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
-            list.addVertex(corners[c[k]]);
-        list.setPolygonPlane(corners[c[0]], corners[c[1]], corners[c[2]]);
-        list.endPolygon();
-    }
-}
 } // namespace
 
 TEST(OptimizedPolyList, WeldsPointsWithinTolerance)
@@ -111,9 +89,7 @@ TEST(OptimizedPolyList, SquareOfTwoTrianglesGivesOneFaceAndFourEdges)
     PolyhedronImpl out;
     list.toPolyhedron(out);
     ASSERT_EQ(out.mPlaneList.size(), 1u);
-    Plane3F expected = list.mPlaneList[0];
-    expected.neg();
-    EXPECT_EQ(out.mPlaneList[0], expected);
+    EXPECT_EQ(out.mPlaneList[0], list.mPlaneList[0]);
     EXPECT_EQ(out.mPointList.size(), 4u);
     ASSERT_EQ(out.mEdgeList.size(), 4u);
     for (const PolyhedronEdge& e : out.mEdgeList)
@@ -127,7 +103,7 @@ TEST(OptimizedPolyList, SquareOfTwoTrianglesGivesOneFaceAndFourEdges)
 TEST(OptimizedPolyList, ClosedBoxGivesSixPlanesAndTwelveSharedEdges)
 {
     OptimizedPolyList list;
-    addClosedBox(list);
+    test::addTriangleBox(list, {0, 0, 0}, {1, 1, 1});
     PolyhedronImpl out;
     list.toPolyhedron(out);
     EXPECT_EQ(out.mPlaneList.size(), 6u);
@@ -146,7 +122,7 @@ TEST(OptimizedPolyList, ClosedBoxGivesSixPlanesAndTwelveSharedEdges)
 TEST(OptimizedPolyList, PolyhedronSweepsLikeAHandBuiltOne)
 {
     OptimizedPolyList list;
-    addClosedBox(list);
+    test::addTriangleBox(list, {0, 0, 0}, {1, 1, 1});
     PolyhedronImpl box;
     list.toPolyhedron(box);
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../console/simTestSupport.h"
 #include "console/consoleEval.h"
+#include "console/consoleVariables.h"
 #include "core/stream/stream.h"
+#include "module/moduleManager.h"
+#include "module/moduleTestSupport.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "testCharacter.h"
@@ -85,6 +89,40 @@ TEST_F(CharacterDatabase, EarliestRegisteredFileWins)
     EXPECT_EQ(loaded[1].character->getHP(), 21);
     EXPECT_EQ(loaded[2].character->getHP(), 300);
     EXPECT_TRUE(log.contains("Warning: CCharacterCommon::loadAll - WARNING! Base version: 22. Class version: 23."));
+}
+
+TEST_F(CharacterDatabase, FilesOfTheLoadingModuleLieInItsFolder)
+{
+    test::NativeDrive drive;
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    const std::filesystem::path root = test::freshFolder("chardb_module");
+    test::writeModule(root / "x" / "x.module.vrix", "ModuleId=\"CharsX\" VersionId=\"2\"");
+    auto* modules = new ModuleManager;
+    ASSERT_TRUE(modules->addToSim("ModuleDatabase"));
+    modules->setEchoInfo(false);
+    ASSERT_TRUE(modules->scanModules(root.c_str()));
+    ModuleDefinition* module = modules->lookupModule("CharsX", 2);
+    ASSERT_NE(module, nullptr);
+    const std::string folder = module->getModulePath().c_str();
+
+    Con::setVariableText("$CurrentModuleId", "CharsX");
+    Con::setVariableInt("$CurrentModuleVersion", 2);
+    Con::evaluateText(
+        "addCharactersDbPath(\"a.dat\"); addCharactersDbPath(\"b.dat\"); addCharactersDbPath(\"\");");
+    // Another version of the module is not loaded: the name stands as given.
+    Con::setVariableInt("$CurrentModuleVersion", 3);
+    Con::evaluateText("addCharactersDbPath(\"c.dat\");");
+    Con::removeVariable("$CurrentModuleId");
+    Con::removeVariable("$CurrentModuleVersion");
+    modules->deleteObject();
+    std::filesystem::remove_all(root);
+
+    const auto& paths = CCharacterCommon::characterDbPaths();
+    ASSERT_EQ(paths.size(), 4u);
+    EXPECT_EQ(std::string(paths[0].c_str()), "c.dat");
+    EXPECT_EQ(std::string(paths[1].c_str()), folder + "/b.dat");
+    EXPECT_EQ(std::string(paths[2].c_str()), folder + "/a.dat");
 }
 
 TEST_F(CharacterDatabase, BadFilesAreSkippedWithAWarning)

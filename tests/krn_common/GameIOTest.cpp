@@ -165,5 +165,8 @@ TEST(CIO, AddGameFontRegistersFontFiles)
                      .getText(),
                  "1");
     EXPECT_STREQ(Con::evaluateText("return addGameFont(\"/nonexistent/font.ttf\");").getText(), "0");
+    // A folder of fonts is not a font file.
+    EXPECT_STREQ(Con::evaluateText("return addGameFont(\"/usr/share/fonts/truetype/dejavu\");").getText(),
+                 "0");
 }
 } // namespace

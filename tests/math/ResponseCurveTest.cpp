@@ -48,7 +48,7 @@ TEST(ResponseCurve, SamplesStaySorted)
     EXPECT_EQ(curve.getSample(2).position, 1.0f);
 }
 
-TEST(ResponseCurve, DuplicateAndNaNPositionsAreRefused)
+TEST(ResponseCurve, DuplicateAndNaNPositionsAndValuesThatAreNotFiniteAreRefused)
 {
     test::LogCapture log;
     ResponseCurve<float> curve = curveOf({{0, 10}});
@@ -58,10 +58,18 @@ TEST(ResponseCurve, DuplicateAndNaNPositionsAreRefused)
     curve.addPoint(std::nanf(""), 5);
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
                              "Warn: ResponseCurve<T>::AddPoint, NaN positions are not allowed."));
+    for (const float value : {std::nanf(""), INFINITY, -INFINITY})
+    {
+        log.clear();
+        curve.addPoint(3, value);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                                 "Warn: ResponseCurve<T>::AddPoint, values that are not finite are not allowed."));
+    }
     curve.addPoint(1, 20);
     ASSERT_EQ(curve.getSampleCount(), 2u);
     EXPECT_EQ(curve.getSample(0).value, 10.0f);
     EXPECT_EQ(curve.getVal(0.5f), 15.0f);
+    EXPECT_EQ(curve.getVal(5.0f), 20.0f);
 }
 
 TEST(SimResponseCurve, ClearKeepsStorage)

@@ -420,6 +420,29 @@ TEST(CPartySystem, SavedPartiesLoadBackAndMoveTheIdCounterOn)
     EXPECT_EQ(empty.getNextPartyId(), 2);
 }
 
+TEST(CPartySystem, NumbersAtEitherEndOfTheRangeLoadAndAnswer)
+{
+    for (const std::uint32_t value : {0x80000000u, 0x7FFFFFFFu})
+    {
+        // One member, one enemy and one enemy party, every number at value.
+        PartyBytes bytes;
+        bytes.u32(1).name("Edge").u32(value).u32(1).u32(value).u32(value).u32(1).u32(value).u32(value);
+        bytes.u32(1).u32(value).u32(value);
+        CPartySystem parties;
+        ASSERT_TRUE(loadParties(parties, bytes.mBytes)) << value;
+        const auto id = std::int32_t(value);
+        EXPECT_EQ(parties.getPartyIDByName("edge"), id);
+        EXPECT_EQ(parties.getMemberPartyRole(id, id), id);
+        EXPECT_EQ(parties.findParty(id)->behaviour, id);
+        // The id counter never wraps past the top of the range.
+        EXPECT_EQ(parties.getNextPartyId(), value == 0x7FFFFFFFu ? INT32_MAX : 1) << value;
+        MemStream saved(256);
+        ASSERT_TRUE(parties.saveToStream(saved));
+        EXPECT_EQ(std::vector<std::uint8_t>(saved.getBuffer(), saved.getBuffer() + saved.getStreamSize()),
+                  bytes.mBytes);
+    }
+}
+
 TEST(CPartySystem, DamagedSaveRecordsAreRefusedWhole)
 {
     struct Case

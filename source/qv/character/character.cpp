@@ -11,7 +11,7 @@
 
 void SkillEntry::recalcLevel()
 {
-    level = std::clamp(raw + 1, 1, 10);
+    level = std::int32_t(std::clamp<std::int64_t>(std::int64_t(raw) + 1, 1, 10));
 }
 
 CCharacter::CCharacter() : mCombatProfile("default")

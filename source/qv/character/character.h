@@ -180,9 +180,6 @@ public:
     void setMarkerFacing(float facing) { mMarkerFacing = facing; }
     std::vector<TilePoint>& getMovePath() { return mMovePath; }
     std::vector<TilePos>& getFullMapPath() { return mFullMapPath; }
-    /// Civil-AI commands (script text and command type) and signals.
-    std::deque<std::pair<String, std::int32_t>>& getCivilAiCmds() { return mCivilAiCmds; }
-    std::deque<std::pair<String, String>>& getCivilAiSignals() { return mCivilAiSignals; }
     /// The script object a loaded game brought, until a unit adopts it.
     SimObject* getLoadedAiData() const { return mSpareProxy; }
     void setCivilAiNames(const char* scheme, const char* function, const char* signalFunction);
@@ -192,8 +189,7 @@ public:
     /// Writes the base record in the current layout.
     bool saveBaseToDB(Stream& stream) const;
     /// Reads one base record of the given layout version; false on a short
-    /// record or an impossible item count (the character then holds what was
-    /// read so far).
+    /// record or an impossible item count, the character then left as it was.
     [[nodiscard]] bool loadBaseRecord(Stream& stream, std::uint32_t version);
     /// Finds the id in the database files and reads its record.
     bool loadBaseFromDB(std::int32_t id);
@@ -400,13 +396,14 @@ public:
 
     /// The critical formula's chance; 0 with a warning without a weapon,
     /// victim or attack.
-    static std::int32_t getChanceToCritical(CCharacter* attacker, CCharacter* victim, std::int32_t attackIndex,
-                                            const CInvItem* weapon = nullptr);
+    static std::int32_t getChanceToCritical(CCharacter* attacker, CCharacter* victim,
+                                            std::int32_t attackIndex, const CInvItem* weapon = nullptr);
     void setCsAttackerVars(const CInvItem* weapon);
     /// 0..100, except a shield's, which follows strength alone.
     std::int32_t getChanceToWeaponPassiveEffect(std::int32_t attackIndex, const CInvItem* weapon = nullptr);
     /// The chance this character's armour piece is damaged by the blow.
-    std::int32_t getArmourDamageChance(const CInvItem& weapon, const AttackData* attack, const HitData* hit, bool log);
+    std::int32_t getArmourDamageChance(const CInvItem& weapon, const AttackData* attack, const HitData* hit,
+                                       bool log);
     std::int32_t getElevationBonus(std::int32_t floor) const;
 
     // Equipment changes and reloading.
@@ -460,6 +457,9 @@ public:
     void checkPenalty(std::int32_t kind);
     void processRegeneration();
     /// The effect steps of a turn start, in their fixed order.
+    /// Makes the slot of the weapon in use the active one when the active
+    /// slot holds none.
+    void checkActiveWeaponSlot();
     void processTurnStart();
 
     // Hits and deaths. onHit never kills: the caller runs onDeath when the
@@ -494,7 +494,8 @@ public:
     /// Loads one crossbow, from the inventory (an index) or a slot, with the
     /// inventory's ammunition entry; a stack gives up one crossbow for it.
     /// The rounds loaded.
-    std::int32_t reloadWeaponXbow(std::int32_t crossbowIndex, bool crossbowInInventory, std::int32_t ammoIndex);
+    std::int32_t reloadWeaponXbow(std::int32_t crossbowIndex, bool crossbowInInventory,
+                                  std::int32_t ammoIndex);
     /// Fills the hit record of this character as the victim of the attack.
     void gatherHitInfo(HitData& hit, AttackObject& attack);
 
@@ -514,7 +515,6 @@ private:
     bool hasItemOfKind(bool (*kind)(const CInvItem&)) const;
 
 public:
-
     // ---- Knockdown flight ----------------------------------------------------------
     /// How the unit moves: 0 walk, 1 run, 2 fixed by a knockdown's flight.
     static constexpr std::int32_t MoveStateFixed = 2;
@@ -538,7 +538,7 @@ public:
 
 private:
     void exportToScriptObjectAs(const char* prefix) const;
-    bool readSkillRow(Stream& stream, std::uint32_t version);
+    static bool readSkillRow(Stream& stream, std::uint32_t version, std::int32_t (&raw)[SkillCount]);
     bool readDynamicFields(Stream& stream);
     bool writeDynamicFields(Stream& stream) const;
 
@@ -578,8 +578,6 @@ private:
     // Saved-game state the unit and map code keep on the character.
     std::vector<TilePoint> mMovePath;
     std::vector<TilePos> mFullMapPath;
-    std::deque<std::pair<String, std::int32_t>> mCivilAiCmds;
-    std::deque<std::pair<String, String>> mCivilAiSignals;
     TilePos mMarkerTile = {-1, -1, -1};
     float mMarkerFacing = 0.0f;
 };

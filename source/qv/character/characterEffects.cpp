@@ -313,11 +313,24 @@ void CCharacter::processRegeneration()
         windows->refreshHintPosition();
 }
 
+void CCharacter::checkActiveWeaponSlot()
+{
+    // A weapon given away or dropped since the last turn leaves the slot
+    // empty: the weapon in use is then the first one the weapon slots hold.
+    std::int32_t slot = mActiveWeaponSlot;
+    if (getActiveWeapon(true, &slot) && slot != mActiveWeaponSlot)
+    {
+        mActiveWeaponSlot = slot;
+        refreshStats();
+    }
+}
+
 void CCharacter::processTurnStart()
 {
     CIO::test("%s (%d) begins his turn.", getName(), getID());
     mActionPoints = getMaxAP();
     mCombatState.lostTurn = false;
+    checkActiveWeaponSlot();
     if (mHitPoints < getMaxHP())
         processRegeneration();
     processNeurostimulant();

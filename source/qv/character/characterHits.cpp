@@ -20,6 +20,7 @@
 #include "qv/gameSystems.h"
 #include "qv/pathfinder.h"
 #include "qv/progressionTables.h"
+#include "qv/saturate.h"
 
 namespace
 {
@@ -281,7 +282,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                     return;
                 }
                 StatEntry& entry = mStats[stat];
-                entry.penalty += std::max(0, std::min(amount, std::max(10, entry.base)));
+                entry.penalty = saturateToInt32(std::int64_t(entry.penalty) +
+                                                std::max(0, std::min(amount, std::max(10, entry.base))));
                 refreshStats();
             };
             if (const AttackEffect* own = attackEntry(EffectStatPenalty))

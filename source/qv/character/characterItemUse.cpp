@@ -14,6 +14,7 @@
 #include "qv/items/invItem.h"
 #include "qv/items/itemProgression.h"
 #include "qv/progressionTables.h"
+#include "qv/saturate.h"
 
 namespace
 {
@@ -233,7 +234,8 @@ bool CCharacter::onPotionUsed(const CInvItem& given, CInvItem* target)
             for (StatEntry& stat : mStats)
                 if (stat.penalty > 0)
                 {
-                    stat.penalty = std::max(0, stat.penalty - amount);
+                    stat.penalty =
+                        saturateToInt32(std::max<std::int64_t>(0, std::int64_t(stat.penalty) - amount));
                     any = true;
                 }
             if (any)
@@ -250,8 +252,8 @@ bool CCharacter::onPotionUsed(const CInvItem& given, CInvItem* target)
                 success = false;
             else
             {
-                mMaxHpBonus += bonus.first;
-                mHpRegenBonus += bonus.second;
+                mMaxHpBonus = saturateToInt32(std::int64_t(mMaxHpBonus) + bonus.first);
+                mHpRegenBonus = saturateToInt32(std::int64_t(mHpRegenBonus) + bonus.second);
                 success = heal(1000);
             }
         }

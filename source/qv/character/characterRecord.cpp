@@ -10,6 +10,7 @@
 #include "core/stream/stream.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
+#include "qv/saturate.h"
 
 namespace
 {
@@ -98,17 +99,13 @@ bool CCharacter::saveBaseToDB(Stream& stream) const
     return ok && stream.write(mCreatureType) && writeShortText(stream, mPortrait);
 }
 
-bool CCharacter::readSkillRow(Stream& stream, std::uint32_t version)
+bool CCharacter::readSkillRow(Stream& stream, std::uint32_t version, std::int32_t (&raw)[SkillCount])
 {
     if (version >= 22)
     {
-        for (SkillEntry& skill : mSkills)
-        {
-            std::int32_t value = 0;
+        for (std::int32_t& value : raw)
             if (!stream.read(&value))
                 return false;
-            skill.setRaw(value);
-        }
         return true;
     }
     // The older list had 23 skills; crafting and alchemy sat at 20 and 22.
@@ -118,11 +115,11 @@ bool CCharacter::readSkillRow(Stream& stream, std::uint32_t version)
         if (!stream.read(&value))
             return false;
         if (i <= 10)
-            mSkills[i].setRaw(value);
+            raw[i] = value;
         else if (i == 20)
-            mSkills[11].setRaw(value);
+            raw[11] = value;
         else if (i == 22)
-            mSkills[12].setRaw(value);
+            raw[12] = value;
     }
     return true;
 }
@@ -134,50 +131,90 @@ bool CCharacter::loadBaseRecord(Stream& stream, std::uint32_t version)
         CIO::warning("%s - %s.", operation, what);
         return false;
     };
+    const char* const cutShort = "the record is cut short";
+    // Everything is read aside first: a damaged record leaves the character
+    // as it was.
+    std::int32_t dbId = 0;
     char name[NameSize] = {};
-    if (!stream.read(&mDbId) || !readShortText(stream, name, sizeof(name)))
-        return fail("the record is cut short");
-    setName(name);
-    for (std::int32_t& setting : mBodySettings)
+    std::int32_t bodySettings[BodySettingCount] = {};
+    std::int32_t statBases[StatCount] = {};
+    std::int32_t skillRaws[SkillCount] = {};
+    std::int32_t hitPoints = 0;
+    std::int32_t maxHpMod = 0;
+    std::int32_t hpRegen = mHpRegen;
+    std::int32_t actionPoints = 0;
+    std::int32_t maxApMod = 0;
+    std::int32_t skillPoints = 0;
+    ItemList equipment;
+    ItemList inventory;
+    std::int32_t creatureType = 0;
+    char portrait[PortraitSize] = {};
+    std::memcpy(portrait, mPortrait, sizeof(portrait));
+
+    if (!stream.read(&dbId) || !readShortText(stream, name, sizeof(name)))
+        return fail(cutShort);
+    for (std::int32_t& setting : bodySettings)
         if (!stream.read(&setting))
-            return fail("the record is cut short");
-    if (mBodySettings[3] > 32)
-        mBodySettings[3] -= 32;
-    for (StatEntry& stat : mStats)
-        if (!stream.read(&stat.base))
-            return fail("the record is cut short");
-    if (!readSkillRow(stream, version) || !stream.read(&mHitPoints) || !stream.read(&mMaxHpMod))
-        return fail("the record is cut short");
-    if (version > 22 && !stream.read(&mHpRegen))
-        return fail("the record is cut short");
-    if (!stream.read(&mActionPoints) || !stream.read(&mMaxApMod))
-        return fail("the record is cut short");
+            return fail(cutShort);
+    if (bodySettings[3] > 32)
+        bodySettings[3] -= 32;
+    for (std::int32_t& base : statBases)
+        if (!stream.read(&base))
+            return fail(cutShort);
+    if (!readSkillRow(stream, version, skillRaws) || !stream.read(&hitPoints) || !stream.read(&maxHpMod))
+        return fail(cutShort);
+    if (version > 22 && !stream.read(&hpRegen))
+        return fail(cutShort);
+    if (!stream.read(&actionPoints) || !stream.read(&maxApMod))
+        return fail(cutShort);
     if (version >= 22)
     {
-        if (!stream.read(&mSkillPoints))
-            return fail("the record is cut short");
+        if (!stream.read(&skillPoints))
+            return fail(cutShort);
     }
     else
     {
-        std::int32_t parts[3] = {};
-        for (std::int32_t& part : parts)
+        std::int64_t total = 0;
+        for (std::int32_t i = 0; i < 3; ++i)
+        {
+            std::int32_t part = 0;
             if (!stream.read(&part))
-                return fail("the record is cut short");
-        mSkillPoints = parts[0] + parts[1] + parts[2];
+                return fail(cutShort);
+            total += part;
+        }
+        skillPoints = saturateToInt32(total);
     }
     std::int32_t count = 0;
     if (!stream.read(&count))
-        return fail("the record is cut short");
+        return fail(cutShort);
     if (count != EquipmentSlots)
         return fail("the equipment does not have ten slots");
-    if (!readItemList(stream, mEquipment, count))
+    if (!readItemList(stream, equipment, count))
         return fail("the equipment is cut short");
-    if (!stream.read(&count) || !readItemList(stream, mInventory, count))
+    if (!stream.read(&count) || !readItemList(stream, inventory, count))
         return fail("the inventory count does not match the record");
-    if (!stream.read(&mCreatureType))
-        return fail("the record is cut short");
-    if (version > 20 && !readShortText(stream, mPortrait, sizeof(mPortrait)))
-        return fail("the record is cut short");
+    if (!stream.read(&creatureType))
+        return fail(cutShort);
+    if (version > 20 && !readShortText(stream, portrait, sizeof(portrait)))
+        return fail(cutShort);
+
+    mDbId = dbId;
+    setName(name);
+    std::memcpy(mBodySettings, bodySettings, sizeof(mBodySettings));
+    for (std::int32_t i = 0; i < StatCount; ++i)
+        mStats[i].base = statBases[i];
+    for (std::int32_t i = 0; i < SkillCount; ++i)
+        mSkills[i].setRaw(skillRaws[i]);
+    mHitPoints = hitPoints;
+    mMaxHpMod = maxHpMod;
+    mHpRegen = hpRegen;
+    mActionPoints = actionPoints;
+    mMaxApMod = maxApMod;
+    mSkillPoints = skillPoints;
+    mEquipment.mItems = std::move(equipment.mItems);
+    mInventory.mItems = std::move(inventory.mItems);
+    mCreatureType = creatureType;
+    std::memcpy(mPortrait, portrait, sizeof(mPortrait));
     return true;
 }
 
@@ -221,7 +258,6 @@ std::int32_t CCharacter::loadBaseFromDbFile(Stream& stream, const char* path, st
             CIO::warning("%s - %s: the record of %d lies outside the file.", operation, path, id);
             return NotInFile;
         }
-        mDbId = id;
         if (!loadBaseRecord(stream, std::uint32_t(version)))
         {
             CIO::warning("%s - %s: the record of %d is damaged.", operation, path, id);

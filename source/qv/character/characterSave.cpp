@@ -163,8 +163,9 @@ bool CCharacter::saveToStream(Stream& stream)
         ok = ok && stream.write(stat.penalty);
     for (const SkillEntry& skill : mSkills)
         ok = ok && stream.write(skill.training);
-    ok = ok && stream.write(mSpRemainder) && stream.writeString(mDerivedText1) && stream.writeString(mDerivedText2) &&
-         writeBool(stream, mDerivedFlag) && stream.write(mActiveWeaponSlot) && stream.write(std::int32_t(EquipmentSlots));
+    ok = ok && stream.write(mSpRemainder) && stream.writeString(mDerivedText1) &&
+         stream.writeString(mDerivedText2) && writeBool(stream, mDerivedFlag) &&
+         stream.write(mActiveWeaponSlot) && stream.write(std::int32_t(EquipmentSlots));
     for (std::int32_t mode : mSlotUsageModes)
         ok = ok && stream.write(mode);
     ok = ok && stream.write(std::int32_t(mPersonalRelations.size()));
@@ -182,15 +183,16 @@ bool CCharacter::saveToStream(Stream& stream)
     ok = ok && writeBool(stream, mInvincible) && writeBool(stream, mNeverHostile) && stream.write(mCmdCount);
     for (std::uint32_t i = 0; i < mCmdCount; ++i)
         mCmds[i].saveToStream(stream);
-    ok = ok && stream.write(std::uint32_t(mIdleSince)) && stream.write(std::int32_t(mCivilAiCmds.size()));
-    for (const auto& [parameter, type] : mCivilAiCmds)
-        ok = ok && stream.writeString(parameter) && stream.write(type);
-    ok = ok && stream.write(std::int32_t(mCivilAiSignals.size()));
-    for (const auto& [first, second] : mCivilAiSignals)
-        ok = ok && stream.writeString(first) && stream.writeString(second);
+    ok = ok && stream.write(std::uint32_t(mIdleSince)) && stream.write(std::int32_t(mAiCmds.size()));
+    for (const CivilAiCmd& command : mAiCmds)
+        ok = ok && stream.writeString(command.getParam()) && stream.write(command.getType());
+    ok = ok && stream.write(std::int32_t(mAiSignals.size()));
+    for (const AiSignal& signal : mAiSignals)
+        ok = ok && stream.writeString(signal.signal) && stream.writeString(signal.param);
     ok = ok && writeDynamicFields(stream) && stream.writeString(mCivilAiScheme, 255) &&
          stream.writeString(mAiFunction, 255) && stream.writeString(mAiSignalFunction, 255) &&
-         stream.write(mMoveInterruptState) && stream.write(mCivilAi.value) && stream.write(mCivilAi.detectionPoints);
+         stream.write(mMoveInterruptState) && stream.write(mCivilAi.value) &&
+         stream.write(mCivilAi.detectionPoints);
     for (float coordinate : mCivilAi.lastSeen)
         ok = ok && stream.write(coordinate);
     return ok && stream.write(mCivilAi.stateValues[0]) && stream.write(mCivilAi.stateValues[1]) &&
@@ -200,7 +202,8 @@ bool CCharacter::saveToStream(Stream& stream)
 
 bool CCharacter::loadFromStream(Stream& stream, std::uint32_t version)
 {
-    const auto fail = [](const char* what) {
+    const auto fail = [](const char* what)
+    {
         CIO::warning("%s - %s.", "CCharacter::loadFromStream", what);
         return false;
     };
@@ -216,8 +219,8 @@ bool CCharacter::loadFromStream(Stream& stream, std::uint32_t version)
     if (version >= FirstSpRemainderVersion && !stream.read(&mSpRemainder))
         return fail(cutShort);
     std::int32_t count = 0;
-    if (!stream.readString(mDerivedText1) || !stream.readString(mDerivedText2) || !readBool(stream, mDerivedFlag) ||
-        !stream.read(&mActiveWeaponSlot) || !stream.read(&count))
+    if (!stream.readString(mDerivedText1) || !stream.readString(mDerivedText2) ||
+        !readBool(stream, mDerivedFlag) || !stream.read(&mActiveWeaponSlot) || !stream.read(&count))
         return fail(cutShort);
     // Old saves may name another count; ten modes always follow.
     for (std::int32_t& mode : mSlotUsageModes)
@@ -256,7 +259,8 @@ bool CCharacter::loadFromStream(Stream& stream, std::uint32_t version)
             return fail(cutShort);
         mCombatProfile = String("default");
     }
-    if (!readCharacterInvItem(stream, mLastAmmo) || !readTiles(stream, mMovePath) || !readTiles(stream, mSmoothPath))
+    if (!readCharacterInvItem(stream, mLastAmmo) || !readTiles(stream, mMovePath) ||
+        !readTiles(stream, mSmoothPath))
         return fail(cutShort);
     if (version >= FirstFullMapPathVersion)
     {
@@ -291,7 +295,8 @@ bool CCharacter::loadFromStream(Stream& stream, std::uint32_t version)
     mIdleSince = changeTime;
     // Civil-AI commands are script text the game's own scripts queued; they
     // are kept as saved and run only when the command's turn comes.
-    mCivilAiCmds.clear();
+    // The queued commands were transformed when they were queued.
+    mAiCmds.clear();
     if (!readCount(stream, 5, count))
         return fail(cutShort);
     for (std::int32_t i = 0; i < count; ++i)
@@ -300,28 +305,33 @@ bool CCharacter::loadFromStream(Stream& stream, std::uint32_t version)
         std::int32_t type = 0;
         if (!stream.readString(parameter) || !stream.read(&type))
             return fail(cutShort);
-        mCivilAiCmds.emplace_back(parameter, type);
+        const CivilAiCmd command(type, parameter);
+        if (command.getType() == CivilAiCmd::Unknown)
+            CIO::warning("%s - skipped a saved AI command of unknown type %d.", "CCharacter::loadFromStream",
+                         type);
+        else
+            mAiCmds.push_back(command);
     }
-    mCivilAiSignals.clear();
+    mAiSignals.clear();
     if (!readCount(stream, 2, count))
         return fail(cutShort);
     for (std::int32_t i = 0; i < count; ++i)
     {
-        String first;
-        String second;
-        if (!stream.readString(first) || !stream.readString(second))
+        AiSignal signal;
+        if (!stream.readString(signal.signal) || !stream.readString(signal.param))
             return fail(cutShort);
-        mCivilAiSignals.emplace_back(first, second);
+        mAiSignals.push_back(signal);
     }
-    if (!readDynamicFields(stream) || !readNameField(stream, mCivilAiScheme) || !readNameField(stream, mAiFunction) ||
-        !readNameField(stream, mAiSignalFunction) || !stream.read(&mMoveInterruptState) ||
-        !stream.read(&mCivilAi.value) || !stream.read(&mCivilAi.detectionPoints))
+    if (!readDynamicFields(stream) || !readNameField(stream, mCivilAiScheme) ||
+        !readNameField(stream, mAiFunction) || !readNameField(stream, mAiSignalFunction) ||
+        !stream.read(&mMoveInterruptState) || !stream.read(&mCivilAi.value) ||
+        !stream.read(&mCivilAi.detectionPoints))
         return fail(cutShort);
     for (float& coordinate : mCivilAi.lastSeen)
         if (!stream.read(&coordinate))
             return fail(cutShort);
-    if (!stream.read(&mCivilAi.stateValues[0]) || !stream.read(&mCivilAi.stateValues[1]) || !readTile(stream, mTile) ||
-        !readTile(stream, mPrevTile))
+    if (!stream.read(&mCivilAi.stateValues[0]) || !stream.read(&mCivilAi.stateValues[1]) ||
+        !readTile(stream, mTile) || !readTile(stream, mPrevTile))
         return fail(cutShort);
     if (version >= FirstMarkerTileVersion && !readTile(stream, mMarkerTile))
         return fail(cutShort);

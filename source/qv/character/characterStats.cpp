@@ -12,6 +12,7 @@
 #include "qv/character/character.h"
 #include "qv/character/characterData.h"
 #include "qv/gameSystems.h"
+#include "qv/saturate.h"
 
 namespace
 {
@@ -56,8 +57,10 @@ void CCharacter::recalcStats()
     for (std::int32_t s = 0; s < StatCount; ++s)
     {
         StatEntry& stat = mStats[s];
-        const std::int32_t value = stat.base + bonus[s] - stat.penalty;
-        stat.current = std::max(std::min(value, std::max(10, stat.base)), 1);
+        // In 64 bits: base and penalty are whatever the files held.
+        const std::int64_t value = std::int64_t(stat.base) + bonus[s] - stat.penalty;
+        stat.current =
+            std::int32_t(std::max<std::int64_t>(std::min<std::int64_t>(value, std::max(10, stat.base)), 1));
         stat.current = std::clamp(stat.current, 1, 15);
         stat.derived = CharacterData::statValue(s, stat.current);
     }
@@ -220,19 +223,23 @@ void CCharacter::applyIntBonusToSp(std::int32_t earned)
         Con::evaluateFormatted("return applyIntBonusToSp(%d, %d, %d);", earned, intelligence.current,
                                intelligence.derived)
             .getFloat();
-    std::int32_t points = static_cast<std::int32_t>(result);
-    mSpRemainder += result - float(points);
+    // The formula is the game's script: any float may come back.
+    const float whole = std::isfinite(result) ? std::trunc(std::clamp(result, -1e9f, 1e9f)) : 0.0f;
+    std::int64_t points = std::int64_t(whole);
+    if (std::isfinite(result))
+        mSpRemainder += result - std::trunc(result);
     if (mSpRemainder > 1.0f)
     {
         mSpRemainder -= 1.0f;
         ++points;
     }
-    mSkillPoints += points;
+    mSkillPoints = saturateToInt32(std::int64_t(mSkillPoints) + points);
 }
 
 std::int32_t CCharacter::getMaxHP() const
 {
-    return std::max(1, mMaxHpMod + mStats[StatCon].derived) + mMaxHpBonus;
+    return saturateToInt32(std::max<std::int64_t>(1, std::int64_t(mMaxHpMod) + mStats[StatCon].derived) +
+                           mMaxHpBonus);
 }
 
 std::int32_t CCharacter::getMaxAP() const
@@ -242,11 +249,11 @@ std::int32_t CCharacter::getMaxAP() const
     if (mEquipment.size() > 3 && CharacterData::itemFacts(mEquipment[3], armour) && armour.type == 3 &&
         armour.protecting)
         dex = std::min<std::int32_t>(armour.apLimit, dex);
-    std::int32_t points = std::max(1, mMaxApMod + dex);
+    std::int64_t points = std::max<std::int64_t>(1, std::int64_t(mMaxApMod) + dex);
     const CGC* controller = CGC::get();
     if (controller && controller->mInCombat && mCombatState.neuroTurns > 0)
         points += mCombatState.neuroAp;
-    return points;
+    return saturateToInt32(points);
 }
 
 void CCharacter::spendAP(std::int32_t cost)

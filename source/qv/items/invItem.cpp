@@ -14,6 +14,7 @@
 #include "krn_common/gameIO.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/items/itemProgression.h"
+#include "qv/saturate.h"
 
 namespace
 {
@@ -422,7 +423,8 @@ std::int32_t CInvItem::getDamageMax3() const
 
 std::int32_t CInvItem::getDamageReduction(bool subtractDamage) const
 {
-    std::int32_t reduction =
+    // In 64 bits: the damage taken is whatever the save held.
+    std::int64_t reduction =
         invItemValue(*this, [](const InvItemInfo& r) { return std::int32_t(r.damageReduction); });
     if (getMaterialType() == ItemDatabaseQel::MetalMaterialType)
         reduction += upgradeAt(*this, "Metalwork", PropMetal);
@@ -430,7 +432,7 @@ std::int32_t CInvItem::getDamageReduction(bool subtractDamage) const
         reduction += upgradeAt(*this, "Masterwork Shield", PropMasterwork);
     if (subtractDamage)
         reduction -= properties[PropDamageTaken];
-    return std::max(reduction, 0);
+    return saturateToInt32(std::max<std::int64_t>(reduction, 0));
 }
 
 bool CInvItem::isProtecting() const
@@ -635,8 +637,9 @@ std::int32_t CInvItem::loadAmmo(const CInvItem& ammo, std::int32_t capacity, CIn
     {
         if (count == loaded.count)
             return -1;
-        count = std::max(0, std::min(count, capacity - loaded.count));
-        properties[PropAmmoCount] += count;
+        count = std::int32_t(
+            std::max<std::int64_t>(0, std::min<std::int64_t>(count, std::int64_t(capacity) - loaded.count)));
+        properties[PropAmmoCount] = saturateToInt32(std::int64_t(properties[PropAmmoCount]) + count);
         return count;
     }
     CInvItem put = ammo;

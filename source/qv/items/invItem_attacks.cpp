@@ -13,6 +13,7 @@
 #include "qv/items/invItem.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/items/itemDatabaseQel.h"
+#include "qv/saturate.h"
 
 namespace
 {
@@ -163,7 +164,7 @@ std::vector<TileOffset> CInvItem::getAreaAttackTiles(std::int32_t attack) const
     std::int32_t size = 0;
     if (isWeapon() && isBlackPowderWeapon())
         size = properties[PropAlchemyModifier] == 1 && properties[PropAlchemyModifierLevel] > 0
-                   ? properties[PropAlchemyModifierLevel] + 1
+                   ? saturateToInt32(std::int64_t(properties[PropAlchemyModifierLevel]) + 1)
                    : 1;
     const AttackData* data = invItemAttack(attack);
     if (!data)

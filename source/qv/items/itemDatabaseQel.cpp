@@ -14,8 +14,7 @@
 #include "core/stream/fileStream.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/itemList.h"
-#include "module/moduleDefinition.h"
-#include "module/moduleManager.h"
+#include "krn_common/modulePath.h"
 #include "qv/gameSystems.h"
 #include "qv/items/invItem.h"
 
@@ -157,16 +156,7 @@ void ItemDatabaseQel::addIconFolder(const char* folder)
 
 String ItemDatabaseQel::resolveScriptPath(const char* argument)
 {
-    const char* moduleId = Con::getVariableText("$CurrentModuleId");
-    const auto version = std::uint32_t(Con::getVariableInt("$CurrentModuleVersion", 0));
-    if (moduleId && *moduleId)
-        if (auto* modules = dynamic_cast<ModuleManager*>(Sim::lookupObject("ModuleDatabase")))
-            if (ModuleDefinition* module = modules->lookupModule(moduleId, version))
-            {
-                const char* folder = module->getModulePath().c_str();
-                return String::format("%s/%s", folder ? folder : "", argument);
-            }
-    return String(argument);
+    return Game::currentModulePath(argument);
 }
 
 ConsoleFunction(addItemsDbPath, void, 2, 2, "")

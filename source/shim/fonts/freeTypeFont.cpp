@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <strings.h>
+#include <system_error>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -274,6 +276,11 @@ std::uint32_t FreeTypeFont::addApplicationFont(const char* path)
 {
     FcConfig* config = fonts().config;
     if (!config || !path || !*path)
+        return 0;
+    // Only a regular file is a font file: fontconfig would take a folder and
+    // register every font under it.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
         return 0;
     // Count the faces first: fontconfig reports success for a file it
     // cannot read as a font.

@@ -207,6 +207,35 @@ TEST_F(CharacterEffects, TurnStartRunsTheStepsInTheirOrder)
     EXPECT_EQ(state.attacksThisTurn, 0);
 }
 
+TEST_F(CharacterEffects, TurnStartMovesTheActiveSlotToTheWeaponInUse)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t swordSlot;
+        std::int32_t activeBefore;
+        std::int32_t activeAfter;
+    };
+    const Case cases[] = {
+        {"the active slot holds the sword", 7, 7, 7},
+        {"the active slot is empty", 8, 6, 8},
+        {"the active slot holds a shield", 9, 6, 6},
+        {"no weapon at all", -1, 7, 7},
+    };
+    std::int32_t id = 10;
+    for (const Case& c : cases)
+    {
+        CCharacter& character = add(id++);
+        character.setHP(20);
+        if (c.swordSlot >= 0)
+            character.getEquipment()[std::size_t(c.swordSlot)] = CInvItem(CombatSword, 1);
+        character.getEquipment()[6] = CInvItem(c.swordSlot == 9 ? std::uint32_t(CombatShield) : 0u, 1);
+        character.setActiveWeaponSlot(c.activeBefore);
+        character.processTurnStart();
+        EXPECT_EQ(character.getActiveWeaponSlot(), c.activeAfter) << c.what;
+    }
+}
+
 TEST_F(CharacterEffects, ALethalTickKillsAtOnceAndLaterStepsDealNothing)
 {
     CCharacter& character = victim(2);

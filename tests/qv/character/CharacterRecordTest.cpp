@@ -240,6 +240,97 @@ TEST_F(CharacterRecord, DamagedRecordsFailWithAWarning)
     }
 }
 
+/// A record in the current layout with every number at value: the counts
+/// stay what the layout needs.
+std::string extremeRecord(std::int32_t value)
+{
+    std::string bytes;
+    put32(bytes, value);
+    putText(bytes, "Edge");
+    for (std::int32_t i = 0; i < 16 + 6 + 13 + 6; ++i)
+        put32(bytes, value);
+    for (std::int32_t count : {10, 2})
+    {
+        put32(bytes, count);
+        for (std::int32_t item = 0; item < count; ++item)
+            for (std::int32_t field = 0; field < 2 + 32; ++field)
+                put32(bytes, value);
+    }
+    put32(bytes, value); // creature type
+    putText(bytes, "edge.png");
+    return bytes;
+}
+
+TEST_F(CharacterRecord, NumbersAtEitherEndOfTheRangeGiveTheClampedResults)
+{
+    struct Case
+    {
+        std::int32_t value;
+        std::int32_t skillLevel;
+        std::int32_t stat;
+        std::int32_t maxHp;
+    };
+    // Stats clamp to 1..15; the stat values of the fixture are 10 x level + stat.
+    const Case cases[] = {
+        {INT32_MAX, 10, 15, INT32_MAX},
+        {INT32_MIN, 1, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string bytes = database(23, {{5, extremeRecord(c.value)}});
+        MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
+        CCharacter character;
+        ASSERT_EQ(character.loadBaseFromDbFile(stream, "edge", 5), CCharacter::Found) << c.value;
+        for (std::int32_t skill = 0; skill < CCharacter::SkillCount; ++skill)
+            EXPECT_EQ(character.getSkill(skill), c.skillLevel) << c.value;
+        for (std::int32_t stat = 0; stat < CCharacter::StatCount; ++stat)
+            EXPECT_EQ(character.getStatEntry(stat)->current, c.stat) << c.value;
+        EXPECT_EQ(character.getMaxHP(), c.maxHp) << c.value;
+        EXPECT_EQ(character.getHP(), c.maxHp) << c.value;
+        EXPECT_EQ(character.getMaxAP(), c.value == INT32_MAX ? INT32_MAX : 1) << c.value;
+        MemStream saved(1000);
+        ASSERT_TRUE(character.saveBaseToDB(saved));
+    }
+}
+
+TEST_F(CharacterRecord, ARecordCutAnywhereLoadsWholeOrLeavesTheCharacter)
+{
+    CCharacter source;
+    source.setName("Mira");
+    source.setDbId(12);
+    source.getEquipment()[6] = test::CharacterGame::make(300);
+    source.getInventory().add(test::CharacterGame::make(301, 5));
+    source.setPortrait("mira.png");
+    MemStream written(1000);
+    ASSERT_TRUE(source.saveBaseToDB(written));
+    const std::string bytes(reinterpret_cast<const char*>(written.getBuffer()), written.getStreamSize());
+
+    CCharacter before;
+    before.setName("Tam");
+    before.getEquipment()[2] = test::CharacterGame::make(77);
+    MemStream beforeBytes(1000);
+    ASSERT_TRUE(before.saveBaseToDB(beforeBytes));
+    const std::string kept(reinterpret_cast<const char*>(beforeBytes.getBuffer()),
+                           beforeBytes.getStreamSize());
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut)
+    {
+        CCharacter character;
+        character.setName("Tam");
+        character.getEquipment()[2] = test::CharacterGame::make(77);
+        std::string part = bytes.substr(0, cut);
+        MemStream stream(std::uint32_t(part.size()), part.data(), true, false);
+        test::LogCapture log;
+        const bool loaded = character.loadBaseRecord(stream, CCharacter::getBaseVersion());
+        EXPECT_EQ(loaded, cut == bytes.size()) << cut;
+        ASSERT_EQ(character.getEquipment().size(), 10u) << cut;
+        EXPECT_NE(character.extIndexToItem(-1), nullptr) << cut;
+        MemStream after(1000);
+        ASSERT_TRUE(character.saveBaseToDB(after));
+        const std::string now(reinterpret_cast<const char*>(after.getBuffer()), after.getStreamSize());
+        EXPECT_EQ(now, loaded ? bytes : kept) << cut;
+    }
+}
+
 TEST_F(CharacterRecord, AWrittenRecordReadsBack)
 {
     CCharacter source;

@@ -44,8 +44,9 @@ void fill(CCharacter& character)
     unitCmd command(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement);
     command.setParam(unitCmd::KeyShadowFollow, 1);
     character.addCmd(command);
-    character.getCivilAiCmds().emplace_back(String("walkTo(3, 4);"), 9);
-    character.getCivilAiSignals().emplace_back(String("alarm"), String("north"));
+    character.addAiCmd(CivilAiCmd("TypeEvaluate", "walkTo(3, 4);"));
+    character.addAiCmd(CivilAiCmd("TypeWaitTime", "1500"));
+    character.addAiSignal("alarm", "north");
     character.setCivilAiNames("farmer", "farmerAi", "farmerAiOnSignal");
     character.setMoveInterruptState(1);
     character.getCivilAi().value = 8;
@@ -56,6 +57,19 @@ void fill(CCharacter& character)
     character.setPrevGridPos({9, 11, 1});
     character.getMarkerTile() = {3, 3, 0};
     character.setMarkerFacing(1.25f);
+}
+
+/// The AI queues fill() gave, in order, through the game's own accessors.
+void expectAiQueues(CCharacter& character)
+{
+    ASSERT_EQ(character.getAiCmdCount(), 2);
+    EXPECT_EQ(character.getAiCmds()[0].getType(), CivilAiCmd::TypeEvaluate);
+    EXPECT_EQ(character.getAiCmds()[0].getParam(), String("walkTo(3, 4);"));
+    EXPECT_EQ(character.getAiCmds()[1].getType(), CivilAiCmd::TypeWaitTime);
+    EXPECT_EQ(character.getAiCmds()[1].getParam(), String("1500"));
+    ASSERT_EQ(character.getAiSignals().size(), 1u);
+    EXPECT_EQ(character.getAiSignals()[0].signal, String("alarm"));
+    EXPECT_EQ(character.getAiSignals()[0].param, String("north"));
 }
 
 std::string saved(CCharacter& character)
@@ -85,7 +99,7 @@ TEST_F(CharacterSave, EveryRowComesBackAtTheCurrentVersion)
     EXPECT_EQ(copy.getCharTag(1), String("north gate"));
     EXPECT_EQ(copy.getCmdCount(), 1u);
     EXPECT_EQ(copy.getCmd(0), source.getCmd(0));
-    EXPECT_EQ(copy.getCivilAiCmds().front().first, String("walkTo(3, 4);"));
+    expectAiQueues(copy);
     EXPECT_STREQ(copy.getAiSignalFunction(), "farmerAiOnSignal");
     EXPECT_EQ(copy.getGridPos(), (TilePos{10, 11, 1}));
     EXPECT_EQ(copy.getMarkerFacing(), 1.25f);
@@ -137,7 +151,8 @@ TEST_F(CharacterSave, OlderVersionsGiveTheirDefaults)
         EXPECT_EQ(copy.getCombatProfile(), String(version >= 95 ? "" : "default")) << version;
         EXPECT_EQ(copy.isNeverHostile(), version >= 218) << version;
         EXPECT_EQ(copy.getMarkerFacing(), version >= 207 ? 1.25f : 9.0f) << version;
-        EXPECT_EQ(copy.getMarkerTile(), version >= 89 ? (TilePos{3, 3, 0}) : (TilePos{-1, -1, -1})) << version;
+        EXPECT_EQ(copy.getMarkerTile(), version >= 89 ? (TilePos{3, 3, 0}) : (TilePos{-1, -1, -1}))
+            << version;
         EXPECT_EQ(copy.isInvincible(), version >= 87) << version;
         EXPECT_EQ(copy.getFullMapPath().size(), version >= 83 ? 1u : 0u) << version;
         EXPECT_EQ(copy.getCmdCount(), 1u) << version;
@@ -155,7 +170,8 @@ TEST_F(CharacterSave, TruncatedStatesAndLongQueuesFail)
         CCharacter copy;
         test::LogCapture log;
         EXPECT_FALSE(load(copy, bytes.substr(0, cut), CCharacter::SaveVersion)) << cut;
-        EXPECT_TRUE(log.contains("Warning: CCharacter::loadFromStream - the saved state is cut short.")) << cut;
+        EXPECT_TRUE(log.contains("Warning: CCharacter::loadFromStream - the saved state is cut short."))
+            << cut;
     }
     // The command count sits after the two flags that follow the full path.
     std::string many = bytes;
@@ -164,7 +180,83 @@ TEST_F(CharacterSave, TruncatedStatesAndLongQueuesFail)
     CCharacter copy;
     test::LogCapture log;
     EXPECT_FALSE(load(copy, many, CCharacter::SaveVersion));
-    EXPECT_TRUE(log.contains("Warning: CCharacter::loadFromStream - the saved command queue holds more than 32 commands."));
+    EXPECT_TRUE(log.contains(
+        "Warning: CCharacter::loadFromStream - the saved command queue holds more than 32 commands."));
+}
+
+TEST_F(CharacterSave, NumbersAtEitherEndOfTheRangeGiveTheClampedResults)
+{
+    for (const std::int32_t value : {INT32_MIN, INT32_MAX})
+    {
+        CCharacter source;
+        fill(source);
+        for (std::int32_t i = 0; i < 6; ++i)
+        {
+            source.getStatEntry(i)->penalty = value;
+            source.getStatEntry(i)->base = value;
+        }
+        for (std::int32_t i = 0; i < 13; ++i)
+        {
+            source.getSkillEntry(i)->training = value;
+            source.getSkillEntry(i)->setRaw(value);
+        }
+        source.setMaxHpMod(value);
+        source.setMaxApMod(value);
+        source.setHpRegen(value);
+        source.setMaxHpBonus(value);
+        source.setHpRegenBonus(value);
+        source.setHP(value);
+        source.getPersonalRelations().emplace_back(value, value);
+        source.setMoveInterruptState(value);
+        source.getCivilAi().value = value;
+        source.getCivilAi().detectionPoints = value;
+        source.getCivilAi().stateValues[0] = value;
+        for (std::int32_t& property : source.getLastAmmo().properties)
+            property = value;
+        source.setGridPosRaw({value, value, value});
+        source.getMarkerTile() = {value, value, value};
+        MemStream base(1000);
+        ASSERT_TRUE(source.saveBaseToDB(base));
+        const std::string bytes = saved(source);
+
+        CCharacter copy;
+        ASSERT_TRUE(base.setPosition(0));
+        ASSERT_TRUE(copy.loadBaseRecord(base, CCharacter::BaseVersion)) << value;
+        ASSERT_TRUE(load(copy, bytes, CCharacter::SaveVersion)) << value;
+        EXPECT_EQ(saved(copy), bytes) << value;
+        // The base less the penalty is 0, which the stats raise to 1.
+        for (std::int32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(copy.getStatEntry(i)->current, 1) << value;
+        for (std::int32_t i = 0; i < 13; ++i)
+            EXPECT_EQ(copy.getSkill(i), value == INT32_MAX ? 10 : 1) << value;
+        EXPECT_EQ(copy.getMaxHP(), value == INT32_MAX ? INT32_MAX : INT32_MIN + 1) << value;
+        EXPECT_EQ(copy.getMaxAP(), value == INT32_MAX ? INT32_MAX : 1) << value;
+        // Regeneration never lowers the hit points.
+        copy.processRegeneration();
+        EXPECT_EQ(copy.getHP(), value) << value;
+        EXPECT_EQ(copy.getLastAmmo().getDamageReduction(true), value == INT32_MAX ? 0 : INT32_MAX) << value;
+    }
+}
+
+TEST_F(CharacterSave, SavedAiCommandsOfUnknownTypeAreSkipped)
+{
+    CCharacter source;
+    fill(source);
+    std::string bytes = saved(source);
+    // The type of the second command follows its parameter text.
+    const std::size_t type = bytes.find("\x04"
+                                        "1500") +
+                             5;
+    ASSERT_EQ(bytes.substr(type, 4), std::string("\x05\x00\x00\x00", 4));
+    bytes[type] = 10;
+    CCharacter copy;
+    test::LogCapture log;
+    ASSERT_TRUE(load(copy, bytes, CCharacter::SaveVersion));
+    EXPECT_TRUE(
+        log.contains("Warning: CCharacter::loadFromStream - skipped a saved AI command of unknown type 10."));
+    ASSERT_EQ(copy.getAiCmdCount(), 1);
+    EXPECT_EQ(copy.getAiCmds()[0].getParam(), String("walkTo(3, 4);"));
+    EXPECT_EQ(copy.getAiSignals().size(), 1u);
 }
 
 TEST_F(CharacterSave, ScriptFieldsAreStoredAsText)
@@ -215,6 +307,7 @@ TEST_F(CharacterSave, CopyingGivesTheSameCharacter)
     EXPECT_TRUE(copy.sameInventory(source));
     EXPECT_EQ(copy.getCombatState().crippledTurns, 2);
     EXPECT_EQ(copy.getCombatState().bleeding, source.getCombatState().bleeding);
+    expectAiQueues(copy);
     EXPECT_EQ(saved(copy), saved(source));
 }
 } // namespace
