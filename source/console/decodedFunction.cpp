@@ -1362,9 +1362,9 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
         case Step::StoreCopy:
             if (s->create || locals[s->slot].held != Held::Nothing)
             {
+                // A copy holds whatever the source holds; no variable copies as the empty text.
                 const Local source = s->source == kNoSlot ? kNoVariable : locals[s->source];
-                locals[s->slot] =
-                    source.held == Held::Int || source.held == Held::Float ? source : kEmptyText;
+                locals[s->slot] = source.held == Held::Nothing ? kEmptyText : source;
             }
             break;
         case Step::LocalConstantOperation:
@@ -1602,7 +1602,10 @@ std::uint32_t gGaveUpWithDepthLeft = 0;
 /// runs are on.
 bool callsUnwatched(std::uint32_t argc)
 {
-    if (!DecodedFunctionCache::isEnabled() || gEvalState.mTraceOn || argc > ScriptValueStack::MaxArgs)
+    // Decoded bodies read locals without the warning of a variable read
+    // before assignment; a run that must warn goes word by word.
+    if (!DecodedFunctionCache::isEnabled() || gEvalState.mTraceOn || gWarnUndefinedScriptVariables ||
+        argc > ScriptValueStack::MaxArgs)
         return false;
     const TelnetDebugger* debugger = TelnetDebugger::get();
     return !debugger || debugger->getState() == TelnetDebugger::NotConnected;
