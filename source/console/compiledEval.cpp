@@ -259,10 +259,11 @@ inline bool readCanonicalInt(ScriptValue& value, std::uint32_t& number)
     if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText &&
         kind != ScriptValue::KindStringStack)
         return false;
-    return readCanonicalText(kind == ScriptValue::KindStringStack
-                                 ? gScriptStringStack.textAt(static_cast<std::uint32_t>(value.getStackStringOffset()))
-                                 : value.getText(),
-                             number);
+    return readCanonicalText(
+        kind == ScriptValue::KindStringStack
+            ? gScriptStringStack.textAt(static_cast<std::uint32_t>(value.getStackStringOffset()))
+            : value.getText(),
+        number);
 }
 
 /// True for a number cell whose text ("%d" or "%g") reads back as exactly
@@ -330,7 +331,8 @@ inline bool isFieldStoreOfVariable(const std::uint32_t* code, std::uint32_t ip, 
 {
     return ip + 9 < codeSize && (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate) &&
            code[ip + 3] == OpLoadVariableText && code[ip + 4] == OpSelectObject &&
-           code[ip + 5] == OpSelectField && code[ip + 8] == OpTextRewindDrop && code[ip + 9] == OpStoreFieldText;
+           code[ip + 5] == OpSelectField && code[ip + 8] == OpTextRewindDrop &&
+           code[ip + 9] == OpStoreFieldText;
 }
 
 /// The object of an id, as Sim::lookupObjectById finds it.
@@ -775,7 +777,12 @@ static_assert(OpFloatSubtract == OpFloatAdd + 1 && OpFloatMultiply == OpFloatAdd
               OpFloatDivide == OpFloatAdd + 3);
 
 using ScriptArithmetic::applyFloatOperation;
+using ScriptArithmetic::applyIntOperation;
 using ScriptArithmetic::compareFloats;
+using ScriptArithmetic::floatNot;
+using ScriptArithmetic::floatToInt;
+using ScriptArithmetic::intNot;
+using ScriptArithmetic::intToFloat;
 
 // Interned on first use, out of the way of every call that never needs them.
 [[gnu::noinline]] InternedString conFileName()
@@ -915,9 +922,11 @@ enum class NativeRun
     const NamespaceEntry* const native = site.entry;
     return native && site.sequence == Namespace::getCacheSequence() &&
            (lookup ? site.named && site.lookedIn == site.named : site.lookedIn == Namespace::global()) &&
-           (native->mType == NamespaceEntry::FloatCallbackKind || native->mType == NamespaceEntry::IntCallbackKind ||
+           (native->mType == NamespaceEntry::FloatCallbackKind ||
+            native->mType == NamespaceEntry::IntCallbackKind ||
             native->mType == NamespaceEntry::BoolCallbackKind) &&
-           !native->mToolOnly && (!native->mMinArgs || count >= static_cast<std::uint32_t>(native->mMinArgs)) &&
+           !native->mToolOnly &&
+           (!native->mMinArgs || count >= static_cast<std::uint32_t>(native->mMinArgs)) &&
            (!native->mMaxArgs || count <= static_cast<std::uint32_t>(native->mMaxArgs));
 }
 
@@ -1017,8 +1026,9 @@ struct NumericStretch
 /// Typed variables and variables with listeners take the text as before.
 /// Kept out of line, so that the call handler's other paths stay as they
 /// were compiled. False, with nothing done, for other words or values.
-[[gnu::noinline]] bool storeReturnedNumber(NumericStretch& run, const std::uint32_t* code, std::uint32_t position,
-                                           std::uint32_t codeSize, ScriptValue* value, SimObject* savedThis)
+[[gnu::noinline]] bool storeReturnedNumber(NumericStretch& run, const std::uint32_t* code,
+                                           std::uint32_t position, std::uint32_t codeSize, ScriptValue* value,
+                                           SimObject* savedThis)
 {
     std::uint32_t number;
     if (!value || !storesCallResult(code, position, codeSize) || !readStoredNumber(*value, number))
@@ -1342,7 +1352,8 @@ inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t 
     run.selected = true;
     VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
     gEvalState.mCurrentVariable = variable;
-    const float stored = static_cast<float>(loopOperate(op->arith, loadNoting(variable, outside), op->constant));
+    const float stored =
+        static_cast<float>(loopOperate(op->arith, loadNoting(variable, outside), op->constant));
     assignNoting(variable, stored, outside);
     return stored;
 }
@@ -1677,7 +1688,8 @@ struct LoopCount
                 const StretchOp* const counting = op->targetOp;
                 const StretchOp* const test = counting->secondOp;
                 const bool local = counting->step == StretchStep::CountThenCompareLocalJump;
-                const double bound = local ? static_cast<double>(values[counting->secondReg]) : test->constant;
+                const double bound =
+                    local ? static_cast<double>(values[counting->secondReg]) : test->constant;
                 const std::uint32_t comparison = local ? test->secondArith : test->arith;
                 float target = values[body->secondReg];
                 float counter = values[counting->reg];
@@ -1687,7 +1699,8 @@ struct LoopCount
                                                             static_cast<double>(counter)));
                     counter = static_cast<float>(
                         loopOperate(counting->arith, static_cast<double>(counter), counting->constant));
-                    const bool taken = loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue;
+                    const bool taken =
+                        loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue;
                     op = taken ? test->targetOp : test->nextOp;
                 } while (op == body);
                 values[body->secondReg] = target;
@@ -1805,8 +1818,8 @@ struct LoopCount
             case StretchTail::LoadOperateStoreDrop:
             case StretchTail::LoadOperateArg:
             {
-                const double computed =
-                    loopOperate(op->arith, static_cast<double>(value), haveConstant ? constant : operands[depth - 1]);
+                const double computed = loopOperate(op->arith, static_cast<double>(value),
+                                                    haveConstant ? constant : operands[depth - 1]);
                 if (op->tail == StretchTail::LoadOperateArg)
                 {
                     depth -= haveConstant ? 0 : 1;
@@ -2048,29 +2061,7 @@ leave:
         case StretchStep::IntOperation:
         {
             const std::int64_t a = popInt();
-            std::int64_t& b = topInt();
-            switch (op->arith)
-            {
-            case OpIntModulo:
-                // x mod -1 is 0; computing it could overflow for the smallest x.
-                b = (b == 0 || b == -1) ? 0 : a % b;
-                break;
-            case OpIntAnd:
-                b &= a;
-                break;
-            case OpIntOr:
-                b |= a;
-                break;
-            case OpIntXor:
-                b ^= a;
-                break;
-            case OpIntShiftLeft:
-                b = static_cast<std::int64_t>(static_cast<std::uint64_t>(a) << (b & 63));
-                break;
-            default: // OpIntShiftRight
-                b = a >> (b & 63);
-                break;
-            }
+            topInt() = applyIntOperation(op->arith, a, topInt());
             op = op->nextOp;
             continue;
         }
@@ -2078,9 +2069,7 @@ leave:
         {
             if (gIntTop >= gIntPushLimit)
                 return op->position;
-            const double value = popFloat();
-            // Out-of-range values have no integer; keep the conversion defined.
-            gIntStack[++gIntTop] = std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<std::int64_t>(value) : 0;
+            gIntStack[++gIntTop] = floatToInt(popFloat());
             op = op->nextOp;
             continue;
         }
@@ -2088,8 +2077,7 @@ leave:
         {
             if (gFloatTop >= gFloatPushLimit)
                 return op->position;
-            const double value = static_cast<double>(static_cast<float>(popInt()));
-            gFloatStack[++gFloatTop] = value;
+            gFloatStack[++gFloatTop] = intToFloat(popInt());
             op = op->nextOp;
             continue;
         }
@@ -2149,8 +2137,9 @@ leave:
                 op = test;
                 continue;
             }
-            const bool taken = loopCompare(test->secondArith, static_cast<double>(stored),
-                                           static_cast<double>(bounding->mValue.getFloat())) == test->jumpIfTrue;
+            const bool taken =
+                loopCompare(test->secondArith, static_cast<double>(stored),
+                            static_cast<double>(bounding->mValue.getFloat())) == test->jumpIfTrue;
             op = taken ? test->targetOp : test->nextOp;
             continue;
         }
@@ -2378,8 +2367,8 @@ leave:
         return op;
     run.selected = true;
     gEvalState.mCurrentVariable = variable;
-    const float stored =
-        static_cast<float>(loopOperate(op->arith, static_cast<double>(variable->mValue.getFloat()), op->constant));
+    const float stored = static_cast<float>(
+        loopOperate(op->arith, static_cast<double>(variable->mValue.getFloat()), op->constant));
     variable->mValue.setFloat(stored);
     const StretchOp* const test = op->secondOp;
     double bound = test->constant;
@@ -2661,7 +2650,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             else if (value->getKind() == ScriptValue::KindInt || value->getKind() == ScriptValue::KindFloat)
                 parameter->mValue.setNumberFrom(*value);
             else if (value->getKind() == ScriptValue::KindStringStack)
-                parameter->mValue.setStringStackText(static_cast<std::uint32_t>(value->getStackStringOffset()));
+                parameter->mValue.setStringStackText(
+                    static_cast<std::uint32_t>(value->getStackStringOffset()));
             else
                 parameter->mValue.setText(value->getText());
         }
@@ -2783,7 +2773,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 #define QUENOR_CHAIN_SELECT()                                                                                \
     do                                                                                                       \
     {                                                                                                        \
-        if (!gRunEnding && ip < codeSize && (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate)) \
+        if (!gRunEnding && ip < codeSize &&                                                                  \
+            (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate))                            \
         {                                                                                                    \
             instructionIp = ip;                                                                              \
             op = code[ip++];                                                                                 \
@@ -2814,7 +2805,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         {                                                                                                    \
             stretch.loopStart = ip;                                                                          \
             stretch.loopEnd = instructionIp;                                                                 \
-            if (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate || code[ip] == OpPushFloat) \
+            if (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate ||                        \
+                code[ip] == OpPushFloat)                                                                     \
                 QUENOR_RUN_STRETCH(ip);                                                                      \
         }                                                                                                    \
     } while (0)
@@ -3096,39 +3088,37 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         handler_OpIntXor:
         {
             const std::int64_t a = popInt();
-            topInt() ^= a;
+            topInt() = applyIntOperation(OpIntXor, a, topInt());
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntModulo:
         handler_OpIntModulo:
         {
             const std::int64_t a = popInt();
-            const std::int64_t b = topInt();
-            // x mod -1 is 0; computing it could overflow for the smallest x.
-            topInt() = (b == 0 || b == -1) ? 0 : a % b;
+            topInt() = applyIntOperation(OpIntModulo, a, topInt());
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntAnd:
         handler_OpIntAnd:
         {
             const std::int64_t a = popInt();
-            topInt() &= a;
+            topInt() = applyIntOperation(OpIntAnd, a, topInt());
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntOr:
         handler_OpIntOr:
         {
             const std::int64_t a = popInt();
-            topInt() |= a;
+            topInt() = applyIntOperation(OpIntOr, a, topInt());
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntNot:
         handler_OpIntNot:
-            topInt() = topInt() == 0 ? 1 : 0;
+            topInt() = intNot(topInt());
             QUENOR_NEXT_INSTRUCTION();
         case OpFloatNot:
         handler_OpFloatNot:
-            pushInt(popFloat() == 0.0 ? 1 : 0);
+            pushInt(floatNot(popFloat()));
             QUENOR_NEXT_INSTRUCTION();
         case OpIntComplement:
         handler_OpIntComplement:
@@ -3138,56 +3128,56 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         handler_OpIntShiftRight:
         {
             const std::int64_t a = popInt();
-            topInt() = a >> (topInt() & 63);
+            topInt() = applyIntOperation(OpIntShiftRight, a, topInt());
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntShiftLeft:
         handler_OpIntShiftLeft:
         {
             const std::int64_t a = popInt();
-            topInt() = static_cast<std::int64_t>(static_cast<std::uint64_t>(a) << (topInt() & 63));
+            topInt() = applyIntOperation(OpIntShiftLeft, a, topInt());
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntLogicalAnd:
         handler_OpIntLogicalAnd:
         {
             const std::int64_t a = popInt();
-            topInt() = (a && topInt()) ? 1 : 0;
+            topInt() = applyIntOperation(OpIntLogicalAnd, a, topInt());
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpIntLogicalOr:
         handler_OpIntLogicalOr:
         {
             const std::int64_t a = popInt();
-            topInt() = (a || topInt()) ? 1 : 0;
+            topInt() = applyIntOperation(OpIntLogicalOr, a, topInt());
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpFloatAdd:
         handler_OpFloatAdd:
         {
             const double a = popFloat();
-            topFloat() = a + topFloat();
+            topFloat() = applyFloatOperation(OpFloatAdd, a, topFloat());
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpFloatSubtract:
         handler_OpFloatSubtract:
         {
             const double a = popFloat();
-            topFloat() = a - topFloat();
+            topFloat() = applyFloatOperation(OpFloatSubtract, a, topFloat());
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpFloatMultiply:
         handler_OpFloatMultiply:
         {
             const double a = popFloat();
-            topFloat() = a * topFloat();
+            topFloat() = applyFloatOperation(OpFloatMultiply, a, topFloat());
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpFloatDivide:
         handler_OpFloatDivide:
         {
             const double a = popFloat();
-            topFloat() = a / topFloat();
+            topFloat() = applyFloatOperation(OpFloatDivide, a, topFloat());
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpFloatNegate:
@@ -3204,7 +3194,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             curObject = prevObject = nullptr;
             prevField = InternedString();
             docs.clear();
-            gEvalState.mCurrentVariable = selectAt(stretch, code, instructionIp, op == OpSelectVariableCreate);
+            gEvalState.mCurrentVariable =
+                selectAt(stretch, code, instructionIp, op == OpSelectVariableCreate);
             ip += 2;
             // The common shapes after a selection run here without dispatches
             // of their own: a numeric load; then a float operation taking the
@@ -3445,7 +3436,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 // So does a float whose text reads back as itself (f(%x) of
                 // a whole %x): the callee reads the same text and numbers
                 // without the text being printed.
-                if (variable->mValue.getKind() == ScriptValue::KindFloat && isPlainNumberCell(&variable->mValue))
+                if (variable->mValue.getKind() == ScriptValue::KindFloat &&
+                    isPlainNumberCell(&variable->mValue))
                 {
                     instructionIp = ip++;
                     op = OpArgText;
@@ -3731,9 +3723,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         case OpFloatToInt:
         handler_OpFloatToInt:
         {
-            const double value = popFloat();
-            // Out-of-range values have no integer; keep the conversion defined.
-            pushInt(std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<std::int64_t>(value) : 0);
+            pushInt(floatToInt(popFloat()));
             QUENOR_NEXT_INSTRUCTION();
         }
         case OpFloatToText:
@@ -3750,7 +3740,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             QUENOR_NEXT_INSTRUCTION();
         case OpIntToFloat:
         handler_OpIntToFloat:
-            pushFloat(static_cast<double>(static_cast<float>(popInt())));
+            pushFloat(intToFloat(popInt()));
             QUENOR_NEXT_INSTRUCTION();
         case OpIntToText:
         handler_OpIntToText:
@@ -3825,11 +3815,13 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 // The joined name is left on the string stack, as the words
                 // would leave it, unless the next word is one that neither
                 // reads nor extends the current text.
-                const std::uint32_t after = ip + 7 < codeSize ? code[ip + 7] : static_cast<std::uint32_t>(OpInvalid);
-                const bool nameUnread = element && (after == OpLoadVariableFloat || after == OpLoadVariableInt ||
-                                                    after == OpStoreVariableFloat || after == OpStoreVariableInt ||
-                                                    after == OpStoreVariableCopy || after == OpMarkVariableCopy ||
-                                                    after == OpTextRewindDrop);
+                const std::uint32_t after =
+                    ip + 7 < codeSize ? code[ip + 7] : static_cast<std::uint32_t>(OpInvalid);
+                const bool nameUnread =
+                    element && (after == OpLoadVariableFloat || after == OpLoadVariableInt ||
+                                after == OpStoreVariableFloat || after == OpStoreVariableInt ||
+                                after == OpStoreVariableCopy || after == OpMarkVariableCopy ||
+                                after == OpTextRewindDrop);
                 if (splits && (nameUnread || S.setJoinedNumber(base, baseLength, number)))
                 {
                     curObject = prevObject = nullptr;
@@ -3844,7 +3836,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                         QUENOR_NEXT_INSTRUCTION();
                     }
                     const InternedString varName = StringTable::get().insert(S.getText());
-                    gEvalState.mCurrentVariable = create ? selectVariableCreate(varName) : selectVariable(varName);
+                    gEvalState.mCurrentVariable =
+                        create ? selectVariableCreate(varName) : selectVariable(varName);
                     QUENOR_NEXT_INSTRUCTION();
                 }
             }
@@ -3968,8 +3961,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             };
             if (op == OpCallLookup)
             {
-                Namespace* named = site && site->sequence == sequence && site->named ? site->named
-                                                                                     : Namespace::find(fnNamespace);
+                Namespace* named = site && site->sequence == sequence && site->named
+                                       ? site->named
+                                       : Namespace::find(fnNamespace);
                 entry = findIn(named);
                 if (site)
                     site->named = named;
@@ -4165,7 +4159,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     ++ip;
                     S.setShortText(kNoText, 0);
                 }
-                else if (next == OpReturnText && iteratorCount == 0 && isPlainNumberCell(callResult.getValue()))
+                else if (next == OpReturnText && iteratorCount == 0 &&
+                         isPlainNumberCell(callResult.getValue()))
                 {
                     // "return f();" of a number whose text reads back as
                     // itself: returned as that number, as OpReturnText of

@@ -1159,33 +1159,8 @@ bool namesUnchangedByCall(const CodeBlock* running, const CodeBlock& callee)
 }
 
 using ScriptArithmetic::applyFloatOperation;
+using ScriptArithmetic::applyIntOperation;
 using ScriptArithmetic::compareFloats;
-
-/// The int operation of a handler: a is the popped top, b the value below,
-/// which the result replaces.
-std::int64_t intOperation(std::uint8_t op, std::int64_t a, std::int64_t b)
-{
-    switch (op)
-    {
-    case OpIntXor:
-        return b ^ a;
-    case OpIntModulo:
-        // x mod -1 is 0; computing it could overflow for the smallest x.
-        return (b == 0 || b == -1) ? 0 : a % b;
-    case OpIntAnd:
-        return b & a;
-    case OpIntOr:
-        return b | a;
-    case OpIntShiftRight:
-        return a >> (b & 63);
-    case OpIntShiftLeft:
-        return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) << (b & 63));
-    case OpIntLogicalAnd:
-        return (a && b) ? 1 : 0;
-    default:
-        return (a || b) ? 1 : 0;
-    }
-}
 
 /// Notes the namespace an entry leading to the function is in; its Parent::
 /// calls look there, so their callees are looked up again when it changes.
@@ -1411,27 +1386,22 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
             floats[s->index] = -floats[s->index];
             break;
         case Step::FloatNot:
-            ints[s->other] = floats[s->index] == 0.0 ? 1 : 0;
+            ints[s->other] = ScriptArithmetic::floatNot(floats[s->index]);
             break;
         case Step::IntOperation:
-            ints[s->index] = intOperation(s->arith, ints[s->index + 1], ints[s->index]);
+            ints[s->index] = applyIntOperation(s->arith, ints[s->index + 1], ints[s->index]);
             break;
         case Step::IntNot:
-            ints[s->index] = ints[s->index] == 0 ? 1 : 0;
+            ints[s->index] = ScriptArithmetic::intNot(ints[s->index]);
             break;
         case Step::IntComplement:
             ints[s->index] = ~ints[s->index];
             break;
         case Step::FloatToInt:
-        {
-            // Out-of-range values have no integer; kept defined as the handler does.
-            const double value = floats[s->index];
-            ints[s->other] =
-                std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<std::int64_t>(value) : 0;
+            ints[s->other] = ScriptArithmetic::floatToInt(floats[s->index]);
             break;
-        }
         case Step::IntToFloat:
-            floats[s->index] = static_cast<double>(static_cast<float>(ints[s->other]));
+            floats[s->index] = ScriptArithmetic::intToFloat(ints[s->other]);
             break;
         case Step::Jump:
             next = steps + s->target;
