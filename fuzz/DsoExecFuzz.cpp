@@ -7,14 +7,23 @@
 // Runs are kept bounded and side-effect free: images with a backward jump
 // (loops) are skipped, and the code runs with calls off, so no engine
 // function (file, process, network) is reached and nothing recurses.
+//
+// Each image runs twice from a fresh script engine: with the decoded
+// executors (stretches, functions) off and on. Both must print the same
+// console lines; a difference aborts.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "console/codeBlock.h"
 #include "console/codeInstructions.h"
+#include "console/console.h"
 #include "console/consoleInit.h"
+#include "console/decodedFunction.h"
+#include "console/decodedStretch.h"
 #include "console/sim.h"
 #include "core/stream/memStream.h"
 
@@ -46,22 +55,59 @@ bool onlyForwardJumps(const CodeBlock& block)
     return true;
 }
 
-void run(const std::uint8_t* data, std::size_t size)
+std::string gPrinted;
+
+void keepLine(std::uint32_t, const char* text)
 {
+    gPrinted += text;
+    gPrinted += '\n';
+}
+
+/// The lines one run of the image prints, from a fresh engine, with the
+/// decoded executors on or off; false when the loader refuses the image.
+bool runOnce(const std::uint8_t* data, std::size_t size, bool decoded, std::string& printed)
+{
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+    Con::initScriptEngine();
+    Sim::init();
     CodeBlock* block = new CodeBlock();
     if (!block->readCompiledFile(InternedString(), data, static_cast<std::uint32_t>(size)) ||
         !onlyForwardJumps(*block))
     {
         delete block;
-        return;
+        return false;
     }
+    DecodedFunctionCache::setEnabled(decoded);
+    StretchCache::setEnabled(decoded);
+    gPrinted.clear();
+    Con::addConsumer(keepLine);
     // The run holds the block; it goes away when the run ends.
     block->execute(0, InternedString(), nullptr, 0, nullptr, true, InternedString(), -1);
+    Con::removeConsumer(keepLine);
+    DecodedFunctionCache::setEnabled(true);
+    StretchCache::setEnabled(true);
+    printed = gPrinted;
+    return true;
+}
+
+void run(const std::uint8_t* data, std::size_t size)
+{
+    std::string plain;
+    std::string decoded;
+    if (!runOnce(data, size, false, plain) || !runOnce(data, size, true, decoded))
+        return;
+    if (plain != decoded)
+    {
+        std::fprintf(stderr, "word by word:\n%s\ndecoded:\n%s\n", plain.c_str(), decoded.c_str());
+        std::abort();
+    }
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Compiling needs an engine; each run starts its own.
     static const bool started = (Con::initScriptEngine(), Sim::init(), true);
     (void)started;
     if (size >= 4 && data[0] == 48 && data[1] == 0 && data[2] == 0 && data[3] == 0)
