@@ -4,8 +4,8 @@
 // with the version word are compiled as script text first, with one byte of
 // the image changed as chosen by the first two input bytes.
 //
-// Runs are kept bounded and side-effect free: images with a backward jump
-// (loops) are skipped, and the code runs with calls off, so no engine
+// Runs are kept bounded and side-effect free: a run may take so many loop
+// turns (scriptRunBudget.h), and the code runs with calls off, so no engine
 // function (file, process, network) is reached and nothing recurses.
 //
 // Each image runs twice from a fresh script engine: with the decoded
@@ -19,41 +19,19 @@
 #include <vector>
 
 #include "console/codeBlock.h"
-#include "console/codeInstructions.h"
 #include "console/console.h"
 #include "console/consoleInit.h"
 #include "console/decodedFunction.h"
 #include "console/decodedStretch.h"
+#include "console/scriptRunBudget.h"
 #include "console/sim.h"
 #include "core/stream/memStream.h"
 
 namespace
 {
-using namespace CodeInstructions;
-
-/// True when no jump of the code leads back to or before its own instruction.
-bool onlyForwardJumps(const CodeBlock& block)
-{
-    for (std::uint32_t ip = 0; ip < block.codeSize;)
-    {
-        const std::uint32_t length = instructionLength(block.code, block.codeSize, ip);
-        const Instruction* row = find(block.code[ip]);
-        if (!row || length == 0)
-        {
-            ++ip;
-            continue;
-        }
-        std::uint32_t at = ip + 1;
-        for (std::uint32_t o = 0; o < row->operandCount; ++o)
-        {
-            if (row->operands[o].kind == OperandKind::Jump && block.code[at] <= ip)
-                return false;
-            at += operandWords(row->operands[o].kind);
-        }
-        ip += length;
-    }
-    return true;
-}
+/// Loop turns a run may take: loops with work in them turn a few hundred
+/// times, and an endless one ends soon.
+constexpr std::uint64_t kTurns = 2000;
 
 std::string gPrinted;
 
@@ -72,8 +50,7 @@ bool runOnce(const std::uint8_t* data, std::size_t size, bool decoded, std::stri
     Con::initScriptEngine();
     Sim::init();
     CodeBlock* block = new CodeBlock();
-    if (!block->readCompiledFile(InternedString(), data, static_cast<std::uint32_t>(size)) ||
-        !onlyForwardJumps(*block))
+    if (!block->readCompiledFile(InternedString(), data, static_cast<std::uint32_t>(size)))
     {
         delete block;
         return false;
@@ -82,8 +59,10 @@ bool runOnce(const std::uint8_t* data, std::size_t size, bool decoded, std::stri
     StretchCache::setEnabled(decoded);
     gPrinted.clear();
     Con::addConsumer(keepLine);
+    ScriptRunBudget::setTurns(kTurns);
     // The run holds the block; it goes away when the run ends.
     block->execute(0, InternedString(), nullptr, 0, nullptr, true, InternedString(), -1);
+    ScriptRunBudget::setTurns(0);
     Con::removeConsumer(keepLine);
     DecodedFunctionCache::setEnabled(true);
     StretchCache::setEnabled(true);

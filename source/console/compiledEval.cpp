@@ -150,13 +150,16 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     using namespace CompiledEval;
     const bool numberReturn = gCallerTakesNumber;
     gCallerTakesNumber = false;
-    if (gRunEnding || gCallDepth >= kMaxCallDepth)
+    // A call from a run spends a turn of the run's budget (scriptRunBudget.h).
+    if (gRunEnding || gCallDepth >= kMaxCallDepth || (gCallDepth > 0 && ScriptRunBudget::spend()))
     {
-        // Reached only from inside a run; the run's outermost level unwinds.
+        // Reached from inside a run, whose outermost level unwinds; or, at
+        // the outermost level, after a decoded call from engine code ran out
+        // of turns, which ends here.
         if (!gRunEnding)
             Con::errorLine("CodeBlock::execute - %s: script calls nested deeper than %u; the script run ends",
                            nameText(functionName), kMaxCallDepth);
-        gRunEnding = true;
+        gRunEnding = gCallDepth > 0;
         gScriptStringStack.clearReturnText();
         return ScriptValueRef();
     }
@@ -381,11 +384,21 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
         }                                                                                                    \
     } while (0)
 
+    // A jump back is a loop's turn, spent from the run's budget
+    // (scriptRunBudget.h).
+#define QUENOR_TURN()                                                                                        \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (ip <= instructionIp && ScriptRunBudget::spend())                                                 \
+            goto done;                                                                                       \
+    } while (0)
+
     // A jump back is a loop's next turn: its numeric shapes run in
     // runNumericStretch, which goes on while they last.
 #define QUENOR_LOOP_STRETCH()                                                                                \
     do                                                                                                       \
     {                                                                                                        \
+        QUENOR_TURN();                                                                                       \
         if (ip < instructionIp && ip < codeSize)                                                             \
         {                                                                                                    \
             stretch.loopStart = ip;                                                                          \
@@ -567,6 +580,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 popInt();
                 ++ip;
             }
+            QUENOR_TURN();
             QUENOR_NEXT_INSTRUCTION();
         case OpJumpIfIntNonzeroKeep:
         handler_OpJumpIfIntNonzeroKeep:
@@ -577,6 +591,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                 popInt();
                 ++ip;
             }
+            QUENOR_TURN();
             QUENOR_NEXT_INSTRUCTION();
         case OpJump:
         handler_OpJump:
@@ -2117,6 +2132,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 #undef QUENOR_CHAIN_SELECT
 #undef QUENOR_CHAIN_CONSTANT
 #undef QUENOR_LOOP_STRETCH
+#undef QUENOR_TURN
 #undef QUENOR_RUN_STRETCH
 done:
     if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr;

@@ -27,6 +27,7 @@
 #include "console/numberedVariableIndex.h"
 #include "console/scriptArithmetic.h"
 #include "console/scriptNumbers.h"
+#include "console/scriptRunBudget.h"
 #include "console/scriptValueStack.h"
 #include "console/sim.h"
 #include "console/simDictionary.h"

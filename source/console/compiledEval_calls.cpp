@@ -210,8 +210,31 @@ inline void noteFieldSelections(std::uint32_t count)
 }
 } // namespace CompiledEval
 
+bool DecodedFunctions::calledFromARun()
+{
+    return CompiledEval::gCallDepth > 0;
+}
+
 std::uint32_t DecodedFunctions::callDepthLeft()
 {
     using namespace CompiledEval;
     return gRunEnding || gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+}
+
+void ScriptRunBudget::setTurns(std::uint64_t turns)
+{
+    gBounded = turns != 0;
+    gTurnsLeft = turns != 0 ? turns + 1 : ~std::uint64_t(0);
+}
+
+bool ScriptRunBudget::runOut()
+{
+    using namespace CompiledEval;
+    if (!gRunEnding)
+        Con::errorLine("CodeBlock::execute - the script run took more loop turns and calls than allowed; the "
+                       "script run ends");
+    gRunEnding = true;
+    // Spent stays spent: every later turn ends its run too, until a new bound.
+    gTurnsLeft = gBounded ? 1 : ~std::uint64_t(0);
+    return true;
 }

@@ -7,6 +7,14 @@
 
 namespace CompiledEval
 {
+/// A jump of a step to target is a loop's turn when it leads back; spends
+/// it (scriptRunBudget.h). True when the turn ran out the budget: the
+/// script run ends.
+[[gnu::always_inline]] inline bool turnRanOut(const StretchOp* from, const StretchOp* target)
+{
+    return target->position <= from->position && ScriptRunBudget::spend();
+}
+
 /// Runs the numeric shapes of loop bodies and conditions from ip on and
 /// returns the position of the first instruction it leaves to the main loop
 /// (ip itself when it ran none). A shape is an optional float constant, a
@@ -53,6 +61,9 @@ namespace CompiledEval
                 if (at + 1 >= size)
                     return ip;
                 ip = code[at + 1];
+                // A turn that runs out ends the run at the loop's top.
+                if (ip <= at)
+                    (void)ScriptRunBudget::spend();
                 continue;
             case OpFloatAdd:
             case OpFloatSubtract:
@@ -131,7 +142,11 @@ namespace CompiledEval
                 // pushed and popped between them is seen by nothing.
                 const std::uint32_t jump = word(5);
                 if ((jump == OpJumpIfIntZero || jump == OpJumpIfIntNonzero) && at + 6 < size)
+                {
                     ip = value == (jump == OpJumpIfIntNonzero) ? code[at + 6] : at + 7;
+                    if (ip <= at + 5)
+                        (void)ScriptRunBudget::spend();
+                }
                 else
                 {
                     pushInt(value ? 1 : 0);
@@ -542,7 +557,7 @@ struct LoopCount
         {
             // `%s += $t[%i]`: the element's float read as loadFloat reads
             // it (a text's reading), the sum kept in the local's register.
-            if (op->turnsWithCount)
+            if (op->turnsWithCount && !ScriptRunBudget::gBounded)
             {
                 // The loop's turns: this step, then the count and its test.
                 const StretchOp* const body = op;
@@ -580,7 +595,7 @@ struct LoopCount
         {
             current = op->lastReg;
             currentElement = nullptr;
-            if (op->turnsWithCount)
+            if (op->turnsWithCount && !ScriptRunBudget::gBounded)
             {
                 // The loop's turns: this step, then the count and its test,
                 // with the two values (and the bound) held in locals.
@@ -636,6 +651,11 @@ struct LoopCount
             const StretchOp* const test = op->secondOp;
             const bool taken =
                 loopCompare(test->arith, static_cast<double>(target), test->constant) == test->jumpIfTrue;
+            if (taken && turnRanOut(op, test->targetOp))
+            {
+                op = test->targetOp;
+                goto leave;
+            }
             op = taken ? test->targetOp : test->nextOp;
             continue;
         }
@@ -649,6 +669,11 @@ struct LoopCount
             const StretchOp* const test = op->secondOp;
             const bool taken = loopCompare(test->secondArith, static_cast<double>(target),
                                            static_cast<double>(values[op->secondReg])) == test->jumpIfTrue;
+            if (taken && turnRanOut(op, test->targetOp))
+            {
+                op = test->targetOp;
+                goto leave;
+            }
             op = taken ? test->targetOp : test->nextOp;
             continue;
         }
@@ -658,6 +683,11 @@ struct LoopCount
             currentElement = nullptr;
             const bool taken = loopCompare(op->secondArith, static_cast<double>(values[op->secondReg]),
                                            static_cast<double>(values[op->reg])) == op->jumpIfTrue;
+            if (taken && turnRanOut(op, op->targetOp))
+            {
+                op = op->targetOp;
+                goto leave;
+            }
             op = taken ? op->targetOp : op->nextOp;
             continue;
         }
@@ -667,6 +697,11 @@ struct LoopCount
             currentElement = nullptr;
             const bool taken =
                 loopCompare(op->arith, static_cast<double>(values[op->reg]), op->constant) == op->jumpIfTrue;
+            if (taken && turnRanOut(op, op->targetOp))
+            {
+                op = op->targetOp;
+                goto leave;
+            }
             op = taken ? op->targetOp : op->nextOp;
             continue;
         }
@@ -683,7 +718,7 @@ struct LoopCount
             {
             case StretchTail::MarkCopy:
                 // A copy's source marked.
-                if (op->turnsWithCount)
+                if (op->turnsWithCount && !ScriptRunBudget::gBounded)
                 {
                     // The loop's turns: the mark, the copy stored into the
                     // element, then the count and its test.
@@ -922,12 +957,18 @@ leave:
             const RegisterLoop& loop = *op->registerLoop;
             op = op->nextOp;
             if (gFloatTop < constantRoom)
+            {
                 op = runRegisterSteps(run, loop.slots, loop.numberRegisters, loop.floatRegisters, 0, op);
+                if (gRunEnding)
+                    return op->position;
+            }
             continue;
         }
         case StretchStep::Exit:
             return op->position;
         case StretchStep::Jump:
+            if (turnRanOut(op, op->targetOp))
+                return op->targetOp->position;
             op = op->targetOp;
             continue;
         case StretchStep::FloatOperation:
@@ -1011,6 +1052,8 @@ leave:
             const StretchOp* const test = op->secondOp;
             const bool taken =
                 loopCompare(test->arith, static_cast<double>(stored), test->constant) == test->jumpIfTrue;
+            if (taken && turnRanOut(op, test->targetOp))
+                return test->targetOp->position;
             op = taken ? test->targetOp : test->nextOp;
             continue;
         }
@@ -1040,6 +1083,8 @@ leave:
             const bool taken =
                 loopCompare(test->secondArith, static_cast<double>(stored),
                             static_cast<double>(bounding->mValue.getFloat())) == test->jumpIfTrue;
+            if (taken && turnRanOut(op, test->targetOp))
+                return test->targetOp->position;
             op = taken ? test->targetOp : test->nextOp;
             continue;
         }
@@ -1065,6 +1110,8 @@ leave:
                 loopCompare(op->secondArith, loadNoting(second, outside), pushed) == op->jumpIfTrue;
             if (outside)
                 QUENOR_STRETCH_CHECK(taken ? op->targetPosition : op->nextPosition);
+            if (taken && turnRanOut(op, op->targetOp))
+                return op->targetOp->position;
             op = taken ? op->targetOp : op->nextOp;
             continue;
         }
@@ -1080,6 +1127,8 @@ leave:
                 loopCompare(op->arith, loadNoting(variable, outside), op->constant) == op->jumpIfTrue;
             if (outside)
                 QUENOR_STRETCH_CHECK(taken ? op->targetPosition : op->nextPosition);
+            if (taken && turnRanOut(op, op->targetOp))
+                return op->targetOp->position;
             op = taken ? op->targetOp : op->nextOp;
             continue;
         }
@@ -1209,6 +1258,8 @@ leave:
             if (value == op->jumpIfTrue)
             {
                 QUENOR_STRETCH_CHECK(op->targetPosition);
+                if (turnRanOut(op, op->targetOp))
+                    return op->targetOp->position;
                 op = op->targetOp;
                 continue;
             }
@@ -1284,6 +1335,10 @@ leave:
         comparison = test->secondArith;
     }
     const bool taken = loopCompare(comparison, static_cast<double>(stored), bound) == test->jumpIfTrue;
+    // A turn that runs out leaves the ending to runDecodedStretch, which
+    // returns at once.
+    if (taken)
+        (void)turnRanOut(op, test->targetOp);
     return taken ? test->targetOp : test->nextOp;
 }
 

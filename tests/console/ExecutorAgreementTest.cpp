@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/consoleEval.h"
+#include "console/scriptRunBudget.h"
 #include "executorRuns.h"
 
 TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
@@ -71,6 +72,46 @@ TEST(ExecutorAgreement, CallsByNameFromEngineCodeAgreeWithCallFromScript)
         EXPECT_EQ(std::string(Con::evaluateText("return call(\"eaByNameText\", \"5\");").getText()), "5")
             << executors.describe();
     }
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
+{
+    const char* const scripts[] = {
+        "for (%i = 0; %i < 1e30; %i++) if (%i % 300 == 0) echo(%i);",
+        "function eaSpin(%n) { %s = 0; while (1) %s = %s + %n; return %s; } echo(eaSpin(1));",
+        "function eaFill() { for (%i = 0; %i < 1e30; %i++) $eaT[%i] = %i; } eaFill(); echo($eaT5);",
+        "function eaSum() { for (%i = 0; %i < 1e30; %i++) %s += %i; return %s; } echo(eaSum());",
+        // A float count stops growing at 2^24: the loop never ends.
+        "function eaStall() { for (%i = 16777210; %i < 16777220; %i++) %s += 1; return %s; } "
+        "echo(eaStall());",
+        "function eaTwice(%n) { if (%n <= 0) return 1; return eaTwice(%n - 1) + eaTwice(%n - 1); }"
+        "echo(eaTwice(6)); echo(eaTwice(40));",
+        "function eaStep(%n) { return %n + 1; } for (%i = 0; %i < 1e30; %i = eaStep(%i)) if (%i % 250 == 0) "
+        "echo(%i);",
+    };
+    const std::string ended =
+        "CodeBlock::execute - the script run took more loop turns and calls than allowed; the "
+        "script run ends\n";
+    for (const char* script : scripts)
+    {
+        std::string plain;
+        for (const test::Executors& executors : test::allExecutors())
+        {
+            ScriptRunBudget::setTurns(1000);
+            const std::string output = test::runUnder(executors, script);
+            ScriptRunBudget::setTurns(0);
+            if (plain.empty())
+            {
+                plain = output;
+                EXPECT_NE(plain.find(ended), std::string::npos) << script << "\n" << plain;
+            }
+            EXPECT_EQ(output, plain) << script << " (" << executors.describe() << ")";
+        }
+    }
+    // Unbounded again, a run goes on as long as it needs.
+    EXPECT_EQ(test::runUnder({}, "for (%i = 0; %i < 5000; %i++) %s += 1; echo(%s);"), "5000\n");
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
