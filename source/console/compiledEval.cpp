@@ -1505,7 +1505,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                     else if (next == OpTextToInt)
                     {
                         ++ip;
-                        pushInt(std::isfinite(value) ? static_cast<std::int64_t>(value) : 0);
+                        pushInt(floatToInt(value));
                     }
                     else if (next == OpDropText)
                         ++ip;
@@ -1875,22 +1875,14 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
                         break;
                     default:
                     {
-                        double value = 0.0;
-                        bool isFloat = false;
-                        if (entry->mType == NamespaceEntry::IntCallbackKind)
-                            value = entry->cb.mIntCallback(object, count, callArgv);
-                        else if (entry->mType == NamespaceEntry::BoolCallbackKind)
-                            value = entry->cb.mBoolCallback(object, count, callArgv) ? 1.0 : 0.0;
-                        else
-                        {
-                            value = entry->cb.mFloatCallback(object, count, callArgv);
-                            isFloat = true;
-                        }
+                        // The kind as called: a native may redefine its own entry.
+                        const bool isFloat = entry->mType == NamespaceEntry::FloatCallbackKind;
+                        const double value = callNumberNative(*entry, object, count, callArgv);
                         popFrames();
                         if (next == OpTextToInt)
                         {
                             ++ip;
-                            pushInt(std::isfinite(value) ? static_cast<std::int64_t>(value) : 0);
+                            pushInt(floatToInt(value));
                         }
                         else if (next == OpTextToFloat)
                         {

@@ -489,6 +489,17 @@ inline void popFrames()
     gScriptValueStack.popFrame();
 }
 
+/// The number a native of a float, int or bool callback returns for argv.
+[[gnu::always_inline]] inline double callNumberNative(const NamespaceEntry& native, SimObject* object,
+                                                      std::int32_t argc, ScriptValueRef* argv)
+{
+    if (native.mType == NamespaceEntry::FloatCallbackKind)
+        return native.cb.mFloatCallback(object, argc, argv);
+    if (native.mType == NamespaceEntry::IntCallbackKind)
+        return native.cb.mIntCallback(object, argc, argv);
+    return native.cb.mBoolCallback(object, argc, argv) ? 1.0 : 0.0;
+}
+
 /// How runNumberNative ended.
 enum class NativeRun
 {
@@ -560,13 +571,7 @@ enum class NativeRun
     }
     const auto argc = static_cast<std::int32_t>(count + 1);
     SimObject* const object = gEvalState.mThisObject;
-    double result;
-    if (native.mType == NamespaceEntry::FloatCallbackKind)
-        result = native.cb.mFloatCallback(object, argc, argv);
-    else if (native.mType == NamespaceEntry::IntCallbackKind)
-        result = native.cb.mIntCallback(object, argc, argv);
-    else
-        result = native.cb.mBoolCallback(object, argc, argv) ? 1.0 : 0.0;
+    const double result = callNumberNative(native, object, argc, argv);
     gEvalState.mThisObject = object;
     gScriptStringStack.popFrame();
     for (std::uint32_t i = 0; i <= count; ++i)

@@ -77,12 +77,7 @@ void traceExit(InternedString package, Namespace* ns, InternedString function, S
     if (const NativeRun taken = nativeArguments(native, name, count, argv); taken != NativeRun::Done)
         return taken;
     SimObject* const object = gEvalState.mThisObject;
-    if (native.mType == NamespaceEntry::FloatCallbackKind)
-        result = native.cb.mFloatCallback(object, count, argv);
-    else if (native.mType == NamespaceEntry::IntCallbackKind)
-        result = native.cb.mIntCallback(object, count, argv);
-    else
-        result = native.cb.mBoolCallback(object, count, argv) ? 1.0 : 0.0;
+    result = callNumberNative(native, object, count, argv);
     return closeNativeCall(object);
 }
 

@@ -905,6 +905,26 @@ leave:
     return op;
 }
 
+/// The first half of a step on two variables: the first one selected and
+/// its value loaded into pushed, which stays in a register. False when the
+/// run must hand back between the two halves (it ends, or the code
+/// changed): pushed is then on F, where the words leave it.
+[[gnu::always_inline]] inline bool loadFirstOfTwo(NumericStretch& run, const StretchOp* op,
+                                                  const StretchCache& cache, std::uint32_t version,
+                                                  bool& outside, double& pushed)
+{
+    run.selected = true;
+    VariableEntry* const first = selectNoting(run, op->slot, op->create, op->name, outside);
+    gEvalState.mCurrentVariable = first;
+    pushed = loadNoting(first, outside);
+    if (outside && (gRunEnding || cache.version() != version))
+    {
+        gFloatStack[++gFloatTop] = pushed;
+        return false;
+    }
+    return true;
+}
+
 /// Runs a decoded stretch; the same effects, in the same order, as
 /// runNumericStretchWords on the words it was decoded from. A run can only
 /// be told to end, and the code only be rewritten, from outside the
@@ -1093,16 +1113,10 @@ leave:
             // As PushThenOperateStore: the pushed value stays in a register.
             if (gFloatTop >= loadRoom)
                 return op->position;
-            run.selected = true;
             bool outside = false;
-            VariableEntry* const first = selectNoting(run, op->slot, op->create, op->name, outside);
-            gEvalState.mCurrentVariable = first;
-            const double pushed = loadNoting(first, outside);
-            if (outside && (gRunEnding || cache.version() != version))
-            {
-                gFloatStack[++gFloatTop] = pushed;
+            double pushed;
+            if (!loadFirstOfTwo(run, op, cache, version, outside, pushed))
                 return op->secondPosition;
-            }
             VariableEntry* const second =
                 selectNoting(run, op->secondSlot, op->secondCreate, op->secondName, outside);
             gEvalState.mCurrentVariable = second;
@@ -1138,18 +1152,10 @@ leave:
             // would grow F, the words run.
             if (gFloatTop >= loadRoom)
                 return op->position;
-            run.selected = true;
             bool outside = false;
-            VariableEntry* const source = selectNoting(run, op->slot, op->create, op->name, outside);
-            gEvalState.mCurrentVariable = source;
-            // The pushed value lives in a register; only a hand-back between
-            // the two halves puts it on F.
-            const double pushed = loadNoting(source, outside);
-            if (outside && (gRunEnding || cache.version() != version))
-            {
-                gFloatStack[++gFloatTop] = pushed;
+            double pushed;
+            if (!loadFirstOfTwo(run, op, cache, version, outside, pushed))
                 return op->nextPosition;
-            }
             VariableEntry* const target =
                 selectNoting(run, op->secondSlot, op->secondCreate, op->secondName, outside);
             gEvalState.mCurrentVariable = target;
