@@ -71,6 +71,14 @@ TEST(ExecutorAgreement, CallsByNameFromEngineCodeAgreeWithCallFromScript)
         EXPECT_EQ(std::string(Con::executeFunctionTexts(2, copySum).getText()), "6") << executors.describe();
         EXPECT_EQ(std::string(Con::evaluateText("return call(\"eaByNameText\", \"5\");").getText()), "5")
             << executors.describe();
+        // Argument cells beyond those kept inline come from the heap.
+        Con::evaluateText(
+            "function eaByNameMany(%a, %b, %c, %d, %e, %f, %g) { return %a @ %b @ %c @ %d @ %e @ %f @ "
+            "%g; }");
+        const char* many[] = {"eaByNameMany", "1", "2", "3", "4", "5", "6", "7"};
+        EXPECT_EQ(std::string(Con::executeFunctionTexts(8, many).getText()), "1234567")
+            << executors.describe();
+        EXPECT_EQ(std::string(Con::executeFunctionTexts(6, many).getText()), "12345") << executors.describe();
     }
     Sim::shutdown();
     Con::shutdownScriptEngine();
