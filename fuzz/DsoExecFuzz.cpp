@@ -4,64 +4,89 @@
 // with the version word are compiled as script text first, with one byte of
 // the image changed as chosen by the first two input bytes.
 //
-// Runs are kept bounded and side-effect free: images with a backward jump
-// (loops) are skipped, and the code runs with calls off, so no engine
+// Runs are kept bounded and side-effect free: a run may take so many loop
+// turns (scriptRunBudget.h), and the code runs with calls off, so no engine
 // function (file, process, network) is reached and nothing recurses.
+//
+// Each image runs twice from a fresh script engine: with the decoded
+// executors (stretches, functions) off and on. Both must print the same
+// console lines; a difference aborts.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "console/codeBlock.h"
-#include "console/codeInstructions.h"
+#include "console/console.h"
 #include "console/consoleInit.h"
+#include "console/decodedFunction.h"
+#include "console/decodedStretch.h"
+#include "console/scriptRunBudget.h"
 #include "console/sim.h"
 #include "core/stream/memStream.h"
 
 namespace
 {
-using namespace CodeInstructions;
+/// Loop turns a run may take: loops with work in them turn a few hundred
+/// times, and an endless one ends soon.
+constexpr std::uint64_t kTurns = 2000;
 
-/// True when no jump of the code leads back to or before its own instruction.
-bool onlyForwardJumps(const CodeBlock& block)
+std::string gPrinted;
+
+void keepLine(std::uint32_t, const char* text)
 {
-    for (std::uint32_t ip = 0; ip < block.codeSize;)
+    gPrinted += text;
+    gPrinted += '\n';
+}
+
+/// The lines one run of the image prints, from a fresh engine, with the
+/// decoded executors on or off; false when the loader refuses the image.
+bool runOnce(const std::uint8_t* data, std::size_t size, bool decoded, std::string& printed)
+{
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+    Con::initScriptEngine();
+    Sim::init();
+    CodeBlock* block = new CodeBlock();
+    if (!block->readCompiledFile(InternedString(), data, static_cast<std::uint32_t>(size)))
     {
-        const std::uint32_t length = instructionLength(block.code, block.codeSize, ip);
-        const Instruction* row = find(block.code[ip]);
-        if (!row || length == 0)
-        {
-            ++ip;
-            continue;
-        }
-        std::uint32_t at = ip + 1;
-        for (std::uint32_t o = 0; o < row->operandCount; ++o)
-        {
-            if (row->operands[o].kind == OperandKind::Jump && block.code[at] <= ip)
-                return false;
-            at += operandWords(row->operands[o].kind);
-        }
-        ip += length;
+        delete block;
+        return false;
     }
+    DecodedFunctionCache::setEnabled(decoded);
+    StretchCache::setEnabled(decoded);
+    gPrinted.clear();
+    Con::addConsumer(keepLine);
+    ScriptRunBudget::setTurns(kTurns);
+    // The run holds the block; it goes away when the run ends.
+    block->execute(0, InternedString(), nullptr, 0, nullptr, true, InternedString(), -1);
+    ScriptRunBudget::setTurns(0);
+    Con::removeConsumer(keepLine);
+    DecodedFunctionCache::setEnabled(true);
+    StretchCache::setEnabled(true);
+    printed = gPrinted;
     return true;
 }
 
 void run(const std::uint8_t* data, std::size_t size)
 {
-    CodeBlock* block = new CodeBlock();
-    if (!block->readCompiledFile(InternedString(), data, static_cast<std::uint32_t>(size)) ||
-        !onlyForwardJumps(*block))
-    {
-        delete block;
+    std::string plain;
+    std::string decoded;
+    if (!runOnce(data, size, false, plain) || !runOnce(data, size, true, decoded))
         return;
+    if (plain != decoded)
+    {
+        std::fprintf(stderr, "word by word:\n%s\ndecoded:\n%s\n", plain.c_str(), decoded.c_str());
+        std::abort();
     }
-    // The run holds the block; it goes away when the run ends.
-    block->execute(0, InternedString(), nullptr, 0, nullptr, true, InternedString(), -1);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Compiling needs an engine; each run starts its own.
     static const bool started = (Con::initScriptEngine(), Sim::init(), true);
     (void)started;
     if (size >= 4 && data[0] == 48 && data[1] == 0 && data[2] == 0 && data[3] == 0)

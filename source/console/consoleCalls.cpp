@@ -2,6 +2,7 @@
 #include "console/consoleCalls.h"
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "console/codeBlock.h"
@@ -58,12 +59,14 @@ bool isMainThread()
 ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv)
 {
     const char* name = argc > 0 ? argv[0].getText() : "";
-    // Engine code calling the same function again usually hands over the
-    // interned name itself; an interned text never changes, so it needs no
-    // second lookup.
+    // Engine code calling the same function again hands over the interned
+    // name itself or the same spelling: either needs no second lookup (a
+    // comparison of the text costs less than interning it).
     static InternedString lastName;
     const InternedString internedName =
-        (!lastName.isNull() && name == lastName.c_str()) ? lastName : StringTable::get().insert(name);
+        (!lastName.isNull() && (name == lastName.c_str() || std::strcmp(name, lastName.c_str()) == 0))
+            ? lastName
+            : StringTable::get().insert(name);
     lastName = internedName;
     // The game calls its formulas by name again and again: the function
     // found stays the answer until a definition or package changes.

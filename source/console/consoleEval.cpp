@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "console/codeBlock.h"
@@ -43,8 +44,18 @@ TextArgumentCells::TextArgumentCells(std::int32_t argc, const char** argv)
     mCount = argc > 0 ? argc : 0;
     if (!mCount)
         return;
-    mCells = new ScriptValue[static_cast<std::size_t>(mCount)];
-    mRefs = new ScriptValueRef[static_cast<std::size_t>(mCount)];
+    if (mCount <= kInlineCount)
+    {
+        for (std::int32_t i = 0; i < mCount; ++i)
+            new (mInlineCells + static_cast<std::size_t>(i) * sizeof(ScriptValue)) ScriptValue();
+        mCells = std::launder(reinterpret_cast<ScriptValue*>(mInlineCells));
+        mRefs = mInlineRefs;
+    }
+    else
+    {
+        mCells = new ScriptValue[static_cast<std::size_t>(mCount)];
+        mRefs = new ScriptValueRef[static_cast<std::size_t>(mCount)];
+    }
     for (std::int32_t i = 0; i < mCount; ++i)
     {
         mCells[i].setInternedText(argv[i] ? argv[i] : "");
@@ -56,8 +67,14 @@ TextArgumentCells::~TextArgumentCells()
 {
     for (std::int32_t i = 0; i < mCount; ++i)
         mCells[i].setFloat(0.0f);
-    delete[] mCells;
-    delete[] mRefs;
+    if (mCount > kInlineCount)
+    {
+        delete[] mCells;
+        delete[] mRefs;
+        return;
+    }
+    for (std::int32_t i = 0; i < mCount; ++i)
+        mCells[i].~ScriptValue();
 }
 
 namespace Con

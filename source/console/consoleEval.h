@@ -81,9 +81,15 @@ public:
     ScriptValueRef* refs() { return mRefs; }
 
 private:
+    /// Calls of up to this many cells (the name included) keep them inside
+    /// the object: engine code calls formulas by name many times a turn.
+    static constexpr std::int32_t kInlineCount = 6;
+
     std::int32_t mCount = 0;
     ScriptValue* mCells = nullptr;
     ScriptValueRef* mRefs = nullptr;
+    alignas(ScriptValue) unsigned char mInlineCells[kInlineCount * sizeof(ScriptValue)];
+    ScriptValueRef mInlineRefs[kInlineCount];
 };
 
 /// The argument block of a script callback raised by engine code: slot 0 the

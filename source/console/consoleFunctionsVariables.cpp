@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/consoleCalls.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
 #include "console/consoleNamespace.h"
@@ -167,14 +168,8 @@ const char* packageOf(const NamespaceEntry* entry)
 
 const char* callImpl(std::int32_t argc, ScriptValueRef* argv)
 {
-    const char* name = argv[1].getText();
-    NamespaceEntry* entry = globalEntry(name);
-    if (!entry)
-    {
-        Con::warnLine("%s: Unknown command.", name);
-        return "";
-    }
-    ScriptValueRef result = entry->execute(argc - 1, argv + 1, &gEvalState);
+    // The one path of calls by name, the one engine code takes.
+    ScriptValueRef result = Con::executeGlobal(argc - 1, argv + 1);
     return result.isNull() ? "" : Con::copyToScratchText(result.getText());
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/console.h"
 #include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
 #include "console/consoleVariables.h"
@@ -107,13 +108,18 @@ bool isDelimiter(char c, const char* delim)
 }
 
 // Hands the next token of str to the variable named token and returns the
-// rest. Inputs of 4,096 bytes or more are taken up to their first 4,095.
+// rest. Inputs of 4,096 bytes or more are taken up to their first 4,095,
+// with a warning.
 const char* nextTokenImpl(const char* str, const char* token, const char* delim)
 {
     static char buffer[kTokenBufferSize];
     std::size_t length = std::strlen(str);
     if (length > kTokenBufferSize - 1)
+    {
+        Con::warnLine("nextToken - the text is longer than %u characters; the rest is not read",
+                      kTokenBufferSize - 1);
         length = kTokenBufferSize - 1;
+    }
     std::memmove(buffer, str, length);
     buffer[length] = '\0';
     if (buffer[0] == '\0')

@@ -308,7 +308,7 @@ std::int32_t ScriptValue::getSignedInt()
         return static_cast<std::int32_t>(std::strtol(getText(), nullptr, 10));
     if (mReadingsPending)
         readNumbers();
-    if (!(mFloatCache > -2147483649.0f && mFloatCache < 2147483648.0f))
+    if (!(mFloatCache >= -2147483648.0f && mFloatCache < 2147483648.0f))
         return 0;
     return static_cast<std::int32_t>(mFloatCache);
 }

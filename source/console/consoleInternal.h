@@ -190,7 +190,7 @@ public:
     /// int range, where the truncation is undefined.
     static std::uint32_t intReadingOf(float value)
     {
-        return (value > -2147483649.0f && value < 4294967296.0f)
+        return (value >= -2147483648.0f && value < 4294967296.0f)
                    ? (value < 0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(value))
                                 : static_cast<std::uint32_t>(value))
                    : 0;

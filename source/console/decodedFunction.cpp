@@ -16,6 +16,7 @@
 #include "console/consoleObject.h"
 #include "console/scriptArithmetic.h"
 #include "console/scriptNumbers.h"
+#include "console/scriptRunBudget.h"
 #include "console/scriptValueStack.h"
 #include "console/simFieldDictionary.h"
 #include "console/simObject.h"
@@ -204,6 +205,8 @@ enum class Outcome : std::uint8_t
     TooDeep,
     /// A callee is no function that runs decoded.
     Unresolved,
+    /// The run's turns ran out (scriptRunBudget.h): the script run ends.
+    OutOfTurns,
 };
 } // namespace
 
@@ -1159,33 +1162,8 @@ bool namesUnchangedByCall(const CodeBlock* running, const CodeBlock& callee)
 }
 
 using ScriptArithmetic::applyFloatOperation;
+using ScriptArithmetic::applyIntOperation;
 using ScriptArithmetic::compareFloats;
-
-/// The int operation of a handler: a is the popped top, b the value below,
-/// which the result replaces.
-std::int64_t intOperation(std::uint8_t op, std::int64_t a, std::int64_t b)
-{
-    switch (op)
-    {
-    case OpIntXor:
-        return b ^ a;
-    case OpIntModulo:
-        // x mod -1 is 0; computing it could overflow for the smallest x.
-        return (b == 0 || b == -1) ? 0 : a % b;
-    case OpIntAnd:
-        return b & a;
-    case OpIntOr:
-        return b | a;
-    case OpIntShiftRight:
-        return a >> (b & 63);
-    case OpIntShiftLeft:
-        return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) << (b & 63));
-    case OpIntLogicalAnd:
-        return (a && b) ? 1 : 0;
-    default:
-        return (a || b) ? 1 : 0;
-    }
-}
 
 /// Notes the namespace an entry leading to the function is in; its Parent::
 /// calls look there, so their callees are looked up again when it changes.
@@ -1303,6 +1281,15 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
 /// run, of the many a function of numbers makes, is kept free of the object
 /// and result work (a function that uses the object never runs so: its
 /// callers refuse it).
+// A jump back is a loop's turn, spent where the interpreter spends it.
+#define QUENOR_DECODED_JUMP()                                                                                \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (s->target <= static_cast<std::uint32_t>(s - steps) && ScriptRunBudget::spend())                  \
+            return Outcome::OutOfTurns;                                                                      \
+        next = steps + s->target;                                                                            \
+    } while (0)
+
 template <bool onObject>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
                    std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place)
@@ -1362,9 +1349,9 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
         case Step::StoreCopy:
             if (s->create || locals[s->slot].held != Held::Nothing)
             {
+                // A copy holds whatever the source holds; no variable copies as the empty text.
                 const Local source = s->source == kNoSlot ? kNoVariable : locals[s->source];
-                locals[s->slot] =
-                    source.held == Held::Int || source.held == Held::Float ? source : kEmptyText;
+                locals[s->slot] = source.held == Held::Nothing ? kEmptyText : source;
             }
             break;
         case Step::LocalConstantOperation:
@@ -1379,27 +1366,27 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
             break;
         case Step::LocalConstantEqualJump:
             if ((locals[s->slot].floatReading == s->constant) == s->jumpIfTrue)
-                next = steps + s->target;
+                QUENOR_DECODED_JUMP();
             break;
         case Step::LocalConstantGreaterJump:
             if ((locals[s->slot].floatReading > s->constant) == s->jumpIfTrue)
-                next = steps + s->target;
+                QUENOR_DECODED_JUMP();
             break;
         case Step::LocalConstantGreaterEqualJump:
             if ((locals[s->slot].floatReading >= s->constant) == s->jumpIfTrue)
-                next = steps + s->target;
+                QUENOR_DECODED_JUMP();
             break;
         case Step::LocalConstantLessJump:
             if ((locals[s->slot].floatReading < s->constant) == s->jumpIfTrue)
-                next = steps + s->target;
+                QUENOR_DECODED_JUMP();
             break;
         case Step::LocalConstantLessEqualJump:
             if ((locals[s->slot].floatReading <= s->constant) == s->jumpIfTrue)
-                next = steps + s->target;
+                QUENOR_DECODED_JUMP();
             break;
         case Step::LocalConstantNotEqualJump:
             if ((locals[s->slot].floatReading != s->constant) == s->jumpIfTrue)
-                next = steps + s->target;
+                QUENOR_DECODED_JUMP();
             break;
         case Step::FloatOperation:
             floats[s->index] = applyFloatOperation(s->arith, floats[s->index + 1], floats[s->index]);
@@ -1411,46 +1398,41 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
             floats[s->index] = -floats[s->index];
             break;
         case Step::FloatNot:
-            ints[s->other] = floats[s->index] == 0.0 ? 1 : 0;
+            ints[s->other] = ScriptArithmetic::floatNot(floats[s->index]);
             break;
         case Step::IntOperation:
-            ints[s->index] = intOperation(s->arith, ints[s->index + 1], ints[s->index]);
+            ints[s->index] = applyIntOperation(s->arith, ints[s->index + 1], ints[s->index]);
             break;
         case Step::IntNot:
-            ints[s->index] = ints[s->index] == 0 ? 1 : 0;
+            ints[s->index] = ScriptArithmetic::intNot(ints[s->index]);
             break;
         case Step::IntComplement:
             ints[s->index] = ~ints[s->index];
             break;
         case Step::FloatToInt:
-        {
-            // Out-of-range values have no integer; kept defined as the handler does.
-            const double value = floats[s->index];
-            ints[s->other] =
-                std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<std::int64_t>(value) : 0;
+            ints[s->other] = ScriptArithmetic::floatToInt(floats[s->index]);
             break;
-        }
         case Step::IntToFloat:
-            floats[s->index] = static_cast<double>(static_cast<float>(ints[s->other]));
+            floats[s->index] = ScriptArithmetic::intToFloat(ints[s->other]);
             break;
         case Step::Jump:
-            next = steps + s->target;
+            QUENOR_DECODED_JUMP();
             break;
         case Step::JumpIfFloatZero:
             if (floats[s->index] == 0.0)
-                next = steps + s->target;
+                QUENOR_DECODED_JUMP();
             break;
         case Step::JumpIfFloatNonzero:
             if (floats[s->index] != 0.0)
-                next = steps + s->target;
+                QUENOR_DECODED_JUMP();
             break;
         case Step::JumpIfIntZero:
             if (ints[s->index] == 0)
-                next = steps + s->target;
+                QUENOR_DECODED_JUMP();
             break;
         case Step::JumpIfIntNonzero:
             if (ints[s->index] != 0)
-                next = steps + s->target;
+                QUENOR_DECODED_JUMP();
             break;
         case Step::ArgFloat:
             passed[s->other] = floatCell(static_cast<float>(floats[s->index]));
@@ -1471,6 +1453,10 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
             if (!callee ||
                 (callee->block != function.block && !namesUnchangedByCall(function.block, *callee->block)))
                 return Outcome::Unresolved;
+            // The call's turn, spent as the interpreter spends it: after the
+            // depth check the callee makes.
+            if (depthLeft > 1 && ScriptRunBudget::spend())
+                return Outcome::OutOfTurns;
             Local calleeResult = kNoVariable;
             Outcome outcome;
             // A Parent:: call's first argument is the first parameter: the same object.
@@ -1592,6 +1578,7 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
         }
     }
 }
+#undef QUENOR_DECODED_JUMP
 
 /// Calls nested deeper than where the last run gave up run word by word,
 /// so that the word-by-word run of a call that gave up does not try again
@@ -1602,7 +1589,10 @@ std::uint32_t gGaveUpWithDepthLeft = 0;
 /// runs are on.
 bool callsUnwatched(std::uint32_t argc)
 {
-    if (!DecodedFunctionCache::isEnabled() || gEvalState.mTraceOn || argc > ScriptValueStack::MaxArgs)
+    // Decoded bodies read locals without the warning of a variable read
+    // before assignment; a run that must warn goes word by word.
+    if (!DecodedFunctionCache::isEnabled() || gEvalState.mTraceOn || gWarnUndefinedScriptVariables ||
+        argc > ScriptValueStack::MaxArgs)
         return false;
     const TelnetDebugger* debugger = TelnetDebugger::get();
     return !debugger || debugger->getState() == TelnetDebugger::NotConnected;
@@ -1653,10 +1643,20 @@ Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Sc
         return Outcome::Unresolved;
     const std::uint32_t count = argc > 0 ? argc - 1 : 0;
     noteSpace(*function, entry.mNamespace);
+    // A run that gives up spent nothing: the word-by-word run spends again.
+    const std::uint64_t turnsLeft = ScriptRunBudget::gTurnsLeft;
+    // A call from a run spends a turn, as the interpreter's call does.
+    if (depthLeft > 0 && DecodedFunctions::calledFromARun() && ScriptRunBudget::spend())
+        return Outcome::OutOfTurns;
     const Outcome outcome =
         runDecoded<false>(*function, arguments, count, depthLeft, sequence, returned, NoPlace{});
+    if (outcome == Outcome::OutOfTurns)
+        return outcome;
     if (outcome != Outcome::Done)
+    {
+        ScriptRunBudget::gTurnsLeft = turnsLeft;
         gGaveUpWithDepthLeft = depthLeft;
+    }
     if (outcome == Outcome::Unresolved)
     {
         function->unresolved = true;
@@ -1824,6 +1824,8 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
     Local returned = kNoVariable;
     const std::uint32_t count = argc > 0 ? argc - 1 : 0;
     std::uint32_t fieldSelects = 0;
+    if (depthLeft > 0 && calledFromARun() && ScriptRunBudget::spend())
+        return false; // the run ends: the word-by-word call finds it ending
     const Outcome outcome = runDecoded<true>(*function, arguments, count, depthLeft, sequence, returned,
                                              RunPlace{object, &result, &fieldSelects});
     result.fieldSelects = fieldSelects;

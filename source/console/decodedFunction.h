@@ -145,4 +145,8 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
 /// them (0 while a run is ending). Defined by the interpreter.
 std::uint32_t callDepthLeft();
 
+/// True while a script run is going on (a call now is a call from a run,
+/// which spends a turn of the run's budget). Defined by the interpreter.
+bool calledFromARun();
+
 } // namespace DecodedFunctions

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace ScriptNumbers
 {
@@ -116,6 +117,13 @@ inline std::uint32_t formatFloat(double value, char (&out)[kFloatTextSize])
         !(value == 0.0 && std::signbit(value)))
     {
         return formatDecimal(static_cast<std::int32_t>(value), out);
+    }
+    // A NaN's sign depends on how each executor ordered the operands that
+    // made it; every NaN prints as one text.
+    if (value != value)
+    {
+        std::memcpy(out, "nan", 4);
+        return 3;
     }
     const std::to_chars_result written =
         std::to_chars(out, out + kFloatTextSize - 1, value, std::chars_format::general, 6);

@@ -11,8 +11,12 @@
 
 namespace
 {
+/// What "%g" prints, but for NaN, which prints as "nan" whatever its sign:
+/// the sign depends on the order in which an executor took the operands.
 std::string printfText(double value)
 {
+    if (std::isnan(value))
+        return "nan";
     char text[64];
     std::snprintf(text, sizeof(text), "%g", value);
     return text;

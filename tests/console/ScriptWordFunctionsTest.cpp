@@ -10,6 +10,7 @@
 #include "console/consoleVariables.h"
 #include "core/strings/stringTable.h"
 #include "support/consoleFunctionCall.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -190,6 +191,13 @@ TEST(ScriptWordFunctions, NextTokenSetsTheLocalInsideAFunction)
 TEST(ScriptWordFunctions, NextTokenCutsLongInput)
 {
     const std::string text(5000, 'x');
+    test::LogCapture log;
     EXPECT_EQ(test::callScriptFunction("nextToken", {text.c_str(), "$nextTokenTest", ","}), "");
     EXPECT_EQ(std::string(Con::getVariableText("$nextTokenTest")), std::string(4095, 'x'));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "nextToken - the text is longer than 4095 characters; the rest is not read"));
+    log.clear();
+    EXPECT_EQ(test::callScriptFunction("nextToken", {std::string(4095, 'y').c_str(), "$nextTokenTest", ","}),
+              "");
+    EXPECT_TRUE(log.lines().empty());
 }
