@@ -158,7 +158,7 @@ void NetConnection::onRemove()
     // events are back in the queues and get their single notice below.
     while (mNotifyQueueHead)
         onDeliveryNotify(false);
-    if (mGhostArray)
+    if (mGhostSending)
         clearGhostRecords();
     clearEventQueues();
     if (smLocalClientConnection.getPointer() == this)

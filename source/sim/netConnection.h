@@ -7,8 +7,9 @@
 // onConnectionError after the packet. Every queued event gets exactly one
 // notifyDelivered. Removal resolves packets in flight before the queues are
 // released. Ghosting runs in one direction: a connection that enabled sending
-// keeps fixed tables of records (allocated once) and writes the ghost part of
-// each packet; one that enabled receiving owns its ghosts as group members.
+// keeps tables of records that grow in blocks as objects come into scope and
+// writes the ghost part of each packet; one that enabled receiving owns its
+// ghosts as group members.
 // File transfer only ever names files inside the game folder. Main thread only.
 #pragma once
 
@@ -17,8 +18,8 @@
 
 #include "console/simGroup.h"
 #include "core/connectionProtocol.h"
-#include "core/util/refBase.h"
 #include "core/util/netAddress.h"
+#include "core/util/refBase.h"
 #include "core/util/str.h"
 #include "core/util/tSignal.h"
 #include "sim/netEvent.h"
@@ -271,10 +272,16 @@ public:
         MsgFileSize = 5,
     };
 
-    /// Allocate the server tables or the ghost slots, once.
+    /// Records are made this many at a time, as objects come into scope.
+    static constexpr std::uint32_t GhostRecordBlock = 1024;
+
+    /// Starts the server tables (empty until objects come into scope) or
+    /// allocates the ghost slots, once.
     void enableGhostSending(bool enable);
     void enableGhostReceiving(bool enable);
-    bool isGhostSending() const { return mGhostArray != nullptr; }
+    bool isGhostSending() const { return mGhostSending; }
+    /// Records made so far (a multiple of GhostRecordBlock).
+    std::uint32_t getGhostRecordCapacity() const { return static_cast<std::uint32_t>(mGhostArray.size()); }
     bool isGhostReceiving() const { return mLocalGhosts != nullptr; }
     bool isGhostingActive() const { return mGhosting; }
     bool isScopingActive() const { return mScoping; }
@@ -472,6 +479,15 @@ private:
     /// Deletes every local ghost and every pending ghost-always object.
     void deleteLocalGhosts();
     void freeGhostTables();
+    /// Makes the next block of records; false once every index has one.
+    bool growGhostTables();
+    /// The ghost index of the record made at slot, and back: ghost-always
+    /// objects take the highest indices, ordinary objects start at 0.
+    std::uint32_t ghostSlotToIndex(std::uint32_t slot) const;
+    std::uint32_t ghostIndexToSlot(std::uint32_t index) const;
+    GhostRecord* ghostRecordAtSlot(std::uint32_t slot) const;
+    GhostRecord* findGhostRecord(NetObject* object) const;
+    std::uint32_t ghostLookupBucket(NetObject* object) const;
     /// The bytes a packet body may fill before writers stop adding entries.
     std::uint32_t getSoftPacketBytes() const;
     static std::int32_t* netGhostUpdatesVariable();
@@ -479,9 +495,15 @@ private:
 
     static bool smFilesWereDownloaded;
 
-    GhostRecord** mGhostArray = nullptr;
-    GhostRecord* mGhostRecords = nullptr;
-    GhostRecord** mGhostLookupTable = nullptr;
+    bool mGhostSending = false;
+    /// Positions of the records: see moveGhostRecord.
+    std::vector<GhostRecord*> mGhostArray;
+    /// Blocks of GhostRecordBlock records, in slot order.
+    std::vector<GhostRecord*> mGhostRecordBlocks;
+    /// Records by object id, chained; a power-of-two size.
+    std::vector<GhostRecord*> mGhostLookupTable;
+    /// Slots given to ghost-always objects when ghosting last started.
+    std::uint32_t mGhostAlwaysSlots = 0;
     std::uint32_t mGhostZeroUpdateIndex = 0;
     std::uint32_t mGhostFreeIndex = 0;
     std::int32_t mGhostsActive = 0;
