@@ -20,6 +20,7 @@
 #include "platform/platformNet.h"
 #include "platform/platformTime.h"
 #include "sim/connectionStringTable.h"
+#include "sim/netInterface.h"
 #include "sim/netObject.h"
 
 ConcreteClassRep<NetConnection>
@@ -105,6 +106,11 @@ void NetConnection::consoleInit()
                      "Sets how often packets are sent from the server to a client.");
     Con::addVariable("$pref::Net::PacketSize", TypeS32, &gPacketSize,
                      "Sets the maximum size in bytes of packets sent by the network layer.");
+    Con::addVariable("$pref::Net::MaxConnectionsPerAddress", TypeS32,
+                     &NetInterface::smMaxConnectionsPerAddress,
+                     "The connections a server keeps from one host; more are refused.");
+    Con::addVariable("$pref::Net::MaxConnections", TypeS32, &NetInterface::smMaxConnections,
+                     "The connections a server keeps in all; more are refused.");
     registerStatsVariables();
 }
 

@@ -65,13 +65,11 @@ struct QueryFilter
     std::uint8_t type = Normal;
 };
 
-/// Replies sent to one sender within the current window.
-struct ReplyBudget
-{
-    NetAddress address;
-    std::uint32_t windowStart = 0;
-    std::uint32_t count = 0;
-};
+// A sender gets at most this many replies per window; spoofed requests thus
+// cannot turn the port into a reflector or run the status script per datagram.
+constexpr std::uint32_t kReplyWindow = 1000;
+constexpr std::uint32_t kRepliesPerWindow = 8;
+constexpr std::uint32_t kMaxReplyBudgets = 1024;
 
 struct BrowserState
 {
@@ -94,7 +92,7 @@ struct BrowserState
     std::uint32_t pingedCount = 0;
     std::uint32_t queriedCount = 0;
     std::uint32_t heartbeatSequence = 0;
-    std::vector<ReplyBudget> replyBudgets;
+    HostReplyBudget replyBudget{kRepliesPerWindow, kReplyWindow, kMaxReplyBudgets};
 };
 
 BrowserState& state()
@@ -115,12 +113,6 @@ constexpr std::uint32_t kMaxConcurrentQueries = 2;
 constexpr std::size_t kMaxStatusStringLength = 2047;
 constexpr std::size_t kMaxNameLength = 24;
 
-// A sender gets at most this many replies per window; spoofed requests thus
-// cannot turn the port into a reflector or run the status script per datagram.
-constexpr std::uint32_t kReplyWindow = 1000;
-constexpr std::uint32_t kRepliesPerWindow = 8;
-constexpr std::size_t kMaxReplyBudgets = 1024;
-
 std::uint32_t now()
 {
     return Platform::getVirtualMilliseconds();
@@ -135,7 +127,7 @@ std::string addressText(const NetAddress& address)
 
 bool sameHost(const NetAddress& a, const NetAddress& b)
 {
-    return a.type == b.type && std::memcmp(a.ip, b.ip, sizeof(a.ip)) == 0;
+    return isSameHost(a, b);
 }
 
 std::uint32_t makeKey(std::uint32_t session, std::uint32_t sequence)
@@ -290,27 +282,7 @@ std::string readLongString(BitStream* stream)
 /// True while the sender is within its reply budget (and counts this reply).
 bool mayReply(const NetAddress& address)
 {
-    auto& budgets = state().replyBudgets;
-    const std::uint32_t current = now();
-    for (ReplyBudget& budget : budgets)
-        if (sameHost(budget.address, address))
-        {
-            if (current - budget.windowStart >= kReplyWindow)
-            {
-                budget.windowStart = current;
-                budget.count = 0;
-            }
-            return ++budget.count <= kRepliesPerWindow;
-        }
-    if (budgets.size() >= kMaxReplyBudgets)
-        budgets.erase(std::remove_if(budgets.begin(), budgets.end(),
-                                     [&](const ReplyBudget& b)
-                                     { return current - b.windowStart >= kReplyWindow; }),
-                      budgets.end());
-    if (budgets.size() >= kMaxReplyBudgets)
-        return false;
-    budgets.push_back({address, current, 1});
-    return true;
+    return state().replyBudget.mayReply(address, now());
 }
 
 std::uint8_t serverStatusByte()
