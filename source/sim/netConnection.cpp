@@ -16,6 +16,7 @@
 #include "console/engineAPI.h"
 #include "console/simEvents.h"
 #include "core/stream/bitStream.h"
+#include "core/util/wrapOrder.h"
 #include "math/mRandom.h"
 #include "platform/platformNet.h"
 #include "platform/platformTime.h"
@@ -116,7 +117,10 @@ void NetConnection::consoleInit()
 
 NetConnection::NetConnection()
 {
-    mLastPingSendTime = Platform::getVirtualMilliseconds();
+    const std::uint32_t now = Platform::getVirtualMilliseconds();
+    mLastPingSendTime = now;
+    // As if the last packet went out a longest delay ago: the first may go now.
+    mLastUpdateTime = now - 1024;
     checkMaxRate();
 }
 
@@ -335,14 +339,29 @@ void NetConnection::trySendPacket(bool force)
     const std::uint32_t delay = isConnectionToServer() ? smServerUpdateDelay : mCurRate.updateDelay;
     if (!force)
     {
-        if (now < mLastUpdateTime + delay - mSendDelayCredit)
+        // Wrap-safe: the time since the last send against the delay less
+        // the credit a late send left.
+        const std::int64_t elapsed = WrapOrder::distance(now, mLastUpdateTime);
+        const std::int64_t due = static_cast<std::int64_t>(delay) - mSendDelayCredit;
+        if (elapsed < due)
             return;
-        mSendDelayCredit = std::min(now + mSendDelayCredit - mLastUpdateTime - delay, 1000u);
+        mSendDelayCredit = static_cast<std::uint32_t>(std::min<std::int64_t>(elapsed - due, 1000));
         if (mDemoWriteStream)
             recordDemoBlock(DemoSendTickBlock, 0, nullptr);
     }
     if (isWindowFull())
+    {
+        // No data packet may go, but a header alone does, at the same pace:
+        // it carries this side's acknowledgements, which the peer may need
+        // to open its own window, and this side's last sequence, from which
+        // the peer's answer tells which packets of the window were lost.
+        std::uint8_t buffer[16] = {};
+        BitStream ack(buffer, sizeof(buffer));
+        writePacketHeader(ack, AckPacket);
+        mLastUpdateTime = now;
+        dispatchPacket(ack);
         return;
+    }
 
     BitStream* stream = BitStream::getPacketStream();
     writePacketHeader(*stream, DataPacket);
@@ -371,18 +390,22 @@ void NetConnection::trySendPacket(bool force)
         mMaxRate.changed = false;
     }
     writePacket(stream, note);
+    dispatchPacket(*stream);
+}
 
+void NetConnection::dispatchPacket(BitStream& stream)
+{
     if (mSimulatedPacketLoss != 0.0f &&
         mSimulatedPacketLoss > static_cast<float>(globalRandom.nextInt()) * (1.0f / 2147483648.0f))
         return;
 
     if (mSimulatedPing == 0)
     {
-        transmitPacket(*stream);
+        transmitPacket(stream);
         return;
     }
-    const std::uint32_t size = std::min(stream->getPosition(), BitStream::PacketBufferSize);
-    Sim::queueEvent(this, new NetDelayEvent(stream->getBuffer(), size),
+    const std::uint32_t size = std::min(stream.getPosition(), BitStream::PacketBufferSize);
+    Sim::queueEvent(this, new NetDelayEvent(stream.getBuffer(), size),
                     Sim::getCurrentTime() + static_cast<std::uint32_t>(mSimulatedPing));
 }
 

@@ -390,6 +390,8 @@ private:
         bool changed = false;
     };
 
+    /// Sends a packet built in the stream through the simulated loss and delay.
+    void dispatchPacket(BitStream& stream);
     void transmitPacket(BitStream& stream);
     /// Hands a packet's bytes to the peer of a local connection.
     void deliverLocally(const std::uint8_t* bytes, std::uint32_t size);

@@ -22,6 +22,7 @@
 #include "core/stream/bitStream.h"
 #include "core/util/journal/journal.h"
 #include "core/util/md5.h"
+#include "core/util/wrapOrder.h"
 #include "math/mRandom.h"
 #include "platform/platformNet.h"
 #include "platform/platformRandom.h"
@@ -105,6 +106,8 @@ bool LogLineLimiter::mayPrint(std::uint32_t now, std::uint32_t* heldBack)
 NetInterface::NetInterface()
 {
     smInstance = this;
+    // As if the last pass were just due: the first call makes one.
+    mLastTimeoutCheckTime = Platform::getVirtualMilliseconds() - TimeoutCheckInterval - 1;
     Net::packetReceived.subscribe(
         PacketReceiveEvent::DelegateSig::fromMethod<&NetInterface::processPacket>(this));
 }
@@ -474,7 +477,7 @@ void NetInterface::handleDisconnect(const NetAddress& address, BitStream* stream
 void NetInterface::checkTimeouts()
 {
     const std::uint32_t now = Platform::getVirtualMilliseconds();
-    if (now <= mLastTimeoutCheckTime + TimeoutCheckInterval)
+    if (!WrapOrder::isAfter(now, mLastTimeoutCheckTime + TimeoutCheckInterval))
         return;
 
     for (std::uint32_t i = 0; i < mPendingConnections.size();)
@@ -483,7 +486,7 @@ void NetInterface::checkTimeouts()
         const std::uint32_t state = connection->mConnectState;
         const bool waiting = state == NetConnection::AwaitingChallengeResponse ||
                              state == NetConnection::AwaitingConnectResponse;
-        if (!waiting || now <= connection->mConnectLastSendTime + ConnectRetryTime)
+        if (!waiting || !WrapOrder::isAfter(now, connection->mConnectLastSendTime + ConnectRetryTime))
         {
             ++i;
             continue;
