@@ -160,6 +160,9 @@ NetConnection::~NetConnection()
 void NetConnection::onRemove()
 {
     mRemoving = true;
+    // The peer would otherwise keep its end until the keep-alive gives up.
+    if (mEstablished && isNetworkConnection() && !mPeerGone)
+        NetInterface::sendDisconnectPacket(this, "");
     for (PendingGhostAlways& entry : mGhostAlwaysPending)
         delete entry.object;
     mGhostAlwaysPending.clear();

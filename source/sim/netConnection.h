@@ -458,6 +458,8 @@ private:
     std::uint32_t mConnectLastSendTime = 0;
     std::uint32_t mConnectState = NotConnected;
     NetConnection* mNextTableHash = nullptr;
+    /// The peer ended the connection or stopped answering: removal tells it nothing.
+    bool mPeerGone = false;
 
     // Demos.
     FileStream* mDemoWriteStream = nullptr;

@@ -357,7 +357,10 @@ void NetInterface::handleConnectRequest(const NetAddress& address, BitStream* st
     // The key proves the request came from the address: a different
     // sequence means the client has started over.
     if (existing)
+    {
+        existing->mPeerGone = true; // the client has left that one
         existing->deleteObject();
+    }
     if (!admitsConnectionFrom(address))
     {
         BitStream* out = beginHandshakePacket(ConnectReject, sequence);
@@ -468,6 +471,7 @@ void NetInterface::handleDisconnect(const NetAddress& address, BitStream* stream
         return;
     if (sequence != connection->mHandshakeSequence)
         return;
+    connection->mPeerGone = true;
     connection->onDisconnectReceived(reason);
     connection->deleteObject();
 }
@@ -516,6 +520,7 @@ void NetInterface::checkTimeouts()
         WeakRefPtr<NetConnection> next = walk->getNextConnection();
         if (walk->isNetworkConnection() && walk->keepAliveTimedOut(now))
         {
+            walk->mPeerGone = true;
             WeakRefPtr<NetConnection> alive = walk;
             walk->onConnectionTimedOut();
             if (NetConnection* still = alive.getPointer())

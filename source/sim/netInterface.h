@@ -141,7 +141,9 @@ public:
 
     // ---- Either side --------------------------------------------------
 
-    void sendDisconnectPacket(NetConnection* connection, const char* reason);
+    /// Needs no interface: connections removed at shutdown, after the
+    /// interface, still tell their peers.
+    static void sendDisconnectPacket(NetConnection* connection, const char* reason);
 
     /// The periodic pass: handshake resends and time-outs, keep-alive pings.
     void checkTimeouts();

@@ -310,6 +310,43 @@ TEST_F(NetInterfaces, ClientCompletesTheHandshake)
     ASSERT_TRUE(nettest::pumpUntil([&] { return Sim::lookupObjectById(id) == nullptr; }));
     EXPECT_EQ(handshakeHookLog(), (std::vector<std::string>{"established client", "disconnected bye"}));
     EXPECT_EQ(NetConnection::lookupByAddress(mPeerAddress), nullptr);
+    // The peer ended it: nothing goes back.
+    EXPECT_FALSE(mPeer.receive(100).has_value());
+}
+
+TEST_F(NetInterfaces, RemovingAnEstablishedConnectionTellsThePeer)
+{
+    // The client side, deleted as a quitting program deletes it.
+    std::uint32_t sequence = 0;
+    HandshakeTestConnection* client = startClient(&sequence);
+    mPeer.sendTo(
+        mPort,
+        Datagram(NetInterface::ConnectChallengeResponse).u32(sequence).u32(1).u32(2).u32(3).u32(4).bytes());
+    ASSERT_TRUE(mPeer.receive().has_value());
+    mPeer.sendTo(mPort, Datagram(NetInterface::ConnectAccept).u32(sequence).bytes());
+    ASSERT_TRUE(nettest::pumpUntil([&] { return client->isEstablished(); }));
+    test::LogCapture log;
+    client->deleteObject();
+    auto goodbye = mPeer.receive();
+    ASSERT_TRUE(goodbye.has_value());
+    Reader reader(*goodbye);
+    EXPECT_EQ(reader.type(), NetInterface::Disconnect);
+    EXPECT_EQ(reader.u32(), sequence);
+    EXPECT_TRUE(log.contains("Issuing Disconnect packet."));
+
+    // The server side, and a pending connection (which tells nothing).
+    mPeer.sendTo(mPort, connectRequest(321));
+    ASSERT_TRUE(mPeer.receive().has_value());
+    NetConnection* server = NetConnection::lookupByAddress(mPeerAddress);
+    ASSERT_NE(server, nullptr);
+    server->deleteObject();
+    auto dropped = mPeer.receive();
+    ASSERT_TRUE(dropped.has_value());
+    Reader serverReader(*dropped);
+    EXPECT_EQ(serverReader.type(), NetInterface::Disconnect);
+    EXPECT_EQ(serverReader.u32(), 321u);
+    startClient(&sequence)->deleteObject();
+    EXPECT_FALSE(mPeer.receive(100).has_value());
 }
 
 TEST_F(NetInterfaces, ClientRejectedInEitherState)
