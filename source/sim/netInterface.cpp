@@ -333,7 +333,14 @@ void NetInterface::handleConnectRequest(const NetAddress& address, BitStream* st
 {
     if (!mAllowConnections)
         return;
-    Con::printLine("Got Connect Request");
+    std::uint32_t heldBack = 0;
+    if (mConnectLog.mayPrint(Platform::getVirtualMilliseconds(), &heldBack))
+    {
+        if (heldBack)
+            Con::printLine("Got Connect Request (and %u more not shown)", heldBack);
+        else
+            Con::printLine("Got Connect Request");
+    }
     std::uint32_t sequence = 0;
     if (!stream->read(&sequence))
         return;

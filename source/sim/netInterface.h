@@ -95,7 +95,7 @@ public:
     /// is not answered, so no sender gets more bytes back than it sent.
     static constexpr std::uint32_t ChallengeResponseSize = 21;
     /// Challenge answers per host per window, and the hosts remembered.
-    static constexpr std::uint32_t ChallengeRepliesPerWindow = 8;
+    static constexpr std::uint32_t ChallengeRepliesPerWindow = 32;
     static constexpr std::uint32_t ChallengeReplyWindow = 1000;
     static constexpr std::uint32_t ChallengeReplyHosts = 1024;
 
@@ -179,6 +179,7 @@ private:
     std::uint32_t mLastTimeoutCheckTime = 0;
     HostReplyBudget mChallengeBudget{ChallengeRepliesPerWindow, ChallengeReplyWindow, ChallengeReplyHosts};
     LogLineLimiter mChallengeLog{1000};
+    LogLineLimiter mConnectLog{1000};
     LogLineLimiter mRefusalLog{1000};
     std::uint32_t mConnectKeyData[ConnectKeyDataWords] = {};
     bool mConnectKeyDataMade = false;

@@ -574,7 +574,7 @@ TEST_F(NetInterfaces, SpoofedDisconnectsLeaveTheClientConnected)
     ASSERT_TRUE(nettest::pumpUntil([&] { return Sim::lookupObjectById(id) == nullptr; }));
 }
 
-TEST_F(NetInterfaces, ChallengeAnswersAndTheirLinesAreLimitedPerHost)
+TEST_F(NetInterfaces, ChallengeAnswersAndHandshakeLinesAreLimitedPerHost)
 {
     test::LogCapture log;
     for (std::uint32_t i = 0; i < 40; ++i)
@@ -590,6 +590,15 @@ TEST_F(NetInterfaces, ChallengeAnswersAndTheirLinesAreLimitedPerHost)
     mPeer.sendTo(mPort, challengeRequest(99));
     ASSERT_TRUE(mPeer.receive().has_value());
     EXPECT_EQ(countLines(log, "Got Connect challenge Request", "(and 39 more not shown)"), 1u);
+
+    // Connect requests, with a key or without, print as sparingly.
+    for (std::uint32_t i = 0; i < 20; ++i)
+        mPeer.sendTo(mPort, Datagram(NetInterface::ConnectRequest).u32(i).bytes());
+    mPeer.sendTo(mPort, connectRequest(500));
+    ASSERT_TRUE(mPeer.receive().has_value());
+    EXPECT_EQ(countLines(log, "Got Connect Request"), 1u);
+    ASSERT_NE(NetConnection::lookupByAddress(mPeerAddress), nullptr);
+    NetConnection::lookupByAddress(mPeerAddress)->deleteObject();
 }
 
 TEST_F(NetInterfaces, ConnectionsAreCappedPerHostAndInAll)
