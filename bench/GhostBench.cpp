@@ -188,7 +188,7 @@ void BM_GhostWritePacket(benchmark::State& state)
         static_cast<double>(bytes) / static_cast<double>(state.iterations() * dirty);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(dirty));
 }
-BENCHMARK(BM_GhostWritePacket)->Args({1000, 10})->Args({100000, 10})->Args({100000, 1000});
+BENCHMARK(BM_GhostWritePacket)->Args({1000, 10})->Args({100000, 10})->Args({100000, 1000})->Args({100000, 8000});
 
 /// The whole local pair: data packets each way until every change is out.
 void BM_GhostLocalPairTick(benchmark::State& state)
@@ -203,7 +203,7 @@ void BM_GhostLocalPairTick(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(dirty));
 }
-BENCHMARK(BM_GhostLocalPairTick)->Args({1000, 10})->Args({100000, 10})->Args({100000, 1000});
+BENCHMARK(BM_GhostLocalPairTick)->Args({1000, 10})->Args({100000, 10})->Args({100000, 1000})->Args({100000, 8000});
 
 /// Two ENet hosts on 127.0.0.1, the client connected to the server.
 struct ENetPair
@@ -302,7 +302,7 @@ void BM_ENetReliableTick(benchmark::State& state)
         pair.sendAll(packets);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(dirty));
 }
-BENCHMARK(BM_ENetReliableTick)->Args({1000, 10})->Args({100000, 10})->Args({100000, 1000});
+BENCHMARK(BM_ENetReliableTick)->Args({1000, 10})->Args({100000, 10})->Args({100000, 1000})->Args({100000, 8000});
 } // namespace
 
 BENCHMARK_MAIN();

@@ -480,6 +480,9 @@ private:
     void ghostPushToZero(GhostRecord* record);
     void ghostPushZeroToFree(GhostRecord* record);
     void ghostPushFreeToZero(GhostRecord* record);
+    /// Something changed that may reorder the records with something to send:
+    /// the next ghost packet ranks them anew.
+    void invalidateGhostOrder() { mGhostOrderValid = false; }
     /// Deletes every local ghost and every pending ghost-always object.
     void deleteLocalGhosts();
     void freeGhostTables();
@@ -508,6 +511,15 @@ private:
     std::vector<GhostRecord*> mGhostLookupTable;
     /// Slots given to ghost-always objects when ghosting last started.
     std::uint32_t mGhostAlwaysSlots = 0;
+    /// Ghost packets written, for the records' skip counts.
+    std::uint32_t mGhostPacketCount = 0;
+    /// While nothing was added, changed, dropped or reordered since the last
+    /// ranking, the records with something to send are still in its order
+    /// (sorted from mGhostSortedFrom up) and the next packet goes on from it:
+    /// draining many updates over many packets costs one ranking.
+    bool mGhostOrderValid = false;
+    std::uint32_t mGhostSortedFrom = 0;
+    std::uint32_t mGhostMaxIndex = 0;
     std::uint32_t mGhostZeroUpdateIndex = 0;
     std::uint32_t mGhostFreeIndex = 0;
     std::int32_t mGhostsActive = 0;

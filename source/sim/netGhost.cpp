@@ -162,11 +162,18 @@ void NetConnection::moveGhostRecord(GhostRecord* record, std::uint32_t boundary)
 
 void NetConnection::ghostPushNonZero(GhostRecord* record)
 {
+    // The skips go on from where they stopped.
+    record->skipStamp = mGhostPacketCount - record->updateSkips;
+    mGhostOrderValid = false;
     moveGhostRecord(record, mGhostZeroUpdateIndex++);
 }
 
 void NetConnection::ghostPushToZero(GhostRecord* record)
 {
+    record->updateSkips = mGhostPacketCount - record->skipStamp;
+    // Only the top record leaves without moving another out of order.
+    if (record->arrayIndex + 1 != mGhostZeroUpdateIndex)
+        mGhostOrderValid = false;
     moveGhostRecord(record, --mGhostZeroUpdateIndex);
 }
 
@@ -207,6 +214,7 @@ void NetConnection::markInScope(NetObject* object)
     GhostRecord* record = mGhostArray[mGhostFreeIndex];
     ++mGhostFreeIndex;
     record->updateMask = 0xFFFFFFFFu;
+    record->updateSkips = 0;
     ghostPushNonZero(record);
     record->flags = GhostRecord::NotSent | GhostRecord::InScope;
     if (object->isScopeAlways())
@@ -228,6 +236,7 @@ void NetConnection::markInScope(NetObject* object)
 
 void NetConnection::dropGhostRecord(GhostRecord* record)
 {
+    mGhostOrderValid = false;
     record->flags |= GhostRecord::Kill;
     if (!record->updateMask)
     {
@@ -345,61 +354,85 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
     if (!stream->writeFlag(mGhosting))
         return;
 
-    for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
+    ++mGhostPacketCount;
+    NetObject* const scopeObject = mScopeObject.getPointer();
+    // Without a scope object, and with the order of the last ranking still
+    // good, scoping would clear and drop nothing (the ranking dropped every
+    // record it would): only the ranking's order is needed.
+    if (scopeObject || !mGhostOrderValid)
     {
-        GhostRecord* record = mGhostArray[i];
-        ++record->updateSkips;
-        if (!(record->flags & (GhostRecord::ScopeAlways | GhostRecord::ForcedScope)))
-            record->flags &= ~static_cast<std::uint32_t>(GhostRecord::InScope);
+        for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
+        {
+            GhostRecord* record = mGhostArray[i];
+            if (!(record->flags & (GhostRecord::ScopeAlways | GhostRecord::ForcedScope)))
+                record->flags &= ~static_cast<std::uint32_t>(GhostRecord::InScope);
+        }
     }
 
     ScopeQuery query;
-    if (NetObject* scopeObject = mScopeObject.getPointer())
+    if (scopeObject)
         scopeObject->scopeObjectsForConnection(this, &query);
     onScopingDone();
 
-    for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
+    if (scopeObject || !mGhostOrderValid)
     {
-        GhostRecord* record = mGhostArray[i];
-        if (!(record->flags & GhostRecord::InScope))
-            dropGhostRecord(record);
+        for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
+        {
+            GhostRecord* record = mGhostArray[i];
+            if (!(record->flags & GhostRecord::InScope))
+                dropGhostRecord(record);
+        }
     }
 
-    std::uint32_t maxIndex = 0;
-    for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
-    {
-        GhostRecord* record = mGhostArray[i];
-        maxIndex = std::max(maxIndex, record->index);
-        if ((record->flags & GhostRecord::Kill) && (record->flags & GhostRecord::NotSent))
-            freeGhostRecord(record);
-        else if (record->flags & (GhostRecord::Creating | GhostRecord::Killing))
-            record->priority = 0.0f;
-        else if (record->flags & GhostRecord::Kill)
-            record->priority = KillPriority;
-        else
-            record->priority = record->object->updatePriority(&query, record->updateMask,
-                                                              static_cast<std::int32_t>(record->updateSkips));
-    }
-
-    // Only the records a packet can hold need their exact order: the highest
-    // ones are put in order at the end, the rest only when a packet gets that
-    // far. Sorting everything would cost most of a packet with a long range.
     const auto byPriority = [](const GhostRecord* a, const GhostRecord* b)
     { return a->priority < b->priority; };
-    std::uint32_t sortedFrom = 0;
-    if (mGhostZeroUpdateIndex > SortedGhostsPerPacket)
+    if (!mGhostOrderValid)
     {
-        sortedFrom = mGhostZeroUpdateIndex - SortedGhostsPerPacket;
-        std::nth_element(mGhostArray.begin(), mGhostArray.begin() + sortedFrom,
-                         mGhostArray.begin() + mGhostZeroUpdateIndex, byPriority);
-        std::sort(mGhostArray.begin() + sortedFrom, mGhostArray.begin() + mGhostZeroUpdateIndex, byPriority);
+        std::uint32_t maxIndex = 0;
+        for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
+        {
+            GhostRecord* record = mGhostArray[i];
+            maxIndex = std::max(maxIndex, record->index);
+            record->updateSkips = mGhostPacketCount - record->skipStamp;
+            if ((record->flags & GhostRecord::Kill) && (record->flags & GhostRecord::NotSent))
+                freeGhostRecord(record);
+            else if (record->flags & (GhostRecord::Creating | GhostRecord::Killing))
+                record->priority = 0.0f;
+            else if (record->flags & GhostRecord::Kill)
+                record->priority = KillPriority;
+            else
+                record->priority = record->object->updatePriority(
+                    &query, record->updateMask, static_cast<std::int32_t>(record->updateSkips));
+        }
+
+        // Only the records a packet can hold need their exact order: the
+        // highest ones are put in order at the end, the rest only when a
+        // packet gets that far. Sorting everything would cost most of a
+        // packet with a long range.
+        std::uint32_t sortedFrom = 0;
+        if (mGhostZeroUpdateIndex > SortedGhostsPerPacket)
+        {
+            sortedFrom = mGhostZeroUpdateIndex - SortedGhostsPerPacket;
+            std::nth_element(mGhostArray.begin(), mGhostArray.begin() + sortedFrom,
+                             mGhostArray.begin() + mGhostZeroUpdateIndex, byPriority);
+            std::sort(mGhostArray.begin() + sortedFrom, mGhostArray.begin() + mGhostZeroUpdateIndex,
+                      byPriority);
+        }
+        else
+        {
+            std::sort(mGhostArray.begin(), mGhostArray.begin() + mGhostZeroUpdateIndex, byPriority);
+        }
+        for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
+            mGhostArray[i]->arrayIndex = i;
+        mGhostSortedFrom = sortedFrom;
+        mGhostMaxIndex = maxIndex;
+        mGhostOrderValid = true;
     }
-    else
-    {
-        std::sort(mGhostArray.begin(), mGhostArray.begin() + mGhostZeroUpdateIndex, byPriority);
-    }
-    for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
-        mGhostArray[i]->arrayIndex = i;
+    // Records only left the ranked ones since: the largest index then is
+    // still wide enough.
+    const std::uint32_t maxIndex = mGhostMaxIndex;
+    std::uint32_t& sortedFrom = mGhostSortedFrom;
+    sortedFrom = std::min(sortedFrom, mGhostZeroUpdateIndex);
 
     const std::uint32_t indexWidth = ghostIndexBitWidth(maxIndex);
     stream->writeInt(static_cast<std::int32_t>(indexWidth - MinGhostIndexWidth),
@@ -420,7 +453,11 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
         }
         GhostRecord* record = mGhostArray[i];
         if (record->flags & (GhostRecord::Creating | GhostRecord::Killing))
+        {
+            // It stays above the ones written next, out of their order.
+            mGhostOrderValid = false;
             continue;
+        }
 
         stream->writeFlag(true);
         stream->writeInt(static_cast<std::int32_t>(record->index), static_cast<std::int32_t>(indexWidth));
@@ -461,9 +498,12 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
             record->updateMask = remaining;
             if (!remaining)
                 ghostPushToZero(record);
+            else
+                mGhostOrderValid = false; // what is left ranks anew
             update->updateMask = sentMask & ~remaining;
         }
         record->updateSkips = 0;
+        record->skipStamp = mGhostPacketCount;
     }
     stream->writeFlag(false);
 }
@@ -597,7 +637,11 @@ void NetConnection::notifyGhostsDelivered(PacketNote* note)
         GhostRecord* record = walk->record;
         cutUpdateChain(walk);
         if (walk->flags & GhostRecord::Creating)
+        {
             record->flags &= ~static_cast<std::uint32_t>(GhostRecord::Creating);
+            if (record->arrayIndex < mGhostZeroUpdateIndex)
+                mGhostOrderValid = false; // it ranks by its object from now on
+        }
         else if (walk->flags & GhostRecord::Killing)
             freeGhostRecord(record);
         delete walk;
@@ -627,8 +671,12 @@ void NetConnection::requeueLostGhosts(PacketNote* note)
             else
             {
                 record->updateMask |= lost;
+                mGhostOrderValid = false;
             }
         }
+        if (record->arrayIndex < mGhostZeroUpdateIndex &&
+            (walk->flags & (GhostRecord::Creating | GhostRecord::Killing)))
+            mGhostOrderValid = false;
         if (walk->flags & GhostRecord::Creating)
             record->flags =
                 (record->flags & ~static_cast<std::uint32_t>(GhostRecord::Creating)) | GhostRecord::NotSent;

@@ -51,7 +51,10 @@ struct GhostRecord
 
     NetObject* object = nullptr;
     std::uint32_t updateMask = 0;
+    /// Packets written while the record waited, as of its last priority
+    /// (counted from skipStamp while it has something to send).
     std::uint32_t updateSkips = 0;
+    std::uint32_t skipStamp = 0;
     std::uint32_t flags = 0;
     float priority = 0.0f;
     /// Notes of packets in flight that carried this record, newest first.
