@@ -22,6 +22,7 @@
 #include "platform/platformTime.h"
 #include "sim/connectionStringTable.h"
 #include "sim/netInterface.h"
+#include "sim/netNotePool.h"
 #include "sim/netObject.h"
 
 ConcreteClassRep<NetConnection>
@@ -42,22 +43,6 @@ std::int32_t gPacketSize = 508;
 
 /// Any constant both ends share identifies the classes a peer may create.
 constexpr std::uint32_t kClassCheckValue = 0x51E7C0DEu;
-
-// ---- EventNote free list --------------------------------------------------
-
-constexpr std::size_t kEventNoteBlockBytes = 16376;
-
-struct EventNotePool
-{
-    std::vector<std::unique_ptr<EventNote[]>> blocks;
-    EventNote* freeList = nullptr;
-};
-
-EventNotePool& eventNotePool()
-{
-    static EventNotePool pool;
-    return pool;
-}
 } // namespace
 
 /// A copy of a packet whose sending a simulated delay holds back.
@@ -73,28 +58,13 @@ private:
 
 EventNote* EventNote::alloc()
 {
-    EventNotePool& pool = eventNotePool();
-    if (!pool.freeList)
-    {
-        constexpr std::size_t count = kEventNoteBlockBytes / sizeof(EventNote);
-        pool.blocks.emplace_back(new EventNote[count]);
-        EventNote* block = pool.blocks.back().get();
-        for (std::size_t i = 0; i < count; ++i)
-            block[i].next = i + 1 < count ? &block[i + 1] : nullptr;
-        pool.freeList = block;
-    }
-    EventNote* note = pool.freeList;
-    pool.freeList = note->next;
-    *note = EventNote{};
-    return note;
+    return new (NetNotePool<sizeof(EventNote)>::take()) EventNote{};
 }
 
 void EventNote::free(EventNote* note)
 {
-    EventNotePool& pool = eventNotePool();
-    note->event = nullptr;
-    note->next = pool.freeList;
-    pool.freeList = note;
+    note->~EventNote();
+    NetNotePool<sizeof(EventNote)>::give(note);
 }
 
 // ---- Construction and lifecycle ------------------------------------------

@@ -23,6 +23,7 @@
 #include "core/util/str.h"
 #include "core/util/tSignal.h"
 #include "sim/netEvent.h"
+#include "sim/netNotePool.h"
 #include "sim/netStringTable.h"
 
 class BitStream;
@@ -37,6 +38,7 @@ struct ScopeQuery;
 /// whether it arrived.
 struct PacketNote
 {
+    NET_NOTE_POOLED(PacketNote)
     virtual ~PacketNote() = default;
 
     bool rateChanged = false;

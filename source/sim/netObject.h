@@ -13,6 +13,7 @@
 #include "console/simObject.h"
 #include "core/util/refBase.h"
 #include "math/mPoint3.h"
+#include "sim/netNotePool.h"
 
 class BitStream;
 class NetConnection;
@@ -32,7 +33,7 @@ struct ScopeQuery
 };
 
 /// One object as one server-side connection ghosts it. Records live in the
-/// connection's fixed table; record i always carries ghost index i.
+/// connection's blocks of records, which never move.
 struct GhostRecord
 {
     enum Flags : std::uint32_t
@@ -70,6 +71,8 @@ struct GhostRecord
 /// One record's share of one packet.
 struct GhostUpdateNote
 {
+    NET_NOTE_POOLED(GhostUpdateNote)
+
     std::uint32_t updateMask = 0;
     std::uint32_t flags = 0;
     GhostRecord* record = nullptr;
