@@ -240,6 +240,12 @@ void sendRequest(std::uint8_t type, const NetAddress& address, std::uint32_t key
 {
     BitStream* stream = BitStream::getPacketStream();
     writeHeader(stream, type, 0, key);
+    // A server answers a query with no more bytes than it holds.
+    const std::uint32_t size = type == GamePingRequest   ? ServerQuery::PingRequestSize
+                               : type == GameInfoRequest ? ServerQuery::InfoRequestSize
+                                                         : 0;
+    while (stream->getPosition() < size)
+        stream->write(std::uint8_t(0));
     (void)BitStream::sendPacketStream(address);
 }
 
@@ -342,7 +348,8 @@ void handleMasterInfoRequest(const NetAddress& address, std::uint8_t flags, std:
     (void)BitStream::sendPacketStream(address);
 }
 
-void handleGamePingRequest(const NetAddress& address, std::uint8_t flags, std::uint32_t key)
+void handleGamePingRequest(const NetAddress& address, std::uint8_t flags, std::uint32_t key,
+                           std::uint32_t requestSize)
 {
     if (!acceptsQueries() || (flags & OfflineQuery) ||
         strcasecmp(Con::getVariableText("Server::ServerType"), "SinglePlayer") == 0 || !mayReply(address))
@@ -357,10 +364,14 @@ void handleGamePingRequest(const NetAddress& address, std::uint8_t flags, std::u
     const std::string name =
         std::string(Con::getVariableText("pref::Server::Name")).substr(0, kMaxNameLength);
     writeText(stream, name.c_str(), shortText);
-    (void)BitStream::sendPacketStream(address);
+    // No sender gets more bytes back than it sent: a spoofed query cannot
+    // aim a larger answer at someone else.
+    if (stream->getPosition() <= requestSize)
+        (void)BitStream::sendPacketStream(address);
 }
 
-void handleGameInfoRequest(const NetAddress& address, std::uint8_t flags, std::uint32_t key)
+void handleGameInfoRequest(const NetAddress& address, std::uint8_t flags, std::uint32_t key,
+                           std::uint32_t requestSize)
 {
     if (!acceptsQueries() || (flags & OfflineQuery) || !mayReply(address))
         return;
@@ -377,9 +388,14 @@ void handleGameInfoRequest(const NetAddress& address, std::uint8_t flags, std::u
     stream->write(static_cast<std::uint16_t>(Processor::info.mhz));
     writeText(stream, Con::getVariableText("pref::Server::Info"), shortText);
 
-    // The script's status text is cut to what the datagram still holds.
+    // The script's status text is cut to what the datagram still holds, and
+    // the answer to the size of the request (see handleGamePingRequest).
+    if (stream->getPosition() + 2 > requestSize)
+        return;
     const std::string status = Con::evaluateText("onServerInfoQuery();").getText();
-    const std::int32_t room = stream->getWriteByteSize() - 2;
+    const std::int32_t room =
+        std::min(stream->getWriteByteSize(), static_cast<std::int32_t>(requestSize - stream->getPosition())) -
+        2;
     const std::size_t length =
         std::min<std::size_t>(status.size(), room > 0 ? static_cast<std::size_t>(room) : 0);
     stream->write(static_cast<std::uint16_t>(std::min<std::size_t>(length, 0xFFFF)));
@@ -1027,13 +1043,13 @@ void handleInfoPacket(const NetAddress& address, std::uint8_t type, BitStream* s
         handleMasterInfoRequest(address, flags, key);
         break;
     case GamePingRequest:
-        handleGamePingRequest(address, flags, key);
+        handleGamePingRequest(address, flags, key, stream->getStreamSize());
         break;
     case GamePingResponse:
         handlePingReply(address, key, stream);
         break;
     case GameInfoRequest:
-        handleGameInfoRequest(address, flags, key);
+        handleGameInfoRequest(address, flags, key, stream->getStreamSize());
         break;
     case GameInfoResponse:
         handleInfoReply(address, stream);
