@@ -113,6 +113,25 @@ protected:
         return client;
     }
 
+    /// A client connection of this process that the peer has accepted, or
+    /// null (with a failure) when the handshake did not complete.
+    HandshakeTestConnection* establishClient(std::uint32_t* sequence)
+    {
+        HandshakeTestConnection* client = startClient(sequence);
+        mPeer.sendTo(mPort, Datagram(NetInterface::ConnectChallengeResponse)
+                                .u32(*sequence)
+                                .u32(1)
+                                .u32(2)
+                                .u32(3)
+                                .u32(4)
+                                .bytes());
+        EXPECT_TRUE(mPeer.receive().has_value());
+        mPeer.sendTo(mPort, Datagram(NetInterface::ConnectAccept).u32(*sequence).bytes());
+        const bool established = nettest::pumpUntil([&] { return client->isEstablished(); });
+        EXPECT_TRUE(established);
+        return established ? client : nullptr;
+    }
+
     /// Runs the time-out pass after enough virtual time for anything due.
     void passTime(std::uint32_t milliseconds)
     {
@@ -318,13 +337,8 @@ TEST_F(NetInterfaces, RemovingAnEstablishedConnectionTellsThePeer)
 {
     // The client side, deleted as a quitting program deletes it.
     std::uint32_t sequence = 0;
-    HandshakeTestConnection* client = startClient(&sequence);
-    mPeer.sendTo(
-        mPort,
-        Datagram(NetInterface::ConnectChallengeResponse).u32(sequence).u32(1).u32(2).u32(3).u32(4).bytes());
-    ASSERT_TRUE(mPeer.receive().has_value());
-    mPeer.sendTo(mPort, Datagram(NetInterface::ConnectAccept).u32(sequence).bytes());
-    ASSERT_TRUE(nettest::pumpUntil([&] { return client->isEstablished(); }));
+    HandshakeTestConnection* client = establishClient(&sequence);
+    ASSERT_NE(client, nullptr);
     test::LogCapture log;
     client->deleteObject();
     auto goodbye = mPeer.receive();
@@ -399,13 +413,8 @@ TEST_F(NetInterfaces, SilentServerGetsFiveRequestsPerStageThenTimesOut)
 TEST_F(NetInterfaces, QuietConnectionIsPingedFifteenTimesThenTimesOut)
 {
     std::uint32_t sequence = 0;
-    HandshakeTestConnection* client = startClient(&sequence);
-    mPeer.sendTo(
-        mPort,
-        Datagram(NetInterface::ConnectChallengeResponse).u32(sequence).u32(1).u32(2).u32(3).u32(4).bytes());
-    ASSERT_TRUE(mPeer.receive().has_value());
-    mPeer.sendTo(mPort, Datagram(NetInterface::ConnectAccept).u32(sequence).bytes());
-    ASSERT_TRUE(nettest::pumpUntil([&] { return client->isEstablished(); }));
+    HandshakeTestConnection* client = establishClient(&sequence);
+    ASSERT_NE(client, nullptr);
     const SimObjectId id = client->getId();
 
     std::uint32_t pings = 0;
@@ -542,13 +551,8 @@ TEST_F(NetInterfaces, ClientsDrawARandomSequenceForEachAttempt)
 TEST_F(NetInterfaces, SpoofedDisconnectsLeaveTheClientConnected)
 {
     std::uint32_t sequence = 0;
-    HandshakeTestConnection* client = startClient(&sequence);
-    mPeer.sendTo(
-        mPort,
-        Datagram(NetInterface::ConnectChallengeResponse).u32(sequence).u32(1).u32(2).u32(3).u32(4).bytes());
-    ASSERT_TRUE(mPeer.receive().has_value());
-    mPeer.sendTo(mPort, Datagram(NetInterface::ConnectAccept).u32(sequence).bytes());
-    ASSERT_TRUE(nettest::pumpUntil([&] { return client->isEstablished(); }));
+    HandshakeTestConnection* client = establishClient(&sequence);
+    ASSERT_NE(client, nullptr);
     const SimObjectId id = client->getId();
 
     // 30,000 disconnects from the server's own address, guessing sequences
