@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
+
 #include "console/simTestSupport.h"
 #include "platform/platformTime.h"
 #include "sim/netInterface.h"
@@ -78,6 +80,75 @@ public:
     _exit(0);
 }
 
+// ---- Ordered commands over a lossy link -----------------------------------
+
+constexpr std::int32_t kCommands = 3000;
+constexpr float kLoss = 0.9f;
+constexpr char kAllInOrder = 'D';
+constexpr char kOutOfOrder = 'X';
+std::int32_t gNextCommand = 0;
+bool gOutOfOrder = false;
+
+/// One numbered command; the receiving side checks the order.
+class LossyCommandEvent : public NetEvent
+{
+public:
+    static ConcreteClassRep<LossyCommandEvent> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    explicit LossyCommandEvent(std::int32_t index = 0) : mIndex(index) { mGuaranteeType = GuaranteedOrdered; }
+    void write(NetConnection* connection, BitStream* stream) override { pack(connection, stream); }
+    void pack(NetConnection*, BitStream* stream) override { stream->writeInt(mIndex, 16); }
+    void unpack(NetConnection*, BitStream* stream) override { mIndex = stream->readInt(16); }
+    void process(NetConnection*) override
+    {
+        gOutOfOrder = gOutOfOrder || mIndex != gNextCommand;
+        ++gNextCommand;
+    }
+
+private:
+    std::int32_t mIndex;
+};
+
+/// Both ends lose the given share of the packets they send.
+class LossyCommandConnection : public NetConnection
+{
+public:
+    static ConcreteClassRep<LossyCommandConnection> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    bool allowsRemoteCreation() override { return true; }
+    void onEstablished(bool) override { setSimulatedNetParams(kLoss, 0); }
+};
+
+// The server process: runs its clock and its connections until all the
+// commands arrived (or one came out of order), then until told to quit.
+[[noreturn]] void runLossyServer(std::uint16_t port, int commands, int reports)
+{
+    alarm(60);
+    if (!Net::openPort(port))
+        _exit(1);
+    DemoNetInterface net;
+    const char ready = kReady;
+    (void)!write(reports, &ready, 1);
+    bool reported = false;
+    while (true)
+    {
+        pollfd entry{commands, POLLIN, 0};
+        if (::poll(&entry, 1, 0) == 1)
+            break;
+        Net::process();
+        Platform::advanceTime(NetConnection::getServerUpdateDelay());
+        net.sendServerPackets();
+        if (!reported && (gOutOfOrder || gNextCommand == kCommands))
+        {
+            const char done = gOutOfOrder ? kOutOfOrder : kAllInOrder;
+            (void)!write(reports, &done, 1);
+            reported = true;
+        }
+        usleep(200);
+    }
+    _exit(0);
+}
+
 bool awaitReport(int reports, char expected, std::int32_t milliseconds = 5000)
 {
     return nettest::pumpUntil(
@@ -104,6 +175,66 @@ void endChild(pid_t child, int commands)
     waitpid(child, nullptr, 0);
 }
 } // namespace
+
+ConcreteClassRep<LossyCommandEvent> LossyCommandEvent::sClassRep("LossyCommandEvent", "TypeLossyCommandEvent",
+                                                                 nullptr, "", nullptr,
+                                                                 AbstractClassRep::GameGroupMask,
+                                                                 AbstractClassRep::NetEventKind,
+                                                                 NetEvent::DirAny);
+ConcreteClassRep<LossyCommandConnection> LossyCommandConnection::sClassRep("LossyCommandConnection",
+                                                                           "TypeLossyCommandConnection",
+                                                                           &NetConnection::sClassRep);
+
+TEST(NetInterfaceTwoProcess, OrderedCommandsCrossALossyLinkWhole)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    Net::init();
+    const std::uint16_t serverPort = nettest::freeUdpPort();
+    const std::uint16_t clientPort = nettest::freeUdpPort();
+    int commands[2];
+    int reports[2];
+    ASSERT_EQ(pipe(commands), 0);
+    ASSERT_EQ(pipe(reports), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        runLossyServer(serverPort, commands[0], reports[1]);
+    close(commands[0]);
+    close(reports[1]);
+    {
+        ASSERT_TRUE(Net::openPort(clientPort));
+        DemoNetInterface net;
+        EXPECT_TRUE(awaitReport(reports[0], kReady));
+        auto* client = new LossyCommandConnection();
+        ASSERT_TRUE(client->addToSim());
+        ASSERT_TRUE(client->connect(nettest::addressText(serverPort).c_str()));
+        ASSERT_TRUE(nettest::pumpUntil([&] { return client->isEstablished(); }));
+        for (std::int32_t i = 0; i < kCommands; ++i)
+            client->queueNetEvent(new LossyCommandEvent(i));
+
+        // Both clocks run at the packet pace; a stalled window would never end.
+        char result = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (!result && std::chrono::steady_clock::now() < end)
+        {
+            Net::process();
+            Platform::advanceTime(NetConnection::getServerUpdateDelay());
+            net.sendClientPackets();
+            pollfd entry{reports[0], POLLIN, 0};
+            if (::poll(&entry, 1, 0) == 1 && read(reports[0], &result, 1) != 1)
+                break;
+            usleep(200);
+        }
+        EXPECT_EQ(result, kAllInOrder);
+        client->deleteObject();
+    }
+    endChild(child, commands[1]);
+    close(commands[1]);
+    close(reports[0]);
+    Net::closePort();
+    Net::shutdown();
+}
 
 TEST(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOuts)
 {
