@@ -8,8 +8,13 @@
 //
 // Contract: every handshake field is range-checked; a datagram that is
 // malformed, foreign, in the wrong state or carries a wrong key is ignored
-// without a reply. The interface never keeps a connection it did not see
-// through the handshake. Main thread only.
+// without a reply. No peer can make the server answer with more bytes than
+// it sent, more often than a budget per host allows, or keep more than the
+// connections allowed per host and in all (checked before anything is
+// made); handshake sequences and connect keys come from the system's random
+// source, so no one off the path can forge a reply or a disconnect. The
+// interface never keeps a connection it did not see through the handshake.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
