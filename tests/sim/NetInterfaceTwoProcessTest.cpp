@@ -185,30 +185,60 @@ ConcreteClassRep<LossyCommandConnection> LossyCommandConnection::sClassRep("Loss
                                                                            "TypeLossyCommandConnection",
                                                                            &NetConnection::sClassRep);
 
-TEST(NetInterfaceTwoProcess, OrderedCommandsCrossALossyLinkWhole)
+/// A server forked from this process, the pipes to it, and this side's
+/// socket layer; the server is ended and everything closed afterwards.
+class NetInterfaceTwoProcess : public ::testing::Test
 {
-    test::ScriptEngine engine;
-    test::SimKernel kernel;
-    Net::init();
-    const std::uint16_t serverPort = nettest::freeUdpPort();
-    const std::uint16_t clientPort = nettest::freeUdpPort();
-    int commands[2];
-    int reports[2];
-    ASSERT_EQ(pipe(commands), 0);
-    ASSERT_EQ(pipe(reports), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        runLossyServer(serverPort, commands[0], reports[1]);
-    close(commands[0]);
-    close(reports[1]);
+protected:
+    using ServerBody = void (*)(std::uint16_t port, int commands, int reports);
+
+    void SetUp() override
     {
-        ASSERT_TRUE(Net::openPort(clientPort));
+        handshakeHookLog().clear();
+        Net::init();
+        mServerPort = nettest::freeUdpPort();
+        mClientPort = nettest::freeUdpPort();
+        ASSERT_EQ(pipe(mCommands), 0);
+        ASSERT_EQ(pipe(mReports), 0);
+    }
+    void TearDown() override
+    {
+        if (mChild > 0)
+            endChild(mChild, mCommands[1]);
+        close(mCommands[1]);
+        close(mReports[0]);
+        Net::closePort();
+        Net::shutdown();
+    }
+    void startServer(ServerBody body)
+    {
+        mChild = fork();
+        ASSERT_GE(mChild, 0);
+        if (mChild == 0)
+            body(mServerPort, mCommands[0], mReports[1]);
+        close(mCommands[0]);
+        close(mReports[1]);
+    }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    std::uint16_t mServerPort = 0;
+    std::uint16_t mClientPort = 0;
+    int mCommands[2] = {-1, -1};
+    int mReports[2] = {-1, -1};
+    pid_t mChild = -1;
+};
+
+TEST_F(NetInterfaceTwoProcess, OrderedCommandsCrossALossyLinkWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer(runLossyServer));
+    {
+        ASSERT_TRUE(Net::openPort(mClientPort));
         DemoNetInterface net;
-        EXPECT_TRUE(awaitReport(reports[0], kReady));
+        EXPECT_TRUE(awaitReport(mReports[0], kReady));
         auto* client = new LossyCommandConnection();
         ASSERT_TRUE(client->addToSim());
-        ASSERT_TRUE(client->connect(nettest::addressText(serverPort).c_str()));
+        ASSERT_TRUE(client->connect(nettest::addressText(mServerPort).c_str()));
         ASSERT_TRUE(nettest::pumpUntil([&] { return client->isEstablished(); }));
         for (std::int32_t i = 0; i < kCommands; ++i)
             client->queueNetEvent(new LossyCommandEvent(i));
@@ -221,53 +251,31 @@ TEST(NetInterfaceTwoProcess, OrderedCommandsCrossALossyLinkWhole)
             Net::process();
             Platform::advanceTime(NetConnection::getServerUpdateDelay());
             net.sendClientPackets();
-            pollfd entry{reports[0], POLLIN, 0};
-            if (::poll(&entry, 1, 0) == 1 && read(reports[0], &result, 1) != 1)
+            pollfd entry{mReports[0], POLLIN, 0};
+            if (::poll(&entry, 1, 0) == 1 && read(mReports[0], &result, 1) != 1)
                 break;
             usleep(200);
         }
         EXPECT_EQ(result, kAllInOrder);
         client->deleteObject();
     }
-    endChild(child, commands[1]);
-    close(commands[1]);
-    close(reports[0]);
-    Net::closePort();
-    Net::shutdown();
 }
 
-TEST(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOuts)
+TEST_F(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOuts)
 {
-    test::ScriptEngine engine;
-    test::SimKernel kernel;
-    handshakeHookLog().clear();
-    Net::init();
-    const std::uint16_t serverPort = nettest::freeUdpPort();
-    const std::uint16_t clientPort = nettest::freeUdpPort();
-    int commands[2];
-    int reports[2];
-    ASSERT_EQ(pipe(commands), 0);
-    ASSERT_EQ(pipe(reports), 0);
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        runHandshakeServer(serverPort, commands[0], reports[1]);
-    close(commands[0]);
-    close(reports[1]);
-
+    ASSERT_NO_FATAL_FAILURE(startServer(runHandshakeServer));
     {
-        ASSERT_TRUE(Net::openPort(clientPort));
+        ASSERT_TRUE(Net::openPort(mClientPort));
         DemoNetInterface net;
-        EXPECT_TRUE(awaitReport(reports[0], kReady));
+        EXPECT_TRUE(awaitReport(mReports[0], kReady));
 
         auto* client = new HandshakeTestConnection();
         ASSERT_TRUE(client->addToSim());
-        ASSERT_TRUE(client->connect(nettest::addressText(serverPort).c_str()));
+        ASSERT_TRUE(client->connect(nettest::addressText(mServerPort).c_str()));
         EXPECT_TRUE(nettest::pumpUntil([&] { return client->isEstablished(); }));
-        EXPECT_TRUE(awaitReport(reports[0], kServerEstablished));
+        EXPECT_TRUE(awaitReport(mReports[0], kServerEstablished));
         EXPECT_EQ(handshakeHookLog(), std::vector<std::string>{"established client"});
-        EXPECT_EQ(NetConnection::lookupByAddress(nettest::loopback(serverPort)), client);
+        EXPECT_EQ(NetConnection::lookupByAddress(nettest::loopback(mServerPort)), client);
 
         // A live server answers the ping, which resets the count.
         Platform::advanceTime(4600);
@@ -277,7 +285,7 @@ TEST(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOuts)
 
         // A silent one is given up after 15 unanswered pings.
         const char silent = kGoSilent;
-        (void)!write(commands[1], &silent, 1);
+        (void)!write(mCommands[1], &silent, 1);
         const SimObjectId id = client->getId();
         std::uint32_t pings = 0;
         for (std::int32_t pass = 0; pass < 20 && Sim::lookupObjectById(id); ++pass)
@@ -294,12 +302,12 @@ TEST(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOuts)
         // A server that refuses connections never answers: five challenge
         // requests reach it, then the attempt times out.
         const char refuse = kRefuse;
-        (void)!write(commands[1], &refuse, 1);
+        (void)!write(mCommands[1], &refuse, 1);
         nettest::pumpUntil([] { return false; }, 50);
         handshakeHookLog().clear();
         auto* second = new HandshakeTestConnection();
         ASSERT_TRUE(second->addToSim());
-        ASSERT_TRUE(second->connect(nettest::addressText(serverPort).c_str()));
+        ASSERT_TRUE(second->connect(nettest::addressText(mServerPort).c_str()));
         const SimObjectId secondId = second->getId();
         for (std::int32_t pass = 0; pass < 10 && Sim::lookupObjectById(secondId); ++pass)
         {
@@ -311,17 +319,11 @@ TEST(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOuts)
         EXPECT_EQ(handshakeHookLog(), std::vector<std::string>{"attempt timed out"});
         nettest::pumpUntil([] { return false; }, 100);
         const char report = kReportChallenges;
-        (void)!write(commands[1], &report, 1);
+        (void)!write(mCommands[1], &report, 1);
         std::uint8_t challenges = 0;
-        pollfd entry{reports[0], POLLIN, 0};
+        pollfd entry{mReports[0], POLLIN, 0};
         ASSERT_EQ(::poll(&entry, 1, 5000), 1);
-        ASSERT_EQ(read(reports[0], &challenges, 1), 1);
+        ASSERT_EQ(read(mReports[0], &challenges, 1), 1);
         EXPECT_EQ(challenges, 5);
     }
-
-    endChild(child, commands[1]);
-    close(commands[1]);
-    close(reports[0]);
-    Net::closePort();
-    Net::shutdown();
 }
