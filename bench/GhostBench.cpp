@@ -23,6 +23,7 @@
 #include "console/sim.h"
 #include "console/simGroup.h"
 #include "core/stream/bitStream.h"
+#include "countingAllocator.h"
 #include "platform/platformTime.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
@@ -188,22 +189,36 @@ void BM_GhostWritePacket(benchmark::State& state)
         static_cast<double>(bytes) / static_cast<double>(state.iterations() * dirty);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(dirty));
 }
-BENCHMARK(BM_GhostWritePacket)->Args({1000, 10})->Args({100000, 10})->Args({100000, 1000});
+BENCHMARK(BM_GhostWritePacket)
+    ->Args({1000, 10})
+    ->Args({100000, 10})
+    ->Args({100000, 1000})
+    ->Args({100000, 8000});
 
 /// The whole local pair: data packets each way until every change is out.
 void BM_GhostLocalPairTick(benchmark::State& state)
 {
     GhostWorld world(static_cast<std::size_t>(state.range(0)));
     const auto dirty = static_cast<std::size_t>(state.range(1));
+    std::uint64_t allocations = 0;
     for (auto _ : state)
     {
+        const std::uint64_t before = gAllocations.load();
         world.markDirty(dirty);
         while (world.server->getGhostUpdateEnd() != 0)
             world.exchange();
+        allocations += gAllocations.load() - before;
     }
+    // Every heap allocation, malloc included, per object update.
+    state.counters["allocs/update"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations() * dirty);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(dirty));
 }
-BENCHMARK(BM_GhostLocalPairTick)->Args({1000, 10})->Args({100000, 10})->Args({100000, 1000});
+BENCHMARK(BM_GhostLocalPairTick)
+    ->Args({1000, 10})
+    ->Args({100000, 10})
+    ->Args({100000, 1000})
+    ->Args({100000, 8000});
 
 /// Two ENet hosts on 127.0.0.1, the client connected to the server.
 struct ENetPair
@@ -302,7 +317,11 @@ void BM_ENetReliableTick(benchmark::State& state)
         pair.sendAll(packets);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(dirty));
 }
-BENCHMARK(BM_ENetReliableTick)->Args({1000, 10})->Args({100000, 10})->Args({100000, 1000});
+BENCHMARK(BM_ENetReliableTick)
+    ->Args({1000, 10})
+    ->Args({100000, 10})
+    ->Args({100000, 1000})
+    ->Args({100000, 8000});
 } // namespace
 
 BENCHMARK_MAIN();

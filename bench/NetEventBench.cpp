@@ -1,7 +1,7 @@
 // Small guaranteed-ordered events through a local connection pair against
 // the same messages through ENet's reliable channel between two hosts on
 // 127.0.0.1. Reported: events per second, bytes on the wire per event, and
-// allocations through operator new per event once the pair is warm. The
+// heap allocations (malloc included) per event once the pair is warm. The
 // local pair hands packets over in memory; ENet goes through the sockets.
 #include <benchmark/benchmark.h>
 
@@ -113,7 +113,8 @@ void BM_LocalPairOrderedEvents(benchmark::State& state)
         benchmark::Counter(static_cast<double>(kEvents * state.iterations()), benchmark::Counter::kIsRate);
     state.counters["bytes/event"] =
         static_cast<double>(bytes) / static_cast<double>(kEvents * state.iterations());
-    // Counted through operator new: the events come from their class's pool.
+    // Every heap allocation, malloc included: each event is made once on
+    // each side, in the engine's object heap; the notes come from their pools.
     state.counters["allocs/event"] =
         static_cast<double>(allocations) / static_cast<double>(kEvents * state.iterations());
 }

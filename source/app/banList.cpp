@@ -51,12 +51,22 @@ void BanList::addAbsolute(std::int32_t uniqueId, const char* transportAddress, s
     const char* address = transportAddress ? transportAddress : "";
     std::strncpy(entry.transportAddress, address, MaxAddressLength);
     entry.transportAddress[MaxAddressLength] = '\0';
-    // "ip:host:port" bans every port of that host.
+    // "ip:host:port" bans every port of that host. A colon in the last
+    // places of the field leaves no room for the "*": the text then ends
+    // after the colon rather than past the field.
     if (strncasecmp(entry.transportAddress, "ip:", 3) == 0)
         if (char* port = std::strchr(entry.transportAddress + 3, ':'))
         {
-            port[1] = '*';
-            port[2] = '\0';
+            char* const last = entry.transportAddress + MaxAddressLength;
+            if (port + 1 < last)
+            {
+                port[1] = '*';
+                port[2] = '\0';
+            }
+            else
+            {
+                port[1] = '\0';
+            }
         }
     mList.push_back(entry);
 }

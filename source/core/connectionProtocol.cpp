@@ -13,6 +13,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleVariables.h"
 #include "core/stream/bitStream.h"
+#include "core/util/wrapOrder.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ std::int32_t maskBits(std::uint32_t byteCount)
 std::uint32_t widen(std::uint32_t reference, std::uint32_t low)
 {
     std::uint32_t full = (reference & ~kSequenceMask) | low;
-    if (full < reference)
+    if (WrapOrder::isAfter(reference, full))
         full += kSequenceWrap;
     return full;
 }
@@ -147,10 +148,10 @@ void ConnectionProtocol::receivePacket(BitStream& stream)
         return;
 
     const std::uint32_t sequence = widen(mLastSeqRecvd, sequenceBits);
-    if (sequence > mLastSeqRecvd + kMaxSequenceGap)
+    if (WrapOrder::isAfter(sequence, mLastSeqRecvd + kMaxSequenceGap))
         return;
     const std::uint32_t highestAck = widen(mHighestAckedSeq, highestAckBits);
-    if (highestAck > mLastSendSeq)
+    if (WrapOrder::isAfter(highestAck, mLastSendSeq))
         return;
 
     if (gLogging)
@@ -164,7 +165,7 @@ void ConnectionProtocol::receivePacket(BitStream& stream)
     if (type == DataPacket)
         mAckMask |= 1;
 
-    for (std::uint32_t i = mHighestAckedSeq + 1; i <= highestAck; ++i)
+    for (std::uint32_t i = mHighestAckedSeq + 1; WrapOrder::isAtOrAfter(highestAck, i); ++i)
     {
         // Packets older than the mask's 32 bits cannot be confirmed: lost.
         const std::uint32_t age = highestAck - i;

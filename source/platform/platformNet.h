@@ -102,9 +102,14 @@ bool checkListenPort(std::int32_t port, const char* owner);
 /// looked up on the GLOBAL thread pool. The outcome arrives through
 /// connectionNotify. The result is journaled.
 NetSocket openConnectTo(const char* addressText);
-/// Forgets the polled socket (and its pending lookup) and closes it.
+/// Forgets the polled socket (and its pending lookup) and closes it; bytes a
+/// connected socket still had to send go first (for at most 30 seconds of
+/// Net::process).
 void closeConnectTo(NetSocket socket);
-/// Sends on a connected socket; the result is journaled.
+/// Sends on a connected socket; the result is journaled. A polled socket
+/// (looking up, connecting or connected) keeps what the system does not take at once
+/// and sends it, in order, as Net::process finds room: the result is a
+/// failure only when the connection failed or more than 64 MB would wait.
 NetError sendtoSocket(NetSocket socket, const std::uint8_t* data, std::int32_t size);
 NetError send(NetSocket socket, const std::uint8_t* data, std::int32_t size);
 NetError recv(NetSocket socket, std::uint8_t* buffer, std::int32_t size, std::int32_t* bytesRead);

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,12 +32,34 @@ constexpr std::size_t MaxAddressText = 255;
 // The C runtime's number for a connection still in progress.
 constexpr int PendingConnectError = 112;
 
+// A stream socket's bytes that the system has not taken yet, in order.
+struct OutgoingBytes
+{
+    std::vector<std::uint8_t> bytes;
+    std::size_t start = 0;
+    std::size_t pending() const { return bytes.size() - start; }
+};
+
+// Bytes a connected socket holds back at most; a send past this fails.
+constexpr std::size_t MaxOutgoingBytes = std::size_t(64) << 20;
+// A socket closed with bytes still to send keeps sending this long.
+constexpr auto DrainTime = std::chrono::seconds(30);
+
 struct PolledSocket
 {
     NetSocket fd = InvalidNetSocket;
     PolledSocketState state = PolledSocketState::InvalidState;
     char remoteAddr[256] = {};
     std::int32_t remotePort = -1; ///< network byte order
+    OutgoingBytes outgoing;
+};
+
+// A socket the program closed while bytes were still waiting to go.
+struct DrainingSocket
+{
+    NetSocket fd = InvalidNetSocket;
+    OutgoingBytes outgoing;
+    std::chrono::steady_clock::time_point deadline;
 };
 
 struct NetState
@@ -44,6 +68,7 @@ struct NetState
     NetSocket udpSocket = InvalidNetSocket;
     std::int32_t udpPort = 0;
     std::vector<std::unique_ptr<PolledSocket>> polled;
+    std::vector<DrainingSocket> draining;
 };
 
 NetState& state()
@@ -185,9 +210,73 @@ bool splitHostPort(const char* text, char host[256], std::uint16_t* port)
     return !colon || parsePort(colon + 1, port);
 }
 
+// Closes at once: a failed connection has nothing more to send.
 void closePolledAt(std::size_t index)
 {
+    state().polled[index]->outgoing = OutgoingBytes{};
     Net::closeConnectTo(state().polled[index]->fd);
+}
+
+PolledSocket* findPolled(NetSocket fd)
+{
+    for (const std::unique_ptr<PolledSocket>& socket : state().polled)
+        if (socket->fd == fd)
+            return socket.get();
+    return nullptr;
+}
+
+// Hands the socket what it takes of the waiting bytes; false when the
+// connection failed (with an error line).
+bool flushOutgoing(NetSocket fd, OutgoingBytes& outgoing)
+{
+    while (outgoing.pending() > 0)
+    {
+        const ssize_t sent =
+            ::send(fd, outgoing.bytes.data() + outgoing.start, outgoing.pending(), MSG_NOSIGNAL);
+        if (sent > 0)
+        {
+            outgoing.start += static_cast<std::size_t>(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EWOULDBLOCK || errno == EAGAIN))
+            break;
+        Con::errorLine("Could not write to socket. Error: %s", Net::errorName(errno));
+        outgoing = OutgoingBytes{};
+        return false;
+    }
+    if (outgoing.pending() == 0)
+        outgoing = OutgoingBytes{};
+    else if (outgoing.start > outgoing.bytes.size() / 2)
+    {
+        outgoing.bytes.erase(outgoing.bytes.begin(),
+                             outgoing.bytes.begin() + static_cast<std::ptrdiff_t>(outgoing.start));
+        outgoing.start = 0;
+    }
+    return true;
+}
+
+// Sends on what drains, closing each once it is done, failed or out of time.
+void serviceDraining(bool closing)
+{
+    auto& draining = state().draining;
+    const auto now = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < draining.size();)
+    {
+        DrainingSocket& socket = draining[i];
+        const bool alive = flushOutgoing(socket.fd, socket.outgoing);
+        if (alive && socket.outgoing.pending() > 0 && !closing && now < socket.deadline)
+        {
+            ++i;
+            continue;
+        }
+        if (alive && socket.outgoing.pending() > 0)
+            Con::errorLine("Could not write to socket. Error: %zu bytes still waiting at close",
+                           socket.outgoing.pending());
+        Net::closeSocket(socket.fd);
+        draining.erase(draining.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 bool isWritableNow(NetSocket fd)
@@ -234,6 +323,12 @@ bool servicePolled(std::size_t index)
 
     case PolledSocketState::Connected:
     {
+        if (socket.outgoing.pending() > 0 && !flushOutgoing(fd, socket.outgoing))
+        {
+            Net::connectionNotify.trigger(fd, ConnectionEvent::EvDisconnected);
+            closePolledAt(index);
+            return false;
+        }
         std::vector<std::uint8_t> buffer(ReceiveBufferSize);
         errno = 0;
         const ssize_t received = ::recv(fd, buffer.data(), buffer.size(), 0);
@@ -362,6 +457,7 @@ void shutdown()
         if (net.polled.size() == before) // while a journal plays closing does nothing
             net.polled.erase(net.polled.begin());
     }
+    serviceDraining(true);
     closePort();
     --net.initCount;
 }
@@ -585,6 +681,14 @@ void closeConnectTo(NetSocket socket)
     {
         if ((*it)->fd == socket)
         {
+            // Bytes already accepted still go: the socket closes once they are out.
+            if ((*it)->outgoing.pending() > 0 && (*it)->state == PolledSocketState::Connected)
+            {
+                state().draining.push_back(
+                    {socket, std::move((*it)->outgoing), std::chrono::steady_clock::now() + DrainTime});
+                polled.erase(it);
+                return;
+            }
             polled.erase(it);
             break;
         }
@@ -595,12 +699,35 @@ void closeConnectTo(NetSocket socket)
         closeSocket(socket);
 }
 
+// A polled stream socket keeps what the system does not take at once and
+// sends it as the socket drains (Net::process), in order; others are sent
+// to directly.
+static NetError queueSend(NetSocket socket, const std::uint8_t* data, std::int32_t size)
+{
+    PolledSocket* polled = findPolled(socket);
+    if (size < 0 || !polled ||
+        (polled->state != PolledSocketState::Connected && polled->state != PolledSocketState::Connecting &&
+         polled->state != PolledSocketState::AwaitingLookup))
+        return send(socket, data, size);
+    OutgoingBytes& outgoing = polled->outgoing;
+    if (outgoing.pending() + static_cast<std::size_t>(size) > MaxOutgoingBytes)
+    {
+        Con::errorLine("Could not write to socket. Error: more than %zu bytes waiting to go",
+                       MaxOutgoingBytes);
+        return NetError::Failed;
+    }
+    outgoing.bytes.insert(outgoing.bytes.end(), data, data + size);
+    if (polled->state == PolledSocketState::Connected && !flushOutgoing(socket, outgoing))
+        return NetError::Failed;
+    return NetError::Ok;
+}
+
 NetError sendtoSocket(NetSocket socket, const std::uint8_t* data, std::int32_t size)
 {
     std::int32_t result = 0;
     if (playRecordedResult(&result))
         return static_cast<NetError>(result);
-    const NetError error = send(socket, data, size);
+    const NetError error = queueSend(socket, data, size);
     recordResult(static_cast<std::int32_t>(error));
     return error;
 }
@@ -735,6 +862,7 @@ void process()
         if (servicePolled(index))
             ++index;
     }
+    serviceDraining(false);
 }
 
 const char* errorName(std::int32_t systemError)

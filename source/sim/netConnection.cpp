@@ -16,10 +16,13 @@
 #include "console/engineAPI.h"
 #include "console/simEvents.h"
 #include "core/stream/bitStream.h"
+#include "core/util/wrapOrder.h"
 #include "math/mRandom.h"
 #include "platform/platformNet.h"
 #include "platform/platformTime.h"
 #include "sim/connectionStringTable.h"
+#include "sim/netInterface.h"
+#include "sim/netNotePool.h"
 #include "sim/netObject.h"
 
 ConcreteClassRep<NetConnection>
@@ -40,22 +43,6 @@ std::int32_t gPacketSize = 508;
 
 /// Any constant both ends share identifies the classes a peer may create.
 constexpr std::uint32_t kClassCheckValue = 0x51E7C0DEu;
-
-// ---- EventNote free list --------------------------------------------------
-
-constexpr std::size_t kEventNoteBlockBytes = 16376;
-
-struct EventNotePool
-{
-    std::vector<std::unique_ptr<EventNote[]>> blocks;
-    EventNote* freeList = nullptr;
-};
-
-EventNotePool& eventNotePool()
-{
-    static EventNotePool pool;
-    return pool;
-}
 } // namespace
 
 /// A copy of a packet whose sending a simulated delay holds back.
@@ -71,28 +58,13 @@ private:
 
 EventNote* EventNote::alloc()
 {
-    EventNotePool& pool = eventNotePool();
-    if (!pool.freeList)
-    {
-        constexpr std::size_t count = kEventNoteBlockBytes / sizeof(EventNote);
-        pool.blocks.emplace_back(new EventNote[count]);
-        EventNote* block = pool.blocks.back().get();
-        for (std::size_t i = 0; i < count; ++i)
-            block[i].next = i + 1 < count ? &block[i + 1] : nullptr;
-        pool.freeList = block;
-    }
-    EventNote* note = pool.freeList;
-    pool.freeList = note->next;
-    *note = EventNote{};
-    return note;
+    return new (NetNotePool<sizeof(EventNote)>::take()) EventNote{};
 }
 
 void EventNote::free(EventNote* note)
 {
-    EventNotePool& pool = eventNotePool();
-    note->event = nullptr;
-    note->next = pool.freeList;
-    pool.freeList = note;
+    note->~EventNote();
+    NetNotePool<sizeof(EventNote)>::give(note);
 }
 
 // ---- Construction and lifecycle ------------------------------------------
@@ -105,12 +77,20 @@ void NetConnection::consoleInit()
                      "Sets how often packets are sent from the server to a client.");
     Con::addVariable("$pref::Net::PacketSize", TypeS32, &gPacketSize,
                      "Sets the maximum size in bytes of packets sent by the network layer.");
+    Con::addVariable("$pref::Net::MaxConnectionsPerAddress", TypeS32,
+                     &NetInterface::smMaxConnectionsPerAddress,
+                     "The connections a server keeps from one host; more are refused.");
+    Con::addVariable("$pref::Net::MaxConnections", TypeS32, &NetInterface::smMaxConnections,
+                     "The connections a server keeps in all; more are refused.");
     registerStatsVariables();
 }
 
 NetConnection::NetConnection()
 {
-    mLastPingSendTime = Platform::getVirtualMilliseconds();
+    const std::uint32_t now = Platform::getVirtualMilliseconds();
+    mLastPingSendTime = now;
+    // As if the last packet went out a longest delay ago: the first may go now.
+    mLastUpdateTime = now - 1024;
     checkMaxRate();
 }
 
@@ -150,6 +130,9 @@ NetConnection::~NetConnection()
 void NetConnection::onRemove()
 {
     mRemoving = true;
+    // The peer would otherwise keep its end until the keep-alive gives up.
+    if (mEstablished && isNetworkConnection() && !mPeerGone)
+        NetInterface::sendDisconnectPacket(this, "");
     for (PendingGhostAlways& entry : mGhostAlwaysPending)
         delete entry.object;
     mGhostAlwaysPending.clear();
@@ -158,7 +141,7 @@ void NetConnection::onRemove()
     // events are back in the queues and get their single notice below.
     while (mNotifyQueueHead)
         onDeliveryNotify(false);
-    if (mGhostArray)
+    if (mGhostSending)
         clearGhostRecords();
     clearEventQueues();
     if (smLocalClientConnection.getPointer() == this)
@@ -329,14 +312,29 @@ void NetConnection::trySendPacket(bool force)
     const std::uint32_t delay = isConnectionToServer() ? smServerUpdateDelay : mCurRate.updateDelay;
     if (!force)
     {
-        if (now < mLastUpdateTime + delay - mSendDelayCredit)
+        // Wrap-safe: the time since the last send against the delay less
+        // the credit a late send left.
+        const std::int64_t elapsed = WrapOrder::distance(now, mLastUpdateTime);
+        const std::int64_t due = static_cast<std::int64_t>(delay) - mSendDelayCredit;
+        if (elapsed < due)
             return;
-        mSendDelayCredit = std::min(now + mSendDelayCredit - mLastUpdateTime - delay, 1000u);
+        mSendDelayCredit = static_cast<std::uint32_t>(std::min<std::int64_t>(elapsed - due, 1000));
         if (mDemoWriteStream)
             recordDemoBlock(DemoSendTickBlock, 0, nullptr);
     }
     if (isWindowFull())
+    {
+        // No data packet may go, but a header alone does, at the same pace:
+        // it carries this side's acknowledgements, which the peer may need
+        // to open its own window, and this side's last sequence, from which
+        // the peer's answer tells which packets of the window were lost.
+        std::uint8_t buffer[16] = {};
+        BitStream ack(buffer, sizeof(buffer));
+        writePacketHeader(ack, AckPacket);
+        mLastUpdateTime = now;
+        dispatchPacket(ack);
         return;
+    }
 
     BitStream* stream = BitStream::getPacketStream();
     writePacketHeader(*stream, DataPacket);
@@ -365,18 +363,22 @@ void NetConnection::trySendPacket(bool force)
         mMaxRate.changed = false;
     }
     writePacket(stream, note);
+    dispatchPacket(*stream);
+}
 
+void NetConnection::dispatchPacket(BitStream& stream)
+{
     if (mSimulatedPacketLoss != 0.0f &&
         mSimulatedPacketLoss > static_cast<float>(globalRandom.nextInt()) * (1.0f / 2147483648.0f))
         return;
 
     if (mSimulatedPing == 0)
     {
-        transmitPacket(*stream);
+        transmitPacket(stream);
         return;
     }
-    const std::uint32_t size = std::min(stream->getPosition(), BitStream::PacketBufferSize);
-    Sim::queueEvent(this, new NetDelayEvent(stream->getBuffer(), size),
+    const std::uint32_t size = std::min(stream.getPosition(), BitStream::PacketBufferSize);
+    Sim::queueEvent(this, new NetDelayEvent(stream.getBuffer(), size),
                     Sim::getCurrentTime() + static_cast<std::uint32_t>(mSimulatedPing));
 }
 

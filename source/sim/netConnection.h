@@ -7,8 +7,9 @@
 // onConnectionError after the packet. Every queued event gets exactly one
 // notifyDelivered. Removal resolves packets in flight before the queues are
 // released. Ghosting runs in one direction: a connection that enabled sending
-// keeps fixed tables of records (allocated once) and writes the ghost part of
-// each packet; one that enabled receiving owns its ghosts as group members.
+// keeps tables of records that grow in blocks as objects come into scope and
+// writes the ghost part of each packet; one that enabled receiving owns its
+// ghosts as group members.
 // File transfer only ever names files inside the game folder. Main thread only.
 #pragma once
 
@@ -17,11 +18,12 @@
 
 #include "console/simGroup.h"
 #include "core/connectionProtocol.h"
-#include "core/util/refBase.h"
 #include "core/util/netAddress.h"
+#include "core/util/refBase.h"
 #include "core/util/str.h"
 #include "core/util/tSignal.h"
 #include "sim/netEvent.h"
+#include "sim/netNotePool.h"
 #include "sim/netStringTable.h"
 
 class BitStream;
@@ -36,6 +38,7 @@ struct ScopeQuery;
 /// whether it arrived.
 struct PacketNote
 {
+    NET_NOTE_POOLED(PacketNote)
     virtual ~PacketNote() = default;
 
     bool rateChanged = false;
@@ -271,10 +274,16 @@ public:
         MsgFileSize = 5,
     };
 
-    /// Allocate the server tables or the ghost slots, once.
+    /// Records are made this many at a time, as objects come into scope.
+    static constexpr std::uint32_t GhostRecordBlock = 1024;
+
+    /// Starts the server tables (empty until objects come into scope) or
+    /// allocates the ghost slots, once.
     void enableGhostSending(bool enable);
     void enableGhostReceiving(bool enable);
-    bool isGhostSending() const { return mGhostArray != nullptr; }
+    bool isGhostSending() const { return mGhostSending; }
+    /// Records made so far (a multiple of GhostRecordBlock).
+    std::uint32_t getGhostRecordCapacity() const { return static_cast<std::uint32_t>(mGhostArray.size()); }
     bool isGhostReceiving() const { return mLocalGhosts != nullptr; }
     bool isGhostingActive() const { return mGhosting; }
     bool isScopingActive() const { return mScoping; }
@@ -383,6 +392,8 @@ private:
         bool changed = false;
     };
 
+    /// Sends a packet built in the stream through the simulated loss and delay.
+    void dispatchPacket(BitStream& stream);
     void transmitPacket(BitStream& stream);
     /// Hands a packet's bytes to the peer of a local connection.
     void deliverLocally(const std::uint8_t* bytes, std::uint32_t size);
@@ -449,6 +460,8 @@ private:
     std::uint32_t mConnectLastSendTime = 0;
     std::uint32_t mConnectState = NotConnected;
     NetConnection* mNextTableHash = nullptr;
+    /// The peer ended the connection or stopped answering: removal tells it nothing.
+    bool mPeerGone = false;
 
     // Demos.
     FileStream* mDemoWriteStream = nullptr;
@@ -469,9 +482,21 @@ private:
     void ghostPushToZero(GhostRecord* record);
     void ghostPushZeroToFree(GhostRecord* record);
     void ghostPushFreeToZero(GhostRecord* record);
+    /// Something changed that may reorder the records with something to send:
+    /// the next ghost packet ranks them anew.
+    void invalidateGhostOrder() { mGhostOrderValid = false; }
     /// Deletes every local ghost and every pending ghost-always object.
     void deleteLocalGhosts();
     void freeGhostTables();
+    /// Makes the next block of records; false once every index has one.
+    bool growGhostTables();
+    /// The ghost index of the record made at slot, and back: ghost-always
+    /// objects take the highest indices, ordinary objects start at 0.
+    std::uint32_t ghostSlotToIndex(std::uint32_t slot) const;
+    std::uint32_t ghostIndexToSlot(std::uint32_t index) const;
+    GhostRecord* ghostRecordAtSlot(std::uint32_t slot) const;
+    GhostRecord* findGhostRecord(NetObject* object) const;
+    std::uint32_t ghostLookupBucket(NetObject* object) const;
     /// The bytes a packet body may fill before writers stop adding entries.
     std::uint32_t getSoftPacketBytes() const;
     static std::int32_t* netGhostUpdatesVariable();
@@ -479,9 +504,24 @@ private:
 
     static bool smFilesWereDownloaded;
 
-    GhostRecord** mGhostArray = nullptr;
-    GhostRecord* mGhostRecords = nullptr;
-    GhostRecord** mGhostLookupTable = nullptr;
+    bool mGhostSending = false;
+    /// Positions of the records: see moveGhostRecord.
+    std::vector<GhostRecord*> mGhostArray;
+    /// Blocks of GhostRecordBlock records, in slot order.
+    std::vector<GhostRecord*> mGhostRecordBlocks;
+    /// Records by object id, chained; a power-of-two size.
+    std::vector<GhostRecord*> mGhostLookupTable;
+    /// Slots given to ghost-always objects when ghosting last started.
+    std::uint32_t mGhostAlwaysSlots = 0;
+    /// Ghost packets written, for the records' skip counts.
+    std::uint32_t mGhostPacketCount = 0;
+    /// While nothing was added, changed, dropped or reordered since the last
+    /// ranking, the records with something to send are still in its order
+    /// (sorted from mGhostSortedFrom up) and the next packet goes on from it:
+    /// draining many updates over many packets costs one ranking.
+    bool mGhostOrderValid = false;
+    std::uint32_t mGhostSortedFrom = 0;
+    std::uint32_t mGhostMaxIndex = 0;
     std::uint32_t mGhostZeroUpdateIndex = 0;
     std::uint32_t mGhostFreeIndex = 0;
     std::int32_t mGhostsActive = 0;

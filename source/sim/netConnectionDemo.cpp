@@ -234,9 +234,14 @@ bool NetConnection::readEventState(BitStream* stream)
     EventNote** tail = &mWaitSeqEvents;
     while (*tail)
         tail = &(*tail)->next;
-    std::int32_t sequence = mNextRecvEventSeq + 1;
+    std::int64_t sequence = std::int64_t(mNextRecvEventSeq) + 1;
     while (stream->readFlag())
     {
+        if (sequence > 0x7FFFFFFF)
+        {
+            setLastErrorText("Invalid demo. (no room for the waiting events after the event sequence)");
+            return false;
+        }
         const std::int32_t classId = stream->readClassId(AbstractClassRep::NetEventKind, mClassGroup);
         if (classId < 0)
         {
@@ -263,7 +268,7 @@ bool NetConnection::readEventState(BitStream* stream)
         }
         EventNote* entry = EventNote::alloc();
         entry->event = event;
-        entry->sequence = sequence++;
+        entry->sequence = static_cast<std::int32_t>(sequence++);
         *tail = entry;
         tail = &entry->next;
     }

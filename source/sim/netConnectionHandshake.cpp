@@ -7,6 +7,7 @@
 #include "console/consoleConstructor.h"
 #include "console/consoleInternal.h"
 #include "core/stream/fileStream.h"
+#include "core/util/wrapOrder.h"
 #include "platform/platformNet.h"
 #include "sim/netConnection.h"
 #include "sim/netInterface.h"
@@ -92,7 +93,7 @@ void NetConnection::releaseNetworkState()
 
 bool NetConnection::keepAliveTimedOut(std::uint32_t now)
 {
-    if (now <= mLastPingSendTime + NetInterface::PingTimeout)
+    if (!WrapOrder::isAfter(now, mLastPingSendTime + NetInterface::PingTimeout))
         return false;
     if (mPingSendCount >= mPingRetryCount)
         return true;

@@ -3,11 +3,15 @@
 // flight), and the client's saving of each finished file.
 //
 // Only names relative to the game folder travel either way; a peer can
-// neither read nor write anything outside it.
+// neither read nor write anything outside it. A server sends only files
+// whose real path (links resolved) lies below the game folder and whose name
+// matches a pattern of "$pref::Net::DownloadableFiles".
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <strings.h>
+#include <system_error>
 
 #include "console/console.h"
 #include "console/consoleEval.h"
@@ -17,6 +21,8 @@
 #include "core/stream/bitStream.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/safeFileWrite.h"
+#include "core/strings/stringFunctions.h"
+#include "core/util/path.h"
 #include "sim/fileDownloadEvents.h"
 #include "sim/netConnection.h"
 
@@ -26,6 +32,9 @@ namespace
 constexpr const char* kDownloadRoot = "game:/";
 /// Default of the largest file a client accepts, in bytes.
 constexpr std::int32_t kDefaultMaxDownloadSize = 16 * 1024 * 1024;
+/// Default of the files a server sends: content, never scripts or settings.
+constexpr const char* kDefaultDownloadableFiles = "*.png\t*.jpg\t*.jpeg\t*.dds\t*.bmp\t*.tga\t*.gif\t"
+                                                  "*.dts\t*.dsq\t*.dae\t*.dif\t*.ter\t*.wav\t*.ogg\t*.ttf";
 
 bool isTransferSwitchOn(const char* name)
 {
@@ -51,6 +60,43 @@ String transferPath(const char* fileName)
     String path(kDownloadRoot);
     path += fileName;
     return path;
+}
+
+/// True when the name's real path (links resolved, also for the part that
+/// does not exist yet) lies below the game folder's. A folder that is no
+/// native one (an archive, memory) holds no links: always true there.
+bool staysInsideGameFolder(const char* fileName)
+{
+    Quenor::Path root;
+    Quenor::Path file;
+    if (!Quenor::FS::getNativePath(Quenor::Path(kDownloadRoot), root))
+        return true;
+    std::error_code error;
+    const std::filesystem::path realRoot = std::filesystem::canonical(root.getFullPath().c_str(), error);
+    if (error)
+        return true;
+    if (!Quenor::FS::getNativePath(Quenor::Path(transferPath(fileName)), file))
+        return false;
+    const std::filesystem::path realFile =
+        std::filesystem::weakly_canonical(file.getFullPath().c_str(), error);
+    if (error)
+        return false;
+    const auto [rootEnd, fileAt] =
+        std::mismatch(realRoot.begin(), realRoot.end(), realFile.begin(), realFile.end());
+    return rootEnd == realRoot.end() && fileAt != realFile.end();
+}
+
+/// Why a server may not send the file, or null when it may.
+const char* refusalReason(const char* fileName)
+{
+    const char* patterns = Con::getVariableText("$pref::Net::DownloadableFiles");
+    if (!patterns || !*patterns)
+        patterns = kDefaultDownloadableFiles;
+    if (!matchAnyPattern(patterns, fileName, false))
+        return "it matches no pattern of $pref::Net::DownloadableFiles";
+    if (!staysInsideGameFolder(fileName))
+        return "its real path lies outside the game folder";
+    return nullptr;
 }
 
 void raiseFileChunkReceived(const char* fileName, std::uint32_t received, std::uint32_t size)
@@ -189,7 +235,7 @@ void NetConnection::receiveFileChunk(const std::uint8_t* data, std::uint32_t siz
     }
 
     Con::printLine("Saving file %s.", name.c_str());
-    if (!isTransferableFileName(name.c_str()))
+    if (!isTransferableFileName(name.c_str()) || !staysInsideGameFolder(name.c_str()))
     {
         setLastErrorText("Couldn't open file downloaded by server.");
         return;
@@ -218,6 +264,13 @@ bool NetConnection::sendFile(const char* fileName)
         sendConnectionMessage(MsgNextFileRequest, 0, 0);
         return false;
     }
+    if (isTransferableFileName(fileName))
+        if (const char* reason = refusalReason(fileName))
+        {
+            Con::errorLine("Refused to send file '%s': %s.", fileName, reason);
+            queueNetEvent(new FileChunkEvent(nullptr, 0));
+            return false;
+        }
     FileStream* file = isTransferableFileName(fileName)
                            ? FileStream::createAndOpen(transferPath(fileName), Quenor::FS::AccessMode::Read)
                            : nullptr;

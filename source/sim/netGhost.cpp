@@ -40,7 +40,39 @@ std::uint32_t NetConnection::ghostIndexBitWidth(std::uint32_t maxIndex)
 
 GhostRecord* NetConnection::getGhostRecord(std::uint32_t index) const
 {
-    return mGhostRecords && index < MaxGhostCount ? &mGhostRecords[index] : nullptr;
+    return index < MaxGhostCount ? ghostRecordAtSlot(ghostIndexToSlot(index)) : nullptr;
+}
+
+std::uint32_t NetConnection::ghostSlotToIndex(std::uint32_t slot) const
+{
+    return slot < mGhostAlwaysSlots ? MaxGhostCount - mGhostAlwaysSlots + slot : slot - mGhostAlwaysSlots;
+}
+
+std::uint32_t NetConnection::ghostIndexToSlot(std::uint32_t index) const
+{
+    const std::uint32_t firstAlways = MaxGhostCount - mGhostAlwaysSlots;
+    return index >= firstAlways ? index - firstAlways : index + mGhostAlwaysSlots;
+}
+
+GhostRecord* NetConnection::ghostRecordAtSlot(std::uint32_t slot) const
+{
+    const std::uint32_t block = slot / GhostRecordBlock;
+    return block < mGhostRecordBlocks.size() ? &mGhostRecordBlocks[block][slot % GhostRecordBlock] : nullptr;
+}
+
+std::uint32_t NetConnection::ghostLookupBucket(NetObject* object) const
+{
+    return object->getId() & static_cast<std::uint32_t>(mGhostLookupTable.size() - 1);
+}
+
+GhostRecord* NetConnection::findGhostRecord(NetObject* object) const
+{
+    if (mGhostLookupTable.empty())
+        return nullptr;
+    for (GhostRecord* walk = mGhostLookupTable[ghostLookupBucket(object)]; walk; walk = walk->nextLookup)
+        if (walk->object == object)
+            return walk;
+    return nullptr;
 }
 
 std::int32_t* NetConnection::netGhostUpdatesVariable()
@@ -52,19 +84,45 @@ std::int32_t* NetConnection::netGhostUpdatesVariable()
 
 void NetConnection::enableGhostSending(bool enable)
 {
-    if (mGhostArray || !enable)
+    if (mGhostSending || !enable)
         return;
+    mGhostSending = true;
     mGhostZeroUpdateIndex = 0;
     mGhostFreeIndex = 0;
-    mGhostArray = new GhostRecord*[MaxGhostCount];
-    mGhostRecords = new GhostRecord[MaxGhostCount];
-    mGhostLookupTable = new GhostRecord*[MaxGhostCount]();
-    for (std::uint32_t i = 0; i < MaxGhostCount; ++i)
+    mGhostAlwaysSlots = 0;
+}
+
+bool NetConnection::growGhostTables()
+{
+    const auto slots = static_cast<std::uint32_t>(mGhostArray.size());
+    if (slots >= MaxGhostCount)
+        return false;
+    auto* block = new GhostRecord[GhostRecordBlock];
+    mGhostRecordBlocks.push_back(block);
+    for (std::uint32_t i = 0; i < GhostRecordBlock; ++i)
     {
-        mGhostRecords[i].index = i;
-        mGhostRecords[i].arrayIndex = i;
-        mGhostArray[i] = &mGhostRecords[i];
+        block[i].index = ghostSlotToIndex(slots + i);
+        block[i].arrayIndex = slots + i;
+        mGhostArray.push_back(&block[i]);
     }
+    // A bucket or more per record: the chains stay short as the tables grow.
+    std::size_t buckets = GhostRecordBlock;
+    while (buckets < mGhostArray.size())
+        buckets *= 2;
+    if (mGhostLookupTable.size() < buckets)
+    {
+        mGhostLookupTable.assign(buckets, nullptr);
+        for (std::uint32_t i = 0; i < mGhostFreeIndex; ++i)
+        {
+            GhostRecord* record = mGhostArray[i];
+            if (!record->object)
+                continue;
+            GhostRecord*& head = mGhostLookupTable[ghostLookupBucket(record->object)];
+            record->nextLookup = head;
+            head = record;
+        }
+    }
+    return true;
 }
 
 void NetConnection::enableGhostReceiving(bool enable)
@@ -76,13 +134,13 @@ void NetConnection::enableGhostReceiving(bool enable)
 
 void NetConnection::freeGhostTables()
 {
-    delete[] mGhostArray;
-    delete[] mGhostRecords;
-    delete[] mGhostLookupTable;
+    for (GhostRecord* block : mGhostRecordBlocks)
+        delete[] block;
+    mGhostRecordBlocks.clear();
+    mGhostArray.clear();
+    mGhostLookupTable.clear();
+    mGhostSending = false;
     delete[] mLocalGhosts;
-    mGhostArray = nullptr;
-    mGhostRecords = nullptr;
-    mGhostLookupTable = nullptr;
     mLocalGhosts = nullptr;
 }
 
@@ -104,11 +162,18 @@ void NetConnection::moveGhostRecord(GhostRecord* record, std::uint32_t boundary)
 
 void NetConnection::ghostPushNonZero(GhostRecord* record)
 {
+    // The skips go on from where they stopped.
+    record->skipStamp = mGhostPacketCount - record->updateSkips;
+    mGhostOrderValid = false;
     moveGhostRecord(record, mGhostZeroUpdateIndex++);
 }
 
 void NetConnection::ghostPushToZero(GhostRecord* record)
 {
+    record->updateSkips = mGhostPacketCount - record->skipStamp;
+    // Only the top record leaves without moving another out of order.
+    if (record->arrayIndex + 1 != mGhostZeroUpdateIndex)
+        mGhostOrderValid = false;
     moveGhostRecord(record, --mGhostZeroUpdateIndex);
 }
 
@@ -126,32 +191,30 @@ void NetConnection::ghostPushFreeToZero(GhostRecord* record)
 
 void NetConnection::markInScope(NetObject* object)
 {
-    if (!mScoping || !mGhostArray || !object)
+    if (!mScoping || !mGhostSending || !object)
         return;
     if ((object->getNetFlags() & NetObject::LocalOnly) && !isLocalConnection())
         return;
 
-    const std::uint32_t bucket = object->getId() & (MaxGhostCount - 1);
-    for (GhostRecord* walk = mGhostLookupTable[bucket]; walk; walk = walk->nextLookup)
+    if (GhostRecord* known = findGhostRecord(object))
     {
-        if (walk->object == object)
-        {
-            walk->flags |= GhostRecord::InScope;
-            if (object->isScopeAlways())
-                walk->flags |= GhostRecord::ScopeAlways;
-            return;
-        }
-    }
-    if (mGhostFreeIndex == MaxGhostCount)
+        known->flags |= GhostRecord::InScope;
+        if (object->isScopeAlways())
+            known->flags |= GhostRecord::ScopeAlways;
         return;
+    }
     // Only classes the peer can create from an id can be ghosted at all.
     if (object->getClassRep()->getClassId(mClassGroup) < 0 ||
         object->getClassRep()->getClassKind() != AbstractClassRep::NetObjectKind)
         return;
+    if (mGhostFreeIndex == mGhostArray.size() && !growGhostTables())
+        return;
+    const std::uint32_t bucket = ghostLookupBucket(object);
 
     GhostRecord* record = mGhostArray[mGhostFreeIndex];
     ++mGhostFreeIndex;
     record->updateMask = 0xFFFFFFFFu;
+    record->updateSkips = 0;
     ghostPushNonZero(record);
     record->flags = GhostRecord::NotSent | GhostRecord::InScope;
     if (object->isScopeAlways())
@@ -173,6 +236,7 @@ void NetConnection::markInScope(NetObject* object)
 
 void NetConnection::dropGhostRecord(GhostRecord* record)
 {
+    mGhostOrderValid = false;
     record->flags |= GhostRecord::Kill;
     if (!record->updateMask)
     {
@@ -190,7 +254,7 @@ void NetConnection::dropGhostRecord(GhostRecord* record)
     if (record->nextObjectRecord)
         record->nextObjectRecord->prevObjectRecord = record->prevObjectRecord;
 
-    GhostRecord** link = &mGhostLookupTable[object->getId() & (MaxGhostCount - 1)];
+    GhostRecord** link = &mGhostLookupTable[ghostLookupBucket(object)];
     while (*link && *link != record)
         link = &(*link)->nextLookup;
     if (*link)
@@ -213,34 +277,20 @@ void NetConnection::freeGhostRecord(GhostRecord* record)
     record->flags = 0;
 }
 
-namespace
-{
-GhostRecord* findGhostRecord(GhostRecord* const* lookup, NetObject* object)
-{
-    for (GhostRecord* walk = lookup[object->getId() & (NetConnection::MaxGhostCount - 1)]; walk;
-         walk = walk->nextLookup)
-    {
-        if (walk->object == object)
-            return walk;
-    }
-    return nullptr;
-}
-} // namespace
-
 void NetConnection::forceInScope(NetObject* object)
 {
-    if (!mGhostArray || !object)
+    if (!mGhostSending || !object)
         return;
     markInScope(object);
-    if (GhostRecord* record = findGhostRecord(mGhostLookupTable, object))
+    if (GhostRecord* record = findGhostRecord(object))
         record->flags |= GhostRecord::ForcedScope;
 }
 
 void NetConnection::clearForcedScope(NetObject* object)
 {
-    if (!mGhostArray || !object)
+    if (!mGhostSending || !object)
         return;
-    if (GhostRecord* record = findGhostRecord(mGhostLookupTable, object))
+    if (GhostRecord* record = findGhostRecord(object))
         record->flags &= ~static_cast<std::uint32_t>(GhostRecord::ForcedScope);
 }
 
@@ -248,9 +298,9 @@ std::int32_t NetConnection::getGhostIndexOf(NetObject* object) const
 {
     if (!object)
         return -1;
-    if (!mGhostArray)
+    if (!mGhostSending)
         return object->getNetIndex();
-    GhostRecord* record = findGhostRecord(mGhostLookupTable, object);
+    GhostRecord* record = findGhostRecord(object);
     if (!record || (record->flags & GhostRecord::NotHeld))
         return -1;
     return static_cast<std::int32_t>(record->index);
@@ -265,9 +315,10 @@ NetObject* NetConnection::localGhostAt(std::int32_t index) const
 
 NetObject* NetConnection::ghostedObjectAt(std::int32_t index) const
 {
-    if (!mGhostRecords || index < 0 || static_cast<std::uint32_t>(index) >= MaxGhostCount)
+    if (index < 0)
         return nullptr;
-    return mGhostRecords[index].object;
+    const GhostRecord* record = getGhostRecord(static_cast<std::uint32_t>(index));
+    return record ? record->object : nullptr;
 }
 
 std::int32_t NetConnection::serverToGhostID(SimObjectId objectId) const
@@ -298,66 +349,90 @@ NetObject* NetConnection::getScopingObject() const
 void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
 {
     note->ghostList = nullptr;
-    if (!mGhostArray)
+    if (!mGhostSending)
         return;
     if (!stream->writeFlag(mGhosting))
         return;
 
-    for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
+    ++mGhostPacketCount;
+    NetObject* const scopeObject = mScopeObject.getPointer();
+    // Without a scope object, and with the order of the last ranking still
+    // good, scoping would clear and drop nothing (the ranking dropped every
+    // record it would): only the ranking's order is needed.
+    if (scopeObject || !mGhostOrderValid)
     {
-        GhostRecord* record = mGhostArray[i];
-        ++record->updateSkips;
-        if (!(record->flags & (GhostRecord::ScopeAlways | GhostRecord::ForcedScope)))
-            record->flags &= ~static_cast<std::uint32_t>(GhostRecord::InScope);
+        for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
+        {
+            GhostRecord* record = mGhostArray[i];
+            if (!(record->flags & (GhostRecord::ScopeAlways | GhostRecord::ForcedScope)))
+                record->flags &= ~static_cast<std::uint32_t>(GhostRecord::InScope);
+        }
     }
 
     ScopeQuery query;
-    if (NetObject* scopeObject = mScopeObject.getPointer())
+    if (scopeObject)
         scopeObject->scopeObjectsForConnection(this, &query);
     onScopingDone();
 
-    for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
+    if (scopeObject || !mGhostOrderValid)
     {
-        GhostRecord* record = mGhostArray[i];
-        if (!(record->flags & GhostRecord::InScope))
-            dropGhostRecord(record);
+        for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
+        {
+            GhostRecord* record = mGhostArray[i];
+            if (!(record->flags & GhostRecord::InScope))
+                dropGhostRecord(record);
+        }
     }
 
-    std::uint32_t maxIndex = 0;
-    for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
-    {
-        GhostRecord* record = mGhostArray[i];
-        maxIndex = std::max(maxIndex, record->index);
-        if ((record->flags & GhostRecord::Kill) && (record->flags & GhostRecord::NotSent))
-            freeGhostRecord(record);
-        else if (record->flags & (GhostRecord::Creating | GhostRecord::Killing))
-            record->priority = 0.0f;
-        else if (record->flags & GhostRecord::Kill)
-            record->priority = KillPriority;
-        else
-            record->priority = record->object->updatePriority(&query, record->updateMask,
-                                                              static_cast<std::int32_t>(record->updateSkips));
-    }
-
-    // Only the records a packet can hold need their exact order: the highest
-    // ones are put in order at the end, the rest only when a packet gets that
-    // far. Sorting everything would cost most of a packet with a long range.
     const auto byPriority = [](const GhostRecord* a, const GhostRecord* b)
     { return a->priority < b->priority; };
-    std::uint32_t sortedFrom = 0;
-    if (mGhostZeroUpdateIndex > SortedGhostsPerPacket)
+    if (!mGhostOrderValid)
     {
-        sortedFrom = mGhostZeroUpdateIndex - SortedGhostsPerPacket;
-        std::nth_element(mGhostArray, mGhostArray + sortedFrom, mGhostArray + mGhostZeroUpdateIndex,
-                         byPriority);
-        std::sort(mGhostArray + sortedFrom, mGhostArray + mGhostZeroUpdateIndex, byPriority);
+        std::uint32_t maxIndex = 0;
+        for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
+        {
+            GhostRecord* record = mGhostArray[i];
+            maxIndex = std::max(maxIndex, record->index);
+            record->updateSkips = mGhostPacketCount - record->skipStamp;
+            if ((record->flags & GhostRecord::Kill) && (record->flags & GhostRecord::NotSent))
+                freeGhostRecord(record);
+            else if (record->flags & (GhostRecord::Creating | GhostRecord::Killing))
+                record->priority = 0.0f;
+            else if (record->flags & GhostRecord::Kill)
+                record->priority = KillPriority;
+            else
+                record->priority = record->object->updatePriority(
+                    &query, record->updateMask, static_cast<std::int32_t>(record->updateSkips));
+        }
+
+        // Only the records a packet can hold need their exact order: the
+        // highest ones are put in order at the end, the rest only when a
+        // packet gets that far. Sorting everything would cost most of a
+        // packet with a long range.
+        std::uint32_t sortedFrom = 0;
+        if (mGhostZeroUpdateIndex > SortedGhostsPerPacket)
+        {
+            sortedFrom = mGhostZeroUpdateIndex - SortedGhostsPerPacket;
+            std::nth_element(mGhostArray.begin(), mGhostArray.begin() + sortedFrom,
+                             mGhostArray.begin() + mGhostZeroUpdateIndex, byPriority);
+            std::sort(mGhostArray.begin() + sortedFrom, mGhostArray.begin() + mGhostZeroUpdateIndex,
+                      byPriority);
+        }
+        else
+        {
+            std::sort(mGhostArray.begin(), mGhostArray.begin() + mGhostZeroUpdateIndex, byPriority);
+        }
+        for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
+            mGhostArray[i]->arrayIndex = i;
+        mGhostSortedFrom = sortedFrom;
+        mGhostMaxIndex = maxIndex;
+        mGhostOrderValid = true;
     }
-    else
-    {
-        std::sort(mGhostArray, mGhostArray + mGhostZeroUpdateIndex, byPriority);
-    }
-    for (std::uint32_t i = 0; i < mGhostZeroUpdateIndex; ++i)
-        mGhostArray[i]->arrayIndex = i;
+    // Records only left the ranked ones since: the largest index then is
+    // still wide enough.
+    const std::uint32_t maxIndex = mGhostMaxIndex;
+    std::uint32_t& sortedFrom = mGhostSortedFrom;
+    sortedFrom = std::min(sortedFrom, mGhostZeroUpdateIndex);
 
     const std::uint32_t indexWidth = ghostIndexBitWidth(maxIndex);
     stream->writeInt(static_cast<std::int32_t>(indexWidth - MinGhostIndexWidth),
@@ -371,14 +446,18 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
         if (i < sortedFrom)
         {
             // Records written so far have left positions above i only.
-            std::sort(mGhostArray, mGhostArray + sortedFrom, byPriority);
+            std::sort(mGhostArray.begin(), mGhostArray.begin() + sortedFrom, byPriority);
             for (std::uint32_t j = 0; j < sortedFrom; ++j)
                 mGhostArray[j]->arrayIndex = j;
             sortedFrom = 0;
         }
         GhostRecord* record = mGhostArray[i];
         if (record->flags & (GhostRecord::Creating | GhostRecord::Killing))
+        {
+            // It stays above the ones written next, out of their order.
+            mGhostOrderValid = false;
             continue;
+        }
 
         stream->writeFlag(true);
         stream->writeInt(static_cast<std::int32_t>(record->index), static_cast<std::int32_t>(indexWidth));
@@ -419,9 +498,12 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
             record->updateMask = remaining;
             if (!remaining)
                 ghostPushToZero(record);
+            else
+                mGhostOrderValid = false; // what is left ranks anew
             update->updateMask = sentMask & ~remaining;
         }
         record->updateSkips = 0;
+        record->skipStamp = mGhostPacketCount;
     }
     stream->writeFlag(false);
 }
@@ -555,7 +637,11 @@ void NetConnection::notifyGhostsDelivered(PacketNote* note)
         GhostRecord* record = walk->record;
         cutUpdateChain(walk);
         if (walk->flags & GhostRecord::Creating)
+        {
             record->flags &= ~static_cast<std::uint32_t>(GhostRecord::Creating);
+            if (record->arrayIndex < mGhostZeroUpdateIndex)
+                mGhostOrderValid = false; // it ranks by its object from now on
+        }
         else if (walk->flags & GhostRecord::Killing)
             freeGhostRecord(record);
         delete walk;
@@ -585,8 +671,12 @@ void NetConnection::requeueLostGhosts(PacketNote* note)
             else
             {
                 record->updateMask |= lost;
+                mGhostOrderValid = false;
             }
         }
+        if (record->arrayIndex < mGhostZeroUpdateIndex &&
+            (walk->flags & (GhostRecord::Creating | GhostRecord::Killing)))
+            mGhostOrderValid = false;
         if (walk->flags & GhostRecord::Creating)
             record->flags =
                 (record->flags & ~static_cast<std::uint32_t>(GhostRecord::Creating)) | GhostRecord::NotSent;
@@ -602,7 +692,7 @@ void NetConnection::clearGhostRecords()
 {
     for (PacketNote* walk = mNotifyQueueHead; walk; walk = walk->nextPacket)
         notifyGhostsDelivered(walk);
-    if (!mGhostArray)
+    if (!mGhostSending)
         return;
     while (mGhostFreeIndex > 0)
     {
@@ -614,7 +704,7 @@ void NetConnection::clearGhostRecords()
 
 void NetConnection::resetGhosting()
 {
-    if (!mGhostArray)
+    if (!mGhostSending)
         return;
     mGhosting = false;
     mScoping = false;

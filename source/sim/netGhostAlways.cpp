@@ -56,7 +56,7 @@ Signal<void()>& NetConnection::ghostAlwaysDoneSignal()
 
 void NetConnection::activateGhosting()
 {
-    if (!mGhostArray)
+    if (!mGhostSending)
         return;
     if (mScoping || mGhostFreeIndex != 0)
     {
@@ -68,13 +68,16 @@ void NetConnection::activateGhosting()
     SimSet* ghostAlwaysSet = dynamic_cast<SimSet*>(Sim::lookupObject("GhostAlwaysSet"));
     const std::uint32_t count = ghostAlwaysSet ? std::min(ghostAlwaysSet->size(), MaxGhostCount) : 0;
     // The always-in-scope objects take the highest indices, so ordinary
-    // objects start at 0 and keep their index field narrow.
-    for (std::uint32_t i = 0; i < MaxGhostCount; ++i)
+    // objects start at 0 and keep their index field narrow. Every record is
+    // free here: each is put back at its own slot and renumbered.
+    mGhostAlwaysSlots = count;
+    mGhostOrderValid = false;
+    for (std::uint32_t slot = 0; slot < mGhostArray.size(); ++slot)
     {
-        GhostRecord* record =
-            i < count ? &mGhostRecords[MaxGhostCount - count + i] : &mGhostRecords[i - count];
-        mGhostArray[i] = record;
-        record->arrayIndex = i;
+        GhostRecord* record = ghostRecordAtSlot(slot);
+        record->index = ghostSlotToIndex(slot);
+        record->arrayIndex = slot;
+        mGhostArray[slot] = record;
     }
     mScoping = true;
 
@@ -267,7 +270,7 @@ void NetConnection::handleConnectionMessage(std::uint32_t message, std::uint32_t
             registerPendingGhostAlways(true);
         break;
     case MsgReadyForGhosts:
-        if (sequence != mGhostingSequence || !mGhostArray)
+        if (sequence != mGhostingSequence || !mGhostSending)
             break;
         {
             const SimObjectPtr<NetConnection> self(this);

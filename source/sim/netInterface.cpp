@@ -14,12 +14,15 @@
 #include "sim/netObject.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "console/engineAPI.h"
 #include "core/stream/bitStream.h"
 #include "core/util/journal/journal.h"
 #include "core/util/md5.h"
+#include "core/util/wrapOrder.h"
 #include "math/mRandom.h"
 #include "platform/platformNet.h"
 #include "platform/platformRandom.h"
@@ -28,6 +31,8 @@
 #include "sim/netObject.h"
 
 NetInterface* NetInterface::smInstance = nullptr;
+std::int32_t NetInterface::smMaxConnectionsPerAddress = 16;
+std::int32_t NetInterface::smMaxConnections = 64;
 
 namespace
 {
@@ -48,11 +53,61 @@ void sendHandshakePacket(const NetAddress& address)
     // Send failures show as silence, which the resends and time-outs handle.
     (void)BitStream::sendPacketStream(address);
 }
+std::string hostText(const NetAddress& address)
+{
+    char text[256];
+    Net::addressToString(address, text);
+    return text;
+}
 } // namespace
+
+bool isSameHost(const NetAddress& a, const NetAddress& b)
+{
+    return a.type == b.type && std::memcmp(a.ip, b.ip, sizeof(a.ip)) == 0;
+}
+
+bool HostReplyBudget::mayReply(const NetAddress& address, std::uint32_t now)
+{
+    for (Host& host : mHosts)
+    {
+        if (!isSameHost(host.address, address))
+            continue;
+        if (now - host.windowStart >= mWindowMs)
+        {
+            host.windowStart = now;
+            host.count = 0;
+        }
+        return ++host.count <= mRepliesPerWindow;
+    }
+    if (mHosts.size() >= mMaxHosts)
+        mHosts.erase(std::remove_if(mHosts.begin(), mHosts.end(),
+                                    [&](const Host& host) { return now - host.windowStart >= mWindowMs; }),
+                     mHosts.end());
+    if (mHosts.size() >= mMaxHosts)
+        return false;
+    mHosts.push_back({address, now, 1});
+    return true;
+}
+
+bool LogLineLimiter::mayPrint(std::uint32_t now, std::uint32_t* heldBack)
+{
+    if (mPrinted && now - mLastPrint < mWindowMs)
+    {
+        ++mHeldBack;
+        return false;
+    }
+    *heldBack = mHeldBack;
+    mHeldBack = 0;
+    mPrinted = true;
+    mLastPrint = now;
+    return true;
+}
 
 NetInterface::NetInterface()
 {
     smInstance = this;
+    // As if the last pass were just due: the first call makes one.
+    mLastTimeoutCheckTime = Platform::getVirtualMilliseconds() - TimeoutCheckInterval - 1;
     Net::packetReceived.subscribe(
         PacketReceiveEvent::DelegateSig::fromMethod<&NetInterface::processPacket>(this));
 }
@@ -95,10 +150,20 @@ void NetInterface::processPacket(const NetAddress& address, const RawData& data)
     {
     case ConnectChallengeRequest:
     {
-        char text[256];
-        Net::addressToString(address, text);
-        Con::printLine("Got Connect challenge Request from %s", text);
-        handleConnectChallengeRequest(address, &stream);
+        std::uint32_t heldBack = 0;
+        if (mChallengeLog.mayPrint(Platform::getVirtualMilliseconds(), &heldBack))
+        {
+            if (heldBack)
+                Con::printLine("Got Connect challenge Request from %s (and %u more not shown)",
+                               hostText(address).c_str(), heldBack);
+            else
+                Con::printLine("Got Connect challenge Request from %s", hostText(address).c_str());
+        }
+        // Answers are no larger than the request and limited per host, so
+        // spoofed requests cannot turn the server against a third party.
+        if (data.size >= ChallengeResponseSize &&
+            mChallengeBudget.mayReply(address, Platform::getVirtualMilliseconds()))
+            handleConnectChallengeRequest(address, &stream);
         break;
     }
     case ConnectChallengeResponse:
@@ -130,12 +195,10 @@ void NetInterface::addPendingConnection(NetConnection* connection)
     removePendingConnection(connection);
     mPendingConnections.push_back(connection);
     connection->mConnectSendCount = 0;
-    // The virtual time, but always above the last attempt's: a client that
-    // starts over sends a higher sequence, which the server takes as a new
-    // connection from the same address.
-    const std::uint32_t now = Platform::getVirtualMilliseconds();
-    mLastHandshakeSequence = now > mLastHandshakeSequence ? now : mLastHandshakeSequence + 1;
-    const std::uint32_t sequence = mLastHandshakeSequence;
+    // Random, so that no one who cannot see the traffic can forge a
+    // disconnect or a reply; a client that starts over sends a new one,
+    // which the server takes as a new connection from the same address.
+    const std::uint32_t sequence = makeHandshakeSequence();
     connection->setConnectSequence(sequence);
     connection->mHandshakeSequence = sequence;
     connection->mConnectState = NetConnection::AwaitingChallengeResponse;
@@ -169,7 +232,10 @@ NetConnection* NetInterface::findPendingConnection(const NetAddress& address, st
 void NetInterface::sendConnectChallengeRequest(NetConnection* connection)
 {
     Con::printLine("Sending Connect challenge Request");
-    beginHandshakePacket(ConnectChallengeRequest, connection->mHandshakeSequence);
+    BitStream* stream = beginHandshakePacket(ConnectChallengeRequest, connection->mHandshakeSequence);
+    // Padded to the size of the answer, which a server gives no shorter request.
+    while (stream->getPosition() < ChallengeResponseSize)
+        stream->write(static_cast<std::uint8_t>(0));
     sendHandshakePacket(connection->getNetAddress());
     ++connection->mConnectSendCount;
     connection->mConnectLastSendTime = Platform::getVirtualMilliseconds();
@@ -267,7 +333,14 @@ void NetInterface::handleConnectRequest(const NetAddress& address, BitStream* st
 {
     if (!mAllowConnections)
         return;
-    Con::printLine("Got Connect Request");
+    std::uint32_t heldBack = 0;
+    if (mConnectLog.mayPrint(Platform::getVirtualMilliseconds(), &heldBack))
+    {
+        if (heldBack)
+            Con::printLine("Got Connect Request (and %u more not shown)", heldBack);
+        else
+            Con::printLine("Got Connect Request");
+    }
     std::uint32_t sequence = 0;
     if (!stream->read(&sequence))
         return;
@@ -288,12 +361,19 @@ void NetInterface::handleConnectRequest(const NetAddress& address, BitStream* st
             return;
     }
 
+    // The key proves the request came from the address: a different
+    // sequence means the client has started over.
     if (existing)
     {
-        if (existing->mHandshakeSequence > sequence)
-            return;
-        // The client has started over.
+        existing->mPeerGone = true; // the client has left that one
         existing->deleteObject();
+    }
+    if (!admitsConnectionFrom(address))
+    {
+        BitStream* out = beginHandshakePacket(ConnectReject, sequence);
+        out->writeString("CR_SERVERFULL");
+        sendHandshakePacket(address);
+        return;
     }
 
     char className[256];
@@ -334,6 +414,35 @@ void NetInterface::handleConnectRequest(const NetAddress& address, BitStream* st
     connection->deleteObject();
 }
 
+bool NetInterface::admitsConnectionFrom(const NetAddress& address)
+{
+    std::int32_t fromHost = 0;
+    std::int32_t total = 0;
+    for (NetConnection* walk = NetConnection::getConnectionList(); walk; walk = walk->getNextConnection())
+    {
+        if (!walk->isNetworkConnection() || walk->isConnectionToServer() || walk->isDeletePending())
+            continue;
+        ++total;
+        if (isSameHost(walk->getNetAddress(), address))
+            ++fromHost;
+    }
+    const char* limit = nullptr;
+    if (fromHost >= smMaxConnectionsPerAddress)
+        limit = "from this host";
+    else if (total >= smMaxConnections)
+        limit = "in all";
+    if (!limit)
+        return true;
+    std::uint32_t heldBack = 0;
+    if (mRefusalLog.mayPrint(Platform::getVirtualMilliseconds(), &heldBack))
+        Con::warnLine("Refused a connection from %s: the server keeps %d connections %s "
+                      "($pref::Net::MaxConnectionsPerAddress %d, $pref::Net::MaxConnections %d; "
+                      "%u more refused since the last line).",
+                      hostText(address).c_str(), limit[0] == 'f' ? fromHost : total, limit,
+                      smMaxConnectionsPerAddress, smMaxConnections, heldBack);
+    return false;
+}
+
 void NetInterface::sendConnectAccept(NetConnection* connection)
 {
     BitStream* stream = beginHandshakePacket(ConnectAccept, connection->mHandshakeSequence);
@@ -369,6 +478,7 @@ void NetInterface::handleDisconnect(const NetAddress& address, BitStream* stream
         return;
     if (sequence != connection->mHandshakeSequence)
         return;
+    connection->mPeerGone = true;
     connection->onDisconnectReceived(reason);
     connection->deleteObject();
 }
@@ -378,7 +488,7 @@ void NetInterface::handleDisconnect(const NetAddress& address, BitStream* stream
 void NetInterface::checkTimeouts()
 {
     const std::uint32_t now = Platform::getVirtualMilliseconds();
-    if (now <= mLastTimeoutCheckTime + TimeoutCheckInterval)
+    if (!WrapOrder::isAfter(now, mLastTimeoutCheckTime + TimeoutCheckInterval))
         return;
 
     for (std::uint32_t i = 0; i < mPendingConnections.size();)
@@ -387,7 +497,7 @@ void NetInterface::checkTimeouts()
         const std::uint32_t state = connection->mConnectState;
         const bool waiting = state == NetConnection::AwaitingChallengeResponse ||
                              state == NetConnection::AwaitingConnectResponse;
-        if (!waiting || now <= connection->mConnectLastSendTime + ConnectRetryTime)
+        if (!waiting || !WrapOrder::isAfter(now, connection->mConnectLastSendTime + ConnectRetryTime))
         {
             ++i;
             continue;
@@ -417,6 +527,7 @@ void NetInterface::checkTimeouts()
         WeakRefPtr<NetConnection> next = walk->getNextConnection();
         if (walk->isNetworkConnection() && walk->keepAliveTimedOut(now))
         {
+            walk->mPeerGone = true;
             WeakRefPtr<NetConnection> alive = walk;
             walk->onConnectionTimedOut();
             if (NetConnection* still = alive.getPointer())
@@ -455,25 +566,46 @@ void NetInterface::sendServerPackets()
 void NetInterface::initConnectKeyData()
 {
     mConnectKeyDataMade = true;
-    std::uint32_t seed = 0;
     if (Journal::IsPlaying())
     {
         Stream* stream = Journal::getStream();
-        if (!stream || !stream->read(&seed))
-            seed = 0;
+        for (std::uint32_t& word : mConnectKeyData)
+            if (!stream || !stream->read(&word))
+                word = 0;
+        return;
     }
-    else
+    // A peer must not be able to work out the keys of other addresses: every
+    // word comes from the system's random source.
+    if (!Platform::fillRandomBytes(mConnectKeyData, sizeof(mConnectKeyData)))
     {
-        // A peer must not be able to predict the keys of other addresses.
-        if (!Platform::fillRandomBytes(&seed, sizeof(seed)))
-            seed = Platform::getRealMilliseconds();
-        if (Journal::IsRecording())
-            if (Stream* stream = Journal::getStream())
-                stream->write(seed);
+        Con::errorLine("NetInterface: no system random source; connect keys are weak.");
+        MRandomR250 random(static_cast<std::int32_t>(Platform::getRealMilliseconds()));
+        for (std::uint32_t& word : mConnectKeyData)
+            word = static_cast<std::uint32_t>(random.nextInt());
     }
-    MRandomR250 random(static_cast<std::int32_t>(seed));
-    for (std::uint32_t& word : mConnectKeyData)
-        word = random.nextInt() >> 1;
+    if (Journal::IsRecording())
+        if (Stream* stream = Journal::getStream())
+            for (const std::uint32_t word : mConnectKeyData)
+                stream->write(word);
+}
+
+std::uint32_t NetInterface::makeHandshakeSequence()
+{
+    std::uint32_t sequence = 0;
+    // A journal replays the run's sequences, as it replays its packets.
+    if (Journal::IsPlaying())
+    {
+        Stream* stream = Journal::getStream();
+        if (!stream || !stream->read(&sequence))
+            sequence = 0;
+        return sequence;
+    }
+    if (!Platform::fillRandomBytes(&sequence, sizeof(sequence)))
+        sequence = Platform::getRealMilliseconds() ^ static_cast<std::uint32_t>(globalRandom.nextInt());
+    if (Journal::IsRecording())
+        if (Stream* stream = Journal::getStream())
+            stream->write(sequence);
+    return sequence;
 }
 
 void NetInterface::computeConnectKey(const NetAddress& address, std::uint32_t sequence, std::uint32_t key[4])

@@ -8,11 +8,17 @@
 //
 // Contract: every handshake field is range-checked; a datagram that is
 // malformed, foreign, in the wrong state or carries a wrong key is ignored
-// without a reply. The interface never keeps a connection it did not see
-// through the handshake. Main thread only.
+// without a reply. No peer can make the server answer with more bytes than
+// it sent, more often than a budget per host allows, or keep more than the
+// connections allowed per host and in all (checked before anything is
+// made); handshake sequences and connect keys come from the system's random
+// source, so no one off the path can forge a reply or a disconnect. The
+// interface never keeps a connection it did not see through the handshake.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/util/netAddress.h"
 #include "core/util/rawData.h"
@@ -20,6 +26,53 @@
 
 class BitStream;
 class NetConnection;
+
+/// Replies allowed to each host (an address without its port) per window
+/// of virtual time, over a bounded table of hosts: a flood from one host
+/// or from many costs at most the budget.
+class HostReplyBudget
+{
+public:
+    HostReplyBudget(std::uint32_t repliesPerWindow, std::uint32_t windowMs, std::uint32_t maxHosts)
+        : mRepliesPerWindow(repliesPerWindow), mWindowMs(windowMs), mMaxHosts(maxHosts)
+    {
+    }
+    /// True while the host is within its budget (and counts this reply).
+    bool mayReply(const NetAddress& address, std::uint32_t now);
+    void clear() { mHosts.clear(); }
+
+private:
+    struct Host
+    {
+        NetAddress address;
+        std::uint32_t windowStart = 0;
+        std::uint32_t count = 0;
+    };
+    std::uint32_t mRepliesPerWindow;
+    std::uint32_t mWindowMs;
+    std::uint32_t mMaxHosts;
+    std::vector<Host> mHosts;
+};
+
+/// One log line per window at most; the lines held back are counted and
+/// told with the next one.
+class LogLineLimiter
+{
+public:
+    explicit LogLineLimiter(std::uint32_t windowMs) : mWindowMs(windowMs) {}
+    /// True when a line may be printed now; *heldBack is then the number
+    /// of lines suppressed since the last one.
+    bool mayPrint(std::uint32_t now, std::uint32_t* heldBack);
+
+private:
+    std::uint32_t mWindowMs;
+    bool mPrinted = false;
+    std::uint32_t mLastPrint = 0;
+    std::uint32_t mHeldBack = 0;
+};
+
+/// True when two addresses belong to one host (same type and IP).
+bool isSameHost(const NetAddress& a, const NetAddress& b);
 
 class NetInterface
 {
@@ -43,6 +96,19 @@ public:
     static constexpr std::uint32_t ConnectRetryCount = 4;
     static constexpr std::uint32_t PingTimeout = 4500;
     static constexpr std::uint32_t ConnectKeyDataWords = 12;
+    /// Bytes of a challenge response; a challenge request shorter than this
+    /// is not answered, so no sender gets more bytes back than it sent.
+    static constexpr std::uint32_t ChallengeResponseSize = 21;
+    /// Challenge answers per host per window, and the hosts remembered.
+    static constexpr std::uint32_t ChallengeRepliesPerWindow = 32;
+    static constexpr std::uint32_t ChallengeReplyWindow = 1000;
+    static constexpr std::uint32_t ChallengeReplyHosts = 1024;
+
+    /// Connections a server keeps from one host (the address without its
+    /// port) and in all, as the preferences "$pref::Net::MaxConnectionsPerAddress"
+    /// and "$pref::Net::MaxConnections" set them.
+    static std::int32_t smMaxConnectionsPerAddress;
+    static std::int32_t smMaxConnections;
 
     /// Becomes the process's interface and listens to the socket layer's
     /// datagram signal until destroyed.
@@ -80,7 +146,9 @@ public:
 
     // ---- Either side --------------------------------------------------
 
-    void sendDisconnectPacket(NetConnection* connection, const char* reason);
+    /// Needs no interface: connections removed at shutdown, after the
+    /// interface, still tell their peers.
+    static void sendDisconnectPacket(NetConnection* connection, const char* reason);
 
     /// The periodic pass: handshake resends and time-outs, keep-alive pings.
     void checkTimeouts();
@@ -89,9 +157,11 @@ public:
     void sendClientPackets();
     void sendServerPackets();
 
-    /// Made once per run; seeded from the system's random source, or from
-    /// the journal while one plays.
+    /// Made once per run from the system's random source (recorded into a
+    /// journal being recorded), or read from the journal while one plays.
     void initConnectKeyData();
+    /// A handshake sequence no peer can guess: 32 random bits.
+    static std::uint32_t makeHandshakeSequence();
     /// One MD5 compression of the address, the sequence and the key data.
     void computeConnectKey(const NetAddress& address, std::uint32_t sequence, std::uint32_t key[4]);
 
@@ -106,9 +176,16 @@ protected:
 private:
     static NetInterface* smInstance;
 
+    /// False when the server keeps as many connections as it allows (of
+    /// the host or in all); a line says so.
+    bool admitsConnectionFrom(const NetAddress& address);
+
     Vector<NetConnection*> mPendingConnections;
     std::uint32_t mLastTimeoutCheckTime = 0;
-    std::uint32_t mLastHandshakeSequence = 0;
+    HostReplyBudget mChallengeBudget{ChallengeRepliesPerWindow, ChallengeReplyWindow, ChallengeReplyHosts};
+    LogLineLimiter mChallengeLog{1000};
+    LogLineLimiter mConnectLog{1000};
+    LogLineLimiter mRefusalLog{1000};
     std::uint32_t mConnectKeyData[ConnectKeyDataWords] = {};
     bool mConnectKeyDataMade = false;
     bool mAllowConnections = true;

@@ -149,9 +149,10 @@ void NetObject::flushDirtyList()
                     record->updateMask = bits;
                     record->connection->ghostPushNonZero(record);
                 }
-                else
+                else if (bits)
                 {
                     record->updateMask |= bits;
+                    record->connection->invalidateGhostOrder();
                 }
             }
         }

@@ -13,6 +13,7 @@
 #include "console/simObject.h"
 #include "core/util/refBase.h"
 #include "math/mPoint3.h"
+#include "sim/netNotePool.h"
 
 class BitStream;
 class NetConnection;
@@ -32,7 +33,7 @@ struct ScopeQuery
 };
 
 /// One object as one server-side connection ghosts it. Records live in the
-/// connection's fixed table; record i always carries ghost index i.
+/// connection's blocks of records, which never move.
 struct GhostRecord
 {
     enum Flags : std::uint32_t
@@ -51,7 +52,10 @@ struct GhostRecord
 
     NetObject* object = nullptr;
     std::uint32_t updateMask = 0;
+    /// Packets written while the record waited, as of its last priority
+    /// (counted from skipStamp while it has something to send).
     std::uint32_t updateSkips = 0;
+    std::uint32_t skipStamp = 0;
     std::uint32_t flags = 0;
     float priority = 0.0f;
     /// Notes of packets in flight that carried this record, newest first.
@@ -67,6 +71,8 @@ struct GhostRecord
 /// One record's share of one packet.
 struct GhostUpdateNote
 {
+    NET_NOTE_POOLED(GhostUpdateNote)
+
     std::uint32_t updateMask = 0;
     std::uint32_t flags = 0;
     GhostRecord* record = nullptr;

@@ -95,6 +95,30 @@ TEST_F(BanListTest, LongAddressesAreCutAtTheField)
               address.substr(0, BanList::MaxAddressLength));
 }
 
+TEST_F(BanListTest, APortWildcardStaysInsideTheField)
+{
+    struct Case
+    {
+        std::size_t hostLength; // "ip:" + host + ":80"
+        const char* tail;       // what the stored text ends with
+    };
+    // Colons at 125, 126 and 127 (the last is cut away with the port).
+    const Case cases[] = {{122, ":*"}, {123, ":"}, {124, ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hostLength);
+        list().removeBan(1, "");
+        const std::string address = "ip:" + std::string(c.hostLength, 'h') + ":80";
+        list().add(1, address.c_str(), 1000);
+        const BanList::BanInfo& entry = list().getList()[0];
+        EXPECT_EQ(entry.bannedUntil, gNow + 1000);
+        const std::string stored(entry.transportAddress);
+        EXPECT_LE(stored.size(), BanList::MaxAddressLength);
+        EXPECT_EQ(stored.substr(0, 3 + c.hostLength), address.substr(0, 3 + c.hostLength));
+        EXPECT_EQ(stored.substr(std::min(stored.size(), 3 + c.hostLength)), c.tail);
+    }
+}
+
 TEST_F(BanListTest, ExportedFileRecreatesTheList)
 {
     test::ScriptEngine engine;

@@ -606,3 +606,93 @@ TEST(VorlithProgram, TheRemoteConsoleLetsNoOneInAndSilentCrowdsOut)
     EXPECT_TRUE(hasLine(run.output, "opened 1")) << run.output;
     fs::remove_all(folder);
 }
+
+// A server that allows connections, flooded with handshakes from one host by
+// a Python peer: it keeps its memory, refuses past its limit with a line
+// that says so, and a real client (a second program) still connects.
+TEST(VorlithProgram, AHandshakeFloodLeavesTheServerWholeAndOpen)
+{
+    const fs::path folder = test::freshFolder("vorlith_net_server");
+    const fs::path clientFolder = test::freshFolder("vorlith_net_client");
+    const int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(udp, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    getsockname(udp, reinterpret_cast<sockaddr*>(&address), &length);
+    const int port = ntohs(address.sin_port);
+    close(udp);
+    ASSERT_GT(port, 0);
+    test::writeFile(folder / "run.cs",
+                    "setNetPort(" + std::to_string(port) +
+                        ");\n"
+                        "allowConnections(true);\n"
+                        "$seen = -1;\n"
+                        "function watch()\n"
+                        "{\n"
+                        "   if (ClientGroup.getCount() != $seen)\n"
+                        "   {\n"
+                        "      $seen = ClientGroup.getCount();\n"
+                        "      echo(\"clients \" @ $seen);\n"
+                        "   }\n"
+                        "   if ($done $= \"\" && isFile(\"client.done\"))\n"
+                        "      $done = getRealTime();\n"
+                        "   if ($done !$= \"\" && $seen == 0)\n"
+                        "   {\n"
+                        "      echo(\"dropped in time \" @ (getRealTime() - $done < 5000));\n"
+                        "      quit();\n"
+                        "      return;\n"
+                        "   }\n"
+                        "   schedule(20, 0, watch);\n"
+                        "}\n"
+                        "watch();\n"
+                        "schedule(120000, 0, quit);\n");
+    test::writeFile(clientFolder / "run.cs", "setNetPort(0);\n"
+                                             "%c = new GameConnection(Link);\n"
+                                             "%c.connect(\"IP:127.0.0.1:" +
+                                                 std::to_string(port) +
+                                                 "\");\n"
+                                                 "schedule(4000, 0, quit);\n");
+    std::string report;
+    test::ProgramRun client;
+    std::thread peer(
+        [&]
+        {
+            const std::string script = std::string(test::dataFolder()) + "/net/handshakeFlood.py";
+            const test::ProgramRun flood = test::runCommand(
+                "python3 '" + script + "' " + std::to_string(port) + " '" + fs::canonical(folder).string() +
+                "' 200 '" + (folder / "flood.txt").string() + "'");
+            std::ifstream in(folder / "flood.txt");
+            std::getline(in, report);
+            report += flood.output;
+            client = runVorlith(clientFolder, "run.cs");
+            test::writeFile(folder / "client.done", "");
+        });
+    // Freed memory counts as freed: the sanitizer's quarantine would
+    // otherwise grow the resident size with every frame.
+    const ProgramRun run =
+        runVorlith(folder, "run.cs", "ASAN_OPTIONS=\"${ASAN_OPTIONS}:quarantine_size_mb=0\" ");
+    peer.join();
+    EXPECT_EQ(run.status, 0) << run.output;
+    // Sixteen from one host by default, none of them costing much.
+    int grew = -1;
+    EXPECT_EQ(std::sscanf(report.c_str(), "server True accepted 16 refused 184 lost 0 grew %d MB", &grew), 1)
+        << report;
+    EXPECT_GE(grew, 0) << report;
+    EXPECT_LT(grew, 50) << report;
+    EXPECT_NE(run.output.find("Refused a connection from IP:127.0.0.1:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the server keeps 16 connections from this host"), std::string::npos)
+        << run.output;
+    // The flood's sixteen, gone when it said goodbye; then the real client,
+    // which said goodbye too when it quit.
+    std::size_t at = 0;
+    for (const char* line :
+         {"clients 16\n", "clients 0\n", "clients 1\n", "clients 0\n", "dropped in time 1\n"})
+    {
+        at = run.output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << run.output << client.output;
+    }
+    fs::remove_all(folder);
+    fs::remove_all(clientFolder);
+}

@@ -223,6 +223,16 @@ TEST_F(NetConnectionDemos, DamagedFilesAreRefusedWithAnError)
     const std::string badBlock(reinterpret_cast<const char*>(badEvents.data()), writer.getPosition() + 1);
     std::string badState = good;
     badState[32 * 4 + 8] = '\x7F'; // last sent sequence far past the acknowledged one
+    // The largest next sequence with an event waiting after it: no sequence
+    // is left for the event.
+    std::vector<std::uint8_t> fullSequence(good.size() + 16, 0);
+    std::memcpy(fullSequence.data(), good.data(), good.size());
+    BitStream sequenceWriter(fullSequence.data(), static_cast<std::int32_t>(fullSequence.size()));
+    sequenceWriter.setBitPosition(state.getBitPosition() - kGhostStateBits - 1 - 32);
+    sequenceWriter.write(std::uint32_t(0x7FFFFFFF));
+    sequenceWriter.writeFlag(true);
+    const std::string fullSequenceBlock(reinterpret_cast<const char*>(fullSequence.data()),
+                                        sequenceWriter.getPosition() + 1);
 
     const struct
     {
@@ -238,6 +248,10 @@ TEST_F(NetConnectionDemos, DamagedFilesAreRefusedWithAnError)
         {"event class out of range",
          file(static_cast<std::uint32_t>(badBlock.size()), badBlock) + std::string(2, '\0'),
          "NetConnection::openDemoPlayback - Invalid demo. (bad event class id)"},
+        {"event sequence without room",
+         file(static_cast<std::uint32_t>(fullSequenceBlock.size()), fullSequenceBlock) + std::string(2, '\0'),
+         "NetConnection::openDemoPlayback - Invalid demo. (no room for the waiting events after the event "
+         "sequence)"},
         {"bad sequencing state",
          file(static_cast<std::uint32_t>(badState.size()), badState) + std::string(2, '\0'),
          "NetConnection::openDemoPlayback - Invalid demo. (bad connection state)"},

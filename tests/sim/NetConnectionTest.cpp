@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "console/consoleEval.h"
@@ -9,6 +10,7 @@
 #include "console/simEvents.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
+#include "core/util/wrapOrder.h"
 #include "math/mRandom.h"
 #include "platform/platformTime.h"
 
@@ -344,6 +346,146 @@ TEST_F(NetConnections, FullWindowStopsDataPackets)
     EXPECT_TRUE(client->isWindowFull());
     client->deleteObject();
     server->deleteObject();
+}
+
+TEST(WrapOrder, CountersCompareAcrossTheWrap)
+{
+    struct Case
+    {
+        std::uint32_t a;
+        std::uint32_t b;
+        std::int32_t distance;
+    };
+    const Case cases[] = {
+        {10, 10, 0},
+        {5, 0xFFFFFFFBu, 10},
+        {0, 0xFFFFFFFFu, 1},
+        {0xFFFFFFFFu, 0, -1},
+        {0x7FFFFFFFu, 0, 0x7FFFFFFF},
+        {0x80000000u, 0x7FFFFFFFu, 1},
+        {0x10, 0xFFFFFFF0u, 32},
+        {0xFFFFFFF0u, 0x10, -32},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.a << " - " << c.b);
+        EXPECT_EQ(WrapOrder::distance(c.a, c.b), c.distance);
+        EXPECT_EQ(WrapOrder::isAfter(c.a, c.b), c.distance > 0);
+        EXPECT_EQ(WrapOrder::isAtOrAfter(c.a, c.b), c.distance >= 0);
+    }
+}
+
+TEST_F(NetConnections, PacingAndSequencesHoldAcrossTheClockWrap)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t beforeWrap; // the last send, this far before the wrap
+        std::uint32_t late;       // the next, this much later
+    };
+    const Case cases[] = {
+        {"on time across the wrap", 4, 8},
+        {"late across the wrap", 300, 700},
+        {"a second late across the wrap", 1000, 3000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The clock runs up to the wrap with the pair alive, in small steps.
+        Platform::advanceTime((0u - c.beforeWrap - 2000u) - Platform::getVirtualMilliseconds());
+        NetConnTestConnection* client = makeClient();
+        ASSERT_STREQ(client->connectLocal(), "");
+        NetConnection* server = client->getRemoteConnection();
+        for (std::int32_t i = 0; i < 3; ++i)
+        {
+            client->queueNetEvent(new NetConnTestEvent(i));
+            pump(client, server, 1);
+        }
+        while (WrapOrder::isAfter(0u - c.beforeWrap, Platform::getVirtualMilliseconds()))
+        {
+            Platform::advanceTime(
+                std::min<std::uint32_t>(100, (0u - c.beforeWrap) - Platform::getVirtualMilliseconds()));
+            server->trySendPacket();
+        }
+        client->trySendPacket();
+        server->trySendPacket();
+        const std::uint32_t sent = client->getLastSendSequence();
+        Platform::advanceTime(c.late);
+        client->trySendPacket();
+        server->trySendPacket();
+        EXPECT_EQ(client->getLastSendSequence(), sent + 1);
+        // From here one packet per delay, as before the wrap.
+        const std::uint32_t delay = NetConnection::getServerUpdateDelay();
+        for (std::int32_t i = 0; i < 40; ++i)
+        {
+            client->queueNetEvent(new NetConnTestEvent(3 + i));
+            Platform::advanceTime(delay);
+            client->trySendPacket();
+            server->trySendPacket();
+        }
+        EXPECT_EQ(client->getLastSendSequence(), sent + 41);
+        ASSERT_EQ(gOrderedLog.processed.size(), 43u);
+        for (std::int32_t i = 0; i < 43; ++i)
+            EXPECT_EQ(gOrderedLog.processed[i], i);
+        gOrderedLog.clear();
+        client->deleteObject();
+        server->deleteObject();
+    }
+}
+
+TEST_F(NetConnections, HeavyLossDeliversEveryOrderedEventWithoutStalling)
+{
+    struct Case
+    {
+        float clientLoss;
+        float serverLoss;
+    };
+    // The commands' way lossy as in a local pair, or both ways as between
+    // two processes.
+    for (const Case& c : {Case{0.9f, 0.0f}, Case{0.8f, 0.8f}})
+    {
+        SCOPED_TRACE(testing::Message() << c.clientLoss << " " << c.serverLoss);
+        const std::int32_t savedSeed = getGlobalRandomSeed();
+        setGlobalRandomSeed(75);
+        gOrderedLog.clear();
+        NetConnTestConnection* client = makeClient();
+        ASSERT_STREQ(client->connectLocal(), "");
+        NetConnection* server = client->getRemoteConnection();
+        client->setSimulatedNetParams(c.clientLoss, 0);
+        server->setSimulatedNetParams(c.serverLoss, 0);
+        constexpr std::int32_t kEvents = 3000;
+        for (std::int32_t i = 0; i < kEvents; ++i)
+            client->queueNetEvent(new NetConnTestEvent(i));
+
+        const std::uint32_t delay = NetConnection::getServerUpdateDelay();
+        std::uint32_t elapsed = 0;
+        std::uint32_t lastProgress = 0;
+        std::uint32_t longestGap = 0;
+        std::size_t seen = 0;
+        for (std::int32_t tick = 0; tick < 40000 && gOrderedLog.processed.size() < kEvents; ++tick)
+        {
+            Platform::advanceTime(delay);
+            elapsed += delay;
+            client->trySendPacket();
+            server->trySendPacket();
+            if (gOrderedLog.processed.size() != seen)
+            {
+                seen = gOrderedLog.processed.size();
+                longestGap = std::max(longestGap, elapsed - lastProgress);
+                lastProgress = elapsed;
+            }
+        }
+        ASSERT_EQ(gOrderedLog.processed.size(), static_cast<std::size_t>(kEvents));
+        for (std::int32_t i = 0; i < kEvents; ++i)
+            ASSERT_EQ(gOrderedLog.processed[i], i);
+        // A lost packet is sent again once a later one shows the loss; with
+        // one packet in five or ten arriving that takes seconds at worst, but
+        // the window never stalls (it did for good once 30 were lost).
+        EXPECT_LT(longestGap, 8000u) << "longest gap " << longestGap << " ms of " << elapsed;
+        setGlobalRandomSeed(savedSeed);
+        client->deleteObject();
+        server->deleteObject();
+    }
 }
 
 TEST_F(NetConnections, ScriptMethods)

@@ -30,6 +30,8 @@ protected:
         ASSERT_STREQ(mClient->connectLocal(), "");
         mServer = mClient->getRemoteConnection();
         NetConnection::setLastErrorText("%s", "");
+        // These tests move files of any kind; the default list is tested apart.
+        Con::setVariable("$pref::Net::DownloadableFiles", "*");
     }
     void TearDown() override
     {
@@ -39,6 +41,7 @@ protected:
         Con::setVariable("$NetConnection::neverDownloadFiles", "");
         Con::setVariable("$NetConnection::neverUploadFiles", "");
         Con::setVariable("$pref::Net::MaxDownloadSize", "");
+        Con::setVariable("$pref::Net::DownloadableFiles", "");
     }
 
     void pump(std::int32_t rounds)
@@ -129,6 +132,67 @@ TEST_F(NetDownloads, OnlyRelativeNamesInsideTheGameFolderTravel)
     EXPECT_TRUE(log.contains("No such file '../a.txt'."));
     EXPECT_FALSE(mServer->sendFile("C:/etc/passwd"));
     EXPECT_TRUE(log.contains("No such file 'C:/etc/passwd'."));
+}
+
+TEST_F(NetDownloads, OnlyListedFilesWhoseRealPathIsInsideTheFolderAreSent)
+{
+    mGame.write("art/a.png", "png");
+    mGame.write("inside.txt", "inside");
+    mGame.write("main.cs", "echo(1);");
+    mGame.write("prefs.cs", "$pref::Server::Password = \"x\";");
+    std::filesystem::create_directory_symlink("/etc", mGame.native("etc"));
+    std::filesystem::create_symlink("/etc/passwd", mGame.native("passwd.png"));
+    std::filesystem::create_symlink(mGame.native("inside.txt"), mGame.native("link.txt"));
+    struct Case
+    {
+        const char* patterns; // "" is the default list
+        const char* name;
+        const char* refusal; // null: sent
+    };
+    const Case cases[] = {
+        {"", "art/a.png", nullptr},
+        {"", "main.cs", "it matches no pattern of $pref::Net::DownloadableFiles"},
+        {"", "prefs.cs", "it matches no pattern of $pref::Net::DownloadableFiles"},
+        {"", "passwd.png", "its real path lies outside the game folder"},
+        {"*", "etc/passwd", "its real path lies outside the game folder"},
+        {"*", "link.txt", nullptr},
+        {"*.txt\t*.cs", "main.cs", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Con::setVariable("$pref::Net::DownloadableFiles", c.patterns);
+        test::LogCapture log;
+        mClient->addMissingFile(c.name);
+        EXPECT_EQ(mServer->sendFile(c.name), c.refusal == nullptr);
+        if (c.refusal)
+        {
+            EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, std::string("Refused to send file '") + c.name +
+                                                                 "': " + c.refusal + "."));
+            EXPECT_FALSE(log.contains(std::string("Sending file '") + c.name + "'."));
+        }
+        pump(20);
+        EXPECT_EQ(mClient->getMissingFileCount(), 0u);
+        EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+    }
+
+    // The client asking for the file through the link gets nothing of it.
+    Con::setVariable("$pref::Net::DownloadableFiles", "*");
+    mClient->addMissingFile("etc/hostname");
+    mClient->requestFiles();
+    pump(20);
+    EXPECT_EQ(mClient->getMissingFileCount(), 0u);
+}
+
+TEST_F(NetDownloads, AClientSavesNothingThroughALinkOutOfTheFolder)
+{
+    test::MountedFolder outside("outside");
+    std::filesystem::create_directory_symlink(outside.native(""), mGame.native("out"));
+    mClient->addMissingFile("out/x.bin");
+    mClient->handleConnectionMessage(NetConnection::MsgFileSize, 7, 0);
+    mClient->receiveFileChunk(reinterpret_cast<const std::uint8_t*>("payload"), 7);
+    EXPECT_FALSE(std::filesystem::exists(outside.native("x.bin")));
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "Couldn't open file downloaded by server.");
 }
 
 TEST_F(NetDownloads, SwitchesStopEitherSide)

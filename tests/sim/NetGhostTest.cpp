@@ -244,6 +244,52 @@ TEST_F(NetGhosts, GhostAlwaysObjectsTakeTheHighestIndices)
     EXPECT_EQ(mServer->getGhostFreeStart(), 0u);
 }
 
+TEST_F(NetGhosts, RecordTablesGrowWithTheObjectsInScope)
+{
+    NetGhostTestObject* always = makeObject(5, true);
+    connect();
+    // A connection that ghosts nothing holds no records.
+    EXPECT_EQ(mServer->getGhostRecordCapacity(), 0u);
+    startGhosting();
+    EXPECT_EQ(mServer->getGhostRecordCapacity(), NetConnection::GhostRecordBlock);
+    EXPECT_EQ(mServer->getGhostIndexOf(always), 262143);
+
+    constexpr std::int32_t kCount = 1500;
+    std::vector<NetGhostTestObject*> objects;
+    for (std::int32_t i = 0; i < kCount; ++i)
+        objects.push_back(makeObject(i));
+    for (std::int32_t round = 0; round < 400 && mServer->getGhostUpdateEnd() != 0; ++round)
+        pump(1);
+    pump(10);
+    ASSERT_EQ(mServer->getGhostUpdateEnd(), 0u);
+    EXPECT_EQ(mServer->getGhostRecordCapacity(), 2 * NetConnection::GhostRecordBlock);
+    std::vector<bool> seen(kCount, false);
+    for (std::int32_t i = 0; i < kCount; ++i)
+    {
+        const std::int32_t index = mServer->getGhostIndexOf(objects[i]);
+        ASSERT_GE(index, 0) << i;
+        ASSERT_LT(index, kCount);
+        EXPECT_FALSE(seen[index]) << index;
+        seen[index] = true;
+        EXPECT_EQ(mServer->ghostedObjectAt(index), objects[i]);
+        NetGhostTestObject* ghost = ghostOf(objects[i]);
+        ASSERT_NE(ghost, nullptr) << i;
+        EXPECT_EQ(ghost->mValue, i);
+    }
+    EXPECT_EQ(mServer->getGhostIndexOf(always), 262143);
+    EXPECT_EQ(ghostOf(always)->mValue, 5);
+
+    // A record that comes free is used again before the tables grow.
+    const std::int32_t freed = mServer->getGhostIndexOf(objects[7]);
+    objects[7]->deleteObject();
+    pump(10);
+    NetGhostTestObject* late = makeObject(9999);
+    pump(10);
+    EXPECT_EQ(mServer->getGhostIndexOf(late), freed);
+    EXPECT_EQ(ghostOf(late)->mValue, 9999 & 0xFFFF);
+    EXPECT_EQ(mServer->getGhostRecordCapacity(), 2 * NetConnection::GhostRecordBlock);
+}
+
 TEST_F(NetGhosts, IndexWidthFollowsTheLargestIndex)
 {
     const std::uint32_t cases[][2] = {{0, 3}, {7, 3}, {8, 4}, {255, 8}, {262143, 18}};

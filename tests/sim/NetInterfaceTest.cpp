@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "console/consoleEval.h"
 #include "console/engineAPI.h"
 #include "console/simTestSupport.h"
@@ -34,6 +38,16 @@ public:
     }
     std::vector<std::uint8_t> types;
 };
+
+/// Captured lines that begin with the prefix (and, when given, contain text).
+std::uint32_t countLines(const test::LogCapture& log, const std::string& prefix, const std::string& text = "")
+{
+    std::uint32_t count = 0;
+    for (const test::LoggedLine& line : log.lines())
+        if (line.text.rfind(prefix, 0) == 0 && line.text.find(text) != std::string::npos)
+            ++count;
+    return count;
+}
 
 class NetInterfaces : public ::testing::Test
 {
@@ -76,6 +90,15 @@ protected:
         return datagram.bytes();
     }
 
+    /// A challenge request padded to the size of its answer.
+    static std::vector<std::uint8_t> challengeRequest(std::uint32_t sequence)
+    {
+        std::vector<std::uint8_t> bytes =
+            Datagram(NetInterface::ConnectChallengeRequest).u32(sequence).bytes();
+        bytes.resize(NetInterface::ChallengeResponseSize, 0);
+        return bytes;
+    }
+
     /// A client connection of this process that has sent its challenge request.
     HandshakeTestConnection* startClient(std::uint32_t* sequence)
     {
@@ -88,6 +111,25 @@ protected:
         EXPECT_EQ(reader.type(), NetInterface::ConnectChallengeRequest);
         *sequence = reader.u32();
         return client;
+    }
+
+    /// A client connection of this process that the peer has accepted, or
+    /// null (with a failure) when the handshake did not complete.
+    HandshakeTestConnection* establishClient(std::uint32_t* sequence)
+    {
+        HandshakeTestConnection* client = startClient(sequence);
+        mPeer.sendTo(mPort, Datagram(NetInterface::ConnectChallengeResponse)
+                                .u32(*sequence)
+                                .u32(1)
+                                .u32(2)
+                                .u32(3)
+                                .u32(4)
+                                .bytes());
+        EXPECT_TRUE(mPeer.receive().has_value());
+        mPeer.sendTo(mPort, Datagram(NetInterface::ConnectAccept).u32(*sequence).bytes());
+        const bool established = nettest::pumpUntil([&] { return client->isEstablished(); });
+        EXPECT_TRUE(established);
+        return established ? client : nullptr;
     }
 
     /// Runs the time-out pass after enough virtual time for anything due.
@@ -109,7 +151,7 @@ protected:
 TEST_F(NetInterfaces, ServerAnswersAChallengeWithTheKeyOfAddressAndSequence)
 {
     test::LogCapture log;
-    mPeer.sendTo(mPort, Datagram(NetInterface::ConnectChallengeRequest).u32(77).bytes());
+    mPeer.sendTo(mPort, challengeRequest(77));
     auto reply = mPeer.receive();
     ASSERT_TRUE(reply.has_value());
     Reader reader(*reply);
@@ -153,17 +195,13 @@ TEST_F(NetInterfaces, ServerAcceptsReacceptsAndReplacesByHandshakeSequence)
     EXPECT_EQ(NetConnection::lookupByAddress(mPeerAddress), first);
     EXPECT_EQ(connectionCount(), 1u);
 
-    // A lower sequence is ignored.
+    // Another sequence with its key, lower or higher (sequences are
+    // random): the client started over.
     mPeer.sendTo(mPort, connectRequest(50));
-    EXPECT_FALSE(mPeer.receive(150).has_value());
-    EXPECT_EQ(NetConnection::lookupByAddress(mPeerAddress), first);
-
-    // A higher one: the client started over.
-    mPeer.sendTo(mPort, connectRequest(101));
     ASSERT_TRUE(mPeer.receive().has_value());
     NetConnection* second = NetConnection::lookupByAddress(mPeerAddress);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->getHandshakeSequence(), 101u);
+    EXPECT_EQ(second->getHandshakeSequence(), 50u);
     EXPECT_EQ(Sim::lookupObjectById(firstId), nullptr);
     EXPECT_EQ(connectionCount(), 1u);
     second->deleteObject();
@@ -183,9 +221,10 @@ TEST_F(NetInterfaces, RefusedDatagramsGetNoReplyAndCreateNothing)
         {"class not created remotely", connectRequest(7, "NetConnection"), true},
         {"unknown class", connectRequest(7, "NoSuchClassAnywhere"), true},
         {"connect while not allowed", connectRequest(7), false},
-        {"challenge while not allowed", Datagram(NetInterface::ConnectChallengeRequest).u32(7).bytes(),
-         false},
+        {"challenge while not allowed", challengeRequest(7), false},
         {"truncated challenge", {NetInterface::ConnectChallengeRequest, 1, 2}, true},
+        // The answer would be larger than the request.
+        {"unpadded challenge", Datagram(NetInterface::ConnectChallengeRequest).u32(7).bytes(), true},
         {"truncated connect request", {NetInterface::ConnectRequest, 7, 0, 0, 0, 1}, true},
         {"type 24", Datagram(24).u32(7).bytes(), true},
         {"type 28", Datagram(28).u32(7).bytes(), true},
@@ -290,6 +329,38 @@ TEST_F(NetInterfaces, ClientCompletesTheHandshake)
     ASSERT_TRUE(nettest::pumpUntil([&] { return Sim::lookupObjectById(id) == nullptr; }));
     EXPECT_EQ(handshakeHookLog(), (std::vector<std::string>{"established client", "disconnected bye"}));
     EXPECT_EQ(NetConnection::lookupByAddress(mPeerAddress), nullptr);
+    // The peer ended it: nothing goes back.
+    EXPECT_FALSE(mPeer.receive(100).has_value());
+}
+
+TEST_F(NetInterfaces, RemovingAnEstablishedConnectionTellsThePeer)
+{
+    // The client side, deleted as a quitting program deletes it.
+    std::uint32_t sequence = 0;
+    HandshakeTestConnection* client = establishClient(&sequence);
+    ASSERT_NE(client, nullptr);
+    test::LogCapture log;
+    client->deleteObject();
+    auto goodbye = mPeer.receive();
+    ASSERT_TRUE(goodbye.has_value());
+    Reader reader(*goodbye);
+    EXPECT_EQ(reader.type(), NetInterface::Disconnect);
+    EXPECT_EQ(reader.u32(), sequence);
+    EXPECT_TRUE(log.contains("Issuing Disconnect packet."));
+
+    // The server side, and a pending connection (which tells nothing).
+    mPeer.sendTo(mPort, connectRequest(321));
+    ASSERT_TRUE(mPeer.receive().has_value());
+    NetConnection* server = NetConnection::lookupByAddress(mPeerAddress);
+    ASSERT_NE(server, nullptr);
+    server->deleteObject();
+    auto dropped = mPeer.receive();
+    ASSERT_TRUE(dropped.has_value());
+    Reader serverReader(*dropped);
+    EXPECT_EQ(serverReader.type(), NetInterface::Disconnect);
+    EXPECT_EQ(serverReader.u32(), 321u);
+    startClient(&sequence)->deleteObject();
+    EXPECT_FALSE(mPeer.receive(100).has_value());
 }
 
 TEST_F(NetInterfaces, ClientRejectedInEitherState)
@@ -342,13 +413,8 @@ TEST_F(NetInterfaces, SilentServerGetsFiveRequestsPerStageThenTimesOut)
 TEST_F(NetInterfaces, QuietConnectionIsPingedFifteenTimesThenTimesOut)
 {
     std::uint32_t sequence = 0;
-    HandshakeTestConnection* client = startClient(&sequence);
-    mPeer.sendTo(
-        mPort,
-        Datagram(NetInterface::ConnectChallengeResponse).u32(sequence).u32(1).u32(2).u32(3).u32(4).bytes());
-    ASSERT_TRUE(mPeer.receive().has_value());
-    mPeer.sendTo(mPort, Datagram(NetInterface::ConnectAccept).u32(sequence).bytes());
-    ASSERT_TRUE(nettest::pumpUntil([&] { return client->isEstablished(); }));
+    HandshakeTestConnection* client = establishClient(&sequence);
+    ASSERT_NE(client, nullptr);
     const SimObjectId id = client->getId();
 
     std::uint32_t pings = 0;
@@ -463,14 +529,135 @@ TEST_F(NetInterfaces, ConnectKeysReplayFromAJournal)
               std::vector<std::uint32_t>(recorded, recorded + 4));
 }
 
-TEST_F(NetInterfaces, ClientStartingOverSendsAHigherSequence)
+TEST_F(NetInterfaces, ClientsDrawARandomSequenceForEachAttempt)
 {
-    std::uint32_t first = 0;
-    startClient(&first)->deleteObject();
-    std::uint32_t second = 0;
-    HandshakeTestConnection* again = startClient(&second);
-    EXPECT_GT(second, first);
-    again->deleteObject();
+    std::vector<std::uint32_t> sequences;
+    for (int i = 0; i < 4; ++i)
+    {
+        std::uint32_t sequence = 0;
+        startClient(&sequence)->deleteObject();
+        sequences.push_back(sequence);
+    }
+    // Not the virtual time, and never the same twice.
+    const std::uint32_t now = Platform::getVirtualMilliseconds();
+    for (std::size_t i = 0; i < sequences.size(); ++i)
+    {
+        EXPECT_GT(sequences[i] - now + 100000u, 200000u) << sequences[i];
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(sequences[i], sequences[j]);
+    }
+}
+
+TEST_F(NetInterfaces, SpoofedDisconnectsLeaveTheClientConnected)
+{
+    std::uint32_t sequence = 0;
+    HandshakeTestConnection* client = establishClient(&sequence);
+    ASSERT_NE(client, nullptr);
+    const SimObjectId id = client->getId();
+
+    // 30,000 disconnects from the server's own address, guessing sequences
+    // near the clock and from zero up.
+    const std::uint32_t now = Platform::getVirtualMilliseconds();
+    for (std::uint32_t batch = 0; batch < 60 && Sim::lookupObjectById(id); ++batch)
+    {
+        for (std::uint32_t i = 0; i < 250; ++i)
+        {
+            const std::uint32_t guess = batch * 250 + i;
+            mPeer.sendTo(mPort,
+                         Datagram(NetInterface::Disconnect).u32(now - 7500 + guess).text("spoof").bytes());
+            mPeer.sendTo(mPort, Datagram(NetInterface::Disconnect).u32(guess).text("spoof").bytes());
+        }
+        for (int i = 0; i < 20; ++i)
+            Net::process();
+    }
+    EXPECT_NE(Sim::lookupObjectById(id), nullptr);
+    EXPECT_EQ(handshakeHookLog(), std::vector<std::string>{"established client"});
+
+    // The true sequence still ends the connection.
+    mPeer.sendTo(mPort, Datagram(NetInterface::Disconnect).u32(sequence).text("bye").bytes());
+    ASSERT_TRUE(nettest::pumpUntil([&] { return Sim::lookupObjectById(id) == nullptr; }));
+}
+
+TEST_F(NetInterfaces, ChallengeAnswersAndHandshakeLinesAreLimitedPerHost)
+{
+    test::LogCapture log;
+    for (std::uint32_t i = 0; i < 40; ++i)
+        mPeer.sendTo(mPort, challengeRequest(i));
+    std::uint32_t answers = 0;
+    while (mPeer.receive(150).has_value())
+        ++answers;
+    EXPECT_EQ(answers, NetInterface::ChallengeRepliesPerWindow);
+    EXPECT_EQ(countLines(log, "Got Connect challenge Request"), 1u);
+
+    // A new window, a new budget; the line tells what it held back.
+    Platform::advanceTime(NetInterface::ChallengeReplyWindow + 1);
+    mPeer.sendTo(mPort, challengeRequest(99));
+    ASSERT_TRUE(mPeer.receive().has_value());
+    EXPECT_EQ(countLines(log, "Got Connect challenge Request", "(and 39 more not shown)"), 1u);
+
+    // Connect requests, with a key or without, print as sparingly.
+    for (std::uint32_t i = 0; i < 20; ++i)
+        mPeer.sendTo(mPort, Datagram(NetInterface::ConnectRequest).u32(i).bytes());
+    mPeer.sendTo(mPort, connectRequest(500));
+    ASSERT_TRUE(mPeer.receive().has_value());
+    EXPECT_EQ(countLines(log, "Got Connect Request"), 1u);
+    ASSERT_NE(NetConnection::lookupByAddress(mPeerAddress), nullptr);
+    NetConnection::lookupByAddress(mPeerAddress)->deleteObject();
+}
+
+TEST_F(NetInterfaces, ConnectionsAreCappedPerHostAndInAll)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t perAddress;
+        std::int32_t total;
+        std::uint32_t accepted;
+    };
+    const Case cases[] = {{"per host", 3, 64, 3}, {"in all", 16, 2, 2}};
+    const std::int32_t savedPerAddress = NetInterface::smMaxConnectionsPerAddress;
+    const std::int32_t savedTotal = NetInterface::smMaxConnections;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NetInterface::smMaxConnectionsPerAddress = c.perAddress;
+        NetInterface::smMaxConnections = c.total;
+        Platform::advanceTime(1001); // a new window for the refusal line
+        test::LogCapture log;
+        std::vector<std::unique_ptr<nettest::PeerSocket>> peers;
+        std::uint32_t accepted = 0;
+        std::uint32_t refused = 0;
+        for (std::uint32_t i = 0; i < 5; ++i)
+        {
+            peers.push_back(std::make_unique<nettest::PeerSocket>());
+            nettest::PeerSocket& peer = *peers.back();
+            std::uint32_t key[4];
+            mNet.computeConnectKey(nettest::loopback(peer.port()), 40 + i, key);
+            Datagram datagram(NetInterface::ConnectRequest);
+            datagram.u32(40 + i).u32(key[0]).u32(key[1]).u32(key[2]).u32(key[3]).text(
+                "HandshakeTestConnection");
+            HandshakeTestConnection packer;
+            packer.packConnectRequest(datagram.stream());
+            peer.sendTo(mPort, datagram.bytes());
+            auto reply = peer.receive();
+            ASSERT_TRUE(reply.has_value());
+            Reader reader(*reply);
+            const std::uint8_t type = reader.type();
+            EXPECT_EQ(reader.u32(), 40 + i);
+            if (type == NetInterface::ConnectAccept)
+                ++accepted;
+            else if (type == NetInterface::ConnectReject && reader.text() == "CR_SERVERFULL")
+                ++refused;
+        }
+        EXPECT_EQ(accepted, c.accepted);
+        EXPECT_EQ(refused, 5 - c.accepted);
+        EXPECT_EQ(connectionCount(), c.accepted);
+        EXPECT_EQ(countLines(log, "Refused a connection from IP:127.0.0.1:"), 1u);
+        while (NetConnection* walk = NetConnection::getConnectionList())
+            walk->deleteObject();
+    }
+    NetInterface::smMaxConnectionsPerAddress = savedPerAddress;
+    NetInterface::smMaxConnections = savedTotal;
 }
 
 TEST_F(NetInterfaces, PacketPassesServeEachSideOfALocalPair)

@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
+
 #include "console/simTestSupport.h"
 #include "platform/platformTime.h"
 #include "sim/netInterface.h"
@@ -78,6 +80,75 @@ public:
     _exit(0);
 }
 
+// ---- Ordered commands over a lossy link -----------------------------------
+
+constexpr std::int32_t kCommands = 3000;
+constexpr float kLoss = 0.9f;
+constexpr char kAllInOrder = 'D';
+constexpr char kOutOfOrder = 'X';
+std::int32_t gNextCommand = 0;
+bool gOutOfOrder = false;
+
+/// One numbered command; the receiving side checks the order.
+class LossyCommandEvent : public NetEvent
+{
+public:
+    static ConcreteClassRep<LossyCommandEvent> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    explicit LossyCommandEvent(std::int32_t index = 0) : mIndex(index) { mGuaranteeType = GuaranteedOrdered; }
+    void write(NetConnection* connection, BitStream* stream) override { pack(connection, stream); }
+    void pack(NetConnection*, BitStream* stream) override { stream->writeInt(mIndex, 16); }
+    void unpack(NetConnection*, BitStream* stream) override { mIndex = stream->readInt(16); }
+    void process(NetConnection*) override
+    {
+        gOutOfOrder = gOutOfOrder || mIndex != gNextCommand;
+        ++gNextCommand;
+    }
+
+private:
+    std::int32_t mIndex;
+};
+
+/// Both ends lose the given share of the packets they send.
+class LossyCommandConnection : public NetConnection
+{
+public:
+    static ConcreteClassRep<LossyCommandConnection> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    bool allowsRemoteCreation() override { return true; }
+    void onEstablished(bool) override { setSimulatedNetParams(kLoss, 0); }
+};
+
+// The server process: runs its clock and its connections until all the
+// commands arrived (or one came out of order), then until told to quit.
+[[noreturn]] void runLossyServer(std::uint16_t port, int commands, int reports)
+{
+    alarm(60);
+    if (!Net::openPort(port))
+        _exit(1);
+    DemoNetInterface net;
+    const char ready = kReady;
+    (void)!write(reports, &ready, 1);
+    bool reported = false;
+    while (true)
+    {
+        pollfd entry{commands, POLLIN, 0};
+        if (::poll(&entry, 1, 0) == 1)
+            break;
+        Net::process();
+        Platform::advanceTime(NetConnection::getServerUpdateDelay());
+        net.sendServerPackets();
+        if (!reported && (gOutOfOrder || gNextCommand == kCommands))
+        {
+            const char done = gOutOfOrder ? kOutOfOrder : kAllInOrder;
+            (void)!write(reports, &done, 1);
+            reported = true;
+        }
+        usleep(200);
+    }
+    _exit(0);
+}
+
 bool awaitReport(int reports, char expected, std::int32_t milliseconds = 5000)
 {
     return nettest::pumpUntil(
@@ -105,38 +176,106 @@ void endChild(pid_t child, int commands)
 }
 } // namespace
 
-TEST(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOuts)
+ConcreteClassRep<LossyCommandEvent> LossyCommandEvent::sClassRep("LossyCommandEvent", "TypeLossyCommandEvent",
+                                                                 nullptr, "", nullptr,
+                                                                 AbstractClassRep::GameGroupMask,
+                                                                 AbstractClassRep::NetEventKind,
+                                                                 NetEvent::DirAny);
+ConcreteClassRep<LossyCommandConnection> LossyCommandConnection::sClassRep("LossyCommandConnection",
+                                                                           "TypeLossyCommandConnection",
+                                                                           &NetConnection::sClassRep);
+
+/// A server forked from this process, the pipes to it, and this side's
+/// socket layer; the server is ended and everything closed afterwards.
+class NetInterfaceTwoProcess : public ::testing::Test
 {
-    test::ScriptEngine engine;
-    test::SimKernel kernel;
-    handshakeHookLog().clear();
-    Net::init();
-    const std::uint16_t serverPort = nettest::freeUdpPort();
-    const std::uint16_t clientPort = nettest::freeUdpPort();
-    int commands[2];
-    int reports[2];
-    ASSERT_EQ(pipe(commands), 0);
-    ASSERT_EQ(pipe(reports), 0);
+protected:
+    using ServerBody = void (*)(std::uint16_t port, int commands, int reports);
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        runHandshakeServer(serverPort, commands[0], reports[1]);
-    close(commands[0]);
-    close(reports[1]);
-
+    void SetUp() override
     {
-        ASSERT_TRUE(Net::openPort(clientPort));
+        handshakeHookLog().clear();
+        Net::init();
+        mServerPort = nettest::freeUdpPort();
+        mClientPort = nettest::freeUdpPort();
+        ASSERT_EQ(pipe(mCommands), 0);
+        ASSERT_EQ(pipe(mReports), 0);
+    }
+    void TearDown() override
+    {
+        if (mChild > 0)
+            endChild(mChild, mCommands[1]);
+        close(mCommands[1]);
+        close(mReports[0]);
+        Net::closePort();
+        Net::shutdown();
+    }
+    void startServer(ServerBody body)
+    {
+        mChild = fork();
+        ASSERT_GE(mChild, 0);
+        if (mChild == 0)
+            body(mServerPort, mCommands[0], mReports[1]);
+        close(mCommands[0]);
+        close(mReports[1]);
+    }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    std::uint16_t mServerPort = 0;
+    std::uint16_t mClientPort = 0;
+    int mCommands[2] = {-1, -1};
+    int mReports[2] = {-1, -1};
+    pid_t mChild = -1;
+};
+
+TEST_F(NetInterfaceTwoProcess, OrderedCommandsCrossALossyLinkWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer(runLossyServer));
+    {
+        ASSERT_TRUE(Net::openPort(mClientPort));
         DemoNetInterface net;
-        EXPECT_TRUE(awaitReport(reports[0], kReady));
+        EXPECT_TRUE(awaitReport(mReports[0], kReady));
+        auto* client = new LossyCommandConnection();
+        ASSERT_TRUE(client->addToSim());
+        ASSERT_TRUE(client->connect(nettest::addressText(mServerPort).c_str()));
+        ASSERT_TRUE(nettest::pumpUntil([&] { return client->isEstablished(); }));
+        for (std::int32_t i = 0; i < kCommands; ++i)
+            client->queueNetEvent(new LossyCommandEvent(i));
+
+        // Both clocks run at the packet pace; a stalled window would never end.
+        char result = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (!result && std::chrono::steady_clock::now() < end)
+        {
+            Net::process();
+            Platform::advanceTime(NetConnection::getServerUpdateDelay());
+            net.sendClientPackets();
+            pollfd entry{mReports[0], POLLIN, 0};
+            if (::poll(&entry, 1, 0) == 1 && read(mReports[0], &result, 1) != 1)
+                break;
+            usleep(200);
+        }
+        EXPECT_EQ(result, kAllInOrder);
+        client->deleteObject();
+    }
+}
+
+TEST_F(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOuts)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer(runHandshakeServer));
+    {
+        ASSERT_TRUE(Net::openPort(mClientPort));
+        DemoNetInterface net;
+        EXPECT_TRUE(awaitReport(mReports[0], kReady));
 
         auto* client = new HandshakeTestConnection();
         ASSERT_TRUE(client->addToSim());
-        ASSERT_TRUE(client->connect(nettest::addressText(serverPort).c_str()));
+        ASSERT_TRUE(client->connect(nettest::addressText(mServerPort).c_str()));
         EXPECT_TRUE(nettest::pumpUntil([&] { return client->isEstablished(); }));
-        EXPECT_TRUE(awaitReport(reports[0], kServerEstablished));
+        EXPECT_TRUE(awaitReport(mReports[0], kServerEstablished));
         EXPECT_EQ(handshakeHookLog(), std::vector<std::string>{"established client"});
-        EXPECT_EQ(NetConnection::lookupByAddress(nettest::loopback(serverPort)), client);
+        EXPECT_EQ(NetConnection::lookupByAddress(nettest::loopback(mServerPort)), client);
 
         // A live server answers the ping, which resets the count.
         Platform::advanceTime(4600);
@@ -146,7 +285,7 @@ TEST(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOuts)
 
         // A silent one is given up after 15 unanswered pings.
         const char silent = kGoSilent;
-        (void)!write(commands[1], &silent, 1);
+        (void)!write(mCommands[1], &silent, 1);
         const SimObjectId id = client->getId();
         std::uint32_t pings = 0;
         for (std::int32_t pass = 0; pass < 20 && Sim::lookupObjectById(id); ++pass)
@@ -163,12 +302,12 @@ TEST(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOuts)
         // A server that refuses connections never answers: five challenge
         // requests reach it, then the attempt times out.
         const char refuse = kRefuse;
-        (void)!write(commands[1], &refuse, 1);
+        (void)!write(mCommands[1], &refuse, 1);
         nettest::pumpUntil([] { return false; }, 50);
         handshakeHookLog().clear();
         auto* second = new HandshakeTestConnection();
         ASSERT_TRUE(second->addToSim());
-        ASSERT_TRUE(second->connect(nettest::addressText(serverPort).c_str()));
+        ASSERT_TRUE(second->connect(nettest::addressText(mServerPort).c_str()));
         const SimObjectId secondId = second->getId();
         for (std::int32_t pass = 0; pass < 10 && Sim::lookupObjectById(secondId); ++pass)
         {
@@ -180,17 +319,11 @@ TEST(NetInterfaceTwoProcess, HandshakeKeepAliveAndTimeOuts)
         EXPECT_EQ(handshakeHookLog(), std::vector<std::string>{"attempt timed out"});
         nettest::pumpUntil([] { return false; }, 100);
         const char report = kReportChallenges;
-        (void)!write(commands[1], &report, 1);
+        (void)!write(mCommands[1], &report, 1);
         std::uint8_t challenges = 0;
-        pollfd entry{reports[0], POLLIN, 0};
+        pollfd entry{mReports[0], POLLIN, 0};
         ASSERT_EQ(::poll(&entry, 1, 5000), 1);
-        ASSERT_EQ(read(reports[0], &challenges, 1), 1);
+        ASSERT_EQ(read(mReports[0], &challenges, 1), 1);
         EXPECT_EQ(challenges, 5);
     }
-
-    endChild(child, commands[1]);
-    close(commands[1]);
-    close(reports[0]);
-    Net::closePort();
-    Net::shutdown();
 }

@@ -65,13 +65,11 @@ struct QueryFilter
     std::uint8_t type = Normal;
 };
 
-/// Replies sent to one sender within the current window.
-struct ReplyBudget
-{
-    NetAddress address;
-    std::uint32_t windowStart = 0;
-    std::uint32_t count = 0;
-};
+// A sender gets at most this many replies per window; spoofed requests thus
+// cannot turn the port into a reflector or run the status script per datagram.
+constexpr std::uint32_t kReplyWindow = 1000;
+constexpr std::uint32_t kRepliesPerWindow = 8;
+constexpr std::uint32_t kMaxReplyBudgets = 1024;
 
 struct BrowserState
 {
@@ -94,7 +92,7 @@ struct BrowserState
     std::uint32_t pingedCount = 0;
     std::uint32_t queriedCount = 0;
     std::uint32_t heartbeatSequence = 0;
-    std::vector<ReplyBudget> replyBudgets;
+    HostReplyBudget replyBudget{kRepliesPerWindow, kReplyWindow, kMaxReplyBudgets};
 };
 
 BrowserState& state()
@@ -115,12 +113,6 @@ constexpr std::uint32_t kMaxConcurrentQueries = 2;
 constexpr std::size_t kMaxStatusStringLength = 2047;
 constexpr std::size_t kMaxNameLength = 24;
 
-// A sender gets at most this many replies per window; spoofed requests thus
-// cannot turn the port into a reflector or run the status script per datagram.
-constexpr std::uint32_t kReplyWindow = 1000;
-constexpr std::uint32_t kRepliesPerWindow = 8;
-constexpr std::size_t kMaxReplyBudgets = 1024;
-
 std::uint32_t now()
 {
     return Platform::getVirtualMilliseconds();
@@ -135,7 +127,7 @@ std::string addressText(const NetAddress& address)
 
 bool sameHost(const NetAddress& a, const NetAddress& b)
 {
-    return a.type == b.type && std::memcmp(a.ip, b.ip, sizeof(a.ip)) == 0;
+    return isSameHost(a, b);
 }
 
 std::uint32_t makeKey(std::uint32_t session, std::uint32_t sequence)
@@ -248,6 +240,12 @@ void sendRequest(std::uint8_t type, const NetAddress& address, std::uint32_t key
 {
     BitStream* stream = BitStream::getPacketStream();
     writeHeader(stream, type, 0, key);
+    // A server answers a query with no more bytes than it holds.
+    const std::uint32_t size = type == GamePingRequest   ? ServerQuery::PingRequestSize
+                               : type == GameInfoRequest ? ServerQuery::InfoRequestSize
+                                                         : 0;
+    while (stream->getPosition() < size)
+        stream->write(std::uint8_t(0));
     (void)BitStream::sendPacketStream(address);
 }
 
@@ -290,27 +288,7 @@ std::string readLongString(BitStream* stream)
 /// True while the sender is within its reply budget (and counts this reply).
 bool mayReply(const NetAddress& address)
 {
-    auto& budgets = state().replyBudgets;
-    const std::uint32_t current = now();
-    for (ReplyBudget& budget : budgets)
-        if (sameHost(budget.address, address))
-        {
-            if (current - budget.windowStart >= kReplyWindow)
-            {
-                budget.windowStart = current;
-                budget.count = 0;
-            }
-            return ++budget.count <= kRepliesPerWindow;
-        }
-    if (budgets.size() >= kMaxReplyBudgets)
-        budgets.erase(std::remove_if(budgets.begin(), budgets.end(),
-                                     [&](const ReplyBudget& b)
-                                     { return current - b.windowStart >= kReplyWindow; }),
-                      budgets.end());
-    if (budgets.size() >= kMaxReplyBudgets)
-        return false;
-    budgets.push_back({address, current, 1});
-    return true;
+    return state().replyBudget.mayReply(address, now());
 }
 
 std::uint8_t serverStatusByte()
@@ -370,7 +348,8 @@ void handleMasterInfoRequest(const NetAddress& address, std::uint8_t flags, std:
     (void)BitStream::sendPacketStream(address);
 }
 
-void handleGamePingRequest(const NetAddress& address, std::uint8_t flags, std::uint32_t key)
+void handleGamePingRequest(const NetAddress& address, std::uint8_t flags, std::uint32_t key,
+                           std::uint32_t requestSize)
 {
     if (!acceptsQueries() || (flags & OfflineQuery) ||
         strcasecmp(Con::getVariableText("Server::ServerType"), "SinglePlayer") == 0 || !mayReply(address))
@@ -385,10 +364,14 @@ void handleGamePingRequest(const NetAddress& address, std::uint8_t flags, std::u
     const std::string name =
         std::string(Con::getVariableText("pref::Server::Name")).substr(0, kMaxNameLength);
     writeText(stream, name.c_str(), shortText);
-    (void)BitStream::sendPacketStream(address);
+    // No sender gets more bytes back than it sent: a spoofed query cannot
+    // aim a larger answer at someone else.
+    if (stream->getPosition() <= requestSize)
+        (void)BitStream::sendPacketStream(address);
 }
 
-void handleGameInfoRequest(const NetAddress& address, std::uint8_t flags, std::uint32_t key)
+void handleGameInfoRequest(const NetAddress& address, std::uint8_t flags, std::uint32_t key,
+                           std::uint32_t requestSize)
 {
     if (!acceptsQueries() || (flags & OfflineQuery) || !mayReply(address))
         return;
@@ -405,9 +388,14 @@ void handleGameInfoRequest(const NetAddress& address, std::uint8_t flags, std::u
     stream->write(static_cast<std::uint16_t>(Processor::info.mhz));
     writeText(stream, Con::getVariableText("pref::Server::Info"), shortText);
 
-    // The script's status text is cut to what the datagram still holds.
+    // The script's status text is cut to what the datagram still holds, and
+    // the answer to the size of the request (see handleGamePingRequest).
+    if (stream->getPosition() + 2 > requestSize)
+        return;
     const std::string status = Con::evaluateText("onServerInfoQuery();").getText();
-    const std::int32_t room = stream->getWriteByteSize() - 2;
+    const std::int32_t room =
+        std::min(stream->getWriteByteSize(), static_cast<std::int32_t>(requestSize - stream->getPosition())) -
+        2;
     const std::size_t length =
         std::min<std::size_t>(status.size(), room > 0 ? static_cast<std::size_t>(room) : 0);
     stream->write(static_cast<std::uint16_t>(std::min<std::size_t>(length, 0xFFFF)));
@@ -1055,13 +1043,13 @@ void handleInfoPacket(const NetAddress& address, std::uint8_t type, BitStream* s
         handleMasterInfoRequest(address, flags, key);
         break;
     case GamePingRequest:
-        handleGamePingRequest(address, flags, key);
+        handleGamePingRequest(address, flags, key, stream->getStreamSize());
         break;
     case GamePingResponse:
         handlePingReply(address, key, stream);
         break;
     case GameInfoRequest:
-        handleGameInfoRequest(address, flags, key);
+        handleGameInfoRequest(address, flags, key, stream->getStreamSize());
         break;
     case GameInfoResponse:
         handleInfoReply(address, stream);

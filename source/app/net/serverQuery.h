@@ -52,6 +52,12 @@ enum FilterFlags : std::uint8_t
     CurrentVersion = 1 << 7,
 };
 
+/// Bytes a ping or info request is padded to. A server answers a query with
+/// no more bytes than it holds (an info answer's status text is cut to fit),
+/// so that spoofed queries cannot make it send more than it received.
+constexpr std::uint32_t PingRequestSize = 320;
+constexpr std::uint32_t InfoRequestSize = 1400;
+
 constexpr const char* VersionString = "VER1";
 constexpr std::uint32_t CurrentProtocol = 12;
 constexpr std::uint32_t MinProtocol = 12;
@@ -112,10 +118,10 @@ void queryLanServers(std::uint32_t port, std::uint8_t flags, const char* gameTyp
                      std::uint8_t minPlayers, std::uint8_t maxPlayers, std::uint8_t maxBots,
                      std::uint32_t regionMask, std::uint32_t maxPing, std::uint16_t minCPU,
                      std::uint8_t filterFlags, bool clearServerList = true);
-void queryMasterServer(std::uint8_t flags, const char* gameType, const char* missionType, std::uint8_t minPlayers,
-                       std::uint8_t maxPlayers, std::uint8_t maxBots, std::uint32_t regionMask,
-                       std::uint32_t maxPing, std::uint16_t minCPU, std::uint8_t filterFlags,
-                       bool clearServerList = true);
+void queryMasterServer(std::uint8_t flags, const char* gameType, const char* missionType,
+                       std::uint8_t minPlayers, std::uint8_t maxPlayers, std::uint8_t maxBots,
+                       std::uint32_t regionMask, std::uint32_t maxPing, std::uint16_t minCPU,
+                       std::uint8_t filterFlags, bool clearServerList = true);
 void querySingleServer(const NetAddress& address);
 void cancel();
 void stopPinging();

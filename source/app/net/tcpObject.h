@@ -73,6 +73,8 @@ public:
     /// "[ip:]host:port" and files the object under the new socket.
     void connect(const char* address);
     void listen(std::int32_t port);
+    /// Every byte goes, in order: what the socket does not take at once
+    /// waits in the socket layer (see Net::sendtoSocket), also past disconnect.
     void send(const std::uint8_t* data, std::uint32_t length);
     /// Closes the socket without a callback; a pending partial line stays.
     void disconnect();

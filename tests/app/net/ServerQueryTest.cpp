@@ -103,6 +103,15 @@ std::vector<std::uint8_t> header(std::uint8_t type, std::uint8_t flags, std::uin
     return datagram.bytes();
 }
 
+/// A request padded as the program's own queries are.
+std::vector<std::uint8_t> padded(std::vector<std::uint8_t> bytes)
+{
+    bytes.resize(std::max<std::size_t>(bytes.size(), bytes[0] == ServerQuery::GamePingRequest
+                                                         ? ServerQuery::PingRequestSize
+                                                         : ServerQuery::InfoRequestSize));
+    return bytes;
+}
+
 /// The engine with its game port on 127.0.0.1 and the program's interface,
 /// on a hand-driven clock.
 class ServerQueryTest : public ::testing::Test
@@ -174,7 +183,7 @@ TEST_F(ServerQueryTest, PingRequestsAreAnsweredByTheirFlags)
     const Case cases[] = {{0, true, false}, {2, true, true}, {1, false, false}, {3, false, false}};
     for (const Case& c : cases)
     {
-        client.sendTo(mPort, header(ServerQuery::GamePingRequest, c.flags, 0x00050007));
+        client.sendTo(mPort, padded(header(ServerQuery::GamePingRequest, c.flags, 0x00050007)));
         run(20);
         const std::vector<std::uint8_t> reply = client.receive(50);
         ASSERT_EQ(!reply.empty(), c.answered) << int(c.flags);
@@ -212,10 +221,10 @@ TEST_F(ServerQueryTest, SinglePlayerServersAnswerInfoButNotPings)
 {
     Con::setVariable("$Server::ServerType", "singleplayer");
     Peer client;
-    client.sendTo(mPort, header(ServerQuery::GamePingRequest, 0, 1));
+    client.sendTo(mPort, padded(header(ServerQuery::GamePingRequest, 0, 1)));
     run(20);
     EXPECT_TRUE(client.receive(50).empty());
-    client.sendTo(mPort, header(ServerQuery::GameInfoRequest, 0, 2));
+    client.sendTo(mPort, padded(header(ServerQuery::GameInfoRequest, 0, 2)));
     run(20);
     const std::vector<std::uint8_t> reply = client.receive(50);
     ASSERT_FALSE(reply.empty());
@@ -223,16 +232,48 @@ TEST_F(ServerQueryTest, SinglePlayerServersAnswerInfoButNotPings)
 
     // Nothing is answered while the interface refuses connections.
     mNet->setAllowsConnections(false);
-    client.sendTo(mPort, header(ServerQuery::GameInfoRequest, 0, 3));
+    client.sendTo(mPort, padded(header(ServerQuery::GameInfoRequest, 0, 3)));
     run(20);
     EXPECT_TRUE(client.receive(50).empty());
+}
+
+TEST_F(ServerQueryTest, NoAnswerIsLargerThanItsRequest)
+{
+    // A long status text: the answer to a full-size request is cut to it.
+    Con::evaluateText("function onServerInfoQuery() { return strrepeat(\"s\", 5000, \"\"); }");
+    Peer client;
+    struct Case
+    {
+        std::uint8_t type;
+        std::size_t size;
+        bool answered;
+    };
+    const Case cases[] = {
+        {ServerQuery::GamePingRequest, 6, false},
+        {ServerQuery::GamePingRequest, ServerQuery::PingRequestSize, true},
+        {ServerQuery::GameInfoRequest, 6, false},
+        {ServerQuery::GameInfoRequest, 200, true},
+        {ServerQuery::GameInfoRequest, ServerQuery::InfoRequestSize, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.type) << " of " << c.size);
+        run(1100); // a fresh reply budget
+        std::vector<std::uint8_t> request = header(c.type, 0, 5);
+        request.resize(c.size);
+        client.sendTo(mPort, request);
+        run(20);
+        const std::vector<std::uint8_t> reply = client.receive(50);
+        EXPECT_EQ(!reply.empty(), c.answered);
+        EXPECT_LE(reply.size(), c.size);
+    }
 }
 
 TEST_F(ServerQueryTest, RepliesToOneSenderAreRateLimited)
 {
     Peer client;
     for (int i = 0; i < 30; ++i)
-        client.sendTo(mPort, header(ServerQuery::GameInfoRequest, 0, static_cast<std::uint32_t>(i)));
+        client.sendTo(mPort, padded(header(ServerQuery::GameInfoRequest, 0, static_cast<std::uint32_t>(i))));
     Net::process();
     Net::process();
     int replies = 0;
@@ -241,7 +282,7 @@ TEST_F(ServerQueryTest, RepliesToOneSenderAreRateLimited)
     EXPECT_GT(replies, 0);
     EXPECT_LE(replies, 8);
     run(1100);
-    client.sendTo(mPort, header(ServerQuery::GameInfoRequest, 0, 99));
+    client.sendTo(mPort, padded(header(ServerQuery::GameInfoRequest, 0, 99)));
     run(20);
     EXPECT_FALSE(client.receive(50).empty()) << "a new window answers again";
 }
@@ -553,7 +594,8 @@ TEST_F(ServerQueryTest, MasterQueryFiltersByGameType)
             }
         }
         EXPECT_EQ(ServerQuery::getServerList().size(), c.kept ? 1u : 0u) << c.filterGameType;
-        const std::string filtered = "Server " + server.addressText() + " filtered out by rules set. (CTF:Duel)";
+        const std::string filtered =
+            "Server " + server.addressText() + " filtered out by rules set. (CTF:Duel)";
         EXPECT_EQ(log.contains(filtered), !c.kept) << c.filterGameType;
         Con::evaluateText("cancelServerQuery();");
     }

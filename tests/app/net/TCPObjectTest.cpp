@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -170,6 +178,94 @@ TEST_F(TCPObjectSockets, OverlongLineEndsTheConnection)
                      "TCPObject::receiveBytes - a line longer than 100 bytes; closing the connection."));
     Con::setVariableInt("$pref::Net::TCPMaxLineLength",
                         static_cast<std::int32_t>(TCPObject::DefaultMaxLineLength));
+}
+
+TEST_F(TCPObjectSockets, FiveMegabytesReachASlowReaderWhole)
+{
+    // A reader on 127.0.0.1 that takes 16 KB a millisecond at most and
+    // checks every byte against the lines it expects.
+    constexpr std::int32_t kLines = 400000; // "line 0000000\n": 13 bytes each, 5.2 MB
+    const std::string script = "import socket, sys, time\n"
+                               "n = int(sys.argv[1])\n"
+                               "s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)\n"
+                               "print(s.getsockname()[1], flush=True)\n"
+                               "s.settimeout(60); c, _ = s.accept(); c.settimeout(60)\n"
+                               "c.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16384)\n"
+                               "got = bytearray()\n"
+                               "while True:\n"
+                               "    d = c.recv(16384)\n"
+                               "    if not d: break\n"
+                               "    got += d; time.sleep(0.001)\n"
+                               "want = b''.join(b'line %07d\\n' % i for i in range(n))\n"
+                               "print('ok' if got == want else 'bad', len(got), flush=True)\n";
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0)
+    {
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::close(pipeFds[0]);
+        const std::string count = std::to_string(kLines);
+        execlp("python3", "python3", "-c", script.c_str(), count.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string output;
+    // The reader's output so far, pumping the sockets meanwhile.
+    auto readOutput = [&](std::size_t lines, std::int32_t seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n')) < lines &&
+               std::chrono::steady_clock::now() < end)
+        {
+            Net::process();
+            pollfd entry{pipeFds[0], POLLIN, 0};
+            if (::poll(&entry, 1, 2) == 1)
+            {
+                char buffer[256];
+                const ssize_t count = ::read(pipeFds[0], buffer, sizeof(buffer));
+                if (count <= 0)
+                    break;
+                output.append(buffer, static_cast<std::size_t>(count));
+            }
+        }
+    };
+    readOutput(1, 30);
+    const std::int32_t port = std::atoi(output.c_str());
+    bool sent = false;
+    if (port > 0)
+    {
+        auto* client = new RecordingTCPObject();
+        ASSERT_TRUE(client->addToSim());
+        client->connect(("127.0.0.1:" + std::to_string(port)).c_str());
+        std::string chunk;
+        char line[16];
+        for (std::int32_t i = 0; i < kLines; ++i)
+        {
+            std::snprintf(line, sizeof(line), "line %07d\n", i);
+            chunk += line;
+            // Far more than the socket takes at once, sent before it even connects.
+            if (chunk.size() >= 65000 || i + 1 == kLines)
+            {
+                client->send(reinterpret_cast<const std::uint8_t*>(chunk.data()),
+                             static_cast<std::uint32_t>(chunk.size()));
+                chunk.clear();
+            }
+        }
+        // Closed as soon as it connects: what waits still goes.
+        ASSERT_TRUE(test::pumpUntil([&] { return client->getState() == TCPObject::Connected; }));
+        client->disconnect();
+        client->deleteObject();
+        sent = true;
+        readOutput(2, 60);
+    }
+    ::close(pipeFds[0]);
+    kill(reader, SIGTERM);
+    int status = 0;
+    waitpid(reader, &status, 0);
+    ASSERT_TRUE(sent) << "python3 did not start: " << output;
+    EXPECT_EQ(output.substr(output.find('\n') + 1), "ok " + std::to_string(13 * kLines) + "\n");
 }
 
 TEST_F(TCPObjectSockets, DataForASocketNoObjectHoldsIsDropped)
