@@ -45,6 +45,22 @@ GFXStateBlockSpec drawBitmapSpec(GFXTextureAddressMode address, GFXTextureFilter
     sampler.magFilter = sampler.minFilter = sampler.mipFilter = filter;
     return spec;
 }
+/// True when source and destination are whole pixels and texels and each
+/// texel covers the same whole number of pixels (at most 64) in each
+/// direction: then every pixel centre lies at least 1/128 texel inside a
+/// texel.
+bool wholeTexelSteps(const RectF& destination, const RectF& source)
+{
+    const float values[8] = {destination.point.x,  destination.point.y, destination.extent.x,
+                             destination.extent.y, source.point.x,      source.point.y,
+                             source.extent.x,      source.extent.y};
+    for (const float value : values)
+        if (!(std::fabs(value) < 16777216.0f) || value != std::floor(value))
+            return false;
+    const auto steps = [](float to, float from)
+    { return from >= 1.0f && to >= from && to <= 64.0f * from && std::fmod(to, from) == 0.0f; };
+    return steps(destination.extent.x, source.extent.x) && steps(destination.extent.y, source.extent.y);
+}
 } // namespace
 
 GFXDrawHelper::GFXDrawHelper(GFXDevice* device) : mDevice(device)
@@ -61,6 +77,7 @@ GFXDrawHelper::GFXDrawHelper(GFXDevice* device) : mDevice(device)
 
 GFXDrawHelper::~GFXDrawHelper()
 {
+    mDevice->setDrawBatchPending(false);
     delete mFontRenderBatcher;
 }
 
@@ -284,6 +301,38 @@ void GFXDrawHelper::drawBitmapStretchRegion(GFXTextureObject* texture, const Rec
                                  {left, bottom, uLeft, vBottom},
                                  {right, bottom, uRight, vBottom}};
 
+    GFXStateBlock* block = mBitmapClampPoint;
+    if (filter == GFXTextureFilterPoint)
+        block = wrap ? mBitmapWrapPoint.getPointer() : mBitmapClampPoint.getPointer();
+    else if (filter == GFXTextureFilterLinear)
+        block = wrap ? mBitmapWrapLinear.getPointer() : mBitmapClampLinear.getPointer();
+
+    // Held back only when nothing is clipped and every pixel centre samples
+    // well inside one texel: drawn through another projection, texture
+    // coordinates round differently in their last bits, which must not
+    // change the texel chosen or a filter's weights.
+    if (batching() && filter == GFXTextureFilterPoint && wholeTexelSteps(destination, source))
+    {
+        const RectF clip = batchClip();
+        const bool inside =
+            std::min(left, right) >= clip.point.x && std::max(left, right) <= clip.point.x + clip.extent.x &&
+            std::min(top, bottom) >= clip.point.y && std::max(top, bottom) <= clip.point.y + clip.extent.y;
+        if (inside)
+        {
+            ImmediatePrimVertex quad[4];
+            for (std::uint32_t i = 0; i < 4; ++i)
+            {
+                quad[i].x = corners[i][0];
+                quad[i].y = corners[i][1];
+                std::memcpy(quad[i].color, &mModulationColor, 4);
+                quad[i].u = corners[i][2];
+                quad[i].v = corners[i][3];
+            }
+            batchQuad(BatchKind::Bitmap, block, texture, quad);
+            return;
+        }
+    }
+
     GFXVertexBufferRef vertices;
     vertices.allocPosColorTexVertexBuffer(mDevice, 4, VolatileBuffer);
     auto* out = vertices ? static_cast<ImmediatePrimVertex*>(vertices->lock(0, 4)) : nullptr;
@@ -300,16 +349,110 @@ void GFXDrawHelper::drawBitmapStretchRegion(GFXTextureObject* texture, const Rec
     }
     vertices->unlock();
 
-    GFXStateBlock* block = mBitmapClampPoint;
-    if (filter == GFXTextureFilterPoint)
-        block = wrap ? mBitmapWrapPoint.getPointer() : mBitmapClampPoint.getPointer();
-    else if (filter == GFXTextureFilterLinear)
-        block = wrap ? mBitmapWrapLinear.getPointer() : mBitmapClampLinear.getPointer();
     mDevice->setStateBlock(block);
     mDevice->bindVertexBuffer(vertices, 0);
     mDevice->bindTexture(0, texture);
     mDevice->useGenericShaders(GFXDevice::GSModColorTexture);
     mDevice->drawPrimitive(GFXTriangleStrip, 0, 2);
+}
+
+// ---- Batching -------------------------------------------------------------------------
+
+bool GFXDrawHelper::batching() const
+{
+    return smBatching && mDevice->isClipRectSpace();
+}
+
+RectF GFXDrawHelper::batchClip() const
+{
+    const RectI& clip = mDevice->getClipRect();
+    const float o = mDevice->texelCenterOffset();
+    return RectF(float(clip.point.x) - o, float(clip.point.y) - o, float(clip.extent.x),
+                 float(clip.extent.y));
+}
+
+void GFXDrawHelper::batchFill(float x0, float y0, float x1, float y1, const RectF& clip,
+                              const ColorI& deviceColor)
+{
+    // The clip edges lie on pixel edges, never on a pixel's centre, so the
+    // cut quad covers exactly the pixels the viewport would have let
+    // through. A quad given the wrong way round covers what it would the
+    // right way; one with a NaN corner covers nothing.
+    const float left = std::max(std::min(x0, x1), clip.point.x);
+    const float right = std::min(std::max(x0, x1), clip.point.x + clip.extent.x);
+    const float top = std::max(std::min(y0, y1), clip.point.y);
+    const float bottom = std::min(std::max(y0, y1), clip.point.y + clip.extent.y);
+    if (!(left < right && top < bottom))
+        return;
+    ImmediatePrimVertex quad[4];
+    const float xy[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+        quad[i].x = xy[i][0];
+        quad[i].y = xy[i][1];
+        std::memcpy(quad[i].color, &deviceColor, 4);
+    }
+    batchQuad(BatchKind::Fill, mUntextured, nullptr, quad);
+}
+
+void GFXDrawHelper::batchQuad(BatchKind kind, GFXStateBlock* block, GFXTextureObject* texture,
+                              const ImmediatePrimVertex (&corners)[4])
+{
+    const std::size_t room = std::max<std::size_t>(mDevice->maxDynamicVertices(), 6);
+    const bool joins = !mBatch.empty() && mBatchKind == kind && mBatchBlock.getPointer() == block &&
+                       mBatchTexture.getPointer() == texture && mBatch.size() + 6 <= room;
+    if (!joins)
+    {
+        flushBatch();
+        mBatchKind = kind;
+        mBatchBlock = block;
+        mBatchTexture = texture;
+    }
+    // The strip's two triangles as the strip orders them.
+    for (const std::uint32_t i : {0u, 1u, 2u, 2u, 1u, 3u})
+        mBatch.push_back(corners[i]);
+    mDevice->setDrawBatchPending(true);
+
+    // The pending state is left as the draw at once would leave it.
+    mDevice->setStateBlock(block);
+    if (kind == BatchKind::Bitmap)
+        mDevice->bindTexture(0, texture);
+    mDevice->useGenericShaders(kind == BatchKind::Bitmap ? GFXDevice::GSModColorTexture : GFXDevice::GSColor);
+}
+
+void GFXDrawHelper::flushBatch()
+{
+    mDevice->setDrawBatchPending(false);
+    if (mBatch.empty())
+        return;
+    const auto count = static_cast<std::uint32_t>(mBatch.size());
+    GFXTarget* target = mDevice->getActiveRenderTarget();
+    GFXVertexBufferRef buffer;
+    if (target)
+        buffer.allocPosColorTexVertexBuffer(mDevice, count, VolatileBuffer);
+    void* out = buffer ? buffer->lock(0, count) : nullptr;
+    if (out)
+    {
+        std::memcpy(out, mBatch.data(), sizeof(ImmediatePrimVertex) * mBatch.size());
+        buffer->unlock();
+        // The quads are in the target's pixel space: drawn through a
+        // projection and viewport over the whole target, they land where
+        // each clip rectangle's own would have put them.
+        const GFXDevice::PendingState saved = mDevice->capturePendingState();
+        mDevice->setViewMatrix(MatrixF(true));
+        mDevice->setClipRect(RectI(Point2I(0, 0), target->getSize()));
+        mDevice->setStateBlock(mBatchBlock);
+        if (mBatchKind == BatchKind::Bitmap)
+            mDevice->bindTexture(0, mBatchTexture);
+        mDevice->useGenericShaders(mBatchKind == BatchKind::Bitmap ? GFXDevice::GSModColorTexture
+                                                                   : GFXDevice::GSColor);
+        mDevice->bindVertexBuffer(buffer, 0);
+        mDevice->drawPrimitive(GFXTriangleList, 0, count / 3);
+        mDevice->restorePendingState(saved);
+    }
+    mBatch.clear();
+    mBatchBlock = nullptr;
+    mBatchTexture = nullptr;
 }
 
 // ---- Rectangles and lines -------------------------------------------------------------
@@ -352,6 +495,21 @@ void GFXDrawHelper::outlineRect(const Point2F& p, const Point2F& q, const ColorI
 {
     const float k = 0.5f - mDevice->texelCenterOffset();
     const ColorI c = toDeviceColor(color);
+    // The ring as four bands that do not overlap: the same pixels, each
+    // once. A ring whose inner edges cross keeps the strip's own coverage.
+    const float outerLeft = p.x + k - 0.5f, outerTop = p.y + k - 0.5f, outerRight = q.x + 0.5f,
+                outerBottom = q.y + 0.5f;
+    const float innerLeft = p.x + k + 0.5f, innerTop = p.y + k + 0.5f, innerRight = q.x - 0.5f,
+                innerBottom = q.y - 0.5f;
+    if (batching() && innerLeft <= innerRight && innerTop <= innerBottom)
+    {
+        const RectF clip = batchClip();
+        batchFill(outerLeft, outerTop, outerRight, innerTop, clip, c);
+        batchFill(outerLeft, innerBottom, outerRight, outerBottom, clip, c);
+        batchFill(outerLeft, innerTop, innerLeft, innerBottom, clip, c);
+        batchFill(innerRight, innerTop, outerRight, innerBottom, clip, c);
+        return;
+    }
     const float xy[10][2] = {{p.x + k - 0.5f, p.y + k - 0.5f}, {p.x + k + 0.5f, p.y + k + 0.5f},
                              {q.x + 0.5f, p.y + k - 0.5f},     {q.x - 0.5f, p.y + k + 0.5f},
                              {q.x + 0.5f, q.y + 0.5f},         {q.x - 0.5f, q.y - 0.5f},
@@ -380,6 +538,11 @@ void GFXDrawHelper::fillRect(const Point2F& p, const Point2F& q, const ColorI& c
 {
     const float k = 0.5f - mDevice->texelCenterOffset();
     const ColorI c = toDeviceColor(color);
+    if (batching())
+    {
+        batchFill(p.x - 0.5f + k, p.y - 0.5f + k, q.x + 0.5f, q.y + 0.5f, batchClip(), c);
+        return;
+    }
     const PosColorVertex vertices[4] = {makeVertex(Point3F(p.x - 0.5f + k, p.y - 0.5f + k, 0.0f), c),
                                         makeVertex(Point3F(q.x + 0.5f, p.y - 0.5f + k, 0.0f), c),
                                         makeVertex(Point3F(p.x - 0.5f + k, q.y + 0.5f, 0.0f), c),

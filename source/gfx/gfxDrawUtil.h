@@ -2,7 +2,12 @@
 // lines in pixel space, and simple shapes in world space. Every call builds
 // its vertices in a fresh volatile vertex buffer, picks a prepared state
 // block (or sets the caller's description in 3D) and draws through the
-// device.
+// device. Rectangles, outlines and bitmaps drawn in the clip rectangle's
+// pixel space (see GFXDevice::isClipRectSpace) are held back instead,
+// clipped on the CPU, and drawn together while they share a state block and
+// a texture: one buffer and one draw over the whole target. The device draws
+// them before anything that could tell the difference, so every pixel is
+// the one the separate draws would make.
 //
 // Contract: main thread only; one helper per device, made by
 // GFXDevice::getDrawHelper. The modulation and saved text colours persist
@@ -13,10 +18,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxEnums.h"
 #include "gfx/gfxStateBlock.h"
+#include "gfx/gfxTextureObject.h"
+#include "gfx/immediatePrim.h"
 #include "math/mBox.h"
 #include "math/mColor.h"
 #include "math/mMatrix.h"
@@ -145,6 +153,13 @@ public:
     void drawGrid(const GFXStateBlockSpec& desc, const Point3F& center, const Point2F& size,
                   const Point2F& step, const ColorI& color, std::int32_t plane = PlaneXY);
 
+    // ---- Batching ---------------------------------------------------------------------
+    /// Whether pixel-space quads are held back and batched (the default);
+    /// without, each is drawn at once in a draw of its own.
+    static inline bool smBatching = true;
+    /// Draws the held-back quads; the device calls it (GFXDevice::flushDrawBatch).
+    void flushBatch();
+
     /// The face loop of a polyhedron face from its edges: its length, or 0
     /// when no edge names the face or the loop does not close within capacity.
     static std::uint32_t extractFaceLoop(const PolyhedronVectorData& polyhedron, std::uint32_t faceIndex,
@@ -173,6 +188,25 @@ private:
                    GFXDevice::GenericShadersType shading = GFXDevice::GSColor);
     PosColorVertex makeVertex(const Point3F& point, const ColorI& deviceColor) const;
 
+    /// What a held-back batch draws with.
+    enum class BatchKind : std::uint8_t
+    {
+        Fill,
+        Bitmap,
+    };
+    /// True when quads may be held back now.
+    bool batching() const;
+    /// The clip rectangle in vertex coordinates (pixel edges less the
+    /// device's texel centre offset).
+    RectF batchClip() const;
+    /// Holds back one axis-aligned fill of [x0, x1] × [y0, y1], clipped to
+    /// clip; what lies outside it draws nothing.
+    void batchFill(float x0, float y0, float x1, float y1, const RectF& clip, const ColorI& deviceColor);
+    /// Holds back a strip-ordered quad (upper left, upper right, lower left,
+    /// lower right) drawn with block and texture.
+    void batchQuad(BatchKind kind, GFXStateBlock* block, GFXTextureObject* texture,
+                   const ImmediatePrimVertex (&corners)[4]);
+
     GFXDevice* mDevice;
     ColorI mModulationColor;
     ColorI mModulationColorNormal;
@@ -184,4 +218,9 @@ private:
     GFXStateBlockRef mBitmapWrapLinear;
     GFXStateBlockRef mUntextured;
     GFXFontBatcher* mFontRenderBatcher;
+
+    std::vector<ImmediatePrimVertex> mBatch;
+    BatchKind mBatchKind = BatchKind::Fill;
+    GFXStateBlockRef mBatchBlock;
+    GFXTexHandle mBatchTexture;
 };

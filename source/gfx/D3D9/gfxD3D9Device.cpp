@@ -138,6 +138,7 @@ GFXD3D9VertexBuffer* GFXD3D9Device::createVertexBufferPool(const GFXVertexLayout
 
 void GFXD3D9Device::releaseDefaultPoolResources()
 {
+    flushDrawBatch();
     for (StrongRef<GFXD3D9VertexBuffer>& pool : mVolatileVBList)
     {
         if (pool->vb)
@@ -272,6 +273,8 @@ void GFXD3D9Device::setIndexBuffer(GFXD3D9PrimitiveBuffer* buffer)
 void GFXD3D9Device::drawPrimitive(GFXPrimType type, std::uint32_t startVertex, std::uint32_t primitiveCount)
 {
     prepareDraw();
+    if (viewportEmpty())
+        return;
     if (mVolatileVB)
         startVertex += mVolatileVB->mVolatileStart;
     D3D9Assert(mD3DDevice->DrawPrimitive(GFXD3D9PrimType[type], startVertex, primitiveCount),
@@ -284,6 +287,8 @@ void GFXD3D9Device::drawIndexedPrimitive(GFXPrimType type, std::uint32_t startVe
                                          std::uint32_t primitiveCount)
 {
     prepareDraw();
+    if (viewportEmpty())
+        return;
     if (mVolatileVB)
         startVertex += mVolatileVB->mVolatileStart;
     if (mCurrentPB)
@@ -296,7 +301,10 @@ void GFXD3D9Device::drawIndexedPrimitive(GFXPrimType type, std::uint32_t startVe
 
 void GFXD3D9Device::clear(std::uint32_t flags, ColorI color, float z, std::uint32_t stencil)
 {
+    flushDrawBatch();
     _updateRenderTargets();
+    if (viewportEmpty())
+        return;
     const D3DCOLOR packed = (D3DCOLOR{color.alpha} << 24) | (D3DCOLOR{color.red} << 16) |
                             (D3DCOLOR{color.green} << 8) | D3DCOLOR{color.blue};
     D3D9Assert(mD3DDevice->Clear(0, nullptr, flags & 7, packed, z, stencil),
@@ -317,7 +325,9 @@ void GFXD3D9Device::_updateRenderTargets()
             mCurrentRT->activate();
         mRTDirty = false;
     }
-    if (mViewportDirty)
+    // Direct3D refuses an empty viewport, and would keep drawing into the
+    // last one: draws and clears check for it instead.
+    if (mViewportDirty && !viewportEmpty())
     {
         const D3DVIEWPORT9 viewport{static_cast<DWORD>(mViewport.point.x),
                                     static_cast<DWORD>(mViewport.point.y),
@@ -371,6 +381,7 @@ void GFXD3D9Device::setClipRect(const RectI& inRect)
     setProjectionMatrix(projection);
     setWorldMatrix(MatrixF(true));
     setViewport(mClipRect);
+    mClipRectSpace = mCurrentRT && mClipRect.extent.x > 0 && mClipRect.extent.y > 0 && view.isIdentity();
 }
 
 // ---- Textures, lights, scene ---------------------------------------------------------

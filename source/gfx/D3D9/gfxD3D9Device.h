@@ -61,6 +61,7 @@ public:
     std::uint32_t renderTargetCount() const override { return mNumRenderTargets; }
     void unbindShaders(bool force = false) override;
     /// Clears the current target; only the three low flag bits reach the API.
+    /// Draws and clears while the viewport is empty change nothing.
     void clear(std::uint32_t flags, ColorI color, float z, std::uint32_t stencil) override;
     void drawPrimitive(GFXPrimType type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
     void drawIndexedPrimitive(GFXPrimType type, std::uint32_t startVertex, std::uint32_t minIndex,
@@ -102,6 +103,7 @@ public:
     void reacquireDefaultPoolResources();
 
 protected:
+    bool viewportEmpty() const { return mViewport.extent.x <= 0 || mViewport.extent.y <= 0; }
     GFXStateBlockRef buildStateBlock(const GFXStateBlockSpec& spec) override;
     /// Sends the block's states that differ from the current block; all of
     /// them when forced.

@@ -149,6 +149,8 @@ bool GFXPCD3D9WindowTarget::present()
 {
     if (!mSwapChain)
         return false;
+    if (GFXDevice* device = GFXDevice::get())
+        device->flushDrawBatch();
     return mSwapChain->Present(nullptr, nullptr, nullptr, nullptr, 0) == S_OK;
 }
 
