@@ -592,6 +592,22 @@ void GFXDrawHelper::drawLine(float x1, float y1, float x2, float y2, const Color
     // pixel is drawn and the last is not, as Direct3D 9 draws them.
     const float dx = x2 - x1, dy = y2 - y1;
     const float major = std::max(std::fabs(dx), std::fabs(dy));
+    // In the clip rectangle's pixel space a line along a row or a column
+    // between whole pixels is the span of pixels a rectangle of them covers,
+    // and is drawn as one: the line rule would lose the pixel at a clip edge
+    // it is cut at.
+    const auto whole = [](float value)
+    { return std::fabs(value) < 16777216.0f && value == std::floor(value); };
+    if (mDevice->isClipRectSpace() && major > 0.0f && (dx == 0.0f || dy == 0.0f) && whole(x1) && whole(y1) &&
+        whole(x2) && whole(y2))
+    {
+        const float stepX = dx > 0.0f ? 1.0f : dx < 0.0f ? -1.0f : 0.0f;
+        const float stepY = dy > 0.0f ? 1.0f : dy < 0.0f ? -1.0f : 0.0f;
+        const float lastX = x2 - stepX, lastY = y2 - stepY;
+        fillRect(Point2F(std::min(x1, lastX), std::min(y1, lastY)),
+                 Point2F(std::max(x1, lastX), std::max(y1, lastY)), color);
+        return;
+    }
     if (major > 0.0f)
     {
         const float bx = dx / major * 0.125f, by = dy / major * 0.125f;

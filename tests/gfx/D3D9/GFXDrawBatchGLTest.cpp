@@ -146,6 +146,11 @@ protected:
             draw->outlineRect(RectI(child.point.x, child.point.y, child.extent.x, child.extent.y),
                               nextColor(true));
             draw->drawLine(at, Point2I(at.x + next(40) - 20, at.y + next(40) - 20), nextColor(true));
+            // Bevel lines along rows and columns, both ways, and one of no length.
+            const std::int32_t length = next(60) - 30;
+            draw->drawLine(Point2I(at.x, at.y + 3), Point2I(at.x + length, at.y + 3), nextColor(false));
+            draw->drawLine(Point2I(at.x + 3, at.y), Point2I(at.x + 3, at.y - length), nextColor(false));
+            draw->drawLine(Point2I(at.x + 1, at.y + 1), Point2I(at.x + 1, at.y + 1), nextColor(true));
             if (i % 5 == 0 && font)
             {
                 draw->setModulationColor(nextColor(true));
@@ -313,4 +318,44 @@ TEST_F(GFXDrawBatchGLTest, EmptyClipRectangleDrawsNothing)
             }
         EXPECT_EQ(changed, 0u) << (batching ? "batched" : "separate");
     }
+}
+
+// A one-pixel line along a row or a column covers its pixels up to the clip
+// edge that cuts it, batched or not.
+TEST_F(GFXDrawBatchGLTest, LinesCutByTheClipKeepTheirEdgePixel)
+{
+    struct Case
+    {
+        Point2I start, end;
+        std::int32_t first, last; // the lit span along the line, inclusive
+    };
+    const Case cases[] = {
+        {Point2I(9, 100), Point2I(-5, 100), 3, 9},    {Point2I(-5, 102), Point2I(9, 102), 3, 8},
+        {Point2I(9, 104), Point2I(40, 104), 9, 22},   {Point2I(40, 106), Point2I(9, 106), 10, 22},
+        {Point2I(12, 90), Point2I(12, 140), 90, 139}, {Point2I(14, 140), Point2I(14, 90), 91, 140},
+    };
+    for (const bool batching : {false, true})
+        for (const Case& c : cases)
+        {
+            GFXDrawHelper::smBatching = batching;
+            GFXDevice* gfx = GFXDevice::get();
+            beginFrame();
+            gfx->setClipRect(RectI(3, 95, 20, 40));
+            gfx->getDrawHelper()->drawLine(c.start, c.end, ColorI(255, 255, 255));
+            const std::unique_ptr<GBitmap> shot = endFrame();
+            ASSERT_NE(shot, nullptr);
+            const bool across = c.start.y == c.end.y;
+            for (std::int32_t t = -10; t < 160; ++t)
+            {
+                const Point2I at = across ? Point2I(t, c.start.y) : Point2I(c.start.x, t);
+                const bool inClip = at.x >= 3 && at.x < 23 && at.y >= 95 && at.y < 135;
+                const bool lit = inClip && t >= c.first && t <= c.last;
+                ColorI pixel;
+                if (at.x < 0 || at.y < 0 || !shot->getPixel(std::uint32_t(at.x), std::uint32_t(at.y), pixel))
+                    continue;
+                EXPECT_EQ(pixel.red != 0, lit)
+                    << (batching ? "batched " : "separate ") << c.start.x << "," << c.start.y << " to "
+                    << c.end.x << "," << c.end.y << " at " << at.x << "," << at.y;
+            }
+        }
 }
