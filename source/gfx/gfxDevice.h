@@ -255,6 +255,12 @@ public:
     virtual void setFrustum(float left, float right, float bottom, float top, float nearPlane, float farPlane,
                             bool rotate = true);
     virtual void useGenericShaders(GenericShadersType type) {}
+    /// Binds shaders for the draw helper's held-back quads, for the next
+    /// draw only: the vertex colour (textured: times stage 0's texture, as
+    /// a modulating stage 0 gives) through the pending world, view and
+    /// projection, nothing else of the fixed-function state. False when the
+    /// device has none; unbindShaders drops them.
+    virtual bool bindBatchShaders(bool textured) { return false; }
     virtual float texelCenterOffset() const = 0;
     virtual std::uint32_t maxDynamicVertices() = 0;
     virtual std::uint32_t maxDynamicIndices() = 0;

@@ -73,6 +73,9 @@ GFXDrawHelper::GFXDrawHelper(GFXDevice* device) : mDevice(device)
     mBitmapWrapPoint = device->acquireStateBlock(drawBitmapSpec(GFXAddressWrap, GFXTextureFilterPoint));
     mBitmapWrapLinear = device->acquireStateBlock(drawBitmapSpec(GFXAddressWrap, GFXTextureFilterLinear));
     mUntextured = device->acquireStateBlock(drawHelperSpec());
+    GFXStateBlockSpec opaque = drawHelperSpec();
+    opaque.blendEnable = false;
+    mUntexturedOpaque = device->acquireStateBlock(opaque);
 }
 
 GFXDrawHelper::~GFXDrawHelper()
@@ -393,6 +396,7 @@ void GFXDrawHelper::batchFill(float x0, float y0, float x1, float y1, const Rect
         std::memcpy(quad[i].color, &deviceColor, 4);
     }
     batchQuad(BatchKind::Fill, mUntextured, nullptr, quad);
+    mBatchOpaque = mBatchOpaque && deviceColor.alpha == 255;
 }
 
 void GFXDrawHelper::batchQuad(BatchKind kind, GFXStateBlock* block, GFXTextureObject* texture,
@@ -404,6 +408,7 @@ void GFXDrawHelper::batchQuad(BatchKind kind, GFXStateBlock* block, GFXTextureOb
     if (!joins)
     {
         flushBatch();
+        mBatchOpaque = true;
         mBatchKind = kind;
         mBatchBlock = block;
         mBatchTexture = texture;
@@ -441,13 +446,21 @@ void GFXDrawHelper::flushBatch()
         const GFXDevice::PendingState saved = mDevice->capturePendingState();
         mDevice->setViewMatrix(MatrixF(true));
         mDevice->setClipRect(RectI(Point2I(0, 0), target->getSize()));
-        mDevice->setStateBlock(mBatchBlock);
+        // Blending an opaque colour gives that colour: fills all opaque
+        // skip the blend, which costs most of a fill's time.
+        const bool opaque = mBatchKind == BatchKind::Fill && mBatchOpaque;
+        mDevice->setStateBlock(opaque ? mUntexturedOpaque : mBatchBlock);
         if (mBatchKind == BatchKind::Bitmap)
             mDevice->bindTexture(0, mBatchTexture);
         mDevice->useGenericShaders(mBatchKind == BatchKind::Bitmap ? GFXDevice::GSModColorTexture
                                                                    : GFXDevice::GSColor);
         mDevice->bindVertexBuffer(buffer, 0);
+        // Shaders made for this draw, where the device has them, spare the
+        // general fixed-function emulation most of its work per pixel.
+        const bool shaders = mDevice->bindBatchShaders(mBatchKind == BatchKind::Bitmap);
         mDevice->drawPrimitive(GFXTriangleList, 0, count / 3);
+        if (shaders)
+            mDevice->unbindShaders();
         mDevice->restorePendingState(saved);
     }
     mBatch.clear();

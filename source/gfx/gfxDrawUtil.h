@@ -217,10 +217,14 @@ private:
     GFXStateBlockRef mBitmapWrapPoint;
     GFXStateBlockRef mBitmapWrapLinear;
     GFXStateBlockRef mUntextured;
+    /// mUntextured without blending, for batches of opaque fills.
+    GFXStateBlockRef mUntexturedOpaque;
     GFXFontBatcher* mFontRenderBatcher;
 
     std::vector<ImmediatePrimVertex> mBatch;
     BatchKind mBatchKind = BatchKind::Fill;
+    /// True while every fill held back is opaque.
+    bool mBatchOpaque = true;
     GFXStateBlockRef mBatchBlock;
     GFXTexHandle mBatchTexture;
 };

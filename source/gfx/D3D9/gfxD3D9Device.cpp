@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -13,6 +15,7 @@
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/screenShot.h"
+#include "shim/d3dx9/d3dx9.h"
 
 namespace
 {
@@ -139,6 +142,18 @@ GFXD3D9VertexBuffer* GFXD3D9Device::createVertexBufferPool(const GFXVertexLayout
 void GFXD3D9Device::releaseDefaultPoolResources()
 {
     flushDrawBatch();
+    if (mD3DDevice)
+        unbindShaders(false);
+    const auto release = [](auto*& shader)
+    {
+        if (shader)
+            shader->Release();
+        shader = nullptr;
+    };
+    release(mBatchVertexShader);
+    release(mBatchColorShader);
+    release(mBatchTextureShader);
+    mBatchShadersTried = false;
     for (StrongRef<GFXD3D9VertexBuffer>& pool : mVolatileVBList)
     {
         if (pool->vb)
@@ -457,6 +472,120 @@ void GFXD3D9Device::endSceneInternal()
 {
     mD3DDevice->EndScene();
     mCanCurrentlyRender = false;
+}
+
+namespace
+{
+// The batch shaders. The position is a row vector times the rows of the
+// world-view-projection matrix in c0 to c3, as Direct3D multiplies.
+const char* const kBatchVertexShader = R"(struct BatchVertex
+{
+    float4 position : POSITION;
+    float4 color : COLOR0;
+    float2 texCoord : TEXCOORD0;
+};
+BatchVertex main(BatchVertex IN, uniform float4 row0 : register(c0), uniform float4 row1 : register(c1),
+                 uniform float4 row2 : register(c2), uniform float4 row3 : register(c3))
+{
+    BatchVertex OUT;
+    OUT.position = IN.position.x * row0 + IN.position.y * row1 + IN.position.z * row2 + IN.position.w * row3;
+    OUT.color = IN.color;
+    OUT.texCoord = IN.texCoord;
+    return OUT;
+}
+)";
+const char* const kBatchColorShader = R"(float4 main(float4 color : COLOR0) : COLOR0
+{
+    return color;
+}
+)";
+const char* const kBatchTextureShader = R"(float4 main(float4 color : COLOR0, float2 texCoord : TEXCOORD0,
+            uniform sampler2D image : register(s0)) : COLOR0
+{
+    return tex2D(image, texCoord) * color;
+}
+)";
+
+/// The shader's code, or null with an error line.
+ID3DXBuffer* compileBatchShader(const char* source, const char* profile)
+{
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    const HRESULT hr = D3DXCompileShader(source, static_cast<UINT>(std::strlen(source)), nullptr, nullptr,
+                                         "main", profile, 0, &code, &errors, nullptr);
+    if (FAILED(hr) && errors)
+        Con::errorLine("GFXD3D9Device::bindBatchShaders - %s",
+                       static_cast<const char*>(errors->GetBufferPointer()));
+    if (errors)
+        errors->Release();
+    return SUCCEEDED(hr) ? code : nullptr;
+}
+
+D3DMATRIX d3d9Matrix(const MatrixF& matrix)
+{
+    MatrixF transposed;
+    matrix.transposeTo(transposed);
+    D3DMATRIX out;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            out.m[row][column] = transposed[row * 4 + column];
+    return out;
+}
+
+D3DMATRIX d3d9Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
+} // namespace
+
+bool GFXD3D9Device::bindBatchShaders(bool textured)
+{
+    if (!mD3DDevice)
+        return false;
+    if (!mBatchShadersTried)
+    {
+        mBatchShadersTried = true;
+        if (ID3DXBuffer* code = compileBatchShader(kBatchVertexShader, "vs_3_0"))
+        {
+            if (FAILED(mD3DDevice->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()),
+                                                      &mBatchVertexShader)))
+                mBatchVertexShader = nullptr;
+            code->Release();
+        }
+        const std::pair<const char*, IDirect3DPixelShader9**> pixel[] = {
+            {kBatchColorShader, &mBatchColorShader}, {kBatchTextureShader, &mBatchTextureShader}};
+        for (const auto& [source, shader] : pixel)
+            if (ID3DXBuffer* code = compileBatchShader(source, "ps_3_0"))
+            {
+                if (FAILED(mD3DDevice->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()),
+                                                         shader)))
+                    *shader = nullptr;
+                code->Release();
+            }
+    }
+    IDirect3DPixelShader9* pixelShader = textured ? mBatchTextureShader : mBatchColorShader;
+    if (!mBatchVertexShader || !pixelShader)
+        return false;
+    const D3DMATRIX wvp =
+        d3d9Multiply(d3d9Multiply(d3d9Matrix(getWorldMatrix()), d3d9Matrix(getViewMatrix())),
+                     d3d9Matrix(getProjectionMatrix()));
+    if (FAILED(mD3DDevice->SetVertexShader(mBatchVertexShader)) ||
+        FAILED(mD3DDevice->SetPixelShader(pixelShader)) ||
+        FAILED(mD3DDevice->SetVertexShaderConstantF(0, &wvp.m[0][0], 4)))
+    {
+        unbindShaders(true);
+        return false;
+    }
+    mLastVertShader = mBatchVertexShader;
+    mLastPixShader = pixelShader;
+    // Registers c0 to c3 no longer hold what the active buffer put there.
+    mCurrentConstBuffer = nullptr;
+    return true;
 }
 
 void GFXD3D9Device::unbindShaders(bool force)

@@ -72,6 +72,8 @@ public:
     void setClipRect(const RectI& rect) override;
     const RectI& getClipRect() const override { return mClipRect; }
     void useGenericShaders(GenericShadersType) override { unbindShaders(false); }
+    /// Compiled on first use; the shader constants c0 to c3 are overwritten.
+    bool bindBatchShaders(bool textured) override;
     float texelCenterOffset() const override { return 0.5f; }
     std::uint32_t maxDynamicVertices() override { return MaxDynamicVerts; }
     std::uint32_t maxDynamicIndices() override { return MaxDynamicIndices; }
@@ -131,6 +133,11 @@ protected:
     GFXD3D9PrimitiveBuffer* mCurrentPB = nullptr;
     IDirect3DVertexShader9* mLastVertShader = nullptr;
     IDirect3DPixelShader9* mLastPixShader = nullptr;
+    // The batch shaders: made on first use, released with the default pool.
+    IDirect3DVertexShader9* mBatchVertexShader = nullptr;
+    IDirect3DPixelShader9* mBatchColorShader = nullptr;
+    IDirect3DPixelShader9* mBatchTextureShader = nullptr;
+    bool mBatchShadersTried = false;
     IDirect3DDevice9* mD3DDevice = nullptr;
     std::uint32_t mAdapterIndex;
     float mPixVersion = 0.0f;

@@ -242,6 +242,10 @@ TEST_F(GFXDrawBatchGLTest, BusyFrameReadsBackAsSeparateDrawsDo)
                 colors.insert(std::uint32_t(c.red) << 16 | std::uint32_t(c.green) << 8 | c.blue);
         }
     EXPECT_GT(colors.size(), 5000u);
+    // The batches had shaders of their own to draw with.
+    EXPECT_TRUE(GFXDevice::get()->bindBatchShaders(false));
+    EXPECT_TRUE(GFXDevice::get()->bindBatchShaders(true));
+    GFXDevice::get()->unbindShaders();
     // Most of the frame's quads shared their draws.
     EXPECT_LT(batchedDraws * 4, separateDraws)
         << batchedDraws << " batched, " << separateDraws << " separate";
