@@ -521,7 +521,9 @@ ID3DXBuffer* compileBatchShader(const char* source, const char* profile)
     return SUCCEEDED(hr) ? code : nullptr;
 }
 
-D3DMATRIX d3d9Matrix(const MatrixF& matrix)
+} // namespace
+
+D3DMATRIX GFXD3D9Device::toD3DMatrix(const MatrixF& matrix)
 {
     MatrixF transposed;
     matrix.transposeTo(transposed);
@@ -531,17 +533,6 @@ D3DMATRIX d3d9Matrix(const MatrixF& matrix)
             out.m[row][column] = transposed[row * 4 + column];
     return out;
 }
-
-D3DMATRIX d3d9Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
-{
-    D3DMATRIX r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                r.m[i][j] += a.m[i][k] * b.m[k][j];
-    return r;
-}
-} // namespace
 
 bool GFXD3D9Device::bindBatchShaders(bool textured)
 {
@@ -571,9 +562,9 @@ bool GFXD3D9Device::bindBatchShaders(bool textured)
     IDirect3DPixelShader9* pixelShader = textured ? mBatchTextureShader : mBatchColorShader;
     if (!mBatchVertexShader || !pixelShader)
         return false;
-    const D3DMATRIX wvp =
-        d3d9Multiply(d3d9Multiply(d3d9Matrix(getWorldMatrix()), d3d9Matrix(getViewMatrix())),
-                     d3d9Matrix(getProjectionMatrix()));
+    // Direct3D's world x view x projection for row vectors is the transpose
+    // of projection x view x world for the engine's column vectors.
+    const D3DMATRIX wvp = toD3DMatrix(getProjectionMatrix() * getViewMatrix() * getWorldMatrix());
     if (FAILED(mD3DDevice->SetVertexShader(mBatchVertexShader)) ||
         FAILED(mD3DDevice->SetPixelShader(pixelShader)) ||
         FAILED(mD3DDevice->SetVertexShaderConstantF(0, &wvp.m[0][0], 4)))

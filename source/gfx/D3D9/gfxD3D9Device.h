@@ -74,6 +74,8 @@ public:
     void useGenericShaders(GenericShadersType) override { unbindShaders(false); }
     /// Compiled on first use; the shader constants c0 to c3 are overwritten.
     bool bindBatchShaders(bool textured) override;
+    /// The engine's matrix (column vectors) as Direct3D's (row vectors).
+    static D3DMATRIX toD3DMatrix(const MatrixF& matrix);
     float texelCenterOffset() const override { return 0.5f; }
     std::uint32_t maxDynamicVertices() override { return MaxDynamicVerts; }
     std::uint32_t maxDynamicIndices() override { return MaxDynamicIndices; }
