@@ -45,6 +45,7 @@ GFXStateBlockSpec drawBitmapSpec(GFXTextureAddressMode address, GFXTextureFilter
     sampler.magFilter = sampler.minFilter = sampler.mipFilter = filter;
     return spec;
 }
+
 /// True when source and destination are whole pixels and texels and each
 /// texel covers the same whole number of pixels (at most 64) in each
 /// direction: then every pixel centre lies at least 1/128 texel inside a
@@ -446,8 +447,8 @@ void GFXDrawHelper::flushBatch()
         const GFXDevice::PendingState saved = mDevice->capturePendingState();
         mDevice->setViewMatrix(MatrixF(true));
         mDevice->setClipRect(RectI(Point2I(0, 0), target->getSize()));
-        // Blending an opaque colour gives that colour: fills all opaque
-        // skip the blend, which costs most of a fill's time.
+        // Blending an opaque colour gives that colour: a batch of opaque
+        // fills is drawn without reading the target.
         const bool opaque = mBatchKind == BatchKind::Fill && mBatchOpaque;
         mDevice->setStateBlock(opaque ? mUntexturedOpaque : mBatchBlock);
         if (mBatchKind == BatchKind::Bitmap)

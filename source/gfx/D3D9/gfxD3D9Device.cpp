@@ -142,8 +142,7 @@ GFXD3D9VertexBuffer* GFXD3D9Device::createVertexBufferPool(const GFXVertexLayout
 void GFXD3D9Device::releaseDefaultPoolResources()
 {
     flushDrawBatch();
-    if (mD3DDevice)
-        unbindShaders(false);
+    // Unbound after every batch's draw: released here, made again on use.
     const auto release = [](auto*& shader)
     {
         if (shader)
