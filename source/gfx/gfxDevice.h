@@ -406,7 +406,8 @@ public:
     // call. Every operation that reads the device state or the pixels (a
     // draw, a clear, a target change, a scene's start or end, a present, a
     // read-back, a texture lock) draws them first, so that every pixel comes
-    // out as if each quad had been drawn when it was asked for.
+    // out as if each quad had been drawn when it was asked for. A device
+    // whose bindShader reaches the API at once must flush before it.
 
     /// True while world, view, projection and viewport are what the last
     /// setClipRect made of a non-empty rectangle with an identity view: the
