@@ -256,11 +256,13 @@ public:
                             bool rotate = true);
     virtual void useGenericShaders(GenericShadersType type) {}
     /// Binds shaders for the draw helper's held-back quads, for the next
-    /// draw only: the vertex colour (textured: times stage 0's texture, as
-    /// a modulating stage 0 gives) through the pending world, view and
-    /// projection, nothing else of the fixed-function state. False when the
-    /// device has none; unbindShaders drops them.
-    virtual bool bindBatchShaders(bool textured) { return false; }
+    /// draw only: what the generic shading of the type gives with stage 0
+    /// as the helper and the font batcher set it (the vertex colour alone,
+    /// times the texture, or plus the texture's colour and times its alpha),
+    /// through the pending world, view and projection; nothing else of the
+    /// fixed-function state. False when the device has none for the type;
+    /// unbindShaders drops them.
+    virtual bool bindBatchShaders(GenericShadersType type) { return false; }
     virtual float texelCenterOffset() const = 0;
     virtual std::uint32_t maxDynamicVertices() = 0;
     virtual std::uint32_t maxDynamicIndices() = 0;

@@ -332,7 +332,7 @@ void GFXDrawHelper::drawBitmapStretchRegion(GFXTextureObject* texture, const Rec
                 quad[i].u = corners[i][2];
                 quad[i].v = corners[i][3];
             }
-            batchQuad(BatchKind::Bitmap, block, texture, quad);
+            batchQuad(GFXDevice::GSModColorTexture, block, texture, quad);
             return;
         }
     }
@@ -396,34 +396,69 @@ void GFXDrawHelper::batchFill(float x0, float y0, float x1, float y1, const Rect
         quad[i].y = xy[i][1];
         std::memcpy(quad[i].color, &deviceColor, 4);
     }
-    batchQuad(BatchKind::Fill, mUntextured, nullptr, quad);
+    batchQuad(GFXDevice::GSColor, mUntextured, nullptr, quad);
     mBatchOpaque = mBatchOpaque && deviceColor.alpha == 255;
 }
 
-void GFXDrawHelper::batchQuad(BatchKind kind, GFXStateBlock* block, GFXTextureObject* texture,
-                              const ImmediatePrimVertex (&corners)[4])
+void GFXDrawHelper::batchQuad(GFXDevice::GenericShadersType shading, GFXStateBlock* block,
+                              GFXTextureObject* texture, const ImmediatePrimVertex (&corners)[4])
 {
-    const std::size_t room = std::max<std::size_t>(mDevice->maxDynamicVertices(), 6);
-    const bool joins = !mBatch.empty() && mBatchKind == kind && mBatchBlock.getPointer() == block &&
-                       mBatchTexture.getPointer() == texture && mBatch.size() + 6 <= room;
-    if (!joins)
-    {
-        flushBatch();
-        mBatchOpaque = true;
-        mBatchKind = kind;
-        mBatchBlock = block;
-        mBatchTexture = texture;
-    }
     // The strip's two triangles as the strip orders them.
-    for (const std::uint32_t i : {0u, 1u, 2u, 2u, 1u, 3u})
-        mBatch.push_back(corners[i]);
+    const ImmediatePrimVertex triangles[6] = {corners[0], corners[1], corners[2],
+                                              corners[2], corners[1], corners[3]};
+    batchTriangles(shading, block, texture, triangles, 6);
+}
+
+void GFXDrawHelper::batchTriangles(GFXDevice::GenericShadersType shading, GFXStateBlock* block,
+                                   GFXTextureObject* texture, const ImmediatePrimVertex* vertices,
+                                   std::uint32_t count)
+{
+    const std::size_t room = std::max<std::size_t>(mDevice->maxDynamicVertices() / 6 * 6, 6);
+    for (std::uint32_t done = 0; done < count;)
+    {
+        const bool joins = !mBatch.empty() && mBatchShading == shading && mBatchBlock.getPointer() == block &&
+                           mBatchTexture.getPointer() == texture && mBatch.size() < room;
+        if (!joins)
+        {
+            flushBatch();
+            mBatchOpaque = true;
+            mBatchShading = shading;
+            mBatchBlock = block;
+            mBatchTexture = texture;
+        }
+        // Whole triangles only; a batch full to the device's limit is drawn.
+        const std::size_t take = std::min<std::size_t>((room - mBatch.size()) / 3 * 3, count - done);
+        mBatch.insert(mBatch.end(), vertices + done, vertices + done + take);
+        done += static_cast<std::uint32_t>(take);
+    }
     mDevice->setDrawBatchPending(true);
 
     // The pending state is left as the draw at once would leave it.
     mDevice->setStateBlock(block);
-    if (kind == BatchKind::Bitmap)
+    if (shading != GFXDevice::GSColor)
         mDevice->bindTexture(0, texture);
-    mDevice->useGenericShaders(kind == BatchKind::Bitmap ? GFXDevice::GSModColorTexture : GFXDevice::GSColor);
+    mDevice->useGenericShaders(shading);
+}
+
+bool GFXDrawHelper::batchGlyphs(GFXStateBlock* block, GFXTextureObject* sheet,
+                                const ImmediatePrimVertex* vertices, std::uint32_t count)
+{
+    if (!batching() || !sheet || count % 3 != 0)
+        return false;
+    // Glyphs on whole pixels sample their texels at the centres, however
+    // the projection rounds; one cut by the clip is drawn as it was.
+    const RectF clip = batchClip();
+    const float o = mDevice->texelCenterOffset();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const float x = vertices[i].x + o, y = vertices[i].y + o;
+        if (!(std::fabs(x) < 16777216.0f && std::fabs(y) < 16777216.0f) || x != std::floor(x) ||
+            y != std::floor(y) || vertices[i].x < clip.point.x || vertices[i].y < clip.point.y ||
+            vertices[i].x > clip.point.x + clip.extent.x || vertices[i].y > clip.point.y + clip.extent.y)
+            return false;
+    }
+    batchTriangles(GFXDevice::GSAddColorTexture, block, sheet, vertices, count);
+    return true;
 }
 
 void GFXDrawHelper::flushBatch()
@@ -449,16 +484,15 @@ void GFXDrawHelper::flushBatch()
         mDevice->setClipRect(RectI(Point2I(0, 0), target->getSize()));
         // Blending an opaque colour gives that colour: a batch of opaque
         // fills is drawn without reading the target.
-        const bool opaque = mBatchKind == BatchKind::Fill && mBatchOpaque;
+        const bool opaque = mBatchShading == GFXDevice::GSColor && mBatchOpaque;
         mDevice->setStateBlock(opaque ? mUntexturedOpaque : mBatchBlock);
-        if (mBatchKind == BatchKind::Bitmap)
+        if (mBatchShading != GFXDevice::GSColor)
             mDevice->bindTexture(0, mBatchTexture);
-        mDevice->useGenericShaders(mBatchKind == BatchKind::Bitmap ? GFXDevice::GSModColorTexture
-                                                                   : GFXDevice::GSColor);
+        mDevice->useGenericShaders(mBatchShading);
         mDevice->bindVertexBuffer(buffer, 0);
         // Shaders made for this draw, where the device has them, spare the
         // general fixed-function emulation most of its work per pixel.
-        const bool shaders = mDevice->bindBatchShaders(mBatchKind == BatchKind::Bitmap);
+        const bool shaders = mDevice->bindBatchShaders(mBatchShading);
         mDevice->drawPrimitive(GFXTriangleList, 0, count / 3);
         if (shaders)
             mDevice->unbindShaders();

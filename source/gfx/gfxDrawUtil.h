@@ -159,6 +159,12 @@ public:
     static inline bool smBatching = true;
     /// Draws the held-back quads; the device calls it (GFXDevice::flushDrawBatch).
     void flushBatch();
+    /// Holds back a text's glyphs on one sheet (a triangle list, each glyph
+    /// covering its sheet's texels one to one) with the font batcher's
+    /// block, when they may be: false, holding nothing, when they are to be
+    /// drawn at once (a corner off whole pixels or outside the clip).
+    bool batchGlyphs(GFXStateBlock* block, GFXTextureObject* sheet, const ImmediatePrimVertex* vertices,
+                     std::uint32_t count);
 
     /// The face loop of a polyhedron face from its edges: its length, or 0
     /// when no edge names the face or the loop does not close within capacity.
@@ -188,12 +194,6 @@ private:
                    GFXDevice::GenericShadersType shading = GFXDevice::GSColor);
     PosColorVertex makeVertex(const Point3F& point, const ColorI& deviceColor) const;
 
-    /// What a held-back batch draws with.
-    enum class BatchKind : std::uint8_t
-    {
-        Fill,
-        Bitmap,
-    };
     /// True when quads may be held back now.
     bool batching() const;
     /// The clip rectangle in vertex coordinates (pixel edges less the
@@ -203,9 +203,12 @@ private:
     /// clip; what lies outside it draws nothing.
     void batchFill(float x0, float y0, float x1, float y1, const RectF& clip, const ColorI& deviceColor);
     /// Holds back a strip-ordered quad (upper left, upper right, lower left,
-    /// lower right) drawn with block and texture.
-    void batchQuad(BatchKind kind, GFXStateBlock* block, GFXTextureObject* texture,
+    /// lower right) drawn with block, texture and the generic shading.
+    void batchQuad(GFXDevice::GenericShadersType shading, GFXStateBlock* block, GFXTextureObject* texture,
                    const ImmediatePrimVertex (&corners)[4]);
+    /// Holds back a triangle list of count vertices.
+    void batchTriangles(GFXDevice::GenericShadersType shading, GFXStateBlock* block,
+                        GFXTextureObject* texture, const ImmediatePrimVertex* vertices, std::uint32_t count);
 
     GFXDevice* mDevice;
     ColorI mModulationColor;
@@ -222,7 +225,9 @@ private:
     GFXFontBatcher* mFontRenderBatcher;
 
     std::vector<ImmediatePrimVertex> mBatch;
-    BatchKind mBatchKind = BatchKind::Fill;
+    /// The generic shading of the batch: colour (fills), modulated (bitmaps)
+    /// or added (text) texture.
+    GFXDevice::GenericShadersType mBatchShading = GFXDevice::GSColor;
     /// True while every fill held back is opaque.
     bool mBatchOpaque = true;
     GFXStateBlockRef mBatchBlock;

@@ -152,6 +152,7 @@ void GFXD3D9Device::releaseDefaultPoolResources()
     release(mBatchVertexShader);
     release(mBatchColorShader);
     release(mBatchTextureShader);
+    release(mBatchAddTextureShader);
     mBatchShadersTried = false;
     for (StrongRef<GFXD3D9VertexBuffer>& pool : mVolatileVBList)
     {
@@ -504,6 +505,14 @@ const char* const kBatchTextureShader = R"(float4 main(float4 color : COLOR0, fl
     return tex2D(image, texCoord) * color;
 }
 )";
+// A stage 0 adding the texture's colour and modulating by its alpha.
+const char* const kBatchAddTextureShader = R"(float4 main(float4 color : COLOR0, float2 texCoord : TEXCOORD0,
+            uniform sampler2D image : register(s0)) : COLOR0
+{
+    float4 texel = tex2D(image, texCoord);
+    return float4(saturate(color.rgb + texel.rgb), texel.a * color.a);
+}
+)";
 
 /// The shader's code, or null with an error line.
 ID3DXBuffer* compileBatchShader(const char* source, const char* profile)
@@ -533,7 +542,7 @@ D3DMATRIX GFXD3D9Device::toD3DMatrix(const MatrixF& matrix)
     return out;
 }
 
-bool GFXD3D9Device::bindBatchShaders(bool textured)
+bool GFXD3D9Device::bindBatchShaders(GenericShadersType type)
 {
     if (!mD3DDevice)
         return false;
@@ -548,7 +557,9 @@ bool GFXD3D9Device::bindBatchShaders(bool textured)
             code->Release();
         }
         const std::pair<const char*, IDirect3DPixelShader9**> pixel[] = {
-            {kBatchColorShader, &mBatchColorShader}, {kBatchTextureShader, &mBatchTextureShader}};
+            {kBatchColorShader, &mBatchColorShader},
+            {kBatchTextureShader, &mBatchTextureShader},
+            {kBatchAddTextureShader, &mBatchAddTextureShader}};
         for (const auto& [source, shader] : pixel)
             if (ID3DXBuffer* code = compileBatchShader(source, "ps_3_0"))
             {
@@ -558,7 +569,10 @@ bool GFXD3D9Device::bindBatchShaders(bool textured)
                 code->Release();
             }
     }
-    IDirect3DPixelShader9* pixelShader = textured ? mBatchTextureShader : mBatchColorShader;
+    IDirect3DPixelShader9* pixelShader = type == GSColor             ? mBatchColorShader
+                                         : type == GSModColorTexture ? mBatchTextureShader
+                                         : type == GSAddColorTexture ? mBatchAddTextureShader
+                                                                     : nullptr;
     if (!mBatchVertexShader || !pixelShader)
         return false;
     // Direct3D's world x view x projection for row vectors is the transpose

@@ -73,7 +73,7 @@ public:
     const RectI& getClipRect() const override { return mClipRect; }
     void useGenericShaders(GenericShadersType) override { unbindShaders(false); }
     /// Compiled on first use; the shader constants c0 to c3 are overwritten.
-    bool bindBatchShaders(bool textured) override;
+    bool bindBatchShaders(GenericShadersType type) override;
     /// The engine's matrix (column vectors) as Direct3D's (row vectors).
     static D3DMATRIX toD3DMatrix(const MatrixF& matrix);
     float texelCenterOffset() const override { return 0.5f; }
@@ -139,6 +139,7 @@ protected:
     IDirect3DVertexShader9* mBatchVertexShader = nullptr;
     IDirect3DPixelShader9* mBatchColorShader = nullptr;
     IDirect3DPixelShader9* mBatchTextureShader = nullptr;
+    IDirect3DPixelShader9* mBatchAddTextureShader = nullptr;
     bool mBatchShadersTried = false;
     IDirect3DDevice9* mD3DDevice = nullptr;
     std::uint32_t mAdapterIndex;

@@ -243,8 +243,8 @@ TEST_F(GFXDrawBatchGLTest, BusyFrameReadsBackAsSeparateDrawsDo)
         }
     EXPECT_GT(colors.size(), 5000u);
     // The batches had shaders of their own to draw with.
-    EXPECT_TRUE(GFXDevice::get()->bindBatchShaders(false));
-    EXPECT_TRUE(GFXDevice::get()->bindBatchShaders(true));
+    for (const auto type : {GFXDevice::GSColor, GFXDevice::GSModColorTexture, GFXDevice::GSAddColorTexture})
+        EXPECT_TRUE(GFXDevice::get()->bindBatchShaders(type)) << type;
     GFXDevice::get()->unbindShaders();
     // Most of the frame's quads shared their draws.
     EXPECT_LT(batchedDraws * 4, separateDraws)
@@ -362,4 +362,47 @@ TEST_F(GFXDrawBatchGLTest, LinesCutByTheClipKeepTheirEdgePixel)
                     << c.end.x << "," << c.end.y << " at " << at.x << "," << at.y;
             }
         }
+}
+
+// Lines of text inside the clip rectangle share one draw, and read back as
+// the lines drawn one by one do.
+TEST_F(GFXDrawBatchGLTest, TextInsideTheClipSharesADraw)
+{
+    test::FixedTestFontScope fontScope;
+    test::MountedFolder folder("drawbatchtext");
+    Resource<GFont> font = GFont::create("Test Face", 20, "drawbatchtext:");
+    ASSERT_TRUE(bool(font));
+    std::unique_ptr<GBitmap> shots[2];
+    std::uint32_t draws[2] = {};
+    for (const bool batching : {false, true})
+    {
+        GFXDrawHelper::smBatching = batching;
+        GFXDevice* gfx = GFXDevice::get();
+        GFXDrawHelper* draw = gfx->getDrawHelper();
+        beginFrame();
+        gfx->setClipRect(RectI(0, 0, kWidth, kHeight));
+        draw->fillRect(RectI(0, 0, kWidth, kHeight), ColorI(30, 60, 90));
+        for (std::int32_t line = 0; line < 10; ++line)
+        {
+            draw->setModulationColor(
+                ColorI(std::uint8_t(40 + line * 20), 200, std::uint8_t(255 - line * 20)));
+            draw->drawText(font, Point2I(5 + line, 5 + line * 22), "The quick brown fox", nullptr);
+        }
+        shots[batching] = endFrame();
+        draws[batching] = gfx->getDeviceStatistics().drawCalls;
+        ASSERT_NE(shots[batching], nullptr);
+    }
+    EXPECT_EQ(draws[false], 11u);
+    EXPECT_EQ(draws[true], 2u);
+    std::uint32_t differing = 0, lit = 0;
+    for (std::uint32_t y = 0; y < std::uint32_t(kHeight); ++y)
+        for (std::uint32_t x = 0; x < std::uint32_t(kWidth); ++x)
+        {
+            ColorI a, b;
+            ASSERT_TRUE(shots[0]->getPixel(x, y, a) && shots[1]->getPixel(x, y, b));
+            differing += a != b;
+            lit += a != ColorI(30, 60, 90);
+        }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(lit, 1000u);
 }
