@@ -98,6 +98,10 @@ void GFXFontBatcher::render(float rotation, const Point2F& offset)
     if (rotate)
         rotationMatrix.set(Point3F(0.0f, 0.0f, rotation * 3.1415927f / 180.0f));
 
+    // As many vertices as one volatile buffer holds, as drawing them at
+    // once needs: a longer text draws nothing.
+    if (std::uint64_t{mLength} * 6 > device->maxDynamicVertices())
+        return;
     mVertices.resize(std::size_t{mLength} * 6);
     ImmediatePrimVertex* out = mVertices.data();
 
