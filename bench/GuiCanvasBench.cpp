@@ -1,5 +1,6 @@
 // A GUI of 2,000 opaque controls (a 50 x 40 grid of 20 x 18 rectangles):
 // - frames: GuiCanvas::renderFrame through the Direct3D 9 layer on OpenGL
+//   (the draw helper batching the controls' fills; "draws" counts a frame's)
 //   against SDL's renderer drawing the same rectangles with
 //   SDL_RenderGeometry, both presenting through SDL's offscreen video on the
 //   same OpenGL driver (llvmpipe on a headless machine);
@@ -124,6 +125,8 @@ void GuiCanvasFramesD3D9OnOpenGL(benchmark::State& state)
         scene.mCanvas->renderFrame(false);
     state.SetItemsProcessed(state.iterations());
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // The draw helper batches the controls' fills: the draws of the last frame.
+    state.counters["draws"] = static_cast<double>(GFXDevice::get()->getDeviceStatistics().drawCalls);
 }
 
 void SdlRenderGeometryFrames(benchmark::State& state)

@@ -82,6 +82,62 @@ void GFXDevice::releaseDrawHelper()
 {
     delete mDrawHelper;
     mDrawHelper = nullptr;
+    mDrawBatchPending = false;
+}
+
+void GFXDevice::flushHeldDraws()
+{
+    mDrawBatchPending = false;
+    if (mDrawHelper)
+        mDrawHelper->flushBatch();
+}
+
+GFXDevice::PendingState GFXDevice::capturePendingState() const
+{
+    PendingState state;
+    state.stateBlock = mStateBlockDirty ? mNewStateBlock : mCurrentStateBlock;
+    state.cubemapInStage0 = mTexType[0] == TexTypeCubemap;
+    if (state.cubemapInStage0)
+        state.cubemap0 = mTextureDirty[0] ? mNewCubemap[0] : mCurrentCubemap[0];
+    else
+        state.texture0 = mTextureDirty[0] ? mNewTexture[0] : mCurrentTexture[0];
+    state.vertexBuffer0 = mCurrentVertexBuffer[0];
+    state.frequency0 = mVertexBufferFrequency[0];
+    state.vertexDecl = mCurrVertexDecl;
+    state.shaderConstBuffer = mCurrentShaderConstBuffer;
+    state.world = mWorldMatrix[mWorldStackIndex];
+    state.view = mViewMatrix;
+    state.projection = mProjectionMatrix;
+    state.viewport = mViewport;
+    state.clipRect = getClipRect();
+    state.clipRectSpace = mClipRectSpace;
+    return state;
+}
+
+void GFXDevice::restorePendingState(const PendingState& state)
+{
+    setStateBlock(state.stateBlock);
+    if (state.cubemapInStage0)
+        bindCubemap(0, state.cubemap0);
+    else
+        bindTexture(0, state.texture0);
+    bindVertexBuffer(state.vertexBuffer0, 0, state.frequency0);
+    if (mCurrVertexDecl != state.vertexDecl)
+    {
+        mCurrVertexDecl = state.vertexDecl;
+        mVertexDeclDirty = true;
+        mStateDirty = true;
+    }
+    mCurrentShaderConstBuffer = state.shaderConstBuffer;
+    // The clip rectangle first: a device keeps it apart from the transforms
+    // it derives from it, which are then set as they were.
+    setViewMatrix(MatrixF(true));
+    setClipRect(state.clipRect);
+    setWorldMatrix(state.world);
+    setViewMatrix(state.view);
+    setProjectionMatrix(state.projection);
+    setViewport(state.viewport);
+    mClipRectSpace = state.clipRectSpace;
 }
 
 GFXDrawHelper* GFXDevice::getDrawHelper()
@@ -332,6 +388,7 @@ void GFXDevice::drawBufferPrimitives()
 
 void GFXDevice::prepareDraw()
 {
+    flushDrawBatch();
     if (mStateDirty)
         applyPendingState(false);
     if (mCurrentShaderConstBuffer)
@@ -370,6 +427,7 @@ void GFXDevice::popWorldMatrix()
     --mWorldStackIndex;
     mWorldMatrixDirty = true;
     mStateDirty = true;
+    mClipRectSpace = false;
 }
 
 void GFXDevice::setWorldMatrix(const MatrixF& matrix)
@@ -377,6 +435,7 @@ void GFXDevice::setWorldMatrix(const MatrixF& matrix)
     mWorldMatrix[mWorldStackIndex] = matrix;
     mWorldMatrixDirty = true;
     mStateDirty = true;
+    mClipRectSpace = false;
 }
 
 void GFXDevice::multiplyWorldMatrix(const MatrixF& matrix)
@@ -384,6 +443,7 @@ void GFXDevice::multiplyWorldMatrix(const MatrixF& matrix)
     mWorldMatrix[mWorldStackIndex].mul(matrix);
     mWorldMatrixDirty = true;
     mStateDirty = true;
+    mClipRectSpace = false;
 }
 
 void GFXDevice::setProjectionMatrix(const MatrixF& matrix)
@@ -391,6 +451,7 @@ void GFXDevice::setProjectionMatrix(const MatrixF& matrix)
     mProjectionMatrix = matrix;
     mProjectionMatrixDirty = true;
     mStateDirty = true;
+    mClipRectSpace = false;
 }
 
 void GFXDevice::setViewMatrix(const MatrixF& matrix)
@@ -398,6 +459,7 @@ void GFXDevice::setViewMatrix(const MatrixF& matrix)
     mViewMatrix = matrix;
     mViewMatrixDirty = true;
     mStateDirty = true;
+    mClipRectSpace = false;
 }
 
 void GFXDevice::setFrustum(const ViewFrustum& frustum, bool rotate)
@@ -536,6 +598,7 @@ void GFXDevice::applyPendingState(bool force)
 {
     if (force)
     {
+        flushDrawBatch();
         const bool beganScene = !mCanCurrentlyRender;
         if (beganScene)
             beginScene();

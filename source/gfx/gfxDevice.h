@@ -255,6 +255,14 @@ public:
     virtual void setFrustum(float left, float right, float bottom, float top, float nearPlane, float farPlane,
                             bool rotate = true);
     virtual void useGenericShaders(GenericShadersType type) {}
+    /// Binds shaders for the draw helper's held-back quads, for the next
+    /// draw only: what the generic shading of the type gives with stage 0
+    /// as the helper and the font batcher set it (the vertex colour alone,
+    /// times the texture, or plus the texture's colour and times its alpha),
+    /// through the pending world, view and projection; nothing else of the
+    /// fixed-function state. False when the device has none for the type;
+    /// unbindShaders drops them.
+    virtual bool bindBatchShaders(GenericShadersType type) { return false; }
     virtual float texelCenterOffset() const = 0;
     virtual std::uint32_t maxDynamicVertices() = 0;
     virtual std::uint32_t maxDynamicIndices() = 0;
@@ -395,6 +403,49 @@ public:
     /// True while a setter's change waits for the next application.
     bool isStateDirty() const { return mStateDirty; }
 
+    // ---- Held-back 2D draws -----------------------------------------------
+    // The draw helper may hold pixel-space quads back and draw many in one
+    // call. Every operation that reads the device state or the pixels (a
+    // draw, a clear, a target change, a scene's start or end, a present, a
+    // read-back, a texture lock) draws them first, so that every pixel comes
+    // out as if each quad had been drawn when it was asked for. A device
+    // whose bindShader reaches the API at once must flush before it.
+
+    /// True while world, view, projection and viewport are what the last
+    /// setClipRect made of a non-empty rectangle with an identity view: the
+    /// target's pixel space, clipped to getClipRect.
+    bool isClipRectSpace() const { return mClipRectSpace; }
+    /// Raised by the draw helper while it holds quads back.
+    void setDrawBatchPending(bool pending) { mDrawBatchPending = pending; }
+    /// Draws what the draw helper holds back, if anything.
+    void flushDrawBatch()
+    {
+        if (mDrawBatchPending)
+            flushHeldDraws();
+    }
+
+    /// The pending state a held-back draw sets for itself: captured before
+    /// it and restored after, so that the caller finds the state it set.
+    struct PendingState
+    {
+        GFXStateBlockRef stateBlock;
+        GFXTexHandle texture0;
+        GFXCubemapHandle cubemap0;
+        bool cubemapInStage0 = false;
+        GFXVertexBufferRef vertexBuffer0;
+        std::uint32_t frequency0 = 0;
+        GFXVertexDecl* vertexDecl = nullptr;
+        GFXShaderConstBuffer* shaderConstBuffer = nullptr;
+        MatrixF world{true};
+        MatrixF view{true};
+        MatrixF projection{true};
+        RectI viewport;
+        RectI clipRect;
+        bool clipRectSpace = false;
+    };
+    PendingState capturePendingState() const;
+    void restorePendingState(const PendingState& state);
+
     // ---- Other -------------------------------------------------------------
     /// The modes the device can show full screen.
     const Vector<GFXVideoMode>& getVideoModeList() const { return mVideoModeList; }
@@ -412,6 +463,10 @@ protected:
     /// Counts a draw of primitiveCount primitives (times the instancing
     /// frequency of stream 0 when it is 2 or more).
     void countDraw(std::uint32_t primitiveCount);
+
+    /// See isClipRectSpace: raised by a device's setClipRect, lowered by
+    /// every setter of a transform, the viewport or the target.
+    bool mClipRectSpace = false;
 
     GFXAdapter mAdapter;
     Vector<GFXVideoMode> mVideoModeList;
@@ -450,8 +505,11 @@ private:
     void applyTextureStage(std::uint32_t stage);
     bool checkTextureStage(std::uint32_t stage, const char* caller) const;
 
+    void flushHeldDraws();
+
     GFXResource* mResourceListHead = nullptr;
     bool mStateDirty = false;
+    bool mDrawBatchPending = false;
 
     enum TexType : std::int32_t
     {

@@ -41,6 +41,8 @@ void GFXDevice::setActiveRenderTarget(GFXTarget* target, bool updateViewport)
     }
     if (target == mCurrentRT.getPointer())
         return;
+    flushDrawBatch();
+    mClipRectSpace = false;
     if (!mRTDirty)
     {
         if (mRTDeactivate)
@@ -94,6 +96,7 @@ void GFXDevice::setViewport(const RectI& rect)
 
     if (clipped == mViewport)
         return;
+    mClipRectSpace = false;
     mViewport = clipped;
     mViewportDirty = true;
     mStateDirty = true;
@@ -101,6 +104,7 @@ void GFXDevice::setViewport(const RectI& rect)
 
 bool GFXDevice::beginScene()
 {
+    flushDrawBatch();
     mStats.clear();
     raiseDeviceEvent(deStartOfFrame);
     if (mFrameTime)
@@ -110,6 +114,7 @@ bool GFXDevice::beginScene()
 
 void GFXDevice::endScene()
 {
+    flushDrawBatch();
     raiseDeviceEvent(deEndOfFrame);
     endSceneInternal();
     mStats.publish();

@@ -45,6 +45,23 @@ GFXStateBlockSpec drawBitmapSpec(GFXTextureAddressMode address, GFXTextureFilter
     sampler.magFilter = sampler.minFilter = sampler.mipFilter = filter;
     return spec;
 }
+
+/// True when source and destination are whole pixels and texels and each
+/// texel covers the same whole number of pixels (at most 64) in each
+/// direction: then every pixel centre lies at least 1/128 texel inside a
+/// texel.
+bool wholeTexelSteps(const RectF& destination, const RectF& source)
+{
+    const float values[8] = {destination.point.x,  destination.point.y, destination.extent.x,
+                             destination.extent.y, source.point.x,      source.point.y,
+                             source.extent.x,      source.extent.y};
+    for (const float value : values)
+        if (!(std::fabs(value) < 16777216.0f) || value != std::floor(value))
+            return false;
+    const auto steps = [](float to, float from)
+    { return from >= 1.0f && to >= from && to <= 64.0f * from && std::fmod(to, from) == 0.0f; };
+    return steps(destination.extent.x, source.extent.x) && steps(destination.extent.y, source.extent.y);
+}
 } // namespace
 
 GFXDrawHelper::GFXDrawHelper(GFXDevice* device) : mDevice(device)
@@ -57,10 +74,14 @@ GFXDrawHelper::GFXDrawHelper(GFXDevice* device) : mDevice(device)
     mBitmapWrapPoint = device->acquireStateBlock(drawBitmapSpec(GFXAddressWrap, GFXTextureFilterPoint));
     mBitmapWrapLinear = device->acquireStateBlock(drawBitmapSpec(GFXAddressWrap, GFXTextureFilterLinear));
     mUntextured = device->acquireStateBlock(drawHelperSpec());
+    GFXStateBlockSpec opaque = drawHelperSpec();
+    opaque.blendEnable = false;
+    mUntexturedOpaque = device->acquireStateBlock(opaque);
 }
 
 GFXDrawHelper::~GFXDrawHelper()
 {
+    mDevice->setDrawBatchPending(false);
     delete mFontRenderBatcher;
 }
 
@@ -284,6 +305,38 @@ void GFXDrawHelper::drawBitmapStretchRegion(GFXTextureObject* texture, const Rec
                                  {left, bottom, uLeft, vBottom},
                                  {right, bottom, uRight, vBottom}};
 
+    GFXStateBlock* block = mBitmapClampPoint;
+    if (filter == GFXTextureFilterPoint)
+        block = wrap ? mBitmapWrapPoint.getPointer() : mBitmapClampPoint.getPointer();
+    else if (filter == GFXTextureFilterLinear)
+        block = wrap ? mBitmapWrapLinear.getPointer() : mBitmapClampLinear.getPointer();
+
+    // Held back only when nothing is clipped and every pixel centre samples
+    // well inside one texel: drawn through another projection, texture
+    // coordinates round differently in their last bits, which must not
+    // change the texel chosen or a filter's weights.
+    if (batching() && filter == GFXTextureFilterPoint && wholeTexelSteps(destination, source))
+    {
+        const RectF clip = batchClip();
+        const bool inside =
+            std::min(left, right) >= clip.point.x && std::max(left, right) <= clip.point.x + clip.extent.x &&
+            std::min(top, bottom) >= clip.point.y && std::max(top, bottom) <= clip.point.y + clip.extent.y;
+        if (inside)
+        {
+            ImmediatePrimVertex quad[4];
+            for (std::uint32_t i = 0; i < 4; ++i)
+            {
+                quad[i].x = corners[i][0];
+                quad[i].y = corners[i][1];
+                std::memcpy(quad[i].color, &mModulationColor, 4);
+                quad[i].u = corners[i][2];
+                quad[i].v = corners[i][3];
+            }
+            batchQuad(GFXDevice::GSModColorTexture, block, texture, quad);
+            return;
+        }
+    }
+
     GFXVertexBufferRef vertices;
     vertices.allocPosColorTexVertexBuffer(mDevice, 4, VolatileBuffer);
     auto* out = vertices ? static_cast<ImmediatePrimVertex*>(vertices->lock(0, 4)) : nullptr;
@@ -300,16 +353,154 @@ void GFXDrawHelper::drawBitmapStretchRegion(GFXTextureObject* texture, const Rec
     }
     vertices->unlock();
 
-    GFXStateBlock* block = mBitmapClampPoint;
-    if (filter == GFXTextureFilterPoint)
-        block = wrap ? mBitmapWrapPoint.getPointer() : mBitmapClampPoint.getPointer();
-    else if (filter == GFXTextureFilterLinear)
-        block = wrap ? mBitmapWrapLinear.getPointer() : mBitmapClampLinear.getPointer();
     mDevice->setStateBlock(block);
     mDevice->bindVertexBuffer(vertices, 0);
     mDevice->bindTexture(0, texture);
     mDevice->useGenericShaders(GFXDevice::GSModColorTexture);
     mDevice->drawPrimitive(GFXTriangleStrip, 0, 2);
+}
+
+// ---- Batching -------------------------------------------------------------------------
+
+bool GFXDrawHelper::batching() const
+{
+    return smBatching && mDevice->isClipRectSpace();
+}
+
+RectF GFXDrawHelper::batchClip() const
+{
+    const RectI& clip = mDevice->getClipRect();
+    const float o = mDevice->texelCenterOffset();
+    return RectF(float(clip.point.x) - o, float(clip.point.y) - o, float(clip.extent.x),
+                 float(clip.extent.y));
+}
+
+void GFXDrawHelper::batchFill(float x0, float y0, float x1, float y1, const RectF& clip,
+                              const ColorI& deviceColor)
+{
+    // The clip edges lie on pixel edges, never on a pixel's centre, so the
+    // cut quad covers exactly the pixels the viewport would have let
+    // through. A quad given the wrong way round covers what it would the
+    // right way; one with a NaN corner covers nothing.
+    const float left = std::max(std::min(x0, x1), clip.point.x);
+    const float right = std::min(std::max(x0, x1), clip.point.x + clip.extent.x);
+    const float top = std::max(std::min(y0, y1), clip.point.y);
+    const float bottom = std::min(std::max(y0, y1), clip.point.y + clip.extent.y);
+    if (!(left < right && top < bottom))
+        return;
+    ImmediatePrimVertex quad[4];
+    const float xy[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+        quad[i].x = xy[i][0];
+        quad[i].y = xy[i][1];
+        std::memcpy(quad[i].color, &deviceColor, 4);
+    }
+    batchQuad(GFXDevice::GSColor, mUntextured, nullptr, quad);
+    mBatchOpaque = mBatchOpaque && deviceColor.alpha == 255;
+}
+
+void GFXDrawHelper::batchQuad(GFXDevice::GenericShadersType shading, GFXStateBlock* block,
+                              GFXTextureObject* texture, const ImmediatePrimVertex (&corners)[4])
+{
+    // The strip's two triangles as the strip orders them.
+    const ImmediatePrimVertex triangles[6] = {corners[0], corners[1], corners[2],
+                                              corners[2], corners[1], corners[3]};
+    batchTriangles(shading, block, texture, triangles, 6);
+}
+
+void GFXDrawHelper::batchTriangles(GFXDevice::GenericShadersType shading, GFXStateBlock* block,
+                                   GFXTextureObject* texture, const ImmediatePrimVertex* vertices,
+                                   std::uint32_t count)
+{
+    const std::size_t room = std::max<std::size_t>(mDevice->maxDynamicVertices() / 6 * 6, 6);
+    for (std::uint32_t done = 0; done < count;)
+    {
+        const bool joins = !mBatch.empty() && mBatchShading == shading && mBatchBlock.getPointer() == block &&
+                           mBatchTexture.getPointer() == texture && mBatch.size() < room;
+        if (!joins)
+        {
+            flushBatch();
+            mBatchOpaque = true;
+            mBatchShading = shading;
+            mBatchBlock = block;
+            mBatchTexture = texture;
+        }
+        // Whole triangles only; a batch full to the device's limit is drawn.
+        const std::size_t take = std::min<std::size_t>((room - mBatch.size()) / 3 * 3, count - done);
+        mBatch.insert(mBatch.end(), vertices + done, vertices + done + take);
+        done += static_cast<std::uint32_t>(take);
+    }
+    mDevice->setDrawBatchPending(true);
+
+    // The pending state is left as the draw at once would leave it.
+    mDevice->setStateBlock(block);
+    if (shading != GFXDevice::GSColor)
+        mDevice->bindTexture(0, texture);
+    mDevice->useGenericShaders(shading);
+}
+
+bool GFXDrawHelper::batchGlyphs(GFXStateBlock* block, GFXTextureObject* sheet,
+                                const ImmediatePrimVertex* vertices, std::uint32_t count)
+{
+    if (!batching() || !sheet || count % 3 != 0)
+        return false;
+    // Glyphs on whole pixels sample their texels at the centres, however
+    // the projection rounds; one cut by the clip is drawn as it was.
+    const RectF clip = batchClip();
+    const float o = mDevice->texelCenterOffset();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const float x = vertices[i].x + o, y = vertices[i].y + o;
+        if (!(std::fabs(x) < 16777216.0f && std::fabs(y) < 16777216.0f) || x != std::floor(x) ||
+            y != std::floor(y) || vertices[i].x < clip.point.x || vertices[i].y < clip.point.y ||
+            vertices[i].x > clip.point.x + clip.extent.x || vertices[i].y > clip.point.y + clip.extent.y)
+            return false;
+    }
+    batchTriangles(GFXDevice::GSAddColorTexture, block, sheet, vertices, count);
+    return true;
+}
+
+void GFXDrawHelper::flushBatch()
+{
+    mDevice->setDrawBatchPending(false);
+    if (mBatch.empty())
+        return;
+    const auto count = static_cast<std::uint32_t>(mBatch.size());
+    GFXTarget* target = mDevice->getActiveRenderTarget();
+    GFXVertexBufferRef buffer;
+    if (target)
+        buffer.allocPosColorTexVertexBuffer(mDevice, count, VolatileBuffer);
+    void* out = buffer ? buffer->lock(0, count) : nullptr;
+    if (out)
+    {
+        std::memcpy(out, mBatch.data(), sizeof(ImmediatePrimVertex) * mBatch.size());
+        buffer->unlock();
+        // The quads are in the target's pixel space: drawn through a
+        // projection and viewport over the whole target, they land where
+        // each clip rectangle's own would have put them.
+        const GFXDevice::PendingState saved = mDevice->capturePendingState();
+        mDevice->setViewMatrix(MatrixF(true));
+        mDevice->setClipRect(RectI(Point2I(0, 0), target->getSize()));
+        // Blending an opaque colour gives that colour: a batch of opaque
+        // fills is drawn without reading the target.
+        const bool opaque = mBatchShading == GFXDevice::GSColor && mBatchOpaque;
+        mDevice->setStateBlock(opaque ? mUntexturedOpaque : mBatchBlock);
+        if (mBatchShading != GFXDevice::GSColor)
+            mDevice->bindTexture(0, mBatchTexture);
+        mDevice->useGenericShaders(mBatchShading);
+        mDevice->bindVertexBuffer(buffer, 0);
+        // Shaders made for this draw, where the device has them, spare the
+        // general fixed-function emulation most of its work per pixel.
+        const bool shaders = mDevice->bindBatchShaders(mBatchShading);
+        mDevice->drawPrimitive(GFXTriangleList, 0, count / 3);
+        if (shaders)
+            mDevice->unbindShaders();
+        mDevice->restorePendingState(saved);
+    }
+    mBatch.clear();
+    mBatchBlock = nullptr;
+    mBatchTexture = nullptr;
 }
 
 // ---- Rectangles and lines -------------------------------------------------------------
@@ -352,6 +543,21 @@ void GFXDrawHelper::outlineRect(const Point2F& p, const Point2F& q, const ColorI
 {
     const float k = 0.5f - mDevice->texelCenterOffset();
     const ColorI c = toDeviceColor(color);
+    // The ring as four bands that do not overlap: the same pixels, each
+    // once. A ring whose inner edges cross keeps the strip's own coverage.
+    const float outerLeft = p.x + k - 0.5f, outerTop = p.y + k - 0.5f, outerRight = q.x + 0.5f,
+                outerBottom = q.y + 0.5f;
+    const float innerLeft = p.x + k + 0.5f, innerTop = p.y + k + 0.5f, innerRight = q.x - 0.5f,
+                innerBottom = q.y - 0.5f;
+    if (batching() && innerLeft <= innerRight && innerTop <= innerBottom)
+    {
+        const RectF clip = batchClip();
+        batchFill(outerLeft, outerTop, outerRight, innerTop, clip, c);
+        batchFill(outerLeft, innerBottom, outerRight, outerBottom, clip, c);
+        batchFill(outerLeft, innerTop, innerLeft, innerBottom, clip, c);
+        batchFill(innerRight, innerTop, outerRight, innerBottom, clip, c);
+        return;
+    }
     const float xy[10][2] = {{p.x + k - 0.5f, p.y + k - 0.5f}, {p.x + k + 0.5f, p.y + k + 0.5f},
                              {q.x + 0.5f, p.y + k - 0.5f},     {q.x - 0.5f, p.y + k + 0.5f},
                              {q.x + 0.5f, q.y + 0.5f},         {q.x - 0.5f, q.y - 0.5f},
@@ -380,6 +586,11 @@ void GFXDrawHelper::fillRect(const Point2F& p, const Point2F& q, const ColorI& c
 {
     const float k = 0.5f - mDevice->texelCenterOffset();
     const ColorI c = toDeviceColor(color);
+    if (batching())
+    {
+        batchFill(p.x - 0.5f + k, p.y - 0.5f + k, q.x + 0.5f, q.y + 0.5f, batchClip(), c);
+        return;
+    }
     const PosColorVertex vertices[4] = {makeVertex(Point3F(p.x - 0.5f + k, p.y - 0.5f + k, 0.0f), c),
                                         makeVertex(Point3F(q.x + 0.5f, p.y - 0.5f + k, 0.0f), c),
                                         makeVertex(Point3F(p.x - 0.5f + k, q.y + 0.5f, 0.0f), c),
@@ -429,6 +640,22 @@ void GFXDrawHelper::drawLine(float x1, float y1, float x2, float y2, const Color
     // pixel is drawn and the last is not, as Direct3D 9 draws them.
     const float dx = x2 - x1, dy = y2 - y1;
     const float major = std::max(std::fabs(dx), std::fabs(dy));
+    // In the clip rectangle's pixel space a line along a row or a column
+    // between whole pixels is the span of pixels a rectangle of them covers,
+    // and is drawn as one: the line rule would lose the pixel at a clip edge
+    // it is cut at.
+    const auto whole = [](float value)
+    { return std::fabs(value) < 16777216.0f && value == std::floor(value); };
+    if (mDevice->isClipRectSpace() && major > 0.0f && (dx == 0.0f || dy == 0.0f) && whole(x1) && whole(y1) &&
+        whole(x2) && whole(y2))
+    {
+        const float stepX = dx > 0.0f ? 1.0f : dx < 0.0f ? -1.0f : 0.0f;
+        const float stepY = dy > 0.0f ? 1.0f : dy < 0.0f ? -1.0f : 0.0f;
+        const float lastX = x2 - stepX, lastY = y2 - stepY;
+        fillRect(Point2F(std::min(x1, lastX), std::min(y1, lastY)),
+                 Point2F(std::max(x1, lastX), std::max(y1, lastY)), color);
+        return;
+    }
     if (major > 0.0f)
     {
         const float bx = dx / major * 0.125f, by = dy / major * 0.125f;

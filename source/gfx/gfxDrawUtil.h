@@ -2,7 +2,12 @@
 // lines in pixel space, and simple shapes in world space. Every call builds
 // its vertices in a fresh volatile vertex buffer, picks a prepared state
 // block (or sets the caller's description in 3D) and draws through the
-// device.
+// device. Rectangles, outlines and bitmaps drawn in the clip rectangle's
+// pixel space (see GFXDevice::isClipRectSpace) are held back instead,
+// clipped on the CPU, and drawn together while they share a state block and
+// a texture: one buffer and one draw over the whole target. The device draws
+// them before anything that could tell the difference, so every pixel is
+// the one the separate draws would make.
 //
 // Contract: main thread only; one helper per device, made by
 // GFXDevice::getDrawHelper. The modulation and saved text colours persist
@@ -13,10 +18,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxEnums.h"
 #include "gfx/gfxStateBlock.h"
+#include "gfx/gfxTextureObject.h"
+#include "gfx/immediatePrim.h"
 #include "math/mBox.h"
 #include "math/mColor.h"
 #include "math/mMatrix.h"
@@ -145,6 +153,19 @@ public:
     void drawGrid(const GFXStateBlockSpec& desc, const Point3F& center, const Point2F& size,
                   const Point2F& step, const ColorI& color, std::int32_t plane = PlaneXY);
 
+    // ---- Batching ---------------------------------------------------------------------
+    /// Whether pixel-space quads are held back and batched (the default);
+    /// without, each is drawn at once in a draw of its own.
+    static inline bool smBatching = true;
+    /// Draws the held-back quads; the device calls it (GFXDevice::flushDrawBatch).
+    void flushBatch();
+    /// Holds back a text's glyphs on one sheet (a triangle list, each glyph
+    /// covering its sheet's texels one to one) with the font batcher's
+    /// block, when they may be: false, holding nothing, when they are to be
+    /// drawn at once (a corner off whole pixels or outside the clip).
+    bool batchGlyphs(GFXStateBlock* block, GFXTextureObject* sheet, const ImmediatePrimVertex* vertices,
+                     std::uint32_t count);
+
     /// The face loop of a polyhedron face from its edges: its length, or 0
     /// when no edge names the face or the loop does not close within capacity.
     static std::uint32_t extractFaceLoop(const PolyhedronVectorData& polyhedron, std::uint32_t faceIndex,
@@ -173,6 +194,22 @@ private:
                    GFXDevice::GenericShadersType shading = GFXDevice::GSColor);
     PosColorVertex makeVertex(const Point3F& point, const ColorI& deviceColor) const;
 
+    /// True when quads may be held back now.
+    bool batching() const;
+    /// The clip rectangle in vertex coordinates (pixel edges less the
+    /// device's texel centre offset).
+    RectF batchClip() const;
+    /// Holds back one axis-aligned fill of [x0, x1] × [y0, y1], clipped to
+    /// clip; what lies outside it draws nothing.
+    void batchFill(float x0, float y0, float x1, float y1, const RectF& clip, const ColorI& deviceColor);
+    /// Holds back a strip-ordered quad (upper left, upper right, lower left,
+    /// lower right) drawn with block, texture and the generic shading.
+    void batchQuad(GFXDevice::GenericShadersType shading, GFXStateBlock* block, GFXTextureObject* texture,
+                   const ImmediatePrimVertex (&corners)[4]);
+    /// Holds back a triangle list of count vertices.
+    void batchTriangles(GFXDevice::GenericShadersType shading, GFXStateBlock* block,
+                        GFXTextureObject* texture, const ImmediatePrimVertex* vertices, std::uint32_t count);
+
     GFXDevice* mDevice;
     ColorI mModulationColor;
     ColorI mModulationColorNormal;
@@ -183,5 +220,16 @@ private:
     GFXStateBlockRef mBitmapWrapPoint;
     GFXStateBlockRef mBitmapWrapLinear;
     GFXStateBlockRef mUntextured;
+    /// mUntextured without blending, for batches of opaque fills.
+    GFXStateBlockRef mUntexturedOpaque;
     GFXFontBatcher* mFontRenderBatcher;
+
+    std::vector<ImmediatePrimVertex> mBatch;
+    /// The generic shading of the batch: colour (fills), modulated (bitmaps)
+    /// or added (text) texture.
+    GFXDevice::GenericShadersType mBatchShading = GFXDevice::GSColor;
+    /// True while every fill held back is opaque.
+    bool mBatchOpaque = true;
+    GFXStateBlockRef mBatchBlock;
+    GFXTexHandle mBatchTexture;
 };

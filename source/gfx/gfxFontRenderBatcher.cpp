@@ -6,6 +6,7 @@
 
 #include "gfx/gFont.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
 #include "gfx/immediatePrim.h"
 #include "math/mMatrix.h"
 
@@ -97,11 +98,12 @@ void GFXFontBatcher::render(float rotation, const Point2F& offset)
     if (rotate)
         rotationMatrix.set(Point3F(0.0f, 0.0f, rotation * 3.1415927f / 180.0f));
 
-    GFXVertexBufferRef vertices;
-    vertices.allocPosColorTexVertexBuffer(device, mLength * 6, VolatileBuffer);
-    auto* out = vertices ? static_cast<ImmediatePrimVertex*>(vertices->lock(0, mLength * 6)) : nullptr;
-    if (!out)
+    // As many vertices as one volatile buffer holds, as drawing them at
+    // once needs: a longer text draws nothing.
+    if (std::uint64_t{mLength} * 6 > device->maxDynamicVertices())
         return;
+    mVertices.resize(std::size_t{mLength} * 6);
+    ImmediatePrimVertex* out = mVertices.data();
 
     const float texel = device->texelCenterOffset();
     std::uint32_t current = 0;
@@ -149,15 +151,33 @@ void GFXFontBatcher::render(float rotation, const Point2F& offset)
             }
         }
     }
-    vertices->unlock();
-    device->bindVertexBuffer(vertices, 0);
-    device->useGenericShaders(GFXDevice::GSAddColorTexture);
+
+    // The draw helper holds back the sheets it may; the others are drawn
+    // now, in sheet order all the same, since a draw draws what is held
+    // back first.
+    GFXDrawHelper* helper = rotate ? nullptr : device->getDrawHelper();
+    GFXVertexBufferRef vertices;
     for (std::uint32_t i = 0; i < mSheets.size(); ++i)
     {
         SheetMarker* sheet = mSheets[i];
         if (!sheet || sheet->numChars == 0)
             continue;
-        device->bindTexture(0, mFont->getTextureHandle(i));
+        GFXTextureObject* texture = mFont->getTextureHandle(i);
+        if (helper &&
+            helper->batchGlyphs(mStateBlock, texture, out + sheet->startVertex, sheet->numChars * 6))
+            continue;
+        if (!vertices)
+        {
+            vertices.allocPosColorTexVertexBuffer(device, mLength * 6, VolatileBuffer);
+            void* bytes = vertices ? vertices->lock(0, mLength * 6) : nullptr;
+            if (!bytes)
+                return;
+            std::memcpy(bytes, out, sizeof(ImmediatePrimVertex) * current);
+            vertices->unlock();
+        }
+        device->bindVertexBuffer(vertices, 0);
+        device->useGenericShaders(GFXDevice::GSAddColorTexture);
+        device->bindTexture(0, texture);
         device->drawPrimitive(GFXTriangleList, sheet->startVertex, sheet->numChars * 2);
     }
 }

@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/util/chunkAllocator.h"
 #include "core/util/tVector.h"
 #include "gfx/gfxStateBlock.h"
+#include "gfx/immediatePrim.h"
 #include "math/mColor.h"
 #include "math/mPoint2.h"
 
@@ -60,4 +62,6 @@ private:
     std::uint32_t mLength = 0;
     std::uint32_t mQueued = 0;
     GFXStateBlockRef mStateBlock;
+    /// The glyph vertices of the text being rendered.
+    std::vector<ImmediatePrimVertex> mVertices;
 };

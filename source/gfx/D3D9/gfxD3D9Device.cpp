@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -13,6 +15,7 @@
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/screenShot.h"
+#include "shim/d3dx9/d3dx9.h"
 
 namespace
 {
@@ -138,6 +141,19 @@ GFXD3D9VertexBuffer* GFXD3D9Device::createVertexBufferPool(const GFXVertexLayout
 
 void GFXD3D9Device::releaseDefaultPoolResources()
 {
+    flushDrawBatch();
+    // Unbound after every batch's draw: released here, made again on use.
+    const auto release = [](auto*& shader)
+    {
+        if (shader)
+            shader->Release();
+        shader = nullptr;
+    };
+    release(mBatchVertexShader);
+    release(mBatchColorShader);
+    release(mBatchTextureShader);
+    release(mBatchAddTextureShader);
+    mBatchShadersTried = false;
     for (StrongRef<GFXD3D9VertexBuffer>& pool : mVolatileVBList)
     {
         if (pool->vb)
@@ -272,6 +288,8 @@ void GFXD3D9Device::setIndexBuffer(GFXD3D9PrimitiveBuffer* buffer)
 void GFXD3D9Device::drawPrimitive(GFXPrimType type, std::uint32_t startVertex, std::uint32_t primitiveCount)
 {
     prepareDraw();
+    if (viewportEmpty())
+        return;
     if (mVolatileVB)
         startVertex += mVolatileVB->mVolatileStart;
     D3D9Assert(mD3DDevice->DrawPrimitive(GFXD3D9PrimType[type], startVertex, primitiveCount),
@@ -284,6 +302,8 @@ void GFXD3D9Device::drawIndexedPrimitive(GFXPrimType type, std::uint32_t startVe
                                          std::uint32_t primitiveCount)
 {
     prepareDraw();
+    if (viewportEmpty())
+        return;
     if (mVolatileVB)
         startVertex += mVolatileVB->mVolatileStart;
     if (mCurrentPB)
@@ -296,7 +316,10 @@ void GFXD3D9Device::drawIndexedPrimitive(GFXPrimType type, std::uint32_t startVe
 
 void GFXD3D9Device::clear(std::uint32_t flags, ColorI color, float z, std::uint32_t stencil)
 {
+    flushDrawBatch();
     _updateRenderTargets();
+    if (viewportEmpty())
+        return;
     const D3DCOLOR packed = (D3DCOLOR{color.alpha} << 24) | (D3DCOLOR{color.red} << 16) |
                             (D3DCOLOR{color.green} << 8) | D3DCOLOR{color.blue};
     D3D9Assert(mD3DDevice->Clear(0, nullptr, flags & 7, packed, z, stencil),
@@ -317,7 +340,9 @@ void GFXD3D9Device::_updateRenderTargets()
             mCurrentRT->activate();
         mRTDirty = false;
     }
-    if (mViewportDirty)
+    // Direct3D refuses an empty viewport, and would keep drawing into the
+    // last one: draws and clears check for it instead.
+    if (mViewportDirty && !viewportEmpty())
     {
         const D3DVIEWPORT9 viewport{static_cast<DWORD>(mViewport.point.x),
                                     static_cast<DWORD>(mViewport.point.y),
@@ -371,6 +396,7 @@ void GFXD3D9Device::setClipRect(const RectI& inRect)
     setProjectionMatrix(projection);
     setWorldMatrix(MatrixF(true));
     setViewport(mClipRect);
+    mClipRectSpace = mCurrentRT && mClipRect.extent.x > 0 && mClipRect.extent.y > 0 && view.isIdentity();
 }
 
 // ---- Textures, lights, scene ---------------------------------------------------------
@@ -446,6 +472,124 @@ void GFXD3D9Device::endSceneInternal()
 {
     mD3DDevice->EndScene();
     mCanCurrentlyRender = false;
+}
+
+namespace
+{
+// The batch shaders. The position is a row vector times the rows of the
+// world-view-projection matrix in c0 to c3, as Direct3D multiplies.
+const char* const kBatchVertexShader = R"(struct BatchVertex
+{
+    float4 position : POSITION;
+    float4 color : COLOR0;
+    float2 texCoord : TEXCOORD0;
+};
+BatchVertex main(BatchVertex IN, uniform float4 row0 : register(c0), uniform float4 row1 : register(c1),
+                 uniform float4 row2 : register(c2), uniform float4 row3 : register(c3))
+{
+    BatchVertex OUT;
+    OUT.position = IN.position.x * row0 + IN.position.y * row1 + IN.position.z * row2 + IN.position.w * row3;
+    OUT.color = IN.color;
+    OUT.texCoord = IN.texCoord;
+    return OUT;
+}
+)";
+const char* const kBatchColorShader = R"(float4 main(float4 color : COLOR0) : COLOR0
+{
+    return color;
+}
+)";
+const char* const kBatchTextureShader = R"(float4 main(float4 color : COLOR0, float2 texCoord : TEXCOORD0,
+            uniform sampler2D image : register(s0)) : COLOR0
+{
+    return tex2D(image, texCoord) * color;
+}
+)";
+// A stage 0 adding the texture's colour and modulating by its alpha.
+const char* const kBatchAddTextureShader = R"(float4 main(float4 color : COLOR0, float2 texCoord : TEXCOORD0,
+            uniform sampler2D image : register(s0)) : COLOR0
+{
+    float4 texel = tex2D(image, texCoord);
+    return float4(saturate(color.rgb + texel.rgb), texel.a * color.a);
+}
+)";
+
+/// The shader's code, or null with an error line.
+ID3DXBuffer* compileBatchShader(const char* source, const char* profile)
+{
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    const HRESULT hr = D3DXCompileShader(source, static_cast<UINT>(std::strlen(source)), nullptr, nullptr,
+                                         "main", profile, 0, &code, &errors, nullptr);
+    if (FAILED(hr) && errors)
+        Con::errorLine("GFXD3D9Device::bindBatchShaders - %s",
+                       static_cast<const char*>(errors->GetBufferPointer()));
+    if (errors)
+        errors->Release();
+    return SUCCEEDED(hr) ? code : nullptr;
+}
+
+} // namespace
+
+D3DMATRIX GFXD3D9Device::toD3DMatrix(const MatrixF& matrix)
+{
+    MatrixF transposed;
+    matrix.transposeTo(transposed);
+    D3DMATRIX out;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            out.m[row][column] = transposed[row * 4 + column];
+    return out;
+}
+
+bool GFXD3D9Device::bindBatchShaders(GenericShadersType type)
+{
+    if (!mD3DDevice)
+        return false;
+    if (!mBatchShadersTried)
+    {
+        mBatchShadersTried = true;
+        if (ID3DXBuffer* code = compileBatchShader(kBatchVertexShader, "vs_3_0"))
+        {
+            if (FAILED(mD3DDevice->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()),
+                                                      &mBatchVertexShader)))
+                mBatchVertexShader = nullptr;
+            code->Release();
+        }
+        const std::pair<const char*, IDirect3DPixelShader9**> pixel[] = {
+            {kBatchColorShader, &mBatchColorShader},
+            {kBatchTextureShader, &mBatchTextureShader},
+            {kBatchAddTextureShader, &mBatchAddTextureShader}};
+        for (const auto& [source, shader] : pixel)
+            if (ID3DXBuffer* code = compileBatchShader(source, "ps_3_0"))
+            {
+                if (FAILED(mD3DDevice->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()),
+                                                         shader)))
+                    *shader = nullptr;
+                code->Release();
+            }
+    }
+    IDirect3DPixelShader9* pixelShader = type == GSColor             ? mBatchColorShader
+                                         : type == GSModColorTexture ? mBatchTextureShader
+                                         : type == GSAddColorTexture ? mBatchAddTextureShader
+                                                                     : nullptr;
+    if (!mBatchVertexShader || !pixelShader)
+        return false;
+    // Direct3D's world x view x projection for row vectors is the transpose
+    // of projection x view x world for the engine's column vectors.
+    const D3DMATRIX wvp = toD3DMatrix(getProjectionMatrix() * getViewMatrix() * getWorldMatrix());
+    if (FAILED(mD3DDevice->SetVertexShader(mBatchVertexShader)) ||
+        FAILED(mD3DDevice->SetPixelShader(pixelShader)) ||
+        FAILED(mD3DDevice->SetVertexShaderConstantF(0, &wvp.m[0][0], 4)))
+    {
+        unbindShaders(true);
+        return false;
+    }
+    mLastVertShader = mBatchVertexShader;
+    mLastPixShader = pixelShader;
+    // Registers c0 to c3 no longer hold what the active buffer put there.
+    mCurrentConstBuffer = nullptr;
+    return true;
 }
 
 void GFXD3D9Device::unbindShaders(bool force)

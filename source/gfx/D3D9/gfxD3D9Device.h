@@ -61,6 +61,7 @@ public:
     std::uint32_t renderTargetCount() const override { return mNumRenderTargets; }
     void unbindShaders(bool force = false) override;
     /// Clears the current target; only the three low flag bits reach the API.
+    /// Draws and clears while the viewport is empty change nothing.
     void clear(std::uint32_t flags, ColorI color, float z, std::uint32_t stencil) override;
     void drawPrimitive(GFXPrimType type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
     void drawIndexedPrimitive(GFXPrimType type, std::uint32_t startVertex, std::uint32_t minIndex,
@@ -71,6 +72,10 @@ public:
     void setClipRect(const RectI& rect) override;
     const RectI& getClipRect() const override { return mClipRect; }
     void useGenericShaders(GenericShadersType) override { unbindShaders(false); }
+    /// Compiled on first use; the shader constants c0 to c3 are overwritten.
+    bool bindBatchShaders(GenericShadersType type) override;
+    /// The engine's matrix (column vectors) as Direct3D's (row vectors).
+    static D3DMATRIX toD3DMatrix(const MatrixF& matrix);
     float texelCenterOffset() const override { return 0.5f; }
     std::uint32_t maxDynamicVertices() override { return MaxDynamicVerts; }
     std::uint32_t maxDynamicIndices() override { return MaxDynamicIndices; }
@@ -102,6 +107,7 @@ public:
     void reacquireDefaultPoolResources();
 
 protected:
+    bool viewportEmpty() const { return mViewport.extent.x <= 0 || mViewport.extent.y <= 0; }
     GFXStateBlockRef buildStateBlock(const GFXStateBlockSpec& spec) override;
     /// Sends the block's states that differ from the current block; all of
     /// them when forced.
@@ -129,6 +135,12 @@ protected:
     GFXD3D9PrimitiveBuffer* mCurrentPB = nullptr;
     IDirect3DVertexShader9* mLastVertShader = nullptr;
     IDirect3DPixelShader9* mLastPixShader = nullptr;
+    // The batch shaders: made on first use, released with the default pool.
+    IDirect3DVertexShader9* mBatchVertexShader = nullptr;
+    IDirect3DPixelShader9* mBatchColorShader = nullptr;
+    IDirect3DPixelShader9* mBatchTextureShader = nullptr;
+    IDirect3DPixelShader9* mBatchAddTextureShader = nullptr;
+    bool mBatchShadersTried = false;
     IDirect3DDevice9* mD3DDevice = nullptr;
     std::uint32_t mAdapterIndex;
     float mPixVersion = 0.0f;

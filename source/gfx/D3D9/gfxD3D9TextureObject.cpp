@@ -110,6 +110,9 @@ IDirect3DVolumeTexture9* GFXD3D9TextureObject::getVolumeTex() const
 
 GFXTextureObject::LockedRect* GFXD3D9TextureObject::lock(std::uint32_t mipLevel)
 {
+    // A held-back draw may read this texture, or this target's pixels.
+    if (mD3D9Device)
+        mD3D9Device->flushDrawBatch();
     IDirect3DDevice9* d3d = mD3D9Device ? mD3D9Device->getDevice() : nullptr;
     if (mProfile && mProfile->isRenderTarget())
     {
@@ -395,6 +398,9 @@ GFXTextureObject* GFXD3D9TextureManager::createTextureObject(
 
 bool GFXD3D9TextureManager::loadBitmap(GFXTextureObject* base, GBitmap* bitmap)
 {
+    // A held-back draw may read the texels this changes.
+    if (mDevice)
+        mDevice->flushDrawBatch();
     auto* texture = dynamic_cast<GFXD3D9TextureObject*>(base);
     IDirect3DTexture9* d3dTexture = texture ? texture->get2DTex() : nullptr;
     if (!d3dTexture || !bitmap)
@@ -472,6 +478,8 @@ bool GFXD3D9TextureManager::copyDDSLevel(const DDSFile& dds, std::uint32_t surfa
 
 bool GFXD3D9TextureManager::loadDDS(GFXTextureObject* base, DDSFile* dds)
 {
+    if (mDevice)
+        mDevice->flushDrawBatch();
     static constexpr const char* kOrigin = "GFXD3D9TextureManager::_loadTexture";
     auto* texture = dynamic_cast<GFXD3D9TextureObject*>(base);
     IDirect3DTexture9* d3dTexture = texture ? texture->get2DTex() : nullptr;
@@ -507,6 +515,8 @@ bool GFXD3D9TextureManager::loadDDS(GFXTextureObject* base, DDSFile* dds)
 
 bool GFXD3D9TextureManager::refreshDeviceCopy(GFXTextureObject* base)
 {
+    if (mDevice)
+        mDevice->flushDrawBatch();
     auto* texture = dynamic_cast<GFXD3D9TextureObject*>(base);
     if (!texture)
         return false;
@@ -531,6 +541,8 @@ bool GFXD3D9TextureManager::refreshDeviceCopy(GFXTextureObject* base)
 
 bool GFXD3D9TextureManager::freeDeviceCopy(GFXTextureObject* base, bool zombify)
 {
+    if (mDevice)
+        mDevice->flushDrawBatch();
     auto* texture = dynamic_cast<GFXD3D9TextureObject*>(base);
     if (!texture)
         return true;

@@ -502,12 +502,7 @@ void GFXPCD3D9Device::applyMatrix(MatrixKind kind, const MatrixF& matrix)
 {
     if (!mD3DDevice)
         return;
-    MatrixF transposed;
-    matrix.transposeTo(transposed);
-    D3DMATRIX d3dMatrix;
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            d3dMatrix.m[row][column] = transposed[row * 4 + column];
+    const D3DMATRIX d3dMatrix = toD3DMatrix(matrix);
     mD3DDevice->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(kind), &d3dMatrix);
 }
 

@@ -28,6 +28,8 @@ void stretchIntoTexture(IDirect3DDevice9* d3d, IDirect3DSurface9* source, GFXTex
     IDirect3DTexture9* target = d3dTexture ? d3dTexture->get2DTex() : nullptr;
     if (!d3d || !source || !target)
         return;
+    if (GFXDevice* device = GFXDevice::get())
+        device->flushDrawBatch();
     IDirect3DSurface9* level = nullptr;
     if (FAILED(target->GetSurfaceLevel(0, &level)))
         return;
@@ -149,6 +151,8 @@ bool GFXPCD3D9WindowTarget::present()
 {
     if (!mSwapChain)
         return false;
+    if (GFXDevice* device = GFXDevice::get())
+        device->flushDrawBatch();
     return mSwapChain->Present(nullptr, nullptr, nullptr, nullptr, 0) == S_OK;
 }
 
@@ -309,6 +313,7 @@ void GFXPCD3D9TextureTarget::activate()
 
 void GFXPCD3D9TextureTarget::resolve()
 {
+    mDevice->flushDrawBatch();
     IDirect3DDevice9* d3d = mDevice->getDevice();
     if (!d3d)
         return;

@@ -13,6 +13,7 @@ GBitmap* ScreenShotD3D::_captureBackBuffer()
     IDirect3DDevice9* d3d = device ? device->getDevice() : nullptr;
     if (!d3d)
         return nullptr;
+    device->flushDrawBatch();
 
     D3D9SurfaceRef backBuffer;
     if (FAILED(d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer.out())) || !backBuffer.get())

@@ -60,6 +60,8 @@ void VideoFrameGrabberD3D9::captureBackBuffer()
             return;
     }
 
+    if (GFXDevice* device = GFXDevice::get())
+        device->flushDrawBatch();
     D3D9SurfaceRef backBuffer;
     if (FAILED(d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer.out())) || !backBuffer.get())
         return;

@@ -74,7 +74,13 @@ TEST(GFXD3D9Device, ClipRectAndClearFlags)
     device.setClipRect(RectI(200, 200, 10, 10));
     EXPECT_EQ(device.getClipRect(), RectI(200, 200, 0, 0));
     EXPECT_TRUE(std::isfinite(device.getProjectionMatrix()(0, 0)));
+    // Nothing is cleared through the empty viewport, nor through the last
+    // one Direct3D would keep.
+    device.clear(7, ColorI(1, 2, 3, 4), 1.0f, 0);
+    EXPECT_TRUE(device.argsOf("Clear").empty());
+    EXPECT_EQ(device.api.countCalls("SetViewport"), 0u);
 
+    device.setClipRect(RectI(4, 4, 20, 20));
     device.clear(8, ColorI(1, 2, 3, 4), 1.0f, 0);
     device.clear(7, ColorI(1, 2, 3, 4), 1.0f, 0);
     const auto clears = device.argsOf("Clear");

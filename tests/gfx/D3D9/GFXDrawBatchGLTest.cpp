@@ -1,0 +1,408 @@
+// The draw helper's batching on the Direct3D 9 device over OpenGL (Mesa's
+// llvmpipe through SDL's offscreen driver): a busy GUI-like frame drawn with
+// every quad a draw of its own and again batched reads back the same pixels.
+// Skipped where no context can be made.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "gfx/D3D9/d3d9OnGLTest.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/fontTestSupport.h"
+#include "gfx/gFont.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
+#include "gfx/gfxTextureProfile.h"
+#include "support/mountedFolder.h"
+
+namespace
+{
+class GFXDrawBatchGLTest : public test::D3D9OnGLTest
+{
+protected:
+    static constexpr std::int32_t kWidth = 320;
+    static constexpr std::int32_t kHeight = 240;
+
+    GFXDrawBatchGLTest() : D3D9OnGLTest(kWidth, kHeight) {}
+
+    /// The device made again as the program makes it: through its window's
+    /// target, which then draws into the device's own back buffer.
+    void SetUp() override
+    {
+        D3D9OnGLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        GFXDevice::destroyDevice();
+        mWindow.mode_.resolution.set(kWidth, kHeight);
+        mDevice = new GFXPCD3D9Device(mD3D, 0);
+        mTarget = mDevice->allocWindowTarget(&mWindow);
+        ASSERT_TRUE(mDevice->isInitialized());
+    }
+
+    void TearDown() override
+    {
+        GFXDrawHelper::smBatching = true;
+        mTexture = nullptr;
+        mTarget = nullptr;
+        D3D9OnGLTest::TearDown();
+    }
+
+    /// A 16 × 16 texture of every kind of texel: opaque, translucent and
+    /// fully transparent ones.
+    void makeTexture()
+    {
+        auto* bitmap = new GBitmap(16, 16, false, GFXFormatR8G8B8A8);
+        for (std::uint32_t y = 0; y < 16; ++y)
+            for (std::uint32_t x = 0; x < 16; ++x)
+                bitmap->setPixel(x, y,
+                                 ColorI(std::uint8_t(x * 16), std::uint8_t(y * 16),
+                                        std::uint8_t((x ^ y) * 16),
+                                        std::uint8_t((x + y) % 5 == 0   ? 0
+                                                     : (x * y) % 3 == 0 ? 255
+                                                                        : 96)));
+        ASSERT_TRUE(mTexture.setFromBitmap(bitmap, &GFXDefaultStaticDiffuseProfile, true, "batch texture"));
+    }
+
+    /// The next number of a fixed sequence in [0, n).
+    std::int32_t next(std::int32_t n)
+    {
+        mSeed = mSeed * 1103515245u + 12345u;
+        return static_cast<std::int32_t>((mSeed >> 8) % static_cast<std::uint32_t>(n));
+    }
+
+    ColorI nextColor(bool opaque)
+    {
+        return ColorI(std::uint8_t(next(256)), std::uint8_t(next(256)), std::uint8_t(next(256)),
+                      opaque ? 255 : std::uint8_t(next(256)));
+    }
+
+    /// A frame on the window's target begun through the device, cleared to
+    /// black.
+    void beginFrame()
+    {
+        GFXDevice* gfx = GFXDevice::get();
+        gfx->setActiveRenderTarget(mTarget);
+        ASSERT_TRUE(gfx->beginScene());
+        gfx->setViewport(RectI(0, 0, kWidth, kHeight));
+        gfx->clear(1, ColorI(0, 0, 0), 1.0f, 0);
+    }
+
+    /// Ends the frame through the device and reads the back buffer.
+    static std::unique_ptr<GBitmap> endFrame()
+    {
+        GFXDevice::get()->endScene();
+        test::BackBufferShot shot;
+        return std::unique_ptr<GBitmap>(shot._captureBackBuffer());
+    }
+
+    /// Draws the frame the way the GUI does: nested clip rectangles, each
+    /// with overlapping fills, outlines, bitmaps whole and clipped, lines and
+    /// text, with state changes, a clear, a transformed fill and a texture
+    /// rewritten between them. Returns the frame as read back.
+    std::unique_ptr<GBitmap> drawBusyFrame(GFont* font)
+    {
+        mSeed = 7;
+        GFXDevice* gfx = GFXDevice::get();
+        GFXDrawHelper* draw = gfx->getDrawHelper();
+        const GFXStateBlockRef opaqueBlock = gfx->acquireStateBlock(GFXStateBlockSpec());
+        beginFrame();
+        const RectI whole(0, 0, kWidth, kHeight);
+        gfx->setClipRect(whole);
+        draw->fillRect(whole, ColorI(40, 40, 40));
+
+        // A grid of more cells than one buffer holds.
+        for (std::int32_t i = 0; i < 3000; ++i)
+            draw->fillRect(RectI(2 + (i % 60) * 4, 2 + (i / 60) * 4, 3, 3), nextColor(i % 3 != 0));
+
+        for (std::int32_t i = 0; i < 120; ++i)
+        {
+            // A parent clip, sometimes reaching past the target, and a child
+            // clip inside it as the GUI makes them.
+            const RectI parent(next(kWidth) - 40, next(kHeight) - 40, 20 + next(160), 20 + next(120));
+            gfx->setClipRect(parent);
+            gfx->setStateBlock(opaqueBlock);
+            const RectI clip = gfx->getClipRect();
+            if (clip.extent.x <= 0 || clip.extent.y <= 0)
+                continue;
+            const Point2I at(clip.point.x + next(clip.extent.x), clip.point.y + next(clip.extent.y));
+            draw->fillRect(RectI(at.x - 10, at.y - 10, 10 + next(90), 10 + next(70)), nextColor(i % 2 == 0));
+            draw->outlineRect(RectI(at.x - 5, at.y - 5, 1 + next(50), 1 + next(40)), nextColor(i % 4 == 0));
+            draw->setModulationColor(nextColor(i % 3 == 0));
+            draw->drawBitmap(mTexture, at);
+            draw->drawBitmapStretch(mTexture, RectI(at.x - 8, at.y - 4, 8 + next(40), 8 + next(30)),
+                                    std::uint32_t(i % 4),
+                                    i % 2 ? GFXTextureFilterLinear : GFXTextureFilterPoint, i % 3 == 0);
+            draw->drawBitmapStretchRegion(mTexture, RectI(at.x + 2, at.y + 2, 12, 12), RectI(2, 3, 6, 6));
+            draw->drawBitmapStretch(mTexture, RectI(at.x - 20, at.y - 10, 48, 32), std::uint32_t(i % 4));
+            draw->clearBitmapModulation();
+
+            const RectI child(clip.point.x + 3, clip.point.y + 3, clip.extent.x - 6, clip.extent.y / 2);
+            gfx->setClipRect(child);
+            draw->fillRect(Point2F(float(at.x) - 0.5f, float(at.y) + 0.5f),
+                           Point2F(float(at.x + next(30)) + 0.5f, float(at.y + next(20))), nextColor(false));
+            draw->outlineRect(RectI(child.point.x, child.point.y, child.extent.x, child.extent.y),
+                              nextColor(true));
+            draw->drawLine(at, Point2I(at.x + next(40) - 20, at.y + next(40) - 20), nextColor(true));
+            // Bevel lines along rows and columns, both ways, and one of no length.
+            const std::int32_t length = next(60) - 30;
+            draw->drawLine(Point2I(at.x, at.y + 3), Point2I(at.x + length, at.y + 3), nextColor(false));
+            draw->drawLine(Point2I(at.x + 3, at.y), Point2I(at.x + 3, at.y - length), nextColor(false));
+            draw->drawLine(Point2I(at.x + 1, at.y + 1), Point2I(at.x + 1, at.y + 1), nextColor(true));
+            if (i % 5 == 0 && font)
+            {
+                draw->setModulationColor(nextColor(true));
+                draw->drawText(font, at, "Batch \x02text\x01", nullptr);
+            }
+            // Rectangles given the wrong way round, of every size near
+            // nothing, and reaching far past every edge.
+            draw->fillRect(Point2I(at.x + 6, at.y + 6), Point2I(at.x, at.y), nextColor(false));
+            draw->outlineRect(RectI(at.x, at.y, 1 + i % 3, 1 + i % 2), nextColor(false));
+            draw->fillRect(RectI(-2147483647, at.y, 2147483647, 2), nextColor(false));
+
+            if (i % 17 == 0)
+            {
+                // A clear of a part of the target between held quads.
+                gfx->setViewport(RectI(at.x, at.y, 9, 7));
+                gfx->clear(1, nextColor(true), 1.0f, 0);
+            }
+            if (i % 13 == 0)
+            {
+                // Drawn through a transform of its own: not held back.
+                gfx->setClipRect(clip);
+                MatrixF shift(true);
+                shift.setPosition(Point3F(3.0f, 2.0f, 0.0f));
+                gfx->setWorldMatrix(shift);
+                draw->fillRect(RectI(at.x, at.y, 12, 12), nextColor(false));
+            }
+            if (i % 29 == 0)
+            {
+                // The texture of held bitmaps rewritten: they show the old texels.
+                if (GFXTextureObject::LockedRect* locked = mTexture->lock(0))
+                {
+                    for (std::int32_t row = 0; row < 16; ++row)
+                        for (std::int32_t b = 0; b < 64; ++b)
+                            locked->bits[row * locked->pitch + b] ^= 0x5A;
+                    mTexture->unlock(0);
+                }
+            }
+        }
+        gfx->setClipRect(whole);
+        draw->drawBitmapStretch(mTexture, RectI(200, 150, 100, 80), GFXDrawHelper::FlipNone,
+                                GFXTextureFilterLinear);
+        return endFrame();
+    }
+
+    GFXTexHandle mTexture;
+    StrongRef<GFXWindowTarget> mTarget;
+    std::uint32_t mSeed = 7;
+};
+} // namespace
+
+TEST_F(GFXDrawBatchGLTest, BusyFrameReadsBackAsSeparateDrawsDo)
+{
+    test::FixedTestFontScope fontScope;
+    test::MountedFolder folder("drawbatchgl");
+    makeTexture();
+    Resource<GFont> font = GFont::create("Test Face", 20, "drawbatchgl:");
+    ASSERT_TRUE(bool(font));
+    GFXDeviceStatistics& stats = GFXDevice::get()->getDeviceStatistics();
+
+    GFXDrawHelper::smBatching = false;
+    const std::unique_ptr<GBitmap> separate = drawBusyFrame(font);
+    const std::uint32_t separateDraws = stats.drawCalls;
+    makeTexture();
+
+    GFXDrawHelper::smBatching = true;
+    const std::unique_ptr<GBitmap> batched = drawBusyFrame(font);
+    const std::uint32_t batchedDraws = stats.drawCalls;
+
+    ASSERT_TRUE(separate && batched);
+    std::uint32_t differing = 0;
+    for (std::uint32_t y = 0; y < std::uint32_t(kHeight); ++y)
+        for (std::uint32_t x = 0; x < std::uint32_t(kWidth); ++x)
+        {
+            ColorI a, b;
+            ASSERT_TRUE(separate->getPixel(x, y, a) && batched->getPixel(x, y, b));
+            if (a != b && differing++ < 10)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(a.red) << " " << int(a.green) << " "
+                              << int(a.blue) << " drawn separately, " << int(b.red) << " " << int(b.green)
+                              << " " << int(b.blue) << " batched";
+        }
+    EXPECT_EQ(differing, 0u);
+    // The frame is busy, not blank.
+    std::set<std::uint32_t> colors;
+    for (std::uint32_t y = 0; y < std::uint32_t(kHeight); ++y)
+        for (std::uint32_t x = 0; x < std::uint32_t(kWidth); ++x)
+        {
+            ColorI c;
+            if (batched->getPixel(x, y, c))
+                colors.insert(std::uint32_t(c.red) << 16 | std::uint32_t(c.green) << 8 | c.blue);
+        }
+    EXPECT_GT(colors.size(), 5000u);
+    // The batches had shaders of their own to draw with.
+    for (const auto type : {GFXDevice::GSColor, GFXDevice::GSModColorTexture, GFXDevice::GSAddColorTexture})
+        EXPECT_TRUE(GFXDevice::get()->bindBatchShaders(type)) << type;
+    GFXDevice::get()->unbindShaders();
+    // Most of the frame's quads shared their draws.
+    EXPECT_LT(batchedDraws * 4, separateDraws)
+        << batchedDraws << " batched, " << separateDraws << " separate";
+}
+
+// A held-back draw leaves the pending state as the caller last set it.
+TEST_F(GFXDrawBatchGLTest, FlushLeavesTheStateTheCallerSet)
+{
+    GFXDevice* gfx = GFXDevice::get();
+    GFXDrawHelper* draw = gfx->getDrawHelper();
+    beginFrame();
+    const RectI clip(10, 20, 100, 50);
+    gfx->setClipRect(clip);
+    const MatrixF projection = gfx->getProjectionMatrix();
+    const RectI viewport = gfx->getViewport();
+    ASSERT_TRUE(gfx->isClipRectSpace());
+    draw->fillRect(RectI(0, 0, 40, 40), ColorI(255, 0, 0));
+
+    GFXStateBlockSpec spec;
+    spec.blendDefined = true;
+    spec.blendEnable = true;
+    const GFXStateBlockRef block = gfx->acquireStateBlock(spec);
+    gfx->setStateBlock(block);
+    MatrixF world(true);
+    world.setPosition(Point3F(1.0f, 2.0f, 3.0f));
+    gfx->setWorldMatrix(world);
+    EXPECT_FALSE(gfx->isClipRectSpace());
+    gfx->flushDrawBatch();
+
+    EXPECT_EQ(gfx->getPendingStateBlock(), block.getPointer());
+    EXPECT_EQ(gfx->getWorldMatrix(), world);
+    EXPECT_EQ(gfx->getProjectionMatrix(), projection);
+    EXPECT_EQ(gfx->getViewport(), viewport);
+    EXPECT_EQ(gfx->getClipRect(), clip);
+    EXPECT_FALSE(gfx->isClipRectSpace());
+    EXPECT_EQ(gfx->getDeviceStatistics().drawCalls, 1u);
+
+    // The fill reached the target: red inside the clip rectangle only.
+    const std::unique_ptr<GBitmap> shot = endFrame();
+    ASSERT_NE(shot, nullptr);
+    ColorI inside, outside;
+    ASSERT_TRUE(shot->getPixel(20, 30, inside) && shot->getPixel(5, 30, outside));
+    EXPECT_EQ(inside, ColorI(255, 0, 0));
+    EXPECT_EQ(outside, ColorI(0, 0, 0));
+}
+
+// Under a clip rectangle wholly outside the target nothing is drawn or
+// cleared, batched or not: the empty viewport keeps no earlier one.
+TEST_F(GFXDrawBatchGLTest, EmptyClipRectangleDrawsNothing)
+{
+    for (const bool batching : {false, true})
+    {
+        GFXDrawHelper::smBatching = batching;
+        GFXDevice* gfx = GFXDevice::get();
+        GFXDrawHelper* draw = gfx->getDrawHelper();
+        beginFrame();
+        gfx->setClipRect(RectI(10, 10, 50, 50));
+        draw->fillRect(RectI(10, 10, 2, 2), ColorI(0, 255, 0));
+        gfx->setClipRect(RectI(500, 500, 10, 10));
+        draw->fillRect(RectI(0, 0, kWidth, kHeight), ColorI(255, 0, 0));
+        draw->outlineRect(RectI(0, 0, kWidth, kHeight), ColorI(255, 0, 0));
+        gfx->clear(1, ColorI(0, 0, 255), 1.0f, 0);
+        const std::unique_ptr<GBitmap> shot = endFrame();
+        ASSERT_NE(shot, nullptr);
+        std::uint32_t changed = 0;
+        for (std::uint32_t y = 0; y < std::uint32_t(kHeight); ++y)
+            for (std::uint32_t x = 0; x < std::uint32_t(kWidth); ++x)
+            {
+                ColorI c;
+                ASSERT_TRUE(shot->getPixel(x, y, c));
+                const ColorI expected =
+                    x >= 10 && x < 12 && y >= 10 && y < 12 ? ColorI(0, 255, 0) : ColorI(0, 0, 0);
+                changed += c != expected;
+            }
+        EXPECT_EQ(changed, 0u) << (batching ? "batched" : "separate");
+    }
+}
+
+// A one-pixel line along a row or a column covers its pixels up to the clip
+// edge that cuts it, batched or not.
+TEST_F(GFXDrawBatchGLTest, LinesCutByTheClipKeepTheirEdgePixel)
+{
+    struct Case
+    {
+        Point2I start, end;
+        std::int32_t first, last; // the lit span along the line, inclusive
+    };
+    const Case cases[] = {
+        {Point2I(9, 100), Point2I(-5, 100), 3, 9},    {Point2I(-5, 102), Point2I(9, 102), 3, 8},
+        {Point2I(9, 104), Point2I(40, 104), 9, 22},   {Point2I(40, 106), Point2I(9, 106), 10, 22},
+        {Point2I(12, 90), Point2I(12, 140), 90, 139}, {Point2I(14, 140), Point2I(14, 90), 91, 140},
+    };
+    for (const bool batching : {false, true})
+        for (const Case& c : cases)
+        {
+            GFXDrawHelper::smBatching = batching;
+            GFXDevice* gfx = GFXDevice::get();
+            beginFrame();
+            gfx->setClipRect(RectI(3, 95, 20, 40));
+            gfx->getDrawHelper()->drawLine(c.start, c.end, ColorI(255, 255, 255));
+            const std::unique_ptr<GBitmap> shot = endFrame();
+            ASSERT_NE(shot, nullptr);
+            const bool across = c.start.y == c.end.y;
+            for (std::int32_t t = -10; t < 160; ++t)
+            {
+                const Point2I at = across ? Point2I(t, c.start.y) : Point2I(c.start.x, t);
+                const bool inClip = at.x >= 3 && at.x < 23 && at.y >= 95 && at.y < 135;
+                const bool lit = inClip && t >= c.first && t <= c.last;
+                ColorI pixel;
+                if (at.x < 0 || at.y < 0 || !shot->getPixel(std::uint32_t(at.x), std::uint32_t(at.y), pixel))
+                    continue;
+                EXPECT_EQ(pixel.red != 0, lit)
+                    << (batching ? "batched " : "separate ") << c.start.x << "," << c.start.y << " to "
+                    << c.end.x << "," << c.end.y << " at " << at.x << "," << at.y;
+            }
+        }
+}
+
+// Lines of text inside the clip rectangle share one draw, and read back as
+// the lines drawn one by one do.
+TEST_F(GFXDrawBatchGLTest, TextInsideTheClipSharesADraw)
+{
+    test::FixedTestFontScope fontScope;
+    test::MountedFolder folder("drawbatchtext");
+    Resource<GFont> font = GFont::create("Test Face", 20, "drawbatchtext:");
+    ASSERT_TRUE(bool(font));
+    std::unique_ptr<GBitmap> shots[2];
+    std::uint32_t draws[2] = {};
+    for (const bool batching : {false, true})
+    {
+        GFXDrawHelper::smBatching = batching;
+        GFXDevice* gfx = GFXDevice::get();
+        GFXDrawHelper* draw = gfx->getDrawHelper();
+        beginFrame();
+        gfx->setClipRect(RectI(0, 0, kWidth, kHeight));
+        draw->fillRect(RectI(0, 0, kWidth, kHeight), ColorI(30, 60, 90));
+        for (std::int32_t line = 0; line < 10; ++line)
+        {
+            draw->setModulationColor(
+                ColorI(std::uint8_t(40 + line * 20), 200, std::uint8_t(255 - line * 20)));
+            draw->drawText(font, Point2I(5 + line, 5 + line * 22), "The quick brown fox", nullptr);
+        }
+        shots[batching] = endFrame();
+        draws[batching] = gfx->getDeviceStatistics().drawCalls;
+        ASSERT_NE(shots[batching], nullptr);
+    }
+    EXPECT_EQ(draws[false], 11u);
+    EXPECT_EQ(draws[true], 2u);
+    std::uint32_t differing = 0, lit = 0;
+    for (std::uint32_t y = 0; y < std::uint32_t(kHeight); ++y)
+        for (std::uint32_t x = 0; x < std::uint32_t(kWidth); ++x)
+        {
+            ColorI a, b;
+            ASSERT_TRUE(shots[0]->getPixel(x, y, a) && shots[1]->getPixel(x, y, b));
+            differing += a != b;
+            lit += a != ColorI(30, 60, 90);
+        }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(lit, 1000u);
+}
