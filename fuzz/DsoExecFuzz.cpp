@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "console/codeBlock.h"
-#include "console/codeInstructions.h"
-#include "console/consoleInit.h"
-#include "console/sim.h"
+#include "console/compiler/codeInstructions.h"
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
 #include "core/stream/memStream.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "gfx/gfxShader.h"
 
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // how a surface looks.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 
 class BaseMatInstance;
 

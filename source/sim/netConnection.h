@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/simGroup.h"
+#include "console/sim/simGroup.h"
 #include "core/connectionProtocol.h"
-#include "core/util/refBase.h"
 #include "core/util/netAddress.h"
+#include "core/util/refBase.h"
 #include "core/util/str.h"
 #include "core/util/tSignal.h"
 #include "sim/netEvent.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../console/simTestSupport.h"
-#include "console/consoleEval.h"
+#include "console/runtime/consoleEval.h"
 #include "core/stream/stream.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "console/consoleInternal.h"
+#include "console/runtime/consoleInternal.h"
 #include "platform/platformPaths.h"
 #include "support/logCapture.h"
 

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consolePaths.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
-#include "console/scriptObject.h"
-#include "console/simGroup.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consolePaths.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/scriptObject.h"
+#include "console/sim/simGroup.h"
 #include "console/simTestSupport.h"
 #include "persistence/vrix/vrix.h"
 #include "platform/posixVolume.h"
