@@ -1,5 +1,5 @@
 // Printers of the engine documentation listing.
-#include "console/remote/consoleDoc.h"
+#include "console/library/consoleDoc.h"
 
 #include <algorithm>
 #include <cstring>

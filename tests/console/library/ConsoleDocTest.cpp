@@ -6,7 +6,7 @@
 
 #include "console/engine/consoleObject.h"
 #include "console/engine/consoleTypes.h"
-#include "console/remote/consoleDoc.h"
+#include "console/library/consoleDoc.h"
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleNamespace.h"

@@ -1,7 +1,7 @@
 // dumpEngineDocs: the engine's script interface as one Doxygen-annotated
 // header text. Every literal below is written byte for byte; line ends are
 // CR LF because documentation tools on every platform read them.
-#include "console/remote/engineDoc.h"
+#include "console/library/engineDoc.h"
 
 #include <cstring>
 #include <string>

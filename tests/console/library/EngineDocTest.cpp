@@ -5,7 +5,7 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/dynamicTypes.h"
-#include "console/remote/engineDoc.h"
+#include "console/library/engineDoc.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "support/logCapture.h"
