@@ -1,3 +1,9 @@
+// console/compiler: the script language up to code words: the lexer, the
+// parser and its syntax tree, this compiler, the instruction table
+// (codeInstructions.h), the registry of parsers of other languages and the
+// script literals that engine code builds (scriptText.h). It includes core
+// and console/console.h only: never the runtime or the object model.
+//
 // The bytecode compiler: turns one parsed statement list into code words,
 // constant tables, line-break pairs and name fix-ups for a code block.
 //

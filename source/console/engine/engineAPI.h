@@ -1,3 +1,13 @@
+// console/engine: what scripts and hosts see of the engine's classes: the
+// class registry (consoleObject.h), the console types (dynamicTypes.h,
+// consoleTypes.h, typeValidators.h), the registration records of script
+// functions (consoleConstructor.h) and the exported interface (this header,
+// engineExports.h, engineFunctions.h, engineTypeInfo.h). It may include
+// console/compiler. Upward, because it hands script values and objects
+// across: this header includes runtime/consoleCalls.h, and the registry and
+// the type conversions use the runtime's stacks, namespaces and variables
+// and sim/simObject.h, in .cpp files only.
+//
 // The engine's exported interface: the C-callable thunks `fn...`, the
 // callback slots `cb...` with their setters `set_cb...`, the per-class `create`
 // and `staticGetType` exports, and the script functions that the same

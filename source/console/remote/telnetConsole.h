@@ -1,3 +1,8 @@
+// console/remote: tools that reach the engine from outside it: this telnet
+// console and the script debugger over one socket layer (telnetSocket.h),
+// and the engine interface as XML for binding generators
+// (engineXMLExport.h). It may include every room below it.
+//
 // The remote console: any line-oriented TCP client may connect, give a
 // password, and then either type script commands (full access) or only read
 // the console output (read-only access).

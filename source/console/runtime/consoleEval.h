@@ -1,3 +1,13 @@
+// console/runtime: running compiled script: code blocks and the ".dso" file
+// (codeBlock.h), the interpreter (compiledEval*.cpp) with its decoded
+// stretches and functions, the value and string stacks, variables,
+// namespaces and packages, calls from engine code (consoleCalls.h, this
+// header), start-up (consoleInit.h) and the path expandos. It may include
+// console/compiler and console/engine. Upward, because the interpreter
+// makes, finds and calls objects and stops at breakpoints: console/sim (in
+// compiledEvalObjects.h and .cpp files) and remote/telnetDebugger.h (in
+// .cpp files).
+//
 // Running script from engine code: evaluating texts, calling functions with
 // plain-text arguments, the stack-frame guard around every entry, the
 // argument block through which classes raise script callbacks, and the

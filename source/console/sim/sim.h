@@ -1,3 +1,11 @@
+// console/sim: the object model: this kernel of ids and names, SimObject and
+// its fields, sets, groups, datablocks, events, object references and
+// persistent ids, the persistence manager and its declaration model, object
+// streams, mementos and text forms, ScriptObject and the object console
+// types. It may include console/compiler, console/engine and
+// console/runtime; one upward include: simObjectScript.cpp builds the
+// ArrayObject that dumpMethods returns (library/arrayObject.h).
+//
 // The Sim kernel: the registry of all simulation objects by id and by name,
 // the root group and the named sets and groups under it, and the one
 // resolution of a text to an object.
