@@ -13,8 +13,8 @@
 
 #include "console/runtime/consoleCalls.h"
 #include "console/runtime/consoleInit.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/fileSystemFunctions.h"
 #include "core/util/path.h"
 #include "platform/posixVolume.h"

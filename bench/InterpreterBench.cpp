@@ -14,7 +14,7 @@
 #include "console/runtime/consoleCalls.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/sim/sim.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 
 namespace

@@ -10,8 +10,8 @@
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/stream/bitStream.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/mountSystem.h"
 #include "core/util/chunkAllocator.h"

@@ -4,8 +4,8 @@
 
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/simFieldDictionary.h"
 #include "core/strings/stringTable.h"

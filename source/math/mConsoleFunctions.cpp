@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 #include "math/mathTypes.h"
 

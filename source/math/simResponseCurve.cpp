@@ -5,7 +5,7 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "console/engine/engineTypeInfo.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/sim/consoleTypesSim.h"
 
 namespace

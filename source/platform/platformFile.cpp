@@ -13,7 +13,7 @@
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "core/util/str.h"

@@ -10,7 +10,7 @@
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/engine/engineTypeInfo.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 #include "core/process.h"
 #include "platform/platformClipboard.h"

@@ -12,8 +12,8 @@
 
 #include "console/console.h"
 #include "console/runtime/consoleCalls.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleNamespace.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/sim/sim.h"
 #include "console/sim/simEvents.h"
 #include "console/sim/simGroup.h"

@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "math/mMathFn.h"
 #include "platform/platformCPU.h"
 

@@ -14,7 +14,7 @@
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "platform/platformFile.h"
 #include "platform/platformTime.h"
 

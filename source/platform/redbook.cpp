@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 
 namespace
 {

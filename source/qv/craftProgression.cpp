@@ -2,7 +2,7 @@
 #include "qv/craftProgression.h"
 
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
 #include "qv/fixedName.h"
 #include "qv/gameSystems.h"

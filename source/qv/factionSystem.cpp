@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
 #include "qv/fixedName.h"
 

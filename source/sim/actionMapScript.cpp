@@ -10,7 +10,7 @@
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
 #include "sim/actionMap.h"

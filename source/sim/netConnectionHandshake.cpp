@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/stream/fileStream.h"
 #include "platform/platformNet.h"
 #include "sim/netConnection.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/fileSystemFunctions.h"
 #include "core/memVolume.h"

@@ -11,7 +11,7 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "math/mRandom.h"
 #include "math/mathTypes.h"
 #include "support/logCapture.h"

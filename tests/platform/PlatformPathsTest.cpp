@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "platform/platformPaths.h"
 #include "support/logCapture.h"
 

@@ -14,8 +14,8 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleInit.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleNamespace.h"
+#include "console/runtime/scriptEvalState.h"
 
 namespace test
 {

@@ -5,7 +5,7 @@
 #include "app/net/serverQuery.h"
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "platform/platformNet.h"
 #include "sim/netInterface.h"
 

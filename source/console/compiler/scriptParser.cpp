@@ -16,7 +16,7 @@
 #include "console/compiler/ast.h"
 #include "console/compiler/scriptLexer.h"
 #include "console/console.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 #include "core/module.h"
 #include "core/strings/stringFunctions.h"

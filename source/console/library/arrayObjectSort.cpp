@@ -16,7 +16,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/library/arrayObject.h"
 #include "console/runtime/consoleCalls.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/strings/stringFunctions.h"
 #include "core/strings/stringTable.h"
 #include "core/util/refBase.h"

@@ -11,8 +11,8 @@
 #include "console/library/consolePrefs.h"
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleEval.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consolePaths.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 
 namespace

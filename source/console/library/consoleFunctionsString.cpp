@@ -18,7 +18,7 @@
 #include "console/compiler/scriptLexer.h"
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 #include "core/strings/stringFunctions.h"
 #include "core/strings/textBuilder.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 #include "core/strings/stringFunctions.h"
 

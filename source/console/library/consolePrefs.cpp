@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consolePaths.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/stream/memStream.h"
 
 namespace

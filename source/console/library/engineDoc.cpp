@@ -15,8 +15,8 @@
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/engine/engineTypeInfo.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleNamespace.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/stream/fileStream.h"
 
 ConsoleDocFragment::ConsoleDocFragment(const char* text, const char* className, const char* definition)

@@ -6,7 +6,7 @@
 
 #include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 
 namespace

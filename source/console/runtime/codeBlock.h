@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "console/compiler/codeInstructions.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/decodedFunction.h"
 #include "console/runtime/decodedStretch.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/strings/stringTable.h"
 
 class Stream;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/sim/sim.h"
 #include "core/strings/stringTable.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 
 class SimObject;
 

@@ -21,8 +21,8 @@
 
 #include <cstdint>
 
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleNamespace.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/strings/stringTable.h"
 #include "core/util/journal/journaledSignal.h"
 #include "core/util/rawData.h"

@@ -8,9 +8,9 @@
 #include "console/engine/dynamicTypes.h"
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleEval.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/strings/stringTable.h"
 
 namespace Con

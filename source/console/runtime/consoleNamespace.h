@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"

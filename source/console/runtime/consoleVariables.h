@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/util/str.h"
 
 struct EnumTable;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/util/str.h"
 
 class ICallMethod

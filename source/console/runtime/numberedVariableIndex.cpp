@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 
 namespace
 {

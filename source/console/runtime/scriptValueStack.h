@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 
 class ScriptValueStack
 {

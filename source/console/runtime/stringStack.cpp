@@ -8,7 +8,7 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/scriptNumbers.h"
 #include "core/strings/textBuilder.h"
 #include "core/util/str.h"

@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/sim/sim.h"
 #include "console/sim/simFieldDictionary.h"
 #include "console/sim/simObject.h"

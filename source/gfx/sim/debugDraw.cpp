@@ -9,7 +9,7 @@
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/engine/engineTypeInfo.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/simEvents.h"
 #include "core/module.h"

@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/module.h"
 #include "core/util/journal/journal.h"
 #include "core/util/path.h"

@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "console/engine/dynamicTypes.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 #include "platform/input/dInputDevice.h"
 #include "platform/input/dInputManager.h"

@@ -8,7 +8,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/engine/engineTypeInfo.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "gui/core/guiCanvas.h"

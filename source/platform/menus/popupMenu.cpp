@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/runtime/consoleCalls.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/sim/simEvents.h"
 #include "console/sim/simSet.h"
 #include "core/strings/stringTable.h"

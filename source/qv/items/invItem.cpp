@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "console/runtime/consoleEval.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
 #include "qv/items/itemDatabaseQel.h"

@@ -6,8 +6,8 @@
 
 #include "console/compiler/scriptText.h"
 #include "console/runtime/consoleEval.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
 #include "qv/gameSystems.h"
 #include "qv/items/invItem.h"

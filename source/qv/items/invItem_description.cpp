@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/runtime/consoleEval.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"

@@ -9,7 +9,7 @@
 #include "console/compiler/ast.h"
 #include "console/compiler/scriptLexer.h"
 #include "console/engine/dynamicTypes.h"
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "support/logCapture.h"
 
 namespace

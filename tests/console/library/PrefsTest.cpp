@@ -9,9 +9,9 @@
 
 #include "console/library/consolePrefs.h"
 #include "console/runtime/codeBlock.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consolePaths.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/stream/memStream.h"
 #include "core/strings/stringTable.h"
 #include "support/consoleFunctionCall.h"

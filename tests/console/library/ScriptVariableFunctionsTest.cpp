@@ -7,9 +7,9 @@
 
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleEval.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/process.h"
 #include "core/strings/stringTable.h"
 #include "support/consoleFunctionCall.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/strings/stringTable.h"
 #include "support/consoleFunctionCall.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 
 namespace
 {

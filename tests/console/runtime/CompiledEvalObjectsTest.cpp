@@ -9,8 +9,8 @@
 #include "console/engine/consoleTypes.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "support/logCapture.h"
 
 namespace

@@ -11,9 +11,9 @@
 #include "console/runtime/consoleCalls.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/decodedFunction.h"
+#include "console/runtime/scriptEvalState.h"
 #include "support/logCapture.h"
 
 namespace

@@ -12,10 +12,10 @@
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/runtime/decodedStretch.h"
+#include "console/runtime/scriptEvalState.h"
 #include "support/codeDisassembler.h"
 #include "support/logCapture.h"
 

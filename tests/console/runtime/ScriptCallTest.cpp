@@ -6,8 +6,8 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
-#include "console/runtime/consoleInternal.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 
 namespace
 {

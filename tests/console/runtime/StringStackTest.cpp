@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 #include "core/util/str.h"
 #include "support/logCapture.h"

@@ -1,5 +1,5 @@
 // Script variables: value cells, variable tables and the evaluation state.
-#include "console/runtime/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 
 #include <algorithm>
 #include <cctype>
