@@ -57,7 +57,7 @@
 #include "console/engine/engineFunctions.h"
 #include "console/engine/engineTypeInfo.h"
 #include "console/runtime/consoleCalls.h"
-#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptValue.h"
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
 #include "core/util/uuid.h"

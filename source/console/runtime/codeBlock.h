@@ -16,8 +16,9 @@
 #include "console/compiler/codeInstructions.h"
 #include "console/runtime/decodedFunction.h"
 #include "console/runtime/decodedStretch.h"
-#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptValue.h"
 #include "core/strings/stringTable.h"
+#include "core/util/str.h"
 
 class Stream;
 class MemStream;

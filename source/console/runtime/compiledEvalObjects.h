@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptValue.h"
 #include "console/sim/sim.h"
 #include "core/strings/stringTable.h"
 

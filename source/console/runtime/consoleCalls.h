@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptValue.h"
 
 class SimObject;
 

@@ -11,6 +11,7 @@
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleCalls.h"
 #include "console/runtime/consoleNamespace.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/scriptValueStack.h"
 #include "console/runtime/stringStack.h"
 #include "console/sim/sim.h"

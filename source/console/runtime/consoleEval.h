@@ -22,7 +22,7 @@
 #include <cstdint>
 
 #include "console/runtime/consoleNamespace.h"
-#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptValue.h"
 #include "core/strings/stringTable.h"
 #include "core/util/journal/journaledSignal.h"
 #include "core/util/rawData.h"

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/scriptValueStack.h"
 #include "console/runtime/stringStack.h"
 #include "core/strings/stringFunctions.h"

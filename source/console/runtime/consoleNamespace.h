@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptValue.h"
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"
@@ -20,6 +20,7 @@
 class AbstractClassRep;
 class CodeBlock;
 class Namespace;
+class ScriptEvalState;
 
 /// How entries of script functions reach their compiled code. The code-block
 /// system installs its operations when the interpreter starts; until then a

@@ -10,6 +10,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/runtime/consoleNamespace.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 #include "console/sim/simObject.h"
 #include "core/strings/stringFunctions.h"

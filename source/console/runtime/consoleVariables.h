@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/variableTable.h"
 #include "core/util/str.h"
 
 struct EnumTable;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptValue.h"
 #include "core/util/str.h"
 
 class ICallMethod

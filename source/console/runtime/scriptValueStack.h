@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptValue.h"
 
 class ScriptValueStack
 {

@@ -10,6 +10,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleNamespace.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/fileSystemFunctions.h"
 #include "core/memVolume.h"
 #include "core/stream/fileStream.h"

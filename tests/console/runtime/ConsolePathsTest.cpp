@@ -10,6 +10,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consolePaths.h"
+#include "console/runtime/scriptEvalState.h"
 #include "platform/platformPaths.h"
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"

@@ -8,6 +8,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/sim/simObject.h"
 #include "support/logCapture.h"
 
