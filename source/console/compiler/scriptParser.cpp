@@ -16,7 +16,6 @@
 #include "console/compiler/ast.h"
 #include "console/compiler/scriptLexer.h"
 #include "console/console.h"
-#include "console/runtime/scriptEvalState.h"
 
 namespace
 {
@@ -29,6 +28,7 @@ FunctionDeclStmtNode* gAnonymousFunctions = nullptr;
 std::uint32_t gAnonymousFunctionCounter = 0;
 bool gSyntaxError = false;
 std::int32_t gScriptErrorHash = 1000;
+const ScriptErrorVariables* gErrorVariables = nullptr;
 
 enum class ParseFailure
 {
@@ -1171,6 +1171,11 @@ void clearScriptSyntaxError()
     gSyntaxError = false;
 }
 
+void setScriptErrorVariables(const ScriptErrorVariables* variables)
+{
+    gErrorVariables = variables;
+}
+
 void scriptParseError(const char* format, ...)
 {
     gSyntaxError = true;
@@ -1195,24 +1200,11 @@ void scriptParseError(const char* format, ...)
     Con::errorLineOfType(ConsoleLogEntry::Script, "%s", context.c_str());
     Con::warnLineOfType(ConsoleLogEntry::Script, ">>> Error report complete.\n");
 
-    VariableTable& globals = gEvalState.getGlobals();
-    StringTable& names = StringTable::get();
-    const InternedString errorName = names.insert("$ScriptError");
-    // Read as the console reads a global: absent is empty, without a warning.
-    VariableEntry* previous = globals.find(errorName);
-    const char* previousText = previous ? previous->mValue.getText() : "";
-    const std::string value = appendScriptError(previousText ? previousText : "", fileName.c_str(), line);
-    globals.setVariable(errorName, value.c_str());
-
-    // An integer value, stored the way the console stores one.
-    VariableEntry* hash = globals.findOrAdd(names.insert("$ScriptErrorHash"));
-    if (hash && hash->isConstant())
-        Con::errorLine("Cannot assign value to constant '%s'.", hash->mName.c_str());
-    else if (hash)
+    if (gErrorVariables)
     {
-        hash->mValue.setInt(static_cast<std::uint32_t>(gScriptErrorHash));
-        if (VariableChangeSignal* signal = hash->getNotify())
-            signal->notify();
+        const char* previousText = gErrorVariables->readErrors();
+        const std::string value = appendScriptError(previousText ? previousText : "", fileName.c_str(), line);
+        gErrorVariables->storeErrors(value.c_str(), gScriptErrorHash);
     }
     if (gScriptErrorHash < INT32_MAX)
         ++gScriptErrorHash;

@@ -36,3 +36,16 @@ void scriptParseError(const char* format, ...) __attribute__((format(printf, 1, 
 /// The compiler's syntax-error flag, set by every script error report.
 bool hasScriptSyntaxError();
 void clearScriptSyntaxError();
+
+/// Where script error reports keep their record. The runtime owns the
+/// script variables and installs this during static initialisation; the
+/// compiler sees no variable table. Until it is installed a report is only
+/// logged.
+struct ScriptErrorVariables
+{
+    /// The text of $ScriptError, "" when it is absent (read without a warning).
+    const char* (*readErrors)();
+    /// Stores errors into $ScriptError and hash into $ScriptErrorHash.
+    void (*storeErrors)(const char* errors, std::int32_t hash);
+};
+void setScriptErrorVariables(const ScriptErrorVariables* variables);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/compiler/scriptParser.h"
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
@@ -11,6 +12,42 @@
 #include "console/runtime/stringStack.h"
 
 ScriptEvalState gEvalState;
+
+namespace
+{
+// Script error reports keep their record in two globals.
+
+const char* readScriptErrors()
+{
+    // Read as the console reads a global: absent is empty, without a warning.
+    VariableEntry* previous = gEvalState.getGlobals().find(StringTable::get().insert("$ScriptError"));
+    return previous ? previous->mValue.getText() : "";
+}
+
+void storeScriptErrors(const char* errors, std::int32_t hashValue)
+{
+    VariableTable& globals = gEvalState.getGlobals();
+    StringTable& names = StringTable::get();
+    globals.setVariable(names.insert("$ScriptError"), errors);
+
+    // An integer value, stored the way the console stores one.
+    VariableEntry* hash = globals.findOrAdd(names.insert("$ScriptErrorHash"));
+    if (hash && hash->isConstant())
+        Con::errorLine("Cannot assign value to constant '%s'.", hash->mName.c_str());
+    else if (hash)
+    {
+        hash->mValue.setInt(static_cast<std::uint32_t>(hashValue));
+        if (VariableChangeSignal* signal = hash->getNotify())
+            signal->notify();
+    }
+}
+
+const ScriptErrorVariables kScriptErrorVariables = {readScriptErrors, storeScriptErrors};
+
+/// Installed before any script can be parsed.
+[[maybe_unused]] const bool gScriptErrorVariablesInstalled =
+    (setScriptErrorVariables(&kScriptErrorVariables), true);
+} // namespace
 
 ScriptEvalState::ScriptEvalState()
 {
