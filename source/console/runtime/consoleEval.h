@@ -1,8 +1,10 @@
 // console/runtime: running compiled script: code blocks and the ".dso" file
 // (codeBlock.h), the interpreter (compiledEval*.cpp) with its decoded
-// stretches and functions, the value and string stacks, variables,
-// namespaces and packages, calls from engine code (consoleCalls.h, this
-// header), start-up (consoleInit.h) and the path expandos. It may include
+// stretches and functions, value cells (scriptValue.h), variable tables
+// (variableTable.h) and the evaluation state with its frames
+// (scriptEvalState.h), the value and string stacks, namespaces and
+// packages, calls from engine code (consoleCalls.h, this header), start-up
+// (consoleInit.h) and the path expandos. It may include
 // console/compiler and console/engine. Upward, because the interpreter
 // makes, finds and calls objects and stops at breakpoints: console/sim (in
 // compiledEvalObjects.h and .cpp files) and remote/telnetDebugger.h (in
