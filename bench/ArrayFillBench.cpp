@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/arrayObject.h"
-#include "console/consoleInit.h"
-#include "console/sim.h"
+#include "console/library/arrayObject.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
 
 namespace
 {

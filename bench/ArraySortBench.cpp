@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "console/arrayObject.h"
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/sim.h"
+#include "console/library/arrayObject.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
 
 namespace
 {

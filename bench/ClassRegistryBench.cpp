@@ -9,10 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/consoleNamespace.h"
-#include "console/consoleObject.h"
-#include "console/consoleTypes.h"
-#include "console/simObject.h"
+#include "console/engine/consoleObject.h"
+#include "console/engine/consoleTypes.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/sim/simObject.h"
 
 namespace
 {

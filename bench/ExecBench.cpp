@@ -11,10 +11,10 @@
 #include <fstream>
 #include <string>
 
-#include "console/consoleCalls.h"
-#include "console/consoleInit.h"
-#include "console/consoleInternal.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleCalls.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/fileSystemFunctions.h"
 #include "core/util/path.h"
 #include "platform/posixVolume.h"

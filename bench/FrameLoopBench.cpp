@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/mainLoop.h"
-#include "console/consoleInit.h"
-#include "console/sim.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
 #include "core/processList.h"
 
 #include "countingAllocator.h"

@@ -18,10 +18,10 @@
 #include <memory>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/sim.h"
-#include "console/simGroup.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
 #include "core/stream/bitStream.h"
 #include "countingAllocator.h"
 #include "platform/platformTime.h"

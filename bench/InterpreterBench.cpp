@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <string>
 
-#include "console/consoleCalls.h"
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consoleInternal.h"
-#include "console/sim.h"
+#include "console/runtime/consoleCalls.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/sim/sim.h"
 
 namespace
 {

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "console/consoleInit.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "countingAllocator.h"
 #include "platform/platformTime.h"

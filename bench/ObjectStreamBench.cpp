@@ -13,10 +13,10 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "console/consoleInit.h"
-#include "console/sim.h"
-#include "console/simFieldDictionary.h"
-#include "console/simGroup.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "console/sim/simFieldDictionary.h"
+#include "console/sim/simGroup.h"
 #include "core/stream/memStream.h"
 
 namespace

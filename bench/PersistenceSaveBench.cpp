@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleInit.h"
-#include "console/persistenceManager.h"
-#include "console/sim.h"
-#include "console/simGroup.h"
-#include "console/simObject.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/persistenceManager.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
+#include "console/sim/simObject.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "platform/posixVolume.h"

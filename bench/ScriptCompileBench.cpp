@@ -9,10 +9,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "console/ast.h"
-#include "console/compiler.h"
-#include "console/scriptLexer.h"
-#include "console/scriptParser.h"
+#include "console/compiler/ast.h"
+#include "console/compiler/compiler.h"
+#include "console/compiler/scriptLexer.h"
+#include "console/compiler/scriptParser.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxVertexLayout.h"

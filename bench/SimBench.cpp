@@ -19,12 +19,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/sim.h"
-#include "console/simEvents.h"
-#include "console/simGroup.h"
-#include "console/simObject.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
+#include "console/sim/simGroup.h"
+#include "console/sim/simObject.h"
 #include "core/strings/stringTable.h"
 
 #include "countingAllocator.h"

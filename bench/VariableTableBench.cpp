@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/consoleInternal.h"
-#include "console/stringStack.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/stringStack.h"
 
 namespace
 {

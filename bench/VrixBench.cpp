@@ -13,10 +13,10 @@
 #include <map>
 #include <string>
 
-#include "console/consoleInit.h"
-#include "console/scriptObject.h"
-#include "console/sim.h"
-#include "console/simGroup.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/scriptObject.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
 #include "persistence/vrix/vrix.h"
 #include "platform/posixVolume.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/consoleInit.h"
-#include "console/sim.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
 #include "core/stream/memStream.h"
 #include "qv/character/character.h"
 

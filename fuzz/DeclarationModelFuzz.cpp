@@ -11,11 +11,11 @@
 #include <fstream>
 #include <string>
 
-#include "console/consoleInit.h"
-#include "console/declarationModel.h"
-#include "console/persistenceManager.h"
-#include "console/sim.h"
-#include "console/simObject.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/declarationModel.h"
+#include "console/sim/persistenceManager.h"
+#include "console/sim/sim.h"
+#include "console/sim/simObject.h"
 #include "core/mountSystem.h"
 #include "platform/posixVolume.h"
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/consoleInit.h"
-#include "console/sim.h"
-#include "console/simEvents.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
 #include "core/memVolume.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"

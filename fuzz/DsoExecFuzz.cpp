@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "console/codeBlock.h"
 #include "console/console.h"
-#include "console/consoleInit.h"
-#include "console/decodedFunction.h"
-#include "console/decodedStretch.h"
-#include "console/scriptRunBudget.h"
-#include "console/sim.h"
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/decodedFunction.h"
+#include "console/runtime/decodedStretch.h"
+#include "console/runtime/scriptRunBudget.h"
+#include "console/sim/sim.h"
 #include "core/stream/memStream.h"
 
 namespace

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "console/codeBlock.h"
-#include "console/codeInstructions.h"
-#include "console/consoleInit.h"
-#include "console/decodedStretch.h"
+#include "console/compiler/codeInstructions.h"
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/decodedStretch.h"
 #include "core/stream/memStream.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/consoleEval.h"
+#include "console/runtime/consoleEval.h"
 #include "core/fileSystemFunctions.h"
 #include "core/memVolume.h"
 #include "core/stream/fileStream.h"

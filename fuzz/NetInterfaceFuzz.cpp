@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/consoleInit.h"
-#include "console/sim.h"
-#include "console/simEvents.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
 #include "core/stream/bitStream.h"
 #include "platform/platformTime.h"
 #include "sim/netConnection.h"

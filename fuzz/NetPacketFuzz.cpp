@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/consoleInit.h"
-#include "console/sim.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "sim/connectionStringTable.h"
 #include "sim/netConnection.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/consoleInit.h"
-#include "console/sim.h"
-#include "console/simObject.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "console/sim/simObject.h"
 #include "core/stream/memStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/consolePrefs.h"
+#include "console/library/consolePrefs.h"
 #include "core/stream/memStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/consoleInit.h"
-#include "console/sim.h"
-#include "console/simEvents.h"
-#include "console/simGroup.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
+#include "console/sim/simGroup.h"
 #include "core/stream/bitStream.h"
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameConnection.h"

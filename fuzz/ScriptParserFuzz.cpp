@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "console/ast.h"
-#include "console/scriptLexer.h"
-#include "console/scriptParser.h"
+#include "console/compiler/ast.h"
+#include "console/compiler/scriptLexer.h"
+#include "console/compiler/scriptParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

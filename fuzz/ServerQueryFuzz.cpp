@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/net/serverQuery.h"
-#include "console/consoleInit.h"
-#include "console/sim.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "platform/platformNet.h"
 

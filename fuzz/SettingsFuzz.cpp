@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "console/consoleInit.h"
-#include "console/sim.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
 #include "util/settings.h"
 
 namespace

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/sim.h"
-#include "console/simXMLDocument.h"
+#include "console/library/simXMLDocument.h"
+#include "console/sim/sim.h"
 
 namespace
 {

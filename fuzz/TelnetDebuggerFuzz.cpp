@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/telnetConsole.h"
-#include "console/telnetDebugger.h"
+#include "console/remote/telnetConsole.h"
+#include "console/remote/telnetDebugger.h"
 
 namespace
 {

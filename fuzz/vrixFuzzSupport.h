@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/consoleInit.h"
-#include "console/consolePaths.h"
-#include "console/sim.h"
-#include "console/simObject.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consolePaths.h"
+#include "console/sim/sim.h"
+#include "console/sim/simObject.h"
 #include "core/memVolume.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"

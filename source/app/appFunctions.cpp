@@ -3,11 +3,11 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
-#include "console/consoleVariables.h"
-#include "console/simEvents.h"
-#include "console/stringStack.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/stringStack.h"
+#include "console/sim/simEvents.h"
 #include "core/util/journal/journal.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "platform/input/input.h"

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "console/consoleConstructor.h"
-#include "console/consoleTypes.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/module.h"
 
 BadWordFilter* BadWordFilter::smInstance = nullptr;

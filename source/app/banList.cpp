@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "console/consoleConstructor.h"
-#include "console/consolePaths.h"
-#include "console/engineAPI.h"
-#include "console/engineExports.h"
-#include "console/scriptText.h"
+#include "console/compiler/scriptText.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineExports.h"
+#include "console/runtime/consolePaths.h"
 #include "core/module.h"
 #include "core/stream/fileStream.h"
 #include "platform/platformTime.h"

@@ -4,8 +4,8 @@
 
 #include "assets/assetManager.h"
 #include "console/console.h"
-#include "console/sim.h"
-#include "console/simObject.h"
+#include "console/sim/sim.h"
+#include "console/sim/simObject.h"
 #include "module/moduleManager.h"
 #include "sim/actionMap.h"
 

@@ -4,9 +4,9 @@
 
 #include "app/mainLoop.h"
 #include "console/console.h"
-#include "console/consoleTypes.h"
-#include "console/consoleVariables.h"
-#include "console/simEvents.h"
+#include "console/engine/consoleTypes.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simEvents.h"
 #include "core/iTickable.h"
 #include "core/processList.h"
 #include "core/util/journal/journal.h"

@@ -7,10 +7,10 @@
 
 #include "assets/assetManager.h"
 #include "console/console.h"
-#include "console/consoleTypes.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/stringStack.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/stringStack.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/dynamicTypes.h"
+#include "console/engine/dynamicTypes.h"
 #include "core/strings/stringTable.h"
 
 extern std::int32_t TypeAssetId;

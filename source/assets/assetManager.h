@@ -21,7 +21,7 @@
 
 #include "assets/assetDefinition.h"
 #include "assets/assetTagsManifest.h"
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/util/str.h"
 #include "module/moduleManager.h"
 

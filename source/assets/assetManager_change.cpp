@@ -13,7 +13,7 @@
 #include "assets/internedText.h"
 #include "assets/vrixAssetVisitors.h"
 #include "console/console.h"
-#include "console/consolePaths.h"
+#include "console/runtime/consolePaths.h"
 #include "module/moduleDefinition.h"
 #include "persistence/vrix/vrix.h"
 #include "platform/platformFile.h"

@@ -7,10 +7,10 @@
 #include "assets/assetBase.h"
 #include "assets/assetManager.h"
 #include "assets/assetQuery.h"
-#include "assets/vrixAssetVisitors.h"
 #include "assets/internedText.h"
+#include "assets/vrixAssetVisitors.h"
 #include "console/console.h"
-#include "console/consolePaths.h"
+#include "console/runtime/consolePaths.h"
 #include "module/moduleDefinition.h"
 
 namespace

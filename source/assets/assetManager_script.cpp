@@ -5,8 +5,8 @@
 #include "assets/assetManager.h"
 #include "assets/assetQuery.h"
 #include "console/console.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/sim.h"
 #include "module/moduleDefinition.h"
 
 namespace

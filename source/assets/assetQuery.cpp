@@ -6,13 +6,13 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleEval.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/sim.h"
-#include "console/stringStack.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/stringStack.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
 #include "persistence/vrix/vrixCustomNodes.h"
 
 namespace

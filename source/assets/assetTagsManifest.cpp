@@ -7,11 +7,11 @@
 
 #include "assets/assetManager.h"
 #include "console/console.h"
-#include "console/consoleEval.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/sim.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/consoleEval.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
 #include "persistence/vrix/vrixCustomNodes.h"
 
 namespace

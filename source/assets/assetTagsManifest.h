@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/util/tVector.h"
 
 class AssetTagsManifest : public SimObject

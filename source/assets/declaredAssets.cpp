@@ -1,9 +1,9 @@
 #include "assets/declaredAssets.h"
 
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/sim/consoleTypesSim.h"
 
 namespace
 {

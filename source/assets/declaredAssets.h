@@ -3,7 +3,7 @@
 // ReferencedAssets a folder of files that may refer to assets.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 
 class AssetFolderDeclaration : public SimObject
 {

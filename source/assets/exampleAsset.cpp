@@ -1,9 +1,9 @@
 #include "assets/exampleAsset.h"
 
 #include "assets/assetFieldTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/sim/consoleTypesSim.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "assets/assetDefinition.h"
 #include "assets/assetFieldTypes.h"
 #include "console/console.h"
-#include "console/consolePaths.h"
+#include "console/runtime/consolePaths.h"
 #include "core/strings/stringFunctions.h"
 #include "persistence/vrix/vrixParser.h"
 

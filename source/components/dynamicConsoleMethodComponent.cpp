@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/consoleCalls.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleEval.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/consoleCalls.h"
+#include "console/runtime/consoleEval.h"
+#include "console/sim/consoleTypesSim.h"
 
 namespace
 {

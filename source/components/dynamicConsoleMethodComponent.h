@@ -7,7 +7,7 @@
 // script run by those calls may take it again on the same thread.
 #pragma once
 
-#include "console/iCallMethod.h"
+#include "console/runtime/iCallMethod.h"
 #include "sim/simComponent.h"
 
 class DynamicConsoleMethodComponent : public SimComponent, public ICallMethod

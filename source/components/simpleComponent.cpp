@@ -1,10 +1,10 @@
 // The example pair of components.
 #include "components/simpleComponent.h"
 
-#include "console/consoleConstructor.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/sim/consoleTypesSim.h"
 
 namespace
 {

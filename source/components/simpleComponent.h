@@ -4,7 +4,7 @@
 // such interface.
 #pragma once
 
-#include "console/simObjectRef.h"
+#include "console/sim/simObjectRef.h"
 #include "sim/simComponent.h"
 
 class SimpleComponentInterface : public ComponentInterface

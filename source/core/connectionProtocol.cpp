@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
-#include "console/consoleVariables.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/stream/bitStream.h"
 #include "core/util/wrapOrder.h"
 

@@ -6,12 +6,12 @@
 #include <new>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consolePaths.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/stringStack.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/consolePaths.h"
+#include "console/runtime/stringStack.h"
+#include "console/sim/consoleTypesSim.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 #include "core/util/path.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 
 class FileStream;
 

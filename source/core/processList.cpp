@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/simObject.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/sim/simObject.h"
 #include "core/module.h"
 #include "platform/platformFpu.h"
 

@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "console/console.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"
 #include "gfx/gFont.h"

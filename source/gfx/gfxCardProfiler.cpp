@@ -4,12 +4,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "console/compiler/scriptText.h"
 #include "console/console.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
-#include "console/engineExports.h"
-#include "console/scriptText.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineExports.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
 #include "gfx/gfxDevice.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxDrawUtil.h"

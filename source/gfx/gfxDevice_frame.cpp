@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/consoleTypes.h"
-#include "console/consoleVariables.h"
+#include "console/engine/consoleTypes.h"
+#include "console/runtime/consoleVariables.h"
 #include "gfx/gfxDevice.h"
 
 void GFXDeviceStatistics::setPrefix(const String& prefix)

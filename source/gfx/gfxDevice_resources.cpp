@@ -3,17 +3,17 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
-#include "console/engineAPI.h"
-#include "console/stringStack.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/stringStack.h"
 #include "core/fileSystemFunctions.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxEngineExport.h"
 #include "gfx/gfxFence.h"
 #include "gfx/gfxInit.h"
 #include "gfx/gfxShader.h"
-#include "gfx/gfxEngineExport.h"
 #include "gfx/gfxStringEnumTranslate.h"
 #include "gfx/gfxTextureProfile.h"
 

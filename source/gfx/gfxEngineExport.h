@@ -3,7 +3,7 @@
 // name or a text, so the export and the script function are declared apart.
 #pragma once
 
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
 
 /// The export "symbol" of impl (no arguments) in the scope scopeRecord.
 #define GFX_ENGINE_EXPORT0(symbol, qualifiedName, name, scopeRecord, impl, prototype, doc)                 \

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "console/dynamicTypes.h"
+#include "console/engine/dynamicTypes.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/engineTypeInfo.h"
+#include "console/engine/engineTypeInfo.h"
 #include "gfx/gfxEnums.h"
 
 const EngineTypeInfo& engineEnumType(GFXAdapterType);

@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
-#include "console/consoleVariables.h"
-#include "console/stringStack.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineExports.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/stringStack.h"
 #include "core/module.h"
-#include "console/engineExports.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxEngineExport.h"
 #include "gfx/gfxEnumTypes.h"

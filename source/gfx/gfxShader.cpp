@@ -1,6 +1,6 @@
 #include "gfx/gfxShader.h"
 
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/mountSystem.h"
 

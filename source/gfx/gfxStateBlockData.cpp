@@ -4,10 +4,10 @@
 
 #include <cstddef>
 
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxEnumTypes.h"
 
 std::int32_t TypeGFXSamplerStateDataRef = -1;

@@ -7,8 +7,8 @@
 // those objects do not reach it.
 #pragma once
 
-#include "console/simObject.h"
-#include "console/simObjectRef.h"
+#include "console/sim/simObject.h"
+#include "console/sim/simObjectRef.h"
 #include "gfx/gfxStateBlock.h"
 
 class GFXSamplerStateData : public SimObject

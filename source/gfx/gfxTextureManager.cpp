@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "console/console.h"
-#include "console/consoleTypes.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"

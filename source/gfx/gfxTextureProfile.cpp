@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
 #include "gfx/gfxTextureObject.h"
 
 namespace

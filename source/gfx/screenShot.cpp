@@ -8,9 +8,9 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consolePaths.h"
-#include "console/engineAPI.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consolePaths.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"

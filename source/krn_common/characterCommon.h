@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/simEvents.h"
+#include "console/sim/simEvents.h"
 #include "core/stream/iStreamable.h"
 #include "core/util/str.h"
 #include "krn_common/itemList.h"

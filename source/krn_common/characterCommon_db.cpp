@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleVariables.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/stream/fileStream.h"
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"

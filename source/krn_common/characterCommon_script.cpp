@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/scriptText.h"
-#include "console/sim.h"
-#include "console/simObject.h"
-#include "console/simSet.h"
+#include "console/compiler/scriptText.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simObject.h"
+#include "console/sim/simSet.h"
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "qnr/units/rtsUnit.h"

@@ -8,10 +8,10 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleEval.h"
-#include "console/consoleInternal.h"
-#include "console/consoleVariables.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/strings/stringFunctions.h"
 #include "krn_common/randomSystem.h"
 #include "platform/platformAssert.h"

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "krn_common/gameBuilding.h"
-#include "console/sim.h"
-#include "console/simGroup.h"
-#include "qv/gameSystems.h"
 #include "collision/rayHitInfo.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
+#include "krn_common/gameBuilding.h"
+#include "qv/gameSystems.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneObject.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "console/consoleVariables.h"
-#include "console/sim.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "module/moduleDefinition.h"
 #include "module/moduleManager.h"
 

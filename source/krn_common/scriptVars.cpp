@@ -2,12 +2,12 @@
 // databases.
 #include "krn_common/scriptVars.h"
 
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
-#include "console/consoleTypesSim.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
-#include "console/simFieldDictionary.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/simFieldDictionary.h"
 #include "core/strings/stringTable.h"
 #include "krn_common/gameIO.h"
 

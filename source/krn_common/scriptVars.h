@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/util/refBase.h"
 
 class SimFieldDictionary;

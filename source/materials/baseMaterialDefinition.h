@@ -3,7 +3,7 @@
 // through this interface only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 
 class BaseMatInstance;
 

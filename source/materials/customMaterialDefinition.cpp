@@ -4,11 +4,11 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
-#include "console/simFieldDictionary.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
+#include "console/sim/simFieldDictionary.h"
 #include "gfx/gfxStateBlockData.h"
 #include "materials/materialManager.h"
 #include "materials/shaderData.h"

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "console/simObjectRef.h"
+#include "console/sim/simObjectRef.h"
 #include "core/util/str.h"
 #include "materials/material.h"
 

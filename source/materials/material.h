@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/consoleObject.h"
-#include "console/engineTypeInfo.h"
+#include "console/engine/consoleObject.h"
+#include "console/engine/engineTypeInfo.h"
 #include "core/util/refBase.h"
 #include "core/util/str.h"
 #include "materials/baseMaterialDefinition.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesFilename.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/consoleTypesFilename.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "core/fileSystemFunctions.h"
 #include "gfx/gfxDevice.h"
 #include "lighting/lightManager.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "console/consoleObject.h"
-#include "console/engineTypeInfo.h"
-#include "console/simObject.h"
+#include "console/engine/consoleObject.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/sim/simObject.h"
 #include "core/util/refBase.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
-#include "console/stringStack.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/stringStack.h"
 #include "math/mBox.h"
 #include "math/mMathFn.h"
 #include "math/mMatrix.h"

@@ -12,9 +12,9 @@
 #include <span>
 
 #include "console/console.h"
-#include "console/dynamicTypes.h"
-#include "console/engineTypeInfo.h"
-#include "console/stringStack.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/stringStack.h"
 #include "math/mBox.h"
 #include "math/mEase.h"
 #include "math/mMatrix.h"

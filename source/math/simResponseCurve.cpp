@@ -2,11 +2,11 @@
 // interface, and its three script methods.
 #include "math/simResponseCurve.h"
 
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/sim/consoleTypesSim.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "math/responseCurve.h"
 
 /// The console type of a field that refers to a SimResponseCurve by name or id.

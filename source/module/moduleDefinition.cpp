@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/stringStack.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/stringStack.h"
+#include "console/sim/consoleTypesSim.h"
 #include "module/moduleManager.h"
 #include "persistence/vrix/vrix.h"
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "console/simSet.h"
+#include "console/sim/simSet.h"
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"

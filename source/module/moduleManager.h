@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
 #include "module/moduleDefinition.h"

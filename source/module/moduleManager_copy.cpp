@@ -8,10 +8,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/consolePaths.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineTypeInfo.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/consolePaths.h"
+#include "console/sim/consoleTypesSim.h"
 #include "module/moduleManager.h"
 #include "module/moduleMergeDefinition.h"
 #include "module/vrixModuleIdUpdateVisitor.h"

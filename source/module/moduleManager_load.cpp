@@ -6,12 +6,12 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "console/consoleCalls.h"
-#include "console/consoleEval.h"
-#include "console/consolePaths.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
-#include "console/simSet.h"
+#include "console/runtime/consoleCalls.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consolePaths.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simSet.h"
 #include "module/moduleManager.h"
 
 namespace

@@ -1,8 +1,8 @@
 // ModuleManager: script methods and engine exports.
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/sim.h"
 #include "module/moduleManager.h"
 #include "module/moduleMergeDefinition.h"
 

@@ -2,7 +2,7 @@
 // the executable that names a folder of modules waiting to be merged.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/strings/stringTable.h"
 
 class ModuleMergeDefinition : public SimObject

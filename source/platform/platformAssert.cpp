@@ -9,9 +9,9 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
-#include "console/consoleVariables.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/strings/stringFunctions.h"
 #include "core/strings/unicode.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
+#include "console/engine/consoleConstructor.h"
 #include "platform/platformSettingsFile.h"
 #include "platform/platformSpawn.h"
 

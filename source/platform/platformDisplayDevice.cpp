@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleVariables.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/consoleVariables.h"
 
 namespace
 {

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
-#include "console/dynamicTypes.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/stringStack.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/stringStack.h"
 #include "core/process.h"
 #include "platform/platformClipboard.h"
 #include "platform/platformInstance.h"

@@ -1,7 +1,7 @@
 #include "platform/platformInit.h"
 
 #include "console/console.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "platform/input/input.h"
 #include "platform/platformInstance.h"
 #include "platform/platformMessageBox.h"

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/consoleCalls.h"
-#include "console/consoleInternal.h"
-#include "console/consoleNamespace.h"
-#include "console/sim.h"
-#include "console/simEvents.h"
-#include "console/simGroup.h"
+#include "console/runtime/consoleCalls.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
+#include "console/sim/simGroup.h"
 #include "core/strings/stringTable.h"
 #include "platform/platformCommandLine.h"
 #include "platform/platformSpawn.h"

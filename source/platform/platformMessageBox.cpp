@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "platform/platformState.h"
 #include "windowmanager/platformWindow.h"
 #include "windowmanager/platformWindowManager.h"

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptEvalState.h"
 #include "platform/platformFile.h"
 #include "platform/platformTime.h"
 

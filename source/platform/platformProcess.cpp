@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "console/console.h"
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
 #include "core/process.h"
 #include "platform/platformTimer.h"
 

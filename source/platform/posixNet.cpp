@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/process.h"
 #include "core/stream/stream.h"
 #include "core/util/journal/journal.h"

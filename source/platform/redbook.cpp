@@ -5,8 +5,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptEvalState.h"
 
 namespace
 {

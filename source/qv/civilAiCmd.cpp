@@ -8,10 +8,10 @@
 #include <strings.h>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/scriptText.h"
-#include "console/sim.h"
-#include "console/simEvents.h"
+#include "console/compiler/scriptText.h"
+#include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/unitCmd.h"

@@ -3,8 +3,8 @@
 // nothing and answers with its fallback.
 #include <cstdio>
 
-#include "console/consoleConstructor.h"
-#include "console/engineAPI.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
 #include "qv/gameSystems.h"
 
 namespace

@@ -1,8 +1,8 @@
 // Crafting techniques and their levels, and the script functions that fill them.
 #include "qv/craftProgression.h"
 
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
 #include "qv/fixedName.h"
 #include "qv/gameSystems.h"

@@ -8,12 +8,12 @@
 #include <strings.h>
 #include <utility>
 
-#include "console/consoleConstructor.h"
-#include "console/consoleEval.h"
-#include "console/consoleInternal.h"
-#include "console/consoleNamespace.h"
-#include "console/scriptText.h"
-#include "console/stringStack.h"
+#include "console/compiler/scriptText.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/stringStack.h"
 #include "core/stream/stream.h"
 #include "core/strings/stringTable.h"
 #include "krn_common/characterCommon.h"

@@ -1,8 +1,8 @@
 // The skill and stat tables and the script functions that fill them.
 #include "qv/progressionTables.h"
 
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
 #include "qv/gameSystems.h"
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <utility>
 
-#include "console/consoleEval.h"
+#include "console/runtime/consoleEval.h"
 #include "krn_common/gameIO.h"
 
 RealTimeEventsQuery* gRealTimeEventsQuery = nullptr;

@@ -1,7 +1,7 @@
 // The render pass: per-frame object instances and their rendering.
 #include "renderInstance/renderPassManager.h"
 
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
 #include "gfx/gfxDevice.h"
 #include "renderInstance/renderBinManager.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/util/delegate.h"
 #include "core/util/tSignal.h"
 #include "math/lazyMatrixSet.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "console/simEvents.h"
+#include "console/sim/simEvents.h"
 #include "gfx/video/timeSource.h"
 #include "math/mColor.h"
 #include "math/mEase.h"

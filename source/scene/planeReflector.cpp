@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxTransformSaver.h"
 #include "lighting/lightManager.h"

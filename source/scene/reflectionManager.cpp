@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleTypes.h"
-#include "console/consoleVariables.h"
-#include "console/dynamicTypes.h"
-#include "console/engineAPI.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/module.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxEnumTypes.h"

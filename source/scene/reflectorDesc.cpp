@@ -1,9 +1,9 @@
 // The reflector description datablock: fields, network form and exports.
 #include "scene/reflectorDesc.h"
 
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
 
 namespace

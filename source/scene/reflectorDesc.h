@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "console/dataBlock.h"
+#include "console/sim/dataBlock.h"
 
 class ReflectorDesc : public SimDataBlock
 {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "console/sim.h"
+#include "console/sim/sim.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxStateBlock.h"
 #include "gfx/immediatePrim.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/simPersistID.h"
+#include "console/sim/simPersistID.h"
 #include "core/processList.h"
 #include "core/util/refBase.h"
 #include "core/util/tSignal.h"

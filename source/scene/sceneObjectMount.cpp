@@ -1,6 +1,6 @@
 // Mounting one scene object on another.
 #include "console/console.h"
-#include "console/simPersistID.h"
+#include "console/sim/simPersistID.h"
 #include "scene/sceneObject.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "scene/sceneSpace.h"
 
-#include "console/sim.h"
+#include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"

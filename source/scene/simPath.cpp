@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "console/consoleConstructor.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/dynamicTypes.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "scene/pathManager.h"
 #include "scene/sceneManager.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "console/simGroup.h"
+#include "console/sim/simGroup.h"
 #include "scene/sceneObject.h"
 
 /// Set while the world editor is open.

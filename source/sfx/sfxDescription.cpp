@@ -2,9 +2,9 @@
 #include "sfx/sfxDescription.h"
 
 #include "console/console.h"
-#include "console/consoleTypes.h"
-#include "console/dynamicTypes.h"
-#include "console/sim.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/sim/sim.h"
 
 ConcreteClassRep<SFXDescription> SFXDescription::sClassRep(
     "SFXDescription", "TypeSFXDescription", &SimDataBlock::sClassRep, "SFX",

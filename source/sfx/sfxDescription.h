@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "console/dataBlock.h"
+#include "console/sim/dataBlock.h"
 #include "core/util/refBase.h"
 
 class SFXDescription : public SimDataBlock

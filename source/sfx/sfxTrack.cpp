@@ -2,8 +2,8 @@
 #include "sfx/sfxTrack.h"
 
 #include "console/console.h"
-#include "console/dynamicTypes.h"
-#include "console/sim.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/sim/sim.h"
 
 ConcreteClassRep<SFXTrack> SFXTrack::sClassRep("SFXTrack", "TypeSFXTrack", &SimDataBlock::sClassRep, "SFX",
                                                "@brief Abstract base class for sound data that can be played "

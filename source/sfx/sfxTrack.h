@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "console/dataBlock.h"
+#include "console/sim/dataBlock.h"
 #include "core/util/refBase.h"
 
 class SFXTrack : public SimDataBlock

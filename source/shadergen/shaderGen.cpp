@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "console/console.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
 #include "core/memVolume.h"
 #include "core/module.h"

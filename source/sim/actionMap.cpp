@@ -12,10 +12,10 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineTypeInfo.h"
-#include "console/sim.h"
-#include "console/simGroup.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
 #include "platform/input/inputEventManager.h"
 #include "platform/input/keyboardLayout.h"
 

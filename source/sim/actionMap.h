@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/util/refBase.h"
 #include "platform/input/event.h"
 

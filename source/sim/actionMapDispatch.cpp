@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "console/consoleEval.h"
-#include "console/sim.h"
-#include "console/simSet.h"
+#include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
+#include "console/sim/simSet.h"
 #include "platform/input/inputEventManager.h"
 #include "sim/actionMap.h"
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "console/compiler/scriptText.h"
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
-#include "console/consolePaths.h"
-#include "console/engineAPI.h"
-#include "console/scriptText.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consolePaths.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/safeFileWrite.h"

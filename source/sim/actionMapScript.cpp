@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
-#include "console/simSet.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/sim/sim.h"
+#include "console/sim/simSet.h"
 #include "sim/actionMap.h"
 
 namespace

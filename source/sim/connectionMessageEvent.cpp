@@ -1,6 +1,6 @@
 #include "sim/connectionMessageEvent.h"
 
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
 #include "core/stream/bitStream.h"
 #include "sim/netConnection.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/sim.h"
+#include "console/sim/sim.h"
 #include "sim/netEvent.h"
 
 class NetObject;

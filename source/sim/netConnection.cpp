@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleTypes.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
-#include "console/simEvents.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simEvents.h"
 #include "core/stream/bitStream.h"
 #include "core/util/wrapOrder.h"
 #include "math/mRandom.h"

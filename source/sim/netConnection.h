@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/simGroup.h"
+#include "console/sim/simGroup.h"
 #include "core/connectionProtocol.h"
 #include "core/util/netAddress.h"
 #include "core/util/refBase.h"

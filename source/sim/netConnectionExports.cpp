@@ -1,10 +1,10 @@
 // NetConnection's face to scripts and the engine interface: its type record,
 // create and staticGetType, the ghost lookups, the typed exports of its script
 // methods, its reference type and the traffic statistics.
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
 

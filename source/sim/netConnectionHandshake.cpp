@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/stream/fileStream.h"
 #include "core/util/wrapOrder.h"
 #include "platform/platformNet.h"

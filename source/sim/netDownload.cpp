@@ -14,9 +14,9 @@
 #include <system_error>
 
 #include "console/console.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/bitStream.h"
 #include "core/stream/fileStream.h"

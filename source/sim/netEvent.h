@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "console/consoleObject.h"
-#include "console/simObjectRef.h"
+#include "console/engine/consoleObject.h"
+#include "console/sim/simObjectRef.h"
 
 class BitStream;
 class NetConnection;

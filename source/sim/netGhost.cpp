@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "console/console.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"

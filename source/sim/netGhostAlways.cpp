@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/consoleEval.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
-#include "console/simSet.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
+#include "console/sim/simSet.h"
 #include "core/stream/bitStream.h"
 #include "sim/ghostAlwaysObjectEvent.h"
 #include "sim/netConnection.h"

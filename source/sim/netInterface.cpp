@@ -18,7 +18,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
 #include "core/stream/bitStream.h"
 #include "core/util/journal/journal.h"
 #include "core/util/md5.h"

@@ -3,11 +3,11 @@
 #include "sim/netObject.h"
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
-#include "console/simSet.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
+#include "console/sim/simSet.h"
 #include "sim/netConnection.h"
 
 namespace

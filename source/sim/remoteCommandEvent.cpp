@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleEval.h"
-#include "console/sim.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "sim/connectionStringTable.h"

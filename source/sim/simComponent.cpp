@@ -10,13 +10,13 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/sim.h"
-#include "console/simObjectTextForm.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
+#include "console/sim/simObjectTextForm.h"
 #include "core/stream/stream.h"
 
 namespace

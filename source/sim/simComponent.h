@@ -15,10 +15,10 @@
 #include <mutex>
 #include <vector>
 
-#include "console/simObject.h"
-#include "console/simObjectRef.h"
-#include "sim/netObject.h"
+#include "console/sim/simObject.h"
+#include "console/sim/simObjectRef.h"
 #include "core/strings/stringTable.h"
+#include "sim/netObject.h"
 
 class SimComponent;
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "sim/netConnection.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "console/consoleConstructor.h"
-#include "console/engineAPI.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
 #include "sim/netStringTable.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
 
 ConcreteClassRep<TerrainBlock> TerrainBlock::sClassRep("TerrainBlock", "TypeTerrainBlock", &SceneObject::sClassRep);
 

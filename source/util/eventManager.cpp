@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/consoleNamespace.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/sim.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
 
 namespace
 {

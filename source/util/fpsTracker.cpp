@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/util/str.h"
 #include "platform/platformTime.h"
 

@@ -11,7 +11,7 @@
 // with an error line. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "util/messageDispatcher.h"
 
 class Message : public SimObject

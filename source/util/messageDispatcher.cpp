@@ -6,11 +6,11 @@
 #include <unordered_set>
 
 #include "console/console.h"
-#include "console/consoleCalls.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
-#include "console/simEvents.h"
-#include "console/simGroup.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleCalls.h"
+#include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
+#include "console/sim/simGroup.h"
 #include "platform/threads/mutex.h"
 #include "platform/threads/semaphore.h"
 #include "util/message.h"

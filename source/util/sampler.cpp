@@ -7,9 +7,9 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleTypes.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/volume.h"
 
 namespace

@@ -8,13 +8,13 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesFilename.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/simFieldDictionary.h"
-#include "console/simXMLDocument.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/consoleTypesFilename.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/library/simXMLDocument.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/simFieldDictionary.h"
 
 namespace
 {

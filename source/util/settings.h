@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/util/str.h"
 
 class SimXMLDocument;

@@ -4,16 +4,16 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleEval.h"
-#include "console/consoleNamespace.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/sim.h"
-#include "console/simGroup.h"
-#include "console/stringStack.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/stringStack.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
 
 namespace
 {

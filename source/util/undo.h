@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/util/refBase.h"
 #include "core/util/str.h"
 

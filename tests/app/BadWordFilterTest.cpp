@@ -141,7 +141,7 @@ TEST(BadWordFilter, BuiltInWordsAreListedAtCreation)
 }
 } // namespace
 
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
 #include "support/exportedFunction.h"
 
 namespace

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "../console/simTestSupport.h"
-#include "console/consoleEval.h"
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"

@@ -4,9 +4,9 @@
 
 #include "app/engineObjects.h"
 #include "assets/assetManager.h"
-#include "console/consoleInit.h"
-#include "console/sim.h"
-#include "console/simObject.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "console/sim/simObject.h"
 #include "module/moduleManager.h"
 #include "sim/actionMap.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/mainLoop.h"
-#include "platform/platformInstance.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/process.h"
+#include "platform/platformInstance.h"
 #include "platform/threads/threadPool.h"
 #include "platform/timeManager.h"
 #include "support/consoleFunctionCall.h"

@@ -12,8 +12,8 @@
 
 #include "app/mainLoop.h"
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/sim.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/sim/sim.h"
 #include "core/process.h"
 #include "qv/gameSystems.h"
 #include "shim/win32/win32WindowManager.h"

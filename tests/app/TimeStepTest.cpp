@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/mainLoop.h"
-#include "console/consoleVariables.h"
-#include "console/simEvents.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simEvents.h"
 #include "core/processList.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/bitmap/gBitmap.h"

@@ -6,7 +6,7 @@
 #include "assets/assetFieldTypes.h"
 #include "assets/assetTestSupport.h"
 #include "assets/exampleAsset.h"
-#include "console/consoleObject.h"
+#include "console/engine/consoleObject.h"
 #include "persistence/vrix/vrix.h"
 
 namespace

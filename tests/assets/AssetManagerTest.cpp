@@ -8,7 +8,7 @@
 #include "assets/assetManager.h"
 #include "assets/assetTestSupport.h"
 #include "assets/exampleAsset.h"
-#include "console/simObjectRef.h"
+#include "console/sim/simObjectRef.h"
 #include "module/moduleManager.h"
 
 namespace

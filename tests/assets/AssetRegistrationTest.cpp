@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/consoleObject.h"
-#include "console/dynamicTypes.h"
+#include "console/engine/consoleObject.h"
+#include "console/engine/dynamicTypes.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "components/dynamicConsoleMethodComponent.h"
-#include "console/consoleCalls.h"
-#include "console/consoleEval.h"
-#include "console/sim.h"
+#include "console/runtime/consoleCalls.h"
+#include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "support/logCapture.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleCalls.h"
-#include "console/consoleInit.h"
-#include "console/sim.h"
-#include "console/simObject.h"
+#include "console/runtime/consoleCalls.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "console/sim/simObject.h"
 
 namespace test
 {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
-#include "console/simObject.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simObject.h"
 #include "core/fileObject.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/fileSystemFunctions.h"
 #include "core/memVolume.h"

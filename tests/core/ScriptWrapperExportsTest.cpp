@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 
-#include "console/consoleInit.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
 #include "core/fileObject.h"
 #include "core/stream/streamObject.h"
 #include "core/util/zip/zipObject.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "console/dynamicTypes.h"
+#include "console/engine/dynamicTypes.h"
 #include "gfx/gfxEnumTypes.h"
 #include "gfx/gfxStringEnumTranslate.h"
 #include "support/logCapture.h"

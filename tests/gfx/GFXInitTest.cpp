@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxInit.h"

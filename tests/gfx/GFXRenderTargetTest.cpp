@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "support/logCapture.h"
 

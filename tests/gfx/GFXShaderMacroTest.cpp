@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
 #include "console/simTestSupport.h"
 
 #include "gfx/Null/gfxNullDevice.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxStateBlockData.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/mountSystem.h"

@@ -6,8 +6,8 @@
 #include <vector>
 #include <zlib.h>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"

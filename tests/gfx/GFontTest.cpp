@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/resourceManager.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/fontTestSupport.h"

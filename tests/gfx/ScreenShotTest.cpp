@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/consoleEval.h"
-#include "console/consolePaths.h"
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consolePaths.h"
 #include "core/mountSystem.h"
 #include "core/stream/memStream.h"
 #include "gfx/Null/gfxNullDevice.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "../console/simTestSupport.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/stream/stream.h"
 #include "module/moduleManager.h"
 #include "module/moduleTestSupport.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "../console/simTestSupport.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "support/logCapture.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "qnr/units/rtsUnit.h"
+#include "support/logCapture.h"
 #include "testCharacter.h"
 
 namespace

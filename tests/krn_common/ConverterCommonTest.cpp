@@ -5,8 +5,8 @@
 #include <string>
 
 #include "../console/simTestSupport.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "qv/gameSystems.h"
 #include "support/logCapture.h"
 

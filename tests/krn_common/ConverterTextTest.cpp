@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "../console/simTestSupport.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "qv/gameSystems.h"
 #include "support/logCapture.h"
 #include "testCharacter.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../console/simTestSupport.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "krn_common/randomSystem.h"
 #include "platform/platformAssert.h"
 #include "support/logCapture.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../console/simTestSupport.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 
 namespace
 {

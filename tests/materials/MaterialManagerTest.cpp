@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/simEvents.h"
+#include "console/sim/simEvents.h"
 #include "core/process.h"
 #include "gfx/gfxDevice.h"
 #include "lighting/lightManager.h"

@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "console/simGroup.h"
+#include "console/sim/simGroup.h"
 #include "gfx/D3D9/gfxD3D9Shader.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
-#include "support/recordedD3D9Device.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "lighting/lightManager.h"
 #include "materialTestSupport.h"
@@ -17,6 +16,7 @@
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include "support/recordedD3D9Device.h"
 
 namespace
 {

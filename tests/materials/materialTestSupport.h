@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
 #include "console/simTestSupport.h"
 #include "materials/materialManager.h"
 

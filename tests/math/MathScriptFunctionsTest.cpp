@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleConstructor.h"
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consoleInternal.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/scriptEvalState.h"
 #include "math/mRandom.h"
 #include "math/mathTypes.h"
 #include "support/logCapture.h"

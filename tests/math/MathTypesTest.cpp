@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/dynamicTypes.h"
-#include "console/engineTypeInfo.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/engine/engineTypeInfo.h"
 #include "math/mBox.h"
 #include "math/mEase.h"
 #include "math/mMatrix.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "console/engineTypeInfo.h"
+#include "console/engine/engineTypeInfo.h"
 #include "math/responseCurve.h"
 #include "math/simResponseCurve.h"
 #include "support/logCapture.h"

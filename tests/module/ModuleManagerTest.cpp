@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consolePaths.h"
-#include "console/consoleVariables.h"
-#include "console/scriptObject.h"
-#include "console/simSet.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consolePaths.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/scriptObject.h"
+#include "console/sim/simSet.h"
 #include "console/simTestSupport.h"
 #include "module/moduleManager.h"
 #include "module/moduleTestSupport.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/mountSystem.h"
 #include "platform/posixVolume.h"
 #include "support/tempFolder.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "console/runtime/consoleVariables.h"
 #include "platform/platformAssert.h"
-#include "console/consoleVariables.h"
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 

@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "console/console.h"
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
-#include "console/simEvents.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
 #include "platform/platformDisplayDevice.h"
 #include "platform/platformLibrary.h"
 #include "support/tempFolder.h"

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/consoleInit.h"
-#include "console/consoleVariables.h"
-#include "console/dynamicTypes.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
 #include "platform/platformInit.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformState.h"

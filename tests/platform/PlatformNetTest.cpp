@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/bitStream.h"
 #include "core/util/journal/journal.h"

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "console/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "platform/platformPaths.h"
 #include "support/logCapture.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../console/simTestSupport.h"
-#include "console/consoleEval.h"
+#include "console/runtime/consoleEval.h"
 #include "qv/gameSystems.h"
 #include "support/logCapture.h"
 

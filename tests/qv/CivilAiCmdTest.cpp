@@ -8,8 +8,8 @@
 
 #include "../console/simTestSupport.h"
 #include "../krn_common/testCharacter.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../console/simTestSupport.h"
-#include "console/consoleEval.h"
+#include "console/runtime/consoleEval.h"
 #include "qv/gameSystems.h"
 #include "support/logCapture.h"
 

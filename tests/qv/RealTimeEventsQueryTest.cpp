@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "qv/realTimeEventsQuery.h"
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"

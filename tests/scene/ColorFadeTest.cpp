@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/simEvents.h"
+#include "console/sim/simEvents.h"
 #include "console/simTestSupport.h"
 #include "scene/colorFade.h"
 

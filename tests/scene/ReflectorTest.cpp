@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/dynamicTypes.h"
-#include "console/engineAPI.h"
-#include "console/simObjectRef.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/sim/simObjectRef.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "lighting/lightManager.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "math/mOrientedBox.h"
 #include "math/mSphere.h"

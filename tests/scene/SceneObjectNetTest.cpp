@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/simEvents.h"
-#include "console/simGroup.h"
+#include "console/runtime/consoleEval.h"
+#include "console/sim/simEvents.h"
+#include "console/sim/simGroup.h"
 #include "console/simTestSupport.h"
 #include "core/processList.h"
 #include "core/stream/bitStream.h"

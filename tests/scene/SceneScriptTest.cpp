@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/consoleEval.h"
+#include "console/runtime/consoleEval.h"
 #include "console/simTestSupport.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneTestSupport.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
 #include "gfx/D3D9/d3d9OnGLTest.h"
 #include "gfx/D3D9/gfxD3D9Shader.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/gfxVertexLayout.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "platform/platformCrashReport.h"
 #include "shim/win32/winConsole.h"
 #include "support/tempFolder.h"

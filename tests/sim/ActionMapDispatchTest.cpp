@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "platform/input/inputEventManager.h"
 #include "sim/actionMap.h"

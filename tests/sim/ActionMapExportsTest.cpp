@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/engineAPI.h"
-#include "console/simGroup.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/simGroup.h"
 #include "console/simTestSupport.h"
 #include "core/strings/unicode.h"
 #include "platform/input/inputEventManager.h"

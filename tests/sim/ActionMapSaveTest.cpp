@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/consoleEval.h"
+#include "console/runtime/consoleEval.h"
 #include "console/simTestSupport.h"
 #include "platform/input/inputEventManager.h"
 #include "sim/actionMap.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/simEvents.h"
+#include "console/sim/simEvents.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "platform/platformTime.h"

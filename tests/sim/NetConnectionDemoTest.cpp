@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "console/simEvents.h"
+#include "console/sim/simEvents.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "platform/platformTime.h"

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/dynamicTypes.h"
-#include "console/engineAPI.h"
-#include "console/simEvents.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simEvents.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "platform/platformTime.h"

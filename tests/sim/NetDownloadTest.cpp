@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/simEvents.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simEvents.h"
 #include "console/simTestSupport.h"
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameConnection.h"

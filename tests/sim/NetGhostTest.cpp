@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/simEvents.h"
-#include "console/simGroup.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simEvents.h"
+#include "console/sim/simGroup.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "math/mRandom.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
 #include "console/simTestSupport.h"
 #include "core/util/journal/journal.h"
 #include "platform/platformTime.h"

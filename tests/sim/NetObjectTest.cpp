@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/simSet.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simSet.h"
 #include "console/simTestSupport.h"
 #include "sim/netConnection.h"
 #include "support/logCapture.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/simEvents.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simEvents.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "platform/platformTime.h"

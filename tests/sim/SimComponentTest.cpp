@@ -3,9 +3,9 @@
 #include <string>
 
 #include "components/simpleComponent.h"
-#include "console/consoleEval.h"
-#include "console/sim.h"
-#include "console/simObjectTextForm.h"
+#include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
+#include "console/sim/simObjectTextForm.h"
 #include "console/simTestSupport.h"
 #include "core/stream/memStream.h"
 #include "sim/simComponent.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/consoleEval.h"
+#include "console/runtime/consoleEval.h"
 #include "console/simTestSupport.h"
 #include "sim/netStringTable.h"
 #include "support/logCapture.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/codeInstructions.h"
-#include "console/compiler.h"
+#include "console/compiler/codeInstructions.h"
+#include "console/compiler/compiler.h"
 
 namespace test
 {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "console/codeBlock.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleInit.h"
-#include "console/consoleInternal.h"
-#include "console/consoleNamespace.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/scriptEvalState.h"
 
 namespace test
 {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "util/catmullRom.h"
 #include "util/fpsTracker.h"

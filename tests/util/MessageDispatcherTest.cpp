@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/simEvents.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simEvents.h"
 #include "console/simTestSupport.h"
 #include "support/logCapture.h"
 #include "util/message.h"

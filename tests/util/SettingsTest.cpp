@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/simFieldDictionary.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simFieldDictionary.h"
 #include "console/simTestSupport.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "../console/simTestSupport.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "core/util/refBase.h"
 #include "support/logCapture.h"
 #include "util/undo.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "platform/input/input.h"
 #include "platform/input/inputEventManager.h"

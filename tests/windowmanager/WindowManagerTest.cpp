@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "platform/platformMessageBox.h"
 #include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32Window.h"
 #include "support/logCapture.h"
+#include "windowTestSupport.h"
 #include "windowmanager/platformCursorController.h"
 #include "windowmanager/splashWindow.h"
-#include "windowTestSupport.h"
 
 using test::OffscreenWindows;
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "console/consoleConstructor.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 
 namespace
 {

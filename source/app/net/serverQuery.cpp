@@ -9,11 +9,11 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
-#include "console/simEvents.h"
-#include "console/simGroup.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
+#include "console/sim/simGroup.h"
 #include "core/stream/bitStream.h"
 #include "platform/platformCPU.h"
 #include "platform/platformNet.h"

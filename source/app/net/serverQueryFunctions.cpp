@@ -4,8 +4,8 @@
 
 #include "app/net/serverQuery.h"
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptEvalState.h"
 #include "platform/platformNet.h"
 #include "sim/netInterface.h"
 

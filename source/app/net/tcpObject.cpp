@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
-#include "console/simGroup.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
 
 TCPObject* TCPObject::smTable[TCPObject::TableSize] = {};
 std::int32_t TCPObject::smLiveCount = 0;

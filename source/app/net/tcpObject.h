@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "platform/platformNet.h"
 
 class TCPObject : public SimObject

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/consoleObject.h"
+#include "console/engine/consoleObject.h"
 #include "platform/platformNet.h"
 
 // ---------------------------------------------------------------------------

@@ -6,12 +6,12 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consolePaths.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/sim.h"
-#include "console/stringStack.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/consolePaths.h"
+#include "console/runtime/stringStack.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
 
 namespace
 {

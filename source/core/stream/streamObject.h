@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/stream/fileStream.h"
 
 class StreamObject : public SimObject

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
+#include "console/engine/consoleConstructor.h"
 #include "core/strings/stringFunctions.h"
 #include "core/strings/textBuilder.h"
 #include "core/strings/unicode.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"

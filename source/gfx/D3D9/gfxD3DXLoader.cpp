@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "platform/platformAssert.h"
 #include "platform/platformLibrary.h"
 #include "platform/platformMessageBox.h"

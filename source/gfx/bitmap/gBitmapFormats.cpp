@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "console/console.h"
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
 #include "core/fileSystemFunctions.h"
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"

@@ -3,10 +3,10 @@
 #include "gfx/sim/cubemapData.h"
 
 #include "console/console.h"
-#include "console/consoleTypesFilename.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
+#include "console/engine/consoleTypesFilename.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxTextureProfile.h"
 

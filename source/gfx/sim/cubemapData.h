@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/util/str.h"
 #include "gfx/gfxCubemap.h"
 #include "gfx/gfxTextureObject.h"

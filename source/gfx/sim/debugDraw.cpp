@@ -4,14 +4,14 @@
 
 #include <new>
 
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/dynamicTypes.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/simEvents.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/simEvents.h"
 #include "core/module.h"
 #include "math/mathTypes.h"
 

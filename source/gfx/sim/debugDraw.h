@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/util/chunkAllocator.h"
 #include "math/mColor.h"
 #include "math/mPoint3.h"

@@ -3,11 +3,11 @@
 #include "gfx/video/theoraTextureObject.h"
 
 #include "console/console.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesFilename.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/consoleTypesFilename.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/sim/consoleTypesSim.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/util/refBase.h"
 #include "core/util/str.h"
 #include "gfx/video/theoraTexture.h"

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
-#include "console/engineAPI.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/module.h"
 #include "core/util/journal/journal.h"
 #include "core/util/path.h"

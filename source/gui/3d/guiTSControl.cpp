@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "console/consoleTypes.h"
-#include "console/consoleVariables.h"
+#include "console/engine/consoleTypes.h"
+#include "console/runtime/consoleVariables.h"
 #include "gfx/screenShot.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathUtils.h"

@@ -1,8 +1,8 @@
 // GuiTSCtrl's face to the script engine: the render style type and the
 // methods that convert between screen and world through the last render.
-#include "console/consoleTypesSim.h"
-#include "console/dynamicTypes.h"
-#include "console/engineAPI.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gui/3d/guiTSControl.h"
 #include "gui/core/guiOffscreenCanvas.h"
 #include "math/mathTypes.h"

@@ -1,6 +1,6 @@
 #include "gui/controls/guiContainer.h"
 
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
 
 ConcreteClassRep<GuiContainer> GuiContainer::sClassRep("GuiContainer", "TypeGuiContainer",
                                                        &GuiControl::sClassRep);

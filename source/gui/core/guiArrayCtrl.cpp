@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "core/process.h"
 #include "core/strings/stringTable.h"
 #include "gfx/gfxAdapter.h"

@@ -2,8 +2,8 @@
 // reference type and the single-instance guard. Each export takes the canvas
 // first; a null canvas does nothing and answers the empty result.
 #include "console/console.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiCursor.h"
 #include "gui/core/guiExportCall.h"

@@ -9,7 +9,7 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/process.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"

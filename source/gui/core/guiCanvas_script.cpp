@@ -6,12 +6,12 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleTypes.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
-#include "console/simSet.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simSet.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiCursor.h"

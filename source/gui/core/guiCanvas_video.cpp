@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/webDeployment.h"
+#include "console/library/webDeployment.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/util/journal/journal.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"

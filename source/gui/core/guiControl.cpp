@@ -8,10 +8,10 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleCalls.h"
-#include "console/consoleTypes.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
+#include "console/engine/consoleTypes.h"
+#include "console/runtime/consoleCalls.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"

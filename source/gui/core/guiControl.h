@@ -15,7 +15,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "console/simGroup.h"
+#include "console/sim/simGroup.h"
 #include "core/util/delegate.h"
 #include "core/util/refBase.h"
 #include "core/util/str.h"

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/strings/stringTable.h"
 #include "core/util/refBase.h"
 #include "core/util/str.h"

@@ -1,7 +1,7 @@
 // The typed engine exports of GuiControl's script methods: each takes the
 // control first and the method's arguments as values; null controls and
 // profiles do nothing.
-#include "console/engineAPI.h"
+#include "console/engine/engineAPI.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"

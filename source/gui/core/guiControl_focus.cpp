@@ -2,8 +2,8 @@
 // messages between siblings and the variable binding.
 #include <cstdio>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "console/compiler/scriptText.h"
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleVariables.h"
-#include "console/dynamicTypes.h"
-#include "console/engineAPI.h"
-#include "console/scriptText.h"
-#include "console/sim.h"
-#include "console/simObjectTextForm.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simObjectTextForm.h"
 #include "core/stream/stream.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControl.h"

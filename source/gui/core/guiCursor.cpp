@@ -1,11 +1,11 @@
 // Cursor images: loading, fields and drawing.
 #include "gui/core/guiCursor.h"
 
-#include "console/consoleTypes.h"
-#include "console/consoleTypesFilename.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
-#include "console/simGroup.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/consoleTypesFilename.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"

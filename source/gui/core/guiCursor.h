@@ -6,7 +6,7 @@
 // loaded on first use and held until setBitmap replaces it.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/strings/stringTable.h"
 #include "gfx/gfxTextureObject.h"
 #include "math/mPoint2.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"

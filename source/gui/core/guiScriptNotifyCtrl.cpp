@@ -1,8 +1,8 @@
 // The script-notify control's switches and callbacks.
 #include "gui/core/guiScriptNotifyCtrl.h"
 
-#include "console/consoleTypes.h"
-#include "console/engineAPI.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
 #include "gui/core/guiCanvas.h"
 
 ConcreteClassRep<GuiScriptNotifyCtrl> GuiScriptNotifyCtrl::sClassRep(

@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "console/consoleInternal.h"
-#include "console/dynamicTypes.h"
-#include "console/stringStack.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/stringStack.h"
 
 namespace
 {

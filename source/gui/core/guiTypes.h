@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/engineTypeInfo.h"
+#include "console/engine/engineTypeInfo.h"
 #include "math/mPoint2.h"
 
 enum GuiHorizontalSizing : std::int32_t

@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consolePaths.h"
-#include "console/consoleTypesSim.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/sim.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/consolePaths.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/util/str.h"
 
 class Stream;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/consolePaths.h"
+#include "console/runtime/consolePaths.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/safeFileWrite.h"
 #include "core/stream/stream.h"

@@ -10,11 +10,11 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consolePaths.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesFilename.h"
-#include "console/consoleVariables.h"
-#include "console/simFieldDictionary.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/consoleTypesFilename.h"
+#include "console/runtime/consolePaths.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simFieldDictionary.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/safeFileWrite.h"

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "persistence/vrix/vrixWriteNode.h"
 
 class Stream;

@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 
 namespace VrixCaches
 {

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "console/console.h"
-#include "console/sim.h"
-#include "console/simDictionary.h"
-#include "console/simGroup.h"
+#include "console/sim/sim.h"
+#include "console/sim/simDictionary.h"
+#include "console/sim/simGroup.h"
 #include "persistence/vrix/vrix.h"
 #include "persistence/vrix/vrixCustomNodes.h"
 

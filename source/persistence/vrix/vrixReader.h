@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 
 class Vrix;
 class VrixCustomNodes;

@@ -6,10 +6,10 @@
 #include <tinyxml.h>
 
 #include "console/console.h"
-#include "console/consolePaths.h"
-#include "console/consoleVariables.h"
-#include "console/dynamicTypes.h"
-#include "console/stockColor.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/engine/stockColor.h"
+#include "console/runtime/consolePaths.h"
+#include "console/runtime/consoleVariables.h"
 #include "persistence/vrix/fsTiXml.h"
 #include "persistence/vrix/vrix.h"
 

@@ -1,14 +1,14 @@
 // Registration of Vrix with the script engine and the engine interface: the
 // class, its fields and methods, and VrixWrite, VrixRead and GenerateVrixSchema.
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesSim.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/sim.h"
-#include "console/simGroup.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
 #include "persistence/vrix/vrix.h"
 
 namespace

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/consoleTypes.h"
-#include "console/consoleTypesFilename.h"
-#include "console/consoleTypesSim.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/consoleTypesFilename.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 #include "core/strings/stringTable.h"
 #include "platform/dialogs/fileDialogResult.h"
 #include "platform/platformFile.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 
 namespace DialogStyle
 {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "shim/input/sdlInput.h"
 
 /// An input device object of the platform; not script-visible.

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "console/simGroup.h"
+#include "console/sim/simGroup.h"
 #include "shim/input/sdlInput.h"
 
 class DInputDevice;

@@ -2,8 +2,8 @@
 #include "platform/input/input.h"
 
 #include "console/console.h"
-#include "console/consoleTypes.h"
-#include "console/consoleVariables.h"
+#include "console/engine/consoleTypes.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/process.h"
 #include "platform/input/dInputManager.h"
 #include "platform/input/keyboardLayout.h"

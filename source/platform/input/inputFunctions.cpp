@@ -5,9 +5,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleInternal.h"
-#include "console/stringStack.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/stringStack.h"
 #include "platform/input/dInputDevice.h"
 #include "platform/input/dInputManager.h"
 #include "platform/input/input.h"

@@ -6,7 +6,7 @@
 // is skipped with a warning. Main thread only.
 #pragma once
 
-#include "console/simSet.h"
+#include "console/sim/simSet.h"
 #include "gui/core/guiCanvas.h"
 
 class GuiCanvas;

@@ -6,10 +6,10 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleCalls.h"
-#include "console/consoleInternal.h"
-#include "console/simEvents.h"
-#include "console/simSet.h"
+#include "console/runtime/consoleCalls.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/sim/simEvents.h"
+#include "console/sim/simSet.h"
 #include "core/strings/stringTable.h"
 #include "gui/core/guiCanvas.h"
 

@@ -2,9 +2,9 @@
 #include "qnr/gamebase/gameConnection.h"
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/sim.h"
-#include "console/simSet.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/sim/sim.h"
+#include "console/sim/simSet.h"
 #include "qnr/gamebase/gameBase.h"
 
 ConcreteClassRep<GameConnection> GameConnection::sClassRep("GameConnection", "TypeGameConnection",

@@ -2,7 +2,7 @@
 // units ask of a character.
 #include <numeric>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"

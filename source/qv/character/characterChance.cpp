@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/scriptText.h"
+#include "console/compiler/scriptText.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"

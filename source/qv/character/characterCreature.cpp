@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/consoleEval.h"
+#include "console/runtime/consoleEval.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/consoleEval.h"
+#include "console/runtime/consoleEval.h"
 #include "krn_common/gameBuilding.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"

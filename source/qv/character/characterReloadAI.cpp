@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "krn_common/gameIO.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"

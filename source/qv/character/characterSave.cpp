@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/scriptText.h"
-#include "console/simFieldDictionary.h"
-#include "console/simObject.h"
+#include "console/compiler/scriptText.h"
+#include "console/sim/simFieldDictionary.h"
+#include "console/sim/simObject.h"
 #include "core/stream/stream.h"
 #include "core/strings/stringTable.h"
 #include "krn_common/gameIO.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <strings.h>
 
-#include "console/consoleConstructor.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/character/characterData.h"

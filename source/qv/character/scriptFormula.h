@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/consoleCalls.h"
-#include "console/consoleEval.h"
+#include "console/runtime/consoleCalls.h"
+#include "console/runtime/consoleEval.h"
 #include "core/util/str.h"
 
 namespace ScriptFormula

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/consoleEval.h"
+#include "console/runtime/consoleEval.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/unitCmd.h"
 #include "qnr/units/rtsUnit.h"

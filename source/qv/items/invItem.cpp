@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/consoleEval.h"
-#include "console/consoleInternal.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/scriptEvalState.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
 #include "qv/items/itemDatabaseQel.h"

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "console/consoleEval.h"
-#include "console/consoleInternal.h"
-#include "console/consoleVariables.h"
-#include "console/scriptText.h"
+#include "console/compiler/scriptText.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
 #include "qv/gameSystems.h"
 #include "qv/items/invItem.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleInternal.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "console/console.h"
-#include "console/consoleConstructor.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/fileStream.h"
 #include "krn_common/gameIO.h"

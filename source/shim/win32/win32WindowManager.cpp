@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/consoleEval.h"
+#include "console/runtime/consoleEval.h"
 #include "core/process.h"
 #include "gfx/gfxDevice.h"
 #include "platform/platformMessageBox.h"

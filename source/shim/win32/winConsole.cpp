@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/process.h"
 #include "core/util/rawData.h"
 #include "platform/platformCrashReport.h"

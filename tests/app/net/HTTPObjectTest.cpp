@@ -162,8 +162,8 @@ TEST(HTTPObject, DecodesResponsesInAnySplit)
 
 #include "../../console/simTestSupport.h"
 #include "../../console/telnetTestClient.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "loopbackServer.h"
 #include "support/tempFolder.h"
 

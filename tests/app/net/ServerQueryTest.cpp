@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "../../console/simTestSupport.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/simEvents.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simEvents.h"
 #include "core/stream/bitStream.h"
 #include "platform/platformNet.h"
 #include "platform/platformTime.h"

@@ -17,9 +17,9 @@
 
 #include "../../console/simTestSupport.h"
 #include "../../console/telnetTestClient.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/simGroup.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simGroup.h"
 #include "loopbackServer.h"
 #include "support/logCapture.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/consoleConstructor.h"
+#include "console/engine/consoleConstructor.h"
 #include "core/strings/textBuilder.h"
 #include "core/util/str.h"
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "gfx/D3D9/gfxPCD3D9Device.h"
 #include "gfx/D3D9/recordedD3D9Window.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "gfx/sim/debugDraw.h"
 #include "support/exportedFunction.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDevice.h"

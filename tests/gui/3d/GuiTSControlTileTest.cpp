@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consolePaths.h"
-#include "console/sim.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consolePaths.h"
+#include "console/sim/sim.h"
 #include "core/mountSystem.h"
 #include "gfx/screenShot.h"
 #include "gui/3d/guiTSControl.h"

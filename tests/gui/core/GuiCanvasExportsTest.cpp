@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
-#include "console/simObjectRef.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simObjectRef.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"
 #include "gui/core/guiCanvas.h"

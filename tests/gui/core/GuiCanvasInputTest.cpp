@@ -5,10 +5,10 @@
 #include <limits>
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"
 #include "gui/core/guiCanvas.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consolePaths.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consolePaths.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "core/mountSystem.h"
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
@@ -21,8 +21,8 @@
 #include "gui/core/guiCursor.h"
 #include "gui/core/guiTestFont.h"
 #include "lighting/lightManager.h"
-#include "platform/posixVolume.h"
 #include "platform/input/event.h"
+#include "platform/posixVolume.h"
 #include "scene/sceneManager.h"
 #include "support/gfxDrawText.h"
 #include "support/gfxRecordingDevice.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxAdapter.h"
 #include "gfx/gfxDevice.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
-#include "console/simSet.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simSet.h"
 #include "core/stream/memStream.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/bitmap/gBitmap.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/sim.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
 #include "core/stream/memStream.h"
 #include "core/strings/stringTable.h"
 #include "gfx/bitmap/gBitmap.h"

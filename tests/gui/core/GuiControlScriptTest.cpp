@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
-#include "console/simObjectTextForm.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simObjectTextForm.h"
 #include "core/stream/memStream.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"

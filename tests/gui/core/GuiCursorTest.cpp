@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/sim.h"
-#include "console/simGroup.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDrawUtil.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "gfx/D3D9/gfxD3D9Device.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/gfxDevice.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
-#include "console/sim.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxTextureObject.h"
 #include "gui/3d/guiTSControl.h"

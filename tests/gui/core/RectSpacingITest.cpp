@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleInit.h"
-#include "console/dynamicTypes.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/runtime/consoleInit.h"
 #include "gui/core/guiTypes.h"
 #include "support/logCapture.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleVariables.h"
-#include "console/scriptObject.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/scriptObject.h"
 #include "console/simTestSupport.h"
 #include "core/stream/memStream.h"
 #include "module/lang/langTable.h"

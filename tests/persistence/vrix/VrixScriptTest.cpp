@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consolePaths.h"
-#include "console/consoleVariables.h"
-#include "console/engineAPI.h"
-#include "console/scriptObject.h"
-#include "console/simGroup.h"
-#include "console/simSet.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consolePaths.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/scriptObject.h"
+#include "console/sim/simGroup.h"
+#include "console/sim/simSet.h"
 #include "console/simTestSupport.h"
 #include "core/util/refBase.h"
 #include "persistence/vrix/vrix.h"

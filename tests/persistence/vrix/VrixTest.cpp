@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleEval.h"
-#include "console/consoleTypes.h"
-#include "console/consoleVariables.h"
-#include "console/scriptObject.h"
-#include "console/simGroup.h"
+#include "console/engine/consoleTypes.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/scriptObject.h"
+#include "console/sim/simGroup.h"
 #include "console/simTestSupport.h"
 #include "persistence/vrix/vrix.h"
 #include "persistence/vrix/vrixCustomNodes.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "platform/dialogs/fileDialog.h"
 #include "platform/dialogs/fileDialogResult.h"
 #include "platform/platformFile.h"

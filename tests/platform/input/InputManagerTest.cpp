@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/process.h"
 #include "platform/input/dInputDevice.h"
 #include "platform/input/dInputManager.h"

@@ -3,12 +3,12 @@
 #include <string>
 #include <utility>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
-#include "console/simEvents.h"
-#include "console/simSet.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
+#include "console/sim/simSet.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/menus/menuBar.h"
 #include "platform/menus/popupMenu.h"

@@ -6,8 +6,8 @@
 
 #include "../items/itemFixtures.h"
 #include "characterFixture.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/stream/memStream.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemDatabaseQel.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "combatFixture.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 
 namespace combat_values_test
 {

@@ -2,8 +2,8 @@
 
 #include "../../krn_common/testCharacter.h"
 #include "characterFixture.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "qnr/units/rtsUnit.h"
 #include "support/logCapture.h"
 

@@ -2,8 +2,8 @@
 
 #include "combatDoubles.h"
 #include "combatFixture.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 
 namespace death_test
 {

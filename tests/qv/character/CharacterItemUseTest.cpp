@@ -2,7 +2,7 @@
 
 #include "combatDoubles.h"
 #include "combatFixture.h"
-#include "console/consoleEval.h"
+#include "console/runtime/consoleEval.h"
 
 namespace item_use_test
 {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "characterFixture.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "krn_common/gameBuilding.h"
 #include "qnr/units/rtsUnit.h"
 #include "sightScene.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "characterFixture.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
-#include "console/simObject.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simObject.h"
 #include "core/stream/memStream.h"
 #include "core/strings/stringTable.h"
 #include "support/logCapture.h"

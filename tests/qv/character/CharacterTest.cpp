@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
 #include "characterFixture.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "support/logCapture.h"
 
 namespace

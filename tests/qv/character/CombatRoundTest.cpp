@@ -9,8 +9,8 @@
 
 #include "combatDoubles.h"
 #include "combatFixture.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/stream/memStream.h"
 #include "support/mountedFolder.h"
 #include "support/testPaths.h"

@@ -5,7 +5,7 @@
 
 #include "../items/itemFixtures.h"
 #include "characterFixture.h"
-#include "console/consoleEval.h"
+#include "console/runtime/consoleEval.h"
 #include "core/stream/memStream.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/civilAiCmd.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../character/characterFixture.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "support/logCapture.h"
 
 namespace

@@ -2,8 +2,8 @@
 
 #include "../../console/simTestSupport.h"
 #include "../fatalRecorder.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/stream/memStream.h"
 #include "itemFixtures.h"
 #include "qv/character/character.h"

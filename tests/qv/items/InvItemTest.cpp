@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../../console/simTestSupport.h"
-#include "console/consoleEval.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/stream/memStream.h"
 #include "itemFixtures.h"
 #include "qv/gameSystems.h"

@@ -8,7 +8,7 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/filterStream.h"

@@ -6,11 +6,11 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/consolePaths.h"
-#include "console/consoleTypesSim.h"
-#include "console/engineAPI.h"
-#include "console/engineTypeInfo.h"
-#include "console/sim.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/runtime/consolePaths.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
 #include "core/stream/streamObject.h"
 #include "core/util/zip/zipArchive.h"
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/util/str.h"
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Vrix binary records.
 #include "persistence/vrix/binary/vrixBinaryWriter.h"
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 #include "core/util/zip/zipSubStream.h"
 #include "persistence/vrix/binary/vrixBinaryCodec.h"
 #include "persistence/vrix/vrixWriteNode.h"

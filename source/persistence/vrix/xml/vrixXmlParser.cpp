@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "console/console.h"
-#include "console/consolePaths.h"
+#include "console/runtime/consolePaths.h"
 #include "core/stream/fileStream.h"
 #include "core/util/str.h"
 #include "persistence/vrix/fsTiXml.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "console/consolePaths.h"
-#include "console/consoleVariables.h"
+#include "console/runtime/consolePaths.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/stream/stream.h"
 #include "persistence/vrix/fsTiXml.h"
 #include "persistence/vrix/vrix.h"

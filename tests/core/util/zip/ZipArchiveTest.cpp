@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleInternal.h"
+#include "console/runtime/scriptEvalState.h"
 #include "core/stream/filterStream.h"
 #include "core/stream/memStream.h"
 #include "core/util/zip/zipArchive.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "console/consoleEval.h"
-#include "console/consoleInit.h"
-#include "console/consoleVariables.h"
-#include "console/sim.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "core/stream/streamObject.h"
 #include "core/util/crc.h"
 #include "core/util/zip/zipObject.h"

@@ -1,0 +1,684 @@
+// Class records, the field lists they collect, class lookup and network class
+// ids, ConsoleObject, and the script functions that query the registry.
+#include "console/engine/consoleObject.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+#include <strings.h>
+
+#include "console/console.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/engine/engineTypeInfo.h"
+#include "console/engine/typeValidators.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/runtime/stringStack.h"
+#include "console/sim/simObject.h"
+#include "core/strings/stringFunctions.h"
+
+using _Private::_AbstractClassBase;
+
+namespace
+{
+// The fields of the class whose registerFields runs; filled only during initializeAll.
+Vector<AbstractClassRep::Field>& tempFieldList()
+{
+    static Vector<AbstractClassRep::Field> list;
+    return list;
+}
+
+// One table per (group, kind), ordered by class id.
+struct ClassTable
+{
+    Vector<AbstractClassRep*> classes;
+    std::uint32_t bitSize = 0;
+};
+
+ClassTable gClassTables[AbstractClassRep::GroupCount][AbstractClassRep::KindCount];
+
+// Group and array names with blanks replaced, then the marker suffix.
+InternedString decoratedName(const char* name, const char* suffix)
+{
+    String text(name ? name : "");
+    text.replace(' ', '_');
+    text += suffix;
+    return StringTable::get().insert(text.c_str());
+}
+
+AbstractClassRep::Field& appendField(const char* name)
+{
+    AbstractClassRep::Field field;
+    field.name = StringTable::get().insert(name ? name : "");
+    tempFieldList().push_back(field);
+    return tempFieldList().last();
+}
+
+const EnumTable* enumTableOf(std::int32_t type)
+{
+    const ConsoleBaseType* consoleType = ConsoleBaseType::getType(type);
+    const EngineTypeInfo* engineType = consoleType ? consoleType->getEngineTypeInfo() : nullptr;
+    return engineType ? engineType->getEnumTable() : nullptr;
+}
+
+// Not networked first, then objects, datablocks and events; within a kind by
+// name in natural order, without case. Network class ids depend on this order.
+bool classOrder(const AbstractClassRep* a, const AbstractClassRep* b)
+{
+    if (a->getClassKind() != b->getClassKind())
+        return a->getClassKind() < b->getClassKind();
+    return compareNaturalNoCase(a->getClassName().c_str(), b->getClassName().c_str()) < 0;
+}
+
+const char* joinClassNames(Vector<AbstractClassRep*>& classes)
+{
+    std::sort(classes.begin(), classes.end(), classOrder);
+    std::size_t length = 0;
+    for (AbstractClassRep* rep : classes)
+        length += std::strlen(rep->getClassName().c_str()) + 1;
+    char* buffer = gScriptStringStack.reserveScratch(static_cast<std::uint32_t>(length + 2048));
+    if (!buffer)
+        return "";
+    char* out = buffer;
+    for (std::uint32_t i = 0; i < classes.size(); ++i)
+    {
+        if (i > 0)
+            *out++ = '\t';
+        const char* name = classes[i]->getClassName().c_str();
+        const std::size_t n = std::strlen(name);
+        std::memcpy(out, name, n);
+        out += n;
+    }
+    *out = '\0';
+    return buffer;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Class records
+
+AbstractClassRep::AbstractClassRep(std::int32_t* idVariable, const char* typeName)
+    : ConsoleBaseType(static_cast<std::int32_t>(sizeof(void*)), idVariable, typeName)
+{
+}
+
+AbstractClassRep::~AbstractClassRep() = default;
+
+void AbstractClassRep::registerClassRep(const char* className, const char* category, const char* description,
+                                        const EngineTypeInfo* type, std::uint32_t groupMask,
+                                        std::int32_t classKind, std::int32_t eventDirection,
+                                        AbstractClassRep* parent, std::int32_t instanceSize)
+{
+    mClassName = StringTable::get().insert(className);
+    mCategory = category ? category : "";
+    mDescription = description;
+    mTypeInfo = type;
+    mClassGroupMask = groupMask;
+    mClassKind = classKind;
+    mEventDirection = eventDirection;
+    for (std::int32_t& id : mClassId)
+        id = -1;
+    mParentClass = parent;
+    mInstanceSize = instanceSize;
+    mNextClass = smClassList;
+    smClassList = this;
+}
+
+const char* AbstractClassRep::getDocString() const
+{
+    const char* doc = mTypeInfo ? mTypeInfo->getDocString() : nullptr;
+    return doc ? doc : "";
+}
+
+namespace
+{
+/// Where a name's probe starts in a table of mask + 1 slots.
+inline std::uint32_t fieldSlotOf(InternedString name, std::uint32_t mask)
+{
+    const auto bits = reinterpret_cast<std::uintptr_t>(name.c_str());
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bits) * 0x9E3779B97F4A7C15ull) >> 40) &
+           mask;
+}
+} // namespace
+
+void AbstractClassRep::indexFields()
+{
+    mFieldSlots.clear();
+    if (mFieldList.empty())
+        return;
+    std::uint32_t size = 8;
+    while (size < mFieldList.size() * 2)
+        size *= 2;
+    mFieldSlots.setSize(size);
+    for (std::uint32_t& slot : mFieldSlots)
+        slot = 0;
+    const std::uint32_t mask = size - 1;
+    for (std::uint32_t i = 0; i < mFieldList.size(); ++i)
+    {
+        const InternedString name = mFieldList[i].name;
+        if (name.isNull())
+            continue;
+        // The first field of a name is the one found, as a walk of the list finds it.
+        std::uint32_t slot = fieldSlotOf(name, mask);
+        while (mFieldSlots[slot] && mFieldList[mFieldSlots[slot] - 1].name != name)
+            slot = (slot + 1) & mask;
+        if (!mFieldSlots[slot])
+            mFieldSlots[slot] = i + 1;
+    }
+}
+
+const AbstractClassRep::Field* AbstractClassRep::lookupField(InternedString name) const
+{
+    if (name.isNull() || mFieldSlots.empty())
+        return nullptr;
+    const std::uint32_t mask = mFieldSlots.size() - 1;
+    // Interned: pointer equality is name equality.
+    for (std::uint32_t slot = fieldSlotOf(name, mask); mFieldSlots[slot]; slot = (slot + 1) & mask)
+    {
+        const Field& field = mFieldList[mFieldSlots[slot] - 1];
+        if (field.name == name)
+            return &field;
+    }
+    return nullptr;
+}
+
+const AbstractClassRep* AbstractClassRep::findFieldOwner(InternedString name) const
+{
+    if (!lookupField(name))
+        return nullptr;
+    const AbstractClassRep* owner = this;
+    while (owner->mParentClass && owner->mParentClass->lookupField(name))
+        owner = owner->mParentClass;
+    return owner;
+}
+
+bool AbstractClassRep::isDerivedFrom(InternedString className) const
+{
+    for (const AbstractClassRep* walk = this; walk; walk = walk->mParentClass)
+        if (walk->mClassName == className)
+            return true;
+    return false;
+}
+
+void AbstractClassRep::linkToParentNamespace()
+{
+    // A refusal has printed its error; the class keeps its namespace unlinked.
+    if (mNamespace && mParentClass && mParentClass->mNamespace)
+        (void)mNamespace->linkToParent(mParentClass->mNamespace);
+}
+
+void AbstractClassRep::initClassHook()
+{
+    if (!isDerivedFrom(StringTable::get().insert("SceneObject")))
+        return;
+    const String renderable = String::format("$%s::isRenderable", mClassName.c_str());
+    const String selectable = String::format("$%s::isSelectable", mClassName.c_str());
+    Con::addVariable(renderable.c_str(), TypeBool, &mIsRenderEnabled,
+                     "@brief Disables rendering of all instances of this type.\n\n");
+    Con::addVariable(selectable.c_str(), TypeBool, &mIsSelectionEnabled,
+                     "@brief Disables selection of all instances of this type.\n\n");
+}
+
+bool AbstractClassRep::lookupForSetData(std::int32_t argc, const char** argv, SimObject*& found)
+{
+    if (argc != 1 || !argv)
+    {
+        Con::errorLine("Cannot set multiple args to a single ConsoleObject*.");
+        return false;
+    }
+    found = Sim::lookupObject(argv[0]);
+    return true;
+}
+
+const char* AbstractClassRep::getObjectData(const SimObject* object)
+{
+    if (!object)
+        return "";
+    const char* text = object->getName().isNull() ? object->getIdString() : object->getName().c_str();
+    return Con::copyToScratchText(text);
+}
+
+// ---------------------------------------------------------------------------
+// The registry
+
+AbstractClassRep* AbstractClassRep::lookupClass(const char* className)
+{
+    if (!className)
+        return nullptr;
+    // Interning ignores case, so the walk compares pointers; a text that was
+    // never interned names no class (and is not added to the table).
+    const InternedString name = StringTable::get().lookup(className);
+    if (name.isNull())
+        return nullptr;
+    for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
+        if (walk->mClassName == name)
+            return walk;
+    return nullptr;
+}
+
+AbstractClassRep* AbstractClassRep::classAtId(std::uint32_t group, std::uint32_t kind, std::uint32_t classId)
+{
+    if (group >= GroupCount || kind >= KindCount)
+        return nullptr;
+    const Vector<AbstractClassRep*>& classes = gClassTables[group][kind].classes;
+    return classId < classes.size() ? classes[classId] : nullptr;
+}
+
+std::uint32_t AbstractClassRep::getClassCount(std::uint32_t group, std::uint32_t kind)
+{
+    return group < GroupCount && kind < KindCount ? gClassTables[group][kind].classes.size() : 0;
+}
+
+std::uint32_t AbstractClassRep::getClassBitSize(std::uint32_t group, std::uint32_t kind)
+{
+    return group < GroupCount && kind < KindCount ? gClassTables[group][kind].bitSize : 0;
+}
+
+void AbstractClassRep::initializeAll()
+{
+    for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
+    {
+        walk->mNamespace = Namespace::find(walk->mClassName);
+        walk->mNamespace->setUsage(walk->getDocString(), false);
+        walk->mNamespace->mClassRep = walk;
+    }
+
+    for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
+    {
+        tempFieldList().clear();
+        walk->init();
+        walk->mFieldList = tempFieldList();
+        walk->indexFields();
+        tempFieldList().clear();
+    }
+
+    for (std::uint32_t group = 0; group < GroupCount; ++group)
+    {
+        for (std::uint32_t kind = 0; kind < KindCount; ++kind)
+        {
+            ClassTable& table = gClassTables[group][kind];
+            table.classes.clear();
+            for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
+                if (walk->mClassKind == static_cast<std::int32_t>(kind) &&
+                    (walk->mClassGroupMask & (1u << group)))
+                    table.classes.push_back(walk);
+            std::sort(table.classes.begin(), table.classes.end(), classOrder);
+            for (std::uint32_t i = 0; i < table.classes.size(); ++i)
+                table.classes[i]->mClassId[group] = static_cast<std::int32_t>(i);
+
+            // Ids 0..count-1 plus one spare value, so count + 1 must fit.
+            table.bitSize = 0;
+            if (!table.classes.empty())
+                while ((1u << table.bitSize) < table.classes.size() + 1)
+                    ++table.bitSize;
+        }
+    }
+}
+
+void AbstractClassRep::shutdown()
+{
+    // Back to the records as constructed, so that the next initializeAll
+    // starts from the same state as the first.
+    for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
+    {
+        if (walk->mNamespace)
+            walk->mNamespace->mClassRep = nullptr;
+        walk->mNamespace = nullptr;
+        walk->mFieldList.clear();
+        walk->mFieldList.compact();
+        walk->mFieldSlots.clear();
+        walk->mFieldSlots.compact();
+        for (std::int32_t& id : walk->mClassId)
+            id = -1;
+    }
+    for (auto& row : gClassTables)
+    {
+        for (ClassTable& table : row)
+        {
+            table.classes.clear();
+            table.classes.compact();
+            table.bitSize = 0;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// ConsoleObject
+
+const EngineTypeInfo* ConsoleObject::staticGetType()
+{
+    static EngineClassTypeInfo<ConsoleObject, _AbstractClassBase<ConsoleObject>> sType(
+        "ConsoleObject", &EngineExportScope::root(), "Legacy console system root class.  Will disappear.",
+        EngineObject::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* ConsoleObject::getType() const
+{
+    return staticGetType();
+}
+
+String ConsoleObject::debugDescription(const char* format, std::va_list args) const
+{
+    const AbstractClassRep* rep = getClassRep();
+    const String message = String::formatV(format, args);
+    return String::format("%s - Object at %" PRIxPTR " - %s",
+                          rep ? rep->getClassName().c_str() : "UnknownClass",
+                          reinterpret_cast<std::uintptr_t>(this), message.c_str());
+}
+
+const char* ConsoleObject::getClassName() const
+{
+    const AbstractClassRep* rep = getClassRep();
+    return rep ? rep->getClassName().c_str() : "UnknownClass";
+}
+
+void ConsoleObject::logWarning(const char* format, ...) const
+{
+    std::va_list args;
+    va_start(args, format);
+    const String text = debugDescription(format, args);
+    va_end(args);
+    Con::warnLine("%s", text.c_str());
+}
+
+void ConsoleObject::logError(const char* format, ...) const
+{
+    std::va_list args;
+    va_start(args, format);
+    const String text = debugDescription(format, args);
+    va_end(args);
+    Con::errorLine("%s", text.c_str());
+}
+
+void ConsoleObject::addTypedField(const char* fieldName, std::int32_t type, std::int32_t offset,
+                                  std::int32_t elementCount, const char* docs, std::uint32_t flags)
+{
+    AbstractClassRep::Field& field = appendField(fieldName);
+    field.docs = docs;
+    field.type = type;
+    field.offset = offset;
+    field.elementCount = elementCount;
+    field.table = enumTableOf(type);
+    field.flags = flags;
+}
+
+void ConsoleObject::addTypedField(const char* fieldName, std::int32_t type, std::int32_t offset,
+                                  const char* docs, std::uint32_t flags)
+{
+    addTypedField(fieldName, type, offset, 1, docs, flags);
+}
+
+void ConsoleObject::addGuardedField(const char* fieldName, std::int32_t type, std::int32_t offset,
+                                    AbstractClassRep::SetDataNotify setter,
+                                    AbstractClassRep::GetDataNotify getter,
+                                    AbstractClassRep::WriteDataNotify writeCheck, std::int32_t elementCount,
+                                    const char* docs, std::uint32_t flags)
+{
+    addTypedField(fieldName, type, offset, elementCount, docs, flags);
+    AbstractClassRep::Field& field = tempFieldList().last();
+    field.setter = setter;
+    field.getter = getter;
+    field.writeCheck = writeCheck;
+}
+
+void ConsoleObject::addGuardedField(const char* fieldName, std::int32_t type, std::int32_t offset,
+                                    AbstractClassRep::SetDataNotify setter,
+                                    AbstractClassRep::GetDataNotify getter, const char* docs,
+                                    std::uint32_t flags)
+{
+    addGuardedField(fieldName, type, offset, setter, getter, nullptr, 1, docs, flags);
+}
+
+void ConsoleObject::addValidatedField(const char* fieldName, std::int32_t type, std::int32_t offset,
+                                      TypeValidator* validator, const char* docs)
+{
+    const std::uint32_t index = tempFieldList().size();
+    AbstractClassRep::Field& field = appendField(fieldName);
+    field.docs = docs;
+    field.type = type;
+    field.offset = offset;
+    field.elementCount = 1;
+    field.validator = validator;
+    if (validator)
+        validator->fieldIndex = static_cast<std::int32_t>(index);
+}
+
+void ConsoleObject::markFieldDeprecated(const char* fieldName)
+{
+    AbstractClassRep::Field& field = appendField(fieldName);
+    field.type = AbstractClassRep::DeprecatedMarker;
+}
+
+void ConsoleObject::beginFieldGroup(const char* groupName, const char* docs)
+{
+    AbstractClassRep::Field field;
+    field.name = decoratedName(groupName, "_begingroup");
+    field.groupName = groupName;
+    field.docs = docs;
+    field.type = AbstractClassRep::GroupBeginMarker;
+    tempFieldList().push_back(field);
+}
+
+void ConsoleObject::endFieldGroup(const char* groupName)
+{
+    AbstractClassRep::Field field;
+    field.name = decoratedName(groupName, "_endgroup");
+    field.groupName = groupName;
+    field.type = AbstractClassRep::GroupEndMarker;
+    tempFieldList().push_back(field);
+}
+
+void ConsoleObject::beginFieldArray(const char* arrayName, std::int32_t count)
+{
+    AbstractClassRep::Field field;
+    field.name = decoratedName(arrayName, "_beginarray");
+    field.groupName = arrayName;
+    field.type = AbstractClassRep::ArrayBeginMarker;
+    field.elementCount = count;
+    tempFieldList().push_back(field);
+}
+
+void ConsoleObject::endFieldArray(const char* arrayName)
+{
+    AbstractClassRep::Field field;
+    field.name = decoratedName(arrayName, "_endarray");
+    field.groupName = arrayName;
+    field.type = AbstractClassRep::ArrayEndMarker;
+    tempFieldList().push_back(field);
+}
+
+bool ConsoleObject::removeField(const char* fieldName)
+{
+    if (!fieldName)
+        return false;
+    Vector<AbstractClassRep::Field>& list = tempFieldList();
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+    {
+        if (strcasecmp(list[i].name.c_str(), fieldName) == 0)
+        {
+            list.erase(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+ConsoleObject* ConsoleObject::createByName(const char* className)
+{
+    AbstractClassRep* rep = AbstractClassRep::lookupClass(className);
+    return rep ? rep->create() : nullptr;
+}
+
+ConsoleObject* ConsoleObject::createById(std::uint32_t group, std::uint32_t kind, std::uint32_t classId)
+{
+    AbstractClassRep* rep = AbstractClassRep::classAtId(group, kind, classId);
+    return rep ? rep->create() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Script functions
+
+namespace
+{
+const ConsoleExportHeader<bool(const char*)> kIsClass{"bool", "( const char* identifier )", ""};
+const ConsoleExportHeader<bool(const char*, const char*)> kIsMemberOfClass{
+    "bool", "( const char* className, const char* superClassName )", ""};
+const ConsoleExportHeader<const char*(const char*)> kGetDescriptionOfClass{"const char*",
+                                                                           "( const char* className )", ""};
+const ConsoleExportHeader<const char*(const char*)> kGetCategoryOfClass{"const char*",
+                                                                        "( const char* className )", ""};
+const ConsoleExportHeader<const char*(const char*)> kEnumerateConsoleClasses{"const char*",
+                                                                             "( const char* className )", ""};
+const ConsoleExportHeader<const char*(String)> kEnumerateConsoleClassesByCategory{"const char*",
+                                                                                  "( String category )", ""};
+const ConsoleExportHeader<void()> kDumpNetStats{"void", "()", ""};
+const ConsoleExportHeader<std::int32_t(const char*)> kSizeof{"S32", "( const char *objectOrClass )", ""};
+const ConsoleExportHeader<bool(String, String)> kLinkNamespaces{
+    "bool", "( String childNSName, String parentNSName )", ""};
+} // namespace
+
+ConsoleFunction(isClass, bool, 2, 2,
+                "@brief Returns true if the passed identifier is the name of a declared class.\n\n"
+                "@ingroup Console",
+                Exported, &kIsClass)
+{
+    return AbstractClassRep::lookupClass(argv[1].getText()) != nullptr;
+}
+
+ConsoleFunction(isMemberOfClass, bool, 3, 3,
+                "@brief Returns true if the class is derived from the super class.\n\n"
+                "If either class doesn't exist this returns false.\n"
+                "@param className The class name.\n"
+                "@param superClassName The super class to look for.\n"
+                "@ingroup Console",
+                Exported, &kIsMemberOfClass)
+{
+    const char* superClassName = argv[2].getText();
+    for (AbstractClassRep* walk = AbstractClassRep::lookupClass(argv[1].getText()); walk;
+         walk = walk->getParentClass())
+        if (strcasecmp(walk->getClassName().c_str(), superClassName) == 0)
+            return true;
+    return false;
+}
+
+ConsoleFunction(getDescriptionOfClass, const char*, 2, 2,
+                "@brief Returns the description string for the named class.\n\n"
+                "@param className The name of the class.\n"
+                "@return The class description in string format.\n"
+                "@ingroup Console",
+                Exported, &kGetDescriptionOfClass)
+{
+    const char* className = argv[1].getText();
+    AbstractClassRep* rep = AbstractClassRep::lookupClass(className);
+    if (!rep)
+    {
+        Con::errorLine("getDescriptionOfClass - no class called '%s'", className);
+        return "";
+    }
+    return rep->getDescription() ? rep->getDescription() : "";
+}
+
+ConsoleFunction(getCategoryOfClass, const char*, 2, 2,
+                "@brief Returns the category of the given class.\n\n"
+                "@param className The name of the class.\n"
+                "@return The class category in string format.\n"
+                "@ingroup Console",
+                Exported, &kGetCategoryOfClass)
+{
+    const char* className = argv[1].getText();
+    AbstractClassRep* rep = AbstractClassRep::lookupClass(className);
+    if (!rep)
+    {
+        Con::errorLine("getCategoryOfClass - no class called '%s'", className);
+        return "";
+    }
+    return rep->getCategory();
+}
+
+ConsoleFunction(enumerateConsoleClasses, const char*, 1, 2,
+                "@brief Returns a list of classes that derive from the named class.\n\n"
+                "If the named class is omitted this dumps all the classes.\n"
+                "@param className The optional base class name.\n"
+                "@return A tab delimited list of classes.\n"
+                "@ingroup Editors\n@internal",
+                Exported, &kEnumerateConsoleClasses)
+{
+    AbstractClassRep* base = nullptr;
+    if (argc > 1 && *argv[1].getText())
+    {
+        base = AbstractClassRep::lookupClass(argv[1].getText());
+        if (!base)
+            return "";
+    }
+    Vector<AbstractClassRep*> classes;
+    for (AbstractClassRep* walk = AbstractClassRep::getClassList(); walk; walk = walk->getNextClass())
+        if (!base || walk->isDerivedFrom(base->getClassName()))
+            classes.push_back(walk);
+    return joinClassNames(classes);
+}
+
+ConsoleFunction(enumerateConsoleClassesByCategory, const char*, 2, 2,
+                "@brief Provide a list of classes that belong to the given category.\n\n"
+                "@param category The category name.\n"
+                "@return A tab delimited list of classes.\n"
+                "@ingroup Editors\n@internal",
+                Exported, &kEnumerateConsoleClassesByCategory)
+{
+    const char* category = argv[1].getText();
+    const std::size_t length = std::strlen(category);
+    Vector<AbstractClassRep*> classes;
+    for (AbstractClassRep* walk = AbstractClassRep::getClassList(); walk; walk = walk->getNextClass())
+    {
+        const char* own = walk->getCategory();
+        if (strncasecmp(own, category, length) == 0 && (own[length] == '\0' || own[length] == ' '))
+            classes.push_back(walk);
+    }
+    return joinClassNames(classes);
+}
+
+ConsoleFunction(sizeof, std::int32_t, 2, 2,
+                "@brief Determines the memory consumption of a class or object.\n\n"
+                "@param objectOrClass The object or class being measured.\n"
+                "@return Returns the total size of an object in bytes.\n"
+                "@ingroup Debugging\n",
+                Exported, &kSizeof)
+{
+    const char* text = argv[1].getText();
+    AbstractClassRep* rep = nullptr;
+    if (SimObject* object = Sim::lookupObject(text))
+        rep = object->getClassRep();
+    else
+        rep = AbstractClassRep::lookupClass(text);
+    if (rep)
+        return rep->getSizeof();
+    if (strcasecmp(text, "ConsoleObject") == 0)
+        return static_cast<std::int32_t>(sizeof(ConsoleObject));
+    Con::warnLine("could not find a class rep for that object or class name.");
+    return 0;
+}
+
+ConsoleFunction(linkNamespaces, bool, 3, 3,
+                "@brief Links childNS to parentNS.\n\n"
+                "Links childNS to parentNS, or nothing if parentNS is NULL.\n"
+                "Will unlink the namespace from previous namespace if a parent already exists.\n"
+                "@internal\n",
+                Exported, &kLinkNamespaces)
+{
+    Namespace* child = Namespace::find(StringTable::get().insert(argv[1].getText()));
+    Namespace* parent = Namespace::find(StringTable::get().insert(argv[2].getText()));
+    if (child->getPackageRoot()->getParent() == parent)
+        return true;
+    if (child->getPackageRoot()->getParent() && !child->unlinkClass(nullptr))
+        return false;
+    return child->linkToParent(parent);
+}
+
+ConsoleFunction(dumpNetStats, void, 1, 1,
+                "@brief Dumps network statistics for each class to the console.\n\n"
+                "Does nothing in this build.\n"
+                "@ingroup Networking",
+                Exported, &kDumpNetStats)
+{
+}

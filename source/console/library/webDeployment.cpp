@@ -1,0 +1,12 @@
+// The web-deployment flag's single home.
+#include "console/library/webDeployment.h"
+
+namespace
+{
+constexpr bool sWebDeployment = false;
+} // namespace
+
+bool getWebDeployment()
+{
+    return sWebDeployment;
+}

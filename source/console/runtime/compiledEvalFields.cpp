@@ -1,0 +1,203 @@
+// Objects and fields as the interpreter's instructions find them: objects by
+// id (with a small memo of recent ids) and by name, field reads memoised per
+// instruction, and the components of a field's words (x, y, z, w, r, g, b, a).
+#include "console/runtime/compiledEvalInternal.h"
+
+namespace CompiledEval
+{
+[[gnu::noinline]] SimObject* lookupAndRememberId(SimObjectId id, std::uint32_t changeCount)
+{
+    SimObject* object = Sim::lookupObjectById(id);
+    gRememberedIds[id & 15] = {changeCount, id, object};
+    return object;
+}
+
+[[gnu::noinline]] const char* readFieldAtSiteSlow(const std::uint32_t* position, SimObject* object,
+                                                  InternedString name, FieldSiteMemo& memo)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    if (gCurrentFieldIndex[0])
+        std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, std::strlen(gCurrentFieldIndex) + 1);
+    else
+        gPreviousFieldIndex[0] = 0;
+    gCurrentFieldIndex[0] = 0;
+    // Checked before the read: the field functions of other classes, and
+    // the getters of static fields, may run code (even delete the object,
+    // which changes the id tables).
+    if ((object->getFlags() & plain) != plain)
+        return object->readDataField(name, nullptr);
+    const std::uint32_t idChange = SimIdDictionary::getChangeCount();
+    const char* text = object->readDataField(name, nullptr);
+    if (SimIdDictionary::getChangeCount() != idChange)
+        return text;
+    if (const SimFieldDictionary* dictionary = object->getFieldDictionary())
+        if (const SimFieldDictionary::FieldMemo* held = dictionary->heldFieldMemo(name))
+            memo = {position, name.c_str(), object, dictionary, held->entry, held->version};
+    return text;
+}
+
+[[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
+                                              InternedString name)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    FieldSiteMemo& memo = gFieldSiteMemos[(reinterpret_cast<std::uintptr_t>(position) >> 2) & 63];
+    if (memo.position != position || memo.object != object || memo.name != name.c_str() ||
+        gCurrentFieldIndex[0] || (object->getFlags() & plain) != plain ||
+        object->getFieldDictionary() != memo.dictionary || memo.dictionary->getVersion() != memo.version)
+        return readFieldAtSiteSlow(position, object, name, memo);
+    gPreviousFieldIndex[0] = 0;
+    return memo.entry && memo.entry->value ? memo.entry->value : "";
+}
+
+SimObject* objectOfName(const char* text, std::uint32_t length, std::uint32_t hash)
+{
+    // Scripts name the same few objects (GUI controls, singletons) again and
+    // again; each lookup found stays the answer until the name or id tables
+    // change (a deleted object leaves both), which spares interning the text.
+    struct Remembered
+    {
+        std::uint32_t nameChange;
+        std::uint32_t idChange;
+        std::uint32_t length;
+        const char* name; ///< the object's interned name, spelt as the text
+        SimObject* object;
+    };
+    static Remembered sRemembered[16];
+    const std::uint32_t nameChange = SimNameDictionary::getChangeCount();
+    const std::uint32_t idChange = SimIdDictionary::getChangeCount();
+    Remembered& slot = sRemembered[hash & 15];
+    if (slot.object && slot.nameChange == nameChange && slot.idChange == idChange && slot.length == length &&
+        std::memcmp(slot.name, text, length) == 0)
+        return slot.object;
+    SimObject* object = Sim::lookupObject(text);
+    // Only a name spelt exactly as the text is remembered: the comparison
+    // above is by bytes, the name tables ignore case.
+    const InternedString name = object ? object->getName() : InternedString();
+    if (!name.isNull() && std::strcmp(name.c_str(), text) == 0)
+        slot = {nameChange, idChange, length, name.c_str(), object};
+    return object;
+}
+
+SimObject* lookupObjectText(const char* text, bool refuseSpaces)
+{
+    SimObjectId id;
+    if (readObjectId(text, id))
+        return objectOfId(id);
+    const char first = text[0];
+    if (first != '%' && first != '/' && first != '\0' && (first < '0' || first > '9'))
+    {
+        const std::size_t length = std::strcspn(text, "/ ");
+        if (text[length] == '\0' && length <= 0xFFFFFFFFu)
+        {
+            const auto last = static_cast<unsigned char>(text[length - 1]);
+            const std::uint32_t hash =
+                static_cast<unsigned char>(first) * 7u + last + static_cast<std::uint32_t>(length);
+            return objectOfName(text, static_cast<std::uint32_t>(length), hash);
+        }
+    }
+    return refuseSpaces && std::strchr(text, ' ') ? Sim::lookupObject("") : Sim::lookupObject(text);
+}
+
+SimObject* objectOfValueSlow(ScriptValue& value)
+{
+    SimObjectId id;
+    switch (value.getKind())
+    {
+    case ScriptValue::KindInt:
+    {
+        // "%d" of the signed value: digits only when it is not negative.
+        const auto number = static_cast<std::int32_t>(value.getIntOfIntCell());
+        return number >= 0 ? objectOfId(static_cast<SimObjectId>(number)) : nullptr;
+    }
+    case ScriptValue::KindFloat:
+    {
+        // "%g" prints whole numbers below a million as their digits.
+        const float number = value.getFloat();
+        if (number >= 0.0f && number < 1e6f &&
+            number == static_cast<float>(static_cast<std::int32_t>(number)) && !std::signbit(number))
+            return objectOfId(static_cast<SimObjectId>(number));
+        return nullptr;
+    }
+    case ScriptValue::KindStringStack:
+    {
+        // Parameters and arguments: read in place, past the kind switch of getText.
+        const auto offset = static_cast<std::uint32_t>(value.getStackStringOffset());
+        return readObjectId(gScriptStringStack.textAt(offset), id) ? objectOfId(id) : nullptr;
+    }
+    case ScriptValue::KindText:
+    case ScriptValue::KindReferencedText:
+        return readObjectId(value.getText(), id) ? objectOfId(id) : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+std::int32_t componentWord(InternedString component)
+{
+    static const InternedString names[8] = {
+        StringTable::get().insert("x"), StringTable::get().insert("y"), StringTable::get().insert("z"),
+        StringTable::get().insert("w"), StringTable::get().insert("r"), StringTable::get().insert("g"),
+        StringTable::get().insert("b"), StringTable::get().insert("a"),
+    };
+    for (std::int32_t i = 0; i < 8; ++i)
+        if (names[i] == component)
+            return i & 3;
+    return -1;
+}
+
+void copyWord(const char* text, std::int32_t word, char* out, std::uint32_t size)
+{
+    out[0] = 0;
+    if (!text || word < 0)
+        return;
+    for (std::int32_t i = 0; i < word; ++i)
+    {
+        while (*text && !isSeparator(*text))
+            ++text;
+        if (!*text)
+            return;
+        ++text;
+    }
+    std::uint32_t length = 0;
+    while (text[length] && !isSeparator(text[length]) && length + 1 < size)
+        ++length;
+    std::memcpy(out, text, length);
+    out[length] = 0;
+}
+
+void getFieldComponent(SimObject* object, InternedString field, const char* index, InternedString component,
+                       char* out, std::uint32_t size)
+{
+    const char* source =
+        object && !field.isNull() ? object->getDataField(field, index) : gScriptStringStack.getText();
+    copyWord(source, componentWord(component), out, size < 2048 ? size : 2048);
+}
+
+void setFieldComponent(SimObject* object, InternedString field, const char* index, InternedString component)
+{
+    const char* newWord = gScriptStringStack.getText();
+    const bool onObject = object && !field.isNull();
+    VariableEntry* variable = gEvalState.mCurrentVariable;
+    if (!onObject && !variable)
+        return;
+    const char* old = onObject ? object->getDataField(field, index) : variable->mValue.getText();
+    const std::int32_t word = componentWord(component);
+    String result;
+    if (word == 0)
+    {
+        const char* rest = old;
+        while (*rest && !isSeparator(*rest))
+            ++rest;
+        result = String(newWord);
+        result += rest;
+    }
+    else if (word > 0)
+        result = String(replaceUnit(old, static_cast<std::uint32_t>(word), newWord, " \t\n"));
+    if (result.length() == 0)
+        return;
+    if (onObject)
+        object->setDataField(field, index, result.c_str());
+    else
+        assignText(variable, result.c_str());
+}
+} // namespace CompiledEval

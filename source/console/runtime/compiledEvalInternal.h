@@ -1,0 +1,775 @@
+// What the parts of the script interpreter share: the typed stacks and the
+// state of a run, stores into the current variable, objects and fields found
+// by id and name, natives run on numbers, and what a numeric stretch runs
+// on. The handlers (compiledEval.cpp), object and field lookups
+// (compiledEvalFields.cpp), calls and traces (compiledEvalCalls.cpp) and
+// the stretch runner (decodedStretchRun.cpp) all work on this one state.
+// Main thread only.
+#pragma once
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "console/compiler/codeInstructions.h"
+#include "console/compiler/compiler.h"
+#include "console/console.h"
+#include "console/remote/telnetDebugger.h"
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/compiledEvalObjects.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/decodedStretch.h"
+#include "console/runtime/iCallMethod.h"
+#include "console/runtime/numberedVariableIndex.h"
+#include "console/runtime/scriptArithmetic.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptNumbers.h"
+#include "console/runtime/scriptRunBudget.h"
+#include "console/runtime/scriptValueStack.h"
+#include "console/runtime/stringStack.h"
+#include "console/sim/sim.h"
+#include "console/sim/simDictionary.h"
+#include "console/sim/simObject.h"
+#include "console/sim/simSet.h"
+#include "core/strings/frameScratchBuffer.h"
+#include "core/strings/stringFunctions.h"
+#include "sim/netStringTable.h"
+
+namespace CompiledEval
+{
+/// Bound of the integer and float stacks, which start at kInitialStackCells.
+constexpr std::uint32_t kMaxStackCells = 131072;
+constexpr std::uint32_t kInitialStackCells = 1024;
+constexpr std::uint32_t kMaxIterators = 1024;
+constexpr std::uint32_t kMaxObjectNesting = CodeBlock::kMaxObjectNesting;
+constexpr std::uint32_t kFieldIndexSize = 256;
+/// Script calls nest as machine-stack frames; deeper recursion is refused
+/// long before the stack or the scratch buffer could run out.
+constexpr std::uint32_t kMaxCallDepth = 1000;
+
+// Slot 0 is the bottom: it is never pushed to, and a pop leaves the top there.
+// The helpers below are forced inline: the interpreter's body is too large
+// for the compiler's own inlining budget, and a call per push costs more
+// than the push.
+inline std::vector<std::int64_t> gIntStack(kInitialStackCells);
+inline std::uint32_t gIntTop = 0;
+inline std::vector<double> gFloatStack(kInitialStackCells);
+inline std::uint32_t gFloatTop = 0;
+// The highest top a push may start from (the size less one), kept beside
+// each stack so that a push's room check is one load and one comparison
+// rather than a size worked out of the vector's two ends. Only a growth
+// changes a stack's size.
+inline std::uint32_t gIntPushLimit = kInitialStackCells - 1;
+inline std::uint32_t gFloatPushLimit = kInitialStackCells - 1;
+
+struct IteratorRecord
+{
+    bool words = false;
+    VariableEntry* variable = nullptr;
+    SimObjectId setId = 0; ///< looked up again each step: the set may go away
+    std::uint32_t textOffset = 0;
+    std::uint32_t charIndex = 0;
+    std::uint32_t memberIndex = 0;
+};
+inline IteratorRecord gIterators[kMaxIterators];
+inline std::uint32_t gIteratorTop = 0;
+
+inline char gCurrentFieldIndex[kFieldIndexSize];
+inline char gPreviousFieldIndex[kFieldIndexSize];
+inline char gTraceBuffer[1024];
+inline std::uint32_t gCallDepth = 0;
+/// Set when the script run must end (calls nested too deep or a stack
+/// exhausted): every nested run returns at once, and the outermost one puts
+/// the stacks back to where they stood when it began.
+inline bool gRunEnding = false;
+/// Set by a call whose next instruction reads the result as a float, for the
+/// run it starts only (that run takes and clears it first thing): a number
+/// returned then goes straight onto F, rounded to single precision as a
+/// value cell would hold it, and gNumberOnFloatStack says so.
+inline bool gCallerTakesNumber = false;
+inline bool gNumberOnFloatStack = false;
+
+void endRunStacksExhausted();
+
+template <typename T>
+[[gnu::noinline]] bool growOperandStack(std::vector<T>& stack, std::uint32_t& pushLimit)
+{
+    if (stack.size() >= kMaxStackCells)
+    {
+        endRunStacksExhausted();
+        return false;
+    }
+    stack.resize(stack.size() * 2);
+    pushLimit = static_cast<std::uint32_t>(stack.size()) - 1;
+    return true;
+}
+
+[[gnu::always_inline]] inline void pushInt(std::int64_t value)
+{
+    if (gIntTop >= gIntPushLimit && !growOperandStack(gIntStack, gIntPushLimit))
+        return;
+    gIntStack[++gIntTop] = value;
+}
+[[gnu::always_inline]] inline std::int64_t& topInt()
+{
+    return gIntStack[gIntTop];
+}
+[[gnu::always_inline]] inline std::int64_t popInt()
+{
+    const std::int64_t value = gIntStack[gIntTop];
+    if (gIntTop)
+        --gIntTop;
+    return value;
+}
+[[gnu::always_inline]] inline void pushFloat(double value)
+{
+    if (gFloatTop >= gFloatPushLimit && !growOperandStack(gFloatStack, gFloatPushLimit))
+        return;
+    gFloatStack[++gFloatTop] = value;
+}
+[[gnu::always_inline]] inline double& topFloat()
+{
+    return gFloatStack[gFloatTop];
+}
+[[gnu::always_inline]] inline double popFloat()
+{
+    const double value = gFloatStack[gFloatTop];
+    if (gFloatTop)
+        --gFloatTop;
+    return value;
+}
+
+/// A push whose stack is exhausted ends the run.
+inline void checkPush(bool pushed)
+{
+    if (!pushed)
+        endRunStacksExhausted();
+}
+
+inline bool isSpaceChar(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+inline const char* nameText(InternedString name)
+{
+    return name.isNull() ? "" : name.c_str();
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+bool refuseConstant(VariableEntry* entry);
+
+inline void notifyChange(VariableEntry* entry)
+{
+    if (VariableChangeSignal* signal = entry->getNotify())
+        signal->notify();
+}
+
+// Every numeric store of a loop comes here: inline, the constant check and
+// the change signal cost two tests of a plain variable.
+[[gnu::always_inline]] inline void assignInt(VariableEntry* entry, std::uint32_t value)
+{
+    if (!entry || (entry->isConstant() && refuseConstant(entry)))
+        return;
+    entry->mValue.setInt(value);
+    notifyChange(entry);
+}
+
+[[gnu::always_inline]] inline void assignFloat(VariableEntry* entry, float value)
+{
+    if (!entry || (entry->isConstant() && refuseConstant(entry)))
+        return;
+    entry->mValue.setFloat(value);
+    notifyChange(entry);
+}
+
+void assignText(VariableEntry* entry, const char* text);
+
+using ScriptNumbers::readSmallNumber;
+using ScriptNumbers::textToFloat;
+using ScriptNumbers::textToInt;
+
+/// The id a plain decimal text of at most ten digits spells, as the general
+/// lookup reads it; false for any other text.
+inline bool readObjectId(const char* text, SimObjectId& id)
+{
+    std::uint32_t digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) - '0';
+    if (digit > 9)
+        return false;
+    std::uint64_t value = digit;
+    std::uint32_t count = 1;
+    while ((digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[count])) - '0') <= 9)
+    {
+        if (count == 10)
+            return false;
+        value = value * 10 + digit;
+        ++count;
+    }
+    if (text[count] != '\0' || value > 0xFFFFFFFFu)
+        return false;
+    id = static_cast<SimObjectId>(value);
+    return true;
+}
+
+/// True when a text is exactly "%d" of a number below 2^31 (digits without a
+/// leading zero): an int cell of that number then gives the same text and
+/// the same readings, so object ids passed on, returned and stored need not
+/// be copied as texts.
+inline bool readCanonicalText(const char* text, std::uint32_t& number)
+{
+    SimObjectId id;
+    if (!readObjectId(text, id) || id > 0x7FFFFFFFu || (text[0] == '0' && text[1] != '\0'))
+        return false;
+    number = id;
+    return true;
+}
+
+/// readCanonicalText of a value's text, read without making the text of a
+/// number cell.
+inline bool readCanonicalInt(ScriptValue& value, std::uint32_t& number)
+{
+    const std::int32_t kind = value.getKind();
+    if (kind == ScriptValue::KindInt)
+    {
+        number = value.getIntOfIntCell();
+        return number < 0x80000000u;
+    }
+    if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText &&
+        kind != ScriptValue::KindStringStack)
+        return false;
+    return readCanonicalText(
+        kind == ScriptValue::KindStringStack
+            ? gScriptStringStack.textAt(static_cast<std::uint32_t>(value.getStackStringOffset()))
+            : value.getText(),
+        number);
+}
+
+/// True for a number cell whose text ("%d" or "%g") reads back as exactly
+/// its number and integer reading: such a cell can be passed on as it is
+/// instead of as its text.
+inline bool isPlainNumberCell(ScriptValue* value)
+{
+    if (!value)
+        return false;
+    if (value->getKind() == ScriptValue::KindInt)
+        return value->getIntOfIntCell() < 0x80000000u;
+    if (value->getKind() != ScriptValue::KindFloat)
+        return false;
+    const double number = static_cast<double>(value->getFloat());
+    return number > -1e6 && number < 1e6 &&
+           number == static_cast<double>(static_cast<std::int32_t>(number)) &&
+           !(number == 0.0 && std::signbit(number));
+}
+
+/// True when the words at ip are "%var = <result>;": a variable selection,
+/// a text store and a drop of the text.
+inline bool storesCallResult(const std::uint32_t* code, std::uint32_t ip, std::uint32_t codeSize)
+{
+    return ip + 4 < codeSize && (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate) &&
+           code[ip + 3] == OpStoreVariableText && code[ip + 4] == OpDropText;
+}
+
+/// The number OpStoreVariableText stores after a call for the text this
+/// returned value prints as, without printing it: true for values whose
+/// text is "%d" of a number below 2^31.
+inline bool readStoredNumber(ScriptValue& value, std::uint32_t& number)
+{
+    if (value.getKind() == ScriptValue::KindFloat)
+    {
+        if (!isPlainNumberCell(&value) || value.getFloat() < 0.0f)
+            return false;
+        number = static_cast<std::uint32_t>(value.getFloat());
+        return true;
+    }
+    return readCanonicalInt(value, number);
+}
+
+// A method call and its field accesses select the same few objects again
+// and again; each lookup found stays the answer until the id tables change,
+// which spares the table's lock.
+struct RememberedId
+{
+    std::uint32_t changeCount;
+    SimObjectId id;
+    SimObject* object;
+};
+inline RememberedId gRememberedIds[16];
+
+[[gnu::noinline]] SimObject* lookupAndRememberId(SimObjectId id, std::uint32_t changeCount);
+
+/// True when the words at ip store the current text into a field of the
+/// object a variable names: select %var; load it as text; select it as the
+/// object; select the field; drop the object's text; store the text.
+inline bool isFieldStoreOfVariable(const std::uint32_t* code, std::uint32_t ip, std::uint32_t codeSize)
+{
+    return ip + 9 < codeSize && (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate) &&
+           code[ip + 3] == OpLoadVariableText && code[ip + 4] == OpSelectObject &&
+           code[ip + 5] == OpSelectField && code[ip + 8] == OpTextRewindDrop &&
+           code[ip + 9] == OpStoreFieldText;
+}
+
+/// The object of an id, as Sim::lookupObjectById finds it.
+[[gnu::always_inline]] inline SimObject* objectOfId(SimObjectId id)
+{
+    const std::uint32_t changeCount = SimIdDictionary::getChangeCount();
+    const RememberedId& slot = gRememberedIds[id & 15];
+    if (slot.object && slot.changeCount == changeCount && slot.id == id && slot.object->getId() == id)
+        return slot.object;
+    return lookupAndRememberId(id, changeCount);
+}
+
+// A field read at one code position meets the same object and field again
+// and again: a memo per position (direct-mapped by its address) keeps the
+// field's dynamic entry for the object while the object is the same, the
+// name at that position is (a block loaded where another was freed), and
+// the object's field access flags and dynamic fields stay as they were (a
+// dictionary's version is never shared, even by one made where another
+// was freed). Only objects that read fields as SimObject does (see
+// SimObject::PlainFieldAccess) and fields that are no static field of
+// their class (the field memo's condition) are remembered.
+struct FieldSiteMemo
+{
+    const std::uint32_t* position;
+    const char* name;
+    const SimObject* object;
+    const SimFieldDictionary* dictionary;
+    const SimFieldDictionary::Entry* entry;
+    std::uint32_t version;
+};
+inline FieldSiteMemo gFieldSiteMemos[64];
+
+/// OpSelectField and a field load of the object, position being the
+/// OpSelectField and name its non-null name: leaves the field index texts
+/// as OpSelectField does and returns the text read.
+[[gnu::noinline]] const char* readFieldAtSiteSlow(const std::uint32_t* position, SimObject* object,
+                                                  InternedString name, FieldSiteMemo& memo);
+
+/// readFieldAtSiteSlow, answered from the position's memo when it holds.
+[[gnu::noinline]] const char* readFieldAtSite(const std::uint32_t* position, SimObject* object,
+                                              InternedString name);
+
+/// The object a plain name (no path, no blank) of length characters names,
+/// as Sim::lookupObject finds it; hash picks the remembered slot.
+SimObject* objectOfName(const char* text, std::uint32_t length, std::uint32_t hash);
+
+/// Object ids are most of the texts that select an object: a plain decimal
+/// id goes straight to the id table (as the general lookup would take it);
+/// a plain name goes through the names remembered; any other text takes the
+/// general lookup (which finds nothing for a text with a space when spaces
+/// are refused).
+SimObject* lookupObjectText(const char* text, bool refuseSpaces);
+
+/// The object a value's text names when that text is a plain id, found
+/// without making the text of a number; null for any other value (the
+/// general lookup of its text then decides).
+SimObject* objectOfValueSlow(ScriptValue& value);
+
+/// As objectOfValueSlow; ids passed on as numbers (see readCanonicalInt)
+/// are found here without a call.
+[[gnu::always_inline]] inline SimObject* objectOfValue(ScriptValue& value)
+{
+    if (value.getKind() == ScriptValue::KindInt)
+    {
+        const std::uint32_t id = value.getIntOfIntCell();
+        return id < 0x80000000u ? objectOfId(static_cast<SimObjectId>(id)) : nullptr;
+    }
+    return objectOfValueSlow(value);
+}
+
+VariableTable* innermostFrame();
+
+VariableEntry* selectVariable(InternedString name);
+
+VariableEntry* selectVariableCreate(InternedString name);
+
+/// Stores the text unless the variable holds that very text with no one
+/// listening: engine code calling into a block stores $Con::File and
+/// $Con::Root on every call, almost always unchanged.
+void setGlobalTextIfChanged(InternedString name, const char* text);
+
+void storeCopyVariable();
+
+// ---------------------------------------------------------------------------
+// Field components
+
+/// Word 0..3 for x/y/z/w and r/g/b/a, -1 for any other field name.
+std::int32_t componentWord(InternedString component);
+
+inline bool isSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+/// Word `word` of text into out (size bytes), the empty text when missing.
+void copyWord(const char* text, std::int32_t word, char* out, std::uint32_t size);
+
+void getFieldComponent(SimObject* object, InternedString field, const char* index, InternedString component,
+                       char* out, std::uint32_t size);
+
+void setFieldComponent(SimObject* object, InternedString field, const char* index, InternedString component);
+
+// ---------------------------------------------------------------------------
+// Tracing
+
+void traceEntry(InternedString package, Namespace* ns, InternedString function, std::uint32_t count,
+                ScriptValueRef* argv);
+
+/// Typed returns leave the current text untouched, so the returned value
+/// is shown from the result itself.
+void traceExit(InternedString package, Namespace* ns, InternedString function, ScriptValueRef result);
+
+/// $Con::warnVoidAssignment, true unless set otherwise.
+bool warnVoidAssignment();
+
+/// The empty text, for setShortText: ending a call with it needs no call
+/// out of line.
+constexpr char kNoText[1] = "";
+
+/// The current text becomes "%d" of value, without going through printf.
+inline void setTextInt(std::int32_t value)
+{
+    char text[12];
+    const std::uint32_t length = ScriptNumbers::formatDecimal(value, text);
+    gScriptStringStack.setShortText(text, length);
+}
+
+/// The current text becomes "%g" of value. Whole numbers below a million
+/// print the same digits either way, and are by far the most common.
+inline void setTextFloat(double value)
+{
+    if (value > -1e6 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
+        !(value == 0.0 && std::signbit(value)))
+        setTextInt(static_cast<std::int32_t>(value));
+    else
+        gScriptStringStack.setFloat(value);
+}
+
+/// A variable's text; numbers take the fast formatting above.
+inline void setTextOfValue(ScriptValue& value)
+{
+    if (value.getKind() == ScriptValue::KindFloat)
+        setTextFloat(static_cast<double>(value.getFloat()));
+    else if (value.getKind() == ScriptValue::KindInt)
+        setTextInt(static_cast<std::int32_t>(value.getIntOfIntCell()));
+    else
+        gScriptStringStack.setText(value.getText());
+}
+
+// The chained handlers take these opcodes as ranges.
+static_assert(OpLoadFieldFloat == OpLoadFieldInt + 1 && OpLoadFieldText == OpLoadFieldInt + 2,
+              "field loads are chained as a range");
+static_assert(OpFloatGreater == OpFloatEqual + 1 && OpFloatGreaterEqual == OpFloatEqual + 2 &&
+              OpFloatLess == OpFloatEqual + 3 && OpFloatLessEqual == OpFloatEqual + 4 &&
+              OpFloatNotEqual == OpFloatEqual + 5);
+static_assert(OpFloatSubtract == OpFloatAdd + 1 && OpFloatMultiply == OpFloatAdd + 2 &&
+              OpFloatDivide == OpFloatAdd + 3);
+
+using ScriptArithmetic::applyFloatOperation;
+using ScriptArithmetic::applyIntOperation;
+using ScriptArithmetic::compareFloats;
+using ScriptArithmetic::floatNot;
+using ScriptArithmetic::floatToInt;
+using ScriptArithmetic::intNot;
+using ScriptArithmetic::intToFloat;
+
+// Interned on first use, out of the way of every call that never needs them.
+[[gnu::noinline]] InternedString conFileName();
+[[gnu::noinline]] InternedString conRootName();
+
+/// Both frames a call or declaration opened.
+inline void popFrames()
+{
+    gScriptStringStack.popFrame();
+    gScriptValueStack.popFrame();
+}
+
+/// The number a native of a float, int or bool callback returns for argv.
+[[gnu::always_inline]] inline double callNumberNative(const NamespaceEntry& native, SimObject* object,
+                                                      std::int32_t argc, ScriptValueRef* argv)
+{
+    if (native.mType == NamespaceEntry::FloatCallbackKind)
+        return native.cb.mFloatCallback(object, argc, argv);
+    if (native.mType == NamespaceEntry::IntCallbackKind)
+        return native.cb.mIntCallback(object, argc, argv);
+    return native.cb.mBoolCallback(object, argc, argv) ? 1.0 : 0.0;
+}
+
+/// How runNumberNative ended.
+enum class NativeRun
+{
+    NotTaken,  ///< nothing changed: the general call path takes the call
+    Done,      ///< the native ran; both frames are closed
+    Exhausted, ///< the value stack had no cell left for the name
+};
+
+/// The argument count and vector of a native call on the current frame:
+/// NotTaken when the native refuses the count (the general path reports
+/// it), Exhausted when the value stack had no cell for the name.
+[[gnu::always_inline]] inline NativeRun nativeArguments(const NamespaceEntry& native, InternedString name,
+                                                        std::int32_t& count, ScriptValueRef*& argv)
+{
+    const std::uint32_t passed = gScriptValueStack.getFrameSize();
+    count = static_cast<std::int32_t>(passed) + 1;
+    if (passed > ScriptValueStack::MaxArgs - 1 || (native.mMinArgs && count < native.mMinArgs) ||
+        (native.mMaxArgs && count > native.mMaxArgs))
+        return NativeRun::NotTaken;
+    std::uint32_t argc = 0;
+    gScriptValueStack.getArgcArgv(name, &argc, &argv);
+    return argv[0].isNull() ? NativeRun::Exhausted : NativeRun::Done;
+}
+
+/// After a native ran: its object is the run's again and both frames close.
+[[gnu::always_inline]] inline NativeRun closeNativeCall(SimObject* object)
+{
+    gEvalState.mThisObject = object;
+    gScriptStringStack.popFrame();
+    gScriptValueStack.popFrame();
+    return NativeRun::Done;
+}
+
+/// Calls a native with a number result (a float, int or bool callback, not
+/// tools-only) on the arguments of the current frame, and closes both frames.
+/// Out of line, where its few values stay in registers rather than in the
+/// interpreter's crowded frame.
+[[gnu::noinline]] NativeRun runNumberNative(const NamespaceEntry& native, InternedString name,
+                                            double& result);
+
+/// As runNumberNative for a native with a text result (a string callback).
+[[gnu::noinline]] NativeRun runTextNative(const NamespaceEntry& native, InternedString name,
+                                          const char*& text);
+
+/// As runNumberNative for a call made from a loop on registers, whose
+/// arguments are numbers held there: the name and the arguments go into
+/// cells of the call's own, as the value stack would hold them (the name an
+/// interned text, each argument a float cell), and the frame on S the call
+/// opened closes after it.
+[[gnu::always_inline]] inline double runNumberNativeOn(const NamespaceEntry& native, InternedString name,
+                                                       const float* arguments, std::uint32_t count)
+{
+    // Only the cells the call passes are made.
+    union Cells
+    {
+        Cells() {}
+        ~Cells() {}
+        ScriptValue cell[DecodedStretch::kMaxNativeArguments + 1];
+    } cells;
+    ScriptValueRef argv[DecodedStretch::kMaxNativeArguments + 1];
+    ScriptValue* const nameCell = new (&cells.cell[0]) ScriptValue();
+    nameCell->setInternedText(name.c_str());
+    argv[0] = nameCell;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        ScriptValue* const cell = new (&cells.cell[i + 1]) ScriptValue();
+        cell->setFloat(arguments[i]);
+        argv[i + 1] = cell;
+    }
+    const auto argc = static_cast<std::int32_t>(count + 1);
+    SimObject* const object = gEvalState.mThisObject;
+    const double result = callNumberNative(native, object, argc, argv);
+    gEvalState.mThisObject = object;
+    gScriptStringStack.popFrame();
+    for (std::uint32_t i = 0; i <= count; ++i)
+        cells.cell[i].~ScriptValue();
+    return result;
+}
+
+/// Whether a plain call at site (by OpCallLookup when lookup is set, else
+/// OpCall) runs the native of numbers it remembers straight away with count
+/// arguments (the name included), as handler_OpCall does: the site found
+/// it in the namespace the call names (the global one for OpCall), no
+/// function or package changed since, it is not tools-only, and it takes
+/// that many.
+[[gnu::always_inline]] inline bool siteRunsNumberNative(const CodeBlock::CallSite& site, std::uint32_t count,
+                                                        bool lookup)
+{
+    const NamespaceEntry* const native = site.entry;
+    return native && site.sequence == Namespace::getCacheSequence() &&
+           (lookup ? site.named && site.lookedIn == site.named : site.lookedIn == Namespace::global()) &&
+           (native->mType == NamespaceEntry::FloatCallbackKind ||
+            native->mType == NamespaceEntry::IntCallbackKind ||
+            native->mType == NamespaceEntry::BoolCallbackKind) &&
+           !native->mToolOnly &&
+           (!native->mMinArgs || count >= static_cast<std::uint32_t>(native->mMinArgs)) &&
+           (!native->mMaxArgs || count <= static_cast<std::uint32_t>(native->mMaxArgs));
+}
+
+/// The pending documentation of a run.
+struct PendingDocs
+{
+    const char* functionDoc = nullptr;
+    const char* namespaceDoc = nullptr;
+    // Only ever read up to its terminator; every run makes one of these.
+    char className[128];
+
+    PendingDocs() { className[0] = 0; }
+
+    void clear()
+    {
+        functionDoc = nullptr;
+        namespaceDoc = nullptr;
+        className[0] = 0;
+    }
+};
+
+void recordDocText(PendingDocs& docs, const char* text);
+
+/// What a numeric stretch needs of the run it belongs to.
+struct NumericStretch
+{
+    CodeBlock& block;
+    /// The block's local slot words, one per code word.
+    const std::uint32_t* slotWords;
+    const double* floats;
+    VariableEntry** localSlots;
+    std::uint32_t slotScope;
+    std::uint32_t slotCount;
+    /// Set when the stretch selected a variable: the run then forgets its
+    /// current object, field and pending documentation, as a selection does.
+    bool selected = false;
+    /// The last loop turned by a jump back: from its first word up to the
+    /// jump. A constant pushed in there may start the loop's count and test
+    /// (`%i++; %i <= %count`) after a body that runs word by word.
+    std::uint32_t loopStart = 0;
+    std::uint32_t loopEnd = 0;
+    /// Whether the run may call nothing (noCalls), for native calls made
+    /// from registers; set by runNumericStretch, where runs without loops
+    /// never pay for it.
+    bool noCalls = false;
+};
+
+/// The variable the selection at position selects (OpSelectVariableCreate
+/// when create is set): through the run's local slot when the word has one,
+/// else by name. The caller says which selection it runs, since a
+/// breakpoint may have patched the word at position.
+[[gnu::always_inline]] inline VariableEntry* selectAt(NumericStretch& run, const std::uint32_t* code,
+                                                      std::uint32_t position, bool create)
+{
+    const std::uint32_t slotWord = run.slotWords[position];
+    const std::uint32_t slot = slotWord & 0xFF;
+    if (run.slotScope && (slotWord >> 8) == run.slotScope && slot <= run.slotCount && slot)
+    {
+        // Only found entries are kept: a missing variable is reported (and
+        // created) on every selection, as by name.
+        VariableEntry*& cached = run.localSlots[slot - 1];
+        if (!cached)
+        {
+            const InternedString varName = Compiler::readNameSlot(code + position + 1);
+            cached = create ? selectVariableCreate(varName) : selectVariable(varName);
+        }
+        return cached;
+    }
+    const InternedString varName = Compiler::readNameSlot(code + position + 1);
+    return create ? selectVariableCreate(varName) : selectVariable(varName);
+}
+
+/// The rest of "%var = f();" (the words storesCallResult looks for at
+/// position) after a script call returned value, when value prints as "%d"
+/// of a number below 2^31: closes the call's argument cells and restores the
+/// object, selects the variable as the selection's handler would and gives
+/// it the number OpStoreVariableText would have read back from that text.
+/// Typed variables and variables with listeners take the text as before.
+/// Kept out of line, so that the call handler's other paths stay as they
+/// were compiled. False, with nothing done, for other words or values.
+[[gnu::noinline]] inline bool storeReturnedNumber(NumericStretch& run, const std::uint32_t* code,
+                                                  std::uint32_t position, std::uint32_t codeSize,
+                                                  ScriptValue* value, SimObject* savedThis)
+{
+    std::uint32_t number;
+    if (!value || !storesCallResult(code, position, codeSize) || !readStoredNumber(*value, number))
+        return false;
+    gScriptValueStack.popFrame();
+    gEvalState.mThisObject = savedThis;
+    VariableEntry* variable = selectAt(run, code, position, code[position] == OpSelectVariableCreate);
+    gEvalState.mCurrentVariable = variable;
+    if (variable && (variable->mValue.isTyped() || variable->getNotify()))
+    {
+        setTextInt(static_cast<std::int32_t>(number));
+        if (variable->mValue.isTyped())
+            assignText(variable, gScriptStringStack.getText());
+        else
+            assignInt(variable, number);
+    }
+    else
+        assignInt(variable, number);
+    return true;
+}
+
+/// The variable selectAt gives at position when it gives it without looking
+/// anything up (a local slot found before); null otherwise.
+inline VariableEntry* knownSelectionAt(const NumericStretch& run, std::uint32_t position)
+{
+    const std::uint32_t slotWord = run.slotWords[position];
+    const std::uint32_t slot = slotWord & 0xFF;
+    if (run.slotScope && (slotWord >> 8) == run.slotScope && slot <= run.slotCount && slot)
+        return run.localSlots[slot - 1];
+    return nullptr;
+}
+
+/// The number an array element's index names when its variable holds a
+/// whole number printed as plain digits (as setTextOfValue prints it: whole
+/// floats below a million, not -0, and ints below 2^31);
+/// NumberedVariableIndex::MaxNumber otherwise, and for no variable.
+[[gnu::always_inline]] inline std::uint32_t elementNumberOf(VariableEntry* index)
+{
+    std::uint32_t number = NumberedVariableIndex::MaxNumber;
+    if (index && index->mValue.getKind() == ScriptValue::KindFloat)
+    {
+        const double value = static_cast<double>(index->mValue.getFloat());
+        if (value >= 0.0 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
+            !std::signbit(value))
+            number = static_cast<std::uint32_t>(value);
+    }
+    else if (index && index->mValue.getKind() == ScriptValue::KindInt)
+        number = index->mValue.getInt();
+    return number;
+}
+
+/// Finds the global element of base and number (below MaxNumber) through
+/// the numbered index, made with create; element is null when the index
+/// does not give it. Returns whether base and number name the element at
+/// all (a base ending in a digit would split elsewhere), with baseLength
+/// set then. An element of the base selected last is found inline; the
+/// base selected last passed the digit test and has its length known.
+[[gnu::always_inline]] inline bool findElementByNumber(InternedString base, std::uint32_t number, bool create,
+                                                       VariableEntry*& element, std::size_t& baseLength)
+{
+    element = nullptr;
+    if (number >= NumberedVariableIndex::MaxNumber)
+        return false;
+    VariableTable& globals = gEvalState.getGlobals();
+    const NumberedVariableIndex* known = globals.madeNumberedIndex();
+    element = known ? known->knownElement(base.c_str(), number, baseLength) : nullptr;
+    bool splits = baseLength != 0;
+    if (!splits)
+    {
+        baseLength = std::strlen(base.c_str());
+        const char last = base.c_str()[baseLength - 1];
+        splits = !(last >= '0' && last <= '9');
+    }
+    if (!element && splits && !globals.findElement(base, baseLength, number, element, create))
+        element = nullptr;
+    return splits;
+}
+
+/// Runs the numeric stretch from ip through its decoded form (decoding it on
+/// the first visit), or word by word when that form does not fit this run;
+/// returns the position of the first word left to the handlers.
+std::uint32_t runNumericStretch(NumericStretch& run, std::uint32_t ip, bool noCalls);
+
+/// A call whose next word (next) reads its result as a number, run from the
+/// callee's decoded body (compiledEvalCalls.cpp); false, with nothing
+/// changed, when the call must run the normal way.
+bool runDecodedCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
+                    std::uint32_t next);
+
+/// A method call run from the callee's decoded body (compiledEvalCalls.cpp);
+/// false, with nothing changed, when the call must run the normal way.
+bool runDecodedMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
+                      SimObject* object, std::int32_t sequence, ScriptValueRef& result);
+} // namespace CompiledEval

@@ -1,0 +1,309 @@
+// Object declarations at run time: what the interpreter does for a script
+// "new" (creating or reusing the object, redefinition policies, copy
+// sources) and for registering the declared object into its group.
+#include <strings.h>
+
+#include "console/console.h"
+#include "console/engine/consoleObject.h"
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/compiledEvalObjects.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptValueStack.h"
+#include "console/runtime/stringStack.h"
+#include "console/sim/dataBlock.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
+#include "console/sim/simObject.h"
+#include "console/sim/simSet.h"
+
+namespace
+{
+inline const char* objectNameText(InternedString name)
+{
+    return name.isNull() ? "" : name.c_str();
+}
+
+/// Both frames a declaration opened.
+inline void popObjectFrames()
+{
+    gScriptStringStack.popFrame();
+    gScriptValueStack.popFrame();
+}
+
+void deleteInstance(ConsoleObject* object)
+{
+    if (auto* simObject = dynamic_cast<SimObject*>(object))
+        simObject->deleteObject();
+    else if (object)
+        object->destroySelf();
+}
+
+bool namesAClass(const char* name)
+{
+    for (AbstractClassRep* walk = AbstractClassRep::getClassList(); walk; walk = walk->getNextClass())
+        if (!walk->getClassName().isNull() && strcasecmp(walk->getClassName().c_str(), name) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+namespace ScriptObjects
+{
+const char* classNameOf(SimObject* object)
+{
+    AbstractClassRep* rep = object->getClassRep();
+    return rep && !rep->getClassName().isNull() ? rep->getClassName().c_str() : "";
+}
+
+/// Creates or reuses the object of a declaration; false to take the fail
+/// path. Pops the declaration's string-stack and argument frames.
+bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource, bool isDatablock,
+                   bool isInternal, bool isSingleton, std::uint32_t line, std::uint32_t count,
+                   ScriptValueRef* args, SimObject*& newObject)
+{
+    const char* position = block.describePosition(ip);
+    const char* className = count > 1 ? args[1].getText() : "";
+    String objectName(count > 2 ? args[2].getText() : "");
+    newObject = nullptr;
+
+    if (isDatablock)
+    {
+        SimObject* existing = Sim::lookupObject(objectName.c_str());
+        if (existing && existing->getGroup() == Sim::getDataBlockGroup() && objectName.length())
+        {
+            if (strcasecmp(classNameOf(existing), className) != 0)
+            {
+                Con::errorLine("%s: Cannot re-declare data block %s with a different class.", position,
+                               objectName.c_str());
+                popObjectFrames();
+                return false;
+            }
+            newObject = existing;
+        }
+    }
+    else if (!isInternal && objectName.length())
+    {
+        if (namesAClass(objectName.c_str()))
+        {
+            Con::errorLine("%s: Cannot name object [%s] the same name as a script class.", position,
+                           objectName.c_str());
+            popObjectFrames();
+            return false;
+        }
+        if (SimObject* existing = Sim::lookupObject(objectName.c_str()))
+        {
+            if (isSingleton)
+            {
+                if (strcasecmp(classNameOf(existing), className) != 0)
+                {
+                    Con::errorLine(
+                        "%s: Cannot re-declare object [%s] with a different class [%s] - was [%s].", position,
+                        objectName.c_str(), className, classNameOf(existing));
+                    popObjectFrames();
+                    return false;
+                }
+                newObject = existing;
+                if (!copySource.isNull() && copySource.c_str()[0])
+                    if (SimObject* source = Sim::lookupObject(copySource.c_str()))
+                    {
+                        existing->setCopySource(source);
+                        existing->assignFieldsFrom(source);
+                    }
+            }
+            else
+            {
+                const char* behavior = Con::getVariableText("$Con::redefineBehavior");
+                if (strcasecmp(behavior, "replaceExisting") == 0)
+                {
+                    // The class name and constructor arguments stay readable:
+                    // deleting may run script on top of them.
+                    ScriptValueRef saved[ScriptValueStack::MaxArgs];
+                    for (std::uint32_t i = 0; i < count && i < ScriptValueStack::MaxArgs; ++i)
+                        saved[i] = args[i];
+                    gScriptStringStack.pushFrame();
+                    gScriptValueStack.pushFrame();
+                    existing->deleteObject();
+                    popObjectFrames();
+                    for (std::uint32_t i = 0; i < count && i < ScriptValueStack::MaxArgs; ++i)
+                        args[i] = saved[i];
+                }
+                else if (strcasecmp(behavior, "renameNew") == 0)
+                {
+                    const String candidate = Sim::getUniqueName(objectName.c_str());
+                    if (!Sim::lookupObject(candidate.c_str()))
+                        objectName = candidate;
+                }
+                else if (strcasecmp(behavior, "unnameNew") == 0)
+                    objectName = String();
+                else if (strcasecmp(behavior, "postfixNew") == 0)
+                {
+                    String candidate = objectName;
+                    candidate += Con::getVariableText("$Con::redefineBehaviorPostfix");
+                    if (Sim::lookupObject(candidate.c_str()))
+                    {
+                        Con::errorLine("%s: Cannot re-declare object with postfix [%s].", position,
+                                       candidate.c_str());
+                        popObjectFrames();
+                        return false;
+                    }
+                    objectName = candidate;
+                }
+                else
+                {
+                    Con::errorLine("%s: Cannot re-declare object [%s].", position, objectName.c_str());
+                    popObjectFrames();
+                    return false;
+                }
+            }
+        }
+    }
+
+    // The class name may live in the frame's texts: keep a copy.
+    const String classText(className);
+    popObjectFrames();
+    if (newObject)
+        return true;
+
+    ConsoleObject* instance = ConsoleObject::createByName(classText.c_str());
+    if (!instance)
+    {
+        Con::errorLine("%s: Unable to instantiate non-conobject class %s.", position, classText.c_str());
+        return false;
+    }
+    if (isDatablock)
+    {
+        auto* dataBlock = dynamic_cast<SimDataBlock*>(instance);
+        if (!dataBlock)
+        {
+            Con::errorLine("%s: Unable to instantiate non-datablock class %s.", position, classText.c_str());
+            deleteInstance(instance);
+            return false;
+        }
+        // With the datablock range used up the declaration fails: an
+        // ordinary id would put the block outside the datablock group.
+        if (!dataBlock->assignId())
+        {
+            deleteInstance(instance);
+            return false;
+        }
+    }
+    auto* object = dynamic_cast<SimObject*>(instance);
+    if (!object)
+    {
+        Con::errorLine("%s: Unable to instantiate non-SimObject class %s.", position, classText.c_str());
+        deleteInstance(instance);
+        return false;
+    }
+    object->setDeclarationLine(static_cast<std::int32_t>(line));
+    object->setFilename(block.name.isNull() ? "" : block.name.c_str());
+
+    if (!copySource.isNull() && copySource.c_str()[0])
+    {
+        SimObject* source = Sim::lookupObject(copySource.c_str());
+        if (!source)
+        {
+            if (Con::gObjectCopyFailures == -1)
+                Con::errorLine("%s: Unable to find parent object %s for %s.", position, copySource.c_str(),
+                               objectName.c_str());
+            else
+                ++Con::gObjectCopyFailures;
+            object->deleteObject();
+            return false;
+        }
+        object->setCopySource(source);
+        object->assignFieldsFrom(source);
+    }
+    if (objectName.length())
+    {
+        if (isInternal)
+            object->setInternalName(objectName.c_str());
+        else
+            object->assignName(objectName.c_str());
+        object->setDeclaredName(objectName.c_str());
+    }
+
+    // Constructor arguments follow the class and object names.
+    const std::uint32_t extra = count > 3 ? count - 3 : 0;
+    const char* texts[ScriptValueStack::MaxArgs] = {};
+    for (std::uint32_t i = 0; i < extra; ++i)
+        texts[i] = args[3 + i].getText();
+    gScriptStringStack.pushFrame();
+    gScriptValueStack.pushFrame();
+    const bool accepted = object->processArguments(static_cast<std::int32_t>(extra), texts);
+    popObjectFrames();
+    if (!accepted)
+    {
+        object->deleteObject();
+        return false;
+    }
+    if (!isDatablock)
+    {
+        object->setModStaticFields(true);
+        object->setModDynamicFields(true);
+    }
+    newObject = object;
+    return true;
+}
+
+/// Registers the declared object and puts it into its group; false (the
+/// object deleted) when that fails.
+bool registerObject(CodeBlock& block, std::uint32_t ip, SimObject* object, bool placeAtRoot,
+                    SimObjectId parentId)
+{
+    if (!object)
+        return false;
+    gScriptStringStack.pushFrame();
+    gScriptValueStack.pushFrame();
+    if (!object->isProperlyAdded() && !object->addToSim())
+    {
+        Con::warnLine("%s: Register object failed for object %s of class %s.", block.describePosition(ip),
+                      objectNameText(object->getName()), classNameOf(object));
+        object->deleteObject();
+        popObjectFrames();
+        return false;
+    }
+    // A re-declared datablock is preloaded again, so edited fields resolve.
+    if (auto* dataBlock = dynamic_cast<SimDataBlock*>(object))
+    {
+        String errorText;
+        if (!dataBlock->preload(true, errorText))
+        {
+            Con::errorLine("%s: preload failed for %s: %s.", block.describePosition(ip),
+                           objectNameText(object->getName()), errorText.c_str());
+            object->deleteObject();
+            popObjectFrames();
+            return false;
+        }
+    }
+    if (!(placeAtRoot && object->getGroup()))
+    {
+        SimGroup* group = nullptr;
+        SimSet* alsoSet = nullptr;
+        if (!placeAtRoot)
+        {
+            SimObject* parent = Sim::lookupObjectById(parentId);
+            group = dynamic_cast<SimGroup*>(parent);
+            if (!group)
+                alsoSet = dynamic_cast<SimSet*>(parent);
+        }
+        else
+        {
+            const char* instantGroup = Con::getVariableText("$instantGroup");
+            if (instantGroup[0])
+                group = dynamic_cast<SimGroup*>(Sim::lookupObject(instantGroup));
+        }
+        if (!group)
+            group = Sim::getRootGroup();
+        if (group)
+            group->addObject(object);
+        if (!object->getGroup() && Sim::getRootGroup())
+            Sim::getRootGroup()->addObject(object);
+        if (alsoSet)
+            alsoSet->addObject(object);
+    }
+    popObjectFrames();
+    return true;
+}
+} // namespace ScriptObjects

@@ -1,0 +1,181 @@
+// Script calls by name, and their hand-over from other threads to the main thread.
+#include "console/runtime/consoleCalls.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "console/console.h"
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/iCallMethod.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptValueStack.h"
+#include "console/runtime/stringStack.h"
+#include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
+#include "console/sim/simGroup.h"
+#include "console/sim/simObject.h"
+
+namespace
+{
+// Recorded during static initialisation, on the thread that runs it.
+const std::thread::id gMainThreadId = std::this_thread::get_id();
+
+/// Posts the call to the main thread and waits for it. The result is copied
+/// into a cell of the calling thread, valid until its next call.
+std::atomic<bool> gRefuseOtherThreads{false};
+
+ScriptValueRef postAndWait(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    if (gRefuseOtherThreads.load())
+    {
+        Con::errorLine("Con::execute - %s called from another thread after the main loop ended",
+                       argc > 0 ? argv[0].getText() : "");
+        return ScriptValueRef();
+    }
+    ThreadExecWait wait;
+    auto* event = new SimConsoleThreadExecEvent(argc, argv, object != nullptr, &wait, object);
+    Sim::queueEvent(Sim::getRootGroup(), event, Sim::getCurrentTime());
+    wait.semaphore.acquire();
+    thread_local ScriptValue result;
+    result.setText(wait.result.c_str());
+    return ScriptValueRef(&result);
+}
+} // namespace
+
+namespace Con
+{
+void refuseCallsFromOtherThreads(bool refuse)
+{
+    gRefuseOtherThreads = refuse;
+}
+
+bool isMainThread()
+{
+    return std::this_thread::get_id() == gMainThreadId;
+}
+
+ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv)
+{
+    const char* name = argc > 0 ? argv[0].getText() : "";
+    // Engine code calling the same function again hands over the interned
+    // name itself or the same spelling: either needs no second lookup (a
+    // comparison of the text costs less than interning it).
+    static InternedString lastName;
+    const InternedString internedName =
+        (!lastName.isNull() && (name == lastName.c_str() || std::strcmp(name, lastName.c_str()) == 0))
+            ? lastName
+            : StringTable::get().insert(name);
+    lastName = internedName;
+    // The game calls its formulas by name again and again: the function
+    // found stays the answer until a definition or package changes.
+    static NamespaceEntry* lastEntry = nullptr;
+    static std::int32_t lastSequence = 0;
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    NamespaceEntry* entry = lastEntry && lastSequence == sequence && lastEntry->mFunctionName == internedName
+                                ? lastEntry
+                                : Namespace::global()->findEntry(internedName);
+    lastEntry = entry;
+    lastSequence = sequence;
+    if (!entry)
+    {
+        Con::warnLineOfType(ConsoleLogEntry::Script, "%s: Unknown command.", name);
+        gScriptStringStack.clearReturnText();
+        return ScriptValueRef();
+    }
+    if (entry->mType == NamespaceEntry::ScriptFunctionKind && entry->mFunctionOffset && entry->mCode &&
+        entry->mCalls && entry->mCalls->execute)
+    {
+        // A script function runs straight from its code, as a call from
+        // script does: formulas called by name every turn come here.
+        gScriptStringStack.clearReturnText();
+        // A function of numbers may run decoded (decodedFunction.h).
+        if (ScriptValueRef decoded;
+            DecodedFunctions::runCallByName(*entry, static_cast<std::uint32_t>(argc), argv, decoded))
+            return decoded;
+        return entry->mCode->execute(entry->mFunctionOffset, internedName, entry->mNamespace,
+                                     static_cast<std::uint32_t>(argc), argv, false, entry->mPackage, -1);
+    }
+    return entry->execute(argc, argv, &gEvalState, internedName);
+}
+
+ScriptValueRef executeFunction(std::int32_t argc, ScriptValueRef* argv)
+{
+    if (!isMainThread())
+        return postAndWait(nullptr, argc, argv);
+    // ScriptStackFrameSaver's work, inline: the game calls its formulas
+    // this way thousands of times a turn.
+    const bool valueSaved = gScriptValueStack.pushFrame();
+    const bool stringSaved = gScriptStringStack.pushFrame();
+    const ScriptValueRef result = executeGlobal(argc, argv);
+    if (stringSaved)
+        gScriptStringStack.popFrame();
+    if (valueSaved)
+        gScriptValueStack.popFrame();
+    return result;
+}
+
+ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef* argv, bool /*thisCallOnly*/)
+{
+    if (argc < 2 || !object)
+    {
+        gScriptStringStack.clearReturnText();
+        return ScriptValueRef();
+    }
+    const char* name = argv[0].getText();
+    Namespace* ns = object->getNamespace();
+    if (!ns)
+    {
+        Con::warnLineOfType(ConsoleLogEntry::Script, "Con::execute - %u has no namespace: %s",
+                            object->getId(), name);
+        gScriptStringStack.clearReturnText();
+        return ScriptValueRef();
+    }
+    const InternedString internedName = StringTable::get().insert(name);
+    NamespaceEntry* entry = ns->findEntry(internedName);
+    if (!entry)
+    {
+        gScriptStringStack.clearReturnText();
+        return ScriptValueRef();
+    }
+
+    // The method may delete its object; the memory stays until it returns.
+    SimObjectCallHold hold(object);
+    ScriptValue idValue;
+    idValue.setFloat(static_cast<float>(object->getId()));
+    const ScriptValueRef savedThis = argv[1];
+    argv[1] = ScriptValueRef(&idValue);
+    SimObject* savedObject = gEvalState.mThisObject;
+    gEvalState.mThisObject = object;
+    ScriptValueRef result = entry->execute(argc, argv, &gEvalState, internedName);
+    gEvalState.mThisObject = savedObject;
+    argv[1] = savedThis;
+    return result;
+}
+
+ScriptValueRef execute(SimObject* object, std::int32_t argc, ScriptValueRef* argv, bool thisCallOnly)
+{
+    if (argc < 2 || !object)
+    {
+        gScriptStringStack.clearReturnText();
+        return ScriptValueRef();
+    }
+    if (object->getNamespace() || !thisCallOnly)
+    {
+        if (!isMainThread())
+            return postAndWait(object, argc, argv);
+        SimObjectCallHold hold(object);
+        if (!thisCallOnly)
+            (void)routeMethodCall(object, argc, argv);
+        ScriptStackFrameSaver saver;
+        saver.save();
+        return executeLocal(object, argc, argv, thisCallOnly);
+    }
+    Con::warnLineOfType(ConsoleLogEntry::Script, "Con::execute - %u has no namespace: %s", object->getId(),
+                        argv[0].getText());
+    gScriptStringStack.clearReturnText();
+    return ScriptValueRef();
+}
+} // namespace Con

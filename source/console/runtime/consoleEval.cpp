@@ -1,0 +1,305 @@
+// Evaluation of script texts and calls with plain-text arguments from engine
+// code, the stack-frame guard, and script callback argument blocks.
+#include "console/runtime/consoleEval.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "console/console.h"
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/consoleCalls.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptValueStack.h"
+#include "console/runtime/stringStack.h"
+#include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
+#include "console/sim/simGroup.h"
+#include "console/sim/simObject.h"
+
+// ---------------------------------------------------------------------------
+// Stack-frame guard and argument cells
+
+void ScriptStackFrameSaver::save()
+{
+    if (mValueSaved || mStringSaved)
+        return;
+    mValueSaved = gScriptValueStack.pushFrame();
+    mStringSaved = gScriptStringStack.pushFrame();
+}
+
+void ScriptStackFrameSaver::restore()
+{
+    if (mStringSaved)
+        gScriptStringStack.popFrame();
+    if (mValueSaved)
+        gScriptValueStack.popFrame();
+    mValueSaved = mStringSaved = false;
+}
+
+TextArgumentCells::TextArgumentCells(std::int32_t argc, const char** argv)
+{
+    mCount = argc > 0 ? argc : 0;
+    if (!mCount)
+        return;
+    if (mCount <= kInlineCount)
+    {
+        for (std::int32_t i = 0; i < mCount; ++i)
+            new (mInlineCells + static_cast<std::size_t>(i) * sizeof(ScriptValue)) ScriptValue();
+        mCells = std::launder(reinterpret_cast<ScriptValue*>(mInlineCells));
+        mRefs = mInlineRefs;
+    }
+    else
+    {
+        mCells = new ScriptValue[static_cast<std::size_t>(mCount)];
+        mRefs = new ScriptValueRef[static_cast<std::size_t>(mCount)];
+    }
+    for (std::int32_t i = 0; i < mCount; ++i)
+    {
+        mCells[i].setInternedText(argv[i] ? argv[i] : "");
+        mRefs[i] = ScriptValueRef(&mCells[i]);
+    }
+}
+
+TextArgumentCells::~TextArgumentCells()
+{
+    for (std::int32_t i = 0; i < mCount; ++i)
+        mCells[i].setFloat(0.0f);
+    if (mCount > kInlineCount)
+    {
+        delete[] mCells;
+        delete[] mRefs;
+        return;
+    }
+    for (std::int32_t i = 0; i < mCount; ++i)
+        mCells[i].~ScriptValue();
+}
+
+namespace Con
+{
+// ---------------------------------------------------------------------------
+// Evaluation
+
+ScriptValueRef evaluateText(const char* text, bool echo, const char* fileName)
+{
+    ScriptStackFrameSaver saver;
+    saver.save();
+    if (!text)
+        text = "";
+    if (echo)
+    {
+        if (text[0] == '%')
+            Con::printLine("%s", text);
+        else
+        {
+            static const InternedString prompt = StringTable::get().insert("$Con::prompt");
+            Con::printLine("%s%s", gEvalState.getGlobals().getVariableText(prompt), text);
+        }
+    }
+    const InternedString name = fileName ? StringTable::get().insert(fileName) : InternedString();
+    CodeBlock* block = new CodeBlock();
+    return block->compileAndExecute(name, text, false, fileName ? -1 : 0);
+}
+
+ScriptValueRef evaluateFormatted(const char* format, ...)
+{
+    char buffer[4096];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return evaluateText(buffer, false, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Calls with plain texts
+
+ScriptValueRef executeFunctionTexts(std::int32_t argc, const char** argv)
+{
+    TextArgumentCells cells(argc, argv);
+    return Con::executeFunction(cells.count(), cells.refs());
+}
+
+ScriptValueRef executeTexts(SimObject* object, std::int32_t argc, const char** argv)
+{
+    TextArgumentCells cells(argc, argv);
+    return Con::execute(object, cells.count(), cells.refs(), false);
+}
+
+void postConsoleInput(const RawData& data)
+{
+    SimGroup* root = Sim::getRootGroup();
+    if (!root || !data.data)
+        return;
+    // The line may lack a terminator; the event copies what it is given.
+    const std::string line(data.data, strnlen(data.data, data.size));
+    const char* texts[] = {"eval", line.c_str()};
+    TextArgumentCells cells(2, texts);
+    Sim::queueEvent(root, new SimConsoleEvent(2, cells.refs(), false), Sim::getCurrentTime());
+}
+
+bool functionExists(const char* name)
+{
+    const InternedString interned = name ? StringTable::get().lookup(name) : InternedString();
+    return !interned.isNull() && Namespace::global()->findEntry(interned) != nullptr;
+}
+
+bool linkNamespaces(const char* parent, const char* child)
+{
+    Namespace* parentNs = findNamespace(parent);
+    Namespace* childNs = findNamespace(child);
+    return parentNs && childNs && childNs->linkToParent(parentNs);
+}
+
+bool classLinkNamespaces(Namespace* parent, Namespace* child)
+{
+    return parent && child && child->linkToParent(parent);
+}
+
+char** copyArgvTexts(std::int32_t argc, ScriptValueRef* argv)
+{
+    if (argc <= 0)
+        return nullptr;
+    char** texts = new char*[static_cast<std::size_t>(argc)];
+    for (std::int32_t i = 0; i < argc; ++i)
+    {
+        const char* text = argv[i].isNull() ? "" : argv[i].getText();
+        const std::size_t length = std::strlen(text);
+        texts[i] = new char[length + 1];
+        std::memcpy(texts[i], text, length + 1);
+    }
+    return texts;
+}
+
+void freeArgvTexts(std::int32_t argc, char** texts)
+{
+    if (!texts)
+        return;
+    for (std::int32_t i = 0; i < argc; ++i)
+        delete[] texts[i];
+    delete[] texts;
+}
+} // namespace Con
+
+// ---------------------------------------------------------------------------
+// Console input
+
+ConsoleInputSignal& getConsoleInputSignal()
+{
+    static ConsoleInputSignal signal;
+    return signal;
+}
+
+namespace
+{
+// Made during static initialisation, so its journal id is the same in the
+// recording run and the playing one.
+[[maybe_unused]] ConsoleInputSignal& gConsoleInputAtStart = getConsoleInputSignal();
+} // namespace
+
+void triggerConsoleInput(RawData& data)
+{
+    const RawData view(data.data, data.size, false);
+    getConsoleInputSignal().trigger(view);
+    data.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Script callbacks
+
+ScriptCallbackCall::ScriptCallbackCall(SimObject* object, InternedString callbackName)
+    : mObject(object), mInitialArgc(object ? 2 : 1), mArgc(mInitialArgc), mCallbackName(callbackName)
+{
+}
+
+void ScriptCallbackCall::invoke()
+{
+    run(Added::None, nullptr, 0);
+}
+
+void ScriptCallbackCall::invokeWithText(const char* text)
+{
+    run(Added::Text, text, 0);
+}
+
+void ScriptCallbackCall::invokeWithInt(std::int32_t value)
+{
+    run(Added::Int, nullptr, value);
+}
+
+void ScriptCallbackCall::run(Added added, const char* text, std::int32_t value)
+{
+    const std::int32_t count = mArgc + (added != Added::None ? 1 : 0);
+    if (count > MaxSlots)
+    {
+        Con::errorLine("ScriptCallbackCall::run - %s: more than %d arguments", mCallbackName.c_str(),
+                       MaxSlots);
+        return;
+    }
+    auto fill = [&](ScriptValueRef* slots)
+    {
+        slots[0]->setInternedText(mCallbackName.c_str());
+        if (mObject)
+            slots[1]->setText(mObject->getIdString());
+        if (added == Added::Text)
+            slots[mArgc]->setText(text ? text : "");
+        else if (added == Added::Int)
+            slots[mArgc]->setSignedInt(value);
+    };
+
+    if (!Con::isMainThread())
+    {
+        // The posted event copies the argument texts before this returns.
+        ScriptValue cells[MaxSlots];
+        for (std::int32_t i = 0; i < count; ++i)
+            mArgv[i] = ScriptValueRef(&cells[i]);
+        fill(mArgv);
+        ScriptValueRef result =
+            mObject ? Con::execute(mObject, count, mArgv, false) : Con::executeFunction(count, mArgv);
+        if (!result.isNull())
+            (void)result.getText();
+        for (ScriptValueRef& slot : mArgv)
+            slot = ScriptValueRef();
+        mArgc = mInitialArgc;
+        return;
+    }
+
+    ScriptStackFrameSaver saver;
+    saver.save();
+    if (!gScriptValueStack.reserve(static_cast<std::uint32_t>(count), mArgv))
+    {
+        Con::errorLine("ScriptCallbackCall::run - %s: the script value stack is full", mCallbackName.c_str());
+        mArgc = mInitialArgc;
+        return;
+    }
+    fill(mArgv);
+    mArgc = count;
+    ScriptValueRef result;
+    if (!mObject)
+        result = Con::executeGlobal(mArgc, mArgv);
+    else if (mObject->isProperlyAdded())
+        result = Con::executeLocal(mObject, mArgc, mArgv, false);
+    else
+        gScriptStringStack.clearReturnText();
+    mArgc = mInitialArgc;
+    if (!result.isNull())
+        (void)result.getText();
+    for (ScriptValueRef& slot : mArgv)
+        slot = ScriptValueRef();
+}
+
+// ---------------------------------------------------------------------------
+// Marshalling
+
+const char* consoleValueToText(ScriptValueRef value)
+{
+    return value.isNull() ? "" : value->getText();
+}
+
+std::int32_t consoleValueToInt(ScriptValueRef value)
+{
+    return value.isNull() ? 0 : value->getSignedInt();
+}

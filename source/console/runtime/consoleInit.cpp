@@ -1,0 +1,173 @@
+// The registration walk and the script engine's part of console start-up.
+#include "console/runtime/consoleInit.h"
+
+#include "console/compiler/scriptParser.h"
+#include "console/console.h"
+#include "console/engine/consoleObject.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
+#include "core/strings/stringTable.h"
+
+namespace Con
+{
+std::int32_t gObjectCopyFailures = -1;
+
+namespace
+{
+Namespace* namespaceOf(const char* className)
+{
+    return className ? Namespace::find(StringTable::get().insert(className)) : Namespace::global();
+}
+
+template <class Callback>
+void addAnyCommand(const char* className, const char* name, Callback callback, const char* usage,
+                   std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                   const ConsoleFunctionHeader* header)
+{
+    namespaceOf(className)->addCommand(StringTable::get().insert(name), callback, usage, minArgs, maxArgs,
+                                       toolOnly, header);
+}
+} // namespace
+
+void addCommand(const char* className, const char* name, StringCallback callback, const char* usage,
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                const ConsoleFunctionHeader* header)
+{
+    addAnyCommand(className, name, callback, usage, minArgs, maxArgs, toolOnly, header);
+}
+
+void addCommand(const char* className, const char* name, IntCallback callback, const char* usage,
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                const ConsoleFunctionHeader* header)
+{
+    addAnyCommand(className, name, callback, usage, minArgs, maxArgs, toolOnly, header);
+}
+
+void addCommand(const char* className, const char* name, FloatCallback callback, const char* usage,
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                const ConsoleFunctionHeader* header)
+{
+    addAnyCommand(className, name, callback, usage, minArgs, maxArgs, toolOnly, header);
+}
+
+void addCommand(const char* className, const char* name, VoidCallback callback, const char* usage,
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                const ConsoleFunctionHeader* header)
+{
+    addAnyCommand(className, name, callback, usage, minArgs, maxArgs, toolOnly, header);
+}
+
+void addCommand(const char* className, const char* name, BoolCallback callback, const char* usage,
+                std::int32_t minArgs, std::int32_t maxArgs, bool toolOnly,
+                const ConsoleFunctionHeader* header)
+{
+    addAnyCommand(className, name, callback, usage, minArgs, maxArgs, toolOnly, header);
+}
+
+void noteScriptCallback(const char* className, const char* callbackName, const char* usage,
+                        const ConsoleFunctionHeader* header)
+{
+    namespaceOf(className)->addScriptCallback(callbackName, usage, header);
+}
+
+void markCommandGroup(const char* className, const char* groupName, const char* usage)
+{
+    namespaceOf(className)->markGroup(groupName, usage);
+}
+
+void registerConstructors()
+{
+    for (ConsoleConstructor* walk = ConsoleConstructor::getFirst(); walk; walk = walk->mNext)
+    {
+        if (walk->mStringCallback)
+            addCommand(walk->mClassName, walk->mFuncName, walk->mStringCallback, walk->mUsage, walk->mMinArgs,
+                       walk->mMaxArgs, walk->mToolOnly, walk->mHeader);
+        else if (walk->mIntCallback)
+            addCommand(walk->mClassName, walk->mFuncName, walk->mIntCallback, walk->mUsage, walk->mMinArgs,
+                       walk->mMaxArgs, walk->mToolOnly, walk->mHeader);
+        else if (walk->mFloatCallback)
+            addCommand(walk->mClassName, walk->mFuncName, walk->mFloatCallback, walk->mUsage, walk->mMinArgs,
+                       walk->mMaxArgs, walk->mToolOnly, walk->mHeader);
+        else if (walk->mVoidCallback)
+            addCommand(walk->mClassName, walk->mFuncName, walk->mVoidCallback, walk->mUsage, walk->mMinArgs,
+                       walk->mMaxArgs, walk->mToolOnly, walk->mHeader);
+        else if (walk->mBoolCallback)
+            addCommand(walk->mClassName, walk->mFuncName, walk->mBoolCallback, walk->mUsage, walk->mMinArgs,
+                       walk->mMaxArgs, walk->mToolOnly, walk->mHeader);
+        else if (walk->mGroup)
+            markCommandGroup(walk->mClassName, walk->mFuncName, walk->mUsage);
+        else if (walk->mScriptCallback)
+            noteScriptCallback(walk->mClassName, walk->mFuncName, walk->mUsage, walk->mHeader);
+        else if (walk->mNamespaceUsage)
+            namespaceOf(walk->mClassName)->setUsage(walk->mUsage, false);
+        else
+            // Records are fixed at build time; a malformed one is a programming error.
+            Con::errorLine("Found a ConsoleConstructor with an indeterminate type!");
+    }
+}
+
+namespace
+{
+// The console is started and stopped around every captured log in the
+// tests; the records are entered once until the namespaces are shut down.
+bool gStarted = false;
+// The namespaces' shutdown count when the engine last started: a shutdown of
+// the namespaces alone since then leaves no native function to find, so the
+// next start must enter the records again.
+std::uint32_t gStartedAtShutdown = 0;
+} // namespace
+
+void initScriptEngine()
+{
+    if (gStarted && gStartedAtShutdown == Namespace::getShutdownCount())
+        return;
+    gStarted = true;
+    gWarnUndefinedScriptVariables = false;
+    Namespace::dropClearedEntries();
+    Namespace::init();
+    CodeBlock::installFunctionCalls();
+    registerConstructors();
+    ConsoleBaseType::initialize();
+    AbstractClassRep::initializeAll();
+    setVariableText("$Con::prompt", "% ");
+    addVariable(
+        "$Con::warnUndefinedVariables", TypeBool, &gWarnUndefinedScriptVariables,
+        "If true, a warning will be displayed in the console whenever a undefined variable is used in "
+        "script.\n@ingroup Console\n");
+    initInstantGroup();
+    getConsoleInputSignal().removeDelegate(ConsoleInputSignal::DelegateSig(postConsoleInput));
+    getConsoleInputSignal().subscribe(ConsoleInputSignal::DelegateSig(postConsoleInput), 0.5f);
+    addVariable(
+        "$Con::objectCopyFailures", TypeS32, &gObjectCopyFailures,
+        "If greater than zero then it counts the number of object creation failures based on a missing "
+        "copy object and does not report an error..\n@ingroup Console\n");
+    gStartedAtShutdown = Namespace::getShutdownCount();
+}
+
+bool isScriptEngineStarted()
+{
+    return gStarted && gStartedAtShutdown == Namespace::getShutdownCount();
+}
+
+void shutdownScriptEngine()
+{
+    gStarted = false;
+    getConsoleInputSignal().removeDelegate(ConsoleInputSignal::DelegateSig(postConsoleInput));
+    // A restart begins as the program did: no trace, no half-parsed program,
+    // class records not yet finished and (with the namespaces) no package active.
+    gEvalState.mTraceOn = false;
+    clearParseResults();
+    clearScriptSyntaxError();
+    clearFileSearch();
+    Namespace::shutdown();
+    Namespace::dropClearedEntries();
+    AbstractClassRep::shutdown();
+    // Script variables go with the engine; the next start binds its own again.
+    gEvalState.getGlobals().reset();
+}
+} // namespace Con

@@ -1,0 +1,1090 @@
+// Translation of numeric stretches into steps, and the per-block cache.
+// The translation follows the word-by-word stretch runner shape for shape,
+// and also takes the int stack's words (constants, int operations,
+// conversions, int stores), which that runner leaves to the interpreter's
+// handlers; wherever neither goes on, the translation has an Exit.
+#include "console/runtime/decodedStretch.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "console/compiler/codeInstructions.h"
+#include "console/compiler/compiler.h"
+
+namespace
+{
+/// Steps one stretch may hold before the rest goes back to the interpreter.
+constexpr std::uint32_t kMaxDecodedSteps = 64;
+/// Jumps followed when a step's successor is itself a jump.
+constexpr std::uint32_t kMaxJumpHops = 16;
+
+bool isSelection(std::uint32_t word)
+{
+    return word == OpSelectVariable || word == OpSelectVariableCreate;
+}
+
+class StretchDecoder
+{
+public:
+    StretchDecoder(const std::uint32_t* code, std::uint32_t size, const std::uint32_t* slotWords,
+                   const double* floats, DecodedStretch& out, const NativeSitePredicate& nativeSite)
+        : mCode(code), mSize(size), mSlotWords(slotWords), mFloats(floats), mOut(out), mNativeSite(nativeSite)
+    {
+    }
+
+    void run(std::uint32_t start)
+    {
+        stepAt(start);
+        // Steps are appended as positions are first reached; each is decoded
+        // in turn, which may append more.
+        for (std::uint32_t i = 0; i < mOut.ops.size(); ++i)
+            if (i < mDecodeLimit)
+                decode(i);
+        skipJumps();
+        fuse();
+        specialise();
+        // Room for the steps that enter later loops (one a loop at most),
+        // so that no step moves once pointed at.
+        mOut.ops.reserve(2 * mOut.ops.size());
+        for (StretchOp& op : mOut.ops)
+        {
+            op.nextOp = &mOut.ops[op.next];
+            op.targetOp = &mOut.ops[op.target];
+        }
+        fuseCountAndTest();
+        assignRegisters();
+        // Outside registers a call is the words' from its frame on: such a
+        // step is an Exit, which a loop's head count leaves to at once.
+        for (StretchOp& op : mOut.ops)
+            if ((op.step == StretchStep::ArgFrame || op.step == StretchStep::NativeCall) && !op.inRegisters)
+                op.step = StretchStep::Exit;
+        std::uint32_t shapes = 0;
+        for (const StretchOp& op : mOut.ops)
+            shapes += op.step != StretchStep::Exit && op.step != StretchStep::Jump;
+        mOut.handBack = shapes < 2;
+    }
+
+private:
+    /// The word at position, OpInvalid past the end (as the runner reads).
+    std::uint32_t word(std::uint32_t position) const
+    {
+        return position < mSize ? mCode[position] : static_cast<std::uint32_t>(OpInvalid);
+    }
+
+    /// The step that starts at position, made (as an Exit for now) when new.
+    std::uint16_t stepAt(std::uint32_t position)
+    {
+        const auto found = mSteps.find(position);
+        if (found != mSteps.end())
+            return found->second;
+        const auto index = static_cast<std::uint16_t>(mOut.ops.size());
+        StretchOp op;
+        op.position = op.nextPosition = position;
+        mOut.ops.push_back(op);
+        mSteps.emplace(position, index);
+        // Past the limit a new position stays an Exit.
+        if (mOut.ops.size() > kMaxDecodedSteps && mDecodeLimit == ~0u)
+            mDecodeLimit = index;
+        return index;
+    }
+
+    /// Local slot of the selection at position, 0 for by name; false when
+    /// the slot belongs to another scope than the stretch's others.
+    bool slotOf(std::uint32_t position, std::uint8_t& slot)
+    {
+        slot = 0;
+        if (!mSlotWords)
+            return true;
+        const std::uint32_t slotWord = mSlotWords[position];
+        const std::uint32_t scope = slotWord >> 8;
+        if (!scope || !(slotWord & 0xFF))
+            return true;
+        if (mOut.scope && mOut.scope != scope)
+            return false;
+        mOut.scope = scope;
+        slot = static_cast<std::uint8_t>(slotWord & 0xFF);
+        if (slot > mOut.highestSlot)
+            mOut.highestSlot = slot;
+        return true;
+    }
+
+    void decode(std::uint32_t index)
+    {
+        const std::uint32_t ip = mOut.ops[index].position;
+        if (ip >= mSize)
+            return;
+        StretchOp op = mOut.ops[index];
+        std::uint32_t at = ip;
+        std::uint32_t code = mCode[at];
+        if (code == OpPushFloat)
+        {
+            const std::uint32_t after = word(at + 2);
+            if (at + 1 >= mSize || !isSelection(after))
+                return;
+            op.hasConstant = true;
+            op.constant = mFloats[mCode[at + 1]];
+            at += 2;
+            code = after;
+        }
+        const bool element = code == OpLoadName;
+        if (element)
+        {
+            // A global array element indexed by a local ($t[%i]): the base's
+            // name, the index's selection, and the selection by the joined
+            // name. The tail is parsed as a selection's, from at + 10.
+            if (op.hasConstant || at + 10 >= mSize || word(at + 3) != OpTextAdvance ||
+                word(at + 4) != OpSelectVariable || word(at + 7) != OpLoadVariableText ||
+                word(at + 8) != OpTextRewind ||
+                (word(at + 9) != OpSelectVariableByText && word(at + 9) != OpSelectVariableByTextCreate))
+                return;
+            op.name = Compiler::readNameSlot(mCode + at + 1);
+            if (op.name.isNull() || op.name.c_str()[0] != '$' || !slotOf(at + 4, op.secondSlot) || !op.secondSlot)
+                return;
+            // The words leave the joined name unwritten only before these.
+            const std::uint32_t use = word(at + 10);
+            if (use != OpLoadVariableFloat && use != OpStoreVariableFloat && use != OpLoadVariableInt &&
+                use != OpStoreVariableInt && use != OpStoreVariableCopy && use != OpMarkVariableCopy)
+                return;
+            op.step = StretchStep::SelectElement;
+            op.create = word(at + 9) == OpSelectVariableByTextCreate;
+            at += 7;
+        }
+        else if (!isSelection(code))
+        {
+            switch (code)
+            {
+            case OpJump:
+                if (at + 1 >= mSize)
+                    return;
+                op.step = StretchStep::Jump;
+                op.targetPosition = mCode[at + 1];
+                mOut.ops[index] = op;
+                mOut.ops[index].target = stepAt(op.targetPosition);
+                return;
+            case OpFloatAdd:
+            case OpFloatSubtract:
+            case OpFloatMultiply:
+            case OpFloatDivide:
+                op.step = StretchStep::FloatOperation;
+                op.arith = static_cast<std::uint8_t>(code);
+                break;
+            case OpFloatNegate:
+                op.step = StretchStep::FloatNegate;
+                break;
+            case OpDropFloat:
+                op.step = StretchStep::DropFloat;
+                break;
+            case OpArgFloat:
+                op.step = StretchStep::ArgFloat;
+                break;
+            case OpPushInt:
+                if (at + 1 >= mSize)
+                    return;
+                op.step = StretchStep::PushInt;
+                op.operand = mCode[at + 1];
+                finish(index, op, at + 2);
+                return;
+            case OpIntModulo:
+            case OpIntAnd:
+            case OpIntOr:
+            case OpIntXor:
+            case OpIntShiftLeft:
+            case OpIntShiftRight:
+                op.step = StretchStep::IntOperation;
+                op.arith = static_cast<std::uint8_t>(code);
+                break;
+            case OpFloatToInt:
+                op.step = StretchStep::FloatToInt;
+                break;
+            case OpIntToFloat:
+                op.step = StretchStep::IntToFloat;
+                break;
+            case OpArgFrame:
+                op.step = StretchStep::ArgFrame;
+                break;
+            case OpCallLookup:
+            case OpCall:
+            {
+                // A plain call with a site, its result read as a number or
+                // dropped; create tells OpCallLookup.
+                if (!mSlotWords || !mSlotWords[at] || at + 6 >= mSize ||
+                    mCode[at + 5] != static_cast<std::uint32_t>(CallKind::Plain) ||
+                    (mCode[at + 6] != OpTextToFloat && mCode[at + 6] != OpDropText))
+                    return;
+                op.step = StretchStep::NativeCall;
+                op.create = code == OpCallLookup;
+                op.arith = static_cast<std::uint8_t>(mCode[at + 6]);
+                op.operand = mSlotWords[at] - 1;
+                op.name = Compiler::readNameSlot(mCode + at + 1);
+                finish(index, op, at + 7);
+                return;
+            }
+            default:
+                return;
+            }
+            finish(index, op, at + 1);
+            return;
+        }
+        else
+        {
+            if (at + 2 >= mSize || !slotOf(at, op.slot))
+                return;
+            op.step = StretchStep::Select;
+            op.create = code == OpSelectVariableCreate;
+            op.name = Compiler::readNameSlot(mCode + at + 1);
+        }
+        const std::uint32_t next = word(at + 3);
+        std::uint32_t after = at + 3;
+        if (next == OpLoadVariableFloat)
+        {
+            const std::uint32_t use = word(at + 4);
+            if (use >= OpFloatAdd && use <= OpFloatDivide)
+            {
+                op.arith = static_cast<std::uint8_t>(use);
+                const std::uint32_t then = word(at + 5);
+                if (then == OpStoreVariableFloat)
+                {
+                    const bool drop = word(at + 6) == OpDropFloat;
+                    op.tail = drop ? StretchTail::LoadOperateStoreDrop : StretchTail::LoadOperateStore;
+                    after = drop ? at + 7 : at + 6;
+                }
+                else if (then == OpArgFloat)
+                {
+                    op.tail = StretchTail::LoadOperateArg;
+                    after = at + 6;
+                }
+                else
+                {
+                    op.tail = StretchTail::LoadOperate;
+                    after = at + 5;
+                }
+            }
+            else if (use >= OpFloatEqual && use <= OpFloatNotEqual)
+            {
+                op.arith = static_cast<std::uint8_t>(use);
+                const std::uint32_t jump = word(at + 5);
+                if ((jump == OpJumpIfIntZero || jump == OpJumpIfIntNonzero) && at + 6 < mSize)
+                {
+                    op.tail = StretchTail::LoadCompareJump;
+                    op.jumpIfTrue = jump == OpJumpIfIntNonzero;
+                    op.targetPosition = mCode[at + 6];
+                    after = at + 7;
+                }
+                else
+                {
+                    op.tail = StretchTail::LoadCompare;
+                    after = at + 5;
+                }
+            }
+            else
+            {
+                op.tail = StretchTail::LoadPush;
+                after = at + 4;
+            }
+        }
+        else if (next == OpStoreVariableFloat)
+        {
+            const bool drop = word(at + 4) == OpDropFloat;
+            op.tail = drop ? StretchTail::StoreDrop : StretchTail::Store;
+            after = drop ? at + 5 : at + 4;
+        }
+        else if (next == OpMarkVariableCopy)
+        {
+            op.tail = StretchTail::MarkCopy;
+            after = at + 4;
+        }
+        else if (next == OpStoreVariableCopy)
+        {
+            const bool clear = word(at + 4) == OpClearVariableCopy;
+            op.tail = clear ? StretchTail::StoreCopyClear : StretchTail::StoreCopy;
+            after = clear ? at + 5 : at + 4;
+        }
+        else if (next == OpLoadVariableInt)
+        {
+            op.tail = StretchTail::LoadInt;
+            after = at + 4;
+        }
+        else if (next == OpStoreVariableInt)
+        {
+            const bool drop = word(at + 4) == OpDropInt;
+            op.tail = drop ? StretchTail::StoreIntDrop : StretchTail::StoreInt;
+            after = drop ? at + 5 : at + 4;
+        }
+        finish(index, op, after);
+    }
+
+    void finish(std::uint32_t index, StretchOp op, std::uint32_t after)
+    {
+        op.nextPosition = after;
+        mOut.ops[index] = op;
+        // stepAt may grow the vector: store the indices through it afterwards.
+        const std::uint16_t next = stepAt(after);
+        mOut.ops[index].next = next;
+        if (op.tail == StretchTail::LoadCompareJump)
+        {
+            const std::uint16_t target = stepAt(op.targetPosition);
+            mOut.ops[index].target = target;
+        }
+    }
+
+    /// A successor that is a jump becomes the jump's target. The positions
+    /// stay: a stretch handing back after a step returns to the jump word.
+    std::uint16_t through(std::uint16_t index) const
+    {
+        for (std::uint32_t hops = 0; hops < kMaxJumpHops && mOut.ops[index].step == StretchStep::Jump; ++hops)
+            index = mOut.ops[index].target;
+        return index;
+    }
+
+    void skipJumps()
+    {
+        for (StretchOp& op : mOut.ops)
+        {
+            op.next = through(op.next);
+            op.target = through(op.target);
+        }
+    }
+
+    /// The commonest loop shapes get steps of their own.
+    void specialise()
+    {
+        for (StretchOp& op : mOut.ops)
+        {
+            if (op.step != StretchStep::Select || !op.hasConstant)
+                continue;
+            if (op.tail == StretchTail::LoadOperateStoreDrop)
+                op.step = StretchStep::ConstOperateStoreDrop;
+            else if (op.tail == StretchTail::LoadCompareJump)
+                op.step = StretchStep::ConstCompareJump;
+        }
+    }
+
+    /// `%i++` straight before `%i < 10` or `%i <= %count`: the test reads
+    /// the value the count just stored. The comparison's step stays for other ways in.
+    void fuseCountAndTest()
+    {
+        for (StretchOp& op : mOut.ops)
+        {
+            if (op.step != StretchStep::ConstOperateStoreDrop || !op.slot)
+                continue;
+            const StretchOp& test = *op.nextOp;
+            if (test.position != op.nextPosition)
+                continue;
+            // A bound held in a local is read through its slot; one by name
+            // runs as a step of its own.
+            const bool testsConstant = test.step == StretchStep::ConstCompareJump && test.slot == op.slot;
+            const bool testsLocal =
+                test.step == StretchStep::PushThenCompareJump && test.secondSlot == op.slot && test.slot;
+            if (!testsConstant && !testsLocal)
+                continue;
+            op.step = testsConstant ? StretchStep::CountThenCompareJump : StretchStep::CountThenCompareLocalJump;
+            op.secondOp = &test;
+        }
+    }
+
+    /// `%s += %i` and its like: a load pushed for the very next shape, which
+    /// operates on it, stores and drops, becomes one step.
+    void fuse()
+    {
+        for (StretchOp& op : mOut.ops)
+        {
+            if (op.step == StretchStep::SelectElement && op.tail == StretchTail::LoadPush)
+            {
+                fuseElementLoad(op);
+                continue;
+            }
+            if (op.step != StretchStep::Select || op.tail != StretchTail::LoadPush || op.hasConstant)
+                continue;
+            const StretchOp& second = mOut.ops[op.next];
+            if (second.position != op.nextPosition || second.step != StretchStep::Select || second.hasConstant)
+                continue;
+            if (second.tail == StretchTail::LoadCompareJump)
+            {
+                op.step = StretchStep::PushThenCompareJump;
+                op.secondSlot = second.slot;
+                op.secondCreate = second.create;
+                op.secondArith = second.arith;
+                op.secondName = second.name;
+                op.secondPosition = second.position;
+                op.jumpIfTrue = second.jumpIfTrue;
+                // The pair goes on where the comparison's jump leads.
+                op.nextPosition = second.nextPosition;
+                op.next = second.next;
+                op.targetPosition = second.targetPosition;
+                op.target = second.target;
+                continue;
+            }
+            if (second.tail != StretchTail::LoadOperateStoreDrop)
+                continue;
+            op.step = StretchStep::PushThenOperateStore;
+            op.secondSlot = second.slot;
+            op.secondCreate = second.create;
+            op.secondArith = second.arith;
+            op.secondName = second.name;
+            op.secondPosition = second.position;
+            // Where the pair hands back after its second half.
+            op.targetPosition = second.nextPosition;
+            op.target = second.next;
+        }
+    }
+
+    /// Whether op may run on registers: a step on locals only (see
+    /// onlyLocals) or, where the loop calls natives (mWithNatives), one of
+    /// the steps traceOperands found to keep F's values in order.
+    bool inLoopOnRegisters(const StretchOp& op) const
+    {
+        // Steps that enter later loops come after those traced.
+        const auto index = static_cast<std::size_t>(&op - mOut.ops.data());
+        return onlyLocals(op) || (mWithNatives && index < mOperandSteps.size() && mOperandSteps[index]);
+    }
+
+    /// Whether op works on F's values and locals only, so that a loop on
+    /// registers may keep those values too: a local's selection whose tail
+    /// loads, operates, stores or passes an argument, an operation on F,
+    /// and an argument frame of a native call with the call.
+    static bool usesOperands(const StretchOp& op)
+    {
+        switch (op.step)
+        {
+        case StretchStep::Select:
+            switch (op.tail)
+            {
+            case StretchTail::LoadPush:
+            case StretchTail::LoadOperate:
+            case StretchTail::LoadOperateStore:
+            case StretchTail::LoadOperateStoreDrop:
+            case StretchTail::LoadOperateArg:
+            case StretchTail::Store:
+            case StretchTail::StoreDrop:
+                return op.slot != 0;
+            default:
+                return false;
+            }
+        case StretchStep::FloatOperation:
+        case StretchStep::FloatNegate:
+        case StretchStep::DropFloat:
+        case StretchStep::ArgFloat:
+        case StretchStep::ArgFrame:
+        case StretchStep::NativeCall:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    /// Follows the steps on locals and F's values from the start, keeping
+    /// how many values each finds on F and whether an argument frame is
+    /// open: each must find the same on every way in, never take more than
+    /// there are, never leave the steps with a frame open, and call only
+    /// natives mNativeSite accepts. Marks the steps so found (in
+    /// mOperandSteps) and their depths; false when the loop cannot be
+    /// kept on registers this way.
+    bool traceOperands()
+    {
+        const std::size_t count = mOut.ops.size();
+        mOperandSteps.assign(count, false);
+        std::vector<bool>& reached = mReached;
+        reached.assign(count, false);
+        // An argument frame joins only when its arguments lead straight to
+        // a call the site takes: otherwise the loop leaves its registers
+        // there, before the frame opens.
+        std::vector<bool> callable(count, false);
+        for (std::size_t i = 0; i < count; ++i)
+            if (mOut.ops[i].step == StretchStep::ArgFrame)
+                callable[i] = leadsToNativeCall(mOut.ops[i]);
+        std::vector<std::uint16_t> frameOf(count, 0);
+        std::vector<std::uint8_t> argumentsOf(count, 0);
+        mSelectedBefore.assign(count, 0);
+        std::vector<std::uint16_t> pending;
+        std::uint32_t deepest = 0;
+        bool callsNative = false;
+        // Where a step leads with depth, frame, arguments and the local
+        // selected last (none after a call): false when the state there
+        // differs from one already found.
+        auto reach = [&](const StretchOp* next, std::uint32_t depth, bool frame, std::uint16_t frameStep,
+                         std::uint32_t arguments, std::uint8_t selected) -> bool
+        {
+            if (!next)
+                return true;
+            const auto index = static_cast<std::uint16_t>(next - mOut.ops.data());
+            if (!onlyLocals(*next) && (!usesOperands(*next) || (next->step == StretchStep::ArgFrame && !callable[index])))
+                return !frame; // the loop leaves its registers here
+            if (depth > DecodedStretch::kMaxOperands || arguments > DecodedStretch::kMaxNativeArguments)
+                return false;
+            if (reached[index])
+                return mOut.ops[index].operandDepth == depth && mOut.ops[index].inArgumentFrame == frame &&
+                       (selects(*next) || mSelectedBefore[index] == selected) &&
+                       (!frame || (frameOf[index] == frameStep && argumentsOf[index] == arguments));
+            reached[index] = true;
+            mSelectedBefore[index] = selected;
+            mOut.ops[index].operandDepth = static_cast<std::uint8_t>(depth);
+            mOut.ops[index].inArgumentFrame = frame;
+            frameOf[index] = frameStep;
+            argumentsOf[index] = static_cast<std::uint8_t>(arguments);
+            pending.push_back(index);
+            return true;
+        };
+        if (!count || !reach(&mOut.ops[0], 0, false, 0, 0, 0))
+            return false;
+        while (!pending.empty())
+        {
+            const std::uint16_t index = pending.back();
+            pending.pop_back();
+            StretchOp& op = mOut.ops[index];
+            std::uint32_t depth = op.operandDepth;
+            bool frame = op.inArgumentFrame;
+            std::uint16_t frameStep = frameOf[index];
+            std::uint32_t arguments = argumentsOf[index];
+            std::uint8_t selected = mSelectedBefore[index];
+            if (onlyLocals(op))
+            {
+                // Element steps keep pages and index kinds checked once as
+                // the loop starts, which a native's script may change.
+                if (onElements(op))
+                    return false;
+                const StretchOp* next[2];
+                successors(op, next);
+                selected = op.step == StretchStep::PushThenOperateStore || op.step == StretchStep::PushThenCompareJump
+                               ? op.secondSlot
+                               : op.slot;
+                if (!reach(next[0], depth, frame, frameStep, arguments, selected) ||
+                    !reach(next[1], depth, frame, frameStep, arguments, selected))
+                    return false;
+                continue;
+            }
+            mOperandSteps[index] = true;
+            // Values the step takes from F, and leaves on it after.
+            std::uint32_t takes = 0;
+            std::uint32_t leaves = 0;
+            bool passes = false;
+            switch (op.step)
+            {
+            case StretchStep::ArgFrame:
+                if (frame)
+                    return false;
+                frame = true;
+                frameStep = index;
+                arguments = 0;
+                break;
+            case StretchStep::NativeCall:
+            {
+                StretchOp& opening = mOut.ops[frameStep];
+                if (!frame || (opening.secondOp && opening.secondOp != &op) || !mNativeSite ||
+                    !mNativeSite(op.operand, arguments + 1, op.create))
+                    return false;
+                opening.secondOp = &op;
+                op.argumentCount = static_cast<std::uint8_t>(arguments);
+                frame = false;
+                leaves = op.arith == OpTextToFloat ? 1 : 0;
+                callsNative = true;
+                selected = 0;
+                break;
+            }
+            default:
+                operandEffect(op, takes, leaves, passes);
+                if (passes && !frame)
+                    return false;
+                arguments += passes ? 1 : 0;
+                selected = op.step == StretchStep::Select ? op.slot : selected;
+                break;
+            }
+            if (depth < takes)
+                return false;
+            depth = depth - takes + leaves;
+            deepest = std::max(deepest, depth);
+            if (!reach(op.nextOp, depth, frame, frameStep, arguments, selected))
+                return false;
+        }
+        mOut.operandDepth = static_cast<std::uint8_t>(deepest);
+        return callsNative && deepest <= DecodedStretch::kMaxOperands;
+    }
+
+    /// What a step on F's values other than a frame or call does there: the
+    /// values it takes and leaves, and whether it passes one as an argument.
+    static void operandEffect(const StretchOp& op, std::uint32_t& takes, std::uint32_t& leaves, bool& passes)
+    {
+        takes = leaves = 0;
+        passes = false;
+        switch (op.step)
+        {
+        case StretchStep::Select:
+            // A constant before the selection stands for the value below.
+            switch (op.tail)
+            {
+            case StretchTail::LoadPush:
+                leaves = op.hasConstant ? 2 : 1;
+                break;
+            case StretchTail::LoadOperate:
+            case StretchTail::LoadOperateStore:
+            case StretchTail::Store:
+                takes = op.hasConstant ? 0 : 1;
+                leaves = 1;
+                break;
+            default: // LoadOperateArg, LoadOperateStoreDrop, StoreDrop
+                takes = op.hasConstant ? 0 : 1;
+                passes = op.tail == StretchTail::LoadOperateArg;
+                break;
+            }
+            break;
+        case StretchStep::FloatOperation:
+            takes = 2;
+            leaves = 1;
+            break;
+        case StretchStep::FloatNegate:
+            takes = leaves = 1;
+            break;
+        case StretchStep::DropFloat:
+            takes = 1;
+            break;
+        default: // ArgFloat
+            takes = 1;
+            passes = true;
+            break;
+        }
+    }
+
+    /// Whether op, on registers, selects a local itself (else the one
+    /// selected before it stays selected).
+    static bool selects(const StretchOp& op) { return !usesOperands(op) || op.step == StretchStep::Select; }
+
+    /// Whether the arguments after the frame op opens lead straight, taking
+    /// only what they push, to a native call mNativeSite accepts.
+    bool leadsToNativeCall(const StretchOp& frame) const
+    {
+        if (!mNativeSite)
+            return false;
+        std::uint32_t depth = 0;
+        std::uint32_t arguments = 0;
+        const StretchOp* op = frame.nextOp;
+        for (std::uint32_t steps = 0; steps < kMaxDecodedSteps && op && usesOperands(*op); ++steps, op = op->nextOp)
+        {
+            std::uint32_t takes = 0;
+            std::uint32_t leaves = 0;
+            bool passes = false;
+            switch (op->step)
+            {
+            case StretchStep::ArgFrame:
+                return false;
+            case StretchStep::NativeCall:
+                return depth == 0 && arguments <= DecodedStretch::kMaxNativeArguments &&
+                       mNativeSite(op->operand, arguments + 1, op->create);
+            default:
+                operandEffect(*op, takes, leaves, passes);
+                arguments += passes ? 1 : 0;
+                break;
+            }
+            if (depth < takes || depth - takes + leaves > DecodedStretch::kMaxOperands)
+                return false;
+            depth = depth - takes + leaves;
+        }
+        return false;
+    }
+
+    /// `%s += $t[%i]`: an element's load pushed for an operation stored
+    /// into a local. The element step stays as it is for the step-by-step
+    /// run, which goes on at next (the local's shape); registers take the
+    /// pair as one step.
+    void fuseElementLoad(StretchOp& op)
+    {
+        const StretchOp& second = mOut.ops[op.next];
+        if (second.position != op.nextPosition || second.step != StretchStep::Select || second.hasConstant ||
+            second.tail != StretchTail::LoadOperateStoreDrop || !second.slot)
+            return;
+        op.step = StretchStep::ElementThenOperateStore;
+        op.slot = second.slot;
+        op.secondArith = second.arith;
+        op.targetPosition = second.nextPosition;
+        op.target = second.next;
+    }
+
+    /// Whether op, run on registers, reads and writes only locals, and
+    /// global array elements indexed by locals, and nothing else: no F, no
+    /// other lookup by name, nothing that reaches outside.
+    static bool onlyLocals(const StretchOp& op)
+    {
+        switch (op.step)
+        {
+        case StretchStep::Select:
+            // `$t[%i] = %i` marks %i as the copy's source.
+            return op.slot && !op.hasConstant && op.tail == StretchTail::MarkCopy;
+        case StretchStep::SelectElement:
+            return op.tail == StretchTail::StoreCopy || op.tail == StretchTail::StoreCopyClear;
+        case StretchStep::ElementThenOperateStore:
+            return true;
+        case StretchStep::PushThenOperateStore:
+        case StretchStep::PushThenCompareJump:
+            return op.slot && op.secondSlot;
+        case StretchStep::ConstOperateStoreDrop:
+        case StretchStep::ConstCompareJump:
+        case StretchStep::CountThenCompareJump:
+            return op.slot;
+        case StretchStep::CountThenCompareLocalJump:
+            return op.slot && op.secondOp->slot;
+        default:
+            return false;
+        }
+    }
+
+    /// Whether op is one of onlyLocals' steps on array elements, or the
+    /// mark of a copy stored into one.
+    static bool onElements(const StretchOp& op)
+    {
+        return op.step == StretchStep::SelectElement || op.step == StretchStep::ElementThenOperateStore ||
+               (op.step == StretchStep::Select && op.tail == StretchTail::MarkCopy);
+    }
+
+    /// Where op may go on to: up to two steps.
+    static void successors(const StretchOp& op, const StretchOp* (&out)[2])
+    {
+        out[0] = out[1] = nullptr;
+        // The steps on F's values that join a loop go on in order.
+        if (usesOperands(op))
+        {
+            out[0] = op.nextOp;
+            return;
+        }
+        switch (op.step)
+        {
+        case StretchStep::PushThenOperateStore:
+        case StretchStep::ElementThenOperateStore:
+            out[0] = op.targetOp;
+            break;
+        case StretchStep::ConstOperateStoreDrop:
+        case StretchStep::Select:
+        case StretchStep::SelectElement:
+            out[0] = op.nextOp;
+            break;
+        case StretchStep::CountThenCompareJump:
+        case StretchStep::CountThenCompareLocalJump:
+            out[0] = op.secondOp->nextOp;
+            out[1] = op.secondOp->targetOp;
+            break;
+        default:
+            out[0] = op.nextOp;
+            out[1] = op.targetOp;
+            break;
+        }
+    }
+
+    /// Finds the loops of steps that read and write only locals: from the
+    /// start, and from each later step that begins one (the stretch may
+    /// hold several loops, one after another); gives each loop's locals
+    /// registers of their own. The loop from the start keeps its native
+    /// calls (see traceOperands) where it can, else goes without them (as
+    /// when it calls none); later loops call none.
+    void assignRegisters()
+    {
+        mWithNatives = traceOperands();
+        const std::size_t count = mOut.ops.size();
+        // Steps taken by a loop, or tried as part of none.
+        std::vector<std::uint8_t> taken(count, 0);
+        for (std::size_t root = 0; root < count; ++root)
+        {
+            if (taken[root] || !inLoopOnRegisters(mOut.ops[root]))
+                continue;
+            std::vector<std::uint32_t> members;
+            RegisterLoop registers;
+            const bool withNatives = root == 0 && mWithNatives;
+            bool assigned = findLoop(root, taken, members) && assignLoop(members, registers, withNatives);
+            if (withNatives && !assigned)
+            {
+                mWithNatives = false;
+                mOut.operandDepth = 0;
+                members.clear();
+                registers = RegisterLoop{};
+                assigned = inLoopOnRegisters(mOut.ops[root]) && findLoop(root, taken, members) &&
+                           assignLoop(members, registers, false);
+            }
+            for (const std::uint32_t member : members)
+                taken[member] = 1;
+            if (!assigned)
+                continue;
+            if (root == 0)
+            {
+                mOut.registerSlots = std::move(registers.slots);
+                mOut.numberRegisters = registers.numberRegisters;
+                mOut.floatRegisters = registers.floatRegisters;
+            }
+            else if (mOut.ops.size() < mOut.ops.capacity())
+            {
+                mOut.laterLoops.push_back(std::move(registers));
+                enterLaterLoop(root, members, static_cast<std::uint32_t>(mOut.laterLoops.size() - 1));
+            }
+            else
+                for (const std::uint32_t member : members)
+                    mOut.ops[member].inRegisters = false;
+        }
+        // The loops are all found: point the steps entering them at them.
+        for (StretchOp& op : mOut.ops)
+            if (op.step == StretchStep::EnterRegisters)
+                op.registerLoop = &mOut.laterLoops[op.operand];
+    }
+
+    /// A step that enters the later loop (its index) starting at root, put
+    /// before it on every way in from outside the loop: the loop's own
+    /// steps turn straight to root.
+    void enterLaterLoop(std::size_t root, const std::vector<std::uint32_t>& members, std::uint32_t loop)
+    {
+        const auto rootIndex = static_cast<std::uint16_t>(root);
+        const auto index = static_cast<std::uint16_t>(mOut.ops.size());
+        StretchOp enter;
+        enter.step = StretchStep::EnterRegisters;
+        enter.position = enter.nextPosition = mOut.ops[root].position;
+        enter.next = rootIndex;
+        enter.operand = loop;
+        mOut.ops.push_back(enter);
+        StretchOp& added = mOut.ops.back();
+        added.nextOp = &mOut.ops[root];
+        added.targetOp = added.nextOp;
+        std::vector<std::uint8_t> inside(mOut.ops.size(), 0);
+        for (const std::uint32_t member : members)
+            inside[member] = 1;
+        inside[index] = 1;
+        for (std::size_t i = 0; i < mOut.ops.size(); ++i)
+        {
+            if (inside[i])
+                continue;
+            StretchOp& op = mOut.ops[i];
+            if (op.next == rootIndex)
+            {
+                op.next = index;
+                op.nextOp = &added;
+            }
+            if (op.target == rootIndex)
+            {
+                op.target = index;
+                op.targetOp = &added;
+            }
+        }
+    }
+
+    /// Depth-first over the steps on locals from root that no loop took:
+    /// a step met again while still on the path closes a loop. members
+    /// gets every step reached.
+    bool findLoop(std::size_t root, const std::vector<std::uint8_t>& taken,
+                  std::vector<std::uint32_t>& members)
+    {
+        enum : std::uint8_t { Unseen, OnPath, Done };
+        std::vector<std::uint8_t> state(mOut.ops.size(), Unseen);
+        std::vector<std::pair<const StretchOp*, std::uint32_t>> path;
+        bool loops = false;
+        path.emplace_back(&mOut.ops[root], 0);
+        state[root] = OnPath;
+        members.push_back(static_cast<std::uint32_t>(root));
+        while (!path.empty())
+        {
+            auto& [op, tried] = path.back();
+            const StretchOp* next[2];
+            successors(*op, next);
+            if (tried == 2)
+            {
+                state[static_cast<std::size_t>(op - mOut.ops.data())] = Done;
+                path.pop_back();
+                continue;
+            }
+            const StretchOp* const candidate = next[tried++];
+            if (!candidate || !inLoopOnRegisters(*candidate))
+                continue;
+            const auto index = static_cast<std::size_t>(candidate - mOut.ops.data());
+            if (taken[index])
+                continue;
+            if (state[index] == OnPath)
+                loops = true;
+            else if (state[index] == Unseen)
+            {
+                state[index] = OnPath;
+                members.push_back(static_cast<std::uint32_t>(index));
+                path.emplace_back(candidate, 0);
+            }
+        }
+        return loops;
+    }
+
+    /// Gives the locals of a loop's steps registers and marks the steps;
+    /// false (nothing marked) past kMaxRegisters. withNatives: the loop is
+    /// the one from the start, with its native calls.
+    bool assignLoop(const std::vector<std::uint32_t>& members, RegisterLoop& registers, bool withNatives)
+    {
+        std::vector<std::uint8_t>& slots = registers.slots;
+        auto registerOf = [&](std::uint8_t slot) -> std::uint8_t
+        {
+            for (std::size_t r = 0; r < slots.size(); ++r)
+                if (slots[r] == slot)
+                    return static_cast<std::uint8_t>(r);
+            slots.push_back(slot);
+            return static_cast<std::uint8_t>(slots.size() - 1);
+        };
+        std::vector<std::uint8_t> numberSlots;
+        std::vector<std::uint8_t> floatSlots;
+        for (const std::uint32_t member : members)
+        {
+            StretchOp& op = mOut.ops[member];
+            op.inRegisters = true;
+            // Without native calls any step may start a run on registers.
+            op.registerEntry = !withNatives || (mReached[member] && op.operandDepth == 0 && !op.inArgumentFrame);
+            if (withNatives && usesOperands(op))
+            {
+                // Only selections select, and only storing tails store; any
+                // other step leaves selected the local selected before it,
+                // if any since the last call.
+                if (op.step != StretchStep::Select)
+                {
+                    const std::uint8_t before = mSelectedBefore[member];
+                    op.lastReg = before ? registerOf(before) : DecodedStretch::kNoRegister;
+                    continue;
+                }
+                op.reg = op.lastReg = registerOf(op.slot);
+                const bool stores = op.tail == StretchTail::LoadOperateStore ||
+                                    op.tail == StretchTail::LoadOperateStoreDrop || op.tail == StretchTail::Store ||
+                                    op.tail == StretchTail::StoreDrop;
+                if (stores && op.reg < DecodedStretch::kMaxRegisters)
+                    op.storedRegisters = static_cast<std::uint8_t>(1u << op.reg);
+                continue;
+            }
+            if (op.step == StretchStep::SelectElement || op.step == StretchStep::ElementThenOperateStore)
+            {
+                // reg is the index's register; the fused load stores the
+                // local of slot, held in secondReg.
+                op.reg = registerOf(op.secondSlot);
+                numberSlots.push_back(op.secondSlot);
+                if (op.step == StretchStep::ElementThenOperateStore)
+                {
+                    op.secondReg = registerOf(op.slot);
+                    op.lastReg = op.secondReg;
+                    if (op.secondReg < DecodedStretch::kMaxRegisters)
+                        op.storedRegisters = static_cast<std::uint8_t>(1u << op.secondReg);
+                }
+                continue;
+            }
+            op.reg = registerOf(op.slot);
+            op.lastReg = op.reg;
+            if (op.step == StretchStep::Select)
+            {
+                // A copy's source: selected, nothing stored.
+                floatSlots.push_back(op.slot);
+                continue;
+            }
+            if (op.step == StretchStep::PushThenOperateStore || op.step == StretchStep::PushThenCompareJump)
+            {
+                op.secondReg = registerOf(op.secondSlot);
+                op.lastReg = op.secondReg;
+            }
+            // Past kMaxRegisters the marks are cleared below.
+            const std::uint32_t stored = op.step == StretchStep::PushThenOperateStore ? op.secondReg
+                                         : op.step == StretchStep::PushThenCompareJump ||
+                                                   op.step == StretchStep::ConstCompareJump
+                                             ? DecodedStretch::kMaxRegisters
+                                             : op.reg;
+            if (stored < DecodedStretch::kMaxRegisters)
+                op.storedRegisters = static_cast<std::uint8_t>(1u << stored);
+        }
+        // The bound of a count's test against a local.
+        for (const std::uint32_t member : members)
+        {
+            StretchOp& op = mOut.ops[member];
+            if (op.step == StretchStep::CountThenCompareLocalJump)
+                op.secondReg = registerOf(op.secondOp->slot);
+        }
+        for (const std::uint32_t member : members)
+        {
+            StretchOp& op = mOut.ops[member];
+            if (op.step != StretchStep::PushThenOperateStore)
+                continue;
+            const StretchOp& counting = *op.targetOp;
+            const bool local = counting.step == StretchStep::CountThenCompareLocalJump;
+            if (!counting.inRegisters || (counting.step != StretchStep::CountThenCompareJump && !local))
+                continue;
+            const StretchOp& test = *counting.secondOp;
+            op.turnsWithCount = op.reg == counting.reg && op.secondReg != counting.reg &&
+                                (test.targetOp == &op || test.nextOp == &op) &&
+                                (!local || (counting.secondReg != op.secondReg && counting.secondReg != counting.reg));
+        }
+        // An array's fill (`$t[%i] = %i` marks, then stores the copy) or
+        // sum (`%s += $t[%i]`) before the count and its test, which turns
+        // back to it: the turn runs as one.
+        for (const std::uint32_t member : members)
+        {
+            StretchOp& op = mOut.ops[member];
+            const StretchOp* counting = nullptr;
+            if (op.step == StretchStep::Select && op.tail == StretchTail::MarkCopy &&
+                op.nextOp->inRegisters && op.nextOp->step == StretchStep::SelectElement &&
+                op.nextOp->tail == StretchTail::StoreCopyClear)
+                counting = op.nextOp->nextOp;
+            else if (op.step == StretchStep::ElementThenOperateStore)
+                counting = op.targetOp;
+            if (!counting || !counting->inRegisters ||
+                (counting->step != StretchStep::CountThenCompareJump &&
+                 counting->step != StretchStep::CountThenCompareLocalJump))
+                continue;
+            const StretchOp& test = *counting->secondOp;
+            op.turnsWithCount = test.targetOp == &op || test.nextOp == &op;
+        }
+        if (slots.size() > DecodedStretch::kMaxRegisters)
+        {
+            for (const std::uint32_t member : members)
+            {
+                mOut.ops[member].inRegisters = mOut.ops[member].registerEntry = false;
+                mOut.ops[member].turnsWithCount = false;
+            }
+            return false;
+        }
+        for (const std::uint8_t slot : numberSlots)
+            registers.numberRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));
+        for (const std::uint8_t slot : floatSlots)
+            registers.floatRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));
+        return true;
+    }
+
+    const std::uint32_t* mCode;
+    std::uint32_t mSize;
+    const std::uint32_t* mSlotWords;
+    const double* mFloats;
+    DecodedStretch& mOut;
+    const NativeSitePredicate& mNativeSite;
+    /// Set while registers are given with native calls; the steps on F's
+    /// values traceOperands found, by index.
+    bool mWithNatives = false;
+    std::vector<bool> mOperandSteps;
+    std::vector<bool> mReached;
+    /// By step, the local slot selected last before it (0: none, or none
+    /// since a native call).
+    std::vector<std::uint8_t> mSelectedBefore;
+    std::unordered_map<std::uint32_t, std::uint16_t> mSteps;
+    std::uint32_t mDecodeLimit = ~0u;
+};
+} // namespace
+
+DecodedStretch::~DecodedStretch() = default;
+
+std::unique_ptr<DecodedStretch> decodeStretch(const std::uint32_t* code, std::uint32_t codeSize,
+                                              const std::uint32_t* slotWords, const double* floats,
+                                              std::uint32_t start, const NativeSitePredicate& nativeSite)
+{
+    auto stretch = std::make_unique<DecodedStretch>();
+    stretch->floats = floats;
+    StretchDecoder(code, codeSize, slotWords, floats, *stretch, nativeSite).run(start);
+    return stretch;
+}
+
+const DecodedStretch* StretchCache::add(std::uint32_t position, std::uint32_t codeSize,
+                                        std::unique_ptr<DecodedStretch> stretch)
+{
+    if (position >= codeSize || mStretches.size() >= kMaxStretches)
+        return nullptr;
+    if (mIndex.size() != codeSize)
+        mIndex.assign(codeSize, 0);
+    mStretches.push_back(std::move(stretch));
+    mIndex[position] = static_cast<std::uint16_t>(mStretches.size());
+    return mStretches.back().get();
+}
+
+void StretchCache::clear()
+{
+    ++mVersion;
+    if (mRunning)
+        for (auto& stretch : mStretches)
+            mRetired.push_back(std::move(stretch));
+    mStretches.clear();
+    mIndex.clear();
+    mLast = nullptr;
+}

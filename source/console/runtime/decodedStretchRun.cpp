@@ -1,0 +1,1402 @@
+// The run of numeric stretches: word by word (runNumericStretchWords), from
+// their decoded steps (runDecodedStretch) and, for loops on locals only, in
+// registers (runRegisterSteps). decodedStretch.cpp makes the steps; every
+// step here does what the words it stands for do, through the interpreter's
+// own stores and scriptArithmetic.h.
+#include "console/runtime/compiledEvalInternal.h"
+
+namespace CompiledEval
+{
+/// A jump of a step to target is a loop's turn when it leads back; spends
+/// it (scriptRunBudget.h). True when the turn ran out the budget: the
+/// script run ends.
+[[gnu::always_inline]] inline bool turnRanOut(const StretchOp* from, const StretchOp* target)
+{
+    return target->position <= from->position && ScriptRunBudget::spend();
+}
+
+/// Runs the numeric shapes of loop bodies and conditions from ip on and
+/// returns the position of the first instruction it leaves to the main loop
+/// (ip itself when it ran none). A shape is an optional float constant, a
+/// variable selection, a float load and then a float operation on the
+/// loaded value with a store and drop of its result, or a comparison and
+/// the jump on it; or a store of the value on F. The values between the
+/// instructions of a shape stay in registers, and the main loop's body is
+/// too large to keep anything there. Each word is read as it is reached, so
+/// a word the debugger patched ends the stretch there; a run that must end
+/// leaves before its next shape.
+[[gnu::noinline]] std::uint32_t runNumericStretchWords(NumericStretch& run, std::uint32_t ip)
+{
+    const std::uint32_t* const code = run.block.code;
+    const std::uint32_t size = run.block.codeSize;
+    for (;;)
+    {
+        if (gRunEnding || ip >= size)
+            return ip;
+        std::uint32_t at = ip;
+        // The word at at + k, or OpInvalid past the end.
+        auto word = [&](std::uint32_t k) -> std::uint32_t
+        { return at + k < size ? code[at + k] : static_cast<std::uint32_t>(OpInvalid); };
+        std::uint32_t op = code[at];
+        // A constant pushed right before a selection waits in a register.
+        bool haveConstant = false;
+        double constant = 0.0;
+        if (op == OpPushFloat)
+        {
+            const std::uint32_t after = word(2);
+            // Near a full F stack the main loop does the pushing (and the growing).
+            if (at + 1 >= size || (after != OpSelectVariable && after != OpSelectVariableCreate) ||
+                gFloatTop + 2 >= gFloatStack.size())
+                return ip;
+            constant = run.floats[code[at + 1]];
+            haveConstant = true;
+            at += 2;
+            op = after;
+        }
+        if (op != OpSelectVariable && op != OpSelectVariableCreate)
+        {
+            switch (op)
+            {
+            case OpJump:
+                if (at + 1 >= size)
+                    return ip;
+                ip = code[at + 1];
+                // A turn that runs out ends the run at the loop's top.
+                if (ip <= at)
+                    (void)ScriptRunBudget::spend();
+                continue;
+            case OpFloatAdd:
+            case OpFloatSubtract:
+            case OpFloatMultiply:
+            case OpFloatDivide:
+            {
+                const double a = popFloat();
+                topFloat() = applyFloatOperation(op, a, topFloat());
+                ip = at + 1;
+                continue;
+            }
+            case OpFloatNegate:
+                topFloat() = -topFloat();
+                ip = at + 1;
+                continue;
+            case OpDropFloat:
+                popFloat();
+                ip = at + 1;
+                continue;
+            case OpArgFloat:
+                checkPush(gScriptValueStack.pushFloat(static_cast<float>(popFloat())) != nullptr);
+                ip = at + 1;
+                continue;
+            default:
+                return ip;
+            }
+        }
+        if (at + 2 >= size)
+            return ip;
+        run.selected = true;
+        VariableEntry* const variable = selectAt(run, code, at, code[at] == OpSelectVariableCreate);
+        gEvalState.mCurrentVariable = variable;
+        const std::uint32_t next = word(3);
+        if (next == OpLoadVariableFloat)
+        {
+            const double loaded = variable ? static_cast<double>(variable->mValue.getFloat()) : 0.0;
+            const std::uint32_t use = word(4);
+            if (use >= OpFloatAdd && use <= OpFloatDivide)
+            {
+                // The loaded value is the top operand; the one below it is the constant.
+                const double computed =
+                    applyFloatOperation(use, loaded, haveConstant ? constant : topFloat());
+                const std::uint32_t then = word(5);
+                if (then == OpStoreVariableFloat)
+                {
+                    assignFloat(gEvalState.mCurrentVariable, static_cast<float>(computed));
+                    if (word(6) == OpDropFloat)
+                    {
+                        if (!haveConstant)
+                            popFloat();
+                        ip = at + 7;
+                        continue;
+                    }
+                    ip = at + 6;
+                }
+                else if (then == OpArgFloat)
+                {
+                    if (!haveConstant)
+                        popFloat();
+                    checkPush(gScriptValueStack.pushFloat(static_cast<float>(computed)) != nullptr);
+                    ip = at + 6;
+                    continue;
+                }
+                else
+                    ip = at + 5;
+                if (haveConstant)
+                    pushFloat(computed);
+                else
+                    topFloat() = computed;
+                continue;
+            }
+            if (use >= OpFloatEqual && use <= OpFloatNotEqual)
+            {
+                const bool value = compareFloats(use, loaded, haveConstant ? constant : popFloat());
+                // A condition jumps on the comparison at once; the integer
+                // pushed and popped between them is seen by nothing.
+                const std::uint32_t jump = word(5);
+                if ((jump == OpJumpIfIntZero || jump == OpJumpIfIntNonzero) && at + 6 < size)
+                {
+                    ip = value == (jump == OpJumpIfIntNonzero) ? code[at + 6] : at + 7;
+                    if (ip <= at + 5)
+                        (void)ScriptRunBudget::spend();
+                }
+                else
+                {
+                    pushInt(value ? 1 : 0);
+                    ip = at + 5;
+                }
+                continue;
+            }
+            if (haveConstant)
+                pushFloat(constant);
+            pushFloat(loaded);
+            ip = at + 4;
+            continue;
+        }
+        if (next == OpStoreVariableFloat)
+        {
+            assignFloat(gEvalState.mCurrentVariable,
+                        static_cast<float>(haveConstant ? constant : topFloat()));
+            if (word(4) == OpDropFloat)
+            {
+                if (!haveConstant)
+                    popFloat();
+                ip = at + 5;
+                continue;
+            }
+            if (haveConstant)
+                pushFloat(constant);
+            ip = at + 4;
+            continue;
+        }
+        if (haveConstant)
+            pushFloat(constant);
+        if (next == OpLoadVariableInt)
+        {
+            pushInt(variable ? static_cast<std::int32_t>(variable->mValue.getInt()) : 0);
+            ip = at + 4;
+            continue;
+        }
+        ip = at + 3;
+    }
+}
+
+/// The variable a decoded step selects: through the run's local slot (the
+/// stretch was checked to belong to the run's scope), else by name.
+[[gnu::always_inline]] inline VariableEntry* selectDecoded(NumericStretch& run, std::uint8_t slot,
+                                                           bool create, InternedString name)
+{
+    if (slot)
+    {
+        // Only found entries are kept: a missing variable is reported (and
+        // created) on every selection, as by name.
+        VariableEntry*& cached = run.localSlots[slot - 1];
+        if (!cached)
+            cached = create ? selectVariableCreate(name) : selectVariable(name);
+        return cached;
+    }
+    return create ? selectVariableCreate(name) : selectVariable(name);
+}
+
+[[gnu::always_inline]] inline double loadFloat(VariableEntry* variable)
+{
+    return variable ? static_cast<double>(variable->mValue.getFloat()) : 0.0;
+}
+
+// The loop steps below note in outside whatever may have reached code
+// outside the stretch, and look at the run's end and the code's version
+// only then.
+
+/// selectDecoded; a lookup by name may report a missing variable.
+[[gnu::always_inline]] inline VariableEntry* selectNoting(NumericStretch& run, std::uint8_t slot, bool create,
+                                                          InternedString name, bool& outside)
+{
+    if (slot && run.localSlots[slot - 1])
+        return run.localSlots[slot - 1];
+    outside = true;
+    return selectDecoded(run, slot, create, name);
+}
+
+/// loadFloat; a typed cell reads through its console type.
+[[gnu::always_inline]] inline double loadNoting(VariableEntry* variable, bool& outside)
+{
+    if (!variable)
+        return 0.0;
+    if (variable->mValue.isTyped())
+        outside = true;
+    return static_cast<double>(variable->mValue.getFloat());
+}
+
+/// assignFloat; a refusal is reported, listeners run, and a cell that is not
+/// a plain value converts through its type or frees its text.
+[[gnu::always_inline]] inline void assignNoting(VariableEntry* entry, float value, bool& outside)
+{
+    if (!entry)
+        return;
+    // Constants and listeners live in the entry's rarely present extras.
+    if (entry->mExtras)
+    {
+        outside = true;
+        if (refuseConstant(entry))
+            return;
+    }
+    if (entry->mValue.getKind() >= 0 || entry->mValue.getBufferSize() != 0)
+        outside = true;
+    entry->mValue.setFloat(value);
+    if (entry->mExtras)
+        notifyChange(entry);
+}
+
+/// a OP b, the addition first: `%i++` and `%s += %i` are the usual loop steps.
+[[gnu::always_inline]] inline double loopOperate(std::uint32_t op, double a, double b)
+{
+    return op == OpFloatAdd ? a + b : applyFloatOperation(op, a, b);
+}
+
+/// A constant operated into a variable and stored (`%i++`), the value
+/// stored given back for a test that follows.
+[[gnu::always_inline]] inline float runCount(NumericStretch& run, const StretchOp* op, bool& outside)
+{
+    run.selected = true;
+    VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
+    gEvalState.mCurrentVariable = variable;
+    const float stored =
+        static_cast<float>(loopOperate(op->arith, loadNoting(variable, outside), op->constant));
+    assignNoting(variable, stored, outside);
+    return stored;
+}
+
+/// compareFloats, the usual loop tests first.
+[[gnu::always_inline]] inline bool loopCompare(std::uint32_t op, double a, double b)
+{
+    if (op == OpFloatLess)
+        return a < b;
+    if (op == OpFloatLessEqual)
+        return a <= b;
+    return compareFloats(op, a, b);
+}
+
+/// The page of an array's elements a loop on registers selected from last:
+/// pages stay where they are while the loop runs (nothing outside runs).
+struct ElementPage
+{
+    const char* base = nullptr;
+    std::size_t baseLength = 0;
+    std::uint32_t page = ~0u;
+    VariableEntry** slots = nullptr;
+};
+
+/// The global element an element step in registers selects, its index
+/// read from a register holding the variable's float: found or made (with
+/// create) by number as findElementByNumber finds it. False when the index
+/// does not print as plain digits or the element is not found so: the
+/// step-by-step run then selects it.
+[[gnu::always_inline]] inline bool registerElement(InternedString name, bool create, float index,
+                                                   ElementPage& cached, VariableEntry*& element)
+{
+    // As elementNumberOf reads a float cell: whole, below a million, not -0.
+    if (!(index >= 0.0f && index < 1e6f))
+        return false;
+    const auto number = static_cast<std::uint32_t>(index);
+    if (static_cast<float>(number) != index || (number == 0 && std::signbit(index)))
+        return false;
+    const char* const base = name.c_str();
+    if (base == cached.base && (number >> NumberedVariableIndex::PageBits) == cached.page)
+    {
+        VariableEntry** const slot = &cached.slots[number & (NumberedVariableIndex::PageSize - 1)];
+        element = *slot;
+        if (element)
+            return true;
+        // The trusted index holds every element: a missing one is new, made
+        // by the table as findElementByNumber would have it made.
+        if (!create)
+            return false;
+        element = gEvalState.getGlobals().makeElementAt(slot, name, cached.baseLength);
+        return element != nullptr;
+    }
+    std::size_t baseLength = 0;
+    findElementByNumber(name, number, create, element, baseLength);
+    if (!element)
+        return false;
+    // Found by number, the base is the one the index named last.
+    if (const NumberedVariableIndex* known = gEvalState.getGlobals().madeNumberedIndex())
+        if (VariableEntry** slots = known->knownPage(base, number))
+            cached = {base, baseLength, number >> NumberedVariableIndex::PageBits, slots};
+    return true;
+}
+
+/// registerElement for the single element steps of runRegisterSteps.
+[[gnu::noinline]] bool findRegisterElement(const StretchOp* op, float index, ElementPage& cached,
+                                           VariableEntry*& element)
+{
+    return registerElement(op->name, op->create, index, cached, element);
+}
+
+/// The count and test after an array's fill or sum step, on registers,
+/// read out of their steps once for the loop's turns: stores into element
+/// cells would otherwise make the compiler read them again every turn.
+struct LoopCount
+{
+    explicit LoopCount(const StretchOp* counting)
+    {
+        const StretchOp* const test = counting->secondOp;
+        local = counting->step == StretchStep::CountThenCompareLocalJump;
+        counter = counting->reg;
+        boundRegister = counting->secondReg;
+        arith = counting->arith;
+        comparison = local ? test->secondArith : test->arith;
+        jumpIfTrue = test->jumpIfTrue;
+        constant = counting->constant;
+        bound = test->constant;
+        storedRegisters = counting->storedRegisters;
+        taken = test->targetOp;
+        notTaken = test->nextOp;
+    }
+    /// Counts and tests; returns the step the test leads to.
+    [[gnu::always_inline]] const StretchOp* run(float* values) const
+    {
+        float& count = values[counter];
+        count = static_cast<float>(loopOperate(arith, static_cast<double>(count), constant));
+        const double limit = local ? static_cast<double>(values[boundRegister]) : bound;
+        return loopCompare(comparison, static_cast<double>(count), limit) == jumpIfTrue ? taken : notTaken;
+    }
+
+    bool local;
+    bool jumpIfTrue;
+    std::uint32_t counter;
+    std::uint32_t boundRegister;
+    std::uint32_t arith;
+    std::uint32_t comparison;
+    std::uint32_t storedRegisters;
+    double constant;
+    double bound;
+    const StretchOp* taken;
+    const StretchOp* notTaken;
+};
+
+/// The turns of an array's fill on registers (`$t[%i] = %i` before the
+/// count and test that turn back to the mark): a float copy of the marked
+/// local stored into each element. Returns the step it leaves at; atStore
+/// is set when it leaves at the store, after the mark (an element the
+/// step-by-step run must store).
+[[gnu::noinline]] const StretchOp* turnArrayFill(float* values, std::uint32_t& stored, ElementPage& page,
+                                                 const StretchOp* mark, bool& atStore)
+{
+    const StretchOp* const store = mark->nextOp;
+    const LoopCount count(store->nextOp);
+    const std::uint32_t source = mark->reg;
+    const std::uint32_t index = store->reg;
+    const InternedString base = store->name;
+    const bool create = store->create;
+    std::uint32_t storedHere = 0;
+    const StretchOp* op;
+    do
+    {
+        VariableEntry* element;
+        if (!registerElement(base, create, values[index], page, element) || element->mExtras ||
+            element->mValue.isTyped())
+        {
+            stored |= storedHere;
+            atStore = true;
+            return store;
+        }
+        element->mValue.setFloat(values[source]);
+        op = count.run(values);
+        storedHere = count.storedRegisters;
+    } while (op == mark);
+    stored |= storedHere;
+    return op;
+}
+
+/// The turns of an array's sum on registers (`%s += $t[%i]` before the
+/// count and test that turn back to it). Returns the step it leaves at;
+/// handedBack is set when it leaves at body, before its turn (turned then
+/// tells whether a turn ran before).
+[[gnu::noinline]] const StretchOp* turnArraySum(float* values, std::uint32_t& stored, ElementPage& page,
+                                                const StretchOp* body, bool& turned, bool& handedBack)
+{
+    const LoopCount count(body->targetOp);
+    const std::uint32_t index = body->reg;
+    const std::uint32_t sum = body->secondReg;
+    const std::uint32_t arith = body->secondArith;
+    const std::uint32_t storedRegisters = body->storedRegisters | count.storedRegisters;
+    const InternedString base = body->name;
+    const bool create = body->create;
+    bool any = false;
+    const StretchOp* op;
+    do
+    {
+        VariableEntry* element;
+        if (!registerElement(base, create, values[index], page, element) || element->mValue.isTyped())
+        {
+            if (any)
+            {
+                stored |= storedRegisters;
+                turned = true;
+            }
+            handedBack = true;
+            return body;
+        }
+        float& target = values[sum];
+        target = static_cast<float>(
+            loopOperate(arith, static_cast<double>(target), static_cast<double>(element->mValue.getFloat())));
+        op = count.run(values);
+        any = true;
+    } while (op == body);
+    stored |= storedRegisters;
+    turned = true;
+    return op;
+}
+
+/// Runs the steps of a stretch with registers from op while they last, on
+/// copies of their locals' values; returns the first step it leaves to
+/// runDecodedStretch. The copies are taken only when every local is a
+/// plain found value whose stores reach nothing outside (no listener, no
+/// constant mark, no console type, no owned text), so nothing outside can
+/// run, and see a variable, before they are written back; F stays as it
+/// is, so the room on it checked once holds for every step. A copy holds
+/// what the variable's cell would: the single-precision value of every
+/// store.
+[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run,
+                                                    const std::vector<std::uint8_t>& slots,
+                                                    std::uint8_t numberRegisters, std::uint8_t floatRegisters,
+                                                    std::uint32_t operandDepth, const StretchOp* op)
+{
+    // A loop that calls natives starts only where F holds nothing of its
+    // own, with room on F for all it may keep (see runRegisterNative).
+    if (!op->registerEntry || gFloatTop + operandDepth > gFloatPushLimit)
+        return op;
+    const std::size_t count = slots.size();
+    VariableEntry* cells[DecodedStretch::kMaxRegisters] = {};
+    float values[DecodedStretch::kMaxRegisters];
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        VariableEntry* const cell = run.localSlots[slots[r] - 1];
+        if (!cell || cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+            return op;
+        // An element's index names the element by its text and a copy
+        // keeps its source's kind: a register reads a variable's float.
+        const std::int32_t kind = cell->mValue.getKind();
+        if (((numberRegisters >> r) & 1) && kind != ScriptValue::KindFloat && kind != ScriptValue::KindInt)
+            return op;
+        if (((floatRegisters >> r) & 1) && kind != ScriptValue::KindFloat)
+            return op;
+        cells[r] = cell;
+    }
+    for (std::size_t r = 0; r < count; ++r)
+        values[r] = cells[r]->mValue.getFloat();
+    // Stores made, by register; the variable selected last (none yet, or
+    // none since a native call, which leaves the current variable as the
+    // native's script left it).
+    std::uint32_t stored = 0;
+    std::uint8_t current = op->lastReg;
+    // Set once a native was called after a selection (current then
+    // forgets it).
+    bool selected = false;
+    // The values a loop that calls natives keeps on F, above what F held,
+    // and the arguments of the native call being prepared.
+    double operands[DecodedStretch::kMaxOperands];
+    std::uint32_t depth = 0;
+    float arguments[DecodedStretch::kMaxNativeArguments];
+    std::uint32_t argumentCount = 0;
+    // The site of that call, checked as its frame opened; the call whose
+    // site was last found to hold its native, and the namespace cache
+    // sequence then: while no function or package changes, no lookup
+    // rewrites the site, so it still holds the same native.
+    const CodeBlock::CallSite* callSite = nullptr;
+    const StretchOp* checkedCall = nullptr;
+    std::int32_t checkedSequence = 0;
+    const std::uint32_t version = run.block.stretchCache().version();
+    // The element selected last, when selected after every local; the
+    // copy's source while marked here (copyMarked), or null once cleared.
+    VariableEntry* currentElement = nullptr;
+    bool copyMarked = false;
+    bool copyChanged = false;
+    std::int32_t copyRegister = -1;
+    ElementPage page;
+    // Each step that selects notes its selection (current, currentElement)
+    // once it ran, so that a step handing back before it runs leaves the
+    // one before it. The steps on F's values that select nothing have the
+    // selection before them as their lastReg, which current holds then.
+    for (;;)
+    {
+        if (!op->inRegisters)
+            break;
+        switch (op->step)
+        {
+        case StretchStep::SelectElement:
+        {
+            // A copy of a local stored into the element, as storeCopyVariable
+            // stores a float's copy. Elements whose stores reach outside
+            // (listeners, constants, console types), and a source marked
+            // before the loop, are the step-by-step run's.
+            if (copyRegister < 0)
+                goto leave;
+            VariableEntry* element;
+            if (!findRegisterElement(op, values[op->reg], page, element) || element->mExtras ||
+                element->mValue.isTyped())
+                goto leave;
+            element->mValue.setFloat(values[copyRegister]);
+            if (op->tail == StretchTail::StoreCopyClear)
+            {
+                copyRegister = -1;
+                copyMarked = false;
+            }
+            currentElement = element;
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::ElementThenOperateStore:
+        {
+            // `%s += $t[%i]`: the element's float read as loadFloat reads
+            // it (a text's reading), the sum kept in the local's register.
+            if (op->turnsWithCount && !ScriptRunBudget::gBounded)
+            {
+                // The loop's turns: this step, then the count and its test.
+                const StretchOp* const body = op;
+                bool turned = false;
+                bool handedBack = false;
+                op = turnArraySum(values, stored, page, body, turned, handedBack);
+                const std::uint8_t counted = body->targetOp->lastReg;
+                if (handedBack)
+                {
+                    // Nothing of the last turn ran.
+                    if (turned)
+                    {
+                        current = counted;
+                        currentElement = nullptr;
+                    }
+                    goto leave;
+                }
+                current = counted;
+                currentElement = nullptr;
+                continue;
+            }
+            VariableEntry* element;
+            if (!findRegisterElement(op, values[op->reg], page, element) || element->mValue.isTyped())
+                goto leave;
+            current = op->lastReg;
+            currentElement = nullptr;
+            float& target = values[op->secondReg];
+            target = static_cast<float>(loopOperate(op->secondArith, static_cast<double>(target),
+                                                    static_cast<double>(element->mValue.getFloat())));
+            stored |= op->storedRegisters;
+            op = op->targetOp;
+            continue;
+        }
+        case StretchStep::PushThenOperateStore:
+        {
+            current = op->lastReg;
+            currentElement = nullptr;
+            if (op->turnsWithCount && !ScriptRunBudget::gBounded)
+            {
+                // The loop's turns: this step, then the count and its test,
+                // with the two values (and the bound) held in locals.
+                const StretchOp* const body = op;
+                const StretchOp* const counting = op->targetOp;
+                const StretchOp* const test = counting->secondOp;
+                const bool local = counting->step == StretchStep::CountThenCompareLocalJump;
+                const double bound =
+                    local ? static_cast<double>(values[counting->secondReg]) : test->constant;
+                const std::uint32_t comparison = local ? test->secondArith : test->arith;
+                float target = values[body->secondReg];
+                float counter = values[counting->reg];
+                do
+                {
+                    target = static_cast<float>(loopOperate(body->secondArith, static_cast<double>(target),
+                                                            static_cast<double>(counter)));
+                    counter = static_cast<float>(
+                        loopOperate(counting->arith, static_cast<double>(counter), counting->constant));
+                    const bool taken =
+                        loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue;
+                    op = taken ? test->targetOp : test->nextOp;
+                } while (op == body);
+                values[body->secondReg] = target;
+                values[counting->reg] = counter;
+                stored |= body->storedRegisters | counting->storedRegisters;
+                current = counting->lastReg;
+                continue;
+            }
+            float& target = values[op->secondReg];
+            target = static_cast<float>(loopOperate(op->secondArith, static_cast<double>(target),
+                                                    static_cast<double>(values[op->reg])));
+            stored |= op->storedRegisters;
+            op = op->targetOp;
+            continue;
+        }
+        case StretchStep::ConstOperateStoreDrop:
+        {
+            current = op->lastReg;
+            currentElement = nullptr;
+            float& target = values[op->reg];
+            target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
+            stored |= op->storedRegisters;
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::CountThenCompareJump:
+        {
+            current = op->lastReg;
+            currentElement = nullptr;
+            float& target = values[op->reg];
+            target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
+            stored |= op->storedRegisters;
+            const StretchOp* const test = op->secondOp;
+            const bool taken =
+                loopCompare(test->arith, static_cast<double>(target), test->constant) == test->jumpIfTrue;
+            if (taken && turnRanOut(op, test->targetOp))
+            {
+                op = test->targetOp;
+                goto leave;
+            }
+            op = taken ? test->targetOp : test->nextOp;
+            continue;
+        }
+        case StretchStep::CountThenCompareLocalJump:
+        {
+            current = op->lastReg;
+            currentElement = nullptr;
+            float& target = values[op->reg];
+            target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
+            stored |= op->storedRegisters;
+            const StretchOp* const test = op->secondOp;
+            const bool taken = loopCompare(test->secondArith, static_cast<double>(target),
+                                           static_cast<double>(values[op->secondReg])) == test->jumpIfTrue;
+            if (taken && turnRanOut(op, test->targetOp))
+            {
+                op = test->targetOp;
+                goto leave;
+            }
+            op = taken ? test->targetOp : test->nextOp;
+            continue;
+        }
+        case StretchStep::PushThenCompareJump:
+        {
+            current = op->lastReg;
+            currentElement = nullptr;
+            const bool taken = loopCompare(op->secondArith, static_cast<double>(values[op->secondReg]),
+                                           static_cast<double>(values[op->reg])) == op->jumpIfTrue;
+            if (taken && turnRanOut(op, op->targetOp))
+            {
+                op = op->targetOp;
+                goto leave;
+            }
+            op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        case StretchStep::ConstCompareJump:
+        {
+            current = op->lastReg;
+            currentElement = nullptr;
+            const bool taken =
+                loopCompare(op->arith, static_cast<double>(values[op->reg]), op->constant) == op->jumpIfTrue;
+            if (taken && turnRanOut(op, op->targetOp))
+            {
+                op = op->targetOp;
+                goto leave;
+            }
+            op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        case StretchStep::Select:
+        {
+            current = op->lastReg;
+            currentElement = nullptr;
+            // A local's selection with its tail, as runDecodedStretch runs it,
+            // F's values kept in operands.
+            float& value = values[op->reg];
+            const bool haveConstant = op->hasConstant;
+            const double constant = op->constant;
+            switch (op->tail)
+            {
+            case StretchTail::MarkCopy:
+                // A copy's source marked.
+                if (op->turnsWithCount && !ScriptRunBudget::gBounded)
+                {
+                    // The loop's turns: the mark, the copy stored into the
+                    // element, then the count and its test.
+                    const StretchOp* const mark = op;
+                    bool atStore = false;
+                    op = turnArrayFill(values, stored, page, mark, atStore);
+                    if (atStore)
+                    {
+                        // The mark ran: the store is the step-by-step run's.
+                        copyRegister = mark->reg;
+                        copyMarked = copyChanged = true;
+                        current = mark->lastReg;
+                        goto leave;
+                    }
+                    current = mark->nextOp->nextOp->lastReg;
+                    copyRegister = -1;
+                    copyMarked = false;
+                    copyChanged = true;
+                    continue;
+                }
+                copyRegister = op->reg;
+                copyMarked = copyChanged = true;
+                op = op->nextOp;
+                continue;
+            case StretchTail::LoadPush:
+                if (haveConstant)
+                    operands[depth++] = constant;
+                operands[depth++] = static_cast<double>(value);
+                break;
+            case StretchTail::LoadOperate:
+            case StretchTail::LoadOperateStore:
+            case StretchTail::LoadOperateStoreDrop:
+            case StretchTail::LoadOperateArg:
+            {
+                const double computed = loopOperate(op->arith, static_cast<double>(value),
+                                                    haveConstant ? constant : operands[depth - 1]);
+                if (op->tail == StretchTail::LoadOperateArg)
+                {
+                    depth -= haveConstant ? 0 : 1;
+                    arguments[argumentCount++] = static_cast<float>(computed);
+                    break;
+                }
+                if (op->tail != StretchTail::LoadOperate)
+                {
+                    value = static_cast<float>(computed);
+                    stored |= op->storedRegisters;
+                }
+                if (op->tail == StretchTail::LoadOperateStoreDrop)
+                    depth -= haveConstant ? 0 : 1;
+                else if (haveConstant)
+                    operands[depth++] = computed;
+                else
+                    operands[depth - 1] = computed;
+                break;
+            }
+            default: // Store, StoreDrop
+                value = static_cast<float>(haveConstant ? constant : operands[depth - 1]);
+                stored |= op->storedRegisters;
+                if (op->tail == StretchTail::StoreDrop)
+                    depth -= haveConstant ? 0 : 1;
+                else if (haveConstant)
+                    operands[depth++] = constant;
+                break;
+            }
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::FloatOperation:
+        {
+            const double a = operands[--depth];
+            operands[depth - 1] = applyFloatOperation(op->arith, a, operands[depth - 1]);
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::FloatNegate:
+            operands[depth - 1] = -operands[depth - 1];
+            op = op->nextOp;
+            continue;
+        case StretchStep::DropFloat:
+            --depth;
+            op = op->nextOp;
+            continue;
+        case StretchStep::ArgFloat:
+            arguments[argumentCount++] = static_cast<float>(operands[--depth]);
+            op = op->nextOp;
+            continue;
+        case StretchStep::ArgFrame:
+        {
+            // The call is taken here or not at all: where its site no
+            // longer holds a native of numbers for these arguments, or the
+            // stacks could not take the call's frames, the words open the
+            // frame and make the call.
+            const StretchOp* const call = op->secondOp;
+            const std::int32_t sequence = Namespace::getCacheSequence();
+            if (call != checkedCall || sequence != checkedSequence)
+            {
+                callSite = run.block.callSite(call->operand);
+                if (run.noCalls || !callSite ||
+                    !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create))
+                    goto leave;
+                checkedCall = call;
+                checkedSequence = sequence;
+            }
+            if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
+                gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
+                goto leave;
+            op = op->nextOp;
+            argumentCount = 0;
+            // The frame on S opens where the words open it.
+            if (!gScriptStringStack.pushFrame())
+            {
+                endRunStacksExhausted();
+                goto leave;
+            }
+            continue;
+        }
+        case StretchStep::NativeCall:
+        {
+            // The native sees the variables, and the current one, as the
+            // words leave them before the call.
+            for (std::uint32_t bits = stored; bits; bits &= bits - 1)
+            {
+                const auto r = static_cast<std::uint32_t>(__builtin_ctz(bits));
+                cells[r]->mValue.setFloat(values[r]);
+            }
+            stored = 0;
+            if (current != DecodedStretch::kNoRegister)
+                gEvalState.mCurrentVariable = cells[current];
+            if (const std::uint32_t frames = gEvalState.getStackDepth())
+            {
+                VariableTable* frame = gEvalState.getFrame(frames - 1);
+                frame->mCode = &run.block;
+                frame->mIp = op->position;
+            }
+            const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
+            const double value = runNumberNativeOn(*callSite->entry, name, arguments, argumentCount);
+            selected = selected || current != DecodedStretch::kNoRegister;
+            current = DecodedStretch::kNoRegister;
+            // The result where the word after the call reads it.
+            if (op->arith == OpTextToFloat)
+                operands[depth++] = value;
+            op = op->nextOp;
+            // Whatever the native ran may have ended the run, rewritten code,
+            // or given a local listeners, a constant mark, a type or a text:
+            // the words go on then. Otherwise the copies are read anew.
+            if (gRunEnding || run.block.stretchCache().version() != version)
+                goto leave;
+            // A copy read before a later local is found changed is never used.
+            for (std::size_t r = 0; r < count; ++r)
+            {
+                VariableEntry* const cell = cells[r];
+                if (cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+                    goto leave;
+                values[r] = cell->mValue.getFloat();
+            }
+            continue;
+        }
+        default:
+            // The decoder marks no other step.
+            __builtin_unreachable();
+        }
+    }
+leave:
+    for (std::size_t r = 0; r < count; ++r)
+        if (stored & (1u << r))
+            cells[r]->mValue.setFloat(values[r]);
+    // Values kept for F go onto it in order, within the room checked first.
+    for (std::uint32_t i = 0; i < depth; ++i)
+        gFloatStack[++gFloatTop] = operands[i];
+    if (currentElement)
+    {
+        run.selected = true;
+        gEvalState.mCurrentVariable = currentElement;
+    }
+    else if (current != DecodedStretch::kNoRegister)
+    {
+        run.selected = true;
+        gEvalState.mCurrentVariable = cells[current];
+    }
+    else if (selected)
+        run.selected = true;
+    if (copyChanged)
+        gEvalState.mCopyVariable = copyMarked ? cells[copyRegister] : nullptr;
+    return op;
+}
+
+/// The first half of a step on two variables: the first one selected and
+/// its value loaded into pushed, which stays in a register. False when the
+/// run must hand back between the two halves (it ends, or the code
+/// changed): pushed is then on F, where the words leave it.
+[[gnu::always_inline]] inline bool loadFirstOfTwo(NumericStretch& run, const StretchOp* op,
+                                                  const StretchCache& cache, std::uint32_t version,
+                                                  bool& outside, double& pushed)
+{
+    run.selected = true;
+    VariableEntry* const first = selectNoting(run, op->slot, op->create, op->name, outside);
+    gEvalState.mCurrentVariable = first;
+    pushed = loadNoting(first, outside);
+    if (outside && (gRunEnding || cache.version() != version))
+    {
+        gFloatStack[++gFloatTop] = pushed;
+        return false;
+    }
+    return true;
+}
+
+/// Runs a decoded stretch; the same effects, in the same order, as
+/// runNumericStretchWords on the words it was decoded from. A run can only
+/// be told to end, and the code only be rewritten, from outside the
+/// stretch: by a store's listeners, a report of a missing variable or a
+/// constant, or a push that exhausts a stack. Each step that may reach
+/// outside looks at both afterwards and hands back where the words lead
+/// (the interpreter then ends the run, or goes on with the words as they
+/// now are); the other steps need not look.
+[[gnu::noinline]] std::uint32_t runDecodedStretch(NumericStretch& run, const DecodedStretch& stretch,
+                                                  const StretchOp* op)
+{
+    StretchCache& cache = run.block.stretchCache();
+    const StretchCache::Running running(cache);
+    const std::uint32_t version = cache.version();
+    // F only grows: a limit taken now is never beyond its size. Steps that
+    // start with a constant hand back near it, as the words do.
+    const std::uint32_t floatLimit = static_cast<std::uint32_t>(gFloatStack.size());
+    // gFloatTop + 2 >= floatLimit (a constant's push) and gFloatTop + 1 >=
+    // floatLimit (a load's) as single comparisons.
+    const std::uint32_t constantRoom = floatLimit > 2 ? floatLimit - 2 : 0;
+    const std::uint32_t loadRoom = floatLimit > 1 ? floatLimit - 1 : 0;
+    // After a step that may reach outside the stretch: hand back at position
+    // when the run must end or the code changed.
+#define QUENOR_STRETCH_CHECK(position)                                                                       \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (gRunEnding || cache.version() != version)                                                        \
+            return (position);                                                                               \
+    } while (0)
+
+    if (gRunEnding)
+        return op->position;
+    // A loop of steps on locals only: the constant's room on F covers the
+    // load's.
+    if (op->inRegisters && gFloatTop < constantRoom)
+    {
+        op = runRegisterSteps(run, stretch.registerSlots, stretch.numberRegisters, stretch.floatRegisters,
+                              stretch.operandDepth, op);
+        // A native called from there may have ended the run or rewritten code.
+        QUENOR_STRETCH_CHECK(op->position);
+    }
+
+    for (;;)
+    {
+        switch (op->step)
+        {
+        case StretchStep::EnterRegisters:
+        {
+            // A later loop of steps on locals, on its own registers.
+            const RegisterLoop& loop = *op->registerLoop;
+            op = op->nextOp;
+            if (gFloatTop < constantRoom)
+            {
+                op = runRegisterSteps(run, loop.slots, loop.numberRegisters, loop.floatRegisters, 0, op);
+                if (gRunEnding)
+                    return op->position;
+            }
+            continue;
+        }
+        case StretchStep::Exit:
+            return op->position;
+        case StretchStep::Jump:
+            if (turnRanOut(op, op->targetOp))
+                return op->targetOp->position;
+            op = op->targetOp;
+            continue;
+        case StretchStep::FloatOperation:
+        {
+            const double a = popFloat();
+            topFloat() = applyFloatOperation(op->arith, a, topFloat());
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::FloatNegate:
+            topFloat() = -topFloat();
+            op = op->nextOp;
+            continue;
+        case StretchStep::DropFloat:
+            popFloat();
+            op = op->nextOp;
+            continue;
+        case StretchStep::ArgFloat:
+            checkPush(gScriptValueStack.pushFloat(static_cast<float>(popFloat())) != nullptr);
+            QUENOR_STRETCH_CHECK(op->nextPosition);
+            op = op->nextOp;
+            continue;
+        // The int stack's words as their handlers run them; where a push
+        // would grow a stack, the handler runs the word.
+        case StretchStep::PushInt:
+            if (gIntTop >= gIntPushLimit)
+                return op->position;
+            gIntStack[++gIntTop] = op->operand;
+            op = op->nextOp;
+            continue;
+        case StretchStep::IntOperation:
+        {
+            const std::int64_t a = popInt();
+            topInt() = applyIntOperation(op->arith, a, topInt());
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::FloatToInt:
+        {
+            if (gIntTop >= gIntPushLimit)
+                return op->position;
+            gIntStack[++gIntTop] = floatToInt(popFloat());
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::IntToFloat:
+        {
+            if (gFloatTop >= gFloatPushLimit)
+                return op->position;
+            gFloatStack[++gFloatTop] = intToFloat(popInt());
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::ConstOperateStoreDrop:
+        {
+            if (gFloatTop >= constantRoom)
+                return op->position;
+            bool outside = false;
+            runCount(run, op, outside);
+            if (outside)
+                QUENOR_STRETCH_CHECK(op->nextPosition);
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::CountThenCompareJump:
+        {
+            if (gFloatTop >= constantRoom)
+                return op->position;
+            bool outside = false;
+            const float stored = runCount(run, op, outside);
+            if (outside)
+            {
+                // The comparison then runs as a step of its own.
+                QUENOR_STRETCH_CHECK(op->nextPosition);
+                op = op->nextOp;
+                continue;
+            }
+            // Nothing reached outside: the slot still holds the same plain
+            // cell, which reads back the float it was just given, and F is
+            // as the count found it.
+            const StretchOp* const test = op->secondOp;
+            const bool taken =
+                loopCompare(test->arith, static_cast<double>(stored), test->constant) == test->jumpIfTrue;
+            if (taken && turnRanOut(op, test->targetOp))
+                return test->targetOp->position;
+            op = taken ? test->targetOp : test->nextOp;
+            continue;
+        }
+        case StretchStep::CountThenCompareLocalJump:
+        {
+            // As CountThenCompareJump, the bound read from its local.
+            if (gFloatTop >= constantRoom)
+                return op->position;
+            bool outside = false;
+            const float stored = runCount(run, op, outside);
+            if (outside)
+            {
+                QUENOR_STRETCH_CHECK(op->nextPosition);
+                op = op->nextOp;
+                continue;
+            }
+            // The bound's local, read where the words read it: after the
+            // store. One not found yet, or typed, runs the test as its own
+            // step.
+            const StretchOp* const test = op->secondOp;
+            VariableEntry* const bounding = run.localSlots[test->slot - 1];
+            if (!bounding || bounding->mValue.isTyped())
+            {
+                op = test;
+                continue;
+            }
+            const bool taken =
+                loopCompare(test->secondArith, static_cast<double>(stored),
+                            static_cast<double>(bounding->mValue.getFloat())) == test->jumpIfTrue;
+            if (taken && turnRanOut(op, test->targetOp))
+                return test->targetOp->position;
+            op = taken ? test->targetOp : test->nextOp;
+            continue;
+        }
+        case StretchStep::PushThenCompareJump:
+        {
+            // As PushThenOperateStore: the pushed value stays in a register.
+            if (gFloatTop >= loadRoom)
+                return op->position;
+            bool outside = false;
+            double pushed;
+            if (!loadFirstOfTwo(run, op, cache, version, outside, pushed))
+                return op->secondPosition;
+            VariableEntry* const second =
+                selectNoting(run, op->secondSlot, op->secondCreate, op->secondName, outside);
+            gEvalState.mCurrentVariable = second;
+            const bool taken =
+                loopCompare(op->secondArith, loadNoting(second, outside), pushed) == op->jumpIfTrue;
+            if (outside)
+                QUENOR_STRETCH_CHECK(taken ? op->targetPosition : op->nextPosition);
+            if (taken && turnRanOut(op, op->targetOp))
+                return op->targetOp->position;
+            op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        case StretchStep::ConstCompareJump:
+        {
+            if (gFloatTop >= constantRoom)
+                return op->position;
+            run.selected = true;
+            bool outside = false;
+            VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
+            gEvalState.mCurrentVariable = variable;
+            const bool taken =
+                loopCompare(op->arith, loadNoting(variable, outside), op->constant) == op->jumpIfTrue;
+            if (outside)
+                QUENOR_STRETCH_CHECK(taken ? op->targetPosition : op->nextPosition);
+            if (taken && turnRanOut(op, op->targetOp))
+                return op->targetOp->position;
+            op = taken ? op->targetOp : op->nextOp;
+            continue;
+        }
+        case StretchStep::PushThenOperateStore:
+        {
+            // The pushed value would sit just above F's top; where pushing it
+            // would grow F, the words run.
+            if (gFloatTop >= loadRoom)
+                return op->position;
+            bool outside = false;
+            double pushed;
+            if (!loadFirstOfTwo(run, op, cache, version, outside, pushed))
+                return op->nextPosition;
+            VariableEntry* const target =
+                selectNoting(run, op->secondSlot, op->secondCreate, op->secondName, outside);
+            gEvalState.mCurrentVariable = target;
+            assignNoting(
+                target, static_cast<float>(loopOperate(op->secondArith, loadNoting(target, outside), pushed)),
+                outside);
+            if (outside)
+                QUENOR_STRETCH_CHECK(op->targetPosition);
+            op = op->targetOp;
+            continue;
+        }
+        case StretchStep::Select:
+        case StretchStep::SelectElement:
+        case StretchStep::ElementThenOperateStore:
+            break;
+        case StretchStep::ArgFrame:
+        case StretchStep::NativeCall:
+            // Outside registers calls are the words'.
+            return op->position;
+        default:
+            // Steps come only from the decoder, which makes no other kind.
+            __builtin_unreachable();
+        }
+
+        // A selection and its tail, as the word-by-word runner takes them.
+        const bool haveConstant = op->hasConstant;
+        if (haveConstant && gFloatTop >= constantRoom)
+            return op->position;
+        VariableEntry* variable;
+        // An ElementThenOperateStore runs as its element's load, then its
+        // local's shape as the next step.
+        if (op->step == StretchStep::SelectElement || op->step == StretchStep::ElementThenOperateStore)
+        {
+            // As the base's words select it when the element is found by
+            // number (the joined name stays unwritten before the tail's
+            // word); any other way is the words'.
+            std::size_t baseLength = 0;
+            findElementByNumber(op->name, elementNumberOf(run.localSlots[op->secondSlot - 1]), op->create,
+                                variable, baseLength);
+            if (!variable)
+                return op->position;
+        }
+        else
+            variable = selectDecoded(run, op->slot, op->create, op->name);
+        run.selected = true;
+        gEvalState.mCurrentVariable = variable;
+        const double constant = op->constant;
+        switch (op->tail)
+        {
+        case StretchTail::None:
+            if (haveConstant)
+                pushFloat(constant);
+            break;
+        case StretchTail::LoadInt:
+            if (haveConstant)
+                pushFloat(constant);
+            pushInt(variable ? static_cast<std::int32_t>(variable->mValue.getInt()) : 0);
+            break;
+        case StretchTail::LoadPush:
+        {
+            const double loaded = loadFloat(variable);
+            if (haveConstant)
+                pushFloat(constant);
+            pushFloat(loaded);
+            break;
+        }
+        case StretchTail::LoadOperate:
+        case StretchTail::LoadOperateStore:
+        case StretchTail::LoadOperateStoreDrop:
+        case StretchTail::LoadOperateArg:
+        {
+            // The loaded value is the top operand; the one below it is the constant.
+            const double computed =
+                loopOperate(op->arith, loadFloat(variable), haveConstant ? constant : topFloat());
+            if (op->tail == StretchTail::LoadOperateArg)
+            {
+                if (!haveConstant)
+                    popFloat();
+                checkPush(gScriptValueStack.pushFloat(static_cast<float>(computed)) != nullptr);
+                break;
+            }
+            if (op->tail != StretchTail::LoadOperate)
+                assignFloat(gEvalState.mCurrentVariable, static_cast<float>(computed));
+            if (op->tail == StretchTail::LoadOperateStoreDrop)
+            {
+                if (!haveConstant)
+                    popFloat();
+                break;
+            }
+            if (haveConstant)
+                pushFloat(computed);
+            else
+                topFloat() = computed;
+            break;
+        }
+        case StretchTail::LoadCompare:
+        case StretchTail::LoadCompareJump:
+        {
+            const double loaded = loadFloat(variable);
+            const bool value = compareFloats(op->arith, loaded, haveConstant ? constant : popFloat());
+            if (op->tail == StretchTail::LoadCompare)
+            {
+                pushInt(value ? 1 : 0);
+                break;
+            }
+            if (value == op->jumpIfTrue)
+            {
+                QUENOR_STRETCH_CHECK(op->targetPosition);
+                if (turnRanOut(op, op->targetOp))
+                    return op->targetOp->position;
+                op = op->targetOp;
+                continue;
+            }
+            break;
+        }
+        case StretchTail::Store:
+        case StretchTail::StoreDrop:
+            assignFloat(gEvalState.mCurrentVariable,
+                        static_cast<float>(haveConstant ? constant : topFloat()));
+            if (op->tail == StretchTail::StoreDrop)
+            {
+                if (!haveConstant)
+                    popFloat();
+            }
+            else if (haveConstant)
+                pushFloat(constant);
+            break;
+        case StretchTail::StoreInt:
+        case StretchTail::StoreIntDrop:
+            if (haveConstant)
+                pushFloat(constant);
+            assignInt(gEvalState.mCurrentVariable, static_cast<std::uint32_t>(topInt()));
+            if (op->tail == StretchTail::StoreIntDrop)
+                popInt();
+            break;
+        case StretchTail::MarkCopy:
+            if (haveConstant)
+                pushFloat(constant);
+            gEvalState.mCopyVariable = variable;
+            break;
+        case StretchTail::StoreCopy:
+        case StretchTail::StoreCopyClear:
+            if (haveConstant)
+                pushFloat(constant);
+            storeCopyVariable();
+            if (op->tail == StretchTail::StoreCopyClear)
+                gEvalState.mCopyVariable = nullptr;
+            break;
+        }
+        QUENOR_STRETCH_CHECK(op->nextPosition);
+        op = op->nextOp;
+    }
+#undef QUENOR_STRETCH_CHECK
+}
+
+/// The count and test a stretch starts with, run without the set-up of
+/// runDecodedStretch when they reach nothing outside (see its
+/// CountThenCompareJump): a found local holding a plain value without
+/// listeners or constant mark, and room on F for the count's constant.
+/// Returns the step to go on at, op itself when the count did not run.
+[[gnu::always_inline]] inline const StretchOp* runHeadCount(NumericStretch& run, const StretchOp* op)
+{
+    VariableEntry* const variable = run.localSlots[op->slot - 1];
+    if (gRunEnding || !variable || variable->mExtras || variable->mValue.getKind() >= 0 ||
+        variable->mValue.getBufferSize() != 0 || gFloatTop + 2 >= gFloatStack.size())
+        return op;
+    run.selected = true;
+    gEvalState.mCurrentVariable = variable;
+    const float stored = static_cast<float>(
+        loopOperate(op->arith, static_cast<double>(variable->mValue.getFloat()), op->constant));
+    variable->mValue.setFloat(stored);
+    const StretchOp* const test = op->secondOp;
+    double bound = test->constant;
+    std::uint32_t comparison = test->arith;
+    if (op->step == StretchStep::CountThenCompareLocalJump)
+    {
+        // The bound's local, read after the store as the words read it; one
+        // not found yet, or typed, runs the test as its own step.
+        VariableEntry* const bounding = run.localSlots[test->slot - 1];
+        if (!bounding || bounding->mValue.isTyped())
+            return test;
+        bound = static_cast<double>(bounding->mValue.getFloat());
+        comparison = test->secondArith;
+    }
+    const bool taken = loopCompare(comparison, static_cast<double>(stored), bound) == test->jumpIfTrue;
+    // A turn that runs out leaves the ending to runDecodedStretch, which
+    // returns at once.
+    if (taken)
+        (void)turnRanOut(op, test->targetOp);
+    return taken ? test->targetOp : test->nextOp;
+}
+
+/// The stretch from ip decoded for this run: natives join a loop on
+/// registers where their sites hold them now. Out of line, away from the
+/// path of every later turn.
+[[gnu::noinline]] std::unique_ptr<DecodedStretch> decodeRunStretch(NumericStretch& run, std::uint32_t ip)
+{
+    const NativeSitePredicate nativeSite = [&run](std::uint32_t site, std::uint32_t count, bool lookup)
+    {
+        const CodeBlock::CallSite* const found = run.block.callSite(site);
+        return !run.noCalls && found && siteRunsNumberNative(*found, count, lookup);
+    };
+    return decodeStretch(run.block.code, run.block.codeSize, run.slotWords, run.floats, ip, nativeSite);
+}
+
+/// Runs the numeric stretch from ip (see runNumericStretchWords) through
+/// its decoded form, decoding it on the first visit; word by word when the
+/// decoded form does not fit this run.
+[[gnu::noinline]] std::uint32_t runNumericStretch(NumericStretch& run, std::uint32_t ip, bool noCalls)
+{
+    run.noCalls = noCalls;
+    if (!StretchCache::isEnabled())
+        return runNumericStretchWords(run, ip);
+    StretchCache& cache = run.block.stretchCache();
+    // A loop enters at the same position every turn.
+    const DecodedStretch* stretch = cache.findLast(ip);
+    if (!stretch)
+    {
+        stretch = cache.find(ip);
+        if (!stretch)
+        {
+            stretch = cache.add(ip, run.block.codeSize, decodeRunStretch(run, ip));
+            if (!stretch)
+                return runNumericStretchWords(run, ip);
+        }
+        if (stretch->handBack)
+            return ip;
+        cache.setLast(ip, stretch);
+    }
+    if (stretch->floats != run.floats ||
+        (stretch->scope && (stretch->scope != run.slotScope || stretch->highestSlot > run.slotCount)))
+        return runNumericStretchWords(run, ip);
+    const StretchOp* op = stretch->ops.data();
+    if (op->step == StretchStep::CountThenCompareJump || op->step == StretchStep::CountThenCompareLocalJump)
+    {
+        // A loop's count and test whose body runs word by word: most turns
+        // leave the stretch right after them.
+        op = runHeadCount(run, op);
+        if (op->step == StretchStep::Exit)
+            return op->position;
+    }
+    return runDecodedStretch(run, *stretch, op);
+}
+} // namespace CompiledEval

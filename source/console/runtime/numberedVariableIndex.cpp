@@ -1,0 +1,168 @@
+// Variables named by a base and a decimal number.
+#include "console/runtime/numberedVariableIndex.h"
+
+#include <cstring>
+
+#include "console/runtime/scriptEvalState.h"
+
+namespace
+{
+/// Names compare without regard to ASCII case, as the string table folds them.
+char foldNameByte(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+}
+} // namespace
+
+bool NumberedVariableIndex::split(const char* name, std::size_t& baseLength, std::uint32_t& number)
+{
+    return name && splitn(name, std::strlen(name), baseLength, number);
+}
+
+std::size_t NumberedVariableIndex::FoldedHash::operator()(std::string_view text) const
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(foldNameByte(c))) * 1099511628211ull;
+    return static_cast<std::size_t>(hash);
+}
+
+bool NumberedVariableIndex::FoldedEqual::operator()(std::string_view a, std::string_view b) const
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldNameByte(a[i]) != foldNameByte(b[i]))
+            return false;
+    return true;
+}
+
+NumberedVariableIndex::Series* NumberedVariableIndex::seriesOf(const char* name, std::size_t baseLength,
+                                                               bool create)
+{
+    if (mLastSeries && mLastBase.size() == baseLength)
+    {
+        std::size_t i = 0;
+        while (i < baseLength && foldNameByte(name[i]) == mLastBase[i])
+            ++i;
+        if (i == baseLength)
+            return mLastSeries;
+    }
+    // Globals of many bases come and go (a formula's inputs): looked up by
+    // a view, a base costs no allocation until it is new.
+    const std::string_view base(name, baseLength);
+    auto found = mSeries.find(base);
+    if (found == mSeries.end())
+    {
+        if (!create)
+            return nullptr;
+        std::string folded(base);
+        for (char& c : folded)
+            c = foldNameByte(c);
+        found = mSeries.emplace(std::move(folded), Series{}).first;
+    }
+    mLastBase.assign(found->first);
+    mLastSeries = &found->second;
+    return mLastSeries;
+}
+
+VariableEntry** NumberedVariableIndex::makeSlot(Series& series, std::uint32_t number, bool create)
+{
+    const std::uint32_t page = number >> PageBits;
+    if (page >= series.pages.size())
+    {
+        if (!create)
+            return nullptr;
+        series.pages.resize(page + 1);
+    }
+    std::unique_ptr<VariableEntry*[]>& slots = series.pages[page];
+    if (!slots)
+    {
+        if (!create)
+            return nullptr;
+        slots = std::make_unique<VariableEntry*[]>(PageSize);
+    }
+    return &slots[number & (PageSize - 1)];
+}
+
+VariableEntry* NumberedVariableIndex::find(const char* name, std::size_t baseLength, std::uint32_t number)
+{
+    Series* series = seriesOf(name, baseLength, false);
+    if (!series)
+        return nullptr;
+    VariableEntry** slot = slotOf(*series, number, false);
+    return slot ? *slot : nullptr;
+}
+
+VariableEntry** NumberedVariableIndex::slotFor(const char* name, std::size_t baseLength, std::uint32_t number,
+                                               bool create)
+{
+    Series* series = seriesOf(name, baseLength, create);
+    return series ? slotOf(*series, number, create) : nullptr;
+}
+
+NumberedVariableIndex::KnownName& NumberedVariableIndex::knownOf(const char* name)
+{
+    if (!mKnown)
+        mKnown = std::make_unique<KnownName[]>(KnownNameCount);
+    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(name);
+    return mKnown[((key * 0x9E3779B97F4A7C15ull) >> 32) & (KnownNameCount - 1)];
+}
+
+bool NumberedVariableIndex::add(VariableEntry* entry)
+{
+    const char* name = entry->mName.c_str();
+    KnownName& known = knownOf(name);
+    VariableEntry** slot;
+    if (known.name == name)
+        slot = known.slot;
+    else
+    {
+        std::size_t baseLength;
+        std::uint32_t number;
+        slot = split(name, baseLength, number) ? slotOf(*seriesOf(name, baseLength, true), number, true) : nullptr;
+        known = {name, slot};
+    }
+    if (!slot)
+        return true;
+    // A name's text interns, without regard to case, to the oldest of its
+    // spellings; a variable named by a later one (added case-sensitively)
+    // is not the one its text selects, so the index cannot stand for it.
+    const StringTable& names = StringTable::get();
+    if (names.hasCaseVariants() && names.lookup(name) != entry->mName)
+        return false;
+    if (*slot && *slot != entry)
+        return false;
+    *slot = entry;
+    return true;
+}
+
+void NumberedVariableIndex::remove(VariableEntry* entry)
+{
+    const char* name = entry->mName.c_str();
+    KnownName& known = knownOf(name);
+    VariableEntry** slot = nullptr;
+    if (known.name == name)
+        slot = known.slot;
+    else
+    {
+        std::size_t baseLength;
+        std::uint32_t number;
+        if (!split(name, baseLength, number))
+            return;
+        Series* series = seriesOf(name, baseLength, false);
+        slot = series ? slotOf(*series, number, false) : nullptr;
+    }
+    if (slot && *slot == entry)
+        *slot = nullptr;
+}
+
+void NumberedVariableIndex::clear()
+{
+    mKnown.reset();
+    mSeries.clear();
+    mLastBase.clear();
+    mLastSeries = nullptr;
+    mInternedBase = nullptr;
+    mInternedSeries = nullptr;
+}

@@ -1,0 +1,104 @@
+// The interpreter's evaluation state: the global variable table and the
+// stack of call frames, each a variable table of its own, with the variable
+// the running instruction selected.
+//
+// Contract: one state, gEvalState, for the process. A frame opened is closed
+// by the same entry; closing with no frame open is reported and ignored.
+// Main thread only; no locks.
+#pragma once
+
+#include <cstdint>
+
+#include "console/runtime/scriptValue.h"
+#include "console/runtime/variableTable.h"
+#include "core/strings/stringTable.h"
+#include "core/util/tVector.h"
+
+class Namespace;
+class SimObject;
+
+/// The interpreter's one evaluation state: the global variables and the frames.
+class ScriptEvalState
+{
+public:
+    static constexpr std::uint32_t InitialFrameCapacity = 64;
+
+    ScriptEvalState();
+    ~ScriptEvalState();
+    ScriptEvalState(const ScriptEvalState&) = delete;
+    ScriptEvalState& operator=(const ScriptEvalState&) = delete;
+
+    /// Every script call opens and closes a frame: reopening a frame table
+    /// that has its buckets already stays inline.
+    void pushFrame(InternedString functionName, Namespace* ns)
+    {
+        if (mStackDepth < mStack.size() && mStack[mStackDepth]->reopen(this))
+        {
+            VariableTable* table = mStack[mStackDepth];
+            table->mFunctionName = functionName;
+            table->mNamespace = ns;
+            ++mStackDepth;
+            mCurrentVariable = nullptr;
+            return;
+        }
+        pushNewFrame(functionName, ns);
+    }
+    /// Enters a frame sharing the variables of the frame at index; false for a bad index.
+    bool pushFrameRef(std::uint32_t index);
+    void popFrame()
+    {
+        if (mStackDepth == 0)
+        {
+            reportNoFrame();
+            return;
+        }
+        --mStackDepth;
+        VariableTable* table = mStack[mStackDepth];
+        if (!table->closeParametersOnly())
+            table->reset();
+        mCurrentVariable = nullptr;
+    }
+
+    VariableTable& getGlobals() { return mGlobalVars; }
+    /// The frame at index (0 the outermost), null beyond the depth.
+    VariableTable* getFrame(std::uint32_t index) const
+    {
+        return index < mStackDepth ? mStack[index] : nullptr;
+    }
+    std::uint32_t getStackDepth() const { return mStackDepth; }
+
+    SimObject* mThisObject = nullptr;
+    VariableEntry* mCurrentVariable = nullptr;
+    VariableEntry* mCopyVariable = nullptr;
+    /// A variable about to be destroyed stops being the current or the copy
+    /// variable: an element index evaluated between selecting a variable and
+    /// storing it can delete it ($a[deleteVariables("$x")] = $x;).
+    void forgetVariable(const VariableEntry* entry)
+    {
+        if (mCurrentVariable == entry)
+            mCurrentVariable = nullptr;
+        if (mCopyVariable == entry)
+            mCopyVariable = nullptr;
+    }
+    bool mTraceOn = false;
+    bool mShouldReset = false;
+    bool mResetLocked = false;
+
+private:
+    VariableTable* takeFrameTable();
+    void pushNewFrame(InternedString functionName, Namespace* ns);
+    static void reportNoFrame();
+
+    std::uint32_t mStackDepth = 0;
+    Vector<VariableTable*> mStack;
+    VariableTable mGlobalVars;
+};
+
+/// The script engine's evaluation state.
+extern ScriptEvalState gEvalState;
+
+/// Prints "BackTrace: ->frame->[package]Namespace::function" for the active frames.
+void printScriptBacktrace();
+
+// The namespace records that frames and back-traces read.
+#include "console/runtime/consoleNamespace.h"

@@ -1,0 +1,322 @@
+// The script value cell: texts, numeric readings and typed storage.
+#include "console/runtime/scriptValue.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "console/console.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/runtime/scriptNumbers.h"
+#include "console/runtime/stringStack.h"
+
+namespace
+{
+const char* emptyText()
+{
+    return StringTable::get().getEmptyName();
+}
+
+std::uint32_t roundUp16(std::uint64_t n)
+{
+    return static_cast<std::uint32_t>((n + 15) & ~std::uint64_t(15));
+}
+
+std::int32_t formatInt(char* buffer, std::size_t size, std::int32_t value)
+{
+    return std::snprintf(buffer, size, "%d", value);
+}
+} // namespace
+
+void ScriptValue::freeOwnedText()
+{
+    if (!isTyped() && mBufferSize && mKind != KindStringStack)
+        std::free(mText);
+    mBufferSize = 0;
+}
+
+void ScriptValue::clear()
+{
+    freeOwnedText();
+    mKind = KindText;
+    mText = const_cast<char*>(emptyText());
+    mIntCache = 0;
+    mFloatCache = 0.0f;
+    mReadingsPending = false;
+    mEnumTable = nullptr;
+}
+
+void ScriptValue::readNumbers()
+{
+    mReadingsPending = false;
+    const char* text = getText();
+    // A text opening with a letter reads as 0 whatever its length, unless it
+    // spells "inf" or "nan": names, ids of words and most texts stop here
+    // without being measured.
+    const unsigned char first = static_cast<unsigned char>(text[0]) | 0x20;
+    if ((first >= 'a' && first <= 'z' && first != 'i' && first != 'n') || text[0] == '_')
+    {
+        mFloatCache = 0.0f;
+        mIntCache = 0;
+        return;
+    }
+    if (strnlen(text, MaxCachedTextLength) >= MaxCachedTextLength)
+    {
+        mFloatCache = 0.0f;
+        mIntCache = 0;
+        return;
+    }
+    double value;
+    if (ScriptNumbers::readSimple(text, value, mIntCache))
+    {
+        mFloatCache = static_cast<float>(value);
+        return;
+    }
+    mFloatCache = static_cast<float>(std::atof(text));
+    mIntCache = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
+}
+
+namespace
+{
+void setTypedText(std::int32_t typeId, void* storage, const EnumTable* table, const char* text)
+{
+    ConsoleBaseType* type = ConsoleBaseType::getType(typeId);
+    if (!type)
+    {
+        Con::errorLine("ScriptValue::setText - unknown console type %d", typeId);
+        return;
+    }
+    const char* argv[1] = {text ? text : ""};
+    type->setData(storage, 1, argv, table, 0);
+}
+} // namespace
+
+void ScriptValue::setText(const char* text)
+{
+    if (isTyped())
+    {
+        setTypedText(mKind, mData, mEnumTable, text);
+        return;
+    }
+    if (!text || text == emptyText() || !*text)
+    {
+        clear();
+        return;
+    }
+    const std::size_t length = std::strlen(text);
+    const std::uint32_t needed = roundUp16(std::uint64_t(length) + 1);
+    if (mKind == KindStringStack || mBufferSize == 0)
+    {
+        // A referenced text or a string-stack offset is not ours to reuse.
+        char* buffer = static_cast<char*>(std::malloc(needed));
+        if (!buffer)
+        {
+            Con::errorLine("ScriptValue::setText - out of memory for %zu characters", length);
+            return;
+        }
+        mText = buffer;
+    }
+    else if (mBufferSize < needed)
+    {
+        char* buffer = static_cast<char*>(std::realloc(mText, needed));
+        if (!buffer)
+        {
+            Con::errorLine("ScriptValue::setText - out of memory for %zu characters", length);
+            return;
+        }
+        mText = buffer;
+    }
+    // A text already in this buffer (the cell's own value) may overlap.
+    std::memmove(mText, text, length + 1);
+    mBufferSize = needed;
+    mKind = KindText;
+    mReadingsPending = true;
+}
+
+void ScriptValue::setInternedTextSlow(const char* text)
+{
+    if (isTyped())
+    {
+        setTypedText(mKind, mData, mEnumTable, text);
+        return;
+    }
+    freeOwnedText();
+    if (!text || text == emptyText() || !*text)
+    {
+        clear();
+        return;
+    }
+    mKind = KindReferencedText;
+    mText = const_cast<char*>(text);
+    mReadingsPending = true;
+}
+
+void ScriptValue::setStringStackTextSlow(std::uint32_t offset)
+{
+    const char* text = gScriptStringStack.textAt(offset);
+    if (isTyped())
+    {
+        setTypedText(mKind, mData, mEnumTable, text);
+        return;
+    }
+    freeOwnedText();
+    mKind = KindStringStack;
+    mOffset = offset;
+    mReadingsPending = true;
+}
+
+void ScriptValue::setStringStackNumberTextSlow(std::uint32_t offset, float floatReading,
+                                               std::uint32_t intReading)
+{
+    if (isTyped())
+    {
+        setTypedText(mKind, mData, mEnumTable, gScriptStringStack.textAt(offset));
+        return;
+    }
+    freeOwnedText();
+    mFloatCache = floatReading;
+    mIntCache = intReading;
+    mReadingsPending = false;
+    mKind = KindStringStack;
+    mOffset = offset;
+}
+
+void ScriptValue::setIntSlow(std::uint32_t value)
+{
+    if (isTyped())
+    {
+        char text[32];
+        formatInt(text, sizeof(text), static_cast<std::int32_t>(value));
+        setTypedText(mKind, mData, mEnumTable, text);
+        return;
+    }
+    freeOwnedText();
+    mIntCache = value;
+    mFloatCache = static_cast<float>(value);
+    mReadingsPending = false;
+    mKind = KindInt;
+    mText = const_cast<char*>(emptyText());
+}
+
+void ScriptValue::setFloatSlow(float value)
+{
+    if (isTyped())
+    {
+        char text[ScriptNumbers::kFloatTextSize];
+        ScriptNumbers::formatFloat(static_cast<double>(value), text);
+        setTypedText(mKind, mData, mEnumTable, text);
+        return;
+    }
+    freeOwnedText();
+    mFloatCache = value;
+    mIntCache = intReadingOf(value);
+    mReadingsPending = false;
+    mKind = KindFloat;
+    mText = const_cast<char*>(emptyText());
+}
+
+void ScriptValue::bindTyped(std::int32_t typeId, void* storage, const EnumTable* table)
+{
+    freeOwnedText();
+    mKind = typeId;
+    mData = storage;
+    mEnumTable = table;
+    mIntCache = 0;
+    mFloatCache = 0.0f;
+    mReadingsPending = false;
+}
+
+const char* ScriptValue::formatNumberText(const char* text)
+{
+    // Numbers are printed into the cell's own buffer so the text outlives the
+    // conversion scratch buffer it came from.
+    const std::size_t length = std::strlen(text);
+    const std::uint32_t needed = static_cast<std::uint32_t>((length + 16) & ~std::size_t(15));
+    if (mBufferSize < needed)
+    {
+        char* buffer = static_cast<char*>(std::realloc(mBufferSize ? mText : nullptr, needed));
+        if (!buffer)
+            return "";
+        mText = buffer;
+        mBufferSize = needed;
+    }
+    std::memcpy(mText, text, length + 1);
+    return mText;
+}
+
+const char* ScriptValue::getText()
+{
+    switch (mKind)
+    {
+    case KindText:
+    case KindReferencedText:
+        return mText;
+    case KindStringStack:
+        return gScriptStringStack.textAt(mOffset);
+    case KindFloat:
+    {
+        char text[ScriptNumbers::kFloatTextSize];
+        ScriptNumbers::formatFloat(static_cast<double>(mFloatCache), text);
+        return formatNumberText(text);
+    }
+    case KindInt:
+    {
+        char text[32];
+        formatInt(text, sizeof(text), static_cast<std::int32_t>(mIntCache));
+        return formatNumberText(text);
+    }
+    default:
+        break;
+    }
+    ConsoleBaseType* type = ConsoleBaseType::getType(mKind);
+    if (!type)
+    {
+        Con::errorLine("ScriptValue::getText - unknown console type %d", mKind);
+        return "";
+    }
+    const char* text = type->getData(mData, mEnumTable, 0);
+    return text ? text : "";
+}
+
+std::uint32_t ScriptValue::getTypedInt()
+{
+    return static_cast<std::uint32_t>(std::strtol(getText(), nullptr, 10));
+}
+
+std::int32_t ScriptValue::getSignedInt()
+{
+    if (isTyped())
+        return static_cast<std::int32_t>(std::strtol(getText(), nullptr, 10));
+    if (mReadingsPending)
+        readNumbers();
+    if (!(mFloatCache >= -2147483648.0f && mFloatCache < 2147483648.0f))
+        return 0;
+    return static_cast<std::int32_t>(mFloatCache);
+}
+
+float ScriptValue::getTypedFloat()
+{
+    return static_cast<float>(std::atof(getText()));
+}
+
+bool ScriptValue::getBool()
+{
+    if (mKind == KindFloat)
+        return mFloatCache > 0.0f;
+    if (mKind == KindInt)
+        return mIntCache != 0;
+    const char* text = getText();
+    if (strcasecmp(text, "true") == 0)
+        return true;
+    double value;
+    std::uint32_t integer;
+    if (ScriptNumbers::readSimple(text, value, integer))
+        return value != 0.0;
+    return std::atof(text) != 0.0;
+}
+
+std::int32_t ScriptValue::getStackStringOffset() const
+{
+    return mKind == KindStringStack ? static_cast<std::int32_t>(mOffset) : -1;
+}

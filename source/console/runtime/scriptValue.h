@@ -1,0 +1,257 @@
+// The script value cell: a text (owned, referenced or on the string stack), a
+// float, an int, or native storage of a console type; and the references to
+// cells that script calls take.
+//
+// Contract: a cell's numeric readings are those of its text, read once and
+// kept. Failures are neutral results (the empty text, 0). Main thread only;
+// no locks.
+#pragma once
+
+#include <cstdint>
+
+#include "core/strings/stringTable.h"
+
+struct EnumTable;
+
+/// One script value: a text (owned, referenced or on the string stack), a
+/// float, an int, or native storage of a console type (kind = the type id).
+class ScriptValue
+{
+public:
+    enum Kind : std::int32_t
+    {
+        KindText = -1,
+        KindReferencedText = -2,
+        KindStringStack = -3,
+        KindFloat = -4,
+        KindInt = -5,
+    };
+
+    /// Texts of at least this many characters carry no numeric readings.
+    static constexpr std::uint32_t MaxCachedTextLength = 256;
+
+    /// Every call's parameters are made anew: inline.
+    ScriptValue() : mText(const_cast<char*>(StringTable::get().getEmptyName().c_str())) {}
+    /// Inline: most cells own nothing, and every closing call frame destroys its parameters.
+    ~ScriptValue()
+    {
+        if (mBufferSize != 0)
+            freeOwnedText();
+    }
+    ScriptValue(const ScriptValue&) = delete;
+    ScriptValue& operator=(const ScriptValue&) = delete;
+
+    /// Stores an owned copy (null means empty); a typed cell parses it into its storage.
+    void setText(const char* text);
+    /// Refers to the caller's text without copying; the caller keeps it alive.
+    /// Every call names its function this way, and most arguments and
+    /// returns are string-stack texts: a cell that owns nothing takes them
+    /// inline.
+    [[gnu::always_inline]] void setInternedText(const char* text)
+    {
+        if (mKind < 0 && mBufferSize == 0 && text && *text)
+        {
+            mKind = KindReferencedText;
+            mText = const_cast<char*>(text);
+            mReadingsPending = true;
+        }
+        else
+            setInternedTextSlow(text);
+    }
+    /// Refers to the text at an offset of the script string stack.
+    [[gnu::always_inline]] void setStringStackText(std::uint32_t offset)
+    {
+        if (mKind < 0 && mBufferSize == 0)
+        {
+            mKind = KindStringStack;
+            mOffset = offset;
+            mReadingsPending = true;
+        }
+        else
+            setStringStackTextSlow(offset);
+    }
+    /// As setStringStackText for a text the caller printed from a number and
+    /// whose readings it passes, equal to what reading the text would give.
+    [[gnu::always_inline]] void setStringStackNumberText(std::uint32_t offset, float floatReading,
+                                                         std::uint32_t intReading)
+    {
+        if (mKind < 0 && mBufferSize == 0)
+        {
+            mFloatCache = floatReading;
+            mIntCache = intReading;
+            mReadingsPending = false;
+            mKind = KindStringStack;
+            mOffset = offset;
+        }
+        else
+            setStringStackNumberTextSlow(offset, floatReading, intReading);
+    }
+    /// Inline for the common cell that owns no buffer; the rest goes out of
+    /// line. Forced inline: the interpreter's body exceeds the compiler's
+    /// inlining budget, and these run on every numeric store.
+    [[gnu::always_inline]] void setInt(std::uint32_t value)
+    {
+        if (mKind < 0 && mBufferSize == 0)
+        {
+            mIntCache = value;
+            mFloatCache = static_cast<float>(value);
+            mReadingsPending = false;
+            mKind = KindInt;
+        }
+        else
+            setIntSlow(value);
+    }
+    [[gnu::always_inline]] void setFloat(float value)
+    {
+        if (mKind < 0 && mBufferSize == 0)
+        {
+            mFloatCache = value;
+            mIntCache = intReadingOf(value);
+            mReadingsPending = false;
+            mKind = KindFloat;
+        }
+        else
+            setFloatSlow(value);
+    }
+    /// The number of an int or float cell (number.getKind() is KindInt or
+    /// KindFloat), taken with the readings it already has: the same as
+    /// setInt(number.getInt()) or setFloat(number.getFloat()) without reading
+    /// or converting again. Every numeric argument a call binds comes this way.
+    [[gnu::always_inline]] void setNumberFrom(const ScriptValue& number)
+    {
+        if (mKind < 0 && mBufferSize == 0)
+        {
+            mFloatCache = number.mFloatCache;
+            mIntCache = number.mIntCache;
+            mReadingsPending = false;
+            mKind = number.mKind;
+        }
+        else if (number.mKind == KindInt)
+            setIntSlow(number.mIntCache);
+        else
+            setFloatSlow(number.mFloatCache);
+    }
+    /// Stored as a float of the same number, as scripts expect of signed values.
+    void setSignedInt(std::int32_t value) { setFloat(static_cast<float>(value)); }
+
+    /// The value as text; for numbers a text kept in the cell's own buffer.
+    const char* getText();
+    std::uint32_t getInt()
+    {
+        if (isTyped())
+            return getTypedInt();
+        if (mReadingsPending)
+            readNumbers();
+        return mIntCache;
+    }
+    /// getInt of a cell known to be of KindInt, whose reading is always current.
+    std::uint32_t getIntOfIntCell() const { return mIntCache; }
+    std::int32_t getSignedInt();
+    float getFloat()
+    {
+        if (isTyped())
+            return getTypedFloat();
+        if (mReadingsPending)
+            readNumbers();
+        return mFloatCache;
+    }
+    bool getBool();
+    /// The string-stack offset of a kind -3 cell, else -1.
+    std::int32_t getStackStringOffset() const;
+
+    /// Turns the cell into a view of native storage of a console type.
+    void bindTyped(std::int32_t typeId, void* storage, const EnumTable* table);
+    /// Back to an empty text cell, freeing owned storage.
+    void clear();
+
+    std::int32_t getKind() const { return mKind; }
+    bool isTyped() const { return mKind >= 0; }
+    /// Bytes of the owned text buffer, 0 when the text is not owned.
+    std::uint32_t getBufferSize() const { return mBufferSize; }
+    void* getTypedStorage() const { return isTyped() ? mData : nullptr; }
+
+    /// The integer reading of a float: truncated toward zero, 0 beyond the
+    /// int range, where the truncation is undefined.
+    static std::uint32_t intReadingOf(float value)
+    {
+        return (value >= -2147483648.0f && value < 4294967296.0f)
+                   ? (value < 0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(value))
+                                : static_cast<std::uint32_t>(value))
+                   : 0;
+    }
+
+private:
+    void setIntSlow(std::uint32_t value);
+    void setFloatSlow(float value);
+    void setInternedTextSlow(const char* text);
+    void setStringStackTextSlow(std::uint32_t offset);
+    void setStringStackNumberTextSlow(std::uint32_t offset, float floatReading, std::uint32_t intReading);
+    std::uint32_t getTypedInt();
+    float getTypedFloat();
+    void freeOwnedText();
+    /// Reads the numbers of the text the cell holds into the caches.
+    void readNumbers();
+    const char* formatNumberText(const char* text);
+
+    std::int32_t mKind = KindText;
+    union
+    {
+        char* mText;
+        std::uint32_t mOffset;
+        void* mData;
+    };
+    std::uint32_t mIntCache = 0;
+    float mFloatCache = 0.0f;
+    std::uint32_t mBufferSize = 0;
+    // Texts are read as numbers on first use only: most stored texts (names,
+    // object ids, returned texts) are never read as numbers at all.
+    bool mReadingsPending = false;
+    // Typed cells only: the enumeration table of their console type.
+    const EnumTable* mEnumTable = nullptr;
+};
+
+/// A reference to a value cell; script calls take arrays of them. Assigning
+/// a value stores it into the referenced cell; copying a reference copies
+/// the pointer.
+class ScriptValueRef
+{
+public:
+    ScriptValueRef() = default;
+    ScriptValueRef(ScriptValue* value) : mValue(value) {}
+    ScriptValueRef(const ScriptValueRef&) = default;
+    ScriptValueRef& operator=(const ScriptValueRef&) = default;
+
+    ScriptValueRef& operator=(const char* text)
+    {
+        mValue->setText(text);
+        return *this;
+    }
+    /// Signed numbers are stored as floats, as scripts expect of them.
+    ScriptValueRef& operator=(std::int32_t number)
+    {
+        mValue->setFloat(static_cast<float>(number));
+        return *this;
+    }
+    ScriptValueRef& operator=(std::uint32_t number)
+    {
+        mValue->setInt(number);
+        return *this;
+    }
+    ScriptValueRef& operator=(float number)
+    {
+        mValue->setFloat(number);
+        return *this;
+    }
+
+    ScriptValue* getValue() const { return mValue; }
+    ScriptValue* operator->() const { return mValue; }
+    bool isNull() const { return mValue == nullptr; }
+
+    const char* getText() const { return mValue ? mValue->getText() : ""; }
+    std::uint32_t getInt() const { return mValue ? mValue->getInt() : 0; }
+    float getFloat() const { return mValue ? mValue->getFloat() : 0.0f; }
+    bool getBool() const { return mValue && mValue->getBool(); }
+
+private:
+    ScriptValue* mValue = nullptr;
+};

@@ -1,0 +1,383 @@
+// Dynamic field storage: the fixed hash table, its pooled entries and the two
+// text forms of the fields.
+#include "console/sim/simFieldDictionary.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "console/compiler/scriptLexer.h"
+#include "console/console.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/sim/simObject.h"
+#include "core/stream/stream.h"
+#include "core/strings/stringFunctions.h"
+#include "core/util/chunkAllocator.h"
+#include "core/util/str.h"
+#include "core/util/tVector.h"
+
+namespace
+{
+// Entries of every dictionary come from here; the blocks live until exit.
+struct EntryPool
+{
+    ChunkAllocator allocator{SimFieldDictionary::EntryBlockSize};
+    SimFieldDictionary::Entry* freeList = nullptr;
+};
+
+EntryPool& entryPool()
+{
+    static EntryPool* pool = new EntryPool;
+    return *pool;
+}
+
+/// Buffer bytes for a text of length characters: rounded up so that a
+/// field flipping between short values keeps its buffer.
+std::size_t valueCapacity(std::size_t length)
+{
+    return (length + 16) & ~std::size_t(15);
+}
+
+/// A value buffer worth keeping for a text of length characters: it fits,
+/// and a long text once stored does not pin its buffer to a short one.
+bool keepsBuffer(std::uint32_t capacity, std::size_t length)
+{
+    return length < capacity && capacity <= valueCapacity(length) * 2;
+}
+
+/// Versions of every dictionary come from here (see getVersion).
+std::uint32_t gFieldDictionaryVersions = 0;
+
+std::uint32_t nextDictionaryVersion()
+{
+    return ++gFieldDictionaryVersions;
+}
+
+ConsoleBaseType* stringType()
+{
+    return ConsoleBaseType::getType(TypeString);
+}
+
+/// The entries to write or print: not static fields of the object's class,
+/// sorted by name without case.
+void collectDynamicOnly(const SimFieldDictionary* dictionary, SimObject* object,
+                        Vector<SimFieldDictionary::Entry*>& out)
+{
+    for (SimFieldDictionaryIterator it(dictionary); *it; ++it)
+    {
+        SimFieldDictionary::Entry* entry = *it;
+        if (object && object->isField(entry->slotName, true, false))
+            continue;
+        out.push_back(entry);
+    }
+    std::sort(out.begin(), out.end(),
+              [](const SimFieldDictionary::Entry* a, const SimFieldDictionary::Entry* b)
+              { return strcasecmp(a->slotName.c_str(), b->slotName.c_str()) < 0; });
+}
+
+/// The escaped form of text in a buffer the caller frees (four characters
+/// per source character at most).
+char* escapedCopy(const char* text)
+{
+    const std::size_t length = text ? std::strlen(text) : 0;
+    char* buffer = static_cast<char*>(std::malloc(length * 4 + 1));
+    if (!buffer)
+        return nullptr;
+    expandEscapes(buffer, text ? text : "");
+    return buffer;
+}
+} // namespace
+
+SimFieldDictionary::FieldMemo SimFieldDictionary::smFieldMemos[SimFieldDictionary::FieldMemoCount] = {};
+
+SimFieldDictionary::SimFieldDictionary() : mVersion(nextDictionaryVersion())
+{
+    for (Entry*& head : mHashTable)
+        head = nullptr;
+}
+
+SimFieldDictionary::~SimFieldDictionary()
+{
+    for (Entry*& head : mHashTable)
+    {
+        for (Entry* walk = head; walk;)
+        {
+            Entry* next = walk->next;
+            freeEntry(walk);
+            walk = next;
+        }
+        head = nullptr;
+    }
+}
+
+std::uint32_t SimFieldDictionary::getHashValue(InternedString slotName)
+{
+    const auto pointerBits = reinterpret_cast<std::uintptr_t>(slotName.c_str());
+    return static_cast<std::uint32_t>(pointerBits >> 2) % HashTableSize;
+}
+
+SimFieldDictionary::Entry* SimFieldDictionary::addEntry(std::uint32_t bucket, InternedString slotName,
+                                                        ConsoleBaseType* type, char* value,
+                                                        std::uint32_t capacity)
+{
+    EntryPool& pool = entryPool();
+    Entry* entry = pool.freeList;
+    if (entry)
+        pool.freeList = entry->next;
+    else
+        entry = static_cast<Entry*>(pool.allocator.alloc(sizeof(Entry)));
+    entry->slotName = slotName;
+    entry->type = type;
+    entry->value = value;
+    entry->capacity = value ? capacity : 0;
+    entry->next = mHashTable[bucket];
+    mHashTable[bucket] = entry;
+    ++mNumFields;
+    mVersion = nextDictionaryVersion();
+    return entry;
+}
+
+void SimFieldDictionary::freeEntry(Entry* entry)
+{
+    std::free(entry->value);
+    entry->value = nullptr;
+    entry->capacity = 0;
+    entry->type = nullptr;
+    entry->slotName = nullptr;
+    EntryPool& pool = entryPool();
+    entry->next = pool.freeList;
+    pool.freeList = entry;
+}
+
+SimFieldDictionary::Entry* SimFieldDictionary::findDynamicField(InternedString slotName) const
+{
+    for (Entry* walk = mHashTable[getHashValue(slotName)]; walk; walk = walk->next)
+        if (walk->slotName == slotName)
+            return walk;
+    return nullptr;
+}
+
+SimFieldDictionary::Entry* SimFieldDictionary::findDynamicField(const String& slotName) const
+{
+    return findDynamicField(StringTable::get().insert(slotName.c_str()));
+}
+
+void SimFieldDictionary::setFieldValue(InternedString slotName, const char* value)
+{
+    const std::uint32_t bucket = getHashValue(slotName);
+    Entry** link = &mHashTable[bucket];
+    Entry* walk = *link;
+    while (walk && walk->slotName != slotName)
+    {
+        link = &walk->next;
+        walk = *link;
+    }
+
+    if (!value || !*value)
+    {
+        if (walk)
+        {
+            *link = walk->next;
+            freeEntry(walk);
+            --mNumFields;
+            mVersion = nextDictionaryVersion();
+        }
+        return;
+    }
+
+    // Scripts update the same fields over and over; the value may be (a
+    // part of) the entry's own text, hence the move.
+    const std::size_t length = std::strlen(value);
+    if (walk && walk->value && keepsBuffer(walk->capacity, length))
+    {
+        std::memmove(walk->value, value, length + 1);
+        return;
+    }
+    const std::size_t capacity = valueCapacity(length);
+    char* copy = capacity <= 0xFFFFFFFFu ? static_cast<char*>(std::malloc(capacity)) : nullptr;
+    if (!copy)
+    {
+        Con::errorLine("SimFieldDictionary::setFieldValue - out of memory for field '%s'", slotName.c_str());
+        return;
+    }
+    std::memcpy(copy, value, length + 1);
+    if (walk)
+    {
+        std::free(walk->value);
+        walk->value = copy;
+        walk->capacity = static_cast<std::uint32_t>(capacity);
+    }
+    else
+        addEntry(bucket, slotName, nullptr, copy, static_cast<std::uint32_t>(capacity));
+}
+
+bool SimFieldDictionary::replaceValueInPlace(Entry* entry, const char* value)
+{
+    if (!entry || !entry->value || !value || !*value)
+        return false;
+    // One character (a flag or a state): read before anything is written,
+    // as the value may be the entry's own.
+    if (value[1] == '\0')
+    {
+        if (!keepsBuffer(entry->capacity, 1))
+            return false;
+        const char only = value[0];
+        entry->value[0] = only;
+        entry->value[1] = 0;
+        return true;
+    }
+    // Flags and counters, most values stored this way, are copied without
+    // the library calls; through a copy, as the value may be the entry's own.
+    char shortValue[16];
+    std::size_t shortLength = 0;
+    while (shortLength < sizeof(shortValue) && value[shortLength])
+    {
+        shortValue[shortLength] = value[shortLength];
+        ++shortLength;
+    }
+    if (shortLength < sizeof(shortValue))
+    {
+        if (!keepsBuffer(entry->capacity, shortLength))
+            return false;
+        for (std::size_t i = 0; i < shortLength; ++i)
+            entry->value[i] = shortValue[i];
+        entry->value[shortLength] = 0;
+        return true;
+    }
+    const std::size_t length = std::strlen(value);
+    if (!keepsBuffer(entry->capacity, length))
+        return false;
+    std::memmove(entry->value, value, length + 1);
+    return true;
+}
+
+const char* SimFieldDictionary::getFieldValue(InternedString slotName) const
+{
+    const Entry* entry = findDynamicField(slotName);
+    return entry ? entry->value : nullptr;
+}
+
+void SimFieldDictionary::setFieldType(InternedString slotName, ConsoleBaseType* type)
+{
+    if (Entry* entry = findDynamicField(slotName))
+    {
+        entry->type = type;
+        return;
+    }
+    addEntry(getHashValue(slotName), slotName, type, nullptr, 0);
+}
+
+void SimFieldDictionary::setFieldType(InternedString slotName, std::int32_t typeId)
+{
+    // getType answers null for -1 and for ids outside the table.
+    setFieldType(slotName, ConsoleBaseType::getType(typeId));
+}
+
+void SimFieldDictionary::setFieldType(InternedString slotName, const char* typeName)
+{
+    setFieldType(slotName, typeName ? ConsoleBaseType::getTypeByName(typeName) : nullptr);
+}
+
+std::int32_t SimFieldDictionary::getFieldType(InternedString slotName) const
+{
+    const Entry* entry = findDynamicField(slotName);
+    if (!entry || !entry->type)
+        return TypeString;
+    return entry->type->getTypeID();
+}
+
+void SimFieldDictionary::assignFrom(const SimFieldDictionary* other)
+{
+    mVersion = nextDictionaryVersion();
+    if (!other || other == this)
+        return;
+    for (SimFieldDictionaryIterator it(other); *it; ++it)
+    {
+        const Entry* source = *it;
+        setFieldValue(source->slotName, source->value);
+        // Types travel with the copy, on a valueless entry when need be.
+        setFieldType(source->slotName, source->type);
+    }
+}
+
+void SimFieldDictionary::writeFields(SimObject* object, Stream& stream, std::int32_t tabStop)
+{
+    Vector<Entry*> entries;
+    for (SimFieldDictionaryIterator it(this); *it; ++it)
+    {
+        Entry* entry = *it;
+        if (object && object->isField(entry->slotName, true, false))
+            continue;
+        if (object && !object->fieldWriteFilter(entry->slotName, entry->value))
+            continue;
+        entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry* a, const Entry* b)
+              { return strcasecmp(a->slotName.c_str(), b->slotName.c_str()) < 0; });
+
+    ConsoleBaseType* plain = stringType();
+    for (Entry* entry : entries)
+    {
+        if (tabStop != -1)
+            for (std::int32_t i = 0; i < (tabStop + 1) * 3; ++i)
+                stream.writeText(" ");
+        const bool typed = entry->type && entry->type != plain;
+        String head = String::format("%s%s%s = \"", typed ? entry->type->getTypeName().c_str() : "",
+                                     typed ? " " : "", entry->slotName.c_str());
+        stream.writeText(head.c_str());
+        char* escaped = escapedCopy(entry->value);
+        if (escaped)
+            stream.writeText(escaped);
+        std::free(escaped);
+        stream.writeText("\";\r\n");
+    }
+}
+
+void SimFieldDictionary::printFields(SimObject* object)
+{
+    Vector<Entry*> entries;
+    collectDynamicOnly(this, object, entries);
+
+    char line[MaxPrintLine];
+    for (Entry* entry : entries)
+    {
+        const char* typeName = entry->type ? entry->type->typeClassName() : "string";
+        int used = formatToBuffer(line, sizeof(line), "  %s %s = \"", typeName, entry->slotName.c_str());
+        if (used < 0)
+            used = 0;
+        std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(used), sizeof(line) - 1);
+        char* escaped = escapedCopy(entry->value);
+        if (escaped)
+        {
+            const std::size_t room = sizeof(line) - 1 - length;
+            const std::size_t take = std::min(room, std::strlen(escaped));
+            std::memcpy(line + length, escaped, take);
+            length += take;
+        }
+        std::free(escaped);
+        if (length < sizeof(line) - 1)
+            line[length++] = '"';
+        line[length] = '\0';
+        Con::printLine("%s", line);
+    }
+}
+
+SimFieldDictionaryIterator::SimFieldDictionaryIterator(const SimFieldDictionary* dictionary)
+    : mDictionary(dictionary)
+{
+    operator++();
+}
+
+SimFieldDictionary::Entry* SimFieldDictionaryIterator::operator++()
+{
+    if (!mDictionary)
+        return mEntry;
+    if (mEntry)
+        mEntry = mEntry->next;
+    while (!mEntry && mHashIndex < static_cast<std::int32_t>(SimFieldDictionary::HashTableSize) - 1)
+        mEntry = mDictionary->mHashTable[++mHashIndex];
+    return mEntry;
+}

@@ -1,8 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "console/webDeployment.h"
-
-TEST(WebDeployment, ProgramIsNeverAWebDeployment)
-{
-    EXPECT_FALSE(getWebDeployment());
-}

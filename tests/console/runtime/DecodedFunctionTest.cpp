@@ -1,0 +1,337 @@
+// Functions of numbers run from a decoded form: every result must be what
+// the word-by-word run gives, bit for bit, and anything unusual (callees
+// that change, calls nested too deep, trace, rewritten words) must leave the
+// call to the interpreter with the usual output.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/consoleCalls.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/decodedFunction.h"
+#include "console/runtime/scriptEvalState.h"
+#include "support/logCapture.h"
+
+namespace
+{
+class FunctionDecoding : public ::testing::Test
+{
+protected:
+    void SetUp() override { Con::initScriptEngine(); }
+    void TearDown() override
+    {
+        DecodedFunctionCache::setEnabled(true);
+        Con::shutdownScriptEngine();
+    }
+
+    static std::string eval(const std::string& text)
+    {
+        ScriptValueRef result = Con::evaluateText(text.c_str());
+        return result.isNull() ? std::string("<null>") : std::string(result.getText());
+    }
+
+    static NamespaceEntry* functionEntry(const char* name)
+    {
+        return Namespace::global()->findEntry(StringTable::get().insert(name));
+    }
+
+    /// The decoded body of the global function, null when it runs word by word.
+    static const DecodedFunction* decoded(const char* name)
+    {
+        NamespaceEntry* entry = functionEntry(name);
+        if (!entry || !entry->mCode)
+            return nullptr;
+        return entry->mCode->decodedFunctions().find(*entry->mCode, entry->mFunctionOffset);
+    }
+
+    /// The text and the log lines of the script, run with decoding on or off.
+    static std::string runLogged(const std::string& text, bool decoding)
+    {
+        DecodedFunctionCache::setEnabled(decoding);
+        test::LogCapture log;
+        std::string out = eval(text);
+        for (const test::LoggedLine& line : log.lines())
+            out += "\n" + line.text;
+        DecodedFunctionCache::setEnabled(true);
+        return out;
+    }
+
+    /// Each expression's text, int reading and float reading (1 / x tells
+    /// -0 from 0), with the output, decoded (twice: decoding, then from the
+    /// cache) and word by word; then, for runs that finish, the float
+    /// reading decoded compared with the one word by word, which the text
+    /// shows only to six digits.
+    static void expectSameResults(const std::vector<std::string>& expressions)
+    {
+        for (const std::string& expression : expressions)
+        {
+            const std::string script = "return (" + expression + ") @ \" \" @ (" + expression +
+                                       " | 0) @ \" \" @ (1 / (" + expression + "));";
+            const std::string plain = runLogged(script, false);
+            EXPECT_EQ(runLogged(script, true), plain) << expression;
+            EXPECT_EQ(runLogged(script, true), plain) << expression << " (cached)";
+            if (plain.rfind("<null>", 0) == 0)
+                continue; // the run ended early (calls nested too deep)
+            const test::LogCapture quiet;
+            DecodedFunctionCache::setEnabled(false);
+            eval("$dfExact = (" + expression + ") + 0;");
+            DecodedFunctionCache::setEnabled(true);
+            EXPECT_EQ(eval("%x = (" + expression +
+                           ") + 0; return %x == $dfExact || (%x != %x && $dfExact != $dfExact);"),
+                      "1")
+                << expression;
+        }
+    }
+};
+} // namespace
+
+TEST_F(FunctionDecoding, ResultsAreThoseOfTheWords)
+{
+    struct Case
+    {
+        const char* definitions;
+        const char* decodedName; ///< a function that must run decoded, or null
+        std::vector<std::string> expressions;
+    };
+    const Case cases[] = {
+        {"function dfFib(%n) { if (%n < 2) return %n; return dfFib(%n - 1) + dfFib(%n - 2); }",
+         "dfFib",
+         {"dfFib(0)", "dfFib(1)", "dfFib(17)", "dfFib(-3)", "dfFib(2.5)", "dfFib(0.1)", "dfFib(1e39)"}},
+        {"function dfAck(%m, %n) { if (%m == 0) return %n + 1; if (%n == 0) return dfAck(%m - 1, 1);"
+         "return dfAck(%m - 1, dfAck(%m, %n - 1)); }",
+         "dfAck",
+         {"dfAck(2, 3)", "dfAck(3, 3)", "dfAck(0, -1)"}},
+        // Stores round to single precision; the text of a returned local is
+        // what the caller reads.
+        {"function dfInc(%x) { %y = %x + 1; return %y; }",
+         "dfInc",
+         {"dfInc(16777216)", "dfInc(0.1)", "dfInc(1e39)", "dfInc(-1)", "dfInc(1234566)", "dfInc(-2.5)",
+          "dfInc(999999)", "dfInc(-1000001)", "dfInc(3e9)"}},
+        {"function dfId(%x) { return %x; }",
+         "dfId",
+         {"dfId(1234567)",        "dfId(0.1)",       "dfId(-0)",
+          "dfId(0 * -1)",         "dfId(7)",         "dfId(-7)",
+          "dfId(1e39)",           "dfId(-1e39 * 0)", "dfId()",
+          "dfId(5 | 0)",          "dfId(-5 | 0)",    "dfId(3000000000 | 0)",
+          "dfId(2147483648 | 0)", "dfId(\"12abc\")", "dfId(\" 5\")",
+          "dfId(\"1e3\")",        "dfId(\"0x10\")",  "dfId(\"abc\")",
+          "dfId(\"-0\")",         "dfId(\"\")",      "dfId(dfId(1234567))",
+          "dfId(dfId(0.5))",      "dfInc(\"4.5x\")", "dfInc(dfId(\"16777217\"))"}},
+        {"function dfBig(%x) { return %x * 1e30 * 1e30; } function dfNeg(%x) { return -%x; }",
+         "dfBig",
+         {"dfBig(1)", "dfBig(-1)", "dfBig(0)", "dfNeg(0)", "dfNeg(dfBig(1))", "dfBig(dfNeg(1e-30))",
+          "dfNeg(dfNeg(dfBig(-1)))", "dfNeg(\"inf\")", "dfNeg(\"nan\")"}},
+        // NaN compares false, also stored and loaded again.
+        {"function dfNan(%x) { %n = %x * 0; if (%n == %n) return 1; if (%n != %n) return 2; return 3; }",
+         "dfNan",
+         {"dfNan(1)", "dfNan(1e39)", "dfNan(-1e39)"}},
+        // Every comparison with a constant as a jump, NaN and infinities too.
+        {"function dfCmp(%x) { %r = 0; if (%x >= 2) %r += 1; if (%x != 3) %r += 10; if (%x <= 4) %r += 100;"
+         "if (%x > 5) %r += 1000; if (%x == 6) %r += 10000; if (%x < 7) %r += 100000; return %r; }",
+         "dfCmp",
+         {"dfCmp(1)", "dfCmp(2)", "dfCmp(3)", "dfCmp(4.5)", "dfCmp(6)", "dfCmp(7)", "dfCmp(1e39)",
+          "dfCmp(-1e39)", "dfCmp(\"nan\")", "dfCmp(1e39 * 0)"}},
+        // Int operations and the conversions at their edges.
+        {"function dfInts(%a, %b) { return (%a % %b) + (%a & %b) + (%a | %b) + (%a ^ %b) + (%a << 2) +"
+         "(%a >> 1) + ~%a + !%a + (%a == 3 || %b > 2 && %a < 0); }",
+         "dfInts",
+         {"dfInts(7, 3)", "dfInts(-7, 3)", "dfInts(5, 0)", "dfInts(5, -1)", "dfInts(-2147483648, -1)",
+          "dfInts(3000000000, 7)", "dfInts(1e10, 3)", "dfInts(2.9, -2.9)", "dfInts(1e39, 1)",
+          "dfInts(-1e39 * 0, 2)", "dfInts(64, 65)"}},
+        {"function dfToInt(%x) { %i = %x | 0; return %i; } function dfRetInt(%x) { return %x | 0; }",
+         "dfToInt",
+         {"dfToInt(-5)", "dfToInt(5.9)", "dfToInt(-2147483649)", "dfToInt(4294967295)", "dfToInt(1e39)",
+          "dfRetInt(-5)", "dfRetInt(4294967295)", "dfRetInt(3e9)", "dfToInt(dfRetInt(-1))"}},
+        // Fewer and more arguments than parameters; a parameter never bound
+        // reads as 0 and returns the empty text.
+        {"function dfTwo(%a, %b) { return %a - %b; } function dfSecond(%a, %b) { return %b; }",
+         "dfTwo",
+         {"dfTwo(5)", "dfTwo()", "dfTwo(5, 2, 9)", "dfSecond(1)", "dfSecond(1, 2, 3)"}},
+        {"function dfUnset() { return %nothing; } function dfCopy(%x) { %y = %x; %z = %w; %v = %y;"
+         "return %v * 2 + %z; } function dfCopyBack(%x) { %y = %x | 0; %z = %y; return %z; }",
+         "dfCopy",
+         {"dfUnset()", "dfCopy(3)", "dfCopy(0.1)", "dfCopyBack(-3)", "dfCopyBack(3)"}},
+        // Loops, breaks and continues, with rounding in the sums.
+        {"function dfSum(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return %s; }"
+         "function dfLoop(%n) { %s = 0; %i = 0; while (1) { %i++; if (%i > %n) break;"
+         "if (%i % 3 == 0) continue; %s = %s * 1.5 + %i; } return %s; }",
+         "dfLoop",
+         {"dfSum(100)", "dfSum(6000)", "dfSum(-1)", "dfLoop(10)", "dfLoop(60)"}},
+        // Call results stored, returned and passed on as texts; locals
+        // passed on as texts.
+        {"function dfHalf(%x) { return %x / 3; } function dfKeep(%x) { %r = dfHalf(%x); %q = dfId(%r);"
+         "return %q * 3; } function dfPass(%x) { return dfId(%x); } function dfPassOn(%x) { return "
+         "dfHalf(%x); }"
+         "function dfStoreMissing(%x) { %r = dfUnset(); return %r + %x; }",
+         "dfKeep",
+         {"dfKeep(1)", "dfKeep(3)", "dfKeep(1234567)", "dfPass(0.1)", "dfPass(-0)", "dfPass(7)",
+          "dfPassOn(1)", "dfPassOn(\"9\")", "dfStoreMissing(2)"}},
+        // Functions of a namespace, called by their full names.
+        {"function dfNs::twice(%x) { return %x * 2; } function dfNs::half(%x) { return dfNs::twice(%x) / 4; }"
+         "function dfUsesNs(%x) { return dfNs::half(%x) + dfNs::twice(1); }",
+         "dfUsesNs",
+         {"dfUsesNs(3)", "dfNs::half(5)", "dfUsesNs(0.1)"}},
+        // Calls inside arguments, results dropped, the ternary.
+        {"function dfAdd(%a, %b) { return %a + %b; }"
+         "function dfNest(%x) { dfAdd(1, 2); return dfAdd(dfAdd(%x, 1), dfAdd(2, %x)) * dfAdd(%x, -%x); }"
+         "function dfAbs(%x) { return %x > 0 ? %x : -%x; }"
+         "function dfMany(%a, %b, %c, %d, %e) { return %a * 10000 + %b * 1000 + %c * 100 + %d * 10 + %e; }"
+         "function dfCallMany(%x) { return dfMany(%x, %x + 1, %x + 2, %x + 3, %x | 0); }",
+         "dfNest",
+         {"dfNest(3)", "dfNest(0.5)", "dfAbs(-4.5)", "dfAbs(0 * -1)", "dfCallMany(1)", "dfCallMany(1.5)"}},
+    };
+    for (const Case& c : cases)
+    {
+        Con::evaluateText(c.definitions);
+        if (c.decodedName)
+        {
+            EXPECT_NE(decoded(c.decodedName), nullptr) << c.decodedName;
+        }
+        expectSameResults(c.expressions);
+    }
+}
+
+// Bodies that reach outside their locals run word by word, and so do pure
+// ones whose callees do.
+TEST_F(FunctionDecoding, FunctionsThatReachOutsideRunAsBefore)
+{
+    Con::evaluateText("function dfGlobal(%x) { return %x + $dfOffset; }"
+                      "function dfNative(%x) { return mAbs(%x); }"
+                      "function dfText(%x) { return %x @ \"1\"; }"
+                      "function dfCallsNative(%x) { return dfNative(%x) + 1; }"
+                      "function dfCallsMissing(%x) { if (%x) return dfMissing(%x) + 1; return 2; }"
+                      "function dfCallsMissingNs(%x) { return dfNoNs::gone(%x) + 1; }"
+                      "function dfMethod(%x) { return %x.count() + 1; }");
+    EXPECT_EQ(decoded("dfGlobal"), nullptr);
+    EXPECT_EQ(decoded("dfText"), nullptr);
+    EXPECT_EQ(decoded("dfMethod"), nullptr);
+    Con::evaluateText("$dfOffset = 2.5;");
+    expectSameResults({"dfGlobal(1)", "dfNative(-3)", "dfText(2)", "dfCallsNative(-4)", "dfCallsMissing(1)",
+                       "dfCallsMissing(0)", "dfMethod(1)", "dfCallsMissingNs(1)"});
+    // The missing function warns on every call, decoded or not.
+    const std::string plain = runLogged("return dfCallsMissing(1) + dfCallsMissing(1);", false);
+    EXPECT_NE(plain.find("Unable to find function dfMissing"), std::string::npos) << plain;
+    EXPECT_EQ(runLogged("return dfCallsMissing(1) + dfCallsMissing(1);", true), plain);
+}
+
+// Callees are found again whenever functions change.
+TEST_F(FunctionDecoding, RedefinedCalleesAreFoundAgain)
+{
+    Con::evaluateText("function dfK() { return 1; } function dfCallsK(%x) { return dfK() + %x; }");
+    ASSERT_NE(decoded("dfCallsK"), nullptr);
+    EXPECT_EQ(eval("return dfCallsK(1) + 0;"), "2");
+    Con::evaluateText("function dfK() { return 5; }");
+    EXPECT_EQ(eval("return dfCallsK(1) + 0;"), "6");
+    // A callee that stops qualifying, then qualifies again.
+    Con::evaluateText("function dfK() { return $dfK; }");
+    Con::evaluateText("$dfK = 7;");
+    EXPECT_EQ(eval("return dfCallsK(1) + 0;"), "8");
+    Con::evaluateText("function dfK() { return 9; }");
+    EXPECT_EQ(eval("return dfCallsK(1) + 0;"), "10");
+    // The caller itself redefined and compiled again.
+    Con::evaluateText("function dfCallsK(%x) { return dfK() - %x; }");
+    EXPECT_EQ(eval("return dfCallsK(1) + 0;"), "8");
+    // A package's function in front of the global one, and gone again.
+    Con::evaluateText("package dfPack { function dfK() { return 100; } };");
+    EXPECT_EQ(eval("return dfCallsK(1) + 0;"), "8");
+    Namespace::activatePackage(StringTable::get().insert("dfPack"));
+    EXPECT_EQ(eval("return dfCallsK(1) + 0;"), "99");
+    Namespace::deactivatePackage(StringTable::get().insert("dfPack"));
+    EXPECT_EQ(eval("return dfCallsK(1) + 0;"), "8");
+}
+
+// Recursion past the depth limit gives the same error, result and state as
+// the word-by-word run, and the next run goes on as usual.
+TEST_F(FunctionDecoding, DepthLimitAsBefore)
+{
+    Con::evaluateText("function dfDeep(%n) { if (%n <= 0) return 0; return dfDeep(%n - 1) + 1; }"
+                      "function dfFromFrames(%n, %m) { if (%n <= 0) return dfDeep(%m); "
+                      "%r = dfFromFrames(%n - 1, %m); return %r; }");
+    ASSERT_NE(decoded("dfDeep"), nullptr);
+    for (const char* script :
+         {"return dfDeep(500) + 0;", "return dfDeep(998) + 0;", "return dfDeep(999) + 0;",
+          "return dfDeep(1000) + 0;", "return dfDeep(5000) + 0;", "return dfFromFrames(10, 988) + 0;",
+          "return dfFromFrames(10, 989) + 0;", "return dfFromFrames(10, 990) + 0;", "return dfDeep(20) + 0;"})
+    {
+        const std::string plain = runLogged(script, false);
+        EXPECT_EQ(runLogged(script, true), plain) << script;
+    }
+    EXPECT_EQ(eval("return dfDeep(20) + 0;"), "20");
+}
+
+// Trace prints every call's entry and exit: traced calls run word by word.
+TEST_F(FunctionDecoding, TracedCallsPrintAsBefore)
+{
+    Con::evaluateText("function dfT(%n) { if (%n < 1) return 0; return dfT(%n - 1) + %n; }");
+    ASSERT_NE(decoded("dfT"), nullptr);
+    const std::string script = "trace(1); %r = dfT(3) + 0; trace(0); return %r;";
+    const std::string plain = runLogged(script, false);
+    EXPECT_NE(plain.find("dfT"), std::string::npos) << plain;
+    EXPECT_EQ(runLogged(script, true), plain);
+}
+
+// A rewritten code word (a breakpoint) drops the decoded body; the words
+// put back are decoded again.
+TEST_F(FunctionDecoding, RewrittenWordsDropTheDecodedBody)
+{
+    Con::evaluateText("function dfPatched(%x)\n{\n   %y = %x * 2;\n   return %y + 1;\n}");
+    NamespaceEntry* entry = functionEntry("dfPatched");
+    ASSERT_NE(entry, nullptr);
+    CodeBlock* block = entry->mCode;
+    ASSERT_NE(decoded("dfPatched"), nullptr);
+    EXPECT_EQ(eval("return dfPatched(3) + 0;"), "7");
+    EXPECT_TRUE(block->setBreakpoint(3));
+    EXPECT_EQ(decoded("dfPatched"), nullptr);
+    EXPECT_EQ(eval("return dfPatched(3) + 0;"), "7");
+    block->clearBreakpoint(3);
+    EXPECT_NE(decoded("dfPatched"), nullptr);
+    EXPECT_EQ(eval("return dfPatched(4) + 0;"), "9");
+}
+
+// Engine code calling a formula by name gets the cell the word-by-word run
+// returns.
+TEST_F(FunctionDecoding, CallsByNameReturnTheSameCells)
+{
+    Con::evaluateText("function dfFormula(%a, %b) { return %a + %b; }"
+                      "function dfWhole(%a) { %r = %a * 2; return %r; }"
+                      "function dfInt(%a) { return %a | 0; }"
+                      "function dfOdd(%a) { %r = %a / 3; return %r; }");
+    ASSERT_NE(decoded("dfFormula"), nullptr);
+    struct Case
+    {
+        const char* name;
+        float first;
+        std::int32_t second;
+    };
+    const Case cases[] = {
+        {"dfFormula", 2.5f, 7}, {"dfFormula", 16777216.0f, 1}, {"dfWhole", 21.0f, 0},
+        {"dfWhole", 0.3f, 0},   {"dfInt", -3.5f, 0},           {"dfOdd", 1.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::string results[2];
+        for (int decoding = 0; decoding < 2; ++decoding)
+        {
+            DecodedFunctionCache::setEnabled(decoding == 1);
+            for (int call = 0; call < 2; ++call)
+            {
+                ScriptValue cells[3];
+                ScriptValueRef refs[3] = {&cells[0], &cells[1], &cells[2]};
+                cells[0].setInternedText(StringTable::get().insert(c.name));
+                refs[1] = c.first;
+                refs[2] = c.second;
+                ScriptValueRef result = Con::executeFunction(3, refs);
+                ASSERT_FALSE(result.isNull()) << c.name;
+                results[decoding] += std::to_string(result->getKind()) + " " + result.getText() + " " +
+                                     std::to_string(result.getInt()) + ";";
+            }
+            VariableEntry* file = gEvalState.getGlobals().find(StringTable::get().insert("$Con::File"));
+            results[decoding] += file ? file->mValue.getText() : "<none>";
+        }
+        EXPECT_EQ(results[1], results[0]) << c.name;
+    }
+}

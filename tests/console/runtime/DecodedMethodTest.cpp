@@ -1,0 +1,334 @@
+// Methods on their object's fields run from a decoded form: every result,
+// field and log line must be what the word-by-word run leaves, and methods
+// that could meet something a decoded run cannot take back (static fields,
+// field functions of a class, callees that do not qualify, calls nested too
+// deep) must run word by word as before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/engine/consoleTypes.h"
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/runtime/decodedFunction.h"
+#include "console/sim/simObject.h"
+#include "console/simTestSupport.h"
+#include "support/logCapture.h"
+
+namespace
+{
+/// Counts the writes it is asked for; reads "secret" as "hidden".
+class DmGuardedThing : public SimObject
+{
+public:
+    static ConcreteClassRep<DmGuardedThing> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { SimObject::registerFields(); }
+    const char* getDataField(InternedString slotName, const char* array) override
+    {
+        const char* text = SimObject::getDataField(slotName, array);
+        return std::string(slotName.c_str()) == "secret" ? "hidden" : text;
+    }
+    void setDataField(InternedString slotName, const char* array, const char* value) override
+    {
+        log.push_back(std::string(slotName.c_str()) + "=" + (value ? value : ""));
+        SimObject::setDataField(slotName, array, value);
+    }
+    std::vector<std::string> log;
+};
+ConcreteClassRep<DmGuardedThing> DmGuardedThing::sClassRep("DmGuardedThing", "TypeDmGuardedThing",
+                                                           &SimObject::sClassRep);
+
+/// A static field "count" whose every change it hears.
+class DmStaticThing : public SimObject
+{
+public:
+    static ConcreteClassRep<DmStaticThing> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields()
+    {
+        addTypedField("count", TypeS32, fieldOffset(&DmStaticThing::mCount), "A number.");
+        SimObject::registerFields();
+    }
+    void onStaticModified(const char* slotName, const char* value) override
+    {
+        log.push_back(std::string(slotName) + "=" + (value ? value : ""));
+    }
+    std::int32_t mCount = 0;
+    std::vector<std::string> log;
+};
+ConcreteClassRep<DmStaticThing> DmStaticThing::sClassRep("DmStaticThing", "TypeDmStaticThing",
+                                                         &SimObject::sClassRep);
+
+// The methods the tests call: getters, toggles, counters with a Parent::
+// call, arithmetic on fields and arguments, constant and empty stores.
+constexpr const char* kMethods =
+    "function DmT::dmValue(%this) { return %this.dmState; }"
+    "function DmT::dmActivate(%this) { %this.dmState = !%this.dmState; return %this; }"
+    "function DmN::dmActivate(%this) { %this.dmCounter = %this.dmCounter + 1;"
+    "  if (%this.dmCounter >= %this.dmCountMax) { Parent::dmActivate(%this); %this.dmCounter = 0; } return "
+    "%this; }"
+    "function DmC::dmActivate(%this) { %this.dmOuter = %this.dmOuter + 1; Parent::dmActivate(%this); return "
+    "%this; }"
+    "function DmT::dmAdd(%this, %n) { %this.dmTotal = %this.dmTotal + %n; return %this.dmTotal; }"
+    "function DmT::dmScale(%this, %k) { %this.dmTotal = %this.dmTotal * %k; %this.dmLabel = \"scaled\"; }"
+    "function DmT::dmBits(%this) { %this.dmFlags = %this.dmFlags | 4; return %this.dmFlags; }"
+    "function DmT::dmSame(%this, %x) { return %this; }"
+    "function DmT::dmSum(%this) { return %this.dmA + %this.dmB; }"
+    "function DmT::dmTwice(%this, %x) { return %x * 2; }"
+    "function DmN::dmTwice(%this, %x) { return Parent::dmTwice(%this, %x) + 1; }"
+    "function DmT::dmClear(%this) { %this.dmTotal = \"\"; return %this.dmTotal; }"
+    "function DmT::dmNothing(%this) { %this.dmTouched = 1; }"
+    "function DmT::dmOther(%this, %o) { %this = %o; %this.dmState = 7; return %this.dmState; }"
+    "function DmT::dmRename(%this) { %this.internalName = \"dmInner\"; return %this.internalName; }"
+    "function DmT::dmReclass(%this) { %this.class = \"DmRelinked\"; return %this.dmValue(); }"
+    "function DmP::dmActivate(%this) { Parent::dmActivate(%this); return 5; }"
+    "function DmP::dmLost(%this) { Parent::dmGone(%this); return 6; }"
+    "function DmQ::dmActivate(%this) { return Parent::dmActivate(%this) @ \"!\"; }"
+    "function SimObject::dmBump(%this) { %this.secret = %this.secret + 1; return %this.secret; }"
+    "function SimObject::dmCount(%this) { %this.count = %this.count + 1; return %this.count; }";
+
+class MethodDecoding : public ::testing::Test
+{
+protected:
+    void SetUp() override { Con::evaluateText(kMethods); }
+    void TearDown() override { DecodedFunctionCache::setEnabled(true); }
+
+    static std::string eval(const std::string& text)
+    {
+        ScriptValueRef result = Con::evaluateText(text.c_str());
+        return result.isNull() ? std::string("<null>") : std::string(result.getText());
+    }
+
+    /// The decoded body of a method, null when it runs word by word.
+    static const DecodedFunction* decodedMethod(const char* space, const char* name)
+    {
+        Namespace* ns = Namespace::find(StringTable::get().insert(space));
+        NamespaceEntry* entry = ns ? ns->findEntry(StringTable::get().insert(name)) : nullptr;
+        if (!entry || !entry->mCode)
+            return nullptr;
+        return entry->mCode->decodedFunctions().find(*entry->mCode, entry->mFunctionOffset);
+    }
+
+    /// The script's text and log lines, with decoding on or off. The ids of
+    /// the objects a script lists in $dmIds read as #1, #2...: each run
+    /// makes objects of its own.
+    static std::string runLogged(const std::string& text, bool decoding)
+    {
+        Con::evaluateText("$dmIds = \"\";");
+        DecodedFunctionCache::setEnabled(decoding);
+        std::string out;
+        {
+            test::LogCapture log;
+            out = eval(text);
+            for (const test::LoggedLine& line : log.lines())
+                out += "\n" + line.text;
+        }
+        DecodedFunctionCache::setEnabled(true);
+        const std::string ids = Con::getVariableText("$dmIds");
+        std::size_t start = 0;
+        for (int number = 1; start < ids.size(); ++number)
+        {
+            const std::size_t end = std::min(ids.find(' ', start), ids.size());
+            const std::string id = ids.substr(start, end - start);
+            start = end + 1;
+            if (id.empty())
+                continue;
+            for (std::size_t at = out.find(id); at != std::string::npos; at = out.find(id, at))
+                out.replace(at, id.size(), "#" + std::to_string(number));
+        }
+        return out;
+    }
+
+    /// Each script decoded (twice: decoding, then from the cache) and word
+    /// by word gives the same text and log lines.
+    static void expectSameRuns(const std::vector<std::string>& scripts)
+    {
+        for (const std::string& script : scripts)
+        {
+            const std::string plain = runLogged(script, false);
+            EXPECT_EQ(runLogged(script, true), plain) << script;
+            EXPECT_EQ(runLogged(script, true), plain) << script << " (cached)";
+        }
+    }
+
+    test::SimKernel mKernel;
+    test::ScriptEngine mEngine;
+};
+
+/// A script that makes a DmT object with the fields, runs body with it in
+/// %o and returns %r with the object's fields after it.
+std::string withObject(const std::string& fields, const std::string& body)
+{
+    return "%o = new SimObject() { class = \"DmT\"; " + fields + " }; $dmIds = %o; " + body +
+           " %r = %r @ \" [\" @ %o.dmState @ \",\" @ %o.dmTotal @ \",\" @ %o.dmLabel @ \",\" @ %o.dmFlags @ "
+           "\"]\";"
+           " %o.delete(); return %r;";
+}
+} // namespace
+
+TEST_F(MethodDecoding, TogglesAndCountersAsTheWords)
+{
+    EXPECT_NE(decodedMethod("DmT", "dmValue"), nullptr);
+    EXPECT_NE(decodedMethod("DmT", "dmActivate"), nullptr);
+    EXPECT_NE(decodedMethod("DmN", "dmActivate"), nullptr);
+    expectSameRuns({
+        withObject("dmState = 1;",
+                   "%r = \"\"; for (%i = 0; %i < 5; %i++) %r = %r @ %o.dmActivate().dmValue();"),
+        // Two and three levels of Parent:: calls on the same object.
+        "%o = new SimObject() { class = \"DmN\"; superClass = \"DmT\"; dmState = 1; dmCountMax = 3; "
+        "dmCounter = "
+        "0; };"
+        "%r = \"\"; for (%i = 0; %i < 10; %i++) %r = %r @ %o.dmActivate().dmValue() @ %o.dmCounter;"
+        "%o.delete(); return %r;",
+        "%n = new SimObject() { class = \"DmN\"; superClass = \"DmT\"; };"
+        "%o = new SimObject() { class = \"DmC\"; superClass = \"DmN\"; dmState = 0; dmCountMax = 2; };"
+        "%r = \"\"; for (%i = 0; %i < 6; %i++) %r = %r @ %o.dmActivate().dmValue() @ %o.dmCounter @ "
+        "%o.dmOuter;"
+        "%o.delete(); %n.delete(); return %r;",
+        // Parent:: calls of numbers, from a method call and from plain calls
+        // of the namespace's function (as numbers and as texts).
+        "%o = new SimObject() { class = \"DmN\"; superClass = \"DmT\"; }; $dmIds = %o;"
+        "%r = %o.dmTwice(4) @ \"|\" @ (DmN::dmTwice(%o, 0.1) + 0) @ \"|\" @ DmN::dmTwice(0, 1e7) @ \"|\" @"
+        "DmN::dmTwice(); %o.delete(); return %r;",
+        // A result passed on, stored, tested and dropped.
+        withObject("dmState = 0;", "%o.dmActivate(); %v = %o.dmActivate().dmActivate().dmValue();"
+                                   "%r = %v @ (%o.dmValue() ? \"y\" : \"n\") @ (%o.dmValue() + 10);"),
+    });
+}
+
+TEST_F(MethodDecoding, FieldTextsAndNumbersAsTheWords)
+{
+    // Each field text as read, returned, tested and stored back from a number.
+    std::vector<std::string> scripts;
+    for (const char* text : {"1", "0", "01", "7", "42", "123456", "-3", "1.5", " 7", "1e3", "abc", "", "0x10",
+                             "4294967297", "-0", "nan"})
+    {
+        const std::string value = std::string("\"") + text + "\"";
+        scripts.push_back(withObject(
+            "dmState = " + value + "; dmTotal = " + value + "; dmFlags = " + value + ";",
+            "%r = %o.dmValue() @ \"|\" @ (%o.dmValue() + 0) @ \"|\" @ (%o.dmValue() $= " + value +
+                ") @ \"|\" @ %o.dmBits() @ \"|\" @ %o.dmSum() @ \"|\" @ %o.dmActivate().dmValue();"));
+        scripts.push_back(
+            withObject("dmTotal = " + value + ";", "%r = %o.dmAdd(" + value + ") @ \"|\" @ %o.dmAdd(0.1);"));
+    }
+    // Floats as stores print them: rounding, large, small, negative zero.
+    for (const char* number : {"0.1", "16777217", "1e7", "1e39", "-1e39", "0.000001", "-0", "1234567", "2.5"})
+        scripts.push_back(withObject("dmTotal = 1;", std::string("%o.dmScale(") + number +
+                                                         "); %r = %o.dmAdd(" + number +
+                                                         ") @ \"|\" @ %o.dmTwice(" + number + ");"));
+    scripts.push_back(withObject(
+        "dmTotal = 5;", "%r = %o.dmClear() @ \"|\" @ %o.dmTotal @ \"|\" @ %o.dmNothing() @ %o.dmTouched;"));
+    scripts.push_back(withObject("", "%r = %o.dmValue() @ \"|\" @ %o.dmAdd() @ \"|\" @ %o.dmSum();"));
+    // Indexed fields and components around calls, which select fields of their own.
+    scripts.push_back(withObject("dmState = 1;",
+                                 "%o.dmVec[1] = \"1 2 3\"; %o.dmVec[0] = \"4 5 6\";"
+                                 "%r = %o.dmVec[%o.dmValue()].y @ %o.dmVec[%o.dmActivate().dmValue()].z;"
+                                 "%o.dmVec[%o.dmValue()].x = 9; %o.dmVec[%o.dmAdd(1) - 1].y = %o.dmValue();"
+                                 "%r = %r @ \"|\" @ %o.dmVec[0] @ \"|\" @ %o.dmVec[1];"));
+    expectSameRuns(scripts);
+}
+
+TEST_F(MethodDecoding, ObjectsNamedEveryWay)
+{
+    // By id text, by number, by a name, by a text with blanks, deleted.
+    expectSameRuns({
+        withObject("dmState = 3;", "%r = %o.dmSame(1) @ \"|\" @ (%o.getId() @ \"\").dmValue() @ \"|\" @"
+                                   "(%o.getId() + 0).dmValue() @ \"|\" @ (%o SPC \"\").dmValue() @ \"|\" @"
+                                   "(\" \" @ %o).dmValue();"),
+        "%o = new SimObject(DmNamed) { class = \"DmT\"; dmState = 8; }; $dmIds = %o;"
+        "%r = DmNamed.dmSame() @ \"|\" @ DmNamed.dmActivate().dmValue() @ \"|\" @ \"DmNamed\".dmValue();"
+        "%o.delete(); return %r @ DmNamed.dmValue();",
+        "%o = new SimObject() { class = \"DmT\"; dmState = 1; }; %id = %o.getId(); $dmIds = %o; %o.delete();"
+        "return %id.dmActivate() @ %id.dmValue();",
+        // A method called as a plain function of its namespace.
+        withObject("dmState = 2;", "%r = DmT::dmValue(%o) @ \"|\" @ (DmT::dmValue(%o) + 1) @ \"|\" @"
+                                   "DmT::dmActivate(%o) @ \"|\" @ DmT::dmValue(5);"),
+    });
+}
+
+TEST_F(MethodDecoding, MethodsThatMayMeetOtherCodeRunAsTheWords)
+{
+    // A changed object parameter, static fields (one of them relinks the
+    // class), a Parent:: callee that is missing or a text of its own.
+    EXPECT_EQ(decodedMethod("DmT", "dmOther"), nullptr);
+    expectSameRuns({
+        withObject("dmState = 0;",
+                   "%p = new SimObject() { class = \"DmT\"; dmState = 1; }; $dmIds = $dmIds SPC %p;"
+                   "%r = %o.dmOther(%p) @ %p.dmState; %p.delete();"),
+        withObject("dmState = 4;", "%r = %o.dmRename() @ %o.internalName @ %o.dmReclass() @ %o.class;"),
+        "%o = new SimObject() { class = \"DmP\"; superClass = \"DmT\"; dmState = 0; };"
+        "%r = %o.dmActivate() @ %o.dmState @ %o.dmLost(); %o.delete(); return %r;",
+        "%o = new SimObject() { class = \"DmQ\"; superClass = \"DmT\"; dmState = 0; }; $dmIds = %o;"
+        "%r = %o.dmActivate() @ %o.dmState; %o.delete(); return %r;",
+        "trace(1); %o = new SimObject() { class = \"DmT\"; dmState = 1; }; $dmIds = %o;"
+        "%r = %o.dmActivate().dmValue();"
+        "trace(0); %o.delete(); return %r;",
+    });
+}
+
+TEST_F(MethodDecoding, ClassesWithFieldFunctionsSeeEveryReadAndWrite)
+{
+    auto* plain = new SimObject;
+    auto* guarded = new DmGuardedThing;
+    auto* staticThing = new DmStaticThing;
+    for (SimObject* object : {plain, static_cast<SimObject*>(guarded), static_cast<SimObject*>(staticThing)})
+        ASSERT_TRUE(object->addToSim());
+    std::string script = "%r = \"\";";
+    for (SimObject* object : {plain, static_cast<SimObject*>(guarded), static_cast<SimObject*>(staticThing)})
+    {
+        const std::string id = std::to_string(object->getId());
+        script += "%r = %r @ " + id + ".dmBump() @ " + id + ".dmBump() @ \",\" @ " + id + ".dmCount() @ " +
+                  id + ".dmCount() @ \";\";";
+    }
+    script += "return %r;";
+    std::string runs[2];
+    for (int decoding = 0; decoding < 2; ++decoding)
+    {
+        for (SimObject* object :
+             {plain, static_cast<SimObject*>(guarded), static_cast<SimObject*>(staticThing)})
+        {
+            object->setDataField(StringTable::get().insert("secret"), nullptr, "4");
+            object->setDataField(StringTable::get().insert("count"), nullptr, "2");
+        }
+        guarded->log.clear();
+        staticThing->log.clear();
+        runs[decoding] = runLogged(script, decoding == 1);
+        for (const std::string& line : guarded->log)
+            runs[decoding] += " guarded:" + line;
+        for (const std::string& line : staticThing->log)
+            runs[decoding] += " static:" + line;
+        runs[decoding] += " count=" + std::to_string(staticThing->mCount);
+    }
+    EXPECT_EQ(runs[1], runs[0]);
+    EXPECT_NE(runs[0].find("guarded:secret=1"), std::string::npos) << runs[0];
+    EXPECT_NE(runs[0].find("static:count=4"), std::string::npos) << runs[0];
+    for (SimObject* object : {plain, static_cast<SimObject*>(guarded), static_cast<SimObject*>(staticThing)})
+        object->deleteObject();
+}
+
+// Methods called at the depth limit give the same error, result and state
+// as the word-by-word run, and the next run goes on as usual.
+TEST_F(MethodDecoding, DepthLimitAsBefore)
+{
+    Con::evaluateText("function dmDeep(%n, %o) { if (%n <= 0) return %o.dmActivate().dmValue(); "
+                      "%r = dmDeep(%n - 1, %o); return %r; }");
+    for (const char* depth : {"10", "995", "996", "997", "998", "999", "1000"})
+    {
+        const std::string script =
+            std::string("%n = new SimObject() { class = \"DmN\"; superClass = \"DmT\"; };"
+                        "%o = new SimObject() { class = \"DmC\"; superClass = \"DmN\";"
+                        "dmState = 0; dmCountMax = 1; }; $dmIds = %o SPC %n;") +
+            "%r = dmDeep(" + depth +
+            ", %o) @ %o.dmState @ %o.dmCounter @ %o.dmOuter; %o.delete(); %n.delete();"
+            "return %r;";
+        expectSameRuns({script});
+    }
+    EXPECT_EQ(eval("%o = new SimObject() { class = \"DmT\"; dmState = 0; }; %r = dmDeep(20, %o); %o.delete();"
+                   "return %r;"),
+              "1");
+}

@@ -1,0 +1,125 @@
+// Every executor of the interpreter (decoded functions, decoded stretches,
+// the word-by-word handlers; from source and from ".dso") gives the plain
+// interpreter's output for scripts that once told them apart.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/scriptRunBudget.h"
+#include "executorRuns.h"
+
+TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
+{
+    struct Case
+    {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // A copied local keeps its text.
+        {"function eaCopy(%x) { %y = %x; return %y + 1; } echo(eaCopy(\"5\") + 0);", "6\n"},
+        {"function eaCopyText(%x) { %y = %x; return %y; } echo(eaCopyText(\"5\") + 0);"
+         "echo(eaCopyText(\"1.5e3\") * 2); echo(eaCopyText(\"abc\") + 0);",
+         "5\n3000\n0\n"},
+        {"function eaCopyLoop(%x) { for (%i = 0; %i < 3; %i++) %y = %x; return %y * 2; }"
+         "echo(eaCopyLoop(\"21\"));",
+         "42\n"},
+        // Reading a local before any store warns in every executor.
+        {"$Con::warnUndefinedVariables = true; function eaUndef(%a) { return %u + %a; }"
+         "echo(eaUndef(1) + 0); $Con::warnUndefinedVariables = false;",
+         "Variable referenced before assignment: %u\n1\n"},
+        // The int reading of the smallest int held as a float.
+        {"%x = -2147483648.0; echo(%x | 0);", "-2147483648\n"},
+        {"function eaLowest() { %x = -2147483648.0; return %x | 0; } echo(eaLowest()); echo(eaLowest() + 0);",
+         "-2147483648\n2.14748e+09\n"},
+        {"function eaLowestLoop() { for (%i = 0; %i < 3; %i++) %x = -2147483648.0 + %i * 0; return %x | 0; }"
+         "echo(eaLowestLoop());",
+         "-2147483648\n"},
+        // Not-a-number prints one way.
+        {"%z = 0; %n = %z / %z; echo(%n); echo(-%n); echo(%n + 1);", "nan\nnan\nnan\n"},
+        {"function eaNan(%z) { %n = %z / %z; return %n + 0; } echo(eaNan(0)); echo(-eaNan(0));",
+         "nan\nnan\n"},
+        {"function eaNanLoop(%z) { for (%i = 0; %i < 2; %i++) %n = %z / %z - %i; return %n; } "
+         "echo(eaNanLoop(0));",
+         "nan\n"},
+        // Both by-name entries take one path.
+        {"function eaByName(%x) { %y = %x; return %y; } echo(call(\"eaByName\", \"5\") + 1);"
+         "echo(call(\"eaByName\", \"5\"));",
+         "6\n5\n"},
+    };
+    for (const Case& c : cases)
+        for (const test::Executors& executors : test::allExecutors())
+            EXPECT_EQ(test::runUnder(executors, c.script), c.expected)
+                << c.script << " (" << executors.describe() << ")";
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+TEST(ExecutorAgreement, CallsByNameFromEngineCodeAgreeWithCallFromScript)
+{
+    for (const test::Executors& executors : test::allExecutors())
+    {
+        if (executors.throughDso)
+            continue;
+        test::runUnder(executors, "function eaByNameText(%x) { %y = %x; return %y; }"
+                                  "function eaByNameSum(%x) { %y = %x; return %y + 1; }");
+        const test::ExecutorSwitches switches(executors);
+        const char* copyText[] = {"eaByNameText", "5"};
+        EXPECT_EQ(std::string(Con::executeFunctionTexts(2, copyText).getText()), "5") << executors.describe();
+        const char* copySum[] = {"eaByNameSum", "5"};
+        EXPECT_EQ(std::string(Con::executeFunctionTexts(2, copySum).getText()), "6") << executors.describe();
+        EXPECT_EQ(std::string(Con::evaluateText("return call(\"eaByNameText\", \"5\");").getText()), "5")
+            << executors.describe();
+        // Argument cells beyond those kept inline come from the heap.
+        Con::evaluateText(
+            "function eaByNameMany(%a, %b, %c, %d, %e, %f, %g) { return %a @ %b @ %c @ %d @ %e @ %f @ "
+            "%g; }");
+        const char* many[] = {"eaByNameMany", "1", "2", "3", "4", "5", "6", "7"};
+        EXPECT_EQ(std::string(Con::executeFunctionTexts(8, many).getText()), "1234567")
+            << executors.describe();
+        EXPECT_EQ(std::string(Con::executeFunctionTexts(6, many).getText()), "12345") << executors.describe();
+    }
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
+{
+    const char* const scripts[] = {
+        "for (%i = 0; %i < 1e30; %i++) if (%i % 300 == 0) echo(%i);",
+        "function eaSpin(%n) { %s = 0; while (1) %s = %s + %n; return %s; } echo(eaSpin(1));",
+        "function eaFill() { for (%i = 0; %i < 1e30; %i++) $eaT[%i] = %i; } eaFill(); echo($eaT5);",
+        "function eaSum() { for (%i = 0; %i < 1e30; %i++) %s += %i; return %s; } echo(eaSum());",
+        // A float count stops growing at 2^24: the loop never ends.
+        "function eaStall() { for (%i = 16777210; %i < 16777220; %i++) %s += 1; return %s; } "
+        "echo(eaStall());",
+        "function eaTwice(%n) { if (%n <= 0) return 1; return eaTwice(%n - 1) + eaTwice(%n - 1); }"
+        "echo(eaTwice(6)); echo(eaTwice(40));",
+        "function eaStep(%n) { return %n + 1; } for (%i = 0; %i < 1e30; %i = eaStep(%i)) if (%i % 250 == 0) "
+        "echo(%i);",
+    };
+    const std::string ended =
+        "CodeBlock::execute - the script run took more loop turns and calls than allowed; the "
+        "script run ends\n";
+    for (const char* script : scripts)
+    {
+        std::string plain;
+        for (const test::Executors& executors : test::allExecutors())
+        {
+            ScriptRunBudget::setTurns(1000);
+            const std::string output = test::runUnder(executors, script);
+            ScriptRunBudget::setTurns(0);
+            if (plain.empty())
+            {
+                plain = output;
+                EXPECT_NE(plain.find(ended), std::string::npos) << script << "\n" << plain;
+            }
+            EXPECT_EQ(output, plain) << script << " (" << executors.describe() << ")";
+        }
+    }
+    // Unbounded again, a run goes on as long as it needs.
+    EXPECT_EQ(test::runUnder({}, "for (%i = 0; %i < 5000; %i++) %s += 1; echo(%s);"), "5000\n");
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}

@@ -1,0 +1,304 @@
+// Loops whose bodies call natives of numbers run on register copies of their
+// locals, calling the natives from there: every result, every text a native
+// sees and every message must be what the words give one by one, also when
+// a native runs script that reads or writes the loop's locals, redefines
+// functions or ends the run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/decodedStretch.h"
+#include "console/runtime/scriptEvalState.h"
+#include "support/logCapture.h"
+
+namespace
+{
+/// Script the natives below run before they return (in the caller's frame).
+std::string gScript;
+/// What the natives saw: their name, then each argument's text.
+std::string gSeen;
+
+void runScript()
+{
+    if (!gScript.empty())
+        Con::evaluateText(gScript.c_str());
+}
+
+float nilTwice(SimObject*, std::int32_t, ScriptValueRef* argv)
+{
+    runScript();
+    return argv[1].getFloat() * 2.0f;
+}
+float nilPair(SimObject*, std::int32_t, ScriptValueRef* argv)
+{
+    return argv[1].getFloat() * 10.0f + argv[2].getFloat();
+}
+std::int32_t nilNext(SimObject*, std::int32_t, ScriptValueRef* argv)
+{
+    return argv[1].getInt() + 1;
+}
+bool nilAbove(SimObject*, std::int32_t, ScriptValueRef* argv)
+{
+    return argv[1].getFloat() > 2.0f;
+}
+std::int32_t nilCount(SimObject*, std::int32_t argc, ScriptValueRef*)
+{
+    return argc - 1;
+}
+float nilSee(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    for (std::int32_t i = 0; i < argc; ++i)
+        gSeen += std::string(argv[i].getText()) + (i + 1 < argc ? "," : ";");
+    return 1.0f;
+}
+const char* nilText(SimObject*, std::int32_t, ScriptValueRef* argv)
+{
+    static std::string text;
+    text = std::string("t") + argv[1].getText();
+    return text.c_str();
+}
+void nilVoid(SimObject*, std::int32_t, ScriptValueRef* argv)
+{
+    gSeen += std::string("v") + argv[1].getText();
+}
+
+class NativeInLoop : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Con::initScriptEngine();
+        registerNatives();
+    }
+    void TearDown() override
+    {
+        gScript.clear();
+        gSeen.clear();
+        StretchCache::setEnabled(true);
+        Con::shutdownScriptEngine();
+    }
+
+    static std::string eval(const char* text)
+    {
+        ScriptValueRef result = Con::evaluateText(text);
+        return result.isNull() ? std::string("<null>") : std::string(result.getText());
+    }
+
+    /// The natives of these tests, registered anew (over script functions
+    /// a case defined in their place).
+    static void registerNatives()
+    {
+        Con::addCommand(nullptr, "nilTwice", nilTwice, "(v)", 2, 2);
+        Con::addCommand(nullptr, "nilPair", nilPair, "(a, b)", 3, 3);
+        Con::addCommand(nullptr, "nilNext", nilNext, "(v)", 2, 2);
+        Con::addCommand(nullptr, "nilAbove", nilAbove, "(v)", 2, 2);
+        Con::addCommand(nullptr, "nilCount", nilCount, "(...)", 1, 0);
+        Con::addCommand(nullptr, "nilSee", nilSee, "(...)", 1, 0);
+        Con::addCommand(nullptr, "nilText", nilText, "(v)", 2, 2);
+        Con::addCommand(nullptr, "nilVoid", nilVoid, "(v)", 2, 2);
+        Con::addCommand(nullptr, "nilTool", nilTwice, "(v)", 2, 2, true);
+    }
+
+    /// The function's result and what its natives saw, one text; the
+    /// messages it logged go to messages.
+    static std::string observe(const std::string& call, std::string& messages)
+    {
+        gSeen.clear();
+        test::LogCapture log;
+        std::string out = eval(call.c_str()) + " | " + gSeen;
+        messages.clear();
+        for (const test::LoggedLine& line : log.lines())
+            messages += line.text + "\n";
+        return out;
+    }
+
+    /// The decoded stretches of a script function's block.
+    static std::vector<const DecodedStretch*> stretchesOf(const char* function)
+    {
+        std::vector<const DecodedStretch*> stretches;
+        NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert(function));
+        if (!entry || !entry->mCode)
+            return stretches;
+        CodeBlock& block = *entry->mCode;
+        for (std::uint32_t ip = 0; ip < block.codeSize; ++ip)
+            if (const DecodedStretch* stretch = block.stretchCache().find(ip))
+                stretches.push_back(stretch);
+        return stretches;
+    }
+
+    static const DecodedStretch* stretchWithCall(const char* function)
+    {
+        for (const DecodedStretch* stretch : stretchesOf(function))
+            for (const StretchOp& op : stretch->ops)
+                if (op.step == StretchStep::NativeCall)
+                    return stretch;
+        return nullptr;
+    }
+};
+} // namespace
+
+// Each loop runs decoded (decoding, then from the cache) and word by word;
+// all three give the same result, texts seen and messages.
+TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
+{
+    struct Case
+    {
+        const char* body;
+        /// Script the natives run, empty for none.
+        const char* script;
+        /// The result and the texts natives saw, and the lines logged.
+        const char* expected;
+        int messages = 0;
+    };
+    const Case cases[] = {
+        // Natives of math: float, int and bool results, several arguments
+        // in order, two calls a turn, results stored and dropped, float
+        // arguments that are not whole.
+        {"%n = 0; for (%i = 1; %i <= 50; %i++) %n += mAbs(-%i); return %n;", "", "1275 | "},
+        {"%n = 0; for (%i = 1; %i <= 9; %i++) %n += mFloor(%i / 4) * 2 + mAbs(%i - 5); return %n;", "", "36 | "},
+        {"%n = 0; for (%i = 0; %i < 6; %i++) %n += nilPair(%i, %i * 0.5) - nilNext(%i * 1.7); return %n;", "",
+         "128.5 | "},
+        {"%n = 0; for (%i = 0; %i < 6; %i++) %n += nilAbove(%i) + mSqrt(%i * 0.37); return %n;", "",
+         "8.09877 | "},
+        {"for (%i = 0; %i < 4; %i++) { %x = nilTwice(-%i * 0.25); nilTwice(%i); } return %x @ \" \" @ %i;", "",
+         "-1.5 4 | "},
+        {"%n = 0; for (%i = 0; %i < 5; %i++) %n += nilCount(%i, %i, -%i) * nilCount(); return %n;", "", "0 | "},
+        // The texts a native sees for its name and number arguments.
+        {"for (%i = 0; %i < 3; %i++) nilSee(%i * 0.5, -%i, %i * 1000000); return %i;", "",
+         "3 | nilSee,0,-0,0;nilSee,0.5,-1,1e+06;nilSee,1,-2,2e+06;"},
+        // Natives whose script reads and writes the loop's locals by name:
+        // a number, a text, the counter, a new local.
+        {"%n = 0; for (%i = 0; %i < 5; %i++) %n += nilTwice(%i); return %n;", "%n = %n + 100;", "520 | "},
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i); return %n;", "%n = \"x\" @ %i;", "6 | "},
+        {"%n = 0; for (%i = 0; %i < 9; %i++) %n += nilTwice(%i); return %n @ \" \" @ %i;", "%i = %i + 2;",
+         "18 9 | "},
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i); return %n @ \" \" @ %seen;",
+         "%seen = %seen @ %i @ %n;", "12 00102236 | "},
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i); return %n @ \"|\";", "%n = \"\";", "6| | "},
+        // A native whose script runs a loop of its own on the same locals,
+        // calling a native from registers too.
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i); return %n @ \" \" @ %j;",
+         "for (%j = 0; %j < 3; %j++) %n += mAbs(%j);", "24 3 | "},
+        // Natives redefined by the script they run: the next turns call the
+        // script function.
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i) + nilNext(%i); return %n;",
+         "function nilNext(%v) { return 100; }", "313 | "},
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i); return %n;",
+         "function nilTwice(%v) { return -1; }", "-3 | "},
+        // Counts the native refuses, a tools-only native, and text and void
+        // natives in the same loop: the words report and call.
+        {"%n = 0; for (%i = 0; %i < 3; %i++) %n += nilPair(%i); return %n;", "",
+         "0 | ", 6},
+        {"%n = 0; for (%i = 0; %i < 3; %i++) %n += nilTool(%i); return %n;", "", "0 | ", 3},
+        {"%n = 0; for (%i = 0; %i < 3; %i++) { %n += mAbs(%i); %n += nilText(%i); nilVoid(%i); } return %n;", "",
+         "3 | v0v1v2"},
+        // A native whose script ends the whole run (recursion past the
+        // limit): the loop stops where the words stop.
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i); return %n;",
+         "if (%i == 2) nilDeep(0);", "<null> | ", 1},
+        // Results read as ints.
+        {"%n = 0; for (%i = 1; %i < 9; %i++) %n += %i % mFloor(%i / 2 + 1); return %n;", "", "12 | "},
+        // Array elements and natives in one loop, in loops one after
+        // another, and elements a native's script writes and deletes.
+        {"%n = 0; for (%i = 0; %i < 5; %i++) { $nilE[%i] = %i; %n += mAbs(-%i); } return %n @ \" \" @ $nilE4;", "",
+         "10 4 | "},
+        {"for (%i = 0; %i < 5; %i++) $nilF[%i] = %i; %s = 0; for (%i = 0; %i < 5; %i++) %s += $nilF[%i] + nilTwice(%i);"
+         "return %s;",
+         "", "30 | "},
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += mAbs(-%i); for (%i = 0; %i < 4; %i++) $nilG[%i] = %i; %s = 0;"
+         "for (%i = 0; %i < 4; %i++) %s += $nilG[%i]; return %n @ \" \" @ %s;",
+         "", "6 6 | "},
+        {"for (%i = 0; %i < 6; %i++) $nilH[%i] = %i; %s = 0; for (%i = 0; %i < 6; %i++) { %s += $nilH[%i];"
+         "%s += nilTwice(%i); } return %s @ \" \" @ $nilH3 @ \"|\" @ $nilH5;",
+         "if (%i == 2) { $nilH3 = 100; deleteVariables(\"$nilH5\"); }", "137 100| | "},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "nilCase" + std::to_string(index++);
+        gScript.clear();
+        Con::evaluateText(("function " + name + "() { " + c.body + " }").c_str());
+        const std::string call = "return " + name + "();";
+        Con::evaluateText("function nilDeep(%d) { return nilDeep(%d + 1); }");
+        std::string wordMessages;
+        StretchCache::setEnabled(false);
+        gScript = c.script;
+        EXPECT_EQ(observe(call, wordMessages), c.expected) << c.body << " (word by word)";
+        EXPECT_EQ(std::count(wordMessages.begin(), wordMessages.end(), '\n'), c.messages) << wordMessages;
+        registerNatives();
+        for (int run = 0; run < 2; ++run)
+        {
+            StretchCache::setEnabled(true);
+            std::string messages;
+            EXPECT_EQ(observe(call, messages), c.expected) << c.body << " run " << run;
+            EXPECT_EQ(messages, wordMessages) << c.body << " run " << run;
+            registerNatives();
+        }
+    }
+}
+
+// The loop of a math native runs on registers: its frame, argument and call
+// are steps there. A site that holds a script function when the loop is
+// decoded leaves the call to the words.
+TEST_F(NativeInLoop, NativeCallsAreStepsOnRegisters)
+{
+    // Separate blocks, each with its own stretches.
+    Con::evaluateText("function nilMath() { %n = 0; for (%i = 1; %i <= 20; %i++) %n += mAbs(-%i); return %n; }");
+    Con::evaluateText("function nilScripted(%v) { return %v; }");
+    Con::evaluateText(
+        "function nilCalls() { %n = 0; for (%i = 1; %i <= 20; %i++) %n += nilScripted(-%i); return %n; }");
+    EXPECT_EQ(eval("return nilMath();"), "210");
+    EXPECT_EQ(eval("return nilCalls();"), "-210");
+    const DecodedStretch* math = stretchWithCall("nilMath");
+    ASSERT_NE(math, nullptr);
+    EXPECT_EQ(math->registerSlots.size(), 2u);
+    EXPECT_EQ(math->operandDepth, 1u);
+    int onRegisters = 0;
+    for (const StretchOp& op : math->ops)
+        if (op.inRegisters && (op.step == StretchStep::ArgFrame || op.step == StretchStep::NativeCall))
+            ++onRegisters;
+    EXPECT_EQ(onRegisters, 2);
+    // The script function's call is no step at all.
+    EXPECT_EQ(stretchWithCall("nilCalls"), nullptr);
+
+    // At file level too, the locals of the top scope.
+    Con::evaluateText("%n = 0; for (%i = 1; %i <= 20; %i++) %n += mAbs(-%i); $nilTop = %n;");
+    EXPECT_EQ(eval("return $nilTop;"), "210");
+}
+
+// Loops of natives and loops of array elements in one function each keep
+// their locals in registers; a loop holding both leaves its calls to the
+// words (its elements' pages and index kinds are checked only as it
+// starts, and a native's script may change them).
+TEST_F(NativeInLoop, NativeAndElementLoopsOnRegisters)
+{
+    Con::evaluateText("function nilApart() { %n = 0; for (%i = 1; %i <= 20; %i++) %n += mAbs(-%i);"
+                      "for (%i = 0; %i < 20; %i++) $nilM[%i] = %i; %s = 0;"
+                      "for (%i = 0; %i < 20; %i++) %s += $nilM[%i]; return %n @ \" \" @ %s; }");
+    Con::evaluateText("function nilTogether() { %s = 0;"
+                      "for (%i = 0; %i < 20; %i++) { $nilN[%i] = %i; %s += mAbs(-%i); }"
+                      "return %s @ \" \" @ $nilN19; }");
+    EXPECT_EQ(eval("return nilApart();"), "210 190");
+    EXPECT_EQ(eval("return nilTogether();"), "190 19");
+    // Counts the steps on registers of every stretch of a function's block.
+    auto countOnRegisters = [](const char* function, StretchStep step)
+    {
+        std::size_t found = 0;
+        for (const DecodedStretch* stretch : stretchesOf(function))
+            for (const StretchOp& op : stretch->ops)
+                found += op.inRegisters && op.step == step;
+        return found;
+    };
+    EXPECT_GE(countOnRegisters("nilApart", StretchStep::NativeCall), 1u);
+    EXPECT_GE(countOnRegisters("nilApart", StretchStep::SelectElement), 1u);
+    EXPECT_GE(countOnRegisters("nilApart", StretchStep::ElementThenOperateStore), 1u);
+    EXPECT_EQ(countOnRegisters("nilTogether", StretchStep::NativeCall), 0u);
+    EXPECT_EQ(eval("return nilApart() @ \" \" @ nilTogether();"), "210 190 190 19");
+    Con::evaluateText("deleteVariables(\"$nilM*\"); deleteVariables(\"$nilN*\");");
+}

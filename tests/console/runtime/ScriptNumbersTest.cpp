@@ -1,0 +1,91 @@
+// The script's number texts: formatFloat must print exactly what printf's
+// "%g" prints, since scripts compare, store and send those texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "console/runtime/scriptNumbers.h"
+
+namespace
+{
+/// What "%g" prints, but for NaN, which prints as "nan" whatever its sign:
+/// the sign depends on the order in which an executor took the operands.
+std::string printfText(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    char text[64];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
+std::string formattedText(double value)
+{
+    char text[ScriptNumbers::kFloatTextSize];
+    const std::uint32_t length = ScriptNumbers::formatFloat(value, text);
+    EXPECT_EQ(length, std::strlen(text));
+    return text;
+}
+} // namespace
+
+TEST(ScriptNumbers, FloatTextsAreThePrintfTexts)
+{
+    const double cases[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.5,
+                            0.1,
+                            100000.0,
+                            999999.0,
+                            999999.5,
+                            1e6,
+                            9999995.0,
+                            1234567.0,
+                            0.0001,
+                            0.00009999995,
+                            1e-5,
+                            static_cast<double>(16777217.0f),
+                            static_cast<double>(3.4028235e38f),
+                            static_cast<double>(std::numeric_limits<float>::denorm_min()),
+                            std::numeric_limits<double>::max(),
+                            -std::numeric_limits<double>::min(),
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN(),
+                            -std::numeric_limits<double>::quiet_NaN()};
+    for (const double value : cases)
+        EXPECT_EQ(formattedText(value), printfText(value)) << "value " << value;
+}
+
+TEST(ScriptNumbers, WholeNumbersPrintAsPrintfDoes)
+{
+    // The digits of whole numbers below a million take a path of their own.
+    std::uint32_t mismatches = 0;
+    for (std::int32_t whole = -1000001; whole <= 1000001; whole += 7)
+        for (const double value : {static_cast<double>(whole), static_cast<double>(whole) + 0.5})
+            if (formattedText(value) != printfText(value) && ++mismatches < 5)
+                ADD_FAILURE() << "value " << value;
+    for (const double value : {-999999.0, 999999.0, -1e6, 1e6, -1.0, 0.0, -0.0, 999999.75, -0.25})
+        EXPECT_EQ(formattedText(value), printfText(value)) << "value " << value;
+    EXPECT_EQ(mismatches, 0u);
+}
+
+TEST(ScriptNumbers, EverySampledSinglePrecisionValuePrintsAsPrintfDoes)
+{
+    // Script variables hold single-precision numbers: a stride through all
+    // bit patterns reaches every exponent and many rounding cases.
+    std::uint32_t mismatches = 0;
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 16381)
+    {
+        const auto pattern = static_cast<std::uint32_t>(bits);
+        float value;
+        std::memcpy(&value, &pattern, sizeof(value));
+        if (formattedText(static_cast<double>(value)) != printfText(static_cast<double>(value)) && ++mismatches < 5)
+            ADD_FAILURE() << "bits " << pattern;
+    }
+    EXPECT_EQ(mismatches, 0u);
+}

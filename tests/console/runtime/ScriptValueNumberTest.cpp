@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/runtime/scriptEvalState.h"
+
+namespace
+{
+/// What a cell that starts as `start` holds after taking source's number, set
+/// both through setNumberFrom and through the reading setters.
+void expectSameAsReadingSetters(ScriptValue& source, const char* start)
+{
+    ScriptValue copied;
+    ScriptValue read;
+    copied.setText(start);
+    read.setText(start);
+    copied.setNumberFrom(source);
+    if (source.getKind() == ScriptValue::KindInt)
+        read.setInt(source.getInt());
+    else
+        read.setFloat(source.getFloat());
+    EXPECT_EQ(copied.getKind(), read.getKind());
+    EXPECT_EQ(copied.getInt(), read.getInt());
+    EXPECT_EQ(copied.getFloat(), read.getFloat());
+    EXPECT_EQ(copied.getSignedInt(), read.getSignedInt());
+    EXPECT_EQ(copied.getBufferSize(), read.getBufferSize());
+    EXPECT_EQ(std::string(copied.getText()), std::string(read.getText()));
+}
+} // namespace
+
+TEST(ScriptValue, NumberFromACellMatchesReadingIt)
+{
+    // Empty and owned-text cells: the inline store and the one that frees the text.
+    for (const char* start : {"", "an owned text that the cell keeps in its own buffer"})
+    {
+        for (const std::uint32_t value : {0u, 1u, 7u, 4294967295u, 2147483648u})
+        {
+            ScriptValue source;
+            source.setInt(value);
+            SCOPED_TRACE(value);
+            expectSameAsReadingSetters(source, start);
+        }
+        for (const float value : {0.0f, -0.0f, 1.5f, -2.75f, 24.0f, 3e9f, -3e9f, 1e30f})
+        {
+            ScriptValue source;
+            source.setFloat(value);
+            SCOPED_TRACE(value);
+            expectSameAsReadingSetters(source, start);
+        }
+    }
+}

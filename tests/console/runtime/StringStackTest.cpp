@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "console/runtime/scriptEvalState.h"
+#include "console/runtime/stringStack.h"
+#include "core/util/str.h"
+#include "support/logCapture.h"
+
+namespace
+{
+struct FreshStack
+{
+    FreshStack()
+    {
+        gScriptStringStack.release();
+        gScriptStringStack.init();
+    }
+    ~FreshStack() { gScriptStringStack.init(); }
+};
+} // namespace
+
+TEST(ScriptStringStack, InitStartsEmptyWithItsSizes)
+{
+    FreshStack fresh;
+    ScriptStringStack& stack = gScriptStringStack;
+    EXPECT_EQ(stack.getBufferSize(), 10240u);
+    EXPECT_GE(stack.getScratchSize(), 4096u);
+    EXPECT_EQ(stack.getStart(), 0u);
+    EXPECT_EQ(stack.getFrameCount(), 0u);
+    EXPECT_STREQ(stack.getText(), "");
+}
+
+TEST(ScriptStringStack, ConcatenationGrowsBufferAndKeepsEarlierStrings)
+{
+    FreshStack fresh;
+    ScriptStringStack& stack = gScriptStringStack;
+    stack.setText("first");
+    stack.push();
+    const std::uint32_t secondStart = stack.getStart();
+    stack.setText("abc");
+    stack.advance();
+    const std::string big(20000, 'x');
+    stack.setText(big.c_str());
+    stack.rewind();
+
+    EXPECT_GT(stack.getBufferSize(), 10240u);
+    EXPECT_EQ(stack.getStart(), secondStart);
+    EXPECT_EQ(stack.getLength(), 20003u);
+    EXPECT_EQ(std::string(stack.getText()), "abc" + big);
+    EXPECT_STREQ(stack.textAt(0), "first");
+}
+
+TEST(ScriptStringStack, SetTextFromInsideTheBufferSurvivesGrowth)
+{
+    FreshStack fresh;
+    ScriptStringStack& stack = gScriptStringStack;
+    const std::string long1(9000, 'a');
+    stack.setText(long1.c_str());
+    stack.push();
+    // Copies the text below onto the top: the copy needs more room than is left.
+    stack.setText(stack.textAt(0));
+    EXPECT_GT(stack.getBufferSize(), 10240u);
+    EXPECT_EQ(std::string(stack.getText()), long1);
+}
+
+TEST(ScriptStringStack, OffsetsBeyondTheBufferReadEmpty)
+{
+    FreshStack fresh;
+    EXPECT_STREQ(gScriptStringStack.textAt(0xFFFFFFF0u), "");
+    ScriptValue value;
+    value.setStringStackText(0xFFFFFFF0u);
+    EXPECT_STREQ(value.getText(), "");
+}
+
+TEST(ScriptStringStack, AdvanceCharSeparatesAndRewindJoins)
+{
+    FreshStack fresh;
+    ScriptStringStack& stack = gScriptStringStack;
+    stack.setText("a");
+    stack.advanceChar(' ');
+    stack.setText("b");
+    stack.rewind();
+    EXPECT_STREQ(stack.getText(), "a b");
+    EXPECT_EQ(stack.getLength(), 3u);
+}
+
+TEST(ScriptStringStack, RewindTerminateDropsTheLastText)
+{
+    FreshStack fresh;
+    ScriptStringStack& stack = gScriptStringStack;
+    stack.setText("keep");
+    stack.advance();
+    stack.setText("drop");
+    stack.rewindTerminate();
+    EXPECT_STREQ(stack.getText(), "keep");
+    EXPECT_EQ(stack.getLength(), 4u);
+}
+
+TEST(ScriptStringStack, CompareIgnoresCaseAndLeavesAnEmptyText)
+{
+    FreshStack fresh;
+    ScriptStringStack& stack = gScriptStringStack;
+    stack.setText("ABC");
+    stack.push();
+    stack.setText("abc");
+    EXPECT_TRUE(stack.compare());
+    EXPECT_EQ(stack.getStart(), 0u);
+    EXPECT_EQ(stack.getLength(), 0u);
+    EXPECT_STREQ(stack.getText(), "");
+
+    stack.setText("x");
+    stack.push();
+    stack.setText("y");
+    EXPECT_FALSE(stack.compare());
+}
+
+TEST(ScriptStringStack, NumbersAreWrittenAsSignedAndGeneral)
+{
+    FreshStack fresh;
+    ScriptStringStack& stack = gScriptStringStack;
+    stack.setInt(4294967295u);
+    EXPECT_STREQ(stack.getText(), "-1");
+    EXPECT_EQ(stack.getLength(), 2u);
+    stack.setFloat(0.5);
+    EXPECT_STREQ(stack.getText(), "0.5");
+    stack.setText("12abc");
+    EXPECT_EQ(stack.getInt(), 12);
+    stack.setText("2.5e1");
+    EXPECT_DOUBLE_EQ(stack.getFloat(), 25.0);
+}
+
+TEST(ScriptStringStack, FramesRestoreStartAndDepth)
+{
+    FreshStack fresh;
+    ScriptStringStack& stack = gScriptStringStack;
+    stack.setText("caller");
+    stack.push();
+    const std::uint32_t start = stack.getStart();
+    const std::uint32_t depth = stack.getStartStackSize();
+    ASSERT_TRUE(stack.pushFrame());
+    EXPECT_EQ(stack.getStart(), start + ScriptStringStack::FrameGap);
+    stack.setText("callee");
+    stack.popFrame();
+    EXPECT_EQ(stack.getStart(), start);
+    EXPECT_EQ(stack.getStartStackSize(), depth);
+    EXPECT_EQ(stack.getLength(), 0u);
+    EXPECT_STREQ(stack.textAt(0), "caller");
+}
+
+TEST(ScriptStringStack, FrameOverflowIsRefusedWithAnError)
+{
+    FreshStack fresh;
+    test::LogCapture log;
+    ScriptStringStack& stack = gScriptStringStack;
+    for (std::uint32_t i = 0; i < ScriptStringStack::MaxStackDepth; ++i)
+        ASSERT_TRUE(stack.pushFrame());
+    const std::uint32_t start = stack.getStart();
+    EXPECT_FALSE(stack.pushFrame());
+    EXPECT_EQ(stack.getStart(), start);
+    EXPECT_EQ(stack.getFrameCount(), ScriptStringStack::MaxStackDepth);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ScriptStringStack::pushFrame - more than " +
+                                                         std::to_string(ScriptStringStack::MaxStackDepth) +
+                                                         " nested frames"));
+    EXPECT_FALSE(stack.advance());
+
+    for (std::uint32_t i = 0; i < ScriptStringStack::MaxStackDepth; ++i)
+        stack.popFrame();
+    EXPECT_EQ(stack.getStart(), 0u);
+    stack.popFrame();
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ScriptStringStack::popFrame - no frame is open"));
+}
+
+TEST(ScriptStringStack, RewindWithoutSavedStringIsRefused)
+{
+    FreshStack fresh;
+    test::LogCapture log;
+    gScriptStringStack.setText("alone");
+    gScriptStringStack.rewind();
+    EXPECT_FALSE(gScriptStringStack.compare());
+    EXPECT_STREQ(gScriptStringStack.getText(), "alone");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ScriptStringStack::rewind - no string to return to"));
+}
+
+TEST(ScriptStringStack, ReturnTextSurvivesTheFrameAndIsCopiedDown)
+{
+    FreshStack fresh;
+    ScriptStringStack& stack = gScriptStringStack;
+    stack.setText("caller");
+    stack.push();
+    const std::uint32_t callerStart = stack.getStart();
+    ASSERT_TRUE(stack.pushFrame());
+    char* result = Con::reserveReturnText(6000);
+    ASSERT_NE(result, nullptr);
+    std::memset(result, 'r', 5999);
+    result[5999] = 0;
+    const std::uint32_t size = stack.getBufferSize();
+    stack.popFrame();
+    stack.setText(result);
+    EXPECT_EQ(stack.getBufferSize(), size); // the reservation already grew it
+    EXPECT_EQ(stack.getStart(), callerStart);
+    EXPECT_EQ(stack.getLength(), 5999u);
+    EXPECT_STREQ(stack.textAt(0), "caller");
+}
+
+TEST(ScriptStringStack, ReturnFormatters)
+{
+    FreshStack fresh;
+    EXPECT_STREQ(Con::formatIntReturn(-7), "-7");
+    EXPECT_STREQ(Con::formatBoolReturn(true), "1");
+    EXPECT_STREQ(Con::formatFloatReturn(0.25), "0.25");
+    EXPECT_STREQ(Con::copyStringToReturnText(String("hello")), "hello");
+    EXPECT_EQ(gScriptStringStack.getReturnTextOffset(), 32u * 3 + 6);
+    gScriptStringStack.clearReturnText();
+    EXPECT_EQ(gScriptStringStack.getReturnTextOffset(), 0u);
+}
+
+TEST(ScriptStringStack, ScratchGrowsToFitCopies)
+{
+    FreshStack fresh;
+    const std::string big(10000, 's');
+    const char* copy = Con::copyToScratchText(big.c_str());
+    EXPECT_EQ(std::string(copy), big);
+    EXPECT_EQ(gScriptStringStack.getScratchSize(), 10000u + 2049u);
+    EXPECT_STREQ(Con::copyStringToScratchText(String("short")), "short");
+    EXPECT_STREQ(Con::copyToScratchText(nullptr), "");
+}
+
+TEST(ScriptStringStack, NamespaceChainJoinsParents)
+{
+    Namespace b;
+    b.mName = StringTable::get().insert("ChainB");
+    Namespace a;
+    a.mName = StringTable::get().insert("ChainA");
+    a.mParent = &b;
+    EXPECT_STREQ(formatNamespaceChain(&a), "ChainA -> ChainB");
+    EXPECT_STREQ(formatNamespaceChain(&b), "ChainB");
+    EXPECT_STREQ(formatNamespaceChain(nullptr), "");
+}

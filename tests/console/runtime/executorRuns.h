@@ -1,0 +1,120 @@
+// Runs a script under every executor the interpreter has: its decoded
+// functions and decoded stretches each on and off, from source and through
+// a ".dso" round trip. Every run starts from a fresh script engine and
+// object kernel and gives the console lines the script printed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/decodedFunction.h"
+#include "console/runtime/decodedStretch.h"
+#include "console/sim/sim.h"
+#include "core/stream/memStream.h"
+#include "support/logCapture.h"
+
+namespace test
+{
+struct Executors
+{
+    bool decodedFunctions = true;
+    bool decodedStretches = true;
+    bool throughDso = false;
+
+    std::string describe() const
+    {
+        return std::string(decodedFunctions ? "functions on" : "functions off") +
+               (decodedStretches ? ", stretches on" : ", stretches off") +
+               (throughDso ? ", .dso" : ", source");
+    }
+};
+
+/// The eight executor settings, the plain interpreter (everything off, from
+/// source) first.
+inline std::vector<Executors> allExecutors()
+{
+    std::vector<Executors> all;
+    for (int dso = 0; dso < 2; ++dso)
+        for (int functions = 0; functions < 2; ++functions)
+            for (int stretches = 0; stretches < 2; ++stretches)
+                all.push_back({functions != 0, stretches != 0, dso != 0});
+    return all;
+}
+
+/// Keeps the executor switches as a test set them and puts them back on.
+class ExecutorSwitches
+{
+public:
+    explicit ExecutorSwitches(const Executors& executors)
+    {
+        DecodedFunctionCache::setEnabled(executors.decodedFunctions);
+        StretchCache::setEnabled(executors.decodedStretches);
+    }
+    ~ExecutorSwitches()
+    {
+        DecodedFunctionCache::setEnabled(true);
+        StretchCache::setEnabled(true);
+    }
+    ExecutorSwitches(const ExecutorSwitches&) = delete;
+    ExecutorSwitches& operator=(const ExecutorSwitches&) = delete;
+};
+
+inline std::string joinedLines(const LogCapture& log)
+{
+    std::string out;
+    for (const LoggedLine& line : log.lines())
+        out += line.text + "\n";
+    return out;
+}
+
+/// Compiles the text to ".dso" bytes, loads them into a new block and runs it.
+inline void runThroughDsoBytes(const char* name, const std::string& text)
+{
+    MemStream stream(4096);
+    {
+        CodeBlock compiler;
+        if (!compiler.compileToStream(stream, StringTable::get().insert(name, true), text.c_str()))
+        {
+            Con::printLine("<compile failed>");
+            return;
+        }
+    }
+    std::vector<std::uint8_t> bytes(stream.getStreamSize());
+    if (!stream.setPosition(0) || !stream.read(static_cast<std::uint32_t>(bytes.size()), bytes.data()))
+    {
+        Con::printLine("<read failed>");
+        return;
+    }
+    CodeBlock* block = new CodeBlock();
+    if (!block->readCompiledFile(StringTable::get().insert(name, true), bytes.data(),
+                                 static_cast<std::uint32_t>(bytes.size())))
+    {
+        delete block;
+        Con::printLine("<load failed>");
+        return;
+    }
+    block->execute(0, block->name, nullptr, 0, nullptr, false, InternedString(), -1);
+}
+
+/// The console lines of the script run under the executors, from a fresh
+/// engine (which the run leaves initialised, as a test's SetUp would).
+inline std::string runUnder(const Executors& executors, const std::string& text, const char* name = "exec.cs")
+{
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+    Con::initScriptEngine();
+    Sim::init();
+    const ExecutorSwitches switches(executors);
+    LogCapture log;
+    if (executors.throughDso)
+        runThroughDsoBytes(name, text);
+    else
+        Con::evaluateText(text.c_str(), false, name);
+    return joinedLines(log);
+}
+} // namespace test

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/scriptObject.h"
+#include "console/sim/sim.h"
+#include "console/simTestSupport.h"
+#include "core/iTickable.h"
+#include "support/exportedFunction.h"
+
+namespace
+{
+class ScriptObjects : public ::testing::Test
+{
+protected:
+    void SetUp() override { ITickable::resetTime(); }
+    void TearDown() override { ITickable::resetTime(); }
+    static std::string var(const char* name) { return Con::getVariableText(name); }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+};
+
+void* exported(const char* name)
+{
+    return test::exportedFunction<void*>(name);
+}
+
+int gNativeAdds = 0;
+void nativeOnAdd(ScriptObject*, SimObjectId)
+{
+    ++gNativeAdds;
+}
+} // namespace
+
+TEST_F(ScriptObjects, ClassCallbacksOnAddAndRemove)
+{
+    Con::evaluateText(
+        "function MyClass::helper(%this) { return \"found\"; }"
+        "function MyClass::onAdd(%this, %id) { $adds = $adds @ \"[\" @ (%this == %id) @ \"]\"; }"
+        "function MyClass::onRemove(%this, %id) { $removed = %this.helper() @ (%this == %id); }"
+        "$adds = \"\";"
+        "$o = new ScriptObject() { class = MyClass; };"
+        "$o.delete();");
+    EXPECT_EQ(var("$adds"), "[1]");
+    EXPECT_EQ(var("$removed"), "found1");
+}
+
+TEST_F(ScriptObjects, GroupOnRemoveSeesItsMembers)
+{
+    Con::evaluateText(
+        "function Watcher::onAdd(%this, %id) { $groupAdded = (%this == %id); }"
+        "function Watcher::onRemove(%this) { $seen = %this.getCount() @ \"/\" @ isObject($m); }");
+    auto* group = new ScriptGroup;
+    group->setClassNamespace("Watcher");
+    ASSERT_TRUE(group->addToSim());
+    auto* first = new SimObject;
+    auto* second = new SimObject;
+    ASSERT_TRUE(first->addToSim());
+    ASSERT_TRUE(second->addToSim());
+    group->addObject(first);
+    group->addObject(second);
+    Con::setVariableText("$m", first->getIdString());
+    const SimObjectId firstId = first->getId();
+    group->deleteObject();
+    EXPECT_EQ(var("$groupAdded"), "1");
+    EXPECT_EQ(var("$seen"), "2/1");
+    EXPECT_EQ(Sim::lookupObjectById(firstId), nullptr);
+}
+
+TEST_F(ScriptObjects, NativeHandlerReplacesTheScriptCall)
+{
+    using Setter = void (*)(void (*)(ScriptObject*, SimObjectId));
+    auto* setter = reinterpret_cast<Setter>(exported("set_cbScriptObject_onAdd"));
+    ASSERT_NE(setter, nullptr);
+    gNativeAdds = 0;
+    setter(&nativeOnAdd);
+    Con::evaluateText("function ScriptObject::onAdd(%this) { $scriptAdds++; }"
+                      "$scriptAdds = 0;"
+                      "$a = new ScriptObject(); $b = new ScriptTickObject();"
+                      "$a.delete(); $b.delete();");
+    setter(nullptr);
+    EXPECT_EQ(gNativeAdds, 2);
+    EXPECT_EQ(var("$scriptAdds"), "0");
+}
+
+TEST_F(ScriptObjects, TickObjectGetsTicksAndTime)
+{
+    Con::evaluateText("function Ticker::onProcessTick(%this) { $ticks++; }"
+                      "function Ticker::onInterpolateTick(%this, %delta) { $delta = %delta; $interps++; }"
+                      "function Ticker::onAdvanceTime(%this, %dt) { $time = %dt; $times++; }"
+                      "$ticks = 0; $interps = 0; $times = 0;"
+                      "$t = new ScriptTickObject() { class = Ticker; };"
+                      "$processing = $t.isProcessingTicks();");
+    EXPECT_EQ(var("$processing"), "1");
+    EXPECT_TRUE(ITickable::advanceAll(100));
+    EXPECT_EQ(var("$ticks"), "4");
+    EXPECT_EQ(var("$interps"), "1");
+    EXPECT_EQ(std::stof(var("$delta")), 0.875f);
+    EXPECT_EQ(var("$times"), "0"); // callOnAdvanceTime starts false
+
+    Con::evaluateText("$t.setProcessTicks(false); $t.callOnAdvanceTime = true;"
+                      "$processing = $t.isProcessingTicks(); $ticks = 0; $interps = 0;");
+    EXPECT_EQ(var("$processing"), "0");
+    ITickable::advanceAll(64);
+    EXPECT_EQ(var("$ticks"), "0");
+    EXPECT_EQ(var("$interps"), "0");
+    EXPECT_EQ(var("$times"), "1");
+    EXPECT_EQ(std::stof(var("$time")), 0.064f);
+    Con::evaluateText("$t.delete();");
+}
+
+TEST_F(ScriptObjects, TickObjectFollowsTheTenMillisecondPattern)
+{
+    Con::evaluateText(
+        "function Pattern::onProcessTick(%this) { $log = $log @ \"T\"; }"
+        "function Pattern::onInterpolateTick(%this, %d) { $log = $log @ mFloor(%d * 32 + 0.5) @ \" \"; }"
+        "$log = \"\"; $p = new ScriptTickObject() { class = Pattern; };");
+    for (int i = 0; i < 4; ++i)
+        ITickable::advanceAll(10);
+    EXPECT_EQ(var("$log"), "T22 12 2 T24 ");
+    Con::evaluateText("$p.delete();");
+}
+
+TEST_F(ScriptObjects, UnregisteredTickObjectReachesNoScript)
+{
+    Con::evaluateText("function ScriptTickObject::onProcessTick(%this) { $loose++; } $loose = 0;");
+    ScriptTickObject loose;
+    ITickable::advanceAll(32);
+    EXPECT_EQ(var("$loose"), "0");
+}
+
+TEST_F(ScriptObjects, ExportsAndRecords)
+{
+    for (const char* name :
+         {"fnScriptObject_create", "fnScriptObject_staticGetType", "fnScriptTickObject_create",
+          "fnScriptTickObject_staticGetType", "fnScriptGroup_create", "fnScriptGroup_staticGetType",
+          "fnScriptTickObject_setProcessTicks", "fnScriptTickObject_isProcessingTicks",
+          "set_cbScriptObject_onRemove", "set_cbScriptTickObject_onInterpolateTick",
+          "set_cbScriptTickObject_onProcessTick", "set_cbScriptTickObject_onAdvanceTime",
+          "set_cbScriptGroup_onAdd", "set_cbScriptGroup_onRemove"})
+        EXPECT_NE(exported(name), nullptr) << name;
+    EXPECT_STREQ(ScriptTickObject::sClassRep.getParentClass()->getClassName().c_str(), "ScriptObject");
+    EXPECT_STREQ(ScriptGroup::sClassRep.getParentClass()->getClassName().c_str(), "SimGroup");
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/engine/consoleTypes.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/sim/simFieldDictionary.h"
+#include "console/simTestSupport.h"
+#include "core/stream/memStream.h"
+#include "core/strings/stringTable.h"
+#include "core/util/str.h"
+
+namespace
+{
+InternedString name(const char* text)
+{
+    return StringTable::get().insert(text);
+}
+
+std::string written(SimFieldDictionary& dictionary, int tabStop)
+{
+    MemStream stream(256);
+    dictionary.writeFields(nullptr, stream, tabStop);
+    return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
+}
+} // namespace
+
+TEST(SimFieldDictionary, EmptyValueRemovesTheField)
+{
+    SimFieldDictionary dictionary;
+    dictionary.setFieldValue(name("colour"), "red");
+    ASSERT_EQ(dictionary.getNumFields(), 1);
+    const std::uint32_t version = dictionary.getVersion();
+    dictionary.setFieldValue(name("colour"), "blue");
+    EXPECT_EQ(dictionary.getVersion(), version) << "value updates keep the version";
+    EXPECT_STREQ(dictionary.getFieldValue(name("colour")), "blue");
+
+    dictionary.setFieldValue(name("colour"), "");
+    EXPECT_EQ(dictionary.getNumFields(), 0);
+    EXPECT_GT(dictionary.getVersion(), version);
+    EXPECT_EQ(dictionary.getFieldValue(name("colour")), nullptr);
+}
+
+TEST(SimFieldDictionary, NamesIgnoreCase)
+{
+    SimFieldDictionary dictionary;
+    dictionary.setFieldValue(name("Foo"), "1");
+    dictionary.setFieldValue(name("foo"), "2");
+    EXPECT_EQ(dictionary.getNumFields(), 1);
+    EXPECT_STREQ(dictionary.getFieldValue(name("FOO")), "2");
+    EXPECT_NE(dictionary.findDynamicField(String("fOo")), nullptr);
+}
+
+TEST(SimFieldDictionary, TypesAndTheirDefault)
+{
+    ConsoleBaseType::initialize();
+    SimFieldDictionary dictionary;
+    EXPECT_EQ(dictionary.getFieldType(name("missing")), TypeString);
+
+    dictionary.setFieldType(name("typedOnly"), TypeColorF);
+    ASSERT_NE(dictionary.findDynamicField(name("typedOnly")), nullptr);
+    EXPECT_EQ(dictionary.getFieldValue(name("typedOnly")), nullptr);
+    EXPECT_EQ(dictionary.getFieldType(name("typedOnly")), TypeColorF);
+
+    dictionary.setFieldType(name("typedOnly"), "NoSuchType");
+    EXPECT_EQ(dictionary.getFieldType(name("typedOnly")), TypeString);
+    dictionary.setFieldType(name("typedOnly"), -1);
+    EXPECT_EQ(dictionary.getFieldType(name("typedOnly")), TypeString);
+}
+
+TEST(SimFieldDictionary, AssignFromCopiesValuesAndTypes)
+{
+    ConsoleBaseType::initialize();
+    SimFieldDictionary source;
+    source.setFieldValue(name("tint"), "1 0 0 1");
+    source.setFieldType(name("tint"), TypeColorF);
+    source.setFieldType(name("bare"), TypeColorI);
+
+    SimFieldDictionary copy;
+    const std::uint32_t version = copy.getVersion();
+    copy.assignFrom(&source);
+    EXPECT_GT(copy.getVersion(), version);
+    EXPECT_STREQ(copy.getFieldValue(name("tint")), "1 0 0 1");
+    EXPECT_EQ(copy.getFieldType(name("tint")), TypeColorF);
+    EXPECT_EQ(copy.getFieldType(name("bare")), TypeColorI);
+    EXPECT_EQ(copy.getFieldValue(name("bare")), nullptr);
+}
+
+TEST(SimFieldDictionary, WritesSortedEscapedAssignments)
+{
+    ConsoleBaseType::initialize();
+    SimFieldDictionary dictionary;
+    dictionary.setFieldValue(name("zeta"), "last");
+    dictionary.setFieldValue(name("Alpha"), "say \"hi\"");
+    dictionary.setFieldValue(name("mid"), "1 1 1 1");
+    dictionary.setFieldType(name("mid"), TypeColorF);
+
+    const std::string typeName = ConsoleBaseType::getType(TypeColorF)->getTypeName().c_str();
+    EXPECT_EQ(written(dictionary, 0), "   Alpha = \"say \\\"hi\\\"\";\r\n   " + typeName +
+                                          " mid = \"1 1 1 1\";\r\n   zeta = \"last\";\r\n");
+    dictionary.setFieldValue(name("Alpha"), "");
+    dictionary.setFieldValue(name("mid"), "");
+    EXPECT_EQ(written(dictionary, -1), "zeta = \"last\";\r\n");
+    EXPECT_EQ(written(dictionary, 1), "      zeta = \"last\";\r\n");
+}
+
+TEST(SimFieldDictionary, IteratorVisitsEveryEntryOnce)
+{
+    SimFieldDictionary dictionary;
+    for (int i = 0; i < 50; ++i)
+        dictionary.setFieldValue(name(("field" + std::to_string(i)).c_str()), "x");
+    int count = 0;
+    for (SimFieldDictionaryIterator it(&dictionary); *it; ++it)
+        ++count;
+    EXPECT_EQ(count, 50);
+}
+
+TEST(SimFieldDictionary, WritingSkipsStaticNamesAndValuelessEntries)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* object = new SimObject;
+    SimFieldDictionary dictionary;
+    dictionary.setFieldValue(name("internalName"), "shadowed");
+    dictionary.setFieldType(name("typedOnly"), TypeColorF);
+    dictionary.setFieldValue(name("keptWrittenField"), "yes");
+    MemStream stream(256);
+    dictionary.writeFields(object, stream, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()),
+              "   keptWrittenField = \"yes\";\r\n");
+    delete object;
+}
+
+// Values are updated in place when they fit; every sequence of lengths, and
+// values taken from the field's own text, must read back exactly.
+TEST(SimFieldDictionary, UpdatesReadBackWhateverTheLengths)
+{
+    SimFieldDictionary dictionary;
+    const InternedString field = name("sfdUpdated");
+    const std::string longText(5000, 'x');
+    const char* sequence[] = {"1", "0", "12345678901234", "123456789012345", "1234567890123456", "7",
+                              longText.c_str(), "short", longText.c_str(), longText.c_str() + 4990, "true"};
+    for (const char* value : sequence)
+    {
+        dictionary.setFieldValue(field, value);
+        ASSERT_STREQ(dictionary.getFieldValue(field), value);
+    }
+    EXPECT_EQ(dictionary.getNumFields(), 1);
+
+    // A part of the current value, stored over it, in place and not.
+    dictionary.setFieldValue(field, "abcdefgh");
+    dictionary.setFieldValue(field, dictionary.getFieldValue(field) + 3);
+    EXPECT_STREQ(dictionary.getFieldValue(field), "defgh");
+    dictionary.setFieldValue(field, dictionary.getFieldValue(field));
+    EXPECT_STREQ(dictionary.getFieldValue(field), "defgh");
+
+    // A short value after a long one does not keep the long buffer.
+    dictionary.setFieldValue(field, longText.c_str());
+    dictionary.setFieldValue(field, "1");
+    const SimFieldDictionary::Entry* entry = dictionary.findDynamicField(field);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_LT(entry->capacity, 64u);
+    EXPECT_STREQ(entry->value, "1");
+}
+
+TEST(SimFieldDictionary, InPlaceReplacementReadsBackOrRefuses)
+{
+    SimFieldDictionary dictionary;
+    const InternedString field = name("sfdInPlace");
+    const std::string longText(200, 'y');
+    dictionary.setFieldValue(field, "10");
+    SimFieldDictionary::Entry* entry = dictionary.findDynamicField(field);
+    ASSERT_NE(entry, nullptr);
+    struct Case
+    {
+        const char* value;
+        bool inPlace;
+    };
+    const Case cases[] = {{"1", true},  {"0", true},          {"", false},  {"x", true},
+                          {"42", true}, {"123456789012345", true}, {longText.c_str(), false}};
+    for (const Case& c : cases)
+    {
+        const std::string before = entry->value;
+        EXPECT_EQ(dictionary.replaceValueInPlace(entry, c.value), c.inPlace) << c.value;
+        EXPECT_EQ(std::string(entry->value), c.inPlace ? std::string(c.value) : before) << c.value;
+    }
+    // The entry's own text, or its last character, stored over it.
+    ASSERT_TRUE(dictionary.replaceValueInPlace(entry, "ab"));
+    EXPECT_TRUE(dictionary.replaceValueInPlace(entry, entry->value + 1));
+    EXPECT_STREQ(entry->value, "b");
+    EXPECT_TRUE(dictionary.replaceValueInPlace(entry, entry->value));
+    EXPECT_STREQ(entry->value, "b");
+    EXPECT_FALSE(dictionary.replaceValueInPlace(nullptr, "1"));
+    EXPECT_FALSE(dictionary.replaceValueInPlace(entry, nullptr));
+    EXPECT_STREQ(entry->value, "b");
+}

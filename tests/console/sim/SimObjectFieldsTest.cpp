@@ -1,0 +1,620 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/engine/consoleTypes.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simFieldDictionary.h"
+#include "console/sim/simGroup.h"
+#include "console/sim/simObject.h"
+#include "console/simTestSupport.h"
+#include "support/logCapture.h"
+
+namespace
+{
+InternedString fieldIntern(const char* text)
+{
+    return StringTable::get().insert(text);
+}
+
+class FieldThing : public SimObject
+{
+public:
+    static ConcreteClassRep<FieldThing> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields()
+    {
+        addTypedField("count", TypeS32, fieldOffset(&FieldThing::mCount), "A number.");
+        addTypedField("slots", TypeS32, fieldOffset(&FieldThing::mSlots), 3, "Three numbers.");
+        SimObject::registerFields();
+    }
+    void onStaticModified(const char* slotName, const char* value) override
+    {
+        modified.push_back(std::string(slotName) + "=" + (value ? value : ""));
+    }
+
+    std::int32_t mCount = 0;
+    std::int32_t mSlots[3] = {};
+    std::vector<std::string> modified;
+};
+ConcreteClassRep<FieldThing> FieldThing::sClassRep("FieldThing", "TypeFieldThing", &SimObject::sClassRep);
+
+class OtherThing : public SimObject
+{
+public:
+    static ConcreteClassRep<OtherThing> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { SimObject::registerFields(); }
+};
+ConcreteClassRep<OtherThing> OtherThing::sClassRep("OtherThing", "TypeOtherThing", &SimObject::sClassRep);
+
+/// Reads the field "secret" as "hidden" and counts the writes it is asked for.
+class GuardedThing : public SimObject
+{
+public:
+    static ConcreteClassRep<GuardedThing> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { SimObject::registerFields(); }
+    const char* getDataField(InternedString slotName, const char* array) override
+    {
+        const char* text = SimObject::getDataField(slotName, array);
+        return std::string(slotName.c_str()) == "secret" ? "hidden" : text;
+    }
+    void setDataField(InternedString slotName, const char* array, const char* value) override
+    {
+        ++writes;
+        SimObject::setDataField(slotName, array, value);
+    }
+    int writes = 0;
+};
+ConcreteClassRep<GuardedThing> GuardedThing::sClassRep("GuardedThing", "TypeGuardedThing",
+                                                       &SimObject::sClassRep);
+
+/// A class with no record of its own (it answers SimObject's) that hears
+/// every dynamic field change.
+class ListeningThing : public SimObject
+{
+public:
+    void onDynamicModified(const char* slotName, const char* value) override
+    {
+        heard.push_back(std::string(slotName) + "=" + (value ? value : ""));
+    }
+    std::vector<std::string> heard;
+};
+} // namespace
+
+TEST(SimObjectFields, StaticFieldsByNameAndIndex)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* thing = new FieldThing;
+    EXPECT_TRUE(thing->addToSim());
+    thing->setDataField(fieldIntern("count"), nullptr, "7");
+    thing->setDataField(fieldIntern("slots"), "2", "9");
+    EXPECT_EQ(thing->mCount, 7);
+    EXPECT_EQ(thing->mSlots[2], 9);
+    EXPECT_STREQ(thing->getDataField(fieldIntern("count"), "0"), "7");
+    EXPECT_STREQ(thing->getDataField(fieldIntern("slots"), nullptr), "") << "an array needs an index";
+    EXPECT_STREQ(thing->getDataField(fieldIntern("slots"), "2"), "9");
+    EXPECT_EQ(thing->getFieldDictionary(), nullptr) << "static writes make no dynamic field";
+
+    thing->modified.clear();
+    thing->setDataField(fieldIntern("slots"), "3", "5");
+    EXPECT_EQ(thing->modified, std::vector<std::string>{"slots=5"}) << "told even when nothing is stored";
+    EXPECT_STREQ(thing->getDataField(fieldIntern("slots"), "3"), "");
+
+    EXPECT_EQ(thing->getDataFieldType(fieldIntern("count")), TypeS32);
+    EXPECT_TRUE(thing->isField(fieldIntern("count"), true, false));
+    EXPECT_FALSE(thing->isField(fieldIntern("count"), false, true));
+    thing->deleteObject();
+}
+
+TEST(SimObjectFields, ModificationFlagsRouteWrites)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* thing = new FieldThing;
+    EXPECT_TRUE(thing->addToSim());
+    thing->setModStaticFields(false);
+    thing->setDataField(fieldIntern("count"), nullptr, "3");
+    EXPECT_EQ(thing->mCount, 0);
+    ASSERT_NE(thing->getFieldDictionary(), nullptr);
+    EXPECT_STREQ(thing->getFieldDictionary()->getFieldValue(fieldIntern("count")), "3");
+
+    thing->setModDynamicFields(false);
+    EXPECT_STREQ(thing->getDataField(fieldIntern("count"), nullptr), "");
+    thing->setDataField(fieldIntern("other"), nullptr, "x");
+    EXPECT_EQ(thing->getFieldDictionary()->getFieldValue(fieldIntern("other")), nullptr);
+    thing->deleteObject();
+}
+
+TEST(SimObjectFields, OwnFieldsOfEveryObject)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* loose = new SimObject;
+    loose->setDataField(fieldIntern("name"), nullptr, "TooEarly");
+    EXPECT_TRUE(loose->getName().isNull()) << "an unregistered object is not named through its field";
+    EXPECT_TRUE(loose->addToSim());
+    loose->setDataField(fieldIntern("name"), nullptr, "Named");
+    EXPECT_EQ(Sim::lookupObject("Named"), loose);
+    EXPECT_STREQ(loose->getDataField(fieldIntern("name"), nullptr), "Named");
+
+    loose->setDataField(fieldIntern("hidden"), nullptr, "TRUE");
+    EXPECT_TRUE(loose->isHidden());
+    EXPECT_STREQ(loose->getDataField(fieldIntern("hidden"), nullptr), "1");
+    loose->setDataField(fieldIntern("canSave"), nullptr, "0");
+    EXPECT_FALSE(loose->getCanSave());
+    EXPECT_STREQ(loose->getDataField(fieldIntern("canSave"), nullptr), "0");
+    loose->setDataField(fieldIntern("internalName"), nullptr, "inner");
+    EXPECT_STREQ(loose->getInternalName().c_str(), "inner");
+
+    auto* set = new SimSet;
+    set->assignName("JustASet");
+    EXPECT_TRUE(set->addToSim());
+    loose->setDataField(fieldIntern("parentGroup"), nullptr, "JustASet");
+    EXPECT_EQ(loose->getGroup(), nullptr);
+    loose->setDataField(fieldIntern("parentGroup"), nullptr, "GuiGroup");
+    EXPECT_EQ(loose->getGroup(), Sim::lookupObject("GuiGroup"));
+    EXPECT_STREQ(loose->getDataField(fieldIntern("parentGroup"), nullptr), "GuiGroup");
+    set->deleteObject();
+}
+
+TEST(SimObjectFields, AssignFieldsFromUnrelatedClassCopiesDynamicFieldsOnly)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    test::LogCapture log;
+    auto* source = new FieldThing;
+    source->mCount = 4;
+    source->setDataField(fieldIntern("tint"), nullptr, "1 0 0 1");
+    source->setDataFieldType(TypeColorF, fieldIntern("tint"), nullptr);
+    auto* target = new OtherThing;
+    target->assignFieldsFrom(source);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "SimObject::assignFieldsFrom() - cannot assigned fields from object of type "
+                             "'FieldThing' to object of type 'OtherThing'"));
+    EXPECT_STREQ(target->getDataField(fieldIntern("tint"), nullptr), "1 0 0 1");
+    EXPECT_EQ(target->getDataFieldType(fieldIntern("tint")), TypeColorF);
+    delete source;
+    delete target;
+}
+
+TEST(SimObjectFields, CopiesTakeHiddenOnlyWhenSet)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* hidden = new FieldThing;
+    hidden->setHidden(true);
+    hidden->mCount = 12;
+    auto* copy = new FieldThing;
+    copy->assignFieldsFrom(hidden);
+    EXPECT_TRUE(copy->isHidden());
+    EXPECT_EQ(copy->mCount, 12);
+
+    auto* shown = new FieldThing;
+    auto* keeps = new FieldThing;
+    keeps->setHidden(true);
+    keeps->assignFieldsFrom(shown);
+    EXPECT_TRUE(keeps->isHidden()) << "a false flag is not copied";
+    for (SimObject* each : std::vector<SimObject*>{hidden, copy, shown, keeps})
+        delete each;
+}
+
+TEST(SimObjectFields, CloneJoinsTheGroupUnderAUniqueName)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* gui = static_cast<SimGroup*>(Sim::lookupObject("GuiGroup"));
+    auto* box = new FieldThing;
+    box->assignName("Box");
+    EXPECT_TRUE(box->addToSim());
+    box->mCount = 5;
+    gui->addObject(box);
+
+    SimObject* copy = box->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->getName().c_str(), "Box2");
+    EXPECT_EQ(copy->getGroup(), gui);
+    EXPECT_EQ(static_cast<FieldThing*>(copy)->mCount, 5);
+    EXPECT_TRUE(copy->isProperlyAdded());
+
+    auto* unnamed = new FieldThing;
+    EXPECT_TRUE(unnamed->addToSim());
+    SimObject* unnamedCopy = unnamed->clone();
+    ASSERT_NE(unnamedCopy, nullptr);
+    EXPECT_TRUE(unnamedCopy->getName().isNull());
+    unnamed->deleteObject();
+    unnamedCopy->deleteObject();
+}
+
+TEST(SimObjectFields, ClassNamespaceThatCannotLinkKeepsThePreviousOne)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    test::LogCapture log;
+    // "Taken" already hangs below another namespace.
+    ASSERT_TRUE(Namespace::find(fieldIntern("Taken"))->linkToParent(Namespace::find(fieldIntern("Elsewhere"))));
+
+    auto* object = new SimObject;
+    object->setClassNamespace("Mine");
+    EXPECT_TRUE(object->addToSim());
+    ASSERT_TRUE(object->isInNamespaceHierarchy("mine"));
+    object->setClassNamespace("Taken");
+    EXPECT_STREQ(object->getClassNamespace().c_str(), "Mine");
+    EXPECT_TRUE(object->isInNamespaceHierarchy("Mine"));
+    EXPECT_TRUE(object->isInNamespaceHierarchy("SimObject"));
+    EXPECT_FALSE(object->isInNamespaceHierarchy("Taken"));
+    object->deleteObject();
+}
+
+TEST(SimObjectFields, SetsReachTheirClassMethods)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* set = new SimSet;
+    EXPECT_TRUE(set->addToSim());
+    EXPECT_TRUE(set->isMethod("getCount"));
+    EXPECT_TRUE(set->isInNamespaceHierarchy("SimObject"));
+    EXPECT_EQ(test::callMethod(set, {"getCount"}), "0");
+    SimObject* copy = set->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(dynamic_cast<SimSet*>(copy), nullptr);
+    set->deleteObject();
+    copy->deleteObject();
+}
+
+TEST(SimObjectFields, PrefixedAccessAndClassQueries)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    test::LogCapture log;
+    auto* thing = new FieldThing;
+    EXPECT_TRUE(thing->addToSim());
+    thing->setPrefixedDataField(fieldIntern("count"), "12");
+    EXPECT_STREQ(thing->getPrefixedDataField(fieldIntern("count"), nullptr), "12");
+    EXPECT_STREQ(thing->getDataFieldPrefix(fieldIntern("count")), "");
+    thing->setDataField(fieldIntern("loose"), nullptr, "v");
+    thing->setDataFieldTypeByName(fieldIntern("loose"), "TypeColorI");
+    EXPECT_EQ(thing->getDataFieldType(fieldIntern("loose")), TypeColorI);
+    thing->setDataFieldTypeByName(fieldIntern("loose"), "typecolori");
+    EXPECT_EQ(thing->getDataFieldType(fieldIntern("loose")), TypeString) << "type names match with case";
+    EXPECT_STREQ(thing->getPrefixedDataField(fieldIntern("missing"), nullptr), "");
+
+    EXPECT_TRUE(thing->isMemberOfClass("simobject"));
+    EXPECT_TRUE(thing->isMemberOfClass("FieldThing"));
+    EXPECT_FALSE(thing->isMemberOfClass("SimSet"));
+    thing->dumpClassHierarchy();
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "FieldThing ->"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "SimObject ->"));
+
+    auto* source = new SimObject;
+    source->setClassNamespace("PlainScripts");
+    EXPECT_TRUE(source->addToSim());
+    auto* target = new SimObject;
+    EXPECT_TRUE(target->addToSim());
+    source->copyScriptClassesTo(target);
+    EXPECT_STREQ(target->getClassNamespace().c_str(), "PlainScripts");
+    EXPECT_TRUE(target->isInNamespaceHierarchy("PlainScripts"));
+    thing->deleteObject();
+    source->deleteObject();
+    target->deleteObject();
+}
+
+TEST(SimObjectFields, NameEqualToTheClassNameIsReportedAndKept)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    test::LogCapture log;
+    SimObject* object = test::newRegisteredObject();
+    object->assignName("simobject");
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "SimObject::assignName - Assigning name 'SimObject' to instance of object with type "
+                     "'simobject'. This can cause namespace linking issues."));
+    // Names are interned without case: the class's spelling is the name's.
+    EXPECT_EQ(object->getName(), fieldIntern("SimObject"));
+    EXPECT_EQ(Sim::lookupObject("simobject"), object);
+    object->deleteObject();
+}
+
+TEST(SimObjectFields, DynamicFieldReadsFollowEveryChange)
+{
+    // Reads and writes through the objects agree with a plain model of the
+    // fields across updates in place, longer values, removals, direct
+    // dictionary edits, copies and objects made where deleted ones were.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    constexpr int ObjectCount = 6;
+    const InternedString names[] = {fieldIntern("memoAlpha"), fieldIntern("memoBeta"),
+                                    fieldIntern("memoGamma"), fieldIntern("count")};
+    const char* values[] = {"",
+                            "1",
+                            "0",
+                            "22",
+                            "a value far too long for the buffer of a short one",
+                            "x",
+                            "fifteen chars..",
+                            "sixteen chars..."};
+    SimObject* objects[ObjectCount] = {};
+    std::vector<std::vector<std::string>> model(ObjectCount, std::vector<std::string>(4));
+    auto make = [&](int index, bool fieldThing)
+    {
+        objects[index] = fieldThing ? new FieldThing : new SimObject;
+        ASSERT_TRUE(objects[index]->addToSim());
+        model[index].assign(4, "");
+    };
+    for (int i = 0; i < ObjectCount; ++i)
+        make(i, i % 2 == 0);
+
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t bound)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int step = 0; step < 4000; ++step)
+    {
+        const int index = static_cast<int>(next(ObjectCount));
+        SimObject* object = objects[index];
+        // "count" is a static field of FieldThing: those keep it out of the dictionary.
+        const bool isStatic = dynamic_cast<FieldThing*>(object) != nullptr;
+        const std::uint32_t field = next(isStatic ? 3 : 4);
+        switch (next(10))
+        {
+        case 0:
+        {
+            object->deleteObject();
+            make(index, next(2) == 0);
+            break;
+        }
+        case 1:
+            if (object->getFieldDictionary())
+            {
+                const char* value = values[next(8)];
+                object->getFieldDictionary()->setFieldValue(names[field], value);
+                model[index][field] = value;
+            }
+            break;
+        case 2:
+        {
+            // Copies between plain objects: dynamic fields only.
+            const int from = static_cast<int>(next(ObjectCount));
+            if (from != index && !isStatic && !dynamic_cast<FieldThing*>(objects[from]))
+            {
+                object->assignFieldsFrom(objects[from]);
+                for (std::uint32_t f = 0; f < 4; ++f)
+                    if (!model[from][f].empty())
+                        model[index][f] = model[from][f];
+            }
+            break;
+        }
+        case 3:
+        case 4:
+        case 5:
+        {
+            const char* value = values[next(8)];
+            if (step % 2)
+                object->writeDataField(names[field], nullptr, value);
+            else
+                object->setDataField(names[field], nullptr, value);
+            model[index][field] = value;
+            break;
+        }
+        default:
+            break;
+        }
+        for (int i = 0; i < ObjectCount; ++i)
+            for (std::uint32_t f = 0; f < (dynamic_cast<FieldThing*>(objects[i]) ? 3u : 4u); ++f)
+            {
+                ASSERT_STREQ(objects[i]->getDataField(names[f], nullptr), model[i][f].c_str())
+                    << "step " << step << " object " << i << " field " << names[f].c_str();
+                ASSERT_STREQ(objects[i]->readDataField(names[f], nullptr), model[i][f].c_str())
+                    << "step " << step << " object " << i << " field " << names[f].c_str();
+            }
+    }
+    for (SimObject* object : objects)
+        object->deleteObject();
+}
+
+TEST(SimObjectFields, FieldAccessWithoutTheVirtualCallOnlyForPlainClasses)
+{
+    // readDataField/writeDataField skip the virtual calls only for objects
+    // of exactly a registered class that keeps SimObject's field functions;
+    // every other object sees its overrides on every read and write, also
+    // when the field memo holds.
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* plain = new SimObject;
+    auto* fieldThing = new FieldThing; // overrides onStaticModified only
+    auto* guarded = new GuardedThing;
+    auto* listening = new ListeningThing;
+    for (SimObject* object : {static_cast<SimObject*>(plain), static_cast<SimObject*>(fieldThing),
+                              static_cast<SimObject*>(guarded), static_cast<SimObject*>(listening)})
+        ASSERT_TRUE(object->addToSim());
+    EXPECT_TRUE(plain->getFlags() & SimObject::PlainFieldAccess);
+    EXPECT_TRUE(fieldThing->getFlags() & SimObject::PlainFieldAccess);
+    EXPECT_FALSE(guarded->getFlags() & SimObject::PlainFieldAccess);
+    EXPECT_FALSE(listening->getFlags() & SimObject::PlainFieldAccess);
+
+    const InternedString secret = fieldIntern("secret");
+    const InternedString state = fieldIntern("state");
+    struct Step
+    {
+        InternedString name;
+        const char* value; ///< written first (through writeDataField)
+        const char* guardedRead;
+        const char* otherRead;
+    };
+    const Step steps[] = {
+        {state, "1", "1", "1"},
+        {state, "0", "0", "0"},
+        {secret, "7", "hidden", "7"},
+        {secret, "8", "hidden", "8"},
+        {state, "a longer value", "a longer value", "a longer value"},
+        {state, "", "", ""},
+        {state, "1", "1", "1"},
+    };
+    int written = 0;
+    for (const Step& step : steps)
+    {
+        for (SimObject* object : {plain, static_cast<SimObject*>(fieldThing),
+                                  static_cast<SimObject*>(guarded), static_cast<SimObject*>(listening)})
+        {
+            object->writeDataField(step.name, nullptr, step.value);
+            const char* expected = object == guarded ? step.guardedRead : step.otherRead;
+            // Twice: the second read meets the memo the first one left.
+            EXPECT_STREQ(object->readDataField(step.name, nullptr), expected) << step.name.c_str();
+            EXPECT_STREQ(object->readDataField(step.name, nullptr), expected) << step.name.c_str();
+            EXPECT_STREQ(object->getDataField(step.name, nullptr), expected) << step.name.c_str();
+        }
+        ++written;
+        EXPECT_EQ(guarded->writes, written);
+        ASSERT_EQ(listening->heard.size(), static_cast<std::size_t>(written));
+        EXPECT_EQ(listening->heard.back(), std::string(step.name.c_str()) + "=" + step.value);
+    }
+    for (SimObject* object : {plain, static_cast<SimObject*>(fieldThing), static_cast<SimObject*>(guarded),
+                              static_cast<SimObject*>(listening)})
+        object->deleteObject();
+}
+
+TEST(SimObjectFields, ScriptFieldReadsAtOneSiteFollowEveryObjectAndChange)
+{
+    // One script position reads "%o.secret" (and one "%o.count") of a run
+    // of objects and states; each read gives what getDataField gives:
+    // overriding classes, static fields, fields removed and added between
+    // reads, objects deleted and others made (perhaps where they were).
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    Con::evaluateText("function fieldSiteSecret(%o) { return %o.secret; }"
+                      "function fieldSiteCount(%o) { %v = %o.count; return %v; }"
+                      "function fieldSiteSum(%o) { return %o.secret + 1; }");
+    const InternedString secret = fieldIntern("secret");
+    const InternedString count = fieldIntern("count");
+    auto make = [](SimObject* object)
+    {
+        EXPECT_TRUE(object->addToSim());
+        return object;
+    };
+    SimObject* plain = make(new SimObject);
+    SimObject* guarded = make(new GuardedThing);
+    SimObject* fieldThing = make(new FieldThing);
+    auto check = [&](SimObject* object, const char* what)
+    {
+        const std::string id = std::to_string(object->getId());
+        for (const char* function : {"fieldSiteSecret", "fieldSiteCount", "fieldSiteSum"})
+        {
+            Con::evaluateText(("$fieldSiteResult = " + std::string(function) + "(" + id + ");").c_str());
+            const std::string got = Con::getVariableText("$fieldSiteResult");
+            const std::string field =
+                object->getDataField(std::string(function) == "fieldSiteCount" ? count : secret, nullptr);
+            std::string expected = field;
+            if (std::string(function) == "fieldSiteSum")
+                expected = std::to_string(std::atoi(field.c_str()) + 1);
+            EXPECT_EQ(got, expected) << what << " " << function;
+        }
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<SimObject*()> prepare;
+    };
+    const Case cases[] = {
+        {"plain 5",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "5");
+             return plain;
+         }},
+        {"plain again", [&] { return plain; }},
+        {"plain in place",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "6");
+             return plain;
+         }},
+        {"guarded",
+         [&]
+         {
+             guarded->setDataField(secret, nullptr, "7");
+             return guarded;
+         }},
+        {"guarded again", [&] { return guarded; }},
+        {"static count",
+         [&]
+         {
+             fieldThing->setDataField(count, nullptr, "12");
+             fieldThing->setDataField(secret, nullptr, "3");
+             return fieldThing;
+         }},
+        {"static count changed",
+         [&]
+         {
+             fieldThing->setDataField(count, nullptr, "13");
+             return fieldThing;
+         }},
+        {"plain removed",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "");
+             return plain;
+         }},
+        {"plain added",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "9");
+             return plain;
+         }},
+        {"plain through the dictionary",
+         [&]
+         {
+             plain->getFieldDictionary()->setFieldValue(secret, "10");
+             return plain;
+         }},
+        {"plain long",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "a value longer than the buffer");
+             return plain;
+         }},
+        {"plain count added",
+         [&]
+         {
+             plain->setDataField(count, nullptr, "4");
+             return plain;
+         }},
+        {"remade",
+         [&]
+         {
+             plain->deleteObject();
+             plain = make(new SimObject);
+             plain->setDataField(secret, nullptr, "11");
+             return plain;
+         }},
+        {"remade without fields",
+         [&]
+         {
+             plain->deleteObject();
+             plain = make(new SimObject);
+             return plain;
+         }},
+        {"not modifiable",
+         [&]
+         {
+             plain->setDataField(secret, nullptr, "8");
+             check(plain, "before");
+             plain->setModDynamicFields(false);
+             return plain;
+         }},
+    };
+    for (const Case& entry : cases)
+        check(entry.prepare(), entry.what);
+    plain->setModDynamicFields(true);
+    for (SimObject* object : {plain, guarded, fieldThing})
+        object->deleteObject();
+}
