@@ -7,16 +7,17 @@
 #include "console/simGroup.h"
 #include "gfx/D3D9/gfxD3D9Shader.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
-#include "support/recordedD3D9Device.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "lighting/lightManager.h"
 #include "materialTestSupport.h"
 #include "materials/material.h"
 #include "materials/shaderConstNames.h"
 #include "materials/shaderData.h"
+#include "shadergen/conditionerFeature.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include "support/recordedD3D9Device.h"
 
 namespace
 {
@@ -54,7 +55,7 @@ public:
     bool compileStages() override
     {
         ++mRecord.reloads;
-        return true;
+        return mRecord.succeed;
     }
     void releaseForReset() override {}
     void resurrect() override {}
@@ -138,7 +139,73 @@ float4 main(ConnectData IN,
 }
 )";
 const char* const kShared = "float4 scale(float4 c) { return c * SCALE; }\n";
+
+class IncludedConditioner : public ConditionerFeature
+{
+public:
+    explicit IncludedConditioner(const char* name) : ConditionerFeature(GFXFormatR8G8B8A8), mName(name) {}
+    String displayName() override { return String(mName); }
+
+private:
+    const char* mName;
+};
+
+/// Counts the notifications of one shader's reload signal.
+struct ReloadCounter
+{
+    explicit ReloadCounter(GFXShader* shader) : mShader(shader)
+    {
+        mShader->getReloadSignal().subscribe(
+            GFXShader::ReloadSignal::DelegateSig::fromMethod<&ReloadCounter::onReload>(this));
+    }
+    ~ReloadCounter()
+    {
+        mShader->getReloadSignal().removeDelegate(
+            GFXShader::ReloadSignal::DelegateSig::fromMethod<&ReloadCounter::onReload>(this));
+    }
+    ReloadCounter(const ReloadCounter&) = delete;
+    ReloadCounter& operator=(const ReloadCounter&) = delete;
+    void onReload() { ++count; }
+
+    GFXShader* mShader;
+    std::uint32_t count = 0;
+};
 } // namespace
+
+TEST_F(ShaderDataTest, ARebuildWritesTheConditionerIncludeAndTellsTheShadersUsers)
+{
+    ShaderDevice device;
+    BuildRecord record;
+    device.record = &record;
+    mFolder.write("v.hlsl", "");
+    mFolder.write("p.hlsl", "");
+    ShaderData* data = makeData("sdRebuilt");
+    GFXShader* shader = data->getShader();
+    ASSERT_NE(shader, nullptr);
+    ReloadCounter reloads(shader);
+    const std::uint32_t key = shader->getReloadKey();
+
+    test::MountedFolder cache("shadergen");
+    {
+        const IncludedConditioner conditioner("Rebuild Conditioner");
+        ASSERT_TRUE(ConditionerFeature::isConditionerFileOutOfDate());
+        eval("sdRebuilt.reload();");
+        EXPECT_FALSE(ConditionerFeature::isConditionerFileOutOfDate());
+        EXPECT_NE(cache.read("autogenConditioners.h").find("'Rebuild Conditioner' Condition Method"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(data->getShader(), shader);
+    EXPECT_EQ(record.reloads, 1u);
+    EXPECT_EQ(reloads.count, 1u);
+    EXPECT_EQ(shader->getReloadKey(), key + 1);
+
+    // A failed recompile still tells the users, and the shader stays.
+    ConditionerFeature::updateConditionerFile();
+    record.succeed = false;
+    data->rebuildShaders();
+    EXPECT_EQ(reloads.count, 2u);
+    EXPECT_EQ(data->getShader(), shader);
+}
 
 TEST_F(ShaderDataTest, DefinesAreReadAsNamesAndValues)
 {
