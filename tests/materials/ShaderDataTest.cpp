@@ -78,6 +78,20 @@ public:
     BuildRecord* record = nullptr;
 };
 
+/// A recording device and an empty pair of Direct3D files, "sd:/v.hlsl"
+/// and "sd:/p.hlsl".
+struct RecordingShaders
+{
+    explicit RecordingShaders(const test::MountedFolder& folder)
+    {
+        device.record = &record;
+        folder.write("v.hlsl", "");
+        folder.write("p.hlsl", "");
+    }
+    BuildRecord record;
+    ShaderDevice device;
+};
+
 class ShaderDataTest : public ::testing::Test
 {
 protected:
@@ -174,11 +188,8 @@ struct ReloadCounter
 
 TEST_F(ShaderDataTest, ARebuildWritesTheConditionerIncludeAndTellsTheShadersUsers)
 {
-    ShaderDevice device;
-    BuildRecord record;
-    device.record = &record;
-    mFolder.write("v.hlsl", "");
-    mFolder.write("p.hlsl", "");
+    RecordingShaders shaders(mFolder);
+    BuildRecord& record = shaders.record;
     ShaderData* data = makeData("sdRebuilt");
     GFXShader* shader = data->getShader();
     ASSERT_NE(shader, nullptr);
@@ -271,11 +282,8 @@ TEST_F(ShaderDataTest, SamplerNamesTakeADollarAndMatchWithoutCase)
 
 TEST_F(ShaderDataTest, ShadersAreBuiltOncePerMacroList)
 {
-    ShaderDevice device;
-    BuildRecord record;
-    device.record = &record;
-    mFolder.write("v.hlsl", "");
-    mFolder.write("p.hlsl", "");
+    RecordingShaders shaders(mFolder);
+    BuildRecord& record = shaders.record;
     ShaderData* data = makeData("sdCache");
     data->mSamplerNames[1] = "lightMap";
 
@@ -327,11 +335,9 @@ TEST_F(ShaderDataTest, ShadersAreBuiltOncePerMacroList)
 
 TEST_F(ShaderDataTest, DevicePixelVersionRaisesOnlyUpwards)
 {
-    ShaderDevice device;
-    BuildRecord record;
-    device.record = &record;
-    mFolder.write("v.hlsl", "");
-    mFolder.write("p.hlsl", "");
+    RecordingShaders shaders(mFolder);
+    BuildRecord& record = shaders.record;
+    ShaderDevice& device = shaders.device;
     // {useDevicePixVersion, pixVersion, device version, compiled for}
     struct Case
     {
