@@ -21,6 +21,7 @@
 #include "materials/baseMatInstance.h"
 #include "materials/baseMaterialDefinition.h"
 #include "materials/material.h"
+#include "shadergen/shaderGen.h"
 
 namespace
 {
@@ -231,6 +232,9 @@ void MaterialManager::flushAndReinitAll()
 {
     mReinitPending = false;
     recomputeFeatures();
+    // Generated shaders were built for the old features: make them again.
+    if (ShaderGen* generator = ShaderGen::get())
+        generator->flushGeneratedShaders();
     mFlushSignal.notify();
 
     // A hook may own instances, whose destruction changes the list: start

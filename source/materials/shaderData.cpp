@@ -12,6 +12,7 @@
 #include "core/fileSystemFunctions.h"
 #include "gfx/gfxDevice.h"
 #include "lighting/lightManager.h"
+#include "shadergen/conditionerFeature.h"
 
 std::int32_t TypeShaderDataRef = -1;
 
@@ -297,6 +298,11 @@ void ShaderData::rebuildShaders()
     for (auto& [key, shader] : mShaders)
     {
         (void)key;
+        // Hand-written shaders may include the conditioners' methods.
+        if (ConditionerFeature::isConditionerFileOutOfDate())
+            ConditionerFeature::updateConditionerFile();
+        // Recompiles in place and tells the shader's users to look up
+        // their constants again.
         (void)shader->reload();
     }
 }

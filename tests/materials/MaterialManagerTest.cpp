@@ -4,16 +4,26 @@
 #include <string>
 #include <vector>
 
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/simEvents.h"
 #include "core/process.h"
+#include "core/util/refBase.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxShader.h"
+#include "gfx/gfxVertexLayout.h"
 #include "lighting/lightManager.h"
 #include "materialTestSupport.h"
 #include "materials/matInstance.h"
 #include "materials/matInstanceHook.h"
 #include "materials/material.h"
+#include "materials/materialFeatureData.h"
 #include "qnr/module3DProcessHandler.h"
+#include "shadergen/featureMgr.h"
+#include "shadergen/hlsl/shaderGenHLSL.h"
+#include "shadergen/langElement.h"
+#include "shadergen/shaderGen.h"
 #include "support/logCapture.h"
+#include "support/recordedD3D9Device.h"
 
 namespace
 {
@@ -58,6 +68,47 @@ public:
 
 private:
     std::unique_ptr<BaseMatInstance> mOwned;
+};
+
+/// A shader that builds without compiling anything.
+class AcceptingShader : public GFXShader
+{
+public:
+    bool init(const Quenor::Path&, const Quenor::Path&, float, const Vector<ShaderMacro>&,
+              const Vector<String>&) override
+    {
+        return true;
+    }
+    void releaseForReset() override {}
+    void resurrect() override {}
+};
+
+class AcceptingDevice : public test::RecordedD3D9Device
+{
+public:
+    GFXShader* createShader() override { return new AcceptingShader; }
+};
+
+/// The process's shader generator, with the HLSL back end, for one test.
+struct ProcessShaderGen
+{
+    ProcessShaderGen()
+    {
+        Con::setVariableText("$shaderGen::cachePath", "shadergen:");
+        ShaderGenFeatureMgr::create();
+        ShaderGen::create();
+        ShaderGenHLSL::registerWith(ShaderGen::get());
+        ShaderGen::get()->initShaderGen();
+    }
+    ~ProcessShaderGen()
+    {
+        ShaderGen::destroy();
+        ShaderGenFeatureMgr::destroy();
+        LangElement::deleteAllElements();
+        Con::setVariableText("$shaderGen::cachePath", "");
+    }
+    ProcessShaderGen(const ProcessShaderGen&) = delete;
+    ProcessShaderGen& operator=(const ProcessShaderGen&) = delete;
 };
 } // namespace
 
@@ -245,6 +296,29 @@ TEST_F(MaterialManagerTest, FlushesDeleteHooks)
     EXPECT_EQ(mWorld.manager.getInstances().size(), 3u);
     for (const auto& instance : instances)
         EXPECT_EQ(instance->getHook(gCountedHookType), nullptr);
+}
+
+TEST_F(MaterialManagerTest, AFlushDropsTheGeneratedShaders)
+{
+    AcceptingDevice device;
+    ProcessShaderGen generator;
+    MaterialFeatureData data;
+    GFXVertexLayout layout;
+    layout.addElement(GFXSemantic::POSITION, GFXDeclType_Float3);
+    const Vector<String> samplers;
+    const StrongRef<GFXShader> first = ShaderGen::get()->getShader(data, &layout, nullptr, samplers);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(ShaderGen::get()->getShader(data, &layout, nullptr, samplers), first.getPointer());
+
+    // Both ways of flushing make the generator build the shader again.
+    mWorld.manager.flushAndReinitAll();
+    const StrongRef<GFXShader> second = ShaderGen::get()->getShader(data, &layout, nullptr, samplers);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_NE(second.getPointer(), first.getPointer());
+    eval("reInitMaterials();");
+    GFXShader* third = ShaderGen::get()->getShader(data, &layout, nullptr, samplers);
+    EXPECT_NE(third, nullptr);
+    EXPECT_NE(third, second.getPointer());
 }
 
 TEST_F(MaterialManagerTest, InstancesByNameAndTheWarningMaterial)

@@ -13,6 +13,7 @@
 #include "materials/material.h"
 #include "materials/shaderConstNames.h"
 #include "materials/shaderData.h"
+#include "shadergen/conditionerFeature.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -54,7 +55,7 @@ public:
     bool compileStages() override
     {
         ++mRecord.reloads;
-        return true;
+        return mRecord.succeed;
     }
     void releaseForReset() override {}
     void resurrect() override {}
@@ -75,6 +76,20 @@ public:
         return new GFXD3D9Shader(this);
     }
     BuildRecord* record = nullptr;
+};
+
+/// A recording device and an empty pair of Direct3D files, "sd:/v.hlsl"
+/// and "sd:/p.hlsl".
+struct RecordingShaders
+{
+    explicit RecordingShaders(const test::MountedFolder& folder)
+    {
+        device.record = &record;
+        folder.write("v.hlsl", "");
+        folder.write("p.hlsl", "");
+    }
+    BuildRecord record;
+    ShaderDevice device;
 };
 
 class ShaderDataTest : public ::testing::Test
@@ -138,7 +153,70 @@ float4 main(ConnectData IN,
 }
 )";
 const char* const kShared = "float4 scale(float4 c) { return c * SCALE; }\n";
+
+class IncludedConditioner : public ConditionerFeature
+{
+public:
+    explicit IncludedConditioner(const char* name) : ConditionerFeature(GFXFormatR8G8B8A8), mName(name) {}
+    String displayName() override { return String(mName); }
+
+private:
+    const char* mName;
+};
+
+/// Counts the notifications of one shader's reload signal.
+struct ReloadCounter
+{
+    explicit ReloadCounter(GFXShader* shader) : mShader(shader)
+    {
+        mShader->getReloadSignal().subscribe(
+            GFXShader::ReloadSignal::DelegateSig::fromMethod<&ReloadCounter::onReload>(this));
+    }
+    ~ReloadCounter()
+    {
+        mShader->getReloadSignal().removeDelegate(
+            GFXShader::ReloadSignal::DelegateSig::fromMethod<&ReloadCounter::onReload>(this));
+    }
+    ReloadCounter(const ReloadCounter&) = delete;
+    ReloadCounter& operator=(const ReloadCounter&) = delete;
+    void onReload() { ++count; }
+
+    GFXShader* mShader;
+    std::uint32_t count = 0;
+};
 } // namespace
+
+TEST_F(ShaderDataTest, ARebuildWritesTheConditionerIncludeAndTellsTheShadersUsers)
+{
+    RecordingShaders shaders(mFolder);
+    BuildRecord& record = shaders.record;
+    ShaderData* data = makeData("sdRebuilt");
+    GFXShader* shader = data->getShader();
+    ASSERT_NE(shader, nullptr);
+    ReloadCounter reloads(shader);
+    const std::uint32_t key = shader->getReloadKey();
+
+    test::MountedFolder cache("shadergen");
+    {
+        const IncludedConditioner conditioner("Rebuild Conditioner");
+        ASSERT_TRUE(ConditionerFeature::isConditionerFileOutOfDate());
+        eval("sdRebuilt.reload();");
+        EXPECT_FALSE(ConditionerFeature::isConditionerFileOutOfDate());
+        EXPECT_NE(cache.read("autogenConditioners.h").find("'Rebuild Conditioner' Condition Method"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(data->getShader(), shader);
+    EXPECT_EQ(record.reloads, 1u);
+    EXPECT_EQ(reloads.count, 1u);
+    EXPECT_EQ(shader->getReloadKey(), key + 1);
+
+    // A failed recompile still tells the users, and the shader stays.
+    ConditionerFeature::updateConditionerFile();
+    record.succeed = false;
+    data->rebuildShaders();
+    EXPECT_EQ(reloads.count, 2u);
+    EXPECT_EQ(data->getShader(), shader);
+}
 
 TEST_F(ShaderDataTest, DefinesAreReadAsNamesAndValues)
 {
@@ -204,11 +282,8 @@ TEST_F(ShaderDataTest, SamplerNamesTakeADollarAndMatchWithoutCase)
 
 TEST_F(ShaderDataTest, ShadersAreBuiltOncePerMacroList)
 {
-    ShaderDevice device;
-    BuildRecord record;
-    device.record = &record;
-    mFolder.write("v.hlsl", "");
-    mFolder.write("p.hlsl", "");
+    RecordingShaders shaders(mFolder);
+    BuildRecord& record = shaders.record;
     ShaderData* data = makeData("sdCache");
     data->mSamplerNames[1] = "lightMap";
 
@@ -260,11 +335,9 @@ TEST_F(ShaderDataTest, ShadersAreBuiltOncePerMacroList)
 
 TEST_F(ShaderDataTest, DevicePixelVersionRaisesOnlyUpwards)
 {
-    ShaderDevice device;
-    BuildRecord record;
-    device.record = &record;
-    mFolder.write("v.hlsl", "");
-    mFolder.write("p.hlsl", "");
+    RecordingShaders shaders(mFolder);
+    BuildRecord& record = shaders.record;
+    ShaderDevice& device = shaders.device;
     // {useDevicePixVersion, pixVersion, device version, compiled for}
     struct Case
     {
