@@ -80,6 +80,17 @@ protected:
     /// The same member as the pixel shader reads it.
     static Var* connectorIn(Vector<ShaderComponent*>& components, const char* name, const char* type,
                             std::uint32_t elementCount = 1, std::int32_t registerCount = -1);
+    /// A new sampler on the next texture unit.
+    static Var* makeSampler(const char* name, const char* type = "sampler2D");
+    /// A new colour member of "ConnectData" (no texture-coordinate register)
+    /// in struct "OUT" or "IN".
+    static Var* connectorColor(Vector<ShaderComponent*>& components, const char* name,
+                               const char* structName);
+    /// Appends the lines that place coord on one tile of a texture atlas and
+    /// returns the sample of sampler there; suffix names the mip locals
+    /// ("" or "_bump").
+    static LangElement* sampleAtlasTile(MultiLine* meta, Var* sampler, Var* texCoord, Var* coord, Var* params,
+                                        Var* tileParams, const char* suffix);
     /// "inPosition", else "position".
     Var* findPosition();
     /// A new local of that name and type.

@@ -4,6 +4,7 @@
 #include "core/module.h"
 #include "materials/materialFeatureTypes.h"
 #include "shadergen/featureMgr.h"
+#include "shadergen/hlsl/colorFeaturesHLSL.h"
 #include "shadergen/hlsl/shaderFeatureHLSL.h"
 #include "shadergen/hlsl/shaderGenHLSL.h"
 #include "shadergen/hlsl/specialGeometryHLSL.h"
@@ -24,9 +25,17 @@ void initHLSLShaderGen(ShaderGen* generator)
     // part of this back end yet are left without one.
     features->addFeature(MFT_VertTransform, new VertPositionHLSL);
     features->addFeature(MFT_IsDXTnm, new NamedFeatureHLSL(String("DXTnm")));
+    features->addFeature(MFT_TexAnim, new TexAnimHLSL);
+    features->addFeature(MFT_DiffuseMap, new DiffuseMapFeatHLSL);
+    features->addFeature(MFT_OverlayMap, new OverlayTexFeatHLSL);
+    features->addFeature(MFT_DiffuseColor, new DiffuseFeatureHLSL);
+    features->addFeature(MFT_DiffuseVertColor, new DiffuseVertColorFeatureHLSL);
     features->addFeature(MFT_DetailNormalMap, new NamedFeatureHLSL(String("Detail Normal Map")));
+    features->addFeature(MFT_DetailMap, new DetailFeatHLSL);
     features->addFeature(MFT_IsTranslucent, new NamedFeatureHLSL(String("Translucent")));
     features->addFeature(MFT_IsTranslucentZWrite, new NamedFeatureHLSL(String("Translucent ZWrite")));
+    features->addFeature(MFT_SpecularMap, new SpecularMapHLSL);
+    features->addFeature(MFT_AccuMap, new AccuTexFeatHLSL);
     features->addFeature(MFT_GlossMap, new NamedFeatureHLSL(String("Gloss Map")));
     features->addFeature(MFT_LightbufferMRT, new NamedFeatureHLSL(String("Lightbuffer MRT")));
     features->addFeature(MFT_RenderTarget1_Zero, new RenderTargetZeroHLSL(ShaderFeature::RenderTarget1));
