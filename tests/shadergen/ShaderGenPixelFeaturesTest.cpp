@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/consoleVariables.h"
 #include "gfx/gfxVertexLayout.h"
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
@@ -14,6 +15,9 @@
 
 namespace
 {
+// The terrain's base-map kind as the terrain names it.
+const MaterialFeatureType kTerrainBaseMap("MFT_TerrainBaseMap", 2, 100.0f, false);
+
 // Vertex elements beside the position and the first texture coordinate.
 enum LayoutBits : unsigned
 {
@@ -188,4 +192,142 @@ TEST_F(ShaderGenPixelFeaturesTest, TextureAndColour)
          {},
          {"   // Accu Texture\r\n   //NULL COLOR!   \r\n"}},
     });
+}
+
+TEST_F(ShaderGenPixelFeaturesTest, OutputFogAndDepth)
+{
+    check({
+        {"fogPerPixel30",
+         3.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_Fog, -1}},
+         kFull,
+         {"   OUT.outWsPosition = mul( objTrans, float4( IN.position.xyz, 1 ) ).xyz;\r\n",
+          "#include \"shaders/common/quenor.hlsl\""},
+         {"   float fogAmount = saturate( computeSceneFog( eyePosWorld, IN.wsPosition, fogData.r, fogData.g, "
+          "fogData.b ) );\r\n",
+          "   OUT.col.rgb = lerp( fogColor.rgb, OUT.col.rgb, fogAmount );\r\n"},
+         {"fogAmount"}},
+        {"fogPerVertex20",
+         2.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_Fog, -1}},
+         kFull,
+         {"   float3 fogPos = mul( objTrans, float4( IN.position.xyz, 1 ) ).xyz;\r\n",
+          "   OUT.fogAmount = saturate( computeSceneFog( eyePosWorld, fogPos, fogData.r, fogData.g, "
+          "fogData.b ) "
+          ");\r\n"},
+         {"   float fogAmount       : TEXCOORD1;\r\n",
+          "   OUT.col.rgb = lerp( fogColor.rgb, OUT.col.rgb, IN.fogAmount );\r\n"},
+         {"outWsPosition"}},
+        {"fogWithoutColour",
+         3.0f,
+         {{&MFT_Fog, -1}},
+         kFull,
+         {},
+         {"   OUT.col.rgb = lerp( fogColor.rgb, OUT.col.rgb, fogAmount );\r\n"},
+         {},
+         {"OUT.col ="}},
+        {"visibilityTranslucent",
+         2.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_IsTranslucent, -1}, {&MFT_Visibility, -1}},
+         kFull,
+         {},
+         {"   OUT.col.a *= visibility;\r\n"},
+         {"outVpos"},
+         {"vpos", "fizzle"}},
+        {"visibilityOpaque30",
+         3.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_Visibility, -1}},
+         kFull,
+         {},
+         {"   float2 vpos            : VPOS;\r\n", "   fizzle( IN.vpos, visibility );\r\n"},
+         {"outVpos"}},
+        {"visibilityOpaque20",
+         2.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_Visibility, -1}},
+         kFull,
+         {"   OUT.outVpos = OUT.hpos;\r\n"},
+         {"   float2 vpos = IN.inVpos.xy / IN.inVpos.w;\r\n", "   fizzle( vpos, visibility );\r\n"}},
+        {"alphaTest30",
+         3.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_AlphaTest, -1}},
+         kFull,
+         {},
+         {"   clip( OUT.col.a - alphaTestValue );\r\n"}},
+        {"alphaTest20", 2.0f, {{&MFT_DiffuseMap, -1}, {&MFT_AlphaTest, -1}}, kFull, {}, {}, {}, {"clip("}},
+        {"alphaTest20Depth",
+         2.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_AlphaTest, -1}, {&MFT_DepthOut, -1}},
+         kFull,
+         {"   OUT.depth = OUT.hpos.z / OUT.hpos.w;\r\n"},
+         {"   clip( OUT.col.a - alphaTestValue );\r\n", "   OUT.col = float4( IN.depth, 0, 0, 1 );\r\n"}},
+        {"glowAndHdr",
+         3.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_GlowMask, -1}, {&MFT_HDROut, -1}},
+         kFull,
+         {},
+         {"   OUT.col.rgb = 0;\r\n", "   OUT.col = hdrEncode( OUT.col );\r\n"}},
+        {"hdrWithoutColour", 3.0f, {{&MFT_HDROut, -1}}, kFull, {}, {}, {}, {"hdrEncode("}},
+        {"normalsOut",
+         3.0f,
+         {{&MFT_NormalsOut, -1}},
+         kFull,
+         {"   OUT.wsNormal = mul( objTrans, normalize( IN.normal ) );\r\n"},
+         {"   IN.wsNormal = normalize( half3( IN.wsNormal ) );\r\n",
+          "   OUT.col = float4( ( -IN.wsNormal + 1 ) * 0.5, 1 );\r\n"}},
+        {"normalsOutWithoutNormal",
+         3.0f,
+         {{&MFT_NormalsOut, -1}},
+         kTangent | kUV2,
+         {"   OUT.wsNormal = float3( 0.0, 0.0, 1.0 );\r\n"},
+         {}},
+        {"eyeDepth",
+         3.0f,
+         {{&MFT_EyeSpaceDepthOut, -1}},
+         kFull,
+         {"   float3 depthPos = mul( objTrans, float4( IN.position.xyz, 1 ) ).xyz;\r\n",
+          "   OUT.wsEyeVec = float4( depthPos.xyz - eyePosWorld, 1 );\r\n"},
+         {"#ifndef CUBE_SHADOW_MAP\r\n   float eyeSpaceDepth = dot(vEye, (IN.wsEyeVec.xyz / "
+          "IN.wsEyeVec.w));\r\n"
+          "#else\r\n   float eyeSpaceDepth = length( IN.wsEyeVec.xyz / IN.wsEyeVec.w ) * "
+          "oneOverFarplane.x;\r\n"
+          "#endif\r\n",
+          "   OUT.col = float4(eyeSpaceDepth.rrr,1);\r\n"}},
+        {"eyeDepthTerrain",
+         3.0f,
+         {{&kTerrainBaseMap, -1}, {&MFT_EyeSpaceDepthOut, -1}},
+         kFull,
+         {},
+         {"   float eyeSpaceDepth =min(0.9999, dot(vEye, (IN.wsEyeVec.xyz / IN.wsEyeVec.w)));\r\n"}},
+        {"eyeDepthConditioned",
+         3.0f,
+         {{&MFT_EyeSpaceDepthOut, -1}, {&MFT_PrePassConditioner, -1}},
+         kFull,
+         {},
+         {},
+         {},
+         {"OUT.col ="}},
+        {"renderTargetZero",
+         3.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_RenderTarget1_Zero, -1}},
+         kFull,
+         {},
+         {"   float4 col1 : COLOR1;\r\n", "   OUT.col1 = 0.00001;\r\n",
+          "// Render Target Output = 0.0, output mask 0010\r\n"}},
+    });
+}
+
+TEST_F(ShaderGenPixelFeaturesTest, VertexFogOnRequest)
+{
+    struct VertexFog
+    {
+        VertexFog() { Con::setVariableText("$useVertexFog", "1"); }
+        ~VertexFog() { Con::setVariableText("$useVertexFog", ""); }
+    } vertexFog;
+    check({{"fogVertexRequested30",
+            3.0f,
+            {{&MFT_DiffuseMap, -1}, {&MFT_Fog, -1}},
+            kFull,
+            {"   OUT.fogAmount = saturate( computeSceneFog( eyePosWorld, fogPos, fogData.r, fogData.g, "
+             "fogData.b ) );\r\n"},
+            {"   OUT.col.rgb = lerp( fogColor.rgb, OUT.col.rgb, IN.fogAmount );\r\n"}}});
 }

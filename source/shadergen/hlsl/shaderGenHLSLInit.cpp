@@ -5,6 +5,7 @@
 #include "materials/materialFeatureTypes.h"
 #include "shadergen/featureMgr.h"
 #include "shadergen/hlsl/colorFeaturesHLSL.h"
+#include "shadergen/hlsl/outputFeaturesHLSL.h"
 #include "shadergen/hlsl/shaderFeatureHLSL.h"
 #include "shadergen/hlsl/shaderGenHLSL.h"
 #include "shadergen/hlsl/specialGeometryHLSL.h"
@@ -30,10 +31,14 @@ void initHLSLShaderGen(ShaderGen* generator)
     features->addFeature(MFT_OverlayMap, new OverlayTexFeatHLSL);
     features->addFeature(MFT_DiffuseColor, new DiffuseFeatureHLSL);
     features->addFeature(MFT_DiffuseVertColor, new DiffuseVertColorFeatureHLSL);
+    features->addFeature(MFT_AlphaTest, new AlphaTestHLSL);
+    features->addFeature(MFT_GlowMask, new GlowMaskHLSL);
     features->addFeature(MFT_DetailNormalMap, new NamedFeatureHLSL(String("Detail Normal Map")));
     features->addFeature(MFT_DetailMap, new DetailFeatHLSL);
     features->addFeature(MFT_IsTranslucent, new NamedFeatureHLSL(String("Translucent")));
     features->addFeature(MFT_IsTranslucentZWrite, new NamedFeatureHLSL(String("Translucent ZWrite")));
+    features->addFeature(MFT_Visibility, new VisibilityFeatHLSL);
+    features->addFeature(MFT_Fog, new FogFeatHLSL);
     features->addFeature(MFT_SpecularMap, new SpecularMapHLSL);
     features->addFeature(MFT_AccuMap, new AccuTexFeatHLSL);
     features->addFeature(MFT_GlossMap, new NamedFeatureHLSL(String("Gloss Map")));
@@ -41,6 +46,10 @@ void initHLSLShaderGen(ShaderGen* generator)
     features->addFeature(MFT_RenderTarget1_Zero, new RenderTargetZeroHLSL(ShaderFeature::RenderTarget1));
     features->addFeature(MFT_DiffuseMapAtlas, new NamedFeatureHLSL(String("Diffuse Map Atlas")));
     features->addFeature(MFT_NormalMapAtlas, new NamedFeatureHLSL(String("Normal Map Atlas")));
+    features->addFeature(MFT_NormalsOut, new NormalsOutFeatHLSL);
+    features->addFeature(MFT_DepthOut, new DepthOutHLSL);
+    features->addFeature(MFT_EyeSpaceDepthOut, new EyeSpaceDepthOutHLSL);
+    features->addFeature(MFT_HDROut, new HDROutHLSL);
     features->addFeature(MFT_ParaboloidVertTransform, new ParaboloidVertTransformHLSL);
     features->addFeature(MFT_IsSinglePassParaboloid, new NamedFeatureHLSL(String("Single Pass Paraboloid")));
     features->addFeature(MFT_UseInstancing, new NamedFeatureHLSL(String("Hardware Instancing")));
