@@ -331,3 +331,118 @@ TEST_F(ShaderGenPixelFeaturesTest, VertexFogOnRequest)
              "fogData.b ) );\r\n"},
             {"   OUT.col.rgb = lerp( fogColor.rgb, OUT.col.rgb, IN.fogAmount );\r\n"}}});
 }
+
+TEST_F(ShaderGenPixelFeaturesTest, NormalMapAndParallax)
+{
+    check({
+        {"normalMap",
+         3.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_NormalMap, -1}},
+         kFull,
+         {"   objToTangentSpace[1] = IN.B;\r\n",
+          "   float3x3 worldToTangent = mul( objToTangentSpace, (float3x3)worldToObj );\r\n",
+          "   OUT.outWorldToTangent = worldToTangent;\r\n", "   float3x3 outWorldToTangent : TEXCOORD1;\r\n"},
+         {"   float4 bumpNormal = tex2D(bumpMap, IN.texCoord);\r\n",
+          "   bumpNormal.xyz = bumpNormal.xyz * 2.0 - 1.0;\r\n",
+          "   float3 wsNormal = normalize( mul( bumpNormal.xyz, IN.worldToTangent ) );\r\n",
+          "   float3x3 worldToTangent  : TEXCOORD1;\r\n"}},
+        {"normalMapDxtnm",
+         2.0f,
+         {{&MFT_NormalMap, -1}, {&MFT_IsDXTnm, -1}},
+         kFull,
+         {},
+         {"   float4 bumpNormal = float4( tex2D(bumpMap, IN.texCoord).ag * 2.0 - 1.0, 0.0, 0.0 ); // "
+          "DXTnm\r\n",
+          "   bumpNormal.z = sqrt( 1.0 - dot( bumpNormal.xy, bumpNormal.xy ) ); // DXTnm\r\n"}},
+        {"normalMapParallax",
+         3.0f,
+         {{&MFT_Parallax, -1}, {&MFT_DiffuseMap, -1}, {&MFT_NormalMap, -1}},
+         kFull,
+         {"   OUT.outNegViewTS = mul( objToTangentSpace, float3( IN.position.xyz - eyePos ) );\r\n",
+          "   OUT.outNegViewTS.y = -OUT.outNegViewTS.y;\r\n"},
+         {"   float3 negViewTS = normalize( IN.outNegViewTS );\r\n",
+          "   IN.texCoord.xy += parallaxOffset( bumpMap, IN.texCoord.xy, negViewTS, parallaxInfo );\r\n",
+          "uniform sampler2D bumpMap         : register(S0)",
+          "uniform sampler2D diffuseMap      : register(S1)",
+          "   float4 bumpNormal = tex2D(bumpMap, IN.texCoord);\r\n"},
+         {"texMat"}},
+        {"parallaxAnimatedDxtnm",
+         3.0f,
+         {{&MFT_TexAnim, -1}, {&MFT_Parallax, -1}, {&MFT_NormalMap, -1}, {&MFT_IsDXTnm, -1}},
+         kFull,
+         {"   OUT.outNegViewTS = mul(texMat, float4(OUT.outNegViewTS,0)).xyz;\r\n"},
+         {"   IN.texCoord.xy += parallaxOffsetDxtnm( bumpMap, IN.texCoord.xy, negViewTS, parallaxInfo "
+          ");\r\n"}},
+        {"detailNormalMap",
+         3.0f,
+         {{&MFT_NormalMap, -1}, {&MFT_DetailNormalMap, -1}},
+         kFull,
+         {"   OUT.detCoord = IN.texCoord * detailScale;\r\n"},
+         {"   float4 detailBump = tex2D(detailBumpMap, IN.detCoord);\r\n",
+          "   bumpNormal.xy += detailBump.xy * detailBumpStrength;\r\n"}},
+        {"accuWithNormalMap",
+         3.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_NormalMap, -1}, {&MFT_AccuMap, -1}},
+         kFull,
+         {},
+         {"   float4 accuColor = tex2D(accuMap, IN.texCoord * accuScale);\r\n",
+          "   OUT.col = lerp( OUT.col, accuColor, plc.a * accuColor.a);\r\n"}},
+        {"normalAtlas20",
+         2.0f,
+         {{&MFT_NormalMap, -1}, {&MFT_NormalMapAtlas, -1}},
+         kFull,
+         {},
+         {"   // Atlased texture coordinate calculation (see BumpFeat*LSL for details)\r\n",
+          "   float2 mipSz_bump = float2(1.0, 1.0);\r\n",
+          "   float4 bumpNormal = tex2D(bumpMap, atlasedBumpCoord);\r\n"},
+         {},
+         {"ddx(", "tex2Dlod"}},
+        {"normalAtlas30",
+         3.0f,
+         {{&MFT_NormalMap, -1}, {&MFT_NormalMapAtlas, -1}},
+         kFull,
+         {},
+         {"   float2 _dx_bump = ddx(IN.texCoord * bumpAtlasParams.z);\r\n",
+          "   float4 bumpNormal = tex2Dlod(bumpMap, float4(atlasedBumpCoord, 0.0, mipLod_bump));\r\n"}},
+        {"normalsOutWithNormalMap",
+         3.0f,
+         {{&MFT_NormalMap, -1}, {&MFT_NormalsOut, -1}},
+         kFull,
+         {},
+         {"   OUT.col = float4( ( -wsNormal + 1 ) * 0.5, 1 );\r\n"},
+         {"OUT.wsNormal"},
+         {"IN.wsNormal"}},
+    });
+}
+
+TEST_F(ShaderGenPixelFeaturesTest, NormalMapRegisterCounts)
+{
+    init("shadergen:");
+    ShaderFeature* bump = ShaderGenFeatureMgr::get()->getByType(MFT_NormalMap);
+    ShaderFeature* parallax = ShaderGenFeatureMgr::get()->getByType(MFT_Parallax);
+    struct Case
+    {
+        std::vector<const MaterialFeatureType*> features;
+        int textures;
+        int registers;
+    };
+    const Case cases[] = {
+        {{&MFT_NormalMap}, 1, 4},
+        {{&MFT_NormalMap, &MFT_DiffuseMap}, 1, 3},
+        {{&MFT_NormalMap, &MFT_Parallax}, 0, 3},
+        {{&MFT_NormalMap, &MFT_DetailNormalMap}, 2, 5},
+        {{&MFT_NormalMap, &MFT_DetailNormalMap, &MFT_DetailMap}, 2, 3},
+    };
+    for (const Case& c : cases)
+    {
+        MaterialFeatureData data;
+        for (const MaterialFeatureType* kind : c.features)
+            data.features.insert(*kind);
+        EXPECT_EQ(bump->resourceCounts(data).numTex, c.textures) << c.features.size();
+        EXPECT_EQ(bump->resourceCounts(data).numTexReg, c.registers) << c.features.size();
+    }
+    MaterialFeatureData conditioned;
+    conditioned.features.insert(MFT_PrePassConditioner);
+    EXPECT_EQ(parallax->resourceCounts(conditioned).numTex, 0);
+    EXPECT_EQ(parallax->resourceCounts(MaterialFeatureData()).numTex, 1);
+}

@@ -123,6 +123,12 @@ Var* ShaderFeatureHLSL::makeLocal(const char* name, const char* type)
     return new Var(name, type);
 }
 
+bool ShaderFeatureHLSL::usesDXTnm(const MaterialFeatureData& data) const
+{
+    return mProcessIndex < 0 ? data.features.hasFeature(MFT_IsDXTnm)
+                             : data.features.hasFeature(MFT_IsDXTnm, mProcessIndex);
+}
+
 bool ShaderFeatureHLSL::usesInstancing(const MaterialFeatureData& data)
 {
     return data.features.hasFeature(MFT_UseInstancing);
@@ -179,9 +185,7 @@ MultiLine* ShaderFeatureHLSL::decodeNormalSample(LangElement* sample, LangElemen
                                                  const MaterialFeatureData& data)
 {
     auto* meta = new MultiLine;
-    const bool dxtnm = mProcessIndex < 0 ? data.features.hasFeature(MFT_IsDXTnm)
-                                         : data.features.hasFeature(MFT_IsDXTnm, mProcessIndex);
-    if (dxtnm)
+    if (usesDXTnm(data))
     {
         if (data.features.hasFeature(MFT_ImposterVert))
             meta->appendStatement(

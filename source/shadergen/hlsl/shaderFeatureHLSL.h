@@ -96,6 +96,9 @@ protected:
     /// A new local of that name and type.
     static Var* makeLocal(const char* name, const char* type);
     static bool usesInstancing(const MaterialFeatureData& data);
+    /// Normal maps are DXT-compressed: an "MFT_IsDXTnm" entry of this
+    /// feature's process index, or of any index when that is negative.
+    bool usesDXTnm(const MaterialFeatureData& data) const;
 };
 
 /// A feature that only marks a material: it emits nothing.

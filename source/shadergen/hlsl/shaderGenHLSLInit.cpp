@@ -4,6 +4,7 @@
 #include "core/module.h"
 #include "materials/materialFeatureTypes.h"
 #include "shadergen/featureMgr.h"
+#include "shadergen/hlsl/bumpFeaturesHLSL.h"
 #include "shadergen/hlsl/colorFeaturesHLSL.h"
 #include "shadergen/hlsl/outputFeaturesHLSL.h"
 #include "shadergen/hlsl/shaderFeatureHLSL.h"
@@ -33,6 +34,8 @@ void initHLSLShaderGen(ShaderGen* generator)
     features->addFeature(MFT_DiffuseVertColor, new DiffuseVertColorFeatureHLSL);
     features->addFeature(MFT_AlphaTest, new AlphaTestHLSL);
     features->addFeature(MFT_GlowMask, new GlowMaskHLSL);
+    features->addFeature(MFT_Parallax, new ParallaxFeatHLSL);
+    features->addFeature(MFT_NormalMap, new BumpFeatHLSL);
     features->addFeature(MFT_DetailNormalMap, new NamedFeatureHLSL(String("Detail Normal Map")));
     features->addFeature(MFT_DetailMap, new DetailFeatHLSL);
     features->addFeature(MFT_IsTranslucent, new NamedFeatureHLSL(String("Translucent")));
