@@ -8,6 +8,7 @@
 
 #include "console/consoleVariables.h"
 #include "gfx/gfxVertexLayout.h"
+#include "lighting/advanced/advancedLightBinManager.h"
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
 #include "shaderGenFixture.h"
@@ -58,6 +59,21 @@ GFXVertexLayout layoutWith(unsigned bits)
         layout.addElement(GFXSemantic::TEXCOORD, GFXDeclType_Float2, 1);
     return layout;
 }
+
+/// Stands in for the deferred lighting: declares the light-buffer values.
+class DeferredLightFeature : public ShaderFeatureHLSL
+{
+public:
+    void emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data) override
+    {
+        auto* meta = new MultiLine;
+        meta->appendStatement(
+            new GenOp("   @ = float3( 0.5, 0.5, 0.5 );\r\n", new DecOp(new Var("d_lightcolor", "float3"))));
+        meta->appendStatement(new GenOp("   @ = 0.5;\r\n", new DecOp(new Var("d_NL_Att", "float"))));
+        mOutput = meta;
+    }
+    String displayName() override { return String("Test Deferred Light"); }
+};
 
 class ShaderGenPixelFeaturesTest : public test::ShaderGenFixture
 {
@@ -445,4 +461,172 @@ TEST_F(ShaderGenPixelFeaturesTest, NormalMapRegisterCounts)
     conditioned.features.insert(MFT_PrePassConditioner);
     EXPECT_EQ(parallax->resourceCounts(conditioned).numTex, 0);
     EXPECT_EQ(parallax->resourceCounts(MaterialFeatureData()).numTex, 1);
+}
+
+TEST_F(ShaderGenPixelFeaturesTest, Lighting)
+{
+    check({
+        {"rtLighting",
+         3.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_RTLighting, -1}},
+         kFull,
+         {"   OUT.wsNormal = mul( objTrans, float4( normalize( IN.normal ), 0.0 ) ).xyz;\r\n",
+          "   OUT.outWsPosition = mul( objTrans, float4( IN.position.xyz, 1 ) ).xyz;\r\n",
+          "#include \"shaders/common/lighting.hlsl\""},
+         {"   IN.wsNormal = normalize( half3( IN.wsNormal ) );\r\n",
+          "   float3 wsView = normalize( eyePosWorld - IN.wsPosition );\r\n",
+          "   float4 rtShading; float4 specular;\r\n",
+          "   compute4Lights( wsView, IN.wsPosition, IN.wsNormal, float4( 1, 1, 1, 1 ),\r\n      inLightPos, "
+          "inLightInvRadiusSq, inLightColor, inLightSpotDir, inLightSpotAngle, inLightSpotFalloff, "
+          "specularPower, "
+          "specularColor,\r\n      rtShading, specular );\r\n",
+          "   OUT.col *= float4( rtShading.rgb + ambient.rgb, 1 );\r\n",
+          "uniform float4    inLightPos[3] : register(C0)"}},
+        {"rtLightingNormalMapSpecular",
+         2.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_NormalMap, -1}, {&MFT_RTLighting, -1}, {&MFT_PixSpecular, -1}},
+         kFull,
+         {"   OUT.outWsPosition = "},
+         {"   compute4Lights( wsView, IN.wsPosition, wsNormal,",
+          "   OUT.col.rgb += ( specular * bumpNormal.a ).rgb;\r\n"},
+         {"OUT.wsNormal"}},
+        {"specularWithSpecularMap",
+         3.0f,
+         {{&MFT_DiffuseMap, -1},
+          {&MFT_SpecularMap, -1},
+          {&MFT_NormalMap, -1},
+          {&MFT_RTLighting, -1},
+          {&MFT_PixSpecular, -1}},
+         kFull,
+         {},
+         {"   OUT.col.rgb += ( specular * specularColor ).rgb;\r\n"},
+         {},
+         {"uniform float4    specularColor"}},
+        {"rtLightingBesideLightMap",
+         3.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_RTLighting, -1}, {&MFT_LightMap, -1}},
+         kFull,
+         {"   OUT.texCoord2 = IN.texCoord2;\r\n"},
+         {"   OUT.col *= tex2D(lightMap, IN.texCoord2);\r\n"},
+         {"wsNormal", "outWsPosition"},
+         {"compute4Lights", "rtShading"}},
+        {"lightMapMrt",
+         3.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_LightMap, -1}, {&MFT_LightbufferMRT, -1}},
+         kFull,
+         {},
+         {"   float4 col1 : COLOR1;\r\n", "   OUT.col1 = tex2D(lightMap, IN.texCoord2);\r\n",
+          "   OUT.col1.a = 0.0001;\r\n"}},
+        {"lightMapWithNormalMap",
+         3.0f,
+         {{&MFT_NormalMap, -1}, {&MFT_LightMap, -1}},
+         kFull,
+         {},
+         {"   float4 lmColor = tex2D(lightMap, IN.texCoord2);\r\n"},
+         {},
+         {"OUT.col"}},
+        {"toneMap",
+         3.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_ToneMap, -1}},
+         kFull,
+         {"   OUT.texCoord2 = IN.texCoord2;\r\n"},
+         {"   float4 toneMapColor = tex2D(toneMap, IN.texCoord2);\r\n",
+          "   toneMapColor = -1.0f * log(1.0f - toneMapColor);\r\n",
+          "   OUT.col = 1.0 - exp(-1.0 * OUT.col * toneMapColor);\r\n"}},
+        {"toneMapWithoutSecondUV",
+         2.0f,
+         {{&MFT_ToneMap, -1}},
+         kNormal,
+         {"   OUT.texCoord2 = float2( 0.0, 0.0 );\r\n"},
+         {"   OUT.col = toneMapColor;\r\n"}},
+        {"vertLit",
+         3.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_VertLit, -1}},
+         kFull | kColor,
+         {"   OUT.vertColor = IN.diffuse;\r\n"},
+         {"   float4 finalVertColor = -1.0f * log(1.0f - IN.vertColor);\r\n",
+          "   OUT.col = 1.0 - exp(-1.0 * OUT.col * finalVertColor);\r\n"}},
+        {"vertLitMrt",
+         3.0f,
+         {{&MFT_VertLit, -1}, {&MFT_LightbufferMRT, -1}},
+         kFull,
+         {"   OUT.vertColor = float4( 1.0, 1.0, 1.0, 1.0 );\r\n"},
+         {"   OUT.col1 = IN.vertColor;\r\n", "   OUT.col1.a = 0.0001;\r\n"}},
+        {"cubeWithBase",
+         3.0f,
+         {{&MFT_DiffuseMap, -1}, {&MFT_CubeMap, -1}},
+         kFull,
+         {"   float3 cubeVertPos = mul(objTrans, float4(IN.position,1)).xyz;\r\n",
+          "   OUT.reflectVec = reflect(eyeToVert, cubeNormal);\r\n"},
+         {"uniform samplerCUBE cubeMap         : register(S1)",
+          "   OUT.col.rgb = lerp( OUT.col.rgb, (texCUBE( cubeMap, IN.reflectVec )).rgb, (diffuseColor).a "
+          ");\r\n"}},
+        {"cubeWithoutNormal",
+         3.0f,
+         {{&MFT_CubeMap, -1}},
+         kTangent | kUV2,
+         {"   OUT.reflectVec = float3( 0.0, 0.0, 0.0 );\r\n"},
+         {"   OUT.col = texCUBE( cubeMap, IN.reflectVec );\r\n"}},
+    });
+}
+
+TEST_F(ShaderGenPixelFeaturesTest, CubeReflectionInAPassOfItsOwn)
+{
+    init("shadergen:");
+    MaterialFeatureData data;
+    data.features.insert(MFT_VertTransform);
+    data.features.insert(MFT_CubeMap);
+    data.materialFeatures = data.features;
+    data.materialFeatures.insert(MFT_DiffuseMap);
+    GFXVertexLayout layout = layoutWith(kFull);
+    const GeneratedTexts texts = generateTexts(data, &layout, "cubeOwnPass");
+    ASSERT_TRUE(texts.generated);
+    EXPECT_NE(texts.vertex.find("   OUT.texCoord = IN.texCoord;\r\n"), std::string::npos) << texts.vertex;
+    EXPECT_NE(texts.pixel.find("   float4 diffuseColor = tex2D( glossMap, IN.texCoord );\r\n"),
+              std::string::npos)
+        << texts.pixel;
+    ShaderFeature* cube = ShaderGenFeatureMgr::get()->getByType(MFT_CubeMap);
+    EXPECT_EQ(cube->resourceCounts(data).numTex, 2);
+    EXPECT_EQ(cube->resourceCounts(data).numTexReg, 2);
+}
+
+TEST_F(ShaderGenPixelFeaturesTest, DeferredLightColour)
+{
+    init("shadergen:");
+    ShaderGenFeatureMgr::get()->addFeature(MFT_RTLighting, new DeferredLightFeature);
+    struct Case
+    {
+        const char* name;
+        bool inLightBuffer;
+        const MaterialFeatureType* baked;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"deferredLightMap", false, &MFT_LightMap,
+         "   OUT.col = tex2D(lightMap, IN.texCoord2) + float4(d_lightcolor.rgb, 0.0);\r\n"},
+        {"deferredLightMapBuffered", true, &MFT_LightMap, "   OUT.col = float4(d_lightcolor, 1.0);\r\n"},
+        {"deferredToneMap", false, &MFT_ToneMap, "   toneMapColor.rgb += d_lightcolor.rgb;\r\n"},
+        {"deferredToneMapBuffered", true, &MFT_ToneMap, "   toneMapColor.rgb = d_lightcolor;\r\n"},
+        {"deferredVertLit", false, &MFT_VertLit,
+         "   OUT.col = float4(d_lightcolor.rgb + IN.vertColor.rgb, 1.0);\r\n"},
+        {"deferredVertLitBuffered", true, &MFT_VertLit, "   OUT.col = float4(d_lightcolor.rgb, 1.0);\r\n"},
+    };
+    for (const Case& c : cases)
+    {
+        auto* bin = new AdvancedLightBinManager;
+        bin->lightmapsInLightBuffer = c.inLightBuffer;
+        ASSERT_TRUE(bin->assignName("AL_LightBinMgr"));
+        ASSERT_TRUE(bin->addToSim());
+        MaterialFeatureData data;
+        data.features.insert(MFT_VertTransform);
+        data.features.insert(MFT_RTLighting);
+        data.features.insert(*c.baked);
+        data.materialFeatures = data.features;
+        GFXVertexLayout layout = layoutWith(kFull | kColor);
+        const GeneratedTexts texts = generateTexts(data, &layout, c.name);
+        bin->deleteObject();
+        ASSERT_TRUE(texts.generated) << c.name;
+        EXPECT_NE(texts.pixel.find(c.line), std::string::npos) << c.name << "\n" << texts.pixel;
+    }
+    EXPECT_EQ(AdvancedLightBinManager::find(), nullptr);
 }

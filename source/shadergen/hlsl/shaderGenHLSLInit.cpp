@@ -6,6 +6,7 @@
 #include "shadergen/featureMgr.h"
 #include "shadergen/hlsl/bumpFeaturesHLSL.h"
 #include "shadergen/hlsl/colorFeaturesHLSL.h"
+#include "shadergen/hlsl/lightingFeaturesHLSL.h"
 #include "shadergen/hlsl/outputFeaturesHLSL.h"
 #include "shadergen/hlsl/shaderFeatureHLSL.h"
 #include "shadergen/hlsl/shaderGenHLSL.h"
@@ -23,9 +24,9 @@ void initHLSLShaderGen(ShaderGen* generator)
     ShaderGenFeatureMgr* features = ShaderGenFeatureMgr::get();
     if (!features)
         return;
-    // In the order of the registration table; kinds whose features are not
-    // part of this back end yet are left without one.
+    // In the order of the registration table.
     features->addFeature(MFT_VertTransform, new VertPositionHLSL);
+    features->addFeature(MFT_RTLighting, new RTLightingFeatHLSL);
     features->addFeature(MFT_IsDXTnm, new NamedFeatureHLSL(String("DXTnm")));
     features->addFeature(MFT_TexAnim, new TexAnimHLSL);
     features->addFeature(MFT_DiffuseMap, new DiffuseMapFeatHLSL);
@@ -34,10 +35,15 @@ void initHLSLShaderGen(ShaderGen* generator)
     features->addFeature(MFT_DiffuseVertColor, new DiffuseVertColorFeatureHLSL);
     features->addFeature(MFT_AlphaTest, new AlphaTestHLSL);
     features->addFeature(MFT_GlowMask, new GlowMaskHLSL);
+    features->addFeature(MFT_LightMap, new LightmapFeatHLSL);
+    features->addFeature(MFT_ToneMap, new TonemapFeatHLSL);
+    features->addFeature(MFT_VertLit, new VertLitHLSL);
     features->addFeature(MFT_Parallax, new ParallaxFeatHLSL);
     features->addFeature(MFT_NormalMap, new BumpFeatHLSL);
     features->addFeature(MFT_DetailNormalMap, new NamedFeatureHLSL(String("Detail Normal Map")));
     features->addFeature(MFT_DetailMap, new DetailFeatHLSL);
+    features->addFeature(MFT_CubeMap, new ReflectCubeFeatHLSL);
+    features->addFeature(MFT_PixSpecular, new PixelSpecularHLSL);
     features->addFeature(MFT_IsTranslucent, new NamedFeatureHLSL(String("Translucent")));
     features->addFeature(MFT_IsTranslucentZWrite, new NamedFeatureHLSL(String("Translucent ZWrite")));
     features->addFeature(MFT_Visibility, new VisibilityFeatHLSL);
