@@ -1,5 +1,4 @@
-// The vertex-transform and special-geometry features generate the files
-// under tests/data/shadergen (QUENOR_REGENERATE_GOLDEN=1 rewrites them; read
+// The features generate the files under tests/data/shadergen (QUENOR_REGENERATE_GOLDEN=1 rewrites them; read
 // every diff by hand), and each pair compiles and links on the Direct3D 9
 // device over OpenGL; quads through the plain and the instanced pair land
 // on the expected pixels.
@@ -9,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "shaderGenFixture.h"
 #include "shaderGenTestSupport.h"
 #include "shadergen/featureMgr.h"
+#include "shadergen/hlsl/colorFeaturesHLSL.h"
 #include "shadergen/hlsl/shaderGenHLSL.h"
 #include "shadergen/langElement.h"
 #include "shadergen/shaderGen.h"
@@ -46,7 +48,16 @@ struct GoldenCase
     std::vector<const MaterialFeatureType*> features;
     /// {semantic, type, index}
     std::vector<std::tuple<const char*, GFXDeclType, std::uint32_t>> layout;
+    /// The material's own diffuse colour in place of the test colour.
+    bool materialColour = false;
+    float pixelShaderVersion = 3.0f;
 };
+
+// Position, normal, tangent, binormal and two texture coordinates.
+const std::vector<std::tuple<const char*, GFXDeclType, std::uint32_t>> kSurfaceLayout = {
+    {"POSITION", GFXDeclType_Float3, 0}, {"NORMAL", GFXDeclType_Float3, 0},
+    {"TANGENT", GFXDeclType_Float3, 0},  {"BINORMAL", GFXDeclType_Float3, 0},
+    {"TEXCOORD", GFXDeclType_Float2, 0}, {"TEXCOORD", GFXDeclType_Float2, 1}};
 
 const std::vector<GoldenCase>& goldenCases()
 {
@@ -80,6 +91,29 @@ const std::vector<GoldenCase>& goldenCases()
           {"ImposterParams", GFXDeclType_Float4, 0},
           {"ImposterUpVec", GFXDeclType_Float3, 1},
           {"ImposterRightVec", GFXDeclType_Float3, 2}}},
+        {"diffuseFogHdr",
+         {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_DiffuseColor, &MFT_Fog, &MFT_HDROut},
+         kSurfaceLayout,
+         true},
+        {"diffuseFogHdr20",
+         {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_DiffuseColor, &MFT_Fog, &MFT_HDROut},
+         kSurfaceLayout,
+         true,
+         2.0f},
+        {"bumpParallaxSpecular",
+         {&MFT_VertTransform, &MFT_Parallax, &MFT_DiffuseMap, &MFT_NormalMap, &MFT_RTLighting,
+          &MFT_PixSpecular},
+         kSurfaceLayout,
+         true},
+        {"diffuseCube", {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_CubeMap}, kSurfaceLayout, true},
+        {"animDetailOverlay",
+         {&MFT_VertTransform, &MFT_TexAnim, &MFT_DiffuseMap, &MFT_DetailMap, &MFT_OverlayMap},
+         kSurfaceLayout,
+         true},
+        {"lightMap", {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_LightMap}, kSurfaceLayout, true},
+        {"toneMap", {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_ToneMap}, kSurfaceLayout, true},
+        {"eyeSpaceDepth", {&MFT_VertTransform, &MFT_EyeSpaceDepthOut}, kSurfaceLayout, true},
+        {"normalsOut", {&MFT_VertTransform, &MFT_NormalsOut}, kSurfaceLayout, true},
     };
     return cases;
 }
@@ -113,7 +147,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         D3DXLoader::loadD3DX();
-        for (const char* include : {"foliage.hlsl", "imposter.hlsl"})
+        for (const char* include : {"foliage.hlsl", "imposter.hlsl", "quenor.hlsl", "lighting.hlsl"})
             mFolder.write(std::string("shaders/common/") + include,
                           readText(kGoldenFolder / "shaders" / "common" / include));
         Con::setVariableText("$shaderGen::cachePath", "shadergen:");
@@ -139,9 +173,19 @@ protected:
     /// returns the compiled shader.
     GFXD3D9Shader* generate(const GoldenCase& c)
     {
+        if (c.materialColour)
+            ShaderGenFeatureMgr::get()->addFeature(MFT_DiffuseColor, new DiffuseFeatureHLSL);
+        else
+            ShaderGenFeatureMgr::get()->addFeature(MFT_DiffuseColor, new test::ColorOutFeatureHLSL);
+        mDevice->setPixelShaderVersion(c.pixelShaderVersion);
         GFXVertexLayout layout = layoutOf(c);
         test::LogCapture log;
-        GFXShader* shader = mGenerator->getShader(dataOf(c), &layout, nullptr, {});
+        // The shader cache does not key on the version; a macro keeps the
+        // pixel shader 2.0 pairs apart.
+        Vector<ShaderMacro> macros;
+        if (c.pixelShaderVersion < 3.0f)
+            macros.push_back({String("TEST_PIXEL_SHADER_2_0"), String()});
+        GFXShader* shader = mGenerator->getShader(dataOf(c), &layout, &macros, {});
         EXPECT_NE(shader, nullptr) << c.name << test::joined(log);
         if (!shader)
             return nullptr;
@@ -155,7 +199,49 @@ protected:
                 std::ofstream(golden, std::ios::binary) << generated;
             EXPECT_EQ(generated, readText(golden)) << golden;
         }
+        expectConnected(c.name, cached(shader, "_V"), cached(shader, "_P"));
         return static_cast<GFXD3D9Shader*>(shader);
+    }
+
+    /// {semantic, {type, name}} of each member of "ConnectData".
+    static std::map<std::string, std::pair<std::string, std::string>> connectData(const std::string& text)
+    {
+        std::map<std::string, std::pair<std::string, std::string>> members;
+        const std::size_t start = text.find("struct ConnectData\r\n{\r\n");
+        const std::size_t end = text.find("};", start);
+        if (start == std::string::npos || end == std::string::npos)
+            return members;
+        std::istringstream body(text.substr(start, end - start));
+        std::string line;
+        while (std::getline(body, line))
+        {
+            std::istringstream words(line);
+            std::string type, name, colon, semantic;
+            if (words >> type >> name >> colon >> semantic && colon == ":")
+                members[semantic.substr(0, semantic.find(';'))] = {type, name.substr(0, name.find('['))};
+        }
+        return members;
+    }
+
+    /// Every input of the pixel file is an output of the vertex file of the
+    /// same semantic and type, and the vertex file writes it.
+    static void expectConnected(const char* name, const std::string& vertex, const std::string& pixel)
+    {
+        const auto outputs = connectData(vertex);
+        for (const auto& [semantic, member] : connectData(pixel))
+        {
+            if (semantic == "VPOS")
+                continue;
+            const auto found = outputs.find(semantic);
+            if (found == outputs.end())
+            {
+                ADD_FAILURE() << name << ": no vertex output for " << semantic;
+                continue;
+            }
+            EXPECT_EQ(found->second.first, member.first) << name << " " << semantic;
+            EXPECT_NE(vertex.find("   OUT." + found->second.second), std::string::npos)
+                << name << ": " << found->second.second << " is never written";
+        }
     }
 
     static std::string cached(GFXShader* shader, const char* stage)
@@ -253,15 +339,17 @@ TEST_F(ShaderGenGoldenTest, EveryPairMatchesAndLinks)
                                                  {0, 36, kDeclFloat4, 0, D3DDECLUSAGE_TEXCOORD, 0},
                                                  {0, 52, kDeclFloat4, 0, D3DDECLUSAGE_TEXCOORD, 1},
                                                  {0, 68, kDeclFloat4, 0, D3DDECLUSAGE_TEXCOORD, 2},
+                                                 {0, 84, kDeclFloat4, 0, D3DDECLUSAGE_TANGENT, 0},
+                                                 {0, 100, kDeclFloat4, 0, D3DDECLUSAGE_BINORMAL, 0},
                                                  {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
-    const std::vector<std::uint8_t> zeros(4 * 84, 0);
+    const std::vector<std::uint8_t> zeros(4 * 116, 0);
     beginPlainDrawing();
     for (const GoldenCase& c : goldenCases())
     {
         GFXD3D9Shader* shader = generate(c);
         if (!shader || std::string(c.name) == "vertPositionInstanced")
             continue;
-        EXPECT_EQ(drawWith(shader, wide, zeros.data(), static_cast<UINT>(zeros.size()), 84), S_OK) << c.name;
+        EXPECT_EQ(drawWith(shader, wide, zeros.data(), static_cast<UINT>(zeros.size()), 116), S_OK) << c.name;
     }
     readBack();
 }
