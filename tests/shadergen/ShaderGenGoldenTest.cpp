@@ -4,7 +4,9 @@
 // on the expected pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,6 +116,14 @@ const std::vector<GoldenCase>& goldenCases()
         {"toneMap", {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_ToneMap}, kSurfaceLayout, true},
         {"eyeSpaceDepth", {&MFT_VertTransform, &MFT_EyeSpaceDepthOut}, kSurfaceLayout, true},
         {"normalsOut", {&MFT_VertTransform, &MFT_NormalsOut}, kSurfaceLayout, true},
+        {"textureTimesColour",
+         {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_DiffuseColor},
+         {{"POSITION", GFXDeclType_Float3, 0}, {"TEXCOORD", GFXDeclType_Float2, 0}},
+         true},
+        {"textureTimesColourFog",
+         {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_DiffuseColor, &MFT_Fog},
+         {{"POSITION", GFXDeclType_Float3, 0}, {"TEXCOORD", GFXDeclType_Float2, 0}},
+         true},
     };
     return cases;
 }
@@ -406,4 +416,81 @@ TEST_F(ShaderGenGoldenTest, InstancedQuadsLandOnTheirPixels)
     expectNear(*image, 48, 32, kWritten, "right instance");
     expectNear(*image, 32, 32, kCleared, "between");
     expectNear(*image, 2, 32, kCleared, "left edge");
+}
+
+namespace
+{
+const GoldenCase& goldenCase(const char* name)
+{
+    for (const GoldenCase& c : goldenCases())
+        if (std::string(c.name) == name)
+            return c;
+    static const GoldenCase none{"", {}, {}};
+    return none;
+}
+
+/// A 1 x 1 texture of one texel in the sampler's unit.
+void bindTexel(IDirect3DDevice9* api, std::uint32_t argb, std::vector<IDirect3DTexture9*>& held)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(api->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), S_OK);
+    held.push_back(texture);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    std::memcpy(locked.pBits, &argb, sizeof argb);
+    texture->UnlockRect(0);
+    api->SetTexture(0, texture);
+}
+} // namespace
+
+TEST_F(ShaderGenGoldenTest, TexelTimesColourThenFog)
+{
+    // The whole target.
+    const QuadVertex quad[4] = {
+        {-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
+    const std::vector<D3DVERTEXELEMENT9> elements = {{0, 0, kDeclFloat3, 0, D3DDECLUSAGE_POSITION, 0},
+                                                     {0, 12, kDeclFloat2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                                     {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
+    const float colour[4] = {0.5f, 1.0f, 0.8f, 1.0f};
+    const float fogColour[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float eye[4] = {0.0f, 0.0f, -9.5f, 0.0f};
+    const float fogData[4] = {0.1f, 0.0f, 0.0f, 0.0f};
+    // Texel (200, 100, 50) by the colour.
+    const float lit[3] = {100.0f, 100.0f, 40.0f};
+    std::vector<IDirect3DTexture9*> textures;
+
+    for (const bool fog : {false, true})
+    {
+        GFXD3D9Shader* shader = generate(goldenCase(fog ? "textureTimesColourFog" : "textureTimesColour"));
+        ASSERT_NE(shader, nullptr);
+        beginPlainDrawing();
+        identityAt(0); // modelview
+        identityAt(4); // objTrans
+        bindTexel(api(), 0xFFC86432u, textures);
+        api()->SetPixelShaderConstantF(0, colour, 1);
+        api()->SetPixelShaderConstantF(1, fogColour, 1);
+        api()->SetPixelShaderConstantF(2, eye, 1);
+        api()->SetPixelShaderConstantF(3, fogData, 1);
+        ASSERT_EQ(drawWith(shader, elements, quad, sizeof quad, sizeof(QuadVertex)), S_OK);
+        std::unique_ptr<GBitmap> image = readBack();
+        ASSERT_NE(image, nullptr);
+        for (const std::uint32_t x : {8u, 40u})
+        {
+            // The pixel's centre on the quad, and the fixture's fog there.
+            const float px = (x + 0.5f) / 32.0f - 1.0f;
+            const float py = 1.0f - 32.5f / 32.0f;
+            const float distance = std::sqrt(px * px + py * py + 10.0f * 10.0f);
+            const float amount = fog ? std::exp(-fogData[0] * distance) : 1.0f;
+            ColorI pixel;
+            ASSERT_TRUE(image->getPixel(x, 32, pixel));
+            const float expected[3] = {lit[0] * amount, lit[1] * amount,
+                                       lit[2] * amount + 255.0f * fogColour[2] * (1.0f - amount)};
+            EXPECT_NEAR(pixel.red, expected[0], 1.0) << fog << " " << x;
+            EXPECT_NEAR(pixel.green, expected[1], 1.0) << fog << " " << x;
+            EXPECT_NEAR(pixel.blue, expected[2], 1.0) << fog << " " << x;
+        }
+    }
+    api()->SetTexture(0, nullptr);
+    for (IDirect3DTexture9* texture : textures)
+        texture->Release();
 }
