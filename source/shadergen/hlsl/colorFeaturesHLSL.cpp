@@ -11,9 +11,7 @@
 
 void DiffuseMapFeatHLSL::emitVertexCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data)
 {
-    auto* meta = new MultiLine;
-    useOutTexCoord(data.features.hasFeature(MFT_TexAnim), meta, components);
-    mOutput = meta;
+    mOutput = emitTexCoordOut(components, data);
 }
 
 void DiffuseMapFeatHLSL::emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data)
@@ -94,21 +92,14 @@ void DiffuseVertColorFeatureHLSL::emitVertexCode(Vector<ShaderComponent*>& compo
         mOutput = nullptr;
         return;
     }
-    Var* out = connectorColor(components, "vertColor", "OUT");
-    if (Var* diffuse = findVar("diffuse"))
-        mOutput = new GenOp("   @ = @;\r\n", out, diffuse);
-    else
-        mOutput = new GenOp("   @ = float4( 1.0, 1.0, 1.0, 1.0 );\r\n", out);
+    mOutput = emitOutVertColor(components);
 }
 
 void DiffuseVertColorFeatureHLSL::emitPixelCode(Vector<ShaderComponent*>& components,
                                                 const MaterialFeatureData& data)
 {
-    Var* vertColor = findVar("vertColor");
-    if (!vertColor)
-        vertColor = connectorColor(components, "vertColor", "IN");
     auto* meta = new MultiLine;
-    meta->appendStatement(new GenOp("   @;\r\n", blendColor(vertColor, Mul)));
+    meta->appendStatement(new GenOp("   @;\r\n", blendColor(useInVertColor(components), Mul)));
     mOutput = meta;
 }
 
@@ -135,9 +126,7 @@ void DetailFeatHLSL::emitPixelCode(Vector<ShaderComponent*>& components, const M
 
 void SpecularMapHLSL::emitVertexCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data)
 {
-    auto* meta = new MultiLine;
-    useOutTexCoord(data.features.hasFeature(MFT_TexAnim), meta, components);
-    mOutput = meta;
+    mOutput = emitTexCoordOut(components, data);
 }
 
 void SpecularMapHLSL::emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data)

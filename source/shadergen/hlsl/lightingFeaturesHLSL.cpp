@@ -83,12 +83,7 @@ void RTLightingFeatHLSL::emitPixelCode(Vector<ShaderComponent*>& components, con
         return;
     auto* meta = new MultiLine;
     mOutput = meta;
-    Var* wsNormal = findVar("wsNormal");
-    if (!wsNormal)
-    {
-        wsNormal = connectorIn(components, "wsNormal", "float3");
-        meta->appendStatement(new GenOp("   @ = normalize( half3( @ ) );\r\n", wsNormal, wsNormal));
-    }
+    Var* wsNormal = useInWsNormal(components, meta);
     Var* wsPosition = useInWsPosition(components);
     Var* wsView = useWsView(wsPosition, meta);
     Var* rtShading = makeLocal("rtShading", "float4");
@@ -254,12 +249,7 @@ void VertLitHLSL::emitVertexCode(Vector<ShaderComponent*>& components, const Mat
     if (data.features.hasFeature(MFT_LightMap) || data.features.hasFeature(MFT_ToneMap) ||
         findVar("vertColor"))
         return;
-    Var* out = connectorColor(components, "vertColor", "OUT");
-    if (Var* diffuse = findVar("diffuse"))
-        mOutput = new GenOp("   @ = @;\r\n", out, diffuse);
-    else
-        // White changes nothing; the pixel shader reads the colour anyway.
-        mOutput = new GenOp("   @ = float4( 1.0, 1.0, 1.0, 1.0 );\r\n", out);
+    mOutput = emitOutVertColor(components);
 }
 
 void VertLitHLSL::emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data)
@@ -267,9 +257,7 @@ void VertLitHLSL::emitPixelCode(Vector<ShaderComponent*>& components, const Mate
     mOutput = nullptr;
     if (data.features.hasFeature(MFT_LightMap) || data.features.hasFeature(MFT_ToneMap))
         return;
-    Var* vertColor = findVar("vertColor");
-    if (!vertColor)
-        vertColor = connectorColor(components, "vertColor", "IN");
+    Var* vertColor = useInVertColor(components);
     auto* meta = new MultiLine;
     LangElement* value = vertColor;
     Blend blend = Mul;

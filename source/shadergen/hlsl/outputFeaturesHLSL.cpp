@@ -173,12 +173,7 @@ void NormalsOutFeatHLSL::emitPixelCode(Vector<ShaderComponent*>& components, con
 {
     auto* meta = new MultiLine;
     mOutput = meta;
-    Var* wsNormal = findVar("wsNormal");
-    if (!wsNormal)
-    {
-        wsNormal = connectorIn(components, "wsNormal", "float3");
-        meta->appendStatement(new GenOp("   @ = normalize( half3( @ ) );\r\n", wsNormal, wsNormal));
-    }
+    Var* wsNormal = useInWsNormal(components, meta);
     Var* col = findVar("col");
     LangElement* value = col && !data.features.hasFeature(MFT_AlphaTest)
                              ? new GenOp("float4( ( -@ + 1 ) * 0.5, @.a )", wsNormal, col)

@@ -111,6 +111,38 @@ LangElement* ShaderFeatureHLSL::sampleAtlasTile(MultiLine* meta, Var* sampler, V
     return new GenOp("tex2D(@, @)", sampler, coord);
 }
 
+MultiLine* ShaderFeatureHLSL::emitTexCoordOut(Vector<ShaderComponent*>& components,
+                                              const MaterialFeatureData& data)
+{
+    auto* meta = new MultiLine;
+    useOutTexCoord(data.features.hasFeature(MFT_TexAnim), meta, components);
+    return meta;
+}
+
+LangElement* ShaderFeatureHLSL::emitOutVertColor(Vector<ShaderComponent*>& components)
+{
+    Var* out = connectorColor(components, "vertColor", "OUT");
+    if (Var* diffuse = findVar("diffuse"))
+        return new GenOp("   @ = @;\r\n", out, diffuse);
+    return new GenOp("   @ = float4( 1.0, 1.0, 1.0, 1.0 );\r\n", out);
+}
+
+Var* ShaderFeatureHLSL::useInVertColor(Vector<ShaderComponent*>& components)
+{
+    if (Var* existing = findVar("vertColor"))
+        return existing;
+    return connectorColor(components, "vertColor", "IN");
+}
+
+Var* ShaderFeatureHLSL::useInWsNormal(Vector<ShaderComponent*>& components, MultiLine* meta)
+{
+    if (Var* existing = findVar("wsNormal"))
+        return existing;
+    Var* wsNormal = connectorIn(components, "wsNormal", "float3");
+    meta->appendStatement(new GenOp("   @ = normalize( half3( @ ) );\r\n", wsNormal, wsNormal));
+    return wsNormal;
+}
+
 Var* ShaderFeatureHLSL::findPosition()
 {
     if (Var* position = findVar("inPosition"))

@@ -91,6 +91,17 @@ protected:
     /// ("" or "_bump").
     static LangElement* sampleAtlasTile(MultiLine* meta, Var* sampler, Var* texCoord, Var* coord, Var* params,
                                         Var* tileParams, const char* suffix);
+    /// The vertex code of a feature that samples with "texCoord": its
+    /// output, through "texMat" when the set animates textures.
+    MultiLine* emitTexCoordOut(Vector<ShaderComponent*>& components, const MaterialFeatureData& data);
+    /// A new "vertColor" output and the statement that writes the vertex
+    /// colour into it, or white (which changes nothing) without one.
+    LangElement* emitOutVertColor(Vector<ShaderComponent*>& components);
+    /// "vertColor", or a new colour input of that name.
+    Var* useInVertColor(Vector<ShaderComponent*>& components);
+    /// "wsNormal" (the normal map's local), or a new input normalised into
+    /// itself through meta.
+    Var* useInWsNormal(Vector<ShaderComponent*>& components, MultiLine* meta);
     /// "inPosition", else "position".
     Var* findPosition();
     /// A new local of that name and type.
