@@ -494,3 +494,28 @@ TEST_F(ShaderGenGoldenTest, TexelTimesColourThenFog)
     for (IDirect3DTexture9* texture : textures)
         texture->Release();
 }
+
+TEST_F(ShaderGenGoldenTest, AMissingOrBrokenIncludeRefusesTheShader)
+{
+    MaterialFeatureData data;
+    data.features.insert(MFT_VertTransform);
+    data.features.insert(MFT_DiffuseMap);
+    data.features.insert(MFT_Fog);
+    GFXVertexLayout layout = layoutOf(goldenCase("textureTimesColour"));
+    for (const bool missing : {true, false})
+    {
+        if (missing)
+            std::filesystem::remove(mFolder.native("shaders/common/quenor.hlsl"));
+        else
+            mFolder.write("shaders/common/quenor.hlsl", "float computeSceneFog( oops\n");
+        // A fresh generator: the first attempt's result is cached.
+        mGenerator = std::make_unique<ShaderGen>();
+        ShaderGenHLSL::registerWith(mGenerator.get());
+        mGenerator->initShaderGen();
+        test::LogCapture log;
+        EXPECT_EQ(mGenerator->getShader(data, &layout, nullptr, {}), nullptr) << missing;
+        // The compiler's error names the include.
+        EXPECT_NE(test::joined(log).find("shaders/common/quenor.hlsl"), std::string::npos)
+            << missing << test::joined(log);
+    }
+}

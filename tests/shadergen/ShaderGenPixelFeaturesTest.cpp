@@ -13,6 +13,7 @@
 #include "materials/materialFeatureTypes.h"
 #include "shaderGenFixture.h"
 #include "shadergen/featureMgr.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -629,4 +630,34 @@ TEST_F(ShaderGenPixelFeaturesTest, DeferredLightColour)
         EXPECT_NE(texts.pixel.find(c.line), std::string::npos) << c.name << "\n" << texts.pixel;
     }
     EXPECT_EQ(AdvancedLightBinManager::find(), nullptr);
+}
+
+TEST_F(ShaderGenPixelFeaturesTest, MissingVertexInputsRefuseTheShader)
+{
+    init("shadergen:");
+    struct Case
+    {
+        const char* name;
+        const MaterialFeatureType* kind;
+        unsigned layout;
+        const char* feature;
+    };
+    // Features whose vertex code copies an input the format does not have.
+    const Case cases[] = {
+        {"overlayWithoutUV2", &MFT_OverlayMap, kNormal, "Overlay Texture"},
+        {"lightMapWithoutUV2", &MFT_LightMap, kNormal, "Lightmap"},
+    };
+    for (const Case& c : cases)
+    {
+        MaterialFeatureData data;
+        data.features.insert(MFT_VertTransform);
+        data.features.insert(*c.kind);
+        GFXVertexLayout layout = layoutWith(c.layout);
+        test::LogCapture log;
+        const GeneratedTexts texts = generateTexts(data, &layout, c.name);
+        EXPECT_FALSE(texts.generated) << c.name;
+        const std::string expected = std::string("ShaderGen::generateShader() - the feature \"") + c.feature +
+                                     "\" needs a value this shader does not have.";
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, expected.c_str())) << c.name << test::joined(log);
+    }
 }
