@@ -25,6 +25,7 @@
 #include "materials/materialFeatureTypes.h"
 #include "shaderGenFixture.h"
 #include "shaderGenTestSupport.h"
+#include "shadergen/conditionerFeature.h"
 #include "shadergen/featureMgr.h"
 #include "shadergen/hlsl/colorFeaturesHLSL.h"
 #include "shadergen/hlsl/shaderGenHLSL.h"
@@ -53,6 +54,21 @@ struct GoldenCase
     /// The material's own diffuse colour in place of the test colour.
     bool materialColour = false;
     float pixelShaderVersion = 3.0f;
+    /// A test conditioner writes the depth.
+    bool conditioned = false;
+};
+
+/// Writes the eye-space depth unchanged into the colour.
+class DepthConditioner : public ConditionerFeature
+{
+public:
+    DepthConditioner() : ConditionerFeature(GFXFormatR8G8B8A8) {}
+    void emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data) override
+    {
+        auto* depth = dynamic_cast<Var*>(LangElement::findByName("eyeSpaceDepth"));
+        mOutput = depth ? assignOutput(depth) : nullptr;
+    }
+    String displayName() override { return String("Test Depth Conditioner"); }
 };
 
 // Position, normal, tangent, binormal and two texture coordinates.
@@ -115,6 +131,12 @@ const std::vector<GoldenCase>& goldenCases()
         {"lightMap", {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_LightMap}, kSurfaceLayout, true},
         {"toneMap", {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_ToneMap}, kSurfaceLayout, true},
         {"eyeSpaceDepth", {&MFT_VertTransform, &MFT_EyeSpaceDepthOut}, kSurfaceLayout, true},
+        {"eyeSpaceDepthConditioned",
+         {&MFT_VertTransform, &MFT_EyeSpaceDepthOut, &MFT_PrePassConditioner},
+         kSurfaceLayout,
+         true,
+         3.0f,
+         true},
         {"normalsOut", {&MFT_VertTransform, &MFT_NormalsOut}, kSurfaceLayout, true},
         {"textureTimesColour",
          {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_DiffuseColor},
@@ -187,6 +209,10 @@ protected:
             ShaderGenFeatureMgr::get()->addFeature(MFT_DiffuseColor, new DiffuseFeatureHLSL);
         else
             ShaderGenFeatureMgr::get()->addFeature(MFT_DiffuseColor, new test::ColorOutFeatureHLSL);
+        if (c.conditioned)
+            ShaderGenFeatureMgr::get()->addFeature(MFT_PrePassConditioner, new DepthConditioner);
+        else
+            ShaderGenFeatureMgr::get()->removeFeature(MFT_PrePassConditioner);
         mDevice->setPixelShaderVersion(c.pixelShaderVersion);
         GFXVertexLayout layout = layoutOf(c);
         test::LogCapture log;
