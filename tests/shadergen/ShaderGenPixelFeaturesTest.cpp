@@ -667,3 +667,58 @@ TEST_F(ShaderGenPixelFeaturesTest, MissingVertexInputsRefuseTheShader)
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, expected.c_str())) << c.name << test::joined(log);
     }
 }
+
+TEST_F(ShaderGenPixelFeaturesTest, EveryKindOfTheBackEndHasItsFeature)
+{
+    init("shadergen:");
+    struct Case
+    {
+        const MaterialFeatureType* kind;
+        const char* name;
+        ShaderFeature::Blend blend;
+    };
+    const Case cases[] = {
+        {&MFT_RTLighting, "RT Lighting", ShaderFeature::None},
+        {&MFT_TexAnim, "Texture Animation", ShaderFeature::None},
+        {&MFT_DiffuseMap, "Base Texture", ShaderFeature::LerpAlpha},
+        {&MFT_OverlayMap, "Overlay Texture", ShaderFeature::LerpAlpha},
+        {&MFT_DiffuseColor, "Diffuse Color", ShaderFeature::None},
+        {&MFT_DiffuseVertColor, "Diffuse Vertex Color", ShaderFeature::None},
+        {&MFT_AlphaTest, "Alpha Test", ShaderFeature::None},
+        {&MFT_GlowMask, "Glow Mask", ShaderFeature::None},
+        {&MFT_LightMap, "Lightmap", ShaderFeature::LerpAlpha},
+        {&MFT_ToneMap, "Tonemap", ShaderFeature::LerpAlpha},
+        {&MFT_VertLit, "Vert Lit", ShaderFeature::None},
+        {&MFT_Parallax, "Parallax", ShaderFeature::Add},
+        {&MFT_NormalMap, "Bumpmap", ShaderFeature::LerpAlpha},
+        {&MFT_DetailMap, "Detail", ShaderFeature::Mul},
+        {&MFT_CubeMap, "Reflect Cube", ShaderFeature::Add},
+        {&MFT_PixSpecular, "Pixel Specular", ShaderFeature::Add},
+        {&MFT_Visibility, "Visibility", ShaderFeature::None},
+        {&MFT_Fog, "Fog", ShaderFeature::LerpAlpha},
+        {&MFT_SpecularMap, "Specular Map", ShaderFeature::Add},
+        {&MFT_AccuMap, "Accu Texture", ShaderFeature::LerpAlpha},
+        {&MFT_NormalsOut, "NormalsOut", ShaderFeature::LerpAlpha},
+        {&MFT_DepthOut, "Depth (Out)", ShaderFeature::None},
+        {&MFT_EyeSpaceDepthOut, "Eye Space Depth (Out)", ShaderFeature::None},
+        {&MFT_HDROut, "HDR Output", ShaderFeature::None},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderFeature* feature = ShaderGenFeatureMgr::get()->getByType(*c.kind);
+        ASSERT_NE(feature, nullptr) << c.name;
+        EXPECT_EQ(feature->displayName(), String(c.name));
+        EXPECT_EQ(feature->blendOp(), c.blend) << c.name;
+    }
+    ShaderGenFeatureMgr* features = ShaderGenFeatureMgr::get();
+    EXPECT_STREQ(features->getByType(MFT_DepthOut)->outputVarName(), "IN.depth");
+    EXPECT_STREQ(features->getByType(MFT_EyeSpaceDepthOut)->outputVarName(), "eyeSpaceDepth");
+    MaterialFeatureData mrt;
+    mrt.features.insert(MFT_LightbufferMRT);
+    for (const MaterialFeatureType* kind : {&MFT_LightMap, &MFT_ToneMap, &MFT_VertLit})
+    {
+        EXPECT_EQ(features->getByType(*kind)->outputTargets(mrt), ShaderFeature::RenderTarget1);
+        EXPECT_EQ(features->getByType(*kind)->outputTargets(MaterialFeatureData()),
+                  ShaderFeature::DefaultTarget);
+    }
+}
