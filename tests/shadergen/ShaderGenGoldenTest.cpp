@@ -1,15 +1,18 @@
-// The vertex-transform and special-geometry features generate the files
-// under tests/data/shadergen (QUENOR_REGENERATE_GOLDEN=1 rewrites them; read
+// The features generate the files under tests/data/shadergen (QUENOR_REGENERATE_GOLDEN=1 rewrites them; read
 // every diff by hand), and each pair compiles and links on the Direct3D 9
 // device over OpenGL; quads through the plain and the instanced pair land
 // on the expected pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +25,9 @@
 #include "materials/materialFeatureTypes.h"
 #include "shaderGenFixture.h"
 #include "shaderGenTestSupport.h"
+#include "shadergen/conditionerFeature.h"
 #include "shadergen/featureMgr.h"
+#include "shadergen/hlsl/colorFeaturesHLSL.h"
 #include "shadergen/hlsl/shaderGenHLSL.h"
 #include "shadergen/langElement.h"
 #include "shadergen/shaderGen.h"
@@ -46,7 +51,31 @@ struct GoldenCase
     std::vector<const MaterialFeatureType*> features;
     /// {semantic, type, index}
     std::vector<std::tuple<const char*, GFXDeclType, std::uint32_t>> layout;
+    /// The material's own diffuse colour in place of the test colour.
+    bool materialColour = false;
+    float pixelShaderVersion = 3.0f;
+    /// A test conditioner writes the depth.
+    bool conditioned = false;
 };
+
+/// Writes the eye-space depth unchanged into the colour.
+class DepthConditioner : public ConditionerFeature
+{
+public:
+    DepthConditioner() : ConditionerFeature(GFXFormatR8G8B8A8) {}
+    void emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data) override
+    {
+        auto* depth = dynamic_cast<Var*>(LangElement::findByName("eyeSpaceDepth"));
+        mOutput = depth ? assignOutput(depth) : nullptr;
+    }
+    String displayName() override { return String("Test Depth Conditioner"); }
+};
+
+// Position, normal, tangent, binormal and two texture coordinates.
+const std::vector<std::tuple<const char*, GFXDeclType, std::uint32_t>> kSurfaceLayout = {
+    {"POSITION", GFXDeclType_Float3, 0}, {"NORMAL", GFXDeclType_Float3, 0},
+    {"TANGENT", GFXDeclType_Float3, 0},  {"BINORMAL", GFXDeclType_Float3, 0},
+    {"TEXCOORD", GFXDeclType_Float2, 0}, {"TEXCOORD", GFXDeclType_Float2, 1}};
 
 const std::vector<GoldenCase>& goldenCases()
 {
@@ -80,6 +109,43 @@ const std::vector<GoldenCase>& goldenCases()
           {"ImposterParams", GFXDeclType_Float4, 0},
           {"ImposterUpVec", GFXDeclType_Float3, 1},
           {"ImposterRightVec", GFXDeclType_Float3, 2}}},
+        {"diffuseFogHdr",
+         {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_DiffuseColor, &MFT_Fog, &MFT_HDROut},
+         kSurfaceLayout,
+         true},
+        {"diffuseFogHdr20",
+         {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_DiffuseColor, &MFT_Fog, &MFT_HDROut},
+         kSurfaceLayout,
+         true,
+         2.0f},
+        {"bumpParallaxSpecular",
+         {&MFT_VertTransform, &MFT_Parallax, &MFT_DiffuseMap, &MFT_NormalMap, &MFT_RTLighting,
+          &MFT_PixSpecular},
+         kSurfaceLayout,
+         true},
+        {"diffuseCube", {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_CubeMap}, kSurfaceLayout, true},
+        {"animDetailOverlay",
+         {&MFT_VertTransform, &MFT_TexAnim, &MFT_DiffuseMap, &MFT_DetailMap, &MFT_OverlayMap},
+         kSurfaceLayout,
+         true},
+        {"lightMap", {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_LightMap}, kSurfaceLayout, true},
+        {"toneMap", {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_ToneMap}, kSurfaceLayout, true},
+        {"eyeSpaceDepth", {&MFT_VertTransform, &MFT_EyeSpaceDepthOut}, kSurfaceLayout, true},
+        {"eyeSpaceDepthConditioned",
+         {&MFT_VertTransform, &MFT_EyeSpaceDepthOut, &MFT_PrePassConditioner},
+         kSurfaceLayout,
+         true,
+         3.0f,
+         true},
+        {"normalsOut", {&MFT_VertTransform, &MFT_NormalsOut}, kSurfaceLayout, true},
+        {"textureTimesColour",
+         {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_DiffuseColor},
+         {{"POSITION", GFXDeclType_Float3, 0}, {"TEXCOORD", GFXDeclType_Float2, 0}},
+         true},
+        {"textureTimesColourFog",
+         {&MFT_VertTransform, &MFT_DiffuseMap, &MFT_DiffuseColor, &MFT_Fog},
+         {{"POSITION", GFXDeclType_Float3, 0}, {"TEXCOORD", GFXDeclType_Float2, 0}},
+         true},
     };
     return cases;
 }
@@ -113,7 +179,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         D3DXLoader::loadD3DX();
-        for (const char* include : {"foliage.hlsl", "imposter.hlsl"})
+        for (const char* include : {"foliage.hlsl", "imposter.hlsl", "quenor.hlsl", "lighting.hlsl"})
             mFolder.write(std::string("shaders/common/") + include,
                           readText(kGoldenFolder / "shaders" / "common" / include));
         Con::setVariableText("$shaderGen::cachePath", "shadergen:");
@@ -139,9 +205,23 @@ protected:
     /// returns the compiled shader.
     GFXD3D9Shader* generate(const GoldenCase& c)
     {
+        if (c.materialColour)
+            ShaderGenFeatureMgr::get()->addFeature(MFT_DiffuseColor, new DiffuseFeatureHLSL);
+        else
+            ShaderGenFeatureMgr::get()->addFeature(MFT_DiffuseColor, new test::ColorOutFeatureHLSL);
+        if (c.conditioned)
+            ShaderGenFeatureMgr::get()->addFeature(MFT_PrePassConditioner, new DepthConditioner);
+        else
+            ShaderGenFeatureMgr::get()->removeFeature(MFT_PrePassConditioner);
+        mDevice->setPixelShaderVersion(c.pixelShaderVersion);
         GFXVertexLayout layout = layoutOf(c);
         test::LogCapture log;
-        GFXShader* shader = mGenerator->getShader(dataOf(c), &layout, nullptr, {});
+        // The shader cache does not key on the version; a macro keeps the
+        // pixel shader 2.0 pairs apart.
+        Vector<ShaderMacro> macros;
+        if (c.pixelShaderVersion < 3.0f)
+            macros.push_back({String("TEST_PIXEL_SHADER_2_0"), String()});
+        GFXShader* shader = mGenerator->getShader(dataOf(c), &layout, &macros, {});
         EXPECT_NE(shader, nullptr) << c.name << test::joined(log);
         if (!shader)
             return nullptr;
@@ -155,7 +235,49 @@ protected:
                 std::ofstream(golden, std::ios::binary) << generated;
             EXPECT_EQ(generated, readText(golden)) << golden;
         }
+        expectConnected(c.name, cached(shader, "_V"), cached(shader, "_P"));
         return static_cast<GFXD3D9Shader*>(shader);
+    }
+
+    /// {semantic, {type, name}} of each member of "ConnectData".
+    static std::map<std::string, std::pair<std::string, std::string>> connectData(const std::string& text)
+    {
+        std::map<std::string, std::pair<std::string, std::string>> members;
+        const std::size_t start = text.find("struct ConnectData\r\n{\r\n");
+        const std::size_t end = text.find("};", start);
+        if (start == std::string::npos || end == std::string::npos)
+            return members;
+        std::istringstream body(text.substr(start, end - start));
+        std::string line;
+        while (std::getline(body, line))
+        {
+            std::istringstream words(line);
+            std::string type, name, colon, semantic;
+            if (words >> type >> name >> colon >> semantic && colon == ":")
+                members[semantic.substr(0, semantic.find(';'))] = {type, name.substr(0, name.find('['))};
+        }
+        return members;
+    }
+
+    /// Every input of the pixel file is an output of the vertex file of the
+    /// same semantic and type, and the vertex file writes it.
+    static void expectConnected(const char* name, const std::string& vertex, const std::string& pixel)
+    {
+        const auto outputs = connectData(vertex);
+        for (const auto& [semantic, member] : connectData(pixel))
+        {
+            if (semantic == "VPOS")
+                continue;
+            const auto found = outputs.find(semantic);
+            if (found == outputs.end())
+            {
+                ADD_FAILURE() << name << ": no vertex output for " << semantic;
+                continue;
+            }
+            EXPECT_EQ(found->second.first, member.first) << name << " " << semantic;
+            EXPECT_NE(vertex.find("   OUT." + found->second.second), std::string::npos)
+                << name << ": " << found->second.second << " is never written";
+        }
     }
 
     static std::string cached(GFXShader* shader, const char* stage)
@@ -253,15 +375,17 @@ TEST_F(ShaderGenGoldenTest, EveryPairMatchesAndLinks)
                                                  {0, 36, kDeclFloat4, 0, D3DDECLUSAGE_TEXCOORD, 0},
                                                  {0, 52, kDeclFloat4, 0, D3DDECLUSAGE_TEXCOORD, 1},
                                                  {0, 68, kDeclFloat4, 0, D3DDECLUSAGE_TEXCOORD, 2},
+                                                 {0, 84, kDeclFloat4, 0, D3DDECLUSAGE_TANGENT, 0},
+                                                 {0, 100, kDeclFloat4, 0, D3DDECLUSAGE_BINORMAL, 0},
                                                  {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
-    const std::vector<std::uint8_t> zeros(4 * 84, 0);
+    const std::vector<std::uint8_t> zeros(4 * 116, 0);
     beginPlainDrawing();
     for (const GoldenCase& c : goldenCases())
     {
         GFXD3D9Shader* shader = generate(c);
         if (!shader || std::string(c.name) == "vertPositionInstanced")
             continue;
-        EXPECT_EQ(drawWith(shader, wide, zeros.data(), static_cast<UINT>(zeros.size()), 84), S_OK) << c.name;
+        EXPECT_EQ(drawWith(shader, wide, zeros.data(), static_cast<UINT>(zeros.size()), 116), S_OK) << c.name;
     }
     readBack();
 }
@@ -318,4 +442,106 @@ TEST_F(ShaderGenGoldenTest, InstancedQuadsLandOnTheirPixels)
     expectNear(*image, 48, 32, kWritten, "right instance");
     expectNear(*image, 32, 32, kCleared, "between");
     expectNear(*image, 2, 32, kCleared, "left edge");
+}
+
+namespace
+{
+const GoldenCase& goldenCase(const char* name)
+{
+    for (const GoldenCase& c : goldenCases())
+        if (std::string(c.name) == name)
+            return c;
+    static const GoldenCase none{"", {}, {}};
+    return none;
+}
+
+/// A 1 x 1 texture of one texel in the sampler's unit.
+void bindTexel(IDirect3DDevice9* api, std::uint32_t argb, std::vector<IDirect3DTexture9*>& held)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(api->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), S_OK);
+    held.push_back(texture);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    std::memcpy(locked.pBits, &argb, sizeof argb);
+    texture->UnlockRect(0);
+    api->SetTexture(0, texture);
+}
+} // namespace
+
+TEST_F(ShaderGenGoldenTest, TexelTimesColourThenFog)
+{
+    // The whole target.
+    const QuadVertex quad[4] = {
+        {-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
+    const std::vector<D3DVERTEXELEMENT9> elements = {{0, 0, kDeclFloat3, 0, D3DDECLUSAGE_POSITION, 0},
+                                                     {0, 12, kDeclFloat2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                                     {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
+    const float colour[4] = {0.5f, 1.0f, 0.8f, 1.0f};
+    const float fogColour[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float eye[4] = {0.0f, 0.0f, -9.5f, 0.0f};
+    const float fogData[4] = {0.1f, 0.0f, 0.0f, 0.0f};
+    // Texel (200, 100, 50) by the colour.
+    const float lit[3] = {100.0f, 100.0f, 40.0f};
+    std::vector<IDirect3DTexture9*> textures;
+
+    for (const bool fog : {false, true})
+    {
+        GFXD3D9Shader* shader = generate(goldenCase(fog ? "textureTimesColourFog" : "textureTimesColour"));
+        ASSERT_NE(shader, nullptr);
+        beginPlainDrawing();
+        identityAt(0); // modelview
+        identityAt(4); // objTrans
+        bindTexel(api(), 0xFFC86432u, textures);
+        api()->SetPixelShaderConstantF(0, colour, 1);
+        api()->SetPixelShaderConstantF(1, fogColour, 1);
+        api()->SetPixelShaderConstantF(2, eye, 1);
+        api()->SetPixelShaderConstantF(3, fogData, 1);
+        ASSERT_EQ(drawWith(shader, elements, quad, sizeof quad, sizeof(QuadVertex)), S_OK);
+        std::unique_ptr<GBitmap> image = readBack();
+        ASSERT_NE(image, nullptr);
+        for (const std::uint32_t x : {8u, 40u})
+        {
+            // The pixel's centre on the quad, and the fixture's fog there.
+            const float px = (x + 0.5f) / 32.0f - 1.0f;
+            const float py = 1.0f - 32.5f / 32.0f;
+            const float distance = std::sqrt(px * px + py * py + 10.0f * 10.0f);
+            const float amount = fog ? std::exp(-fogData[0] * distance) : 1.0f;
+            ColorI pixel;
+            ASSERT_TRUE(image->getPixel(x, 32, pixel));
+            const float expected[3] = {lit[0] * amount, lit[1] * amount,
+                                       lit[2] * amount + 255.0f * fogColour[2] * (1.0f - amount)};
+            EXPECT_NEAR(pixel.red, expected[0], 1.0) << fog << " " << x;
+            EXPECT_NEAR(pixel.green, expected[1], 1.0) << fog << " " << x;
+            EXPECT_NEAR(pixel.blue, expected[2], 1.0) << fog << " " << x;
+        }
+    }
+    api()->SetTexture(0, nullptr);
+    for (IDirect3DTexture9* texture : textures)
+        texture->Release();
+}
+
+TEST_F(ShaderGenGoldenTest, AMissingOrBrokenIncludeRefusesTheShader)
+{
+    MaterialFeatureData data;
+    data.features.insert(MFT_VertTransform);
+    data.features.insert(MFT_DiffuseMap);
+    data.features.insert(MFT_Fog);
+    GFXVertexLayout layout = layoutOf(goldenCase("textureTimesColour"));
+    for (const bool missing : {true, false})
+    {
+        if (missing)
+            std::filesystem::remove(mFolder.native("shaders/common/quenor.hlsl"));
+        else
+            mFolder.write("shaders/common/quenor.hlsl", "float computeSceneFog( oops\n");
+        // A fresh generator: the first attempt's result is cached.
+        mGenerator = std::make_unique<ShaderGen>();
+        ShaderGenHLSL::registerWith(mGenerator.get());
+        mGenerator->initShaderGen();
+        test::LogCapture log;
+        EXPECT_EQ(mGenerator->getShader(data, &layout, nullptr, {}), nullptr) << missing;
+        // The compiler's error names the include.
+        EXPECT_NE(test::joined(log).find("shaders/common/quenor.hlsl"), std::string::npos)
+            << missing << test::joined(log);
+    }
 }

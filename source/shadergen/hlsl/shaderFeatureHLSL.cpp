@@ -1,6 +1,7 @@
 #include "shadergen/hlsl/shaderFeatureHLSL.h"
 
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "gfx/gfxVertexLayout.h"
@@ -49,6 +50,99 @@ Var* ShaderFeatureHLSL::connectorIn(Vector<ShaderComponent*>& components, const 
     return var;
 }
 
+Var* ShaderFeatureHLSL::makeSampler(const char* name, const char* type)
+{
+    auto* sampler = new Var(name, type);
+    sampler->uniform = true;
+    sampler->sampler = true;
+    sampler->constNum = static_cast<std::int32_t>(Var::nextTextureUnit());
+    return sampler;
+}
+
+Var* ShaderFeatureHLSL::connectorColor(Vector<ShaderComponent*>& components, const char* name,
+                                       const char* structName)
+{
+    auto* connector = static_cast<ShaderConnector*>(components[1]);
+    Var* var = connector->addElement(RT_COLOR);
+    var->setName(name);
+    var->setStructName(structName);
+    var->setType("float4");
+    return var;
+}
+
+namespace
+{
+/// The pattern with every "$" replaced by the suffix.
+std::string atlasLine(const char* pattern, const char* suffix)
+{
+    std::string text;
+    for (const char* c = pattern; *c; ++c)
+        if (*c == '$')
+            text += suffix;
+        else
+            text += *c;
+    return text;
+}
+} // namespace
+
+LangElement* ShaderFeatureHLSL::sampleAtlasTile(MultiLine* meta, Var* sampler, Var* texCoord, Var* coord,
+                                                Var* params, Var* tileParams, const char* suffix)
+{
+    const auto line = [&](const char* pattern, auto*... operands)
+    { meta->appendStatement(new GenOp(atlasLine(pattern, suffix), operands...)); };
+    const bool derivatives = ShaderGenTarget::pixelShaderVersion() > 2.0f;
+    if (derivatives)
+    {
+        line("   float2 _dx$ = ddx(@ * @.z);\r\n", texCoord, params);
+        line("   float2 _dy$ = ddy(@ * @.z);\r\n", texCoord, params);
+        line("   float mipLod$ = 0.5 * log2(max(dot(_dx$, _dx$), dot(_dy$, _dy$)));\r\n");
+        line("   mipLod$ = clamp(mipLod$, 0.0, @.w);\r\n", params);
+        line("   float mipPixSz$ = pow(2.0, @.w - mipLod$);\r\n", params);
+        line("   float2 mipSz$ = mipPixSz$ / @.xy;\r\n", params);
+    }
+    else
+        line("   float2 mipSz$ = float2(1.0, 1.0);\r\n");
+    meta->appendStatement(new GenOp("   @ = frac(@);\r\n", new DecOp(coord), texCoord));
+    line("   @ = @ * ((mipSz$ * @.xy - 1.0) / mipSz$) + 0.5 / mipSz$ + @.xy * @.xy;\r\n", coord, coord,
+         params, params, tileParams);
+    meta->appendStatement(new EchoOp("\r\n"));
+    if (derivatives)
+        return new GenOp(atlasLine("tex2Dlod(@, float4(@, 0.0, mipLod$))", suffix), sampler, coord);
+    return new GenOp("tex2D(@, @)", sampler, coord);
+}
+
+MultiLine* ShaderFeatureHLSL::emitTexCoordOut(Vector<ShaderComponent*>& components,
+                                              const MaterialFeatureData& data)
+{
+    auto* meta = new MultiLine;
+    useOutTexCoord(data.features.hasFeature(MFT_TexAnim), meta, components);
+    return meta;
+}
+
+LangElement* ShaderFeatureHLSL::emitOutVertColor(Vector<ShaderComponent*>& components)
+{
+    Var* out = connectorColor(components, "vertColor", "OUT");
+    if (Var* diffuse = findVar("diffuse"))
+        return new GenOp("   @ = @;\r\n", out, diffuse);
+    return new GenOp("   @ = float4( 1.0, 1.0, 1.0, 1.0 );\r\n", out);
+}
+
+Var* ShaderFeatureHLSL::useInVertColor(Vector<ShaderComponent*>& components)
+{
+    if (Var* existing = findVar("vertColor"))
+        return existing;
+    return connectorColor(components, "vertColor", "IN");
+}
+
+Var* ShaderFeatureHLSL::useInWsNormal(Vector<ShaderComponent*>& components, MultiLine* meta)
+{
+    if (Var* existing = findVar("wsNormal"))
+        return existing;
+    Var* wsNormal = connectorIn(components, "wsNormal", "float3");
+    meta->appendStatement(new GenOp("   @ = normalize( half3( @ ) );\r\n", wsNormal, wsNormal));
+    return wsNormal;
+}
+
 Var* ShaderFeatureHLSL::findPosition()
 {
     if (Var* position = findVar("inPosition"))
@@ -59,6 +153,12 @@ Var* ShaderFeatureHLSL::findPosition()
 Var* ShaderFeatureHLSL::makeLocal(const char* name, const char* type)
 {
     return new Var(name, type);
+}
+
+bool ShaderFeatureHLSL::usesDXTnm(const MaterialFeatureData& data) const
+{
+    return mProcessIndex < 0 ? data.features.hasFeature(MFT_IsDXTnm)
+                             : data.features.hasFeature(MFT_IsDXTnm, mProcessIndex);
 }
 
 bool ShaderFeatureHLSL::usesInstancing(const MaterialFeatureData& data)
@@ -117,9 +217,7 @@ MultiLine* ShaderFeatureHLSL::decodeNormalSample(LangElement* sample, LangElemen
                                                  const MaterialFeatureData& data)
 {
     auto* meta = new MultiLine;
-    const bool dxtnm = mProcessIndex < 0 ? data.features.hasFeature(MFT_IsDXTnm)
-                                         : data.features.hasFeature(MFT_IsDXTnm, mProcessIndex);
-    if (dxtnm)
+    if (usesDXTnm(data))
     {
         if (data.features.hasFeature(MFT_ImposterVert))
             meta->appendStatement(
@@ -443,11 +541,7 @@ Var* ShaderFeatureHLSL::useBumpMapSampler()
 {
     if (Var* existing = findVar("bumpMap"))
         return existing;
-    Var* bumpMap = new Var("bumpMap", "sampler2D");
-    bumpMap->uniform = true;
-    bumpMap->sampler = true;
-    bumpMap->constNum = static_cast<std::int32_t>(Var::nextTextureUnit());
-    return bumpMap;
+    return makeSampler("bumpMap");
 }
 
 MultiLine* ShaderFeatureHLSL::fadeVisibility(Vector<ShaderComponent*>& components, const char* fadeName)

@@ -80,11 +80,36 @@ protected:
     /// The same member as the pixel shader reads it.
     static Var* connectorIn(Vector<ShaderComponent*>& components, const char* name, const char* type,
                             std::uint32_t elementCount = 1, std::int32_t registerCount = -1);
+    /// A new sampler on the next texture unit.
+    static Var* makeSampler(const char* name, const char* type = "sampler2D");
+    /// A new colour member of "ConnectData" (no texture-coordinate register)
+    /// in struct "OUT" or "IN".
+    static Var* connectorColor(Vector<ShaderComponent*>& components, const char* name,
+                               const char* structName);
+    /// Appends the lines that place coord on one tile of a texture atlas and
+    /// returns the sample of sampler there; suffix names the mip locals
+    /// ("" or "_bump").
+    static LangElement* sampleAtlasTile(MultiLine* meta, Var* sampler, Var* texCoord, Var* coord, Var* params,
+                                        Var* tileParams, const char* suffix);
+    /// The vertex code of a feature that samples with "texCoord": its
+    /// output, through "texMat" when the set animates textures.
+    MultiLine* emitTexCoordOut(Vector<ShaderComponent*>& components, const MaterialFeatureData& data);
+    /// A new "vertColor" output and the statement that writes the vertex
+    /// colour into it, or white (which changes nothing) without one.
+    LangElement* emitOutVertColor(Vector<ShaderComponent*>& components);
+    /// "vertColor", or a new colour input of that name.
+    Var* useInVertColor(Vector<ShaderComponent*>& components);
+    /// "wsNormal" (the normal map's local), or a new input normalised into
+    /// itself through meta.
+    Var* useInWsNormal(Vector<ShaderComponent*>& components, MultiLine* meta);
     /// "inPosition", else "position".
     Var* findPosition();
     /// A new local of that name and type.
     static Var* makeLocal(const char* name, const char* type);
     static bool usesInstancing(const MaterialFeatureData& data);
+    /// Normal maps are DXT-compressed: an "MFT_IsDXTnm" entry of this
+    /// feature's process index, or of any index when that is negative.
+    bool usesDXTnm(const MaterialFeatureData& data) const;
 };
 
 /// A feature that only marks a material: it emits nothing.

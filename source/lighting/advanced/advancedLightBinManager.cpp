@@ -1,0 +1,8 @@
+#include "lighting/advanced/advancedLightBinManager.h"
+
+#include "console/sim.h"
+
+AdvancedLightBinManager* AdvancedLightBinManager::find()
+{
+    return dynamic_cast<AdvancedLightBinManager*>(Sim::lookupObject("AL_LightBinMgr"));
+}

@@ -1,0 +1,54 @@
+//*****************************************************************************
+// Quenor -- HLSL procedural shader
+//*****************************************************************************
+
+// Dependencies:
+#include "shaders/common/quenor.hlsl"
+
+// Features:
+// Vert Position
+// Base Texture
+// Diffuse Color
+// Fog
+
+struct ConnectData
+{
+   float2 texCoord        : TEXCOORD0;
+   float3 wsPosition      : TEXCOORD1;
+};
+
+
+struct Fragout
+{
+   float4 col : COLOR0;
+};
+
+
+//-----------------------------------------------------------------------------
+// Main
+//-----------------------------------------------------------------------------
+Fragout main( ConnectData IN,
+              uniform sampler2D diffuseMap      : register(S0),
+              uniform float4    diffuseMaterialColor : register(C0),
+              uniform float4    fogColor        : register(C1),
+              uniform float3    eyePosWorld     : register(C2),
+              uniform float3    fogData         : register(C3)
+)
+{
+   Fragout OUT;
+
+   // Vert Position
+   
+   // Base Texture
+   OUT.col = tex2D(diffuseMap, IN.texCoord);
+   
+   // Diffuse Color
+   OUT.col *= diffuseMaterialColor;
+   
+   // Fog
+   float fogAmount = saturate( computeSceneFog( eyePosWorld, IN.wsPosition, fogData.r, fogData.g, fogData.b ) );
+   OUT.col.rgb = lerp( fogColor.rgb, OUT.col.rgb, fogAmount );
+   
+
+   return OUT;
+}
