@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "gfx/gfxVertexLayout.h"
 #include "lighting/advanced/advancedLightBinManager.h"
 #include "materials/materialFeatureData.h"

@@ -1,6 +1,6 @@
 #include "lighting/advanced/advancedLightBinManager.h"
 
-#include "console/sim.h"
+#include "console/sim/sim.h"
 
 AdvancedLightBinManager* AdvancedLightBinManager::find()
 {

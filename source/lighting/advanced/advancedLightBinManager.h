@@ -7,7 +7,7 @@
 // Contract: main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/sim/simObject.h"
 
 class AdvancedLightBinManager : public SimObject
 {

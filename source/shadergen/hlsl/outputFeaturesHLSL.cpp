@@ -1,6 +1,6 @@
 #include "shadergen/hlsl/outputFeaturesHLSL.h"
 
-#include "console/consoleVariables.h"
+#include "console/runtime/consoleVariables.h"
 #include "gfx/gfxVertexLayout.h"
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
