@@ -11,6 +11,7 @@
 #include "console/consoleConstructor.h"
 #include "console/consoleTypes.h"
 #include "console/consoleTypesSim.h"
+#include "console/consoleVariables.h"
 #include "console/dynamicTypes.h"
 #include "console/engineAPI.h"
 #include "console/sim.h"
