@@ -346,8 +346,8 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
         EXPECT_EQ(rep->getClassId(1), -1);
     }
     // The engine's ReflectorDesc sorts before the test datablock,
-    // SFXDescription, SFXTrack and SimDataBlock after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 5u);
+    // SFXDescription, SFXEnvironment, SFXTrack and SimDataBlock after it.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 6u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 3u);
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 1);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
@@ -512,7 +512,7 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_NE(
         all.find("DynamicConsoleMethodComponent\tMarker\tMoreAdvancedComponent\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
                  "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\t"
-                 "ReflectorDesc\tRegData\tSFXDescription\tSFXTrack\tSimDataBlock\t"
+                 "ReflectorDesc\tRegData\tSFXDescription\tSFXEnvironment\tSFXTrack\tSimDataBlock\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
                  "NetStringEvent\tPathManagerEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
         std::string::npos)

@@ -1,0 +1,121 @@
+// Clamping of the reverb blocks and the channel console type.
+#include "sfx/sfxCommon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "console/engine/dynamicTypes.h"
+#include "console/engine/engineTypeInfo.h"
+
+namespace
+{
+void clampInt(std::int32_t& value, std::int32_t low, std::int32_t high)
+{
+    value = std::clamp(value, low, high);
+}
+
+void clampFloat(float& value, float low, float high, float fallback)
+{
+    value = std::clamp(sfxFiniteOr(value, fallback), low, high);
+}
+
+constexpr EnumTable::Value kChannelValues[] = {
+    {SFXChannelVolume, "Volume", ""},
+    {SFXChannelPitch, "Pitch", ""},
+    {SFXChannelPriority, "Priority", ""},
+    {SFXChannelPositionX, "PositionX", ""},
+    {SFXChannelPositionY, "PositionY", ""},
+    {SFXChannelPositionZ, "PositionZ", ""},
+    {SFXChannelRotationX, "RotationX", ""},
+    {SFXChannelRotationY, "RotationY", ""},
+    {SFXChannelRotationZ, "RotationZ", ""},
+    {SFXChannelVelocityX, "VelocityX", ""},
+    {SFXChannelVelocityY, "VelocityY", ""},
+    {SFXChannelVelocityZ, "VelocityZ", ""},
+    {SFXChannelReferenceDistance, "ReferenceDistance", ""},
+    {SFXChannelMaxDistance, "MaxDistance", ""},
+    {SFXChannelConeInsideAngle, "ConeInsideAngle", ""},
+    {SFXChannelConeOutsideAngle, "ConeOutsideAngle", ""},
+    {SFXChannelConeOutsideVolume, "ConeOutsideVolume", ""},
+    {SFXChannelCursor, "Cursor", ""},
+    {SFXChannelStatus, "Status", ""},
+    {SFXChannelUser0, "User0", ""},
+    {SFXChannelUser1, "User1", ""},
+    {SFXChannelUser2, "User2", ""},
+    {SFXChannelUser3, "User3", ""},
+};
+constexpr EnumTable kChannelTable{static_cast<std::uint32_t>(std::size(kChannelValues)), kChannelValues};
+
+const EngineTypeInfo& channelEngineType()
+{
+    static EngineSimpleTypeInfo<SFXChannel> sType("SFXChannel", &EngineExportScope::root(), "",
+                                                  EngineTypeKindEnum, &kChannelTable);
+    return sType;
+}
+} // namespace
+
+float sfxFiniteOr(float x, float fallback)
+{
+    return std::isfinite(x) ? x : fallback;
+}
+
+void SFXSourceReverbSettings::clampValues()
+{
+    const SFXSourceReverbSettings d;
+    clampInt(mDirect, -10000, 1000);
+    clampInt(mDirectHF, -10000, 0);
+    clampInt(mRoom, -10000, 1000);
+    clampInt(mRoomHF, -10000, 0);
+    clampInt(mObstruction, -10000, 0);
+    clampFloat(mObstructionLFRatio, 0.0f, 1.0f, d.mObstructionLFRatio);
+    clampInt(mOcclusion, -10000, 0);
+    clampFloat(mOcclusionLFRatio, 0.0f, 1.0f, d.mOcclusionLFRatio);
+    clampFloat(mOcclusionRoomRatio, 0.0f, 10.0f, d.mOcclusionRoomRatio);
+    clampFloat(mOcclusionDirectRatio, 0.0f, 10.0f, d.mOcclusionDirectRatio);
+    clampInt(mExclusion, -10000, 0);
+    clampFloat(mExclusionLFRatio, 0.0f, 1.0f, d.mExclusionLFRatio);
+    clampInt(mOutsideVolumeHF, -10000, 0);
+    clampFloat(mDopplerFactor, 0.0f, 10.0f, d.mDopplerFactor);
+    clampFloat(mReverbRolloffFactor, 0.0f, 10.0f, d.mReverbRolloffFactor);
+    clampFloat(mRoomRolloffFactor, 0.0f, 10.0f, d.mRoomRolloffFactor);
+    clampFloat(mAirAbsorptionFactor, 0.0f, 10.0f, d.mAirAbsorptionFactor);
+}
+
+void SFXReverbSettings::clampValues()
+{
+    const SFXReverbSettings d;
+    clampFloat(mEnvSize, 1.0f, 100.0f, d.mEnvSize);
+    clampFloat(mEnvDiffusion, 0.0f, 1.0f, d.mEnvDiffusion);
+    clampInt(mRoom, -10000, 0);
+    clampInt(mRoomHF, -10000, 0);
+    clampInt(mRoomLF, -10000, 0);
+    clampFloat(mDecayTime, 0.1f, 20.0f, d.mDecayTime);
+    clampFloat(mDecayHFRatio, 0.1f, 2.0f, d.mDecayHFRatio);
+    clampFloat(mDecayLFRatio, 0.1f, 2.0f, d.mDecayLFRatio);
+    clampInt(mReflections, -10000, 1000);
+    clampFloat(mReflectionsDelay, 0.0f, 0.3f, d.mReflectionsDelay);
+    clampInt(mReverb, -10000, 2000);
+    clampFloat(mReverbDelay, 0.0f, 0.1f, d.mReverbDelay);
+    clampFloat(mEchoTime, 0.075f, 0.25f, d.mEchoTime);
+    clampFloat(mEchoDepth, 0.0f, 1.0f, d.mEchoDepth);
+    clampFloat(mModulationTime, 0.04f, 4.0f, d.mModulationTime);
+    clampFloat(mModulationDepth, 0.0f, 1.0f, d.mModulationDepth);
+    clampFloat(mAirAbsorptionHF, -100.0f, 0.0f, d.mAirAbsorptionHF);
+    clampFloat(mHFReference, 1000.0f, 20000.0f, d.mHFReference);
+    clampFloat(mLFReference, 20.0f, 1000.0f, d.mLFReference);
+    clampFloat(mRoomRolloffFactor, 0.0f, 10.0f, d.mRoomRolloffFactor);
+    clampFloat(mDiffusion, 0.0f, 100.0f, d.mDiffusion);
+    clampFloat(mDensity, 0.0f, 100.0f, d.mDensity);
+    for (float& pan : mReflectionsPan)
+        pan = sfxFiniteOr(pan, 0.0f);
+    for (float& pan : mReverbPan)
+        pan = sfxFiniteOr(pan, 0.0f);
+}
+
+std::int32_t TypeSFXChannel = -1;
+
+namespace
+{
+EnumConsoleBaseType gTypeSFXChannel(&TypeSFXChannel, "TypeSFXChannel", "SFXChannel", &channelEngineType());
+} // namespace

@@ -1,0 +1,41 @@
+// The sound update list, update thread slot and stream pool.
+#include "sfx/sfxInternal.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<ThreadPool*> gSFXThreadPool{nullptr};
+} // namespace
+
+AsyncUpdateList* SFXInternal::getUpdateList()
+{
+    static ThreadSafeRef<AsyncUpdateList> sList(new AsyncUpdateList);
+    return sList.ptr();
+}
+
+ThreadSafeRef<AsyncUpdateThread>& SFXInternal::updateThread()
+{
+    static ThreadSafeRef<AsyncUpdateThread> sThread;
+    return sThread;
+}
+
+bool SFXInternal::wakeUpdateThread()
+{
+    const ThreadSafeRef<AsyncUpdateThread> thread = updateThread();
+    if (thread.isNull())
+        return false;
+    thread->triggerUpdate();
+    return true;
+}
+
+ThreadPool* SFXInternal::getThreadPool()
+{
+    ThreadPool* pool = gSFXThreadPool.load();
+    return pool ? pool : ThreadPool::getGlobal();
+}
+
+void SFXInternal::setThreadPool(ThreadPool* pool)
+{
+    gSFXThreadPool.store(pool);
+}

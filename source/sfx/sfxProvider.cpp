@@ -1,0 +1,94 @@
+// The provider registry and the "SFX" module that initialises it.
+#include "sfx/sfxProvider.h"
+
+#include <strings.h>
+
+#include "core/module.h"
+
+SFXProvider* SFXProvider::smProviders = nullptr;
+
+namespace
+{
+Vector<SFXProvider*>& createdProviders()
+{
+    static Vector<SFXProvider*> sProviders;
+    return sProviders;
+}
+
+bool sameName(const String& a, const char* b)
+{
+    return strcasecmp(a.c_str(), b ? b : "") == 0;
+}
+} // namespace
+
+SFXProvider::SFXProvider(const String& name) : mName(name)
+{
+    createdProviders().push_back(this);
+}
+
+SFXProvider::~SFXProvider()
+{
+    // A deleted provider must not be found again through either list.
+    Vector<SFXProvider*>& created = createdProviders();
+    for (std::uint32_t i = 0; i < created.size(); ++i)
+        if (created[i] == this)
+        {
+            created.erase(i);
+            break;
+        }
+    for (SFXProvider** link = &smProviders; *link; link = &(*link)->mNextProvider)
+        if (*link == this)
+        {
+            *link = mNextProvider;
+            break;
+        }
+    for (SFXDeviceInfo* info : mDeviceInfo)
+        delete info;
+    mDeviceInfo.clear();
+}
+
+void SFXProvider::initAll()
+{
+    // Copied: an init may not create providers, but must not be able to
+    // invalidate the walk.
+    const Vector<SFXProvider*> created = createdProviders();
+    for (SFXProvider* provider : created)
+        provider->init();
+}
+
+void SFXProvider::addToList(SFXProvider* provider)
+{
+    // Listed once: a second initialisation must not link the list into a ring.
+    for (SFXProvider* listed = smProviders; listed; listed = listed->mNextProvider)
+        if (listed == provider)
+            return;
+    provider->mNextProvider = smProviders;
+    smProviders = provider;
+}
+
+SFXProvider* SFXProvider::findByName(const char* name)
+{
+    for (SFXProvider* provider = smProviders; provider; provider = provider->mNextProvider)
+        if (sameName(provider->mName, name))
+            return provider;
+    return nullptr;
+}
+
+SFXDeviceInfo* SFXProvider::lookupDevice(const String& deviceName) const
+{
+    for (SFXDeviceInfo* info : mDeviceInfo)
+        if (sameName(info->name, deviceName.c_str()))
+            return info;
+    if (deviceName.isEmpty() && !mDeviceInfo.empty())
+        return mDeviceInfo[0];
+    return nullptr;
+}
+
+namespace _SFX
+{
+struct _ModuleInst final : Module
+{
+    const char* getName() const override { return "SFX"; }
+    void initialize() override { SFXProvider::initAll(); }
+} gInstance;
+} // namespace _SFX

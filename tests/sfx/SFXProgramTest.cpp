@@ -1,0 +1,29 @@
+// Sound descriptions and parameters as a modder's script meets them in the
+// running program: the golden script's lines, in order.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+#include "support/testPaths.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+TEST(SFXProgram, DescriptionsAndParametersFromAScript)
+{
+    const fs::path scripts = fs::path(test::dataFolder()).parent_path() / "scripts" / "sfx";
+    const fs::path folder = test::freshFolder("vorlith_sfx");
+    fs::copy_file(scripts / "descriptions.cs", folder / "t.cs");
+    const test::ProgramRun run = test::runProgram(folder, "t.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(test::linesMissingInOrder(run.output, scripts / "descriptions.out"), std::vector<std::string>{})
+        << run.output;
+    fs::remove_all(folder);
+}
+} // namespace
