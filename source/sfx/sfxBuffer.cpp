@@ -22,7 +22,7 @@ std::uint64_t samplesOfDuration(const SFXBuffer& buffer)
     return std::uint64_t(buffer.getDuration()) * buffer.getFormat().getSamplesPerSecond() / 1000u;
 }
 
-std::uint32_t clampedSamples(std::uint64_t samples)
+std::uint32_t clampToU32(std::uint64_t samples)
 {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(samples, 0xFFFFFFFFu));
 }
@@ -35,7 +35,7 @@ SFXPlaybackQueue::SFXPlaybackQueue(SFXBuffer* buffer, SFXVoice* voice, bool loop
     {
         const std::uint64_t total = samplesOfDuration(*buffer);
         const std::uint64_t offset = voice->getOffset();
-        mTotalSamples = clampedSamples(total > offset ? total - offset : 0);
+        mTotalSamples = clampToU32(total > offset ? total - offset : 0);
     }
 }
 
@@ -45,7 +45,7 @@ std::uint32_t SFXPlaybackQueue::currentPosition()
     if (position < mLastPosition)
     {
         if (SFXBuffer* buffer = mVoice->getBuffer())
-            return clampedSamples(samplesOfDuration(*buffer));
+            return clampToU32(samplesOfDuration(*buffer));
     }
     mLastPosition = position;
     return position;
@@ -229,4 +229,38 @@ bool SFXBuffer::update()
         }
     }
     return true;
+}
+
+SFXInternal::SFXWrapAroundBuffer::SFXWrapAroundBuffer(const SFXStreamRef& stream, SFXDescription* description)
+    : SFXBuffer(stream, description, true)
+{
+    const StreamStateRef state = getStreamState();
+    const std::uint64_t size = std::uint64_t(state->stream->getPacketSize()) * (isStreaming() ? 3u : 1u);
+    mBufferSize = clampToU32(size);
+    if (isStreaming() && !isLooping())
+        state->stream->setAppendSilence(true);
+}
+
+void SFXInternal::SFXWrapAroundBuffer::write(SFXStreamPacket* const* packets, std::uint32_t count)
+{
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        SFXStreamPacket* packet = packets[i];
+        // A buffer whose stream could not be sized has no ring to copy into.
+        if (mBufferSize != 0)
+        {
+            const std::uint32_t offset = mWriteOffset.load() % mBufferSize;
+            const std::uint32_t length = std::min(packet->size, mBufferSize);
+            if (offset + std::uint64_t(length) <= mBufferSize)
+                copyData(offset, packet->data, length);
+            else
+            {
+                const std::uint32_t first = mBufferSize - offset;
+                copyData(offset, packet->data, first);
+                copyData(0, packet->data + first, length - first);
+            }
+            mWriteOffset.fetch_add(length);
+        }
+        SFXStreamPacket::destroy(packet);
+    }
 }

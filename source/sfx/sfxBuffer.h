@@ -15,6 +15,9 @@
 // - A buffer with pending asynchronous work is not deleted by destroySelf:
 //   the next update retires it and the device deletes it on the main
 //   thread. Every destructor fires destroyedSignal first.
+// - SFXWrapAroundBuffer is the base of back-ends whose device buffer is one
+//   fixed block refilled as a ring; its write offset grows by atomic adds
+//   because the back-end's voice reads it on the update thread.
 #pragma once
 
 #include <array>
@@ -175,3 +178,35 @@ private:
     /// The same voice, for the updating thread.
     std::atomic<SFXVoice*> mUniqueVoicePointer{nullptr};
 };
+
+namespace SFXInternal
+{
+class SFXWrapAroundBuffer : public SFXBuffer
+{
+public:
+    /// The ring holds three packets of a streamed buffer, the whole stream
+    /// otherwise. A streamed buffer that does not loop ends with one packet
+    /// of silence, so a ring that plays on past the end plays silence.
+    SFXWrapAroundBuffer(const SFXStreamRef& stream, SFXDescription* description);
+
+    /// Back to the start of the ring; back-ends reset their play position too.
+    void flush() override { mWriteOffset.store(0); }
+    std::uint32_t memoryUsed() const override { return mBufferSize; }
+    /// Copies each whole packet (silence past its data included) at the
+    /// write offset modulo the ring size, splitting at the ring's end, and
+    /// frees it.
+    void write(SFXStreamPacket* const* packets, std::uint32_t count) override;
+
+    /// Bytes written since the last flush; not wrapped.
+    std::uint32_t getWriteOffset() const { return mWriteOffset.load(); }
+    std::uint32_t getBufferSize() const { return mBufferSize; }
+
+protected:
+    /// Copies into the device ring at a byte offset; the result is not examined.
+    virtual bool copyData(std::uint32_t offset, const std::uint8_t* data, std::uint32_t length) = 0;
+
+private:
+    std::atomic<std::uint32_t> mWriteOffset{0};
+    std::uint32_t mBufferSize = 0;
+};
+} // namespace SFXInternal

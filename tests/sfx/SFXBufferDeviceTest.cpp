@@ -317,6 +317,72 @@ TEST(SFXPlaybackQueue, PositionGoingBackCountsAsTheEnd)
     EXPECT_TRUE(queue.isAtEnd());
 }
 
+/// Records where each copy into the ring went.
+class RecordingRingBuffer : public SFXInternal::SFXWrapAroundBuffer
+{
+public:
+    using SFXWrapAroundBuffer::SFXWrapAroundBuffer;
+
+    bool copyData(std::uint32_t offset, const std::uint8_t*, std::uint32_t length) override
+    {
+        copies.emplace_back(offset, length);
+        return true;
+    }
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> copies;
+};
+
+TEST(SFXWrapAroundBuffer, RingHoldsThreePacketsAndSplitsAtItsEnd)
+{
+    test::SFXScriptFixture script;
+    using Copies = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    struct Case
+    {
+        const char* name;
+        bool streaming;
+        std::vector<std::uint32_t> packetSizes;
+        std::uint32_t ringSize;
+        Copies copies;
+        std::uint32_t writeOffset;
+    };
+    const Case cases[] = {
+        {"streamed packets go round",
+         true,
+         {88200, 88200, 88200, 88200},
+         264600,
+         Copies{{0, 88200}, {88200, 88200}, {176400, 88200}, {0, 88200}},
+         352800},
+        {"a longer packet splits at the end",
+         true,
+         {88200, 88200, 100000},
+         264600,
+         Copies{{0, 88200}, {88200, 88200}, {176400, 88200}, {0, 11800}},
+         276400},
+        {"one larger than the ring is cut to it", true, {300000}, 264600, Copies{{0, 264600}}, 264600},
+        {"a whole buffer is one packet", false, {176400}, 176400, Copies{{0, 176400}}, 176400},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SFXDescription desc;
+        desc.mIsStreaming = c.streaming;
+        desc.mStreamPacketSize = 1;
+        auto* ring = new RecordingRingBuffer(SFXStreamRef(new SilentStream(kFormat, 2 * kSecond)), &desc);
+        StrongRef<SFXBuffer> held(ring);
+        EXPECT_EQ(ring->getBufferSize(), c.ringSize);
+        EXPECT_EQ(ring->memoryUsed(), c.ringSize);
+        for (std::uint32_t size : c.packetSizes)
+        {
+            SFXInternal::SFXStreamPacket* packet = SFXInternal::SFXStreamPacket::create(size);
+            ring->write(&packet, 1);
+        }
+        EXPECT_EQ(ring->copies, c.copies);
+        EXPECT_EQ(ring->getWriteOffset(), c.writeOffset);
+        ring->flush();
+        EXPECT_EQ(ring->getWriteOffset(), 0u);
+    }
+}
+
 TEST(SFXBuffer, SetStatusFiresOnlyOnChangeWithTheOldStatusStillShown)
 {
     test::SFXScriptFixture script;
