@@ -85,14 +85,16 @@ void SFXDevice::removeBuffer(SFXBuffer* buffer)
 void SFXDevice::addVoice(SFXVoice* voice)
 {
     SFXBuffer* buffer = voice->getBuffer();
+    // Linked before the buffer learns of its voice: from then on the update
+    // thread may change the status (and so notify) at any moment.
+    if (buffer)
+        buffer->statusChanged.subscribe(
+            BufferStatusSignal::DelegateSig::fromMethod<&SFXVoice::_onBufferStatus>(voice), 0.5f);
     if (buffer && buffer->isUnique())
     {
         buffer->setUniqueVoice(voice);
         SFXInternal::wakeUpdateThread();
     }
-    if (buffer)
-        buffer->statusChanged.subscribe(
-            BufferStatusSignal::DelegateSig::fromMethod<&SFXVoice::_onBufferStatus>(voice), 0.5f);
     SFXVoice::createdSignal.notify(voice);
     mVoices.push_back(voice);
     ++mNumVoices;

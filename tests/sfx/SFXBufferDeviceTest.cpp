@@ -142,6 +142,7 @@ TEST_P(SFXBufferDeviceTest, StreamedBufferWaitsForItsVoiceThenStarvesPlaysAndFin
     buffer->setStreamState(state);
     mDevice->update();
     EXPECT_EQ(buffer->getStatus(), SFXBuffer::Starved);
+    EXPECT_EQ(voice->lastStatus.load(), SFXBuffer::Starved);
     EXPECT_EQ(buffer->flushes.load(), 1u);
     ASSERT_NE(state->queue, nullptr);
     EXPECT_EQ(state->queue->getTotalSamples(), 441000u);
@@ -168,6 +169,7 @@ TEST_P(SFXBufferDeviceTest, StreamedBufferWaitsForItsVoiceThenStarvesPlaysAndFin
     EXPECT_EQ(state->queue->getQueuedSamples(), 441000u);
     EXPECT_EQ(buffer->writes.load(), 10u);
     EXPECT_EQ(buffer->flushes.load(), 2u);
+    EXPECT_EQ(voice->lastStatus.load(), SFXBuffer::Finished);
     mDevice->update();
     EXPECT_TRUE(buffer->isFinished());
 }

@@ -121,8 +121,10 @@ class TestVoice : public SFXVoice
 public:
     explicit TestVoice(SFXBuffer* buffer, std::uint32_t offset = 0) : SFXVoice(buffer) { mOffset = offset; }
     std::uint32_t getPosition() const override { return position.load(); }
+    void _onBufferStatus(SFXBuffer*, SFXBuffer::Status status) override { lastStatus = status; }
 
     std::atomic<std::uint32_t> position{0};
+    std::atomic<SFXBuffer::Status> lastStatus{SFXBuffer::Unloaded};
 };
 
 class TestDevice : public SFXDevice
