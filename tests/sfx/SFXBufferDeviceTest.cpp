@@ -174,6 +174,40 @@ TEST_P(SFXBufferDeviceTest, StreamedBufferWaitsForItsVoiceThenStarvesPlaysAndFin
     EXPECT_TRUE(buffer->isFinished());
 }
 
+TEST_P(SFXBufferDeviceTest, LoopingStreamedBufferNeverFinishes)
+{
+    TestBuffer* buffer = createBuffer(2 * kSecond, description(true, true));
+    ASSERT_NE(buffer, nullptr);
+    StrongRef<SFXBuffer> held(buffer);
+    auto* voice = static_cast<TestVoice*>(mDevice->createVoice(false, buffer));
+    // Past the stream's two packets, round again.
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            SFXBuffer::StreamStateRef state = buffer->getStreamState();
+            if (state->queue)
+                voice->position = state->queue->getQueuedSamples();
+            return buffer->writes.load() >= 6;
+        }));
+    EXPECT_EQ(buffer->getStatus(), SFXBuffer::Ready);
+    EXPECT_EQ(buffer->getStreamState()->queue->getTotalSamples(), 0u);
+}
+
+TEST_P(SFXBufferDeviceTest, BufferReadyBeforeItIsAddedIsNotLoaded)
+{
+    SFXDescription* desc = description(false);
+    auto* buffer = new TestBuffer(SFXStreamRef(new SilentStream(kFormat, kSecond)), desc, 64, false);
+    StrongRef<SFXBuffer> held(buffer);
+    buffer->setStatus(SFXBuffer::Ready);
+    mDevice->adopt(buffer);
+    EXPECT_EQ(buffer->getStatus(), SFXBuffer::Ready);
+    EXPECT_EQ(SFXInternal::getUpdateList()->size(), mBaseListSize);
+    EXPECT_EQ(scriptCount("$SFX::Device::numBufferBytes"), 64);
+    held = nullptr;
+    EXPECT_EQ(scriptCount("$SFX::Device::numBuffers"), 0);
+    EXPECT_EQ(scriptCount("$SFX::Device::numBufferBytes"), 0);
+}
+
 TEST_P(SFXBufferDeviceTest, DeadBufferWithPendingStreamGoesAtTheNextDeviceUpdate)
 {
     TestBuffer* buffer = createBuffer(10 * kSecond, description(true));

@@ -151,6 +151,9 @@ public:
         return voice;
     }
 
+    /// Lists a buffer made elsewhere, as a back-end does.
+    void adopt(SFXBuffer* buffer) { addBuffer(buffer); }
+
     std::uint32_t nextBufferBytes = 0;
 };
 } // namespace test
