@@ -1,5 +1,8 @@
-// The sound update list, update thread slot and stream pool.
+// The sound update list, update thread slot, retired buffers and stream
+// pool.
 #include "sfx/sfxInternal.h"
+
+#include "sfx/sfxBuffer.h"
 
 #include <atomic>
 
@@ -27,6 +30,19 @@ bool SFXInternal::wakeUpdateThread()
         return false;
     thread->triggerUpdate();
     return true;
+}
+
+LockFreeDeque<SFXBuffer*>& SFXInternal::retiredBuffers()
+{
+    static LockFreeDeque<SFXBuffer*> sRetired;
+    return sRetired;
+}
+
+void SFXInternal::deleteRetiredBuffers()
+{
+    SFXBuffer* buffer = nullptr;
+    while (retiredBuffers().tryPopFront(buffer))
+        delete buffer;
 }
 
 ThreadPool* SFXInternal::getThreadPool()

@@ -1,8 +1,12 @@
 // Helpers of the sound tests: a running kernel with the script engine for
-// the length of one test, and field access by script text.
+// the length of one test, field access by script text, and a device of the
+// tests' own with its buffers, voices and a silent stream.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
@@ -11,6 +15,9 @@
 #include "console/sim/sim.h"
 #include "console/sim/simObject.h"
 #include "core/strings/stringTable.h"
+#include "sfx/sfxBuffer.h"
+#include "sfx/sfxDevice.h"
+#include "sfx/sfxVoice.h"
 
 namespace test
 {
@@ -50,4 +57,103 @@ T* scriptObject(const std::string& script, const char* name)
     Con::evaluateText(script.c_str());
     return dynamic_cast<T*>(Sim::lookupObject(name));
 }
+
+/// Zero samples of a given format and count.
+class SilentStream : public SFXStream
+{
+public:
+    SilentStream(const SFXFormat& format, std::uint32_t samples) : mFormat(format), mSamples(samples) {}
+
+    std::uint32_t read(std::uint8_t* buffer, std::uint32_t count) override
+    {
+        const std::uint32_t bytesPerSample = std::max(mFormat.getBytesPerSample(), 1u);
+        const std::uint32_t now = std::min(count / bytesPerSample, mSamples - mPosition);
+        std::memset(buffer, 0, now * bytesPerSample);
+        mPosition += now;
+        return now * bytesPerSample;
+    }
+    void reset() override { mPosition = 0; }
+    const SFXFormat& getFormat() const override { return mFormat; }
+    std::uint32_t getSampleCount() const override { return mSamples; }
+    std::uint32_t getDataLength() const override { return mSamples * mFormat.getBytesPerSample(); }
+    std::uint32_t getDuration() const override { return mFormat.getDuration(mSamples); }
+    bool isEOS() const override { return mPosition >= mSamples; }
+
+private:
+    SFXFormat mFormat;
+    std::uint32_t mSamples;
+    std::uint32_t mPosition = 0;
+};
+
+/// Counts what reaches the device and frees the packets.
+class TestBuffer : public SFXBuffer
+{
+public:
+    TestBuffer(const SFXStreamRef& stream, SFXDescription* description, std::uint32_t bytes,
+               bool createStreamState = true)
+        : SFXBuffer(stream, description, createStreamState), mBytes(bytes)
+    {
+    }
+
+    void write(SFXInternal::SFXStreamPacket* const* packets, std::uint32_t count) override
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            lastIndex = packets[i]->index;
+            SFXInternal::SFXStreamPacket::destroy(packets[i]);
+            ++writes;
+        }
+    }
+    void flush() override { ++flushes; }
+    std::uint32_t memoryUsed() const override { return mBytes; }
+
+    std::atomic<std::uint32_t> writes{0};
+    std::atomic<std::uint32_t> flushes{0};
+    std::atomic<std::uint32_t> lastIndex{0};
+
+private:
+    std::uint32_t mBytes;
+};
+
+/// A voice whose play position the test sets.
+class TestVoice : public SFXVoice
+{
+public:
+    explicit TestVoice(SFXBuffer* buffer, std::uint32_t offset = 0) : SFXVoice(buffer) { mOffset = offset; }
+    std::uint32_t getPosition() const override { return position.load(); }
+    void _onBufferStatus(SFXBuffer*, SFXBuffer::Status status) override { lastStatus = status; }
+
+    std::atomic<std::uint32_t> position{0};
+    std::atomic<SFXBuffer::Status> lastStatus{SFXBuffer::Unloaded};
+};
+
+class TestDevice : public SFXDevice
+{
+public:
+    TestDevice() : SFXDevice("TestDevice", nullptr, false, 16) {}
+
+    SFXBuffer* createBuffer(const SFXStreamRef& stream, SFXDescription* description) override
+    {
+        auto* buffer = new TestBuffer(stream, description, nextBufferBytes);
+        if (!buffer->isValid())
+        {
+            delete buffer;
+            return nullptr;
+        }
+        addBuffer(buffer);
+        return buffer;
+    }
+    using SFXDevice::createBuffer;
+    SFXVoice* createVoice(bool, SFXBuffer* buffer) override
+    {
+        auto* voice = new TestVoice(buffer);
+        addVoice(voice);
+        return voice;
+    }
+
+    /// Lists a buffer made elsewhere, as a back-end does.
+    void adopt(SFXBuffer* buffer) { addBuffer(buffer); }
+
+    std::uint32_t nextBufferBytes = 0;
+};
 } // namespace test
