@@ -106,7 +106,10 @@ SFXBuffer::SFXBuffer(const SFXStreamRef& stream, SFXDescription* description, bo
 SFXBuffer::~SFXBuffer()
 {
     destroyedSignal.notify(this);
-    statusChanged.removeAll();
+    {
+        std::lock_guard<std::recursive_mutex> lock(mStatusLock);
+        mStatusChanged.removeAll();
+    }
     mUniqueVoicePointer.store(nullptr);
     mUniqueVoice = nullptr;
     mStreamState = StreamStateRef();
@@ -128,8 +131,23 @@ void SFXBuffer::setStatus(Status status)
 {
     if (status == mStatus.load())
         return;
-    statusChanged.notify(this, status);
+    {
+        std::lock_guard<std::recursive_mutex> lock(mStatusLock);
+        mStatusChanged.notify(this, status);
+    }
     mStatus.store(status);
+}
+
+void SFXBuffer::subscribeStatus(const StatusSignal::DelegateSig& handler, float order)
+{
+    std::lock_guard<std::recursive_mutex> lock(mStatusLock);
+    mStatusChanged.subscribe(handler, order);
+}
+
+void SFXBuffer::unsubscribeStatus(const StatusSignal::DelegateSig& handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(mStatusLock);
+    mStatusChanged.removeDelegate(handler);
 }
 
 void SFXBuffer::load()

@@ -23,6 +23,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "core/stream/ioInterfaces.h"
 #include "core/util/refBase.h"
@@ -62,6 +63,7 @@ public:
     std::uint32_t getSubmittedPackets() const { return mSubmittedPackets; }
 
 private:
+
     struct Entry
     {
         std::uint32_t startSample = 0;
@@ -127,7 +129,7 @@ public:
 
     /// Only from Unloaded: Loading, onto the update list, stream started.
     void load();
-    /// Fires statusChanged (the buffer still shows the old status), then stores.
+    /// Fires the status signal (the buffer still shows the old status), then stores.
     void setStatus(Status status);
 
     Status getStatus() const { return mStatus.load(); }
@@ -152,12 +154,20 @@ public:
     /// Installed by a voice that restarts or repositions its stream.
     void setStreamState(const StreamStateRef& state) { mStreamState = state; }
 
-    Signal<void(SFXBuffer*, Status)> statusChanged;
+    using StatusSignal = Signal<void(SFXBuffer*, Status)>;
+    /// Subscribing and removing may happen on the main thread while the
+    /// update thread notifies: both go through the buffer's status lock.
+    void subscribeStatus(const StatusSignal::DelegateSig& handler, float order = 0.5f);
+    void unsubscribeStatus(const StatusSignal::DelegateSig& handler);
 
     /// Fired by every buffer's destructor before its members go.
     static Signal<void(SFXBuffer*)> destroyedSignal;
 
 private:
+    /// Held while the status signal is notified or its handlers change; a
+    /// handler may subscribe or remove handlers itself.
+    std::recursive_mutex mStatusLock;
+    StatusSignal mStatusChanged;
     /// Leaves the update list; true when destroySelf ran meanwhile, so the
     /// caller retires the buffer.
     bool leaveUpdateList();

@@ -88,7 +88,7 @@ void SFXDevice::addVoice(SFXVoice* voice)
     // Linked before the buffer learns of its voice: from then on the update
     // thread may change the status (and so notify) at any moment.
     if (buffer)
-        buffer->statusChanged.subscribe(
+        buffer->subscribeStatus(
             BufferStatusSignal::DelegateSig::fromMethod<&SFXVoice::_onBufferStatus>(voice), 0.5f);
     if (buffer && buffer->isUnique())
     {

@@ -10,9 +10,8 @@ SFXVoice::~SFXVoice()
 {
     destroyedSignal.notify(this);
     if (SFXBuffer* buffer = mBuffer.getPointer())
-        buffer->statusChanged.removeDelegate(
-            Signal<void(SFXBuffer*, SFXBuffer::Status)>::DelegateSig::fromMethod<&SFXVoice::_onBufferStatus>(
-                this));
+        buffer->unsubscribeStatus(
+            SFXBuffer::StatusSignal::DelegateSig::fromMethod<&SFXVoice::_onBufferStatus>(this));
 }
 
 void SFXVoice::_onBufferStatus(SFXBuffer*, SFXBuffer::Status) {}

@@ -31,7 +31,7 @@ public:
     /// Samples played since the stream started at getOffset; any thread.
     virtual std::uint32_t getPosition() const = 0;
 
-    /// Subscribed to the buffer's statusChanged by the device; runs on the
+    /// Subscribed to the buffer's status signal by the device; runs on the
     /// thread that changes the status. Nothing to do at this level.
     virtual void _onBufferStatus(SFXBuffer* buffer, SFXBuffer::Status status);
 

@@ -427,8 +427,7 @@ TEST(SFXBuffer, SetStatusFiresOnlyOnChangeWithTheOldStatusStillShown)
         new TestBuffer(SFXStreamRef(new SilentStream(kFormat, kSecond)), &desc, 0, false));
     std::vector<std::pair<SFXBuffer::Status, SFXBuffer::Status>> seen;
     auto record = [&](SFXBuffer* b, SFXBuffer::Status s) { seen.emplace_back(b->getStatus(), s); };
-    buffer->statusChanged.subscribe(
-        Signal<void(SFXBuffer*, SFXBuffer::Status)>::DelegateSig::fromCallable(&record));
+    buffer->subscribeStatus(SFXBuffer::StatusSignal::DelegateSig::fromCallable(&record));
     buffer->setStatus(SFXBuffer::Ready);
     buffer->setStatus(SFXBuffer::Ready);
     ASSERT_EQ(seen.size(), 1u);
