@@ -295,12 +295,12 @@ void ShaderData::checkSamplers(GFXShader* shader)
 
 void ShaderData::rebuildShaders()
 {
+    // Hand-written shaders may include the conditioners' methods, whether or
+    // not a shader generator is there to bring the include up to date.
+    ConditionerFeature::updateConditionerFileIfOutOfDate();
     for (auto& [key, shader] : mShaders)
     {
         (void)key;
-        // Hand-written shaders may include the conditioners' methods.
-        if (ConditionerFeature::isConditionerFileOutOfDate())
-            ConditionerFeature::updateConditionerFile();
         // Recompiles in place and tells the shader's users to look up
         // their constants again.
         (void)shader->reload();

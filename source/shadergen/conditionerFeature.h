@@ -95,6 +95,13 @@ public:
     /// Writes "shadergen:/autogenConditioners.h" with every conditioner's
     /// methods in construction order.
     static void updateConditionerFile();
+    /// updateConditionerFile when the file is out of date; what every
+    /// compile of a shader that may include it does first.
+    static void updateConditionerFileIfOutOfDate()
+    {
+        if (smDirty)
+            updateConditionerFile();
+    }
 
 private:
     GFXFormat mBufferFormat;

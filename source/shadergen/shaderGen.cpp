@@ -57,8 +57,7 @@ Quenor::Path nativeFolderOf(const String& path)
 /// Before any shader compiles, the conditioner include is brought up to date.
 void updateConditionersBeforeCompile()
 {
-    if (ConditionerFeature::isConditionerFileOutOfDate())
-        ConditionerFeature::updateConditionerFile();
+    ConditionerFeature::updateConditionerFileIfOutOfDate();
 }
 } // namespace
 
@@ -226,8 +225,8 @@ GFXShader* ShaderGen::getShader(const MaterialFeatureData& data, GFXVertexLayout
     if (shader.isNull())
         return nullptr;
     shader->setInstancingFormat(mInstancingFormat);
-    if (ConditionerFeature::isConditionerFileOutOfDate())
-        ConditionerFeature::updateConditionerFile();
+    // init brings the conditioner include up to date first (the compile
+    // signal this generator listens to).
     if (!shader->init(Quenor::Path(vertexFile), Quenor::Path(pixelFile), pixVersion, shaderMacros, samplers))
     {
         Con::errorLine("ShaderGen::getShader() - failed to compile the shader for the features:\n%s",
