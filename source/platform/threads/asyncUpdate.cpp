@@ -1,6 +1,7 @@
 // Update threads and their lists.
 #include "platform/threads/asyncUpdate.h"
 
+#include "core/util/wrapOrder.h"
 #include "platform/platformTime.h"
 
 // ---- AsyncUpdateList -----------------------------------------------------------
@@ -51,7 +52,7 @@ void AsyncUpdateList::process(std::int32_t timeOutMs)
             if (!first)
                 first = item;
         }
-        if (timeOutMs != -1 && static_cast<std::int32_t>(Platform::getRealMilliseconds() - end) >= 0)
+        if (timeOutMs != -1 && WrapOrder::isAtOrAfter(Platform::getRealMilliseconds(), end))
             return;
     }
 }

@@ -4,17 +4,12 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "core/util/wrapOrder.h"
 #include "platform/platformTime.h"
 
 namespace
 {
 ThreadPool* gGlobalPool = nullptr;
-
-// Unsigned tick comparison that survives the 49.7-day wrap.
-bool isAtOrPast(std::uint32_t now, std::uint32_t deadline)
-{
-    return static_cast<std::int32_t>(now - deadline) >= 0;
-}
 } // namespace
 
 bool ThreadPool::sForceAllMainThread = false;
@@ -134,10 +129,10 @@ bool ThreadPool::WorkQueue::takeNext(WorkItemRef& out)
 void ThreadPool::WorkQueue::updatePriorities()
 {
     const std::uint32_t now = Platform::getRealMilliseconds();
-    if (!mHasUpdates.load() || !isAtOrPast(now, mFirstDeadline.load()))
+    if (!mHasUpdates.load() || !WrapOrder::isAtOrAfter(now, mFirstDeadline.load()))
         return;
     std::lock_guard lock(mMutex);
-    while (!mUpdates.empty() && isAtOrPast(now, mUpdates.front().deadline))
+    while (!mUpdates.empty() && WrapOrder::isAtOrAfter(now, mUpdates.front().deadline))
     {
         const Key key = mUpdates.front().key;
         mUpdates.pop_front();
@@ -350,7 +345,7 @@ void processMainThreadWorkItems()
             continue;
         item->process();
         item = nullptr;
-        if (isAtOrPast(Platform::getRealMilliseconds(), deadline))
+        if (WrapOrder::isAtOrAfter(Platform::getRealMilliseconds(), deadline))
             return;
     }
 }
