@@ -16,11 +16,13 @@
 #include <glslang/SPIRV/GlslangToSpv.h>
 #include <spirv_cross/spirv_glsl.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include "shim/d3dx9/d3dxConstantTable.h"
 #include "shim/d3dx9/d3dxHlslText.h"
@@ -43,10 +45,41 @@ private:
 
 struct ShaderProfile
 {
+    std::string name;
     bool pixelStage = false;
+    bool software = false;
     UINT major = 0;
     UINT minor = 0;
 };
+
+// The registers a shader model gives one stage: float constants, samplers
+// and texture-coordinate interpolators (inputs of a pixel stage, outputs of
+// a vertex stage).
+struct RegisterLimits
+{
+    UINT floats = 0;
+    UINT samplers = 0;
+    UINT texCoords = 0;
+};
+
+RegisterLimits registerLimits(const ShaderProfile& p)
+{
+    if (p.software)
+        return {8192, 16, 10};
+    if (p.pixelStage)
+    {
+        if (p.major == 1)
+            return p.minor >= 4 ? RegisterLimits{8, 6, 6} : RegisterLimits{8, 4, 4};
+        if (p.major == 2)
+            return {32, 16, 8};
+        return {224, 16, 10};
+    }
+    if (p.major == 1)
+        return {96, 0, 8};
+    if (p.major == 2)
+        return {256, 0, 8};
+    return {256, 4, 10};
+}
 
 // profile -> ("vs" | "ps") '_' digit '_' (digit | 'a' | 'b' | "sw")
 bool parseProfile(const char* profile, ShaderProfile& out)
@@ -55,6 +88,7 @@ bool parseProfile(const char* profile, ShaderProfile& out)
         return false;
     if (std::strncmp(profile, "vs", 2) != 0 && std::strncmp(profile, "ps", 2) != 0)
         return false;
+    out.name = profile;
     out.pixelStage = profile[0] == 'p';
     if (profile[3] < '1' || profile[3] > '3')
         return false;
@@ -65,7 +99,7 @@ bool parseProfile(const char* profile, ShaderProfile& out)
     else if (std::strcmp(minor, "b") == 0)
         out.minor = 2;
     else if (std::strcmp(minor, "sw") == 0)
-        out.minor = 0;
+        out.software = true;
     else if (std::isdigit(static_cast<unsigned char>(minor[0])) && minor[1] == 0)
         out.minor = static_cast<UINT>(minor[0] - '0');
     else
@@ -274,10 +308,57 @@ UINT firstFreeRegisters(const std::vector<bool>& taken, UINT count)
     }
 }
 
-bool reflectAndTranslate(const std::vector<std::uint32_t>& spirv, glslang::TProgram& program, bool pixelStage,
+// The index of a "TEXCOORDn" semantic, or -1 for any other.
+long texCoordIndex(const std::string& normalized)
+{
+    static constexpr std::string_view kTexCoord = "TEXCOORD";
+    if (normalized.compare(0, kTexCoord.size(), kTexCoord) != 0 || normalized.size() > kTexCoord.size() + 9)
+        return -1;
+    long index = 0;
+    for (std::size_t i = kTexCoord.size(); i < normalized.size(); ++i)
+    {
+        if (!std::isdigit(static_cast<unsigned char>(normalized[i])))
+            return -1;
+        index = index * 10 + (normalized[i] - '0');
+    }
+    return index;
+}
+
+// False, with the reason, when the constants, samplers or interpolators the
+// compiled stage uses do not fit the registers of its shader model.
+bool fitsRegisters(const ShaderProfile& profile, const std::vector<D3DXShaderConstant>& constants,
+                   long highestTexCoord, std::string& messages)
+{
+    const RegisterLimits limits = registerLimits(profile);
+    UINT floats = 0;
+    UINT samplers = 0;
+    for (const D3DXShaderConstant& c : constants)
+        if (c.registerSet == D3DXRS_FLOAT4)
+            floats = std::max(floats, c.registerIndex + c.registerCount);
+        else if (c.registerSet == D3DXRS_SAMPLER)
+            samplers = std::max(samplers, c.registerIndex + 1);
+    const auto tooMany = [&](const char* what, unsigned long needed, UINT has)
+    {
+        messages += profile.name + " has " + std::to_string(has) + " " + what +
+                    " registers; the shader needs " + std::to_string(needed) + "\n";
+        return false;
+    };
+    if (floats > limits.floats)
+        return tooMany("float constant", floats, limits.floats);
+    if (samplers > limits.samplers)
+        return tooMany("sampler", samplers, limits.samplers);
+    if (highestTexCoord >= static_cast<long>(limits.texCoords))
+        return tooMany("texture coordinate", static_cast<unsigned long>(highestTexCoord) + 1,
+                       limits.texCoords);
+    return true;
+}
+
+bool reflectAndTranslate(const std::vector<std::uint32_t>& spirv, glslang::TProgram& program,
+                         const ShaderProfile& profile,
                          const std::map<std::string, HlslText::DeclaredRegister>& declared,
                          CompileOutput& out)
 {
+    const bool pixelStage = profile.pixelStage;
     spirv_cross::CompilerGLSL glsl(spirv);
     spirv_cross::CompilerGLSL::Options options;
     options.version = 330;
@@ -423,8 +504,9 @@ bool reflectAndTranslate(const std::vector<std::uint32_t>& spirv, glslang::TProg
     // them all with the array's semantic: "TEXCOORD2" for every element of
     // "float4 m[4] : TEXCOORD2". The elements take TEXCOORD2 to TEXCOORD5,
     // as on Direct3D, in their order.
-    const auto renameBySemantic =
-        [&](const spirv_cross::SmallVector<spirv_cross::Resource>& list, const char* prefix)
+    long highestTexCoord = -1; // of the interpolators
+    const auto renameBySemantic = [&](const spirv_cross::SmallVector<spirv_cross::Resource>& list,
+                                      const char* prefix, bool interpolators)
     {
         std::map<std::string, unsigned> repeats;
         for (const spirv_cross::Resource& r : list)
@@ -432,18 +514,23 @@ bool reflectAndTranslate(const std::vector<std::uint32_t>& spirv, glslang::TProg
             const std::string& semantic = glsl.get_decoration_string(r.id, spv::DecorationUserSemantic);
             if (semantic.empty())
                 continue;
-            glsl.set_name(r.id, prefix + HlslText::offsetSemantic(HlslText::normalizedSemantic(semantic),
-                                                                  repeats[semantic]++));
+            const std::string named =
+                HlslText::offsetSemantic(HlslText::normalizedSemantic(semantic), repeats[semantic]++);
+            if (interpolators)
+                highestTexCoord = std::max(highestTexCoord, texCoordIndex(named));
+            glsl.set_name(r.id, prefix + named);
             glsl.unset_decoration(r.id, spv::DecorationLocation);
         }
     };
     if (pixelStage)
-        renameBySemantic(resources.stage_inputs, D3DXShaderBlob::kVaryingPrefix);
+        renameBySemantic(resources.stage_inputs, D3DXShaderBlob::kVaryingPrefix, true);
     else
     {
-        renameBySemantic(resources.stage_inputs, D3DXShaderBlob::kAttributePrefix);
-        renameBySemantic(resources.stage_outputs, D3DXShaderBlob::kVaryingPrefix);
+        renameBySemantic(resources.stage_inputs, D3DXShaderBlob::kAttributePrefix, false);
+        renameBySemantic(resources.stage_outputs, D3DXShaderBlob::kVaryingPrefix, true);
     }
+    if (!fitsRegisters(profile, out.blob.constants, highestTexCoord, out.messages))
+        return false;
     std::vector<PixelInput> pixelInputs;
     if (pixelStage)
         for (const spirv_cross::Resource& r : resources.stage_inputs)
@@ -509,8 +596,7 @@ bool compileHlsl(const std::string& source, const ShaderProfile& profile, const 
         return false;
     try
     {
-        return reflectAndTranslate(spirv, program, profile.pixelStage, HlslText::declaredRegisters(source),
-                                   out);
+        return reflectAndTranslate(spirv, program, profile, HlslText::declaredRegisters(source), out);
     }
     catch (const spirv_cross::CompilerError& e)
     {

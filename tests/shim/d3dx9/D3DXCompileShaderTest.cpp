@@ -378,6 +378,58 @@ TEST(D3DXCompileShader, BadSourcesFailWithMessages)
     EXPECT_EQ(ps.result, D3DERR_INVALIDCALL);
 }
 
+TEST(D3DXCompileShader, RegistersPastTheShaderModelFail)
+{
+    // A pixel stage using float constants up to `floats`, a sampler at `sampler` and an interpolator at
+    // TEXCOORD`texCoord`.
+    const auto pixel = [](int floats, int sampler, int texCoord)
+    {
+        return "struct In { float2 uv : TEXCOORD" + std::to_string(texCoord) +
+               "; };\n"
+               "float4 main(In IN, uniform float4 k[" +
+               std::to_string(floats) + "] : register(C0), uniform sampler2D map : register(S" +
+               std::to_string(sampler) + ")) : COLOR\n{ return tex2D(map, IN.uv) * k[" +
+               std::to_string(floats - 1) + "]; }\n";
+    };
+    const auto vertex = [](int texCoord, bool samples)
+    {
+        return "struct Out { float4 hpos : POSITION; float2 uv : TEXCOORD" + std::to_string(texCoord) +
+               "; };\n"
+               "Out main(float4 p : POSITION, uniform sampler2D height : register(S3))\n"
+               "{ Out OUT; OUT.hpos = p; OUT.uv = p.xy; " +
+               std::string(samples ? "OUT.hpos.y += tex2Dlod(height, float4(p.xy, 0, 0)).x; " : "") +
+               "return OUT; }\n";
+    };
+    // {source, profile, an empty text when it compiles, else what the messages hold}
+    const std::tuple<std::string, const char*, const char*> cases[] = {
+        {pixel(32, 15, 7), "ps_2_0", ""},
+        {pixel(33, 0, 0), "ps_2_0", "ps_2_0 has 32 float constant registers; the shader needs 33"},
+        {pixel(33, 0, 0), "ps_3_0", ""},
+        {pixel(225, 0, 0), "ps_3_0", "ps_3_0 has 224 float constant registers; the shader needs 225"},
+        {pixel(1, 0, 8), "ps_2_0", "ps_2_0 has 8 texture coordinate registers; the shader needs 9"},
+        {pixel(1, 0, 9), "ps_3_0", ""},
+        {pixel(1, 0, 10), "ps_3_0", "ps_3_0 has 10 texture coordinate registers; the shader needs 11"},
+        {pixel(1, 4, 0), "ps_1_1", "ps_1_1 has 4 sampler registers; the shader needs 5"},
+        {vertex(7, false), "vs_2_0", ""},
+        {vertex(8, false), "vs_2_0", "vs_2_0 has 8 texture coordinate registers; the shader needs 9"},
+        {vertex(0, true), "vs_3_0", ""},
+        {vertex(0, true), "vs_2_0", "vs_2_0 has 0 sampler registers; the shader needs 4"},
+    };
+    for (const auto& [source, profile, expected] : cases)
+    {
+        Compiled shader;
+        compile(shader, source, profile);
+        if (*expected == 0)
+            EXPECT_EQ(shader.result, S_OK) << profile << "\n" << source << shader.errorText();
+        else
+        {
+            EXPECT_EQ(shader.result, E_FAIL) << profile << "\n" << source;
+            EXPECT_EQ(shader.code, nullptr);
+            EXPECT_NE(shader.errorText().find(expected), std::string::npos) << shader.errorText();
+        }
+    }
+}
+
 TEST(D3DXGetShaderConstantTable, RefusesWhatIsNotABlob)
 {
     test::LogCapture log;
