@@ -2,9 +2,10 @@
 // from its class id and runs: the base class, its delivery guarantees and
 // the queue entries that carry events through packets.
 //
-// Contract: an event is reference counted and lives in the events' pool; queueing, packet notes and the
-// reader each hold a count. notifyDelivered is called exactly once per
-// queued event with its fate. Main thread only.
+// Contract: an event is reference counted and its memory comes from the
+// events' own pool; queueing, packet notes and the reader each hold a
+// count. notifyDelivered is called exactly once per queued event with its
+// fate. Main thread only.
 #pragma once
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 // the pool its memory came from and one user-data word.
 //
 // Contract: dynamically created engine objects are allocated through the
-// current pool (operator new of EngineObject) and return their memory to the
-// pool recorded in them. release of the last strong count runs destroySelf.
+// current pool (operator new of EngineObject), or a pool their class names,
+// and return their memory to the pool recorded in them. release of the last strong count runs destroySelf.
 // Counts and pools are not locked: one thread at a time (the main thread).
 #pragma once
 
