@@ -1,7 +1,8 @@
-// The handshake between two processes on 127.0.0.1: the test forks a server
-// that answers through its own network interface, while this process drives
-// its virtual time by hand. The child obeys one-byte commands from a pipe
-// and reports its own events on another; an alarm bounds its life.
+// The handshake and ordered commands between two processes on 127.0.0.1:
+// the test forks a server that answers through its own network interface,
+// while this process drives its virtual time by hand (or, over the lossy
+// link, both follow real time). The child obeys one-byte commands from a
+// pipe and reports its own events on another; an alarm bounds its life.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
