@@ -113,8 +113,8 @@ void BM_LocalPairOrderedEvents(benchmark::State& state)
         benchmark::Counter(static_cast<double>(kEvents * state.iterations()), benchmark::Counter::kIsRate);
     state.counters["bytes/event"] =
         static_cast<double>(bytes) / static_cast<double>(kEvents * state.iterations());
-    // Every heap allocation, malloc included: each event is made once on
-    // each side, in the engine's object heap; the notes come from their pools.
+    // Every heap allocation, malloc included: the events on either side and
+    // their notes come from the connection's pools, so a warm pair needs none.
     state.counters["allocs/event"] =
         static_cast<double>(allocations) / static_cast<double>(kEvents * state.iterations());
 }

@@ -2,11 +2,13 @@
 // from its class id and runs: the base class, its delivery guarantees and
 // the queue entries that carry events through packets.
 //
-// Contract: an event is reference counted; queueing, packet notes and the
-// reader each hold a count. notifyDelivered is called exactly once per
-// queued event with its fate. Main thread only.
+// Contract: an event is reference counted and its memory comes from the
+// events' own pool; queueing, packet notes and the reader each hold a
+// count. notifyDelivered is called exactly once per queued event with its
+// fate. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "console/engine/consoleObject.h"
@@ -33,6 +35,14 @@ public:
     };
 
     NetEvent() = default;
+
+    /// Events come from a pool of their own, not the current engine-object
+    /// pool: a connection makes one per message on either side.
+    using EngineObject::operator delete;
+    using EngineObject::operator new;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory);
+
     /// The engine interface's record of the abstract event class.
     static const EngineTypeInfo* staticGetType();
 

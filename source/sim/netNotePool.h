@@ -1,63 +1,92 @@
-// Memory for the small notes a connection makes for every packet, event and
-// ghost update: handed out from blocks and taken back onto a free list, so
-// that a warm connection makes and drops them without the heap. Blocks are
-// kept for the life of the process. Main thread only.
+// Memory for the small records a connection makes for every packet, event
+// and ghost update, and for the events themselves: handed out from blocks
+// and taken back onto a free list, so that a warm connection makes and drops
+// them without the heap. Blocks are kept for the life of the process. Free
+// slots are poisoned for AddressSanitizer, so a record used after it was
+// given back is still caught. Main thread only.
 #pragma once
+
+#include <sanitizer/asan_interface.h>
 
 #include <cstddef>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "console/engine/engineObject.h"
+
+/// Slots of one size.
+class NetSlotPool
+{
+public:
+    explicit NetSlotPool(std::size_t slotSize)
+        : mSlotSize((slotSize + Align - 1) / Align * Align),
+          mSlotsPerBlock(BlockBytes / mSlotSize > 0 ? BlockBytes / mSlotSize : 1)
+    {
+    }
+    NetSlotPool(const NetSlotPool&) = delete;
+    NetSlotPool& operator=(const NetSlotPool&) = delete;
+
+    /// One slot, aligned for any type.
+    void* take()
+    {
+        if (!mFree)
+            refill();
+        FreeSlot* slot = mFree;
+        ASAN_UNPOISON_MEMORY_REGION(slot, mSlotSize);
+        mFree = slot->next;
+        return slot;
+    }
+    void give(void* memory)
+    {
+        if (!memory)
+            return;
+        FreeSlot* slot = static_cast<FreeSlot*>(memory);
+        slot->next = mFree;
+        mFree = slot;
+        ASAN_POISON_MEMORY_REGION(slot, mSlotSize);
+    }
+
+private:
+    struct FreeSlot
+    {
+        FreeSlot* next;
+    };
+    static constexpr std::size_t Align = alignof(std::max_align_t);
+    static constexpr std::size_t BlockBytes = 16384;
+
+    void refill()
+    {
+        // operator new[] of bytes is aligned for max_align_t.
+        mBlocks.emplace_back(new std::byte[mSlotSize * mSlotsPerBlock]);
+        std::byte* block = mBlocks.back().get();
+        for (std::size_t i = mSlotsPerBlock; i-- > 0;)
+        {
+            auto* slot = reinterpret_cast<FreeSlot*>(block + i * mSlotSize);
+            slot->next = mFree;
+            mFree = slot;
+        }
+        ASAN_POISON_MEMORY_REGION(block, mSlotSize * mSlotsPerBlock);
+    }
+
+    std::size_t mSlotSize;
+    std::size_t mSlotsPerBlock;
+    std::vector<std::unique_ptr<std::byte[]>> mBlocks;
+    FreeSlot* mFree = nullptr;
+};
+
+/// The process's pool for records of Size bytes.
 template <std::size_t Size>
 class NetNotePool
 {
 public:
-    /// Memory for one note of Size bytes.
-    static void* take()
-    {
-        Pool& pool = get();
-        if (!pool.free)
-            pool.refill();
-        Slot* slot = pool.free;
-        pool.free = slot->next;
-        return slot;
-    }
-    static void give(void* memory)
-    {
-        if (!memory)
-            return;
-        Pool& pool = get();
-        Slot* slot = static_cast<Slot*>(memory);
-        slot->next = pool.free;
-        pool.free = slot;
-    }
+    static void* take() { return get().take(); }
+    static void give(void* memory) { get().give(memory); }
 
 private:
-    union Slot
+    static NetSlotPool& get()
     {
-        Slot* next;
-        alignas(std::max_align_t) unsigned char bytes[Size];
-    };
-    static constexpr std::size_t SlotsPerBlock = 16384 / sizeof(Slot) > 0 ? 16384 / sizeof(Slot) : 1;
-
-    struct Pool
-    {
-        std::vector<std::unique_ptr<Slot[]>> blocks;
-        Slot* free = nullptr;
-
-        void refill()
-        {
-            blocks.emplace_back(new Slot[SlotsPerBlock]);
-            Slot* block = blocks.back().get();
-            for (std::size_t i = 0; i < SlotsPerBlock; ++i)
-                block[i].next = i + 1 < SlotsPerBlock ? &block[i + 1] : nullptr;
-            free = block;
-        }
-    };
-    static Pool& get()
-    {
-        static Pool pool;
+        static NetSlotPool pool(Size);
         return pool;
     }
 };
@@ -76,3 +105,26 @@ private:
         else                                                                                                 \
             ::operator delete(memory);                                                                       \
     }
+
+/// The engine-object pool net events come from: one slot pool per size,
+/// in steps of 16 bytes up to MaxPooledSize; larger events from the heap.
+/// Each piece starts with a 16-byte head naming where it came from, since
+/// an engine object's memory is given back without its size.
+class NetEventPool final : public IEngineObjectPool
+{
+public:
+    static constexpr std::size_t Step = alignof(std::max_align_t);
+    static constexpr std::size_t MaxPooledSize = 512;
+
+    static NetEventPool& get();
+
+    void* allocateMemory(std::size_t size) override;
+    void freeMemory(void* memory) override;
+
+private:
+    static constexpr std::size_t ClassCount = MaxPooledSize / Step;
+    /// The slot pool for objects of sizeClass + 1 steps, with their head.
+    NetSlotPool& slots(std::size_t sizeClass);
+
+    std::unique_ptr<NetSlotPool> mSlots[ClassCount];
+};

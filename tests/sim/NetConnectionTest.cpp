@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
@@ -13,6 +16,7 @@
 #include "core/util/wrapOrder.h"
 #include "math/mRandom.h"
 #include "platform/platformTime.h"
+#include "sim/netNotePool.h"
 
 namespace
 {
@@ -486,6 +490,75 @@ TEST_F(NetConnections, HeavyLossDeliversEveryOrderedEventWithoutStalling)
         client->deleteObject();
         server->deleteObject();
     }
+}
+
+TEST(NetEventPool, PiecesOfEverySizeAreAlignedAndReused)
+{
+    NetEventPool& pool = NetEventPool::get();
+    for (const std::size_t size :
+         {std::size_t(0), std::size_t(1), std::size_t(15), std::size_t(16), std::size_t(17), std::size_t(200),
+          std::size_t(511), std::size_t(512), std::size_t(513), std::size_t(5000)})
+    {
+        SCOPED_TRACE(size);
+        void* piece = pool.allocateMemory(size);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(piece) % alignof(std::max_align_t), 0u);
+        std::memset(piece, 0xA5, size);
+        pool.freeMemory(piece);
+        void* again = pool.allocateMemory(size);
+        // Pooled sizes take the slot just given back; larger ones the heap.
+        if (size <= NetEventPool::MaxPooledSize)
+        {
+            EXPECT_EQ(again, piece);
+        }
+        pool.freeMemory(again);
+    }
+    pool.freeMemory(nullptr);
+}
+
+namespace
+{
+/// Larger than the pool's largest slot.
+class NetConnTestLargeEvent : public NetConnTestEvent
+{
+public:
+    std::uint8_t mBytes[NetEventPool::MaxPooledSize + 100] = {};
+};
+} // namespace
+
+TEST_F(NetConnections, EventsComeFromTheEventPoolOnBothSides)
+{
+    NetEvent* event = new NetConnTestEvent(1);
+    EXPECT_EQ(event->getEngineObjectPool(), &NetEventPool::get());
+    void* const memory = event;
+    event->addRef();
+    event->release();
+    // Made again at once, the next event takes the memory just given back.
+    event = new NetConnTestEvent(2);
+    EXPECT_EQ(static_cast<void*>(event), memory);
+    delete event;
+
+    auto* large = new NetConnTestLargeEvent();
+    EXPECT_EQ(large->getEngineObjectPool(), &NetEventPool::get());
+    large->mBytes[sizeof(large->mBytes) - 1] = 1;
+    large->addRef();
+    large->release();
+
+    // The receiving side makes its events through the class record: from the pool as well.
+    ConsoleObject* made = NetConnTestEvent::sClassRep.create();
+    EXPECT_EQ(made->getEngineObjectPool(), &NetEventPool::get());
+    delete made;
+
+    NetConnTestConnection* client = makeClient();
+    ASSERT_STREQ(client->connectLocal(), "");
+    NetConnection* server = client->getRemoteConnection();
+    for (std::int32_t i = 0; i < 20; ++i)
+        client->queueNetEvent(new NetConnTestEvent(i));
+    pump(client, server, 10);
+    EXPECT_EQ(gOrderedLog.processed.size(), 20u);
+    EXPECT_EQ(gOrderedLog.deliveredTrue.size(), 20u);
+    client->deleteObject();
+    server->deleteObject();
 }
 
 TEST_F(NetConnections, ScriptMethods)

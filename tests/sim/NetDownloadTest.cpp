@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
@@ -11,6 +12,7 @@
 #include "console/simTestSupport.h"
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameConnection.h"
+#include "sim/fileDownloadEvents.h"
 #include "sim/netConnection.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -182,6 +184,15 @@ TEST_F(NetDownloads, OnlyListedFilesWhoseRealPathIsInsideTheFolderAreSent)
     mClient->requestFiles();
     pump(20);
     EXPECT_EQ(mClient->getMissingFileCount(), 0u);
+
+    // A request that arrives for it is refused with the reason.
+    test::LogCapture log;
+    FileDownloadRequestEvent request(std::vector<String>{String("etc/hostname")});
+    request.process(mServer);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "Refused to send file 'etc/hostname': its real path lies "
+                             "outside the game folder."));
+    pump(20);
 }
 
 TEST_F(NetDownloads, AClientSavesNothingThroughALinkOutOfTheFolder)

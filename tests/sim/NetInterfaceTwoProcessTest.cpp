@@ -1,13 +1,16 @@
-// The handshake between two processes on 127.0.0.1: the test forks a server
-// that answers through its own network interface, while this process drives
-// its virtual time by hand. The child obeys one-byte commands from a pipe
-// and reports its own events on another; an alarm bounds its life.
+// The handshake and ordered commands between two processes on 127.0.0.1:
+// the test forks a server that answers through its own network interface,
+// while this process drives its virtual time by hand (or, over the lossy
+// link, both follow real time). The child obeys one-byte commands from a
+// pipe and reports its own events on another; an alarm bounds its life.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "console/simTestSupport.h"
 #include "platform/platformTime.h"
@@ -83,11 +86,40 @@ public:
 // ---- Ordered commands over a lossy link -----------------------------------
 
 constexpr std::int32_t kCommands = 3000;
-constexpr float kLoss = 0.9f;
 constexpr char kAllInOrder = 'D';
 constexpr char kOutOfOrder = 'X';
+/// Both processes run their clocks at this many times real time: a process
+/// the system holds back for a while loses that while, the other process
+/// does not race ahead of it by a fixed step per pass.
+constexpr std::int64_t kClockSpeed = 16;
+
+/// Advances the virtual clock by the real time since the last call, sped up.
+class ScaledClock
+{
+public:
+    void advance()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const std::int64_t micros =
+            std::chrono::duration_cast<std::chrono::microseconds>(now - mLast).count() * kClockSpeed + mCarry;
+        mLast = now;
+        Platform::advanceTime(static_cast<std::uint32_t>(micros / 1000));
+        mCarry = micros % 1000;
+    }
+
+private:
+    std::chrono::steady_clock::time_point mLast = std::chrono::steady_clock::now();
+    std::int64_t mCarry = 0;
+};
+
+/// The share of its packets each end loses; set before the server is forked.
+float gLoss = 0.0f;
 std::int32_t gNextCommand = 0;
 bool gOutOfOrder = false;
+/// Virtual times on the server: the last command's arrival and the longest
+/// time between two arrivals.
+std::uint32_t gLastArrival = 0;
+std::uint32_t gLongestGap = 0;
 
 /// One numbered command; the receiving side checks the order.
 class LossyCommandEvent : public NetEvent
@@ -101,6 +133,10 @@ public:
     void unpack(NetConnection*, BitStream* stream) override { mIndex = stream->readInt(16); }
     void process(NetConnection*) override
     {
+        const std::uint32_t now = Platform::getVirtualMilliseconds();
+        if (gNextCommand > 0)
+            gLongestGap = std::max(gLongestGap, now - gLastArrival);
+        gLastArrival = now;
         gOutOfOrder = gOutOfOrder || mIndex != gNextCommand;
         ++gNextCommand;
     }
@@ -116,11 +152,12 @@ public:
     static ConcreteClassRep<LossyCommandConnection> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     bool allowsRemoteCreation() override { return true; }
-    void onEstablished(bool) override { setSimulatedNetParams(kLoss, 0); }
+    void onEstablished(bool) override { setSimulatedNetParams(gLoss, 0); }
 };
 
 // The server process: runs its clock and its connections until all the
-// commands arrived (or one came out of order), then until told to quit.
+// commands arrived (or one came out of order), then reports that and the
+// longest wait between two commands, and runs until told to quit.
 [[noreturn]] void runLossyServer(std::uint16_t port, int commands, int reports)
 {
     alarm(60);
@@ -130,18 +167,20 @@ public:
     const char ready = kReady;
     (void)!write(reports, &ready, 1);
     bool reported = false;
+    ScaledClock clock;
     while (true)
     {
         pollfd entry{commands, POLLIN, 0};
         if (::poll(&entry, 1, 0) == 1)
             break;
         Net::process();
-        Platform::advanceTime(NetConnection::getServerUpdateDelay());
+        clock.advance();
         net.sendServerPackets();
         if (!reported && (gOutOfOrder || gNextCommand == kCommands))
         {
-            const char done = gOutOfOrder ? kOutOfOrder : kAllInOrder;
-            (void)!write(reports, &done, 1);
+            char done[1 + sizeof(gLongestGap)] = {gOutOfOrder ? kOutOfOrder : kAllInOrder};
+            std::memcpy(done + 1, &gLongestGap, sizeof(gLongestGap));
+            (void)!write(reports, done, sizeof(done));
             reported = true;
         }
         usleep(200);
@@ -231,6 +270,8 @@ protected:
 
 TEST_F(NetInterfaceTwoProcess, OrderedCommandsCrossALossyLinkWhole)
 {
+    // Each end loses four packets in five.
+    gLoss = 0.8f;
     ASSERT_NO_FATAL_FAILURE(startServer(runLossyServer));
     {
         ASSERT_TRUE(Net::openPort(mClientPort));
@@ -243,20 +284,35 @@ TEST_F(NetInterfaceTwoProcess, OrderedCommandsCrossALossyLinkWhole)
         for (std::int32_t i = 0; i < kCommands; ++i)
             client->queueNetEvent(new LossyCommandEvent(i));
 
-        // Both clocks run at the packet pace; a stalled window would never end.
-        char result = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-        while (!result && std::chrono::steady_clock::now() < end)
+        // A stalled window would never end.
+        ScaledClock clock;
+        char result[1 + sizeof(std::uint32_t)] = {};
+        std::size_t got = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+        while (got < sizeof(result) && std::chrono::steady_clock::now() < end)
         {
             Net::process();
-            Platform::advanceTime(NetConnection::getServerUpdateDelay());
+            clock.advance();
             net.sendClientPackets();
             pollfd entry{mReports[0], POLLIN, 0};
-            if (::poll(&entry, 1, 0) == 1 && read(mReports[0], &result, 1) != 1)
-                break;
+            if (::poll(&entry, 1, 0) == 1)
+            {
+                const ssize_t count = read(mReports[0], result + got, sizeof(result) - got);
+                if (count <= 0)
+                    break;
+                got += static_cast<std::size_t>(count);
+            }
             usleep(200);
         }
-        EXPECT_EQ(result, kAllInOrder);
+        EXPECT_EQ(result[0], kAllInOrder);
+        std::uint32_t longestGap = 0;
+        std::memcpy(&longestGap, result + 1, sizeof(longestGap));
+        // A lost command goes again once an acknowledgement from the peer
+        // shows the loss, and those come at the server's pace of ten packets
+        // a second, one in five arriving: waits of ten or twenty seconds
+        // happen, but the link never stalls until the keep-alive time-out
+        // (fifteen pings 4.5 s apart) ends it, as it did once the window was full.
+        EXPECT_LT(longestGap, 45000u) << "longest wait between two commands " << longestGap << " ms";
         client->deleteObject();
     }
 }

@@ -15,6 +15,7 @@
 #include "console/sim/simEvents.h"
 #include "console/sim/simGroup.h"
 #include "core/stream/bitStream.h"
+#include "core/util/wrapOrder.h"
 #include "platform/platformCPU.h"
 #include "platform/platformNet.h"
 #include "platform/platformTime.h"
@@ -26,12 +27,39 @@ namespace
 {
 // ---- State ----------------------------------------------------------------
 
+/// When a request last went out, on the platform's millisecond clock, which
+/// wraps: compared through WrapOrder only. A request never sent is due at
+/// once, whatever the clock reads.
+struct RequestTime
+{
+    bool sent = false;
+    std::uint32_t at = 0;
+
+    void markSent(std::uint32_t now)
+    {
+        sent = true;
+        at = now;
+    }
+    void clear() { *this = RequestTime{}; }
+    /// Nothing sent yet, or more than timeout ms passed since.
+    bool isDue(std::uint32_t timeout, std::uint32_t now) const
+    {
+        return !sent || WrapOrder::isAfter(now, at + timeout);
+    }
+    /// Milliseconds since the request went (0 when none went or the clock is not later).
+    std::uint32_t elapsed(std::uint32_t now) const
+    {
+        const std::int32_t passed = WrapOrder::distance(now, at);
+        return sent && passed > 0 ? static_cast<std::uint32_t>(passed) : 0;
+    }
+};
+
 struct PingEntry
 {
     NetAddress address;
     std::uint32_t session = 0;
     std::uint32_t key = 0; ///< sequence; its lower 16 bits travel in the key
-    std::uint32_t time = 0;
+    RequestTime time;
     std::uint32_t tryCount = 0;
     bool broadcast = false;
 };
@@ -40,7 +68,7 @@ struct PacketStatus
 {
     std::uint8_t index = 0;
     std::uint32_t key = 0xFFFFFFFF;
-    std::uint32_t time = 0;
+    RequestTime time;
     std::uint32_t tryCount = 4;
 };
 
@@ -546,7 +574,7 @@ bool pickMasterServer()
         return false;
     s.masterPing.session = s.session;
     s.masterPing.key = 0;
-    s.masterPing.time = 0;
+    s.masterPing.time.clear();
     s.masterPing.tryCount = kMasterRetryCount;
     const auto region = static_cast<std::uint32_t>(variableInt("pref::Net::RegionMask"));
     const std::size_t count = s.masterList.size();
@@ -572,7 +600,7 @@ void masterRequestStep(std::uint32_t session)
     BrowserState& s = state();
     if (session != s.session || !s.queryActive || s.gotFirstListPacket)
         return;
-    if (s.masterPing.time + kMasterRequestTimeout < now())
+    if (s.masterPing.time.isDue(kMasterRequestTimeout, now()))
     {
         if (s.masterPing.tryCount == 0)
         {
@@ -592,7 +620,7 @@ void masterRequestStep(std::uint32_t session)
             callStatus("update", "Switching master servers...", "0");
         }
         --s.masterPing.tryCount;
-        s.masterPing.time = now();
+        s.masterPing.time.markSent(now());
         s.masterPing.key = s.sequence++;
         sendListRequest(s.masterPing.address, makeKey(s.session, s.masterPing.key), 0xFF);
         Con::printLine("Requesting the server list from master server %s (%u tries left)...",
@@ -610,7 +638,7 @@ void listPacketStep(std::uint32_t session)
         return;
     for (auto request = s.packetStatus.begin(); request != s.packetStatus.end();)
     {
-        if (request->time + kPacketTimeout >= now())
+        if (!request->time.isDue(kPacketTimeout, now()))
         {
             ++request;
             continue;
@@ -624,7 +652,7 @@ void listPacketStep(std::uint32_t session)
         Con::printLine("Rerequesting server list packet #%u...", request->index + 1u);
         --request->tryCount;
         request->key = s.sequence++;
-        request->time = now();
+        request->time.markSent(now());
         sendListRequest(s.serverMasterAddress, makeKey(s.session, request->key), request->index);
         ++request;
     }
@@ -646,7 +674,7 @@ void pingAndQueryStep(std::uint32_t session)
     for (std::size_t i = 0; i < s.pingList.size() && looked < kMaxConcurrentPings;)
     {
         PingEntry& entry = s.pingList[i];
-        if (entry.time + kPingTimeout >= now())
+        if (!entry.time.isDue(kPingTimeout, now()))
         {
             ++i;
             ++looked;
@@ -665,7 +693,7 @@ void pingAndQueryStep(std::uint32_t session)
             continue;
         }
         --entry.tryCount;
-        entry.time = now();
+        entry.time.markSent(now());
         entry.key = s.sequence++;
         if (entry.broadcast)
             Con::printLine("LAN server ping: %s...", addressText(entry.address).c_str());
@@ -688,7 +716,7 @@ void pingAndQueryStep(std::uint32_t session)
                 s.queryList.erase(s.queryList.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
             }
-            if (entry.time + kPingTimeout >= now())
+            if (!entry.time.isDue(kPingTimeout, now()))
             {
                 ++i;
                 ++looked;
@@ -702,7 +730,7 @@ void pingAndQueryStep(std::uint32_t session)
                 continue;
             }
             --entry.tryCount;
-            entry.time = now();
+            entry.time.markSent(now());
             entry.key = s.sequence++;
             Con::printLine("Querying Server %s (%u)...", addressText(entry.address).c_str(), entry.tryCount);
             sendRequest(GameInfoRequest, entry.address, makeKey(entry.session, entry.key));
@@ -797,7 +825,7 @@ void handleListReply(const NetAddress& address, std::uint32_t key, BitStream* st
                 PacketStatus request;
                 request.index = static_cast<std::uint8_t>(i);
                 request.key = s.masterPing.key;
-                request.time = now();
+                request.time.markSent(now());
                 request.tryCount = kPacketRetryCount;
                 s.packetStatus.push_back(request);
             }
@@ -862,7 +890,7 @@ void handlePingReply(const NetAddress& address, std::uint32_t key, BitStream* st
         Con::printLine("You do not meet the minimum protocol for server %s.", text.c_str());
         outcome = Outcome::Rejected;
     }
-    const std::uint32_t ping = now() > entry->time ? now() - entry->time : 0;
+    const std::uint32_t ping = entry->time.elapsed(now());
     if (outcome == Outcome::Accepted)
     {
         if (applyFilter && s.filter.maxPing && ping > s.filter.maxPing)
@@ -893,7 +921,7 @@ void handlePingReply(const NetAddress& address, std::uint32_t key, BitStream* st
         addToFinished(address);
         PingEntry query = *entry;
         query.key = 0;
-        query.time = 0;
+        query.time.clear();
         query.tryCount = kPingRetryCount;
         removeEntry(s.pingList, address);
         s.queryList.push_back(query);
@@ -1187,7 +1215,7 @@ void queryMasterServer(std::uint8_t flags, const char* gameType, const char* mis
     s.filter.buddyList.clear();
 
     s.masterList = getMasterServerList();
-    s.masterPing.time = 0;
+    s.masterPing.time.clear();
     s.masterPing.tryCount = kMasterRetryCount;
     if (!pickMasterServer())
     {

@@ -57,7 +57,11 @@ EngineObject::~EngineObject() = default;
 
 void* EngineObject::operator new(std::size_t size)
 {
-    IEngineObjectPool* pool = IEngineObjectPool::getCurrent();
+    return operator new(size, IEngineObjectPool::getCurrent());
+}
+
+void* EngineObject::operator new(std::size_t size, IEngineObjectPool* pool)
+{
     void* memory = pool->allocateMemory(size);
     if (!memory)
     {
@@ -79,8 +83,13 @@ void EngineObject::operator delete(EngineObject* object, std::destroying_delete_
 
 void EngineObject::operator delete(void* memory)
 {
+    operator delete(memory, IEngineObjectPool::getCurrent());
+}
+
+void EngineObject::operator delete(void* memory, IEngineObjectPool* pool)
+{
     tPendingPool = nullptr;
-    IEngineObjectPool::getCurrent()->freeMemory(memory);
+    pool->freeMemory(memory);
 }
 
 void EngineObject::destroySelf()

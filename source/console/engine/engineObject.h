@@ -3,8 +3,8 @@
 // the pool its memory came from and one user-data word.
 //
 // Contract: dynamically created engine objects are allocated through the
-// current pool (operator new of EngineObject) and return their memory to the
-// pool recorded in them. release of the last strong count runs destroySelf.
+// current pool (operator new of EngineObject), or a pool their class names,
+// and return their memory to the pool recorded in them. release of the last strong count runs destroySelf.
 // Counts and pools are not locked: one thread at a time (the main thread).
 #pragma once
 
@@ -50,11 +50,15 @@ public:
     /// Memory from the current pool, recorded in the object before its
     /// constructor runs. Running out of memory ends the process.
     static void* operator new(std::size_t size);
+    /// Memory from the given pool, recorded the same way: for a class that
+    /// keeps its objects in a pool of its own, whose operator new calls this.
+    static void* operator new(std::size_t size, IEngineObjectPool* pool);
     /// Runs the destructors, then hands the memory to the pool recorded in the
     /// object (nothing when none).
     static void operator delete(EngineObject* object, std::destroying_delete_t);
     /// Memory of an object whose construction did not complete.
     static void operator delete(void* memory);
+    static void operator delete(void* memory, IEngineObjectPool* pool);
     /// Objects built in given storage record no pool.
     static void* operator new(std::size_t, void* storage) noexcept { return storage; }
     static void operator delete(void*, void*) noexcept {}

@@ -419,6 +419,86 @@ TEST_F(ServerQueryTest, ASilentMasterGetsThreeRequests)
     EXPECT_NE(statusLog().find("update/Retrying the master server.../0|"), std::string::npos);
 }
 
+/// Sets the platform clock to the reading given; it runs only forward, so it goes round.
+void setClock(std::uint32_t reading)
+{
+    Platform::advanceTime(reading - Platform::getVirtualMilliseconds());
+}
+
+TEST_F(ServerQueryTest, RequestTimersHoldAcrossTheClockWrap)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t start; // the clock when the queries start
+    };
+    const Case cases[] = {
+        {"the first request just before the wrap", 0u - 100u},
+        {"the second request across the wrap", 0u - 2050u},
+        {"a reading below the time-outs, just after the wrap", 50u},
+    };
+    // When each request reached the peer, in ms after the start (10 ms steps).
+    auto requestTimes = [&](const Peer& peer, std::uint32_t ms)
+    {
+        std::vector<std::uint32_t> times;
+        for (std::uint32_t passed = 0; passed < ms; passed += 10)
+        {
+            for (std::vector<std::uint8_t> bytes = peer.receive(); !bytes.empty(); bytes = peer.receive())
+                times.push_back(passed);
+            run(10);
+        }
+        return times;
+    };
+    auto expectSpaced = [](const std::vector<std::uint32_t>& times, std::size_t count, std::uint32_t gap)
+    {
+        ASSERT_EQ(times.size(), count);
+        EXPECT_LE(times[0], 10u) << "the first request goes at once";
+        for (std::size_t i = 1; i < times.size(); ++i)
+        {
+            EXPECT_GE(times[i] - times[i - 1], gap) << "request " << i;
+            EXPECT_LE(times[i] - times[i - 1], gap + 30) << "request " << i;
+        }
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ServerQuery::reset();
+        // A silent master gets three list requests 2,000 ms apart.
+        Peer master;
+        Con::setVariable("$pref::Master0", ("2:" + master.addressText()).c_str());
+        setClock(c.start);
+        Con::evaluateText("queryMasterServer(0, \"Any\", \"Any\", 0, 255, 16, -1, 0, 0, 0);");
+        expectSpaced(requestTimes(master, 7000), 3, 2000);
+        Con::setVariable("$pref::Master0", "");
+
+        // A silent server gets four pings 800 ms apart.
+        Peer server;
+        setClock(c.start);
+        Con::evaluateFormatted("querySingleServer(\"%s\");", server.addressText().c_str());
+        expectSpaced(requestTimes(server, 4000), 4, 800);
+        EXPECT_TRUE(statusLog().ends_with("done/No servers found./1|")) << statusLog();
+    }
+}
+
+TEST_F(ServerQueryTest, APingAcrossTheClockWrapIsMeasured)
+{
+    // The relay bounces the browser's ping to this process's server side and
+    // the answer back, as in the single-server query above.
+    Peer relay;
+    setClock(0u - 5u);
+    Con::evaluateFormatted("querySingleServer(\"%s\");", relay.addressText().c_str());
+    for (std::uint32_t passed = 0; passed < 2000; passed += 10)
+    {
+        run(10);
+        for (std::vector<std::uint8_t> bytes = relay.receive(); !bytes.empty(); bytes = relay.receive())
+            relay.sendTo(mPort, bytes);
+    }
+    ASSERT_STREQ(Con::evaluateText("return setServerInfo(0);").getText(), "1");
+    const std::int32_t ping = Con::getVariableInt("$ServerInfo::Ping");
+    EXPECT_GT(ping, 0);
+    EXPECT_LT(ping, 100);
+}
+
 /// Answers list requests with the given servers and pings for some of them.
 struct FakeNetwork
 {
