@@ -13,7 +13,7 @@
 #include "console/sim/simObject.h"
 #include "renderInstance/renderMeshMgr.h"
 
-class Material;
+#include "materials/material.h"
 
 class ForcedMaterialMeshMgr : public RenderMeshMgr
 {

@@ -17,7 +17,7 @@
 #include "gfx/gfxVertexBuffer.h"
 #include "renderInstance/renderBinManager.h"
 
-class Material;
+#include "materials/material.h"
 
 class RenderOcclusionMgr : public RenderBinManager
 {

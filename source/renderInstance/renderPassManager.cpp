@@ -135,7 +135,18 @@ void RenderPassManager::addManager(RenderBinManager* bin)
         Con::errorLine("RenderPassManager::addManager - could not register the bin");
         return;
     }
+    // A bin is in one pass's list at most.
+    if (RenderPassManager* previous = bin->getRenderPass(); previous && previous != this)
+        previous->removeManager(bin);
     bin->setRenderPass(this);
+    // Listed once: a bin added again takes its new place, and its deletion
+    // leaves no second entry behind.
+    for (std::uint32_t i = 0; i < mBins.size(); ++i)
+        if (mBins[i] == bin)
+        {
+            mBins.erase(i);
+            break;
+        }
     std::uint32_t at = 0;
     while (at < mBins.size() && mBins[at]->getRenderOrder() <= bin->getRenderOrder())
         ++at;
