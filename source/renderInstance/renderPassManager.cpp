@@ -101,7 +101,7 @@ RenderPassManager::RenderBinSignal& RenderPassManager::binSignal()
 
 // ---- Life ---------------------------------------------------------------------
 
-RenderPassManager::RenderPassManager() = default;
+RenderPassManager::RenderPassManager() : mFrameAllocator(std::make_unique<ChunkAllocator>(FrameBlockSize)) {}
 
 RenderPassManager::~RenderPassManager()
 {
@@ -194,7 +194,7 @@ void RenderPassManager::addInst(RenderInst* inst)
 
 void* RenderPassManager::allocFrame(std::size_t size)
 {
-    void* memory = mFrameAllocator.alloc(size);
+    void* memory = mFrameAllocator->alloc(size);
     std::memset(memory, 0, size);
     return memory;
 }
@@ -244,7 +244,16 @@ void RenderPassManager::renderBins(SceneRenderState* state)
 
 void RenderPassManager::clearFrame()
 {
-    mFrameAllocator.freeBlocks(true);
+    const std::size_t blocks = mFrameAllocator->getBlockCount();
+    if (blocks > 1)
+    {
+        // The frame outgrew the block: one block of what it took (an upper
+        // bound, blocks were full but for their tails) serves the next.
+        const std::size_t size = blocks * mFrameAllocator->getBlockSize();
+        mFrameAllocator = std::make_unique<ChunkAllocator>(size);
+        (void)mFrameAllocator->alloc(1);
+    }
+    mFrameAllocator->freeBlocks(true);
     for (RenderBinManager* bin : mBins)
         bin->clear();
 }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -269,10 +270,12 @@ public:
     GFXTexHandle getDepthTargetTexture();
     void setDepthTargetTexture(GFXTextureObject* texture);
 
-    std::size_t getFrameBlockCount() const { return mFrameAllocator.getBlockCount(); }
+    std::size_t getFrameBlockCount() const { return mFrameAllocator->getBlockCount(); }
 
 private:
-    ChunkAllocator mFrameAllocator{FrameBlockSize};
+    /// Its block grows to what a frame needed, so that a steady scene takes
+    /// its frames from the one block kept.
+    std::unique_ptr<ChunkAllocator> mFrameAllocator;
     Vector<RenderBinManager*> mBins;
     HashTable<std::uint32_t, AddInstSignal*> mTypeSignals;
     GFXTexHandle mDepthTexture;

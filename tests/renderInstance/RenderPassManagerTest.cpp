@@ -175,11 +175,12 @@ TEST_F(RenderPassTest, TheBinSignalFramesEachBin)
 TEST_F(RenderPassTest, TheFrameMemoryKeepsOneBlockBetweenFrames)
 {
     RenderPassManager* pass = mWorld.pass;
+    // The first frame outgrows one block; the block kept then holds a frame.
     for (int frame = 0; frame < 3; ++frame)
     {
         for (int i = 0; i < 2000; ++i)
             (void)pass->allocMeshInst();
-        EXPECT_GT(pass->getFrameBlockCount(), 1u);
+        EXPECT_EQ(pass->getFrameBlockCount() > 1u, frame == 0) << frame;
         pass->renderBins(nullptr);
         EXPECT_EQ(pass->getFrameBlockCount(), 1u);
     }
