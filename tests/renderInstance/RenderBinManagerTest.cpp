@@ -14,7 +14,8 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator calls these hooks on every allocation and free.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            std::size_t),
                                                          void (*freeHook)(const volatile void*));
 #define QUENOR_TEST_COUNTS_ALLOCATIONS 1
 #endif

@@ -134,10 +134,8 @@ struct RenderBinWorld
         inst->objectToWorld = pass->allocMatrix(world);
         inst->vertBuff = &vertexBuffer;
         inst->primBuff = &primitiveBuffer;
-        inst->prim = pass->allocInst<GFXPrimitiveRecord>();
-        inst->prim->type = GFXTriangleList;
-        inst->prim->numPrims = 2;
-        inst->prim->numVertices = 4;
+        // One record for all: instances of one mesh share their draw call.
+        inst->prim = &record;
         return inst;
     }
 
@@ -148,6 +146,7 @@ struct RenderBinWorld
     RenderPassManager* pass = nullptr;
     GFXVertexBufferRef vertexBuffer;
     GFXPrimitiveBufferRef primitiveBuffer;
+    GFXPrimitiveRecord record{GFXTriangleList, 0, 0, 0, 2, 4};
     std::vector<std::string> log;
 };
 } // namespace test
