@@ -63,7 +63,8 @@ void BM_FrameRouteSortClear(benchmark::State& state)
     std::vector<std::uint32_t> keys(FrameInstances);
     for (std::uint32_t& key : keys)
         key = static_cast<std::uint32_t>(random());
-    const std::uint32_t types[3] = {RenderPassManager::RIT_Mesh.getHash(), RenderPassManager::RIT_Object.getHash(),
+    const std::uint32_t types[3] = {RenderPassManager::RIT_Mesh.getHash(),
+                                    RenderPassManager::RIT_Object.getHash(),
                                     RenderPassManager::RIT_Water.getHash()};
     std::uint64_t frames = 0;
     std::uint64_t allocationsAfterFirst = 0;
@@ -126,7 +127,9 @@ void BM_BinSort(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_StdSort(benchmark::State& state)
+/// Sorts a fresh copy of the input with sortCopy each iteration.
+template <class Sort>
+void sortCopies(benchmark::State& state, Sort sortCopy)
 {
     const auto& input = sortInput(std::size_t(state.range(0)));
     std::vector<RenderBinManager::SortElement> elements;
@@ -135,10 +138,16 @@ void BM_StdSort(benchmark::State& state)
         state.PauseTiming();
         elements = input;
         state.ResumeTiming();
-        std::sort(elements.begin(), elements.end(), &RenderBinManager::sortsBefore);
+        sortCopy(elements);
         benchmark::DoNotOptimize(elements.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdSort(benchmark::State& state)
+{
+    sortCopies(state, [](std::vector<RenderBinManager::SortElement>& elements)
+               { std::sort(elements.begin(), elements.end(), &RenderBinManager::sortsBefore); });
 }
 
 /// Spreadsort on the same elements, keyed by the bin's order as one 64-bit
@@ -153,21 +162,15 @@ struct SpreadLess
 
 void BM_Spreadsort(benchmark::State& state)
 {
-    const auto& input = sortInput(std::size_t(state.range(0)));
-    std::vector<RenderBinManager::SortElement> elements;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        elements = input;
-        state.ResumeTiming();
-        boost::sort::spreadsort::integer_sort(
-            elements.begin(), elements.end(),
-            [](const RenderBinManager::SortElement& e, unsigned offset)
-            { return ((std::uint64_t(~e.key) << 32) | e.key2) >> offset; },
-            SpreadLess());
-        benchmark::DoNotOptimize(elements.data());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    sortCopies(state,
+               [](std::vector<RenderBinManager::SortElement>& elements)
+               {
+                   boost::sort::spreadsort::integer_sort(
+                       elements.begin(), elements.end(),
+                       [](const RenderBinManager::SortElement& e, unsigned offset)
+                       { return ((std::uint64_t(~e.key) << 32) | e.key2) >> offset; },
+                       SpreadLess());
+               });
 }
 
 /// An instanced material: the stream takes InstanceBatch draws.

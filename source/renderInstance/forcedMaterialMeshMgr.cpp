@@ -115,12 +115,7 @@ void ForcedMaterialMeshMgr::render(SceneRenderState* state)
             const GFXPrimitiveRecord* record = forcedDrawRecord(inst);
             if (!record || record->numPrims < 1)
                 continue;
-            if (inst->objectToWorld)
-                matrices.setObjectToWorld(*inst->objectToWorld);
-            if (inst->worldToCamera)
-                matrices.setWorldToCamera(*inst->worldToCamera);
-            if (inst->projection)
-                matrices.setCameraToScreen(*inst->projection);
+            setMeshTransforms(matrices, inst);
             mat->applyTransforms(matrices, state);
             mat->applyBuffers(inst->vertBuff, inst->primBuff);
             device->drawBufferPrimitive(*record);

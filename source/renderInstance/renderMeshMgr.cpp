@@ -65,6 +65,16 @@ void RenderMeshMgr::initStateBlocks()
     mReflectSB = device->acquireStateBlock(spec);
 }
 
+void RenderMeshMgr::setMeshTransforms(LazyMatrixSet& matrices, const GeometryRenderInst* inst)
+{
+    if (inst->objectToWorld)
+        matrices.setObjectToWorld(*inst->objectToWorld);
+    if (inst->worldToCamera)
+        matrices.setWorldToCamera(*inst->worldToCamera);
+    if (inst->projection)
+        matrices.setCameraToScreen(*inst->projection);
+}
+
 void RenderMeshMgr::addElement(RenderInst* inst)
 {
     if (inst->isTranslucent)
@@ -123,12 +133,7 @@ void RenderMeshMgr::render(SceneRenderState* state)
                     break;
                 }
 
-                if (p->objectToWorld)
-                    matrices.setObjectToWorld(*p->objectToWorld);
-                if (p->worldToCamera)
-                    matrices.setWorldToCamera(*p->worldToCamera);
-                if (p->projection)
-                    matrices.setCameraToScreen(*p->projection);
+                setMeshTransforms(matrices, p);
                 mat->applyTransforms(matrices, state);
 
                 setupSceneData(p, sceneData);

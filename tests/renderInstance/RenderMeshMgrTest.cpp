@@ -22,13 +22,7 @@ protected:
         mWorld.pass->addManager(mBin);
     }
 
-    /// Renders the pass and returns the material log and the draw count.
-    std::size_t render()
-    {
-        mWorld.device.draws.clear();
-        mWorld.pass->renderBins(nullptr);
-        return mWorld.device.draws.size();
-    }
+    std::size_t render() { return mWorld.renderPass(); }
 
     test::RenderBinWorld mWorld;
     RenderMeshMgr* mBin = nullptr;

@@ -116,12 +116,7 @@ protected:
     }
     ~ForcedMaterialTest() override { mMaterial->deleteObject(); }
 
-    std::size_t render()
-    {
-        mWorld.device.draws.clear();
-        mWorld.pass->renderBins(nullptr);
-        return mWorld.device.draws.size();
-    }
+    std::size_t render() { return mWorld.renderPass(); }
 
     test::RenderBinWorld mWorld;
     ForcedMaterialMeshMgr* mBin = nullptr;

@@ -123,6 +123,14 @@ struct RenderBinWorld
             pass->deleteObject();
     }
 
+    /// Renders the pass; the number of draws it made.
+    std::size_t renderPass()
+    {
+        device.draws.clear();
+        pass->renderBins(nullptr);
+        return device.draws.size();
+    }
+
     /// A mesh instance of the pass with its keys and world position x.
     GeometryRenderInst* mesh(BaseMatInstance* material, float x = 0.0f)
     {
