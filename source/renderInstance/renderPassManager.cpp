@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "console/console.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDevice.h"

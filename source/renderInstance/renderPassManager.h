@@ -241,10 +241,14 @@ public:
     T* allocInst()
     {
         static_assert(std::is_trivially_destructible_v<T>, "frame records are never destroyed");
-        return new (allocFrame(sizeof(T))) T();
+        // Value-initialisation zero-fills the record.
+        return new (mFrameAllocator->alloc(sizeof(T))) T();
     }
     /// A copy of the matrix in frame memory.
-    MatrixF* allocMatrix(const MatrixF& matrix) { return new (allocFrame(sizeof(MatrixF))) MatrixF(matrix); }
+    MatrixF* allocMatrix(const MatrixF& matrix)
+    {
+        return new (mFrameAllocator->alloc(sizeof(MatrixF))) MatrixF(matrix);
+    }
     /// Zero-filled bytes of the frame memory.
     void* allocFrame(std::size_t size);
 

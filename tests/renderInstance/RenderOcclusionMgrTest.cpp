@@ -2,6 +2,7 @@
 // its proxies.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
