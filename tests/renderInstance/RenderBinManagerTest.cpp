@@ -116,7 +116,7 @@ TEST_F(RenderBinTest, ClearKeepsTheStorageAndSteadyFramesAllocateNothing)
     EXPECT_EQ(bin->getElementCapacity(), RenderBinManager::ReservedElements);
     std::mt19937 random(7);
     std::uint64_t allocations[4] = {};
-    for (std::uint64_t& frameAllocations : allocations)
+    for ([[maybe_unused]] std::uint64_t& frameAllocations : allocations)
     {
 #if defined(QUENOR_TEST_COUNTS_ALLOCATIONS)
         installBinTestHooks();
