@@ -246,3 +246,22 @@ TEST_F(RenderPassTest, MeshLikeInstancesNameTheirMaterialOthersNone)
     EXPECT_EQ(getRenderInstMaterial(nullptr), nullptr);
     mWorld.pass->clearFrame();
 }
+
+TEST_F(RenderPassTest, ABinAddedToAnotherPassLeavesTheFirst)
+{
+    Log& log = mWorld.log;
+    auto* bin = new test::LoggingBin(log, "bin", RenderPassManager::RIT_Mesh, 1.0f, 1.0f);
+    mWorld.pass->addManager(bin);
+    auto* other = new RenderPassManager;
+    ASSERT_TRUE(other->addToSim());
+    other->addManager(bin);
+    EXPECT_EQ(mWorld.pass->getManagerCount(), 0);
+    EXPECT_EQ(other->getManagerCount(), 1);
+    EXPECT_EQ(bin->getRenderPass(), other);
+    submit("Mesh", 1);
+    EXPECT_TRUE(log.empty());
+    // Deleting the pass deletes the bins it holds.
+    SimObjectPtr<RenderBinManager> watch(bin);
+    other->deleteObject();
+    EXPECT_TRUE(watch.isNull());
+}
