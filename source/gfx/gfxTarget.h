@@ -54,6 +54,12 @@ public:
     /// Brings what was drawn into the attached textures; nothing where
     /// drawing writes them directly.
     virtual void resolve() {}
+
+    /// The texture that stands for the window's own depth-stencil buffer:
+    /// attached to DepthStencil, a target depth-tests against the back
+    /// buffer's depth. It has no pixels, belongs to no device and lives for
+    /// the whole process; counted references never delete it.
+    static GFXTextureObject* defaultDepthStencilMarker();
 };
 
 /// What the device renders a window into.

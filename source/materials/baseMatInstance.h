@@ -8,13 +8,19 @@
 #include <memory>
 #include <vector>
 
+#include "core/util/str.h"
 #include "materials/matInstanceHook.h"
 #include "materials/materialFeatureTypes.h"
 #include "shadergen/featureSet.h"
 
 class BaseMaterialDefinition;
+class GFXPrimitiveBufferRef;
+class GFXVertexBufferRef;
 class GFXVertexLayout;
+class LazyMatrixSet;
+class SceneRenderState;
 struct GFXStateBlockSpec;
+struct MaterialSceneData;
 
 class BaseMatInstance
 {
@@ -54,6 +60,27 @@ public:
     {
         static const MaterialFeatureSet sNone;
         return sNone;
+    }
+
+    // ---- Drawing: the pass loop of a render bin ----------------------------
+    /// Sets up the next pass; false (and back before the first) when none is
+    /// left. An instance that cannot draw has no pass.
+    virtual bool nextPass(SceneRenderState* state, const MaterialSceneData& sceneData) { return false; }
+    /// Per-draw bindings of the current pass.
+    virtual void applyTransforms(LazyMatrixSet& matrices, SceneRenderState* state) {}
+    virtual void applySceneInfo(SceneRenderState* state, const MaterialSceneData& sceneData) {}
+    virtual void applyTextureStages(SceneRenderState* state, const MaterialSceneData& sceneData) {}
+    virtual void applyBuffers(GFXVertexBufferRef* vertexBuffer, GFXPrimitiveBufferRef* primitiveBuffer) {}
+    /// Whether a run of draws goes out as one instanced draw.
+    virtual bool isInstanced() const { return false; }
+    /// Takes the current draw into the instance batch; false when the batch
+    /// is full.
+    virtual bool advanceInstance() { return false; }
+    /// The text that equal material states share; draws sort by its hash.
+    virtual const String& getSortText() const
+    {
+        static const String sDefault("Default");
+        return sDefault;
     }
 
     /// The hook of that type, or null.

@@ -100,3 +100,19 @@ void LazyMatrixSet::restoreSceneMatrices()
     mLastWorldToCamera = &mMatrices[WorldToCamera];
     mLastCameraToScreen = &mMatrices[CameraToScreen];
 }
+
+void LazyMatrixSet::setSceneWorldToCamera(const MatrixF& m)
+{
+    mLastWorldToCamera = nullptr;
+    setWorldToCamera(m);
+    mLastWorldToCamera = &mMatrices[WorldToCamera];
+    mMatrices[SceneWorldToCamera] = m;
+}
+
+void LazyMatrixSet::setSceneCameraToScreen(const MatrixF& m)
+{
+    mLastCameraToScreen = nullptr;
+    setCameraToScreen(m);
+    mLastCameraToScreen = &mMatrices[CameraToScreen];
+    mMatrices[SceneCameraToScreen] = m;
+}

@@ -53,6 +53,10 @@ public:
     void setSceneMatrices(const MatrixF& worldToCamera, const MatrixF& cameraToScreen);
     /// Makes the saved scene matrices the inputs again.
     void restoreSceneMatrices();
+    /// Makes m the scene's saved view (projection) and the current input,
+    /// whatever source was copied in before.
+    void setSceneWorldToCamera(const MatrixF& m);
+    void setSceneCameraToScreen(const MatrixF& m);
 
     /// The plain evaluator: returns the stored matrix.
     static const MatrixF* evaluateStored(LazyMatrixSet& set, std::uint32_t index);

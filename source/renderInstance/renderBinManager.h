@@ -1,13 +1,118 @@
-// RenderBinManager: one bin of a render pass, collecting the instances of
-// one kind and drawing them when the pass renders.
+// RenderBinManager: the base of every render bin. A bin belongs to at most
+// one render pass, receives the instances of the types it subscribed for
+// while the scene is walked, sorts them and draws them when the pass reaches
+// it. The base keeps the sorted element list, the bin's type and its two
+// order values, further types, the link to its pass, the copying of a mesh
+// instance's values into the material's scene data and the material
+// override; it draws nothing itself.
+//
+// Contract: main thread only. Elements point into the pass's frame memory
+// and are valid until the pass clears the bin. Changing binType,
+// renderOrder or processAddOrder of a bin already in a pass takes effect
+// when it is next added.
 #pragma once
 
+#include <cstdint>
+
+#include "console/sim/simObject.h"
+#include "core/util/delegate.h"
+#include "core/util/tVector.h"
+#include "materials/materialSceneData.h"
+#include "renderInstance/renderPassManager.h"
+
+class BaseMatInstance;
 class SceneRenderState;
 
-class RenderBinManager
+class RenderBinManager : public SimObject
 {
+    using Parent = SimObject;
+
 public:
-    virtual ~RenderBinManager() = default;
-    /// Draws the instances added since the last render, then forgets them.
-    virtual void render(SceneRenderState* state) = 0;
+    static ConcreteClassRep<RenderBinManager> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
+    static void registerFields();
+
+    /// One instance and copies of its keys, so that sorting reads only the
+    /// element array.
+    struct SortElement
+    {
+        RenderInst* inst;
+        std::uint32_t key;
+        std::uint32_t key2;
+    };
+    static_assert(sizeof(SortElement) == 16, "sort elements are 16 bytes");
+
+    /// The material to draw with instead of the given one; null skips.
+    using MaterialOverride = Delegate<BaseMatInstance*(BaseMatInstance*)>;
+
+    /// Elements reserved at construction.
+    static constexpr std::uint32_t ReservedElements = 2048;
+
+    explicit RenderBinManager(const RenderInstType& type = RenderInstType::Invalid, float renderOrder = 1.0f,
+                              float processAddOrder = 1.0f);
+    ~RenderBinManager() override;
+
+    // ---- Virtual operations, in slot order -------------------------------
+    /// Appends the instance; derived bins filter here.
+    virtual void addElement(RenderInst* inst);
+    /// Primary key descending, then second key ascending.
+    virtual void sort();
+    virtual void render(SceneRenderState* state);
+    /// Empties the element list; its storage stays.
+    virtual void clear();
+    /// Copies the mesh's per-draw values into the scene data, leaving what
+    /// initSceneData set.
+    virtual void setupSceneData(GeometryRenderInst* inst, MaterialSceneData& data);
+    virtual void pushElement(RenderInst* inst);
+
+    /// In a pass: leaves it (list and signals) first.
+    void onRemove() override;
+
+    /// Leaves the current pass's signals, then subscribes to pass's (null:
+    /// none). Only the pass's addManager and removeManager call it.
+    void setRenderPass(RenderPassManager* pass);
+    RenderPassManager* getRenderPass() const { return mRenderPass; }
+    /// A further type the bin takes; the empty type, the bin's own and one
+    /// already added change nothing.
+    void addExtraType(const RenderInstType& type);
+
+    const RenderInstType& getRenderInstType() const { return mRenderInstType; }
+    const char* getBinType() const { return mRenderInstType.getName().c_str(); }
+    float getRenderOrder() const { return mRenderOrder; }
+    void setRenderOrder(float order) { mRenderOrder = order; }
+    float getProcessAddOrder() const { return mProcessAddOrder; }
+    void setProcessAddOrder(float order) { mProcessAddOrder = order; }
+
+    std::uint32_t getElementCount() const { return mElementList.size(); }
+    std::uint32_t getElementCapacity() const { return mElementList.capacity(); }
+    const SortElement& getElement(std::uint32_t index) const { return mElementList[index]; }
+
+    /// The scene data every drawing bin starts its render call from: zeroed,
+    /// the scene's fog, the device's wireframe switch, the bin kind, an
+    /// identity transform, visibility 1 and the state's ambient colour.
+    static void initSceneData(MaterialSceneData& data, SceneRenderState* state,
+                              MaterialSceneData::BinKind kind);
+
+    /// The element order: a before b.
+    static bool sortsBefore(const SortElement& a, const SortElement& b)
+    {
+        return a.key != b.key ? a.key > b.key : a.key2 < b.key2;
+    }
+
+    /// Counts as set when either part is; the mesh bin honours it.
+    MaterialOverride materialOverride;
+
+protected:
+    Vector<SortElement> mElementList;
+    float mProcessAddOrder;
+    float mRenderOrder;
+    RenderInstType mRenderInstType;
+    Vector<RenderInstType> mExtraTypes;
+    RenderPassManager* mRenderPass = nullptr;
+
+private:
+    void subscribe(RenderPassManager* pass, const RenderInstType& type);
+    void unsubscribe(RenderPassManager* pass, const RenderInstType& type);
 };

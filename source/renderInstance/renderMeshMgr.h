@@ -1,44 +1,44 @@
-// RenderMeshMgr: the render bin of meshes. Each mesh instance draws with its
-// material instance, which an owner of the bin may swap for another through
-// the material override (a capture pass renders every mesh with a variant of
-// its material this way).
+// RenderMeshMgr: the primary render bin. It draws the opaque mesh instances
+// of a pass through their material instances, walking the sorted list in
+// runs of instances that can share one material pass: each run sets the
+// pass up once and then changes only transforms, per-draw scene data,
+// textures and buffers; instanced materials draw a whole run in one call.
+// An owner may replace every material through the base's materialOverride
+// (a capture pass renders meshes with variants of their materials this way).
 //
-// Contract: main thread only. An instance whose material (after the
-// override) is null is not drawn.
+// Contract: main thread only. An empty bin touches no device state; an
+// instance whose material (after the override) is null is skipped.
 #pragma once
 
-#include <functional>
-#include <vector>
-
+#include "gfx/gfxStateBlock.h"
 #include "renderInstance/renderBinManager.h"
-
-class BaseMatInstance;
-
-struct MeshRenderInst
-{
-    BaseMatInstance* matInst = nullptr;
-    /// Draws the mesh with the material the bin chose.
-    std::function<void(BaseMatInstance* material, SceneRenderState* state)> draw;
-};
 
 class RenderMeshMgr : public RenderBinManager
 {
+    using Parent = RenderBinManager;
+
 public:
-    /// The material to draw with instead of the given one.
-    using MatOverride = std::function<BaseMatInstance*(BaseMatInstance*)>;
+    static ConcreteClassRep<RenderMeshMgr> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
 
-    void setMatOverrideDelegate(MatOverride matOverride) { mMatOverride = std::move(matOverride); }
-    /// The instance's material after the override.
-    BaseMatInstance* getMaterial(BaseMatInstance* matInst) const
-    {
-        return mMatOverride ? mMatOverride(matInst) : matInst;
-    }
+    /// Type "Mesh", orders 1 and 1.
+    RenderMeshMgr();
+    RenderMeshMgr(const RenderInstType& type, float renderOrder, float processAddOrder);
 
-    void addElement(MeshRenderInst inst) { mElements.push_back(std::move(inst)); }
-    std::size_t getElementCount() const { return mElements.size(); }
+    /// Translucent instances are left to the translucent bin.
+    void addElement(RenderInst* inst) override;
     void render(SceneRenderState* state) override;
+    /// Builds the two state blocks (counter-clockwise and clockwise culling);
+    /// the draw loop itself never binds them.
+    virtual void initStateBlocks();
 
-private:
-    MatOverride mMatOverride;
-    std::vector<MeshRenderInst> mElements;
+protected:
+    /// The mesh's object transform copied in; its view and projection when
+    /// their sources changed.
+    static void setMeshTransforms(LazyMatrixSet& matrices, const GeometryRenderInst* inst);
+
+    GFXStateBlockRef mNormalSB;
+    GFXStateBlockRef mReflectSB;
 };

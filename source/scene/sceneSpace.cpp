@@ -92,9 +92,9 @@ void SceneSpace::prepareRender(SceneRenderState* state)
     if (!gEditingMission || !state->isDiffusePass() || !state->getRenderPass())
         return;
     RenderPassManager* pass = state->getRenderPass();
-    ObjectRenderInst* inst = pass->allocObjectInst("Object");
-    inst->object = this;
-    inst->renderDelegate = ObjectRenderDelegate::fromMethod<&SceneSpace::renderObject>(this);
+    DelegateRenderInst* inst = pass->allocObjectInst();
+    inst->setType(RenderPassManager::RIT_Object);
+    inst->renderDelegate = RenderDelegate::fromMethod<&SceneSpace::renderObject>(this);
     pass->addInst(inst);
 }
 
@@ -114,7 +114,7 @@ GFXStateBlockSpec SceneSpace::getEditorStateBlock()
     return spec;
 }
 
-void SceneSpace::renderObject(ObjectRenderInst*, SceneRenderState*, BaseMatInstance* overrideMat)
+void SceneSpace::renderObject(DelegateRenderInst*, SceneRenderState*, BaseMatInstance* overrideMat)
 {
     GFXDevice* device = GFXDevice::get();
     if (overrideMat || mEditorMaterial || !device)

@@ -10,7 +10,7 @@
 #include "scene/sceneObject.h"
 
 class BaseMatInstance;
-struct ObjectRenderInst;
+struct DelegateRenderInst;
 
 class SceneSpace : public SceneObject
 {
@@ -42,7 +42,8 @@ public:
     virtual BaseMatInstance* getEditorMaterial();
     /// The translucent box and its black outline; nothing with an override
     /// material or while the space has an editor material of its own.
-    virtual void renderObject(ObjectRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMat);
+    virtual void renderObject(DelegateRenderInst* inst, SceneRenderState* state,
+                              BaseMatInstance* overrideMat);
     virtual ColorI getEditorColor() const { return ColorI(255, 255, 255, 45); }
     virtual ColorI getEditorWireColor() const { return ColorI(0, 0, 0, 255); }
 

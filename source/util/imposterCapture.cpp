@@ -40,6 +40,19 @@ void imposterAddFeatures(BaseMatInstance* variant, const MaterialFeatureSet& fea
         });
     variant->init(features, layout);
 }
+
+// The mesh bin's overrides while the colour and the normal pictures render.
+BaseMatInstance* imposterDiffuseMaterial(BaseMatInstance* inst)
+{
+    ImposterCaptureMaterialHook* hook = ImposterCaptureMaterialHook::getOrCreate(inst);
+    return hook ? hook->getDiffuseMat() : nullptr;
+}
+
+BaseMatInstance* imposterNormalMaterial(BaseMatInstance* inst)
+{
+    ImposterCaptureMaterialHook* hook = ImposterCaptureMaterialHook::getOrCreate(inst);
+    return hook ? hook->getNormalMat() : nullptr;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -180,22 +193,13 @@ bool ImposterCapture::capture(const MatrixF& rotation, std::unique_ptr<GBitmap>&
     matrices.setSceneMatrices(mWorldToCamera, device->getProjectionMatrix());
     matrices.restoreSceneMatrices();
 
-    mMeshRenderBin->setMatOverrideDelegate(
-        [](BaseMatInstance* inst)
-        {
-            ImposterCaptureMaterialHook* hook = ImposterCaptureMaterialHook::getOrCreate(inst);
-            return hook ? hook->getDiffuseMat() : nullptr;
-        });
+    using Override = RenderBinManager::MaterialOverride;
+    mMeshRenderBin->materialOverride = Override(&imposterDiffuseMaterial);
     renderToTexture(mBlackTex, mBlackBmp.get(), ColorI(0, 0, 0, 0));
     renderToTexture(mWhiteTex, mWhiteBmp.get(), ColorI(255, 255, 255, 255));
-    mMeshRenderBin->setMatOverrideDelegate(
-        [](BaseMatInstance* inst)
-        {
-            ImposterCaptureMaterialHook* hook = ImposterCaptureMaterialHook::getOrCreate(inst);
-            return hook ? hook->getNormalMat() : nullptr;
-        });
+    mMeshRenderBin->materialOverride = Override(&imposterNormalMaterial);
     renderToTexture(mNormalTex, normals.get(), ColorI(0, 0, 0, 0));
-    mMeshRenderBin->setMatOverrideDelegate(nullptr);
+    mMeshRenderBin->materialOverride = Override();
 
     GBitmap composed(side, side, false, GFXFormatR8G8B8A8);
     ImposterCompose::compose(*mBlackBmp, *mWhiteBmp, composed);

@@ -18,6 +18,7 @@
 #include "gfx/D3D9/recordedD3D9Window.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gfx/gfxStateBlock.h"
+#include "renderInstance/renderObjectMgr.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/cubeReflector.h"
 #include "scene/planeReflector.h"
@@ -42,14 +43,14 @@ public:
     void prepareRender(SceneRenderState* state) override
     {
         RenderPassManager* pass = state->getRenderPass();
-        ObjectRenderInst* inst = pass->allocObjectInst("Object");
-        inst->object = this;
-        inst->renderDelegate = ObjectRenderDelegate::fromMethod<&GLColouredBox::draw>(this);
+        DelegateRenderInst* inst = pass->allocObjectInst();
+        inst->setType(RenderPassManager::RIT_Object);
+        inst->renderDelegate = RenderDelegate::fromMethod<&GLColouredBox::draw>(this);
         pass->addInst(inst);
     }
 
 private:
-    void draw(ObjectRenderInst*, SceneRenderState*, BaseMatInstance*)
+    void draw(DelegateRenderInst*, SceneRenderState*, BaseMatInstance*)
     {
         GFXStateBlockSpec spec;
         spec.setCulling(GFXCullNone);
@@ -133,6 +134,7 @@ protected:
         mPass = new RenderPassManager;
         mPass->assignName("DiffuseRenderPassManager");
         ASSERT_TRUE(mPass->addToSim());
+        mPass->addManager(new RenderObjectMgr);
         mDesc.mUseOcclusionQuery = false;
         mDesc.mObjectTypeMask = StaticShapeObjectType;
         mDesc.mNearDist = 0.1f;

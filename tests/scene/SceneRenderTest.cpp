@@ -12,6 +12,7 @@
 #include "platform/platformAssert.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/player.h"
+#include "renderInstance/renderObjectMgr.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
@@ -48,20 +49,22 @@ SceneCameraView cameraAt(const Point3F& position, float far = 100.0f)
 class RenderedBox : public test::BoxSceneObject
 {
 public:
-    RenderedBox(const char* name, const Point3F& at) : test::BoxSceneObject(Box3F(-1, -1, -1, 1, 1, 1), at,
-                                                                            StaticShapeObjectType),
-                                                     mName(name)
+    RenderedBox(const char* name, const Point3F& at)
+        : test::BoxSceneObject(Box3F(-1, -1, -1, 1, 1, 1), at, StaticShapeObjectType), mName(name)
     {
     }
     void prepareRender(SceneRenderState* state) override
     {
         logEvent(std::string("prepare ") + mName);
-        ObjectRenderInst* inst = state->getRenderPass()->allocObjectInst("Object");
-        inst->object = this;
-        inst->renderDelegate = ObjectRenderDelegate::fromMethod<&RenderedBox::render>(this);
+        DelegateRenderInst* inst = state->getRenderPass()->allocObjectInst();
+        inst->setType(RenderPassManager::RIT_Object);
+        inst->renderDelegate = RenderDelegate::fromMethod<&RenderedBox::render>(this);
         state->getRenderPass()->addInst(inst);
     }
-    void render(ObjectRenderInst*, SceneRenderState*, BaseMatInstance*) { logEvent(std::string("draw ") + mName); }
+    void render(DelegateRenderInst*, SceneRenderState*, BaseMatInstance*)
+    {
+        logEvent(std::string("draw ") + mName);
+    }
 
 private:
     const char* mName;
@@ -134,7 +137,7 @@ void onAfter(SceneManager* scene, const SceneRenderState* state)
 {
     logEvent(scene->getSceneRenderState() == state ? "after" : "after without state");
 }
-void onBins(SceneRenderState*, RenderPassManager*, bool begin)
+void onBins(RenderBinManager*, const SceneRenderState*, bool begin)
 {
     logEvent(begin ? "bins" : "bins done");
 }
@@ -148,9 +151,11 @@ protected:
         mPass = new RenderPassManager;
         mPass->assignName("DiffuseRenderPassManager");
         ASSERT_TRUE(mPass->addToSim());
+        // One bin: the bin signal comes once before and once after it.
+        mPass->addManager(new RenderObjectMgr);
         SceneManager::getPreRenderSignal().subscribe(&onBefore);
         SceneManager::getPostRenderSignal().subscribe(&onAfter);
-        RenderPassManager::getRenderBinSignal().subscribe(&onBins);
+        RenderPassManager::binSignal().subscribe(&onBins);
         mScene.getAmbientFade().setDuration(0);
         ASSERT_TRUE(mScene.setLightManager(&mLights));
     }
@@ -158,7 +163,7 @@ protected:
     {
         SceneManager::getPreRenderSignal().removeDelegate(&onBefore);
         SceneManager::getPostRenderSignal().removeDelegate(&onAfter);
-        RenderPassManager::getRenderBinSignal().removeDelegate(&onBins);
+        RenderPassManager::binSignal().removeDelegate(&onBins);
         SceneManager::smRenderBoundingBoxes = false;
         SceneManager::smDisableZoneCulling = false;
         SceneManager::smLockCull = false;
@@ -209,8 +214,8 @@ TEST_F(SceneRenderTest, DrawSceneRunsItsStepsInOrder)
     SceneRenderState state(&mScene, SPT_Diffuse, cameraAt(Point3F(0, 0, 0)));
     mScene.drawScene(&state);
 
-    const std::vector<std::string> expected{"lights", "before", "prepare seen", "bins", "draw seen",
-                                            "bins done", "after", "release"};
+    const std::vector<std::string> expected{"lights",    "before",    "prepare seen", "bins",
+                                            "draw seen", "bins done", "after",        "release"};
     EXPECT_EQ(mEvents, expected);
     EXPECT_EQ(mScene.getSceneRenderState(), nullptr);
     // A fade of no duration reaches the sun's ambient at once.

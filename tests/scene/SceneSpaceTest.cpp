@@ -8,6 +8,7 @@
 #include "console/simTestSupport.h"
 #include "materials/baseMatInstance.h"
 #include "materials/material.h"
+#include "renderInstance/renderObjectMgr.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
@@ -42,6 +43,7 @@ protected:
         mPass = new RenderPassManager;
         mPass->assignName("DiffuseRenderPassManager");
         ASSERT_TRUE(mPass->addToSim());
+        mPass->addManager(mObjects = new RenderObjectMgr);
     }
     void TearDown() override
     {
@@ -54,7 +56,7 @@ protected:
     {
         SceneRenderState state(&mScene, SPT_Diffuse, spaceCamera());
         space.prepareRender(&state);
-        const std::uint32_t submitted = mPass->getInstanceCount();
+        const std::uint32_t submitted = mObjects->getElementCount();
         mPass->renderBins(&state);
         return submitted;
     }
@@ -63,6 +65,7 @@ protected:
     test::GFXRecordingDevice mDevice;
     SceneManager mScene{true};
     RenderPassManager* mPass = nullptr;
+    RenderObjectMgr* mObjects = nullptr;
 };
 } // namespace
 

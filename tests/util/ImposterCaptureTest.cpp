@@ -7,10 +7,13 @@
 #include "console/simTestSupport.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxPrimitiveBuffer.h"
 #include "gfx/gfxVertexLayout.h"
 #include "materials/baseMatInstance.h"
 #include "materials/customMaterialDefinition.h"
 #include "materials/material.h"
+#include "materials/materialSceneData.h"
+#include "math/lazyMatrixSet.h"
 #include "renderInstance/renderMeshMgr.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
@@ -164,10 +167,15 @@ public:
         return added;
     }
 
+    /// One pass per loop; a draw reports to the shape being drawn.
+    bool nextPass(SceneRenderState* state, const MaterialSceneData& sceneData) override;
+    void applyTransforms(LazyMatrixSet& matrices, SceneRenderState* state) override;
+
     BaseMaterialDefinition* mMaterial;
     const GFXVertexLayout* mLayout;
     MaterialFeatureSet mFeatures;
     std::vector<FeatureModifier> mModifiers;
+    bool mPassOpen = false;
 };
 
 BaseMatInstance* FakeMaterial::createMatInstance()
@@ -186,34 +194,60 @@ class OnePixelShape : public TSShapeInstance
 {
 public:
     OnePixelShape(CaptureDevice& device, BaseMatInstance* material) : mDevice(device), mMaterial(material) {}
+    ~OnePixelShape() override
+    {
+        if (gDrawingShape == this)
+            gDrawingShape = nullptr;
+    }
 
     void render(SceneRenderState* state, std::int32_t detailLevel) override
     {
         detailLevels.push_back(detailLevel);
-        auto* bin = dynamic_cast<RenderMeshMgr*>(state->getRenderPass()->getManager(0));
-        ASSERT_NE(bin, nullptr);
-        MeshRenderInst inst;
-        inst.matInst = mMaterial;
-        inst.draw = [this](BaseMatInstance* material, SceneRenderState*)
-        {
-            drawnWith.push_back(material);
-            auto* hook = static_cast<ImposterCaptureMaterialHook*>(
-                mMaterial->getHook(ImposterCaptureMaterialHook::Type));
-            const bool normals = hook && material == hook->getNormalMat();
-            mDevice.paint(kCaptureDim / 2, kCaptureDim / 2, normals ? kShapeNormal : kShapeColour);
-            worlds.push_back(GFXDevice::get()->getWorldMatrix());
-        };
-        bin->addElement(std::move(inst));
+        RenderPassManager* pass = state->getRenderPass();
+        ASSERT_NE(dynamic_cast<RenderMeshMgr*>(pass->getManager(0)), nullptr);
+        GeometryRenderInst* inst = pass->allocMeshInst();
+        inst->setType(RenderPassManager::RIT_Mesh);
+        inst->matInst = mMaterial;
+        inst->objectToWorld = pass->allocMatrix(GFXDevice::get()->getWorldMatrix());
+        inst->prim = pass->allocInst<GFXPrimitiveRecord>();
+        inst->prim->type = GFXTriangleList;
+        inst->prim->numPrims = 1;
+        gDrawingShape = this;
+        pass->addInst(inst);
+    }
+
+    /// A pass of material drew the mesh with that object transform.
+    void drawn(BaseMatInstance* material, const MatrixF& objectToWorld)
+    {
+        drawnWith.push_back(material);
+        auto* hook =
+            static_cast<ImposterCaptureMaterialHook*>(mMaterial->getHook(ImposterCaptureMaterialHook::Type));
+        const bool normals = hook && material == hook->getNormalMat();
+        mDevice.paint(kCaptureDim / 2, kCaptureDim / 2, normals ? kShapeNormal : kShapeColour);
+        worlds.push_back(objectToWorld);
     }
 
     std::vector<std::int32_t> detailLevels;
     std::vector<BaseMatInstance*> drawnWith;
     std::vector<MatrixF> worlds;
+    static inline OnePixelShape* gDrawingShape = nullptr;
 
 private:
     CaptureDevice& mDevice;
     BaseMatInstance* mMaterial;
 };
+
+bool FakeMatInstance::nextPass(SceneRenderState*, const MaterialSceneData&)
+{
+    mPassOpen = !mPassOpen;
+    return mPassOpen;
+}
+
+void FakeMatInstance::applyTransforms(LazyMatrixSet& matrices, SceneRenderState*)
+{
+    if (OnePixelShape::gDrawingShape)
+        OnePixelShape::gDrawingShape->drawn(this, matrices.get(LazyMatrixSet::ObjectToWorld));
+}
 
 CapturedPixel pixelAt(const GBitmap& bitmap, std::int32_t x, std::int32_t y)
 {

@@ -42,6 +42,8 @@ public:
     /// Set when either part is.
     bool isSet() const { return mObject != nullptr || mFunction != nullptr; }
     explicit operator bool() const { return isSet(); }
+    /// Set with a function part: only such a delegate can be called.
+    bool isCallable() const { return mFunction != nullptr; }
 
     R operator()(Args... args) const { return mFunction(mObject, static_cast<Args>(args)...); }
 

@@ -56,6 +56,8 @@ public:
     bool isOcclusionQuerySupported() const { return mOcclusionQuerySupported; }
     /// The present parameters of the window that owns swap chain 0.
     const D3DPRESENT_PARAMETERS& getPresentParams() const { return mPresentParams; }
+    /// The depth-stencil surface the device was created with; null before.
+    IDirect3DSurface9* getDepthStencilSurface() const { return mDepthStencilSurface; }
 
     /// An empty cubemap linked to the device.
     GFXCubemap* createCubemap() override;

@@ -234,6 +234,13 @@ void GFXPCD3D9TextureTarget::attachTexture(RenderSlot slot, GFXTextureObject* te
         return;
     ++mChangeCount;
     detach(index);
+    if (index == DepthStencil && texture && texture == defaultDepthStencilMarker())
+    {
+        // The window's own depth buffer, shared with the back buffer.
+        if ((mSurfaces[index] = mDevice->getDepthStencilSurface()))
+            mSurfaces[index]->AddRef();
+        return;
+    }
     auto* d3dTexture = dynamic_cast<GFXD3D9TextureObject*>(texture);
     if (!d3dTexture)
         return;

@@ -245,7 +245,7 @@ bool ScenePolyhedralZone::getOverlappingZones(const Box3F& box, std::uint32_t* z
     return side != 1;
 }
 
-void ScenePolyhedralZone::renderObject(ObjectRenderInst* inst, SceneRenderState* state,
+void ScenePolyhedralZone::renderObject(DelegateRenderInst* inst, SceneRenderState* state,
                                        BaseMatInstance* overrideMat)
 {
     if (mIsBox)

@@ -37,7 +37,8 @@ public:
     bool getOverlappingZones(const Box3F& box, std::uint32_t* zones, std::uint32_t& count) override;
     /// The box drawing while the shape is the box, else the same two passes
     /// over the polyhedron's faces.
-    void renderObject(ObjectRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMat) override;
+    void renderObject(DelegateRenderInst* inst, SceneRenderState* state,
+                      BaseMatInstance* overrideMat) override;
 
     /// -1 when the box lies outside the world polyhedron, 1 inside, 0 across.
     std::int32_t classifyBox(const Box3F& box) const;

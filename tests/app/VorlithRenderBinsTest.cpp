@@ -1,0 +1,24 @@
+// A render pass and its bins as a script of the program sets them up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+#include "support/testPaths.h"
+
+namespace fs = std::filesystem;
+
+TEST(VorlithRenderBins, ScriptBuildsAPassAndQueriesItsBins)
+{
+    const fs::path folder = test::freshFolder("vorlith_render_bins");
+    const fs::path data = fs::path(test::dataFolder()) / "app";
+    fs::copy_file(data / "renderBins.cs", folder / "run.cs");
+    const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(test::linesMissingInOrder(run.output, data / "renderBins.out"), std::vector<std::string>())
+        << run.output;
+    fs::remove_all(folder);
+}
