@@ -115,16 +115,57 @@ private:
     std::uint32_t mBytes;
 };
 
-/// A voice whose play position the test sets.
+/// A voice over a device of the test's own: its output operations are
+/// counted, the played samples are what the test sets (or what a seek
+/// moved them to), and the device reports the state the last output
+/// operation left.
 class TestVoice : public SFXVoice
 {
 public:
     explicit TestVoice(SFXBuffer* buffer, std::uint32_t offset = 0) : SFXVoice(buffer) { mOffset = offset; }
-    std::uint32_t getPosition() const override { return position.load(); }
-    void _onBufferStatus(SFXBuffer*, SFXBuffer::Status status) override { lastStatus = status; }
+
+    SFXStatus _deviceStatus() const override { return deviceStatus.load(); }
+    void _stop() override
+    {
+        ++stops;
+        position = 0;
+        deviceStatus = SFXStatusStopped;
+    }
+    void _play() override
+    {
+        ++plays;
+        deviceStatus = SFXStatusPlaying;
+    }
+    void _pause() override
+    {
+        ++pauses;
+        deviceStatus = SFXStatusPaused;
+    }
+    void _seekSample(std::uint32_t sample) override
+    {
+        ++seeks;
+        position = sample;
+    }
+    std::uint32_t _tellSample() const override { return position.load(); }
+    void _onBufferStatus(SFXBuffer* buffer, SFXBuffer::Status status) override
+    {
+        SFXVoice::_onBufferStatus(buffer, status);
+        lastStatus = status;
+    }
+    void setTransform(const MatrixF&) override {}
+    void setVelocity(const Point3F&) override {}
+    void setMinMaxDistance(float, float) override {}
+    void setVolume(float) override {}
+    void setPitch(float) override {}
+    void setCone(float, float, float) override {}
 
     std::atomic<std::uint32_t> position{0};
     std::atomic<SFXBuffer::Status> lastStatus{SFXBuffer::Unloaded};
+    std::atomic<SFXStatus> deviceStatus{SFXStatusStopped};
+    std::atomic<std::uint32_t> plays{0};
+    std::atomic<std::uint32_t> pauses{0};
+    std::atomic<std::uint32_t> stops{0};
+    std::atomic<std::uint32_t> seeks{0};
 };
 
 class TestDevice : public SFXDevice
