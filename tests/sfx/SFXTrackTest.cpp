@@ -313,6 +313,10 @@ TEST_F(SFXTrackTest, TrackWithoutDescriptionTakesAudioEffectsElseTheFirstElseFai
                              "SFXTrack(TrackTestOrphan)::onAdd: The profile is missing a description!"));
     orphan->deleteObject();
 
+    // Objects outside every group are not deleted with the simulation.
+    first->deleteObject();
+    second->deleteObject();
+
     Con::evaluateText("new SFXTrack(TrackTestAbstract);");
     EXPECT_EQ(Sim::lookupObject("TrackTestAbstract"), nullptr);
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,

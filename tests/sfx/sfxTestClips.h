@@ -117,20 +117,8 @@ inline Bytes oggVorbisFile(int channels, long rate, std::uint32_t samples)
     ogg_stream_packetin(&stream, &setup);
     drain(stream, true);
 
-    const std::uint32_t step = 4096;
-    for (std::uint32_t done = 0; done <= samples; done += step)
+    auto encodeBlocks = [&]
     {
-        const std::uint32_t now = std::min(step, samples - std::min(done, samples));
-        if (now == 0)
-            vorbis_analysis_wrote(&dsp, 0);
-        else
-        {
-            float** buffer = vorbis_analysis_buffer(&dsp, int(now));
-            for (int c = 0; c < channels; ++c)
-                for (std::uint32_t i = 0; i < now; ++i)
-                    buffer[c][i] = 0.4f * std::sin(float(done + i) * 0.03f * float(c + 1));
-            vorbis_analysis_wrote(&dsp, int(now));
-        }
         while (vorbis_analysis_blockout(&dsp, &block) == 1)
         {
             vorbis_analysis(&block, nullptr);
@@ -141,9 +129,20 @@ inline Bytes oggVorbisFile(int channels, long rate, std::uint32_t samples)
                 drain(stream, false);
             }
         }
-        if (now == 0)
-            break;
+    };
+    const std::uint32_t step = 4096;
+    for (std::uint32_t done = 0; done < samples; done += step)
+    {
+        const std::uint32_t now = std::min(step, samples - done);
+        float** buffer = vorbis_analysis_buffer(&dsp, int(now));
+        for (int c = 0; c < channels; ++c)
+            for (std::uint32_t i = 0; i < now; ++i)
+                buffer[c][i] = 0.4f * std::sin(float(done + i) * 0.03f * float(c + 1));
+        vorbis_analysis_wrote(&dsp, int(now));
+        encodeBlocks();
     }
+    vorbis_analysis_wrote(&dsp, 0);
+    encodeBlocks();
     drain(stream, true);
     ogg_stream_clear(&stream);
     vorbis_block_clear(&block);

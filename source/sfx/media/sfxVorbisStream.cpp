@@ -19,11 +19,12 @@ std::size_t readSource(void* buffer, std::size_t size, std::size_t count, void* 
     if (size == 0 || count == 0)
         return 0;
     std::uint64_t bytes = std::uint64_t(size) * count;
-    // Streams refuse a read past their end as a whole: ask for what is left.
-    if (stream->hasCapability(Stream::CanPosition))
+    // Streams refuse a read past their end as a whole: ask for what is left
+    // (a stream that cannot be positioned still tells its place).
+    const std::uint32_t streamSize = stream->getStreamSize();
+    if (streamSize != 0)
     {
         const std::uint32_t position = stream->getPosition();
-        const std::uint32_t streamSize = stream->getStreamSize();
         bytes = std::min<std::uint64_t>(bytes, streamSize > position ? streamSize - position : 0);
     }
     bytes = std::min<std::uint64_t>(bytes, 0xFFFFFFFFu);
