@@ -102,13 +102,12 @@ TEST_P(SFXVoiceTest, PlayOnALoadingBufferWaitsThenStartsByItself)
     EXPECT_EQ(voice->pause(), SFXStatusNull);
     EXPECT_EQ(voice->getStatusWord(), SFXStatusNull);
 
-    if (!buffer->isReady())
-    {
-        EXPECT_EQ(voice->play(false), SFXStatusBlocked);
-        EXPECT_EQ(voice->plays.load(), 0u);
-    }
+    // The buffer turns ready only in a device update.
+    ASSERT_EQ(buffer->getStatus(), SFXBuffer::Loading);
+    EXPECT_EQ(voice->play(false), SFXStatusBlocked);
+    EXPECT_EQ(voice->play(false), SFXStatusBlocked);
+    EXPECT_EQ(voice->plays.load(), 0u);
     ASSERT_TRUE(pumpUntil([&] { return buffer->isReady(); }));
-    voice->play(false);
     EXPECT_EQ(voice->getStatus(), SFXStatusPlaying);
     EXPECT_EQ(voice->plays.load(), 1u);
     EXPECT_EQ(voice->play(false), SFXStatusPlaying);
