@@ -125,6 +125,18 @@ public:
     static std::uint32_t getExtensionCount();
 
 protected:
+    /// A new reader of type R that opens stream (owned in every case); null,
+    /// and the reader deleted, when its header is refused.
+    template <class R>
+    static R* createReader(Stream* stream)
+    {
+        R* reader = new R;
+        if (reader->open(stream))
+            return reader;
+        delete reader;
+        return nullptr;
+    }
+
     virtual bool _readHeader() = 0;
     virtual void _close() = 0;
 

@@ -26,67 +26,16 @@ using test::TestVoice;
 constexpr std::uint32_t kRate = 1000;
 constexpr std::uint32_t kSamples = 4000;
 
-enum class VoiceReads
-{
-    Pool,
-    MainThread,
-};
-
-class SFXVoiceTest : public ::testing::TestWithParam<VoiceReads>
+class SFXVoiceTest : public test::SFXDeviceTest
 {
 protected:
-    SFXVoiceTest()
-    {
-        mSavedForce = ThreadPool::sForceAllMainThread;
-        ThreadPool::sForceAllMainThread = GetParam() == VoiceReads::MainThread;
-        SFXInternal::setThreadPool(&mPool);
-    }
-    ~SFXVoiceTest() override
-    {
-        mDevice.reset();
-        mPool.flushWorkItems();
-        SFXInternal::setThreadPool(nullptr);
-        ThreadPool::sForceAllMainThread = mSavedForce;
-    }
-
-    SFXDescription* description(bool streaming, bool looping)
-    {
-        auto owned = std::make_unique<SFXDescription>();
-        owned->mIsStreaming = streaming;
-        owned->mIsLooping = looping;
-        owned->mStreamPacketSize = 1;
-        owned->mStreamReadAhead = 2;
-        mDescriptions.push_back(std::move(owned));
-        return mDescriptions.back().get();
-    }
-
     /// A buffer over a WAV reader of kSamples samples.
     TestBuffer* createBuffer(bool streaming, bool looping = false)
     {
         SFXStreamRef stream(SFXWavStream::create(
             new test::SharedMemStream(test::wavFile(1, 16, kRate, test::rampBytes(2 * kSamples)))));
-        return static_cast<TestBuffer*>(mDevice->createBuffer(stream, description(streaming, looping)));
+        return static_cast<TestBuffer*>(mDevice->createBuffer(stream, description(streaming, looping, 2)));
     }
-
-    template <class Done>
-    bool pumpUntil(Done done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            mDevice->update();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-
-    test::SFXScriptFixture mScript;
-    ThreadPool mPool{"SFX", 2};
-    std::unique_ptr<TestDevice> mDevice = std::make_unique<TestDevice>();
-    std::vector<std::unique_ptr<SFXDescription>> mDescriptions;
-    bool mSavedForce = false;
 };
 
 TEST_P(SFXVoiceTest, PlayOnALoadingBufferWaitsThenStartsByItself)
@@ -247,11 +196,7 @@ TEST_P(SFXVoiceTest, AVoiceWhoseBufferIsGoneReportsStopped)
     EXPECT_EQ(voice->getPosition(), 0u);
 }
 
-std::string voiceReadsName(const ::testing::TestParamInfo<VoiceReads>& param)
-{
-    return param.param == VoiceReads::Pool ? "Pool" : "MainThread";
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, SFXVoiceTest, ::testing::Values(VoiceReads::Pool, VoiceReads::MainThread),
-                         voiceReadsName);
+INSTANTIATE_TEST_SUITE_P(Modes, SFXVoiceTest,
+                         ::testing::Values(test::SFXReadMode::Pool, test::SFXReadMode::MainThread),
+                         test::sfxReadModeName);
 } // namespace

@@ -67,11 +67,7 @@ long tellSource(void* source)
 
 SFXVorbisStream* SFXVorbisStream::create(Stream* stream)
 {
-    auto* reader = new SFXVorbisStream;
-    if (reader->open(stream))
-        return reader;
-    delete reader;
-    return nullptr;
+    return createReader<SFXVorbisStream>(stream);
 }
 
 SFXVorbisStream::SFXVorbisStream(const SFXVorbisStream& other) : SFXFileStream(other)

@@ -46,11 +46,7 @@ bool readPcmFormat(Stream* stream, SFXFormat& format)
 
 SFXWavStream* SFXWavStream::create(Stream* stream)
 {
-    auto* reader = new SFXWavStream;
-    if (reader->open(stream))
-        return reader;
-    delete reader;
-    return nullptr;
+    return createReader<SFXWavStream>(stream);
 }
 
 SFXWavStream::SFXWavStream(const SFXWavStream& other) : SFXFileStream(other), mDataStart(other.mDataStart) {}
