@@ -2,6 +2,7 @@
 #include "sfx/sfxVoice.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <thread>
 
 #include "console/console.h"
@@ -40,6 +41,26 @@ std::uint32_t SFXVoice::getSampleCount() const
 // ---------------------------------------------------------------------------
 // Transitions
 
+bool SFXVoice::transition(std::initializer_list<SFXStatus> from, SFXStatus to, void (SFXVoice::*output)())
+{
+    for (SFXStatus status : from)
+    {
+        if (takeStatus(status, SFXStatusTransition))
+        {
+            (this->*output)();
+            takeStatus(SFXStatusTransition, to);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SFXVoice::stopAtEnd()
+{
+    _stop();
+    mOffset.store(0);
+}
+
 SFXStatus SFXVoice::play(bool)
 {
     SFXBuffer* buffer = mBuffer.getPointer();
@@ -50,26 +71,19 @@ SFXStatus SFXVoice::play(bool)
     if (getStatusWord() == SFXStatusPlaying)
         return SFXStatusPlaying;
 
-    constexpr SFXStatus kStartable[] = {SFXStatusNull, SFXStatusStopped, SFXStatusPaused};
+    const std::initializer_list<SFXStatus> startable = {SFXStatusNull, SFXStatusStopped, SFXStatusPaused};
     for (;;)
     {
         if (getStatusWord() == SFXStatusBlocked)
             return SFXStatusBlocked;
         if (buffer->getStatus() != SFXBuffer::Ready)
         {
-            for (SFXStatus from : kStartable)
+            for (SFXStatus from : startable)
                 if (takeStatus(from, SFXStatusBlocked))
                     return SFXStatusBlocked;
         }
-        for (SFXStatus from : kStartable)
-        {
-            if (takeStatus(from, SFXStatusTransition))
-            {
-                _play();
-                takeStatus(SFXStatusTransition, SFXStatusPlaying);
-                return SFXStatusPlaying;
-            }
-        }
+        if (transition(startable, SFXStatusPlaying, &SFXVoice::_play))
+            return SFXStatusPlaying;
         if (getStatusWord() == SFXStatusPlaying)
             return SFXStatusPlaying;
         // Another thread is carrying out a transition.
@@ -79,23 +93,13 @@ SFXStatus SFXVoice::play(bool)
 
 SFXStatus SFXVoice::stop()
 {
-    if (getStatusWord() == SFXStatusStopped)
-        return SFXStatusStopped;
-    constexpr SFXStatus kStoppable[] = {SFXStatusPlaying, SFXStatusPaused, SFXStatusBlocked};
     for (;;)
     {
-        if (getStatusWord() == SFXStatusNull)
-            return SFXStatusNull;
-        for (SFXStatus from : kStoppable)
-        {
-            if (takeStatus(from, SFXStatusTransition))
-            {
-                _stop();
-                takeStatus(SFXStatusTransition, SFXStatusStopped);
-                return SFXStatusStopped;
-            }
-        }
-        if (getStatusWord() == SFXStatusStopped)
+        const SFXStatus status = getStatusWord();
+        if (status == SFXStatusStopped || status == SFXStatusNull)
+            return status;
+        if (transition({SFXStatusPlaying, SFXStatusPaused, SFXStatusBlocked}, SFXStatusStopped,
+                       &SFXVoice::_stop))
             return SFXStatusStopped;
         std::this_thread::yield();
     }
@@ -103,24 +107,12 @@ SFXStatus SFXVoice::stop()
 
 SFXStatus SFXVoice::pause()
 {
-    if (getStatusWord() == SFXStatusPaused)
-        return SFXStatusPaused;
-    constexpr SFXStatus kPausable[] = {SFXStatusPlaying, SFXStatusBlocked};
     for (;;)
     {
         const SFXStatus status = getStatusWord();
-        if (status == SFXStatusNull || status == SFXStatusStopped)
+        if (status == SFXStatusPaused || status == SFXStatusNull || status == SFXStatusStopped)
             return status;
-        for (SFXStatus from : kPausable)
-        {
-            if (takeStatus(from, SFXStatusTransition))
-            {
-                _pause();
-                takeStatus(SFXStatusTransition, SFXStatusPaused);
-                return SFXStatusPaused;
-            }
-        }
-        if (getStatusWord() == SFXStatusPaused)
+        if (transition({SFXStatusPlaying, SFXStatusBlocked}, SFXStatusPaused, &SFXVoice::_pause))
             return SFXStatusPaused;
         std::this_thread::yield();
     }
@@ -131,26 +123,13 @@ void SFXVoice::_onBufferStatus(SFXBuffer*, SFXBuffer::Status status)
     switch (status)
     {
     case SFXBuffer::Ready:
-        if (takeStatus(SFXStatusBlocked, SFXStatusTransition))
-        {
-            _play();
-            takeStatus(SFXStatusTransition, SFXStatusPlaying);
-        }
+        transition({SFXStatusBlocked}, SFXStatusPlaying, &SFXVoice::_play);
         break;
     case SFXBuffer::Starved:
-        if (takeStatus(SFXStatusPlaying, SFXStatusTransition))
-        {
-            _pause();
-            takeStatus(SFXStatusTransition, SFXStatusBlocked);
-        }
+        transition({SFXStatusPlaying}, SFXStatusBlocked, &SFXVoice::_pause);
         break;
     case SFXBuffer::Finished:
-        if (takeStatus(SFXStatusPlaying, SFXStatusTransition))
-        {
-            _stop();
-            mOffset.store(0);
-            takeStatus(SFXStatusTransition, SFXStatusStopped);
-        }
+        transition({SFXStatusPlaying}, SFXStatusStopped, &SFXVoice::stopAtEnd);
         break;
     default:
         break;

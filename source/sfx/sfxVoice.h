@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/stream/ioInterfaces.h"
 #include "core/util/refBase.h"
@@ -114,11 +115,17 @@ protected:
 
     /// One compare-and-swap from one status to another.
     bool takeStatus(SFXStatus from, SFXStatus to);
+    /// Takes the status from the first of from that holds to Transition,
+    /// runs the output operation and ends at to; false when none held.
+    bool transition(std::initializer_list<SFXStatus> from, SFXStatus to, void (SFXVoice::*output)());
     void setStatusWord(SFXStatus status) { mStatus.store(static_cast<std::uint32_t>(status)); }
 
     WeakRefPtr<SFXBuffer> mBuffer;
     std::atomic<std::uint32_t> mOffset{0};
 
 private:
+    /// The end of a stream: stop output, and the next stream starts at 0.
+    void stopAtEnd();
+
     std::atomic<std::uint32_t> mStatus{SFXStatusNull};
 };
