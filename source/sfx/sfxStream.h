@@ -3,13 +3,15 @@
 // extensions, and a stream over sample blocks a producer hands over.
 //
 // Contract: a stream is read by one thread at a time; the thread-safe count
-// lets the main thread and the sound pool share it. The extension registry
+// lets the main thread and the sound pool share it. A file reader may also
+// be cloned while another thread reads it. The extension registry
 // changes on the main thread only (sound module start and shutdown). A
 // format of 0 bytes per sample or 0 samples per second gives durations and
 // reads of 0, never a division by zero.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "core/stream/ioInterfaces.h"
 #include "core/util/rawData.h"
@@ -144,6 +146,10 @@ protected:
     bool mOwnStream = false;
     SFXFormat mFormat;
     std::uint32_t mSamples = 0;
+    /// Held by the readers' reads and positioning and by a copy: a voice
+    /// that restarts its stream clones the reader while a pool worker may be
+    /// reading it.
+    mutable std::mutex mSourceLock;
 
 private:
     void dropStream();

@@ -87,6 +87,7 @@ SFXVorbisStream::SFXVorbisStream(const SFXVorbisStream& other) : SFXFileStream(o
         _close();
         return;
     }
+    const std::lock_guard<std::mutex> lock(other.mSourceLock);
     ov_pcm_seek(mDecoder, ov_pcm_tell(other.mDecoder));
     mSection = other.mSection;
     mBytesDecoded = other.mBytesDecoded;
@@ -168,6 +169,7 @@ void SFXVorbisStream::_close()
 
 std::uint32_t SFXVorbisStream::read(std::uint8_t* buffer, std::uint32_t length)
 {
+    const std::lock_guard<std::mutex> lock(mSourceLock);
     if (!mDecoder || length == 0)
         return 0;
     std::uint32_t delivered = 0;
@@ -186,6 +188,7 @@ std::uint32_t SFXVorbisStream::read(std::uint8_t* buffer, std::uint32_t length)
 
 bool SFXVorbisStream::isEOS() const
 {
+    const std::lock_guard<std::mutex> lock(mSourceLock);
     if (!mStream || mStream->getStatus() != Stream::Ok || !mDecoder)
         return true;
     return ov_pcm_tell(mDecoder) == ogg_int64_t(mSamples);
@@ -193,6 +196,7 @@ bool SFXVorbisStream::isEOS() const
 
 void SFXVorbisStream::reset()
 {
+    const std::lock_guard<std::mutex> lock(mSourceLock);
     if (!mDecoder || mBytesDecoded == 0)
         return;
     ov_pcm_seek_page(mDecoder, 0);
@@ -202,6 +206,7 @@ void SFXVorbisStream::reset()
 
 std::uint32_t SFXVorbisStream::getPosition()
 {
+    const std::lock_guard<std::mutex> lock(mSourceLock);
     if (!mDecoder)
         return 0;
     const ogg_int64_t sample = ov_pcm_tell(mDecoder);
@@ -211,6 +216,7 @@ std::uint32_t SFXVorbisStream::getPosition()
 
 void SFXVorbisStream::setPosition(std::uint32_t bytes)
 {
+    const std::lock_guard<std::mutex> lock(mSourceLock);
     const std::uint32_t frame = mFormat.getBytesPerSample();
     if (mDecoder && frame)
         ov_pcm_seek(mDecoder, bytes / frame);

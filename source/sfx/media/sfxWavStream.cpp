@@ -119,6 +119,7 @@ bool SFXWavStream::_readHeader()
 
 std::uint32_t SFXWavStream::read(std::uint8_t* buffer, std::uint32_t length)
 {
+    const std::lock_guard<std::mutex> lock(mSourceLock);
     const std::uint32_t frame = mFormat.getBytesPerSample();
     if (!mStream || mDataStart == NoData || frame == 0)
         return 0;
@@ -137,12 +138,14 @@ std::uint32_t SFXWavStream::read(std::uint8_t* buffer, std::uint32_t length)
 
 void SFXWavStream::reset()
 {
+    const std::lock_guard<std::mutex> lock(mSourceLock);
     if (mStream && mDataStart != NoData)
         mStream->setPosition(mDataStart);
 }
 
 std::uint32_t SFXWavStream::getPosition()
 {
+    const std::lock_guard<std::mutex> lock(mSourceLock);
     if (!mStream || mDataStart == NoData)
         return 0;
     const std::uint32_t position = mStream->getPosition();
@@ -151,6 +154,7 @@ std::uint32_t SFXWavStream::getPosition()
 
 void SFXWavStream::setPosition(std::uint32_t bytes)
 {
+    const std::lock_guard<std::mutex> lock(mSourceLock);
     if (!mStream || mDataStart == NoData)
         return;
     const std::uint32_t frame = mFormat.getBytesPerSample();
