@@ -72,6 +72,39 @@ TEST(SFXVorbisStream, ClonesContinueAtTheSameSample)
     EXPECT_EQ(decodeRest(*ogg).size(), 30000u);
 }
 
+/// Counts the positionings of its source.
+class SeekCountingStream : public test::SharedMemStream
+{
+public:
+    SeekCountingStream(const test::Bytes& bytes, std::uint32_t* seeks) : SharedMemStream(bytes), mSeeks(seeks)
+    {
+    }
+    bool setPosition(std::uint32_t position) override
+    {
+        ++*mSeeks;
+        return SharedMemStream::setPosition(position);
+    }
+
+private:
+    std::uint32_t* mSeeks;
+};
+
+TEST(SFXVorbisStream, ResetSeeksOnlyOnceSomethingWasDecoded)
+{
+    std::uint32_t seeks = 0;
+    std::unique_ptr<SFXVorbisStream> ogg(
+        SFXVorbisStream::create(new SeekCountingStream(test::oggVorbisFile(1, 22050, 20000), &seeks)));
+    ASSERT_NE(ogg, nullptr);
+    const std::uint32_t afterOpen = seeks;
+    ogg->reset();
+    EXPECT_EQ(seeks, afterOpen);
+    std::uint8_t buffer[1000];
+    ASSERT_EQ(ogg->read(buffer, sizeof(buffer)), sizeof(buffer));
+    ogg->reset();
+    EXPECT_GT(seeks, afterOpen);
+    EXPECT_EQ(ogg->getPosition(), 0u);
+}
+
 TEST(SFXVorbisStream, UnpositionableSourceOpensButDoesNotClone)
 {
     test::SFXScriptFixture script;
