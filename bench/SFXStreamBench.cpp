@@ -83,7 +83,18 @@ class BenchVoice : public SFXVoice
 {
 public:
     using SFXVoice::SFXVoice;
-    std::uint32_t getPosition() const override { return position.load(); }
+    SFXStatus _deviceStatus() const override { return SFXStatusPlaying; }
+    void _stop() override {}
+    void _play() override {}
+    void _pause() override {}
+    void _seekSample(std::uint32_t) override {}
+    std::uint32_t _tellSample() const override { return position.load(); }
+    void setTransform(const MatrixF&) override {}
+    void setVelocity(const Point3F&) override {}
+    void setMinMaxDistance(float, float) override {}
+    void setVolume(float) override {}
+    void setPitch(float) override {}
+    void setCone(float, float, float) override {}
     std::atomic<std::uint32_t> position{0};
 };
 

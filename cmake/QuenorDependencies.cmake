@@ -16,9 +16,9 @@ find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
 find_library(MNG_LIBRARY mng REQUIRED)
 find_library(SQUISH_LIBRARY squish REQUIRED)
-# Ogg files with Theora video and Vorbis sound, and Theora video captures
-# (libogg-dev, libtheora-dev, libvorbis-dev).
-pkg_check_modules(OGG_CODECS REQUIRED IMPORTED_TARGET ogg theoradec theoraenc vorbis)
+# Ogg files with Theora video and Vorbis sound, Theora video captures and
+# Ogg Vorbis sound files (libogg-dev, libtheora-dev, libvorbis-dev).
+pkg_check_modules(OGG_CODECS REQUIRED IMPORTED_TARGET ogg theoradec theoraenc vorbis vorbisfile)
 # HLSL shaders of the Direct3D 9 layer: glslang's HLSL front end to SPIR-V
 # (glslang-dev) and SPIRV-Cross to GLSL (libspirv-cross-c-shared-dev).
 find_package(glslang CONFIG REQUIRED)

@@ -52,7 +52,13 @@ public:
     bool isValid() const { return mValid; }
     std::uint32_t getPacketSize() const { return mPacketSize; }
     /// One zeroed packet, marked last, follows the data.
-    void setAppendSilence(bool append) { mAppendSilence = append; }
+    void setAppendSilence(bool append)
+    {
+        mAppendSilence = append;
+        mSilenceRequested = append;
+    }
+    /// The setting, also once the silence packet has gone.
+    bool getAppendSilence() const { return mSilenceRequested; }
 
     void requestNext() override;
     /// Buffers the packet and, unless stopped, wakes the update thread.
@@ -68,6 +74,7 @@ private:
     std::uint32_t mNextPacketIndex = 0;
     std::uint32_t mTotalElements = 0;
     bool mAppendSilence = false;
+    bool mSilenceRequested = false;
 };
 
 using SFXAsyncStreamRef = ThreadSafeRef<SFXAsyncStream>;

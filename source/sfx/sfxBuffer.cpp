@@ -41,7 +41,7 @@ SFXPlaybackQueue::SFXPlaybackQueue(SFXBuffer* buffer, SFXVoice* voice, bool loop
 
 std::uint32_t SFXPlaybackQueue::currentPosition()
 {
-    const std::uint32_t position = mVoice->getPosition();
+    const std::uint32_t position = mVoice->_tellSample();
     if (position < mLastPosition)
     {
         if (SFXBuffer* buffer = mVoice->getBuffer())
@@ -195,11 +195,11 @@ bool SFXBuffer::update()
         retire();
         return false;
     }
-    if (mIsStreaming && getStatus() == Finished)
-        return true;
-
     const StreamStateRef state = mStreamState;
     if (state.isNull())
+        return true;
+    // A finished stream waits for its voice to install a new reader.
+    if (mIsStreaming && getStatus() == Finished && state->queue)
         return true;
 
     if (!mIsStreaming)

@@ -63,7 +63,6 @@ public:
     std::uint32_t getSubmittedPackets() const { return mSubmittedPackets; }
 
 private:
-
     struct Entry
     {
         std::uint32_t startSample = 0;

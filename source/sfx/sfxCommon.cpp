@@ -1,4 +1,5 @@
-// Clamping of the reverb blocks and the channel console type.
+// Clamping of the reverb blocks and the status, distance model and channel
+// console types.
 #include "sfx/sfxCommon.h"
 
 #include <algorithm>
@@ -19,6 +20,27 @@ void clampFloat(float& value, float low, float high, float fallback)
 {
     value = std::clamp(sfxFiniteOr(value, fallback), low, high);
 }
+
+constexpr EnumTable::Value kStatusValues[] = {
+    {SFXStatusPlaying, "Playing", "The source is currently playing."},
+    {SFXStatusStopped, "Stopped",
+     "Playback of the source is stopped.  When transitioning to Playing state, playback will start at the "
+     "beginning of the source."},
+    {SFXStatusPaused, "Paused",
+     "Playback of the source is paused.  Resuming playback will play from the current playback position."},
+};
+constexpr EnumTable kStatusTable{static_cast<std::uint32_t>(std::size(kStatusValues)), kStatusValues};
+
+constexpr EnumTable::Value kDistanceModelValues[] = {
+    {SFXDistanceModelLinear, "Linear",
+     "Volume attenuates linearly from the references distance onwards to max distance where it reaches "
+     "zero."},
+    {SFXDistanceModelLogarithmic, "Logarithmic",
+     "Volume attenuates logarithmically starting from the reference distance and halving every reference "
+     "distance step from there on. Attenuation stops at max distance but volume won't reach zero."},
+};
+constexpr EnumTable kDistanceModelTable{static_cast<std::uint32_t>(std::size(kDistanceModelValues)),
+                                        kDistanceModelValues};
 
 constexpr EnumTable::Value kChannelValues[] = {
     {SFXChannelVolume, "Volume", ""},
@@ -47,10 +69,31 @@ constexpr EnumTable::Value kChannelValues[] = {
 };
 constexpr EnumTable kChannelTable{static_cast<std::uint32_t>(std::size(kChannelValues)), kChannelValues};
 
+const EngineTypeInfo& statusEngineType()
+{
+    static EngineSimpleTypeInfo<SFXStatus> sType("SFXStatus", &EngineExportScope::root(),
+                                                 "Playback status of sound source.\n@ingroup SFX",
+                                                 EngineTypeKindEnum, &kStatusTable);
+    return sType;
+}
+
+const EngineTypeInfo& distanceModelEngineType()
+{
+    static EngineSimpleTypeInfo<SFXDistanceModel> sType(
+        "SFXDistanceModel", &EngineExportScope::root(),
+        "Type of volume distance attenuation curve.\nThe distance model determines the falloff curve applied "
+        "to the volume of 3D sounds over distance.\n\n@ref SFXSource_volume\n\n@ref SFX_3d\n\n@ingroup SFX",
+        EngineTypeKindEnum, &kDistanceModelTable);
+    return sType;
+}
+
 const EngineTypeInfo& channelEngineType()
 {
-    static EngineSimpleTypeInfo<SFXChannel> sType("SFXChannel", &EngineExportScope::root(), "",
-                                                  EngineTypeKindEnum, &kChannelTable);
+    static EngineSimpleTypeInfo<SFXChannel> sType(
+        "SFXChannel", &EngineExportScope::root(),
+        "Channels are individual properties of sound sources that may be animated over time.\n\n@see "
+        "SFXParameter\n\n@ref SFX_interactive\n\n@ingroup SFX",
+        EngineTypeKindEnum, &kChannelTable);
     return sType;
 }
 } // namespace
@@ -113,9 +156,14 @@ void SFXReverbSettings::clampValues()
         pan = sfxFiniteOr(pan, 0.0f);
 }
 
+std::int32_t TypeSFXStatus = -1;
+std::int32_t TypeSFXDistanceModel = -1;
 std::int32_t TypeSFXChannel = -1;
 
 namespace
 {
+EnumConsoleBaseType gTypeSFXStatus(&TypeSFXStatus, "TypeSFXStatus", "SFXStatus", &statusEngineType());
+EnumConsoleBaseType gTypeSFXDistanceModel(&TypeSFXDistanceModel, "TypeSFXDistanceModel", "SFXDistanceModel",
+                                          &distanceModelEngineType());
 EnumConsoleBaseType gTypeSFXChannel(&TypeSFXChannel, "TypeSFXChannel", "SFXChannel", &channelEngineType());
 } // namespace

@@ -1,12 +1,37 @@
 // Values the sound system shares between its datablocks, sources and
-// devices: the channels a parameter can drive and the two reverb blocks
-// (per sound and per environment) with the ranges they are kept in.
+// devices: the playback status, the distance models, the channels a
+// parameter can drive and the two reverb blocks (per sound and per
+// environment) with the ranges they are kept in.
 //
 // Contract: plain values, no threads of their own. clampValues also turns a
 // value that is not a finite number into the field's default.
 #pragma once
 
 #include <cstdint>
+
+/// Playback status of sources and voices (console type TypeSFXStatus). Only
+/// Playing, Stopped and Paused have names; the others are internal states.
+enum SFXStatus : std::int32_t
+{
+    SFXStatusNull = 0,
+    SFXStatusPlaying = 1,
+    SFXStatusStopped = 2,
+    SFXStatusPaused = 3,
+    /// Asked to play, waiting for its buffer to receive data.
+    SFXStatusBlocked = 4,
+    /// One thread is carrying out a transition; nobody else may change it.
+    SFXStatusTransition = 5,
+};
+
+/// Volume attenuation over distance (console type TypeSFXDistanceModel).
+enum SFXDistanceModel : std::int32_t
+{
+    SFXDistanceModelLinear = 0,
+    SFXDistanceModelLogarithmic = 1,
+};
+
+extern std::int32_t TypeSFXStatus;
+extern std::int32_t TypeSFXDistanceModel;
 
 /// The source property a sound parameter controls (console type
 /// TypeSFXChannel, names matched without case).

@@ -448,7 +448,7 @@ std::int32_t TypeSFXDescriptionRef = -1;
 namespace
 {
 SFXObjectNameType<SFXDescription> gTypeSFXDescriptionName(&TypeSFXDescriptionName, "TypeSFXDescriptionName",
-                                                          "SFXDescription", "description");
+                                                          "SFXDescription");
 SimObjectRefConsoleBaseType<SFXDescription> gTypeSFXDescriptionRef(&TypeSFXDescriptionRef,
                                                                    "TypeSFXDescriptionRef");
 } // namespace

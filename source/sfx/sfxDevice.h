@@ -25,12 +25,6 @@ class SFXDescription;
 class SFXProvider;
 class SFXVoice;
 
-enum SFXDistanceModel : std::int32_t
-{
-    SFXDistanceModelLinear = 0,
-    SFXDistanceModelLogarithmic = 1,
-};
-
 /// Where a listener is and how it moves.
 struct SFXListenerProperties
 {

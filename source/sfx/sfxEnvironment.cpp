@@ -183,7 +183,7 @@ std::int32_t TypeSFXEnvironmentRef = -1;
 namespace
 {
 SFXObjectNameType<SFXEnvironment> gTypeSFXEnvironmentName(&TypeSFXEnvironmentName, "TypeSFXEnvironmentName",
-                                                          "SFXEnvironment", "environment");
+                                                          "SFXEnvironment");
 SimObjectRefConsoleBaseType<SFXEnvironment> gTypeSFXEnvironmentRef(&TypeSFXEnvironmentRef,
                                                                    "TypeSFXEnvironmentRef");
 } // namespace

@@ -1,6 +1,7 @@
 // The console type of a weak reference to a sound object given by name or
 // id: it reads back the object's name, or the empty text for none or an
-// unnamed object. Descriptions, tracks and source groups are named this way.
+// unnamed object. Descriptions, tracks, environments, states and source
+// groups are named this way.
 //
 // Contract: main thread only; one instance per type, made at start-up.
 #pragma once
@@ -16,10 +17,12 @@ template <class T>
 class SFXObjectNameType : public ConsoleBaseType
 {
 public:
-    /// noun is what the multiple-argument message calls one object.
-    SFXObjectNameType(std::int32_t* idVariable, const char* typeName, const char* className, const char* noun)
+    /// errorLevel: the multiple-argument message is an error line, else a
+    /// normal line.
+    SFXObjectNameType(std::int32_t* idVariable, const char* typeName, const char* className,
+                      bool errorLevel = true)
         : ConsoleBaseType(sizeof(WeakRefPtr<T>), idVariable, typeName), mTypeName(typeName),
-          mClassName(className), mNoun(noun)
+          mClassName(className), mErrorLevel(errorLevel)
     {
     }
 
@@ -27,7 +30,10 @@ public:
     {
         if (argc != 1)
         {
-            Con::printLine("(%s) Cannot set multiple args to a single %s.", mTypeName, mNoun);
+            if (mErrorLevel)
+                Con::errorLine("(%s) Cannot set multiple args to a single %s.", mTypeName, mClassName);
+            else
+                Con::printLine("(%s) Cannot set multiple args to a single %s.", mTypeName, mClassName);
             return;
         }
         const char* text = argv[0] ? argv[0] : "";
@@ -45,5 +51,5 @@ public:
 private:
     const char* mTypeName;
     const char* mClassName;
-    const char* mNoun;
+    bool mErrorLevel;
 };

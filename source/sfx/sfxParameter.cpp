@@ -260,14 +260,14 @@ public:
         if (argc == 1)
             *static_cast<InternedString*>(dest) = StringTable::get().insert(argv[0] ? argv[0] : "");
         else
-            Con::printLine("(TypeSFXParameterName) Cannot set multiple args to a single parameter name.");
+            Con::errorLine("(TypeSFXParameterName) Cannot set multiple args to a single SFXParameter.");
     }
     const char* getData(const void* src, const EnumTable*, std::uint32_t) override
     {
         const InternedString name = *static_cast<const InternedString*>(src);
         return name.isNull() ? "" : name.c_str();
     }
-    const char* typeClassName() override { return "SFXParameter"; }
+    const char* typeClassName() override { return "string"; }
     void* newNativeValue() override { return new InternedString(); }
     void deleteNativeValue(void* value) override { delete static_cast<InternedString*>(value); }
 };

@@ -1,9 +1,12 @@
-// The provider registry and the "SFX" module that initialises it.
+// The provider registry and the "SFX" module that registers the sound file
+// readers and initialises the providers.
 #include "sfx/sfxProvider.h"
 
 #include <strings.h>
 
 #include "core/module.h"
+#include "sfx/media/sfxVorbisStream.h"
+#include "sfx/media/sfxWavStream.h"
 
 SFXProvider* SFXProvider::smProviders = nullptr;
 
@@ -86,9 +89,29 @@ SFXDeviceInfo* SFXProvider::lookupDevice(const String& deviceName) const
 
 namespace _SFX
 {
+SFXStream* createWavStream(Stream* stream)
+{
+    return SFXWavStream::create(stream);
+}
+
+SFXStream* createVorbisStream(Stream* stream)
+{
+    return SFXVorbisStream::create(stream);
+}
+
 struct _ModuleInst final : Module
 {
     const char* getName() const override { return "SFX"; }
-    void initialize() override { SFXProvider::initAll(); }
+    void initialize() override
+    {
+        SFXFileStream::registerExtension(".wav", &createWavStream);
+        SFXFileStream::registerExtension(".ogg", &createVorbisStream);
+        SFXProvider::initAll();
+    }
+    void shutdown() override
+    {
+        SFXFileStream::unregisterExtension(".wav");
+        SFXFileStream::unregisterExtension(".ogg");
+    }
 } gInstance;
 } // namespace _SFX

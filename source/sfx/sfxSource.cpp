@@ -4,6 +4,7 @@
 
 #include "console/sim/simSet.h"
 #include "core/stream/bitStream.h"
+#include "core/strings/stringTable.h"
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxNameType.h"
 
@@ -34,8 +35,7 @@ std::int32_t TypeSFXSourceName = -1;
 
 namespace
 {
-SFXObjectNameType<SFXSource> gTypeSFXSourceName(&TypeSFXSourceName, "TypeSFXSourceName", "SFXSource",
-                                                "source");
+SFXObjectNameType<SFXSource> gTypeSFXSourceName(&TypeSFXSourceName, "TypeSFXSourceName", "SFXSource", false);
 } // namespace
 
 void sfxWrite(BitStream* stream, SFXSource* source)
@@ -46,15 +46,20 @@ void sfxWrite(BitStream* stream, SFXSource* source)
 
 bool sfxReadAndResolve(BitStream* stream, SFXSource** source, String& errorText)
 {
-    *source = nullptr;
     if (!stream->readFlag())
+    {
+        *source = nullptr;
         return true;
+    }
     char name[256] = {};
     if (!stream->readString(name))
         name[0] = '\0';
-    *source = *name ? dynamic_cast<SFXSource*>(Sim::lookupObject(name)) : nullptr;
-    if (*source)
+    const InternedString interned = StringTable::get().insert(name);
+    if (auto* found = *name ? dynamic_cast<SFXSource*>(Sim::lookupObject(interned.c_str())) : nullptr)
+    {
+        *source = found;
         return true;
+    }
     errorText = String::format("sfxReadAndResolve - no SFXSource '%s'", name);
     return false;
 }

@@ -46,7 +46,7 @@ extern std::int32_t TypeSFXSourceName;
 /// unnamed).
 void sfxWrite(BitStream* stream, SFXSource* source);
 /// Reads what sfxWrite wrote and looks the name up as an SFXSource. True
-/// with *source set (null for no source); false with *source null and
+/// with *source set (null for no source); false with *source unchanged and
 /// errorText "sfxReadAndResolve - no SFXSource '<name>'" when nothing of
 /// that name is a source.
 bool sfxReadAndResolve(BitStream* stream, SFXSource** source, String& errorText);

@@ -42,7 +42,10 @@ String baseOf(const String& path)
 SFXFileStream::SFXFileStream(const SFXFileStream& other)
     : SFXStream(other), mFormat(other.mFormat), mSamples(other.mSamples)
 {
-    mStream = other.mStream ? other.mStream->clone() : nullptr;
+    {
+        std::lock_guard<std::mutex> lock(other.mSourceLock);
+        mStream = other.mStream ? other.mStream->clone() : nullptr;
+    }
     mOwnStream = mStream != nullptr;
     if (!mStream)
         Con::errorLine("SFXFileStream::SFXFileStream() - Failed to clone source stream");

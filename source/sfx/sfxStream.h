@@ -3,13 +3,15 @@
 // extensions, and a stream over sample blocks a producer hands over.
 //
 // Contract: a stream is read by one thread at a time; the thread-safe count
-// lets the main thread and the sound pool share it. The extension registry
+// lets the main thread and the sound pool share it. A file reader may also
+// be cloned while another thread reads it. The extension registry
 // changes on the main thread only (sound module start and shutdown). A
 // format of 0 bytes per sample or 0 samples per second gives durations and
 // reads of 0, never a division by zero.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "core/stream/ioInterfaces.h"
 #include "core/util/rawData.h"
@@ -125,6 +127,18 @@ public:
     static std::uint32_t getExtensionCount();
 
 protected:
+    /// A new reader of type R that opens stream (owned in every case); null,
+    /// and the reader deleted, when its header is refused.
+    template <class R>
+    static R* createReader(Stream* stream)
+    {
+        R* reader = new R;
+        if (reader->open(stream))
+            return reader;
+        delete reader;
+        return nullptr;
+    }
+
     virtual bool _readHeader() = 0;
     virtual void _close() = 0;
 
@@ -132,6 +146,10 @@ protected:
     bool mOwnStream = false;
     SFXFormat mFormat;
     std::uint32_t mSamples = 0;
+    /// Held by the readers' reads and positioning and by a copy: a voice
+    /// that restarts its stream clones the reader while a pool worker may be
+    /// reading it.
+    mutable std::mutex mSourceLock;
 
 private:
     void dropStream();

@@ -16,6 +16,7 @@
 #include "platform/threads/threadPool.h"
 #include "sfx/sfxAsyncStream.h"
 #include "sfx/sfxInternal.h"
+#include "sfxTestSupport.h"
 
 namespace
 {
@@ -89,20 +90,11 @@ public:
     std::atomic<std::int32_t> wakes{0};
 };
 
-enum class Mode
-{
-    Pool,
-    MainThread,
-};
-
-class SFXAsyncStreamTest : public ::testing::TestWithParam<Mode>
+class SFXAsyncStreamTest : public test::SFXPoolTest
 {
 protected:
     SFXAsyncStreamTest()
     {
-        mSavedForce = ThreadPool::sForceAllMainThread;
-        ThreadPool::sForceAllMainThread = GetParam() == Mode::MainThread;
-        SFXInternal::setThreadPool(&mPool);
         mWakes = new CountingUpdateThread;
         SFXInternal::updateThread() = mWakes;
     }
@@ -110,8 +102,6 @@ protected:
     {
         mPool.flushWorkItems();
         SFXInternal::updateThread() = ThreadSafeRef<AsyncUpdateThread>();
-        SFXInternal::setThreadPool(nullptr);
-        ThreadPool::sForceAllMainThread = mSavedForce;
     }
 
     /// Waits (bounded) until the stream buffers count packets.
@@ -140,8 +130,6 @@ protected:
         packets.clear();
     }
 
-    ThreadPool mPool{"SFX", 2};
-    bool mSavedForce = false;
     CountingUpdateThread* mWakes = nullptr;
 };
 
@@ -286,7 +274,7 @@ TEST(SFXAsyncStreamStop, AReadInFlightIsDeliveredWithoutAWake)
     EXPECT_FALSE(SFXInternal::wakeUpdateThread());
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, SFXAsyncStreamTest, ::testing::Values(Mode::Pool, Mode::MainThread),
-                         [](const ::testing::TestParamInfo<Mode>& param)
-                         { return param.param == Mode::Pool ? "Pool" : "MainThread"; });
+INSTANTIATE_TEST_SUITE_P(Threads, SFXAsyncStreamTest,
+                         ::testing::Values(test::SFXReadMode::Pool, test::SFXReadMode::MainThread),
+                         test::sfxReadModeName);
 } // namespace

@@ -28,20 +28,11 @@ using test::TestVoice;
 const SFXFormat kFormat{1, 16, 44100};
 constexpr std::uint32_t kSecond = 44100;
 
-enum class ReadMode
-{
-    Pool,
-    MainThread,
-};
-
-class SFXBufferDeviceTest : public ::testing::TestWithParam<ReadMode>
+class SFXBufferDeviceTest : public test::SFXDeviceTest
 {
 protected:
     SFXBufferDeviceTest()
     {
-        mSavedForce = ThreadPool::sForceAllMainThread;
-        ThreadPool::sForceAllMainThread = GetParam() == ReadMode::MainThread;
-        SFXInternal::setThreadPool(&mPool);
         mBaseListSize = SFXInternal::getUpdateList()->size();
         SFXBuffer::destroyedSignal.subscribe(
             Signal<void(SFXBuffer*)>::DelegateSig::fromMethod<&SFXBufferDeviceTest::onDestroyed>(this));
@@ -51,23 +42,9 @@ protected:
         mDevice.reset();
         SFXBuffer::destroyedSignal.removeDelegate(
             Signal<void(SFXBuffer*)>::DelegateSig::fromMethod<&SFXBufferDeviceTest::onDestroyed>(this));
-        mPool.flushWorkItems();
-        SFXInternal::setThreadPool(nullptr);
-        ThreadPool::sForceAllMainThread = mSavedForce;
     }
 
     void onDestroyed(SFXBuffer*) { ++mDestroyed; }
-
-    SFXDescription* description(bool streaming, bool looping = false)
-    {
-        auto owned = std::make_unique<SFXDescription>();
-        owned->mIsStreaming = streaming;
-        owned->mIsLooping = looping;
-        owned->mStreamPacketSize = 1;
-        owned->mStreamReadAhead = 3;
-        mDescriptions.push_back(std::move(owned));
-        return mDescriptions.back().get();
-    }
 
     TestBuffer* createBuffer(std::uint32_t samples, SFXDescription* desc, const SFXFormat& format = kFormat)
     {
@@ -75,30 +52,10 @@ protected:
         return static_cast<TestBuffer*>(mDevice->createBuffer(stream, desc));
     }
 
-    /// Runs device updates until done() holds; false after 10 s.
-    template <class Done>
-    bool pumpUntil(Done done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            mDevice->update();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-
     static std::int32_t scriptCount(const char* name) { return Con::getVariableInt(name, -1); }
 
-    test::SFXScriptFixture mScript;
-    ThreadPool mPool{"SFX", 2};
-    std::unique_ptr<TestDevice> mDevice = std::make_unique<TestDevice>();
-    std::vector<std::unique_ptr<SFXDescription>> mDescriptions;
     std::uint32_t mBaseListSize = 0;
     std::uint32_t mDestroyed = 0;
-    bool mSavedForce = false;
 };
 
 TEST_P(SFXBufferDeviceTest, WholeBufferIsReadyAfterOnePacketAndLeavesTheUpdateList)
@@ -297,13 +254,9 @@ TEST_P(SFXBufferDeviceTest, DeletingTheDeviceMidStreamTearsDownEverything)
     }
 }
 
-std::string readModeName(const ::testing::TestParamInfo<ReadMode>& param)
-{
-    return param.param == ReadMode::Pool ? "Pool" : "MainThread";
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, SFXBufferDeviceTest, ::testing::Values(ReadMode::Pool, ReadMode::MainThread),
-                         readModeName);
+INSTANTIATE_TEST_SUITE_P(Modes, SFXBufferDeviceTest,
+                         ::testing::Values(test::SFXReadMode::Pool, test::SFXReadMode::MainThread),
+                         test::sfxReadModeName);
 
 TEST(SFXPlaybackQueue, EndLiesAtTheDurationLessTheVoiceOffset)
 {

@@ -1,5 +1,5 @@
-// Sound descriptions and parameters as a modder's script meets them in the
-// running program: the golden script's lines, in order.
+// Sound descriptions, parameters and states as a modder's script meets them
+// in the running program: each golden script's lines, in order.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -15,15 +15,20 @@ namespace
 {
 namespace fs = std::filesystem;
 
-TEST(SFXProgram, DescriptionsAndParametersFromAScript)
+TEST(SFXProgram, GoldenScriptsRunInTheProgram)
 {
     const fs::path scripts = fs::path(test::dataFolder()).parent_path() / "scripts" / "sfx";
-    const fs::path folder = test::freshFolder("vorlith_sfx");
-    fs::copy_file(scripts / "descriptions.cs", folder / "t.cs");
-    const test::ProgramRun run = test::runProgram(folder, "t.cs");
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(test::linesMissingInOrder(run.output, scripts / "descriptions.out"), std::vector<std::string>{})
-        << run.output;
-    fs::remove_all(folder);
+    for (const char* name : {"descriptions", "states"})
+    {
+        SCOPED_TRACE(name);
+        const fs::path folder = test::freshFolder("vorlith_sfx");
+        fs::copy_file(scripts / (std::string(name) + ".cs"), folder / "t.cs");
+        const test::ProgramRun run = test::runProgram(folder, "t.cs");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(test::linesMissingInOrder(run.output, scripts / (std::string(name) + ".out")),
+                  std::vector<std::string>{})
+            << run.output;
+        fs::remove_all(folder);
+    }
 }
 } // namespace

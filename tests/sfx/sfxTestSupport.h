@@ -1,13 +1,20 @@
 // Helpers of the sound tests: a running kernel with the script engine for
-// the length of one test, field access by script text, and a device of the
-// tests' own with its buffers, voices and a silent stream.
+// the length of one test, field access by script text, a device of the
+// tests' own with its buffers, voices and a silent stream, and fixtures
+// that run the "SFX" pool's reads on its workers or at once.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "console/console.h"
 #include "console/runtime/consoleEval.h"
@@ -15,8 +22,11 @@
 #include "console/sim/sim.h"
 #include "console/sim/simObject.h"
 #include "core/strings/stringTable.h"
+#include "platform/threads/threadPool.h"
 #include "sfx/sfxBuffer.h"
+#include "sfx/sfxDescription.h"
 #include "sfx/sfxDevice.h"
+#include "sfx/sfxInternal.h"
 #include "sfx/sfxVoice.h"
 
 namespace test
@@ -115,16 +125,57 @@ private:
     std::uint32_t mBytes;
 };
 
-/// A voice whose play position the test sets.
+/// A voice over a device of the test's own: its output operations are
+/// counted, the played samples are what the test sets (or what a seek
+/// moved them to), and the device reports the state the last output
+/// operation left.
 class TestVoice : public SFXVoice
 {
 public:
     explicit TestVoice(SFXBuffer* buffer, std::uint32_t offset = 0) : SFXVoice(buffer) { mOffset = offset; }
-    std::uint32_t getPosition() const override { return position.load(); }
-    void _onBufferStatus(SFXBuffer*, SFXBuffer::Status status) override { lastStatus = status; }
+
+    SFXStatus _deviceStatus() const override { return deviceStatus.load(); }
+    void _stop() override
+    {
+        ++stops;
+        position = 0;
+        deviceStatus = SFXStatusStopped;
+    }
+    void _play() override
+    {
+        ++plays;
+        deviceStatus = SFXStatusPlaying;
+    }
+    void _pause() override
+    {
+        ++pauses;
+        deviceStatus = SFXStatusPaused;
+    }
+    void _seekSample(std::uint32_t sample) override
+    {
+        ++seeks;
+        position = sample;
+    }
+    std::uint32_t _tellSample() const override { return position.load(); }
+    void _onBufferStatus(SFXBuffer* buffer, SFXBuffer::Status status) override
+    {
+        SFXVoice::_onBufferStatus(buffer, status);
+        lastStatus = status;
+    }
+    void setTransform(const MatrixF&) override {}
+    void setVelocity(const Point3F&) override {}
+    void setMinMaxDistance(float, float) override {}
+    void setVolume(float) override {}
+    void setPitch(float) override {}
+    void setCone(float, float, float) override {}
 
     std::atomic<std::uint32_t> position{0};
     std::atomic<SFXBuffer::Status> lastStatus{SFXBuffer::Unloaded};
+    std::atomic<SFXStatus> deviceStatus{SFXStatusStopped};
+    std::atomic<std::uint32_t> plays{0};
+    std::atomic<std::uint32_t> pauses{0};
+    std::atomic<std::uint32_t> stops{0};
+    std::atomic<std::uint32_t> seeks{0};
 };
 
 class TestDevice : public SFXDevice
@@ -155,5 +206,78 @@ public:
     void adopt(SFXBuffer* buffer) { addBuffer(buffer); }
 
     std::uint32_t nextBufferBytes = 0;
+};
+
+/// Where the "SFX" pool's reads run: on its workers, or each at once on the
+/// thread that queues it ($_forceAllMainThread).
+enum class SFXReadMode
+{
+    Pool,
+    MainThread,
+};
+
+inline std::string sfxReadModeName(const ::testing::TestParamInfo<SFXReadMode>& param)
+{
+    return param.param == SFXReadMode::Pool ? "Pool" : "MainThread";
+}
+
+/// Installs the "SFX" pool for one test in the parameter's mode; the pool's
+/// work is flushed and the mode restored afterwards.
+class SFXPoolTest : public ::testing::TestWithParam<SFXReadMode>
+{
+protected:
+    SFXPoolTest()
+    {
+        mSavedForce = ThreadPool::sForceAllMainThread;
+        ThreadPool::sForceAllMainThread = GetParam() == SFXReadMode::MainThread;
+        SFXInternal::setThreadPool(&mPool);
+    }
+    ~SFXPoolTest() override
+    {
+        mPool.flushWorkItems();
+        SFXInternal::setThreadPool(nullptr);
+        ThreadPool::sForceAllMainThread = mSavedForce;
+    }
+
+    ThreadPool mPool{"SFX", 2};
+    bool mSavedForce = false;
+};
+
+/// The pool, the script engine and a TestDevice, deleted first.
+class SFXDeviceTest : public SFXPoolTest
+{
+protected:
+    ~SFXDeviceTest() override { mDevice.reset(); }
+
+    /// A description the fixture keeps: packets of one second.
+    SFXDescription* description(bool streaming, bool looping = false, std::int32_t readAhead = 3)
+    {
+        auto owned = std::make_unique<SFXDescription>();
+        owned->mIsStreaming = streaming;
+        owned->mIsLooping = looping;
+        owned->mStreamPacketSize = 1;
+        owned->mStreamReadAhead = readAhead;
+        mDescriptions.push_back(std::move(owned));
+        return mDescriptions.back().get();
+    }
+
+    /// Runs device updates until done() holds; false after 10 s.
+    template <class Done>
+    bool pumpUntil(Done done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            mDevice->update();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    SFXScriptFixture mScript;
+    std::unique_ptr<TestDevice> mDevice = std::make_unique<TestDevice>();
+    std::vector<std::unique_ptr<SFXDescription>> mDescriptions;
 };
 } // namespace test

@@ -1,5 +1,6 @@
 // A millisecond clock that can be started, paused, moved and reset: the
-// playback clock of videos and the pacing clock of captures.
+// playback clock of videos, the pacing clock of captures and the play
+// clock of null sound voices.
 //
 // Contract: the position is 0 until started, frozen while paused, and moves
 // with the timer otherwise. Main thread only.
@@ -14,6 +15,13 @@
 struct RealMSTimer
 {
     static std::uint32_t getTick() { return Platform::getRealMilliseconds(); }
+};
+
+/// The simulation's virtual clock in milliseconds: it moves only as the
+/// main loop's time step advances it.
+struct VirtualMSTimer
+{
+    static std::uint32_t getTick() { return Platform::getVirtualMilliseconds(); }
 };
 
 template <class Timer, class Tick = std::uint32_t>

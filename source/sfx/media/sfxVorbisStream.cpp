@@ -1,0 +1,223 @@
+// Ogg Vorbis decoding over an engine stream.
+#include "sfx/media/sfxVorbisStream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vorbis/vorbisfile.h>
+
+#include "console/console.h"
+#include "core/stream/stream.h"
+
+namespace
+{
+/// libvorbisfile asks at most this much of one call.
+constexpr std::uint32_t kMaxDecodeBytes = 4096;
+
+std::size_t readSource(void* buffer, std::size_t size, std::size_t count, void* source)
+{
+    auto* stream = static_cast<Stream*>(source);
+    if (size == 0 || count == 0)
+        return 0;
+    std::uint64_t bytes = std::uint64_t(size) * count;
+    // Streams refuse a read past their end as a whole: ask for what is left
+    // (a stream that cannot be positioned still tells its place).
+    const std::uint32_t streamSize = stream->getStreamSize();
+    if (streamSize != 0)
+    {
+        const std::uint32_t position = stream->getPosition();
+        bytes = std::min<std::uint64_t>(bytes, streamSize > position ? streamSize - position : 0);
+    }
+    bytes = std::min<std::uint64_t>(bytes, 0xFFFFFFFFu);
+    if (bytes == 0)
+        return 0;
+    // A read is whole or nothing.
+    if (!stream->read(static_cast<std::uint32_t>(bytes), buffer))
+        return 0;
+    return static_cast<std::size_t>(bytes / size);
+}
+
+int seekSource(void* source, ogg_int64_t offset, int whence)
+{
+    auto* stream = static_cast<Stream*>(source);
+    std::int64_t target = 0;
+    switch (whence)
+    {
+    case SEEK_SET:
+        target = offset;
+        break;
+    case SEEK_CUR:
+        target = std::int64_t(stream->getPosition()) + offset;
+        break;
+    case SEEK_END:
+        target = std::int64_t(stream->getStreamSize()) - offset;
+        break;
+    default:
+        return -1;
+    }
+    if (target < 0 || target > std::int64_t(stream->getStreamSize()))
+        return -1;
+    return stream->setPosition(static_cast<std::uint32_t>(target)) ? 0 : -1;
+}
+
+long tellSource(void* source)
+{
+    return static_cast<long>(static_cast<Stream*>(source)->getPosition());
+}
+} // namespace
+
+SFXVorbisStream* SFXVorbisStream::create(Stream* stream)
+{
+    return createReader<SFXVorbisStream>(stream);
+}
+
+SFXVorbisStream::SFXVorbisStream(const SFXVorbisStream& other) : SFXFileStream(other)
+{
+    if (!mStream)
+        return;
+    if (!mStream->hasCapability(Stream::CanPosition))
+    {
+        Con::errorLine("SFXVorbisStream::SFXVorbisStream() - Source stream does not allow seeking");
+        return;
+    }
+    mStream->setPosition(0);
+    mDecoder = openDecoder(mStream);
+    if (!mDecoder || !takeFormat())
+    {
+        Con::errorLine("SFXVorbisStream::SFXVorbisStream() - Opening Vorbis stream failed");
+        _close();
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(other.mSourceLock);
+    ov_pcm_seek(mDecoder, ov_pcm_tell(other.mDecoder));
+    mSection = other.mSection;
+    mBytesDecoded = other.mBytesDecoded;
+}
+
+SFXVorbisStream::~SFXVorbisStream()
+{
+    // Before the base deletes the source the decoder reads from.
+    _close();
+}
+
+SFXStream* SFXVorbisStream::clone() const
+{
+    if (!mDecoder)
+        return nullptr;
+    auto* copy = new SFXVorbisStream(*this);
+    if (!copy->mDecoder)
+    {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+OggVorbis_File* SFXVorbisStream::openDecoder(Stream* source)
+{
+    ov_callbacks callbacks{};
+    callbacks.read_func = &readSource;
+    if (source->hasCapability(Stream::CanPosition))
+    {
+        callbacks.seek_func = &seekSource;
+        callbacks.tell_func = &tellSource;
+    }
+    auto* decoder = new OggVorbis_File{};
+    if (ov_open_callbacks(source, decoder, nullptr, 0, callbacks) < 0)
+    {
+        // A failed open leaves nothing to clear.
+        delete decoder;
+        return nullptr;
+    }
+    return decoder;
+}
+
+bool SFXVorbisStream::takeFormat()
+{
+    const vorbis_info* info = ov_info(mDecoder, -1);
+    if (!info || info->channels <= 0 || info->channels >= 16 || info->rate <= 0)
+        return false;
+    mFormat.set(static_cast<std::uint8_t>(info->channels), static_cast<std::uint8_t>(16 * info->channels),
+                static_cast<std::uint32_t>(info->rate));
+    const ogg_int64_t total = ov_pcm_total(mDecoder, -1);
+    // An unseekable source cannot tell its length.
+    mSamples = total < 0 ? Unknown : static_cast<std::uint32_t>(std::min<ogg_int64_t>(total, Unknown));
+    return true;
+}
+
+bool SFXVorbisStream::_readHeader()
+{
+    mDecoder = openDecoder(mStream);
+    if (!mDecoder || !takeFormat())
+    {
+        _close();
+        return false;
+    }
+    mSection = 0;
+    return true;
+}
+
+void SFXVorbisStream::_close()
+{
+    if (mDecoder)
+    {
+        ov_clear(mDecoder);
+        delete mDecoder;
+        mDecoder = nullptr;
+    }
+    mSection = -1;
+}
+
+std::uint32_t SFXVorbisStream::read(std::uint8_t* buffer, std::uint32_t length)
+{
+    const std::lock_guard<std::mutex> lock(mSourceLock);
+    if (!mDecoder || length == 0)
+        return 0;
+    std::uint32_t delivered = 0;
+    while (delivered < length)
+    {
+        const int want = static_cast<int>(std::min(length - delivered, kMaxDecodeBytes));
+        const long got =
+            ov_read(mDecoder, reinterpret_cast<char*>(buffer + delivered), want, 0, 2, 1, &mSection);
+        if (got <= 0)
+            break;
+        delivered += static_cast<std::uint32_t>(got);
+        mBytesDecoded += static_cast<std::uint32_t>(got);
+    }
+    return delivered;
+}
+
+bool SFXVorbisStream::isEOS() const
+{
+    const std::lock_guard<std::mutex> lock(mSourceLock);
+    if (!mStream || mStream->getStatus() != Stream::Ok || !mDecoder)
+        return true;
+    return ov_pcm_tell(mDecoder) == ogg_int64_t(mSamples);
+}
+
+void SFXVorbisStream::reset()
+{
+    const std::lock_guard<std::mutex> lock(mSourceLock);
+    if (!mDecoder || mBytesDecoded == 0)
+        return;
+    ov_pcm_seek_page(mDecoder, 0);
+    mSection = 0;
+    mBytesDecoded = 0;
+}
+
+std::uint32_t SFXVorbisStream::getPosition()
+{
+    const std::lock_guard<std::mutex> lock(mSourceLock);
+    if (!mDecoder)
+        return 0;
+    const ogg_int64_t sample = ov_pcm_tell(mDecoder);
+    const std::uint64_t bytes = sample > 0 ? std::uint64_t(sample) * mFormat.getBytesPerSample() : 0;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu));
+}
+
+void SFXVorbisStream::setPosition(std::uint32_t bytes)
+{
+    const std::lock_guard<std::mutex> lock(mSourceLock);
+    const std::uint32_t frame = mFormat.getBytesPerSample();
+    if (mDecoder && frame)
+        ov_pcm_seek(mDecoder, bytes / frame);
+}

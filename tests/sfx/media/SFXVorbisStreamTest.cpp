@@ -1,0 +1,132 @@
+// The Ogg Vorbis reader on clips encoded by the reference encoder: format,
+// the full sample count, clones that continue where the original is, and a
+// source that cannot be positioned.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "sfx/media/sfxVorbisStream.h"
+#include "sfx/sfxTestClips.h"
+#include "sfx/sfxTestSupport.h"
+#include "support/logCapture.h"
+
+namespace
+{
+std::unique_ptr<SFXVorbisStream> openOgg(const test::Bytes& bytes, bool positionable = true)
+{
+    return std::unique_ptr<SFXVorbisStream>(
+        SFXVorbisStream::create(new test::SharedMemStream(bytes, positionable)));
+}
+
+/// Everything left, in reads of an odd size.
+std::vector<std::uint8_t> decodeRest(SFXStream& stream)
+{
+    std::vector<std::uint8_t> out;
+    std::uint8_t buffer[3000];
+    for (std::uint32_t got; (got = stream.read(buffer, sizeof(buffer))) > 0;)
+        out.insert(out.end(), buffer, buffer + got);
+    return out;
+}
+
+TEST(SFXVorbisStream, DecodesTheEncodersSampleCount)
+{
+    struct Case
+    {
+        int channels;
+        long rate;
+        std::uint32_t samples;
+    };
+    for (const Case c : {Case{1, 22050, 10000}, Case{2, 44100, 30001}})
+    {
+        SCOPED_TRACE(c.channels);
+        const auto ogg = openOgg(test::oggVorbisFile(c.channels, c.rate, c.samples));
+        ASSERT_NE(ogg, nullptr);
+        EXPECT_EQ(ogg->getFormat().getChannels(), c.channels);
+        EXPECT_EQ(ogg->getFormat().getBitsPerSample(), 16 * c.channels);
+        EXPECT_EQ(ogg->getFormat().getSamplesPerSecond(), std::uint32_t(c.rate));
+        EXPECT_EQ(ogg->getSampleCount(), c.samples);
+        EXPECT_FALSE(ogg->isEOS());
+        EXPECT_EQ(decodeRest(*ogg).size(), std::size_t(c.samples) * 2 * c.channels);
+        EXPECT_TRUE(ogg->isEOS());
+        ogg->reset();
+        EXPECT_EQ(ogg->getPosition(), 0u);
+        EXPECT_EQ(decodeRest(*ogg).size(), std::size_t(c.samples) * 2 * c.channels);
+    }
+}
+
+TEST(SFXVorbisStream, ClonesContinueAtTheSameSample)
+{
+    const auto ogg = openOgg(test::oggVorbisFile(1, 22050, 20000));
+    ASSERT_NE(ogg, nullptr);
+    std::uint8_t buffer[4000];
+    ASSERT_EQ(ogg->read(buffer, sizeof(buffer)), sizeof(buffer));
+    EXPECT_EQ(ogg->getPosition(), 4000u);
+    std::unique_ptr<SFXStream> clone(ogg->clone());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(dynamic_cast<IPositionable<std::uint32_t>*>(clone.get())->getPosition(), 4000u);
+    EXPECT_EQ(decodeRest(*clone), decodeRest(*ogg));
+
+    ogg->setPosition(10001);
+    EXPECT_EQ(ogg->getPosition(), 10000u);
+    EXPECT_EQ(decodeRest(*ogg).size(), 30000u);
+}
+
+/// Counts the positionings of its source.
+class SeekCountingStream : public test::SharedMemStream
+{
+public:
+    SeekCountingStream(const test::Bytes& bytes, std::uint32_t* seeks) : SharedMemStream(bytes), mSeeks(seeks)
+    {
+    }
+    bool setPosition(std::uint32_t position) override
+    {
+        ++*mSeeks;
+        return SharedMemStream::setPosition(position);
+    }
+
+private:
+    std::uint32_t* mSeeks;
+};
+
+TEST(SFXVorbisStream, ResetSeeksOnlyOnceSomethingWasDecoded)
+{
+    std::uint32_t seeks = 0;
+    std::unique_ptr<SFXVorbisStream> ogg(
+        SFXVorbisStream::create(new SeekCountingStream(test::oggVorbisFile(1, 22050, 20000), &seeks)));
+    ASSERT_NE(ogg, nullptr);
+    const std::uint32_t afterOpen = seeks;
+    ogg->reset();
+    EXPECT_EQ(seeks, afterOpen);
+    std::uint8_t buffer[1000];
+    ASSERT_EQ(ogg->read(buffer, sizeof(buffer)), sizeof(buffer));
+    ogg->reset();
+    EXPECT_GT(seeks, afterOpen);
+    EXPECT_EQ(ogg->getPosition(), 0u);
+}
+
+TEST(SFXVorbisStream, UnpositionableSourceOpensButDoesNotClone)
+{
+    test::SFXScriptFixture script;
+    test::LogCapture log;
+    const auto ogg = openOgg(test::oggVorbisFile(1, 22050, 5000), false);
+    ASSERT_NE(ogg, nullptr);
+    EXPECT_EQ(ogg->getFormat().getChannels(), 1);
+    EXPECT_EQ(ogg->clone(), nullptr);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "SFXVorbisStream::SFXVorbisStream() - Source stream does not allow seeking"));
+    EXPECT_GT(decodeRest(*ogg).size(), 0u);
+}
+
+TEST(SFXVorbisStream, NotVorbisIsRefusedSilently)
+{
+    test::SFXScriptFixture script;
+    test::LogCapture log;
+    test::Bytes ogg = test::oggVorbisFile(1, 22050, 1000);
+    const test::Bytes cases[] = {test::Bytes{}, test::wavFile(1, 16, 8000, test::rampBytes(20)),
+                                 test::Bytes(ogg.begin(), ogg.begin() + 40)};
+    for (const test::Bytes& bytes : cases)
+        EXPECT_EQ(openOgg(bytes), nullptr);
+    EXPECT_TRUE(log.lines().empty());
+}
+} // namespace
