@@ -15,12 +15,16 @@
 #include "console/runtime/consoleEval.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
+#include "console/sim/simPersistID.h"
 #include "core/stream/bitStream.h"
 #include "core/strings/stringTable.h"
 #include "core/util/crc.h"
+#include "core/util/uuid.h"
+#include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qv/gameSystems.h"
+#include "qv/mapObjPersistentIds.h"
 #include "sim/netConnection.h"
 
 // ---- GameBaseData ------------------------------------------------------------
@@ -469,6 +473,71 @@ std::uint32_t GameBase::computePacketDataCrc(GameConnection* connection)
     const std::uint32_t crc = calculateCrc32(buffer, bytes, 0xFFFFFFFFu);
     std::memset(buffer, 0, bytes);
     return crc;
+}
+
+// ---- GameBase: persistent integer ids ----------------------------------------------
+
+std::int32_t GameBase::persistentIntIdOf(const Quenor::UUID& uuid)
+{
+    std::uint32_t sum = uuid.a + uuid.b + uuid.c + uuid.d + uuid.e;
+    for (const std::uint8_t byte : uuid.f)
+        sum += byte;
+    return static_cast<std::int32_t>(sum);
+}
+
+namespace
+{
+/// The server object of a game object: itself on the server, else through
+/// the ghost's link or the local connections' ghost tables; null when lost.
+const SimObject* serverObjectOf(const GameBase* object, bool followGhostTables)
+{
+    const NetObject* current = object;
+    for (std::int32_t step = 0; current && current->isClientObject() && step < 8; ++step)
+    {
+        if (NetObject* linked = current->getServerObject())
+        {
+            current = linked;
+            continue;
+        }
+        if (!followGhostTables)
+            return nullptr;
+        GameConnection* toServer = GameConnection::getConnectionToServer();
+        NetConnection* local = NetConnection::getLocalClientConnection();
+        const std::int32_t index = toServer ? toServer->getGhostIndexOf(const_cast<NetObject*>(current)) : -1;
+        if (index == -1 || !local)
+            return nullptr;
+        current = local->ghostedObjectAt(index);
+    }
+    return current && current->isServerObject() ? current : nullptr;
+}
+} // namespace
+
+std::int32_t GameBase::getPersistentIntId()
+{
+    const SimObject* server = serverObjectOf(this, true);
+    if (!server)
+        return 0;
+    if (const SimPersistID* id = server->getPersistentId())
+        return persistentIntIdOf(id->getUUID());
+    Con::warnLine("%s - no persistent int ID assigned for object.", "GameBase::getPersistentIntId");
+    return 0;
+}
+
+void GameBase::addToMapObjPersistentIdControl()
+{
+    SimPersistID* id = getOrCreatePersistentId();
+    if (!id)
+        return;
+    const Quenor::UUID& uuid = id->getUUID();
+    if (!MapObjPersistentIds::add(static_cast<std::uint32_t>(persistentIntIdOf(uuid)), uuid.toString()))
+        CIO::warning("%s - couldn't assign persistent int id to object.",
+                     "GameBase::addToMapObjPersistentIdControl");
+}
+
+bool GameBase::hasPersistentId() const
+{
+    const SimObject* server = serverObjectOf(this, false);
+    return server && server->getPersistentId();
 }
 
 // ---- GameBase: floors -------------------------------------------------------------

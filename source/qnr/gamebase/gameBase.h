@@ -23,6 +23,11 @@
 class GameBase;
 class GameConnection;
 
+namespace Quenor
+{
+struct UUID;
+}
+
 class GameBaseData : public SimDataBlock
 {
     using Parent = SimDataBlock;
@@ -130,6 +135,19 @@ public:
     /// are tried: the centre of the world box unless a class has its own.
     virtual void getCollisionPoints(std::vector<Point3F>& points) const;
     virtual void setControl(bool controlled);
+
+    // ---- Persistent integer ids ----------------------------------------------
+
+    /// The integer of a UUID: the wrapping sum of its 32-bit part, its two
+    /// 16-bit parts and its eight single bytes.
+    static std::int32_t persistentIntIdOf(const Quenor::UUID& uuid);
+    /// The integer of the server object's UUID (a ghost follows its links
+    /// back); 0 when there is none.
+    std::int32_t getPersistentIntId();
+    /// Records the object's integer and UUID text (making the UUID when
+    /// absent); a clash with another UUID is refused with a warning.
+    void addToMapObjPersistentIdControl();
+    bool hasPersistentId() const;
 
     // ---- Game map ----------------------------------------------------------
 

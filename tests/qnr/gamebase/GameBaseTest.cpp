@@ -9,11 +9,13 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qv/gameSystems.h"
+#include "qv/mapObjPersistentIds.h"
 #include "sim/netConnection.h"
 #include "support/logCapture.h"
 
@@ -315,4 +317,39 @@ TEST_F(GameBases, ScriptDatablockAndFloorFields)
     EXPECT_EQ(std::string(Con::getVariableText("$floor")), "0");
     EXPECT_TRUE(log.contains("GameBase::setDatablockProperty - Could not find data block \"nope\""));
     EXPECT_TRUE(log.contains("GameBase::setDataBlockProperty - Can't unset datablock on GameBase objects"));
+}
+
+TEST_F(GameBases, PersistentIntIdsRefuseAClashWithAnotherUuid)
+{
+    MapObjPersistentIds::clear();
+    test::LogCapture log;
+    Con::evaluateText(
+        "$first = new GameBase() { persistentId = \"00000001-0000-0000-0000-000000000000\"; };\n"
+        "$second = new GameBase() { persistentId = \"00000000-0001-0000-0000-000000000000\"; };\n"
+        "$plain = new GameBase();\n");
+    auto* first = dynamic_cast<GameBase*>(Sim::lookupObject(Con::getVariableText("$first")));
+    auto* second = dynamic_cast<GameBase*>(Sim::lookupObject(Con::getVariableText("$second")));
+    auto* plain = dynamic_cast<GameBase*>(Sim::lookupObject(Con::getVariableText("$plain")));
+    ASSERT_TRUE(first && second && plain);
+    EXPECT_EQ(first->getPersistentIntId(), 1);
+    EXPECT_EQ(second->getPersistentIntId(), 1);
+    EXPECT_TRUE(first->hasPersistentId());
+    EXPECT_FALSE(plain->hasPersistentId());
+    EXPECT_EQ(plain->getPersistentIntId(), 0);
+    EXPECT_TRUE(log.contains("GameBase::getPersistentIntId - no persistent int ID assigned for object."));
+
+    first->addToMapObjPersistentIdControl();
+    first->addToMapObjPersistentIdControl();
+    const std::string clash =
+        "Warning: GameBase::addToMapObjPersistentIdControl - couldn't assign persistent int id to object.";
+    EXPECT_FALSE(log.contains(clash));
+    second->addToMapObjPersistentIdControl();
+    EXPECT_TRUE(log.contains(clash));
+    EXPECT_EQ(MapObjPersistentIds::findUnit(1), first);
+
+    first->deleteObject();
+    second->deleteObject();
+    plain->deleteObject();
+    MapObjPersistentIds::clear();
+    EXPECT_EQ(MapObjPersistentIds::findUnit(1), nullptr);
 }
