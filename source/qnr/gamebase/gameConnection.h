@@ -175,6 +175,10 @@ private:
     bool readServerPacket(BitStream* stream);
     void readClientPacket(BitStream* stream);
     void writeViewSettings(BitStream* stream, GamePacketNote* note);
+    /// The control scheme and first-person parts of the peer's view settings.
+    void readViewSettingFlags(BitStream* stream);
+    /// Applies a FOV the peer sent, without flagging it to go back.
+    void applyPeerFov(std::int32_t fov);
     /// The ghost of an index as a GameBase, or null (error text set).
     GameBase* readGhostGameBase(BitStream* stream);
 

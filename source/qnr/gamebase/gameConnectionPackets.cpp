@@ -165,6 +165,31 @@ GameBase* GameConnection::readGhostGameBase(BitStream* stream)
     return object;
 }
 
+void GameConnection::readViewSettingFlags(BitStream* stream)
+{
+    if (stream->readFlag())
+    {
+        mAbsoluteRotation = stream->readFlag();
+        mAddYawToAbsRot = stream->readFlag();
+        mAddPitchToAbsRot = stream->readFlag();
+        mUpdateControlScheme = false;
+    }
+    if (stream->readFlag())
+    {
+        mFirstPerson = stream->readFlag();
+        mUpdateFirstPerson = false;
+    }
+}
+
+void GameConnection::applyPeerFov(std::int32_t fov)
+{
+    setControlCameraFov(static_cast<float>(fov));
+    float actual = 0.0f;
+    // The peer's value is not echoed back.
+    if (getControlCameraFov(&actual) && static_cast<std::int32_t>(std::trunc(actual)) == fov)
+        mUpdateCameraFov = false;
+}
+
 bool GameConnection::readServerPacket(BitStream* stream)
 {
     if (!mMoveList->readServerAck(stream))
@@ -231,26 +256,11 @@ bool GameConnection::readServerPacket(BitStream* stream)
     else
         setCameraObject(nullptr);
 
-    if (stream->readFlag())
-    {
-        mAbsoluteRotation = stream->readFlag();
-        mAddYawToAbsRot = stream->readFlag();
-        mAddPitchToAbsRot = stream->readFlag();
-        mUpdateControlScheme = false;
-    }
-    if (stream->readFlag())
-    {
-        mFirstPerson = stream->readFlag();
-        mUpdateFirstPerson = false;
-    }
+    readViewSettingFlags(stream);
     if (stream->readFlag())
     {
         const std::int32_t fov = stream->readInt(FovBits);
-        setControlCameraFov(static_cast<float>(fov));
-        float actual = 0.0f;
-        // The server's value is not echoed back.
-        if (getControlCameraFov(&actual) && static_cast<std::int32_t>(std::trunc(actual)) == fov)
-            mUpdateCameraFov = false;
+        applyPeerFov(fov);
         fovUpdateSignal().notify(static_cast<float>(fov));
     }
     return true;
@@ -263,25 +273,10 @@ void GameConnection::readClientPacket(BitStream* stream)
     mCameraPos = stream->readFlag() ? 1.0f : 0.0f;
     if (stream->readFlag())
         mChangedControlObject = true;
+    readViewSettingFlags(stream);
     if (stream->readFlag())
     {
-        mAbsoluteRotation = stream->readFlag();
-        mAddYawToAbsRot = stream->readFlag();
-        mAddPitchToAbsRot = stream->readFlag();
-        mUpdateControlScheme = false;
-    }
-    if (stream->readFlag())
-    {
-        mFirstPerson = stream->readFlag();
-        mUpdateFirstPerson = false;
-    }
-    if (stream->readFlag())
-    {
-        const std::int32_t fov = std::clamp(stream->readInt(FovBits), 1, 179);
-        setControlCameraFov(static_cast<float>(fov));
-        float actual = 0.0f;
-        if (getControlCameraFov(&actual) && static_cast<std::int32_t>(std::trunc(actual)) == fov)
-            mUpdateCameraFov = false;
+        applyPeerFov(std::clamp(stream->readInt(FovBits), 1, 179));
     }
 }
 

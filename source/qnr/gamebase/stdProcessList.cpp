@@ -23,6 +23,20 @@ std::uint32_t packetChecksum(GameBase* object, GameConnection* connection)
 {
     return object->computePacketDataCrc(connection) & 0xFFFFu;
 }
+
+/// The game object whose connection controls it through this process
+/// object, with that connection; null (and the object ticked without a move
+/// when it ticks) for anything else.
+GameBase* controlledOrTicked(ProcessObject* object, GameConnection** connection)
+{
+    GameBase* game = gameBaseOf(object);
+    *connection = object->getControllingClient();
+    if (game && *connection && (*connection)->getControlObject() == game)
+        return game;
+    if (object->isTicking())
+        object->processTick(nullptr);
+    return nullptr;
+}
 } // namespace
 
 // ---- Client --------------------------------------------------------------------------
@@ -63,14 +77,10 @@ void StdClientProcessList::advanceObjects()
 
 void StdClientProcessList::onTickObject(ProcessObject* object)
 {
-    GameBase* game = gameBaseOf(object);
-    GameConnection* connection = object->getControllingClient();
-    if (!game || !connection || connection->getControlObject() != game)
-    {
-        if (object->isTicking())
-            object->processTick(nullptr);
+    GameConnection* connection = nullptr;
+    GameBase* game = controlledOrTicked(object, &connection);
+    if (!game)
         return;
-    }
     MoveList* moves = connection->getMoveList();
     Move* move = nullptr;
     std::uint32_t count = 0;
@@ -123,14 +133,10 @@ void StdServerProcessList::tickAllObjects()
 
 void StdServerProcessList::onTickObject(ProcessObject* object)
 {
-    GameBase* game = gameBaseOf(object);
-    GameConnection* connection = object->getControllingClient();
-    if (!game || !connection || connection->getControlObject() != game)
-    {
-        if (object->isTicking())
-            object->processTick(nullptr);
+    GameConnection* connection = nullptr;
+    GameBase* game = controlledOrTicked(object, &connection);
+    if (!game)
         return;
-    }
     MoveList* moves = connection->getMoveList();
     Move* move = nullptr;
     std::uint32_t count = 0;

@@ -1,14 +1,10 @@
 #include "qnr/gamebase/gameConnection.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,6 +19,7 @@
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "sim/netInterface.h"
+#include "sim/netInterfaceTestSupport.h"
 #include "support/logCapture.h"
 
 namespace
@@ -271,56 +268,11 @@ TEST_F(GameConnections, LagIconFollowsTheThreshold)
 
 namespace
 {
-/// A UDP socket on 127.0.0.1 without the engine.
-class RelaySocket
+/// Sends every datagram waiting at one relay socket to the port from the other.
+void forward(const nettest::PeerSocket& from, const nettest::PeerSocket& to, std::uint16_t port)
 {
-public:
-    RelaySocket()
-    {
-        mFd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(mFd, reinterpret_cast<sockaddr*>(&local), sizeof(local));
-        socklen_t length = sizeof(local);
-        ::getsockname(mFd, reinterpret_cast<sockaddr*>(&local), &length);
-        mPort = ntohs(local.sin_port);
-    }
-    ~RelaySocket() { ::close(mFd); }
-    RelaySocket(const RelaySocket&) = delete;
-    RelaySocket& operator=(const RelaySocket&) = delete;
-
-    std::uint16_t port() const { return mPort; }
-    /// Sends every datagram waiting here to the port from the other socket.
-    void forwardTo(const RelaySocket& other, std::uint16_t port) const
-    {
-        for (;;)
-        {
-            pollfd entry{mFd, POLLIN, 0};
-            if (::poll(&entry, 1, 0) != 1)
-                return;
-            std::vector<std::uint8_t> bytes(65536);
-            const ssize_t got = ::recv(mFd, bytes.data(), bytes.size(), 0);
-            if (got <= 0)
-                return;
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            to.sin_port = htons(port);
-            ::sendto(other.mFd, bytes.data(), static_cast<std::size_t>(got), 0,
-                     reinterpret_cast<sockaddr*>(&to), sizeof(to));
-        }
-    }
-
-private:
-    int mFd = -1;
-    std::uint16_t mPort = 0;
-};
-
-std::uint16_t freeGamePort()
-{
-    RelaySocket probe;
-    return probe.port();
+    while (std::optional<std::vector<std::uint8_t>> bytes = from.receive(0))
+        to.sendTo(port, *bytes);
 }
 
 /// The engine's socket cannot hear itself: the client talks to relay A,
@@ -333,7 +285,7 @@ protected:
     {
         GameConnections::SetUp();
         Net::init();
-        mPort = freeGamePort();
+        mPort = nettest::freeUdpPort();
         ASSERT_TRUE(Net::openPort(mPort));
         mNet = new NetInterface();
     }
@@ -354,8 +306,8 @@ protected:
             if (std::chrono::steady_clock::now() > end)
                 return false;
             Net::process();
-            mRelayA.forwardTo(mRelayB, mPort);
-            mRelayB.forwardTo(mRelayA, mPort);
+            forward(mRelayA, mRelayB, mPort);
+            forward(mRelayB, mRelayA, mPort);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
@@ -372,8 +324,8 @@ protected:
     }
 
     NetInterface* mNet = nullptr;
-    RelaySocket mRelayA;
-    RelaySocket mRelayB;
+    nettest::PeerSocket mRelayA;
+    nettest::PeerSocket mRelayB;
     std::uint16_t mPort = 0;
 };
 } // namespace
