@@ -22,6 +22,7 @@
 #include "core/util/uuid.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
+#include "math/mathTypes.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qv/gameSystems.h"
 #include "qv/mapObjPersistentIds.h"
@@ -563,9 +564,28 @@ std::int32_t GameBase::computeFloor() const
 
 // ---- Script interface ----------------------------------------------------------
 
+namespace
+{
+const ConsoleExportHeader<std::int32_t()> kGameBaseGetDataBlock{"virtual S32", "()", ""};
+const ConsoleExportHeader<bool(const char*)> kGameBaseSetDataBlock{"virtual bool", "( GameBaseData* data )",
+                                                                   ""};
+const ConsoleExportHeader<bool(const char*, const char*)> kGameBaseApplyImpulse{
+    "virtual bool", "( Point3F pos, VectorF vel )", ""};
+const ConsoleExportHeader<void(const char*, float, float)> kGameBaseApplyRadialImpulse{
+    "virtual void", "( Point3F origin, F32 radius, F32 magnitude )", ""};
+
+Point3F gameBaseArgPoint(ScriptValueRef* argv, std::int32_t i)
+{
+    Point3F point(0.0f, 0.0f, 0.0f);
+    fromScriptText(point, argv[i].getText());
+    return point;
+}
+} // namespace
+
 ConsoleMethod(GameBase, getDataBlock, std::int32_t, 2, 2,
               "@brief Get the datablock used by this object.\n\n@return the datablock this GameBase is "
-              "using.@see setDataBlock()\n")
+              "using.@see setDataBlock()\n",
+              Exported, &kGameBaseGetDataBlock)
 {
     GameBaseData* data = static_cast<GameBase*>(object)->getDataBlock();
     return data ? static_cast<std::int32_t>(data->getId()) : 0;
@@ -573,10 +593,33 @@ ConsoleMethod(GameBase, getDataBlock, std::int32_t, 2, 2,
 
 ConsoleMethod(GameBase, setDataBlock, bool, 3, 3,
               "@brief Assign this GameBase to use the specified datablock.\n\n@param data new datablock to "
-              "use\n@return true if successful, false if failed.@see getDataBlock()\n")
+              "use\n@return true if successful, false if failed.@see getDataBlock()\n",
+              Exported, &kGameBaseSetDataBlock)
 {
     auto* data = dynamic_cast<GameBaseData*>(Sim::lookupObject(argv[2].getText()));
     return data ? static_cast<GameBase*>(object)->setDataBlock(data) : false;
+}
+
+ConsoleMethod(GameBase, applyImpulse, bool, 4, 4,
+              "@brief Apply an impulse to this object as defined by a world position and velocity vector.\n\n"
+              "@param pos impulse world position\n@param vel impulse velocity (impulse force F = m * v)\n"
+              "@return Always true\n@note Not all objects that derrive from GameBase have this defined.\n",
+              Exported, &kGameBaseApplyImpulse)
+{
+    static_cast<GameBase*>(object)->applyImpulse(gameBaseArgPoint(argv, 2), gameBaseArgPoint(argv, 3));
+    return true;
+}
+
+ConsoleMethod(GameBase, applyRadialImpulse, void, 5, 5,
+              "@brief Applies a radial impulse to the object using the given origin and force.\n\n"
+              "@param origin World point of origin of the radial impulse.\n@param radius The radius of the "
+              "impulse area.\n@param magnitude The strength of the impulse.\n@note Not all objects that "
+              "derrive from GameBase have this defined.\n",
+              Exported, &kGameBaseApplyRadialImpulse)
+{
+    static_cast<GameBase*>(object)->applyRadialImpulse(gameBaseArgPoint(argv, 2),
+                                                       static_cast<float>(std::atof(argv[3].getText())),
+                                                       static_cast<float>(std::atof(argv[4].getText())));
 }
 
 ENGINE_EXPORT_CREATE(GameBase);

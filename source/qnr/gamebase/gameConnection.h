@@ -137,6 +137,8 @@ public:
     bool isFirstPerson() const { return mCameraPos == 0.0f; }
     void setControlSchemeParameters(bool absoluteRotation, bool addYawToAbsRot, bool addPitchToAbsRot);
     bool getControlSchemeAbsoluteRotation() const { return mAbsoluteRotation; }
+    /// True when the control object is a camera with damped rotation.
+    bool isControlObjectRotDampedCamera() const;
     /// Resizes the chase queue shared by all connections; false when the
     /// size stays, is 0, or lies outside 0..1024 (nothing changes then).
     static bool chaseCam(std::int32_t size);

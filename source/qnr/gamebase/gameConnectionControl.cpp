@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/sim/simEvents.h"
+#include "qnr/camera.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/gamebase/gameConnection.h"
 
@@ -226,6 +227,12 @@ bool GameConnection::setControlCameraFov(float fov)
         mUpdateCameraFov = true;
     mCameraFov = actual;
     return true;
+}
+
+bool GameConnection::isControlObjectRotDampedCamera() const
+{
+    auto* camera = dynamic_cast<Camera*>(getControlObject());
+    return camera && camera->isRotationDamped();
 }
 
 // ---- View settings and effects -----------------------------------------------------------------

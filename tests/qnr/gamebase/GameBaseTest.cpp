@@ -7,16 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "krn_common/gameMap.h"
+#include "qnr/camera.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qv/gameSystems.h"
 #include "qv/mapObjPersistentIds.h"
 #include "sim/netConnection.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 ConcreteClassRep<test::TestControlObject>
@@ -352,4 +355,71 @@ TEST_F(GameBases, PersistentIntIdsRefuseAClashWithAnotherUuid)
     plain->deleteObject();
     MapObjPersistentIds::clear();
     EXPECT_EQ(MapObjPersistentIds::findUnit(1), nullptr);
+}
+
+namespace
+{
+/// Remembers the impulses it is given.
+class ImpulseObject : public GameBase
+{
+public:
+    void applyImpulse(const Point3F& position, const VectorF& impulse) override
+    {
+        lastPosition = position;
+        lastImpulse = impulse;
+    }
+    void applyRadialImpulse(const Point3F& origin, float radius, float magnitude) override
+    {
+        lastPosition = origin;
+        lastRadius = radius;
+        lastMagnitude = magnitude;
+    }
+    Point3F lastPosition{0.0f, 0.0f, 0.0f};
+    VectorF lastImpulse{0.0f, 0.0f, 0.0f};
+    float lastRadius = 0.0f;
+    float lastMagnitude = 0.0f;
+};
+} // namespace
+
+TEST_F(GameBases, ScriptImpulsesAndExports)
+{
+    auto* object = new ImpulseObject();
+    ASSERT_TRUE(object->addToSim());
+    EXPECT_EQ(test::callMethod(object, {"applyImpulse", "1 2 3", "0 0 5"}), "1");
+    EXPECT_EQ(object->lastPosition, Point3F(1, 2, 3));
+    EXPECT_EQ(object->lastImpulse, VectorF(0, 0, 5));
+    EXPECT_EQ(test::callMethod(object, {"applyRadialImpulse", "4 5 6", "2.5", "7"}), "");
+    EXPECT_EQ(object->lastPosition, Point3F(4, 5, 6));
+    EXPECT_EQ(object->lastRadius, 2.5f);
+    EXPECT_EQ(object->lastMagnitude, 7.0f);
+
+    using GetFn = std::int32_t (*)(GameBase*);
+    auto exported = test::exportedFunction<GetFn>("fnGameBase_getDataBlock");
+    ASSERT_NE(exported, nullptr);
+    test::LogCapture log;
+    EXPECT_EQ(exported(object), 0);
+    EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling GameBase::getDataBlock"));
+    GameBaseData* data = dataBlockAt(60, "ExportedData");
+    ASSERT_TRUE(object->setDataBlock(data));
+    EngineAPI::setEngineInitialized(true);
+    EXPECT_EQ(exported(object), 60);
+    EngineAPI::setEngineInitialized(false);
+    object->deleteObject();
+    data->deleteObject();
+}
+
+TEST_F(GameBases, RotationDampedCameraAsControlObject)
+{
+    auto* connection = new GameConnection();
+    ASSERT_TRUE(connection->addToSim());
+    EXPECT_FALSE(connection->isControlObjectRotDampedCamera());
+    auto* camera = new Camera();
+    ASSERT_TRUE(camera->addToSim());
+    connection->setControlObject(camera);
+    EXPECT_FALSE(connection->isControlObjectRotDampedCamera());
+    camera->setRotationDamped(true);
+    EXPECT_TRUE(connection->isControlObjectRotDampedCamera());
+    camera->deleteObject();
+    EXPECT_FALSE(connection->isControlObjectRotDampedCamera());
+    connection->deleteObject();
 }
