@@ -325,7 +325,10 @@ std::uint32_t GameBase::packUpdate(NetConnection* connection, std::uint32_t mask
             stream->write(scale.z);
         }
     }
-    if (stream->writeFlag((mask & DataBlockMask) != 0 && mDataBlock))
+    // A datablock outside the datablock id range has no wire form; the
+    // client never hears of it.
+    if (stream->writeFlag((mask & DataBlockMask) != 0 && mDataBlock &&
+                          SimDataBlock::isDataBlockId(mDataBlock->getId())))
     {
         stream->writeRangedValue(mDataBlock->getId(), SimDataBlock::FirstId, SimDataBlock::LastId);
         if (stream->writeFlag((getNetFlags() & OrderedNetFlag) != 0))
