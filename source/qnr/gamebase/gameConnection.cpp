@@ -153,6 +153,18 @@ void GameConnection::setDisconnectReason(const char* reason)
     mDisconnectReason[DisconnectReasonSize - 1] = '\0';
 }
 
+void GameConnection::listClassIDs() const
+{
+    Con::printLine("--------------- Class ID Listing ----------------");
+    Con::printLine(" id    |   name");
+    for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->getNextClass())
+    {
+        const std::int32_t id = rep->getClassId(getClassGroup());
+        if (id >= 0)
+            Con::printLine("%7.7d| %s", id, rep->getClassName().c_str());
+    }
+}
+
 // ---- Handshake ------------------------------------------------------------------------
 
 void GameConnection::packConnectRequest(BitStream* stream)

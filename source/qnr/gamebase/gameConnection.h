@@ -105,6 +105,8 @@ public:
     /// The id of the connection to the server; -1 (with an error line) without one.
     static std::int32_t getServerConnection();
 
+    /// Prints every class with a network id in this connection's class group.
+    void listClassIDs() const;
     /// Raises "setLagIcon" when the time since the last delivered packet
     /// crosses "$pref::Net::LagThreshold".
     void updateLagState();

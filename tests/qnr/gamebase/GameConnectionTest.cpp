@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -376,4 +377,19 @@ TEST_F(LoopbackHandshake, WrongPasswordAndScriptRefusalReachTheClient)
     }
     Con::setVariableText("$pref::Server::Password", "");
     Con::setVariableText("$reject", "");
+}
+
+TEST_F(GameConnections, ListClassIdsPrintsTheNetworkedClasses)
+{
+    GameConnection& connection = newServer();
+    test::LogCapture log;
+    connection.listClassIDs();
+    ASSERT_GE(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines()[0].text, "--------------- Class ID Listing ----------------");
+    EXPECT_EQ(log.lines()[1].text, " id    |   name");
+    char line[64];
+    std::snprintf(line, sizeof(line), "%7.7d| GameBase",
+                  GameBase::sClassRep.getClassId(connection.getClassGroup()));
+    EXPECT_TRUE(log.contains(line));
+    EXPECT_FALSE(log.contains("0000000| GameConnection"));
 }
