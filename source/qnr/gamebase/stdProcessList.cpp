@@ -5,6 +5,7 @@
 #include "core/processList.h"
 
 #include "console/sim/sim.h"
+#include "console/sim/simObject.h"
 #include "console/sim/simSet.h"
 #include "qnr/cameraFXMgr.h"
 #include "qnr/gamebase/gameBase.h"
@@ -24,18 +25,29 @@ std::uint32_t packetChecksum(GameBase* object, GameConnection* connection)
     return object->computePacketDataCrc(connection) & 0xFFFFu;
 }
 
-/// The game object whose connection controls it through this process
-/// object, with that connection; null (and the object ticked without a move
-/// when it ticks) for anything else.
-GameBase* controlledOrTicked(ProcessObject* object, GameConnection** connection)
+/// A control object's tick: the object, its connection and the pending moves.
+struct ControlledTick
 {
-    GameBase* game = gameBaseOf(object);
-    *connection = object->getControllingClient();
-    if (game && *connection && (*connection)->getControlObject() == game)
-        return game;
+    GameBase* game = nullptr;
+    GameConnection* connection = nullptr;
+    Move* moves = nullptr;
+    std::uint32_t count = 0;
+};
+
+/// Fills the tick of a game object whose connection controls it and
+/// answers true; anything else is ticked without a move (when it ticks).
+bool beginControlledTick(ProcessObject* object, ControlledTick& tick)
+{
+    tick.game = gameBaseOf(object);
+    tick.connection = object->getControllingClient();
+    if (tick.game && tick.connection && tick.connection->getControlObject() == tick.game)
+    {
+        tick.connection->getMoveList()->getMoves(&tick.moves, &tick.count);
+        return true;
+    }
     if (object->isTicking())
         object->processTick(nullptr);
-    return nullptr;
+    return false;
 }
 } // namespace
 
@@ -77,23 +89,24 @@ void StdClientProcessList::advanceObjects()
 
 void StdClientProcessList::onTickObject(ProcessObject* object)
 {
-    GameConnection* connection = nullptr;
-    GameBase* game = controlledOrTicked(object, &connection);
-    if (!game)
+    ControlledTick tick;
+    if (!beginControlledTick(object, tick) || tick.count == 0)
         return;
-    MoveList* moves = connection->getMoveList();
-    Move* move = nullptr;
-    std::uint32_t count = 0;
-    if (moves->getMoves(&move, &count) == 0)
-        return;
-    WeakRefPtr<GameBase> alive(game);
+    // The tick may run scripts that delete the object or the connection.
+    const SimObjectPtr<GameBase> alive(tick.game);
+    const SimObjectPtr<GameConnection> client(tick.connection);
     if (object->isTicking())
-        game->processTick(move);
-    if (alive.getPointer() && game->getControllingClient())
+        tick.game->processTick(tick.moves);
+    if (!client.getPointer())
+        return;
+    MoveList* moves = tick.connection->getMoveList();
+    if (alive.getPointer() && tick.game->getControllingClient())
     {
         // The tick may have changed the queue: the move is looked up again.
+        Move* move = nullptr;
+        std::uint32_t count = 0;
         if (moves->getMoves(&move, &count) != 0)
-            move->checksum = packetChecksum(game, game->getControllingClient());
+            move->checksum = packetChecksum(tick.game, tick.game->getControllingClient());
     }
     moves->clearMoves(1);
 }
@@ -109,13 +122,15 @@ void StdClientProcessList::clientCatchup(GameConnection* connection)
     moves->getMoves(&move, &count);
     mPreTickSignal.notify();
     std::uint32_t processed = 0;
-    WeakRefPtr<GameBase> alive(control);
+    const SimObjectPtr<GameBase> alive(control);
+    const SimObjectPtr<GameConnection> client(connection);
     if (control->isTicking())
     {
-        for (; processed < count && alive.getPointer(); ++processed)
+        for (; processed < count && alive.getPointer() && client.getPointer(); ++processed)
             control->processTick(&move[processed]);
     }
-    moves->clearMoves(processed);
+    if (client.getPointer())
+        moves->clearMoves(processed);
 }
 
 // ---- Server --------------------------------------------------------------------------
@@ -133,27 +148,24 @@ void StdServerProcessList::tickAllObjects()
 
 void StdServerProcessList::onTickObject(ProcessObject* object)
 {
-    GameConnection* connection = nullptr;
-    GameBase* game = controlledOrTicked(object, &connection);
-    if (!game)
+    ControlledTick tick;
+    if (!beginControlledTick(object, tick))
         return;
-    MoveList* moves = connection->getMoveList();
-    Move* move = nullptr;
-    std::uint32_t count = 0;
-    moves->getMoves(&move, &count);
-    WeakRefPtr<GameBase> alive(game);
-    WeakRefPtr<GameConnection> client(connection);
+    // The ticks may run scripts that delete the object or the connection.
+    const SimObjectPtr<GameBase> alive(tick.game);
+    const SimObjectPtr<GameConnection> client(tick.connection);
     std::uint32_t processed = 0;
-    for (; processed < count; ++processed)
+    for (; processed < tick.count; ++processed)
     {
-        if (!alive.getPointer() || !client.getPointer() || connection->getControlObject() != game)
+        if (!alive.getPointer() || !client.getPointer() || tick.connection->getControlObject() != tick.game)
             break;
-        if (game->isTicking())
-            game->processTick(&move[processed]);
-        if (alive.getPointer() && client.getPointer() && connection->getControlObject() == game &&
-            packetChecksum(game, connection) != move[processed].checksum)
-            move[processed].checksum = Move::NoChecksum;
+        Move& move = tick.moves[processed];
+        if (tick.game->isTicking())
+            tick.game->processTick(&move);
+        if (alive.getPointer() && client.getPointer() && tick.connection->getControlObject() == tick.game &&
+            packetChecksum(tick.game, tick.connection) != move.checksum)
+            move.checksum = Move::NoChecksum;
     }
     if (client.getPointer())
-        moves->clearMoves(processed);
+        tick.connection->getMoveList()->clearMoves(processed);
 }
