@@ -269,6 +269,29 @@ TEST_F(GameConnections, LagIconFollowsTheThreshold)
 
 namespace
 {
+/// A client that announces other protocol versions than the game's.
+class VersionedConnection : public GameConnection
+{
+public:
+    static ConcreteClassRep<VersionedConnection> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    void packConnectRequest(BitStream* stream) override
+    {
+        NetConnection::packConnectRequest(stream);
+        stream->writeString(GameString);
+        stream->write(smCurrent);
+        stream->write(smMinimum);
+        stream->writeString("");
+        stream->write(std::uint32_t(0));
+    }
+    static inline std::uint32_t smCurrent = 12;
+    static inline std::uint32_t smMinimum = 12;
+};
+
+ConcreteClassRep<VersionedConnection> VersionedConnection::sClassRep("VersionedConnection",
+                                                                     "TypeVersionedConnection",
+                                                                     &GameConnection::sClassRep);
+
 /// Sends every datagram waiting at one relay socket to the port from the other.
 void forward(const nettest::PeerSocket& from, const nettest::PeerSocket& to, std::uint16_t port)
 {
@@ -351,6 +374,45 @@ TEST_F(LoopbackHandshake, ClientIsAcceptedAndJoinsTheClientGroup)
     EXPECT_EQ(variable("$dropped"), "[Closing time]");
     EXPECT_TRUE(pumpUntil([&] { return client.getPointer() == nullptr; }));
     EXPECT_EQ(variable("$lost"), "Closing time");
+}
+
+TEST_F(LoopbackHandshake, ProtocolVersionsDecide)
+{
+    struct Case
+    {
+        std::uint32_t current;
+        std::uint32_t minimum;
+        const char* rejected;
+    };
+    const Case cases[] = {{11, 11, "CHR_PROTOCOL_LESS"}, {13, 13, "CHR_PROTOCOL_GREATER"}, {13, 12, ""}};
+    for (const Case& c : cases)
+    {
+        VersionedConnection::smCurrent = c.current;
+        VersionedConnection::smMinimum = c.minimum;
+        Con::setVariableText("$rejected", "");
+        auto* made = new VersionedConnection();
+        ASSERT_TRUE(made->addToSim());
+        WeakRefPtr<GameConnection> client = made;
+        ASSERT_TRUE(made->connect(("IP:127.0.0.1:" + std::to_string(mRelayA.port())).c_str()));
+        if (c.rejected[0])
+        {
+            EXPECT_TRUE(pumpUntil([&] { return variable("$rejected") != ""; })) << c.rejected;
+            EXPECT_EQ(variable("$rejected"), c.rejected);
+            EXPECT_EQ(mClientGroup->size(), 0u);
+        }
+        else
+        {
+            ASSERT_TRUE(pumpUntil([&] { return client.getPointer() && client->isEstablished(); }));
+            ASSERT_EQ(mClientGroup->size(), 1u);
+            EXPECT_EQ(dynamic_cast<GameConnection*>(mClientGroup->at(0))->getProtocolVersion(), 12u);
+            EXPECT_EQ(client->getProtocolVersion(), 12u);
+            mClientGroup->at(0)->deleteObject();
+        }
+        if (client.getPointer())
+            client->deleteObject();
+    }
+    VersionedConnection::smCurrent = 12;
+    VersionedConnection::smMinimum = 12;
 }
 
 TEST_F(LoopbackHandshake, WrongPasswordAndScriptRefusalReachTheClient)
