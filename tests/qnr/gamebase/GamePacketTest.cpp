@@ -13,6 +13,7 @@
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/moveList.h"
 #include "qnr/gamebase/moveManager.h"
+#include "sim/simpleNetObject.h"
 #include "support/logCapture.h"
 
 namespace
@@ -181,13 +182,19 @@ TEST_F(GamePackets, LostFovIsSentAgain)
 
 TEST_F(GamePackets, IndicesNamingNoGameBaseGhostMakeThePacketInvalid)
 {
+    auto* plain = new SimpleNetObject(); // ghosted to every client, but no game object
+    ASSERT_TRUE(plain->addToSim());
     connectWithControlObject();
+    const std::int32_t plainIndex = mPair.server->getGhostIndexOf(plain);
+    ASSERT_NE(plainIndex, -1);
+    ASSERT_NE(mPair.client->localGhostAt(plainIndex), nullptr);
     struct Case
     {
         bool camera;
         std::int32_t index;
     };
-    for (const Case& c : {Case{false, 5000}, Case{true, 5001}, Case{false, (1 << 18) - 1}})
+    for (const Case& c : {Case{false, 5000}, Case{true, 5001}, Case{false, (1 << 18) - 1},
+                          Case{false, plainIndex}, Case{true, plainIndex}})
     {
         std::vector<std::uint8_t> buffer(64, 0);
         BitStream stream(buffer.data(), 64);
@@ -209,4 +216,5 @@ TEST_F(GamePackets, IndicesNamingNoGameBaseGhostMakeThePacketInvalid)
     }
     NetConnection::setLastErrorText("%s", "");
     TearDownObjects();
+    plain->deleteObject();
 }
