@@ -14,6 +14,7 @@
 #include "gfx/gfxTextureManager.h"
 #include "gfx/video/videoCapture.h"
 #include "platform/platformTime.h"
+#include "qnr/gamebase/gameConnection.h"
 #include "qv/realTimeEventsQuery.h"
 #include "sim/netInterface.h"
 #include "util/fpsTracker.h"
@@ -87,6 +88,8 @@ void StandardMainLoop::onTimeStep(std::int32_t elapsedMs)
         net->sendClientPackets();
     if (net)
         net->checkTimeouts();
+    if (GameConnection* connection = GameConnection::getConnectionToServer())
+        connection->updateLagState();
 
     FPSTracker::get().update();
     // Released textures linger a few seconds so that a quick re-request

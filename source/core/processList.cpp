@@ -243,40 +243,6 @@ void ServerProcessList::addObject(ProcessObject* object)
         ProcessList::addObject(object);
 }
 
-// ---- The game's lists ----------------------------------------------------
-
-bool StdClientProcessList::advanceTime(std::uint32_t ms)
-{
-    const bool ticked = baseAdvanceTime(ms);
-    for (ProcessObject* object = first(); object != end(); object = object->getProcessNext())
-    {
-        if (object->isTicking())
-            object->interpolateTick(mLastDelta);
-    }
-    const float seconds = static_cast<float>(ms) / 1000.0f;
-    // An object's per-frame advance may remove it from the list, so the next
-    // one is taken before the call.
-    for (ProcessObject* object = first(); object != end();)
-    {
-        ProcessObject* next = object->getProcessNext();
-        object->advanceTime(seconds);
-        object = next;
-    }
-    return ticked;
-}
-
-void StdClientProcessList::onTickObject(ProcessObject* object)
-{
-    if (object->isTicking())
-        object->processTick(nullptr);
-}
-
-void StdServerProcessList::onTickObject(ProcessObject* object)
-{
-    if (object->isTicking())
-        object->processTick(nullptr);
-}
-
 // ---- Dump and module -----------------------------------------------------
 
 namespace

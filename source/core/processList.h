@@ -150,20 +150,27 @@ public:
     void addObject(ProcessObject* object) override;
 };
 
-/// The lists the game runs. Until connections and moves exist every object
-/// is uncontrolled and ticks with a null move.
+/// The lists the game runs: the client list feeds the control object of the
+/// connection to the server one collected move per tick and replays the
+/// moves the server has not acknowledged; the server list applies each
+/// connection's moves to its control object within the move credit and
+/// marks the moves whose checksum differs. Their move steps live with the
+/// game connection (qnr/gamebase/stdProcessList.cpp).
 class StdClientProcessList : public ClientProcessList
 {
 public:
     bool advanceTime(std::uint32_t ms) override;
+    void clientCatchup(GameConnection* connection) override;
 
 protected:
+    void advanceObjects() override;
     void onTickObject(ProcessObject* object) override;
 };
 
 class StdServerProcessList : public ServerProcessList
 {
 protected:
+    void tickAllObjects() override;
     void onTickObject(ProcessObject* object) override;
 };
 

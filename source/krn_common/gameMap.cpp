@@ -46,6 +46,43 @@ void CGameMap::setGridSize(std::int32_t width, std::int32_t height, std::int32_t
     mHeight = height > 0 ? height : 0;
     mFloors = floors > 0 ? floors : 0;
     mOccupants.assign(std::size_t(mWidth) * std::size_t(mHeight) * std::size_t(mFloors), Occupant{});
+    mFloorHeights.assign(mOccupants.size(), 0.0f);
+    // Objects stay registered on the floors that still exist.
+    std::vector<std::vector<SceneObject*>> kept(static_cast<std::size_t>(mFloors));
+    for (std::size_t floor = 0; floor < kept.size() && floor < mFloorObjects.size(); ++floor)
+        kept[floor] = std::move(mFloorObjects[floor]);
+    mFloorObjects = std::move(kept);
+}
+
+float CGameMap::getFloorHeightAt(std::int32_t x, std::int32_t y, std::int32_t floor) const
+{
+    if (!isOnGrid(x, y, floor))
+        return 0.0f;
+    return mFloorHeights[(std::size_t(floor) * std::size_t(mHeight) + std::size_t(y)) * std::size_t(mWidth) +
+                         std::size_t(x)];
+}
+
+void CGameMap::setFloorHeightAt(std::int32_t x, std::int32_t y, std::int32_t floor, float height)
+{
+    if (isOnGrid(x, y, floor))
+        mFloorHeights[(std::size_t(floor) * std::size_t(mHeight) + std::size_t(y)) * std::size_t(mWidth) +
+                      std::size_t(x)] = height;
+}
+
+void CGameMap::setObjectFloor(SceneObject* object, std::int32_t floor)
+{
+    for (std::vector<SceneObject*>& list : mFloorObjects)
+        list.erase(std::remove(list.begin(), list.end(), object), list.end());
+    if (object && floor >= 0 && floor < static_cast<std::int32_t>(mFloorObjects.size()))
+        mFloorObjects[static_cast<std::size_t>(floor)].push_back(object);
+}
+
+const std::vector<SceneObject*>& CGameMap::getFloorObjects(std::int32_t floor) const
+{
+    static const std::vector<SceneObject*> kNone;
+    if (floor < 0 || floor >= static_cast<std::int32_t>(mFloorObjects.size()))
+        return kNone;
+    return mFloorObjects[static_cast<std::size_t>(floor)];
 }
 
 bool CGameMap::isOnGrid(std::int32_t x, std::int32_t y, std::int32_t floor) const
@@ -57,14 +94,15 @@ CGameMap::Occupant CGameMap::getOccupant(std::int32_t x, std::int32_t y, std::in
 {
     if (!isOnGrid(x, y, floor))
         return {};
-    return mOccupants[(std::size_t(floor) * std::size_t(mHeight) + std::size_t(y)) * std::size_t(mWidth) + std::size_t(x)];
+    return mOccupants[(std::size_t(floor) * std::size_t(mHeight) + std::size_t(y)) * std::size_t(mWidth) +
+                      std::size_t(x)];
 }
 
 void CGameMap::setOccupant(std::int32_t x, std::int32_t y, std::int32_t floor, const Occupant& occupant)
 {
     if (isOnGrid(x, y, floor))
-        mOccupants[(std::size_t(floor) * std::size_t(mHeight) + std::size_t(y)) * std::size_t(mWidth) + std::size_t(x)] =
-            occupant;
+        mOccupants[(std::size_t(floor) * std::size_t(mHeight) + std::size_t(y)) * std::size_t(mWidth) +
+                   std::size_t(x)] = occupant;
 }
 
 bool CGameMap::getPassability(std::int32_t x, std::int32_t y, std::int32_t floor) const

@@ -101,6 +101,18 @@ public:
     /// The walk data the passability test asks; never owned, null for none.
     void setPassabilitySource(const TilePassability* source) { mPassability = source; }
     std::int32_t getActiveFloor() const { return mActiveFloor; }
+    std::int32_t getFloorCount() const { return mFloors; }
+
+    /// The world height of a floor's surface at a tile; 0 off the grid or
+    /// where none was set.
+    float getFloorHeightAt(std::int32_t x, std::int32_t y, std::int32_t floor) const;
+    /// Ignored off the grid.
+    void setFloorHeightAt(std::int32_t x, std::int32_t y, std::int32_t floor, float height);
+    /// Moves the object to the object list of that floor; -1 (or any floor
+    /// off the map) takes it off every list. The map never owns the objects.
+    void setObjectFloor(SceneObject* object, std::int32_t floor);
+    /// The objects registered on a floor, in the order they came.
+    const std::vector<SceneObject*>& getFloorObjects(std::int32_t floor) const;
 
     /// The buildings of the location; the map never owns them.
     void addBuilding(GameBuilding* building);
@@ -126,6 +138,8 @@ private:
     SceneRayCaster* mRayCasters[2] = {nullptr, nullptr};
     const TilePassability* mPassability = nullptr;
     std::vector<Occupant> mOccupants;
+    std::vector<float> mFloorHeights;
+    std::vector<std::vector<SceneObject*>> mFloorObjects;
     std::vector<GameBuilding*> mBuildings;
 };
 

@@ -132,7 +132,7 @@ void NetConnection::onRemove()
     mRemoving = true;
     // The peer would otherwise keep its end until the keep-alive gives up.
     if (mEstablished && isNetworkConnection() && !mPeerGone)
-        NetInterface::sendDisconnectPacket(this, "");
+        NetInterface::sendDisconnectPacket(this, getDisconnectReason());
     for (PendingGhostAlways& entry : mGhostAlwaysPending)
         delete entry.object;
     mGhostAlwaysPending.clear();

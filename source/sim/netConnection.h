@@ -99,6 +99,8 @@ public:
     virtual void onPacketDelivered(PacketNote* note);
     virtual void onPacketLost(PacketNote* note);
     virtual void onConnectionError(const char*) {}
+    /// The text the disconnect packet sent on removal carries.
+    virtual const char* getDisconnectReason() const { return ""; }
 
     // ---- Packets ----------------------------------------------------------
 

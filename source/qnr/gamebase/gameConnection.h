@@ -1,16 +1,35 @@
-// The connection that carries moves, ghosts and datablocks between a client
-// and its server.
+// The game's connection between a client and its server: the game part of
+// the connect handshake, the life cycle with its script callbacks, lag
+// detection, the move queue, the control and camera objects with the view
+// settings, and the game part of every packet.
 //
 // Contract: getConnectionToServer answers the client's connection to its
 // server, or null when this process is not connected as a client; the link
 // is weak and reads null once that connection is gone. Once established,
-// both ends translate network strings.
+// both ends translate network strings. Everything read from the peer is
+// checked: a connect request that ends early is refused with "CHR_INVALID",
+// at most 16 connect arguments are kept, and a packet naming an object that
+// is not a GameBase ghost is invalid and changes nothing. Main thread only.
 #pragma once
 
+#include <cstdint>
+
 #include "core/util/refBase.h"
+#include "core/util/str.h"
+#include "core/util/tSignal.h"
+#include "math/mMatrix.h"
 #include "sim/netConnection.h"
 
 class GameBase;
+class MoveList;
+
+/// What a packet of a game connection carried beside the base's record.
+struct GamePacketNote : PacketNote
+{
+    NET_NOTE_POOLED(GamePacketNote)
+    /// The FOV the packet carried, -1 when none.
+    std::int32_t cameraFovSent = 0;
+};
 
 class GameConnection : public NetConnection
 {
@@ -20,22 +39,186 @@ public:
     static ConcreteClassRep<GameConnection> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     static void registerFields() { NetConnection::registerFields(); }
+    static void consoleInit();
+
+    static constexpr std::uint32_t CurrentProtocolVersion = 12;
+    static constexpr std::uint32_t MinRequiredProtocolVersion = 12;
+    static constexpr std::uint32_t MaxConnectArgs = 16;
+    static constexpr const char* GameString = "Qel";
+    static constexpr std::uint32_t DisconnectReasonSize = 256;
+    static constexpr float MinCameraFov = 1.0f;
+    static constexpr float MaxCameraFov = 179.0f;
+    static constexpr std::int32_t FlashBits = 7;
+    static constexpr std::int32_t FovBits = 8;
+    /// A recording client asks for the full control state this often.
+    static constexpr std::uint32_t ControlRequestTime = 5000;
+
+    GameConnection();
+    ~GameConnection() override;
+
+    bool onAdd() override;
+    void onRemove() override;
+
+    // ---- Handshake and life cycle (NetConnection hooks) --------------------
 
     bool allowsRemoteCreation() override { return true; }
+    void onConnectionTimedOut() override;
+    void onConnectAttemptTimedOut() override;
+    void onDisconnectReceived(const char* reason) override;
+    void onConnectRejected(const char* reason) override;
     void onEstablished(bool connecting) override;
+    void onConnectAcceptFailed(const char* errorText) override;
+    void packConnectRequest(BitStream* stream) override;
+    bool acceptConnectRequest(BitStream* stream, const char** errorText) override;
+    void packConnectAccept(BitStream* stream) override;
+    bool unpackConnectAccept(BitStream* stream, const char** errorText) override;
     /// Reports the error and ends the connection.
     void onConnectionError(const char* text) override;
+    const char* getDisconnectReason() const override { return mDisconnectReason; }
+
+    // ---- Packets (gameConnectionPackets.cpp) --------------------------------
+
+    PacketNote* newPacketNote() override { return new GamePacketNote(); }
+    void readPacket(BitStream* stream) override;
+    void writePacket(BitStream* stream, PacketNote* note) override;
+    void onPacketDelivered(PacketNote* note) override;
+    void onPacketLost(PacketNote* note) override;
+    void writeGhostExtra(NetObject* object, BitStream* stream) override;
+    void readGhostExtra(NetObject* object, BitStream* stream, bool isNew) override;
+    void beforeGhostRead(NetObject* object, bool isNew) override;
+    void onGhostingEnded() override;
+
+    // ---- Connect settings ------------------------------------------------------
+
+    /// Keeps copies of the first 16 texts.
+    void setConnectArgs(std::uint32_t count, const char** texts);
+    std::uint32_t getConnectArgCount() const { return mConnectArgCount; }
+    const char* getConnectArg(std::uint32_t index) const;
+    void setJoinPassword(const char* password);
+    /// Keeps at most 255 characters.
+    void setDisconnectReason(const char* reason);
 
     /// This process's connection to a server, or null.
     static GameConnection* getConnectionToServer();
     /// Set by the networking layer when it connects to a server.
     static void setConnectionToServer(GameConnection* connection);
+    /// The id of the connection to the server; -1 (with an error line) without one.
+    static std::int32_t getServerConnection();
 
+    /// Prints every class with a network id in this connection's class group.
+    void listClassIDs() const;
+    /// Raises "setLagIcon" when the time since the last delivered packet
+    /// crosses "$pref::Net::LagThreshold".
+    void updateLagState();
+    bool isLagging() const { return mLagging; }
+    std::uint32_t getLastPacketTime() const { return mLastPacketTime; }
+
+    MoveList* getMoveList() const { return mMoveList; }
+    std::uint32_t getMissionCrc() const { return mMissionCrc; }
+    void setMissionCrc(std::uint32_t crc) { mMissionCrc = crc; }
+    bool isAIControlled() const { return mAIControlled; }
+
+    // ---- Control object, camera and view (gameConnectionControl.cpp) ------
+
+    void setControlObject(GameBase* object);
     /// The object this connection's moves steer; null when none, or once it
     /// is deleted.
     GameBase* getControlObject() const;
-    void setControlObject(GameBase* object);
+    void setCameraObject(GameBase* object);
+    GameBase* getCameraObject() const;
+    void clearCameraObject() { setCameraObject(nullptr); }
+    GameBase* getViewObject() const;
+    /// False without a view object.
+    bool computeControlCameraTransform(float dt, MatrixF* out);
+    bool getControlCameraDefaultFov(float* fov) const;
+    bool getControlCameraFov(float* fov) const;
+    /// Clamps to 1..179 and flags the FOV for the peer when it changed.
+    bool setControlCameraFov(float fov);
+    void setFirstPerson(bool firstPerson);
+    /// True once the blend toward first person has finished.
+    bool isFirstPerson() const { return mCameraPos == 0.0f; }
+    void setControlSchemeParameters(bool absoluteRotation, bool addYawToAbsRot, bool addPitchToAbsRot);
+    bool getControlSchemeAbsoluteRotation() const { return mAbsoluteRotation; }
+    /// True when the control object is a camera with damped rotation.
+    bool isControlObjectRotDampedCamera() const;
+    /// Resizes the chase queue shared by all connections; false when the
+    /// size stays, is 0, or lies outside 0..1024 (nothing changes then).
+    static bool chaseCam(std::int32_t size);
+    void setBlackOut(bool fadeToBlack, std::int32_t durationMs);
+    float getBlackOutLevel();
+    float getDamageFlash() const { return mDamageFlash; }
+    float getWhiteOut() const { return mWhiteOut; }
+    void setVisibleGhostDistance(float distance) { mVisibleGhostDistance = distance; }
+    float getVisibleGhostDistance() const { return mVisibleGhostDistance; }
+    float getCameraPos() const { return mCameraPos; }
+    void setCameraPos(float pos) { mCameraPos = pos; }
+    float getCameraSpeed() const { return mCameraSpeed; }
+    float getStoredCameraFov() const { return mCameraFov; }
+    bool isCameraFovUpdatePending() const { return mUpdateCameraFov; }
+    bool isControlObjectChanged() const { return mChangedControlObject; }
+    bool getFirstPersonSetting() const { return mFirstPerson; }
+
+    static Signal<void(float)>& fovUpdateSignal();
+    static constexpr std::int32_t MaxChaseQueueSize = 1024;
 
 private:
+    /// The client's side of the packets: the connection to the server, or a
+    /// connection playing back what one recorded.
+    bool isClientEnd() const { return isConnectionToServer() || isPlayingDemo(); }
+    /// Raises the script callback of that name on this connection.
+    void raise(const char* name, const char* arg = nullptr);
+    /// The object the FOV operations act on: the end of the view object's
+    /// control chain, or null without a view object.
+    GameBase* innermostControlObject() const;
+    void releaseConnectArgs();
+    void releaseControlledObjects();
+
+    void writeServerPacket(BitStream* stream, GamePacketNote* note);
+    void writeClientPacket(BitStream* stream, GamePacketNote* note);
+    /// False when the packet names something it may not.
+    bool readServerPacket(BitStream* stream);
+    void readClientPacket(BitStream* stream);
+    void writeViewSettings(BitStream* stream, GamePacketNote* note);
+    /// The control scheme and first-person parts of the peer's view settings.
+    void readViewSettingFlags(BitStream* stream);
+    /// Applies a FOV the peer sent, without flagging it to go back.
+    void applyPeerFov(std::int32_t fov);
+    /// The ghost of an index as a GameBase, or null (error text set).
+    GameBase* readGhostGameBase(BitStream* stream);
+
     WeakRefPtr<GameBase> mControlObject;
+    WeakRefPtr<GameBase> mCameraObject;
+    std::uint32_t mDataBlockSequence = 0;
+    char mDisconnectReason[DisconnectReasonSize] = {};
+    std::uint32_t mMissionCrc = 0xFFFFFFFFu;
+    float mVisibleGhostDistance = 0.0f;
+    std::uint32_t mLastControlRequestTime = 0;
+    std::int32_t mDataBlockModifiedKey = 0;
+    std::int32_t mMaxDataBlockModifiedKey = 0;
+    bool mFirstPerson = true;
+    bool mUpdateFirstPerson = false;
+    bool mUpdateCameraFov = false;
+    float mCameraFov = 90.0f;
+    float mCameraPos = 0.0f;
+    float mCameraSpeed = 10.0f;
+    bool mUpdateControlScheme = false;
+    bool mAbsoluteRotation = false;
+    bool mAddYawToAbsRot = false;
+    bool mAddPitchToAbsRot = false;
+    std::uint32_t mConnectArgCount = 0;
+    char* mConnectArgs[MaxConnectArgs] = {};
+    char* mJoinPassword = nullptr;
+    bool mChangedControlObject = false;
+    MoveList* mMoveList = nullptr;
+    bool mAIControlled = false;
+    std::uint32_t mLastPacketTime = 0;
+    bool mLagging = false;
+    float mDamageFlash = 0.0f;
+    float mWhiteOut = 0.0f;
+    float mBlackOutLevel = 0.0f;
+    std::int32_t mBlackOutDuration = 0;
+    std::uint32_t mBlackOutStartTime = 0;
+    bool mFadeToBlack = false;
+    /// The rejection text the server's script gave, kept for the reply.
+    String mConnectRequestError;
 };

@@ -345,11 +345,11 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
         EXPECT_EQ(rep->getClassId(0), first + static_cast<std::int32_t>(i));
         EXPECT_EQ(rep->getClassId(1), -1);
     }
-    // The engine's ReflectorDesc sorts before the test datablock,
-    // SFXDescription, SFXEnvironment, SFXTrack and SimDataBlock after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 6u);
+    // The engine's GameBaseData and ReflectorDesc sort before the test
+    // datablock, SFXDescription, SFXEnvironment, SFXTrack and SimDataBlock after it.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 7u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 3u);
-    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 1);
+    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 2);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
     // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
     // PathManagerEvent before; RemoteCommandEvent and SimpleMessageEvent after)
@@ -510,9 +510,9 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
-        all.find("DynamicConsoleMethodComponent\tMarker\tMoreAdvancedComponent\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
+        all.find("DynamicConsoleMethodComponent\tGameBase\tMarker\tMoreAdvancedComponent\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
                  "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\t"
-                 "ReflectorDesc\tRegData\tSFXDescription\tSFXEnvironment\tSFXTrack\tSimDataBlock\t"
+                 "GameBaseData\tReflectorDesc\tRegData\tSFXDescription\tSFXEnvironment\tSFXTrack\tSimDataBlock\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
                  "NetStringEvent\tPathManagerEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
         std::string::npos)

@@ -98,6 +98,8 @@ def handshake(port, sequence):
     for word in key:
         connect.u32(word)
     connect.text("GameConnection").u32(0).u32(CLASS_CHECK)
+    # The game's part: game string, protocol versions, password, no arguments.
+    connect.text("Qel").u32(12).u32(12).text("").u32(0)
     reply = exchange(sock, port, connect.bytes(), {CONNECT_ACCEPT, CONNECT_REJECT})
     return sock, None if reply is None else reply[0]
 

@@ -1,0 +1,61 @@
+// The game objects and the game connection as a script reaches them in the
+// program: datablocks on game objects, a local connection the server's
+// script accepts (joining the client group) or refuses with its own text,
+// and the drop the server side reports when it goes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+} // namespace
+
+TEST(VorlithGameConnection, DatablocksAndALocalConnectionFromScript)
+{
+    const fs::path folder = test::freshFolder("vorlith_gameconnection");
+    test::writeFile(
+        folder / "run.cs",
+        "datablock GameBaseData(ProgramUnitData) { gameName = \"Scout\"; };\n"
+        "%unit = new GameBase() { dataBlock = ProgramUnitData; };\n"
+        "echo(\"unit data \" @ %unit.getDataBlock().getName() @ \" \" @ %unit.getDataBlock().gameName);\n"
+        "echo(\"unit refuses \" @ %unit.setDataBlock(\"nothing\"));\n"
+        "%unit.dataBlock = \"\";\n"
+        "function GameConnection::onConnectRequest(%this, %address)\n"
+        "{\n"
+        "   if ($closed) return \"Closed for the night\";\n"
+        "   echo(\"request from \" @ %address);\n"
+        "}\n"
+        "function GameConnection::onConnect(%this) { echo(\"clients \" @ ClientGroup.getCount()); }\n"
+        "function GameConnection::onDrop(%this, %reason) { echo(\"dropped '\" @ %reason @ \"'\"); }\n"
+        "function GameConnection::onConnectRequestRejected(%this, %reason)\n"
+        "{\n"
+        "   echo(\"refused: \" @ %reason);\n"
+        "}\n"
+        "%client = new GameConnection();\n"
+        "echo(\"connect '\" @ %client.connectLocal() @ \"'\");\n"
+        "LocalClientConnection.delete();\n"
+        "%client.delete();\n"
+        "$closed = true;\n"
+        "%late = new GameConnection();\n"
+        "echo(\"connect '\" @ %late.connectLocal() @ \"'\");\n"
+        "%late.delete();\n"
+        "%unit.delete();\n"
+        "quit();\n");
+    const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::size_t at = 0;
+    for (const char* line : {"unit data ProgramUnitData Scout\n", "unit refuses 0\n",
+                             "GameBase::setDataBlockProperty - Can't unset datablock on GameBase objects\n",
+                             "request from local\n", "clients 1\n", "connect ''\n", "dropped ''\n",
+                             "refused: Closed for the night\n", "connect 'error'\n"})
+    {
+        at = run.output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << run.output;
+    }
+    fs::remove_all(folder);
+}
