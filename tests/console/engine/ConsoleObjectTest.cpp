@@ -333,7 +333,8 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     // by name; the test classes keep their natural order next to each other.
     const std::uint32_t objectCount = Rep::getClassCount(0, Rep::NetObjectKind);
     EXPECT_GE(objectCount, 5u);
-    EXPECT_EQ(Rep::getClassBitSize(0, Rep::NetObjectKind), static_cast<std::uint32_t>(std::bit_width(objectCount)));
+    EXPECT_EQ(Rep::getClassBitSize(0, Rep::NetObjectKind),
+              static_cast<std::uint32_t>(std::bit_width(objectCount)));
     const std::int32_t first = RegNet<3>::sClassRep.getClassId(0);
     ASSERT_GE(first, 0);
     const char* order[] = {"RegAlpha", "RegItem2", "regitem3", "RegItem10"};
@@ -345,10 +346,10 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
         EXPECT_EQ(rep->getClassId(0), first + static_cast<std::int32_t>(i));
         EXPECT_EQ(rep->getClassId(1), -1);
     }
-    // The engine's GameBaseData and ReflectorDesc sort before the test
-    // datablock, SFXDescription, SFXEnvironment, SFXTrack and SimDataBlock after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 7u);
-    EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 3u);
+    // The engine's GameBaseData and ReflectorDesc sort before the test datablock,
+    // SFXDescription, SFXEnvironment, SFXState, SFXTrack and SimDataBlock after it.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 8u);
+    EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 4u);
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 2);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
     // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
@@ -510,16 +511,20 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
-        all.find("DynamicConsoleMethodComponent\tGameBase\tMarker\tMoreAdvancedComponent\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
-                 "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\t"
-                 "GameBaseData\tReflectorDesc\tRegData\tSFXDescription\tSFXEnvironment\tSFXTrack\tSimDataBlock\t"
-                 "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
-                 "NetStringEvent\tPathManagerEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
+        all.find(
+            "DynamicConsoleMethodComponent\tGameBase\tMarker\tMoreAdvancedComponent\tRegAlpha\tRegItem2\tregi"
+            "tem3\tRegItem10\t"
+            "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\t"
+            "GameBaseData\tReflectorDesc\tRegData\tSFXDescription\tSFXEnvironment\tSFXState\tSFXTrack\tSimDat"
+            "aBlock\t"
+            "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
+            "NetStringEvent\tPathManagerEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
         std::string::npos)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
     EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}),
-              "GuiArrayCtrl	GuiCanvas	GuiControl	GuiOffscreenCanvas	GuiScriptNotifyCtrl	GuiTSCtrl	RegChild	RegThing");
+              "GuiArrayCtrl	GuiCanvas	GuiControl	GuiOffscreenCanvas	"
+              "GuiScriptNotifyCtrl	GuiTSCtrl	RegChild	RegThing");
 }
 
 TEST(ClassRegistryFunctions, SizeofObjectsAndClasses)

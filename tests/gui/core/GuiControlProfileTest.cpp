@@ -18,6 +18,23 @@
 
 namespace
 {
+// A sound track scripts can make: the track base class refuses creation.
+class GuiTestTrack : public SFXTrack
+{
+public:
+    static ConcreteClassRep<GuiTestTrack> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields() { SFXTrack::registerFields(); }
+};
+} // namespace
+
+ConcreteClassRep<GuiTestTrack> GuiTestTrack::sClassRep("GuiTestTrack", "TypeGuiTestTrack",
+                                                       &SFXTrack::sClassRep, "", nullptr,
+                                                       AbstractClassRep::GameGroupMask,
+                                                       AbstractClassRep::DataBlockKind);
+
+namespace
+{
 const ColorI kSeparator(255, 0, 255, 255);
 const ColorI kPiece(10, 200, 30, 255);
 
@@ -184,9 +201,13 @@ TEST_F(GuiProfileTest, RescalingFollowsTheAuthoredSize)
 TEST_F(GuiProfileTest, ButtonSoundsAreTracksFoundByName)
 {
     Con::evaluateText(
-        "new SFXTrack(BsClick); new SFXTrack(BsHover); new ScriptObject(BsNotATrack);"
+        "new SFXDescription(BsDescription);"
+        "new GuiTestTrack(BsClick) { description = BsDescription; };"
+        "new GuiTestTrack(BsHover) { description = BsDescription; };"
+        " new ScriptObject(BsNotATrack);"
         "new GuiControlProfile(BsProfile) { soundButtonDown = BsClick; soundButtonOver = BsHover; };");
     GuiControlProfile* p = profile("BsProfile");
+    ASSERT_NE(Sim::lookupObject("BsClick"), nullptr);
     EXPECT_EQ(static_cast<SimObject*>(p->getSoundButtonDown()), Sim::lookupObject("BsClick"));
     Con::evaluateText("$bsRead = BsProfile.soundButtonDown;");
     EXPECT_STREQ(Con::getVariableText("bsRead"), "BsClick");
@@ -209,13 +230,14 @@ TEST_F(GuiProfileTest, ButtonSoundsAreTracksFoundByName)
 TEST_F(GuiProfileTest, NewProfilesStartFromTheDefaultProfile)
 {
     Con::evaluateText(
-        "new SFXTrack(NpClick);"
+        "new SFXDescription(NpDescription); new GuiTestTrack(NpClick) { description = NpDescription; };"
         "GuiDefaultProfile.bitmap = \"guiprofile:/skin\"; GuiDefaultProfile.justify = \"Center\";"
         "GuiDefaultProfile.soundButtonDown = NpClick; GuiDefaultProfile.mouseOverSelected = true;"
         "GuiDefaultProfile.fontCharset = \"GREEK\"; GuiDefaultProfile.category = \"Core\";"
         "new GuiControlProfile(NpCopy);"
         "new GuiControlProfile(NpOwn) { justify = \"Right\"; };");
     GuiControlProfile* copy = profile("NpCopy");
+    ASSERT_NE(Sim::lookupObject("NpClick"), nullptr);
     EXPECT_STREQ(copy->getBitmapName().c_str(), "guiprofile:/skin");
     EXPECT_EQ(copy->mAlignment, GuiControlProfile::CenterJustify);
     EXPECT_EQ(copy->mFontCharset, TGE_GREEK_CHARSET);
