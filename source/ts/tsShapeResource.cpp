@@ -44,8 +44,7 @@ void runShapeScript(const Quenor::Path& shapePath)
     if (!isMountedFile(compiledPath) && !isMountedFile(scriptPath))
         return;
 
-    const char* saved = Con::getObjectFieldPathText("InstantGroup");
-    const String savedGroup(saved ? saved : "");
+    const String savedGroup(Con::getVariableText("InstantGroup"));
     Con::setVariableInt("InstantGroup", -1);
     // The path goes to exec as an argument, never pasted into script text.
     const char* argv[] = {"exec", scriptFile.c_str()};
