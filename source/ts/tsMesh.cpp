@@ -283,7 +283,8 @@ bool TSMesh::readBase(TSBlockReader& reader, bool skip)
         return false;
     if (frameVertexCount < 0)
         return reader.fail("negative vertex count");
-    typeAndFlags |= flags;
+    // The type bits stay those of the class that reads the record.
+    typeAndFlags |= flags & ~TypeMask;
     if (!packedNormals.empty())
         typeAndFlags |= UseEncodedNormals;
     return reader.guard();

@@ -4,6 +4,7 @@
 // written. Every count, range and index is checked once, here, so the rest
 // of the shape code can trust a loaded shape.
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -209,7 +210,7 @@ bool TSShape::read(Stream& stream)
     for (std::int32_t i = 0; i < numSequences; ++i)
     {
         Sequence sequence;
-        if (!sequence.read(stream, version))
+        if (!sequence.read(stream, version) || sequence.numKeyframes < 0)
         {
             Con::errorLine("%s", kBadShapeFile);
             return false;
@@ -337,6 +338,8 @@ bool TSShape::assemble(TSBlockReader& reader)
                 groundTranslations.push_back(nodeTranslations[std::size_t(first) + k]);
                 groundRotations.push_back(nodeRotations[std::size_t(first) + k]);
             }
+            if (sequence.baseRotation < INT32_MIN + numNodes || sequence.baseTranslation < INT32_MIN + numNodes)
+                return reader.fail("keyframe base out of range");
             sequence.baseRotation -= numNodes;
             sequence.baseTranslation -= numNodes;
             sequence.firstGroundFrame = static_cast<std::int32_t>(previous);
