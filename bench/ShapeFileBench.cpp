@@ -32,14 +32,16 @@ struct Geometry
 /// A wavy grid, so normals and tangents vary from vertex to vertex.
 const Geometry& geometry()
 {
-    static const Geometry sGeometry = [] {
+    static const Geometry sGeometry = []
+    {
         Geometry g;
         const std::uint32_t side = kGrid + 1;
         for (std::uint32_t y = 0; y < side; ++y)
             for (std::uint32_t x = 0; x < side; ++x)
             {
                 const float fx = float(x) / kGrid, fy = float(y) / kGrid;
-                g.positions.push_back(Point3F(fx * 10, fy * 10, 0.3f * std::sin(fx * 20) * std::cos(fy * 15)));
+                g.positions.push_back(
+                    Point3F(fx * 10, fy * 10, 0.3f * std::sin(fx * 20) * std::cos(fy * 15)));
                 Point3F n(-std::cos(fx * 20) * 0.2f, std::sin(fy * 15) * 0.2f, 1.0f);
                 n.normalize();
                 g.normals.push_back(n);
@@ -73,7 +75,8 @@ TSMesh* makeMesh()
 
 const std::vector<std::uint8_t>& dtsBytes()
 {
-    static const std::vector<std::uint8_t> sBytes = [] {
+    static const std::vector<std::uint8_t> sBytes = []
+    {
         TSShape shape;
         shape.names = {"Root", "Grid", "detail64"};
         shape.nodes.push_back({0, -1});
@@ -102,15 +105,15 @@ const std::vector<std::uint8_t>& dtsBytes()
 
 const std::string& plyBytes()
 {
-    static const std::string sBytes = [] {
+    static const std::string sBytes = []
+    {
         const Geometry& g = geometry();
-        std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex " +
-                          std::to_string(g.positions.size()) +
-                          "\nproperty float x\nproperty float y\nproperty float z\n"
-                          "property float nx\nproperty float ny\nproperty float nz\n"
-                          "property float s\nproperty float t\nelement face " +
-                          std::to_string(g.indices.size() / 3) +
-                          "\nproperty list uchar int vertex_indices\nend_header\n";
+        std::string ply =
+            "ply\nformat binary_little_endian 1.0\nelement vertex " + std::to_string(g.positions.size()) +
+            "\nproperty float x\nproperty float y\nproperty float z\n"
+            "property float nx\nproperty float ny\nproperty float nz\n"
+            "property float s\nproperty float t\nelement face " +
+            std::to_string(g.indices.size() / 3) + "\nproperty list uchar int vertex_indices\nend_header\n";
         for (std::size_t i = 0; i < g.positions.size(); ++i)
         {
             const float v[8] = {g.positions[i].x, g.positions[i].y, g.positions[i].z, g.normals[i].x,

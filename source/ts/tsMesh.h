@@ -23,6 +23,7 @@
 #include "math/mPoint3.h"
 #include "math/mPoint4.h"
 
+class AbstractPolyList;
 class GFXVertexLayout;
 class TSBlockReader;
 class TSBlockWriter;
@@ -148,6 +149,14 @@ public:
     /// inside or without a hit.
     virtual bool castRay(std::int32_t frame, const Point3F& start, const Point3F& end, RayHitInfo* info,
                          TSMaterialList* materials);
+    /// Hit of the segment with the nearest triangle of the frame (either
+    /// facing); false without a vertex array or a hit.
+    virtual bool castRayTriangles(std::int32_t frame, const Point3F& start, const Point3F& end,
+                                  RayHitInfo* info, TSMaterialList* materials);
+    /// Adds the frame's vertices and one polygon per triangle to list; each
+    /// polygon takes the next surface key.
+    virtual bool buildPolyList(std::int32_t frame, AbstractPolyList* list, std::uint32_t& surfaceKey,
+                               TSMaterialList* materials);
     virtual void buildHullPlanes();
     /// Bounds of the frame (all vertices for a negative frame) under transform.
     virtual void calcBounds(const MatrixF& transform, Box3F& box, std::int32_t frame, Point3F* center,

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "collision/optimizedPolyList.h"
 #include "collision/rayHitInfo.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
+#include "util/triRayCheck.h"
 
 namespace
 {
@@ -164,6 +166,124 @@ bool TSMesh::castRay(std::int32_t frame, const Point3F& start, const Point3F& en
             info->material = materials->getMaterialInst(hullMaterials[planeOfFrame0]);
         info->point = start + (end - start) * info->t;
     }
+    return true;
+}
+
+bool TSMesh::castRayTriangles(std::int32_t frame, const Point3F& start, const Point3F& end, RayHitInfo* info,
+                              TSMaterialList* materials)
+{
+    if (frameVertexCount <= 0 || vertexCount == 0 || !vertexArray.address())
+        return false;
+    std::uint32_t first = 0;
+    if (!frameRange(frame, first))
+        return false;
+    const MeshVertices vertices(*this);
+    const Point3F direction = end - start;
+    bool hit = false;
+    float bestT = 0.0f;
+    Point3F a, b, c;
+    std::uint32_t material = MeshPrimitive::NoMaterial;
+    forEachTriangle(
+        [&](std::uint32_t i0, std::uint32_t i1, std::uint32_t i2, const MeshPrimitive& p)
+        {
+            if (i0 >= std::uint32_t(frameVertexCount) || i1 >= std::uint32_t(frameVertexCount) ||
+                i2 >= std::uint32_t(frameVertexCount))
+                return;
+            const Point3F v0 = vertices[first + i0], v1 = vertices[first + i1], v2 = vertices[first + i2];
+            float t = 0.0f;
+            Point2F barycentric;
+            if (!intersectRayTriangle(start, direction, v0, v1, v2, t, barycentric) || (hit && !(t < bestT)))
+                return;
+            hit = true;
+            bestT = t;
+            a = v0;
+            b = v1;
+            c = v2;
+            material = p.materialWord & MeshPrimitive::MaterialMask;
+        });
+    if (!hit)
+        return false;
+    if (!info)
+        return true;
+    info->t = bestT;
+    Point3F normal = mCross(c - a, b - a);
+    if (normal.lenSquared() < 0.001f)
+    {
+        normal = mCross(a - b, c - b);
+        if (normal.lenSquared() < 0.001f)
+            normal = mCross(b - c, a - c);
+    }
+    normal.normalize();
+    info->normal = normal;
+    info->material = materials ? materials->getMaterialInst(material) : nullptr;
+    info->point = start + direction * bestT;
+    return true;
+}
+
+bool TSMesh::buildPolyList(std::int32_t frame, AbstractPolyList* list, std::uint32_t& surfaceKey,
+                           TSMaterialList* materials)
+{
+    if (!list)
+        return false;
+    std::uint32_t base = 0;
+    std::uint32_t count = 0;
+    if (frameVertexCount != 0)
+    {
+        std::uint32_t first = 0;
+        if (!frameRange(frame, first))
+            return false;
+        count = std::uint32_t(frameVertexCount);
+        const bool fromArray = vertexArray.isReady() && vertexArray.address() != nullptr;
+        const auto normalOf = [&](std::uint32_t v) {
+            return fromArray ? vertexArray.normal(v) : v < normals.size() ? normals[v] : Point3F(0, 0, 1);
+        };
+        const auto coordOf = [&](std::uint32_t v, bool second)
+        {
+            if (fromArray)
+                return *reinterpret_cast<const Point2F*>(vertexArray.address() +
+                                                         std::size_t(v) * vertexArray.stride() +
+                                                         (second ? OffsetTexCoord2 : OffsetTexCoord));
+            const std::vector<Point2F>& source = second ? texCoords2 : texCoords;
+            return v < source.size() ? source[v] : Point2F(0, 0);
+        };
+        const MeshVertices vertices(*this);
+        auto* optimized = dynamic_cast<OptimizedPolyList*>(list);
+        const bool second = hasTexCoords2 && (!fromArray || vertexArray.stride() >= 64);
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const std::uint32_t v = first + i;
+            std::uint32_t index = 0;
+            if (optimized)
+            {
+                OptimizedPolyList::VertexKey key;
+                key.vertIdx = std::int32_t(optimized->insertPoint(vertices[v]));
+                key.normalIdx = std::int32_t(optimized->insertNormal(normalOf(v)));
+                key.uv0Idx = std::int32_t(optimized->insertUV0(coordOf(v, false)));
+                key.uv1Idx = second ? std::int32_t(optimized->insertUV1(coordOf(v, true))) : -1;
+                index = optimized->mVertexList.size();
+                optimized->mVertexList.push_back(key);
+            }
+            else
+                index = list->addPointAndNormal(vertices[v], normalOf(v));
+            if (i == 0)
+                base = index;
+        }
+    }
+    forEachTriangle(
+        [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, const MeshPrimitive& p)
+        {
+            if (a >= count || b >= count || c >= count)
+                return;
+            BaseMatInstance* material =
+                materials ? materials->getMaterialInst(p.materialWord & MeshPrimitive::MaterialMask)
+                          : nullptr;
+            list->beginPolygon(material, surfaceKey++);
+            list->addVertex(base + a);
+            list->addVertex(base + b);
+            list->addVertex(base + c);
+            list->setPolygonPlane(base + a, base + b, base + c);
+            list->endPolygon();
+        });
     return true;
 }
 

@@ -4,8 +4,8 @@
 // written. Every count, range and index is checked once, here, so the rest
 // of the shape code can trust a loaded shape.
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "console/console.h"
@@ -338,7 +338,8 @@ bool TSShape::assemble(TSBlockReader& reader)
                 groundTranslations.push_back(nodeTranslations[std::size_t(first) + k]);
                 groundRotations.push_back(nodeRotations[std::size_t(first) + k]);
             }
-            if (sequence.baseRotation < INT32_MIN + numNodes || sequence.baseTranslation < INT32_MIN + numNodes)
+            if (sequence.baseRotation < INT32_MIN + numNodes ||
+                sequence.baseTranslation < INT32_MIN + numNodes)
                 return reader.fail("keyframe base out of range");
             sequence.baseRotation -= numNodes;
             sequence.baseTranslation -= numNodes;

@@ -67,6 +67,10 @@ public:
         return false;
     }
     void buildHullPlanes() override {}
+    bool buildPolyList(std::int32_t, AbstractPolyList*, std::uint32_t&, TSMaterialList*) override
+    {
+        return false;
+    }
     void calcBounds(const MatrixF& transform, Box3F& box, std::int32_t frame, Point3F* center,
                     float* radius) override;
     [[nodiscard]] bool readData(TSBlockReader& reader, bool skip) override;

@@ -22,6 +22,10 @@ public:
         return false;
     }
     void buildHullPlanes() override {}
+    bool buildPolyList(std::int32_t, AbstractPolyList*, std::uint32_t&, TSMaterialList*) override
+    {
+        return false;
+    }
     [[nodiscard]] bool readData(TSBlockReader& reader, bool skip) override;
     void writeData(TSBlockWriter& writer) override;
 

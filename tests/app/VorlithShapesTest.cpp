@@ -32,9 +32,10 @@ TEST(VorlithShapes, AShapeAssetLoadsItsShapeAndRunsItsScriptOnce)
     const std::string& output = run.output;
     EXPECT_EQ(run.status, 0) << output;
     const std::string kmz = "c:" + fs::canonical(scripts).string() + "/mods/Art/shapes/y.kmz";
-    for (const std::string& line : {std::string("compiled 1"), std::string("scanned 1"), std::string("group 1"),
-                                    std::string("box 1"), std::string("doc 1"), std::string("done"),
-                                    "Resource<TSShape>::create - Error reading '" + kmz + "'"})
+    for (const std::string& line :
+         {std::string("compiled 1"), std::string("scanned 1"), std::string("group 1"), std::string("box 1"),
+          std::string("doc 1"), std::string("done"),
+          "Resource<TSShape>::create - Error reading '" + kmz + "'"})
         EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
     EXPECT_TRUE(fs::is_regular_file(scripts / "mods/Art/shapes/x.cs.dso"));
     // The script beside the shape ran once; only the document failed.

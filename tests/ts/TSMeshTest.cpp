@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "collision/concretePolyList.h"
 #include "collision/rayHitInfo.h"
 #include "support/gfxRecordingDevice.h"
 #include "ts/tsMesh.h"
@@ -310,4 +311,32 @@ TEST(TSMesh, DeviceBuffersAndDraws)
         mesh.createBuffers(mesh.vertexBuffer, mesh.primitiveBuffer);
         EXPECT_EQ(mesh.primitiveBuffer.getPointer(), before);
     }
+}
+
+TEST(TSMesh, PolygonsAndTrianglesOfAFrame)
+{
+    TSMesh mesh;
+    makeTwoFrameHull(mesh);
+    ConcretePolyList list;
+    std::uint32_t key = 7;
+    EXPECT_TRUE(mesh.buildPolyList(1, &list, key, nullptr));
+    EXPECT_EQ(key, 19u);
+    EXPECT_EQ(list.mPolyList.size(), 12u);
+    EXPECT_EQ(list.mVertexList.size(), 8u);
+    EXPECT_EQ(list.mVertexList[7], Point3F(6, 6, 6));
+    EXPECT_EQ(list.mIndexList.size(), 36u);
+
+    // The nearest triangle wins, whichever way it faces.
+    mesh.vertexCount = 0;
+    EXPECT_FALSE(mesh.castRayTriangles(1, Point3F(5.5f, 5.5f, 8), Point3F(5.5f, 5.5f, 4), nullptr, nullptr));
+    mesh.buildVertexArray();
+    for (const float from : {8.0f, 5.5f})
+    {
+        RayHitInfo info;
+        ASSERT_TRUE(mesh.castRayTriangles(1, Point3F(5.25f, 5.5f, from), Point3F(5.25f, 5.5f, from - 4),
+                                          &info, nullptr));
+        EXPECT_NEAR(info.point.z, from == 8.0f ? 6.0f : 5.0f, 1e-5f);
+        EXPECT_NEAR(std::fabs(info.normal.z), 1.0f, 1e-5f);
+    }
+    EXPECT_FALSE(mesh.castRayTriangles(1, Point3F(9, 9, 9), Point3F(9, 9, 1), nullptr, nullptr));
 }
