@@ -88,16 +88,6 @@ const Point3F& TSMesh::unpackNormal(std::uint8_t packed)
 
 namespace
 {
-template <class T>
-void copySpan(std::vector<T>& out, const TSSharedSpan& span, std::uint32_t count)
-{
-    static_assert(sizeof(T) % 4 == 0, "shared arrays are whole words per element");
-    out.clear();
-    if (!span.data || !count)
-        return;
-    out.resize(count);
-    std::memcpy(static_cast<void*>(out.data()), span.data, std::size_t(count) * sizeof(T));
-}
 
 /// One stored primitive before the rearrangement.
 struct StoredPrimitive
@@ -208,25 +198,25 @@ bool TSMesh::readBase(TSBlockReader& reader, bool skip)
     std::int32_t n = 0;
     if (!reader.readCount(n) || !reader.takeShared(TSBlockReader::SharedPositions, sharedFrom, 3u * n, span))
         return false;
-    copySpan(positions, span, n);
+    copyShared(positions, span, n);
     std::int32_t t = 0;
     if (!reader.readCount(t) || !reader.takeShared(TSBlockReader::SharedTexCoords, sharedFrom, 2u * t, span))
         return false;
-    copySpan(texCoords, span, t);
+    copyShared(texCoords, span, t);
     if (version >= 26)
     {
         std::int32_t u = 0, c = 0;
         if (!reader.readCount(u) ||
             !reader.takeShared(TSBlockReader::SharedTexCoords2, sharedFrom, 2u * u, span))
             return false;
-        copySpan(texCoords2, span, u);
+        copyShared(texCoords2, span, u);
         if (!reader.readCount(c) || !reader.takeShared(TSBlockReader::SharedColors, sharedFrom, c, span))
             return false;
-        copySpan(colors, span, c);
+        copyShared(colors, span, c);
     }
     if (!reader.takeShared(TSBlockReader::SharedNormals, sharedFrom, 3u * n, span))
         return false;
-    copySpan(normals, span, n);
+    copyShared(normals, span, n);
     if (version >= 22 && sharedFrom < 0)
     {
         const std::uint8_t* packed = nullptr;

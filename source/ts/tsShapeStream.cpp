@@ -10,37 +10,32 @@ TSBlockReader::TSBlockReader(const std::uint32_t* block, std::uint32_t total, st
 {
 }
 
-bool TSBlockReader::words(std::uint32_t count, const std::uint32_t*& out)
+template <class Unit>
+bool TSBlockReader::take(const Unit* part, std::uint32_t& position, std::uint32_t end, std::uint32_t count,
+                         const Unit*& out, const char* reason)
 {
     if (failed())
         return false;
-    if (count > mEnd32 - mPos32)
-        return fail("32-bit data past its part");
-    out = mBlock + mPos32;
-    mPos32 += count;
+    if (count > end - position)
+        return fail(reason);
+    out = part + position;
+    position += count;
     return true;
+}
+
+bool TSBlockReader::words(std::uint32_t count, const std::uint32_t*& out)
+{
+    return take(mBlock, mPos32, mEnd32, count, out, "32-bit data past its part");
 }
 
 bool TSBlockReader::halves(std::uint32_t count, const std::uint16_t*& out)
 {
-    if (failed())
-        return false;
-    if (count > mEnd16 - mPos16)
-        return fail("16-bit data past its part");
-    out = mBlock16 + mPos16;
-    mPos16 += count;
-    return true;
+    return take(mBlock16, mPos16, mEnd16, count, out, "16-bit data past its part");
 }
 
 bool TSBlockReader::bytes(std::uint32_t count, const std::uint8_t*& out)
 {
-    if (failed())
-        return false;
-    if (count > mEnd8 - mPos8)
-        return fail("8-bit data past its part");
-    out = mBlock8 + mPos8;
-    mPos8 += count;
-    return true;
+    return take(mBlock8, mPos8, mEnd8, count, out, "8-bit data past its part");
 }
 
 bool TSBlockReader::read(std::uint32_t& out)

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 static_assert(std::endian::native == std::endian::little, "shape files are read in place as little-endian");
@@ -82,6 +83,10 @@ public:
                                   TSSharedSpan& out);
 
 private:
+    template <class Unit>
+    [[nodiscard]] bool take(const Unit* part, std::uint32_t& position, std::uint32_t end, std::uint32_t count,
+                            const Unit*& out, const char* reason);
+
     const std::uint32_t* mBlock;
     const std::uint16_t* mBlock16;
     const std::uint8_t* mBlock8;
@@ -93,6 +98,19 @@ private:
     std::int32_t mSlot = -1;
     std::vector<TSSharedSpan> mShared[SharedKindCount];
 };
+
+/// out gets count elements copied from a shared span, or becomes empty when
+/// the span holds nothing.
+template <class T>
+void copyShared(std::vector<T>& out, const TSSharedSpan& span, std::uint32_t count)
+{
+    static_assert(sizeof(T) % 4 == 0, "shared arrays are whole words per element");
+    out.clear();
+    if (!span.data || !count)
+        return;
+    out.resize(count);
+    std::memcpy(static_cast<void*>(out.data()), span.data, std::size_t(count) * sizeof(T));
+}
 
 class TSBlockWriter
 {

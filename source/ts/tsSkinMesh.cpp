@@ -257,19 +257,6 @@ void TSSkinMesh::calcBounds(const MatrixF& transform, Box3F& box, std::int32_t f
 
 // ---- File record -------------------------------------------------------------------
 
-namespace
-{
-template <class T>
-void copySkinSpan(std::vector<T>& out, const TSSharedSpan& span, std::uint32_t count)
-{
-    out.clear();
-    if (!span.data || !count)
-        return;
-    out.resize(count);
-    std::memcpy(static_cast<void*>(out.data()), span.data, std::size_t(count) * sizeof(T));
-}
-} // namespace
-
 bool TSSkinMesh::readData(TSBlockReader& reader, bool skip)
 {
     batchData.initialPositions.clear();
@@ -279,10 +266,10 @@ bool TSSkinMesh::readData(TSBlockReader& reader, bool skip)
     std::int32_t n = 0;
     if (!reader.readCount(n) || !reader.takeShared(TSBlockReader::SharedPositions, sharedFrom, 3u * n, span))
         return false;
-    copySkinSpan(batchData.initialPositions, span, n);
+    copyShared(batchData.initialPositions, span, n);
     if (!reader.takeShared(TSBlockReader::SharedNormals, sharedFrom, 3u * n, span))
         return false;
-    copySkinSpan(batchData.initialNormals, span, n);
+    copyShared(batchData.initialNormals, span, n);
     if (reader.getVersion() >= 22 && sharedFrom < 0)
     {
         const std::uint8_t* packed = nullptr;
@@ -295,21 +282,21 @@ bool TSSkinMesh::readData(TSBlockReader& reader, bool skip)
         !reader.takeShared(TSBlockReader::SharedInitialTransforms, sharedFrom, 16u * b, span))
         return false;
     static_assert(sizeof(MatrixF) == 64, "bone transforms are 16 file words");
-    copySkinSpan(batchData.initialTransforms, span, b);
+    copyShared(batchData.initialTransforms, span, b);
     std::int32_t w = 0;
     if (!reader.readCount(w) || !reader.takeShared(TSBlockReader::SharedVertexIndices, sharedFrom, w, span))
         return false;
-    copySkinSpan(vertexIndices, span, w);
+    copyShared(vertexIndices, span, w);
     if (!reader.takeShared(TSBlockReader::SharedBoneIndices, sharedFrom, w, span))
         return false;
-    copySkinSpan(boneIndices, span, w);
+    copyShared(boneIndices, span, w);
     if (!reader.takeShared(TSBlockReader::SharedWeights, sharedFrom, w, span))
         return false;
-    copySkinSpan(weights, span, w);
+    copyShared(weights, span, w);
     std::int32_t m = 0;
     if (!reader.readCount(m) || !reader.takeShared(TSBlockReader::SharedNodeIndices, sharedFrom, m, span))
         return false;
-    copySkinSpan(batchData.nodeIndices, span, m);
+    copyShared(batchData.nodeIndices, span, m);
     if (!reader.guard() || !checkRecord(reader))
         return false;
 
