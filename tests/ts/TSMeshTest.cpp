@@ -340,3 +340,38 @@ TEST(TSMesh, PolygonsAndTrianglesOfAFrame)
     }
     EXPECT_FALSE(mesh.castRayTriangles(1, Point3F(9, 9, 9), Point3F(9, 9, 1), nullptr, nullptr));
 }
+
+TEST(TSMesh, RecordsThatDoNotFitTheirVerticesAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        void (*spoil)(TSMesh&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fewer texture coordinates", [](TSMesh& m) { m.texCoords.resize(3); },
+         "fewer texture coordinates than positions"},
+        {"index past the vertices", [](TSMesh& m) { m.indices[2] = 7; }, "index past the vertex count"},
+        {"primitive past the indices", [](TSMesh& m) { m.primitives[0].start = 5; },
+         "primitive past the index list"},
+        {"shared from a later slot", [](TSMesh& m) { m.sharedFrom = 3; }, "shared mesh at or after its slot"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TSMesh mesh;
+        fillMesh(mesh, 7, {{0, 3, 0}}, {0, 1, 2});
+        c.spoil(mesh);
+        TSBlockWriter writer;
+        mesh.writeData(writer);
+        WrittenBlock block(writer);
+        TSBlockReader reader = block.reader();
+        reader.resetShared(1);
+        reader.setCurrentSlot(0);
+        TSMesh back;
+        EXPECT_FALSE(back.readData(reader, false));
+        ASSERT_NE(reader.getReason(), nullptr);
+        EXPECT_STREQ(reader.getReason(), c.reason);
+    }
+}

@@ -261,6 +261,37 @@ TEST(TSShapeFile, Version21FixtureConvertsItsSequences)
     EXPECT_TRUE(shape->nodeUniformScales.empty());
 }
 
+TEST(TSShapeFile, LegacySkinsBecomeObjects)
+{
+    std::ifstream in(std::string(test::dataFolder()) + "/ts/version22skins.dts", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    std::unique_ptr<TSShape> shape = test::readShapeBytes(bytes);
+    ASSERT_NE(shape, nullptr);
+    // The first skin becomes a new object of one slot; the second lies in no
+    // detail's range and is dropped rather than placed forever.
+    ASSERT_EQ(shape->objects.size(), 2u);
+    EXPECT_EQ(shape->objects[1].numMeshes, 1);
+    EXPECT_EQ(shape->objects[1].startMeshIndex, 1);
+    EXPECT_EQ(shape->objects[1].nodeIndex, -1);
+    ASSERT_EQ(shape->meshes.size(), 2u);
+    EXPECT_EQ(shape->meshes[0], nullptr);
+    ASSERT_NE(shape->meshes[1], nullptr);
+    EXPECT_EQ(shape->meshes[1]->getMeshType(), TSMesh::SkinMeshType);
+    EXPECT_EQ(shape->subShapeNumObjects[0], 2);
+    EXPECT_EQ(shape->objectStates.size(), 2u);
+    EXPECT_TRUE(shape->hasSkinMesh);
+    EXPECT_EQ(shape->details[0].polyCount, 1);
+    EXPECT_EQ(shape->materialList->getMaterialName(0), String("skin"));
+    // Written again it is a version 26 file with the skin in its slot.
+    std::unique_ptr<TSShape> back = test::readShapeBytes(test::writeShapeBytes(*shape));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->objects, shape->objects);
+    ASSERT_NE(back->meshes[1], nullptr);
+    EXPECT_EQ(back->meshes[1]->getMeshType(), TSMesh::SkinMeshType);
+}
+
 TEST(TSShapeFile, FileCutAtEveryLengthIsRefused)
 {
     const std::vector<std::uint8_t> good = test::writeShapeBytes(*test::makeSampleShape());
