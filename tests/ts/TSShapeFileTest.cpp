@@ -425,6 +425,22 @@ TEST(TSShapeFile, SkippedDetailsAreDroppedAndSharersCopy)
     EXPECT_EQ(shape->details[0].polyCount, 12);
 }
 
+TEST(TSShapeFile, ReadingNormalisesDetailErrorsAndWholeNumberFields)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    shape->details[0].averageError = 0.0f;
+    shape->details[0].maxError = 5.0f;
+    shape->details[1].averageError = 2.0f;
+    shape->details[1].maxError = 3.0f;
+    shape->meshes[4]->radius = 12.9f;
+    std::unique_ptr<TSShape> back = test::readShapeBytes(test::writeShapeBytes(*shape));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->details[0].averageError, -1.0f);
+    EXPECT_EQ(back->details[0].maxError, -1.0f);
+    EXPECT_EQ(back->details[1].averageError, 2.0f);
+    EXPECT_EQ(back->meshes[4]->radius, 12.0f);
+}
+
 TEST(TSShapeFile, UnreferencedMeshIsWrittenEmpty)
 {
     std::unique_ptr<TSShape> shape = test::makeSampleShape();
