@@ -196,25 +196,27 @@ bool TSMesh::readBase(TSBlockReader& reader, bool skip)
 
     TSSharedSpan span;
     std::int32_t n = 0;
-    if (!reader.readCount(n) || !reader.takeShared(TSBlockReader::SharedPositions, sharedFrom, 3u * n, span))
+    if (!reader.readCount(n) ||
+        !reader.takeShared(TSBlockReader::SharedPositions, sharedFrom, 3ull * n, span))
         return false;
     copyShared(positions, span, n);
     std::int32_t t = 0;
-    if (!reader.readCount(t) || !reader.takeShared(TSBlockReader::SharedTexCoords, sharedFrom, 2u * t, span))
+    if (!reader.readCount(t) ||
+        !reader.takeShared(TSBlockReader::SharedTexCoords, sharedFrom, 2ull * t, span))
         return false;
     copyShared(texCoords, span, t);
     if (version >= 26)
     {
         std::int32_t u = 0, c = 0;
         if (!reader.readCount(u) ||
-            !reader.takeShared(TSBlockReader::SharedTexCoords2, sharedFrom, 2u * u, span))
+            !reader.takeShared(TSBlockReader::SharedTexCoords2, sharedFrom, 2ull * u, span))
             return false;
         copyShared(texCoords2, span, u);
         if (!reader.readCount(c) || !reader.takeShared(TSBlockReader::SharedColors, sharedFrom, c, span))
             return false;
         copyShared(colors, span, c);
     }
-    if (!reader.takeShared(TSBlockReader::SharedNormals, sharedFrom, 3u * n, span))
+    if (!reader.takeShared(TSBlockReader::SharedNormals, sharedFrom, 3ull * n, span))
         return false;
     copyShared(normals, span, n);
     if (version >= 22 && sharedFrom < 0)
@@ -231,7 +233,7 @@ bool TSMesh::readBase(TSBlockReader& reader, bool skip)
     if (version >= 26)
     {
         const std::uint32_t* records = nullptr;
-        if (!reader.readCount(p, 3) || !reader.words(3u * p, records))
+        if (!reader.readCount(p, 3) || !reader.words(3ull * p, records))
             return false;
         stored.resize(p);
         for (std::int32_t k = 0; k < p; ++k)
@@ -245,7 +247,7 @@ bool TSMesh::readBase(TSBlockReader& reader, bool skip)
     {
         const std::uint32_t* matWords = nullptr;
         const std::uint16_t* ranges = nullptr;
-        if (!reader.readCount(p, 1) || !reader.words(p, matWords) || !reader.halves(2u * p, ranges))
+        if (!reader.readCount(p, 1) || !reader.words(p, matWords) || !reader.halves(2ull * p, ranges))
             return false;
         stored.resize(p);
         for (std::int32_t k = 0; k < p; ++k)
@@ -334,7 +336,7 @@ bool TSDecalMeshRecord::skip(TSBlockReader& reader)
     if (version < 20 && (!reader.guard() || !reader.words(15, words)))
         return false;
     std::int32_t count = 0;
-    if (!reader.readCount(count, 1) || !reader.words(count, words) || !reader.halves(2u * count, halves))
+    if (!reader.readCount(count, 1) || !reader.words(count, words) || !reader.halves(2ull * count, halves))
         return false;
     if (!reader.readCount(count) || !reader.halves(count, halves))
         return false;
@@ -342,7 +344,7 @@ bool TSDecalMeshRecord::skip(TSBlockReader& reader)
         return false;
     if (!reader.readCount(count, 1) || !reader.words(count, words))
         return false;
-    if (version >= 19 && (!reader.words(4u * count, words) || !reader.words(4u * count, words)))
+    if (version >= 19 && (!reader.words(4ull * count, words) || !reader.words(4ull * count, words)))
         return false;
     return reader.words(1, words) && reader.guard();
 }

@@ -24,6 +24,7 @@
 #include "math/mPoint4.h"
 
 class AbstractPolyList;
+struct ContactFeatures;
 class GFXVertexLayout;
 class TSBlockReader;
 class TSBlockWriter;
@@ -157,6 +158,10 @@ public:
     /// polygon takes the next surface key.
     virtual bool buildPolyList(std::int32_t frame, AbstractPolyList* list, std::uint32_t& surfaceKey,
                                TSMaterialList* materials);
+    /// Appends the frame's vertices (under transform), one face per
+    /// triangle and its edges (each once) to features; always false.
+    virtual bool getFeatures(std::int32_t frame, const MatrixF& transform, const Point3F& direction,
+                             ContactFeatures* features, std::uint32_t& surfaceKey);
     virtual void buildHullPlanes();
     /// Bounds of the frame (all vertices for a negative frame) under transform.
     virtual void calcBounds(const MatrixF& transform, Box3F& box, std::int32_t frame, Point3F* center,

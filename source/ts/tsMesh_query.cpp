@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "collision/convex.h"
 #include "collision/optimizedPolyList.h"
 #include "collision/rayHitInfo.h"
 #include "ts/tsMaterialList.h"
@@ -287,6 +288,51 @@ bool TSMesh::buildPolyList(std::int32_t frame, AbstractPolyList* list, std::uint
     return true;
 }
 
+bool TSMesh::getFeatures(std::int32_t frame, const MatrixF& transform, const Point3F&,
+                         ContactFeatures* features, std::uint32_t&)
+{
+    std::uint32_t first = 0;
+    if (!features || !frameRange(frame, first))
+        return false;
+    const MeshVertices vertices(*this);
+    const std::uint32_t base = features->mVertexList.size();
+    for (std::int32_t i = 0; i < frameVertexCount; ++i)
+    {
+        Point3F p;
+        transform.mulP(vertices[first + std::uint32_t(i)], p);
+        features->mVertexList.push_back(p);
+    }
+    const auto addEdge = [&](std::uint32_t a, std::uint32_t b)
+    {
+        ContactFeatures::FeatureEdge edge{{base + std::min(a, b), base + std::max(a, b)}};
+        for (const ContactFeatures::FeatureEdge& e : features->mEdgeList)
+            if (e.vertex[0] == edge.vertex[0] && e.vertex[1] == edge.vertex[1])
+                return;
+        features->mEdgeList.push_back(edge);
+    };
+    forEachTriangle(
+        [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, const MeshPrimitive&)
+        {
+            if (a >= std::uint32_t(frameVertexCount) || b >= std::uint32_t(frameVertexCount) ||
+                c >= std::uint32_t(frameVertexCount))
+                return;
+            const Point3F& p1 = features->mVertexList[base + a];
+            const Point3F& p2 = features->mVertexList[base + b];
+            const Point3F& p3 = features->mVertexList[base + c];
+            ContactFeatures::FeatureFace face;
+            face.normal = mCross(p1 - p2, p3 - p2);
+            face.normal.normalize();
+            face.vertex[0] = base + a;
+            face.vertex[1] = base + b;
+            face.vertex[2] = base + c;
+            features->mFaceList.push_back(face);
+            addEdge(a, b);
+            addEdge(b, c);
+            addEdge(c, a);
+        });
+    return false;
+}
+
 bool TSMesh::addHullPlane(std::uint32_t a, std::uint32_t b, std::uint32_t c)
 {
     const MeshVertices vertices(*this);
@@ -320,7 +366,13 @@ void TSMesh::buildHullPlanes()
     if (!hullNormals.empty())
         return;
     hullPlanesPerFrame = 0;
-    for (std::int32_t f = 0; f < frameCount; ++f)
+    // Only frames whose vertices exist get planes: a frame count from a file
+    // must not make planes for frames that are not there.
+    const MeshVertices vertices(*this);
+    const std::int64_t framesPresent =
+        frameVertexCount > 0 ? vertices.count() / std::uint32_t(frameVertexCount) : 0;
+    const std::int32_t frames = std::int32_t(std::min<std::int64_t>(frameCount, framesPresent));
+    for (std::int32_t f = 0; f < frames; ++f)
     {
         const std::size_t first = hullNormals.size();
         std::uint32_t offset = 0;

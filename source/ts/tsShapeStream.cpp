@@ -11,7 +11,7 @@ TSBlockReader::TSBlockReader(const std::uint32_t* block, std::uint32_t total, st
 }
 
 template <class Unit>
-bool TSBlockReader::take(const Unit* part, std::uint32_t& position, std::uint32_t end, std::uint32_t count,
+bool TSBlockReader::take(const Unit* part, std::uint32_t& position, std::uint32_t end, std::uint64_t count,
                          const Unit*& out, const char* reason)
 {
     if (failed())
@@ -19,21 +19,21 @@ bool TSBlockReader::take(const Unit* part, std::uint32_t& position, std::uint32_
     if (count > end - position)
         return fail(reason);
     out = part + position;
-    position += count;
+    position += static_cast<std::uint32_t>(count);
     return true;
 }
 
-bool TSBlockReader::words(std::uint32_t count, const std::uint32_t*& out)
+bool TSBlockReader::words(std::uint64_t count, const std::uint32_t*& out)
 {
     return take(mBlock, mPos32, mEnd32, count, out, "32-bit data past its part");
 }
 
-bool TSBlockReader::halves(std::uint32_t count, const std::uint16_t*& out)
+bool TSBlockReader::halves(std::uint64_t count, const std::uint16_t*& out)
 {
     return take(mBlock16, mPos16, mEnd16, count, out, "16-bit data past its part");
 }
 
-bool TSBlockReader::bytes(std::uint32_t count, const std::uint8_t*& out)
+bool TSBlockReader::bytes(std::uint64_t count, const std::uint8_t*& out)
 {
     return take(mBlock8, mPos8, mEnd8, count, out, "8-bit data past its part");
 }
@@ -90,7 +90,7 @@ void TSBlockReader::resetShared(std::uint32_t count)
         table.assign(count, TSSharedSpan());
 }
 
-bool TSBlockReader::takeShared(SharedKind kind, std::int32_t sharedFrom, std::uint32_t count,
+bool TSBlockReader::takeShared(SharedKind kind, std::int32_t sharedFrom, std::uint64_t count,
                                TSSharedSpan& out)
 {
     std::vector<TSSharedSpan>& table = mShared[kind];
@@ -100,7 +100,7 @@ bool TSBlockReader::takeShared(SharedKind kind, std::int32_t sharedFrom, std::ui
         const std::uint32_t* data = nullptr;
         if (!words(count, data))
             return false;
-        out = {data, count};
+        out = {data, static_cast<std::uint32_t>(count)};
     }
     else
     {
@@ -111,7 +111,7 @@ bool TSBlockReader::takeShared(SharedKind kind, std::int32_t sharedFrom, std::ui
         {
             if (from.words < count)
                 return fail("shared array shorter than its count");
-            out = {from.data, count};
+            out = {from.data, static_cast<std::uint32_t>(count)};
         }
     }
     if (mSlot >= 0 && std::uint32_t(mSlot) < table.size())

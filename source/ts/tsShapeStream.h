@@ -56,9 +56,10 @@ public:
         return false;
     }
 
-    [[nodiscard]] bool words(std::uint32_t count, const std::uint32_t*& out);
-    [[nodiscard]] bool halves(std::uint32_t count, const std::uint16_t*& out);
-    [[nodiscard]] bool bytes(std::uint32_t count, const std::uint8_t*& out);
+    // Counts are 64-bit so that a product of file values cannot wrap.
+    [[nodiscard]] bool words(std::uint64_t count, const std::uint32_t*& out);
+    [[nodiscard]] bool halves(std::uint64_t count, const std::uint16_t*& out);
+    [[nodiscard]] bool bytes(std::uint64_t count, const std::uint8_t*& out);
     [[nodiscard]] bool read(std::int32_t& out);
     [[nodiscard]] bool read(std::uint32_t& out);
     [[nodiscard]] bool read(float& out);
@@ -79,12 +80,12 @@ public:
     /// words words of kind for a mesh: from the 32-bit part when sharedFrom
     /// is -1, else the span recorded for slot sharedFrom (empty when that
     /// slot has none). Records what it took at the current slot.
-    [[nodiscard]] bool takeShared(SharedKind kind, std::int32_t sharedFrom, std::uint32_t words,
+    [[nodiscard]] bool takeShared(SharedKind kind, std::int32_t sharedFrom, std::uint64_t words,
                                   TSSharedSpan& out);
 
 private:
     template <class Unit>
-    [[nodiscard]] bool take(const Unit* part, std::uint32_t& position, std::uint32_t end, std::uint32_t count,
+    [[nodiscard]] bool take(const Unit* part, std::uint32_t& position, std::uint32_t end, std::uint64_t count,
                             const Unit*& out, const char* reason);
 
     const std::uint32_t* mBlock;

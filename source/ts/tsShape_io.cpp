@@ -65,7 +65,7 @@ template <class T>
 {
     static_assert(sizeof(T) % 4 == 0, "whole words");
     const std::uint32_t* data = nullptr;
-    if (!reader.words(std::uint32_t(count) * (sizeof(T) / 4), data))
+    if (!reader.words(std::uint64_t(count) * (sizeof(T) / 4), data))
         return false;
     copyUnits(out, data, count);
     return true;
@@ -74,7 +74,7 @@ template <class T>
 [[nodiscard]] bool readQuats(TSBlockReader& reader, std::vector<Quat16>& out, std::int32_t count)
 {
     const std::uint16_t* data = nullptr;
-    if (!reader.halves(std::uint32_t(count) * 4u, data))
+    if (!reader.halves(std::uint64_t(count) * 4u, data))
         return false;
     copyUnits(out, data, count);
     return true;
@@ -292,8 +292,8 @@ bool TSShape::assemble(TSBlockReader& reader)
     if (!readWords(reader, nodes, numNodes) || !reader.guard() || !readWords(reader, objects, numObjects) ||
         !reader.guard())
         return false;
-    if (!reader.words(std::uint32_t(numDecals) * 5u, words) || !reader.guard() ||
-        !reader.words(std::uint32_t(numLegacyMaterials) * 5u, words) || !reader.guard())
+    if (!reader.words(std::uint64_t(numDecals) * 5u, words) || !reader.guard() ||
+        !reader.words(std::uint64_t(numLegacyMaterials) * 5u, words) || !reader.guard())
         return false;
     std::vector<std::int32_t> legacyWords;
     if (!readWords(reader, subShapeFirstNode, numSubShapes) ||
@@ -354,7 +354,7 @@ bool TSShape::assemble(TSBlockReader& reader)
         return false;
 
     const std::uint32_t detailWords = version >= 26 ? 13u : 7u;
-    if (!reader.words(std::uint32_t(numDetails) * detailWords, words))
+    if (!reader.words(std::uint64_t(numDetails) * detailWords, words))
         return false;
     details.assign(numDetails, Detail());
     for (std::int32_t i = 0; i < numDetails; ++i)

@@ -264,10 +264,11 @@ bool TSSkinMesh::readData(TSBlockReader& reader, bool skip)
         return false;
     TSSharedSpan span;
     std::int32_t n = 0;
-    if (!reader.readCount(n) || !reader.takeShared(TSBlockReader::SharedPositions, sharedFrom, 3u * n, span))
+    if (!reader.readCount(n) ||
+        !reader.takeShared(TSBlockReader::SharedPositions, sharedFrom, 3ull * n, span))
         return false;
     copyShared(batchData.initialPositions, span, n);
-    if (!reader.takeShared(TSBlockReader::SharedNormals, sharedFrom, 3u * n, span))
+    if (!reader.takeShared(TSBlockReader::SharedNormals, sharedFrom, 3ull * n, span))
         return false;
     copyShared(batchData.initialNormals, span, n);
     if (reader.getVersion() >= 22 && sharedFrom < 0)
@@ -279,7 +280,7 @@ bool TSSkinMesh::readData(TSBlockReader& reader, bool skip)
     packedNormals.clear();
     std::int32_t b = 0;
     if (!reader.readCount(b) ||
-        !reader.takeShared(TSBlockReader::SharedInitialTransforms, sharedFrom, 16u * b, span))
+        !reader.takeShared(TSBlockReader::SharedInitialTransforms, sharedFrom, 16ull * b, span))
         return false;
     static_assert(sizeof(MatrixF) == 64, "bone transforms are 16 file words");
     copyShared(batchData.initialTransforms, span, b);

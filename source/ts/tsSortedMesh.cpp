@@ -16,7 +16,7 @@ bool TSSortedMesh::readData(TSBlockReader& reader, bool skip)
 
     std::int32_t count = 0;
     const std::uint32_t* words = nullptr;
-    if (!reader.readCount(count, 8) || !reader.words(8u * count, words))
+    if (!reader.readCount(count, 8) || !reader.words(8ull * count, words))
         return false;
     sortRecords.resize(count);
     if (count)

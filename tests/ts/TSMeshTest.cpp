@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "collision/concretePolyList.h"
+#include "collision/convex.h"
 #include "collision/rayHitInfo.h"
 #include "support/gfxRecordingDevice.h"
 #include "ts/tsMesh.h"
@@ -211,6 +212,13 @@ TEST(TSMesh, HullFramesArePaddedToOneCount)
     // Frame 0's last two planes repeat its fourth.
     EXPECT_EQ(mesh.hullNormals[4], mesh.hullNormals[3]);
     EXPECT_EQ(mesh.hullNormals[5], mesh.hullNormals[3]);
+
+    // A frame count past the vertices that exist makes no planes for them.
+    TSMesh claimed;
+    makeTwoFrameHull(claimed);
+    claimed.frameCount = 0x7fffffff;
+    claimed.buildHullPlanes();
+    EXPECT_EQ(claimed.hullNormals.size(), 12u);
 }
 
 TEST(TSMesh, SegmentsAgainstTheHull)
@@ -326,6 +334,16 @@ TEST(TSMesh, PolygonsAndTrianglesOfAFrame)
     EXPECT_EQ(list.mVertexList[7], Point3F(6, 6, 6));
     EXPECT_EQ(list.mIndexList.size(), 36u);
 
+    // A cube's features: 8 vertices, 12 faces, 18 edges (each once).
+    ContactFeatures features;
+    MatrixF shift(true);
+    shift.setPosition(Point3F(-5, -5, -5));
+    EXPECT_FALSE(mesh.getFeatures(1, shift, Point3F(0, 0, 1), &features, key));
+    EXPECT_EQ(features.mVertexList.size(), 8u);
+    EXPECT_EQ(features.mVertexList[7], Point3F(1, 1, 1));
+    EXPECT_EQ(features.mFaceList.size(), 12u);
+    EXPECT_EQ(features.mEdgeList.size(), 18u);
+
     // The nearest triangle wins, whichever way it faces.
     mesh.vertexCount = 0;
     EXPECT_FALSE(mesh.castRayTriangles(1, Point3F(5.5f, 5.5f, 8), Point3F(5.5f, 5.5f, 4), nullptr, nullptr));
@@ -339,6 +357,22 @@ TEST(TSMesh, PolygonsAndTrianglesOfAFrame)
         EXPECT_NEAR(std::fabs(info.normal.z), 1.0f, 1e-5f);
     }
     EXPECT_FALSE(mesh.castRayTriangles(1, Point3F(9, 9, 9), Point3F(9, 9, 1), nullptr, nullptr));
+}
+
+TEST(TSMesh, BlockReaderCountsDoNotWrap)
+{
+    const std::uint32_t block[8] = {};
+    TSBlockReader reader(block, 8, 4, 6, 26);
+    reader.resetShared(1);
+    reader.setCurrentSlot(0);
+    TSSharedSpan span;
+    // 2^30 bone matrices are 2^34 words, which a 32-bit product makes 0.
+    EXPECT_FALSE(reader.takeShared(TSBlockReader::SharedInitialTransforms, -1, 16ull * 0x40000000, span));
+    EXPECT_STREQ(reader.getReason(), "32-bit data past its part");
+    TSBlockReader halves(block, 8, 4, 6, 26);
+    const std::uint16_t* units = nullptr;
+    EXPECT_FALSE(halves.halves(4ull * 0x40000000, units));
+    EXPECT_TRUE(TSBlockReader(block, 8, 4, 6, 26).halves(4, units));
 }
 
 TEST(TSMesh, RecordsThatDoNotFitTheirVerticesAreRefused)
@@ -356,6 +390,7 @@ TEST(TSMesh, RecordsThatDoNotFitTheirVerticesAreRefused)
         {"primitive past the indices", [](TSMesh& m) { m.primitives[0].start = 5; },
          "primitive past the index list"},
         {"shared from a later slot", [](TSMesh& m) { m.sharedFrom = 3; }, "shared mesh at or after its slot"},
+
     };
     for (const Case& c : cases)
     {
