@@ -122,6 +122,22 @@ TEST(TSMesh, SortedMeshKeepsItsStripsAndSortData)
     EXPECT_EQ(back->sortListD, mesh.sortListD);
     EXPECT_TRUE(back->sortFlag);
     EXPECT_TRUE(TSMesh::sJoinStrips);
+
+    // A stored flag word of 5 reads as set and is written back as 1.
+    TSBlockWriter writer;
+    mesh.writeData(writer);
+    WrittenBlock block(writer);
+    ASSERT_EQ(block.words[block.start16 - 2], 1u);
+    block.words[block.start16 - 2] = 5;
+    TSBlockReader reader = block.reader();
+    reader.resetShared(1);
+    reader.setCurrentSlot(0);
+    TSSortedMesh five;
+    ASSERT_TRUE(five.readData(reader, false));
+    EXPECT_TRUE(five.sortFlag);
+    TSBlockWriter again;
+    five.writeData(again);
+    EXPECT_EQ(again.part32()[again.part32().size() - 2], 1u);
 }
 
 TEST(TSMesh, PrimitivesSplitAt64KBoundaries)
