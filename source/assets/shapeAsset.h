@@ -4,7 +4,7 @@
 #pragma once
 
 #include "assets/assetBase.h"
-#include "assets/tsShape.h"
+#include "ts/tsShape.h"
 
 class ShapeAsset : public AssetBase
 {

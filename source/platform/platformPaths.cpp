@@ -343,6 +343,21 @@ InternedString trimBaseDirectory(const char* path)
     return InternedString();
 }
 
+InternedString relativeToBasePath(const char* path)
+{
+    if (!path)
+        return InternedString();
+    for (const InternedString& prefix : {getExecutableDirectory(), getCurrentDirectory()})
+    {
+        if (prefix == nullptr || !*prefix.c_str())
+            continue;
+        InternedString rest = stripPrefixDirectory(path, prefix.c_str());
+        if (rest != nullptr)
+            return rest;
+    }
+    return intern(path);
+}
+
 Vector<String>& getValidExtensions()
 {
     static Vector<String> extensions;

@@ -42,6 +42,10 @@ InternedString stripPrefixDirectory(const char* path, const char* prefix);
 /// path without the base folder, else without the current folder, else
 /// without a leading '/'. Null for null.
 InternedString trimBaseDirectory(const char* path);
+/// path without the executable's folder, else without the current folder
+/// (either compared without case, one following '/' dropped), else path
+/// itself. Null for null.
+InternedString relativeToBasePath(const char* path);
 
 /// Extensions (".ogg") that stripValidExtension removes; the sound-file
 /// streams fill it with what they can read.

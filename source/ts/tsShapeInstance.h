@@ -1,5 +1,5 @@
 // TSShapeInstance: one placed copy of a shape with its own animation state.
-// Only what imposter capture calls exists so far; the shape runtime fills in
+// Only what imposter capture and the shape reader use exists so far; the shape runtime fills in
 // the rest.
 #pragma once
 
@@ -11,6 +11,10 @@ class TSShapeInstance
 {
 public:
     virtual ~TSShapeInstance() = default;
+
+    /// Detail levels left unloaded when shapes are read ("$pref::TS::skipLoadDLs").
+    static inline std::int32_t smNumSkipLoadDetails = 0;
+
     /// Submits the meshes of the detail level to the state's render pass.
     /// A shape without meshes submits nothing.
     virtual void render(SceneRenderState* state, std::int32_t detailLevel) {}

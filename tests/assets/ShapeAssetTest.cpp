@@ -6,17 +6,11 @@
 #include "assets/assetManager.h"
 #include "assets/assetTestSupport.h"
 #include "assets/shapeAsset.h"
-#include "platform/platformFile.h"
+#include "support/tsShapeFixture.h"
 
 namespace
 {
 namespace fs = std::filesystem;
-
-TSShape* readTestShape(const Quenor::Path& path)
-{
-    const String file = path.getFullPath();
-    return Platform::isFile(file.c_str()) ? new TSShape(path) : nullptr;
-}
 
 class ShapeAssetTest : public ::testing::Test
 {
@@ -30,7 +24,6 @@ protected:
 
     void SetUp() override
     {
-        TSShape::registerReader("tst", &readTestShape);
         mModules = new ModuleManager;
         ASSERT_TRUE(mModules->addToSim());
         mModules->setEchoInfo(false);
@@ -47,7 +40,6 @@ protected:
     {
         mModules->deleteObject();
         mAssets->deleteObject();
-        TSShape::unregisterReader("tst");
         fs::remove_all(mRoot);
     }
 
@@ -62,9 +54,9 @@ protected:
 
 TEST_F(ShapeAssetTest, AssetsNamingOneFileShareOneShape)
 {
-    test::writeFile(mRoot / "Art/shapes/boulder.tst", "shape");
-    shapeAsset("One", "fileName=\"" + full("Art/shapes/boulder.tst") + "\"");
-    shapeAsset("Two", "fileName=\"" + full("Art/shapes/BOULDER.TST") + "\"");
+    ASSERT_TRUE(test::writeSampleShapeFile((mRoot / "Art/shapes/boulder.dts").string()));
+    shapeAsset("One", "fileName=\"" + full("Art/shapes/boulder.dts") + "\"");
+    shapeAsset("Two", "fileName=\"" + full("Art/shapes/BOULDER.DTS") + "\"");
     shapeAsset("Empty", "");
     ASSERT_TRUE(mModules->loadExplicit("Art", 0));
 
@@ -84,7 +76,7 @@ TEST_F(ShapeAssetTest, AssetsNamingOneFileShareOneShape)
 
 TEST_F(ShapeAssetTest, MissingShapeFileIsAnErrorButTheAcquisitionSucceeds)
 {
-    shapeAsset("Gone", "fileName=\"" + full("Art/shapes/gone.tst") + "\"");
+    shapeAsset("Gone", "fileName=\"" + full("Art/shapes/gone.dts") + "\"");
     ASSERT_TRUE(mModules->loadExplicit("Art", 0));
     test::LogCapture log;
     auto* gone = mAssets->acquireAsset<ShapeAsset>("Art:Gone");
@@ -96,10 +88,10 @@ TEST_F(ShapeAssetTest, MissingShapeFileIsAnErrorButTheAcquisitionSucceeds)
 
 TEST_F(ShapeAssetTest, UnownedShapeAssetsNeverLoadTheirShape)
 {
-    test::writeFile(mRoot / "Art/shapes/boulder.tst", "shape");
+    ASSERT_TRUE(test::writeSampleShapeFile((mRoot / "Art/shapes/boulder.dts").string()));
     auto* asset = new ShapeAsset;
     ASSERT_TRUE(asset->addToSim());
-    test::setField(asset, "fileName", full("Art/shapes/boulder.tst").c_str());
+    test::setField(asset, "fileName", full("Art/shapes/boulder.dts").c_str());
     EXPECT_TRUE(asset->getShapeHandle().isNull());
     asset->deleteObject();
 }

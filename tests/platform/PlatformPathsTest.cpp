@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "console/runtime/scriptEvalState.h"
@@ -141,6 +142,24 @@ TEST(PlatformPaths, StripPrefixAndTrimBase)
     EXPECT_STREQ(Platform::trimBaseDirectory("/elsewhere/z").c_str(), "elsewhere/z");
     EXPECT_EQ(Platform::trimBaseDirectory(nullptr), nullptr);
     Platform::setBaseDirectory(Platform::getExecutableDirectory().c_str());
+}
+
+TEST(PlatformPaths, RelativeToBasePath)
+{
+    const std::string exe = Platform::getExecutableDirectory().c_str();
+    const std::string cwd = Platform::getCurrentDirectory().c_str();
+    EXPECT_STREQ(Platform::relativeToBasePath((exe + "/art/X.cs").c_str()).c_str(), "art/X.cs");
+    std::string upper = exe;
+    for (char& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_STREQ(Platform::relativeToBasePath((upper + "/a.cs").c_str()).c_str(), "a.cs");
+    if (cwd.rfind(exe, 0) != 0)
+    {
+        EXPECT_STREQ(Platform::relativeToBasePath((cwd + "/b.cs").c_str()).c_str(), "b.cs");
+    }
+    // Elsewhere the path stays whole, leading '/' and all.
+    EXPECT_STREQ(Platform::relativeToBasePath("/elsewhere/z.cs").c_str(), "/elsewhere/z.cs");
+    EXPECT_EQ(Platform::relativeToBasePath(nullptr), nullptr);
 }
 
 TEST(PlatformPaths, StripValidExtension)

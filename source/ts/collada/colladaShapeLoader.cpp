@@ -1,0 +1,6 @@
+#include "ts/collada/colladaShapeLoader.h"
+
+TSShape* importColladaShape(const Quenor::Path&)
+{
+    return nullptr;
+}

@@ -1,0 +1,284 @@
+// TSShape: the loaded description of one 3D model, shared by every object
+// that shows it: a node hierarchy with default transforms, objects with one
+// mesh per detail level, sub-shapes, detail levels, animation sequences with
+// their keyframes and triggers, a name table and the material list. It is
+// read from and written to ".dts" files and shared through Resource<TSShape>.
+// Per-object state lives in TSShapeInstance; drawing never changes a shape.
+//
+// Contract: main thread only. Cross references are signed indices, -1 for
+// none; names compare without case. Every change of the arrays ends with
+// rebuildTables. read refuses a bad file (false, an error line) and never
+// reads out of bounds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/resource.h"
+#include "core/util/str.h"
+#include "gfx/gfxVertexLayout.h"
+#include "math/mBox.h"
+#include "math/mMatrix.h"
+#include "math/mPoint3.h"
+#include "math/mQuat.h"
+#include "ts/tsIndexSet.h"
+
+class Stream;
+class TSBlockReader;
+class TSBlockWriter;
+class TSLastDetail;
+class TSMaterialList;
+class TSMesh;
+
+/// A rotation in four signed 16-bit components over 32767.
+struct Quat16
+{
+    std::int16_t x = 0, y = 0, z = 0, w = 32767;
+
+    QuaternionF getQuatF() const
+    {
+        return QuaternionF(float(x) / 32767.0f, float(y) / 32767.0f, float(z) / 32767.0f,
+                           float(w) / 32767.0f);
+    }
+    void set(const QuaternionF& q);
+    bool operator==(const Quat16&) const = default;
+};
+static_assert(sizeof(Quat16) == 8, "rotations are four 16-bit file units");
+
+class TSShape
+{
+public:
+    /// Newest file version read and the version written.
+    static constexpr std::int32_t smVersion = 26;
+    static constexpr std::int32_t smMostRecentVersion = 26;
+    static constexpr std::int32_t smOldestVersion = 19;
+    /// Index sets cap the nodes and objects a shape may hold.
+    static constexpr std::int32_t smMaxNodesOrObjects = TSIndexSet::MaxIndices;
+
+    enum Flags : std::uint32_t
+    {
+        UniformScale = 0x1,
+        AlignedScale = 0x2,
+        ArbitraryScale = 0x4,
+        Blend = 0x8,
+        Cyclic = 0x10,
+        MakePath = 0x20,
+        HasTranslucency = 0x40,
+        AnyScale = UniformScale | AlignedScale | ArbitraryScale,
+    };
+
+    struct Node
+    {
+        std::int32_t nameIndex = -1;
+        std::int32_t parentIndex = -1;
+        std::int32_t firstObject = -1;
+        std::int32_t firstChild = -1;
+        std::int32_t nextSibling = -1;
+        bool operator==(const Node&) const = default;
+    };
+    struct Object
+    {
+        std::int32_t nameIndex = -1;
+        std::int32_t numMeshes = 0;
+        std::int32_t startMeshIndex = 0;
+        std::int32_t nodeIndex = -1;
+        std::int32_t nextSibling = -1;
+        std::int32_t reserved = 0;
+        bool operator==(const Object&) const = default;
+    };
+    struct ObjectState
+    {
+        float vis = 1.0f;
+        std::int32_t frameIndex = 0;
+        std::int32_t matFrameIndex = 0;
+        bool operator==(const ObjectState&) const = default;
+    };
+    struct Detail
+    {
+        std::int32_t nameIndex = -1;
+        std::int32_t subShapeNum = 0;
+        std::int32_t objectDetailNum = 0;
+        float size = 0.0f;
+        float averageError = -1.0f;
+        float maxError = -1.0f;
+        std::int32_t polyCount = 0;
+        std::int32_t dim = 0;
+        std::int32_t dl = 0;
+        std::int32_t equatorSteps = 0;
+        std::int32_t polarSteps = 0;
+        float polarAngle = 0.0f;
+        std::int32_t includePoles = 0;
+        bool operator==(const Detail&) const = default;
+    };
+    struct Trigger
+    {
+        std::uint32_t state = 0;
+        float pos = 0.0f;
+        bool operator==(const Trigger&) const = default;
+    };
+    /// Where a sequence came from.
+    struct SequenceSource
+    {
+        String from = "\t";
+        std::int32_t start = 0;
+        std::int32_t end = 0;
+        std::int32_t total = 0;
+        String extra;
+        std::int32_t extraValue = 0;
+        bool operator==(const SequenceSource&) const = default;
+    };
+    struct Sequence
+    {
+        std::int32_t nameIndex = -1;
+        std::int32_t numKeyframes = 0;
+        float duration = 0.0f;
+        std::int32_t baseRotation = 0;
+        std::int32_t baseTranslation = 0;
+        std::int32_t baseScale = 0;
+        std::int32_t baseObjectState = 0;
+        std::int32_t baseDecalState = 0;
+        std::int32_t firstGroundFrame = 0;
+        std::int32_t numGroundFrames = 0;
+        std::int32_t firstTrigger = 0;
+        std::int32_t numTriggers = 0;
+        float reserved = 0.0f;
+        TSIndexSet rotationNodes;
+        TSIndexSet translationNodes;
+        TSIndexSet scaleNodes;
+        TSIndexSet visibilityObjects;
+        TSIndexSet frameObjects;
+        TSIndexSet materialFrameObjects;
+        std::int32_t priority = 0;
+        std::uint32_t flags = 0;
+        std::uint32_t dirtyFlags = 0;
+        SequenceSource sourceData;
+
+        bool testFlags(std::uint32_t mask) const { return (flags & mask) != 0; }
+        /// From the six sets: 0x1 nodes, 0x2 visibility, 0x4 frames, 0x8 material frames.
+        void computeDirtyFlags();
+        /// Reads the record of a file of the version; false when it cannot.
+        [[nodiscard]] bool read(Stream& stream, std::int32_t version, bool readNameIndex = true);
+        bool write(Stream& stream) const;
+        bool operator==(const Sequence& other) const;
+    };
+    /// A detail lookup entry: the detail and the blend into the next (0..255).
+    struct DetailLookup
+    {
+        std::int8_t detail = -1;
+        std::uint8_t blend = 0;
+    };
+    struct ConvexHullAccelerator
+    {
+        std::int32_t numVerts = 0;
+        std::vector<Point3F> vertexList;
+        std::vector<Point3F> normalList;
+        std::vector<std::vector<std::uint8_t>> emitStrings;
+    };
+
+    TSShape();
+    ~TSShape();
+    TSShape(const TSShape&) = delete;
+    TSShape& operator=(const TSShape&) = delete;
+
+    // ---- Lookups (-1, null or the empty text when nothing matches) -------------
+    std::int32_t findNameIndex(const String& name) const;
+    std::int32_t findNameStartingWith(const String& text) const;
+    std::int32_t findNode(std::int32_t nameIndex) const;
+    std::int32_t findObject(std::int32_t nameIndex) const;
+    std::int32_t findDetail(std::int32_t nameIndex) const;
+    std::int32_t findSequence(std::int32_t nameIndex) const;
+    std::int32_t findNode(const String& name) const { return findNode(findNameIndex(name)); }
+    std::int32_t findObject(const String& name) const { return findObject(findNameIndex(name)); }
+    std::int32_t findDetail(const String& name) const { return findDetail(findNameIndex(name)); }
+    std::int32_t findDetailBySize(std::int32_t size) const;
+    std::int32_t getSequenceIndex(const String& name) const { return findSequence(findNameIndex(name)); }
+    const String& getName(std::int32_t nameIndex) const;
+    const String& getNodeName(std::int32_t node) const;
+    const String& getSequenceName(std::int32_t sequence) const;
+    const String& getMaterialName(std::int32_t index) const;
+    std::int32_t getSubShapeForNode(std::int32_t node) const;
+    std::int32_t getSubShapeForObject(std::int32_t object) const;
+    void getSubShapeDetails(std::int32_t subShape, std::vector<std::int32_t>& out) const;
+    void getObjectDetails(std::int32_t object, std::vector<std::int32_t>& out) const;
+    void getNodeObjects(std::int32_t node, std::vector<std::int32_t>& out) const;
+    void getNodeChildren(std::int32_t node, std::vector<std::int32_t>& out) const;
+    bool findMeshIndex(const String& meshName, std::int32_t& objIndex, std::int32_t& meshIndex) const;
+    TSMesh* findMesh(const String& meshName) const;
+
+    // ---- Transforms and bounds --------------------------------------------------
+    void composeNodeTransform(std::int32_t node, MatrixF& out) const;
+    void computeDetailBounds(std::int32_t detail, Box3F& out) const;
+
+    // ---- Derived state ----------------------------------------------------------
+    void rebuildTables();
+    /// Smallest visible detail, the detail lookup and the screen-error choice
+    /// from the detail sizes.
+    void updateDetailLookup();
+    void setupBillboardDetails(const String& cachePath);
+
+    // ---- Shape file ----------------------------------------------------------------
+    /// Reads a ".dts" stream; false (with an error line) for a file that is
+    /// too new, too old or bad.
+    [[nodiscard]] bool read(Stream& stream);
+    /// Writes version 26; the stream's state tells whether it worked.
+    void write(Stream& stream);
+
+    // ---- Data --------------------------------------------------------------------
+    std::vector<Node> nodes;
+    std::vector<Quat16> defaultRotations;
+    std::vector<Point3F> defaultTranslations;
+    std::vector<Object> objects;
+    /// Owned; null slots are empty.
+    std::vector<TSMesh*> meshes;
+    std::vector<ObjectState> objectStates;
+    std::vector<std::int32_t> subShapeFirstNode;
+    std::vector<std::int32_t> subShapeNumNodes;
+    std::vector<std::int32_t> subShapeFirstObject;
+    std::vector<std::int32_t> subShapeNumObjects;
+    std::vector<std::int32_t> subShapeFirstTranslucentObject;
+    std::vector<Detail> details;
+    std::vector<float> alphaIn;
+    std::vector<float> alphaOut;
+    std::vector<std::unique_ptr<TSLastDetail>> billboardDetails;
+    std::vector<std::unique_ptr<ConvexHullAccelerator>> convexHullAccelerators;
+    std::vector<DetailLookup> detailLevelLookup;
+    float smallestVisibleSize = 0.0f;
+    std::int32_t smallestVisibleDL = -1;
+    bool useDetailFromScreenError = false;
+    std::vector<Sequence> sequences;
+    std::vector<Quat16> nodeRotations;
+    std::vector<Point3F> nodeTranslations;
+    std::vector<float> nodeUniformScales;
+    std::vector<Point3F> nodeAlignedScales;
+    std::vector<Quat16> nodeArbitraryScaleRots;
+    std::vector<Point3F> nodeArbitraryScaleFactors;
+    std::vector<Quat16> groundRotations;
+    std::vector<Point3F> groundTranslations;
+    std::vector<Trigger> triggers;
+    std::vector<String> names;
+    std::unique_ptr<TSMaterialList> materialList;
+    float radius = 0.0f;
+    float tubeRadius = 0.0f;
+    Point3F center{0.0f, 0.0f, 0.0f};
+    Box3F bounds;
+    std::int32_t exporterVersion = 0;
+    std::int32_t readVersion = -1;
+    std::uint32_t flags = 0;
+    bool hasSkinMesh = false;
+    GFXVertexLayout vertexLayout;
+    std::uint32_t vertexSize = 48;
+
+private:
+    void buildVertexLayout();
+    [[nodiscard]] bool assemble(TSBlockReader& reader);
+    [[nodiscard]] bool checkReferences(TSBlockReader& reader) const;
+    void convertLegacySkins(std::int32_t firstSkinSlot, const std::vector<std::int32_t>& detailFirstSkin,
+                            const std::vector<std::int32_t>& detailNumSkins);
+    void writeBlock(TSBlockWriter& writer);
+};
+
+template <>
+ResourceBase::Signature Resource<TSShape>::signature();
+template <>
+void* Resource<TSShape>::create(const Quenor::Path& path);
