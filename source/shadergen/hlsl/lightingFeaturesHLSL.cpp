@@ -3,6 +3,7 @@
 #include "lighting/advanced/advancedLightBinManager.h"
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
+#include "materials/processedMaterial.h"
 #include "shadergen/featureSet.h"
 #include "shadergen/langElement.h"
 #include "shadergen/shaderComp.h"
@@ -371,4 +372,23 @@ void ReflectCubeFeatHLSL::emitPixelCode(Vector<ShaderComponent*>& components, co
 ShaderFeature::Resources ReflectCubeFeatHLSL::resourceCounts(const MaterialFeatureData& data)
 {
     return passHasGlossSource(data.features) ? Resources{1, 1} : Resources{2, 2};
+}
+
+// ---------------------------------------------------------------------------
+// Texture binding
+
+void LightmapFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                                    RenderPassData* pass, std::uint32_t& texIndex)
+{
+    // Without a texture of its own the unit takes the draw's light map.
+    bindStageTexture(stageTextures, MFT_LightMap, "lightMap",
+                     stageTextures.hasTex(MFT_LightMap) ? StageTexKind::Plain : StageTexKind::Lightmap, pass,
+                     texIndex);
+}
+
+void TonemapFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                                   RenderPassData* pass, std::uint32_t& texIndex)
+{
+    if (stageTextures.hasTex(MFT_ToneMap))
+        bindStageTexture(stageTextures, MFT_ToneMap, "toneMap", StageTexKind::ToneMap, pass, texIndex);
 }
