@@ -23,7 +23,8 @@ namespace
 class FeatureProbe : public ProcessedShaderMaterial
 {
 public:
-    explicit FeatureProbe(Material& material, const GFXVertexLayout* layout) : ProcessedShaderMaterial(material)
+    explicit FeatureProbe(Material& material, const GFXVertexLayout* layout)
+        : ProcessedShaderMaterial(material)
     {
         mVertexFormat = layout;
         loadStageTextures();
@@ -80,7 +81,8 @@ protected:
     }
 
     /// An instance built for every feature on the mesh layout.
-    std::unique_ptr<MatInstance> build(Material* material, const MaterialFeatureSet& features = test::allFeatures())
+    std::unique_ptr<MatInstance> build(Material* material,
+                                       const MaterialFeatureSet& features = test::allFeatures())
     {
         auto instance = std::make_unique<MatInstance>(material);
         EXPECT_TRUE(instance->init(features, &mLayout));
@@ -114,8 +116,13 @@ TEST_F(ProcessedShaderMaterialTest, FeatureDecisionTable)
          2,
          {&MFT_IsTranslucentZWrite},
          {&MFT_ForwardShading, &MFT_IsTranslucent}},
-        {"translucent = true; translucentBlendOp = Add;", 3.0f, 2, {&MFT_IsTranslucent, &MFT_ForwardShading}, {}},
-        {"diffuseMap[0] = \"psmDiffuse.png\"; overlayMap[0] = \"psmDiffuse.png\"; lightMap[0] = \"psmDiffuse.png\";",
+        {"translucent = true; translucentBlendOp = Add;",
+         3.0f,
+         2,
+         {&MFT_IsTranslucent, &MFT_ForwardShading},
+         {}},
+        {"diffuseMap[0] = \"psmDiffuse.png\"; overlayMap[0] = \"psmDiffuse.png\"; lightMap[0] = "
+         "\"psmDiffuse.png\";",
          3.0f,
          1,
          {&MFT_DiffuseMap},
@@ -126,7 +133,11 @@ TEST_F(ProcessedShaderMaterialTest, FeatureDecisionTable)
          2,
          {&MFT_NormalMap},
          {&MFT_SpecularMap, &MFT_Parallax, &MFT_PixSpecular}},
-        {"specularMap[0] = \"psmSpec.png\";", 3.0f, 2, {&MFT_SpecularMap, &MFT_PixSpecular, &MFT_GlossMap}, {}},
+        {"specularMap[0] = \"psmSpec.png\";",
+         3.0f,
+         2,
+         {&MFT_SpecularMap, &MFT_PixSpecular, &MFT_GlossMap},
+         {}},
         {"diffuseMap[0] = \"psmDiffuse.png\"; accuEnabled[0] = true;", 3.0f, 2, {}, {&MFT_AccuMap}},
         {"diffuseMap[0] = \"psmDiffuse.png\"; normalMap[0] = \"psmNormal.png\"; accuEnabled[0] = true;",
          2.0f,
@@ -139,7 +150,10 @@ TEST_F(ProcessedShaderMaterialTest, FeatureDecisionTable)
          {&MFT_AccuMap, &MFT_AccuScale, &MFT_AccuSpecular},
          {&MFT_UseInstancing}},
         {"", 3.0f, 2, {&MFT_DiffuseColor, &MFT_UseInstancing}, {&MFT_DiffuseMap}},
-        {"emissive[0] = true; diffuseColor[0] = \"1 0 0 1\";", 3.0f, 2, {&MFT_IsEmissive, &MFT_DiffuseColor},
+        {"emissive[0] = true; diffuseColor[0] = \"1 0 0 1\";",
+         3.0f,
+         2,
+         {&MFT_IsEmissive, &MFT_DiffuseColor},
          {&MFT_RTLighting}},
     };
     int index = 0;
@@ -231,8 +245,9 @@ TEST_F(ProcessedShaderMaterialTest, PassesSplitBySamplersAndBlendOperations)
 
 TEST_F(ProcessedShaderMaterialTest, StateBlocksByRenderStateIndex)
 {
-    Material* material = declare("psmStates", "translucent = true; translucentBlendOp = Sub; alphaTest = true; "
-                                              "alphaRef = 77;");
+    Material* material =
+        declare("psmStates", "translucent = true; translucentBlendOp = Sub; alphaTest = true; "
+                             "alphaRef = 77;");
     std::unique_ptr<MatInstance> instance = build(material);
     ProcessedMaterial* processed = instance->getProcessedMaterial();
     ASSERT_NE(processed, nullptr);
@@ -247,8 +262,8 @@ TEST_F(ProcessedShaderMaterialTest, StateBlocksByRenderStateIndex)
         std::uint32_t index;
     };
     for (const Case& c : {Case{MaterialSceneData::Regular, false, 2}, Case{MaterialSceneData::Glow, true, 14},
-                          Case{MaterialSceneData::PrePass, false, 0}, Case{MaterialSceneData::PrePass, true, 8},
-                          Case{MaterialSceneData::Glow, false, 6}})
+                          Case{MaterialSceneData::PrePass, false, 0},
+                          Case{MaterialSceneData::PrePass, true, 8}, Case{MaterialSceneData::Glow, false, 6}})
     {
         MaterialSceneData data;
         data.binKind = c.bin;
@@ -270,14 +285,16 @@ TEST_F(ProcessedShaderMaterialTest, StateBlocksByRenderStateIndex)
     EXPECT_EQ(pass->renderStates[1]->description().cullMode, GFXCullCW);
     Material* doubleSided = declare("psmTwoSided", "doubleSided = true;");
     std::unique_ptr<MatInstance> twoSided = build(doubleSided);
-    EXPECT_EQ(twoSided->getProcessedMaterial()->getPass(0)->renderStates[1]->description().cullMode, GFXCullNone);
+    EXPECT_EQ(twoSided->getProcessedMaterial()->getPass(0)->renderStates[1]->description().cullMode,
+              GFXCullNone);
 
     // The reflection pass adds 1.
     SceneManager scene(true);
     MatrixF camera(true);
     ViewFrustum frustum;
     frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 100.0f, camera);
-    SceneRenderState reflect(&scene, SPT_Reflect, SceneCameraView(RectI(0, 0, 64, 64), frustum, camera, camera));
+    SceneRenderState reflect(&scene, SPT_Reflect,
+                             SceneCameraView(RectI(0, 0, 64, 64), frustum, camera, camera));
     MaterialSceneData data;
     EXPECT_EQ(processed->getRenderStateIndex(&reflect, data), 3u);
 }

@@ -34,7 +34,8 @@ inline bool writePng(const std::string& path, std::uint32_t width, std::uint32_t
 {
     GBitmap bitmap(width, height, false, GFXFormatR8G8B8A8);
     bitmap.fill(color);
-    std::unique_ptr<FileStream> stream(FileStream::createAndOpen(String(path.c_str()), Quenor::FS::AccessMode::Write));
+    std::unique_ptr<FileStream> stream(
+        FileStream::createAndOpen(String(path.c_str()), Quenor::FS::AccessMode::Write));
     return stream && bitmap.writeBitmap(String("png"), *stream);
 }
 
