@@ -170,3 +170,54 @@ TEST_F(MaterialPassGLTest, AlphaTestDropsTexelsBelowTheReference)
     }
     mDevice->setPixelShaderVersion(3.0f);
 }
+
+TEST_F(MaterialPassGLTest, InstancedQuadsLandWhereTheirTransformsPutThem)
+{
+    test::MaterialWorld::eval("new Material(mpgInstanced) { diffuseColor[0] = \"0 1 0 1\"; };");
+    mInstance = std::make_unique<MatInstance>(test::MaterialPassWorld::find("mpgInstanced"));
+    GFXStateBlockSpec plain;
+    plain.setDepth(false, false);
+    plain.setCulling(GFXCullNone);
+    mInstance->addStateBlockDesc(plain);
+    ASSERT_TRUE(
+        mInstance->init(features({&MFT_VertTransform, &MFT_DiffuseColor, &MFT_UseInstancing}), &mLayout));
+    ASSERT_TRUE(mInstance->isInstanced());
+    beginPlainDrawing();
+    GFXDevice::get()->setViewport(RectI(0, 0, mWidth, mHeight));
+    LazyMatrixSet matrices;
+    const MatrixF identity(true);
+    matrices.setWorldToCamera(identity);
+    matrices.setCameraToScreen(identity);
+    MaterialSceneData data;
+    data.objectToWorld = &identity;
+    data.visibility = 1.0f;
+    // Three quads an eighth of the target wide, left, middle and right.
+    const float centres[3] = {-0.75f, 0.0f, 0.75f};
+    ASSERT_TRUE(mInstance->nextPass(nullptr, data));
+    for (float x : centres)
+    {
+        MatrixF transform(true);
+        transform(0, 0) = transform(1, 1) = 0.125f;
+        transform.setPosition(Point3F(x, 0.0f, 0.0f));
+        matrices.setObjectToWorld(transform);
+        mInstance->applyTransforms(matrices, nullptr);
+        mInstance->applySceneInfo(nullptr, data);
+        ASSERT_TRUE(mInstance->advanceInstance());
+    }
+    // Instancing draws indexed, as Direct3D 9 does.
+    GFXPrimitiveBufferRef indices;
+    indices.set(GFXDevice::get(), 6, 2, StaticBuffer);
+    ASSERT_FALSE(indices.isNull());
+    const std::uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(indices->lock(0, 6), quad, sizeof(quad));
+    indices->unlock();
+    mInstance->applyBuffers(&mQuadBuffer, &indices);
+    GFXDevice::get()->drawIndexedPrimitive(GFXTriangleList, 0, 0, 4, 0, 2);
+    EXPECT_FALSE(mInstance->nextPass(nullptr, data));
+    const std::unique_ptr<GBitmap> shot = readBack();
+    ASSERT_NE(shot, nullptr);
+    for (std::uint32_t x : {8u, 32u, 56u})
+        expectNear(*shot, x, 32, ColorI(0, 255, 0), "an instance");
+    for (std::uint32_t x : {18u, 46u})
+        expectNear(*shot, x, 32, ColorI(0, 0, 0), "between instances");
+}
