@@ -200,6 +200,8 @@ std::uint32_t ProcessedFFMaterial::getNumStages()
 void ProcessedFFMaterial::initPassStateBlockDesc(RenderPassData* pass, GFXStateBlockSpec& desc)
 {
     ProcessedMaterial::initPassStateBlockDesc(pass, desc);
+    // Lit by the device lights applySceneInfo sets.
+    desc.ffLighting = true;
     if (auto* custom = dynamic_cast<CustomMaterial*>(mMaterial); custom && custom->mStateBlockData)
         desc.overlay(custom->mStateBlockData->getState());
 }

@@ -349,6 +349,8 @@ void ProcessedMaterial::createPassStateBlocks(RenderPassData* pass)
         if (i & 4u)
             desc.overlay(glow);
         desc.overlay(passDesc);
+        // A merge never carries fixed-function lighting; the pass decides it.
+        desc.ffLighting = passDesc.ffLighting;
         if (i & 8u)
             desc.fillMode = GFXFillWireframe;
         pass->renderStates[i] = device->acquireStateBlock(desc);

@@ -16,6 +16,7 @@
 #include "materialPassSupport.h"
 #include "materials/materialFeatureTypes.h"
 #include "materials/materialSceneData.h"
+#include "materials/processedFFMaterial.h"
 #include "math/lazyMatrixSet.h"
 #include "shadergen/featureMgr.h"
 #include "shadergen/hlsl/shaderGenHLSL.h"
@@ -146,6 +147,24 @@ TEST_F(MaterialPassGLTest, TexturedQuadIsTexelTimesDiffuseColour)
     ASSERT_NE(shot, nullptr);
     for (const Point2I& at : {Point2I(1, 1), Point2I(32, 32), Point2I(62, 62)})
         expectNear(*shot, at.x, at.y, ColorI(100, 100, 30), "texel x diffuseColor");
+}
+
+TEST_F(MaterialPassGLTest, FixedFunctionQuadTakesTheColourOfOneDirectionalLight)
+{
+    mDevice->setPixelShaderVersion(0.0f);
+    test::MaterialWorld::eval("new Material(mpgFixed);");
+    LightInfo light;
+    light.type = LightInfo::Vector;
+    light.color = ColorF(0.8f, 0.4f, 0.2f, 1.0f);
+    // Shining into the screen, onto the quad's normal towards the viewer.
+    light.direction = Point3F(0.0f, 0.0f, 1.0f);
+    MaterialSceneData data;
+    data.lights[0] = &light;
+    const std::unique_ptr<GBitmap> shot = drawQuad("mpgFixed", features({&MFT_DiffuseMap}), data);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_NE(dynamic_cast<ProcessedFFMaterial*>(mInstance->getProcessedMaterial()), nullptr);
+    expectNear(*shot, 32, 32, ColorI(204, 102, 51), "one directional light");
+    mDevice->setPixelShaderVersion(3.0f);
 }
 
 TEST_F(MaterialPassGLTest, AlphaTestDropsTexelsBelowTheReference)
