@@ -231,3 +231,24 @@ TEST_F(ProcessedCustomMaterialTest, FixedFunctionHandlesAndLights)
     EXPECT_FALSE(instance->nextPass(nullptr, data));
     mWorld.device.setPixelShaderVersion(3.0f);
 }
+
+TEST_F(ProcessedCustomMaterialTest, BadDynamicFieldsSetNothingAndNeverBreakTheBuild)
+{
+    std::string many;
+    for (int i = 0; i < 10000; ++i)
+        many += std::to_string(i) + " ";
+    mWorld.eval("new CustomMaterial(pcmBadFields) { shader = pcmShader; version = 2.0; "
+                "sampler[\"backMap\"] = \"$backbuff\"; };"
+                "pcmBadFields.tint = \"abc\"; pcmBadFields.cells = \"abc def\";"
+                "pcmBadFields.xform = \"" +
+                many + "\";");
+    test::LogCapture log;
+    std::unique_ptr<MatInstance> instance = build("pcmBadFields");
+    EXPECT_NE(dynamic_cast<ProcessedCustomMaterial*>(instance->getProcessedMaterial()), nullptr);
+    // Enough numbers for the matrix: no parse error.
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.text.find("Error setting"), std::string::npos) << line.text;
+    MaterialSceneData data;
+    EXPECT_TRUE(instance->nextPass(nullptr, data));
+    EXPECT_FALSE(instance->nextPass(nullptr, data));
+}

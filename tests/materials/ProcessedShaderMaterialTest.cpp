@@ -417,3 +417,34 @@ TEST_F(ProcessedShaderMaterialTest, TheTwoHundredAndFirstInstanceOpensABatch)
     {
     }
 }
+
+TEST_F(ProcessedShaderMaterialTest, MissingTexturesAreLoggedAndTheDiffuseMapReplaced)
+{
+    ASSERT_TRUE(test::writePng(mWorld.folder.path("psmMissing.png"), 2, 2, ColorI(255, 0, 255, 255)));
+    Con::setVariableText("$pref::Video::missingTexturePath", "psmMissing");
+    Material* material = declare("psmAbsent", "diffuseMap[0] = \"psmNoSuch.png\"; "
+                                              "detailNormalMap[0] = \"psmNoDetail.png\"; "
+                                              "specularMap[0] = \"folder/psmNoSpec.png\";");
+    test::LogCapture log;
+    FeatureProbe probe(*material, &mLayout);
+    Con::setVariableText("$pref::Video::missingTexturePath", "core/art/missingTexture");
+    bool diffuse = false, detail = false, specular = false;
+    for (const auto& line : log.lines())
+    {
+        diffuse |=
+            line.text.find("Failed to load diffuse map psmNoSuch.png for stage 0") != std::string::npos;
+        detail |=
+            line.text.find("Failed to load normal map psmNoDetail.png for stage 0") != std::string::npos;
+        // A name with a folder is used as it is.
+        specular |= line.text.find("Failed to load specular map folder/psmNoSpec.png for stage 0") !=
+                    std::string::npos;
+    }
+    std::string all;
+    for (const auto& line : log.lines())
+        all += "\n" + line.text;
+    EXPECT_TRUE(diffuse && detail && specular) << all;
+    // The diffuse map takes the missing-texture image; the others stay empty.
+    EXPECT_TRUE(probe.getStageTextures(0).hasTex(MFT_DiffuseMap));
+    EXPECT_FALSE(probe.getStageTextures(0).hasTex(MFT_DetailNormalMap));
+    EXPECT_FALSE(probe.getStageTextures(0).hasTex(MFT_SpecularMap));
+}
