@@ -227,6 +227,8 @@ void ProcessedCustomMaterial::applyTextureStages(SceneRenderState* state, const 
         if (reg < 0)
             continue;
         const auto unit = static_cast<std::uint32_t>(reg);
+        if (bindSceneTexture(kind, unit, sceneData))
+            continue;
         switch (kind)
         {
         case StageTexKind::Standard:
@@ -237,15 +239,6 @@ void ProcessedCustomMaterial::applyTextureStages(SceneRenderState* state, const 
             break;
         case StageTexKind::Cube:
             device->bindCubemap(unit, data->cubemap.getPointer());
-            break;
-        case StageTexKind::DynamicCube:
-            device->bindCubemap(unit, sceneData.dynamicCubemap);
-            break;
-        case StageTexKind::Lightmap:
-            device->bindTexture(unit, sceneData.lightMapTex);
-            break;
-        case StageTexKind::BackBuffer:
-            device->bindTexture(unit, sceneData.backBufferTex);
             break;
         case StageTexKind::ReflectBuffer:
             device->bindTexture(unit, sceneData.reflectionTex);

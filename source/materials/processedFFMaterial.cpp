@@ -90,19 +90,14 @@ void ProcessedFFMaterial::applyTextureStages(SceneRenderState* state, const Mate
     for (std::uint32_t i = 0; i < data->numTex && i < RenderPassData::TexSlotCount; ++i)
     {
         const std::int32_t kind = data->texKinds[i];
-        if (lightManagerClaims(state, sceneData, kind, i, nullptr, nullptr))
+        if (lightManagerClaims(state, sceneData, kind, i, nullptr, nullptr) ||
+            bindSceneTexture(kind, i, sceneData))
             continue;
         switch (kind)
         {
         case StageTexKind::Plain:
             if (!data->texSlots[i].texObject.isNull())
                 device->bindTexture(i, data->texSlots[i].texObject.getPointer());
-            break;
-        case StageTexKind::Lightmap:
-            device->bindTexture(i, sceneData.lightMapTex);
-            break;
-        case StageTexKind::BackBuffer:
-            device->bindTexture(i, sceneData.backBufferTex);
             break;
         case StageTexKind::NormalizeCube:
             device->bindCubemap(i, getNormalizeCube());

@@ -405,6 +405,26 @@ bool ProcessedMaterial::lightManagerClaims(SceneRenderState* state, const Materi
     return manager && manager->bindLightTexture(sceneData, kind, unit, buffer, handles);
 }
 
+bool ProcessedMaterial::bindSceneTexture(std::int32_t kind, std::uint32_t unit,
+                                         const MaterialSceneData& sceneData)
+{
+    GFXDevice* device = GFXDevice::get();
+    switch (kind)
+    {
+    case StageTexKind::Lightmap:
+        device->bindTexture(unit, sceneData.lightMapTex);
+        return true;
+    case StageTexKind::BackBuffer:
+        device->bindTexture(unit, sceneData.backBufferTex);
+        return true;
+    case StageTexKind::DynamicCube:
+        device->bindCubemap(unit, sceneData.dynamicCubemap);
+        return true;
+    default:
+        return false;
+    }
+}
+
 GFXCubemap* ProcessedMaterial::getNormalizeCube()
 {
     static GFXCubemapHandle sNormalizeCube;

@@ -211,6 +211,9 @@ public:
     static GFXCubemap* getNormalizeCube();
 
 protected:
+    /// Binds what the draw's scene data supplies for a light-map, back-buffer
+    /// or dynamic-cubemap unit; false for any other kind.
+    static bool bindSceneTexture(std::int32_t kind, std::uint32_t unit, const MaterialSceneData& sceneData);
     /// Lets the active light manager bind the unit first; true when it did.
     static bool lightManagerClaims(SceneRenderState* state, const MaterialSceneData& sceneData,
                                    std::int32_t kind, std::uint32_t unit, GFXShaderConstBuffer* buffer,

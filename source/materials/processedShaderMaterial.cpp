@@ -15,7 +15,6 @@
 #include "materials/materialFeatureTypes.h"
 #include "materials/materialManager.h"
 #include "materials/namedTexTarget.h"
-#include "materials/shaderConstNames.h"
 #include "materials/shaderMaterialParameters.h"
 #include "math/lazyMatrixSet.h"
 #include "math/mPoint4.h"
@@ -79,50 +78,58 @@ GFXShaderConstHandle* handleOf(GFXShader* shader, const String& name)
 
 void PassConstHandles::init(GFXShader* shader)
 {
-    namespace N = ShaderConstNames;
-    fogData = handleOf(shader, N::fogData);
-    fogColor = handleOf(shader, N::fogColor);
-    oneOverFarplane = handleOf(shader, N::oneOverFarplane);
-    accumTime = handleOf(shader, N::accumTime);
-    specularColor = handleOf(shader, N::specularColor);
-    specularPower = handleOf(shader, N::specularPower);
-    specularStrength = handleOf(shader, N::specularStrength);
-    parallaxInfo = handleOf(shader, String("$parallaxInfo"));
-    minnaertConstant = handleOf(shader, N::minnaertConstant);
-    subSurfaceParams = handleOf(shader, N::subSurfaceParams);
-    targetSize = handleOf(shader, String("$targetSize"));
-    oneOverTargetSize = handleOf(shader, String("$oneOverTargetSize"));
-    detailScale = handleOf(shader, N::detailScale);
-    detailBumpStrength = handleOf(shader, String("$detailBumpStrength"));
-    imposterUVs = handleOf(shader, String("$imposterUVs"));
-    imposterLimits = handleOf(shader, String("$imposterLimits"));
-    diffuseColor = handleOf(shader, String("$diffuseMaterialColor"));
-    alphaTestValue = handleOf(shader, N::alphaTestValue);
-    diffuseAtlasParams = handleOf(shader, N::diffuseAtlasParams);
-    bumpAtlasParams = handleOf(shader, N::bumpAtlasParams);
-    diffuseAtlasTileParams = handleOf(shader, N::diffuseAtlasTileParams);
-    bumpAtlasTileParams = handleOf(shader, N::bumpAtlasTileParams);
-    accuScale = handleOf(shader, String("$accuScale"));
-    accuDirection = handleOf(shader, String("$accuDirection"));
-    accuStrength = handleOf(shader, String("$accuStrength"));
-    accuCoverage = handleOf(shader, String("$accuCoverage"));
-    accuSpecular = handleOf(shader, String("$accuSpecular"));
-    texMat = handleOf(shader, N::texMat);
-    modelview = handleOf(shader, N::modelview);
-    objTrans = handleOf(shader, N::objTrans);
-    worldToObj = handleOf(shader, N::worldToObj);
-    worldToCamera = handleOf(shader, N::worldToCamera);
-    worldViewOnly = handleOf(shader, N::worldViewOnly);
-    viewToObj = handleOf(shader, N::viewToObj);
-    viewProj = handleOf(shader, String("$viewProj"));
-    cubeTrans = handleOf(shader, N::cubeTrans);
-    vEye = handleOf(shader, N::vEye);
-    cubeEyePos = handleOf(shader, N::cubeEyePos);
-    visibility = handleOf(shader, N::visibility);
-    eyePosWorld = handleOf(shader, N::eyePosWorld);
-    eyePos = handleOf(shader, N::eyePos);
-    eyeMat = handleOf(shader, N::eyeMat);
-    toneMap = handleOf(shader, N::toneMap);
+    // The constants the material sets itself, by member.
+    static const struct
+    {
+        GFXShaderConstHandle* PassConstHandles::*member;
+        const char* name;
+    } kConstants[] = {
+        {&PassConstHandles::fogData, "$fogData"},
+        {&PassConstHandles::fogColor, "$fogColor"},
+        {&PassConstHandles::oneOverFarplane, "$oneOverFarplane"},
+        {&PassConstHandles::accumTime, "$accumTime"},
+        {&PassConstHandles::specularColor, "$specularColor"},
+        {&PassConstHandles::specularPower, "$specularPower"},
+        {&PassConstHandles::specularStrength, "$specularStrength"},
+        {&PassConstHandles::parallaxInfo, "$parallaxInfo"},
+        {&PassConstHandles::minnaertConstant, "$minnaertConstant"},
+        {&PassConstHandles::subSurfaceParams, "$subSurfaceParams"},
+        {&PassConstHandles::targetSize, "$targetSize"},
+        {&PassConstHandles::oneOverTargetSize, "$oneOverTargetSize"},
+        {&PassConstHandles::detailScale, "$detailScale"},
+        {&PassConstHandles::detailBumpStrength, "$detailBumpStrength"},
+        {&PassConstHandles::imposterUVs, "$imposterUVs"},
+        {&PassConstHandles::imposterLimits, "$imposterLimits"},
+        {&PassConstHandles::diffuseColor, "$diffuseMaterialColor"},
+        {&PassConstHandles::alphaTestValue, "$alphaTestValue"},
+        {&PassConstHandles::diffuseAtlasParams, "$diffuseAtlasParams"},
+        {&PassConstHandles::bumpAtlasParams, "$bumpAtlasParams"},
+        {&PassConstHandles::diffuseAtlasTileParams, "$diffuseAtlasTileParams"},
+        {&PassConstHandles::bumpAtlasTileParams, "$bumpAtlasTileParams"},
+        {&PassConstHandles::accuScale, "$accuScale"},
+        {&PassConstHandles::accuDirection, "$accuDirection"},
+        {&PassConstHandles::accuStrength, "$accuStrength"},
+        {&PassConstHandles::accuCoverage, "$accuCoverage"},
+        {&PassConstHandles::accuSpecular, "$accuSpecular"},
+        {&PassConstHandles::texMat, "$texMat"},
+        {&PassConstHandles::modelview, "$modelview"},
+        {&PassConstHandles::objTrans, "$objTrans"},
+        {&PassConstHandles::worldToObj, "$worldToObj"},
+        {&PassConstHandles::worldToCamera, "$worldToCamera"},
+        {&PassConstHandles::worldViewOnly, "$worldViewOnly"},
+        {&PassConstHandles::viewToObj, "$viewToObj"},
+        {&PassConstHandles::viewProj, "$viewProj"},
+        {&PassConstHandles::cubeTrans, "$cubeTrans"},
+        {&PassConstHandles::vEye, "$vEye"},
+        {&PassConstHandles::cubeEyePos, "$cubeEyePos"},
+        {&PassConstHandles::visibility, "$visibility"},
+        {&PassConstHandles::eyePosWorld, "$eyePosWorld"},
+        {&PassConstHandles::eyePos, "$eyePos"},
+        {&PassConstHandles::eyeMat, "$eyeMat"},
+        {&PassConstHandles::toneMap, "$toneMap"},
+    };
+    for (const auto& constant : kConstants)
+        this->*constant.member = handleOf(shader, String(constant.name));
     for (std::uint32_t i = 0; i < 16; ++i)
         rtParamsHandles[i] = handleOf(shader, String::format("$rtParams%d", static_cast<int>(i)));
     for (GFXShaderConstHandle*& handle : texHandles)
@@ -572,21 +579,13 @@ void ProcessedShaderMaterial::applyTextureStages(SceneRenderState* state, const 
     for (std::uint32_t i = 0; i < data->numTex && i < RenderPassData::TexSlotCount; ++i)
     {
         const std::int32_t kind = data->texKinds[i];
-        if (lightManagerClaims(state, sceneData, kind, i, buffer, &data->handles))
+        if (lightManagerClaims(state, sceneData, kind, i, buffer, &data->handles) ||
+            bindSceneTexture(kind, i, sceneData))
             continue;
         switch (kind)
         {
         case StageTexKind::Cube:
             device->bindCubemap(i, data->cubemap.getPointer());
-            break;
-        case StageTexKind::DynamicCube:
-            device->bindCubemap(i, sceneData.dynamicCubemap);
-            break;
-        case StageTexKind::Lightmap:
-            device->bindTexture(i, sceneData.lightMapTex);
-            break;
-        case StageTexKind::BackBuffer:
-            device->bindTexture(i, sceneData.backBufferTex);
             break;
         case StageTexKind::ToneMap:
             if (isValidHandle(data->handles.toneMap) && buffer)
