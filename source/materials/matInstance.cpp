@@ -173,9 +173,14 @@ void MatInstance::forgetParameters(MatInstParameters* params)
 {
     mAllocatedParams.erase(std::remove(mAllocatedParams.begin(), mAllocatedParams.end(), params),
                            mAllocatedParams.end());
-    // Drawing never goes on through a block that is gone.
+    // Drawing never goes on through a block that is gone: the processed
+    // material drops it too.
     if (mActiveParams == params)
+    {
         mActiveParams = mDefaultParams.get();
+        if (mProcessedMaterial && mDefaultParams)
+            mProcessedMaterial->setMaterialParameters(mDefaultParams->getParameters(), getCurrentPass());
+    }
 }
 
 void MatInstance::setMaterialParameters(MatInstParameters* params)

@@ -221,9 +221,17 @@ TEST_F(MatInstanceTest, ParameterHandlesAndBlocksSurviveRebuilds)
     // A block deleted by its owner leaves the instance: rebuilds never
     // reach it.
     params.reset();
-    EXPECT_NE(instance->getMaterialParameters(), nullptr);
+    ASSERT_NE(instance->getMaterialParameters(), nullptr);
+    EXPECT_EQ(instance->getMaterialParameters()->getParameters(),
+              instance->getProcessedMaterial()->getDefaultMaterialParameters());
+    // The processed material draws with its own block again.
+    EXPECT_EQ(instance->getProcessedMaterial()->getMaterialParameters(),
+              instance->getProcessedMaterial()->getDefaultMaterialParameters());
     EXPECT_TRUE(instance->reInit());
-    EXPECT_EQ(instance->getMaterialParameters(), instance->getMaterialParameters());
+    MaterialSceneData data;
+    while (instance->nextPass(nullptr, data))
+    {
+    }
 }
 
 TEST_F(MatInstanceTest, BlocksWithoutWrappedParametersAnswerAsTheBase)
