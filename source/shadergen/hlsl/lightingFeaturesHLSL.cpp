@@ -392,3 +392,35 @@ void TonemapFeatHLSL::bindTextures(const StageTextures& stageTextures, const Mat
     if (stageTextures.hasTex(MFT_ToneMap))
         bindStageTexture(stageTextures, MFT_ToneMap, "toneMap", StageTexKind::ToneMap, pass, texIndex);
 }
+
+void ReflectCubeFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                                       RenderPassData* pass, std::uint32_t& texIndex)
+{
+    if (!pass)
+        return;
+    const MaterialFeatureSet& own = pass->featureData.features;
+    if (!own.hasFeature(MFT_DiffuseMap) && !own.hasFeature(MFT_NormalMap))
+    {
+        if (stageTextures.hasTex(MFT_DiffuseMap) && data.features.hasFeature(MFT_DiffuseMap))
+            bindStageTexture(stageTextures, MFT_DiffuseMap, "diffuseMap", StageTexKind::Plain, pass,
+                             texIndex);
+        else if (stageTextures.hasTex(MFT_NormalMap) && data.features.hasFeature(MFT_NormalMap))
+            bindStageTexture(stageTextures, MFT_NormalMap, "bumpMap", StageTexKind::Plain, pass, texIndex);
+    }
+    if (texIndex >= RenderPassData::TexSlotCount)
+        return;
+    if (GFXCubemap* cubemap = stageTextures.getCubemap())
+    {
+        pass->cubemap = cubemap;
+        pass->samplerNames[texIndex] = "cubeMap";
+        pass->texKinds[texIndex] = StageTexKind::Cube;
+        ++texIndex;
+    }
+    else if (data.features.hasFeature(MFT_CubeMap))
+    {
+        // The draw's scene data brings the cube map.
+        pass->samplerNames[texIndex] = "cubeMap";
+        pass->texKinds[texIndex] = StageTexKind::DynamicCube;
+        ++texIndex;
+    }
+}
