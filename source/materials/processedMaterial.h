@@ -25,6 +25,7 @@
 #include "gfx/gfxVertexLayout.h"
 #include "materials/materialFeatureData.h"
 #include "materials/materialSceneData.h"
+#include "materials/namedTexTarget.h"
 #include "shadergen/featureSet.h"
 
 class GFXPrimitiveBufferRef;
@@ -34,7 +35,6 @@ class Material;
 class MaterialFeatureType;
 class MaterialParameterHandle;
 class MaterialParameters;
-class NamedTexTarget;
 class ProcessedMaterial;
 class SceneRenderState;
 

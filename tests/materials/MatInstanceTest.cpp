@@ -3,6 +3,7 @@
 // manager's script functions over built instances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>

@@ -2,8 +2,10 @@
 // materials, made-up materials for textures, and initialisation fallbacks.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/runtime/consoleVariables.h"
 #include "core/stream/fileStream.h"
