@@ -31,6 +31,22 @@ namespace
 constexpr float kTwoPi = 6.28318530717958647692f;
 
 /// Whether the texture's format keeps an alpha channel.
+/// Writes the value only when the pass's shader has the constant.
+template <class... Value>
+void setIfValid(GFXShaderConstBuffer* buffer, GFXShaderConstHandle* handle, const Value&... value)
+{
+    if (isValidHandle(handle))
+        buffer->set(handle, value...);
+}
+
+/// The same for a matrix of the set, which is computed only when needed.
+void setMatrixIfValid(GFXShaderConstBuffer* buffer, GFXShaderConstHandle* handle, LazyMatrixSet& matrices,
+                      LazyMatrixSet::Index index, std::uint32_t type)
+{
+    if (isValidHandle(handle))
+        buffer->set(handle, matrices.get(index), type);
+}
+
 bool hasAlphaChannel(const GFXTextureObject* texture)
 {
     if (!texture)
@@ -716,64 +732,49 @@ void ProcessedShaderMaterial::setMaterialConstants(SceneRenderState* state,
     if (isValidHandle(h.fogData))
         buffer->set(h.fogData,
                     Point3F(sceneData.fogDensity, sceneData.fogDensityOffset, sceneData.fogHeightFalloff));
-    if (isValidHandle(h.fogColor))
-        buffer->set(h.fogColor, sceneData.fogColor);
+    setIfValid(buffer, h.fogColor, sceneData.fogColor);
     if (isValidHandle(h.oneOverFarplane) && state)
     {
         const float farDist = state->getCameraFrustum().getFarDist();
         const float inv = farDist != 0.0f ? 1.0f / farDist : 0.0f;
         buffer->set(h.oneOverFarplane, Point4F(inv, inv, inv, inv));
     }
-    if (isValidHandle(h.accumTime))
-        buffer->set(h.accumTime, MaterialManager::get() ? MaterialManager::get()->getTotalTime() : 0.0f);
+    setIfValid(buffer, h.accumTime, MaterialManager::get() ? MaterialManager::get()->getTotalTime() : 0.0f);
 
     // The rest does not change between draws: only fresh buffers take it.
     if (!buffer->wasLost())
         return;
     buffer->setWasLost(false);
-    if (isValidHandle(h.specularColor))
-        buffer->set(h.specularColor, m.mSpecular[s]);
-    if (isValidHandle(h.specularPower))
-        buffer->set(h.specularPower, m.mSpecularPower[s]);
-    if (isValidHandle(h.specularStrength))
-        buffer->set(h.specularStrength, m.mSpecularStrength[s]);
-    if (isValidHandle(h.parallaxInfo))
-        buffer->set(h.parallaxInfo, m.mParallaxScale[s]);
-    if (isValidHandle(h.minnaertConstant))
-        buffer->set(h.minnaertConstant, m.mMinnaertConstant[s]);
-    if (isValidHandle(h.subSurfaceParams))
-        buffer->set(h.subSurfaceParams, Point4F(m.mSubSurfaceColor[s].red, m.mSubSurfaceColor[s].green,
-                                                m.mSubSurfaceColor[s].blue, m.mSubSurfaceRolloff[s]));
+    setIfValid(buffer, h.specularColor, m.mSpecular[s]);
+    setIfValid(buffer, h.specularPower, m.mSpecularPower[s]);
+    setIfValid(buffer, h.specularStrength, m.mSpecularStrength[s]);
+    setIfValid(buffer, h.parallaxInfo, m.mParallaxScale[s]);
+    setIfValid(buffer, h.minnaertConstant, m.mMinnaertConstant[s]);
+    setIfValid(buffer, h.subSurfaceParams,
+               Point4F(m.mSubSurfaceColor[s].red, m.mSubSurfaceColor[s].green, m.mSubSurfaceColor[s].blue,
+                       m.mSubSurfaceRolloff[s]));
     if (GFXTarget* target = device->getActiveRenderTarget())
     {
         const Point2I size = target->getSize();
-        if (isValidHandle(h.targetSize))
-            buffer->set(h.targetSize, Point2F(static_cast<float>(size.x), static_cast<float>(size.y)));
+        setIfValid(buffer, h.targetSize, Point2F(static_cast<float>(size.x), static_cast<float>(size.y)));
         if (isValidHandle(h.oneOverTargetSize) && size.x > 0 && size.y > 0)
             buffer->set(h.oneOverTargetSize, Point2F(1.0f / size.x, 1.0f / size.y));
     }
-    if (isValidHandle(h.detailScale))
-        buffer->set(h.detailScale, m.mDetailScale[s]);
-    if (isValidHandle(h.detailBumpStrength))
-        buffer->set(h.detailBumpStrength, m.mDetailNormalMapStrength[s]);
+    setIfValid(buffer, h.detailScale, m.mDetailScale[s]);
+    setIfValid(buffer, h.detailBumpStrength, m.mDetailNormalMapStrength[s]);
     if (isValidHandle(h.imposterUVs) && !m.mImposterUVs.empty())
         buffer->setArray(h.imposterUVs,
                          static_cast<std::uint32_t>(std::min<std::size_t>(m.mImposterUVs.size(), 64)),
                          sizeof(Point4F), m.mImposterUVs.data(), GFXSCT_Float4);
-    if (isValidHandle(h.imposterLimits))
-        buffer->set(h.imposterLimits, m.mImposterLimits);
-    if (isValidHandle(h.diffuseColor))
-        buffer->set(h.diffuseColor, m.mDiffuse[s]);
-    if (isValidHandle(h.alphaTestValue))
-        buffer->set(h.alphaTestValue, std::clamp(static_cast<float>(m.mAlphaRef) / 255.0f, 0.0f, 1.0f));
+    setIfValid(buffer, h.imposterLimits, m.mImposterLimits);
+    setIfValid(buffer, h.diffuseColor, m.mDiffuse[s]);
+    setIfValid(buffer, h.alphaTestValue, std::clamp(static_cast<float>(m.mAlphaRef) / 255.0f, 0.0f, 1.0f));
     const auto atlas = [&](GFXShaderConstHandle* handle)
     {
         if (!isValidHandle(handle))
             return;
         const Point2I layout = m.mCellLayout[s];
         const float cellSize = static_cast<float>(m.mCellSize[s]);
-        int exponent = 0;
-        (void)std::frexp(cellSize, &exponent);
         const float log2Size = cellSize > 0.0f ? std::floor(std::log2(cellSize)) : 0.0f;
         buffer->set(handle, Point4F(layout.x ? 1.0f / layout.x : 0.0f, layout.y ? 1.0f / layout.y : 0.0f,
                                     cellSize, log2Size));
@@ -782,20 +783,13 @@ void ProcessedShaderMaterial::setMaterialConstants(SceneRenderState* state,
     atlas(h.bumpAtlasParams);
     const Point4F tile(static_cast<float>(m.mCellIndex[s].x), static_cast<float>(m.mCellIndex[s].y), 0.0f,
                        0.0f);
-    if (isValidHandle(h.diffuseAtlasTileParams))
-        buffer->set(h.diffuseAtlasTileParams, tile);
-    if (isValidHandle(h.bumpAtlasTileParams))
-        buffer->set(h.bumpAtlasTileParams, tile);
-    if (isValidHandle(h.accuScale))
-        buffer->set(h.accuScale, m.mAccuScale[s]);
-    if (isValidHandle(h.accuDirection))
-        buffer->set(h.accuDirection, m.mAccuDirection[s]);
-    if (isValidHandle(h.accuStrength))
-        buffer->set(h.accuStrength, m.mAccuStrength[s]);
-    if (isValidHandle(h.accuCoverage))
-        buffer->set(h.accuCoverage, m.mAccuCoverage[s]);
-    if (isValidHandle(h.accuSpecular))
-        buffer->set(h.accuSpecular, m.mAccuSpecular[s]);
+    setIfValid(buffer, h.diffuseAtlasTileParams, tile);
+    setIfValid(buffer, h.bumpAtlasTileParams, tile);
+    setIfValid(buffer, h.accuScale, m.mAccuScale[s]);
+    setIfValid(buffer, h.accuDirection, m.mAccuDirection[s]);
+    setIfValid(buffer, h.accuStrength, m.mAccuStrength[s]);
+    setIfValid(buffer, h.accuCoverage, m.mAccuCoverage[s]);
+    setIfValid(buffer, h.accuSpecular, m.mAccuSpecular[s]);
 }
 
 void ProcessedShaderMaterial::applyTransforms(LazyMatrixSet& matrices, SceneRenderState* state,
@@ -806,20 +800,13 @@ void ProcessedShaderMaterial::applyTransforms(LazyMatrixSet& matrices, SceneRend
     if (!data || !buffer)
         return;
     const PassConstHandles& h = data->handles;
-    if (isValidHandle(h.modelview))
-        buffer->set(h.modelview, matrices.get(LazyMatrixSet::ObjectToScreen), GFXSCT_Float4x4);
-    if (isValidHandle(h.objTrans))
-        buffer->set(h.objTrans, matrices.get(LazyMatrixSet::ObjectToWorld), GFXSCT_Float4x4);
-    if (isValidHandle(h.worldToObj))
-        buffer->set(h.worldToObj, matrices.get(LazyMatrixSet::WorldToObject), GFXSCT_Float4x4);
-    if (isValidHandle(h.worldToCamera))
-        buffer->set(h.worldToCamera, matrices.get(LazyMatrixSet::WorldToCamera), GFXSCT_Float4x4);
-    if (isValidHandle(h.worldViewOnly))
-        buffer->set(h.worldViewOnly, matrices.get(LazyMatrixSet::ObjectToCamera), GFXSCT_Float4x4);
-    if (isValidHandle(h.viewToObj))
-        buffer->set(h.viewToObj, matrices.get(LazyMatrixSet::CameraToObject), GFXSCT_Float4x4);
-    if (isValidHandle(h.viewProj))
-        buffer->set(h.viewProj, matrices.get(LazyMatrixSet::WorldToScreen), GFXSCT_Float4x4);
+    setMatrixIfValid(buffer, h.modelview, matrices, LazyMatrixSet::ObjectToScreen, GFXSCT_Float4x4);
+    setMatrixIfValid(buffer, h.objTrans, matrices, LazyMatrixSet::ObjectToWorld, GFXSCT_Float4x4);
+    setMatrixIfValid(buffer, h.worldToObj, matrices, LazyMatrixSet::WorldToObject, GFXSCT_Float4x4);
+    setMatrixIfValid(buffer, h.worldToCamera, matrices, LazyMatrixSet::WorldToCamera, GFXSCT_Float4x4);
+    setMatrixIfValid(buffer, h.worldViewOnly, matrices, LazyMatrixSet::ObjectToCamera, GFXSCT_Float4x4);
+    setMatrixIfValid(buffer, h.viewToObj, matrices, LazyMatrixSet::CameraToObject, GFXSCT_Float4x4);
+    setMatrixIfValid(buffer, h.viewProj, matrices, LazyMatrixSet::WorldToScreen, GFXSCT_Float4x4);
     if (isValidHandle(h.cubeTrans) && (passHasCubemap(pass) || mMaterial->mDynamicCubemap))
         buffer->set(h.cubeTrans, matrices.get(LazyMatrixSet::ObjectToWorld), GFXSCT_Float3x3);
     if (isValidHandle(h.vEye) && state)
@@ -843,10 +830,8 @@ void ProcessedShaderMaterial::applySceneInfo(SceneRenderState* state, const Mate
         const Point3F object = objectToWorld.getPosition();
         buffer->set(h.cubeEyePos, Point3F(eye.x - object.x, eye.y - object.y, eye.z - object.z));
     }
-    if (isValidHandle(h.visibility))
-        buffer->set(h.visibility, sceneData.visibility);
-    if (isValidHandle(h.eyePosWorld))
-        buffer->set(h.eyePosWorld, eye);
+    setIfValid(buffer, h.visibility, sceneData.visibility);
+    setIfValid(buffer, h.eyePosWorld, eye);
     if (isValidHandle(h.eyePos))
     {
         MatrixF worldToObject = objectToWorld;
