@@ -69,3 +69,14 @@ LightInfo* LightManager::getSpecialLight(SpecialLightType type, bool create)
         mHasSun = true;
     return mHasSun ? &mSun : nullptr;
 }
+
+DeviceLight LightInfo::toDeviceLight() const
+{
+    DeviceLight light;
+    light.kind = static_cast<DeviceLight::Kind>(type);
+    light.position = position;
+    light.direction = direction;
+    light.color = color;
+    light.ambient = ambient;
+    return light;
+}

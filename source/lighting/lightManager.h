@@ -10,16 +10,38 @@
 #include <string>
 
 #include "core/util/tSignal.h"
+#include "gfx/gfxDevice.h"
 #include "math/mColor.h"
+#include "math/mPoint3.h"
 
-class ViewFrustum;
+class GFXShaderConstBuffer;
+class Material;
+class ProcessedMaterial;
 class SceneManager;
+class SceneRenderState;
+class ViewFrustum;
+struct MaterialSceneData;
+struct PassConstHandles;
 
-/// The part of a light the scene reads.
+/// The part of a light the scene and the materials read.
 struct LightInfo
 {
+    enum Type : std::int32_t
+    {
+        Point = 0,
+        Spot = 1,
+        Vector = 2,
+        Ambient = 3,
+    };
+
+    Type type = Vector;
     ColorF color{1.0f, 1.0f, 1.0f, 1.0f};
     ColorF ambient{0.0f, 0.0f, 0.0f, 1.0f};
+    Point3F position{0.0f, 0.0f, 0.0f};
+    Point3F direction{0.0f, 0.0f, -1.0f};
+
+    /// The light as the device's fixed-function light, kind for kind.
+    DeviceLight toDeviceLight() const;
 };
 
 class LightManager
@@ -60,6 +82,22 @@ public:
 
     virtual void registerGlobalLights(const ViewFrustum* frustum, bool staticLighting) {}
     virtual void unregisterAllLights() {}
+
+    /// Offered every texture unit of a pass before the material binds it
+    /// (kind is the unit's StageTexKind); true when the manager bound the
+    /// unit itself. The default binds nothing.
+    virtual bool bindLightTexture(const MaterialSceneData& sceneData, std::int32_t kind, std::uint32_t unit,
+                                  GFXShaderConstBuffer* buffer, PassConstHandles* handles)
+    {
+        return false;
+    }
+    /// Sets the lighting constants of one pass of a processed material
+    /// (definition may be null); the default sets nothing.
+    virtual void applyPassLightConstants(ProcessedMaterial* material, const Material* definition,
+                                         const MaterialSceneData& sceneData, SceneRenderState* state,
+                                         std::uint32_t pass, GFXShaderConstBuffer* buffer)
+    {
+    }
 
     /// The special light, made on the first request when create is set;
     /// null otherwise.

@@ -1,36 +1,37 @@
-// The registry of hook type names.
+// The registry of hook kind names.
 #include "materials/matInstanceHook.h"
 
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace
 {
-std::vector<std::string>& hookTypeNames()
+std::vector<std::string>& hookKindNames()
 {
     static std::vector<std::string> sNames;
     return sNames;
 }
 } // namespace
 
-MatInstanceHookType::MatInstanceHookType(const char* name)
+MatInstanceHookKind::MatInstanceHookKind(const char* name)
 {
-    std::vector<std::string>& names = hookTypeNames();
+    std::vector<std::string>& names = hookKindNames();
     const std::string key = name ? name : "";
     std::uint32_t index = 0;
-    while (index < names.size() && names[index] != key)
+    while (index < names.size() && strcasecmp(names[index].c_str(), key.c_str()) != 0)
         ++index;
     if (index == names.size())
         names.push_back(key);
     mIndex = index;
 }
 
-const char* MatInstanceHookType::getName() const
+const char* MatInstanceHookKind::getName() const
 {
-    return hookTypeNames()[mIndex].c_str();
+    return hookKindNames()[mIndex].c_str();
 }
 
-std::uint32_t MatInstanceHookType::getCount()
+std::uint32_t MatInstanceHookKind::getCount()
 {
-    return static_cast<std::uint32_t>(hookTypeNames().size());
+    return static_cast<std::uint32_t>(hookKindNames().size());
 }

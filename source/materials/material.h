@@ -102,6 +102,8 @@ public:
 
     const String& getPath() const { return mPath; }
     CubemapData* getCubemap() const { return mCubemapData; }
+    /// The cubemap object the processed material resolved from "cubemap".
+    void setCubemap(CubemapData* cubemap) { mCubemapData = cubemap; }
 
     // Fields, per stage where they are arrays.
     String mMapTo;

@@ -1,23 +1,21 @@
-// Reflection material instances and their hook type.
+// Reflection material instances and their hook kind.
 #include "materials/reflectionMatInstance.h"
 
-const MatInstanceHookType ReflectionMaterialHook::Type("Reflection");
+#include "materials/materialFeatureTypes.h"
+
+const MatInstanceHookKind ReflectionMaterialHook::Type("Reflection");
 
 ReflectionMatInstance::ReflectionMatInstance(Material* material, const GFXStateBlockSpec* userStateBlock)
     : MatInstance(material)
 {
     if (userStateBlock)
-    {
-        mHasUserStateBlock = true;
         mUserStateBlock = *userStateBlock;
-    }
 }
 
 bool ReflectionMatInstance::init(const MaterialFeatureSet& features, const GFXVertexLayout* vertexLayout)
 {
-    mFeatures = features;
-    mFeatures.setFeature(MFT_ForwardShading, true);
-    mFeatures.setFeature(MFT_Fog, true);
-    mVertexLayout = vertexLayout;
-    return MatInstance::init(mFeatures, vertexLayout);
+    MaterialFeatureSet reflected = features;
+    reflected.setFeature(MFT_ForwardShading, true);
+    reflected.setFeature(MFT_Fog, true);
+    return MatInstance::init(reflected, vertexLayout);
 }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "gfx/gfxStateBlock.h"
 #include "materials/matInstance.h"
@@ -20,30 +19,22 @@ public:
     /// userStateBlock may be null; it is copied.
     ReflectionMatInstance(Material* material, const GFXStateBlockSpec* userStateBlock);
 
-    /// Initialises with the features given plus forward shading and fog.
+    /// Builds with the features given plus forward shading and fog.
     bool init(const MaterialFeatureSet& features, const GFXVertexLayout* vertexLayout) override;
-    const GFXVertexLayout* getVertexLayout() const override { return mVertexLayout; }
-    const GFXStateBlockSpec* getUserStateBlock() const override
+    bool nextPass(SceneRenderState* state, const MaterialSceneData& sceneData) override
     {
-        return mHasUserStateBlock ? &mUserStateBlock : nullptr;
+        return MatInstance::nextPass(state, sceneData);
     }
-    const MaterialFeatureSet& getRequestedFeatures() const override { return mFeatures; }
-
-private:
-    bool mHasUserStateBlock = false;
-    GFXStateBlockSpec mUserStateBlock;
-    MaterialFeatureSet mFeatures;
-    const GFXVertexLayout* mVertexLayout = nullptr;
 };
 
 class ReflectionMaterialHook : public MatInstanceHook
 {
 public:
-    static const MatInstanceHookType Type;
+    static const MatInstanceHookKind Type;
 
     /// Takes the instance; null when none could be made.
     explicit ReflectionMaterialHook(ReflectionMatInstance* instance) : mInstance(instance) {}
-    const MatInstanceHookType& getType() const override { return Type; }
+    const MatInstanceHookKind& getHookType() const override { return Type; }
     ReflectionMatInstance* getReflectMat() const { return mInstance.get(); }
 
 private:

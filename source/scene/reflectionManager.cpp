@@ -175,17 +175,20 @@ BaseMatInstance* ReflectionManager::getReflectionMaterial(BaseMatInstance* base)
     if (auto* material = dynamic_cast<Material*>(base->getMaterial()))
     {
         instance = std::make_unique<ReflectionMatInstance>(material, base->getUserStateBlock());
+        // The owner's states with the depth states of a mirrored pass on top.
+        GFXStateBlockSpec desc = base->getUserStateBlock() ? *base->getUserStateBlock() : GFXStateBlockSpec();
         GFXStateBlockSpec depth;
         depth.zDefined = true;
         depth.zEnable = true;
         depth.zWriteEnable = !material->isTranslucent();
-        instance->addStateBlockDesc(depth);
+        desc.overlay(depth);
+        instance->addStateBlockDesc(desc);
         if (!instance->init(base->getRequestedFeatures(), base->getVertexLayout()))
             instance.reset();
     }
     // A failure is remembered too: the hook stops the next frame trying again.
     auto* hook = new ReflectionMaterialHook(instance.release());
-    base->addHook(hook);
+    base->attachHook(hook);
     return hook->getReflectMat() ? hook->getReflectMat() : base;
 }
 

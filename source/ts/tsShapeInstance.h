@@ -7,6 +7,10 @@
 
 class SceneRenderState;
 
+/// Set while the shape system initialises shape materials (the instancing
+/// hook and shape material lists), clear otherwise.
+inline bool ShapeMaterialInitFlag = false;
+
 class TSShapeInstance
 {
 public:

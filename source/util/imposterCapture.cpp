@@ -10,6 +10,7 @@
 #include "gfx/gfxTextureProfile.h"
 #include "materials/baseMaterialDefinition.h"
 #include "materials/customMaterialDefinition.h"
+#include "materials/materialFeatureData.h"
 #include "renderInstance/renderMeshMgr.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneCameraView.h"
@@ -28,16 +29,19 @@ String imposterTextureDescription(std::int32_t line)
     return String::format("%s() - (line %d)", "ImposterCapture::begin", static_cast<int>(line));
 }
 
+/// Capture variants shade forward; the normal variant keeps writing normals.
+void imposterStageFeatures(ProcessedMaterial*, std::uint32_t, MaterialFeatureData& data,
+                           const MaterialFeatureSet& requested)
+{
+    if (requested.hasFeature(MFT_NormalsOut))
+        data.features.setFeature(MFT_NormalsOut, true);
+    data.features.setFeature(MFT_ForwardShading, true);
+}
+
 void imposterAddFeatures(BaseMatInstance* variant, const MaterialFeatureSet& features,
                          const GFXVertexLayout* layout)
 {
-    variant->addFeatureModifier(
-        [](const MaterialFeatureSet& generating, MaterialFeatureSet& added)
-        {
-            if (generating.hasFeature(MFT_NormalsOut))
-                added.setFeature(MFT_NormalsOut, true);
-            added.setFeature(MFT_ForwardShading, true);
-        });
+    variant->featuresDelegate() = MaterialFeaturesDelegate(&imposterStageFeatures);
     variant->init(features, layout);
 }
 
@@ -58,7 +62,7 @@ BaseMatInstance* imposterNormalMaterial(BaseMatInstance* inst)
 // ---------------------------------------------------------------------------
 // Material variants
 
-const MatInstanceHookType ImposterCaptureMaterialHook::Type("ImposterCapture");
+const MatInstanceHookKind ImposterCaptureMaterialHook::Type("ImposterCapture");
 
 ImposterCaptureMaterialHook::~ImposterCaptureMaterialHook() = default;
 
@@ -71,7 +75,7 @@ ImposterCaptureMaterialHook* ImposterCaptureMaterialHook::getOrCreate(BaseMatIns
     {
         hook = new ImposterCaptureMaterialHook();
         hook->init(inst);
-        inst->addHook(hook);
+        inst->attachHook(hook);
     }
     return hook;
 }

@@ -32,10 +32,10 @@ class TSShapeInstance;
 class ImposterCaptureMaterialHook : public MatInstanceHook
 {
 public:
-    static const MatInstanceHookType Type;
+    static const MatInstanceHookKind Type;
 
     ~ImposterCaptureMaterialHook() override;
-    const MatInstanceHookType& getType() const override { return Type; }
+    const MatInstanceHookKind& getHookType() const override { return Type; }
 
     /// The hook of the instance, made (with its variants) when it has none.
     static ImposterCaptureMaterialHook* getOrCreate(BaseMatInstance* inst);

@@ -45,7 +45,7 @@ protected:
     std::uint32_t mFlushes = 0;
 };
 
-const MatInstanceHookType gCountedHookType("MaterialManagerTestHook");
+const MatInstanceHookKind gCountedHookType("MaterialManagerTestHook");
 
 /// A hook that counts its deletions.
 class CountedHook : public MatInstanceHook
@@ -53,7 +53,7 @@ class CountedHook : public MatInstanceHook
 public:
     explicit CountedHook(std::uint32_t& deleted) : mDeleted(deleted) {}
     ~CountedHook() override { ++mDeleted; }
-    const MatInstanceHookType& getType() const override { return gCountedHookType; }
+    const MatInstanceHookKind& getHookType() const override { return gCountedHookType; }
 
 private:
     std::uint32_t& mDeleted;
@@ -64,7 +64,7 @@ class OwningHook : public MatInstanceHook
 {
 public:
     explicit OwningHook(BaseMatInstance* owned) : mOwned(owned) {}
-    const MatInstanceHookType& getType() const override { return gCountedHookType; }
+    const MatInstanceHookKind& getHookType() const override { return gCountedHookType; }
 
 private:
     std::unique_ptr<BaseMatInstance> mOwned;
@@ -278,7 +278,7 @@ TEST_F(MaterialManagerTest, FlushesDeleteHooks)
     for (int i = 0; i < 3; ++i)
     {
         instances.emplace_back(material("mmHooked")->createMatInstance());
-        instances.back()->addHook(new CountedHook(deleted));
+        instances.back()->attachHook(new CountedHook(deleted));
     }
     // "flush" deletes the first instance's hooks only.
     eval("mmHooked.flush();");
@@ -289,7 +289,7 @@ TEST_F(MaterialManagerTest, FlushesDeleteHooks)
     EXPECT_EQ(deleted, 1u);
 
     // A hook owning an instance: the walk starts over and still ends.
-    instances[0]->addHook(new OwningHook(material("mmOther")->createMatInstance()));
+    instances[0]->attachHook(new OwningHook(material("mmOther")->createMatInstance()));
     EXPECT_EQ(mWorld.manager.getInstances().size(), 4u);
     mWorld.manager.flushAndReinitAll();
     EXPECT_EQ(deleted, 3u);
@@ -338,9 +338,9 @@ TEST_F(MaterialManagerTest, InstancesByNameAndTheWarningMaterial)
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(mWorld.manager.warningInstance(), warning);
     auto* matInstance = static_cast<MatInstance*>(warning);
-    ASSERT_EQ(matInstance->getStateBlockDescs().size(), 1u);
-    EXPECT_TRUE(matInstance->getStateBlockDescs()[0].cullDefined);
-    EXPECT_EQ(matInstance->getStateBlockDescs()[0].cullMode, GFXCullNone);
+    ASSERT_NE(matInstance->getUserStateBlock(), nullptr);
+    EXPECT_TRUE(matInstance->getUserStateBlock()->cullDefined);
+    EXPECT_EQ(matInstance->getUserStateBlock()->cullMode, GFXCullNone);
     EXPECT_NE(warning->getVertexLayout(), nullptr);
     // The device going away drops it; the next request makes another.
     EXPECT_TRUE(GFXDevice::raiseDeviceEvent(GFXDevice::deDestroy));

@@ -14,13 +14,13 @@ TEST(ReflectionMatInstance, InitAddsForwardShadingAndFogAndKeepsTheUserStates)
     EXPECT_EQ(instance.getMaterial(), &material);
     ASSERT_NE(instance.getUserStateBlock(), nullptr);
     EXPECT_TRUE(instance.getUserStateBlock()->blendEnable);
-    EXPECT_EQ(ReflectionMatInstance(&material, nullptr).getUserStateBlock(), nullptr);
+    EXPECT_FALSE(ReflectionMatInstance(&material, nullptr).getUserStateBlock()->blendDefined);
 
     MaterialFeatureSet features;
     features.setFeature(MFT_DiffuseMap, true);
     const auto* layout = reinterpret_cast<const GFXVertexLayout*>(&features);
-    // Shaders are not generated yet, so initialisation reports failure.
-    EXPECT_FALSE(instance.init(features, layout));
+    // Without a device the instance builds the fixed-function form.
+    EXPECT_TRUE(instance.init(features, layout));
     const MaterialFeatureSet& asked = instance.getRequestedFeatures();
     EXPECT_TRUE(asked.hasFeature(MFT_DiffuseMap));
     EXPECT_TRUE(asked.hasFeature(MFT_ForwardShading));

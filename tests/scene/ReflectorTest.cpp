@@ -616,7 +616,7 @@ TEST_F(ReflectorTest, ReflectionMaterialsAreMadeOncePerInstance)
     EXPECT_EQ(mManager.getReflectionMaterial(&base), &base);
     auto* hook = dynamic_cast<ReflectionMaterialHook*>(base.getHook(ReflectionMaterialHook::Type));
     ASSERT_NE(hook, nullptr);
-    EXPECT_STREQ(hook->getType().getName(), "Reflection");
+    EXPECT_STREQ(hook->getHookType().getName(), "Reflection");
     EXPECT_EQ(hook->getReflectMat(), nullptr);
     EXPECT_EQ(mManager.getReflectionMaterial(&base), &base);
     EXPECT_EQ(base.getHook(ReflectionMaterialHook::Type), hook);
@@ -629,6 +629,6 @@ TEST_F(ReflectorTest, ReflectionMaterialsAreMadeOncePerInstance)
     // An instance that already has its reflection variant hands it out.
     ReflectionMatInstance* variant = new ReflectionMatInstance(&material, nullptr);
     MatInstance prepared(&material);
-    prepared.addHook(new ReflectionMaterialHook(variant));
+    prepared.attachHook(new ReflectionMaterialHook(variant));
     EXPECT_EQ(mManager.getReflectionMaterial(&prepared), variant);
 }

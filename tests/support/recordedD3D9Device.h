@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/D3D9/gfxD3D9Device.h"
@@ -67,10 +68,15 @@ public:
     D3D9RecordingDevice api;
     /// What the frame timer reads.
     std::uint32_t frameMs = 0;
+    /// The textures the device applied, (stage, texture or null) in order.
+    std::vector<std::pair<std::uint32_t, GFXTextureObject*>> appliedTextures;
     StrongRef<test::RecordingTarget> screen{new test::RecordingTarget(Point2I(64, 48))};
 
 protected:
-    void applyTexture(std::uint32_t, GFXTextureObject*) override {}
+    void applyTexture(std::uint32_t stage, GFXTextureObject* texture) override
+    {
+        appliedTextures.push_back({stage, texture});
+    }
     void applyMatrix(MatrixKind, const MatrixF&) override {}
 };
 } // namespace test

@@ -155,16 +155,15 @@ public:
         mLayout = layout;
         return true;
     }
-    void addFeatureModifier(FeatureModifier modifier) override { mModifiers.push_back(std::move(modifier)); }
     const GFXVertexLayout* getVertexLayout() const override { return mLayout; }
 
-    /// What the modifiers add to the features being generated.
+    /// What the features delegate adds to a stage built for the features.
     MaterialFeatureSet modified(const MaterialFeatureSet& generating) const
     {
-        MaterialFeatureSet added;
-        for (const FeatureModifier& modifier : mModifiers)
-            modifier(generating, added);
-        return added;
+        MaterialFeatureData data;
+        if (featuresDelegate().isSet())
+            featuresDelegate()(nullptr, 0, data, generating);
+        return data.features;
     }
 
     /// One pass per loop; a draw reports to the shape being drawn.
@@ -174,7 +173,6 @@ public:
     BaseMaterialDefinition* mMaterial;
     const GFXVertexLayout* mLayout;
     MaterialFeatureSet mFeatures;
-    std::vector<FeatureModifier> mModifiers;
     bool mPassOpen = false;
 };
 

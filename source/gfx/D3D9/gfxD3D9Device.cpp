@@ -1,6 +1,7 @@
 // The device-independent operations of the Direct3D 9 device: everything
 // that turns the cached state into calls on the Direct3D device.
 #include "gfx/D3D9/gfxD3D9Device.h"
+#include "gfx/D3D9/gfxD3D9Shader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -590,6 +591,28 @@ bool GFXD3D9Device::bindBatchShaders(GenericShadersType type)
     // Registers c0 to c3 no longer hold what the active buffer put there.
     mCurrentConstBuffer = nullptr;
     return true;
+}
+
+void GFXD3D9Device::bindShader(GFXShader* shader, bool force)
+{
+    auto* d3dShader = dynamic_cast<GFXD3D9Shader*>(shader);
+    if (!d3dShader)
+    {
+        unbindShaders(force);
+        return;
+    }
+    // Held-back draws were made for the shaders bound now.
+    flushDrawBatch();
+    IDirect3DVertexShader9* vertex = d3dShader->getVertexShader();
+    IDirect3DPixelShader9* pixel = d3dShader->getPixelShader();
+    if (vertex != mLastVertShader || force)
+        D3D9Assert(mD3DDevice->SetVertexShader(vertex),
+                   "GFXD3D9Device::bindShader - failed to set vertex shader");
+    if (pixel != mLastPixShader || force)
+        D3D9Assert(mD3DDevice->SetPixelShader(pixel),
+                   "GFXD3D9Device::bindShader - failed to set pixel shader");
+    mLastVertShader = vertex;
+    mLastPixShader = pixel;
 }
 
 void GFXD3D9Device::unbindShaders(bool force)

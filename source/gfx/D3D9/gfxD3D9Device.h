@@ -59,6 +59,9 @@ public:
     void setPixelShaderVersion(float version) override { mPixVersion = version; }
     std::uint32_t samplerCount() const override { return mNumSamplers; }
     std::uint32_t renderTargetCount() const override { return mNumRenderTargets; }
+    /// Makes both stages of a GFXD3D9Shader current (each only when it
+    /// differs, unless forced); a null or foreign shader unbinds.
+    void bindShader(GFXShader* shader, bool force = false) override;
     void unbindShaders(bool force = false) override;
     /// Clears the current target; only the three low flag bits reach the API.
     /// Draws and clears while the viewport is empty change nothing.

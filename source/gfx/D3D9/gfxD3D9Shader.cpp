@@ -245,6 +245,7 @@ bool GFXD3D9Shader::init()
     _bindLayoutHandles(*mPixelFloatLayout, false);
     _bindLayoutHandles(*mPixelIntLayout, false);
     _bindSamplerHandles(mSamplers);
+    _bindInstancingHandles();
 
     std::erase_if(mBuffers,
                   [](const WeakRefPtr<GFXD3D9ShaderConstBuffer>& buffer) { return buffer.isNull(); });
@@ -501,6 +502,36 @@ void GFXD3D9Shader::_bindSamplerHandles(const std::vector<GFXShaderConstInfo>& s
         handle->pixelParam.name = sampler.name;
         handle->pixelParam.constType = sampler.constType;
         handle->pixelParam.offset = sampler.arraySizeOrRegister;
+    }
+}
+
+void GFXD3D9Shader::_bindInstancingHandles()
+{
+    GFXVertexLayout& format = getInstancingFormat();
+    std::uint32_t offset = 0;
+    for (std::uint32_t i = 0; i < format.getElementCount();)
+    {
+        const GFXVertexElement& first = format.getElement(i);
+        std::uint32_t count = 1;
+        std::uint32_t bytes = first.getSizeInBytes();
+        while (i + count < format.getElementCount() &&
+               format.getElement(i + count).semantic == first.semantic)
+            bytes += format.getElement(i + count++).getSizeInBytes();
+        const String name = String("$") + first.semantic;
+        GFXD3D9ShaderConstHandle* handle = getConstHandle(name);
+        handle->shader = this;
+        handle->valid = true;
+        handle->instancing = true;
+        handle->pixelParam.name = name;
+        handle->pixelParam.constType = count == 4 && first.type == GFXDeclType_Float4 ? GFXSCT_Float4x4
+                                       : first.type == GFXDeclType_Float4             ? GFXSCT_Float4
+                                       : first.type == GFXDeclType_Float3             ? GFXSCT_Float3
+                                       : first.type == GFXDeclType_Float2             ? GFXSCT_Float2
+                                                                                      : GFXSCT_Float;
+        handle->pixelParam.offset = offset;
+        handle->pixelParam.size = bytes;
+        offset += bytes;
+        i += count;
     }
 }
 

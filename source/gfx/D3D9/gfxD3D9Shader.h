@@ -122,6 +122,10 @@ protected:
                              std::vector<GFXShaderConstInfo>& samplers);
     virtual void _bindLayoutHandles(GFXD3D9ShaderBufferLayout& layout, bool vertexStage);
     virtual void _bindSamplerHandles(const std::vector<GFXShaderConstInfo>& samplers);
+    /// One handle per named value of the per-instance record ("$" and the
+    /// elements' semantic): its pixel offset is the value's byte offset in
+    /// the record; four Float4 elements of one name make a Float4x4.
+    void _bindInstancingHandles();
 
     bool compileStages() override { return init(); }
 

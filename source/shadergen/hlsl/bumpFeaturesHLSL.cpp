@@ -2,6 +2,7 @@
 
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
+#include "materials/processedMaterial.h"
 #include "shadergen/featureSet.h"
 #include "shadergen/langElement.h"
 #include "shadergen/shaderComp.h"
@@ -120,4 +121,27 @@ void ParallaxFeatHLSL::emitPixelCode(Vector<ShaderComponent*>& components, const
 ShaderFeature::Resources ParallaxFeatHLSL::resourceCounts(const MaterialFeatureData& data)
 {
     return {data.features.hasFeature(MFT_PrePassConditioner) ? 0 : 1, 1};
+}
+
+// ---------------------------------------------------------------------------
+// Texture binding
+
+void BumpFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                                RenderPassData* pass, std::uint32_t& texIndex)
+{
+    // Parallax binds the normal map itself.
+    if (data.features.hasFeature(MFT_Parallax))
+        return;
+    if (data.features.hasFeature(MFT_NormalMap))
+        bindStageTexture(stageTextures, MFT_NormalMap, "bumpMap", StageTexKind::Bump, pass, texIndex);
+    if (data.features.hasFeature(MFT_DetailNormalMap))
+        bindStageTexture(stageTextures, MFT_DetailNormalMap, "detailBumpMap", StageTexKind::DetailBump, pass,
+                         texIndex);
+}
+
+void ParallaxFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                                    RenderPassData* pass, std::uint32_t& texIndex)
+{
+    if (stageTextures.hasTex(MFT_NormalMap))
+        bindStageTexture(stageTextures, MFT_NormalMap, "bumpMap", StageTexKind::Bump, pass, texIndex);
 }

@@ -13,6 +13,8 @@ public:
     void emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data) override;
     Blend blendOp() override { return LerpAlpha; }
     Resources resourceCounts(const MaterialFeatureData& data) override;
+    void bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                      RenderPassData* pass, std::uint32_t& texIndex) override;
     String displayName() override { return String("Bumpmap"); }
 };
 
@@ -24,5 +26,7 @@ public:
     void emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data) override;
     Blend blendOp() override { return Add; }
     Resources resourceCounts(const MaterialFeatureData& data) override;
+    void bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                      RenderPassData* pass, std::uint32_t& texIndex) override;
     String displayName() override { return String("Parallax"); }
 };

@@ -2,6 +2,7 @@
 
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
+#include "materials/processedMaterial.h"
 #include "shadergen/featureSet.h"
 #include "shadergen/langElement.h"
 #include "shadergen/shaderComp.h"
@@ -204,4 +205,47 @@ void AccuTexFeatHLSL::emitPixelCode(Vector<ShaderComponent*>& components, const 
     meta->appendStatement(
         new GenOp("   @ = lerp( @, @, @.a * @.a);\r\n", col, col, accuColor, plc, accuColor));
     meta->appendStatement(new GenOp("   @.a = 1.0;\r\n", col));
+}
+
+// ---------------------------------------------------------------------------
+// Texture binding: each map takes the next unit when the stage has its texture.
+
+void DiffuseMapFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                                      RenderPassData* pass, std::uint32_t& texIndex)
+{
+    if (stageTextures.hasTex(MFT_DiffuseMap))
+        bindStageTexture(stageTextures, MFT_DiffuseMap, "diffuseMap", StageTexKind::Plain, pass, texIndex);
+}
+
+void OverlayTexFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                                      RenderPassData* pass, std::uint32_t& texIndex)
+{
+    if (stageTextures.hasTex(MFT_OverlayMap))
+        bindStageTexture(stageTextures, MFT_OverlayMap, "overlayMap", StageTexKind::Plain, pass, texIndex);
+}
+
+void DetailFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                                  RenderPassData* pass, std::uint32_t& texIndex)
+{
+    if (stageTextures.hasTex(MFT_DetailMap))
+        bindStageTexture(stageTextures, MFT_DetailMap, "detailMap", StageTexKind::Plain, pass, texIndex);
+}
+
+void SpecularMapHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                                   RenderPassData* pass, std::uint32_t& texIndex)
+{
+    if (stageTextures.hasTex(MFT_SpecularMap))
+        bindStageTexture(stageTextures, MFT_SpecularMap, "specularMap", StageTexKind::Standard, pass,
+                         texIndex);
+}
+
+void AccuTexFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                                   RenderPassData* pass, std::uint32_t& texIndex)
+{
+    // The draw's scene data supplies the texture.
+    if (!pass || texIndex >= RenderPassData::TexSlotCount)
+        return;
+    pass->samplerNames[texIndex] = "AccuMap";
+    pass->texKinds[texIndex] = StageTexKind::Accumulation;
+    ++texIndex;
 }

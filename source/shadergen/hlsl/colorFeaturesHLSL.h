@@ -14,6 +14,8 @@ public:
     void emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data) override;
     Blend blendOp() override { return LerpAlpha; }
     Resources resourceCounts(const MaterialFeatureData& data) override { return {1, 1}; }
+    void bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                      RenderPassData* pass, std::uint32_t& texIndex) override;
     String displayName() override { return String("Base Texture"); }
 };
 
@@ -24,6 +26,8 @@ public:
     void emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data) override;
     Blend blendOp() override { return LerpAlpha; }
     Resources resourceCounts(const MaterialFeatureData& data) override { return {1, 1}; }
+    void bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                      RenderPassData* pass, std::uint32_t& texIndex) override;
     String displayName() override { return String("Overlay Texture"); }
 };
 
@@ -61,6 +65,8 @@ public:
     void emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data) override;
     Blend blendOp() override { return Mul; }
     Resources resourceCounts(const MaterialFeatureData& data) override { return {1, 1}; }
+    void bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                      RenderPassData* pass, std::uint32_t& texIndex) override;
     String displayName() override { return String("Detail"); }
 };
 
@@ -72,6 +78,8 @@ public:
     void emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data) override;
     Blend blendOp() override { return Add; }
     Resources resourceCounts(const MaterialFeatureData& data) override { return {1, 0}; }
+    void bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                      RenderPassData* pass, std::uint32_t& texIndex) override;
     String displayName() override { return String("Specular Map"); }
 };
 
@@ -84,5 +92,7 @@ public:
     void emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data) override;
     Blend blendOp() override { return LerpAlpha; }
     Resources resourceCounts(const MaterialFeatureData& data) override { return {1, 1}; }
+    void bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                      RenderPassData* pass, std::uint32_t& texIndex) override;
     String displayName() override { return String("Accu Texture"); }
 };

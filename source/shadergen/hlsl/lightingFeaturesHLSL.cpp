@@ -3,6 +3,7 @@
 #include "lighting/advanced/advancedLightBinManager.h"
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
+#include "materials/processedMaterial.h"
 #include "shadergen/featureSet.h"
 #include "shadergen/langElement.h"
 #include "shadergen/shaderComp.h"
@@ -371,4 +372,55 @@ void ReflectCubeFeatHLSL::emitPixelCode(Vector<ShaderComponent*>& components, co
 ShaderFeature::Resources ReflectCubeFeatHLSL::resourceCounts(const MaterialFeatureData& data)
 {
     return passHasGlossSource(data.features) ? Resources{1, 1} : Resources{2, 2};
+}
+
+// ---------------------------------------------------------------------------
+// Texture binding
+
+void LightmapFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                                    RenderPassData* pass, std::uint32_t& texIndex)
+{
+    // Without a texture of its own the unit takes the draw's light map.
+    bindStageTexture(stageTextures, MFT_LightMap, "lightMap",
+                     stageTextures.hasTex(MFT_LightMap) ? StageTexKind::Plain : StageTexKind::Lightmap, pass,
+                     texIndex);
+}
+
+void TonemapFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                                   RenderPassData* pass, std::uint32_t& texIndex)
+{
+    if (stageTextures.hasTex(MFT_ToneMap))
+        bindStageTexture(stageTextures, MFT_ToneMap, "toneMap", StageTexKind::ToneMap, pass, texIndex);
+}
+
+void ReflectCubeFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                                       RenderPassData* pass, std::uint32_t& texIndex)
+{
+    if (!pass)
+        return;
+    const MaterialFeatureSet& own = pass->featureData.features;
+    if (!own.hasFeature(MFT_DiffuseMap) && !own.hasFeature(MFT_NormalMap))
+    {
+        if (stageTextures.hasTex(MFT_DiffuseMap) && data.features.hasFeature(MFT_DiffuseMap))
+            bindStageTexture(stageTextures, MFT_DiffuseMap, "diffuseMap", StageTexKind::Plain, pass,
+                             texIndex);
+        else if (stageTextures.hasTex(MFT_NormalMap) && data.features.hasFeature(MFT_NormalMap))
+            bindStageTexture(stageTextures, MFT_NormalMap, "bumpMap", StageTexKind::Plain, pass, texIndex);
+    }
+    if (texIndex >= RenderPassData::TexSlotCount)
+        return;
+    if (GFXCubemap* cubemap = stageTextures.getCubemap())
+    {
+        pass->cubemap = cubemap;
+        pass->samplerNames[texIndex] = "cubeMap";
+        pass->texKinds[texIndex] = StageTexKind::Cube;
+        ++texIndex;
+    }
+    else if (data.features.hasFeature(MFT_CubeMap))
+    {
+        // The draw's scene data brings the cube map.
+        pass->samplerNames[texIndex] = "cubeMap";
+        pass->texKinds[texIndex] = StageTexKind::DynamicCube;
+        ++texIndex;
+    }
 }

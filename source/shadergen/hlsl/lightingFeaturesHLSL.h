@@ -38,6 +38,8 @@ public:
     void emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data) override;
     Blend blendOp() override { return LerpAlpha; }
     Resources resourceCounts(const MaterialFeatureData& data) override { return {1, 1}; }
+    void bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                      RenderPassData* pass, std::uint32_t& texIndex) override;
     String displayName() override { return String("Lightmap"); }
     std::uint32_t outputTargets(const MaterialFeatureData& data) const override;
 };
@@ -51,6 +53,8 @@ public:
     void emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data) override;
     Blend blendOp() override { return LerpAlpha; }
     Resources resourceCounts(const MaterialFeatureData& data) override { return {1, 1}; }
+    void bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                      RenderPassData* pass, std::uint32_t& texIndex) override;
     String displayName() override { return String("Tonemap"); }
     std::uint32_t outputTargets(const MaterialFeatureData& data) const override;
 };
@@ -74,5 +78,9 @@ public:
     void emitPixelCode(Vector<ShaderComponent*>& components, const MaterialFeatureData& data) override;
     Blend blendOp() override { return Add; }
     Resources resourceCounts(const MaterialFeatureData& data) override;
+    /// The gloss texture when this pass draws no base or normal map, then
+    /// the stage's cube map or the draw's dynamic one.
+    void bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
+                      RenderPassData* pass, std::uint32_t& texIndex) override;
     String displayName() override { return String("Reflect Cube"); }
 };

@@ -7,6 +7,7 @@
 #include "gfx/gfxVertexLayout.h"
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
+#include "materials/processedMaterial.h"
 #include "shadergen/featureSet.h"
 #include "shadergen/langElement.h"
 #include "shadergen/shaderComp.h"
@@ -593,4 +594,19 @@ void VertPositionHLSL::decideFeature(Material*, const GFXVertexLayout*, std::uin
                                      MaterialFeatureSet& out)
 {
     out.insert(kind, -1);
+}
+
+// ---------------------------------------------------------------------------
+// Texture binding
+
+void ShaderFeatureHLSL::bindStageTexture(const StageTextures& stageTextures, const MaterialFeatureType& kind,
+                                         const char* samplerName, std::int32_t texKind, RenderPassData* pass,
+                                         std::uint32_t& texIndex)
+{
+    if (!pass || texIndex >= RenderPassData::TexSlotCount)
+        return;
+    pass->samplerNames[texIndex] = samplerName;
+    pass->texKinds[texIndex] = texKind;
+    pass->texSlots[texIndex].texObject = stageTextures.getTex(kind);
+    ++texIndex;
 }

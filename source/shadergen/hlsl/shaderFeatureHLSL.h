@@ -62,6 +62,12 @@ public:
     MultiLine* fadeVisibility(Vector<ShaderComponent*>& components, const char* fadeName);
 
 protected:
+    /// Puts the stage's texture of the kind (possibly none) with the sampler
+    /// name and texture kind at the texture index and advances it.
+    static void bindStageTexture(const StageTextures& stageTextures, const MaterialFeatureType& kind,
+                                 const char* samplerName, std::int32_t texKind, RenderPassData* pass,
+                                 std::uint32_t& texIndex);
+
     /// "outWorldToTangent" (world) or "outViewToTangent" from the existing
     /// source matrix, or one built from the tangent space.
     Var* useOutTangentMatrix(Vector<ShaderComponent*>& components, MultiLine* meta,

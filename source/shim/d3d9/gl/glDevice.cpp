@@ -849,21 +849,30 @@ HRESULT GLDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* mat
     return S_OK;
 }
 
-// Fixed-function lighting is not drawn by this back end; the engine's
-// lit materials run through shaders.
-HRESULT GLDevice::SetLight(DWORD, const D3DLIGHT9* light)
+// The fixed-function stand-in lights with what is kept here (directional
+// lights 0 and 1, the material and the global ambient colour).
+HRESULT GLDevice::SetLight(DWORD index, const D3DLIGHT9* light)
 {
-    return light ? S_OK : D3DERR_INVALIDCALL;
+    if (!light)
+        return D3DERR_INVALIDCALL;
+    if (index < mLights.size())
+        mLights[index] = *light;
+    return S_OK;
 }
 
-HRESULT GLDevice::LightEnable(DWORD, BOOL)
+HRESULT GLDevice::LightEnable(DWORD index, BOOL enable)
 {
+    if (index < mLightOn.size())
+        mLightOn[index] = enable;
     return S_OK;
 }
 
 HRESULT GLDevice::SetMaterial(const D3DMATERIAL9* material)
 {
-    return material ? S_OK : D3DERR_INVALIDCALL;
+    if (!material)
+        return D3DERR_INVALIDCALL;
+    mMaterial = *material;
+    return S_OK;
 }
 
 HRESULT GLDevice::BeginScene()

@@ -154,6 +154,8 @@ private:
         GLuint name = 0;
         GLint vertexFile = -1, pixelFile = -1, halfPixel = -1, alphaFunc = -1, alphaRef = -1;
         GLint worldViewProj = -1, stageColor = -1, stageAlpha = -1, textureFactor = -1, hasTexture = -1;
+        GLint lighting = -1, world = -1, ambientLight = -1, materialDiffuse = -1, materialAmbient = -1;
+        GLint lightDirection = -1, lightColor = -1, lightOn = -1;
         UINT vertexRegisters = 0, pixelRegisters = 0;
         std::uint64_t vertexConstantsSeen = 0, pixelConstantsSeen = 0;
         /// The constants of stages whose constants are plain uniforms (those
@@ -242,6 +244,11 @@ private:
     D3DVIEWPORT9 mViewport{};
     RECT mScissor{};
     D3DMATRIX mWorld{}, mView{}, mProjection{};
+    /// The fixed-function lights and material; the stand-in shader lights
+    /// with directional lights 0 and 1.
+    std::array<D3DLIGHT9, 8> mLights{};
+    std::array<BOOL, 8> mLightOn{};
+    D3DMATERIAL9 mMaterial{};
 
     GLVertexDeclaration* mDeclaration = nullptr;
     std::array<Stream, kStreams> mStreams{};

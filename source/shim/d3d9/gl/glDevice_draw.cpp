@@ -556,6 +556,14 @@ GLDevice::Program* GLDevice::useProgram()
         p.stageAlpha = glGetUniformLocation(p.name, "qStageAlpha");
         p.textureFactor = glGetUniformLocation(p.name, "qTextureFactor");
         p.hasTexture = glGetUniformLocation(p.name, "qHasTexture");
+        p.lighting = glGetUniformLocation(p.name, "qLighting");
+        p.world = glGetUniformLocation(p.name, "qWorld");
+        p.ambientLight = glGetUniformLocation(p.name, "qAmbientLight");
+        p.materialDiffuse = glGetUniformLocation(p.name, "qMaterialDiffuse");
+        p.materialAmbient = glGetUniformLocation(p.name, "qMaterialAmbient");
+        p.lightDirection = glGetUniformLocation(p.name, "qLightDirection");
+        p.lightColor = glGetUniformLocation(p.name, "qLightColor");
+        p.lightOn = glGetUniformLocation(p.name, "qLightOn");
         glUseProgram(p.name);
         // Samplers use the texture unit of their register.
         for (UINT unit = 0; unit < kSamplers; ++unit)
@@ -614,6 +622,46 @@ GLDevice::Program* GLDevice::useProgram()
         glUniform4f(p.textureFactor, ((f >> 16) & 255) / 255.0f, ((f >> 8) & 255) / 255.0f,
                     (f & 255) / 255.0f, ((f >> 24) & 255) / 255.0f);
         glUniform1i(p.hasTexture, mTextures[0] ? 1 : 0);
+    }
+    if (p.lighting >= 0)
+    {
+        // Vertices without normals keep their colour, as this back end drew
+        // them before it lit anything.
+        bool hasNormal = false;
+        if (mDeclaration)
+            for (const D3DVERTEXELEMENT9& e : mDeclaration->elements())
+                hasNormal |= e.Usage == D3DDECLUSAGE_NORMAL && e.UsageIndex == 0;
+        const bool lighting = mRenderStates[D3DRS_LIGHTING] != 0 && hasNormal;
+        glUniform1i(p.lighting, lighting ? 1 : 0);
+        if (lighting)
+        {
+            glUniformMatrix4fv(p.world, 1, GL_FALSE, &mWorld.m[0][0]);
+            const DWORD a = mRenderStates[D3DRS_AMBIENT];
+            glUniform4f(p.ambientLight, ((a >> 16) & 255) / 255.0f, ((a >> 8) & 255) / 255.0f,
+                        (a & 255) / 255.0f, ((a >> 24) & 255) / 255.0f);
+            const D3DCOLORVALUE& d = mMaterial.Diffuse;
+            const D3DCOLORVALUE& m = mMaterial.Ambient;
+            glUniform4f(p.materialDiffuse, d.r, d.g, d.b, d.a);
+            glUniform4f(p.materialAmbient, m.r, m.g, m.b, m.a);
+            GLfloat directions[6] = {};
+            GLfloat colors[8] = {};
+            GLint on[2] = {};
+            for (int i = 0; i < 2; ++i)
+            {
+                const D3DLIGHT9& light = mLights[static_cast<std::size_t>(i)];
+                on[i] = mLightOn[static_cast<std::size_t>(i)] && light.Type == D3DLIGHT_DIRECTIONAL ? 1 : 0;
+                directions[i * 3 + 0] = light.Direction.x;
+                directions[i * 3 + 1] = light.Direction.y;
+                directions[i * 3 + 2] = light.Direction.z;
+                colors[i * 4 + 0] = light.Diffuse.r;
+                colors[i * 4 + 1] = light.Diffuse.g;
+                colors[i * 4 + 2] = light.Diffuse.b;
+                colors[i * 4 + 3] = light.Diffuse.a;
+            }
+            glUniform3fv(p.lightDirection, 2, directions);
+            glUniform4fv(p.lightColor, 2, colors);
+            glUniform1iv(p.lightOn, 2, on);
+        }
     }
     return &p;
 }

@@ -6,10 +6,19 @@ std::string vertexShader()
 {
     return R"(#version 330
 in vec4 qa_POSITION0;
+in vec3 qa_NORMAL0;
 in vec4 qa_COLOR0;
 in vec4 qa_TEXCOORD0;
 uniform mat4 qWorldViewProj;
 uniform vec2 qHalfPixel;
+uniform int qLighting;
+uniform mat4 qWorld;
+uniform vec4 qAmbientLight;
+uniform vec4 qMaterialDiffuse;
+uniform vec4 qMaterialAmbient;
+uniform vec3 qLightDirection[2];
+uniform vec4 qLightColor[2];
+uniform int qLightOn[2];
 out vec4 qv_COLOR0;
 out vec2 qv_TEXCOORD0;
 void main()
@@ -17,6 +26,17 @@ void main()
     gl_Position = qWorldViewProj * qa_POSITION0;
     gl_Position.xy += qHalfPixel * gl_Position.w;
     qv_COLOR0 = qa_COLOR0;
+    if (qLighting != 0)
+    {
+        // Directional lights only: the material's ambient times the global
+        // ambient, plus its diffuse times each light by the cosine.
+        vec3 n = normalize(mat3(qWorld) * qa_NORMAL0);
+        vec3 lit = qMaterialAmbient.rgb * qAmbientLight.rgb;
+        for (int i = 0; i < 2; ++i)
+            if (qLightOn[i] != 0)
+                lit += qMaterialDiffuse.rgb * qLightColor[i].rgb * max(dot(n, -normalize(qLightDirection[i])), 0.0);
+        qv_COLOR0 = vec4(clamp(lit, 0.0, 1.0), qMaterialDiffuse.a);
+    }
     qv_TEXCOORD0 = qa_TEXCOORD0.xy;
 }
 )";
