@@ -42,16 +42,28 @@ private:
 class DrawingOcclusionBin : public RenderOcclusionMgr
 {
 public:
-    explicit DrawingOcclusionBin(Log& log) : mLog(log) {}
+    explicit DrawingOcclusionBin(Log& log, std::uint32_t passes = 1) : mLog(log), mPasses(passes) {}
     void initResources() override
     {
         RenderOcclusionMgr::initResources();
-        mMatInstance = std::make_unique<test::LoggingMatInstance>(mLog, "occ");
+        mMatInstance = std::make_unique<test::LoggingMatInstance>(mLog, "occ", mPasses);
     }
 
 private:
     Log& mLog;
+    std::uint32_t mPasses;
 };
+
+constexpr const char* kNoPassLine =
+    "RenderOcclusionMgr::render - the occlusion material has no pass; queries are not drawn";
+
+std::uint32_t noPassLines(const test::LogCapture& console)
+{
+    std::uint32_t count = 0;
+    for (const test::LoggedLine& line : console.lines())
+        count += line.text == kNoPassLine;
+    return count;
+}
 
 class RenderOcclusionTest : public ::testing::Test
 {
@@ -114,10 +126,6 @@ TEST_F(RenderOcclusionTest, TheFirstRenderBuildsTheResourcesTheSecondNothing)
     EXPECT_EQ(bin->getSphereTriangleCount(), 32u);
     EXPECT_EQ(bin->getSphereBuffer()->mNumVerts, 96u);
 
-    // The material system has no pass for it here: one error, no draws.
-    EXPECT_TRUE(mWorld.device.draws.empty());
-    EXPECT_TRUE(mWorld.log.empty());
-
     const std::uint32_t builds = mWorld.device.builds;
     GFXVertexBuffer* box = bin->getBoxBuffer();
     mWorld.pass->addInst(occluder(&query, nullptr, true));
@@ -126,11 +134,23 @@ TEST_F(RenderOcclusionTest, TheFirstRenderBuildsTheResourcesTheSecondNothing)
     EXPECT_EQ(bin->getMaterial(), material);
     EXPECT_EQ(bin->getBoxBuffer(), box);
     EXPECT_EQ(mWorld.device.builds, builds);
-    std::uint32_t errors = 0;
-    for (const test::LoggedLine& line : console.lines())
-        errors += line.text == "RenderOcclusionMgr::render - the occlusion material has no pass; queries are "
-                               "not drawn";
-    EXPECT_EQ(errors, 1u);
+    EXPECT_EQ(noPassLines(console), 0u);
+}
+
+TEST_F(RenderOcclusionTest, AMaterialWithoutAPassLogsOnceAndDrawsNothing)
+{
+    auto* bin = new DrawingOcclusionBin(mWorld.log, 0);
+    mWorld.pass->addManager(bin);
+    LoggingQuery query(mWorld.log, "q");
+    test::LogCapture console;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        mWorld.pass->addInst(occluder(&query, nullptr, frame == 1));
+        mWorld.pass->renderBins(nullptr);
+    }
+    EXPECT_TRUE(mWorld.device.draws.empty());
+    EXPECT_TRUE(mWorld.log.empty());
+    EXPECT_EQ(noPassLines(console), 1u);
 }
 
 TEST_F(RenderOcclusionTest, EachQueryDrawsItsProxyOnceTheSecondWithoutTheDepthTest)
