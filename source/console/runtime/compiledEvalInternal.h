@@ -540,6 +540,15 @@ enum class NativeRun
 [[gnu::noinline]] NativeRun runNumberNative(const NamespaceEntry& native, InternedString name,
                                             double& result);
 
+/// Calls native (a string, void, float, int or bool callback) on the
+/// arguments of the current frame, from the call at instructionIp of block in
+/// the function callerName, and closes both frames; a tools-only native or a
+/// wrong argument count is refused with a console line and the empty text.
+/// A number result goes where next, the instruction after the call, would
+/// take it: true when it went onto I or F (or was dropped) and next is done.
+bool callNative(CodeBlock& block, std::uint32_t instructionIp, NamespaceEntry& native, InternedString name,
+                InternedString callerName, std::uint32_t argc, ScriptValueRef* argv, std::uint32_t next);
+
 /// As runNumberNative for a native with a text result (a string callback).
 [[gnu::noinline]] NativeRun runTextNative(const NamespaceEntry& native, InternedString name,
                                           const char*& text);
