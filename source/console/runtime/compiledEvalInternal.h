@@ -29,6 +29,7 @@
 #include "console/runtime/scriptEvalState.h"
 #include "console/runtime/scriptNumbers.h"
 #include "console/runtime/scriptRunBudget.h"
+#include "console/runtime/scriptStores.h"
 #include "console/runtime/scriptValueStack.h"
 #include "console/runtime/stringStack.h"
 #include "console/sim/sim.h"

@@ -290,18 +290,18 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
                 locals[s->slot].held = Held::Empty;
             break;
         case Step::LoadFloat:
-            floats[s->index] = static_cast<double>(locals[s->slot].floatReading);
+            floats[s->index] = ScriptStores::loadedFloat(locals[s->slot].floatReading);
             break;
         case Step::LoadInt:
-            ints[s->index] = static_cast<std::int32_t>(intOf(locals[s->slot]));
+            ints[s->index] = ScriptStores::loadedInt(intOf(locals[s->slot]));
             break;
         case Step::StoreFloat:
             if (s->create || locals[s->slot].held != Held::Nothing)
-                locals[s->slot] = floatCell(static_cast<float>(floats[s->index]));
+                locals[s->slot] = floatCell(ScriptStores::storedFloat(floats[s->index]));
             break;
         case Step::StoreInt:
             if (s->create || locals[s->slot].held != Held::Nothing)
-                locals[s->slot] = intCell(static_cast<std::uint32_t>(ints[s->index]));
+                locals[s->slot] = intCell(ScriptStores::storedInt(ints[s->index]));
             break;
         case Step::StoreCopy:
             if (s->create || locals[s->slot].held != Held::Nothing)
@@ -315,8 +315,8 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
             floats[s->index] = applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant);
             break;
         case Step::ArgLocalConstantOperation:
-            passed[s->other] = floatCell(
-                static_cast<float>(applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant)));
+            passed[s->other] = floatCell(ScriptStores::storedFloat(
+                applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant)));
             break;
         case Step::LocalConstantCompare:
             ints[s->other] = compareFloats(s->arith, locals[s->slot].floatReading, s->constant) ? 1 : 0;
@@ -392,10 +392,10 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
                 QUENOR_DECODED_JUMP();
             break;
         case Step::ArgFloat:
-            passed[s->other] = floatCell(static_cast<float>(floats[s->index]));
+            passed[s->other] = floatCell(ScriptStores::storedFloat(floats[s->index]));
             break;
         case Step::ArgInt:
-            passed[s->other] = intCell(static_cast<std::uint32_t>(ints[s->index]));
+            passed[s->other] = intCell(ScriptStores::storedInt(ints[s->index]));
             break;
         case Step::ArgText:
             passed[s->other] = {Held::Text, s->operand, static_cast<float>(s->constant)};
@@ -452,12 +452,12 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
             break;
         }
         case Step::ReturnFloat:
-            returned = floatCell(static_cast<float>(floats[s->index]));
+            returned = floatCell(ScriptStores::storedFloat(floats[s->index]));
             if (result)
                 *result = {Kind::Float, nullptr, returned.floatReading, 0};
             return Outcome::Done;
         case Step::ReturnInt:
-            returned = intCell(static_cast<std::uint32_t>(ints[s->index]));
+            returned = intCell(ScriptStores::storedInt(ints[s->index]));
             if (result)
                 *result = {Kind::Int, nullptr, 0.0f, returned.intReading};
             return Outcome::Done;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "console/runtime/scriptStores.h"
 #include "console/runtime/scriptValue.h"
 #include "console/sim/simFieldDictionary.h"
 #include "core/strings/stringTable.h"
@@ -58,12 +59,12 @@ inline constexpr Local kEmptyText{Held::Empty, 0, 0.0f};
 
 [[gnu::always_inline]] inline std::uint32_t intOf(const Local& local)
 {
-    return local.held == Held::Float ? ScriptValue::intReadingOf(local.floatReading) : local.intReading;
+    return local.held == Held::Float ? ScriptStores::intReadingOfFloat(local.floatReading) : local.intReading;
 }
 
 inline Local intCell(std::uint32_t value)
 {
-    return {Held::Int, value, static_cast<float>(value)};
+    return {Held::Int, value, ScriptStores::floatReadingOfInt(value)};
 }
 
 enum class Step : std::uint8_t
