@@ -269,9 +269,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     }
 
     // A debugger that no client is connected to does nothing with frames.
-    if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr;
-        debugger && debugger->getState() != TelnetDebugger::NotConnected)
-        debugger->pushStackFrame();
+    if (ScriptDebugHook* debugger = setFrame < 0 ? ScriptDebug::attached() : nullptr)
+        debugger->frameOpened();
     CodeBlock* previousBlock = smCurrentBlock;
     smCurrentBlock = this;
     // A call within the same block leaves both names as they are: the
@@ -473,9 +472,8 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 #undef QUENOR_TURN
 #undef QUENOR_RUN_STRETCH
 done:
-    if (TelnetDebugger* debugger = setFrame < 0 ? TelnetDebugger::get() : nullptr;
-        debugger && debugger->getState() != TelnetDebugger::NotConnected)
-        debugger->popStackFrame();
+    if (ScriptDebugHook* debugger = setFrame < 0 ? ScriptDebug::attached() : nullptr)
+        debugger->frameClosed();
     gEvalState.popFrame();
     if (isCall && gEvalState.mTraceOn)
         traceExit(thisPackage, thisNamespace, functionName, result);

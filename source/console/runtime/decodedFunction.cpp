@@ -3,6 +3,7 @@
 // block, and the entries the interpreter calls.
 #include "console/runtime/decodedFunction.h"
 #include "console/runtime/decodedFunctionSteps.h"
+#include "console/runtime/scriptDebugHook.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,7 +14,6 @@
 #include "console/compiler/codeInstructions.h"
 #include "console/compiler/compiler.h"
 #include "console/engine/consoleObject.h"
-#include "console/remote/telnetDebugger.h"
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/scriptArithmetic.h"
@@ -551,8 +551,7 @@ bool callsUnwatched(std::uint32_t argc)
     if (!DecodedFunctionCache::isEnabled() || gEvalState.mTraceOn || gWarnUndefinedScriptVariables ||
         argc > ScriptValueStack::MaxArgs)
         return false;
-    const TelnetDebugger* debugger = TelnetDebugger::get();
-    return !debugger || debugger->getState() == TelnetDebugger::NotConnected;
+    return ScriptDebug::attached() == nullptr;
 }
 
 /// argv's cells (argv[0] the name) as locals; false for a cell of another kind.

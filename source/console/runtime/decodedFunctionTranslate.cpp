@@ -12,7 +12,6 @@
 #include "console/compiler/codeInstructions.h"
 #include "console/compiler/compiler.h"
 #include "console/engine/consoleObject.h"
-#include "console/remote/telnetDebugger.h"
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/scriptArithmetic.h"
