@@ -241,6 +241,12 @@ bool callNative(CodeBlock& block, std::uint32_t instructionIp, NamespaceEntry& e
 {
     ScriptStringStack& S = gScriptStringStack;
     const std::int32_t count = static_cast<std::int32_t>(argc);
+    if (!ScriptRunBudget::allowsNative(entry.mFunctionName))
+    {
+        popFrames();
+        S.setText("");
+        return false;
+    }
     if (entry.mToolOnly)
     {
         Con::errorLineOfType(ConsoleLogEntry::Script,

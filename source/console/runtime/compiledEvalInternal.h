@@ -518,7 +518,7 @@ enum class NativeRun
     const std::uint32_t passed = gScriptValueStack.getFrameSize();
     count = static_cast<std::int32_t>(passed) + 1;
     if (passed > ScriptValueStack::MaxArgs - 1 || (native.mMinArgs && count < native.mMinArgs) ||
-        (native.mMaxArgs && count > native.mMaxArgs))
+        (native.mMaxArgs && count > native.mMaxArgs) || !ScriptRunBudget::allowsNative(native.mFunctionName))
         return NativeRun::NotTaken;
     std::uint32_t argc = 0;
     gScriptValueStack.getArgcArgv(name, &argc, &argv);
@@ -606,7 +606,8 @@ bool callNative(CodeBlock& block, std::uint32_t instructionIp, NamespaceEntry& n
             native->mType == NamespaceEntry::BoolCallbackKind) &&
            !native->mToolOnly &&
            (!native->mMinArgs || count >= static_cast<std::uint32_t>(native->mMinArgs)) &&
-           (!native->mMaxArgs || count <= static_cast<std::uint32_t>(native->mMaxArgs));
+           (!native->mMaxArgs || count <= static_cast<std::uint32_t>(native->mMaxArgs)) &&
+           ScriptRunBudget::allowsNative(native->mFunctionName);
 }
 
 /// The pending documentation of a run.
