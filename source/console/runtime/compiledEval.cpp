@@ -463,6 +463,10 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
             // Any other word ends the block without a value.
             goto done;
         }
+        // Only a handler's "break" comes here, having set ip to a fail,
+        // exit or end target. Compiled code jumps forward there, but a
+        // malformed image may jump back: a turn, as any jump back is.
+        QUENOR_TURN();
     }
 
 #undef QUENOR_NEXT_INSTRUCTION
