@@ -5,17 +5,24 @@
 // the image changed as chosen by the first two input bytes.
 //
 // Runs are kept bounded and side-effect free: a run may take so many loop
-// turns (scriptRunBudget.h), and the code runs with calls off, so no engine
-// function (file, process, network) is reached and nothing recurses.
+// turns and script calls (scriptRunBudget.h), and a filter of natives lets
+// it call only a few that compute and print (echo, text and number
+// functions): script functions and methods are defined and called, while no
+// engine function that reaches files, processes or the network runs, and no
+// object is made.
 //
 // Each image runs twice from a fresh script engine: with the decoded
-// executors (stretches, functions) off and on. Both must print the same
-// console lines; a difference aborts.
+// executors (stretches, functions) off and on. Where the image is the
+// compiler's own (script text, no byte changed), both must print the same
+// console lines; a difference aborts. A changed or outside image may jump
+// into the middle of an expression and read values its stacks do not hold
+// for it; each executor reads them safely, but not always the same ones.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "console/console.h"
@@ -35,6 +42,21 @@ constexpr std::uint64_t kTurns = 2000;
 
 std::string gPrinted;
 
+/// The natives a run may call: they only compute and print.
+bool pureNative(InternedString name)
+{
+    static const char* const kPure[] = {
+        "echo",   "strlen", "strcmp", "getSubStr", "getWord", "getWordCount", "strReplace",
+        "mFloor", "mCeil",  "mAbs",   "mSqrt",     "mPow",    "mClamp",
+    };
+    if (name.isNull())
+        return false;
+    for (const char* pure : kPure)
+        if (strcasecmp(name.c_str(), pure) == 0)
+            return true;
+    return false;
+}
+
 void keepLine(std::uint32_t, const char* text)
 {
     gPrinted += text;
@@ -43,12 +65,17 @@ void keepLine(std::uint32_t, const char* text)
 
 /// The lines one run of the image prints, from a fresh engine, with the
 /// decoded executors on or off; false when the loader refuses the image.
-bool runOnce(const std::uint8_t* data, std::size_t size, bool decoded, std::string& printed)
+void freshEngine()
 {
     Sim::shutdown();
     Con::shutdownScriptEngine();
     Con::initScriptEngine();
     Sim::init();
+}
+
+bool runOnce(const std::uint8_t* data, std::size_t size, bool decoded, std::string& printed)
+{
+    freshEngine();
     CodeBlock* block = new CodeBlock();
     if (!block->readCompiledFile(InternedString(), data, static_cast<std::uint32_t>(size)))
     {
@@ -60,23 +87,28 @@ bool runOnce(const std::uint8_t* data, std::size_t size, bool decoded, std::stri
     gPrinted.clear();
     Con::addConsumer(keepLine);
     ScriptRunBudget::setTurns(kTurns);
-    // The run holds the block; it goes away when the run ends.
-    block->execute(0, InternedString(), nullptr, 0, nullptr, true, InternedString(), -1);
+    ScriptRunBudget::setNativeFilter(pureNative);
+    // The run and the functions it defines hold the block; it goes away with
+    // the engine.
+    block->execute(0, InternedString(), nullptr, 0, nullptr, false, InternedString(), -1);
+    ScriptRunBudget::setNativeFilter(nullptr);
     ScriptRunBudget::setTurns(0);
     Con::removeConsumer(keepLine);
     DecodedFunctionCache::setEnabled(true);
     StretchCache::setEnabled(true);
     printed = gPrinted;
+    // The functions the run defined go with their engine.
+    freshEngine();
     return true;
 }
 
-void run(const std::uint8_t* data, std::size_t size)
+void run(const std::uint8_t* data, std::size_t size, bool compare)
 {
     std::string plain;
     std::string decoded;
     if (!runOnce(data, size, false, plain) || !runOnce(data, size, true, decoded))
         return;
-    if (plain != decoded)
+    if (compare && plain != decoded)
     {
         std::fprintf(stderr, "word by word:\n%s\ndecoded:\n%s\n", plain.c_str(), decoded.c_str());
         std::abort();
@@ -86,12 +118,13 @@ void run(const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Compiling needs an engine; each run starts its own.
-    static const bool started = (Con::initScriptEngine(), Sim::init(), true);
+    // Compiling needs an engine; each run starts its own. The console is
+    // on, so that the runs' lines reach keepLine.
+    static const bool started = (Con::initConsole(), Sim::init(), true);
     (void)started;
     if (size >= 4 && data[0] == 48 && data[1] == 0 && data[2] == 0 && data[3] == 0)
     {
-        run(data, size);
+        run(data, size, false);
         return 0;
     }
     if (size < 3)
@@ -109,6 +142,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     if (data[1] != 0)
         bytes[data[0] % bytes.size()] ^= data[1];
-    run(bytes.data(), bytes.size());
+    run(bytes.data(), bytes.size(), data[1] == 0);
     return 0;
 }

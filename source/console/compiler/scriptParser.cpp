@@ -2,10 +2,13 @@
 //
 // Each parse function starts with the rule it parses. A syntax error unwinds
 // the whole parse at once through a private exception that never leaves
-// parseScript. Nesting is bounded twice: by a count of pending grammar
-// entries (the language's stack limit, which chains built in loops count
-// against too) and by the machine stack the parse has used, so no input can
-// overflow the real stack here or in the compiler's walk of the tree.
+// parseScript. Nesting is bounded by the count of kMaxParseStackEntries
+// (scriptParser.h), the same in every build: each nested construct costs
+// entries by the machine stack its parse and the compiler's walk of its tree
+// take, and chains built in loops count against it too. The machine stack the
+// parse has used is checked as well, as a guard no input reaches in a build
+// optimised at least as far as the test build; no input can overflow the
+// real stack here or in the compiler's walk of the tree.
 #include "console/compiler/scriptParser.h"
 
 #include <cstdarg>
@@ -19,9 +22,22 @@
 
 namespace
 {
-/// Machine stack a parse may use; well inside the main thread's stack even in
-/// sanitizer builds, whose frames are several times larger.
-constexpr std::uintptr_t kMaxParseStackBytes = 4u << 20;
+/// Machine stack a parse may use: a guard behind the count of entries, well
+/// inside the main thread's stack. Input nested to the count's limit uses
+/// about 5 MB in sanitizer builds, whose frames are several times larger.
+constexpr std::uintptr_t kMaxParseStackBytes = 6u << 20;
+
+/// What a nested construct costs of kMaxParseStackEntries: about the
+/// machine stack its parse and its compile take, in units of an operator
+/// prefix's ('!', '-', '~', '*'), the cheapest. An expression in
+/// parentheses, brackets or a call's arguments, or on the right of an
+/// assignment, runs the whole chain of parse functions once more; a
+/// statement in a block runs the statement and the block parse.
+constexpr std::int32_t kPrefixCost = 1;
+constexpr std::int32_t kExpressionCost = 6;
+constexpr std::int32_t kStatementCost = 4;
+constexpr std::int32_t kBlockCost = 4;
+constexpr std::int32_t kObjectCost = 4;
 
 StmtNode* gStatements = nullptr;
 FunctionDeclStmtNode* gAnonymousFunctions = nullptr;
@@ -141,20 +157,22 @@ private:
     class Nesting
     {
     public:
-        explicit Nesting(Parser& parser) : mParser(parser)
+        Nesting(Parser& parser, std::int32_t cost) : mParser(parser), mCost(cost)
         {
             const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
             const std::uintptr_t used =
                 here < parser.mStackBase ? parser.mStackBase - here : here - parser.mStackBase;
-            if (++parser.mDepth > kMaxParseStackEntries || used > kMaxParseStackBytes)
+            parser.mDepth += cost;
+            if (parser.mDepth > kMaxParseStackEntries || used > kMaxParseStackBytes)
                 overflow();
         }
-        ~Nesting() { --mParser.mDepth; }
+        ~Nesting() { mParser.mDepth -= mCost; }
         Nesting(const Nesting&) = delete;
         Nesting& operator=(const Nesting&) = delete;
 
     private:
         Parser& mParser;
+        std::int32_t mCost;
     };
 
     // ---- declarations --------------------------------------------------------
@@ -282,7 +300,7 @@ private:
     // Returns null for a statement that makes no node (assert).
     StmtNode* parseStatement(bool topLevel)
     {
-        Nesting nesting(*this);
+        Nesting nesting(*this, kStatementCost);
         switch (peek())
         {
         case ScriptToken::If:
@@ -353,7 +371,7 @@ private:
     // block -> '{' stmts '}' | stmt
     StmtNode* parseBlock()
     {
-        Nesting nesting(*this);
+        Nesting nesting(*this, kBlockCost);
         if (!accept('{'))
             return parseStatement(false);
         StmtNode* statements = parseStatementsUntil('}');
@@ -362,17 +380,34 @@ private:
     }
 
     // if -> IF '(' expr ')' block | IF '(' expr ')' block ELSE block
+    // An else block that is one more if (an else-if chain) is parsed in this
+    // loop, not by recursion, and nests nothing: the compiler emits such a
+    // chain in a loop too.
     StmtNode* parseIf()
     {
-        const std::int32_t line = take().line;
-        expect('(');
-        ExprNode* condition = parseValue();
-        expect(')');
-        StmtNode* thenStatements = parseBlock();
-        StmtNode* elseStatements = nullptr;
-        if (accept(ScriptToken::Else))
-            elseStatements = parseBlock();
-        return IfStmtNode::make(line, condition, thenStatements, elseStatements, false);
+        IfStmtNode* first = nullptr;
+        IfStmtNode* last = nullptr;
+        for (;;)
+        {
+            const std::int32_t line = take().line;
+            expect('(');
+            ExprNode* condition = parseValue();
+            expect(')');
+            StmtNode* thenStatements = parseBlock();
+            IfStmtNode* node = IfStmtNode::make(line, condition, thenStatements, nullptr, false);
+            if (last)
+                last->elseStatements = node;
+            else
+                first = node;
+            last = node;
+            if (!accept(ScriptToken::Else))
+                return first;
+            if (peek() != ScriptToken::If)
+            {
+                last->elseStatements = parseBlock();
+                return first;
+            }
+        }
     }
 
     // while -> WHILE '(' expr ')' block
@@ -508,7 +543,7 @@ private:
     // subobjs -> objdecl ';' | subobjs objdecl ';'
     ObjectDeclNode* parseObjectDecl()
     {
-        Nesting nesting(*this);
+        Nesting nesting(*this, kObjectCost);
         const bool isSingleton = peek() == ScriptToken::Singleton;
         const std::int32_t line = take().line;
         ExprNode* className = parseClassName();
@@ -685,14 +720,14 @@ private:
     // Operators bind as their strength says, all left-associative.
     Expr parseExpression(int minBinding, bool allowAssert)
     {
-        Nesting nesting(*this);
+        Nesting nesting(*this, kExpressionCost);
         return parseBinary(parseUnary(allowAssert), minBinding);
     }
 
     /// Continues an expression whose first operand is already parsed.
     Expr parseExpressionFrom(const Expr& first)
     {
-        Nesting nesting(*this);
+        Nesting nesting(*this, kExpressionCost);
         return parseBinary(parsePostfix(first), 1);
     }
 
@@ -748,7 +783,7 @@ private:
         const std::int32_t t = peek();
         if (t != '-' && t != '!' && t != '~' && t != '*')
             return parsePostfix(parsePrimary(allowAssert));
-        Nesting nesting(*this);
+        Nesting nesting(*this, kPrefixCost);
         const std::int32_t line = take().line;
         ExprNode* operand = parseUnary(false).node;
         if (t == '-')

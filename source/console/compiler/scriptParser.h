@@ -12,8 +12,13 @@
 class StmtNode;
 class FunctionDeclStmtNode;
 
-/// The deepest the parser goes: each nested construct takes at least one of
-/// these entries. Deeper input is refused with "parser stack overflow".
+/// The deepest the parser goes, the same in every build: each nested
+/// construct takes entries by the machine stack it needs (an operator prefix
+/// such as '!' one, an expression in parentheses, brackets or arguments six,
+/// a statement in a block eight, an object declaration four), each link of a
+/// chain built in a loop (an operator chain, a field or call chain, an index
+/// list, switch cases) one, and a link of an else-if chain none. Deeper input
+/// is refused with "parser stack overflow".
 constexpr std::int32_t kMaxParseStackEntries = 10000;
 
 /// Parses the scanner's text. 0 when it was accepted, 1 after a syntax error

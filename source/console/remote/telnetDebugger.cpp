@@ -109,6 +109,7 @@ void TelnetDebugger::create()
     if (smInstance)
         return;
     smInstance = new TelnetDebugger;
+    ScriptDebug::setHook(smInstance);
     Con::setVariable("$dbgVersion", "2");
     Con::addConsumer(&consoleConsumer);
     Process::notifyProcess(&processFrame, 0.0f);
@@ -123,6 +124,7 @@ void TelnetDebugger::destroy()
     TelnetDebugger* instance = smInstance;
     // The hooks see no debugger while its breakpoints are undone.
     smInstance = nullptr;
+    ScriptDebug::setHook(nullptr);
     delete instance;
     Con::removeVariable("$dbgVersion");
 }
@@ -184,7 +186,7 @@ void TelnetDebugger::setDebugParameters(std::int32_t port, const char* password,
 void TelnetDebugger::attachClient(NetSocket socket)
 {
     mDebugSocket = socket;
-    mState = PasswordTry;
+    setState(PasswordTry);
     mCurPos = 0;
 }
 
@@ -194,7 +196,7 @@ void TelnetDebugger::disconnect()
         mOps.close(mDebugSocket);
     mDebugSocket = InvalidNetSocket;
     removeAllBreakpoints();
-    mState = NotConnected;
+    setState(NotConnected);
     mProgramPaused = false;
     mCurPos = 0;
 }
@@ -336,7 +338,7 @@ void TelnetDebugger::checkPassword(const char* line)
     if (typed == mPassword)
     {
         send("PASS Connected.\r\n");
-        mState = mWaitForClient ? Initialize : Connected;
+        setState(mWaitForClient ? Initialize : Connected);
     }
     else
     {
@@ -646,7 +648,7 @@ void TelnetDebugger::debugContinue()
 {
     if (mState == Initialize)
     {
-        mState = Connected;
+        setState(Connected);
         return;
     }
     setBreakOnNextStatement(false);
@@ -661,7 +663,7 @@ void TelnetDebugger::debugStepIn()
     mStackPopBreakIndex = -1;
     mProgramPaused = false;
     if (mState == Initialize)
-        mState = Connected;
+        setState(Connected);
     else
         send("RUNNING\r\n");
 }

@@ -17,12 +17,14 @@
 #include <string>
 
 #include "console/remote/telnetSocket.h"
+#include "console/runtime/scriptDebugHook.h"
 #include "core/strings/stringTable.h"
 #include "platform/platformNet.h"
 
 class CodeBlock;
 
-class TelnetDebugger
+/// Registered as the interpreter's debug hook while it exists.
+class TelnetDebugger final : public ScriptDebugHook
 {
 public:
     /// Version of the wire protocol, published as $dbgVersion.
@@ -54,7 +56,7 @@ public:
     /// console consumer and hooks its processing into the frame.
     static void create();
     static void destroy();
-    /// Null while there is none; the interpreter's hooks ask this.
+    /// Null while there is none.
     static TelnetDebugger* get() { return smInstance; }
 
     TelnetDebugger();
@@ -78,8 +80,6 @@ public:
 
     // ---- Interpreter hooks ------------------------------------------------
 
-    /// The break opcode ran at that line of code.
-    void executionStopped(CodeBlock* code, std::uint32_t lineNumber);
     /// A call frame was entered / is about to be left.
     void pushStackFrame();
     void popStackFrame();
@@ -87,6 +87,14 @@ public:
     void addCodeBlock(CodeBlock* code);
     /// A code block is being freed: no breakpoint may keep it.
     void clearCodeBlockPointers(CodeBlock* code);
+
+    // The interpreter's hook (scriptDebugHook.h); the break opcode ran at
+    // that line of code for executionStopped.
+    void codeBlockAdded(CodeBlock* code) override { addCodeBlock(code); }
+    void codeBlockFreed(CodeBlock* code) override { clearCodeBlockPointers(code); }
+    void frameOpened() override { pushStackFrame(); }
+    void frameClosed() override { popStackFrame(); }
+    void executionStopped(CodeBlock* code, std::uint32_t line) override;
 
     // ---- Without sockets (tests and the fuzzer) ---------------------------
 
@@ -129,6 +137,12 @@ private:
 
     static void processFrame();
     static void consoleConsumer(std::uint32_t level, const char* text);
+    /// Sets mState and whether the interpreter sees a client attached.
+    void setState(std::int32_t state)
+    {
+        mState = state;
+        setAttached(state != NotConnected);
+    }
 
     std::int32_t mDebugPort = -1;
     NetSocket mAcceptSocket = InvalidNetSocket;

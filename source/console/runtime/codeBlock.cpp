@@ -14,8 +14,8 @@
 #include "console/compiler/scriptLexer.h"
 #include "console/compiler/scriptParser.h"
 #include "console/console.h"
-#include "console/remote/telnetDebugger.h"
 #include "console/runtime/consoleNamespace.h"
+#include "console/runtime/scriptDebugHook.h"
 #include "core/fileSystemFunctions.h"
 #include "core/stream/memStream.h"
 #include "core/stream/stream.h"
@@ -23,6 +23,7 @@
 
 CodeBlock* CodeBlock::smCodeBlockList = nullptr;
 CodeBlock* CodeBlock::smCurrentBlock = nullptr;
+ScriptDebugHook* ScriptDebug::gHook = nullptr;
 
 namespace
 {
@@ -165,8 +166,8 @@ CodeBlock::CodeBlock()
 
 CodeBlock::~CodeBlock()
 {
-    if (TelnetDebugger* debugger = TelnetDebugger::get())
-        debugger->clearCodeBlockPointers(this);
+    if (ScriptDebugHook* debugger = ScriptDebug::hook())
+        debugger->codeBlockFreed(this);
     if (!name.isNull())
         removeFromList();
     freeContents();
@@ -361,8 +362,8 @@ ScriptValueRef CodeBlock::compileAndExecute(InternedString fileName, const char*
     }
     if (lineBreakPairCount)
         buildBreakList();
-    if (TelnetDebugger* debugger = TelnetDebugger::get())
-        debugger->addCodeBlock(this);
+    if (ScriptDebugHook* debugger = ScriptDebug::hook())
+        debugger->codeBlockAdded(this);
     return execute(0, fileName, nullptr, 0, nullptr, noCalls, InternedString(), setFrame);
 }
 
@@ -664,8 +665,8 @@ bool CodeBlock::readCompiledBytes(InternedString fileName, const std::uint8_t* d
         addToList();
     if (lineBreakPairCount)
         buildBreakList();
-    if (TelnetDebugger* debugger = TelnetDebugger::get())
-        debugger->addCodeBlock(this);
+    if (ScriptDebugHook* debugger = ScriptDebug::hook())
+        debugger->codeBlockAdded(this);
     return true;
 }
 

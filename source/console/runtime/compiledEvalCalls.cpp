@@ -233,3 +233,85 @@ bool ScriptRunBudget::runOut()
     gTurnsLeft = gBounded ? 1 : ~std::uint64_t(0);
     return true;
 }
+
+namespace CompiledEval
+{
+bool callNative(CodeBlock& block, std::uint32_t instructionIp, NamespaceEntry& entry, InternedString name,
+                InternedString callerName, std::uint32_t argc, ScriptValueRef* argv, std::uint32_t next)
+{
+    ScriptStringStack& S = gScriptStringStack;
+    const std::int32_t count = static_cast<std::int32_t>(argc);
+    if (!ScriptRunBudget::allowsNative(entry.mFunctionName))
+    {
+        popFrames();
+        S.setText("");
+        return false;
+    }
+    if (entry.mToolOnly)
+    {
+        Con::errorLineOfType(ConsoleLogEntry::Script,
+                             "%s: %s::%s - attempting to call tools only function from outside of tools.",
+                             block.describePosition(instructionIp), nameText(entry.mNamespace->mName),
+                             nameText(name));
+        popFrames();
+        S.setText("");
+        return false;
+    }
+    if ((entry.mMinArgs && count < entry.mMinArgs) || (entry.mMaxArgs && count > entry.mMaxArgs))
+    {
+        const char* position = block.describePosition(instructionIp);
+        Con::warnLineOfType(ConsoleLogEntry::Script,
+                            "%s: %s::%s - wrong number of arguments (got %i, expected min %i and max %i).",
+                            position, nameText(entry.mNamespace->mName), nameText(name), count,
+                            entry.mMinArgs, entry.mMaxArgs);
+        Con::warnLineOfType(ConsoleLogEntry::Script, "%s: usage: %s", block.describePosition(instructionIp),
+                            entry.mUsage ? entry.mUsage : "");
+        popFrames();
+        S.setText("");
+        return false;
+    }
+    SimObject* object = gEvalState.mThisObject;
+    switch (entry.mType)
+    {
+    case NamespaceEntry::StringCallbackKind:
+    {
+        const char* text = entry.cb.mStringCallback(object, count, argv);
+        popFrames();
+        if (text != S.getText())
+            S.setText(text ? text : "");
+        return false;
+    }
+    case NamespaceEntry::VoidCallbackKind:
+        entry.cb.mVoidCallback(object, count, argv);
+        popFrames();
+        if (next != OpDropText && warnVoidAssignment())
+            Con::warnLine("%s: Call to %s in %s uses result of void function call.",
+                          block.describePosition(instructionIp), nameText(name), nameText(callerName));
+        S.setText("");
+        return false;
+    default:
+        break;
+    }
+    // The kind as called: a native may redefine its own entry.
+    const bool isFloat = entry.mType == NamespaceEntry::FloatCallbackKind;
+    const double value = callNumberNative(entry, object, count, argv);
+    popFrames();
+    if (next == OpTextToInt)
+    {
+        pushInt(floatToInt(value));
+        return true;
+    }
+    if (next == OpTextToFloat)
+    {
+        pushFloat(value);
+        return true;
+    }
+    if (next == OpDropText)
+        return true;
+    if (isFloat)
+        setTextFloat(value);
+    else
+        setTextInt(static_cast<std::int32_t>(value));
+    return false;
+}
+} // namespace CompiledEval

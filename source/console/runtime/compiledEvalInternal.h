@@ -18,7 +18,6 @@
 #include "console/compiler/codeInstructions.h"
 #include "console/compiler/compiler.h"
 #include "console/console.h"
-#include "console/remote/telnetDebugger.h"
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/compiledEvalObjects.h"
 #include "console/runtime/consoleNamespace.h"
@@ -26,9 +25,11 @@
 #include "console/runtime/iCallMethod.h"
 #include "console/runtime/numberedVariableIndex.h"
 #include "console/runtime/scriptArithmetic.h"
+#include "console/runtime/scriptDebugHook.h"
 #include "console/runtime/scriptEvalState.h"
 #include "console/runtime/scriptNumbers.h"
 #include "console/runtime/scriptRunBudget.h"
+#include "console/runtime/scriptStores.h"
 #include "console/runtime/scriptValueStack.h"
 #include "console/runtime/stringStack.h"
 #include "console/sim/sim.h"
@@ -517,7 +518,7 @@ enum class NativeRun
     const std::uint32_t passed = gScriptValueStack.getFrameSize();
     count = static_cast<std::int32_t>(passed) + 1;
     if (passed > ScriptValueStack::MaxArgs - 1 || (native.mMinArgs && count < native.mMinArgs) ||
-        (native.mMaxArgs && count > native.mMaxArgs))
+        (native.mMaxArgs && count > native.mMaxArgs) || !ScriptRunBudget::allowsNative(native.mFunctionName))
         return NativeRun::NotTaken;
     std::uint32_t argc = 0;
     gScriptValueStack.getArgcArgv(name, &argc, &argv);
@@ -539,6 +540,15 @@ enum class NativeRun
 /// interpreter's crowded frame.
 [[gnu::noinline]] NativeRun runNumberNative(const NamespaceEntry& native, InternedString name,
                                             double& result);
+
+/// Calls native (a string, void, float, int or bool callback) on the
+/// arguments of the current frame, from the call at instructionIp of block in
+/// the function callerName, and closes both frames; a tools-only native or a
+/// wrong argument count is refused with a console line and the empty text.
+/// A number result goes where next, the instruction after the call, would
+/// take it: true when it went onto I or F (or was dropped) and next is done.
+bool callNative(CodeBlock& block, std::uint32_t instructionIp, NamespaceEntry& native, InternedString name,
+                InternedString callerName, std::uint32_t argc, ScriptValueRef* argv, std::uint32_t next);
 
 /// As runNumberNative for a native with a text result (a string callback).
 [[gnu::noinline]] NativeRun runTextNative(const NamespaceEntry& native, InternedString name,
@@ -596,7 +606,8 @@ enum class NativeRun
             native->mType == NamespaceEntry::BoolCallbackKind) &&
            !native->mToolOnly &&
            (!native->mMinArgs || count >= static_cast<std::uint32_t>(native->mMinArgs)) &&
-           (!native->mMaxArgs || count <= static_cast<std::uint32_t>(native->mMaxArgs));
+           (!native->mMaxArgs || count <= static_cast<std::uint32_t>(native->mMaxArgs)) &&
+           ScriptRunBudget::allowsNative(native->mFunctionName);
 }
 
 /// The pending documentation of a run.

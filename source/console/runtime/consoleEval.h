@@ -6,9 +6,9 @@
 // packages, calls from engine code (consoleCalls.h, this header), start-up
 // (consoleInit.h) and the path expandos. It may include
 // console/compiler and console/engine. Upward, because the interpreter
-// makes, finds and calls objects and stops at breakpoints: console/sim (in
-// compiledEvalObjects.h and .cpp files) and remote/telnetDebugger.h (in
-// .cpp files).
+// makes, finds and calls objects: console/sim (in compiledEvalObjects.h and
+// .cpp files). A debugger (console/remote) registers itself through
+// scriptDebugHook.h; the runtime includes nothing of it.
 //
 // Running script from engine code: evaluating texts, calling functions with
 // plain-text arguments, the stack-frame guard around every entry, the

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptRunBudget.h"
 #include "console/runtime/scriptValueStack.h"
 #include "console/runtime/stringStack.h"
 #include "core/strings/stringFunctions.h"
@@ -229,6 +230,8 @@ ScriptValueRef NamespaceEntry::execute(std::int32_t argc, ScriptValueRef* argv, 
         return mCalls->execute(mCode, mFunctionOffset, name, mNamespace, argc, argv, mPackage);
     }
 
+    if (!ScriptRunBudget::allowsNative(mFunctionName))
+        return ScriptValueRef();
     if (mToolOnly)
     {
         Con::errorLineOfType(ConsoleLogEntry::Script,

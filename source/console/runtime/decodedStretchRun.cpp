@@ -84,7 +84,7 @@ namespace CompiledEval
                 ip = at + 1;
                 continue;
             case OpArgFloat:
-                checkPush(gScriptValueStack.pushFloat(static_cast<float>(popFloat())) != nullptr);
+                checkPush(gScriptValueStack.pushFloat(ScriptStores::storedFloat(popFloat())) != nullptr);
                 ip = at + 1;
                 continue;
             default:
@@ -99,7 +99,7 @@ namespace CompiledEval
         const std::uint32_t next = word(3);
         if (next == OpLoadVariableFloat)
         {
-            const double loaded = variable ? static_cast<double>(variable->mValue.getFloat()) : 0.0;
+            const double loaded = ScriptStores::loadFloat(variable);
             const std::uint32_t use = word(4);
             if (use >= OpFloatAdd && use <= OpFloatDivide)
             {
@@ -109,7 +109,7 @@ namespace CompiledEval
                 const std::uint32_t then = word(5);
                 if (then == OpStoreVariableFloat)
                 {
-                    assignFloat(gEvalState.mCurrentVariable, static_cast<float>(computed));
+                    assignFloat(gEvalState.mCurrentVariable, ScriptStores::storedFloat(computed));
                     if (word(6) == OpDropFloat)
                     {
                         if (!haveConstant)
@@ -123,7 +123,7 @@ namespace CompiledEval
                 {
                     if (!haveConstant)
                         popFloat();
-                    checkPush(gScriptValueStack.pushFloat(static_cast<float>(computed)) != nullptr);
+                    checkPush(gScriptValueStack.pushFloat(ScriptStores::storedFloat(computed)) != nullptr);
                     ip = at + 6;
                     continue;
                 }
@@ -163,7 +163,7 @@ namespace CompiledEval
         if (next == OpStoreVariableFloat)
         {
             assignFloat(gEvalState.mCurrentVariable,
-                        static_cast<float>(haveConstant ? constant : topFloat()));
+                        ScriptStores::storedFloat(haveConstant ? constant : topFloat()));
             if (word(4) == OpDropFloat)
             {
                 if (!haveConstant)
@@ -180,7 +180,7 @@ namespace CompiledEval
             pushFloat(constant);
         if (next == OpLoadVariableInt)
         {
-            pushInt(variable ? static_cast<std::int32_t>(variable->mValue.getInt()) : 0);
+            pushInt(ScriptStores::loadInt(variable));
             ip = at + 4;
             continue;
         }
@@ -207,7 +207,7 @@ namespace CompiledEval
 
 [[gnu::always_inline]] inline double loadFloat(VariableEntry* variable)
 {
-    return variable ? static_cast<double>(variable->mValue.getFloat()) : 0.0;
+    return ScriptStores::loadFloat(variable);
 }
 
 // The loop steps below note in outside whatever may have reached code
@@ -231,7 +231,7 @@ namespace CompiledEval
         return 0.0;
     if (variable->mValue.isTyped())
         outside = true;
-    return static_cast<double>(variable->mValue.getFloat());
+    return ScriptStores::loadedFloat(variable->mValue.getFloat());
 }
 
 /// assignFloat; a refusal is reported, listeners run, and a cell that is not
@@ -268,7 +268,7 @@ namespace CompiledEval
     VariableEntry* const variable = selectNoting(run, op->slot, op->create, op->name, outside);
     gEvalState.mCurrentVariable = variable;
     const float stored =
-        static_cast<float>(loopOperate(op->arith, loadNoting(variable, outside), op->constant));
+        ScriptStores::storedFloat(loopOperate(op->arith, loadNoting(variable, outside), op->constant));
     assignNoting(variable, stored, outside);
     return stored;
 }
@@ -363,7 +363,7 @@ struct LoopCount
     [[gnu::always_inline]] const StretchOp* run(float* values) const
     {
         float& count = values[counter];
-        count = static_cast<float>(loopOperate(arith, static_cast<double>(count), constant));
+        count = ScriptStores::storedFloat(loopOperate(arith, ScriptStores::loadedFloat(count), constant));
         const double limit = local ? static_cast<double>(values[boundRegister]) : bound;
         return loopCompare(comparison, static_cast<double>(count), limit) == jumpIfTrue ? taken : notTaken;
     }
@@ -445,8 +445,8 @@ struct LoopCount
             return body;
         }
         float& target = values[sum];
-        target = static_cast<float>(
-            loopOperate(arith, static_cast<double>(target), static_cast<double>(element->mValue.getFloat())));
+        target = ScriptStores::storedFloat(loopOperate(
+            arith, static_cast<double>(target), ScriptStores::loadedFloat(element->mValue.getFloat())));
         op = count.run(values);
         any = true;
     } while (op == body);
@@ -585,8 +585,9 @@ struct LoopCount
             current = op->lastReg;
             currentElement = nullptr;
             float& target = values[op->secondReg];
-            target = static_cast<float>(loopOperate(op->secondArith, static_cast<double>(target),
-                                                    static_cast<double>(element->mValue.getFloat())));
+            target =
+                ScriptStores::storedFloat(loopOperate(op->secondArith, ScriptStores::loadedFloat(target),
+                                                      ScriptStores::loadedFloat(element->mValue.getFloat())));
             stored |= op->storedRegisters;
             op = op->targetOp;
             continue;
@@ -610,9 +611,9 @@ struct LoopCount
                 float counter = values[counting->reg];
                 do
                 {
-                    target = static_cast<float>(loopOperate(body->secondArith, static_cast<double>(target),
-                                                            static_cast<double>(counter)));
-                    counter = static_cast<float>(
+                    target = ScriptStores::storedFloat(loopOperate(
+                        body->secondArith, ScriptStores::loadedFloat(target), static_cast<double>(counter)));
+                    counter = ScriptStores::storedFloat(
                         loopOperate(counting->arith, static_cast<double>(counter), counting->constant));
                     const bool taken =
                         loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue;
@@ -625,8 +626,8 @@ struct LoopCount
                 continue;
             }
             float& target = values[op->secondReg];
-            target = static_cast<float>(loopOperate(op->secondArith, static_cast<double>(target),
-                                                    static_cast<double>(values[op->reg])));
+            target = ScriptStores::storedFloat(loopOperate(op->secondArith, ScriptStores::loadedFloat(target),
+                                                           static_cast<double>(values[op->reg])));
             stored |= op->storedRegisters;
             op = op->targetOp;
             continue;
@@ -636,7 +637,8 @@ struct LoopCount
             current = op->lastReg;
             currentElement = nullptr;
             float& target = values[op->reg];
-            target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
+            target = ScriptStores::storedFloat(
+                loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
             stored |= op->storedRegisters;
             op = op->nextOp;
             continue;
@@ -646,7 +648,8 @@ struct LoopCount
             current = op->lastReg;
             currentElement = nullptr;
             float& target = values[op->reg];
-            target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
+            target = ScriptStores::storedFloat(
+                loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
             stored |= op->storedRegisters;
             const StretchOp* const test = op->secondOp;
             const bool taken =
@@ -664,7 +667,8 @@ struct LoopCount
             current = op->lastReg;
             currentElement = nullptr;
             float& target = values[op->reg];
-            target = static_cast<float>(loopOperate(op->arith, static_cast<double>(target), op->constant));
+            target = ScriptStores::storedFloat(
+                loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
             stored |= op->storedRegisters;
             const StretchOp* const test = op->secondOp;
             const bool taken = loopCompare(test->secondArith, static_cast<double>(target),
@@ -758,12 +762,12 @@ struct LoopCount
                 if (op->tail == StretchTail::LoadOperateArg)
                 {
                     depth -= haveConstant ? 0 : 1;
-                    arguments[argumentCount++] = static_cast<float>(computed);
+                    arguments[argumentCount++] = ScriptStores::storedFloat(computed);
                     break;
                 }
                 if (op->tail != StretchTail::LoadOperate)
                 {
-                    value = static_cast<float>(computed);
+                    value = ScriptStores::storedFloat(computed);
                     stored |= op->storedRegisters;
                 }
                 if (op->tail == StretchTail::LoadOperateStoreDrop)
@@ -775,7 +779,7 @@ struct LoopCount
                 break;
             }
             default: // Store, StoreDrop
-                value = static_cast<float>(haveConstant ? constant : operands[depth - 1]);
+                value = ScriptStores::storedFloat(haveConstant ? constant : operands[depth - 1]);
                 stored |= op->storedRegisters;
                 if (op->tail == StretchTail::StoreDrop)
                     depth -= haveConstant ? 0 : 1;
@@ -802,7 +806,7 @@ struct LoopCount
             op = op->nextOp;
             continue;
         case StretchStep::ArgFloat:
-            arguments[argumentCount++] = static_cast<float>(operands[--depth]);
+            arguments[argumentCount++] = ScriptStores::storedFloat(operands[--depth]);
             op = op->nextOp;
             continue;
         case StretchStep::ArgFrame:
@@ -1007,7 +1011,7 @@ leave:
             op = op->nextOp;
             continue;
         case StretchStep::ArgFloat:
-            checkPush(gScriptValueStack.pushFloat(static_cast<float>(popFloat())) != nullptr);
+            checkPush(gScriptValueStack.pushFloat(ScriptStores::storedFloat(popFloat())) != nullptr);
             QUENOR_STRETCH_CHECK(op->nextPosition);
             op = op->nextOp;
             continue;
@@ -1102,7 +1106,7 @@ leave:
             }
             const bool taken =
                 loopCompare(test->secondArith, static_cast<double>(stored),
-                            static_cast<double>(bounding->mValue.getFloat())) == test->jumpIfTrue;
+                            ScriptStores::loadedFloat(bounding->mValue.getFloat())) == test->jumpIfTrue;
             if (taken && turnRanOut(op, test->targetOp))
                 return test->targetOp->position;
             op = taken ? test->targetOp : test->nextOp;
@@ -1160,7 +1164,8 @@ leave:
                 selectNoting(run, op->secondSlot, op->secondCreate, op->secondName, outside);
             gEvalState.mCurrentVariable = target;
             assignNoting(
-                target, static_cast<float>(loopOperate(op->secondArith, loadNoting(target, outside), pushed)),
+                target,
+                ScriptStores::storedFloat(loopOperate(op->secondArith, loadNoting(target, outside), pushed)),
                 outside);
             if (outside)
                 QUENOR_STRETCH_CHECK(op->targetPosition);
@@ -1212,7 +1217,7 @@ leave:
         case StretchTail::LoadInt:
             if (haveConstant)
                 pushFloat(constant);
-            pushInt(variable ? static_cast<std::int32_t>(variable->mValue.getInt()) : 0);
+            pushInt(ScriptStores::loadInt(variable));
             break;
         case StretchTail::LoadPush:
         {
@@ -1234,11 +1239,11 @@ leave:
             {
                 if (!haveConstant)
                     popFloat();
-                checkPush(gScriptValueStack.pushFloat(static_cast<float>(computed)) != nullptr);
+                checkPush(gScriptValueStack.pushFloat(ScriptStores::storedFloat(computed)) != nullptr);
                 break;
             }
             if (op->tail != StretchTail::LoadOperate)
-                assignFloat(gEvalState.mCurrentVariable, static_cast<float>(computed));
+                assignFloat(gEvalState.mCurrentVariable, ScriptStores::storedFloat(computed));
             if (op->tail == StretchTail::LoadOperateStoreDrop)
             {
                 if (!haveConstant)
@@ -1274,7 +1279,7 @@ leave:
         case StretchTail::Store:
         case StretchTail::StoreDrop:
             assignFloat(gEvalState.mCurrentVariable,
-                        static_cast<float>(haveConstant ? constant : topFloat()));
+                        ScriptStores::storedFloat(haveConstant ? constant : topFloat()));
             if (op->tail == StretchTail::StoreDrop)
             {
                 if (!haveConstant)
@@ -1287,7 +1292,7 @@ leave:
         case StretchTail::StoreIntDrop:
             if (haveConstant)
                 pushFloat(constant);
-            assignInt(gEvalState.mCurrentVariable, static_cast<std::uint32_t>(topInt()));
+            assignInt(gEvalState.mCurrentVariable, ScriptStores::storedInt(topInt()));
             if (op->tail == StretchTail::StoreIntDrop)
                 popInt();
             break;
@@ -1324,8 +1329,8 @@ leave:
         return op;
     run.selected = true;
     gEvalState.mCurrentVariable = variable;
-    const float stored = static_cast<float>(
-        loopOperate(op->arith, static_cast<double>(variable->mValue.getFloat()), op->constant));
+    const float stored = ScriptStores::storedFloat(
+        loopOperate(op->arith, ScriptStores::loadedFloat(variable->mValue.getFloat()), op->constant));
     variable->mValue.setFloat(stored);
     const StretchOp* const test = op->secondOp;
     double bound = test->constant;
@@ -1337,7 +1342,7 @@ leave:
         VariableEntry* const bounding = run.localSlots[test->slot - 1];
         if (!bounding || bounding->mValue.isTyped())
             return test;
-        bound = static_cast<double>(bounding->mValue.getFloat());
+        bound = ScriptStores::loadedFloat(bounding->mValue.getFloat());
         comparison = test->secondArith;
     }
     const bool taken = loopCompare(comparison, static_cast<double>(stored), bound) == test->jumpIfTrue;

@@ -872,6 +872,8 @@ TEST(Compiler, DeepestParsedTreesCompile)
         "$a = " + repeat(1400, "$b[") + "1" + repeat(1400, "]") + ";",
         "$a = 0" + repeat(9000, " || 1") + ";",
         "if (0) {}" + repeat(1000, " else if (1) x();") + " else y();",
+        // An else-if chain nests nothing, however long.
+        "if (0) {}" + repeat(30000, " else if (1) x();") + " else y();",
     };
     for (const std::string& script : scripts)
     {
@@ -950,5 +952,66 @@ TEST(CodeInstructions, CompoundAssignmentsUseTheTableOpcodes)
         const AssignOperation operation = assignOperationFor(c.op);
         EXPECT_EQ(operation.operandType, c.operandType) << c.op;
         EXPECT_EQ(operation.opcode, c.opcode) << c.op;
+    }
+}
+
+TEST(Compiler, NestingUpToTheParserLimitCompiles)
+{
+    // The deepest nesting of each kind the parser accepts, the same in every
+    // build: one level more is refused, and the deepest tree compiles.
+    struct NestingCase
+    {
+        const char* open;
+        const char* middle;
+        const char* close;
+        bool statement;
+        int deepest;
+    };
+    const NestingCase cases[] = {
+        {"!", "1", "", false, 9984},
+        {"(", "1", ")", false, 1664},
+        {"$b[", "1", "]", false, 1664},
+        {"f(", "", ")", false, 1665},
+        {"%b = ", "1", "", false, 1664},
+        {"new X() {", "", "};", true, 2497},
+        {"if (1) {", "x();", "}", true, 1248},
+        {"if (1) ", "x();", "", true, 1248},
+        {"while (1) ", "x();", "", true, 1248},
+    };
+    auto nest = [](const NestingCase& c, int depth)
+    {
+        std::string text = c.statement ? "" : "$a = ";
+        for (int i = 0; i < depth; ++i)
+            text += c.open;
+        text += c.middle;
+        for (int i = 0; i < depth; ++i)
+            text += c.close;
+        return c.statement ? text : text + ";";
+    };
+    auto parses = [](const std::string& text)
+    {
+        test::LogCapture log;
+        freeCompilerArena();
+        clearParseResults();
+        clearScriptSyntaxError();
+        setScanBuffer(text.c_str(), text.size(), "test.cs");
+        restartScanner();
+        const std::int32_t result = parseScript();
+        freeCompilerArena();
+        clearParseResults();
+        return result;
+    };
+    for (const NestingCase& c : cases)
+    {
+        int low = 1, high = kMaxParseStackEntries + 1;
+        while (high - low > 1)
+        {
+            const int middle = (low + high) / 2;
+            (parses(nest(c, middle)) == 0 ? low : high) = middle;
+        }
+        EXPECT_EQ(low, c.deepest) << c.open;
+        EXPECT_EQ(parses(nest(c, low + 1)), 2) << c.open;
+        test::LogCapture log;
+        EXPECT_TRUE(compile(nest(c, low)).code) << c.open;
     }
 }

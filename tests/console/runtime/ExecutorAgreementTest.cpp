@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <strings.h>
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/scriptRunBudget.h"
@@ -120,6 +121,45 @@ TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
     }
     // Unbounded again, a run goes on as long as it needs.
     EXPECT_EQ(test::runUnder({}, "for (%i = 0; %i < 5000; %i++) %s += 1; echo(%s);"), "5000\n");
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+TEST(ExecutorAgreement, AFilterOfNativesKeepsRunsToScriptUnderEveryExecutor)
+{
+    // Only echo and strlen pass: every other native gives the empty text
+    // without running, a declaration makes no object (and gives 0, as one
+    // that fails does), script functions run.
+    auto filter = [](InternedString name)
+    {
+        return !name.isNull() &&
+               (strcasecmp(name.c_str(), "echo") == 0 || strcasecmp(name.c_str(), "strlen") == 0);
+    };
+    const struct
+    {
+        const char* script;
+        const char* printed;
+    } cases[] = {
+        {"function eaNf(%n) { if (%n < 2) return %n; return eaNf(%n - 1) + eaNf(%n - 2); } echo(eaNf(12));",
+         "144\n"},
+        {"for (%i = 0; %i < 3; %i++) %s = %s @ strlen(\"ab\") @ getWordCount(\"a b\"); echo(%s);", "222\n"},
+        {"for (%i = 0; %i < 50; %i++) %s += mFloor(%i + 0.5) + strlen(\"abc\"); echo(%s);", "150\n"},
+        {"%o = new ScriptObject(eaNfObject) { f = 1; }; echo(\"[\" @ %o @ \"]\" SPC isObject(eaNfObject));",
+         "[0] \n"},
+        {"echo(\"[\" @ call(\"strlen\", \"abcd\") @ eval(\"echo(1);\") @ \"]\");", "[]\n"},
+    };
+    for (const auto& c : cases)
+    {
+        for (const test::Executors& executors : test::allExecutors())
+        {
+            ScriptRunBudget::setNativeFilter(filter);
+            const std::string output = test::runUnder(executors, c.script);
+            ScriptRunBudget::setNativeFilter(nullptr);
+            EXPECT_EQ(output, c.printed) << c.script << " (" << executors.describe() << ")";
+        }
+    }
+    // Without a filter every native runs again.
+    EXPECT_EQ(test::runUnder({}, "echo(getWordCount(\"a b c\"));"), "3\n");
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
