@@ -259,12 +259,14 @@ bool TerrainFile::write(Stream& stream) const
     put32(mMaterials.size());
     if (bytes.size() > 0xFFFFFFFFu || !stream.write(std::uint32_t(bytes.size()), bytes.data()))
         return false;
+    bool written = true;
     for (const TerrainMaterial* material : mMaterials)
     {
         const char* name = material ? material->getInternalName().c_str() : nullptr;
-        stream.writeString(String(name ? name : ""));
+        written = stream.writeString(String(name ? name : "")) && written;
     }
-    return stream.getStatus() == Stream::Ok;
+    // A stream that ends right after the last byte reports its end, not an error.
+    return written && (stream.getStatus() == Stream::Ok || stream.getStatus() == Stream::EOS);
 }
 
 bool TerrainFile::save(const char* path) const
@@ -646,11 +648,16 @@ void TerrainFile::_buildGridMap()
     }
 }
 
-void TerrainFile::updateGrid(const Point2I& min, const Point2I& max)
+void TerrainFile::updateGrid(const Point2I& minCorner, const Point2I& maxCorner)
 {
     if (mGridMap.empty())
         return;
     const std::int64_t size = mSize;
+    // A rectangle wider than the terrain wraps onto itself: each square is
+    // visited once however large the rectangle.
+    const Point2I min = minCorner;
+    const Point2I max(std::int32_t(std::min<std::int64_t>(maxCorner.x, std::int64_t(min.x) + size)),
+                      std::int32_t(std::min<std::int64_t>(maxCorner.y, std::int64_t(min.y) + size)));
     auto wrap = [size](std::int64_t v) { return std::uint32_t(((v % size) + size) % size); };
     for (std::int64_t y = std::int64_t(min.y) - 1; y <= max.y; ++y)
         for (std::int64_t x = std::int64_t(min.x) - 1; x <= max.x; ++x)
