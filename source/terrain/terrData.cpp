@@ -400,8 +400,13 @@ void TerrainBlock::_updateBounds()
     const float extent = file->getSize() * mSquareSize;
     const Box3F box(0.0f, 0.0f, TerrainFile::heightToMetres(top->minHeight), extent, extent,
                     TerrainFile::heightToMetres(top->maxHeight));
-    if (!(box.minExtents == getObjBox().minExtents && box.maxExtents == getObjBox().maxExtents))
-        setObjBox(box);
+    if (box.minExtents == getObjBox().minExtents && box.maxExtents == getObjBox().maxExtents)
+        return;
+    // The box recomputes the world box through setTransform; that is no move
+    // of the terrain, so it marks nothing and tells no listener.
+    mUpdatingBounds = true;
+    setObjBox(box);
+    mUpdatingBounds = false;
 }
 
 Point2I TerrainBlock::getGridPos(const Point3F& worldPoint) const
@@ -524,6 +529,8 @@ void TerrainBlock::unpackUpdate(NetConnection* connection, BitStream* stream)
 void TerrainBlock::setTransform(const MatrixF& transform)
 {
     Parent::setTransform(transform);
+    if (mUpdatingBounds)
+        return;
     setRenderTransform(transform);
     markDirtyBits(TransformMask);
     if (isClientObject())

@@ -206,4 +206,5 @@ private:
     bool mCastShadows = true;
     bool mZoningDirty = false;
     bool mDisableOcclusion = false;
+    bool mUpdatingBounds = false;
 };
