@@ -497,7 +497,9 @@ bool TerrainBlock::castRayBlock(const Point3F& start, const Point3F& end, float 
         const float zB = heightOf(e.tEnd);
         const float low = TerrainFile::heightToMetres(square->minHeight);
         const float high = TerrainFile::heightToMetres(square->maxHeight);
-        if ((zA <= low && zB <= low) || (zA >= high && zB >= high))
+        // Strictly outside: a ray that meets flat ground exactly where two
+        // squares join touches both pieces only at their ends.
+        if ((zA < low && zB < low) || (zA > high && zB > high))
             continue;
         if (!emptyCollide && (square->flags & TerrainSquare::Empty))
             continue;
