@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "collision/rayHitInfo.h"
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/consoleTypesFilename.h"

@@ -8,6 +8,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
 #include "console/sim/simSet.h"
 #include "core/fileSystemFunctions.h"
 #include "gfx/bitmap/gBitmap.h"
