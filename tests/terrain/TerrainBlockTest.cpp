@@ -22,6 +22,7 @@
 #include "sim/netConnection.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include "support/testPaths.h"
 #include "terrain/terrData.h"
 #include "terrain/terrMaterial.h"
 
@@ -32,6 +33,14 @@ std::vector<std::pair<std::uint32_t, TerrainBlock*>> gTerrainSignals;
 void recordTerrainSignal(std::uint32_t type, TerrainBlock* block, const Point2I&, const Point2I&)
 {
     gTerrainSignals.emplace_back(type, block);
+}
+
+/// The boxes shown, answered OK.
+std::vector<std::string> gTerrainBoxes;
+Platform::NativeAnswer answerTerrainBox(const Platform::MessageBoxRequest& request)
+{
+    gTerrainBoxes.push_back(std::string(request.title) + ": " + request.text);
+    return Platform::NativeAnswer::Ok;
 }
 
 std::string blockPackedBits(TerrainBlock& block, std::uint32_t mask)
@@ -357,4 +366,71 @@ TEST_F(TerrainBlockTest, AServerEditReachesItsLocalGhostAtOnce)
     EXPECT_EQ(ghost->getObjBox().maxExtents.x, 128.0f);
     block->deleteObject();
     pump(3);
+}
+
+TEST_F(TerrainBlockTest, AnOldFileWithMovedTexturesIsOfferedAnUpdate)
+{
+    // A version-2 file names "oldgame/textures/grass", which now lives under
+    // the default game's folder.
+    std::string bytes(1, char(2));
+    bytes.append(2 * 65536, char(0));
+    bytes.append(65536, char(0));
+    const std::string slot = "oldgame/textures/grass";
+    bytes.push_back(char(slot.size()));
+    bytes += slot;
+    bytes.append(7, char(0));
+    bytes.append(65536, char(200));
+    bytes.append(8, char(0));
+    mFolder.write("old.ter", bytes);
+    std::filesystem::create_directories(mFolder.native("newgame/textures"));
+    std::filesystem::copy_file(std::filesystem::path(test::dataFolder()) /
+                                   "gfx/codecs/transparent.expected.png",
+                               mFolder.native("newgame/textures/grass.png"));
+    Con::setVariableText("$defaultGame", "newgame");
+
+    gTerrainBoxes.clear();
+    Platform::setMessageBoxResponder(&answerTerrainBox);
+    test::LogCapture log;
+    TerrainBlock* block = makeBlock(mFolder.path("old.ter"));
+    Platform::setMessageBoxResponder(nullptr);
+    Con::setVariableText("$defaultGame", "");
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(gTerrainBoxes.size(), 1u);
+    EXPECT_EQ(gTerrainBoxes[0],
+              "Update Terrain File: You appear to have a Terrain file in an older format. Do you "
+              "want Quenor to update it?");
+    EXPECT_EQ(mFolder.read("old.ter")[0], char(7));
+    EXPECT_FALSE(block->getFile()->needsResaving());
+    EXPECT_TRUE(log.contains(" PLEASE RESAVE THE TERRAIN FILE FOR THIS MISSION!  THANKS!"));
+    EXPECT_STREQ(block->getMaterialName(0), "newgame/textures/grass");
+    block->deleteObject();
+}
+
+TEST_F(TerrainBlockTest, AGhostNamingAFileOutsideTheMountsIsRefused)
+{
+    for (const char* name : {"nowhere:/x.ter", "/etc/hostname"})
+    {
+        auto* ghost = new TerrainBlock;
+        ghost->setNetFlags(ghost->getNetFlags() | NetObject::ClientGhost);
+        // What an update before registration leaves: only the name.
+        std::vector<std::uint8_t> buffer(512, 0);
+        BitStream out(buffer.data(), std::int32_t(buffer.size()));
+        out.writeFlag(false);
+        out.writeFlag(false);
+        out.writeFlag(false);
+        out.writeFlag(true);
+        out.writeString(String(name));
+        out.write(std::uint32_t(0));
+        // Size, castShadows, material, height map and misc.
+        for (int i = 0; i < 5; ++i)
+            out.writeFlag(false);
+        out.write(std::int32_t(3));
+        BitStream in(buffer.data(), std::int32_t(buffer.size()));
+        ghost->unpackUpdate(nullptr, &in);
+        EXPECT_EQ(ghost->getTerrainFileName(), String(name));
+        EXPECT_FALSE(ghost->addToSim()) << name;
+        EXPECT_EQ(std::string(NetConnection::getLastErrorText()),
+                  std::string("You are missing a file needed to play this mission: ") + name);
+        delete ghost;
+    }
 }

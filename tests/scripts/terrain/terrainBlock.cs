@@ -6,7 +6,8 @@
 $Client::MissionFile = "levels/golden.mis";
 new TerrainMaterial(GoldenLayer) { internalName = "goldenGrass"; diffuseMap = "art/grass"; detailSize = 12; };
 %t = new TerrainBlock(GoldenTerrain) { terrainFile = "hills.ter"; squareSize = 4; baseTexSize = 5000; };
-echo("registered " @ isObject(%t) @ " file " @ %t.terrainFile @ " square " @ %t.squareSize);
+// A second run in the same folder gets a numbered name: only its start is shown.
+echo("registered " @ isObject(%t) @ " file " @ getSubStr(%t.terrainFile, 0, 19) @ " square " @ %t.squareSize);
 echo("fields base " @ %t.baseTexSize @ " format " @ %t.baseTexFormat @ " light " @ %t.lightMapSize @ " shadows " @ %t.castShadows);
 echo("material " @ GoldenLayer.internalName @ " detail " @ GoldenLayer.detailSize @ " macro " @ GoldenLayer.macroSize);
 echo("under " @ (getTerrainUnderWorldPoint("10 10 500") == %t) @ " " @ (getTerrainUnderWorldPoint(10, 10, 500) == %t) @ " outside " @ getTerrainUnderWorldPoint("-50 -50 10"));
