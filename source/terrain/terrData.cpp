@@ -23,6 +23,7 @@
 #include "platform/platformMessageBox.h"
 #include "scene/sceneContainer.h"
 #include "sim/netConnection.h"
+#include "terrain/terrCollision.h"
 #include "terrain/terrMaterial.h"
 
 namespace
@@ -60,14 +61,6 @@ constexpr const char* kBaseTexFormatExtensions[] = {"", "dds", "png", "jpg"};
 constexpr std::uint32_t kTerrainMaxTextureSize = 1024;
 /// Longest terrain file name save takes, the added ".ter" included.
 constexpr std::uint32_t kTerrainSaveNameLength = 255;
-
-std::uint32_t terrainNextPowerOfTwo(std::uint32_t value)
-{
-    std::uint32_t result = 1;
-    while (result < value && result < 0x80000000u)
-        result <<= 1;
-    return result;
-}
 
 /// The terrain folder of the preferences, with its trailing slash.
 String terrainFolder()
@@ -130,7 +123,11 @@ TerrainBlock::TerrainBlock()
     mNetFlags |= Ghostable | ScopeAlways;
 }
 
-TerrainBlock::~TerrainBlock() = default;
+TerrainBlock::~TerrainBlock()
+{
+    // Pieces name their terrain; none may outlive one.
+    TerrainConvex::getList().deleteAll();
+}
 
 void TerrainBlock::initPersistFields()
 {
@@ -236,7 +233,7 @@ bool TerrainBlock::setLightMapSizeField(void* object, const char*, const char* d
     // Stepping down by one from a power of two halves it.
     if (size + 1 == terrain->mLightMapSize)
         size = terrain->mLightMapSize / 2;
-    size = std::min(terrainNextPowerOfTwo(size), kTerrainMaxTextureSize);
+    size = std::min(TerrainFile::raiseToPowerOfTwo(size), kTerrainMaxTextureSize);
     if (size != terrain->mLightMapSize)
     {
         terrain->mLightMapSize = size;
@@ -493,7 +490,7 @@ void TerrainBlock::unpackUpdate(NetConnection* connection, BitStream* stream)
                 if (registered)
                     updateBaseTexture(false);
             }
-            lightMapSize = std::min(terrainNextPowerOfTwo(lightMapSize), kTerrainMaxTextureSize);
+            lightMapSize = std::min(TerrainFile::raiseToPowerOfTwo(lightMapSize), kTerrainMaxTextureSize);
             if (lightMapSize != mLightMapSize)
             {
                 mLightMapSize = lightMapSize;
@@ -548,10 +545,7 @@ void TerrainBlock::setScale(const Point3F&)
 float TerrainBlock::heightAt(std::int64_t x, std::int64_t y) const
 {
     const TerrainFile* file = getFile();
-    const std::int64_t size = file->getSize();
-    const auto wx = std::uint32_t(((x % size) + size) % size);
-    const auto wy = std::uint32_t(((y % size) + size) % size);
-    return TerrainFile::heightToMetres(file->getHeight(wx, wy));
+    return TerrainFile::heightToMetres(file->getHeight(file->wrapCoordinate(x), file->wrapCoordinate(y)));
 }
 
 bool TerrainBlock::locateSquare(const Point2F& point, std::uint32_t& xi, std::uint32_t& yi, float& fx,
@@ -660,11 +654,10 @@ bool TerrainBlock::getNormalHeightMaterial(const Point2F& point, Point3F& normal
 {
     if (!getNormalAndHeight(point, normal, height))
         return false;
-    const std::int64_t size = getFile()->getSize();
+    const TerrainFile* file = getFile();
     const auto nx = std::int64_t(std::floor(point.x / mSquareSize + 0.5f));
     const auto ny = std::int64_t(std::floor(point.y / mSquareSize + 0.5f));
-    material = getFile()->getMaterialName(std::uint32_t(((nx % size) + size) % size),
-                                          std::uint32_t(((ny % size) + size) % size));
+    material = file->getMaterialName(file->wrapCoordinate(nx), file->wrapCoordinate(ny));
     return true;
 }
 
@@ -690,9 +683,8 @@ void TerrainBlock::setHeight(const Point2I& sample, float metres)
     TerrainFile* file = getFile();
     if (!file)
         return;
-    const std::int64_t size = file->getSize();
-    file->setHeight(std::uint32_t(((sample.x % size) + size) % size),
-                    std::uint32_t(((sample.y % size) + size) % size), TerrainFile::metresToHeight(metres));
+    file->setHeight(file->wrapCoordinate(sample.x), file->wrapCoordinate(sample.y),
+                    TerrainFile::metresToHeight(metres));
 }
 
 void TerrainBlock::getMinMaxHeight(float& minHeight, float& maxHeight) const

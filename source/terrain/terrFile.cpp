@@ -27,14 +27,6 @@ bool isPowerOfTwo(std::uint64_t value)
     return value != 0 && (value & (value - 1)) == 0;
 }
 
-std::uint32_t nextPowerOfTwo(std::uint32_t value)
-{
-    std::uint32_t result = 1;
-    while (result < value && result < 0x80000000u)
-        result <<= 1;
-    return result;
-}
-
 /// The file-name part of a path: no folder, no extension.
 String terrainFileBaseName(const String& path)
 {
@@ -411,6 +403,14 @@ InternedString TerrainFile::getMaterialName(std::uint32_t x, std::uint32_t y) co
 
 // ---- Making and changing terrains ----------------------------------------
 
+std::uint32_t TerrainFile::raiseToPowerOfTwo(std::uint32_t value)
+{
+    std::uint32_t result = 1;
+    while (result < value && result < 0x80000000u)
+        result <<= 1;
+    return result;
+}
+
 std::uint16_t TerrainFile::metresToHeight(float metres)
 {
     const float units = metres * 32.0f + 0.5f;
@@ -446,7 +446,7 @@ void TerrainFile::create(String* path, std::uint32_t size, const Vector<String>&
 
 void TerrainFile::setSize(std::uint32_t size)
 {
-    size = nextPowerOfTwo(size);
+    size = raiseToPowerOfTwo(size);
     const std::size_t samples = std::size_t(size) * size;
     mLayerMap.assign(samples, 0);
     mHeightMap.assign(samples, 0x4000);
@@ -492,7 +492,7 @@ void TerrainFile::import(const GBitmap& heightMap, float heightScale, const Vect
     if (size == 0)
         size = 1;
     // The grid map needs a power of two; callers refuse other maps first.
-    size = nextPowerOfTwo(size);
+    size = raiseToPowerOfTwo(size);
     if (size != mSize || mHeightMap.size() != std::size_t(size) * size)
     {
         mHeightMap.assign(std::size_t(size) * size, 0);
@@ -658,7 +658,7 @@ void TerrainFile::updateGrid(const Point2I& minCorner, const Point2I& maxCorner)
     const Point2I min = minCorner;
     const Point2I max(std::int32_t(std::min<std::int64_t>(maxCorner.x, std::int64_t(min.x) + size)),
                       std::int32_t(std::min<std::int64_t>(maxCorner.y, std::int64_t(min.y) + size)));
-    auto wrap = [size](std::int64_t v) { return std::uint32_t(((v % size) + size) % size); };
+    auto wrap = [this](std::int64_t v) { return wrapCoordinate(v); };
     for (std::int64_t y = std::int64_t(min.y) - 1; y <= max.y; ++y)
         for (std::int64_t x = std::int64_t(min.x) - 1; x <= max.x; ++x)
         {

@@ -113,6 +113,16 @@ public:
     void setNeedsResaving(bool needs) { mNeedsResaving = needs; }
     const Quenor::Path& getSourcePath() const { return mFilePath; }
 
+    /// A sample coordinate of any sign wrapped into [0, size).
+    std::uint32_t wrapCoordinate(std::int64_t v) const
+    {
+        const std::int64_t size = mSize;
+        return std::uint32_t(((v % size) + size) % size);
+    }
+    /// 0 and values that are no power of two go up to the next one
+    /// (at most 2^31).
+    static std::uint32_t raiseToPowerOfTwo(std::uint32_t value);
+
     /// Metres to stored height units, rounded; saturates at 0 and 65535, NaN gives 0.
     static std::uint16_t metresToHeight(float metres);
     static float heightToMetres(std::uint16_t height) { return height * HeightScale; }

@@ -101,6 +101,19 @@ TEST(TerrainCollision, SquaresBecomeConvexPieces)
     TerrainConvex::getList().deleteUnreferenced();
 }
 
+TEST(TerrainCollision, PiecesGoWithTheirTerrain)
+{
+    Convex query;
+    {
+        TerrainBlock block;
+        flatTerrain(block, "memory/collisionLifetime.ter");
+        block.collectConvexes(squareBox(2, 2, 9.0f, 11.0f), &query);
+        ASSERT_EQ(workingCount(query), 1u);
+    }
+    EXPECT_EQ(workingCount(query), 0u);
+    EXPECT_EQ(TerrainConvex::getList().getNext(), &TerrainConvex::getList());
+}
+
 TEST(TerrainCollision, BoxesAboveOrBelowGetNothing)
 {
     TerrainBlock block;
