@@ -19,6 +19,8 @@
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxCardProfiler.h"
+#include "gfx/gfxDevice.h"
 #include "math/mathIO.h"
 #include "platform/platformMessageBox.h"
 #include "scene/sceneContainer.h"
@@ -57,8 +59,15 @@ constexpr EnumTable kBaseTexFormatTable{static_cast<std::uint32_t>(std::size(kBa
                                         kBaseTexFormatValues};
 constexpr const char* kBaseTexFormatExtensions[] = {"", "dds", "png", "jpg"};
 
-/// The largest texture side the light map may take without a card profile.
-constexpr std::uint32_t kTerrainMaxTextureSize = 1024;
+/// The largest texture side the card takes; 1024 when its profile does not say.
+std::uint32_t terrainMaxTextureSize()
+{
+    std::uint32_t size = 1024;
+    if (GFXDevice* device = GFXDevice::get())
+        if (GFXCardProfiler* profiler = device->getCardProfiler())
+            size = profiler->queryProfile("maxTextureSize", 1024);
+    return size ? size : 1024;
+}
 /// Longest terrain file name save takes, the added ".ter" included.
 constexpr std::uint32_t kTerrainSaveNameLength = 255;
 
@@ -233,7 +242,7 @@ bool TerrainBlock::setLightMapSizeField(void* object, const char*, const char* d
     // Stepping down by one from a power of two halves it.
     if (size + 1 == terrain->mLightMapSize)
         size = terrain->mLightMapSize / 2;
-    size = std::min(TerrainFile::raiseToPowerOfTwo(size), kTerrainMaxTextureSize);
+    size = std::min(TerrainFile::raiseToPowerOfTwo(size), terrainMaxTextureSize());
     if (size != terrain->mLightMapSize)
     {
         terrain->mLightMapSize = size;
@@ -490,7 +499,7 @@ void TerrainBlock::unpackUpdate(NetConnection* connection, BitStream* stream)
                 if (registered)
                     updateBaseTexture(false);
             }
-            lightMapSize = std::min(TerrainFile::raiseToPowerOfTwo(lightMapSize), kTerrainMaxTextureSize);
+            lightMapSize = std::min(TerrainFile::raiseToPowerOfTwo(lightMapSize), terrainMaxTextureSize());
             if (lightMapSize != mLightMapSize)
             {
                 mLightMapSize = lightMapSize;
