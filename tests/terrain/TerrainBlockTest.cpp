@@ -207,6 +207,18 @@ TEST_F(TerrainBlockTest, AMissionWithoutATerrainFileGetsAFlatOne)
     EXPECT_EQ(block->getBlockSize(), 256u);
     EXPECT_FLOAT_EQ(block->getHeight(Point2I(17, 40)), 512.0f);
     EXPECT_STREQ(block->getMaterialName(0), "warning_material");
+    // A second such mission gets the next free name.
+    Con::evaluateText("$terrainTest111 = new TerrainBlock();");
+    auto* second = dynamic_cast<TerrainBlock*>(Sim::lookupObject(Con::getVariableText("$terrainTest111")));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getTerrainFileName(), String("art/terrains/test2.ter"));
+    // Layer edits are told as their own kind.
+    gTerrainSignals.clear();
+    block->updateGridMaterials(Point2I(0, 0), Point2I(3, 3));
+    ASSERT_EQ(gTerrainSignals.size(), 1u);
+    EXPECT_EQ(gTerrainSignals[0], std::make_pair(std::uint32_t(TerrainBlock::LayersUpdate), block));
+    EXPECT_TRUE(block->isLayerTexDirty());
+    second->deleteObject();
     block->deleteObject();
 }
 
