@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "collision/rayHitInfo.h"
 #include "math/mBox.h"
 #include "math/mOrientedBox.h"
 #include "math/mSphere.h"
@@ -420,18 +421,24 @@ bool SceneCullingContext::isOccludedByTerrain(SceneObject* object) const
                               {box.maxExtents.x, box.minExtents.y, box.maxExtents.z}};
         for (Point3F& corner : corners)
             worldToObject.mulP(corner);
+        // Holes are open: a sight line through one is not blocked.
+        auto crosses = [terrain](const Point3F& from, const Point3F& to)
+        {
+            RayHitInfo hit;
+            return terrain->castRayI(from, to, &hit, false);
+        };
         for (float f : {0.75f, 0.5f, 0.25f})
         {
             const Point3F a = camera + (corners[0] - camera) * f;
             const Point3F b = camera + (corners[1] - camera) * f;
             float under = 0.0f;
-            if (terrain->castRay(a, b) || !terrain->sampleHeight(Point2F(a.x, a.y), under) || !(a.z < under))
+            if (crosses(a, b) || !terrain->sampleHeight(Point2F(a.x, a.y), under) || !(a.z < under))
                 continue;
             const Point3F c = camera + (corners[2] - camera) * f;
             const Point3F d = camera + (corners[3] - camera) * f;
-            if (terrain->castRay(c, d))
+            if (crosses(c, d))
                 continue;
-            if (terrain->castRay(camera, (c + d) * 0.5f))
+            if (crosses(camera, (c + d) * 0.5f))
                 return true;
         }
     }

@@ -1,16 +1,30 @@
-// TerrainBlock: a square height field placed in the world. The scene reads
-// its heights to tell whether a hill hides an object from the camera.
+// TerrainBlock: the scene object that places a terrain file in a level. It
+// loads (or, for a mission without one, creates) the ".ter" file as a shared
+// Resource<TerrainFile>, takes its bounds from the file's grid map, answers
+// height, normal and material queries, casts rays through the grid map's
+// quadtree, hands out collision pieces, and replicates its settings from the
+// server to every client.
 //
-// Contract: main thread only. Heights are in the block's object space on a
-// grid of (blockSize + 1) x (blockSize + 1) points squareSize apart,
-// starting at the object-space origin.
+// Contract: main thread only. Object-space points are relative to the
+// terrain's origin, x and y in metres, the grid samples squareSize apart. The
+// server and client objects of one process share one TerrainFile: the server
+// edits it and tells its client counterpart through updateGrid.
+// smUpdateSignal reports every change of heights or layers.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
+#include "core/resource.h"
+#include "core/util/str.h"
+#include "core/util/tSignal.h"
 #include "math/mPoint2.h"
 #include "scene/sceneObject.h"
+#include "terrain/terrFile.h"
+
+class GBitmap;
+class TerrainMaterial;
+struct RayHitInfo;
 
 class TerrainBlock : public SceneObject
 {
@@ -21,31 +35,176 @@ public:
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     const EngineTypeInfo* getType() const override;
     static const EngineTypeInfo* staticGetType();
-    static void registerFields() { SceneObject::registerFields(); }
+    static void initPersistFields();
+    static void registerFields() { initPersistFields(); }
+
+    /// Network dirty bits of the ghost update.
+    enum : std::uint32_t
+    {
+        TransformMask = 1u << 4,
+        FileMask = 1u << 5,
+        SizeMask = 1u << 6,
+        MaterialMask = 1u << 7,
+        HeightMapChangeMask = 1u << 8,
+        MiscMask = 1u << 9,
+    };
+    /// Kinds of smUpdateSignal.
+    enum UpdateType : std::uint32_t
+    {
+        HeightmapUpdate = 2,
+        LayersUpdate = 4,
+    };
+    enum BaseTexFormat : std::int32_t
+    {
+        NONE = 0,
+        DDS = 1,
+        PNG = 2,
+        JPG = 3,
+    };
+
+    using UpdateSignal = Signal<void(std::uint32_t, TerrainBlock*, const Point2I&, const Point2I&)>;
+    static UpdateSignal smUpdateSignal;
+    static bool smDebugRender;
+    static float smLODScale;
+    static float smDetailScale;
 
     TerrainBlock();
+    ~TerrainBlock() override;
 
-    /// Replaces the height field; false (and nothing changed) unless heights
-    /// holds (blockSize + 1)^2 values and both sizes are positive.
-    bool setHeights(std::uint32_t blockSize, float squareSize, std::vector<float> heights);
+    // ---- Object model and network ---------------------------------------
+    /// Finds or creates the file and loads it; false (with the network error
+    /// text on a client) when it is missing or its checksum differs from the
+    /// server's.
+    bool onAdd() override;
+    void onRemove() override;
+    void inspectPostApply() override;
+    std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    void setTransform(const MatrixF& transform) override;
+    /// The terrain keeps the scale (1, 1, 1) whatever is asked.
+    void setScale(const Point3F& scale) override;
 
-    std::uint32_t getBlockSize() const { return mBlockSize; }
+    // ---- Collision --------------------------------------------------------
+    void collectConvexes(const Box3F& box, Convex* convex) override;
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    /// start and end in object space; the hit's point is in world space.
+    bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
+    bool collideBox(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
+    /// The ray test alone (object, t and the object-space normal);
+    /// emptyCollide makes holes solid.
+    bool castRayI(const Point3F& start, const Point3F& end, RayHitInfo* info, bool emptyCollide) const;
+
+    // ---- The file ----------------------------------------------------------
+    /// Loads the named file; true at once when it is the current name and
+    /// a file is loaded. A failed load changes nothing.
+    bool setFile(const String& name);
+    void setFile(const Resource<TerrainFile>& file);
+    /// Writes the file under name, ".ter" added unless it ends so (any case).
+    bool save(const char* name);
+    TerrainFile* getFile() const { return mFile.getPointer(); }
+    const String& getTerrainFileName() const { return mTerrFileName; }
+    std::uint32_t getCRC() const { return mCRC; }
+    std::uint32_t getBlockSize() const { return mFile ? mFile->getSize() : 0; }
     float getSquareSize() const { return mSquareSize; }
-    /// The height at an object-space point, interpolated over the grid
-    /// square's two triangles; false outside the block.
-    bool sampleHeight(const Point2F& point, float& height) const;
-    /// Whether the object-space segment crosses the surface; a segment
-    /// wholly above or wholly below it hits nothing.
-    bool castRay(const Point3F& start, const Point3F& end) const;
+    /// Ignores a change under 1e-6 and a spacing that is not a positive
+    /// number; otherwise stores it, updates the bounds of a registered server
+    /// object and marks SizeMask | HeightMapChangeMask.
+    void setSquareSize(float size);
+    /// The nearest grid sample of a world point.
+    Point2I getGridPos(const Point3F& worldPoint) const;
 
+    // ---- Heights and normals (object space) -----------------------------------
+    /// The height of the surface; false outside the grid and over holes.
+    bool sampleHeight(const Point2F& point, float& height) const;
+    /// False outside the grid, and over a hole when skipEmpty is set.
+    bool getNormal(const Point2F& point, Point3F& normal, bool skipEmpty = true) const;
+    bool getSmoothNormal(const Point2F& point, Point3F& normal) const;
+    bool getNormalAndHeight(const Point2F& point, Point3F& normal, float& height) const;
+    /// Also the internal name of the nearest sample's material (or the empty name).
+    bool getNormalHeightMaterial(const Point2F& point, Point3F& normal, float& height,
+                                 InternedString& material) const;
+    float getHeight(const Point2I& sample) const;
+    void setHeight(const Point2I& sample, float metres);
+    void getMinMaxHeight(float& minHeight, float& maxHeight) const;
+
+    /// After an edit of heights: grid, bounds and listeners, and with
+    /// updateClient the same on the client counterpart of this process.
+    void updateGrid(const Point2I& min, const Point2I& max, bool updateClient = false);
+    /// After an edit of layer values.
+    void updateGridMaterials(const Point2I& min, const Point2I& max);
+
+    // ---- Materials of the file --------------------------------------------------
+    std::uint32_t getMaterialCount() const;
+    TerrainMaterial* getMaterial(std::uint32_t index) const;
+    const char* getMaterialName(std::uint32_t index) const;
+    void addMaterial(const String& name);
+    void updateMaterial(std::uint32_t index, const String& name);
+    /// Keeps at least one material; layer values above the index move down.
+    void removeMaterial(std::uint32_t index);
+
+    // ---- Light map ------------------------------------------------------
+    /// A white lightMapSize x lightMapSize image.
+    void clearLightMap();
+    /// Takes ownership of bitmap.
+    void setLightMap(GBitmap* bitmap);
+    GBitmap* getLightMap() const { return mLightMap.get(); }
+
+    // ---- Settings ----------------------------------------------------------
+    bool getCastShadows() const { return mCastShadows; }
+    std::int32_t getBaseTexSize() const { return mBaseTexSize; }
+    std::int32_t getBaseTexFormat() const { return mBaseTexFormat; }
+    std::uint32_t getLightMapSize() const { return mLightMapSize; }
+    std::int32_t getScreenError() const { return mScreenError; }
     bool isOcclusionDisabled() const { return mDisableOcclusion; }
     void setOcclusionDisabled(bool disabled) { mDisableOcclusion = disabled; }
+    bool areDetailsDirty() const { return mDetailsDirty; }
+    bool isLayerTexDirty() const { return mLayerTexDirty; }
+    /// mTerrFileName with "_basetex" and the base-texture format's extension.
+    String _getBaseTexCacheFileName() const;
+
+    /// Bounds from the top grid square.
+    void _updateBounds();
+
+    // Drawing state the cell and texture code keeps up; declared here so the
+    // steps of registration and updates run in their order.
+    void _updateMaterials() {}
+    void _updateLayerTexture() {}
+    void updateBaseTexture(bool writeToCache) { (void)writeToCache; }
+    void _rebuildQuadtree() {}
+    void _updatePhysics() {}
 
 private:
-    float heightAt(std::uint32_t x, std::uint32_t y) const { return mHeights[y * (mBlockSize + 1) + x]; }
+    static bool setTerrainFileField(void* object, const char* index, const char* data);
+    static bool setSquareSizeField(void* object, const char* index, const char* data);
+    static bool setBaseTexSizeField(void* object, const char* index, const char* data);
+    static bool setBaseTexFormatField(void* object, const char* index, const char* data);
+    static bool setLightMapSizeField(void* object, const char* index, const char* data);
 
-    std::uint32_t mBlockSize = 0;
+    struct SquareSample;
+
+    float heightAt(std::int64_t x, std::int64_t y) const;
+    /// The corner heights, split and hole flag of point's square and the
+    /// point's fractions inside it; false outside the grid.
+    bool sampleSquare(const Point2F& point, SquareSample& sample) const;
+    /// The square of point and the fractions inside it; false outside the grid.
+    bool locateSquare(const Point2F& point, std::uint32_t& xi, std::uint32_t& yi, float& fx, float& fy) const;
+    bool castRayBlock(const Point3F& start, const Point3F& end, float tStart, float tEnd, RayHitInfo* info,
+                      bool emptyCollide) const;
+    void _materialsChanged();
+
+    std::unique_ptr<GBitmap> mLightMap;
+    std::uint32_t mLightMapSize = 256;
+    Resource<TerrainFile> mFile;
+    std::uint32_t mCRC = 0;
+    String mTerrFileName;
+    bool mDetailsDirty = false;
+    bool mLayerTexDirty = false;
+    std::int32_t mBaseTexSize = 1024;
+    std::int32_t mBaseTexFormat = JPG;
     float mSquareSize = 1.0f;
-    std::vector<float> mHeights;
+    std::int32_t mScreenError = 16;
+    bool mCastShadows = true;
+    bool mZoningDirty = false;
     bool mDisableOcclusion = false;
+    bool mUpdatingBounds = false;
 };

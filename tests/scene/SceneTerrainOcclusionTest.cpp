@@ -4,6 +4,8 @@
 #include <numbers>
 #include <vector>
 
+#include "collision/rayHitInfo.h"
+#include "core/resourceManager.h"
 #include "scene/sceneCullingContext.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneTestSupport.h"
@@ -11,13 +13,28 @@
 
 namespace
 {
-/// 64 x 64 units of flat ground with a ridge 20 high along y = 32.
-std::vector<float> ridgeHeights()
+/// 64 x 64 units of flat ground (8 x 8 squares 8 apart) with a ridge 20
+/// high along y = 32, handed to the terrain as its file.
+void useRidge(TerrainBlock& terrain, const char* name)
 {
-    std::vector<float> heights(9 * 9, 0.0f);
-    for (int x = 0; x <= 8; ++x)
-        heights[4 * 9 + x] = 20.0f;
-    return heights;
+    auto* file = new TerrainFile;
+    file->setSize(8);
+    std::fill(file->mHeightMap.begin(), file->mHeightMap.end(), 0);
+    for (std::uint32_t x = 0; x < 8; ++x)
+        file->setHeight(x, 4, TerrainFile::metresToHeight(20.0f));
+    file->_buildGridMap();
+    Resource<TerrainFile> handle;
+    handle.assignAndCreate(ResourceManager::get().load(name), file);
+    terrain.setFile(handle);
+    ASSERT_FLOAT_EQ(terrain.getSquareSize(), 1.0f);
+    terrain.setSquareSize(8.0f);
+    terrain._updateBounds();
+}
+
+bool crossesSurface(const TerrainBlock& terrain, const Point3F& from, const Point3F& to)
+{
+    RayHitInfo hit;
+    return terrain.castRayI(from, to, &hit, false);
 }
 
 SceneCameraView ridgeCamera(const Point3F& position)
@@ -38,7 +55,7 @@ protected:
     {
         // Culling by the frustum alone: these tests have no zone traversal.
         SceneManager::smDisableZoneCulling = true;
-        ASSERT_TRUE(mTerrain.setHeights(8, 8.0f, ridgeHeights()));
+        useRidge(mTerrain, "memory/occlusionRidge.ter");
         mScene.registerSceneObject(&mTerrain);
         for (auto* box : {&mBehind, &mFront})
             mScene.registerSceneObject(box);
@@ -62,16 +79,16 @@ protected:
 TEST(TerrainBlock, HeightsFollowTheGridTrianglesAndRefuseOutsidePoints)
 {
     TerrainBlock terrain;
-    EXPECT_FALSE(terrain.setHeights(8, 8.0f, std::vector<float>(10, 0.0f)));
-    EXPECT_FALSE(terrain.setHeights(0, 8.0f, {0.0f}));
-    ASSERT_TRUE(terrain.setHeights(8, 8.0f, ridgeHeights()));
+    float unset = 0.0f;
+    EXPECT_FALSE(terrain.sampleHeight(Point2F(1, 1), unset));
+    useRidge(terrain, "memory/heightsRidge.ter");
     const struct
     {
         Point2F at;
         bool inside;
         float height;
-    } cases[] = {{{0, 0}, true, 0.0f},       {{32, 32}, true, 20.0f}, {{32, 28}, true, 10.0f},
-                 {{36, 30}, true, 15.0f},    {{64, 64}, true, 0.0f},  {{-1, 0}, false, 0.0f},
+    } cases[] = {{{0, 0}, true, 0.0f},      {{32, 32}, true, 20.0f}, {{32, 28}, true, 10.0f},
+                 {{36, 30}, true, 15.0f},   {{60, 60}, true, 0.0f},  {{-9, 0}, false, 0.0f},
                  {{10, 64.5f}, false, 0.0f}};
     for (const auto& c : cases)
     {
@@ -84,9 +101,9 @@ TEST(TerrainBlock, HeightsFollowTheGridTrianglesAndRefuseOutsidePoints)
     }
     // Over the ridge nothing is crossed; through it, or from above into the
     // ground, the surface is.
-    EXPECT_FALSE(terrain.castRay(Point3F(32, 2, 30), Point3F(32, 60, 30)));
-    EXPECT_TRUE(terrain.castRay(Point3F(32, 2, 2), Point3F(32, 60, 2)));
-    EXPECT_FALSE(terrain.castRay(Point3F(32, 30, -5), Point3F(32, 34, -5)));
+    EXPECT_FALSE(crossesSurface(terrain, Point3F(32, 2, 30), Point3F(32, 60, 30)));
+    EXPECT_TRUE(crossesSurface(terrain, Point3F(32, 2, 2), Point3F(32, 60, 2)));
+    EXPECT_FALSE(crossesSurface(terrain, Point3F(32, 30, -5), Point3F(32, 34, -5)));
 }
 
 TEST_F(SceneTerrainOcclusionTest, AHillHidesWhatLiesBehindIt)

@@ -1,0 +1,703 @@
+// Reading, writing and building the data of a terrain file.
+#include "terrain/terrFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "console/console.h"
+#include "console/runtime/consoleVariables.h"
+#include "core/fileSystemFunctions.h"
+#include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
+#include "core/stream/stream.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "terrain/terrMaterial.h"
+
+namespace
+{
+/// Level heights the grid map deviation is measured in, as floats.
+float terrainPlaneHeight(float base, float dx, float di, float dy, float dj)
+{
+    return base + dx * di + dy * dj;
+}
+
+bool isPowerOfTwo(std::uint64_t value)
+{
+    return value != 0 && (value & (value - 1)) == 0;
+}
+
+/// The file-name part of a path: no folder, no extension.
+String terrainFileBaseName(const String& path)
+{
+    return Quenor::Path(path).getFileName();
+}
+} // namespace
+
+// ---- Bounded reading ---------------------------------------------------------
+
+/// Reads from a stream while counting what is left of it, so that every
+/// count can be checked against the remaining bytes before anything is
+/// allocated for it. The first failure keeps its reason.
+class TerrainFile::Reader
+{
+public:
+    explicit Reader(Stream& stream) : mStream(stream)
+    {
+        const std::uint32_t size = stream.getStreamSize();
+        const std::uint32_t position = stream.getPosition();
+        mRemaining = size > position ? size - position : 0;
+    }
+
+    bool fail(const char* reason)
+    {
+        if (!mReason)
+            mReason = reason;
+        return false;
+    }
+    const char* reason() const { return mReason ? mReason : "truncated"; }
+    std::uint64_t remaining() const { return mRemaining; }
+
+    bool bytes(void* buffer, std::uint64_t count)
+    {
+        if (count > mRemaining)
+            return fail("truncated");
+        if (count && !mStream.read(static_cast<std::uint32_t>(count), buffer))
+            return fail("truncated");
+        mRemaining -= count;
+        return true;
+    }
+    bool skip(std::uint64_t count)
+    {
+        if (count > mRemaining)
+            return fail("truncated");
+        if (!mStream.setPosition(mStream.getPosition() + static_cast<std::uint32_t>(count)))
+            return fail("truncated");
+        mRemaining -= count;
+        return true;
+    }
+    template <typename T>
+    bool number(T& value)
+    {
+        std::uint8_t raw[sizeof(T)];
+        if (!bytes(raw, sizeof(T)))
+            return false;
+        // Little-endian on disk, whatever the machine.
+        std::uint64_t bits = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            bits |= std::uint64_t(raw[i]) << (8 * i);
+        value = static_cast<T>(bits);
+        return true;
+    }
+    bool heights(std::vector<std::uint16_t>& out, std::uint64_t count)
+    {
+        if (count * 2 > mRemaining)
+            return fail("truncated");
+        std::vector<std::uint8_t> raw(count * 2);
+        if (!bytes(raw.data(), raw.size()))
+            return false;
+        out.resize(count);
+        for (std::uint64_t i = 0; i < count; ++i)
+            out[i] = std::uint16_t(raw[2 * i] | raw[2 * i + 1] << 8);
+        return true;
+    }
+    /// The String stream form: a length byte, or 255 and a 16-bit length.
+    bool string(String& out)
+    {
+        std::uint8_t shortLength = 0;
+        if (!number(shortLength))
+            return fail("a material name is cut off");
+        std::uint32_t length = shortLength;
+        if (shortLength == 255)
+        {
+            std::uint16_t longLength = 0;
+            if (!number(longLength))
+                return fail("a material name is cut off");
+            length = longLength;
+        }
+        if (length > mRemaining)
+            return fail("a material name is cut off");
+        std::vector<char> text(length + 1, '\0');
+        if (!bytes(text.data(), length))
+            return false;
+        out = String(text.data(), length);
+        return true;
+    }
+
+private:
+    Stream& mStream;
+    std::uint64_t mRemaining = 0;
+    const char* mReason = nullptr;
+};
+
+// ---- Life ---------------------------------------------------------------------
+
+TerrainFile::TerrainFile() = default;
+TerrainFile::~TerrainFile() = default;
+
+template <>
+ResourceBase::Signature Resource<TerrainFile>::signature()
+{
+    return makeSignature('t', 'e', 'r', 'd');
+}
+
+template <>
+void* Resource<TerrainFile>::create(const Quenor::Path& path)
+{
+    std::unique_ptr<FileStream> stream(
+        FileStream::createAndOpen(path.getFullPath(), Quenor::FS::AccessMode::Read));
+    if (!stream)
+    {
+        Con::errorLine("Resource<TerrainFile>::create - could not open '%s'", path.getFullPath().c_str());
+        return nullptr;
+    }
+    return TerrainFile::load(*stream, path);
+}
+
+TerrainFile* TerrainFile::load(Stream& stream, const Quenor::Path& path)
+{
+    Reader reader(stream);
+    std::uint8_t version = 0;
+    if (!reader.number(version))
+    {
+        Con::errorLine("Resource<TerrainFile>::create - '%s' is damaged: empty file",
+                       path.getFullPath().c_str());
+        return nullptr;
+    }
+    if (version > FILE_VERSION)
+    {
+        Con::errorLine("Resource<TerrainFile>::create - file version '%i' is newer than engine version '%i'",
+                       int(version), int(FILE_VERSION));
+        return nullptr;
+    }
+    if (version == 0)
+    {
+        Con::errorLine("Resource<TerrainFile>::create - '%s' is damaged: unknown file version '0'",
+                       path.getFullPath().c_str());
+        return nullptr;
+    }
+
+    std::unique_ptr<TerrainFile> file(new TerrainFile);
+    file->mFileVersion = version;
+    file->mFilePath = path;
+    Vector<String> names;
+    const bool read = version == FILE_VERSION ? file->_load(reader, names) : file->_loadLegacy(reader, names);
+    if (!read)
+    {
+        Con::errorLine("Resource<TerrainFile>::create - '%s' is damaged: %s", path.getFullPath().c_str(),
+                       reader.reason());
+        return nullptr;
+    }
+    file->_resolveMaterials(names);
+    file->_buildGridMap();
+    file->_initMaterialList();
+    return file.release();
+}
+
+// ---- The current format -----------------------------------------------------
+
+bool TerrainFile::_load(Reader& reader, Vector<String>& names)
+{
+    std::uint32_t size = 0;
+    if (!reader.number(size))
+        return false;
+    if (!isPowerOfTwo(size))
+        return reader.fail("the size is not a power of two");
+    const std::uint64_t samples = std::uint64_t(size) * size;
+    if (samples * 3 > reader.remaining())
+        return reader.fail("the heights and layers run past the end");
+    mSize = size;
+    if (!reader.heights(mHeightMap, samples))
+        return false;
+    mLayerMap.resize(samples);
+    if (!reader.bytes(mLayerMap.data(), samples))
+        return false;
+
+    std::uint32_t count = 0;
+    if (!reader.number(count))
+        return false;
+    // Every name takes at least its length byte.
+    if (count > reader.remaining())
+        return reader.fail("the material count exceeds the file");
+    names.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        String name;
+        if (!reader.string(name))
+            return false;
+        names.push_back(name);
+    }
+    return true;
+}
+
+bool TerrainFile::write(Stream& stream) const
+{
+    // Order fixed by the file format; numbers little-endian.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(9 + mHeightMap.size() * 3);
+    auto put32 = [&bytes](std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(std::uint8_t(value >> (8 * i)));
+    };
+    bytes.push_back(FILE_VERSION);
+    put32(mSize);
+    for (const std::uint16_t height : mHeightMap)
+    {
+        bytes.push_back(std::uint8_t(height));
+        bytes.push_back(std::uint8_t(height >> 8));
+    }
+    bytes.insert(bytes.end(), mLayerMap.begin(), mLayerMap.end());
+    put32(mMaterials.size());
+    if (bytes.size() > 0xFFFFFFFFu || !stream.write(std::uint32_t(bytes.size()), bytes.data()))
+        return false;
+    bool written = true;
+    for (const TerrainMaterial* material : mMaterials)
+    {
+        const char* name = material ? material->getInternalName().c_str() : nullptr;
+        written = stream.writeString(String(name ? name : "")) && written;
+    }
+    // A stream that ends right after the last byte reports its end, not an error.
+    return written && (stream.getStatus() == Stream::Ok || stream.getStatus() == Stream::EOS);
+}
+
+bool TerrainFile::save(const char* path) const
+{
+    SafeFileWrite file{String(path)};
+    if (!file.open())
+        return false;
+    if (!write(file.stream()))
+    {
+        Con::errorLine("TerrainFile::save - could not write '%s'", path);
+        return false;
+    }
+    return file.commit();
+}
+
+// ---- Older formats -----------------------------------------------------------
+
+bool TerrainFile::_loadLegacy(Reader& reader, Vector<String>& names)
+{
+    constexpr std::uint32_t LegacySize = 256;
+    constexpr std::uint32_t Samples = LegacySize * LegacySize;
+    constexpr std::uint32_t Slots = 8;
+    mSize = LegacySize;
+    if (!reader.heights(mHeightMap, Samples))
+        return false;
+    std::vector<std::uint8_t> baseMaterial(Samples);
+    if (!reader.bytes(baseMaterial.data(), Samples))
+        return false;
+    for (std::uint8_t& value : baseMaterial)
+        value &= 7;
+
+    for (std::uint32_t slot = 0; slot < Slots; ++slot)
+    {
+        String name;
+        if (!reader.string(name))
+            return false;
+        if (name.isEmpty())
+            continue;
+        if (mFileVersion == 4 || mFileVersion == 5)
+            name = Quenor::Path::collapseRelativeSegments(mFilePath.getRootAndPath() + "/" + name);
+        names.push_back(name);
+    }
+
+    if (mFileVersion <= 3)
+    {
+        // Old files named their textures from the game folder they shipped in.
+        for (String& name : names)
+        {
+            if (Quenor::FS::isFile(name) || GBitmap::findFileWithAnyExtension(name))
+                continue;
+            const std::uint32_t slash = name.find('/');
+            if (slash == String::NPos)
+                continue;
+            const char* game = Con::getVariableText("$defaultGame");
+            const String moved = String(game ? game : "") + name.substr(slash);
+            if (Quenor::FS::isFile(moved) || GBitmap::findFileWithAnyExtension(moved))
+            {
+                name = moved;
+                mNeedsResaving = true;
+            }
+        }
+    }
+
+    std::vector<std::vector<std::uint8_t>> alpha;
+    if (mFileVersion == 1)
+    {
+        alpha.assign(Slots, std::vector<std::uint8_t>(Samples, 0));
+        for (std::uint32_t i = 0; i < Samples; ++i)
+            alpha[baseMaterial[i]][i] = 255;
+    }
+    else
+    {
+        if (std::uint64_t(names.size()) * Samples > reader.remaining())
+            return reader.fail("the alpha maps run past the end");
+        alpha.resize(names.size());
+        for (auto& map : alpha)
+        {
+            map.resize(Samples);
+            if (!reader.bytes(map.data(), Samples))
+                return false;
+        }
+    }
+
+    if (mFileVersion >= 3)
+        for (int block = 0; block < 2; ++block)
+        {
+            std::uint32_t length = 0;
+            if (!reader.number(length) || !reader.skip(length))
+                return false;
+        }
+    if (mFileVersion >= 5)
+        for (int text = 0; text < 2; ++text)
+        {
+            std::uint8_t length = 0;
+            if (!reader.number(length) || !reader.skip(length))
+                return false;
+        }
+
+    // The strongest map wins; the earlier one on equal values.
+    const std::uint32_t highest = names.empty() ? 0 : names.size() - 1;
+    mLayerMap.assign(Samples, 0);
+    for (std::uint32_t i = 0; i < Samples; ++i)
+    {
+        std::uint32_t best = 0;
+        std::uint8_t bestValue = 0;
+        for (std::uint32_t m = 0; m < alpha.size(); ++m)
+            if (alpha[m][i] > bestValue)
+            {
+                bestValue = alpha[m][i];
+                best = m;
+            }
+        mLayerMap[i] = std::uint8_t(std::min(best, highest));
+    }
+    return true;
+}
+
+// ---- Materials -------------------------------------------------------------
+
+void TerrainFile::_resolveMaterials(const Vector<String>& names)
+{
+    mMaterials.clear();
+    for (const String& name : names)
+        mMaterials.push_back(TerrainMaterial::lookupOrCreate(name.c_str()));
+    if (mMaterials.empty())
+        mMaterials.push_back(TerrainMaterial::lookupOrCreate(nullptr));
+}
+
+void TerrainFile::_initMaterialList()
+{
+    mMaterialList.clear();
+    for (const TerrainMaterial* material : mMaterials)
+        mMaterialList.push_back(terrainFileBaseName(material->getDiffuseMap()));
+}
+
+InternedString TerrainFile::getMaterialName(std::uint32_t x, std::uint32_t y) const
+{
+    const std::uint8_t layer = getLayerIndex(x, y);
+    if (layer >= mMaterials.size() || !mMaterials[layer] || mMaterials[layer]->getInternalName() == nullptr)
+        return StringTable::get().insert("");
+    return mMaterials[layer]->getInternalName();
+}
+
+// ---- Making and changing terrains ----------------------------------------
+
+std::uint32_t TerrainFile::raiseToPowerOfTwo(std::uint32_t value)
+{
+    std::uint32_t result = 1;
+    while (result < value && result < 0x80000000u)
+        result <<= 1;
+    return result;
+}
+
+std::uint16_t TerrainFile::metresToHeight(float metres)
+{
+    const float units = metres * 32.0f + 0.5f;
+    if (!(units > 0.0f))
+        return 0;
+    if (units >= 65535.0f)
+        return 0xFFFF;
+    return static_cast<std::uint16_t>(units);
+}
+
+void TerrainFile::create(String* path, std::uint32_t size, const Vector<String>& materials)
+{
+    const Quenor::Path source(*path);
+    Quenor::Path target = source;
+    String name = source.getFileName();
+    if (!source.getExtension().equal("mis", String::NoCase))
+    {
+        const char* folder = Con::getVariableText("$pref::Directories::Terrain");
+        target = Quenor::Path(String(folder && *folder ? folder : "art/terrains") + "/");
+        name = "terrain";
+    }
+    const String folder =
+        target.getRoot() == "/" || target.getRoot().isEmpty() ? target.getPath() : target.getRootAndPath();
+    *path = Quenor::FS::makeUniquePath(folder.c_str(), name.c_str(), "ter");
+
+    TerrainFile file;
+    for (const String& material : materials)
+        file.mMaterials.push_back(TerrainMaterial::lookupOrCreate(material.c_str()));
+    file.setSize(size);
+    if (!file.save(path->c_str()))
+        Con::errorLine("TerrainFile::create - could not write '%s'", path->c_str());
+}
+
+void TerrainFile::setSize(std::uint32_t size)
+{
+    size = raiseToPowerOfTwo(size);
+    const std::size_t samples = std::size_t(size) * size;
+    mLayerMap.assign(samples, 0);
+    mHeightMap.assign(samples, 0x4000);
+    mSize = size;
+    _buildGridMap();
+}
+
+void TerrainFile::smooth(float factor, std::uint32_t steps)
+{
+    const std::int64_t size = mSize;
+    std::vector<float> current(mHeightMap.begin(), mHeightMap.end());
+    std::vector<float> next(current.size());
+    const float f = std::clamp(factor, 0.0f, 1.0f);
+    const float edge = f / 6.0f;
+    const float corner = f / 12.0f;
+    for (std::uint32_t step = 0; step < steps; ++step)
+    {
+        for (std::int64_t y = 0; y < size; ++y)
+            for (std::int64_t x = 0; x < size; ++x)
+            {
+                const float self = current[x + y * size];
+                // Outside the grid a neighbour takes the sample's own value.
+                auto at = [&](std::int64_t nx, std::int64_t ny)
+                { return nx < 0 || ny < 0 || nx >= size || ny >= size ? self : current[nx + ny * size]; };
+                const float edges = at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1);
+                const float corners =
+                    at(x - 1, y - 1) + at(x + 1, y - 1) + at(x - 1, y + 1) + at(x + 1, y + 1);
+                next[x + y * size] = self * (1.0f - f) + edges * edge + corners * corner;
+            }
+        current.swap(next);
+    }
+    for (std::size_t i = 0; i < current.size(); ++i)
+    {
+        const float rounded = std::ceil(current[i]);
+        mHeightMap[i] = rounded <= 0.0f ? 0 : rounded >= 65535.0f ? 0xFFFF : std::uint16_t(rounded);
+    }
+}
+
+void TerrainFile::import(const GBitmap& heightMap, float heightScale, const Vector<std::uint8_t>& layerMap,
+                         const Vector<String>& materials, bool flipYAxis)
+{
+    std::uint32_t size = heightMap.getWidth();
+    if (size == 0)
+        size = 1;
+    // The grid map needs a power of two; callers refuse other maps first.
+    size = raiseToPowerOfTwo(size);
+    if (size != mSize || mHeightMap.size() != std::size_t(size) * size)
+    {
+        mHeightMap.assign(std::size_t(size) * size, 0);
+        mSize = size;
+    }
+
+    const std::uint32_t hs = metresToHeight(heightScale);
+    const bool wide = heightMap.getFormat() == GFXFormatR5G6B5;
+    const std::uint32_t width = std::min(heightMap.getWidth(), size);
+    const std::uint32_t height = std::min(heightMap.getHeight(), size);
+    for (std::uint32_t row = 0; row < height; ++row)
+    {
+        const std::uint32_t y = flipYAxis ? row : size - 1 - row;
+        for (std::uint32_t x = 0; x < width; ++x)
+        {
+            const std::uint8_t* pixel = heightMap.getAddress(std::int32_t(x), std::int32_t(row));
+            double value = 0.0;
+            if (wide)
+                value = std::ceil(double(pixel[0] << 8 | pixel[1]) * hs / 65535.0);
+            else
+                value = std::ceil(double(pixel[0]) * hs / 255.0);
+            mHeightMap[x + y * size] = std::uint16_t(std::min(value, 65535.0));
+        }
+    }
+
+    mLayerMap.assign(std::size_t(size) * size, 0);
+    std::copy_n(layerMap.begin(), std::min<std::size_t>(layerMap.size(), mLayerMap.size()),
+                mLayerMap.begin());
+    _resolveMaterials(materials);
+    _buildGridMap();
+}
+
+// ---- The grid map -----------------------------------------------------------
+
+const TerrainSquare* TerrainFile::findSquare(std::uint32_t level, std::uint32_t x, std::uint32_t y) const
+{
+    if (level >= mGridMap.size())
+        return nullptr;
+    const std::uint32_t side = mSize >> level;
+    return mGridMap[level] + ((x % mSize) >> level) + ((y % mSize) >> level) * side;
+}
+
+TerrainSquare* TerrainFile::findSquare(std::uint32_t level, std::uint32_t x, std::uint32_t y)
+{
+    return const_cast<TerrainSquare*>(std::as_const(*this).findSquare(level, x, y));
+}
+
+void TerrainFile::_buildGridMap()
+{
+    mGridLevels = 0;
+    while ((mSize >> mGridLevels) > 1)
+        ++mGridLevels;
+    std::size_t total = 0;
+    for (std::uint32_t level = 0; level <= mGridLevels; ++level)
+        total += std::size_t(mSize >> level) * (mSize >> level);
+    mGridMapPool.assign(total, TerrainSquare());
+    mGridMap.assign(mGridLevels + 1, nullptr);
+    // Top level first inside the pool.
+    std::size_t offset = 0;
+    for (std::int32_t level = std::int32_t(mGridLevels); level >= 0; --level)
+    {
+        mGridMap[level] = mGridMapPool.data() + offset;
+        offset += std::size_t(mSize >> level) * (mSize >> level);
+    }
+    if (mGridMapPool.empty())
+    {
+        Con::errorLine(
+            "TerrainFile::_buildGridMap() - mGridMapPool arr is null, pool size=%d, grid levels=%d",
+            int(total), int(mGridLevels));
+        return;
+    }
+
+    for (std::int32_t level = std::int32_t(mGridLevels); level >= 0; --level)
+    {
+        const std::uint32_t span = 1u << level;
+        const std::uint32_t side = mSize >> level;
+        const float s = float(span);
+        for (std::uint32_t sy = 0; sy < side; ++sy)
+            for (std::uint32_t sx = 0; sx < side; ++sx)
+            {
+                const std::uint32_t x0 = sx * span;
+                const std::uint32_t y0 = sy * span;
+                const float h00 = getHeight(x0, y0);
+                const float h01 = getHeight(x0, y0 + span);
+                const float h11 = getHeight(x0 + span, y0 + span);
+                const float h10 = getHeight(x0 + span, y0);
+
+                std::uint16_t minHeight = 0xFFFF;
+                std::uint16_t maxHeight = 0;
+                float dev45 = 0.0f;
+                float devOther = 0.0f;
+                bool anyHole = false;
+                bool allHoles = true;
+                for (std::uint32_t j = 0; j <= span; ++j)
+                    for (std::uint32_t i = 0; i <= span; ++i)
+                    {
+                        if (i < span && j < span)
+                        {
+                            if (getLayerIndex(x0 + i, y0 + j) == HoleLayer)
+                                anyHole = true;
+                            else
+                                allHoles = false;
+                        }
+                        const std::uint16_t stored = getHeight(x0 + i, y0 + j);
+                        minHeight = std::min(minHeight, stored);
+                        maxHeight = std::max(maxHeight, stored);
+                        const float h = stored;
+                        const float fi = i / s;
+                        const float fj = j / s;
+                        // Split45: (ll, ul, ur) above the diagonal, (ll, ur, lr) below.
+                        const float p1 = std::fabs(h - terrainPlaneHeight(h00, h11 - h01, fi, h01 - h00, fj));
+                        const float p2 = std::fabs(h - terrainPlaneHeight(h00, h10 - h00, fi, h11 - h10, fj));
+                        // Other split: (ll, ul, lr) and (ul, ur, lr).
+                        const float p3 = std::fabs(h - terrainPlaneHeight(h00, h10 - h00, fi, h01 - h00, fj));
+                        const float p4 =
+                            std::fabs(h - terrainPlaneHeight(h10, h01 - h11, 1.0f - fi, h11 - h10, fj));
+                        const float d45 = i < j ? p1 : i > j ? p2 : std::max(p1, p2);
+                        const float dOther = i + j < span ? p3 : i + j > span ? p4 : std::max(p3, p4);
+                        dev45 = std::max(dev45, std::min(d45, 65535.0f));
+                        devOther = std::max(devOther, std::min(dOther, 65535.0f));
+                    }
+
+                TerrainSquare* square = findSquare(std::uint32_t(level), x0, y0);
+                if (!square)
+                {
+                    Con::errorLine(
+                        "TerrainFile::_buildGridMap() - findSquare[2] returned null (data: %d, %d, %d, %d)",
+                        int(level), int(sx), int(sy), int(span));
+                    continue;
+                }
+                TerrainSquare* parent = std::uint32_t(level) < mGridLevels
+                                            ? findSquare(std::uint32_t(level) + 1, x0, y0)
+                                            : nullptr;
+                square->minHeight = minHeight;
+                square->maxHeight = maxHeight;
+                square->flags = allHoles  ? (TerrainSquare::Empty | TerrainSquare::HasEmpty)
+                                : anyHole ? TerrainSquare::HasEmpty
+                                          : 0;
+
+                const bool checker = (sx & 1) == (sy & 1);
+                bool split45 = false;
+                const bool parentSplit = parent && (parent->flags & TerrainSquare::Split45);
+                if (level == 0 || (level <= 3 && checker == parentSplit))
+                    split45 = checker;
+                else
+                    split45 = dev45 < devOther;
+                if (split45)
+                    square->flags |= TerrainSquare::Split45;
+                square->heightDeviance = std::uint16_t(split45 ? dev45 : devOther);
+                if (parent)
+                    parent->heightDeviance = std::max(parent->heightDeviance, square->heightDeviance);
+            }
+    }
+}
+
+void TerrainFile::updateGrid(const Point2I& minCorner, const Point2I& maxCorner)
+{
+    if (mGridMap.empty())
+        return;
+    const std::int64_t size = mSize;
+    // A rectangle wider than the terrain wraps onto itself: each square is
+    // visited once however large the rectangle.
+    const Point2I min = minCorner;
+    const Point2I max(std::int32_t(std::min<std::int64_t>(maxCorner.x, std::int64_t(min.x) + size)),
+                      std::int32_t(std::min<std::int64_t>(maxCorner.y, std::int64_t(min.y) + size)));
+    auto wrap = [this](std::int64_t v) { return wrapCoordinate(v); };
+    for (std::int64_t y = std::int64_t(min.y) - 1; y <= max.y; ++y)
+        for (std::int64_t x = std::int64_t(min.x) - 1; x <= max.x; ++x)
+        {
+            const std::uint32_t wx = wrap(x);
+            const std::uint32_t wy = wrap(y);
+            TerrainSquare* square = findSquare(0, wx, wy);
+            // A level-0 square holds one sample, so Empty and HasEmpty agree.
+            square->flags &= ~(TerrainSquare::Empty | TerrainSquare::HasEmpty);
+            if (getLayerIndex(wx, wy) == HoleLayer)
+                square->flags |= TerrainSquare::Empty | TerrainSquare::HasEmpty;
+            square->minHeight = std::min(
+                {getHeight(wx, wy), getHeight(wx + 1, wy), getHeight(wx, wy + 1), getHeight(wx + 1, wy + 1)});
+            square->maxHeight = std::max(
+                {getHeight(wx, wy), getHeight(wx + 1, wy), getHeight(wx, wy + 1), getHeight(wx + 1, wy + 1)});
+        }
+    for (std::uint32_t level = 1; level <= mGridLevels; ++level)
+    {
+        const std::int64_t span = std::int64_t(1) << level;
+        const std::int64_t half = span >> 1;
+        const std::int64_t rowEnd = (std::int64_t(max.y) + span) >> level;
+        const std::int64_t colEnd = (std::int64_t(max.x) + span) >> level;
+        for (std::int64_t sy = (std::int64_t(min.y) - 1) >> level; sy < rowEnd; ++sy)
+            for (std::int64_t sx = (std::int64_t(min.x) - 1) >> level; sx < colEnd; ++sx)
+            {
+                const std::uint32_t x0 = wrap(sx * span);
+                const std::uint32_t y0 = wrap(sy * span);
+                TerrainSquare* square = findSquare(level, x0, y0);
+                square->minHeight = 0xFFFF;
+                square->maxHeight = 0;
+                square->flags &= ~(TerrainSquare::Empty | TerrainSquare::HasEmpty);
+                for (std::int64_t c = 0; c < 4; ++c)
+                {
+                    const TerrainSquare* child =
+                        findSquare(level - 1, wrap(x0 + (c & 1) * half), wrap(y0 + (c >> 1) * half));
+                    square->minHeight = std::min(square->minHeight, child->minHeight);
+                    square->maxHeight = std::max(square->maxHeight, child->maxHeight);
+                    if (child->flags & (TerrainSquare::Empty | TerrainSquare::HasEmpty))
+                        square->flags |= TerrainSquare::HasEmpty;
+                }
+            }
+    }
+}
