@@ -512,11 +512,11 @@ TEST(ClassRegistryFunctions, Enumerations)
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
         all.find(
-            "DynamicConsoleMethodComponent\tGameBase\tMarker\tMoreAdvancedComponent\tRegAlpha\tRegItem2\tregi"
-            "tem3\tRegItem10\t"
-            "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\t"
-            "GameBaseData\tReflectorDesc\tRegData\tSFXDescription\tSFXEnvironment\tSFXState\tSFXTrack\tSimDat"
-            "aBlock\t"
+            "DynamicConsoleMethodComponent\tGameBase\tMarker\tMoreAdvancedComponent\t"
+            "RegAlpha\tRegItem2\tregitem3\tRegItem10\t"
+            "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tTerrainBlock\t"
+            "GameBaseData\tReflectorDesc\tRegData\tSFXDescription\tSFXEnvironment\tSFXState\t"
+            "SFXTrack\tSimDataBlock\t"
             "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
             "NetStringEvent\tPathManagerEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
         std::string::npos)
