@@ -153,8 +153,8 @@ public:
     /// instance; nothing without buffers or when faded out. Primitives
     /// spanning fewer vertices than the instancing limit take their
     /// material's instanced variant when it builds, else the material itself.
-    void submitRenderInstances(TSMaterialList* materials, const ShapeRenderState& state, GFXVertexBufferRef& vb,
-                               GFXPrimitiveBufferRef& pb);
+    void submitRenderInstances(TSMaterialList* materials, const ShapeRenderState& state,
+                               GFXVertexBufferRef& vb, GFXPrimitiveBufferRef& pb);
 
     // ---- Queries on one frame --------------------------------------------------
     /// The farthest vertex along direction when it beats bestDot (strictly).

@@ -139,8 +139,8 @@ void TSMesh::drawBuffers(GFXVertexBufferRef& vb, GFXPrimitiveBufferRef& pb)
         device->drawBufferPrimitive(i);
 }
 
-void TSMesh::render(TSMaterialList* materials, const ShapeRenderState& state, bool, const std::vector<MatrixF>&,
-                    GFXVertexBufferRef&, GFXPrimitiveBufferRef&)
+void TSMesh::render(TSMaterialList* materials, const ShapeRenderState& state, bool,
+                    const std::vector<MatrixF>&, GFXVertexBufferRef&, GFXPrimitiveBufferRef&)
 {
     submitRenderInstances(materials, state, vertexBuffer, primitiveBuffer);
 }
@@ -209,7 +209,8 @@ void TSMesh::submitRenderInstances(TSMaterialList* materials, const ShapeRenderS
         if (primitive.materialWord & MeshPrimitive::NoMaterial)
             continue;
         BaseMatInstance* material =
-            materials ? materials->getMaterialInst(primitive.materialWord & MeshPrimitive::MaterialMask) : nullptr;
+            materials ? materials->getMaterialInst(primitive.materialWord & MeshPrimitive::MaterialMask)
+                      : nullptr;
         if (material && instancing && i < pb->mPrimitiveCount &&
             pb->mPrimitiveArray[i].numVertices < TSShapeInstance::smMaxInstancingVerts)
         {
@@ -234,7 +235,8 @@ void TSMesh::submitRenderInstances(TSMaterialList* materials, const ShapeRenderS
         inst->matInst = material;
         inst->primaryKey = material->getSortText().getHashCaseSensitive();
         inst->primBuffIndex = i;
-        if (BaseMaterialDefinition* definition = material->getMaterial(); definition && definition->isTranslucent())
+        if (BaseMaterialDefinition* definition = material->getMaterial();
+            definition && definition->isTranslucent())
         {
             inst->setType(RenderPassManager::RIT_Translucent);
             inst->isTranslucent = true;
