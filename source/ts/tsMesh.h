@@ -30,6 +30,7 @@ class TSBlockReader;
 class TSBlockWriter;
 class TSMaterialList;
 struct RayHitInfo;
+struct ShapeRenderState;
 
 /// One primitive over the mesh's index list; the same three words in memory
 /// and in version 26 files.
@@ -142,6 +143,18 @@ public:
     /// Creates or refills the device buffers from the vertex array, the
     /// primitives and the indices; nothing without a real device.
     void createBuffers(GFXVertexBufferRef& vb, GFXPrimitiveBufferRef& pb);
+    /// Submits the mesh to the state's render pass: a standard or sorted
+    /// mesh with its own buffers (the skin flag, transforms and given
+    /// buffers are for skinned meshes).
+    virtual void render(TSMaterialList* materials, const ShapeRenderState& state, bool skinDirty,
+                        const std::vector<MatrixF>& nodeTransforms, GFXVertexBufferRef& vb,
+                        GFXPrimitiveBufferRef& pb);
+    /// One render instance per drawable primitive, copies of one core
+    /// instance; nothing without buffers or when faded out. Primitives
+    /// spanning fewer vertices than the instancing limit take their
+    /// material's instanced variant when it builds, else the material itself.
+    void submitRenderInstances(TSMaterialList* materials, const ShapeRenderState& state,
+                               GFXVertexBufferRef& vb, GFXPrimitiveBufferRef& pb);
 
     // ---- Queries on one frame --------------------------------------------------
     /// The farthest vertex along direction when it beats bestDot (strictly).

@@ -1,9 +1,21 @@
-// The interleaved vertex array of a mesh and its device buffers.
+// The interleaved vertex array of a mesh, its device buffers and its render
+// instances.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "gfx/gfxDevice.h"
+#include "lighting/sceneLightQuery.h"
+#include "materials/baseMatInstance.h"
+#include "materials/baseMaterialDefinition.h"
+#include "materials/materialFeatureTypes.h"
+#include "math/mathUtils.h"
+#include "renderInstance/renderPassManager.h"
+#include "scene/sceneRenderState.h"
+#include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
+#include "ts/tsRenderState.h"
+#include "ts/tsShapeInstance.h"
 
 void TSMesh::buildVertexArray()
 {
@@ -125,4 +137,109 @@ void TSMesh::drawBuffers(GFXVertexBufferRef& vb, GFXPrimitiveBufferRef& pb)
     device->bindPrimitiveBuffer(pb);
     for (std::uint32_t i = 0; i < primitives.size() && i < pb->mPrimitiveCount; ++i)
         device->drawBufferPrimitive(i);
+}
+
+void TSMesh::render(TSMaterialList* materials, const ShapeRenderState& state, bool,
+                    const std::vector<MatrixF>&, GFXVertexBufferRef&, GFXPrimitiveBufferRef&)
+{
+    submitRenderInstances(materials, state, vertexBuffer, primitiveBuffer);
+}
+
+void TSMesh::submitRenderInstances(TSMaterialList* materials, const ShapeRenderState& state,
+                                   GFXVertexBufferRef& vb, GFXPrimitiveBufferRef& pb)
+{
+    if (frameVertexCount <= 0 || vb.isNull() || pb.isNull())
+        return;
+    const float visibility = state.fade * fade;
+    if (visibility < 0.0001f)
+        return;
+    SceneRenderState* sceneState = state.sceneState;
+    RenderPassManager* pass = sceneState ? sceneState->getRenderPass() : nullptr;
+    GFXDevice* device = GFXDevice::get();
+    if (!pass || !device)
+        return;
+
+    GeometryRenderInst* core = pass->allocMeshInst();
+    core->setType(RenderPassManager::RIT_Mesh);
+    core->cubemap = state.cubemap;
+
+    const MatrixF& world = device->getWorldMatrix();
+    const Point3F origin = world.getPosition();
+    const Point3F camera = sceneState->getCameraTransform().getPosition();
+    if (state.useOriginSort)
+        core->sortDistSquared = (origin - camera).lenSquared();
+    else
+    {
+        Box3F box = bounds;
+        world.mul(box);
+        core->sortDistSquared = box.squaredDistanceTo(camera);
+    }
+
+    if (typeAndFlags & Billboard)
+    {
+        Point3F facing = camera - origin;
+        if (typeAndFlags & BillboardZAxis)
+            facing.z = 0.0f;
+        facing.normalizeSafe();
+        MatrixF billboard(true);
+        MathUtils::orientationFromDirection(billboard, facing);
+        billboard.setPosition(origin);
+        billboard.scale(Point3F(world.getColumn3F(0).length(), world.getColumn3F(1).length(),
+                                world.getColumn3F(2).length()));
+        core->objectToWorld = pass->allocMatrix(billboard);
+    }
+    else
+        core->objectToWorld = pass->allocMatrix(world);
+
+    core->worldToCamera = pass->getMatrix(RenderPassManager::View);
+    core->projection = pass->getMatrix(RenderPassManager::Projection);
+    core->vertBuff = &vb;
+    core->primBuff = &pb;
+    // Instances of one buffer sort together.
+    core->secondaryKey = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(vb.getPointer()));
+    core->userData = reinterpret_cast<std::uintptr_t>(state.materialHint);
+    core->visibility = visibility;
+    core->accuTex = state.accumulationTexture;
+
+    const bool instancing = getMeshType() != SkinMeshType;
+    bool lightsCopied = false;
+    for (std::uint32_t i = 0; i < primitives.size(); ++i)
+    {
+        const MeshPrimitive& primitive = primitives[i];
+        if (primitive.materialWord & MeshPrimitive::NoMaterial)
+            continue;
+        BaseMatInstance* material =
+            materials ? materials->getMaterialInst(primitive.materialWord & MeshPrimitive::MaterialMask)
+                      : nullptr;
+        if (material && instancing && i < pb->mPrimitiveCount &&
+            pb->mPrimitiveArray[i].numVertices < TSShapeInstance::smMaxInstancingVerts)
+        {
+            // A variant that failed to build leaves the plain material.
+            if (BaseMatInstance* instanced = getInstancingMaterial(material))
+                material = instanced;
+        }
+        if (material && sceneState->getMaterialDelegate())
+            material = sceneState->getMaterialDelegate()(material);
+        if (!material)
+            continue;
+
+        if (!lightsCopied && state.lightQuery && material->isForwardLit())
+        {
+            state.lightQuery->copyLights(core->lights, GeometryRenderInst::MaxLights);
+            lightsCopied = true;
+        }
+
+        GeometryRenderInst* inst = pass->allocMeshInst();
+        *inst = *core;
+        inst->matInst = material;
+        inst->primaryKey = material->getSortText().getHashCaseSensitive();
+        inst->primBuffIndex = i;
+        if (BaseMaterialDefinition* definition = material->getMaterial();
+            definition && definition->isTranslucent())
+        {
+            inst->setType(RenderPassManager::RIT_Translucent);
+            inst->isTranslucent = true;
+        }
+        pass->addInst(inst);
+    }
 }

@@ -236,6 +236,14 @@ void TSSkinMesh::drawPrimitives(GFXVertexBufferRef& vb, GFXPrimitiveBufferRef& p
     drawBuffers(vb, pb);
 }
 
+void TSSkinMesh::render(TSMaterialList* materials, const ShapeRenderState& state, bool skinDirty,
+                        const std::vector<MatrixF>& nodeTransforms, GFXVertexBufferRef& vb,
+                        GFXPrimitiveBufferRef& pb)
+{
+    updateSkinBuffers(skinDirty, nodeTransforms, vb, pb);
+    submitRenderInstances(materials, state, vb, pb);
+}
+
 void TSSkinMesh::calcBounds(const MatrixF& transform, Box3F& box, std::int32_t frame, Point3F* centerOut,
                             float* radiusOut)
 {

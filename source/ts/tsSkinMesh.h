@@ -62,6 +62,10 @@ public:
 
     void buildVertexArray() override;
     void drawPrimitives(GFXVertexBufferRef& vb, GFXPrimitiveBufferRef& pb) override;
+    /// Skins into the given buffers when needed, then submits with them.
+    void render(TSMaterialList* materials, const ShapeRenderState& state, bool skinDirty,
+                const std::vector<MatrixF>& nodeTransforms, GFXVertexBufferRef& vb,
+                GFXPrimitiveBufferRef& pb) override;
     bool castRay(std::int32_t, const Point3F&, const Point3F&, RayHitInfo*, TSMaterialList*) override
     {
         return false;
