@@ -129,10 +129,9 @@ ShaderFeature::Resources ParallaxFeatHLSL::resourceCounts(const MaterialFeatureD
 void BumpFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
                                 RenderPassData* pass, std::uint32_t& texIndex)
 {
-    // Parallax binds the normal map itself.
-    if (data.features.hasFeature(MFT_Parallax))
-        return;
-    if (data.features.hasFeature(MFT_NormalMap))
+    // Parallax binds the normal map itself; the detail normal map the pixel
+    // code samples is still this feature's.
+    if (data.features.hasFeature(MFT_NormalMap) && !data.features.hasFeature(MFT_Parallax))
         bindStageTexture(stageTextures, MFT_NormalMap, "bumpMap", StageTexKind::Bump, pass, texIndex);
     if (data.features.hasFeature(MFT_DetailNormalMap))
         bindStageTexture(stageTextures, MFT_DetailNormalMap, "detailBumpMap", StageTexKind::DetailBump, pass,

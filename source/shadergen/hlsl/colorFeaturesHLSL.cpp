@@ -213,8 +213,9 @@ void AccuTexFeatHLSL::emitPixelCode(Vector<ShaderComponent*>& components, const 
 void DiffuseMapFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
                                       RenderPassData* pass, std::uint32_t& texIndex)
 {
-    if (stageTextures.hasTex(MFT_DiffuseMap))
-        bindStageTexture(stageTextures, MFT_DiffuseMap, "diffuseMap", StageTexKind::Plain, pass, texIndex);
+    // The pixel code samples "diffuseMap" whenever the feature is in, so the
+    // unit is taken even when the stage has no texture (it stays empty).
+    bindStageTexture(stageTextures, MFT_DiffuseMap, "diffuseMap", StageTexKind::Plain, pass, texIndex);
 }
 
 void OverlayTexFeatHLSL::bindTextures(const StageTextures& stageTextures, const MaterialFeatureData& data,
