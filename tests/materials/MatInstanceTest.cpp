@@ -210,12 +210,14 @@ TEST_F(MatInstanceTest, ParameterHandlesAndBlocksSurviveRebuilds)
     std::unique_ptr<MatInstParameters> params(instance->allocMaterialParameters());
     ASSERT_NE(params, nullptr);
     EXPECT_TRUE(params->ownsParameters());
-    MaterialParameters* before = params->getParameters();
     params->set(handle, ColorF(0.0f, 1.0f, 0.0f, 1.0f));
     params->set(later, 1.0f);
     EXPECT_TRUE(instance->reInit());
+    // The block was made again for the rebuilt material (the allocator may
+    // hand back the old address); writing through it must not reach the old
+    // one, which the address sanitizer would catch.
     EXPECT_NE(params->getParameters(), nullptr);
-    EXPECT_NE(params->getParameters(), before);
+    params->set(handle, ColorF(0.0f, 0.0f, 1.0f, 1.0f));
     instance->setMaterialParameters(params.get());
     EXPECT_EQ(instance->getMaterialParameters(), params.get());
 
