@@ -1,26 +1,71 @@
 #include "ts/tsMaterialList.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/stream/stream.h"
+#include "gfx/gfxTextureObject.h"
+#include "gfx/gfxTextureProfile.h"
+#include "materials/baseMatInstance.h"
+#include "materials/baseMaterialDefinition.h"
+#include "materials/materialManager.h"
 
-void TSMaterialList::free()
+void TSMaterialList::clearMaterials()
 {
-    mNames.clear();
     mFlags.clear();
     mReflectanceMaps.clear();
     mBumpMaps.clear();
     mDetailMaps.clear();
     mDetailScales.clear();
     mReflectionAmounts.clear();
-    mMatInstList.clear();
+    MaterialList::clearMaterials();
+}
+
+void TSMaterialList::mapMaterial(std::uint32_t index)
+{
+    MaterialList::mapMaterial(index);
+    BaseMatInstance* instance = getMaterialInst(index);
+    BaseMaterialDefinition* material = instance ? instance->getMaterial() : nullptr;
+    if (material && material->isTranslucent() && index < mFlags.size())
+        mFlags[index] |= Translucent;
+}
+
+bool TSMaterialList::renameMaterial(std::uint32_t index, const String& newName)
+{
+    if (index >= size() || newName.isEmpty())
+        return false;
+    if (mNames[index].equal(newName, String::NoCase))
+        return true;
+    MaterialManager* manager = MaterialManager::get();
+    if (!manager || manager->getMapEntry(newName).isEmpty())
+    {
+        // Not a mapped material: it must name a texture. The texture is
+        // released again either way.
+        const String path =
+            mLookupPath.isEmpty() ? newName : String::format("%s/%s", mLookupPath.c_str(), newName.c_str());
+        GFXTexHandle texture;
+        if (!texture.setFromFile(
+                path, &GFXDefaultStaticDiffuseProfile,
+                String::format("%s() - handle (line %d)", "TSMaterialList::renameMaterial", __LINE__)))
+            return false;
+    }
+    mNames[index] = newName;
+    if (index < mInstances.size())
+    {
+        // An instance another slot shares stays with that slot.
+        BaseMatInstance* old = mInstances[index];
+        mInstances[index] = nullptr;
+        if (std::find(mInstances.begin(), mInstances.end(), old) == mInstances.end())
+            delete old;
+    }
+    mapMaterial(index);
+    return true;
 }
 
 void TSMaterialList::push_back(const String& name, std::uint32_t flags, float detailScale,
                                float reflectionAmount)
 {
-    const auto index = static_cast<std::int32_t>(mNames.size());
-    mNames.push_back(name);
+    const auto index = static_cast<std::int32_t>(addMaterialName(name));
     mFlags.push_back(flags);
     mReflectanceMaps.push_back(index);
     mBumpMaps.push_back(-1);
@@ -62,7 +107,7 @@ bool TSMaterialList::read(Stream& stream, std::int32_t version)
         for (const char* c = name; *c; ++c)
             if (*c == '/' || *c == '\\')
                 base = c + 1;
-        mNames.push_back(String(base));
+        addMaterialName(String(base));
     }
     const auto readArray = [&](auto& array, auto fallback)
     {

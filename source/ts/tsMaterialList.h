@@ -1,20 +1,21 @@
-// TSMaterialList: the materials of a shape by name, with the values the
+// TSMaterialList: the material list of a shape - names mapped to materials
+// and their instances, as every material list has - with the values the
 // shape file keeps per material (flags, map indices, detail scale and
 // reflection amount). Meshes name materials by index into it.
 //
 // Contract: main thread only. The arrays stay parallel to the names, also
-// after a read that failed half way.
+// after a read that failed half way. The list owns its instances.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "core/util/str.h"
+#include "materials/materialList.h"
 
-class BaseMatInstance;
 class Stream;
 
-class TSMaterialList
+class TSMaterialList : public MaterialList
 {
 public:
     enum Flags : std::uint32_t
@@ -31,44 +32,44 @@ public:
     };
 
     TSMaterialList() = default;
+    /// The base copy (new instances of the same materials) and the arrays.
     TSMaterialList(const TSMaterialList& other) = default;
-    TSMaterialList& operator=(const TSMaterialList& other) = default;
-    virtual ~TSMaterialList() = default;
+    TSMaterialList& operator=(const TSMaterialList&) = delete;
+    ~TSMaterialList() override = default;
 
-    /// Empties every array.
-    virtual void free();
+    /// Empties every array, the instances and the names.
+    void clearMaterials() override;
+    void free() { clearMaterials(); }
+    /// The base's mapping; a material that turns out translucent gains the
+    /// translucent flag, whatever the file said.
+    void mapMaterial(std::uint32_t index) override;
+    /// Gives the material a new name and drops its instance so that it is
+    /// made again. False, changing nothing, for an index beyond the list,
+    /// an empty name, or a name that is neither mapped to a material nor a
+    /// texture.
+    bool renameMaterial(std::uint32_t index, const String& newName);
 
     void push_back(const String& name, std::uint32_t flags, float detailScale = 1.0f,
                    float reflectionAmount = 1.0f);
-    std::uint32_t size() const { return static_cast<std::uint32_t>(mNames.size()); }
-    const String& getMaterialName(std::uint32_t index) const { return mNames[index]; }
+    std::uint32_t size() const { return getMaterialCount(); }
     std::uint32_t getFlags(std::uint32_t index) const { return index < mFlags.size() ? mFlags[index] : 0u; }
     void setFlags(std::uint32_t index, std::uint32_t flags)
     {
         if (index < mFlags.size())
             mFlags[index] = flags;
     }
-    /// The material instance of a material, null when none is mapped.
-    BaseMatInstance* getMaterialInst(std::uint32_t index) const
-    {
-        return index < mMatInstList.size() ? mMatInstList[index] : nullptr;
-    }
-
     /// Reads the record of a shape file of the given version; false on a
     /// bad record (what was read stays).
     [[nodiscard]] bool read(Stream& stream, std::int32_t version);
     bool write(Stream& stream) const;
     bool operator==(const TSMaterialList& other) const;
 
-    std::vector<String> mNames;
     std::vector<std::uint32_t> mFlags;
     std::vector<std::int32_t> mReflectanceMaps;
     std::vector<std::int32_t> mBumpMaps;
     std::vector<std::int32_t> mDetailMaps;
     std::vector<float> mDetailScales;
     std::vector<float> mReflectionAmounts;
-    /// Parallel to the names once materials are mapped; not owned here.
-    std::vector<BaseMatInstance*> mMatInstList;
 
 private:
     /// Gives every array the length of the names, with default values.

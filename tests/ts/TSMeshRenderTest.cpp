@@ -119,6 +119,15 @@ struct PrimitiveSpec
     std::uint32_t material;
 };
 
+/// A shape material list lending instances the test owns: it forgets them
+/// before it would delete them.
+class BorrowingMaterialList : public TSMaterialList
+{
+public:
+    ~BorrowingMaterialList() override { lend({}); }
+    void lend(std::initializer_list<BaseMatInstance*> instances) { mInstances.assign(instances); }
+};
+
 class TSMeshRenderTest : public ::testing::Test
 {
 protected:
@@ -181,7 +190,7 @@ protected:
     KeepingBin* mMeshes = nullptr;
     KeepingBin* mTranslucent = nullptr;
     GFXVertexLayout mLayout;
-    TSMaterialList mMaterials;
+    BorrowingMaterialList mMaterials;
     GFXVertexBufferRef mOtherVertices;
     GFXPrimitiveBufferRef mOtherPrimitives;
     Log mLog;
@@ -195,7 +204,7 @@ TEST_F(TSMeshRenderTest, AMeshBinDrawsEachPrimitiveFromItsRecord)
     mMeshes = nullptr;
     mPass->addManager(new RenderMeshMgr());
     test::LoggingMatInstance plain(mLog, "plain");
-    mMaterials.mMatInstList = {&plain};
+    mMaterials.lend({&plain});
     TSMesh mesh;
     build(mesh, 70006,
           {{MeshPrimitive::Fan, 0, 6, 0},
@@ -226,7 +235,7 @@ TEST_F(TSMeshRenderTest, SmallMeshesTakeTheInstancedVariantWhenItBuilds)
     MaterialFeatureSet asked;
     asked.insert(MFT_DiffuseMap);
     ASSERT_TRUE(plain.init(asked, &mLayout));
-    mMaterials.mMatInstList = {&plain};
+    mMaterials.lend({&plain});
     SceneRenderState scene(&mScene, SPT_Diffuse, cameraAt(Point3F(0, -10, 0)), mPass);
     ShapeRenderState state(&scene);
 
@@ -285,7 +294,7 @@ TEST_F(TSMeshRenderTest, InstancesCarryTheMeshAndTheRenderState)
     DefinedMatInstance translucent(mLog, "translucent", &translucentDefinition);
     test::LoggingMatInstance replacement(mLog, "replacement");
     // Material 2 is past the list of instances.
-    mMaterials.mMatInstList = {&opaque, &translucent};
+    mMaterials.lend({&opaque, &translucent});
     TSMesh mesh;
     build(mesh, 300,
           {{MeshPrimitive::Triangles, 0, 6, 0},
@@ -357,7 +366,7 @@ TEST_F(TSMeshRenderTest, InstancesCarryTheMeshAndTheRenderState)
 TEST_F(TSMeshRenderTest, NothingIsSubmittedFadedOutOrWithoutBuffers)
 {
     test::LoggingMatInstance plain(mLog, "plain");
-    mMaterials.mMatInstList = {&plain};
+    mMaterials.lend({&plain});
     SceneRenderState scene(&mScene, SPT_Diffuse, cameraAt(Point3F(0, -10, 0)), mPass);
     ShapeRenderState state(&scene);
     TSMesh mesh;
@@ -376,7 +385,7 @@ TEST_F(TSMeshRenderTest, NothingIsSubmittedFadedOutOrWithoutBuffers)
 TEST_F(TSMeshRenderTest, ABillboardFacesTheCameraAndKeepsItsScale)
 {
     test::LoggingMatInstance plain(mLog, "plain");
-    mMaterials.mMatInstList = {&plain};
+    mMaterials.lend({&plain});
     SceneRenderState scene(&mScene, SPT_Diffuse, cameraAt(Point3F(3, 4, 50)), mPass);
     ShapeRenderState state(&scene);
     TSMesh mesh;
@@ -429,7 +438,7 @@ TEST_F(TSMeshRenderTest, ForwardLitMaterialsGetTheQueriedLights)
     features.insert(MFT_ForwardShading);
     ASSERT_TRUE(forward.init(features, &mLayout));
     DefinedMatInstance deferred(mLog, "deferred", &definition);
-    mMaterials.mMatInstList = {&deferred, &forward};
+    mMaterials.lend({&deferred, &forward});
     TSMesh mesh;
     build(mesh, 300, {{MeshPrimitive::Triangles, 0, 6, 0}, {MeshPrimitive::Triangles, 6, 6, 1}});
     SceneRenderState scene(&mScene, SPT_Diffuse, cameraAt(Point3F(0, -10, 0)), mPass);
