@@ -3,6 +3,10 @@
 // published under its name. Skipped where no OpenGL context can be made.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "gfx/D3D9/d3d9OnGLTest.h"
 #include "gfx/bitmap/gBitmap.h"
@@ -71,6 +75,28 @@ TEST_F(RenderFormatTokenGLTest, TargetIsClearedToMagentaAndPublishedUnderTheToke
     EXPECT_EQ(wrong, 0);
 
     pass->deleteObject();
+    token->deleteObject();
+    mDevice->setActiveRenderTarget(nullptr);
+}
+
+TEST_F(RenderFormatTokenGLTest, ScriptDefinedTokenWithAnImpossibleAALevelStillSwitches)
+{
+    StrongRef<GFXWindowTarget> window = mDevice->allocWindowTarget(&mWindow);
+    ASSERT_FALSE(window.isNull());
+    mDevice->setActiveRenderTarget(window);
+    ASSERT_EQ(
+        std::string(Con::evaluateText("new RenderFormatToken(FmtTokGLTestScript) { enabled = true; "
+                                      "format = \"GFXFormatR8G8B8A8\"; depthFormat = \"GFXFormatD24S8\"; "
+                                      "aaLevel = 99; }; return FmtTokGLTestScript.aaLevel;")
+                        .getText()),
+        "99");
+    auto* token = dynamic_cast<RenderFormatToken*>(Sim::lookupObject("FmtTokGLTestScript"));
+    ASSERT_NE(token, nullptr);
+    RenderPassStateBin bin;
+    token->process(nullptr, &bin);
+    token->process(nullptr, &bin);
+    EXPECT_EQ(mDevice->getActiveRenderTarget(), window.getPointer());
+    EXPECT_EQ(token->getState(), RenderFormatToken::TS_Complete);
     token->deleteObject();
     mDevice->setActiveRenderTarget(nullptr);
 }
