@@ -49,6 +49,15 @@ protected:
         return token;
     }
 
+    /// A state bin of the test's pass, which owns it.
+    RenderPassStateBin* passBin()
+    {
+        auto* bin = new RenderPassStateBin;
+        EXPECT_TRUE(bin->addToSim());
+        mWorld.pass->addManager(bin);
+        return bin;
+    }
+
     /// Runs the token's switch in and out through a state bin of the pass.
     void runFrame(RenderFormatToken* token, RenderPassStateBin* bin)
     {
@@ -152,9 +161,7 @@ TEST_F(RenderFormatTokenTest, SwitchClearsPublishesAndRestoresTheTarget)
     RenderFormatToken* token = colorToken("FmtTokTestPublish");
     EXPECT_EQ(fmtTokEval("return FmtTokTestPublish.format @ \"|\" @ FmtTokTestPublish.aaLevel;"),
               "GFXFormatR8G8B8A8|-1");
-    auto* bin = new RenderPassStateBin;
-    ASSERT_TRUE(bin->addToSim());
-    mWorld.pass->addManager(bin);
+    RenderPassStateBin* bin = passBin();
     const GFXTexHandle passDepth = mWorld.pass->getDepthTargetTexture();
     mWorld.device.clears.clear();
 
@@ -192,9 +199,7 @@ TEST_F(RenderFormatTokenTest, DepthFormatReplacesThePassDepthWhileActive)
 {
     RenderFormatToken* token = colorToken("FmtTokTestDepth");
     fmtTokSetField(token, "depthFormat", "GFXFormatD24S8");
-    auto* bin = new RenderPassStateBin;
-    ASSERT_TRUE(bin->addToSim());
-    mWorld.pass->addManager(bin);
+    RenderPassStateBin* bin = passBin();
     const GFXTexHandle passDepth = mWorld.pass->getDepthTargetTexture();
 
     token->process(nullptr, bin);
@@ -211,9 +216,7 @@ TEST_F(RenderFormatTokenTest, TargetsOnlyGrowAndARebuildFollowsZombify)
     // compares against.
     RenderFormatToken* token = colorToken("FmtTokTestGrow");
     token->setFormat(GFXFormatR8G8B8);
-    auto* bin = new RenderPassStateBin;
-    ASSERT_TRUE(bin->addToSim());
-    mWorld.pass->addManager(bin);
+    RenderPassStateBin* bin = passBin();
 
     mWorld.device.screen->mSize = Point2I(800, 600);
     runFrame(token, bin);
@@ -250,9 +253,7 @@ TEST_F(RenderFormatTokenTest, ResetSwitchesBackATokenStillActive)
 {
     RenderFormatToken* token = colorToken("FmtTokTestReset");
     fmtTokSetField(token, "depthFormat", "GFXFormatD24S8");
-    auto* bin = new RenderPassStateBin;
-    ASSERT_TRUE(bin->addToSim());
-    mWorld.pass->addManager(bin);
+    RenderPassStateBin* bin = passBin();
     const GFXTexHandle passDepth = mWorld.pass->getDepthTargetTexture();
 
     token->process(nullptr, bin);
