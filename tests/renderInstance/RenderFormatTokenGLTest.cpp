@@ -9,11 +9,13 @@
 #include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "gfx/D3D9/d3d9OnGLTest.h"
+#include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "materials/namedTexTarget.h"
 #include "renderInstance/renderFormatToken.h"
 #include "renderInstance/renderPassManager.h"
 #include "renderInstance/renderPassStateToken.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -93,10 +95,16 @@ TEST_F(RenderFormatTokenGLTest, ScriptDefinedTokenWithAnImpossibleAALevelStillSw
     auto* token = dynamic_cast<RenderFormatToken*>(Sim::lookupObject("FmtTokGLTestScript"));
     ASSERT_NE(token, nullptr);
     RenderPassStateBin bin;
+    test::LogCapture log;
     token->process(nullptr, &bin);
     token->process(nullptr, &bin);
     EXPECT_EQ(mDevice->getActiveRenderTarget(), window.getPointer());
     EXPECT_EQ(token->getState(), RenderFormatToken::TS_Complete);
+    // The level is held to what the card has: the surfaces are made.
+    ASSERT_NE(token->getDepthTexture(), nullptr);
+    EXPECT_NE(static_cast<GFXD3D9TextureObject*>(token->getDepthTexture())->getSurface(), nullptr);
+    for (const test::LoggedLine& line : log.lines())
+        EXPECT_EQ(line.text.find("Failed to create"), std::string::npos) << line.text;
     token->deleteObject();
     mDevice->setActiveRenderTarget(nullptr);
 }

@@ -93,6 +93,10 @@ public:
     /// The multisampling of the main window's back buffer.
     std::uint32_t getMultisampleType() const { return mMultisampleType; }
     std::uint32_t getMultisampleQuality() const { return mMultisampleQuality; }
+    /// Holds a render target's multisample quality to what the card has for
+    /// the format; false when it cannot multisample the format at all. A
+    /// device with no adapter to ask takes the quality as it is.
+    virtual bool clampMultisampleQuality(D3DFORMAT format, DWORD& quality) const { return true; }
     bool isD3D9Ex() const { return mIsD3D9Ex; }
     /// Milliseconds since the frame began.
     virtual std::uint32_t getFrameTimeMs() const

@@ -324,8 +324,13 @@ bool GFXD3D9TextureManager::createDeviceTexture(GFXD3D9TextureObject* texture, s
     }
     else if (antialiasLevel > 0)
     {
-        multisample = D3DMULTISAMPLE_NONMASKABLE;
+        // Only what the card has for the format: a level past it (a
+        // script's "aaLevel" of 99) would fail the surface.
         quality = static_cast<DWORD>(antialiasLevel);
+        if (mDevice->clampMultisampleQuality(d3dFormat, quality))
+            multisample = D3DMULTISAMPLE_NONMASKABLE;
+        else
+            quality = 0;
     }
 
     if (depthTarget)

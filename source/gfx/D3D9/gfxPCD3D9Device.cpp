@@ -220,6 +220,17 @@ void GFXPCD3D9Device::chooseMultisample(D3DFORMAT format, std::uint32_t level, D
     quality = std::min<DWORD>(level - 1, qualities - 1);
 }
 
+bool GFXPCD3D9Device::clampMultisampleQuality(D3DFORMAT format, DWORD& quality) const
+{
+    DWORD qualities = 0;
+    if (FAILED(mD3D->CheckDeviceMultiSampleType(mAdapterIndex, D3DDEVTYPE_HAL, format, 0,
+                                                D3DMULTISAMPLE_NONMASKABLE, &qualities)) ||
+        qualities == 0)
+        return false;
+    quality = std::min<DWORD>(quality, qualities - 1);
+    return true;
+}
+
 D3DPRESENT_PARAMETERS GFXPCD3D9Device::setupPresentParams(const GFXVideoMode& mode, HWND window)
 {
     D3DPRESENT_PARAMETERS params{};

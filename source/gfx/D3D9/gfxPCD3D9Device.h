@@ -70,6 +70,7 @@ public:
     GFXFence* createFence() override;
     /// Null when the card has no occlusion queries.
     GFXOcclusionQuery* createOcclusionQuery() override;
+    bool clampMultisampleQuality(D3DFORMAT format, DWORD& quality) const override;
 
 protected:
     bool beginSceneInternal() override;
