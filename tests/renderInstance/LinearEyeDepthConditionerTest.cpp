@@ -1,11 +1,13 @@
 // The pre-pass depth conditioner's unpacking: the generated text by buffer
 // format, its compilation through the HLSL path at shader models 3.0 and
-// 2.0, and the pre-pass bin's registration.
+// 2.0, what it reads from an RGBA target on OpenGL, and the pre-pass bin's
+// registration.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/stream/memStream.h"
+#include "gfx/D3D9/d3d9OnGLTest.h"
 #include "renderInstance/renderBinTestSupport.h"
 #include "renderInstance/renderPrePassMgr.h"
 #include "shadergen/langElement.h"
@@ -137,4 +139,75 @@ TEST(RenderPrePassMgr, PublishesPrepassWithTheDepthConditioner)
     EXPECT_EQ(bin->getConditioner()->getBufferFormat(), GFXFormatR32F);
     bin->deleteObject();
     EXPECT_EQ(NamedTexTarget::lookup("prepass"), nullptr);
+}
+
+namespace
+{
+class DepthUnpackGLTest : public test::D3D9OnGLTest
+{
+protected:
+    DepthUnpackGLTest() : test::D3D9OnGLTest(4, 4) {}
+
+    /// The red byte drawn by unpacking a 1 x 1 RGBA texel of that red byte.
+    std::uint32_t unpackedRed(std::uint8_t red)
+    {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(api()->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+                  S_OK);
+        hold(texture);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+        auto* texel = static_cast<std::uint8_t*>(locked.pBits);
+        // Blue, green, red, alpha in memory.
+        texel[0] = 0;
+        texel[1] = 0;
+        texel[2] = red;
+        texel[3] = 0;
+        texture->UnlockRect(0);
+
+        LinearEyeDepthConditioner conditioner(GFXFormatR8G8B8A8);
+        const std::string name =
+            conditioner.getShaderMethodName(ConditionerFeature::UnconditionMethod).c_str();
+        const std::string source =
+            uncondition(conditioner) +
+            "float4 main(float2 uv : TEXCOORD0, uniform sampler2D prepass : register(S0)) "
+            ": COLOR0\r\n{\r\n   float depth = " +
+            name + "(prepass, uv).w;\r\n   return float4(depth, depth, depth, 1);\r\n}\r\n";
+        const D3DXMACRO macros[] = {{"QUENOR_SM", "30"}, {nullptr, nullptr}};
+        ID3DXBuffer* code = nullptr;
+        ID3DXBuffer* errors = nullptr;
+        EXPECT_EQ(D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), macros, nullptr, "main",
+                                    "ps_3_0", 0, &code, &errors, nullptr),
+                  S_OK)
+            << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+        if (errors)
+            errors->Release();
+        IDirect3DPixelShader9* shader = nullptr;
+        if (code)
+        {
+            EXPECT_EQ(api()->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader),
+                      S_OK);
+            code->Release();
+        }
+        hold(shader);
+
+        beginPlainDrawing();
+        api()->SetPixelShader(shader);
+        api()->SetTexture(0, texture);
+        drawWholeQuad();
+        api()->SetTexture(0, nullptr);
+        api()->SetPixelShader(nullptr);
+        std::unique_ptr<GBitmap> bitmap = readBack();
+        ColorI pixel;
+        EXPECT_TRUE(bitmap && bitmap->getPixel(1, 1, pixel));
+        return pixel.red;
+    }
+};
+} // namespace
+
+TEST_F(DepthUnpackGLTest, AnRgbaTargetUnpacksToItsDepth)
+{
+    // 0.5 is held as 128 / 255.
+    EXPECT_NEAR(static_cast<int>(unpackedRed(128)), 128, 1);
+    EXPECT_EQ(unpackedRed(0), 0u);
 }
