@@ -72,7 +72,7 @@ const FormatCase kFormats[] = {
 };
 
 /// A pixel shader returning the unpacked value of the sampled pre-pass.
-std::string pixelShader(const std::string& method, const std::string& name)
+std::string unpackingShader(const std::string& method, const std::string& name)
 {
     return method +
            "float4 main(float2 uv : TEXCOORD0, uniform sampler2D prepass : register(S0)) : COLOR0\r\n"
@@ -100,7 +100,7 @@ TEST(LinearEyeDepthConditioner, EveryFormatCompilesAtShaderModels3And2)
         LinearEyeDepthConditioner conditioner(c.format);
         const std::string name =
             conditioner.getShaderMethodName(ConditionerFeature::UnconditionMethod).c_str();
-        const std::string source = pixelShader(uncondition(conditioner), name);
+        const std::string source = unpackingShader(uncondition(conditioner), name);
         for (const auto& [sm, profile] : {std::pair{"30", "ps_3_0"}, std::pair{"20", "ps_2_0"}})
         {
             SCOPED_TRACE(std::to_string(static_cast<int>(c.format)) + " " + sm);
@@ -173,23 +173,7 @@ protected:
             "float4 main(float2 uv : TEXCOORD0, uniform sampler2D prepass : register(S0)) "
             ": COLOR0\r\n{\r\n   float depth = " +
             name + "(prepass, uv).w;\r\n   return float4(depth, depth, depth, 1);\r\n}\r\n";
-        const D3DXMACRO macros[] = {{"QUENOR_SM", "30"}, {nullptr, nullptr}};
-        ID3DXBuffer* code = nullptr;
-        ID3DXBuffer* errors = nullptr;
-        EXPECT_EQ(D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), macros, nullptr, "main",
-                                    "ps_3_0", 0, &code, &errors, nullptr),
-                  S_OK)
-            << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
-        if (errors)
-            errors->Release();
-        IDirect3DPixelShader9* shader = nullptr;
-        if (code)
-        {
-            EXPECT_EQ(api()->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader),
-                      S_OK);
-            code->Release();
-        }
-        hold(shader);
+        IDirect3DPixelShader9* shader = pixelShader(("#define QUENOR_SM 30\r\n" + source).c_str());
 
         beginPlainDrawing();
         api()->SetPixelShader(shader);

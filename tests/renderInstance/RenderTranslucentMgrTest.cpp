@@ -129,13 +129,7 @@ TEST_F(RenderTranslucentTest, OpaqueMaterialsUnsortedInstancesAndMeshesWithoutMa
 
 TEST_F(RenderTranslucentTest, AnEmptyBinTouchesNoDeviceState)
 {
-    test::GFXRecordingDevice& device = mWorld.device;
-    device.applyPendingState(false);
-    device.log.clear();
-    mBin->render(nullptr);
-    EXPECT_FALSE(device.isStateDirty());
-    EXPECT_TRUE(device.log.empty());
-    EXPECT_EQ(device.getWorldStackDepth(), 0);
+    test::expectEmptyRenderLeavesDeviceAlone(mWorld.device, *mBin);
 }
 
 TEST_F(RenderTranslucentTest, EqualMeshesShareEachPassAndADifferentLightListSplitsThem)
