@@ -42,6 +42,9 @@ public:
     {
         DepthStencil = 0,
         Color0 = 1,
+        Color1 = 2,
+        Color2 = 3,
+        Color3 = 4,
     };
     /// Attaches the texture (or none) to the slot at a mip level.
     virtual void attachTexture(RenderSlot slot, GFXTextureObject* texture, std::uint32_t mipLevel = 0) = 0;

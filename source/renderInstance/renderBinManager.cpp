@@ -10,6 +10,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDevice.h"
+#include "math/lazyMatrixSet.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
 
@@ -221,6 +222,24 @@ void RenderBinManager::setupSceneData(GeometryRenderInst* inst, MaterialSceneDat
     data.dynamicCubemap = inst->cubemap;
     data.visibility = inst->visibility;
     data.userData = inst->userData;
+}
+
+void RenderBinManager::setMeshTransforms(LazyMatrixSet& matrices, const GeometryRenderInst* inst)
+{
+    if (inst->objectToWorld)
+        matrices.setObjectToWorld(*inst->objectToWorld);
+    if (inst->worldToCamera)
+        matrices.setWorldToCamera(*inst->worldToCamera);
+    if (inst->projection)
+        matrices.setCameraToScreen(*inst->projection);
+}
+
+void RenderBinManager::drawMeshPrimitive(GFXDevice* device, const GeometryRenderInst* inst)
+{
+    if (inst->prim)
+        device->drawBufferPrimitive(*inst->prim);
+    else
+        device->drawBufferPrimitive(inst->primBuffIndex);
 }
 
 void RenderBinManager::initSceneData(MaterialSceneData& data, SceneRenderState* state,

@@ -21,6 +21,8 @@
 #include "renderInstance/renderPassManager.h"
 
 class BaseMatInstance;
+class GFXDevice;
+class LazyMatrixSet;
 class SceneRenderState;
 
 class RenderBinManager : public SimObject
@@ -105,6 +107,13 @@ public:
     MaterialOverride materialOverride;
 
 protected:
+    /// The mesh's object transform copied in; its view and projection when
+    /// their sources changed.
+    static void setMeshTransforms(LazyMatrixSet& matrices, const GeometryRenderInst* inst);
+    /// The mesh's own draw call, or the record at its index in the bound
+    /// primitive buffer.
+    static void drawMeshPrimitive(GFXDevice* device, const GeometryRenderInst* inst);
+
     Vector<SortElement> mElementList;
     float mProcessAddOrder;
     float mRenderOrder;

@@ -17,16 +17,6 @@ constexpr const char* kRenderMeshDoc =
 std::int32_t gTypeRenderMeshMgrRefId = -1;
 SimObjectRefConsoleBaseType<RenderMeshMgr> gTypeRenderMeshMgrRef(&gTypeRenderMeshMgrRefId,
                                                                  "TypeRenderMeshMgrRef");
-
-/// The mesh's own draw call, or the record at its index in the bound
-/// primitive buffer.
-void drawMeshPrimitive(GFXDevice* device, const GeometryRenderInst* inst)
-{
-    if (inst->prim)
-        device->drawBufferPrimitive(*inst->prim);
-    else
-        device->drawBufferPrimitive(inst->primBuffIndex);
-}
 } // namespace
 
 ConcreteClassRep<RenderMeshMgr> RenderMeshMgr::sClassRep("RenderMeshMgr", "TypeRenderMeshMgr",
@@ -63,16 +53,6 @@ void RenderMeshMgr::initStateBlocks()
     mNormalSB = device->acquireStateBlock(spec);
     spec.setCulling(GFXCullCW);
     mReflectSB = device->acquireStateBlock(spec);
-}
-
-void RenderMeshMgr::setMeshTransforms(LazyMatrixSet& matrices, const GeometryRenderInst* inst)
-{
-    if (inst->objectToWorld)
-        matrices.setObjectToWorld(*inst->objectToWorld);
-    if (inst->worldToCamera)
-        matrices.setWorldToCamera(*inst->worldToCamera);
-    if (inst->projection)
-        matrices.setCameraToScreen(*inst->projection);
 }
 
 void RenderMeshMgr::addElement(RenderInst* inst)

@@ -35,10 +35,6 @@ public:
     virtual void initStateBlocks();
 
 protected:
-    /// The mesh's object transform copied in; its view and projection when
-    /// their sources changed.
-    static void setMeshTransforms(LazyMatrixSet& matrices, const GeometryRenderInst* inst);
-
     GFXStateBlockRef mNormalSB;
     GFXStateBlockRef mReflectSB;
 };

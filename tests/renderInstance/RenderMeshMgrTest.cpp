@@ -36,13 +36,7 @@ BaseMatInstance* noMaterial(BaseMatInstance*)
 
 TEST_F(RenderMeshTest, AnEmptyBinTouchesNoDeviceState)
 {
-    test::GFXRecordingDevice& device = mWorld.device;
-    device.applyPendingState(false);
-    device.log.clear();
-    mBin->render(nullptr);
-    EXPECT_FALSE(device.isStateDirty());
-    EXPECT_TRUE(device.log.empty());
-    EXPECT_EQ(device.getWorldStackDepth(), 0);
+    test::expectEmptyRenderLeavesDeviceAlone(mWorld.device, *mBin);
 }
 
 TEST_F(RenderMeshTest, TranslucentInstancesAreNotDrawn)

@@ -3,6 +3,8 @@
 // logs what a bin asks of it and bins that log what reaches them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -109,6 +111,18 @@ private:
     std::vector<std::string>* mLog;
     std::string mName;
 };
+
+/// Renders the bin with nothing in it and expects the device untouched:
+/// no state applied or dirtied and no transform saved.
+inline void expectEmptyRenderLeavesDeviceAlone(GFXRecordingDevice& device, RenderBinManager& bin)
+{
+    device.applyPendingState(false);
+    device.log.clear();
+    bin.render(nullptr);
+    EXPECT_FALSE(device.isStateDirty());
+    EXPECT_TRUE(device.log.empty());
+    EXPECT_EQ(device.getWorldStackDepth(), 0);
+}
 
 struct RenderBinWorld
 {
