@@ -45,12 +45,13 @@ LangElement* LinearEyeDepthConditioner::unconditionInput(LangElement* input, Mul
     else if (format == GFXFormatR8G8B8A8)
     {
         meta->appendStatement(new EchoOp("   // depth conditioner: unpacking from rgba\r\n"));
-        meta->appendStatement(new GenOp(
-            String::format(
-                "   @.w = dot(@ * (256.0/255), %s(1, 1 / 255, 1 / (255 * 255), 1 / (255 * 255 * 255)));\r\n",
-                type)
-                .c_str(),
-            depth, input));
+        // The weights are float divisions: as integers every channel but
+        // red would weigh 0.
+        meta->appendStatement(new GenOp(String::format("   @.w = dot(@ * (256.0/255), %s(1, 1.0 / 255, 1.0 / "
+                                                       "(255 * 255), 1.0 / (255 * 255 * 255)));\r\n",
+                                                       type)
+                                            .c_str(),
+                                        depth, input));
     }
     return depth;
 }

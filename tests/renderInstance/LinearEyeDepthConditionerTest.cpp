@@ -54,7 +54,8 @@ const FormatCase kFormats[] = {
     {GFXFormatR8G8B8A8,
      "   float4 _ppDepth = float4(0, 0, 1, 1);\r\n"
      "   // depth conditioner: unpacking from rgba\r\n"
-     "   _ppDepth.w = dot(bufferSample * (256.0/255), float4(1, 1 / 255, 1 / (255 * 255), 1 / (255 * 255 * "
+     "   _ppDepth.w = dot(bufferSample * (256.0/255), float4(1, 1.0 / 255, 1.0 / (255 * 255), 1.0 / (255 * "
+     "255 * "
      "255)));\r\n",
      "_ppDepth"},
     {GFXFormatR16F,
@@ -148,8 +149,8 @@ class DepthUnpackGLTest : public test::D3D9OnGLTest
 protected:
     DepthUnpackGLTest() : test::D3D9OnGLTest(4, 4) {}
 
-    /// The red byte drawn by unpacking a 1 x 1 RGBA texel of that red byte.
-    std::uint32_t unpackedRed(std::uint8_t red)
+    /// The red byte drawn by unpacking a 1 x 1 RGBA texel of those bytes.
+    std::uint32_t unpackedRed(std::uint8_t red, std::uint8_t green = 0)
     {
         IDirect3DTexture9* texture = nullptr;
         EXPECT_EQ(api()->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
@@ -160,7 +161,7 @@ protected:
         auto* texel = static_cast<std::uint8_t*>(locked.pBits);
         // Blue, green, red, alpha in memory.
         texel[0] = 0;
-        texel[1] = 0;
+        texel[1] = green;
         texel[2] = red;
         texel[3] = 0;
         texture->UnlockRect(0);
@@ -194,4 +195,6 @@ TEST_F(DepthUnpackGLTest, AnRgbaTargetUnpacksToItsDepth)
     // 0.5 is held as 128 / 255.
     EXPECT_NEAR(static_cast<int>(unpackedRed(128)), 128, 1);
     EXPECT_EQ(unpackedRed(0), 0u);
+    // Green weighs 1/255 of red: a full green byte is one step of red.
+    EXPECT_EQ(unpackedRed(0, 255), 1u);
 }
