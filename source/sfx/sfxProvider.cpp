@@ -4,9 +4,12 @@
 
 #include <strings.h>
 
+#include "console/engine/consoleTypes.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/module.h"
 #include "sfx/media/sfxVorbisStream.h"
 #include "sfx/media/sfxWavStream.h"
+#include "sfx/sfxSystem.h"
 
 SFXProvider* SFXProvider::smProviders = nullptr;
 
@@ -107,6 +110,13 @@ struct _ModuleInst final : Module
         SFXFileStream::registerExtension(".wav", &createWavStream);
         SFXFileStream::registerExtension(".ogg", &createVorbisStream);
         SFXProvider::initAll();
+        SFXSystem& system = SFXSystem::get();
+        Con::addVariable("$SFX::numSources", TypeS32, &system.statNumSources,
+                         "Number of SFXSource type objects that are currently instantiated.\n@ingroup SFX");
+        Con::addVariable(
+            "$SFX::numSounds", TypeS32, &system.statNumSounds,
+            "Number of SFXSound type objects (i.e. actual single-file sounds) that are currently "
+            "instantiated.\n@ingroup SFX");
     }
     void shutdown() override
     {
