@@ -4,11 +4,10 @@
 
 #include <strings.h>
 
-#include "console/engine/consoleTypes.h"
-#include "console/runtime/consoleVariables.h"
 #include "core/module.h"
 #include "sfx/media/sfxVorbisStream.h"
 #include "sfx/media/sfxWavStream.h"
+#include "sfx/sfxInternal.h"
 #include "sfx/sfxSystem.h"
 
 SFXProvider* SFXProvider::smProviders = nullptr;
@@ -104,24 +103,28 @@ SFXStream* createVorbisStream(Stream* stream)
 
 struct _ModuleInst final : Module
 {
+    Dependency mBeforeSim{this, ModeInitialize, Dependency::DependencyBefore, "Sim"};
+    Dependency mBeforeSimShutdown{this, ModeShutdown, Dependency::DependencyBefore, "Sim"};
+
     const char* getName() const override { return "SFX"; }
     void initialize() override
     {
+        SFXProvider::initAll();
         SFXFileStream::registerExtension(".wav", &createWavStream);
         SFXFileStream::registerExtension(".ogg", &createVorbisStream);
-        SFXProvider::initAll();
-        SFXSystem& system = SFXSystem::get();
-        Con::addVariable("$SFX::numSources", TypeS32, &system.statNumSources,
-                         "Number of SFXSource type objects that are currently instantiated.\n@ingroup SFX");
-        Con::addVariable(
-            "$SFX::numSounds", TypeS32, &system.statNumSounds,
-            "Number of SFXSound type objects (i.e. actual single-file sounds) that are currently "
-            "instantiated.\n@ingroup SFX");
+        SFXInternal::setThreadPool(new ThreadPool("SFX", 2));
+        SFXSystem::init();
     }
     void shutdown() override
     {
         SFXFileStream::unregisterExtension(".wav");
         SFXFileStream::unregisterExtension(".ogg");
+        SFXSystem::destroy();
+        ThreadPool* pool = SFXInternal::getThreadPool();
+        SFXInternal::setThreadPool(nullptr);
+        if (pool)
+            pool->shutdown();
+        delete pool;
     }
 } gInstance;
 } // namespace _SFX

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "console/console.h"
+#include "console/engine/consoleTypes.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
@@ -138,14 +139,16 @@ bool SFXSource::onAdd()
     if (auto* set = dynamic_cast<SimSet*>(Sim::lookupObject("SFXSourceSet")))
         set->addObject(this);
 
-    ++SFXSystem::get().statNumSources;
+    if (SFXSystem* system = SFXSystem::getSingleton())
+        system->registerSource(this);
     return true;
 }
 
 void SFXSource::onRemove()
 {
     stop(-1.0f);
-    --SFXSystem::get().statNumSources;
+    if (SFXSystem* system = SFXSystem::getSingleton())
+        system->unregisterSource(this);
     Parent::onRemove();
 }
 
@@ -207,7 +210,8 @@ std::vector<SFXSource*> SFXSource::childSources() const
 
 MatrixF SFXSource::firstListener()
 {
-    return SFXSystem::get().getListenerTransform(0);
+    const SFXSystem* system = SFXSystem::getSingleton();
+    return system ? system->getListenerTransform() : MatrixF(true);
 }
 
 void SFXSource::notifyDescriptionChanged()
@@ -393,9 +397,9 @@ void SFXSource::_updateVolume(const MatrixF& listener)
     const float d = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
     mDistanceToListener = d;
     const float c = std::min(mMaxDistance, std::max(d, mMinDistance));
-    const SFXSystem& system = SFXSystem::get();
+    const SFXSystem* system = SFXSystem::getSingleton();
     float factor = 1.0f;
-    switch (system.getDistanceModel())
+    switch (system ? system->getDistanceModel() : SFXDistanceModelLinear)
     {
     case SFXDistanceModelLinear:
         // Equal distances leave no range to fade over: full volume up to
@@ -407,7 +411,8 @@ void SFXSource::_updateVolume(const MatrixF& listener)
         break;
     case SFXDistanceModelLogarithmic:
     {
-        const float denominator = (c - mMinDistance) * system.getRolloffFactor() + mMinDistance;
+        const float denominator =
+            (c - mMinDistance) * (system ? system->getRolloffFactor() : 1.0f) + mMinDistance;
         factor = denominator > 0.0f ? mMinDistance / denominator : 1.0f;
         break;
     }

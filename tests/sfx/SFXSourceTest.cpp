@@ -51,12 +51,12 @@ protected:
     {
         gClockMs = 1000;
         SFXPlayClock::setTickFunction(&testClock);
-        SFXSystem::get().reset();
+        SFXSystem::init();
     }
     ~SFXSourceTest() override
     {
         SFXPlayClock::setTickFunction(nullptr);
-        SFXSystem::get().reset();
+        SFXSystem::destroy();
     }
 
     static SFXDescription* describe(const std::string& name, const std::string& fields)
@@ -114,8 +114,8 @@ TEST_F(SFXSourceTest, AttenuatedVolumeFollowsTheDistanceModel)
         ASSERT_NE(describe(name, c.fields), nullptr);
         SFXSource* s = source("AttSource" + std::to_string(index++), name);
         ASSERT_NE(s, nullptr);
-        SFXSystem::get().setDistanceModel(c.model);
-        SFXSystem::get().setRolloffFactor(c.rolloff);
+        SFXSystem::getSingleton()->setDistanceModel(c.model);
+        SFXSystem::getSingleton()->setRolloffFactor(c.rolloff);
         MatrixF transform(true);
         transform.setPosition(Point3F(c.x, 0.0f, 0.0f));
         s->setTransform(transform);
@@ -222,16 +222,16 @@ TEST_F(SFXSourceTest, RegistrationNeedsADescriptionAndChildrenDieWithTheParent)
                             line.text.find(" (NoDescSource)") != std::string::npos);
     EXPECT_TRUE(logged);
 
-    const std::int32_t before = SFXSystem::get().statNumSources;
+    const std::int32_t before = SFXSystem::getSingleton()->statNumSources;
     describe("TreeDesc", "");
     SFXSource* parent = source("TreeParent", "TreeDesc");
     SFXSource* child = source("TreeChild", "TreeDesc");
     ASSERT_TRUE(parent && child);
     parent->addObject(child);
-    EXPECT_EQ(SFXSystem::get().statNumSources, before + 2);
+    EXPECT_EQ(SFXSystem::getSingleton()->statNumSources, before + 2);
     parent->deleteObject();
     EXPECT_EQ(Sim::lookupObject("TreeChild"), nullptr);
-    EXPECT_EQ(SFXSystem::get().statNumSources, before);
+    EXPECT_EQ(SFXSystem::getSingleton()->statNumSources, before);
 }
 
 TEST_F(SFXSourceTest, StopWithFadeEasesDownThenStopsOnce)
