@@ -48,6 +48,26 @@ const StatVariable kStatVariables[] = {
      "SFX_ambient\n\n@ingroup SFX"},
 };
 
+struct ScriptConstant
+{
+    const char* name;
+    std::int32_t value;
+};
+
+const ScriptConstant kScriptConstants[] = {
+    {"$SFX::DEVICE_CAPS_REVERB", SFXDevice::CAPS_Reverb},
+    {"$SFX::DEVICE_CAPS_VOICEMANAGEMENT", SFXDevice::CAPS_VoiceManagement},
+    {"$SFX::DEVICE_CAPS_OCCLUSION", SFXDevice::CAPS_Occlusion},
+    {"$SFX::DEVICE_CAPS_DSPEFFECTS", SFXDevice::CAPS_DSPEffects},
+    {"$SFX::DEVICE_CAPS_MULTILISTENER", SFXDevice::CAPS_MultiListener},
+    {"$SFX::DEVICE_CAPS_FMODDESIGNER", SFXDevice::CAPS_FMODDesigner},
+    {"$SFX::DEVICE_INFO_PROVIDER", 0},
+    {"$SFX::DEVICE_INFO_NAME", 1},
+    {"$SFX::DEVICE_INFO_USEHARDWARE", 2},
+    {"$SFX::DEVICE_INFO_MAXBUFFERS", 3},
+    {"$SFX::DEVICE_INFO_CAPS", 4},
+};
+
 /// Floats differ when not equal or when either is not a number.
 bool differs(float a, float b)
 {
@@ -72,6 +92,8 @@ SFXSystem::SFXSystem()
     mListeners.push_back(SFXListenerRecord());
     for (const StatVariable& variable : kStatVariables)
         Con::addVariable(variable.name, TypeS32, &(this->*variable.member), variable.usage);
+    for (const ScriptConstant& constant : kScriptConstants)
+        Con::addConstant(constant.name, &constant.value);
 }
 
 SFXSystem::~SFXSystem()
