@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,13 +17,17 @@
 
 #include "console/runtime/consoleVariables.h"
 #include "platform/threads/threadPool.h"
+#include "sfx/media/sfxWavStream.h"
 #include "sfx/openal/sfxALDevice.h"
 #include "sfx/openal/sfxALProvider.h"
 #include "sfx/sfxAsyncStream.h"
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxInternal.h"
+#include "sfx/sfxTestClips.h"
 #include "sfx/sfxTestSupport.h"
 #include "support/logCapture.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
 
 namespace
 {
@@ -204,5 +212,149 @@ TEST_F(SFXALDeviceTest, UpdateIntervalIsAPositiveWholeNumberOr512)
         Con::setVariable("$pref::SFX::updateInterval", c.text);
         EXPECT_EQ(sfxALUpdateInterval(), c.interval) << c.text;
     }
+}
+} // namespace
+
+namespace
+{
+constexpr const char* kChildVariable = "QUENOR_AL_WAVE_CHILD";
+
+/// A 0.5 s 440 Hz tone, 16-bit mono at 22,050 Hz.
+test::Bytes toneSamples()
+{
+    constexpr std::uint32_t kRate = 22050;
+    test::Bytes data;
+    for (std::uint32_t i = 0; i < kRate / 2; ++i)
+    {
+        const auto sample = static_cast<std::int16_t>(12000.0 * std::sin(2.0 * M_PI * 440.0 * i / kRate));
+        data.push_back(static_cast<std::uint8_t>(sample & 0xFF));
+        data.push_back(static_cast<std::uint8_t>((sample >> 8) & 0xFF));
+    }
+    return data;
+}
+
+std::uint32_t readU32(const test::Bytes& bytes, std::size_t at)
+{
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (std::uint32_t(bytes[at + 3]) << 24);
+}
+
+// Run only as the child of the test below, with OpenAL Soft writing its
+// output into a wave file: plays the tone on a 3D voice to the listener's
+// right and closes the device.
+TEST(SFXALPlayback, ChildPlaysTheToneIntoTheWaveFile)
+{
+    if (!std::getenv(kChildVariable))
+        GTEST_SKIP() << "runs as the child of PlayedForRealReachesTheRightChannel";
+    test::SFXScriptFixture script;
+    ThreadPool pool{"SFX", 1};
+    ThreadPool::sForceAllMainThread = true;
+    SFXInternal::setThreadPool(&pool);
+    {
+        SFXALProvider provider;
+        provider.init();
+        std::unique_ptr<SFXALDevice> device(static_cast<SFXALDevice*>(provider.createDevice("", false, 8)));
+        ASSERT_NE(device, nullptr);
+        device->setListener(0, SFXListenerProperties());
+        device->setDistanceModel(SFXDistanceModelLogarithmic);
+
+        const test::Bytes wav = test::wavFile(1, 16, 22050, toneSamples());
+        SFXStreamRef stream(SFXWavStream::create(new test::SharedMemStream(wav)));
+        ASSERT_TRUE(stream);
+        SFXDescription description;
+        description.mIs3D = true;
+        StrongRef<SFXBuffer> buffer(device->createBuffer(stream, &description));
+        ASSERT_FALSE(buffer.isNull());
+        const std::uint32_t bytes = stream->getDataLength();
+        SFXInternal::SFXStreamPacket* packet = SFXInternal::SFXStreamPacket::create(bytes);
+        stream->reset();
+        packet->actualSize = stream->read(packet->data, bytes);
+        packet->format = stream->getFormat();
+        buffer->write(&packet, 1);
+        buffer->setStatus(SFXBuffer::Ready);
+
+        StrongRef<SFXVoice> voice(device->createVoice(true, buffer.getPointer()));
+        ASSERT_FALSE(voice.isNull());
+        MatrixF at(true);
+        at.setPosition(Point3F(5.0f, 0.0f, 0.0f));
+        voice->setTransform(at);
+        voice->setMinMaxDistance(1.0f, 100.0f);
+        ASSERT_EQ(voice->play(false), SFXStatusPlaying);
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        voice->stop();
+    }
+    pool.flushWorkItems();
+    SFXInternal::setThreadPool(nullptr);
+}
+
+TEST(SFXALPlayback, PlayedForRealReachesTheRightChannel)
+{
+    if (std::getenv(kChildVariable))
+        GTEST_SKIP();
+    const std::filesystem::path folder = test::freshFolder("openal_wave");
+    const std::filesystem::path output = folder / "out.wav";
+    const std::filesystem::path conf = folder / "alsoft.conf";
+    {
+        std::ofstream file(conf);
+        file << "[general]\ndrivers=wave\n[wave]\nfile=" << output.string() << "\n";
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = std::string(kChildVariable) + "=1 ALSOFT_DRIVERS=wave ALSOFT_CONF='" +
+                                conf.string() + "' '" + self +
+                                "' --gtest_filter=SFXALPlayback.ChildPlaysTheToneIntoTheWaveFile";
+    const test::ProgramRun run = test::runCommand(command);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    std::ifstream in(output, std::ios::binary);
+    const test::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 12u);
+    ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    ASSERT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "WAVE");
+    std::uint32_t channels = 0, rate = 0, bits = 0, format = 0;
+    std::size_t dataAt = 0, dataSize = 0;
+    for (std::size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const std::string id(bytes.begin() + at, bytes.begin() + at + 4);
+        const std::uint32_t size = readU32(bytes, at + 4);
+        if (id == "fmt ")
+        {
+            format = bytes[at + 8] | (bytes[at + 9] << 8);
+            channels = bytes[at + 10] | (bytes[at + 11] << 8);
+            rate = readU32(bytes, at + 12);
+            bits = bytes[at + 22] | (bytes[at + 23] << 8);
+        }
+        else if (id == "data")
+        {
+            dataAt = at + 8;
+            dataSize = std::min<std::size_t>(size, bytes.size() - dataAt);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    ASSERT_EQ(format, 0xFFFEu);
+    ASSERT_EQ(channels, 2u);
+    ASSERT_EQ(bits, 32u);
+    ASSERT_GT(rate, 0u);
+    ASSERT_GT(dataSize, 0u);
+
+    const std::size_t frames = dataSize / 8;
+    std::size_t first = frames, last = 0;
+    double left = 0.0, right = 0.0;
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        std::memcpy(&l, &bytes[dataAt + i * 8], 4);
+        std::memcpy(&r, &bytes[dataAt + i * 8 + 4], 4);
+        left += double(l) * l;
+        right += double(r) * r;
+        if (std::fabs(l) > 1e-3f || std::fabs(r) > 1e-3f)
+        {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    ASSERT_LT(first, frames);
+    EXPECT_NEAR(double(last - first + 1) / rate, 0.5, 0.03);
+    EXPECT_GE(right, 10.0 * left);
+    std::filesystem::remove_all(folder);
 }
 } // namespace
