@@ -77,14 +77,6 @@ protected:
     ~SFXSystemTest() override { SFXSystem::destroy(); }
 
     static SFXSystem& system() { return *SFXSystem::getSingleton(); }
-
-    static SFXSource* plain(const std::string& name, const std::string& fields = "")
-    {
-        Con::evaluateText(("new SFXDescription(" + name + "Desc) { " + fields + " }; new SFXSource(" + name +
-                           ") { description = " + name + "Desc; };")
-                              .c_str());
-        return dynamic_cast<SFXSource*>(Sim::lookupObject(name.c_str()));
-    }
 };
 
 TEST_F(SFXSystemTest, SameDeviceIsKeptAndProviderNamesIgnoreCase)
@@ -134,7 +126,7 @@ TEST_F(SFXSystemTest, AFailedDeviceLeavesNone)
 
 TEST_F(SFXSystemTest, PlayOnceListHoldsEachSourceOnceUntilRemoved)
 {
-    SFXSource* source = plain("OnceSource");
+    SFXSource* source = test::plainSource("OnceSource");
     ASSERT_NE(source, nullptr);
     system().deleteWhenStopped(source);
     system().deleteWhenStopped(source);
@@ -145,8 +137,8 @@ TEST_F(SFXSystemTest, PlayOnceListHoldsEachSourceOnceUntilRemoved)
 
 TEST_F(SFXSystemTest, StopAndDeleteWaitsOnlyForAFadeOut)
 {
-    SFXSource* quick = plain("QuickSource");
-    SFXSource* fading = plain("FadingSource", "fadeOutTime = 1;");
+    SFXSource* quick = test::plainSource("QuickSource");
+    SFXSource* fading = test::plainSource("FadingSource", "fadeOutTime = 1;");
     ASSERT_TRUE(quick && fading);
     const std::int32_t count = system().statNumSources;
     quick->play(0.0f);
@@ -225,7 +217,7 @@ TEST_F(SFXSystemTest, StatisticsAreScriptVariablesWhileTheSystemLives)
     }
     system().statNumVoices = 3;
     EXPECT_EQ(Con::getVariableInt("$SFX::numVoices"), 3);
-    plain("CountedSource");
+    test::plainSource("CountedSource");
     EXPECT_EQ(Con::getVariableInt("$SFX::numSources"), 1);
 
     SFXSystem::destroy();

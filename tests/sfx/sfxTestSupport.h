@@ -70,10 +70,10 @@ T* scriptObject(const std::string& script, const char* name)
 }
 
 /// A registered plain source of that name (a group of sources), with a
-/// default description of its own named "<name>Desc".
-inline SFXSource* plainSource(const std::string& name)
+/// description of its own named "<name>Desc" made of the field text.
+inline SFXSource* plainSource(const std::string& name, const std::string& fields = "")
 {
-    Con::evaluateText(("new SFXDescription(" + name + "Desc) {}; new SFXSource(" + name +
+    Con::evaluateText(("new SFXDescription(" + name + "Desc) { " + fields + " }; new SFXSource(" + name +
                        ") { description = " + name + "Desc; };")
                           .c_str());
     return dynamic_cast<SFXSource*>(Sim::lookupObject(name.c_str()));
