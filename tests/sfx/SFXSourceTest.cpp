@@ -16,6 +16,7 @@
 #include "sfx/sfxModifier.h"
 #include "sfx/sfxSource.h"
 #include "sfx/sfxSystem.h"
+#include "sfx/sfxTrack.h"
 #include "sfxTestSupport.h"
 #include "support/logCapture.h"
 
@@ -371,5 +372,31 @@ TEST_F(SFXSourceTest, ModifiersRunWhilePlayingUntilDone)
     for (int i = 0; i < 4; ++i)
         s->update();
     EXPECT_EQ(runs, 2);
+}
+} // namespace
+
+namespace
+{
+TEST_F(SFXSourceTest, DeletingTheTrackDeletesTheSource)
+{
+    SFXDescription* description = describe("TrackGoneDesc", "");
+    ASSERT_NE(description, nullptr);
+    auto* track = new SFXTrack(description);
+    ASSERT_TRUE(track->addToSim());
+    auto* s = new SFXSource(track, nullptr);
+    ASSERT_TRUE(s->addToSim());
+    EXPECT_EQ(s->getDescription(), description);
+    const SimObjectId id = s->getId();
+    track->deleteObject();
+    EXPECT_EQ(Sim::lookupObjectById(id), nullptr);
+}
+
+TEST_F(SFXSourceTest, StatusWordsOfEveryStatus)
+{
+    const std::pair<SFXStatus, const char*> words[] = {
+        {SFXStatusNull, "null"},     {SFXStatusPlaying, "playing"}, {SFXStatusStopped, "stopped"},
+        {SFXStatusPaused, "paused"}, {SFXStatusBlocked, "blocked"}, {SFXStatusTransition, "transition"}};
+    for (const auto& [status, word] : words)
+        EXPECT_STREQ(SFXSource::statusWord(status), word);
 }
 } // namespace
