@@ -7,6 +7,8 @@
 #include "core/module.h"
 #include "sfx/media/sfxVorbisStream.h"
 #include "sfx/media/sfxWavStream.h"
+#include "sfx/sfxInternal.h"
+#include "sfx/sfxSystem.h"
 
 SFXProvider* SFXProvider::smProviders = nullptr;
 
@@ -101,17 +103,28 @@ SFXStream* createVorbisStream(Stream* stream)
 
 struct _ModuleInst final : Module
 {
+    Dependency mBeforeSim{this, ModeInitialize, Dependency::DependencyBefore, "Sim"};
+    Dependency mBeforeSimShutdown{this, ModeShutdown, Dependency::DependencyBefore, "Sim"};
+
     const char* getName() const override { return "SFX"; }
     void initialize() override
     {
+        SFXProvider::initAll();
         SFXFileStream::registerExtension(".wav", &createWavStream);
         SFXFileStream::registerExtension(".ogg", &createVorbisStream);
-        SFXProvider::initAll();
+        SFXInternal::setThreadPool(new ThreadPool("SFX", 2));
+        SFXSystem::init();
     }
     void shutdown() override
     {
         SFXFileStream::unregisterExtension(".wav");
         SFXFileStream::unregisterExtension(".ogg");
+        SFXSystem::destroy();
+        ThreadPool* pool = SFXInternal::getThreadPool();
+        SFXInternal::setThreadPool(nullptr);
+        if (pool)
+            pool->shutdown();
+        delete pool;
     }
 } gInstance;
 } // namespace _SFX

@@ -125,7 +125,7 @@ TEST_F(SFXDescriptionTest, LegacyChannelReachesTheScriptAsAnArgument)
 {
     Con::evaluateText("function sfxOldChannelToGroup(%channel) { $SFXDescTest::channel = %channel; "
                       "return \"ChannelGroup\" @ %channel; }");
-    Con::evaluateText("new SFXSource(ChannelGroup2);");
+    test::plainSource("ChannelGroup2");
     auto* group = dynamic_cast<SFXSource*>(Sim::lookupObject("ChannelGroup2"));
     ASSERT_NE(group, nullptr);
 
@@ -179,7 +179,7 @@ TEST_F(SFXDescriptionTest, EditsClampAndReachTheSourcesOfThatDescription)
 
 TEST_F(SFXDescriptionTest, NetworkFormTable)
 {
-    SFXSource* group = test::scriptObject<SFXSource>("new SFXSource(NetGroup);", "NetGroup");
+    SFXSource* group = test::plainSource("NetGroup");
     ASSERT_NE(group, nullptr);
     struct Case
     {
@@ -298,7 +298,9 @@ TEST_F(SFXDescriptionTest, A2DDescriptionSendsNoPositionalItems)
 
 TEST_F(SFXDescriptionTest, AnUnnamedOrUnknownGroupArrivesEmptyAndIsLogged)
 {
-    auto* unnamed = new SFXSource;
+    SFXDescription* description = described("UnnamedGroupDesc", "");
+    ASSERT_NE(description, nullptr);
+    auto* unnamed = new SFXSource(nullptr, description);
     ASSERT_TRUE(unnamed->addToSim());
     SFXDescription sent;
     sent.mSourceGroup = unnamed;

@@ -1,4 +1,4 @@
-// Sound descriptions, parameters and states as a modder's script meets them
+// Sound descriptions, parameters, states and sources as a modder's script meets them
 // in the running program: each golden script's lines, in order.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 TEST(SFXProgram, GoldenScriptsRunInTheProgram)
 {
     const fs::path scripts = fs::path(test::dataFolder()).parent_path() / "scripts" / "sfx";
-    for (const char* name : {"descriptions", "states"})
+    for (const char* name : {"descriptions", "states", "sources"})
     {
         SCOPED_TRACE(name);
         const fs::path folder = test::freshFolder("vorlith_sfx");

@@ -271,7 +271,7 @@ TEST_F(SFXTrackTest, ClientPreloadResolvesOrFailsWithTheClassAndIdOrName)
 
 TEST_F(SFXTrackTest, SourceReferencesTravelByNameAndKeepTheSlotWhenUnknown)
 {
-    auto* source = test::scriptObject<SFXSource>("new SFXSource(TrackTestGroup);", "TrackTestGroup");
+    auto* source = test::plainSource("TrackTestGroup");
     ASSERT_NE(source, nullptr);
     std::uint8_t buffer[256] = {};
     BitStream out(buffer, sizeof(buffer));

@@ -27,6 +27,7 @@
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxDevice.h"
 #include "sfx/sfxInternal.h"
+#include "sfx/sfxSource.h"
 #include "sfx/sfxVoice.h"
 
 namespace test
@@ -66,6 +67,16 @@ T* scriptObject(const std::string& script, const char* name)
 {
     Con::evaluateText(script.c_str());
     return dynamic_cast<T*>(Sim::lookupObject(name));
+}
+
+/// A registered plain source of that name (a group of sources), with a
+/// description of its own named "<name>Desc" made of the field text.
+inline SFXSource* plainSource(const std::string& name, const std::string& fields = "")
+{
+    Con::evaluateText(("new SFXDescription(" + name + "Desc) { " + fields + " }; new SFXSource(" + name +
+                       ") { description = " + name + "Desc; };")
+                          .c_str());
+    return dynamic_cast<SFXSource*>(Sim::lookupObject(name.c_str()));
 }
 
 /// Zero samples of a given format and count.

@@ -1,0 +1,299 @@
+// The sound system: device creation and deletion, sources on it, the
+// global 3D settings, the listener and the statistics variables.
+#include "sfx/sfxSystem.h"
+
+#include <cmath>
+
+#include "console/console.h"
+#include "console/engine/consoleTypes.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simSet.h"
+#include "sfx/sfxDescription.h"
+#include "sfx/sfxProvider.h"
+#include "sfx/sfxSource.h"
+#include "sfx/sfxTrack.h"
+
+SFXSystem* SFXSystem::smSingleton = nullptr;
+
+namespace
+{
+struct StatVariable
+{
+    const char* name;
+    std::int32_t SFXSystem::*member;
+    const char* usage;
+};
+
+const StatVariable kStatVariables[] = {
+    {"$SFX::numSources", &SFXSystem::statNumSources,
+     "Number of SFXSource type objects that are currently instantiated.\n@ingroup SFX"},
+    {"$SFX::numSounds", &SFXSystem::statNumSounds,
+     "Number of SFXSound type objects (i.e. actual single-file sounds) that are currently instantiated.\n"
+     "@ingroup SFX"},
+    {"$SFX::numPlaying", &SFXSystem::statNumPlaying,
+     "Number of SFXSources that are currently in playing state.\n@ingroup SFX"},
+    {"$SFX::numCulled", &SFXSystem::statNumCulled,
+     "Number of SFXSounds that are currently in virtualized playback mode.\n@ref SFXSound_virtualization\n\n"
+     "@ingroup SFX"},
+    {"$SFX::numVoices", &SFXSystem::statNumVoices,
+     "Number of voices that are currently allocated on the sound device.\n@ingroup SFX"},
+    {"$SFX::sourceUpdateTime", &SFXSystem::statSourceUpdateTime,
+     "Milliseconds spent on the last SFXSource update loop.\n@ref SFX_updating\n\n@ingroup SFX"},
+    {"$SFX::parameterUpdateTime", &SFXSystem::statParameterUpdateTime,
+     "Milliseconds spent on the last SFXParameter update loop.\n@ref SFX_updating\n\n@ref SFX_interactive\n\n"
+     "@ingroup SFX"},
+    {"$SFX::ambientUpdateTime", &SFXSystem::statAmbientUpdateTime,
+     "Milliseconds spent on the last ambient audio update.\n@ref SFX_updating\n\n@ref "
+     "SFX_ambient\n\n@ingroup SFX"},
+};
+
+struct ScriptConstant
+{
+    const char* name;
+    std::int32_t value;
+};
+
+const ScriptConstant kScriptConstants[] = {
+    {"$SFX::DEVICE_CAPS_REVERB", SFXDevice::CAPS_Reverb},
+    {"$SFX::DEVICE_CAPS_VOICEMANAGEMENT", SFXDevice::CAPS_VoiceManagement},
+    {"$SFX::DEVICE_CAPS_OCCLUSION", SFXDevice::CAPS_Occlusion},
+    {"$SFX::DEVICE_CAPS_DSPEFFECTS", SFXDevice::CAPS_DSPEffects},
+    {"$SFX::DEVICE_CAPS_MULTILISTENER", SFXDevice::CAPS_MultiListener},
+    {"$SFX::DEVICE_CAPS_FMODDESIGNER", SFXDevice::CAPS_FMODDesigner},
+    {"$SFX::DEVICE_INFO_PROVIDER", 0},
+    {"$SFX::DEVICE_INFO_NAME", 1},
+    {"$SFX::DEVICE_INFO_USEHARDWARE", 2},
+    {"$SFX::DEVICE_INFO_MAXBUFFERS", 3},
+    {"$SFX::DEVICE_INFO_CAPS", 4},
+};
+
+/// Floats differ when not equal or when either is not a number.
+bool differs(float a, float b)
+{
+    return a != b || std::isnan(a) || std::isnan(b);
+}
+} // namespace
+
+void SFXSystem::init()
+{
+    if (!smSingleton)
+        smSingleton = new SFXSystem;
+}
+
+void SFXSystem::destroy()
+{
+    delete smSingleton;
+    smSingleton = nullptr;
+}
+
+SFXSystem::SFXSystem()
+{
+    mListeners.push_back(SFXListenerRecord());
+    for (const StatVariable& variable : kStatVariables)
+        Con::addVariable(variable.name, TypeS32, &(this->*variable.member), variable.usage);
+    for (const ScriptConstant& constant : kScriptConstants)
+        Con::addConstant(constant.name, &constant.value);
+}
+
+SFXSystem::~SFXSystem()
+{
+    for (const StatVariable& variable : kStatVariables)
+        Con::removeVariable(variable.name);
+    if (auto* sources = dynamic_cast<SimSet*>(Sim::lookupObject("SFXSourceSet")))
+        while (!sources->empty())
+            sources->last()->deleteObject();
+    mPlayOnceSources.clear();
+    mListeners.clear();
+    deleteDevice();
+}
+
+bool SFXSystem::createDevice(const String& providerName, const String& deviceName, bool useHardware,
+                             std::int32_t maxBuffers)
+{
+    SFXProvider* provider = SFXProvider::findByName(providerName.c_str());
+    if (!provider)
+        return false;
+
+    if (mDevice)
+    {
+        if (mDevice->getProvider() == provider && mDevice->getName().equal(deviceName, String::NoCase) &&
+            mDevice->getUseHardware() == useHardware)
+            return true;
+        deleteDevice();
+    }
+
+    mDevice = provider->createDevice(deviceName, useHardware, maxBuffers);
+    if (!mDevice)
+    {
+        Con::errorLine("SFXSystem::createDevice - failed creating %s device '%s'", providerName.c_str(),
+                       deviceName.c_str());
+        return false;
+    }
+
+    Con::printLine("SFXSystem::createDevice - created %s device '%s'", providerName.c_str(),
+                   deviceName.c_str());
+    const std::uint32_t caps = mDevice->getCaps();
+    if (caps & SFXDevice::CAPS_Reverb)
+        Con::printLine("   CAPS_Reverb");
+    if (caps & SFXDevice::CAPS_VoiceManagement)
+        Con::printLine("   CAPS_VoiceManagement");
+    if (caps & SFXDevice::CAPS_Occlusion)
+        Con::printLine("\tCAPS_Occlusion");
+    if (caps & SFXDevice::CAPS_MultiListener)
+        Con::printLine("\tCAPS_MultiListener");
+
+    mDevice->setNumListeners(mListeners.size());
+    mDevice->setDistanceModel(mDistanceModel);
+    mDevice->setDopplerFactor(mDopplerFactor);
+    mDevice->setRolloffFactor(mRolloffFactor);
+    mDevice->setReverb(mReverb);
+    mEventSignal.notify(SFXEventDeviceCreated);
+    return true;
+}
+
+void SFXSystem::deleteDevice()
+{
+    if (!mDevice)
+        return;
+    mEventSignal.notify(SFXEventDeviceDeleting);
+    delete mDevice;
+    mDevice = nullptr;
+}
+
+SFXSource* SFXSystem::createSource(SFXTrack* track, const MatrixF* transform, const Point3F* velocity)
+{
+    if (!track)
+        return nullptr;
+    if (!mDevice)
+    {
+        Con::errorLine("SFXSystem::createSource() - no device initialized!");
+        return nullptr;
+    }
+    // No playing kind of source exists for any track yet.
+    (void)transform;
+    (void)velocity;
+    Con::errorLine("SFXSystem::createSource - cannot create source for %i (%s) of type '%s'",
+                   static_cast<int>(track->getId()),
+                   track->getName().isNull() ? "" : track->getName().c_str(),
+                   track->getClassRep()->getClassName().c_str());
+    Con::errorLine(
+        "SFXSystem::createSource - maybe you are using the wrong SFX provider for this type of track");
+    return nullptr;
+}
+
+SFXBuffer* SFXSystem::_createBuffer(const SFXStreamRef& stream, SFXDescription* description)
+{
+    if (!mDevice)
+    {
+        Con::errorLine("SFXSystem::_createBuffer - No sound device initialized!!");
+        return nullptr;
+    }
+    const bool wasStreaming = description->mIsStreaming;
+    if (wasStreaming && stream &&
+        stream->getDuration() < static_cast<std::uint32_t>(description->mStreamPacketSize) * 3000u)
+        description->mIsStreaming = false;
+    SFXBuffer* buffer = mDevice->createBuffer(stream, description);
+    description->mIsStreaming = wasStreaming;
+    return buffer;
+}
+
+void SFXSystem::stopAndDelete(SFXSource* source)
+{
+    if (!source)
+        return;
+    if (source->getFadeOutTime() > 0.0f)
+    {
+        source->stop(-1.0f);
+        deleteWhenStopped(source);
+        return;
+    }
+    source->stop(-1.0f);
+    source->deleteObject();
+}
+
+void SFXSystem::deleteWhenStopped(SFXSource* source)
+{
+    for (SFXSource* listed : mPlayOnceSources)
+        if (listed == source)
+            return;
+    mPlayOnceSources.push_back(source);
+}
+
+void SFXSystem::registerSource(SFXSource*)
+{
+    ++statNumSources;
+}
+
+void SFXSystem::unregisterSource(SFXSource* source)
+{
+    for (std::uint32_t i = 0; i < mPlayOnceSources.size(); ++i)
+        if (mPlayOnceSources[i] == source)
+        {
+            mPlayOnceSources.erase_fast(i);
+            break;
+        }
+    --statNumSources;
+}
+
+void SFXSystem::setDistanceModel(SFXDistanceModel model)
+{
+    const bool changed = model != mDistanceModel;
+    mDistanceModel = model;
+    if (mDevice && changed)
+        mDevice->setDistanceModel(model);
+}
+
+void SFXSystem::setDopplerFactor(float factor)
+{
+    const bool changed = differs(factor, mDopplerFactor);
+    mDopplerFactor = factor;
+    if (mDevice && changed)
+        mDevice->setDopplerFactor(factor);
+}
+
+void SFXSystem::setRolloffFactor(float factor)
+{
+    const bool changed = differs(factor, mRolloffFactor);
+    mRolloffFactor = factor;
+    if (mDevice && changed)
+        mDevice->setRolloffFactor(factor);
+}
+
+void SFXSystem::setReverb(const SFXReverbSettings& reverb)
+{
+    mReverb = reverb;
+    if (mDevice)
+        mDevice->setReverb(mReverb);
+}
+
+void SFXSystem::setListener(const MatrixF& transform, const Point3F& velocity)
+{
+    if (mListeners.empty())
+        return;
+    mListeners[0].transform = transform;
+    mListeners[0].velocity = velocity;
+    if (mDevice)
+        mDevice->setListener(0, mListeners[0]);
+}
+
+void SFXSystem::notifyDescriptionChanged(SFXDescription* description)
+{
+    auto* sources = dynamic_cast<SimSet*>(Sim::lookupObject("SFXSourceSet"));
+    if (!sources)
+        return;
+    for (std::uint32_t i = 0; i < sources->size(); ++i)
+        if (auto* source = dynamic_cast<SFXSource*>(sources->at(i));
+            source && source->getDescription() == description)
+            source->notifyDescriptionChanged();
+}
+
+void SFXSystem::notifyTrackChanged(SFXTrack* track)
+{
+    auto* sources = dynamic_cast<SimSet*>(Sim::lookupObject("SFXSourceSet"));
+    if (!sources)
+        return;
+    for (std::uint32_t i = 0; i < sources->size(); ++i)
+        if (auto* source = dynamic_cast<SFXSource*>(sources->at(i)); source && source->getTrack() == track)
+            source->notifyTrackChanged();
+}

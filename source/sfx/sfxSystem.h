@@ -1,0 +1,114 @@
+// SFXSystem: the one owner of the process's sound output - the current
+// device, the play-once sources, the listener, the global 3D settings
+// (distance model, doppler and rolloff factors, reverb) and the statistics
+// scripts read as $SFX:: variables. It lives from the "SFX" module's start
+// to its shutdown; getSingleton is null outside that time.
+//
+// Contract: main thread only. Sources count themselves in and out through
+// registerSource and unregisterSource. Settings made without a device reach
+// the next device when it is created.
+#pragma once
+
+#include <cstdint>
+
+#include "core/util/str.h"
+#include "core/util/tSignal.h"
+#include "core/util/tVector.h"
+#include "math/mMatrix.h"
+#include "sfx/sfxBuffer.h"
+#include "sfx/sfxCommon.h"
+#include "sfx/sfxDevice.h"
+#include "sfx/sfxStream.h"
+
+class SFXDescription;
+class SFXSource;
+class SFXTrack;
+
+enum SFXSystemEventType : std::int32_t
+{
+    SFXEventUpdate = 0,
+    SFXEventDeviceCreated = 1,
+    SFXEventDeviceDeleting = 2,
+};
+
+using SFXListenerRecord = SFXListenerProperties;
+
+class SFXSystem
+{
+public:
+    static SFXSystem* getSingleton() { return smSingleton; }
+    /// Creates and publishes the system (once).
+    static void init();
+    /// Deletes the system; the pointer names it while it goes.
+    static void destroy();
+
+    SFXSystem(const SFXSystem&) = delete;
+    SFXSystem& operator=(const SFXSystem&) = delete;
+
+    /// Makes the named device of the named provider current; a device of
+    /// the same provider, name and hardware flag is kept.
+    bool createDevice(const String& providerName, const String& deviceName, bool useHardware,
+                      std::int32_t maxBuffers);
+    void deleteDevice();
+    SFXDevice* getDevice() const { return mDevice; }
+
+    /// A stopped source for the track, or null (logged).
+    SFXSource* createSource(SFXTrack* track, const MatrixF* transform = nullptr,
+                            const Point3F* velocity = nullptr);
+    /// A device buffer for the stream; a streamed sound shorter than three
+    /// packets is loaded whole.
+    SFXBuffer* _createBuffer(const SFXStreamRef& stream, SFXDescription* description);
+
+    /// Stops the source and deletes it now, or once its fade-out ends.
+    void stopAndDelete(SFXSource* source);
+    /// Lists the source for deletion once it has stopped (once only).
+    void deleteWhenStopped(SFXSource* source);
+    const Vector<SFXSource*>& getPlayOnceSources() const { return mPlayOnceSources; }
+
+    void registerSource(SFXSource* source);
+    void unregisterSource(SFXSource* source);
+
+    SFXDistanceModel getDistanceModel() const { return mDistanceModel; }
+    void setDistanceModel(SFXDistanceModel model);
+    float getDopplerFactor() const { return mDopplerFactor; }
+    void setDopplerFactor(float factor);
+    float getRolloffFactor() const { return mRolloffFactor; }
+    void setRolloffFactor(float factor);
+    const SFXReverbSettings& getReverb() const { return mReverb; }
+    void setReverb(const SFXReverbSettings& reverb);
+
+    const Vector<SFXListenerRecord>& getListeners() const { return mListeners; }
+    const MatrixF& getListenerTransform() const { return mListeners[0].transform; }
+    void setListener(const MatrixF& transform, const Point3F& velocity);
+
+    /// Every registered source of that description re-applies it.
+    void notifyDescriptionChanged(SFXDescription* description);
+    /// Every registered source of that track is told of the edit.
+    void notifyTrackChanged(SFXTrack* track);
+
+    Signal<void(SFXSystemEventType)>& getEventSignal() { return mEventSignal; }
+
+    std::int32_t statNumSources = 0;
+    std::int32_t statNumSounds = 0;
+    std::int32_t statNumPlaying = 0;
+    std::int32_t statNumCulled = 0;
+    std::int32_t statNumVoices = 0;
+    std::int32_t statSourceUpdateTime = 0;
+    std::int32_t statParameterUpdateTime = 0;
+    std::int32_t statAmbientUpdateTime = 0;
+
+private:
+    SFXSystem();
+    ~SFXSystem();
+
+    static SFXSystem* smSingleton;
+
+    SFXDevice* mDevice = nullptr;
+    Vector<SFXSource*> mPlayOnceSources;
+    SFXDistanceModel mDistanceModel = SFXDistanceModelLinear;
+    float mDopplerFactor = 0.5f;
+    float mRolloffFactor = 1.0f;
+    Vector<SFXListenerRecord> mListeners;
+    SFXReverbSettings mReverb;
+    Signal<void(SFXSystemEventType)> mEventSignal;
+};
