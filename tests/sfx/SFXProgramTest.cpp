@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/programRun.h"
@@ -17,15 +18,20 @@ namespace fs = std::filesystem;
 
 TEST(SFXProgram, GoldenScriptsRunInTheProgram)
 {
-    const fs::path scripts = fs::path(test::dataFolder()).parent_path() / "scripts" / "sfx";
-    for (const char* name : {"descriptions", "states", "sources"})
+    // The golden scripts also run without the program's modules; the
+    // sources need the sound system the program starts, so they live apart.
+    const fs::path golden = fs::path(test::dataFolder()).parent_path() / "scripts" / "sfx";
+    const fs::path data = fs::path(test::dataFolder()) / "sfx";
+    const std::pair<fs::path, const char*> scripts[] = {
+        {golden, "descriptions"}, {golden, "states"}, {data, "sources"}};
+    for (const auto& [where, name] : scripts)
     {
         SCOPED_TRACE(name);
         const fs::path folder = test::freshFolder("vorlith_sfx");
-        fs::copy_file(scripts / (std::string(name) + ".cs"), folder / "t.cs");
+        fs::copy_file(where / (std::string(name) + ".cs"), folder / "t.cs");
         const test::ProgramRun run = test::runProgram(folder, "t.cs");
         EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(test::linesMissingInOrder(run.output, scripts / (std::string(name) + ".out")),
+        EXPECT_EQ(test::linesMissingInOrder(run.output, where / (std::string(name) + ".out")),
                   std::vector<std::string>{})
             << run.output;
         fs::remove_all(folder);
