@@ -49,25 +49,32 @@ void TSThread::selectKeyframes(float position)
 {
     const TSShape::Sequence& sequence = getSequenceData();
     const std::int32_t count = std::max(sequence.numKeyframes, 1);
+    // Bounded before the conversion, so that no position picks a key
+    // outside the sequence.
+    const auto keyAt = [count](double f, double& rest)
+    {
+        if (!(f >= 0.0))
+            f = 0.0;
+        const std::int32_t key = std::int32_t(std::min(f, double(count - 1)));
+        rest = f - double(key);
+        return key;
+    };
+    double rest = 0.0;
     if (sequence.testFlags(TSShape::Cyclic))
     {
-        const float f = float(count) * position;
-        mKeyNum1 = std::clamp(std::int32_t(f), 0, count - 1);
-        mKeyPos = f - float(mKeyNum1);
+        mKeyNum1 = keyAt(double(count) * position, rest);
         mKeyNum2 = mKeyNum1 == count - 1 ? 0 : mKeyNum1 + 1;
     }
     else if (position == 1.0f)
     {
         mKeyNum1 = mKeyNum2 = count - 1;
-        mKeyPos = 0.0f;
     }
     else
     {
-        const float f = float(count - 1) * position;
-        mKeyNum1 = std::clamp(std::int32_t(f), 0, count - 1);
-        mKeyPos = f - float(mKeyNum1);
+        mKeyNum1 = keyAt(double(count - 1) * position, rest);
         mKeyNum2 = std::min(mKeyNum1 + 1, count - 1);
     }
+    mKeyPos = float(std::min(rest, 1.0));
 }
 
 void TSThread::assignSequence(std::int32_t sequence, float position)
