@@ -11,7 +11,7 @@
 
 namespace
 {
-struct ArbitraryScale
+struct ArbitraryScaleValue
 {
     QuaternionF rotation;
     Point3F factors{1.0f, 1.0f, 1.0f};
@@ -29,7 +29,7 @@ struct AnimationScratch
     std::vector<TSThread*> scaleThreads;
     std::vector<float> uniformScales;
     std::vector<Point3F> alignedScales;
-    std::vector<ArbitraryScale> arbitraryScales;
+    std::vector<ArbitraryScaleValue> arbitraryScales;
     TSIndexSet localDirty;
 };
 
@@ -332,7 +332,7 @@ void TSShapeInstance::defaultScales(std::int32_t a, std::int32_t b, TSIndexSet& 
         else if (kind == ScaleKind::Aligned)
             s.alignedScales[std::size_t(i)] = Point3F(1.0f, 1.0f, 1.0f);
         else
-            s.arbitraryScales[std::size_t(i)] = ArbitraryScale();
+            s.arbitraryScales[std::size_t(i)] = ArbitraryScaleValue();
         s.scaleThreads[std::size_t(i)] = nullptr;
     }
     scaleDone.overlap(mHandsOffNodes);
@@ -356,7 +356,7 @@ void TSShapeInstance::animateScales(TSThread* thread, std::int32_t a, std::int32
         const std::size_t n = std::size_t(i);
         if (sequence.testFlags(TSShape::ArbitraryScale))
         {
-            ArbitraryScale& out = s.arbitraryScales[n];
+            ArbitraryScaleValue& out = s.arbitraryScales[n];
             interpolateRotation(
                 keyAt(shape.nodeArbitraryScaleRots, sequence.baseScale, j, keys, k1).getQuatF(),
                 keyAt(shape.nodeArbitraryScaleRots, sequence.baseScale, j, keys, k2).getQuatF(), p,
@@ -382,7 +382,7 @@ void TSShapeInstance::animateScales(TSThread* thread, std::int32_t a, std::int32
             if (kind == ScaleKind::Aligned)
                 s.alignedScales[n] = v;
             else if (kind == ScaleKind::Arbitrary)
-                s.arbitraryScales[n] = ArbitraryScale{QuaternionF(), v};
+                s.arbitraryScales[n] = ArbitraryScaleValue{QuaternionF(), v};
         }
         s.scaleThreads[n] = thread;
         scaleDone.set(i);
@@ -531,7 +531,7 @@ void TSShapeInstance::transitionBlend(std::int32_t a, std::int32_t b)
             else if (kind == ScaleKind::Arbitrary && n < mNodeReferenceScaleFactors.size() &&
                      n < mNodeReferenceArbitraryScaleRots.size())
             {
-                ArbitraryScale& scale = s.arbitraryScales[n];
+                ArbitraryScaleValue& scale = s.arbitraryScales[n];
                 scale.factors = lerpPoint(mNodeReferenceScaleFactors[n], scale.factors, k);
                 interpolateRotation(mNodeReferenceArbitraryScaleRots[n].getQuatF(), scale.rotation, k,
                                     scale.rotation);

@@ -51,7 +51,7 @@ void TSThread::selectKeyframes(float position)
     const std::int32_t count = std::max(sequence.numKeyframes, 1);
     // Bounded before the conversion, so that no position picks a key
     // outside the sequence.
-    const auto keyAt = [count](double f, double& rest)
+    const auto pick = [count](double f, double& rest)
     {
         if (!(f >= 0.0))
             f = 0.0;
@@ -62,7 +62,7 @@ void TSThread::selectKeyframes(float position)
     double rest = 0.0;
     if (sequence.testFlags(TSShape::Cyclic))
     {
-        mKeyNum1 = keyAt(double(count) * position, rest);
+        mKeyNum1 = pick(double(count) * position, rest);
         mKeyNum2 = mKeyNum1 == count - 1 ? 0 : mKeyNum1 + 1;
     }
     else if (position == 1.0f)
@@ -71,7 +71,7 @@ void TSThread::selectKeyframes(float position)
     }
     else
     {
-        mKeyNum1 = keyAt(double(count - 1) * position, rest);
+        mKeyNum1 = pick(double(count - 1) * position, rest);
         mKeyNum2 = std::min(mKeyNum1 + 1, count - 1);
     }
     mKeyPos = float(std::min(rest, 1.0));
