@@ -74,15 +74,8 @@ void TSShapeInstance::buildInstanceData(bool loadMaterials)
     mDirtyFlags.assign(mShape->subShapeFirstNode.size(), AllDirtyMask);
     mGroundThread = nullptr;
     mCurrentDetailLevel = 0;
-    for (std::size_t dl = 0; dl < mShape->details.size(); ++dl)
-    {
-        const std::int32_t ss = mShape->details[dl].subShapeNum;
-        if (ss < 0 || std::size_t(ss) >= mDirtyFlags.size() ||
-            !(mDirtyFlags[std::size_t(ss)] & TransformDirty))
-            continue;
-        updateAnimation(std::int32_t(dl));
-        mDirtyFlags[std::size_t(ss)] = 0;
-    }
+    // Each sub-shape animated once, by the first detail level that uses it.
+    animateSubtrees();
 
     GFXDevice* device = GFXDevice::get();
     if (loadMaterials && !mShapeResource.isNull() && device && device->adapterType() != NullDevice)

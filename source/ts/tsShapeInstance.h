@@ -303,6 +303,8 @@ private:
     void buildInstanceData(bool loadMaterials);
     void setAllDirty(std::uint32_t word);
     void updateScaleFlag(const TSShape::Sequence& sequence);
+    /// The thread's old node sets and its sequence's join the transition sets.
+    void addTransitionNodes(const TSThread& thread);
     void defaultScales(std::int32_t a, std::int32_t b, TSIndexSet& scaleDone);
     void animateScales(TSThread* thread, std::int32_t a, std::int32_t b, TSIndexSet& scaleDone);
     void blendAnimation(TSThread* thread, std::int32_t a, std::int32_t b);

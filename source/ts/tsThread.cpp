@@ -396,17 +396,22 @@ void TSShapeInstance::transitionThreadToSequence(TSThread* thread, std::int32_t 
     thread->transitionToSequence(sequence, position, duration, continuePlaying);
     setAllDirty(AllDirtyMask);
     mGroundThread = nullptr;
-    const TSShape::Sequence& data = thread->getSequenceData();
-    updateScaleFlag(data);
-    mTransitionRotationNodes.overlap(thread->mTransition.oldRotationNodes);
-    mTransitionRotationNodes.overlap(data.rotationNodes);
-    mTransitionTranslationNodes.overlap(thread->mTransition.oldTranslationNodes);
-    mTransitionTranslationNodes.overlap(data.translationNodes);
-    mTransitionScaleNodes.overlap(thread->mTransition.oldScaleNodes);
-    mTransitionScaleNodes.overlap(data.scaleNodes);
+    updateScaleFlag(thread->getSequenceData());
+    addTransitionNodes(*thread);
     if (std::find(mTransitionThreads.begin(), mTransitionThreads.end(), thread) == mTransitionThreads.end())
         mTransitionThreads.push_back(thread);
     updateTransitions();
+}
+
+void TSShapeInstance::addTransitionNodes(const TSThread& thread)
+{
+    const TSShape::Sequence& data = thread.getSequenceData();
+    mTransitionRotationNodes.overlap(thread.mTransition.oldRotationNodes);
+    mTransitionRotationNodes.overlap(data.rotationNodes);
+    mTransitionTranslationNodes.overlap(thread.mTransition.oldTranslationNodes);
+    mTransitionTranslationNodes.overlap(data.translationNodes);
+    mTransitionScaleNodes.overlap(thread.mTransition.oldScaleNodes);
+    mTransitionScaleNodes.overlap(data.scaleNodes);
 }
 
 void TSShapeInstance::clearTransition(TSThread* thread)
@@ -422,15 +427,7 @@ void TSShapeInstance::clearTransition(TSThread* thread)
     mTransitionTranslationNodes.clearAll();
     mTransitionScaleNodes.clearAll();
     for (const TSThread* other : mTransitionThreads)
-    {
-        const TSShape::Sequence& data = other->getSequenceData();
-        mTransitionRotationNodes.overlap(other->mTransition.oldRotationNodes);
-        mTransitionRotationNodes.overlap(data.rotationNodes);
-        mTransitionTranslationNodes.overlap(other->mTransition.oldTranslationNodes);
-        mTransitionTranslationNodes.overlap(data.translationNodes);
-        mTransitionScaleNodes.overlap(other->mTransition.oldScaleNodes);
-        mTransitionScaleNodes.overlap(data.scaleNodes);
-    }
+        addTransitionNodes(*other);
     setDirty(ThreadDirty);
     updateTransitions();
 }
