@@ -390,16 +390,20 @@ bool TSShape::importSequence(Stream& stream, const String& path)
             const std::int64_t translationFrom = std::int64_t(sequence.firstGroundFrame) + translationBase;
             const std::int64_t rotationFrom = std::int64_t(sequence.firstGroundFrame) + rotationBase;
             const std::int64_t count = sequence.numGroundFrames;
-            if (translationFrom < 0 || rotationFrom < 0 ||
-                translationFrom + count > std::int64_t(newTranslations.size()) ||
-                rotationFrom + count > std::int64_t(newRotations.size()))
-                return fail();
-            sequence.firstGroundFrame = std::int32_t(newGroundTranslations.size());
-            newGroundTranslations.insert(newGroundTranslations.end(),
-                                         newTranslations.begin() + translationFrom,
-                                         newTranslations.begin() + translationFrom + count);
-            newGroundRotations.insert(newGroundRotations.end(), newRotations.begin() + rotationFrom,
-                                      newRotations.begin() + rotationFrom + count);
+            const std::int32_t first = std::int32_t(newGroundTranslations.size());
+            if (count > 0)
+            {
+                if (translationFrom < 0 || rotationFrom < 0 ||
+                    translationFrom + count > std::int64_t(newTranslations.size()) ||
+                    rotationFrom + count > std::int64_t(newRotations.size()))
+                    return fail();
+                newGroundTranslations.insert(newGroundTranslations.end(),
+                                             newTranslations.begin() + translationFrom,
+                                             newTranslations.begin() + translationFrom + count);
+                newGroundRotations.insert(newGroundRotations.end(), newRotations.begin() + rotationFrom,
+                                          newRotations.begin() + rotationFrom + count);
+            }
+            sequence.firstGroundFrame = first;
         }
     }
 

@@ -325,3 +325,52 @@ TEST_F(TSSequenceImportTest, BadFilesAreRefusedWithOneErrorAndChangeNothing)
         EXPECT_TRUE(ShapeSnapshot(*shape) == before);
     }
 }
+
+TEST_F(TSSequenceImportTest, OlderFilesKeepRotationAndTranslationTogether)
+{
+    // Version 21: node states of a rotation and a translation, and the older
+    // record form whose one node set stands for both.
+    MemStream out(512);
+    const auto set = [&out](std::uint32_t word)
+    { (void)(out.write(std::int32_t(0)) && out.write(std::int32_t(1)) && out.write(word)); };
+    (void)out.write(std::int32_t(21));
+    (void)out.write(std::int32_t(2));
+    SequenceFile::name(out, "Gone");
+    SequenceFile::name(out, "Left Hand");
+    (void)(out.write(std::int32_t(0)) && out.write(std::int32_t(0)));
+    (void)out.write(std::int32_t(4));
+    for (std::int16_t i = 1; i <= 4; ++i)
+    {
+        SequenceFile::quat(out, turn(std::int16_t(i * 100)));
+        SequenceFile::point(out, Point3F(float(i), 0, 0));
+    }
+    (void)out.write(std::int32_t(0));
+    (void)out.write(std::int32_t(1));
+    SequenceFile::name(out, "Walk");
+    (void)(out.write(std::int32_t(2)) && out.write(1.0f));
+    (void)(out.write(std::uint8_t(0)) && out.write(std::uint8_t(1)) && out.write(std::uint8_t(0)));
+    for (std::int32_t word : {0, 0, 0, 0, 0, 0, 0, 0}) // priority .. numTriggers
+        (void)out.write(word);
+    (void)out.write(0.0f);
+    set(0x3); // both file nodes animated
+    for (int i = 0; i < 5; ++i)
+        set(0);
+    (void)out.write(std::int32_t(0));
+    const std::vector<std::uint8_t> bytes(out.getBuffer(), out.getBuffer() + out.getStreamSize());
+
+    if (const char* seeds = std::getenv("QUENOR_SEQUENCE_SEEDS"))
+        writeFile(seeds, "version21.dsq", bytes);
+
+    std::unique_ptr<TSShape> shape = targetShape();
+    ASSERT_TRUE(importFile(*shape, writeFile(mFolder, "old.dsq", bytes)));
+    ASSERT_EQ(shape->sequences.size(), 1u);
+    const TSShape::Sequence& sequence = shape->sequences[0];
+    EXPECT_TRUE(sequence.testFlags(TSShape::Cyclic));
+    EXPECT_TRUE(sequence.rotationNodes.test(5));
+    EXPECT_EQ(sequence.translationNodes, sequence.rotationNodes);
+    // The second file node's keys (states 2 and 3).
+    EXPECT_EQ(shape->nodeRotations, (std::vector<Quat16>{turn(300), turn(400)}));
+    ASSERT_EQ(shape->nodeTranslations.size(), 3u);
+    EXPECT_EQ(shape->nodeTranslations[1].x, 3.0f);
+    EXPECT_EQ(shape->nodeTranslations[2].x, 4.0f);
+}
