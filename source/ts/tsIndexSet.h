@@ -95,9 +95,21 @@ public:
     /// Moves index on to the next set bit (MaxIndices when none follows).
     void next(std::int32_t& index) const
     {
-        for (++index; index < MaxIndices; ++index)
-            if (test(index))
+        ++index;
+        if (index < 0)
+            index = 0;
+        // Whole zero words are skipped.
+        for (std::int32_t w = index >> 5; w < MaxWords; ++w)
+        {
+            std::uint32_t word = mBits[w];
+            if (w == index >> 5)
+                word &= ~0u << (index & 31);
+            if (word)
+            {
+                index = w * 32 + std::countr_zero(word);
                 return;
+            }
+        }
         index = MaxIndices;
     }
     /// Inserts a cleared bit at position; the bits at and above it move up.

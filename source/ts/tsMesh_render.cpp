@@ -212,7 +212,7 @@ void TSMesh::submitRenderInstances(TSMaterialList* materials, const ShapeRenderS
             materials ? materials->getMaterialInst(primitive.materialWord & MeshPrimitive::MaterialMask)
                       : nullptr;
         if (material && instancing && i < pb->mPrimitiveCount &&
-            pb->mPrimitiveArray[i].numVertices < TSShapeInstance::smMaxInstancingVerts)
+            std::int64_t(pb->mPrimitiveArray[i].numVertices) < TSShapeInstance::smMaxInstancingVerts)
         {
             // A variant that failed to build leaves the plain material.
             if (BaseMatInstance* instanced = getInstancingMaterial(material))

@@ -223,6 +223,11 @@ public:
     [[nodiscard]] bool read(Stream& stream);
     /// Writes version 26; the stream's state tells whether it worked.
     void write(Stream& stream);
+    /// Appends the sequences of a ".dsq" stream, mapping its nodes to the
+    /// shape's by name; false (one error line, the shape unchanged) for a
+    /// file that is too new, too old or bad. The path names the file in
+    /// messages only.
+    [[nodiscard]] bool importSequence(Stream& stream, const String& path);
 
     // ---- Data --------------------------------------------------------------------
     std::vector<Node> nodes;

@@ -1,36 +1,314 @@
-// TSShapeInstance: one placed copy of a shape with its own animation state.
-// Only what imposter capture, the shape reader and mesh drawing use exists so
-// far; the shape runtime fills in the rest.
+// TSShapeInstance: one placed copy of a shape with its own animation state:
+// the node transforms of the current pose, one object instance per shape
+// object, the material list in use, the animation threads with their
+// transitions, the trigger counters those threads raise and the dirty
+// flags that say what the next animation update must recompute.
+//
+// TSThread: one animation playing on an instance: a sequence, the
+// normalised position in it, a time scale, the bracketing keyframes, an
+// optional timed transition from the previous sequence and the path
+// bookkeeping of ground-path sequences.
 //
 // The instancing hook gives a material instance its hardware-instanced
 // variant, made on first use and kept on the instance.
+//
+// Contract: main thread only. The node animation shares process-wide
+// scratch arrays, so no two instances are ever animated at the same time.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "core/resource.h"
+#include "gfx/gfxPrimitiveBuffer.h"
+#include "gfx/gfxVertexBuffer.h"
 #include "materials/matInstanceHook.h"
+#include "math/mMatrix.h"
+#include "math/mPoint3.h"
+#include "math/mQuat.h"
+#include "ts/tsShape.h"
 
 class BaseMatInstance;
 class SceneRenderState;
+class TSMaterialList;
+class TSShapeInstance;
+struct ShapeRenderState;
 
 /// Set while the shape system initialises shape materials (the instancing
 /// hook and shape material lists), clear otherwise.
 inline bool ShapeMaterialInitFlag = false;
 
+/// Normalised linear interpolation of two rotations along the shorter arc;
+/// the length is corrected by a polynomial instead of a square root.
+QuaternionF& interpolateRotation(const QuaternionF& q1, const QuaternionF& q2, float t, QuaternionF& out);
+
+class TSThread
+{
+public:
+    explicit TSThread(TSShapeInstance* owner);
+
+    void setSequence(std::int32_t sequence, float position);
+    void transitionToSequence(std::int32_t sequence, float position, float duration, bool continuePlaying);
+    void advancePosition(float delta);
+    void advanceTime(float seconds);
+    void setPos(float position);
+    float getPos() const;
+    float getTime() const;
+    float getDuration() const;
+    float getScaledDuration() const;
+    float getTimeScale() const { return mTimeScale; }
+    void setTimeScale(float value) { mTimeScale = value; }
+    std::int32_t getLoopTotal() const { return mPath.loopTotal; }
+    std::int32_t getSequence() const { return mSequence; }
+    bool isInTransition() const { return mTransition.inTransition; }
+    void activateTriggers() { activateTriggersAt(mPosition); }
+    void activateTriggersAt(float position);
+    std::int32_t countTriggerFours() const;
+    void getGroundTransform(float position, MatrixF& out) const;
+    Point3F getGroundTranslation(float position) const;
+    Point3F getCurrentGroundTranslation() const { return getGroundTranslation(getPos()); }
+
+    const TSShape::Sequence& getSequenceData() const;
+
+    struct TransitionData
+    {
+        bool inTransition = false;
+        float duration = 0.0f;
+        float pos = 0.0f;
+        float direction = 1.0f;
+        float targetScale = 1.0f;
+        TSIndexSet oldRotationNodes;
+        TSIndexSet oldTranslationNodes;
+        TSIndexSet oldScaleNodes;
+        std::int32_t oldSequence = 0;
+        float oldPos = 0.0f;
+    };
+    struct PathData
+    {
+        float start = 0.0f;
+        float end = 0.0f;
+        std::int32_t loop = 0;
+        std::int32_t loopTotal = 0;
+        bool inPath = false;
+    };
+
+    std::int32_t mPriority = 0;
+    TSShapeInstance* mOwner;
+    std::int32_t mSequence = 0;
+    float mPosition = 0.0f;
+    float mTimeScale = 1.0f;
+    std::int32_t mKeyNum1 = 0;
+    std::int32_t mKeyNum2 = 0;
+    float mKeyPos = 0.0f;
+    bool mBlendDisabled = false;
+    TransitionData mTransition;
+    PathData mPath;
+
+private:
+    void assignSequence(std::int32_t sequence, float position);
+    void selectKeyframes(float position);
+};
+
+/// Asked for the local transform of the node it is registered for.
+class TSCallback
+{
+public:
+    virtual ~TSCallback() = default;
+    virtual void setNodeTransform(TSShapeInstance* instance, std::int32_t node, MatrixF& localTransform) = 0;
+};
+
 class TSShapeInstance
 {
 public:
-    virtual ~TSShapeInstance() = default;
+    enum DirtyFlags : std::uint32_t
+    {
+        TransformDirty = 0x01,
+        VisDirty = 0x02,
+        FrameDirty = 0x04,
+        MatFrameDirty = 0x08,
+        ThreadDirty = 0x10,
+        AllDirtyMask = 0x1f,
+    };
+    /// Trigger numbers 1 to 29 have counters; entry 0 is never used.
+    static constexpr std::int32_t MaxTriggerNumbers = 30;
+
+    class ObjectInstance
+    {
+    public:
+        virtual ~ObjectInstance() = default;
+        virtual void render(std::int32_t objectDetail, TSMaterialList* materials,
+                            const ShapeRenderState& state, float alpha)
+        {
+        }
+        /// The node's transform, or identity for an object without node.
+        MatrixF getTransform() const;
+
+        std::vector<MatrixF>* mTransforms = nullptr;
+        std::int32_t nodeIndex = -1;
+    };
+
+    class MeshObjectInstance : public ObjectInstance
+    {
+    public:
+        void render(std::int32_t objectDetail, TSMaterialList* materials, const ShapeRenderState& state,
+                    float alpha) override;
+        /// The mesh of the object detail, or null.
+        TSMesh* getMesh(std::int32_t objectDetail) const;
+
+        TSMesh* const* meshList = nullptr;
+        const TSShape::Object* object = nullptr;
+        std::int32_t frame = 0;
+        std::int32_t matFrame = 0;
+        float visible = 1.0f;
+        bool forceHidden = false;
+        GFXVertexBufferRef mVertexBuffer;
+        GFXPrimitiveBufferRef mPrimitiveBuffer;
+        std::uint32_t mLastTime = 0;
+    };
+
+    struct NodeCallback
+    {
+        TSCallback* callback = nullptr;
+        std::int32_t nodeIndex = -1;
+    };
+
+    TSShapeInstance(const Resource<TSShape>& shape, bool loadMaterials);
+    TSShapeInstance(TSShape* shape, bool loadMaterials);
+    virtual ~TSShapeInstance();
+    TSShapeInstance(const TSShapeInstance&) = delete;
+    TSShapeInstance& operator=(const TSShapeInstance&) = delete;
 
     /// Detail levels left unloaded when shapes are read ("$pref::TS::skipLoadDLs").
     static inline std::int32_t smNumSkipLoadDetails = 0;
     /// Meshes whose primitives span fewer vertices draw with instanced
     /// materials ("$pref::TS::maxInstancingVerts").
-    static inline std::uint32_t smMaxInstancingVerts = 200;
+    static inline std::int32_t smMaxInstancingVerts = 200;
+    /// "$pref::TS::detailAdjust", "$pref::TS::skipRenderDLs" and
+    /// "$pref::TS::smallestVisiblePixelSize".
+    static inline float smDetailAdjust = 1.0f;
+    static inline std::int32_t smNumSkipRenderDetails = 0;
+    static inline float smSmallestVisiblePixelSize = -1.0f;
 
     /// Submits the meshes of the detail level to the state's render pass.
     /// A shape without meshes submits nothing.
     virtual void render(SceneRenderState* state, std::int32_t detailLevel) {}
+
+    // ---- Set-up -------------------------------------------------------------------
+    void initNodeTransforms();
+    void initMeshObjects();
+    void setMaterialList(TSMaterialList* list);
+    void setMeshForceHidden(std::int32_t objectIndex, bool hidden);
+
+    TSShape* getShape() const { return mShape; }
+    const Resource<TSShape>& getShapeResource() const { return mShapeResource; }
+    TSMaterialList* getMaterialList() const { return mMaterialList; }
+    std::int32_t getCurrentDetail() const { return mCurrentDetailLevel; }
+    float getCurrentIntraDetail() const { return mCurrentIntraDetailLevel; }
+    const std::vector<MatrixF>& getNodeTransforms() const { return mNodeTransforms; }
+    std::vector<MatrixF>& getNodeTransforms() { return mNodeTransforms; }
+    std::vector<MeshObjectInstance>& getMeshObjects() { return mMeshObjects; }
+    const std::vector<MeshObjectInstance>& getMeshObjects() const { return mMeshObjects; }
+
+    // ---- Threads ------------------------------------------------------------------
+    TSThread* createThread();
+    void destroyThread(TSThread* thread);
+    void setThreadSequence(TSThread* thread, std::int32_t sequence, float position);
+    void transitionThreadToSequence(TSThread* thread, std::int32_t sequence, float position, float duration,
+                                    bool continuePlaying);
+    void clearTransition(TSThread* thread);
+    void updateTransitions();
+    void sortThreads();
+    void checkScaleAnimated();
+    const std::vector<TSThread*>& getThreads() const { return mThreadList; }
+    const std::vector<TSThread*>& getTransitionThreads() const { return mTransitionThreads; }
+
+    std::int32_t getSequence(TSThread* thread) const { return thread->getSequence(); }
+    float getTime(TSThread* thread) const { return thread->getTime(); }
+    float getPos(TSThread* thread) const { return thread->getPos(); }
+    void setPos(TSThread* thread, float position) { thread->setPos(position); }
+    bool isInTransition(TSThread* thread) const { return thread->isInTransition(); }
+    float getTimeScale(TSThread* thread) const { return thread->getTimeScale(); }
+    void setTimeScale(TSThread* thread, float value) { thread->setTimeScale(value); }
+    float getDuration(TSThread* thread) const { return thread->getDuration(); }
+    float getScaledDuration(TSThread* thread) const { return thread->getScaledDuration(); }
+    void advanceTime(float seconds, TSThread* thread) { thread->advanceTime(seconds); }
+
+    // ---- Triggers (numbers 1 to 29) -----------------------------------------------
+    void resetTriggers();
+    void setTriggerStateBit(std::int32_t number, bool on);
+    bool getTriggerState(std::int32_t number, bool clear);
+    void fireTrigger(std::int32_t number);
+    std::int32_t getFiredCount(std::int32_t number) const;
+    std::int32_t getConsumedCount(std::int32_t number) const;
+    void consumeTrigger(std::int32_t number);
+    bool noTriggersPending() const { return mTriggerStates == 0; }
+    void getTriggerData(std::uint32_t& state, std::int32_t fired[MaxTriggerNumbers],
+                        std::int32_t consumed[MaxTriggerNumbers]) const;
+    void setTriggerData(std::uint32_t state, const std::int32_t fired[MaxTriggerNumbers],
+                        const std::int32_t consumed[MaxTriggerNumbers]);
+
+    // ---- Animation ----------------------------------------------------------------
+    void updateAnimation(std::int32_t detailLevel);
+    void setDirty(std::uint32_t flags);
+    std::uint32_t getDirty(std::int32_t subShape) const { return mDirtyFlags[std::size_t(subShape)]; }
+    void animateNodeSubtrees();
+    void animateSubtrees();
+    void animateNodes(std::int32_t subShape);
+    void animateVisibility(std::int32_t subShape);
+    void animateFrame(std::int32_t subShape);
+    void animateMatFrame(std::int32_t subShape);
+    void refreshTransitionPose(TSIndexSet& set);
+
+    // ---- Data ---------------------------------------------------------------------
+    std::vector<MeshObjectInstance> mMeshObjects;
+    std::vector<MatrixF> mNodeTransforms;
+    std::vector<Quat16> mNodeReferenceRotations;
+    std::vector<Point3F> mNodeReferenceTranslations;
+    std::vector<float> mNodeReferenceUniformScales;
+    std::vector<Point3F> mNodeReferenceScaleFactors;
+    std::vector<Quat16> mNodeReferenceArbitraryScaleRots;
+    TSMaterialList* mMaterialList = nullptr;
+    TSThread* mGroundThread = nullptr;
+    bool mScaleCurrentlyAnimated = false;
+    std::int32_t mCurrentDetailLevel = 0;
+    float mCurrentIntraDetailLevel = 1.0f;
+    Resource<TSShape> mShapeResource;
+    TSShape* mShape = nullptr;
+    bool mOwnMaterialList = false;
+    bool mAlphaAlways = false;
+    float mAlphaAlwaysValue = 1.0f;
+    std::vector<TSThread*> mThreadList;
+    std::vector<TSThread*> mTransitionThreads;
+    TSIndexSet mTransitionRotationNodes;
+    TSIndexSet mTransitionTranslationNodes;
+    TSIndexSet mTransitionScaleNodes;
+    TSIndexSet mMaskRotationNodes;
+    TSIndexSet mMaskPosXNodes;
+    TSIndexSet mMaskPosYNodes;
+    TSIndexSet mMaskPosZNodes;
+    TSIndexSet mDisableBlendNodes;
+    TSIndexSet mHandsOffNodes;
+    TSIndexSet mCallbackNodes;
+    std::vector<NodeCallback> mNodeCallbacks;
+    std::uint32_t mTriggerStates = 0;
+    std::int32_t mTriggerStateFiredCounts[MaxTriggerNumbers] = {};
+    std::int32_t mTriggerStateConsumedCounts[MaxTriggerNumbers] = {};
+    std::vector<std::uint32_t> mDirtyFlags;
+
+protected:
+    /// An instance over no shape, for stand-ins that only draw.
+    TSShapeInstance() = default;
+
+private:
+    void buildInstanceData(bool loadMaterials);
+    void setAllDirty(std::uint32_t word);
+    void updateScaleFlag(const TSShape::Sequence& sequence);
+    /// The thread's old node sets and its sequence's join the transition sets.
+    void addTransitionNodes(const TSThread& thread);
+    void defaultScales(std::int32_t a, std::int32_t b, TSIndexSet& scaleDone);
+    void animateScales(TSThread* thread, std::int32_t a, std::int32_t b, TSIndexSet& scaleDone);
+    void blendAnimation(TSThread* thread, std::int32_t a, std::int32_t b);
+    void transitionBlend(std::int32_t a, std::int32_t b);
 };
 
 /// Keeps the instanced variant of the material instance it is attached to.
