@@ -19,6 +19,8 @@
 #include "math/viewFrustum.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/gamebase/gameConnection.h"
+#include "renderInstance/renderBinManager.h"
+#include "renderInstance/renderPassManager.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneObject.h"
@@ -322,6 +324,21 @@ void LightManager::collectSceneLights(const ViewFrustum* frustum, bool staticLig
     for (SceneObject* object : objects)
         if (auto* lights = dynamic_cast<ISceneLight*>(object))
             lights->submitLights(this, staticLighting);
+}
+
+RenderBinManager* LightManager::findPrePassBin()
+{
+    RenderPassManager* pass = mSceneManager ? mSceneManager->getDiffuseRenderPass() : nullptr;
+    if (!pass)
+        return nullptr;
+    const RenderInstType prePass("PrePass");
+    for (std::int32_t i = 0; i < pass->getManagerCount(); ++i)
+    {
+        RenderBinManager* bin = pass->getManager(i);
+        if (bin && bin->getRenderInstType() == prePass)
+            return bin;
+    }
+    return nullptr;
 }
 
 // ---- LightManager: forward constants -----------------------------------------

@@ -23,6 +23,7 @@ class BitStream;
 class GFXShaderConstBuffer;
 class GFXShaderConstHandle;
 class Material;
+class RenderBinManager;
 class ProcessedMaterial;
 class SceneManager;
 class SceneObject;
@@ -215,6 +216,10 @@ public:
     virtual void attachLightExtensions(LightInfo* light) = 0;
     /// Adds this system's settings as fields of the light object classes.
     virtual void addLightFields() = 0;
+
+    /// The first bin of the scene's diffuse pass that takes "PrePass"
+    /// instances, or null.
+    RenderBinManager* findPrePassBin();
 
     const std::vector<LightInfo*>& getFrameLights() const { return mFrameLights; }
     const Point3F& getCullPosition() const { return mCullPosition; }

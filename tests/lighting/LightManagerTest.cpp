@@ -17,6 +17,8 @@
 #include "materials/materialSceneData.h"
 #include "math/mPoint4.h"
 #include "math/viewFrustum.h"
+#include "renderInstance/renderObjectMgr.h"
+#include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneTestSupport.h"
 #include "support/consoleFunctionCall.h"
@@ -347,4 +349,37 @@ TEST(FourLightConstants, OnlyTheFirstFourLightsAndTheAmbientAlone)
     RecordingBuffer alone;
     LightManager::setFourLightConstants(data, &none, &none, &ambient, &none, &none, &none, &none, &alone);
     EXPECT_EQ(alone.order, (std::vector<std::string>{"ambient"}));
+}
+
+TEST_F(LightManagerTest, ThePrePassBinIsFoundInTheDiffusePass)
+{
+    auto* pass = new RenderPassManager;
+    pass->assignName("DiffuseRenderPassManager");
+    ASSERT_TRUE(pass->addToSim());
+    pass->addManager(new RenderObjectMgr);
+    ASSERT_TRUE(test::callBool("setLightManager", {"Alpha Lighting"}));
+    EXPECT_EQ(mAlpha.findPrePassBin(), nullptr);
+    auto* prePass = new RenderObjectMgr(RenderInstType("prepass"), 0.5f, 0.5f);
+    pass->addManager(prePass);
+    EXPECT_EQ(mAlpha.findPrePassBin(), prePass);
+    gClientSceneGraph->setLightManager(nullptr);
+    EXPECT_EQ(mAlpha.findPrePassBin(), nullptr);
+    pass->deleteObject();
+}
+
+TEST(LightInfo, WorldToLightIsTheInverseTransformForAllButSpots)
+{
+    LightInfo light;
+    light.setPosition(Point3F(1, 2, 3));
+    const MatrixF inverse = light.worldToLightProjection();
+    Point3F at(1, 2, 3);
+    inverse.mulP(at);
+    EXPECT_EQ(at, Point3F(0, 0, 0));
+
+    // Turned, the inverse still brings the light's frame to the origin.
+    light.setDirection(Point3F(1, 0, 0));
+    Point3F ahead = light.getPosition() + light.getDirection() * 4.0f;
+    light.worldToLightProjection().mulP(ahead);
+    EXPECT_NEAR(ahead.y, 4.0f, 1e-5f);
+    EXPECT_NEAR(ahead.x, 0.0f, 1e-5f);
 }
