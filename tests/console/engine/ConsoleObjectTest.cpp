@@ -515,7 +515,8 @@ TEST(ClassRegistryFunctions, Enumerations)
             "DynamicConsoleMethodComponent\tGameBase\tMarker\tMoreAdvancedComponent\t"
             "RegAlpha\tRegItem2\tregitem3\tRegItem10\t"
             "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tTerrainBlock\t"
-            "GameBaseData\tReflectorDesc\tRegData\tSFXDescription\tSFXEnvironment\tSFXState\t"
+            "GameBaseData\tLightAnimData\tLightDescription\tLightFlareData\tReflectorDesc\tRegData\t"
+            "SFXDescription\tSFXEnvironment\tSFXState\t"
             "SFXTrack\tSimDataBlock\t"
             "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
             "NetStringEvent\tPathManagerEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
