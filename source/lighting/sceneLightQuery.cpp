@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "lighting/lightManager.h"
+#include "math/mColor.h"
 
 void SceneLightQuery::clear()
 {
     mLights.clear();
-    mScores.clear();
 }
 
 void SceneLightQuery::initFromCamera(const Point3F& position, const Point3F&, float viewDistance)
@@ -36,13 +36,28 @@ void SceneLightQuery::scoreLights()
     LightManager* manager = LightManager::findActive();
     if (!manager)
         return;
-    // The sun outranks every other light; it is the only one scored so far,
-    // so the list is sorted as it stands.
-    if (LightInfo* sun = manager->getSpecialLight(LightManager::slSunLightType, true))
+    mLights = manager->getFrameLights();
+    const LightInfo* sun = manager->getSpecialLight(LightManager::slSunLightType, true);
+    for (LightInfo* light : mLights)
     {
-        mLights.push_back(sun);
-        mScores.push_back(std::numeric_limits<float>::max());
+        float score = 0.0f;
+        const LightInfo::Type type = light->getType();
+        if (type == LightInfo::Point || type == LightInfo::Spot)
+        {
+            const float reach = light->getRange().x + mRadius;
+            const float margin = reach * reach - (mCenter - light->getPosition()).lenSquared();
+            const float distance = margin > 0.0f ? std::min(1.0f, margin / 1000000.0f) : 0.0f;
+            const ColorF& color = light->getColor();
+            const float luminance =
+                (color.red * 0.2125f + color.green * 0.7154f + color.blue * 0.0721f) * light->getBrightness();
+            score = light->getPriority() * luminance * distance;
+        }
+        else if (light == sun)
+            score = std::numeric_limits<float>::max();
+        light->setScore(score);
     }
+    std::sort(mLights.begin(), mLights.end(),
+              [](const LightInfo* a, const LightInfo* b) { return a->getScore() > b->getScore(); });
 }
 
 void SceneLightQuery::copyLights(LightInfo** out, std::uint32_t capacity)
@@ -50,6 +65,6 @@ void SceneLightQuery::copyLights(LightInfo** out, std::uint32_t capacity)
     if (mLights.empty())
         scoreLights();
     const std::size_t count = std::min<std::size_t>({capacity, mMaxLights, mLights.size()});
-    for (std::size_t i = 0; i < count && mScores[i] > 0.0f; ++i)
+    for (std::size_t i = 0; i < count && mLights[i]->getScore() > 0.0f; ++i)
         out[i] = mLights[i];
 }

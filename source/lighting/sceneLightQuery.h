@@ -4,8 +4,9 @@
 // object's volume and copies the result into its render instances.
 //
 // Contract: main thread only. The lights are not owned and are valid only
-// for the frame the query was made in. So far the lights known to the query
-// are the active light manager's sun, which always comes first.
+// for the frame the query was made in. The sun always comes first; a light
+// whose reach does not touch the object, or that is black, dark or of
+// priority 0, is never handed out. Scoring writes each light's score.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,8 @@ public:
     /// The sphere through the box's corners.
     void initFromBox(const Box3F& box);
 
-    /// Scores the lights against the sphere and sorts them, best first.
+    /// Scores the active manager's frame lights against the sphere and sorts
+    /// them, best first (equal scores in no particular order).
     /// Without an active light manager the list stays empty.
     void scoreLights();
     /// Copies the best lights with a positive score to the front of out, at
@@ -43,8 +45,6 @@ private:
 
     std::uint32_t mMaxLights;
     std::vector<LightInfo*> mLights;
-    /// Parallel to mLights.
-    std::vector<float> mScores;
     Point3F mCenter{0.0f, 0.0f, 0.0f};
     float mRadius = 0.0f;
 };

@@ -152,9 +152,9 @@ void ProcessedFFMaterial::setPrimaryLight(const MatrixF& objectToWorld, const Li
     const ColorF black(0.0f, 0.0f, 0.0f, 1.0f);
     if (!(device->getGlobalAmbientColor() == black))
         device->setGlobalAmbientColor(black);
-    if (light->type == LightInfo::Ambient)
+    if (light->getType() == LightInfo::Ambient)
     {
-        device->setGlobalAmbientColor(light->color);
+        device->setGlobalAmbientColor(light->getColor());
         return;
     }
     device->setLight(0, nullptr);

@@ -168,9 +168,9 @@ void CubeReflector::renderFace(std::uint32_t face)
 
     LightManager* lights = gClientSceneGraph->getLightManager();
     if (lights)
-        lights->registerGlobalLights(&state.getCullingFrustum(), false);
+        lights->collectSceneLights(&state.getCullingFrustum(), false);
     gClientSceneGraph->renderSceneObjectsAsCurrent(&state, mDesc->mObjectTypeMask);
     if (lights)
-        lights->unregisterAllLights();
+        lights->clearFrameLights();
     mRenderTarget->resolve();
 }

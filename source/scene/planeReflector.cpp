@@ -205,7 +205,7 @@ void PlaneReflector::updateReflection(const ReflectParams& params)
         const SceneCameraView view = SceneCameraView::fromDeviceState();
         LightManager* lights = gClientSceneGraph->getLightManager();
         if (lights)
-            lights->registerGlobalLights(&view.getFrustum(), false);
+            lights->collectSceneLights(&view.getFrustum(), false);
 
         const ColorF ambient = gClientSceneGraph->getAmbientFade().update();
         auto channel = [](float value)
@@ -227,7 +227,7 @@ void PlaneReflector::updateReflection(const ReflectParams& params)
         }
 
         if (lights)
-            lights->unregisterAllLights();
+            lights->clearFrameLights();
         if (mRenderTarget)
             mRenderTarget->resolve();
         device->popActiveRenderTarget();

@@ -83,7 +83,7 @@ bool SceneManager::setLightManager(LightManager* manager)
 {
     if (manager == mLightManager)
         return true;
-    if (manager && !manager->isCompatible(this))
+    if (manager && !manager->checkDeviceSupport())
         return false;
     if (mLightManager)
         mLightManager->deactivate();
@@ -112,7 +112,7 @@ void SceneManager::drawScene(SceneRenderState* state)
     if (!state)
         return;
     if (mLightManager)
-        mLightManager->registerGlobalLights(&state->getCullingFrustum(), false);
+        mLightManager->collectSceneLights(&state->getCullingFrustum(), false);
 
     SceneZoneSpace* zoneSpace = nullptr;
     std::uint32_t zoneId = 0;
@@ -125,8 +125,8 @@ void SceneManager::drawScene(SceneRenderState* state)
             mAmbient.setTarget(zoneAmbient);
         else if (mLightManager)
         {
-            if (LightInfo* sun = mLightManager->getSpecialLight(LightManager::slSunLightType))
-                mAmbient.setTarget(sun->ambient);
+            if (LightInfo* sun = mLightManager->getSpecialLight(LightManager::slSunLightType, true))
+                mAmbient.setTarget(sun->getAmbient());
         }
         state->setAmbientLightColor(mAmbient.update());
     }
@@ -146,7 +146,7 @@ void SceneManager::drawScene(SceneRenderState* state)
     }
 
     if (mLightManager)
-        mLightManager->unregisterAllLights();
+        mLightManager->clearFrameLights();
 }
 
 void SceneManager::renderStereoEyes(SceneRenderState* state, SceneZoneSpace* zoneSpace, std::uint32_t zoneId)

@@ -12,6 +12,7 @@
 #include "gfx/gfxShader.h"
 #include "gfx/gfxVertexLayout.h"
 #include "lighting/lightManager.h"
+#include "support/testLightManager.h"
 #include "materialTestSupport.h"
 #include "materials/matInstance.h"
 #include "materials/matInstanceHook.h"
@@ -224,7 +225,7 @@ TEST_F(MaterialManagerTest, PreferenceChangesFlushOnceAtTheNextFrame)
             EXPECT_FALSE(mWorld.manager.exclusionFeatures().hasFeature(*kind)) << c.preference;
     }
     // A light manager coming up flushes too.
-    LightManager lighting("MaterialManagerTestLM", "MMTLM");
+    test::TestLightManager lighting("MaterialManagerTestLM", "MMTLM");
     lighting.activate(nullptr);
     EXPECT_TRUE(mWorld.manager.isReinitPending());
     mWorld.manager.flushAndReinitAll();

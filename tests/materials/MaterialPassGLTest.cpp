@@ -155,10 +155,10 @@ TEST_F(MaterialPassGLTest, FixedFunctionQuadTakesTheColourOfOneDirectionalLight)
     mDevice->setPixelShaderVersion(0.0f);
     test::MaterialWorld::eval("new Material(mpgFixed);");
     LightInfo light;
-    light.type = LightInfo::Vector;
-    light.color = ColorF(0.8f, 0.4f, 0.2f, 1.0f);
+    light.setType(LightInfo::Vector);
+    light.setColor(ColorF(0.8f, 0.4f, 0.2f, 1.0f));
     // Shining into the screen, onto the quad's normal towards the viewer.
-    light.direction = Point3F(0.0f, 0.0f, 1.0f);
+    light.setDirection(Point3F(0.0f, 0.0f, 1.0f));
     MaterialSceneData data;
     data.lights[0] = &light;
     const std::unique_ptr<GBitmap> shot = drawQuad("mpgFixed", features({&MFT_DiffuseMap}), data);

@@ -207,22 +207,22 @@ TEST_F(ProcessedCustomMaterialTest, FixedFunctionHandlesAndLights)
 
     // An ambient first light sets only the global ambient colour.
     LightInfo ambient;
-    ambient.type = LightInfo::Ambient;
-    ambient.color = ColorF(0.2f, 0.3f, 0.4f, 1.0f);
+    ambient.setType(LightInfo::Ambient);
+    ambient.setColor(ColorF(0.2f, 0.3f, 0.4f, 1.0f));
     MaterialSceneData data;
     data.lights[0] = &ambient;
     ASSERT_TRUE(instance->nextPass(nullptr, data));
     mWorld.device.api.clearCalls();
     instance->applySceneInfo(nullptr, data);
     mWorld.device.applyPendingState(false);
-    EXPECT_EQ(mWorld.device.getGlobalAmbientColor(), ambient.color);
+    EXPECT_EQ(mWorld.device.getGlobalAmbientColor(), ambient.getColor());
     EXPECT_EQ(mWorld.device.api.countCalls("SetLight"), 0u);
     EXPECT_EQ(mWorld.device.api.countCalls("LightEnable"), 0u);
 
     // A directional light becomes device light 0 in object space.
     LightInfo sun;
-    sun.type = LightInfo::Vector;
-    sun.direction = Point3F(0.0f, 0.0f, -1.0f);
+    sun.setType(LightInfo::Vector);
+    sun.setDirection(Point3F(0.0f, 0.0f, -1.0f));
     data.lights[0] = &sun;
     instance->applySceneInfo(nullptr, data);
     mWorld.device.applyPendingState(false);

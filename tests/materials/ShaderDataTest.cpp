@@ -9,6 +9,7 @@
 #include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "lighting/lightManager.h"
+#include "support/testLightManager.h"
 #include "materialTestSupport.h"
 #include "materials/material.h"
 #include "materials/shaderConstNames.h"
@@ -326,7 +327,7 @@ TEST_F(ShaderDataTest, ShadersAreBuiltOncePerMacroList)
     // "reload" and a light manager coming up rebuild every cached shader.
     eval("sdCache3.reload();");
     EXPECT_EQ(record.reloads, 3u);
-    LightManager lighting("ShaderDataTestLM", "SDTLM");
+    test::TestLightManager lighting("ShaderDataTestLM", "SDTLM");
     lighting.activate(nullptr);
     EXPECT_EQ(record.reloads, 6u);
     lighting.deactivate();

@@ -9,6 +9,7 @@
 
 #include "console/simTestSupport.h"
 #include "lighting/lightManager.h"
+#include "support/testLightManager.h"
 #include "platform/platformAssert.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/player.h"
@@ -105,17 +106,15 @@ public:
     }
 };
 
-class TestLightManager : public LightManager
+class TestLightManager : public test::TestLightManager
 {
 public:
-    TestLightManager() : LightManager("TestLM", "TLM") {}
-    bool isCompatible(SceneManager*) const override { return compatible; }
-    void registerGlobalLights(const ViewFrustum*, bool staticLighting) override
+    TestLightManager() : test::TestLightManager("TestLM", "TLM") {}
+    void collectSceneLights(const ViewFrustum*, bool staticLighting) override
     {
         logEvent(staticLighting ? "lights static" : "lights");
     }
-    void unregisterAllLights() override { logEvent("release"); }
-    bool compatible = true;
+    void clearFrameLights() override { logEvent("release"); }
 };
 
 /// A zone that lights its inside with its own ambient colour.
@@ -209,7 +208,7 @@ TEST_F(SceneRenderTest, DrawSceneRunsItsStepsInOrder)
     RenderedBox behind("behind", Point3F(0, -10, 0));
     mScene.registerSceneObject(&seen);
     mScene.registerSceneObject(&behind);
-    mLights.getSpecialLight(LightManager::slSunLightType)->ambient = ColorF(1.0f, 0.5f, 0.0f, 1.0f);
+    mLights.getSpecialLight(LightManager::slSunLightType, true)->setAmbient(ColorF(1.0f, 0.5f, 0.0f, 1.0f));
 
     SceneRenderState state(&mScene, SPT_Diffuse, cameraAt(Point3F(0, 0, 0)));
     mScene.drawScene(&state);
@@ -237,7 +236,7 @@ TEST_F(SceneRenderTest, AZoneWithItsOwnAmbientOverridesTheSun)
 
     SceneRenderState outside(&mScene, SPT_Diffuse, cameraAt(Point3F(0, 50, 0)));
     mScene.drawScene(&outside);
-    EXPECT_EQ(outside.getAmbientLightColor(), mLights.getSpecialLight(LightManager::slSunLightType)->ambient);
+    EXPECT_EQ(outside.getAmbientLightColor(), mLights.getSpecialLight(LightManager::slSunLightType, true)->getAmbient());
     mScene.unregisterSceneObject(&zone);
 }
 
@@ -409,7 +408,7 @@ TEST_F(SceneRenderTest, ALockedCullKeepsTheOldViewWhileRenderingFollowsTheCamera
 TEST_F(SceneRenderTest, LightManagersActivateOnlyWhenCompatible)
 {
     TestLightManager other;
-    other.compatible = false;
+    other.supported = false;
     EXPECT_TRUE(mScene.setLightManager(&mLights));
     EXPECT_FALSE(mScene.setLightManager(&other));
     EXPECT_EQ(mScene.getLightManager(), &mLights);

@@ -14,6 +14,7 @@
 #include "gfx/gfxVertexLayout.h"
 #include "lighting/lightManager.h"
 #include "lighting/sceneLightQuery.h"
+#include "support/testLightManager.h"
 #include "materials/material.h"
 #include "materials/materialFeatureTypes.h"
 #include "math/mathUtils.h"
@@ -423,10 +424,10 @@ TEST_F(TSMeshRenderTest, ABillboardFacesTheCameraAndKeepsItsScale)
 
 namespace
 {
-class SunLightManager : public LightManager
+class SunLightManager : public test::TestLightManager
 {
 public:
-    SunLightManager() : LightManager("TSMeshRenderTestLM", "TSMRT") {}
+    SunLightManager() : test::TestLightManager("TSMeshRenderTestLM", "TSMRT") {}
 };
 } // namespace
 
@@ -454,7 +455,9 @@ TEST_F(TSMeshRenderTest, ForwardLitMaterialsGetTheQueriedLights)
 
     SunLightManager lights;
     lights.activate(&mScene);
-    LightInfo* sun = lights.getSpecialLight(LightManager::slSunLightType, true);
+    LightInfo sunLight;
+    LightInfo* sun = &sunLight;
+    lights.setSpecialLight(LightManager::slSunLightType, sun);
     query.initFromBox(mesh.bounds);
     submitted = submit(mesh, state);
     ASSERT_EQ(submitted.size(), 2u);

@@ -346,11 +346,12 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
         EXPECT_EQ(rep->getClassId(0), first + static_cast<std::int32_t>(i));
         EXPECT_EQ(rep->getClassId(1), -1);
     }
-    // The engine's GameBaseData and ReflectorDesc sort before the test datablock,
+    // The engine's GameBaseData, LightAnimData, LightDescription,
+    // LightFlareData and ReflectorDesc sort before the test datablock,
     // SFXDescription, SFXEnvironment, SFXState, SFXTrack and SimDataBlock after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 8u);
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 11u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 4u);
-    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 2);
+    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 5);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
     // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
     // PathManagerEvent before; RemoteCommandEvent and SimpleMessageEvent after)
@@ -515,7 +516,8 @@ TEST(ClassRegistryFunctions, Enumerations)
             "DynamicConsoleMethodComponent\tGameBase\tMarker\tMoreAdvancedComponent\t"
             "RegAlpha\tRegItem2\tregitem3\tRegItem10\t"
             "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tTerrainBlock\t"
-            "GameBaseData\tReflectorDesc\tRegData\tSFXDescription\tSFXEnvironment\tSFXState\t"
+            "GameBaseData\tLightAnimData\tLightDescription\tLightFlareData\tReflectorDesc\tRegData\t"
+            "SFXDescription\tSFXEnvironment\tSFXState\t"
             "SFXTrack\tSimDataBlock\t"
             "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
             "NetStringEvent\tPathManagerEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),

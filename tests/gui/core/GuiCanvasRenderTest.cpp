@@ -21,6 +21,7 @@
 #include "gui/core/guiCursor.h"
 #include "gui/core/guiTestFont.h"
 #include "lighting/lightManager.h"
+#include "support/testLightManager.h"
 #include "platform/input/event.h"
 #include "platform/posixVolume.h"
 #include "scene/sceneManager.h"
@@ -428,8 +429,8 @@ TEST_F(GuiCanvasRenderTest, TheWindowsAntialiasingFollowsTheLighting)
 {
     test::LogCapture log;
     SceneManager scene(false);
-    LightManager advanced("Advanced Lighting", "ADVLM");
-    LightManager basic("Basic Lighting", "BLM");
+    test::TestLightManager advanced("Advanced Lighting", "ADVLM");
+    test::TestLightManager basic("Basic Lighting", "BLM");
     Con::setVariable("$pref::Video::mode", "1280 720 false 32 60 2");
 
     // Advanced lighting turns antialiasing off, in the preference's mode.

@@ -1,0 +1,84 @@
+// The script functions that choose, list and reset the light managers.
+#include <cstdint>
+#include <cstring>
+
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/stringStack.h"
+#include "core/util/str.h"
+#include "lighting/lightManager.h"
+#include "scene/sceneManager.h"
+
+namespace
+{
+const ConsoleExportHeader<bool(const char*)> kSetLightManager{"bool", "( const char *name )", ""};
+const ConsoleExportHeader<bool(const char*, const char*)> kLightScene{
+    "bool", "( const char *completeCallbackFn, const char *mode )", "( NULL, NULL )"};
+const ConsoleExportHeader<const char*()> kGetLightManagerNames{"String", "()", ""};
+const ConsoleExportHeader<const char*()> kGetActiveLightManager{"const char*", "()", ""};
+const ConsoleExportHeader<void()> kResetLightManager{"void", "()", ""};
+
+const char* returnText(const char* text)
+{
+    const std::uint32_t length = static_cast<std::uint32_t>(std::strlen(text));
+    char* result = Con::reserveReturnText(length + 1);
+    std::memcpy(result, text, length + 1);
+    return result;
+}
+} // namespace
+
+ConsoleFunction(setLightManager, bool, 2, 2,
+                "Finds and activates the named light manager.\n"
+                "@return Returns true if the light manager is found and activated.\n@ingroup Lighting\n",
+                Exported, &kSetLightManager)
+{
+    return SceneManager::setClientLightManagerByName(argv[1].getText());
+}
+
+ConsoleFunction(lightScene, bool, 1, 3,
+                "Regenerates the light maps of the scene. With \"forceAlways\" they are regenerated whether "
+                "or not the lighting cache files can be written, with \"forceWritable\" only when they can "
+                "be written; \"loadOnly\" only loads them.\n"
+                "@param completeCallbackFn The script function to run when lighting is complete.\n"
+                "@param mode One of \"forceAlways\", \"forceWritable\" or \"loadOnly\".\n"
+                "@return Returns true if the scene lighting process was started.\n@ingroup Lighting\n",
+                Exported, &kLightScene)
+{
+    LightManager* manager = LightManager::findActive();
+    if (!manager)
+        return false;
+    const char* callback = argc > 1 ? argv[1].getText() : nullptr;
+    const char* mode = argc > 2 ? argv[2].getText() : nullptr;
+    return manager->lightScene(callback, mode);
+}
+
+ConsoleFunction(getLightManagerNames, const char*, 1, 1,
+                "Returns a tab seperated list of light manager names.\n@ingroup Lighting\n", Exported,
+                &kGetLightManagerNames)
+{
+    String names;
+    LightManager::getManagerNames(names);
+    return returnText(names.c_str());
+}
+
+ConsoleFunction(getActiveLightManager, const char*, 1, 1,
+                "Returns the active light manager name.\n@ingroup Lighting\n", Exported,
+                &kGetActiveLightManager)
+{
+    LightManager* manager = LightManager::findActive();
+    return manager ? manager->getName() : "";
+}
+
+ConsoleFunction(resetLightManager, void, 1, 1,
+                "@brief Deactivates and then activates the currently active light manager.This causes most "
+                "shaders to be regenerated and is often used when global rendering changes have occured.\n"
+                "@ingroup Lighting\n",
+                Exported, &kResetLightManager)
+{
+    LightManager* manager = LightManager::findActive();
+    if (!manager)
+        return;
+    SceneManager* scene = manager->getSceneManager();
+    manager->deactivate();
+    manager->activate(scene);
+}

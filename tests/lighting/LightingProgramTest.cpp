@@ -1,0 +1,36 @@
+// The lighting script functions and light datablocks from a script run by
+// the game program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+
+TEST(LightingProgram, DatablocksAndTheLightManagerFunctions)
+{
+    const std::filesystem::path folder = test::freshFolder("vorlith_lighting");
+    test::writeFile(folder / "lights.cs",
+                    "datablock LightAnimData(PulseAnim) { brightnessA = 0; brightnessZ = 1;\n"
+                    "   brightnessPeriod = 1; brightnessKeys = \"aza\"; brightnessSmooth = true; };\n"
+                    "datablock LightFlareData(SunFlare) { overallScale = 2; elementDist[0] = 0;\n"
+                    "   elementDist[1] = 0.5; };\n"
+                    "datablock LightDescription(TorchLight) { color = \"1 0.5 0 1\"; range = 8;\n"
+                    "   animationType = PulseAnim; flareType = SunFlare; };\n"
+                    "echo(\"desc [\" @ TorchLight.animationType.getName() @ \" \" @ "
+                    "TorchLight.flareType.getName() @ \" \" @ TorchLight.range @ \"]\");\n"
+                    "TorchLight.apply();\n"
+                    "echo(\"active [\" @ getActiveLightManager() @ \"]\");\n"
+                    "echo(\"set [\" @ setLightManager(\"nope\") @ \"]\");\n"
+                    "echo(\"light [\" @ lightScene() @ \"]\");\n"
+                    "resetLightManager();\n"
+                    "quit();\n");
+    const test::ProgramRun run = test::runProgram(folder, "lights.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "desc [PulseAnim SunFlare 8]")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "active []")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "set [0]")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "light [0]")) << run.output;
+    std::filesystem::remove_all(folder);
+}
