@@ -14,6 +14,7 @@
 #include "materials/baseMaterialDefinition.h"
 #include "materials/materialFeatureTypes.h"
 #include "math/viewFrustum.h"
+#include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsRenderState.h"
 
