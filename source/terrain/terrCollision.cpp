@@ -400,8 +400,16 @@ bool TerrainBlock::intersectRay(const Point3F& start, const Point3F& end, RayHit
     Point3F hit = start + (end - start) * info->t;
     getTransform().mulP(hit);
     info->point = hit;
-    // Hits report no material instance until the file's material list maps them.
     info->material = nullptr;
+    if (const TerrainFile* file = getFile())
+    {
+        const Point2I grid = getGridPos(hit);
+        const std::uint32_t layer =
+            file->getLayerIndex(static_cast<std::uint32_t>(grid.x), static_cast<std::uint32_t>(grid.y));
+        const MaterialList& materials = file->mMaterialList;
+        if (layer < materials.getMaterialCount())
+            info->material = materials.getMaterialInst(layer);
+    }
     return true;
 }
 

@@ -388,9 +388,10 @@ void TerrainFile::_resolveMaterials(const Vector<String>& names)
 
 void TerrainFile::_initMaterialList()
 {
-    mMaterialList.clear();
+    mMaterialList.clearMaterials();
     for (const TerrainMaterial* material : mMaterials)
-        mMaterialList.push_back(terrainFileBaseName(material->getDiffuseMap()));
+        mMaterialList.addMaterialName(terrainFileBaseName(material->getDiffuseMap()));
+    mMaterialList.mapMaterials();
 }
 
 InternedString TerrainFile::getMaterialName(std::uint32_t x, std::uint32_t y) const

@@ -18,6 +18,7 @@
 #include "core/util/path.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"
+#include "materials/materialList.h"
 #include "math/mPoint2.h"
 
 class GBitmap;
@@ -143,7 +144,9 @@ public:
     std::uint32_t mGridLevels = 0;
     /// Start of each level inside mGridMapPool, level 0 first.
     std::vector<TerrainSquare*> mGridMap;
-    Vector<String> mMaterialList;
+    /// Instances named after the materials' diffuse maps; a ray hit reports
+    /// the one of its layer value.
+    MaterialList mMaterialList;
     std::uint32_t mFileVersion = FILE_VERSION;
     bool mNeedsResaving = false;
     Quenor::Path mFilePath;

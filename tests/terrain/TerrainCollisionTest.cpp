@@ -11,10 +11,14 @@
 #include "console/sim/simGroup.h"
 #include "console/simTestSupport.h"
 #include "core/resourceManager.h"
+#include "materials/baseMatInstance.h"
+#include "materials/baseMaterialDefinition.h"
+#include "materials/materialManager.h"
 #include "math/mMatrix.h"
 #include "scene/sceneTestSupport.h"
 #include "terrain/terrCollision.h"
 #include "terrain/terrData.h"
+#include "terrain/terrMaterial.h"
 
 namespace
 {
@@ -304,4 +308,31 @@ TEST(TerrainCollision, TheGridWalkAgreesWithEveryTriangle)
         }
     }
     EXPECT_GT(hits, 100);
+}
+
+TEST(TerrainCollision, ARayHitReportsTheMaterialOfItsLayer)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    MaterialManager manager;
+    Con::evaluateText(
+        "new Material(tcRayRockMat) { mapTo = \"tcRayRock\"; };"
+        "new TerrainMaterial() { internalName = \"tcRayRockLayer\"; diffuseMap = \"art/tcRayRock\"; };");
+    TerrainBlock block;
+    flatTerrain(block, "memory/collisionMaterials.ter");
+    TerrainFile* file = block.getFile();
+    file->mMaterials.clear();
+    file->mMaterials.push_back(TerrainMaterial::lookupOrCreate("tcRayRockLayer"));
+    file->_initMaterialList();
+    // One material: layer 1 names none.
+    file->setLayerIndex(3, 3, 1);
+
+    // Hits take the layer of the grid sample nearest to them.
+    RayHitInfo rock;
+    ASSERT_TRUE(block.intersectRay(Point3F(2.1f, 2.1f, 50), Point3F(2.1f, 2.1f, -50), &rock));
+    ASSERT_NE(rock.material, nullptr);
+    EXPECT_EQ(rock.material->getMaterial(), Sim::lookupObject("tcRayRockMat"));
+    RayHitInfo beyond;
+    ASSERT_TRUE(block.intersectRay(Point3F(6.1f, 6.1f, 50), Point3F(6.1f, 6.1f, -50), &beyond));
+    EXPECT_EQ(beyond.material, nullptr);
 }

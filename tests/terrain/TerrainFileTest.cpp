@@ -128,7 +128,7 @@ TEST_F(TerrainFileTest, AVersion7FileIsSharedAndSavedBackByteForByte)
     EXPECT_EQ(first->getHeight(259, 7), 3 * 64) << "lookups wrap";
     EXPECT_STREQ(first->getMaterialName(200, 0).c_str(), "rockFileTest111");
     EXPECT_STREQ(first->getMaterialName(11, 11).c_str(), "");
-    ASSERT_EQ(first->mMaterialList.size(), 2u);
+    ASSERT_EQ(first->mMaterialList.getMaterialCount(), 2u);
 
     ASSERT_TRUE(first->save(folder.path("copy.ter").c_str()));
     EXPECT_EQ(folder.read("copy.ter"), bytes);
