@@ -49,6 +49,11 @@ void MaterialList::freeInstances()
     }
 }
 
+String MaterialList::texturePath(const String& name) const
+{
+    return mLookupPath.isEmpty() ? name : String::format("%s/%s", mLookupPath.c_str(), name.c_str());
+}
+
 void MaterialList::clearMaterials()
 {
     freeInstances();
@@ -103,8 +108,7 @@ void MaterialList::mapMaterial(std::uint32_t index)
         return;
     }
 
-    const String path =
-        mLookupPath.isEmpty() ? name : String::format("%s/%s", mLookupPath.c_str(), name.c_str());
+    const String path = texturePath(name);
     GFXTexHandle texture;
     if (!texture.setFromFile(path, &GFXDefaultStaticDiffuseProfile, String("MaterialList::mapMaterial")))
     {

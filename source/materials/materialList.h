@@ -61,6 +61,9 @@ public:
 protected:
     /// Deletes every instance once, however many slots share it.
     void freeInstances();
+    /// Where a texture of that name is looked for: beside the lookup path,
+    /// or the bare name without one.
+    String texturePath(const String& name) const;
 
     std::vector<BaseMatInstance*> mInstances;
     String mLookupPath;

@@ -41,8 +41,7 @@ bool TSMaterialList::renameMaterial(std::uint32_t index, const String& newName)
     {
         // Not a mapped material: it must name a texture. The texture is
         // released again either way.
-        const String path =
-            mLookupPath.isEmpty() ? newName : String::format("%s/%s", mLookupPath.c_str(), newName.c_str());
+        const String path = texturePath(newName);
         GFXTexHandle texture;
         if (!texture.setFromFile(
                 path, &GFXDefaultStaticDiffuseProfile,
