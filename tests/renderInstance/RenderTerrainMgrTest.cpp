@@ -87,20 +87,6 @@ protected:
     test::RenderBinWorld mWorld;
     RenderTerrainMgr* mBin = nullptr;
 };
-
-/// A scene render state of the pass type with a far distance of 250.
-struct RenderState
-{
-    RenderState(std::int32_t passType, RenderPassManager* pass) : state(&scene, passType, view(), pass) {}
-    static SceneCameraView view()
-    {
-        ViewFrustum frustum;
-        frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.5f, 250.0f, MatrixF(true));
-        return SceneCameraView(RectI(0, 0, 200, 100), frustum, MatrixF(true), MatrixF(true));
-    }
-    SceneManager scene{true};
-    SceneRenderState state;
-};
 } // namespace
 
 TEST_F(RenderTerrainTest, TenTwoPassCellsCountUntilTheNextFrame)
@@ -108,7 +94,7 @@ TEST_F(RenderTerrainTest, TenTwoPassCellsCountUntilTheNextFrame)
     CountingCellMaterial cellMat(mWorld.log, 2);
     for (int i = 0; i < 10; ++i)
         submitCell(&cellMat, nullptr, static_cast<float>(i));
-    RenderState render(SPT_Diffuse, mWorld.pass);
+    test::RenderState render(SPT_Diffuse, mWorld.pass);
     mWorld.device.draws.clear();
     mWorld.pass->renderBins(&render.state);
     EXPECT_EQ(mWorld.device.draws.size(), 20u);
@@ -157,7 +143,7 @@ TEST_F(RenderTerrainTest, ShadowPassesDrawEveryCellInEachOverridePass)
     test::LoggingMatInstance shadow(mWorld.log, "shadow", 2);
     submitCell(&cellMat, &shadow, 1.0f);
     submitCell(&cellMat, nullptr, 2.0f);
-    RenderState render(SPT_Shadow, mWorld.pass);
+    test::RenderState render(SPT_Shadow, mWorld.pass);
     mWorld.device.draws.clear();
     mWorld.pass->renderBins(&render.state);
     EXPECT_EQ(mWorld.device.draws.size(), 4u);
@@ -176,7 +162,7 @@ TEST_F(RenderTerrainTest, AShadowPassWithoutOverrideMaterialAndCellsWithoutMater
     test::LoggingMatInstance shadow(mWorld.log, "shadow");
     submitCell(&cellMat, nullptr, 1.0f);
     submitCell(&cellMat, &shadow, 2.0f);
-    RenderState shadowState(SPT_Shadow, mWorld.pass);
+    test::RenderState shadowState(SPT_Shadow, mWorld.pass);
     mWorld.device.draws.clear();
     mWorld.pass->renderBins(&shadowState.state);
     EXPECT_TRUE(mWorld.device.draws.empty());

@@ -7,52 +7,18 @@
 
 #include "console/simTestSupport.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
+#include "renderInstance/renderBinTestSupport.h"
 #include "renderInstance/renderPassManager.h"
 #include "renderInstance/renderTexTargetBinManager.h"
 #include "shadergen/conditionerFeature.h"
-#include "support/recordedD3D9Device.h"
 
 namespace
 {
-/// Keeps what is attached to each slot and counts resolves.
-class AttachingTarget : public GFXTextureTarget
-{
-public:
-    Point2I getSize() override { return attached.count(Color0) ? attachedSize() : Point2I(0, 0); }
-    void attachTexture(RenderSlot slot, GFXTextureObject* texture, std::uint32_t) override
-    {
-        attached[slot] = texture;
-    }
-    void resolve() override { ++resolves; }
-    void releaseForReset() override {}
-    void resurrect() override {}
-    Point2I attachedSize() const
-    {
-        GFXTextureObject* texture = attached.at(Color0);
-        return texture ? Point2I(texture->getWidth(), texture->getHeight()) : Point2I(0, 0);
-    }
-
-    std::map<std::int32_t, GFXTextureObject*> attached;
-    std::uint32_t resolves = 0;
-};
-
 class FormatConditioner : public ConditionerFeature
 {
 public:
     using ConditionerFeature::ConditionerFeature;
     String displayName() override { return "FormatConditioner"; }
-};
-
-class TargetMakingDevice : public test::RecordedD3D9Device
-{
-public:
-    TargetMakingDevice() { adoptTextureManager(new GFXD3D9TextureManager(this, &api)); }
-    GFXTextureTarget* allocTextureTarget() override
-    {
-        ++targetsMade;
-        return new AttachingTarget();
-    }
-    std::uint32_t targetsMade = 0;
 };
 
 class TexTargetBinTest : public ::testing::Test
@@ -83,7 +49,7 @@ protected:
 
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
-    TargetMakingDevice mDevice;
+    test::TargetMakingDevice mDevice;
     RenderPassManager* mPass = nullptr;
     RenderTexTargetBinManager* mBin = nullptr;
     GFXTarget* mDrawnInto = nullptr;
@@ -115,7 +81,7 @@ TEST_F(TexTargetBinTest, WindowSizeGrowsOnceAndKeepsItsTexturesWhenTheWindowShri
     EXPECT_EQ(mBin->getNamedTarget().getViewport(), RectI(0, 0, 800, 600));
     EXPECT_EQ(mDevice.getViewport(), RectI(0, 0, 800, 600));
     // The device drew into the chain entry and is back on the window.
-    auto* target = static_cast<AttachingTarget*>(mBin->_getChainTarget(0).getPointer());
+    auto* target = static_cast<test::AttachingTarget*>(mBin->_getChainTarget(0).getPointer());
     EXPECT_EQ(mDrawnInto, target);
     EXPECT_EQ(mDevice.getActiveRenderTarget(), mDevice.screen.getPointer());
     EXPECT_EQ(target->attached[GFXTextureTarget::Color0], texture);

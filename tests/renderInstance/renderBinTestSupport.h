@@ -6,21 +6,64 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "console/simTestSupport.h"
+#include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/gfxPrimitiveBuffer.h"
+#include "gfx/gfxTarget.h"
 #include "materials/baseMatInstance.h"
 #include "materials/materialManager.h"
 #include "materials/materialSceneData.h"
 #include "math/lazyMatrixSet.h"
+#include "math/viewFrustum.h"
 #include "renderInstance/renderBinManager.h"
 #include "renderInstance/renderPassManager.h"
+#include "scene/sceneCameraView.h"
+#include "scene/sceneManager.h"
+#include "scene/sceneRenderState.h"
 #include "support/gfxRecordingDevice.h"
+#include "support/recordedD3D9Device.h"
 
 namespace test
 {
+/// Keeps what is attached to each slot and counts resolves.
+class AttachingTarget : public GFXTextureTarget
+{
+public:
+    Point2I getSize() override { return attached.count(Color0) ? attachedSize() : Point2I(0, 0); }
+    void attachTexture(RenderSlot slot, GFXTextureObject* texture, std::uint32_t) override
+    {
+        attached[slot] = texture;
+    }
+    void resolve() override { ++resolves; }
+    void releaseForReset() override {}
+    void resurrect() override {}
+    Point2I attachedSize() const
+    {
+        GFXTextureObject* texture = attached.at(Color0);
+        return texture ? Point2I(texture->getWidth(), texture->getHeight()) : Point2I(0, 0);
+    }
+
+    std::map<std::int32_t, GFXTextureObject*> attached;
+    std::uint32_t resolves = 0;
+};
+
+class TargetMakingDevice : public test::RecordedD3D9Device
+{
+public:
+    TargetMakingDevice() { adoptTextureManager(new GFXD3D9TextureManager(this, &api)); }
+    GFXTextureTarget* allocTextureTarget() override
+    {
+        ++targetsMade;
+        return new AttachingTarget();
+    }
+    std::uint32_t targetsMade = 0;
+};
+
 /// A material instance of a set number of passes that logs each call into
 /// a shared log with its name: "name pass", "name transforms x", "name
 /// scene", "name textures", "name buffers", "name advance".
@@ -123,6 +166,20 @@ inline void expectEmptyRenderLeavesDeviceAlone(GFXRecordingDevice& device, Rende
     EXPECT_TRUE(device.log.empty());
     EXPECT_EQ(device.getWorldStackDepth(), 0);
 }
+
+/// A scene render state of the pass type with a far distance of 250.
+struct RenderState
+{
+    RenderState(std::int32_t passType, RenderPassManager* pass) : state(&scene, passType, view(), pass) {}
+    static SceneCameraView view()
+    {
+        ViewFrustum frustum;
+        frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.5f, 250.0f, MatrixF(true));
+        return SceneCameraView(RectI(0, 0, 200, 100), frustum, MatrixF(true), MatrixF(true));
+    }
+    SceneManager scene{true};
+    SceneRenderState state;
+};
 
 struct RenderBinWorld
 {
