@@ -167,14 +167,18 @@ inline void expectEmptyRenderLeavesDeviceAlone(GFXRecordingDevice& device, Rende
     EXPECT_EQ(device.getWorldStackDepth(), 0);
 }
 
-/// A scene render state of the pass type with a far distance of 250.
+/// A scene render state of the pass type with a far distance of 250 (or
+/// the one given).
 struct RenderState
 {
-    RenderState(std::int32_t passType, RenderPassManager* pass) : state(&scene, passType, view(), pass) {}
-    static SceneCameraView view()
+    RenderState(std::int32_t passType, RenderPassManager* pass, float farDist = 250.0f)
+        : state(&scene, passType, view(farDist), pass)
+    {
+    }
+    static SceneCameraView view(float farDist)
     {
         ViewFrustum frustum;
-        frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.5f, 250.0f, MatrixF(true));
+        frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.5f, farDist, MatrixF(true));
         return SceneCameraView(RectI(0, 0, 200, 100), frustum, MatrixF(true), MatrixF(true));
     }
     SceneManager scene{true};
