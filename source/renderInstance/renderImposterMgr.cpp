@@ -40,18 +40,14 @@ BaseMatInstance* materialOf(const RenderInst* inst)
 }
 } // namespace
 
-GFXVertexLayout* ImposterVertexRecord::getLayout()
+GFXVertexLayout ImposterVertexRecord::makeLayout()
 {
-    static GFXVertexLayout sLayout = []
-    {
-        GFXVertexLayout layout;
-        layout.addElement(GFXSemantic::POSITION, GFXDeclType_Float4);
-        layout.addElement("ImposterParams", GFXDeclType_Float2, 0);
-        layout.addElement("ImposterUpVec", GFXDeclType_Float3, 1);
-        layout.addElement("ImposterRightVec", GFXDeclType_Float3, 2);
-        return layout;
-    }();
-    return &sLayout;
+    GFXVertexLayout layout;
+    layout.addElement(GFXSemantic::POSITION, GFXDeclType_Float4);
+    layout.addElement("ImposterParams", GFXDeclType_Float2, 0);
+    layout.addElement("ImposterUpVec", GFXDeclType_Float3, 1);
+    layout.addElement("ImposterRightVec", GFXDeclType_Float3, 2);
+    return layout;
 }
 
 const RenderInstType RenderImposterMgr::RIT_Imposter("Imposter");
@@ -143,14 +139,13 @@ void RenderImposterMgr::buildIndexBuffer(GFXDevice* device)
 void RenderImposterMgr::flush(GFXDevice* device, std::uint32_t count)
 {
     ++smBatches;
-    GFXVertexLayout* layout = ImposterVertexRecord::getLayout();
-    mVertexBuffer.set(device, count * 4, layout, sizeof(ImposterVertexRecord), VolatileBuffer);
+    mVertexBuffer.set(device, count * 4, &mLayout, sizeof(ImposterVertexRecord), VolatileBuffer);
     void* out = mVertexBuffer.isNull() ? nullptr : mVertexBuffer->lock(0, count * 4);
     if (!out)
         return;
     std::memcpy(out, mVertexStaging, static_cast<std::size_t>(count) * 4 * sizeof(ImposterVertexRecord));
     mVertexBuffer->unlock();
-    device->applyVertexLayout(layout);
+    device->applyVertexLayout(&mVertexBuffer->mVertexFormat);
     device->bindVertexBuffer(mVertexBuffer.getPointer(), 0, 0);
     device->drawIndexedPrimitive(GFXTriangleList, 0, 0, count * 4, 0, count * 2);
 }

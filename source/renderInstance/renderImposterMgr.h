@@ -34,8 +34,9 @@ struct ImposterVertexRecord
     Point3F rightVec;
 
     /// "POSITION" (centre and corner), "ImposterParams", "ImposterUpVec"
-    /// and "ImposterRightVec"; built once.
-    static GFXVertexLayout* getLayout();
+    /// and "ImposterRightVec". A copy per holder: a layout caches the
+    /// declaration of the device it was first used on.
+    static GFXVertexLayout makeLayout();
 };
 static_assert(sizeof(ImposterVertexRecord) == 48, "an imposter vertex is 48 bytes");
 
@@ -102,6 +103,7 @@ private:
     void flush(GFXDevice* device, std::uint32_t count);
 
     ImposterVertexRecord mVertexStaging[StagingQuads * 4];
+    GFXVertexLayout mLayout = ImposterVertexRecord::makeLayout();
     GFXPrimitiveBufferRef mIndexBuffer;
     GFXVertexBufferRef mVertexBuffer;
 };

@@ -334,13 +334,9 @@ void RenderParticleMgr::createQuadResources()
         mQuadPrimitiveBuffer->unlock();
     }
 
-    static GFXVertexLayout sQuadLayout = []
-    {
-        GFXVertexLayout layout;
-        layout.addElement(GFXSemantic::COLOR, GFXDeclType_Color);
-        return layout;
-    }();
-    mQuadVertexBuffer.set(device, 4, &sQuadLayout, 4, StaticBuffer);
+    mQuadLayout.clear();
+    mQuadLayout.addElement(GFXSemantic::COLOR, GFXDeclType_Color);
+    mQuadVertexBuffer.set(device, 4, &mQuadLayout, 4, StaticBuffer);
     if (void* out = mQuadVertexBuffer.isNull() ? nullptr : mQuadVertexBuffer->lock(0, 4))
     {
         // Corners (u, v) as red and green: (0, 0), (0, 1), (1, 0), (1, 1).

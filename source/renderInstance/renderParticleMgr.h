@@ -20,6 +20,7 @@
 #include "gfx/gfxShader.h"
 #include "gfx/gfxStateBlock.h"
 #include "gfx/gfxVertexBuffer.h"
+#include "gfx/gfxVertexLayout.h"
 #include "materials/namedTexTarget.h"
 #include "math/mMatrix.h"
 #include "math/mRect.h"
@@ -131,6 +132,9 @@ private:
     StrongRef<GFXShaderConstBuffer> mCompositeConstBuffer;
     ParticleConsts mParticleConsts;
     CompositeConsts mCompositeConsts;
+    /// The quad's one colour element; a layout per bin, since it caches the
+    /// device's declaration.
+    GFXVertexLayout mQuadLayout;
     GFXVertexBufferRef mQuadVertexBuffer;
     GFXPrimitiveBufferRef mQuadPrimitiveBuffer;
     GFXStateBlockRef mStencilClearStateBlock;

@@ -168,21 +168,6 @@ GFXStateBlockSpec stencilSpec(std::uint32_t reference)
 
 const char* const kDefaultPrePassMaterial = "AL_DefaultPrePassMaterial";
 
-/// Position, normal, tangent, binormal and one texture coordinate.
-const GFXVertexLayout* defaultPrePassLayout()
-{
-    static GFXVertexLayout sLayout = []
-    {
-        GFXVertexLayout layout;
-        layout.addElement(GFXSemantic::POSITION, GFXDeclType_Float3);
-        layout.addElement(GFXSemantic::NORMAL, GFXDeclType_Float3);
-        layout.addElement(GFXSemantic::TANGENT, GFXDeclType_Float3);
-        layout.addElement(GFXSemantic::BINORMAL, GFXDeclType_Float3);
-        layout.addElement(GFXSemantic::TEXCOORD, GFXDeclType_Float2, 0);
-        return layout;
-    }();
-    return &sLayout;
-}
 } // namespace
 
 const GFXStateBlockSpec& ProcessedPrePassMaterial::stencilLit()
@@ -431,7 +416,14 @@ void RenderPrePassMgr::buildDefaultPrePassMaterial()
     MaterialManager* manager = MaterialManager::get();
     if (!manager)
         return;
-    const GFXVertexLayout* layout = defaultPrePassLayout();
+    // Position, normal, tangent, binormal and one texture coordinate.
+    mDefaultLayout.clear();
+    mDefaultLayout.addElement(GFXSemantic::POSITION, GFXDeclType_Float3);
+    mDefaultLayout.addElement(GFXSemantic::NORMAL, GFXDeclType_Float3);
+    mDefaultLayout.addElement(GFXSemantic::TANGENT, GFXDeclType_Float3);
+    mDefaultLayout.addElement(GFXSemantic::BINORMAL, GFXDeclType_Float3);
+    mDefaultLayout.addElement(GFXSemantic::TEXCOORD, GFXDeclType_Float2, 0);
+    const GFXVertexLayout* layout = &mDefaultLayout;
     std::unique_ptr<BaseMatInstance> temporary(
         manager->instantiateMaterial(kDefaultPrePassMaterial, manager->getDefaultFeatures(), layout));
     auto* material = temporary ? dynamic_cast<Material*>(temporary->getMaterial()) : nullptr;

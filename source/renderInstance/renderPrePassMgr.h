@@ -18,6 +18,7 @@
 
 #include "core/util/tSignal.h"
 #include "gfx/gfxStateBlock.h"
+#include "gfx/gfxVertexLayout.h"
 #include "materials/matInstance.h"
 #include "materials/matInstanceHook.h"
 #include "materials/processedShaderMaterial.h"
@@ -198,6 +199,8 @@ private:
 
     Vector<SortElement> mTerrainElementList;
     Vector<SortElement> mObjectElementList;
+    /// The default material's vertex format; outlives the material.
+    GFXVertexLayout mDefaultLayout;
     std::unique_ptr<BaseMatInstance> mPrePassMaterial;
     /// Owned by the feature manager when one exists, else by mOwnedConditioner.
     LinearEyeDepthConditioner* mConditioner = nullptr;

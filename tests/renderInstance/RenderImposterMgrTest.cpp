@@ -103,7 +103,8 @@ TEST_F(RenderImposterTest, PrebuiltBatchDrawsItsTrianglesUnindexed)
 {
     test::LoggingMatInstance mat(mWorld.log, "forest");
     GFXVertexBufferRef vertices;
-    vertices.set(&mWorld.device, 300, ImposterVertexRecord::getLayout(), 48, StaticBuffer);
+    GFXVertexLayout layout = ImposterVertexRecord::makeLayout();
+    vertices.set(&mWorld.device, 300, &layout, 48, StaticBuffer);
     auto* batch = mWorld.pass->allocInst<ImposterGroupRenderInst>();
     batch->setType(RenderImposterMgr::RIT_ImposterBatch);
     batch->mat = &mat;
