@@ -188,10 +188,14 @@ void SceneLighting::purgeCacheFolder()
 {
     const std::int64_t quota = cacheQuota();
 
-    const String folder = cacheFolderOverride().isEmpty() ? String(Platform::getExecutableDirectory().c_str())
-                                                          : cacheFolderOverride();
+    const char* executableFolder = Platform::getExecutableDirectory().c_str();
+    std::string folder = !cacheFolderOverride().isEmpty() ? cacheFolderOverride().c_str()
+                         : executableFolder               ? executableFolder
+                                                          : "";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     Vector<Platform::FileInfo> files;
-    if (folder.isEmpty() || !Platform::listFiles(folder.c_str(), files, -1))
+    if (folder.empty() || !Platform::listFiles(folder.c_str(), files, -1))
         return;
 
     std::uint64_t total = 0;
@@ -202,7 +206,10 @@ void SceneLighting::purgeCacheFolder()
         if (!name || !isCacheFileName(name))
             continue;
         CacheCandidate candidate;
-        candidate.path = std::string(info.path.c_str()) + "/" + name;
+        candidate.path = info.path.c_str() ? info.path.c_str() : "";
+        if (!candidate.path.empty() && candidate.path.back() != '/')
+            candidate.path += '/';
+        candidate.path += name;
         candidate.size = info.fileSize;
         if (!mFileName.isEmpty() && candidate.path.find(mFileName.c_str()) != std::string::npos)
         {
