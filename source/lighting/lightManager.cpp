@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <strings.h>
 
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "core/util/stringKeyedMap.h"
 #include "core/util/tVector.h"
 #include "gfx/gfxShader.h"
+#include "lighting/common/sceneLighting.h"
 #include "lighting/iSceneLight.h"
 #include "materials/materialSceneData.h"
 #include "math/mPoint4.h"
@@ -173,6 +175,7 @@ LightManager::~LightManager()
     if (auto* node = registry.find(mName); node && node->value == this)
         registry.erase(mName);
     delete mDefaultLight;
+    delete mLightingInterfaces;
 }
 
 LightManager* LightManager::findByName(const char* name)
@@ -238,10 +241,25 @@ void LightManager::deactivate()
     clearFrameLights();
 }
 
-bool LightManager::lightScene(const char*, const char*)
+SceneLightingInterfaceSet* LightManager::getLightingInterfaces()
 {
-    // Static scene lighting is run by the lighting systems that bake it.
-    return false;
+    if (!mLightingInterfaces)
+        mLightingInterfaces = new SceneLightingInterfaceSet;
+    return mLightingInterfaces;
+}
+
+bool LightManager::lightScene(const char* completeCallback, const char* mode)
+{
+    std::uint32_t flags = 0;
+    if (mode && strcasecmp(mode, "forceAlways") == 0)
+        flags = SceneLighting::ForceAlways;
+    else if (mode && strcasecmp(mode, "forceWritable") == 0)
+        flags = SceneLighting::ForceWritable;
+    else if (mode && strcasecmp(mode, "loadOnly") == 0)
+        flags = SceneLighting::LoadOnly;
+    // start deletes a lighting that does not run.
+    auto* lighting = new SceneLighting(getLightingInterfaces());
+    return lighting->start(completeCallback, flags);
 }
 
 // ---- LightManager: frame lights ----------------------------------------------

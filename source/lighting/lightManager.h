@@ -25,6 +25,7 @@ class GFXShaderConstHandle;
 class Material;
 class RenderBinManager;
 class ProcessedMaterial;
+class SceneLightingInterfaceSet;
 class SceneManager;
 class SceneObject;
 class SceneRenderState;
@@ -209,7 +210,11 @@ public:
     /// (kind is the unit's StageTexKind); true when the manager bound it.
     virtual bool bindLightTexture(const MaterialSceneData& sceneData, std::int32_t kind, std::uint32_t unit,
                                   GFXShaderConstBuffer* buffer, PassConstHandles* handles) = 0;
-    /// Starts static scene lighting; false when it could not start.
+    /// The lighting systems of static scene lighting, made on first request.
+    SceneLightingInterfaceSet* getLightingInterfaces();
+    /// Starts static scene lighting with the mode's flags ("forceAlways",
+    /// "forceWritable", "loadOnly", case ignored); false when it could not
+    /// start.
     virtual bool lightScene(const char* completeCallback, const char* mode);
     virtual bool isActive() const { return mActive; }
     /// Hangs this system's records on a new light.
@@ -240,6 +245,7 @@ public:
 
 private:
     LightInfo* mDefaultLight = nullptr;
+    SceneLightingInterfaceSet* mLightingInterfaces = nullptr;
     std::vector<LightInfo*> mFrameLights;
     LightInfo* mSpecialLights[slSpecialLightTypesCount] = {};
     Point3F mCullPosition{0.0f, 0.0f, 0.0f};

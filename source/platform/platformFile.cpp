@@ -579,6 +579,14 @@ bool getFileTimes(const char* path, FileTime* createTime, FileTime* modifyTime)
     return true;
 }
 
+bool touchFile(const char* path)
+{
+    if (String::isEmpty(path))
+        return false;
+    const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    return utimensat(AT_FDCWD, findSystemPath(path).c_str(), times, 0) == 0;
+}
+
 std::int32_t compareModifiedTimes(const char* first, const char* second)
 {
     FileTime firstTime = 0;

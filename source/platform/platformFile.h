@@ -79,6 +79,9 @@ bool createPath(const char* path);
 /// time is the birth time where the file system keeps one, else the status
 /// change time.
 bool getFileTimes(const char* path, FileTime* createTime, FileTime* modifyTime);
+/// Sets the file's last-write time to now; false when the file is missing
+/// or cannot be changed.
+bool touchFile(const char* path);
 /// 1 when first is newer, 0 when equal, -1 when older or second is missing.
 std::int32_t compareModifiedTimes(const char* first, const char* second);
 /// The low 32 bits of the size; 0xFFFFFFFF when path is not a file.

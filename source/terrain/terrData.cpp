@@ -21,6 +21,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxTextureProfile.h"
 #include "math/mathIO.h"
 #include "platform/platformMessageBox.h"
 #include "scene/sceneContainer.h"
@@ -799,11 +800,21 @@ void TerrainBlock::clearLightMap()
         mLightMap = std::make_unique<GBitmap>(mLightMapSize, mLightMapSize, false, GFXFormatR8G8B8);
     std::memset(mLightMap->getAddress(0, 0), 255,
                 std::size_t(mLightMap->getWidth()) * mLightMap->getHeight() * mLightMap->getBytesPerPixel());
+    dropLightMapTexture();
 }
 
 void TerrainBlock::setLightMap(GBitmap* bitmap)
 {
     mLightMap.reset(bitmap);
+    dropLightMapTexture();
+}
+
+const GFXTexHandle& TerrainBlock::getLightMapTex()
+{
+    if (!mLightMapTex.getPointer() && mLightMap && GFXDevice::get())
+        (void)mLightMapTex.setFromBitmap(new GBitmap(*mLightMap), &GFXDefaultStaticDiffuseProfile, true,
+                                         String("TerrainBlock::mLightMapTex"));
+    return mLightMapTex;
 }
 
 // ---- Script interface -----------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "core/resource.h"
 #include "core/util/str.h"
 #include "core/util/tSignal.h"
+#include "gfx/gfxTextureObject.h"
 #include "math/mPoint2.h"
 #include "scene/sceneObject.h"
 #include "terrain/terrFile.h"
@@ -104,6 +105,8 @@ public:
     TerrainFile* getFile() const { return mFile.getPointer(); }
     const String& getTerrainFileName() const { return mTerrFileName; }
     std::uint32_t getCRC() const { return mCRC; }
+    /// The checksum of the loaded file's bytes; 0 without a file.
+    std::uint32_t getFileChecksum() const { return mFile ? mFile.getChecksum() : 0; }
     std::uint32_t getBlockSize() const { return mFile ? mFile->getSize() : 0; }
     float getSquareSize() const { return mSquareSize; }
     /// Ignores a change under 1e-6 and a spacing that is not a positive
@@ -143,11 +146,18 @@ public:
     void removeMaterial(std::uint32_t index);
 
     // ---- Light map ------------------------------------------------------
-    /// A white lightMapSize x lightMapSize image.
+    /// A white lightMapSize x lightMapSize image (made when there is none);
+    /// the texture is dropped.
     void clearLightMap();
-    /// Takes ownership of bitmap.
+    /// Takes ownership of bitmap; the texture is dropped.
     void setLightMap(GBitmap* bitmap);
     GBitmap* getLightMap() const { return mLightMap.get(); }
+    /// The light map's texture, made from the bitmap when it was dropped;
+    /// empty without a bitmap or a device.
+    const GFXTexHandle& getLightMapTex();
+    /// The next getLightMapTex makes the texture again from the bitmap.
+    void dropLightMapTexture() { mLightMapTex = nullptr; }
+    bool hasLightMapTexture() const { return mLightMapTex.getPointer() != nullptr; }
 
     // ---- Settings ----------------------------------------------------------
     bool getCastShadows() const { return mCastShadows; }
@@ -193,6 +203,7 @@ private:
     void _materialsChanged();
 
     std::unique_ptr<GBitmap> mLightMap;
+    GFXTexHandle mLightMapTex;
     std::uint32_t mLightMapSize = 256;
     Resource<TerrainFile> mFile;
     std::uint32_t mCRC = 0;

@@ -1,0 +1,210 @@
+// The forward light manager: activation, the four-light constants of each
+// material pass and the terrain lighting it lends to scene lighting.
+#include "lighting/basic/basicLightManager.h"
+
+#include "console/engine/consoleTypes.h"
+#include "console/runtime/consoleVariables.h"
+#include "core/module.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxShader.h"
+#include "lighting/basic/blTerrainSystem.h"
+#include "lighting/common/sceneLighting.h"
+#include "materials/materialFeatureTypes.h"
+#include "materials/materialManager.h"
+#include "renderInstance/renderBinManager.h"
+#include "renderInstance/renderTexTargetBinManager.h"
+#include "scene/sceneManager.h"
+#include "shadergen/featureMgr.h"
+#include "shadergen/hlsl/bumpFeaturesHLSL.h"
+#include "shadergen/hlsl/lightingFeaturesHLSL.h"
+
+namespace
+{
+BasicLightManager* gBasicLightManager = nullptr;
+
+const char* const kMacroName = "QUENOR_BASIC_LIGHTING";
+} // namespace
+
+std::int32_t BasicLightManager::smActivePluginCount = 0;
+std::int32_t BasicLightManager::smShadowsUpdated = 0;
+std::int32_t BasicLightManager::smElapsedUpdateMs = 0;
+float BasicLightManager::smProjectedShadowFilterDistance = 40.0f;
+float BasicLightManager::smFadeStartPixelSize = 200.0f;
+float BasicLightManager::smFadeEndPixelSize = 35.0f;
+
+// ---- BasicLightConstSet --------------------------------------------------------------
+
+const char* const BasicLightConstSet::smHandleNames[HandleCount] = {
+    "$inLightPos",       "$inLightColor",       "$ambient", "$inLightInvRadiusSq", "$inLightSpotDir",
+    "$inLightSpotAngle", "$inLightSpotFalloff",
+};
+
+BasicLightConstSet::~BasicLightConstSet()
+{
+    if (mShader)
+        mShader->getReloadSignal().removeDelegate(
+            Delegate<void()>::fromMethod<&BasicLightConstSet::onShaderReload>(this));
+}
+
+void BasicLightConstSet::bind(GFXShader* shader)
+{
+    if (shader != mShader.getPointer())
+    {
+        const auto reload = Delegate<void()>::fromMethod<&BasicLightConstSet::onShaderReload>(this);
+        if (mShader)
+            mShader->getReloadSignal().removeDelegate(reload);
+        mShader = shader;
+        if (mShader)
+            mShader->getReloadSignal().subscribe(reload);
+    }
+    for (std::uint32_t i = 0; i < HandleCount; ++i)
+        mHandles[i] = shader ? shader->getShaderConstHandle(String(smHandleNames[i])) : nullptr;
+    mInitialized = true;
+}
+
+void BasicLightConstSet::onShaderReload()
+{
+    // A recompiled shader hands out new handles.
+    bind(mShader.getPointer());
+}
+
+// ---- BasicLightManager ----------------------------------------------------------------
+
+BasicLightManager::BasicLightManager()
+    : LightManager("Basic Lighting", "BLM"), mTerrainSystem(std::make_unique<blTerrainSystem>())
+{
+    getLightingInterfaces()->addSystem(mTerrainSystem.get());
+    Con::addVariable("$BasicLightManagerStats::activePlugins", TypeS32, &smActivePluginCount);
+    Con::addVariable("$BasicLightManagerStats::shadowsUpdated", TypeS32, &smShadowsUpdated);
+    Con::addVariable("$BasicLightManagerStats::elapsedUpdateMs", TypeS32, &smElapsedUpdateMs);
+    Con::addVariable("$BasicLightManager::shadowFilterDistance", TypeF32, &smProjectedShadowFilterDistance);
+    Con::addVariable("$pref::ProjectedShadow::fadeStartPixelSize", TypeF32, &smFadeStartPixelSize);
+    Con::addVariable("$pref::ProjectedShadow::fadeEndPixelSize", TypeF32, &smFadeEndPixelSize);
+}
+
+BasicLightManager::~BasicLightManager()
+{
+    releaseConstSets();
+}
+
+BasicLightManager* BasicLightManager::get()
+{
+    return gBasicLightManager;
+}
+
+void BasicLightManager::releaseConstSets()
+{
+    mLastShader = nullptr;
+    mLastConstants = nullptr;
+    mConstantLookup.clear();
+}
+
+bool BasicLightManager::checkDeviceSupport()
+{
+    GFXDevice* device = GFXDevice::get();
+    return device && device->getPixelShaderVersion() > 1.0f;
+}
+
+RenderBinManager* BasicLightManager::getPrePassBin() const
+{
+    return mPrePassBin.getPointer();
+}
+
+BasicLightConstSet* BasicLightManager::findConstSet(GFXShader* shader) const
+{
+    auto found = mConstantLookup.find(shader);
+    return found == mConstantLookup.end() ? nullptr : found->second.get();
+}
+
+void BasicLightManager::activate(SceneManager* sceneManager)
+{
+    LightManager::activate(sceneManager);
+
+    GFXDevice* device = GFXDevice::get();
+    if (ShaderGenFeatureMgr* features = ShaderGenFeatureMgr::get())
+    {
+        if (device && device->adapterType() != OpenGL)
+        {
+            features->addFeature(MFT_LightMap, new LightmapFeatHLSL);
+            features->addFeature(MFT_ToneMap, new TonemapFeatHLSL);
+            features->addFeature(MFT_NormalMap, new BumpFeatHLSL);
+            features->addFeature(MFT_RTLighting, new RTLightingFeatHLSL);
+            features->addFeature(MFT_PixSpecular, new PixelSpecularHLSL);
+        }
+        features->removeFeature(MFT_MinnaertShading);
+        features->removeFeature(MFT_SubSurface);
+    }
+
+    RenderBinManager* prePass = findPrePassBin();
+    mPrePassBin = prePass;
+    auto* target = dynamic_cast<RenderTexTargetBinManager*>(prePass);
+    MaterialManager* materials = MaterialManager::get();
+    if (materials)
+        materials->setPrePassActive(prePass != nullptr);
+    if (sceneManager)
+        sceneManager->setPostEffectFog(target && target->getTargetChainLength() != 0);
+    // Materials never render into the pre-pass under basic lighting.
+    if (materials)
+        materials->setPrePassActive(false);
+
+    GFXShader::addGlobalMacro(String(kMacroName));
+    activationSignal().notify(getId(), true);
+}
+
+void BasicLightManager::deactivate()
+{
+    LightManager::deactivate();
+    releaseConstSets();
+    // The bin belongs to the render pass that holds it: only our reference
+    // goes.
+    mPrePassBin = nullptr;
+    (void)GFXShader::removeGlobalMacro(String(kMacroName));
+    activationSignal().notify(getId(), false);
+}
+
+void BasicLightManager::applyPassLightConstants(ProcessedMaterial*, const Material*,
+                                                const MaterialSceneData& sceneData, SceneRenderState*,
+                                                std::uint32_t, GFXShaderConstBuffer* buffer)
+{
+    if (!buffer)
+        return;
+    GFXShader* shader = buffer->getShader();
+    if (shader != mLastShader.getPointer() || !mLastConstants)
+    {
+        std::unique_ptr<BasicLightConstSet>& entry = mConstantLookup[shader];
+        if (!entry)
+            entry = std::make_unique<BasicLightConstSet>();
+        mLastConstants = entry.get();
+        mLastShader = shader;
+    }
+    if (!mLastConstants->isInitialized())
+        mLastConstants->bind(shader);
+    const BasicLightConstSet& set = *mLastConstants;
+    setFourLightConstants(
+        sceneData, set.handle(BasicLightConstSet::LightPosition),
+        set.handle(BasicLightConstSet::LightDiffuse), set.handle(BasicLightConstSet::Ambient),
+        set.handle(BasicLightConstSet::LightInvRadiusSq), set.handle(BasicLightConstSet::LightSpotDirection),
+        set.handle(BasicLightConstSet::LightSpotAngle), set.handle(BasicLightConstSet::LightSpotFalloff),
+        buffer);
+}
+
+// ---- Module -------------------------------------------------------------------------
+
+namespace _BasicLightManager
+{
+struct _ModuleInst final : Module
+{
+    Dependency mAfterScene{this, ModeShutdown, Dependency::DependencyAfter, "Scene"};
+    const char* getName() const override { return "BasicLightManager"; }
+    void initialize() override
+    {
+        if (!gBasicLightManager)
+            gBasicLightManager = new BasicLightManager;
+    }
+    void shutdown() override
+    {
+        delete gBasicLightManager;
+        gBasicLightManager = nullptr;
+    }
+} gInstance;
+} // namespace _BasicLightManager
