@@ -167,9 +167,10 @@ bool PostEffect::writeIsEnabledField(void*, InternedString)
 void PostEffect::registerFields()
 {
     using P = PostEffect;
-    addTypedField("shader", TypeRealString, fieldOffset(&P::mShaderName), "Name of a GFXShaderData for this effect.");
-    addTypedField("stateBlock", ConcreteClassRep<GFXStateBlockData>::getTypeId(), fieldOffset(&P::mStateBlockData),
-                  "Name of a GFXStateBlockData for this effect.");
+    addTypedField("shader", TypeRealString, fieldOffset(&P::mShaderName),
+                  "Name of a GFXShaderData for this effect.");
+    addTypedField("stateBlock", ConcreteClassRep<GFXStateBlockData>::getTypeId(),
+                  fieldOffset(&P::mStateBlockData), "Name of a GFXStateBlockData for this effect.");
     addTypedField("target", TypeRealString, fieldOffset(&P::mTargetName),
                   "String identifier of this effect's target texture.\n@see PFXTextureIdentifiers");
     addTypedField("targetDepthStencil", TypeRealString, fieldOffset(&P::mTargetDepthStencilName),
@@ -229,12 +230,29 @@ bool PostEffect::acceptsAsChild(SimObject* object)
     return dynamic_cast<PostEffect*>(object) != nullptr;
 }
 
+void PostEffect::addObject(SimObject* object)
+{
+    if (!object || acceptsAsChild(object))
+    {
+        Parent::addObject(object);
+        return;
+    }
+    const char* name = getName().isNull() ? "" : getName().c_str();
+    const char* memberName = object->getName().isNull() ? "" : object->getName().c_str();
+    Con::errorLine("PostEffect::addObject - %s(%u) takes only post effects as members, not %s(%u)", name,
+                   getId(), memberName, object->getId());
+    if (!object->getGroup())
+        if (SimGroup* root = Sim::getRootGroup())
+            root->addObject(object);
+}
+
 bool PostEffect::onAdd()
 {
     if (!Parent::onAdd())
         return false;
     LightManager::activationSignal().subscribe(
-        LightManager::ActivationSignal::DelegateSig::fromMethod<&PostEffect::_onLightManagerActivated>(this), 0.5f);
+        LightManager::ActivationSignal::DelegateSig::fromMethod<&PostEffect::_onLightManagerActivated>(this),
+        0.5f);
     mNeedsShaderRebuild = true;
 
     const String folder = scriptFolder();
@@ -257,16 +275,17 @@ bool PostEffect::onAdd()
             mNamedTarget.setTextureSource(
                 NamedTexTarget::TextureSource::fromMethod<&PostEffect::_namedTargetTexture>(this));
         else
-            Con::errorLine("PostEffect::onAdd - %s(%u) cannot publish its target '%s': the name is taken", name,
-                           getId(), mTargetName.c_str());
+            Con::errorLine("PostEffect::onAdd - %s(%u) cannot publish its target '%s': the name is taken",
+                           name, getId(), mTargetName.c_str());
     }
     if (mTargetDepthStencilName.startsWith("#") &&
         !mNamedDepthTarget.registerName(mTargetDepthStencilName.substr(1)))
-        Con::errorLine("PostEffect::onAdd - %s(%u) cannot publish its depth target '%s': the name is taken", name,
-                       getId(), mTargetDepthStencilName.c_str());
+        Con::errorLine("PostEffect::onAdd - %s(%u) cannot publish its depth target '%s': the name is taken",
+                       name, getId(), mTargetDepthStencilName.c_str());
     if (mNamedTarget.isRegistered() || mNamedDepthTarget.isRegistered())
         GFXTextureManager::getEventSignal().subscribe(
-            GFXTextureManager::EventSignal::DelegateSig::fromMethod<&PostEffect::_onTextureManagerEvent>(this),
+            GFXTextureManager::EventSignal::DelegateSig::fromMethod<&PostEffect::_onTextureManagerEvent>(
+                this),
             0.5f);
 
     SimObjectPtr<PostEffect> self(this);
@@ -315,7 +334,8 @@ void PostEffect::onRemove()
     if (mNamedTarget.isRegistered() || mNamedDepthTarget.isRegistered())
     {
         GFXTextureManager::getEventSignal().removeDelegate(
-            GFXTextureManager::EventSignal::DelegateSig::fromMethod<&PostEffect::_onTextureManagerEvent>(this));
+            GFXTextureManager::EventSignal::DelegateSig::fromMethod<&PostEffect::_onTextureManagerEvent>(
+                this));
         if (mNamedTarget.isRegistered())
         {
             mNamedTarget.unregisterName();
@@ -453,7 +473,8 @@ void PostEffect::_onLightManagerActivated(const char*, bool activated)
 
 void PostEffect::_onTextureManagerEvent(GFXTextureManager::GFXTexCallbackCode code)
 {
-    if (code == GFXTextureManager::GFXZombify && (mNamedTarget.isRegistered() || mNamedDepthTarget.isRegistered()))
+    if (code == GFXTextureManager::GFXZombify &&
+        (mNamedTarget.isRegistered() || mNamedDepthTarget.isRegistered()))
         _releaseTargets(false);
 }
 

@@ -77,6 +77,9 @@ public:
     void onRemove() override;
     /// Only post effects become members.
     bool acceptsAsChild(SimObject* object) override;
+    /// Refuses any other object with an error line; a refused object without
+    /// a group goes to the root group, so that it is not lost.
+    void addObject(SimObject* object) override;
 
     // ---- Virtual operations, in slot order -------------------------------
     virtual void _buildScreenQuad(ViewFrustum& frustum, GFXVertexBufferRef& vb);

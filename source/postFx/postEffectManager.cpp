@@ -36,7 +36,8 @@ PostEffectManager::PostEffectManager()
     GFXDevice::getDeviceEventSignal().subscribe(
         GFXDevice::DeviceEventSignal::DelegateSig::fromMethod<&PostEffectManager::onDeviceEvent>(this), 0.5f);
     RenderPassManager::binSignal().subscribe(
-        RenderPassManager::RenderBinSignal::DelegateSig::fromMethod<&PostEffectManager::onBinEvent>(this), 0.5f);
+        RenderPassManager::RenderBinSignal::DelegateSig::fromMethod<&PostEffectManager::onBinEvent>(this),
+        0.5f);
     SceneManager::getPostRenderSignal().subscribe(
         SceneManager::RenderSignal::DelegateSig::fromMethod<&PostEffectManager::onSceneRendered>(this), 0.5f);
     smRenderEffects = true;
@@ -143,7 +144,8 @@ void PostEffectManager::renderList(const EffectList& list, const SceneRenderStat
     chain.free();
 }
 
-void PostEffectManager::renderEffects(const SceneRenderState* state, PFXRenderTime time, const String& binName)
+void PostEffectManager::renderEffects(const SceneRenderState* state, PFXRenderTime time,
+                                      const String& binName)
 {
     if (!smRenderEffects || (state && !state->usePostEffects()))
         return;

@@ -150,8 +150,9 @@ void PostEffect::renderEffect(const SceneRenderState* state, GFXTexHandle& inOut
         {
             auto channel = [](float value)
             { return static_cast<std::uint8_t>(static_cast<std::int32_t>(value * 255.0f + 0.5f)); };
-            device->clear(1, ColorI(channel(mTargetClearColor.red), channel(mTargetClearColor.green),
-                                    channel(mTargetClearColor.blue), channel(mTargetClearColor.alpha)),
+            device->clear(1,
+                          ColorI(channel(mTargetClearColor.red), channel(mTargetClearColor.green),
+                                 channel(mTargetClearColor.blue), channel(mTargetClearColor.alpha)),
                           1.0f, 0);
         }
 
@@ -403,8 +404,8 @@ void PostEffect::_setShaderConstants(const SceneRenderState* state)
     {
         GFXTextureObject* texture = mActiveTextures[i];
         if (texture && valid(c.texSize[i]))
-            buffer->set(c.texSize[i],
-                        Point2F(static_cast<float>(texture->getWidth()), static_cast<float>(texture->getHeight())));
+            buffer->set(c.texSize[i], Point2F(static_cast<float>(texture->getWidth()),
+                                              static_cast<float>(texture->getHeight())));
         if (!valid(c.rtParams[i]))
             continue;
         if (!texture || texture->getWidth() <= 0 || texture->getHeight() <= 0)
@@ -417,8 +418,9 @@ void PostEffect::_setShaderConstants(const SceneRenderState* state)
         const float h = static_cast<float>(texture->getHeight());
         const Point2F half = halfTexel(textureSize(texture));
         buffer->set(c.rtParams[i],
-                    Point4F(static_cast<float>(vp.point.x) / w + half.x, static_cast<float>(vp.point.y) / h + half.y,
-                            static_cast<float>(vp.extent.x) / w, static_cast<float>(vp.extent.y) / h));
+                    Point4F(static_cast<float>(vp.point.x) / w + half.x,
+                            static_cast<float>(vp.point.y) / h + half.y, static_cast<float>(vp.extent.x) / w,
+                            static_cast<float>(vp.extent.y) / h));
     }
 
     if (valid(c.targetViewport))
@@ -485,11 +487,10 @@ void PostEffect::_setShaderConstants(const SceneRenderState* state)
                 buffer->set(c.fogColor, fog.color);
             const WaterFogData& water = scene->getWaterFogData();
             if (valid(c.waterColor))
-                buffer->set(c.waterColor,
-                            ColorF(static_cast<float>(water.color.red) / 255.0f,
-                                   static_cast<float>(water.color.green) / 255.0f,
-                                   static_cast<float>(water.color.blue) / 255.0f,
-                                   static_cast<float>(water.color.alpha) / 255.0f));
+                buffer->set(c.waterColor, ColorF(static_cast<float>(water.color.red) / 255.0f,
+                                                 static_cast<float>(water.color.green) / 255.0f,
+                                                 static_cast<float>(water.color.blue) / 255.0f,
+                                                 static_cast<float>(water.color.alpha) / 255.0f));
             if (valid(c.waterFogData))
                 buffer->set(c.waterFogData,
                             Point4F(water.density, water.densityOffset, water.wetDepth, water.wetDarkening));
@@ -547,7 +548,8 @@ void PostEffect::_setShaderConstants(const SceneRenderState* state)
                     const float width = static_cast<float>(std::max(vp.extent.x, 1));
                     const float height = static_cast<float>(std::max(vp.extent.y, 1));
                     const float screenX = (clip.x / w + 1.0f) * 0.5f * width + static_cast<float>(vp.point.x);
-                    const float screenY = (1.0f - clip.y / w) * 0.5f * height + static_cast<float>(vp.point.y);
+                    const float screenY =
+                        (1.0f - clip.y / w) * 0.5f * height + static_cast<float>(vp.point.y);
                     buffer->set(c.screenSunPos, Point2F((screenX - static_cast<float>(vp.point.x)) / width,
                                                         (screenY - static_cast<float>(vp.point.y)) / height));
                 }
@@ -597,8 +599,10 @@ void PostEffect::_buildScreenQuad(ViewFrustum& frustum, GFXVertexBufferRef& vb)
         return;
     vertices[0] = {Point3F(-1.0f, -1.0f, 0.0f), Point2F(0.0f, 1.0f),
                    frustum.getPoint(ViewFrustum::FarBottomLeft) - eye};
-    vertices[1] = {Point3F(-1.0f, 1.0f, 0.0f), Point2F(0.0f, 0.0f), frustum.getPoint(ViewFrustum::FarTopLeft) - eye};
-    vertices[2] = {Point3F(1.0f, 1.0f, 0.0f), Point2F(1.0f, 0.0f), frustum.getPoint(ViewFrustum::FarTopRight) - eye};
+    vertices[1] = {Point3F(-1.0f, 1.0f, 0.0f), Point2F(0.0f, 0.0f),
+                   frustum.getPoint(ViewFrustum::FarTopLeft) - eye};
+    vertices[2] = {Point3F(1.0f, 1.0f, 0.0f), Point2F(1.0f, 0.0f),
+                   frustum.getPoint(ViewFrustum::FarTopRight) - eye};
     vertices[3] = {Point3F(1.0f, -1.0f, 0.0f), Point2F(1.0f, 1.0f),
                    frustum.getPoint(ViewFrustum::FarBottomRight) - eye};
     vb->unlock();

@@ -257,20 +257,22 @@ ENGINE_SCRIPT_FUNCTION(dumpRandomNormalMap, dumpRandomNormalMapFunction, "void d
 
 ENGINE_CALLBACK(PostEffect, onAdd, void, "virtual void onAdd()",
                 "Called when this object is first created and registered.");
-ENGINE_CALLBACK(PostEffect, preProcess, void, "virtual void preProcess()",
-                "Called when an effect is processed but before textures are bound. This allows the user to "
-                "change texture related paramaters or macros at runtime.\n@zirazuzaz\nfunction "
-                "SSAOPostFx::preProcess( %this )\n{\n   if ( $SSAOPostFx::quality !$= %this.quality )\n   {\n      "
-                "%this.quality = mClamp( mRound( $SSAOPostFx::quality ), 0, 2 );\n      \n      "
-                "%this.setShaderMacro( \"QUALITY\", %this.quality );\n   }\n   %this.targetScale = "
-                "$SSAOPostFx::targetScale;\n}\n@devirurevade\n@see setShaderConst\n@see setShaderMacro");
+ENGINE_CALLBACK(
+    PostEffect, preProcess, void, "virtual void preProcess()",
+    "Called when an effect is processed but before textures are bound. This allows the user to "
+    "change texture related paramaters or macros at runtime.\n@zirazuzaz\nfunction "
+    "SSAOPostFx::preProcess( %this )\n{\n   if ( $SSAOPostFx::quality !$= %this.quality )\n   {\n      "
+    "%this.quality = mClamp( mRound( $SSAOPostFx::quality ), 0, 2 );\n      \n      "
+    "%this.setShaderMacro( \"QUALITY\", %this.quality );\n   }\n   %this.targetScale = "
+    "$SSAOPostFx::targetScale;\n}\n@devirurevade\n@see setShaderConst\n@see setShaderMacro");
 ENGINE_CALLBACK(PostEffect, setShaderConsts, void, "virtual void setShaderConsts()",
                 "Called immediate before processing this effect. This is the user's chance to set the value "
                 "of shader uniforms (constants).\n@see setShaderConst");
 ENGINE_CALLBACK(PostEffect, onEnabled, bool, "virtual bool onEnabled()",
                 "Called when this effect becomes enabled. If the user returns false from this callback the "
                 "effect will not be enabled.\n@return True to allow this effect to be enabled.");
-ENGINE_CALLBACK(PostEffect, onDisabled, void, "virtual void onDisabled()", "Called when this effect becomes disabled.");
+ENGINE_CALLBACK(PostEffect, onDisabled, void, "virtual void onDisabled()",
+                "Called when this effect becomes disabled.");
 
 void PostEffect::raiseOnAdd()
 {
@@ -361,38 +363,41 @@ ENGINE_SCRIPT_METHOD0(PostEffect, toggle, pfxToggle, "virtual bool toggle()",
                       "Toggles the effect between enabled / disabled.\n@return True if effect is enabled.");
 ENGINE_SCRIPT_METHOD0(PostEffect, isEnabled, pfxIsEnabled, "virtual bool isEnabled()",
                       "@return True if the effect is enabled.");
-ENGINE_SCRIPT_METHOD(PostEffect, setTexture, pfxSetTexture, "virtual void setTexture( S32 index, const char *filePath )",
-                     "This is used to set the texture file and load the texture on a running effect. If the "
-                     "texture file is not different from the current file nothing is changed.  If the texture "
-                     "cannot be found a null texture is assigned.\n@param index The texture stage index.\n@param "
-                     "filePath The file name of the texture to set.\n");
-ENGINE_SCRIPT_METHOD(PostEffect, setShaderConst, pfxSetShaderConst,
-                     "virtual void setShaderConst( const char* name, const char* value )",
-                     "Sets the value of a uniform defined in the shader. This will usually be called within the "
-                     "setShaderConsts callback. Array type constants are not supported.\n@param name Name of the "
-                     "constanst, prefixed with '$'.\n@param value Value to set, space seperate values with more "
-                     "than one element.\n@zirazuzaz\nfunction MyPfx::setShaderConsts( %this )\n{\n   // example "
-                     "float4 uniform\n   %this.setShaderConst( \"$colorMod\", \"1.0 0.9 1.0 1.0\" );\n   // "
-                     "example float1 uniform\n   %this.setShaderConst( \"$strength\", \"3.0\" );\n   // example "
-                     "integer uniform\n   %this.setShaderConst( \"$loops\", \"5\" );\n}\n@devirurevade");
+ENGINE_SCRIPT_METHOD(
+    PostEffect, setTexture, pfxSetTexture, "virtual void setTexture( S32 index, const char *filePath )",
+    "This is used to set the texture file and load the texture on a running effect. If the "
+    "texture file is not different from the current file nothing is changed.  If the texture "
+    "cannot be found a null texture is assigned.\n@param index The texture stage index.\n@param "
+    "filePath The file name of the texture to set.\n");
+ENGINE_SCRIPT_METHOD(
+    PostEffect, setShaderConst, pfxSetShaderConst,
+    "virtual void setShaderConst( const char* name, const char* value )",
+    "Sets the value of a uniform defined in the shader. This will usually be called within the "
+    "setShaderConsts callback. Array type constants are not supported.\n@param name Name of the "
+    "constanst, prefixed with '$'.\n@param value Value to set, space seperate values with more "
+    "than one element.\n@zirazuzaz\nfunction MyPfx::setShaderConsts( %this )\n{\n   // example "
+    "float4 uniform\n   %this.setShaderConst( \"$colorMod\", \"1.0 0.9 1.0 1.0\" );\n   // "
+    "example float1 uniform\n   %this.setShaderConst( \"$strength\", \"3.0\" );\n   // example "
+    "integer uniform\n   %this.setShaderConst( \"$loops\", \"5\" );\n}\n@devirurevade");
 ENGINE_SCRIPT_METHOD0(PostEffect, getAspectRatio, pfxGetAspectRatio, "virtual F32 getAspectRatio()",
                       "@return Width over height of the backbuffer.");
-ENGINE_SCRIPT_METHOD0(PostEffect, dumpShaderDisassembly, pfxDumpShaderDisassembly,
-                      "virtual String dumpShaderDisassembly()",
-                      "Dumps this PostEffect shader's disassembly to a temporary text file.\n@return Full path to "
-                      "the dumped file or an empty string if failed.");
-ENGINE_SCRIPT_METHOD(PostEffect, setShaderMacro, pfxSetShaderMacro,
-                     "virtual void setShaderMacro( const char* key, const char* value )",
-                     "Adds a macro to the effect's shader or sets an existing one's value. This will usually be "
-                     "called within the onAdd or preProcess callback.\n@param key lval of the macro.@param value "
-                     "rval of the macro, or may be empty.\n@zirazuzaz\nfunction MyPfx::onAdd( %this )\n{\n   "
-                     "%this.setShaderMacro( \"NUM_SAMPLES\", \"10\" );\n   %this.setShaderMacro( \"HIGH_QUALITY_MODE\" "
-                     ");\n   \n   // In the shader looks like... \n   // #define NUM_SAMPLES 10\n   // #define "
-                     "HIGH_QUALITY_MODE\n}\n@devirurevade",
-                     "");
-ENGINE_SCRIPT_METHOD(PostEffect, removeShaderMacro, pfxRemoveShaderMacro,
-                     "virtual void removeShaderMacro( const char* key )",
-                     "Remove a shader macro. This will usually be called within the preProcess callback.\n@param "
-                     "key Macro to remove.");
+ENGINE_SCRIPT_METHOD0(
+    PostEffect, dumpShaderDisassembly, pfxDumpShaderDisassembly, "virtual String dumpShaderDisassembly()",
+    "Dumps this PostEffect shader's disassembly to a temporary text file.\n@return Full path to "
+    "the dumped file or an empty string if failed.");
+ENGINE_SCRIPT_METHOD(
+    PostEffect, setShaderMacro, pfxSetShaderMacro,
+    "virtual void setShaderMacro( const char* key, const char* value )",
+    "Adds a macro to the effect's shader or sets an existing one's value. This will usually be "
+    "called within the onAdd or preProcess callback.\n@param key lval of the macro.@param value "
+    "rval of the macro, or may be empty.\n@zirazuzaz\nfunction MyPfx::onAdd( %this )\n{\n   "
+    "%this.setShaderMacro( \"NUM_SAMPLES\", \"10\" );\n   %this.setShaderMacro( \"HIGH_QUALITY_MODE\" "
+    ");\n   \n   // In the shader looks like... \n   // #define NUM_SAMPLES 10\n   // #define "
+    "HIGH_QUALITY_MODE\n}\n@devirurevade",
+    "");
+ENGINE_SCRIPT_METHOD(
+    PostEffect, removeShaderMacro, pfxRemoveShaderMacro, "virtual void removeShaderMacro( const char* key )",
+    "Remove a shader macro. This will usually be called within the preProcess callback.\n@param "
+    "key Macro to remove.");
 ENGINE_SCRIPT_METHOD0(PostEffect, clearShaderMacros, pfxClearShaderMacros, "virtual void clearShaderMacros()",
                       "Remove all shader macros.");
