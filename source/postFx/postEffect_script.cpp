@@ -20,6 +20,18 @@ namespace
 {
 /// The console type's parse of text into value; value stays as it was when
 /// the type is missing.
+/// A file name of the working folder that no file has yet. The name is
+/// found relative to the folder, where the search sees the files it
+/// checks, and handed out whole.
+String uniqueWorkingPath(const char* name, const char* extension)
+{
+    const String relative = Quenor::FS::makeUniquePath("", name, extension);
+    const String folder = Quenor::FS::getCwd().getFullPath();
+    if (folder.isEmpty())
+        return relative;
+    return folder.endsWith("/") ? folder + relative : folder + "/" + relative;
+}
+
 template <class T>
 void parseAs(std::int32_t type, const char* text, T& value)
 {
@@ -200,8 +212,7 @@ String PostEffect::dumpShaderDisassembly() const
     String text;
     if (!mShader || !mShader->getDisassembly(text))
         return String();
-    const String path =
-        Quenor::FS::makeUniquePath(Quenor::FS::getCwd().getFullPath().c_str(), "ShaderDisassembly", "txt");
+    const String path = uniqueWorkingPath("ShaderDisassembly", "txt");
     std::unique_ptr<FileStream> stream(FileStream::createAndOpen(path, Quenor::FS::AccessMode::Write));
     // A file that could not be written is no dump: the caller gets "" rather
     // than the name of a file that does not hold the text.
@@ -218,10 +229,16 @@ void dumpRandomNormalMapFunction()
 {
     GFXTexHandle texture;
     if (!texture.allocate(64, 64, GFXFormatR8G8B8A8, &GFXDefaultPersistentProfile, "dumpRandomNormalMap"))
+    {
+        Con::errorLine("dumpRandomNormalMap - cannot make the texture");
         return;
+    }
     GFXTextureObject::LockedRect* rect = texture->lock();
     if (!rect)
+    {
+        Con::errorLine("dumpRandomNormalMap - cannot lock the texture");
         return;
+    }
     for (std::uint32_t y = 0; y < 64; ++y)
     {
         std::uint8_t* row = rect->bits + static_cast<std::ptrdiff_t>(y) * rect->pitch;
@@ -242,8 +259,7 @@ void dumpRandomNormalMapFunction()
         }
     }
     texture->unlock();
-    const String path =
-        Quenor::FS::makeUniquePath(Quenor::FS::getCwd().getFullPath().c_str(), "randNormTex", "png");
+    const String path = uniqueWorkingPath("randNormTex", "png");
     if (!texture->dumpToDisk("png", path))
         Con::errorLine("dumpRandomNormalMap - cannot write %s", path.c_str());
 }
