@@ -9,6 +9,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "gfx/gfxTextureProfile.h"
 #include "postFx/postEffect.h"
+#include "postFx/postEffectVis.h"
 #include "renderInstance/renderBinManager.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
@@ -199,6 +200,7 @@ bool PostEffectManager::onDeviceEvent(GFXDevice::GFXDeviceEventType event)
         mCurrentFrame ^= 1u;
         break;
     case GFXDevice::deStartOfFrame:
+        PostEffectVis::refreshDisabled();
         discardBackBufferCopy();
         break;
     case GFXDevice::deDestroy:

@@ -11,6 +11,7 @@
 #include "math/viewFrustum.h"
 #include "postFx/postEffect.h"
 #include "postFx/postEffectManager.h"
+#include "postFx/postEffectVis.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
 
@@ -177,6 +178,7 @@ void PostEffect::renderEffect(const SceneRenderState* state, GFXTexHandle& inOut
             device->bindVertexBuffer(vb);
             device->drawPrimitive(GFXTriangleFan, 0, 2);
         }
+        PostEffectVis::onEffectRendered(this);
 
         if (ownTarget && !mTarget.isNull())
         {
