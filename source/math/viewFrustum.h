@@ -95,6 +95,7 @@ public:
         mProjectionOffset = offset;
         mDirty = true;
     }
+    const Point2F& getProjectionOffset() const { return mProjectionOffset; }
     void setProjectionOffsetMatrix(const MatrixF& m)
     {
         mProjectionOffsetMatrix = m;

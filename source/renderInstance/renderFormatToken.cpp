@@ -2,12 +2,16 @@
 // format and back, their creation and release, and its script fields.
 #include "renderInstance/renderFormatToken.h"
 
+#include <cstdio>
+
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
 #include "gfx/gfxEnumTypes.h"
 #include "gfx/gfxStateBlock.h"
 #include "gfx/gfxTextureProfile.h"
+#include "postFx/postEffectManager.h"
 
 namespace
 {
@@ -57,6 +61,44 @@ bool RenderFormatToken::setFormatField(void* object, const char*, const char*)
     return true;
 }
 
+namespace
+{
+/// The post effect the text names, or none.
+PostEffect* findEffect(const char* text)
+{
+    return text && *text ? dynamic_cast<PostEffect*>(Sim::lookupObject(text)) : nullptr;
+}
+
+const char* effectIdText(PostEffect* effect)
+{
+    static char sText[16];
+    std::snprintf(sText, sizeof(sText), "%u", effect ? effect->getId() : 0u);
+    return sText;
+}
+} // namespace
+
+bool RenderFormatToken::setCopyEffectField(void* object, const char*, const char* data)
+{
+    static_cast<RenderFormatToken*>(object)->mCopyEffect = findEffect(data);
+    return false;
+}
+
+const char* RenderFormatToken::getCopyEffectField(void* object, const char*)
+{
+    return effectIdText(static_cast<RenderFormatToken*>(object)->mCopyEffect);
+}
+
+bool RenderFormatToken::setResolveEffectField(void* object, const char*, const char* data)
+{
+    static_cast<RenderFormatToken*>(object)->mResolveEffect = findEffect(data);
+    return false;
+}
+
+const char* RenderFormatToken::getResolveEffectField(void* object, const char*)
+{
+    return effectIdText(static_cast<RenderFormatToken*>(object)->mResolveEffect);
+}
+
 void RenderFormatToken::registerFields()
 {
     using M = RenderFormatToken;
@@ -64,6 +106,16 @@ void RenderFormatToken::registerFields()
                     "Sets the color buffer format for this token.");
     addGuardedField("depthFormat", TypeGFXFormat, fieldOffset(&M::mDepthFormat), &setFormatField, nullptr,
                     "Sets the depth/stencil buffer format for this token.");
+    addGuardedField(
+        "copyEffect", ConcreteClassRep<PostEffect>::getTypeId(), fieldOffset(&M::mEffectFieldSlot),
+        &setCopyEffectField, &getCopyEffectField,
+        "This PostEffect will be run when the render target is changed to the format specified by "
+        "this token. It is used to copy/format data into the token rendertarget");
+    addGuardedField("resolveEffect", ConcreteClassRep<PostEffect>::getTypeId(),
+                    fieldOffset(&M::mEffectFieldSlot), &setResolveEffectField, &getResolveEffectField,
+                    "This PostEffect will be run when the render target is changed back to the format active "
+                    "prior to this token. It is used to copy/format data from the token rendertarget to the "
+                    "backbuffer.");
     addTypedField("aaLevel", TypeS32, fieldOffset(&M::mAALevel),
                   "Anti-ailiasing level for the this token. 0 disables, -1 uses adapter default.");
     Parent::registerFields();
@@ -140,12 +192,12 @@ void RenderFormatToken::teardownTargets()
 
 // ---- The per-frame switch -----------------------------------------------------
 
-void RenderFormatToken::process(const SceneRenderState*, RenderPassStateBin* callingBin)
+void RenderFormatToken::process(const SceneRenderState* state, RenderPassStateBin* callingBin)
 {
     if (mState == TS_Waiting)
-        switchIn(callingBin);
+        switchIn(state, callingBin);
     else if (mState == TS_Active)
-        switchOut(callingBin);
+        switchOut(state, callingBin);
 }
 
 void RenderFormatToken::reset()
@@ -153,12 +205,12 @@ void RenderFormatToken::reset()
     // A pass that never reached the second bin leaves the token switched in:
     // switch back now so the device's target stack stays balanced.
     if (mState == TS_Active)
-        switchOut(nullptr);
+        switchOut(nullptr, nullptr);
     if (mState != TS_Disabled)
         mState = TS_Waiting;
 }
 
-void RenderFormatToken::switchIn(RenderPassStateBin* callingBin)
+void RenderFormatToken::switchIn(const SceneRenderState* state, RenderPassStateBin* callingBin)
 {
     GFXDevice* device = GFXDevice::get();
     if (!device)
@@ -167,6 +219,11 @@ void RenderFormatToken::switchIn(RenderPassStateBin* callingBin)
     mSavedViewport = device->getViewport();
     mNamedTarget.setViewport(mSavedViewport);
     _updateTargets();
+
+    GFXTexHandle backBuffer;
+    if (mCopyEffect)
+        if (PostEffectManager* effects = PostEffectManager::get())
+            backBuffer = effects->backBufferCopy();
 
     device->pushActiveRenderTarget();
     device->setActiveRenderTarget(mRenderTarget[mTargetIndex], true);
@@ -185,9 +242,16 @@ void RenderFormatToken::switchIn(RenderPassStateBin* callingBin)
         pass->setDepthTargetTexture(mDepthTexture[mTargetIndex]);
         mReplacedDepthPass = pass;
     }
+
+    if (PostEffect* copy = mCopyEffect)
+    {
+        const RectI viewport = mSavedViewport;
+        copy->renderEffect(state, backBuffer, &viewport);
+    }
+    backBuffer.free();
 }
 
-void RenderFormatToken::switchOut(RenderPassStateBin*)
+void RenderFormatToken::switchOut(const SceneRenderState* state, RenderPassStateBin*)
 {
     GFXDevice* device = GFXDevice::get();
     mState = TS_Complete;
@@ -205,6 +269,12 @@ void RenderFormatToken::switchOut(RenderPassStateBin*)
         pass->setDepthTargetTexture(mStoredPassDepth);
         mStoredPassDepth.free();
         mReplacedDepthPass = nullptr;
+    }
+    if (PostEffect* resolve = mResolveEffect)
+    {
+        GFXTexHandle color = mColorTexture[mTargetIndex];
+        const RectI viewport = mSavedViewport;
+        resolve->renderEffect(state, color, &viewport);
     }
 }
 

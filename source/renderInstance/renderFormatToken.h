@@ -18,6 +18,7 @@
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureObject.h"
 #include "materials/namedTexTarget.h"
+#include "postFx/postEffect.h"
 #include "renderInstance/renderPassStateToken.h"
 
 class RenderFormatToken : public RenderPassStateToken
@@ -78,16 +79,22 @@ public:
     GFXTextureObject* getDepthTexture() const { return mDepthTexture[0]; }
     GFXTextureTarget* getRenderTarget() const { return mRenderTarget[0]; }
     NamedTexTarget& getNamedTarget() { return mNamedTarget; }
+    PostEffect* getCopyEffect() const { return mCopyEffect; }
+    PostEffect* getResolveEffect() const { return mResolveEffect; }
 
 private:
     static constexpr std::uint32_t TargetChainLength = 1;
 
     static bool setFormatField(void* object, const char* index, const char* data);
+    static bool setCopyEffectField(void* object, const char* index, const char* data);
+    static const char* getCopyEffectField(void* object, const char* data);
+    static bool setResolveEffectField(void* object, const char* index, const char* data);
+    static const char* getResolveEffectField(void* object, const char* data);
 
     /// Switches to the token's targets.
-    void switchIn(RenderPassStateBin* callingBin);
+    void switchIn(const SceneRenderState* state, RenderPassStateBin* callingBin);
     /// Switches back and publishes the colour texture.
-    void switchOut(RenderPassStateBin* callingBin);
+    void switchOut(const SceneRenderState* state, RenderPassStateBin* callingBin);
     /// (Re)creates the targets when the active target grew or a rebuild is pending.
     void _updateTargets();
     void onTextureEvent(GFXTextureManager::GFXTexCallbackCode code);
@@ -110,4 +117,10 @@ private:
     RectI mSavedViewport;
     /// The pass whose depth texture is replaced while active.
     SimObjectPtr<RenderPassManager> mReplacedDepthPass;
+    /// Run right after the switch in, with the back-buffer copy as "$inTex".
+    SimObjectPtr<PostEffect> mCopyEffect;
+    /// Run right after the switch back, with the token's colour as "$inTex".
+    SimObjectPtr<PostEffect> mResolveEffect;
+    /// What the effect fields' type reads before their getters answer; never written.
+    PostEffect* mEffectFieldSlot = nullptr;
 };

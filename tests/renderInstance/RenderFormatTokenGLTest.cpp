@@ -10,12 +10,17 @@
 #include "console/simTestSupport.h"
 #include "gfx/D3D9/d3d9OnGLTest.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
+#include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "materials/materialManager.h"
 #include "materials/namedTexTarget.h"
+#include "postFx/postEffectManager.h"
+#include "postFx/postFxTestSupport.h"
 #include "renderInstance/renderFormatToken.h"
 #include "renderInstance/renderPassManager.h"
 #include "renderInstance/renderPassStateToken.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 
 namespace
 {
@@ -107,4 +112,66 @@ TEST_F(RenderFormatTokenGLTest, ScriptDefinedTokenWithAnImpossibleAALevelStillSw
         EXPECT_EQ(line.text.find("Failed to create"), std::string::npos) << line.text;
     token->deleteObject();
     mDevice->setActiveRenderTarget(nullptr);
+}
+
+TEST_F(RenderFormatTokenGLTest, CopyEffectBringsTheBackBufferInAndResolveEffectTakesTheResult)
+{
+    test::MountedFolder folder("fmttokpfx");
+    folder.write("pfxV.hlsl", test::kPfxVertex);
+    folder.write("pfxCopyP.hlsl", test::kPfxCopyPixel);
+    D3DXLoader::loadD3DX();
+    MaterialManager materials;
+    PostEffectManager::create();
+    StrongRef<GFXWindowTarget> window = mDevice->allocWindowTarget(&mWindow);
+    ASSERT_FALSE(window.isNull());
+    mDevice->setActiveRenderTarget(window);
+    Con::evaluateText(
+        ("new ShaderData(FmtTokPfxCopy) { DXVertexShaderFile = \"" + folder.path("pfxV.hlsl") +
+         "\"; DXPixelShaderFile = \"" + folder.path("pfxCopyP.hlsl") +
+         "\"; pixVersion = 2.0; samplerNames[0] = \"$inputTex\"; };"
+         "new GFXStateBlockData(FmtTokPfxPlain) { zDefined = true; zEnable = false; "
+         "zWriteEnable = false; cullDefined = true; cullMode = \"GFXCullNone\"; };"
+         "new PostEffect(FmtTokPfxIn) { shader = FmtTokPfxCopy; stateBlock = FmtTokPfxPlain; "
+         "texture[0] = \"$inTex\"; };"
+         "new PostEffect(FmtTokPfxOut) { shader = FmtTokPfxCopy; stateBlock = FmtTokPfxPlain; "
+         "texture[0] = \"$inTex\"; target = \"$outTex\"; };"
+         "new RenderFormatToken(FmtTokPfxToken) { enabled = true; format = \"GFXFormatR8G8B8A8\"; "
+         "copyEffect = FmtTokPfxIn; resolveEffect = FmtTokPfxOut; };"
+         "new ScriptObject(FmtTokPfxOther);")
+            .c_str());
+    auto* token = dynamic_cast<RenderFormatToken*>(Sim::lookupObject("FmtTokPfxToken"));
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(token->getCopyEffect(), Sim::lookupObject("FmtTokPfxIn"));
+    EXPECT_EQ(std::string(Con::evaluateText("return FmtTokPfxToken.copyEffect;").getText()),
+              std::to_string(token->getCopyEffect()->getId()));
+
+    ASSERT_TRUE(mDevice->beginScene());
+    mDevice->clear(7, ColorI(20, 120, 200, 255), 1.0f, 0);
+    RenderPassStateBin bin;
+    token->process(nullptr, &bin);
+    token->process(nullptr, &bin);
+    mDevice->endScene();
+    // The copy replaced the magenta clear with the back buffer's colour.
+    GFXTextureObject* color = token->getColorTexture();
+    ASSERT_NE(color, nullptr);
+    GBitmap bitmap(static_cast<std::uint32_t>(color->getWidth()),
+                   static_cast<std::uint32_t>(color->getHeight()), false, GFXFormatR8G8B8A8);
+    ASSERT_TRUE(color->copyToBitmap(&bitmap));
+    ColorI pixel;
+    ASSERT_TRUE(bitmap.getPixel(kFormatTokenSide / 2, kFormatTokenSide / 2, pixel));
+    EXPECT_EQ(pixel, ColorI(20, 120, 200, 255));
+    auto* resolve = dynamic_cast<PostEffect*>(Sim::lookupObject("FmtTokPfxOut"));
+    ASSERT_NE(resolve, nullptr);
+    EXPECT_EQ(resolve->getActiveTexture(0), color);
+
+    // Anything but a post effect leaves the reference empty.
+    Con::evaluateText("FmtTokPfxToken.copyEffect = FmtTokPfxOther; FmtTokPfxToken.resolveEffect = 12345678;");
+    EXPECT_EQ(token->getCopyEffect(), nullptr);
+    EXPECT_EQ(token->getResolveEffect(), nullptr);
+    EXPECT_EQ(std::string(Con::evaluateText("return FmtTokPfxToken.copyEffect;").getText()), "0");
+
+    Sim::getRootGroup()->clear();
+    PostEffectManager::destroy();
+    mDevice->setActiveRenderTarget(nullptr);
+    D3DXLoader::unloadD3DX();
 }

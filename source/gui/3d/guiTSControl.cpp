@@ -8,6 +8,7 @@
 #include "gfx/screenShot.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathUtils.h"
+#include "postFx/postEffectManager.h"
 #include "scene/reflectionManager.h"
 #include "scene/sceneManager.h"
 
@@ -273,6 +274,9 @@ void GuiTSCtrl::onRender(const Point2I& offset, const RectI& updateRect)
 
     mSavedProjection = device->getProjectionMatrix();
     mSavedWorldMatrix = device->getWorldMatrix();
+    // Post effects read this frame's camera (and the last frame's) from here.
+    if (PostEffectManager* effects = PostEffectManager::get())
+        effects->setFrameMatrices(worldToCamera, mSavedProjection);
     mSavedViewport = updateRect;
     mSavedWorldToScreenScale = device->getWorldToScreenScale();
     mSavedFrustum = device->getFrustum();

@@ -1,0 +1,202 @@
+// A post effect's render on the recorded Direct3D 9 device: the engine
+// constants, target sizes, script-set constants and macros, input textures
+// and the dumps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "console/runtime/consoleVariables.h"
+#include "postFxTestSupport.h"
+#include "support/logCapture.h"
+
+namespace
+{
+class PostEffectRenderTest : public ::testing::Test
+{
+protected:
+    PostEffectRenderTest()
+    {
+        EXPECT_TRUE(test::writePng(mWorld.pass.folder.path("t256.png"), 256, 128, ColorI(9, 9, 9, 255)));
+        mWorld.shader("PfxConstShader", "pfxConstP.hlsl");
+    }
+
+    /// Renders the effect without a render state.
+    void render(PostEffect* effect)
+    {
+        GFXTexHandle chain;
+        effect->renderEffect(nullptr, chain);
+    }
+
+    std::array<float, 4> reg(std::uint32_t index) const
+    {
+        return test::pixelRegister(mWorld.pass.device, index);
+    }
+
+    test::PostFxWorld mWorld{"pfxrtest"};
+};
+} // namespace
+
+TEST_F(PostEffectRenderTest, RtParamsMeetDirect3DPixelCentresAndEmptySlotsReadOnes)
+{
+    mWorld.eval("new PostEffect(PfxRt) { shader = PfxConstShader; texture[0] = \"" +
+                mWorld.pass.folder.path("t256.png") + "\"; };");
+    PostEffect* effect = test::PostFxWorld::effect("PfxRt");
+    render(effect);
+    ASSERT_TRUE(effect->isValid());
+    EXPECT_EQ(reg(0), (std::array<float, 4>{0.001953125f, 0.00390625f, 1.0f, 1.0f}));
+    EXPECT_EQ(reg(8), (std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}));
+    // The recorded screen is 64 x 48.
+    EXPECT_EQ(reg(1)[0], 64.0f);
+    EXPECT_EQ(reg(1)[1], 48.0f);
+}
+
+TEST_F(PostEffectRenderTest, WithoutARenderStateOnlyTheAlwaysConstantsAreSet)
+{
+    Con::setVariableText("$Param::NearDist", "7");
+    mWorld.pass.world.manager.updateTime(1500);
+    mWorld.eval("new PostEffect(PfxNoState) { shader = PfxConstShader; };");
+    render(test::PostFxWorld::effect("PfxNoState"));
+    // "$eyePosWorld" needs a render state; "$accumTime" is always set.
+    EXPECT_TRUE(std::isnan(reg(6)[0]));
+    EXPECT_EQ(reg(7)[0], 1.5f);
+    EXPECT_EQ(std::string(Con::getVariableText("$Param::NearDist")), "7");
+}
+
+TEST_F(PostEffectRenderTest, TargetSizeFromScaleAndSizeFields)
+{
+    const struct
+    {
+        const char* fields;
+        std::int32_t width;
+        std::int32_t height;
+    } cases[] = {
+        {"targetScale = \"0 0\";", 1, 1},
+        {"targetScale = \"0.5 0.5\";", 32, 24},
+        {"targetScale = \"0.5 0.5\"; texture[0] = \"T256\";", 128, 64},
+        {"targetSize = \"10 3\";", 10, 3},
+    };
+    std::int32_t n = 0;
+    for (const auto& c : cases)
+    {
+        std::string fields = c.fields;
+        const std::size_t at = fields.find("T256");
+        if (at != std::string::npos)
+            fields.replace(at, 4, mWorld.pass.folder.path("t256.png"));
+        const std::string name = "PfxSize" + std::to_string(n++);
+        mWorld.eval("new PostEffect(" + name + ") { shader = PfxConstShader; target = \"$OutTex\"; " +
+                    fields + " };");
+        PostEffect* effect = test::PostFxWorld::effect(name.c_str());
+        GFXTexHandle chain;
+        effect->renderEffect(nullptr, chain);
+        ASSERT_FALSE(chain.isNull()) << c.fields;
+        EXPECT_EQ(chain->getWidth(), c.width) << c.fields;
+        EXPECT_EQ(chain->getHeight(), c.height) << c.fields;
+        // An unnamed output lives in the chain only.
+        EXPECT_EQ(effect->getTargetTexture(), nullptr);
+    }
+}
+
+TEST_F(PostEffectRenderTest, AHugeTargetSizeDrawsNothing)
+{
+    mWorld.eval("new PostEffect(PfxHuge) { shader = PfxConstShader; target = \"$outTex\"; "
+                "targetSize = \"100000 100000\"; };");
+    test::LogCapture log;
+    mWorld.pass.device.api.clearCalls();
+    GFXTexHandle chain;
+    test::PostFxWorld::effect("PfxHuge")->renderEffect(nullptr, chain);
+    EXPECT_TRUE(chain.isNull());
+    EXPECT_TRUE(mWorld.pass.device.argsOf("DrawPrimitive").empty());
+    bool reported = false;
+    for (const test::LoggedLine& line : log.lines())
+        reported |= line.level == ConsoleLogEntry::Error;
+    EXPECT_TRUE(reported);
+}
+
+TEST_F(PostEffectRenderTest, ScriptConstantsParseOnceAfterEachChange)
+{
+    mWorld.eval("new PostEffect(PfxConsts) { shader = PfxConstShader; };");
+    PostEffect* effect = test::PostFxWorld::effect("PfxConsts");
+    auto dirty = [&] { return effect->getScriptConsts().at("$strength").dirty; };
+    mWorld.eval("PfxConsts.setShaderConst(\"$strength\", \"3.0\");");
+    render(effect);
+    EXPECT_EQ(reg(5)[0], 3.0f);
+    EXPECT_FALSE(dirty());
+    mWorld.eval("PfxConsts.setShaderConst(\"$strength\", \"3.0\");");
+    EXPECT_FALSE(dirty());
+    mWorld.eval("PfxConsts.setShaderConst(\"$strength\", \"3\");");
+    EXPECT_TRUE(dirty());
+    render(effect);
+    EXPECT_FALSE(dirty());
+
+    // Array elements from tab-separated groups; missing or bad units are zeros.
+    const struct
+    {
+        std::string text;
+        std::array<float, 4> second;
+        std::array<float, 4> third;
+    } cases[] = {
+        {"1 2 3 4\t5 6 7 8\t9 10 11 12", {5, 6, 7, 8}, {9, 10, 11, 12}},
+        {"1 2 3 4\t5 6 7 8", {5, 6, 7, 8}, {0, 0, 0, 0}},
+        {"1 2 3 4\tx y z w\t1 2", {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"1 2 3 4\t" + std::string(5000, '7') + "\t1 1 1 1", {0, 0, 0, 0}, {1, 1, 1, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        effect->setShaderConst("$arr", c.text.c_str());
+        render(effect);
+        EXPECT_EQ(reg(2), (std::array<float, 4>{1, 2, 3, 4})) << c.text.substr(0, 40);
+        EXPECT_EQ(reg(3), c.second) << c.text.substr(0, 40);
+        EXPECT_EQ(reg(4), c.third) << c.text.substr(0, 40);
+    }
+}
+
+TEST_F(PostEffectRenderTest, MacrosRebuildOnlyOnChangeAndCompareWithCase)
+{
+    mWorld.eval("new PostEffect(PfxMacros) { shader = PfxConstShader; };");
+    PostEffect* effect = test::PostFxWorld::effect("PfxMacros");
+    render(effect);
+    EXPECT_FALSE(effect->needsShaderRebuild());
+    mWorld.eval("PfxMacros.setShaderMacro(\"QUALITY\", \"2\");");
+    EXPECT_TRUE(effect->needsShaderRebuild());
+    render(effect);
+    mWorld.eval("PfxMacros.setShaderMacro(\"QUALITY\", \"2\");");
+    EXPECT_FALSE(effect->needsShaderRebuild());
+    mWorld.eval("PfxMacros.setShaderMacro(\"quality\"); PfxMacros.removeShaderMacro(\"none\");");
+    ASSERT_EQ(effect->getShaderMacros().size(), 2u);
+    EXPECT_EQ(effect->getShaderMacros()[1].value, String());
+    render(effect);
+    mWorld.eval("PfxMacros.removeShaderMacro(\"QUALITY\");");
+    EXPECT_TRUE(effect->needsShaderRebuild());
+    ASSERT_EQ(effect->getShaderMacros().size(), 1u);
+    EXPECT_EQ(effect->getShaderMacros()[0].name, String("quality"));
+    render(effect);
+    mWorld.eval("PfxMacros.clearShaderMacros();");
+    EXPECT_TRUE(effect->needsShaderRebuild());
+    EXPECT_TRUE(effect->isValid() || effect->needsShaderRebuild());
+}
+
+TEST_F(PostEffectRenderTest, SetTextureOutsideTheSlotsChangesNothing)
+{
+    mWorld.eval("new PostEffect(PfxSetTex) { texture[0] = \"$inTex\"; };");
+    PostEffect* effect = test::PostFxWorld::effect("PfxSetTex");
+    const std::string path = mWorld.pass.folder.path("t256.png");
+    for (const char* index : {"8", "-1"})
+        mWorld.eval(std::string("PfxSetTex.setTexture(") + index + ", \"" + path + "\");");
+    for (std::uint32_t slot = 0; slot < PostEffect::NumTextures; ++slot)
+        EXPECT_EQ(effect->getLoadedTexture(slot), nullptr) << slot;
+    EXPECT_EQ(mWorld.eval("return PfxSetTex.texture[0];"), "$inTex");
+    mWorld.eval("PfxSetTex.setTexture(7, \"" + path + "\");");
+    ASSERT_NE(effect->getLoadedTexture(7), nullptr);
+    mWorld.eval("PfxSetTex.setTexture(7, \"" + mWorld.pass.folder.path("none.png") + "\");");
+    EXPECT_EQ(effect->getLoadedTexture(7), nullptr);
+}
+
+TEST_F(PostEffectRenderTest, DisassemblyWithoutTextIsEmpty)
+{
+    mWorld.eval("new PostEffect(PfxDumps) { shader = PfxConstShader; };");
+    EXPECT_EQ(mWorld.eval("return PfxDumps.dumpShaderDisassembly();"), "");
+    render(test::PostFxWorld::effect("PfxDumps"));
+    // The recorded device keeps no disassembly text.
+    EXPECT_EQ(mWorld.eval("return PfxDumps.dumpShaderDisassembly();"), "");
+}
