@@ -9,6 +9,7 @@
 #include "core/util/str.h"
 
 class TSShape;
+struct ShapeRenderState;
 
 class TSLastDetail
 {
@@ -21,8 +22,13 @@ public:
     }
     virtual ~TSLastDetail() = default;
 
+    /// "$pref::imposter::canShadow": imposters draw into shadow passes.
+    static inline bool smCanShadow = true;
+
     /// Makes or reloads the imposter images; forced makes them anew.
     void update(bool forced = false) { mUpdateForced = forced; }
+    /// Submits the imposter at the alpha.
+    void render(const ShapeRenderState& state, float alpha) {}
 
     TSShape* mShape;
     String mCachePath;
