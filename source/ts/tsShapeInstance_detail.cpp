@@ -3,8 +3,12 @@
 // cross-fade into the next coarser one, and the bounds of a level.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "console/runtime/consoleVariables.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxVertexBuffer.h"
 #include "math/mBox.h"
 #include "scene/sceneRenderState.h"
 #include "ts/tsLastDetail.h"
@@ -238,5 +242,77 @@ void TSShapeInstance::computeBounds(std::int32_t detailLevel, Box3F& box) const
         Box3F meshBox;
         mesh->calcBounds(object.getTransform(), meshBox, 0, nullptr, nullptr);
         box.extend(meshBox);
+    }
+}
+
+void TSShapeInstance::drawNormals(float length, std::int32_t detailLevel)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (!device || !mShape || detailLevel < 0 || std::size_t(detailLevel) >= mShape->details.size())
+        return;
+    const std::int32_t ss = mShape->details[std::size_t(detailLevel)].subShapeNum;
+    if (ss < 0 || std::size_t(ss) >= mShape->subShapeFirstObject.size())
+        return;
+
+    // Plain coloured lines, depth tested, drawn over whatever is there.
+    GFXStateBlockSpec spec;
+    spec.zDefined = true;
+    spec.zEnable = true;
+    spec.zWriteEnable = false;
+    spec.vertexColorEnable = true;
+    device->setStateBlockBySpec(spec);
+    device->useGenericShaders(GFXDevice::GSColor);
+
+    struct LineVertex
+    {
+        float x, y, z;
+        std::uint8_t color[4];
+    };
+    const std::int32_t start = mShape->subShapeFirstObject[std::size_t(ss)];
+    const std::int32_t end = start + mShape->subShapeNumObjects[std::size_t(ss)];
+    std::vector<LineVertex> lines;
+    for (std::int32_t i = start; i < end && std::size_t(i) < mMeshObjects.size(); ++i)
+    {
+        const MeshObjectInstance& object = mMeshObjects[std::size_t(i)];
+        if (!object.meshList || !object.object)
+            continue;
+        const MatrixF transform = object.getTransform();
+        for (std::int32_t j = 0; j < object.object->numMeshes; ++j)
+        {
+            TSMesh* mesh = object.meshList[j];
+            if (!mesh)
+                break;
+            const std::uint32_t count = mesh->vertexArray.size();
+            if (count == 0)
+                continue;
+            lines.clear();
+            for (std::uint32_t v = 0; v < count; ++v)
+            {
+                Point3F from = mesh->vertexArray.position(v);
+                transform.mulP(from);
+                Point3F normal = mesh->vertexArray.normal(v);
+                transform.mulV(normal);
+                const Point3F to = from + normal * length;
+                ColorI color(std::uint8_t(std::fabs(normal.x) * 255.0f),
+                             std::uint8_t(std::fabs(normal.y) * 255.0f),
+                             std::uint8_t(std::fabs(normal.z) * 255.0f), 255);
+                GFXDevice::smGFXVertexColorSwizzle->applyInPlace(&color, 4);
+                LineVertex a{from.x, from.y, from.z, {}};
+                LineVertex b{to.x, to.y, to.z, {}};
+                std::memcpy(a.color, &color, 4);
+                std::memcpy(b.color, &color, 4);
+                lines.push_back(a);
+                lines.push_back(b);
+            }
+            GFXVertexBufferRef buffer;
+            buffer.allocPositionColor(device, std::uint32_t(lines.size()), VolatileBuffer);
+            void* out = buffer ? buffer->lock(0, std::uint32_t(lines.size())) : nullptr;
+            if (!out)
+                continue;
+            std::memcpy(out, lines.data(), lines.size() * sizeof(LineVertex));
+            buffer->unlock();
+            device->bindVertexBuffer(buffer, 0);
+            device->drawPrimitive(GFXLineList, 0, count);
+        }
     }
 }
