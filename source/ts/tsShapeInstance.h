@@ -31,6 +31,7 @@
 
 class BaseMatInstance;
 class SceneRenderState;
+class Stream;
 class TSMaterialList;
 class TSShapeInstance;
 struct ShapeRenderState;
@@ -221,6 +222,14 @@ public:
         mAlphaAlwaysValue = value;
         mAlphaAlways = value < 0.99f;
     }
+
+    // ---- Report ---------------------------------------------------------------------
+    /// Writes the shape's details, node trees with their objects, skins,
+    /// sequences and materials as text lines ending in CR LF.
+    void dumpHierarchy(Stream& stream);
+    /// One node's line, its further objects, then its children one level deeper.
+    void dumpHierarchyNode(Stream& stream, std::int32_t level, std::int32_t node,
+                           const std::vector<std::int32_t>& sizes);
 
     /// Submits the meshes of the detail level to the state's render pass.
     /// A shape without meshes submits nothing.
