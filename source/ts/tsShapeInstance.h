@@ -233,7 +233,7 @@ public:
 
     /// Submits the meshes of the detail level to the state's render pass.
     /// A shape without meshes submits nothing.
-    virtual void render(SceneRenderState* state, std::int32_t detailLevel) {}
+    virtual void render(SceneRenderState* state, std::int32_t detailLevel);
 
     // ---- Set-up -------------------------------------------------------------------
     void initNodeTransforms();

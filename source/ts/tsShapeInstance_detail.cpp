@@ -171,6 +171,12 @@ void TSShapeInstance::drawCurrentDetail(const ShapeRenderState& state)
     }
 }
 
+void TSShapeInstance::render(SceneRenderState* state, std::int32_t detailLevel)
+{
+    const ShapeRenderState shapeState(state);
+    drawDetail(shapeState, detailLevel);
+}
+
 void TSShapeInstance::drawDetail(const ShapeRenderState& state, std::int32_t detailLevel)
 {
     if (!mShape || detailLevel < 0 || std::size_t(detailLevel) >= mShape->details.size())
