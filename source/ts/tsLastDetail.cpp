@@ -47,19 +47,6 @@ std::uint64_t cellsAt(std::int32_t dim)
     return side * side;
 }
 
-/// "$TSLastDetail::dumpImposters": "true" in any case or a number other than 0.
-bool dumpImposters()
-{
-    const char* text = Con::getVariableText("$TSLastDetail::dumpImposters");
-    if (!text || !*text)
-        return false;
-    if (strcasecmp(text, "true") == 0)
-        return true;
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    return end && end != text && *end == '\0' && value != 0.0;
-}
-
 /// Writes a file through a temporary file beside it, renamed over the old
 /// one once everything was written; false (nothing changed) otherwise.
 template <class Writer>
@@ -202,6 +189,31 @@ void TSLastDetail::getSheetSize(std::int32_t& width, std::int32_t& height) const
     height = cells(MaxSheet, 1024) >= n ? 1024 : MaxSheet;
 }
 
+bool TSLastDetail::dumpImpostersEnabled()
+{
+    const char* text = Con::getVariableText("$TSLastDetail::dumpImposters");
+    if (!text || !*text)
+        return false;
+    if (strcasecmp(text, "true") == 0)
+        return true;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    return end && end != text && *end == '\0' && value != 0.0;
+}
+
+bool TSLastDetail::getCellOrigin(std::int32_t levelWidth, std::int32_t levelHeight, std::int32_t edge,
+                                 std::int32_t k, Point2I& origin)
+{
+    if (edge <= 0 || k < 0)
+        return false;
+    const std::int32_t columns = levelWidth / edge;
+    const std::int32_t rows = levelHeight / edge;
+    if (columns <= 0 || k >= columns * rows)
+        return false;
+    origin.set((k % columns) * edge, (k / columns) * edge);
+    return true;
+}
+
 std::vector<Point4F> TSLastDetail::computePictureRects(std::int32_t width, std::int32_t height,
                                                        std::int32_t cellEdge)
 {
@@ -282,16 +294,14 @@ void TSLastDetail::captureImposters()
 
         const auto levelWidth = std::int32_t(colors.getWidth(level));
         const auto levelHeight = std::int32_t(colors.getHeight(level));
-        const std::int32_t columns = levelWidth / edge;
-        const std::int32_t cells = columns * (levelHeight / edge);
         const RectI source(0, 0, edge, edge);
         for (std::int32_t k = 0; !pictures.empty(); ++k)
         {
             auto [image, normal] = std::move(pictures.front());
             pictures.pop_front();
-            if (k >= cells)
+            Point2I at;
+            if (!getCellOrigin(levelWidth, levelHeight, edge, k, at))
                 continue;
-            const Point2I at((k % columns) * edge, (k / columns) * edge);
             if (image)
                 colors.copyRect(image.get(), source, at, level);
             if (normal)
@@ -300,7 +310,7 @@ void TSLastDetail::captureImposters()
     }
     instance.reset();
 
-    if (dumpImposters())
+    if (dumpImpostersEnabled())
     {
         writePng(colors, mCachePath + ".imposter.png");
         writePng(normals, mCachePath + ".imposter_normals.png");

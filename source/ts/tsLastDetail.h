@@ -18,6 +18,7 @@
 #include "core/util/str.h"
 #include "gfx/gfxVertexLayout.h"
 #include "math/mMatrix.h"
+#include "math/mPoint2.h"
 #include "math/mPoint3.h"
 #include "math/mPoint4.h"
 #include "renderInstance/renderPassManager.h"
@@ -80,6 +81,14 @@ public:
     MatrixF getPictureRotation(std::int32_t k) const;
     /// The top level's size of a sheet holding the pictures at dim.
     void getSheetSize(std::int32_t& width, std::int32_t& height) const;
+    /// Where picture k goes in a mip level of the size whose pictures have
+    /// the edge: cells row by row from the top-left corner. False when the
+    /// level has no cell k.
+    static bool getCellOrigin(std::int32_t levelWidth, std::int32_t levelHeight, std::int32_t edge,
+                              std::int32_t k, Point2I& origin);
+    /// Whether "$TSLastDetail::dumpImposters" asks for PNG copies: "true"
+    /// in any letter case or a number other than 0.
+    static bool dumpImpostersEnabled();
     /// The picture rectangles (left, top, width, height in texture
     /// coordinates) of a loaded colour texture of the size, cells of edge
     /// cellEdge, row by row.
