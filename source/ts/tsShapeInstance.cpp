@@ -108,14 +108,6 @@ void TSShapeInstance::initMeshObjects()
     }
 }
 
-void TSShapeInstance::setMaterialList(TSMaterialList* list)
-{
-    if (mOwnMaterialList)
-        delete mMaterialList;
-    mMaterialList = list;
-    mOwnMaterialList = false;
-}
-
 void TSShapeInstance::setMeshForceHidden(std::int32_t objectIndex, bool hidden)
 {
     if (objectIndex >= 0 && std::size_t(objectIndex) < mMeshObjects.size())
@@ -312,11 +304,13 @@ BaseMatInstance* getInstancingMaterial(BaseMatInstance* material)
     {
         MaterialFeatureSet features = material->getRequestedFeatures();
         features.insert(MFT_UseInstancing);
+        ShapeMaterialInitFlag = true;
         if (!instanced->init(features, material->getVertexLayout()))
         {
             delete instanced;
             instanced = nullptr;
         }
+        ShapeMaterialInitFlag = false;
     }
     hook->mInstancedMat = instanced;
     return instanced;

@@ -26,10 +26,12 @@
 #include "math/mMatrix.h"
 #include "math/mPoint3.h"
 #include "math/mQuat.h"
+#include "shadergen/featureSet.h"
 #include "ts/tsShape.h"
 
 class BaseMatInstance;
 class SceneRenderState;
+class Stream;
 class TSMaterialList;
 class TSShapeInstance;
 struct ShapeRenderState;
@@ -154,6 +156,12 @@ public:
                     float alpha) override;
         /// The mesh of the object detail, or null.
         TSMesh* getMesh(std::int32_t objectDetail) const;
+        /// Makes the next draw update the skin even at the same time.
+        void markSkinDirty()
+        {
+            if (mLastTime != 0)
+                --mLastTime;
+        }
 
         TSMesh* const* meshList = nullptr;
         const TSShape::Object* object = nullptr;
@@ -189,14 +197,73 @@ public:
     static inline std::int32_t smNumSkipRenderDetails = 0;
     static inline float smSmallestVisiblePixelSize = -1.0f;
 
+    /// The pixel size of the last choice by distance; read by previews.
+    static inline float smLastPixelSize = 0.0f;
+
+    // ---- Detail selection and drawing ------------------------------------------------
+    /// Clamps to the visible details and applies "$pref::TS::skipRenderDLs".
+    void setCurrentDetail(std::int32_t detailLevel, float intraDetail = 1.0f);
+    /// From the projected size at the scaled distance; the chosen level.
+    std::int32_t chooseDetailForDistance(const SceneRenderState* state, float distance);
+    std::int32_t chooseDetailForScreenError(float errorTolerance);
+    std::int32_t chooseDetailForPosition(const SceneRenderState* state, const Point3F& position,
+                                         const Point3F& scale);
+    /// The current detail, cross-faded into the next coarser one.
+    void drawCurrentDetail(const ShapeRenderState& state);
+    void drawDetail(const ShapeRenderState& state, std::int32_t detailLevel);
+    void markSkinsDirty();
+    /// Debug lines along each vertex normal of the detail's objects.
+    void drawNormals(float length, std::int32_t detailLevel);
+    /// The detail's bounds in shape space under the current pose.
+    void computeBounds(std::int32_t detailLevel, Box3F& box) const;
+    /// The alpha override: active while below 0.99.
+    void setAlphaAlways(float value)
+    {
+        mAlphaAlwaysValue = value;
+        mAlphaAlways = value < 0.99f;
+    }
+
+    // ---- Report ---------------------------------------------------------------------
+    /// Writes the shape's details, node trees with their objects, skins,
+    /// sequences and materials as text lines ending in CR LF.
+    void dumpHierarchy(Stream& stream);
+    /// One node's line, its further objects, then its children one level deeper.
+    void dumpHierarchyNode(Stream& stream, std::int32_t level, std::int32_t node,
+                           const std::vector<std::int32_t>& sizes);
+
     /// Submits the meshes of the detail level to the state's render pass.
     /// A shape without meshes submits nothing.
-    virtual void render(SceneRenderState* state, std::int32_t detailLevel) {}
+    virtual void render(SceneRenderState* state, std::int32_t detailLevel);
 
     // ---- Set-up -------------------------------------------------------------------
     void initNodeTransforms();
     void initMeshObjects();
+    // ---- Materials ----------------------------------------------------------------
+    /// Installs the list (owned by whoever passed it); a list that has no
+    /// instances yet is mapped in the shape's folder and initialised.
     void setMaterialList(TSMaterialList* list);
+    /// (Re)initialises every instance of the list; a failed one is replaced
+    /// by an instance of "WarningMaterial". Null features: the defaults.
+    void initMaterialList(const MaterialFeatureSet* features = nullptr);
+    /// Gives the instance a private copy of its list, once.
+    void cloneMaterialList(const MaterialFeatureSet* features = nullptr);
+    /// Renames every material starting with the old tag (ignoring case) to
+    /// start with the new one, in a private list; empty tags mean "base".
+    void replaceSkinTag(const String& newTag, const String& oldTag);
+    /// The material of the named mesh's first primitive (every primitive
+    /// whose material name contains filter, when one is given) becomes
+    /// newMaterial, in a private list.
+    void reTextureMesh(const char* meshName, const char* newMaterial, const char* filter = nullptr);
+    /// The metal or colour suffix of every material of the named mesh
+    /// becomes the given one, in a private list.
+    void reTextureQelMetal(const char* meshName, const char* metal);
+    void reTextureQelColor(const char* meshName, const char* color);
+    /// The same for every object whose name starts with prefix.
+    void reTextureQelMetalByPrefix(const char* prefix, const char* metal);
+    void reTextureQelColorByPrefix(const char* prefix, const char* color);
+    bool usesAccumulationMap() const;
+    bool ownMaterialList() const { return mOwnMaterialList; }
+
     void setMeshForceHidden(std::int32_t objectIndex, bool hidden);
 
     TSShape* getShape() const { return mShape; }
@@ -300,6 +367,17 @@ protected:
     TSShapeInstance() = default;
 
 private:
+    enum class ReTexture
+    {
+        Mesh,
+        Metal,
+        Color,
+    };
+    /// The common walk of the retexture operations over the mesh's primitives.
+    void reTexture(ReTexture kind, const char* meshName, const char* name, const char* filter);
+    /// The folder of the shape resource's path; empty without a resource.
+    String shapeFolder() const;
+
     void buildInstanceData(bool loadMaterials);
     void setAllDirty(std::uint32_t word);
     void updateScaleFlag(const TSShape::Sequence& sequence);

@@ -221,6 +221,7 @@ void ImposterCapture::renderToTexture(GFXTexHandle& texture, GBitmap* bitmap, co
     mRenderTarget->attachTexture(GFXTextureTarget::DepthStencil, mDepthBuffer);
     device->setActiveRenderTarget(mRenderTarget);
     device->clear(kImposterClearAll, color, 1.0f, 0);
+    mShapeInstance->setCurrentDetail(mDetailLevel);
     mShapeInstance->render(mState.get(), mDetailLevel);
     mRenderPass->renderBins(mState.get());
     if (!texture->copyToBitmap(bitmap))
