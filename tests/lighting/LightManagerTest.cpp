@@ -152,9 +152,10 @@ TEST_F(LightManagerTest, HostCallbackSlotsTakeThePlaceOfTheScriptFunctions)
     hostCallbackLog().clear();
     ASSERT_TRUE(test::callBool("setLightManager", {"Beta Lighting"}));
     test::callVoid("resetLightManager", {});
+    gClientSceneGraph->setLightManager(nullptr);
     set_cbonLightManagerActivate(nullptr);
     set_cbonLightManagerDeactivate(nullptr);
-    EXPECT_EQ(hostCallbackLog(), "host on:Beta Lighting;host off:Beta Lighting;host on:Beta Lighting;");
+    EXPECT_EQ(hostCallbackLog(), "host on:Beta Lighting;host off:Beta Lighting;host on:Beta Lighting;host off:Beta Lighting;");
     EXPECT_STREQ(Con::getVariableText("$lmtHostLog"), "");
 }
 
