@@ -52,9 +52,7 @@ std::vector<LightShadowMap*>& shadowMapsInUse()
 
 void eraseShadowMap(std::vector<LightShadowMap*>& list, LightShadowMap* map)
 {
-    const auto at = std::find(list.begin(), list.end(), map);
-    if (at != list.end())
-        list.erase(at);
+    std::erase(list, map);
 }
 
 /// A spot light's cone radius over its range.
@@ -302,8 +300,11 @@ void LightShadowMap::renderIfDue(RenderPassManager* pass, const SceneRenderState
     mDebugTarget->setTexture(0, nullptr);
     drawShadow(pass, diffuseState);
     mDebugTarget->setTexture(0, mShadowMapTex.getPointer());
-    if (mLastUpdate == 0)
-        shadowMapsInUse().push_back(this);
+    // The simulation clock may still read 0: membership, not the time,
+    // says whether the map is listed.
+    std::vector<LightShadowMap*>& used = shadowMapsInUse();
+    if (std::find(used.begin(), used.end(), this) == used.end())
+        used.push_back(this);
     mLastUpdate = Sim::getCurrentTime();
 }
 

@@ -190,6 +190,7 @@ public:
         mDynamicRefreshTimer = std::move(dynamicTimer);
     }
     void setLastScreenSizeForTest(float size) { mLastScreenSize = size; }
+    void setOccludedForTest(bool occluded) { mWasOccluded = occluded; }
 
 protected:
     virtual void drawShadow(RenderPassManager* pass, const SceneRenderState* diffuseState) = 0;
