@@ -1,6 +1,6 @@
 // Unpacks arbitrary bytes, as a server's datablock stream, into a light
 // animation, a lens flare, a light description and a light-map record, then
-// animates a light with the result. Short or hostile streams must leave
+// animates a light and prepares a flare for it with the result. Short or hostile streams must leave
 // every field within range and never be read past their end.
 #include <cmath>
 #include <cstddef>
@@ -8,12 +8,39 @@
 #include <cstdlib>
 #include <vector>
 
+#include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "gfx/Null/gfxNullDevice.h"
+#include "gfx/gfxTextureProfile.h"
 #include "lighting/common/lightMapParams.h"
 #include "lighting/lightManager.h"
 #include "qnr/lightAnimData.h"
 #include "qnr/lightDescription.h"
 #include "qnr/lightFlareData.h"
+#include "renderInstance/renderPassManager.h"
+#include "scene/sceneCameraView.h"
+#include "scene/sceneManager.h"
+#include "scene/sceneRenderState.h"
+
+namespace
+{
+/// A device, a scene and a pass that stay for the whole run.
+struct FlareFuzzWorld
+{
+    FlareFuzzWorld()
+    {
+        Sim::init();
+        device = new GFXNullDevice;
+        scene = new SceneManager(true);
+        pass = new RenderPassManager;
+        frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 100.0f, MatrixF(true));
+    }
+    GFXNullDevice* device;
+    SceneManager* scene;
+    RenderPassManager* pass;
+    ViewFrustum frustum;
+};
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -48,5 +75,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.color = description.mColor;
     for (double ms : {0.0, 16.0, 1000.0, 3.6e6})
         animation.animateAt(ms, &light, &state);
+
+    static FlareFuzzWorld world;
+    flare.mFlareTexture =
+        GFXTexHandle(8, 8, GFXFormatR8G8B8A8, &GFXDefaultStaticDiffuseProfile, "fuzz flare");
+    DescribedLightState described;
+    described.lightInfo = &light;
+    description.mFlareData = &flare;
+    MatrixF at(true);
+    at.setPosition(Point3F(0.0f, 5.0f, 0.0f));
+    {
+        SceneRenderState render(
+            world.scene, SPT_Diffuse,
+            SceneCameraView(RectI(0, 0, 64, 64), world.frustum, MatrixF(true), MatrixF(true)), world.pass);
+        description.prepareFlare(&render, &described, at);
+        flare.prepareRender(&render, &described.flareState);
+    }
+    world.pass->clearFrame();
     return 0;
 }

@@ -47,10 +47,15 @@ LightManager*& activeManager()
     return sActive;
 }
 
-/// Raises a global script callback with the manager's name when a script
-/// defines it.
-void raiseCallback(const char* function, const char* name)
+/// Raises a global callback with the manager's name: through the host's
+/// slot when one is set, else the script function when a script defines it.
+void raiseCallback(const char* function, LightManagerCallbackSlot slot, const char* name)
 {
+    if (slot)
+    {
+        slot(name);
+        return;
+    }
     if (!Con::functionExists(function))
         return;
     const char* argv[2] = {function, name};
@@ -227,13 +232,13 @@ void LightManager::activate(SceneManager* sceneManager)
     mActive = true;
     mSceneManager = sceneManager;
     activeManager() = this;
-    raiseCallback("onLightManagerActivate", getName());
+    raiseCallback("onLightManagerActivate", cbonLightManagerActivate, getName());
 }
 
 void LightManager::deactivate()
 {
     if (Sim::getRootGroup())
-        raiseCallback("onLightManagerDeactivate", getName());
+        raiseCallback("onLightManagerDeactivate", cbonLightManagerDeactivate, getName());
     mActive = false;
     mSceneManager = nullptr;
     if (activeManager() == this)

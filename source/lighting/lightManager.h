@@ -33,6 +33,18 @@ class ViewFrustum;
 struct MaterialSceneData;
 struct PassConstHandles;
 
+/// A host's function for the global light-manager callbacks (manager name).
+using LightManagerCallbackSlot = void (*)(const char* name);
+extern "C"
+{
+    /// Set by a host through set_cbonLightManagerActivate / ...Deactivate;
+    /// the engine then calls them instead of the script functions.
+    extern LightManagerCallbackSlot cbonLightManagerActivate;
+    extern LightManagerCallbackSlot cbonLightManagerDeactivate;
+    void set_cbonLightManagerActivate(LightManagerCallbackSlot function);
+    void set_cbonLightManagerDeactivate(LightManagerCallbackSlot function);
+}
+
 /// The slot of a kind of light extension record in a light's list.
 using LightInfoExKind = std::uint32_t;
 

@@ -4,6 +4,7 @@
 
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
+#include "console/engine/engineFunctions.h"
 #include "console/runtime/stringStack.h"
 #include "core/util/str.h"
 #include "lighting/lightManager.h"
@@ -82,3 +83,39 @@ ConsoleFunction(resetLightManager, void, 1, 1,
     manager->deactivate();
     manager->activate(scene);
 }
+
+// ---- Host callback slots -------------------------------------------------------
+
+extern "C"
+{
+    __attribute__((visibility("default"))) LightManagerCallbackSlot cbonLightManagerActivate = nullptr;
+    __attribute__((visibility("default"))) LightManagerCallbackSlot cbonLightManagerDeactivate = nullptr;
+}
+
+QUENOR_EXPORT void set_cbonLightManagerActivate(LightManagerCallbackSlot function)
+{
+    cbonLightManagerActivate = function;
+}
+
+QUENOR_EXPORT void set_cbonLightManagerDeactivate(LightManagerCallbackSlot function)
+{
+    cbonLightManagerDeactivate = function;
+}
+
+namespace
+{
+EngineFunctionInfo gActivateCallbackRecord(
+    "onLightManagerActivate", &EngineExportScope::root(),
+    "A callback called by the engine when a light manager is activated.\n@param name The name of the light "
+    "manager being activated.\n@ingroup Lighting\n",
+    "void onLightManagerActivate( const char *name )", "cbonLightManagerActivate",
+    EngineAPI::functionTypeOf<void, const char*>(), nullptr,
+    reinterpret_cast<void*>(&cbonLightManagerActivate), EngineFunctionInfo::CallbackFlag);
+EngineFunctionInfo gDeactivateCallbackRecord(
+    "onLightManagerDeactivate", &EngineExportScope::root(),
+    "A callback called by the engine when a light manager is deactivated.\n@param name The name of the "
+    "light manager being deactivated.\n@ingroup Lighting\n",
+    "void onLightManagerDeactivate( const char *name )", "cbonLightManagerDeactivate",
+    EngineAPI::functionTypeOf<void, const char*>(), nullptr,
+    reinterpret_cast<void*>(&cbonLightManagerDeactivate), EngineFunctionInfo::CallbackFlag);
+} // namespace

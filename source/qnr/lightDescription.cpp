@@ -173,6 +173,19 @@ void LightDescription::submitToLightManager(DescribedLightState* state, const Ma
     manager->addFrameLight(light, object);
 }
 
+void LightDescription::prepareFlare(SceneRenderState* renderState, DescribedLightState* state,
+                                    const MatrixF& transform)
+{
+    if (!mFlareData || !state)
+        return;
+    FlareState& flare = state->flareState;
+    flare.fullBrightness = mBrightness;
+    flare.scale = mFlareScale;
+    flare.lightMat = transform;
+    flare.lightInfo = state->lightInfo;
+    mFlareData->prepareRender(renderState, &flare);
+}
+
 void LightDescription::packData(BitStream* stream)
 {
     stream->writeColorF(mColor);
@@ -215,11 +228,15 @@ void LightDescription::unpackData(BitStream* stream)
     mFlareDataId = flareId;
 }
 
-ConsoleMethod(LightDescription, apply, void, 2, 2,
-              "Force an inspectPostApply call for the benefit of tweaking via the console.\n")
+namespace
 {
-    static_cast<LightDescription*>(object)->inspectPostApply();
+void lightDescriptionApply(LightDescription* data)
+{
+    data->inspectPostApply();
 }
+} // namespace
 
+ENGINE_SCRIPT_METHOD0(LightDescription, apply, lightDescriptionApply, "virtual void apply()",
+                      "Force an inspectPostApply call for the benefit of tweaking via the console.\n");
 ENGINE_EXPORT_CREATE(LightDescription);
 ENGINE_EXPORT_STATIC_GET_TYPE(LightDescription);

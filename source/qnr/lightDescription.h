@@ -16,11 +16,12 @@
 #include "math/mColor.h"
 #include "math/mMatrix.h"
 #include "qnr/lightAnimData.h"
+#include "qnr/lightFlareData.h"
 
-class LightFlareData;
 class LightManager;
 class SimObject;
 class SceneObject;
+class SceneRenderState;
 struct LightInfo;
 
 /// What an object lit by a description keeps of its own.
@@ -30,6 +31,7 @@ struct DescribedLightState
     LightInfo* lightInfo = nullptr;
     float fullBrightness = 1.0f;
     LightAnimationState animationState;
+    FlareState flareState;
 };
 
 class LightDescription : public SimDataBlock
@@ -56,6 +58,8 @@ public:
     /// an animation) and adds it to the manager's frame lights.
     void submitToLightManager(DescribedLightState* state, const MatrixF& transform, LightManager* manager,
                               SceneObject* object);
+    /// Draws the description's flare for the state's light, when it has one.
+    void prepareFlare(SceneRenderState* renderState, DescribedLightState* state, const MatrixF& transform);
 
     ColorF mColor{1.0f, 1.0f, 1.0f, 1.0f};
     float mBrightness = 1.0f;

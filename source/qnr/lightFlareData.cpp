@@ -9,6 +9,8 @@
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxTextureProfile.h"
 #include "math/mathTypes.h"
 
 namespace
@@ -91,11 +93,41 @@ void LightFlareData::initPersistFields()
     Parent::registerFields();
 }
 
-bool LightFlareData::loadResources(bool)
+bool LightFlareData::loadResources(bool server)
 {
     mElementCount = 0;
     while (mElementCount < MaxElements && mElementDist[mElementCount] != -1.0f)
         ++mElementCount;
+
+    // Two triangles per quad; a count of 0 keeps the buffer there was.
+    if (mElementCount > 0 && GFXDevice::get())
+    {
+        mFlarePrimBuffer.set(GFXDevice::get(), mElementCount * 6, mElementCount * 2, StaticBuffer,
+                             "LightFlareData");
+        if (std::uint16_t* indices =
+                mFlarePrimBuffer ? mFlarePrimBuffer->lock(0, mElementCount * 6) : nullptr)
+        {
+            for (std::uint32_t j = 0; j < mElementCount; ++j)
+            {
+                const auto base = static_cast<std::uint16_t>(j * 4);
+                const std::uint16_t quad[6] = {base,
+                                               static_cast<std::uint16_t>(base + 1),
+                                               static_cast<std::uint16_t>(base + 3),
+                                               static_cast<std::uint16_t>(base + 1),
+                                               static_cast<std::uint16_t>(base + 3),
+                                               static_cast<std::uint16_t>(base + 2)};
+                std::copy(quad, quad + 6, indices + j * 6);
+            }
+            mFlarePrimBuffer->unlock();
+        }
+    }
+
+    if (!server && mFlareTextureName.c_str() && mFlareTextureName.c_str()[0] && GFXDevice::get())
+    {
+        // A texture that fails to load leaves the handle empty.
+        (void)mFlareTexture.setFromFile(mFlareTextureName.c_str(), &GFXDefaultStaticDiffuseProfile,
+                                        "FlareTexture");
+    }
     return true;
 }
 
@@ -183,11 +215,16 @@ void LightFlareData::unpackData(BitStream* stream)
     }
 }
 
-ConsoleMethod(LightFlareData, apply, void, 2, 2,
-              "Intended as a helper to developers and editor scripts.\nForce trigger an inspectPostApply\n")
+namespace
 {
-    static_cast<LightFlareData*>(object)->inspectPostApply();
+void lightFlareDataApply(LightFlareData* data)
+{
+    data->inspectPostApply();
 }
+} // namespace
 
+ENGINE_SCRIPT_METHOD0(
+    LightFlareData, apply, lightFlareDataApply, "virtual void apply()",
+    "Intended as a helper to developers and editor scripts.\nForce trigger an inspectPostApply\n");
 ENGINE_EXPORT_CREATE(LightFlareData);
 ENGINE_EXPORT_STATIC_GET_TYPE(LightFlareData);

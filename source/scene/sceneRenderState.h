@@ -66,6 +66,8 @@ public:
     /// Reflections cull from the mirrored camera but light from the real one.
     void setCameraTransform(const MatrixF& transform) { mCameraTransform = transform; }
     const Point2F& getWorldToScreenScale() const { return mWorldToScreenScale; }
+    /// Passes that draw for another view (shadow maps) take its scale.
+    void setWorldToScreenScale(const Point2F& scale) { mWorldToScreenScale = scale; }
     const Box3F& getRenderArea() const { return mRenderArea; }
     void setRenderArea(const Box3F& area) { mRenderArea = area; }
     const Point3F& getVectorEye() const { return mViewVector; }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/engine/engineFunctions.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
@@ -109,6 +110,53 @@ TEST_F(LightManagerTest, ResetRaisesDeactivateThenActivateWithTheName)
     gClientSceneGraph->setLightManager(nullptr);
     EXPECT_FALSE(test::callBool("lightScene", {}));
     Con::setVariableText("$lmtLog", "");
+}
+
+namespace
+{
+std::string& hostCallbackLog()
+{
+    static std::string sLog;
+    return sLog;
+}
+void hostActivated(const char* name)
+{
+    hostCallbackLog() += std::string("host on:") + name + ";";
+}
+void hostDeactivated(const char* name)
+{
+    hostCallbackLog() += std::string("host off:") + name + ";";
+}
+} // namespace
+
+TEST_F(LightManagerTest, HostCallbackSlotsTakeThePlaceOfTheScriptFunctions)
+{
+    const EngineFunctionInfo* activate = EngineFunctionInfo::findFunction("cbonLightManagerActivate");
+    const EngineFunctionInfo* deactivate = EngineFunctionInfo::findFunction("cbonLightManagerDeactivate");
+    ASSERT_NE(activate, nullptr);
+    ASSERT_NE(deactivate, nullptr);
+    EXPECT_TRUE(activate->isCallback());
+    EXPECT_STREQ(activate->getPrototypeString(), "void onLightManagerActivate( const char *name )");
+    EXPECT_EQ(activate->getAddress(), reinterpret_cast<void*>(&cbonLightManagerActivate));
+    EXPECT_EQ(deactivate->getAddress(), reinterpret_cast<void*>(&cbonLightManagerDeactivate));
+    for (const char* name : {"fnLightFlareData_apply", "fnLightDescription_apply"})
+    {
+        const EngineFunctionInfo* apply = EngineFunctionInfo::findFunction(name);
+        ASSERT_NE(apply, nullptr) << name;
+        EXPECT_STREQ(apply->getPrototypeString(), "virtual void apply()");
+    }
+
+    Con::evaluateText("function onLightManagerActivate(%name) { $lmtHostLog = \"script\"; }");
+    set_cbonLightManagerActivate(&hostActivated);
+    set_cbonLightManagerDeactivate(&hostDeactivated);
+    hostCallbackLog().clear();
+    ASSERT_TRUE(test::callBool("setLightManager", {"Beta Lighting"}));
+    test::callVoid("resetLightManager", {});
+    gClientSceneGraph->setLightManager(nullptr);
+    set_cbonLightManagerActivate(nullptr);
+    set_cbonLightManagerDeactivate(nullptr);
+    EXPECT_EQ(hostCallbackLog(), "host on:Beta Lighting;host off:Beta Lighting;host on:Beta Lighting;host off:Beta Lighting;");
+    EXPECT_STREQ(Con::getVariableText("$lmtHostLog"), "");
 }
 
 TEST_F(LightManagerTest, TheSunIsPlacedFarBehindTheCullPositionAndIsAFrameLight)

@@ -34,3 +34,36 @@ TEST(LightingProgram, DatablocksAndTheLightManagerFunctions)
     EXPECT_TRUE(test::hasLine(run.output, "light [0]")) << run.output;
     std::filesystem::remove_all(folder);
 }
+
+TEST(LightingProgram, PlacedLightsAnimateAndRefuseUnknownAnimations)
+{
+    const std::filesystem::path folder = test::freshFolder("vorlith_light_objects");
+    test::writeFile(
+        folder / "placed.cs",
+        "datablock LightAnimData(FlickerAnim) { brightnessA = 0; brightnessZ = 1;\n"
+        "   brightnessPeriod = 1; brightnessKeys = \"az\"; };\n"
+        "new PointLight(Lamp) { radius = 7; color = \"1 0.5 0 1\"; };\n"
+        "new SpotLight(Beam) { range = 0; outerAngle = 0; innerAngle = 60; };\n"
+        "echo(\"lamp [\" @ Lamp.getClassName() @ \" \" @ Lamp.radius @ \" \" @ Lamp.isEnabled @ \"]\");\n"
+        "echo(\"beam [\" @ Beam.range @ \" \" @ Beam.outerAngle @ \" \" @ Beam.innerAngle @ \"]\");\n"
+        "Lamp.setLightEnabled(false);\n"
+        "echo(\"enabled [\" @ Lamp.isEnabled @ \"]\");\n"
+        "Lamp.playAnimation(\"Nope\");\n"
+        "Lamp.playAnimation(FlickerAnim);\n"
+        "echo(\"anim [\" @ Lamp.animationType.getName() @ \"]\");\n"
+        "Lamp.pauseAnimation();\n"
+        "echo(\"animate [\" @ Lamp.animate @ \"]\");\n"
+        "Lamp.delete();\n"
+        "Beam.delete();\n"
+        "quit();\n");
+    const test::ProgramRun run = test::runProgram(folder, "placed.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "lamp [PointLight 7 1]")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "beam [0.05 0.01 0.01]")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "enabled [0]")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "LightBase::playAnimation() - Invalid LightAnimData 'Nope'."))
+        << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "anim [FlickerAnim]")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "animate [0]")) << run.output;
+    std::filesystem::remove_all(folder);
+}

@@ -1,0 +1,120 @@
+// Paraboloid and dual paraboloid shadow maps of point lights.
+#include "lighting/shadowMap/paraboloidLightShadowMap.h"
+
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxTransformSaver.h"
+#include "lighting/shadowMap/dualParaboloidLightShadowMap.h"
+#include "lighting/shadowMap/pssmLightShadowMap.h"
+#include "lighting/shadowMap/singleLightShadowMap.h"
+#include "renderInstance/renderPassManager.h"
+#include "scene/sceneObject.h"
+#include "scene/sceneRenderState.h"
+
+ShadowType ParaboloidLightShadowMap::shadowKind() const
+{
+    const ShadowMapParams* params = getParams();
+    return params ? params->shadowType : ShadowType_Paraboloid;
+}
+
+void ParaboloidLightShadowMap::bindShaderParams(GFXShaderConstBuffer* buffer, LightShaderConstSet* constants)
+{
+    bindCommonShadowParams(*this, buffer, constants, &mShadowMapScale, &mShadowMapOffset);
+}
+
+void ParaboloidLightShadowMap::drawShadow(RenderPassManager* pass, const SceneRenderState* diffuseState)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (!device)
+        return;
+    const std::uint32_t size = pickTextureSize(1);
+    if (!mShadowMapTex || size != mTexSize)
+    {
+        mTexSize = size;
+        (void)mShadowMapTex.allocate(size, size, GFXFormatR32F, &ShadowMapProfile,
+                                     "ParaboloidLightShadowMap");
+    }
+    const GFXTexHandle depth = _getDepthTarget(size, size);
+    if (!mShadowMapTex || !depth)
+        return;
+
+    GFXTransformSaver saver;
+    mWorldToLightProj = mLight->getTransform();
+    mWorldToLightProj.inverse();
+    device->setWorldMatrix(mWorldToLightProj);
+    const float range = mLight->getRange().x;
+    device->setOrtho(-range, range, -range, range, 1.0f, range, true);
+    if (!beginTarget(mShadowMapTex.getPointer(), depth.getPointer()))
+        return;
+    {
+        ShadowDetailScope detail;
+        renderSceneFromDevice(pass, diffuseState, StaticShapeObjectType | DynamicShapeObjectType);
+    }
+    endTarget();
+}
+
+void DualParaboloidLightShadowMap::drawShadow(RenderPassManager* pass, const SceneRenderState* diffuseState)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (!device)
+        return;
+    const std::uint32_t size = pickTextureSize(2);
+    if (!mShadowMapTex || size != mTexSize)
+    {
+        mTexSize = size;
+        (void)mShadowMapTex.allocate(size * 2, size, GFXFormatR32F, &ShadowMapProfile,
+                                     "DualParaboloidLightShadowMap");
+        mShadowMapDepth = _getDepthTarget(size * 2, size);
+    }
+    if (!mShadowMapTex || !mShadowMapDepth)
+        return;
+
+    GFXTransformSaver saver;
+    if (!beginTarget(mShadowMapTex.getPointer(), mShadowMapDepth.getPointer()))
+        return;
+    mLastDrawCount = 0;
+    {
+        ShadowDetailScope detail;
+        mWorldToLightProj = mLight->getTransform();
+        mWorldToLightProj.inverse();
+        const float range = mLight->getRange().x;
+        const Point3F direction = mLight->getDirection();
+        const bool singlePass = shadowKind() == ShadowType_DualParaboloidSinglePass;
+
+        MatrixF camera = mLight->getTransform();
+        camera.setPosition(mLight->getPosition() - direction * (singlePass ? range + 0.01f : 0.01f));
+        camera.inverse();
+        device->setWorldMatrix(camera);
+        device->setOrtho(-range, range, -range, range, 0.01f, singlePass ? range * 2.0f : range, true);
+
+        mShadowMapScale.set(0.5f, 1.0f);
+        mShadowMapOffset.set(-0.5f, 0.0f);
+        if (singlePass)
+        {
+            // The camera culls the whole sphere; the draw itself is from the
+            // light's centre and the material bends both halves.
+            device->setWorldMatrix(mWorldToLightProj);
+            if (pass)
+                pass->setMatrix(RenderPassManager::View, mWorldToLightProj);
+            device->setOrtho(-range, range, -range, range, 0.01f, range, true);
+        }
+        renderSceneFromDevice(pass, diffuseState, StaticShapeObjectType | DynamicShapeObjectType);
+        ++mLastDrawCount;
+
+        if (!singlePass)
+        {
+            // The back hemisphere: right and forward reversed.
+            mShadowMapOffset.set(0.5f, 0.0f);
+            MatrixF back = mLight->getTransform();
+            back.setColumn(0, -back.getColumn3F(0));
+            back.setColumn(1, -back.getColumn3F(1));
+            back.setPosition(mLight->getPosition() - direction * 0.01f);
+            back.inverse();
+            device->setWorldMatrix(back);
+            if (pass)
+                pass->setMatrix(RenderPassManager::View, back);
+            renderSceneFromDevice(pass, diffuseState, StaticShapeObjectType | DynamicShapeObjectType);
+            ++mLastDrawCount;
+        }
+    }
+    endTarget();
+}
