@@ -9,7 +9,9 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
+#include "sfx/sfxController.h"
 #include "sfx/sfxDescription.h"
+#include "sfx/sfxPlayList.h"
 #include "sfx/sfxProfile.h"
 #include "sfx/sfxProvider.h"
 #include "sfx/sfxSound.h"
@@ -184,7 +186,17 @@ SFXSource* SFXSystem::createSource(SFXTrack* track, const MatrixF* transform, co
         return nullptr;
     }
     SFXSource* source = nullptr;
-    if (auto* profile = dynamic_cast<SFXProfile*>(track))
+    if (auto* playList = dynamic_cast<SFXPlayList*>(track))
+    {
+        auto* controller = new SFXController(playList);
+        if (!controller->addToSim())
+        {
+            delete controller;
+            return nullptr;
+        }
+        source = controller;
+    }
+    else if (auto* profile = dynamic_cast<SFXProfile*>(track))
     {
         source = SFXSound::_create(profile);
         if (!source)

@@ -24,6 +24,7 @@
 #include "sfx/sfxModifier.h"
 #include "sfx/sfxProfile.h"
 #include "sfx/sfxSound.h"
+#include "sfx/sfxSoundFixture.h"
 #include "sfx/sfxSystem.h"
 #include "sfx/sfxTestClips.h"
 #include "sfx/sfxTestSupport.h"
@@ -33,108 +34,9 @@
 
 namespace
 {
-std::uint32_t virtualTick()
-{
-    return Platform::getVirtualMilliseconds();
-}
-
-SFXStream* openWav(Stream* stream)
-{
-    return SFXWavStream::create(stream);
-}
-
-SFXStream* openVorbis(Stream* stream)
-{
-    return SFXVorbisStream::create(stream);
-}
-
-/// A null device that counts the buffers asked for by file name.
-class FileCountingDevice : public SFXNullDevice
-{
-public:
-    using SFXNullDevice::SFXNullDevice;
-    SFXBuffer* createBuffer(const String& fileName, SFXDescription* description) override
-    {
-        ++fileBuffers;
-        return SFXNullDevice::createBuffer(fileName, description);
-    }
-    using SFXNullDevice::createBuffer;
-    int fileBuffers = 0;
-};
-
-class FileCountingProvider : public SFXProvider
-{
-public:
-    FileCountingProvider() : SFXProvider("Counting") {}
-    void init() override
-    {
-        auto* info = new SFXDeviceInfo;
-        info->name = "Counting Device";
-        mDeviceInfo.push_back(info);
-        addToList(this);
-    }
-    SFXDevice* createDevice(const String&, bool useHardware, std::int32_t maxBuffers) override
-    {
-        return new FileCountingDevice("Counting Device", this, useHardware, maxBuffers);
-    }
-};
-
-/// 16-bit mono silence of that many samples.
-test::Bytes silence(std::uint32_t samples)
-{
-    return test::Bytes(samples * 2, 0);
-}
-
-class SFXSoundTest : public ::testing::Test
-{
-protected:
-    test::SFXScriptFixture mScript;
-    test::MountedFolder mFolder{"sfxsounds"};
-    ThreadPool mPool{"SFX", 1};
-    bool mSavedForce = false;
-    SFXNullProvider mNull;
-    FileCountingProvider mCounting;
-
-    SFXSoundTest()
-    {
-        mSavedForce = ThreadPool::sForceAllMainThread;
-        ThreadPool::sForceAllMainThread = true;
-        SFXInternal::setThreadPool(&mPool);
-        SFXFileStream::registerExtension(".wav", &openWav);
-        SFXFileStream::registerExtension(".ogg", &openVorbis);
-        SFXPlayClock::setTickFunction(&virtualTick);
-        mNull.init();
-        mCounting.init();
-        SFXSystem::init();
-    }
-    ~SFXSoundTest() override
-    {
-        SFXSystem::destroy();
-        SFXPlayClock::setTickFunction(nullptr);
-        SFXFileStream::unregisterExtension(".wav");
-        SFXFileStream::unregisterExtension(".ogg");
-        mPool.flushWorkItems();
-        SFXInternal::setThreadPool(nullptr);
-        ThreadPool::sForceAllMainThread = mSavedForce;
-        NetConnection::setFilesWereDownloaded(false);
-    }
-
-    static SFXSystem& system() { return *SFXSystem::getSingleton(); }
-
-    void writeWav(const std::string& name, std::uint32_t samples, std::uint32_t rate = 44100)
-    {
-        const test::Bytes wav = test::wavFile(1, 16, rate, silence(samples));
-        mFolder.write(name, std::string(wav.begin(), wav.end()));
-    }
-
-    static SFXProfile* profile(const std::string& name, const std::string& fields)
-    {
-        return test::scriptObject<SFXProfile>("new SFXProfile(" + name + ") { " + fields + " };",
-                                              name.c_str());
-    }
-
-    SFXSound* sound(SFXProfile* profile) { return dynamic_cast<SFXSound*>(system().createSource(profile)); }
-};
+using SFXSoundTest = test::SFXSoundFixture;
+using test::FileCountingDevice;
+using test::silence;
 
 TEST_F(SFXSoundTest, AProfileTakesADefaultDescriptionOrFails)
 {
