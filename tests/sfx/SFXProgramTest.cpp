@@ -1,5 +1,6 @@
-// Sound descriptions, parameters, states, sources, profiles and play lists as a
-// in the running program: each golden script's lines, in order.
+// Sound descriptions, parameters, states, sources, profiles and play lists as
+// a modder's script meets them in the running program: each golden script's
+// lines, in order.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
