@@ -465,6 +465,11 @@ void SFXSource::addModifier(SFXModifier* modifier)
         mModifiers.push_back(modifier);
 }
 
+void SFXSource::addMarker(const String& name, float position)
+{
+    addModifier(new SFXMarkerModifier(this, StringTable::get().insert(name.c_str()), position));
+}
+
 // Status.
 
 SFXStatus SFXSource::getStatus() const

@@ -161,6 +161,9 @@ public:
     /// Takes ownership; the modifier is asked to update while playing and
     /// destroyed when it answers false.
     void addModifier(SFXModifier* modifier);
+    /// A marker that calls onMarkerPassed(name) once the play time reaches
+    /// position seconds.
+    void addMarker(const String& name, float position);
 
     static bool isSource(SimObject* object);
 

@@ -9,8 +9,12 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
+#include "sfx/sfxController.h"
 #include "sfx/sfxDescription.h"
+#include "sfx/sfxPlayList.h"
+#include "sfx/sfxProfile.h"
 #include "sfx/sfxProvider.h"
+#include "sfx/sfxSound.h"
 #include "sfx/sfxSource.h"
 #include "sfx/sfxTrack.h"
 
@@ -103,6 +107,7 @@ SFXSystem::~SFXSystem()
     if (auto* sources = dynamic_cast<SimSet*>(Sim::lookupObject("SFXSourceSet")))
         while (!sources->empty())
             sources->last()->deleteObject();
+    mSounds.clear();
     mPlayOnceSources.clear();
     mListeners.clear();
     deleteDevice();
@@ -156,6 +161,16 @@ void SFXSystem::deleteDevice()
 {
     if (!mDevice)
         return;
+    // By index on the list itself: a status callback may delete sounds.
+    for (std::uint32_t i = 0; i < mSounds.size(); ++i)
+    {
+        SFXSound* sound = mSounds[i];
+        if (!sound->getVoice() || sound->releaseVoice())
+            continue;
+        sound->stop(-1.0f);
+        // Nothing of the device may outlive it in the sound.
+        sound->forgetDevice();
+    }
     mEventSignal.notify(SFXEventDeviceDeleting);
     delete mDevice;
     mDevice = nullptr;
@@ -170,9 +185,37 @@ SFXSource* SFXSystem::createSource(SFXTrack* track, const MatrixF* transform, co
         Con::errorLine("SFXSystem::createSource() - no device initialized!");
         return nullptr;
     }
-    // No playing kind of source exists for any track yet.
-    (void)transform;
-    (void)velocity;
+    SFXSource* source = nullptr;
+    if (auto* playList = dynamic_cast<SFXPlayList*>(track))
+    {
+        auto* controller = new SFXController(playList);
+        if (!controller->addToSim())
+        {
+            delete controller;
+            return nullptr;
+        }
+        source = controller;
+    }
+    else if (auto* profile = dynamic_cast<SFXProfile*>(track))
+    {
+        source = SFXSound::_create(profile);
+        if (!source)
+        {
+            Con::errorLine(
+                "SFXSystem::createSource() - Failed to create sound!\n  Profile: %s\n  Filename: %s",
+                profile->getName().isNull() ? "" : profile->getName().c_str(),
+                profile->getFilename().c_str());
+            return nullptr;
+        }
+    }
+    if (source)
+    {
+        if (transform)
+            source->setTransform(*transform);
+        if (velocity)
+            source->setVelocity(*velocity);
+        return source;
+    }
     Con::errorLine("SFXSystem::createSource - cannot create source for %i (%s) of type '%s'",
                    static_cast<int>(track->getId()),
                    track->getName().isNull() ? "" : track->getName().c_str(),
@@ -180,6 +223,26 @@ SFXSource* SFXSystem::createSource(SFXTrack* track, const MatrixF* transform, co
     Con::errorLine(
         "SFXSystem::createSource - maybe you are using the wrong SFX provider for this type of track");
     return nullptr;
+}
+
+SFXSound* SFXSystem::createSourceFromStream(const SFXStreamRef& stream, SFXDescription* description)
+{
+    if (!mDevice)
+    {
+        Con::errorLine("SFXSystem::createSource() - no device initialized!");
+        return nullptr;
+    }
+    return SFXSound::_create(stream, description);
+}
+
+SFXSource* SFXSystem::playOnce(SFXTrack* track, const MatrixF* transform, float fadeInTime)
+{
+    SFXSource* source = createSource(track, transform);
+    if (!source)
+        return nullptr;
+    mPlayOnceSources.push_back(source);
+    source->play(fadeInTime);
+    return source;
 }
 
 SFXBuffer* SFXSystem::_createBuffer(const SFXStreamRef& stream, SFXDescription* description)
@@ -220,9 +283,14 @@ void SFXSystem::deleteWhenStopped(SFXSource* source)
     mPlayOnceSources.push_back(source);
 }
 
-void SFXSystem::registerSource(SFXSource*)
+void SFXSystem::registerSource(SFXSource* source)
 {
     ++statNumSources;
+    if (auto* sound = dynamic_cast<SFXSound*>(source))
+    {
+        mSounds.push_back(sound);
+        statNumSounds = static_cast<std::int32_t>(mSounds.size());
+    }
 }
 
 void SFXSystem::unregisterSource(SFXSource* source)
@@ -233,7 +301,44 @@ void SFXSystem::unregisterSource(SFXSource* source)
             mPlayOnceSources.erase_fast(i);
             break;
         }
+    for (std::uint32_t i = 0; i < mSounds.size(); ++i)
+        if (mSounds[i] == source)
+        {
+            mSounds.erase(i);
+            statNumSounds = static_cast<std::int32_t>(mSounds.size());
+            break;
+        }
     --statNumSources;
+}
+
+void SFXSystem::countVoices()
+{
+    if (mDevice)
+        statNumVoices = static_cast<std::int32_t>(mDevice->getVoiceCount());
+}
+
+void SFXSystem::assignVoice(SFXSound* sound)
+{
+    if (!mDevice || sound->getVoice())
+        return;
+    if (sound->getStatus() == SFXStatusPlaying && !sound->allocVoice(mDevice))
+        ++statNumCulled;
+    countVoices();
+}
+
+void SFXSystem::assignVoices()
+{
+    statNumCulled = 0;
+    if (!mDevice)
+        return;
+    // By index on the list itself: a status callback may delete sounds.
+    for (std::uint32_t i = 0; i < mSounds.size(); ++i)
+    {
+        SFXSound* sound = mSounds[i];
+        if (!sound->getVoice() && sound->getStatus() == SFXStatusPlaying && !sound->allocVoice(mDevice))
+            ++statNumCulled;
+    }
+    countVoices();
 }
 
 void SFXSystem::setDistanceModel(SFXDistanceModel model)

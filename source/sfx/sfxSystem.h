@@ -21,6 +21,7 @@
 #include "sfx/sfxStream.h"
 
 class SFXDescription;
+class SFXSound;
 class SFXSource;
 class SFXTrack;
 
@@ -49,12 +50,19 @@ public:
     /// the same provider, name and hardware flag is kept.
     bool createDevice(const String& providerName, const String& deviceName, bool useHardware,
                       std::int32_t maxBuffers);
+    /// Playing sounds go on virtually; one that cannot give its voice up
+    /// stops. Then the device goes.
     void deleteDevice();
     SFXDevice* getDevice() const { return mDevice; }
 
-    /// A stopped source for the track, or null (logged).
+    /// A stopped source for the track, or null (logged): a sound for a
+    /// profile.
     SFXSource* createSource(SFXTrack* track, const MatrixF* transform = nullptr,
                             const Point3F* velocity = nullptr);
+    /// A stopped sound of the stream, or null (logged).
+    SFXSound* createSourceFromStream(const SFXStreamRef& stream, SFXDescription* description);
+    /// createSource, then listed for deletion once stopped and played.
+    SFXSource* playOnce(SFXTrack* track, const MatrixF* transform = nullptr, float fadeInTime = -1.0f);
     /// A device buffer for the stream; a streamed sound shorter than three
     /// packets is loaded whole.
     SFXBuffer* _createBuffer(const SFXStreamRef& stream, SFXDescription* description);
@@ -67,6 +75,14 @@ public:
 
     void registerSource(SFXSource* source);
     void unregisterSource(SFXSource* source);
+    /// Every registered sound, in registration order.
+    const Vector<SFXSound*>& getSounds() const { return mSounds; }
+
+    /// Gives each playing sound without a voice one, in list order; those
+    /// left without are counted culled.
+    void assignVoices();
+    /// A voice for this one sound, when it is playing without one.
+    void assignVoice(SFXSound* sound);
 
     SFXDistanceModel getDistanceModel() const { return mDistanceModel; }
     void setDistanceModel(SFXDistanceModel model);
@@ -103,7 +119,10 @@ private:
 
     static SFXSystem* smSingleton;
 
+    void countVoices();
+
     SFXDevice* mDevice = nullptr;
+    Vector<SFXSound*> mSounds;
     Vector<SFXSource*> mPlayOnceSources;
     SFXDistanceModel mDistanceModel = SFXDistanceModelLinear;
     float mDopplerFactor = 0.5f;

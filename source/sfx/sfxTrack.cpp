@@ -11,6 +11,7 @@
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxNameType.h"
 #include "sfx/sfxParameter.h"
+#include "sfx/sfxSystem.h"
 
 namespace
 {
@@ -153,8 +154,9 @@ bool SFXTrack::onAdd()
 
 void SFXTrack::inspectPostApply()
 {
-    // Sources do not play tracks yet: nobody to tell.
     Parent::inspectPostApply();
+    if (SFXSystem* system = SFXSystem::getSingleton())
+        system->notifyTrackChanged(this);
 }
 
 void SFXTrack::packData(BitStream* stream)

@@ -351,6 +351,8 @@ public:
     static Signal<void()>& ghostAlwaysDoneSignal();
     /// True while a pending object registers after new files arrived.
     static bool filesWereDownloaded() { return smFilesWereDownloaded; }
+    /// For tests of what objects do while it is set.
+    static void setFilesWereDownloaded(bool downloaded) { smFilesWereDownloaded = downloaded; }
 
     // ---- File download ------------------------------------------------------
     // A client that lacks files the server has asks for them by name and

@@ -1,5 +1,6 @@
-// Sound descriptions, parameters, states and sources as a modder's script meets them
-// in the running program: each golden script's lines, in order.
+// Sound descriptions, parameters, states, sources, profiles and play lists as
+// a modder's script meets them in the running program: each golden script's
+// lines, in order.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -22,13 +23,23 @@ TEST(SFXProgram, GoldenScriptsRunInTheProgram)
     // sources need the sound system the program starts, so they live apart.
     const fs::path golden = fs::path(test::dataFolder()).parent_path() / "scripts" / "sfx";
     const fs::path data = fs::path(test::dataFolder()) / "sfx";
-    const std::pair<fs::path, const char*> scripts[] = {
-        {golden, "descriptions"}, {golden, "states"}, {data, "sources"}};
-    for (const auto& [where, name] : scripts)
+    // The profiles' script reads a sound file another tool wrote.
+    const struct
+    {
+        fs::path where;
+        const char* name;
+        const char* soundFile;
+    } scripts[] = {{golden, "descriptions", nullptr},
+                   {golden, "states", nullptr},
+                   {data, "sources", nullptr},
+                   {data, "profiles", "tenth.wav"}};
+    for (const auto& [where, name, soundFile] : scripts)
     {
         SCOPED_TRACE(name);
         const fs::path folder = test::freshFolder("vorlith_sfx");
         fs::copy_file(where / (std::string(name) + ".cs"), folder / "t.cs");
+        if (soundFile)
+            fs::copy_file(where / soundFile, folder / soundFile);
         const test::ProgramRun run = test::runProgram(folder, "t.cs");
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(test::linesMissingInOrder(run.output, where / (std::string(name) + ".out")),

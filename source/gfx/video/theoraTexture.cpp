@@ -10,7 +10,9 @@
 #include "core/stream/fileStream.h"
 #include "gfx/gfxTextureProfile.h"
 #include "platform/platformTime.h"
+#include "sfx/media/sfxVorbisStream.h"
 #include "sfx/sfxDescription.h"
+#include "sfx/sfxSound.h"
 
 GFXTexProfile GFXTheoraTextureProfile("GFXTheoraTextureProfile", GFXTexProfile::DiffuseMap,
                                       GFXTexProfile::NoMips | GFXTexProfile::Dynamic);
@@ -183,6 +185,49 @@ void TheoraTexture::copyPicture(const std::uint8_t* source, std::uint32_t pictur
 // ---------------------------------------------------------------------------
 // The texture
 
+namespace
+{
+/// The clock of a video with sound: the sound's play cursor.
+class SoundClock final : public TheoraTexture::Clock
+{
+public:
+    explicit SoundClock(SFXSound* sound) : mSound(sound) {}
+    std::uint32_t getPosition() override
+    {
+        SFXSound* sound = mSound.getPointer();
+        return sound ? sound->getPositionMs() : 0u;
+    }
+    void start() override
+    {
+        if (SFXSound* sound = mSound.getPointer())
+            sound->play();
+    }
+    void pause() override
+    {
+        if (SFXSound* sound = mSound.getPointer())
+            sound->pause();
+    }
+    void reset() override
+    {
+        if (SFXSound* sound = mSound.getPointer())
+            sound->stop(0.0f);
+    }
+    bool isStarted() const override
+    {
+        SFXSound* sound = mSound.getPointer();
+        return sound && !sound->isStopped();
+    }
+    bool isPaused() const override
+    {
+        SFXSound* sound = mSound.getPointer();
+        return sound && sound->isPaused();
+    }
+
+private:
+    WeakRefPtr<SFXSound> mSound;
+};
+} // namespace
+
 TheoraTexture::TheoraTexture(std::unique_ptr<Clock> clock)
     : mClock(clock ? std::move(clock) : std::make_unique<TimerClock<RealMSTimer>>())
 {
@@ -195,6 +240,59 @@ TheoraTexture::~TheoraTexture()
     GFXTextureManager::getEventSignal().removeDelegate(
         GFXTextureManager::EventSignal::DelegateSig::fromMethod<&TheoraTexture::onTextureEvent>(this));
     stop();
+    // Gone already when the simulation shut down first.
+    if (SFXDescription* own = mOwnDescription.getPointer())
+        own->deleteObject();
+}
+
+SFXSound* TheoraTexture::getSound() const
+{
+    return mSound.getPointer();
+}
+
+void TheoraTexture::createSound(const String& path)
+{
+    FileStream* file = FileStream::createAndOpen(path, Quenor::FS::AccessMode::Read);
+    if (!file)
+        return;
+    SFXStreamRef stream(SFXVorbisStream::create(file));
+    if (!stream)
+    {
+        Con::errorLine("TheoraTexture - could not create Vorbis stream for '%s'", path.c_str());
+        return;
+    }
+    Con::printLine("   - Vorbis: %i channels, %i kHz", int(stream->getFormat().getChannels()),
+                   int(stream->getFormat().getSamplesPerSecond() / 1000));
+    SFXDescription* description = mDescription.getPointer();
+    if (!description)
+    {
+        description = mOwnDescription.getPointer();
+        if (!description)
+        {
+            description = new SFXDescription;
+            description->mIsStreaming = true;
+            if (!description->addToSim())
+            {
+                delete description;
+                return;
+            }
+            mOwnDescription = description;
+        }
+        mDescription = description;
+    }
+    SFXSound* sound = SFXSound::_create(stream, description);
+    if (!sound)
+        return;
+    mSound = sound;
+    mSoundClock = std::make_unique<SoundClock>(sound);
+}
+
+void TheoraTexture::deleteSound()
+{
+    mSoundClock.reset();
+    if (SFXSound* sound = mSound.getPointer())
+        sound->deleteObject();
+    mSound = nullptr;
 }
 
 bool TheoraTexture::setFile(const String& path, SFXDescription* description)
@@ -239,7 +337,7 @@ bool TheoraTexture::setFile(const String& path, SFXDescription* description)
                    theoraPixelFormatName(theora->getDecoderPixelFormat()));
     theora->setPacketFormat(GFXFormatR8G8B8A8, theora->getFrameWidth() * kTheoraBytesPerPixel);
 
-    // Sound has no player here yet: the video runs silent on the tick clock.
+    createSound(path);
     mAsyncState->getFrameStream()->start();
     return true;
 }
@@ -252,14 +350,14 @@ void TheoraTexture::play()
         return;
     if (!mPlaybackQueue)
         mPlaybackQueue =
-            std::make_unique<FramePlaybackQueue<TheoraTextureFrame*>>(1, mClock.get(), this, true, 0.0f);
-    mClock->start();
+            std::make_unique<FramePlaybackQueue<TheoraTextureFrame*>>(1, clock(), this, true, 0.0f);
+    clock()->start();
     mIsPaused = false;
 }
 
 void TheoraTexture::pause()
 {
-    mClock->pause();
+    clock()->pause();
     mIsPaused = true;
 }
 
@@ -286,13 +384,14 @@ void TheoraTexture::stop()
     mAsyncState = nullptr;
     mIsPaused = false;
     mClock->reset();
+    deleteSound();
 }
 
 bool TheoraTexture::isPlaying() const
 {
     if (mAsyncState.isNull() || !mCurrentFrame)
         return false;
-    return mClock->isStarted() && !mClock->isPaused();
+    return clock()->isStarted() && !clock()->isPaused();
 }
 
 GFXTexHandle TheoraTexture::getTexture() const
@@ -326,7 +425,7 @@ void TheoraTexture::refresh()
     // Stopping below drops the state: keep it for the length of the call.
     ThreadSafeRef<AsyncState> state = mAsyncState;
     FrameStream* stream = state->getFrameStream();
-    state->setCurrentTime(mClock->getPosition());
+    state->setCurrentTime(clock()->getPosition());
 
     bool consumed = false;
     while (mPlaybackQueue->needsElement())
@@ -373,7 +472,7 @@ void TheoraTexture::onTextureEvent(GFXTextureManager::GFXTexCallbackCode code)
         // Running decodes write into locked textures: let them finish first.
         waitForPendingReads();
         mAsyncState->getFrameStream()->unlockAll();
-        mClock->pause();
+        clock()->pause();
     }
     else if (code == GFXTextureManager::GFXResurrect)
     {
@@ -381,6 +480,6 @@ void TheoraTexture::onTextureEvent(GFXTextureManager::GFXTexCallbackCode code)
             return;
         mAsyncState->getFrameStream()->lockAll();
         if (!mIsPaused)
-            mClock->start();
+            clock()->start();
     }
 }

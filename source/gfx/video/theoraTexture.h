@@ -5,8 +5,10 @@
 // - Frames are decoded and copied into locked textures by work items of the
 //   global thread pool; the main thread only takes finished frames and picks
 //   the one to show (refresh). Every public call is main thread only.
-// - The clock is a millisecond tick-count clock (or one the owner injects);
-//   the video runs silent.
+// - The clock is the cursor of the video's sound when the file has a Vorbis
+//   track and the sound system could make a sound of it; otherwise a
+//   millisecond tick-count clock (or one the owner injects), the video
+//   running silent.
 // - Failures are console error lines and a false result; any previous video
 //   has been stopped by then.
 // - stop() waits for the one decode in flight, so the textures and decoders
@@ -30,6 +32,7 @@
 #include "sfx/sfxDescription.h"
 
 class GFXTexProfile;
+class SFXSound;
 
 /// Colour maps without mips, rewritten every frame.
 extern GFXTexProfile GFXTheoraTextureProfile;
@@ -196,7 +199,9 @@ public:
     std::uint32_t getWidth() const;
     std::uint32_t getHeight() const;
 
-    std::uint32_t getPosition() override { return mClock->getPosition(); }
+    std::uint32_t getPosition() override { return clock()->getPosition(); }
+    /// The sound of the video's Vorbis track, or null.
+    SFXSound* getSound() const;
     void setPosition(std::uint32_t) override {}
     /// The frame the playback queue releases for display.
     void write(TheoraTextureFrame* const* frames, std::uint32_t count) override;
@@ -211,12 +216,22 @@ public:
 private:
     void onTextureEvent(GFXTextureManager::GFXTexCallbackCode code);
     void waitForPendingReads();
+    /// The sound's clock while there is a sound, else the time source.
+    Clock* clock() const { return mSoundClock ? mSoundClock.get() : mClock.get(); }
+    /// A sound of the file's Vorbis track, when it has one and the sound
+    /// system can play it.
+    void createSound(const String& path);
+    void deleteSound();
 
     String mFilename;
     WeakRefPtr<SFXDescription> mDescription;
     TheoraTextureFrame* mCurrentFrame = nullptr;
     std::unique_ptr<FramePlaybackQueue<TheoraTextureFrame*>> mPlaybackQueue;
     std::unique_ptr<Clock> mClock;
+    std::unique_ptr<Clock> mSoundClock;
+    WeakRefPtr<SFXSound> mSound;
+    /// The streaming description made for a file opened without one.
+    WeakRefPtr<SFXDescription> mOwnDescription;
     ThreadSafeRef<AsyncState> mAsyncState;
     bool mIsPaused = true;
     std::uint32_t mLastFrameNumber = 0;

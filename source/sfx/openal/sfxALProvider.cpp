@@ -1,39 +1,79 @@
-// Binding of the OpenAL library, the device list and the provider.
+// Binding of the OpenAL library, the device list, the provider and the
+// "OpenAL" module that makes the provider.
 #include "sfx/openal/sfxALProvider.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/console.h"
+#include "core/module.h"
 #include "platform/platformLibrary.h"
 #include "sfx/openal/sfxALDevice.h"
 
 namespace
 {
+/// Swallows the sound library's error reports.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+/// The ALSA library that OpenAL Soft links reports every output it fails
+/// to open on stderr: its reports go to a handler that drops them.
+void quietAlsa()
+{
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!alsa)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        setHandler(&ignoreAlsaError);
+    // The handle stays: OpenAL Soft keeps the library loaded anyway.
+}
+
 /// The system's OpenAL Soft stands in for the Windows library name.
 void* bindSystemOpenAL(const char* name)
 {
-    static void* handle = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
+    static void* handle = []
+    {
+        // On a machine without a sound card OpenAL Soft and ALSA would print
+        // a screenful into every run. OpenAL Soft reads its log level as it
+        // loads; a level the user set stays.
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        void* opened = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (opened)
+            quietAlsa();
+        return opened;
+    }();
     return handle ? dlsym(handle, name) : nullptr;
 }
 
-const bool gOpenALRegistered = (Platform::registerBuiltInLibrary("openal32.dll", &bindSystemOpenAL), true);
+const bool gOpenALRegistered =
+    (Platform::registerBuiltInLibrary(kOpenALLibraryName, &bindSystemOpenAL), true);
 
-StrongRef<DLibrary>& openALLibrary()
+struct OpenALLibrary
 {
-    static StrongRef<DLibrary> library;
+    String name;
+    StrongRef<DLibrary> library;
+};
+
+OpenALLibrary& openALLibrary()
+{
+    static OpenALLibrary library;
     return library;
 }
 } // namespace
 
-bool loadOpenAL(OpenALFnTable& table)
+bool loadOpenAL(OpenALFnTable& table, const char* libraryName)
 {
     (void)gOpenALRegistered;
-    StrongRef<DLibrary>& library = openALLibrary();
-    if (library.isNull())
-        library = Platform::loadLibrary("openal32.dll");
+    OpenALLibrary& loaded = openALLibrary();
+    if (loaded.library.isNull() || loaded.name != libraryName)
+    {
+        loaded.name = libraryName;
+        loaded.library = Platform::loadLibrary(libraryName);
+    }
+    StrongRef<DLibrary>& library = loaded.library;
     table = OpenALFnTable();
     if (library.isNull())
         return false;
@@ -51,7 +91,7 @@ bool loadOpenAL(OpenALFnTable& table)
 
 void unloadOpenAL()
 {
-    openALLibrary() = StrongRef<DLibrary>();
+    openALLibrary() = OpenALLibrary();
 }
 
 OpenALDeviceList::OpenALDeviceList(const OpenALFnTable& al)
@@ -140,7 +180,7 @@ SFXALProvider::~SFXALProvider()
 
 void SFXALProvider::init()
 {
-    if (!loadOpenAL(mTable))
+    if (!loadOpenAL(mTable, mLibraryName.c_str()))
     {
         Con::printLine("SFXALProvider - OpenAL not available.");
         return;
@@ -185,3 +225,22 @@ SFXDevice* SFXALProvider::createDevice(const String& deviceName, bool useHardwar
     }
     return device;
 }
+
+namespace _SFXOpenAL
+{
+struct _ModuleInst final : Module
+{
+    Dependency mBeforeSFX{this, ModeInitialize, Dependency::DependencyBefore, "SFX"};
+    Dependency mAfterSFX{this, ModeShutdown, Dependency::DependencyAfter, "SFX"};
+
+    const char* getName() const override { return "OpenAL"; }
+    void initialize() override { mProvider = new SFXALProvider; }
+    void shutdown() override
+    {
+        delete mProvider;
+        mProvider = nullptr;
+    }
+
+    SFXALProvider* mProvider = nullptr;
+} gInstance;
+} // namespace _SFXOpenAL

@@ -92,9 +92,13 @@ struct OpenALFnTable
 #undef QUENOR_AL_MEMBER
 };
 
-/// Loads the library (once) and binds every entry point; false at a missing
-/// library or entry point, whose name goes to stderr.
-bool loadOpenAL(OpenALFnTable& table);
+/// The library the provider opens unless told otherwise; the system's
+/// OpenAL Soft answers to it.
+inline constexpr const char* kOpenALLibraryName = "openal32.dll";
+
+/// Loads the library (once per name) and binds every entry point; false at
+/// a missing library or entry point, whose name goes to stderr.
+bool loadOpenAL(OpenALFnTable& table, const char* libraryName = kOpenALLibraryName);
 /// Drops the process's reference to the library.
 void unloadOpenAL();
 
@@ -140,7 +144,11 @@ public:
     {
     };
 
-    SFXALProvider() : SFXProvider("OpenAL") {}
+    /// The library is opened by init.
+    explicit SFXALProvider(const char* libraryName = kOpenALLibraryName)
+        : SFXProvider("OpenAL"), mLibraryName(libraryName)
+    {
+    }
     ~SFXALProvider() override;
 
     void init() override;
@@ -150,6 +158,7 @@ public:
 
 private:
     OpenALFnTable mTable;
+    String mLibraryName;
     OpenALDeviceList* mDevices = nullptr;
     bool mLoaded = false;
 };

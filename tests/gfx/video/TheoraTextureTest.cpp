@@ -16,8 +16,13 @@
 #include "gfx/gfxTextureProfile.h"
 #include "gfx/video/theoraTexture.h"
 #include "gfx/video/videoEncoder.h"
+#include "platform/platformTime.h"
 #include "platform/threads/threadPool.h"
+#include "sfx/null/sfxNullDevice.h"
 #include "sfx/sfxDescription.h"
+#include "sfx/sfxInternal.h"
+#include "sfx/sfxSound.h"
+#include "sfx/sfxSystem.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 
@@ -337,4 +342,89 @@ TEST_F(TheoraTextures, AVideoWithASoundTrackPlaysSilentOnTheClock)
     PlaybackTimer::now = afterShown(*texture, 0.5f);
     ASSERT_TRUE(refreshUntil(*texture, [&] { return shownNumber(*texture) == 1; }));
     texture->stop();
+}
+
+namespace
+{
+std::uint32_t virtualPlayTick()
+{
+    return Platform::getVirtualMilliseconds();
+}
+
+/// The sound system with the null provider, sound timers on the virtual
+/// clock and the "SFX" pool running its reads at once.
+struct NullSoundSystem
+{
+    NullSoundSystem()
+    {
+        mSavedForce = ThreadPool::sForceAllMainThread;
+        ThreadPool::sForceAllMainThread = true;
+        SFXInternal::setThreadPool(&mPool);
+        SFXPlayClock::setTickFunction(&virtualPlayTick);
+        mProvider.init();
+        SFXSystem::init();
+    }
+    ~NullSoundSystem()
+    {
+        SFXSystem::destroy();
+        SFXPlayClock::setTickFunction(nullptr);
+        mPool.flushWorkItems();
+        SFXInternal::setThreadPool(nullptr);
+        ThreadPool::sForceAllMainThread = mSavedForce;
+    }
+    ThreadPool mPool{"SFX", 1};
+    bool mSavedForce = false;
+    SFXNullProvider mProvider;
+};
+} // namespace
+
+TEST_F(TheoraTextures, TheSoundTrackPlaysOnTheDeviceAndItsCursorPacesTheFrames)
+{
+    NullSoundSystem sound;
+    test::ClipSpec spec;
+    spec.audioSamples = 44100;
+    const std::vector<std::uint8_t> bytes = test::makeClip(spec);
+    mFolder.write("voiced.ogv", std::string(bytes.begin(), bytes.end()));
+    SFXDescription* streaming = new SFXDescription;
+    streaming->mIsStreaming = true;
+    ASSERT_TRUE(streaming->addToSim());
+
+    {
+        // No device: the video plays silent on its own clock.
+        test::LogCapture log;
+        std::unique_ptr<TheoraTexture> silent = makeTexture();
+        ASSERT_TRUE(silent->setFile(String(mFolder.path("voiced.ogv").c_str()), streaming));
+        EXPECT_EQ(silent->getSound(), nullptr);
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error, "SFXSound::_create() - Could not create device buffer!"));
+        silent->play();
+        ASSERT_TRUE(refreshUntil(*silent, [&] { return silent->getCurrentFrame() != nullptr; }));
+        PlaybackTimer::now = afterShown(*silent, 0.5f);
+        ASSERT_TRUE(refreshUntil(*silent, [&] { return shownNumber(*silent) == 1; }));
+    }
+
+    ASSERT_TRUE(SFXSystem::getSingleton()->createDevice("Null", "", false, 8));
+    std::unique_ptr<TheoraTexture> texture = makeTexture();
+    ASSERT_TRUE(texture->setFile(String(mFolder.path("voiced.ogv").c_str()), streaming));
+    SFXSound* voice = texture->getSound();
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->getDescription(), streaming);
+    texture->play();
+    EXPECT_TRUE(voice->isPlaying());
+    ASSERT_TRUE(refreshUntil(*texture, [&] { return texture->getCurrentFrame() != nullptr; }));
+    EXPECT_EQ(shownNumber(*texture), 0u);
+    // The tick clock the texture was given does not move the frames: the
+    // sound's cursor does.
+    PlaybackTimer::now = 100000;
+    texture->refresh();
+    EXPECT_EQ(shownNumber(*texture), 0u);
+    Platform::advanceTime(afterShown(*texture, 0.5f) - texture->getPosition());
+    ASSERT_TRUE(refreshUntil(*texture, [&] { return shownNumber(*texture) == 1; }));
+    EXPECT_EQ(texture->getPosition(), voice->getPositionMs());
+
+    texture->pause();
+    EXPECT_TRUE(voice->isPaused());
+    texture->stop();
+    EXPECT_EQ(texture->getSound(), nullptr);
+    streaming->deleteObject();
 }

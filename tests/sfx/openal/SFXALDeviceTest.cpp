@@ -1,7 +1,9 @@
 // The OpenAL back-end on OpenAL Soft's null output: the device list, the
 // voice limit, rolloff across distance models, refused formats, resuming a
 // paused voice at its sample and the update thread's period.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -355,6 +357,98 @@ TEST(SFXALPlayback, PlayedForRealReachesTheRightChannel)
     ASSERT_LT(first, frames);
     EXPECT_NEAR(double(last - first + 1) / rate, 0.5, 0.03);
     EXPECT_GE(right, 10.0 * left);
+    std::filesystem::remove_all(folder);
+}
+} // namespace
+
+namespace
+{
+constexpr const char* kStartChildVariable = "QUENOR_AL_START_CHILD";
+
+/// What the process writes on file descriptor 2 while body runs.
+template <class Body>
+std::string stderrOf(Body body)
+{
+    std::fflush(stderr);
+    const std::filesystem::path folder = test::freshFolder("openal_stderr");
+    const std::string path = (folder / "err.txt").string();
+    const int saved = dup(2);
+    const int file = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    dup2(file, 2);
+    close(file);
+    body();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(folder);
+    return text;
+}
+
+TEST(SFXALProviderStart, AMissingLibraryOrEntryPointLeavesOpenALUnavailable)
+{
+    test::SFXScriptFixture script;
+    const struct
+    {
+        const char* library;
+        const char* debuggerOutput;
+    } cases[] = {{"libquenor-no-such-openal.so.1", ""},
+                 // A library without any of the entry points fails at the first.
+                 {"libm.so.6", "Failed to retrieve 'alEnable' function address\n"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.library);
+        test::LogCapture log;
+        SFXALProvider provider(c.library);
+        EXPECT_EQ(stderrOf([&] { provider.init(); }), c.debuggerOutput);
+        EXPECT_TRUE(log.contains("SFXALProvider - OpenAL not available."));
+        EXPECT_TRUE(provider.getDeviceInfo().empty());
+        EXPECT_EQ(SFXProvider::findByName("OpenAL"), nullptr);
+        EXPECT_EQ(provider.createDevice("", false, 8), nullptr);
+    }
+}
+
+// Run only as the child of the test below, in a process whose OpenAL Soft
+// was told its outputs.
+TEST(SFXALProviderStart, ChildListsTheDevices)
+{
+    if (!std::getenv(kStartChildVariable))
+        GTEST_SKIP() << "runs as the child of NoUsableDeviceIsReportedQuietly";
+    test::SFXScriptFixture script;
+    test::LogCapture log;
+    SFXALProvider provider;
+    provider.init();
+    EXPECT_TRUE(log.contains("SFXALProvider - No valid devices found!"));
+    EXPECT_TRUE(provider.getDeviceInfo().empty());
+    EXPECT_EQ(SFXProvider::findByName("OpenAL"), nullptr);
+}
+
+TEST(SFXALProviderStart, NoUsableDeviceIsReportedQuietly)
+{
+    if (std::getenv(kStartChildVariable))
+        GTEST_SKIP();
+    // An output that does not exist, and ALSA told to open a device it does
+    // not know: both fail, and only the provider's own line tells so.
+    const std::filesystem::path folder = test::freshFolder("openal_start");
+    const std::filesystem::path conf = folder / "alsoft.conf";
+    {
+        std::ofstream file(conf);
+        file << "[alsa]\ndevice=quenor_no_such_pcm\n";
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (const char* drivers : {"quenor_no_such_output", "alsa"})
+    {
+        SCOPED_TRACE(drivers);
+        const std::string command = std::string("env -u ALSOFT_LOGLEVEL ") + kStartChildVariable +
+                                    "=1 ALSOFT_DRIVERS=" + drivers + " ALSOFT_CONF='" + conf.string() +
+                                    "' '" + self + "' --gtest_filter=SFXALProviderStart.ChildListsTheDevices";
+        const test::ProgramRun run = test::runCommand(command);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("AL lib"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("ALSA lib"), std::string::npos) << run.output;
+    }
     std::filesystem::remove_all(folder);
 }
 } // namespace
