@@ -117,8 +117,6 @@ public:
     float getFarDist() const { return mFarDist; }
     const MatrixF& getTransform() const { return mTransform; }
     const Point3F& getPosition() const { return mPosition; }
-    /// The 2D shift of the projection centre; (0, 0) for an ordinary view.
-    const Point2F& getProjectionOffset() const { return mProjectionOffset; }
     float getFov() const;
     float getAspectRatio() const;
 

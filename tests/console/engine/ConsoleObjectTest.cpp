@@ -513,11 +513,11 @@ TEST(ClassRegistryFunctions, Enumerations)
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
         all.find(
-            "DynamicConsoleMethodComponent\tGameBase\tMarker\tMoreAdvancedComponent\t"
-            "RegAlpha\tRegItem2\tregitem3\tRegItem10\t"
-            "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tTerrainBlock\t"
+            "DynamicConsoleMethodComponent\tGameBase\tLightBase\tMarker\tMoreAdvancedComponent\t"
+            "PointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
+            "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tSpotLight\tTerrainBlock\t"
             "GameBaseData\tLightAnimData\tLightDescription\tLightFlareData\tReflectorDesc\tRegData\t"
-            "SFXDescription\tSFXEnvironment\tSFXState\t"
+            "SFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
             "SFXTrack\tSimDataBlock\t"
             "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
             "NetStringEvent\tPathManagerEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
@@ -525,8 +525,8 @@ TEST(ClassRegistryFunctions, Enumerations)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
     EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}),
-              "GuiArrayCtrl	GuiCanvas	GuiControl	GuiOffscreenCanvas	"
-              "GuiScriptNotifyCtrl	GuiTSCtrl	RegChild	RegThing");
+              "GuiArrayCtrl	GuiBitmapCtrl	GuiCanvas	GuiControl	GuiOffscreenCanvas	"
+              "GuiScriptNotifyCtrl	GuiTSCtrl	GuiWindowCtrl	RegChild	RegThing");
 }
 
 TEST(ClassRegistryFunctions, SizeofObjectsAndClasses)
