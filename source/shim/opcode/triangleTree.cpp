@@ -15,7 +15,7 @@ constexpr std::uint32_t kTreeCostDepth = 40;
 constexpr std::uint32_t kTreeStackSize = 128;
 constexpr std::uint32_t kTreeBins = 16;
 /// Directions shorter than this on an axis count as parallel to it.
-constexpr float kTreeParallel = 1e-30f;
+constexpr float kTreeParallel = 1e-37f;
 
 bool finitePoint(const Point3F& p)
 {
@@ -67,6 +67,28 @@ void padBounds(TreeBounds& b)
         b.min[k] -= pad;
         b.max[k] += pad;
     }
+}
+/// Whether the hit origin + direction x t lies in the triangle's box, grown
+/// by half the padding node boxes get and by the rounding of the hit point
+/// itself. A ray nearly in a triangle's plane can pass the barycentric test
+/// with a distance rounding put far from the triangle; such a hit is not
+/// one, and refusing it keeps every accepted hit inside the boxes the tree
+/// walks.
+bool nearTriangle(const Point3F& origin, const Point3F& direction, float t, const Point3F& a,
+                  const Point3F& b, const Point3F& c)
+{
+    for (std::uint32_t k = 0; k < 3; ++k)
+    {
+        const float lo = std::min({axisOf(a, k), axisOf(b, k), axisOf(c, k)});
+        const float hi = std::max({axisOf(a, k), axisOf(b, k), axisOf(c, k)});
+        const float o = axisOf(origin, k), step = axisOf(direction, k) * t;
+        const float pad = (std::max(std::fabs(lo), std::fabs(hi)) + (hi - lo)) * 2e-6f +
+                          (std::fabs(o) + std::fabs(step)) * 2.5e-7f + 1e-30f;
+        const float q = o + step;
+        if (!(q >= lo - pad && q <= hi + pad))
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -138,7 +160,7 @@ bool TriangleTree::rayHitsTriangle(const Point3F& origin, const Point3F& directi
         if (!(vv >= 0.0f && uu + vv <= det))
             return false;
         const float tt = mDot(e2, q) / det;
-        if (!(tt >= 0.0f && std::isfinite(tt)))
+        if (!(tt >= 0.0f && std::isfinite(tt)) || !nearTriangle(origin, direction, tt, a, b, c))
             return false;
         t = tt;
         u = uu / det;
@@ -155,7 +177,7 @@ bool TriangleTree::rayHitsTriangle(const Point3F& origin, const Point3F& directi
     if (!(vv >= 0.0f && uu + vv <= 1.0f))
         return false;
     const float tt = mDot(e2, q) * inv;
-    if (!(tt >= 0.0f && std::isfinite(tt)))
+    if (!(tt >= 0.0f && std::isfinite(tt)) || !nearTriangle(origin, direction, tt, a, b, c))
         return false;
     t = tt;
     u = uu;
@@ -374,15 +396,19 @@ bool TriangleTree::closestHit(const Point3F& origin, const Point3F& unitDirectio
     bool found = false;
     TreeRayHit bestHit;
 
-    // Entry distance of the ray into a node box, or false past best.
+    // Entry distance of the ray into a node box, or false past best. Each
+    // slab is widened by the rounding of its own distances (which far
+    // origins and long rays make larger than the box padding), so that no
+    // hit the exact test accepts lies outside it.
     const auto enter = [&](const Node& node, float& entry)
     {
         float t0 = 0.0f, t1 = best;
         for (int k = 0; k < 3; ++k)
         {
+            const float reach = std::fabs(node.min[k]) + std::fabs(node.max[k]) + std::fabs(o[k]);
             if (parallel[k])
             {
-                if (o[k] < node.min[k] || o[k] > node.max[k])
+                if (o[k] < node.min[k] - reach * 1e-6f || o[k] > node.max[k] + reach * 1e-6f)
                     return false;
                 continue;
             }
@@ -390,8 +416,9 @@ bool TriangleTree::closestHit(const Point3F& origin, const Point3F& unitDirectio
             float tb = (node.max[k] - o[k]) * inv[k];
             if (ta > tb)
                 std::swap(ta, tb);
-            t0 = std::max(t0, ta);
-            t1 = std::min(t1, tb);
+            const float widen = (reach * std::fabs(inv[k]) + std::max(std::fabs(ta), std::fabs(tb))) * 1e-6f;
+            t0 = std::max(t0, ta - widen);
+            t1 = std::min(t1, tb + widen);
             if (t0 > t1)
                 return false;
         }

@@ -72,6 +72,8 @@ public:
     /// corners min = centre - half and max = centre + half.
     static bool triangleTouchesBox(const Point3F& a, const Point3F& b, const Point3F& c,
                                    const Point3F& boxMin, const Point3F& boxMax);
+    /// A ray hit also needs its computed point near the triangle's box, which
+    /// refuses the distances rounding gives rays nearly in its plane.
     static bool rayHitsTriangle(const Point3F& origin, const Point3F& direction, const Point3F& a,
                                 const Point3F& b, const Point3F& c, bool cull, float& t, float& u, float& v);
 
