@@ -161,3 +161,49 @@ TEST(TSMeshOpcode, ConvexesAreMadeOncePerTriangleWithTheFourthPointBehindTheFace
     }
     head.deleteAll();
 }
+
+TEST(TSMeshOpcode, BadGeometryAndDegenerateRaysGiveNoHitAndNoCrash)
+{
+    const float nan = std::nanf("");
+    const struct
+    {
+        std::vector<Point3F> positions;
+        std::vector<std::uint32_t> indices;
+        bool inBox;
+    } meshes[] = {
+        {{}, {}, false},
+        // Zero-area triangles lie in the box like any other, but no ray hits them.
+        {{Point3F(0, 0, 0), Point3F(1, 0, 0), Point3F(2, 0, 0)}, {0, 2, 1}, true},
+        {{Point3F(0, 0, 0), Point3F(0, 0, 0), Point3F(0, 0, 0)}, {0, 2, 1}, true},
+        {{Point3F(0, 0, nan), Point3F(1, 0, 0), Point3F(0, 1, 0)}, {0, 2, 1}, false},
+        // An index past the vertices.
+        {{Point3F(0, 0, 0), Point3F(1, 0, 0), Point3F(0, 1, 0)}, {0, 2, 9, 1, 1}, false},
+    };
+    for (const auto& m : meshes)
+    {
+        std::unique_ptr<TSMesh> mesh(test::makeTriangleMesh(m.positions, m.indices));
+        mesh->prepOpcodeCollision();
+        ConcretePolyList list;
+        EXPECT_EQ(mesh->buildPolyListOpcode(&list, Box3F(-5, -5, -5, 5, 5, 5)), m.inBox);
+        Convex head, query;
+        EXPECT_EQ(mesh->buildConvexOpcode(MatrixF(true), Box3F(-5, -5, -5, 5, 5, 5), &query, &head), m.inBox);
+        head.deleteAll();
+        for (const Point3F& dir : {Point3F(0, 0, -1), Point3F(1, 0, 0), Point3F(0.3f, 0.2f, -1)})
+        {
+            RayHitInfo info;
+            info.t = 100.0f;
+            info.generateTexCoord = true;
+            EXPECT_FALSE(mesh->castRayOpcode(Point3F(0.2f, 0.2f, 3) - dir * 3,
+                                             Point3F(0.2f, 0.2f, 3) + dir * 9, &info, nullptr));
+        }
+    }
+    // Axis-parallel and zero-length rays against a sound triangle.
+    std::unique_ptr<TSMesh> mesh =
+        facingQuad(Point3F(0, 0, 0), Point3F(4, 0, 0), Point3F(4, 2, 0), Point3F(0, 2, 0));
+    RayHitInfo info;
+    info.t = 100.0f;
+    EXPECT_FALSE(mesh->castRayOpcode(Point3F(-1, 1, 0), Point3F(5, 1, 0), &info, nullptr)) << "in the plane";
+    EXPECT_FALSE(mesh->castRayOpcode(Point3F(1, 1, 0), Point3F(1, 1, 0), &info, nullptr));
+    EXPECT_TRUE(mesh->castRayOpcode(Point3F(4, 2, 1), Point3F(4, 2, -1), &info, nullptr))
+        << "through a corner";
+}

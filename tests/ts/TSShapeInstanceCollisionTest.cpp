@@ -11,6 +11,7 @@
 #include "support/tsCollisionFixture.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShapeInstance.h"
+#include "ts/tsSkinMesh.h"
 
 namespace
 {
@@ -226,4 +227,48 @@ TEST(TSShapeInstanceCollision, TreeBoxQueriesGiveListPolygonsAndShapeSpaceConvex
             EXPECT_FLOAT_EQ(static_cast<TSStaticPolysoupConvex*>(c)->verts[k].z, 2.0f);
     EXPECT_EQ(count, 2u);
     head.deleteAll();
+}
+
+TEST(TSShapeInstanceCollision, ASkinnedMeshIsPosedByTheInstanceThatAsks)
+{
+    // One triangle that follows node 0 wholly; the object itself has no node.
+    auto* skin = new TSSkinMesh;
+    skin->batchData.initialPositions = {Point3F(-1, -1, 0), Point3F(1, -1, 0), Point3F(0, 1, 0)};
+    skin->batchData.initialNormals.assign(3, Point3F(0, 0, 1));
+    skin->batchData.initialTransforms = {MatrixF(true)};
+    skin->batchData.nodeIndices = {0};
+    skin->texCoords.assign(3, Point2F(0, 0));
+    skin->vertexIndices = {0, 1, 2};
+    skin->boneIndices = {0, 0, 0};
+    skin->weights = {1.0f, 1.0f, 1.0f};
+    skin->indices = {0, 2, 1};
+    skin->primitives.push_back({0, 3, MeshPrimitive::Triangles});
+    skin->frameVertexCount = 3;
+    skin->frameCount = 1;
+    skin->matFrameCount = 1;
+    skin->buildVertexArray();
+    skin->buildBatches();
+    ShapeBuilder b;
+    b.node("bone");
+    const std::int32_t ss = b.subShape();
+    b.object("body", -1, skin);
+    b.detail("detail64", ss, 64);
+    b.finish();
+
+    TSShapeInstance low(b.shape.get(), false), high(b.shape.get(), false);
+    low.mNodeTransforms[0] = MatrixF(true);
+    high.mNodeTransforms[0] = translation(Point3F(0, 0, 5));
+    const Point3F start(0, 0, 10), end(0, 0, -10);
+    RayHitInfo info;
+    ASSERT_TRUE(high.castRayRendered(start, end, &info, 0));
+    EXPECT_NEAR(info.point.z, 5.0f, 1e-4f);
+    // The vertices hold the other instance's pose now; this one's comes first.
+    ASSERT_TRUE(low.castRayRendered(start, end, &info, 0));
+    EXPECT_NEAR(info.point.z, 0.0f, 1e-4f);
+    ASSERT_TRUE(high.castRayOnObject(start, end, &info, 0, 0));
+    EXPECT_NEAR(info.point.z, 5.0f, 1e-4f);
+    float best = -1e30f;
+    Point3F top;
+    low.mMeshObjects[0].support(0, Point3F(0, 0, 1), best, top);
+    EXPECT_NEAR(top.z, 0.0f, 1e-5f);
 }
