@@ -39,6 +39,31 @@ MatrixF diagonalScale(const Point3F& s)
     return m;
 }
 
+/// True for the first object of a walk and for each whose node differs from
+/// the previous one's: the moments a query moves into a new node's space.
+class NodeChange
+{
+public:
+    bool operator()(const TSShapeInstance::MeshObjectInstance& object)
+    {
+        if (mStarted && object.nodeIndex == mNode)
+            return false;
+        mStarted = true;
+        mNode = object.nodeIndex;
+        return true;
+    }
+
+private:
+    bool mStarted = false;
+    std::int32_t mNode = -1;
+};
+
+/// Whether the object has a mesh slot for the object detail.
+bool reachesDetail(const TSShapeInstance::MeshObjectInstance& object, std::int32_t objectDetail)
+{
+    return object.object && object.object->numMeshes > objectDetail;
+}
+
 /// The box around the corners of box moved by m.
 Box3F transformedBox(const MatrixF& m, const Box3F& box)
 {
@@ -183,20 +208,17 @@ bool TSShapeInstance::addDetailToPolyList(AbstractPolyList* list, std::int32_t d
     const MatrixF scaled = m0 * diagonalScale(s0);
     const Point3F unit(1.0f, 1.0f, 1.0f);
 
-    std::int32_t previousNode = mMeshObjects[std::size_t(first)].nodeIndex;
-    MatrixF placed = scaled * mMeshObjects[std::size_t(first)].getTransform();
-    list->setTransform(&placed, unit);
+    NodeChange nodeChange;
     bool any = false;
     std::uint32_t surfaceKey = 0;
     for (std::int32_t i = first; i < end; ++i)
     {
         MeshObjectInstance& object = mMeshObjects[std::size_t(i)];
-        if (!object.object || object.object->numMeshes <= od)
+        if (!reachesDetail(object, od))
             continue;
-        if (object.nodeIndex != previousNode)
+        if (nodeChange(object))
         {
-            previousNode = object.nodeIndex;
-            placed = scaled * object.getTransform();
+            const MatrixF placed = scaled * object.getTransform();
             list->setTransform(&placed, unit);
         }
         any |= object.buildPolyList(od, list, surfaceKey, mMaterialList);
@@ -220,19 +242,16 @@ bool castThroughObjects(std::vector<TSShapeInstance::MeshObjectInstance>& object
     MatrixF bestTransform(true);
     bool hit = false;
 
-    std::int32_t previousNode = objects[std::size_t(first)].nodeIndex;
-    MatrixF transform = objects[std::size_t(first)].getTransform();
+    NodeChange nodeChange;
+    MatrixF transform(true);
     Point3F a, b;
-    inverseOf(transform).mulP(start, a);
-    inverseOf(transform).mulP(end, b);
     for (std::int32_t i = first; i < last; ++i)
     {
         TSShapeInstance::MeshObjectInstance& object = objects[std::size_t(i)];
-        if (!object.object || object.object->numMeshes <= od)
+        if (!reachesDetail(object, od))
             continue;
-        if (object.nodeIndex != previousNode)
+        if (nodeChange(object))
         {
-            previousNode = object.nodeIndex;
             transform = object.getTransform();
             const MatrixF inverse = inverseOf(transform);
             inverse.mulP(start, a);
@@ -348,16 +367,13 @@ bool TSShapeInstance::buildPolyListOpcode(std::int32_t dl, AbstractPolyList* lis
     const Point3F unit(1.0f, 1.0f, 1.0f);
 
     bool any = false;
-    bool placedOnce = false;
-    std::int32_t previousNode = -1;
+    NodeChange nodeChange;
     Box3F localBox = box;
     for (std::int32_t i = first; i < end; ++i)
     {
         MeshObjectInstance& object = mMeshObjects[std::size_t(i)];
-        if (!placedOnce || object.nodeIndex != previousNode)
+        if (nodeChange(object))
         {
-            placedOnce = true;
-            previousNode = object.nodeIndex;
             const MatrixF placed = scaled * object.getTransform();
             list->setTransform(&placed, unit);
             localBox = transformedBox(inverseOf(placed), box);
@@ -379,19 +395,16 @@ bool TSShapeInstance::castRayOpcode(std::int32_t dl, const Point3F& start, const
     prepDetailTrees(mMeshObjects, first, last, od);
     info->t = 100.0f;
     bool hit = false;
-    bool placedOnce = false;
-    std::int32_t previousNode = -1;
+    NodeChange nodeChange;
     MatrixF transform(true), hitTransform(true);
     Point3F a = start, b = end;
     for (std::int32_t i = first; i < last; ++i)
     {
         MeshObjectInstance& object = mMeshObjects[std::size_t(i)];
-        if (!object.object || object.object->numMeshes <= od)
+        if (!reachesDetail(object, od))
             continue;
-        if (!placedOnce || object.nodeIndex != previousNode)
+        if (nodeChange(object))
         {
-            placedOnce = true;
-            previousNode = object.nodeIndex;
             transform = object.getTransform();
             const MatrixF inverse = inverseOf(transform);
             inverse.mulP(start, a);
@@ -424,17 +437,14 @@ bool TSShapeInstance::buildConvexOpcode(const MatrixF& shapeToWorld, const Point
     prepDetailTrees(mMeshObjects, first, end, od);
     const MatrixF scaled = shapeToWorld * diagonalScale(scale);
     bool any = false;
-    bool placedOnce = false;
-    std::int32_t previousNode = -1;
+    NodeChange nodeChange;
     MatrixF node(true);
     Box3F localBox = box;
     for (std::int32_t i = first; i < end; ++i)
     {
         MeshObjectInstance& object = mMeshObjects[std::size_t(i)];
-        if (!placedOnce || object.nodeIndex != previousNode)
+        if (nodeChange(object))
         {
-            placedOnce = true;
-            previousNode = object.nodeIndex;
             node = object.getTransform();
             localBox = transformedBox(inverseOf(scaled * node), box);
         }

@@ -26,6 +26,18 @@ std::unique_ptr<TSShape> detailsNamed(const std::vector<std::pair<const char*, f
     return std::move(b.shape);
 }
 
+/// A shape whose detail Collision-1 holds one unit box named objectName.
+ShapeBuilder oneBoxCollisionShape(const char* objectName)
+{
+    ShapeBuilder b;
+    b.node("root");
+    const std::int32_t ss = b.subShape();
+    b.object(objectName, 0, test::makeBoxMesh(Point3F(0, 0, 0), Point3F(1, 1, 1)));
+    b.detail("Collision-1", ss, -1);
+    b.finish();
+    return b;
+}
+
 RecordingCollision* recorded(PhysicsCollisionShape* shape)
 {
     return dynamic_cast<RecordingCollision*>(shape);
@@ -73,12 +85,8 @@ TEST(TSShapeCollision, NoPhysicsPluginBuildsNoCollisionShape)
     // The program registers no back-end, so none can start.
     EXPECT_TRUE(PhysicsPlugin::getRegistry().empty());
     EXPECT_FALSE(PhysicsPlugin::activate("default"));
-    ShapeBuilder b;
-    b.node("root");
-    const std::int32_t ss = b.subShape();
-    b.object("Colbox", 0, test::makeBoxMesh(Point3F(0, 0, 0), Point3F(1, 1, 1)));
-    b.detail("Collision-1", ss, -1);
-    TSShape& shape = b.finish();
+    ShapeBuilder b = oneBoxCollisionShape("Colbox");
+    TSShape& shape = *b.shape;
     EXPECT_EQ(shape.buildPhysicsCollisionShape(false, Point3F(1, 1, 1)), nullptr);
     std::vector<TSShape::CollisionShapeInfo> list;
     shape.buildPhysicsCollisionShape(list);
@@ -202,12 +210,8 @@ TEST(TSShapeCollision, PerMeshShapesFindTheirNodeByNameNumberThenUnderscore)
 
 TEST(TSShapeCollision, HullAcceleratorEmitStringsJoinFacesThatAgreeWithAVertexsFaces)
 {
-    ShapeBuilder b;
-    b.node("root");
-    const std::int32_t ss = b.subShape();
-    b.object("Hull", 0, test::makeBoxMesh(Point3F(0, 0, 0), Point3F(1, 1, 1)));
-    b.detail("Collision-1", ss, -1);
-    TSShape& shape = b.finish();
+    ShapeBuilder b = oneBoxCollisionShape("Hull");
+    TSShape& shape = *b.shape;
 
     EXPECT_EQ(shape.getConvexHullAccelerator(-1), nullptr);
     TSShape::ConvexHullAccelerator* accel = shape.getConvexHullAccelerator(0);
