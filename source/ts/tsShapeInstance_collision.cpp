@@ -58,6 +58,26 @@ private:
     std::int32_t mNode = -1;
 };
 
+/// The query segment moved into the node space of each object of a walk.
+struct NodeSpaceRay
+{
+    NodeSpaceRay(const Point3F& s, const Point3F& e) : start(s), end(e) {}
+    void follow(const TSShapeInstance::MeshObjectInstance& object)
+    {
+        if (!nodeChange(object))
+            return;
+        transform = object.getTransform();
+        const MatrixF inverse = inverseOf(transform);
+        inverse.mulP(start, a);
+        inverse.mulP(end, b);
+    }
+
+    Point3F start, end;
+    NodeChange nodeChange;
+    MatrixF transform = MatrixF(true);
+    Point3F a = start, b = end;
+};
+
 /// Whether the object has a mesh slot for the object detail.
 bool reachesDetail(const TSShapeInstance::MeshObjectInstance& object, std::int32_t objectDetail)
 {
@@ -242,22 +262,14 @@ bool castThroughObjects(std::vector<TSShapeInstance::MeshObjectInstance>& object
     MatrixF bestTransform(true);
     bool hit = false;
 
-    NodeChange nodeChange;
-    MatrixF transform(true);
-    Point3F a, b;
+    NodeSpaceRay ray(start, end);
     for (std::int32_t i = first; i < last; ++i)
     {
         TSShapeInstance::MeshObjectInstance& object = objects[std::size_t(i)];
         if (!reachesDetail(object, od))
             continue;
-        if (nodeChange(object))
-        {
-            transform = object.getTransform();
-            const MatrixF inverse = inverseOf(transform);
-            inverse.mulP(start, a);
-            inverse.mulP(end, b);
-        }
-        if (!cast(object, a, b))
+        ray.follow(object);
+        if (!cast(object, ray.a, ray.b))
             continue;
         if (!info)
             return true;
@@ -266,7 +278,7 @@ bool castThroughObjects(std::vector<TSShapeInstance::MeshObjectInstance>& object
         {
             bestT = info->t;
             best = *info;
-            bestTransform = transform;
+            bestTransform = ray.transform;
             hit = true;
         }
     }
@@ -395,29 +407,22 @@ bool TSShapeInstance::castRayOpcode(std::int32_t dl, const Point3F& start, const
     prepDetailTrees(mMeshObjects, first, last, od);
     info->t = 100.0f;
     bool hit = false;
-    NodeChange nodeChange;
-    MatrixF transform(true), hitTransform(true);
-    Point3F a = start, b = end;
+    NodeSpaceRay ray(start, end);
+    MatrixF hitTransform(true);
     for (std::int32_t i = first; i < last; ++i)
     {
         MeshObjectInstance& object = mMeshObjects[std::size_t(i)];
         if (!reachesDetail(object, od))
             continue;
-        if (nodeChange(object))
-        {
-            transform = object.getTransform();
-            const MatrixF inverse = inverseOf(transform);
-            inverse.mulP(start, a);
-            inverse.mulP(end, b);
-        }
+        ray.follow(object);
         // The mesh marks the record with its triangle when it takes a hit;
         // only then does this object's node turn the normal.
         const std::int32_t heldFace = info->face;
         info->face = -2;
-        if (object.castRayOpcode(od, a, b, info, mMaterialList))
+        if (object.castRayOpcode(od, ray.a, ray.b, info, mMaterialList))
             hit = true;
         if (info->face != -2)
-            hitTransform = transform;
+            hitTransform = ray.transform;
         else
             info->face = heldFace;
     }
