@@ -24,6 +24,9 @@ pkg_check_modules(OGG_CODECS REQUIRED IMPORTED_TARGET ogg theoradec theoraenc vo
 find_package(glslang CONFIG REQUIRED)
 find_package(spirv_cross_core CONFIG REQUIRED)
 find_package(spirv_cross_glsl CONFIG REQUIRED)
+# Best-fit oriented boxes of the convex decomposition kit (libbullet-extras-dev,
+# which has no package file; its headers sit under <bullet/ConvexDecomposition/>).
+find_library(CONVEX_DECOMPOSITION_LIBRARY ConvexDecomposition REQUIRED)
 # The Direct3D 9 layer draws with OpenGL 3.3 core (libopengl-dev, libegl-dev).
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 
@@ -32,4 +35,5 @@ target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ZLIB::ZLIB 
     PkgConfig::LIBPCI PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::SDL2
     PkgConfig::TINYXML PNG::PNG JPEG::JPEG GIF::GIF ${MNG_LIBRARY} ${SQUISH_LIBRARY} PkgConfig::OGG_CODECS)
 target_link_libraries(quenor_dependencies INTERFACE glslang::glslang glslang::SPIRV glslang::HLSL
-    glslang::glslang-default-resource-limits spirv-cross-glsl spirv-cross-core OpenGL::OpenGL)
+    glslang::glslang-default-resource-limits spirv-cross-glsl spirv-cross-core OpenGL::OpenGL
+    ${CONVEX_DECOMPOSITION_LIBRARY})

@@ -18,6 +18,8 @@ packages=(
     zlib1g-dev libpci-dev pci.ids libfreetype-dev libfontconfig-dev libsdl2-dev
     libtinyxml-dev libpng-dev libjpeg62-turbo-dev libgif-dev libmng-dev
     libsquish-dev libogg-dev libtheora-dev libvorbis-dev libopenal-dev
+    # best-fit boxes for collision fitting (Bullet's convex decomposition extras)
+    libbullet-extras-dev
     # HLSL to GLSL for the Direct3D 9 layer; OpenGL 3.3 on Mesa's llvmpipe
     # (glslang-dev's CMake package names glslangValidator, from glslang-tools)
     glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev libegl-dev libopengl-dev

@@ -91,6 +91,8 @@ public:
     /// Base x object transform.
     const MatrixF& getCombinedTransform() const { return mMatrix; }
     const Point3F& getScale() const { return mScale; }
+    /// The object transform last given to setTransform (without the base).
+    const MatrixF& getTransform() const { return mTransformMatrix; }
 
 protected:
     /// p scaled, then moved by the combined matrix.

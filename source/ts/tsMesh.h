@@ -22,8 +22,10 @@
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
 #include "math/mPoint4.h"
+#include "shim/opcode/triangleTree.h"
 
 class AbstractPolyList;
+class Convex;
 struct ContactFeatures;
 class GFXVertexLayout;
 class TSBlockReader;
@@ -180,6 +182,32 @@ public:
     virtual void calcBounds(const MatrixF& transform, Box3F& box, std::int32_t frame, Point3F* center,
                             float* radius);
     virtual std::int32_t countPolys();
+
+    // ---- Triangle tree queries (shape space of the mesh, frame 0) --------------
+    /// The tree over the mesh's triangles and the arrays it was built from;
+    /// tree triangles list their corners in reverse order of the index data.
+    struct CollisionTree
+    {
+        TriangleTree model;
+        TreeMeshInterface meshInterface;
+        std::vector<TreeTriangle> triangles;
+        std::vector<Point3F> vertices;
+    };
+    /// Builds the tree once; later calls do nothing.
+    void prepOpcodeCollision();
+    /// One polygon per tree triangle touching the box (corners 2, 1, 0; the
+    /// i-th touched triangle has surface key i); false when none touches or
+    /// there is no tree.
+    bool buildPolyListOpcode(AbstractPolyList* list, const Box3F& box);
+    /// The closest front-facing hit within the segment; info's t, normal and
+    /// material change only for a hit no farther than info's t. True on any
+    /// hit, even one behind what info holds.
+    bool castRayOpcode(const Point3F& start, const Point3F& end, RayHitInfo* info, TSMaterialList* materials);
+    /// Adds one polysoup convex per tree triangle touching the box that the
+    /// convex's working list does not hold yet, placed by meshToShape, into
+    /// the list whose head is list; false when none touches.
+    bool buildConvexOpcode(const MatrixF& meshToShape, const Box3F& box, Convex* convex, Convex* list);
+    std::unique_ptr<CollisionTree> collisionTree;
 
     // ---- Shape file record -----------------------------------------------------
     /// Reads the record; false (reason on the reader) for a bad one.

@@ -8,6 +8,7 @@
 #include "collision/rayHitInfo.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
+#include "ts/tsMesh_triangles.h"
 #include "util/triRayCheck.h"
 
 namespace
@@ -43,34 +44,6 @@ struct Fraction
     bool less(const Fraction& other) const { return num * other.den < other.num * den; }
 };
 } // namespace
-
-template <class Visit>
-void TSMesh::forEachTriangle(Visit&& visit) const
-{
-    for (std::size_t pi = 0; pi < primitives.size(); ++pi)
-    {
-        const MeshPrimitive& p = primitives[pi];
-        if (p.start < 0 || p.indexCount < 0 ||
-            std::size_t(p.start) + std::size_t(p.indexCount) > indices.size())
-            continue;
-        const std::uint32_t* idx = indices.data() + p.start;
-        if (p.type() == 0)
-        {
-            for (std::int32_t i = 0; i + 2 < p.indexCount; i += 3)
-                visit(idx[i], idx[i + 1], idx[i + 2], p);
-            continue;
-        }
-        for (std::int32_t k = 2; k < p.indexCount; ++k)
-        {
-            const std::uint32_t a = (k & 1) ? idx[k - 1] : idx[k - 2];
-            const std::uint32_t b = (k & 1) ? idx[k - 2] : idx[k - 1];
-            const std::uint32_t c = idx[k];
-            if (a == b || b == c || a == c)
-                continue;
-            visit(a, b, c, p);
-        }
-    }
-}
 
 bool TSMesh::frameRange(std::int32_t frame, std::uint32_t& first) const
 {

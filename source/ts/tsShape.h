@@ -24,6 +24,7 @@
 #include "math/mQuat.h"
 #include "ts/tsIndexSet.h"
 
+class PhysicsCollisionShape;
 class Stream;
 class TSBlockReader;
 class TSBlockWriter;
@@ -168,12 +169,23 @@ public:
         std::int8_t detail = -1;
         std::uint8_t blend = 0;
     };
+    /// A detail's merged hull for convex collision. Emit string of a vertex:
+    /// V, V hull vertex indices; E, E pairs of positions in that vertex list;
+    /// F, F groups of the face index and the positions of its three corners.
     struct ConvexHullAccelerator
     {
         std::int32_t numVerts = 0;
         std::vector<Point3F> vertexList;
         std::vector<Point3F> normalList;
         std::vector<std::vector<std::uint8_t>> emitStrings;
+        /// Too large for 8-bit emit strings: kept so that it is refused once.
+        bool refused = false;
+    };
+    /// One collision shape built per mesh, with the node it belongs to (-1 for none).
+    struct CollisionShapeInfo
+    {
+        std::int32_t colNode = -1;
+        PhysicsCollisionShape* colShape = nullptr;
     };
 
     TSShape();
@@ -209,6 +221,31 @@ public:
     // ---- Transforms and bounds --------------------------------------------------
     void composeNodeTransform(std::int32_t node, MatrixF& out) const;
     void computeDetailBounds(std::int32_t detail, Box3F& out) const;
+
+    // ---- Collision (see tsCollision.cpp) ---------------------------------------
+    /// The detail list (and line-of-sight list) that collision uses: the
+    /// largest visible detail, or every "Collision" detail paired with its
+    /// "LOS" detail.
+    void findColDetails(bool useVisibleMesh, std::vector<std::int32_t>& outDetails,
+                        std::vector<std::int32_t>* outLOSDetails) const;
+    /// The physics collision shape of the visible detail 0 or of the collision
+    /// details, owned by the caller; null without a physics plug-in or
+    /// geometry. Per mesh (with a list) every shape goes into the list and
+    /// the result is null.
+    PhysicsCollisionShape* buildPhysicsCollisionShape(bool useVisibleMesh, const Point3F& scale,
+                                                      std::vector<CollisionShapeInfo>* list, bool perMesh);
+    PhysicsCollisionShape* buildPhysicsCollisionShape(bool useVisibleMesh, const Point3F& scale)
+    {
+        return buildPhysicsCollisionShape(useVisibleMesh, scale, nullptr, false);
+    }
+    void buildPhysicsCollisionShape(std::vector<CollisionShapeInfo>& list)
+    {
+        buildPhysicsCollisionShape(false, Point3F(1.0f, 1.0f, 1.0f), &list, true);
+    }
+    /// The detail's accelerator, built on first request; null for -1, a
+    /// detail out of range or a hull too large for it.
+    ConvexHullAccelerator* getConvexHullAccelerator(std::int32_t dl);
+    void computeConvexHullAccelerator(std::int32_t dl);
 
     // ---- Derived state ----------------------------------------------------------
     void rebuildTables();

@@ -29,9 +29,13 @@
 #include "shadergen/featureSet.h"
 #include "ts/tsShape.h"
 
+class AbstractPolyList;
 class BaseMatInstance;
+class Convex;
 class SceneRenderState;
 class Stream;
+struct ContactFeatures;
+struct RayHitInfo;
 class TSMaterialList;
 class TSShapeInstance;
 struct ShapeRenderState;
@@ -145,6 +149,23 @@ public:
         /// The node's transform, or identity for an object without node.
         MatrixF getTransform() const;
 
+        // Collision slots (tsShapeInstance_collision.cpp); the base answers
+        // false or nothing.
+        virtual bool buildPolyList(std::int32_t objectDetail, AbstractPolyList* list,
+                                   std::uint32_t& surfaceKey, TSMaterialList* materials);
+        virtual void getFeatures(std::int32_t objectDetail, const MatrixF& matrix, const Point3F& normal,
+                                 ContactFeatures* features, std::uint32_t& surfaceKey);
+        virtual void support(std::int32_t objectDetail, const Point3F& direction, float& bestDot,
+                             Point3F& bestPoint);
+        virtual bool buildPolyListOpcode(std::int32_t objectDetail, AbstractPolyList* list, const Box3F& box,
+                                         TSMaterialList* materials);
+        virtual bool castRayOpcode(std::int32_t objectDetail, const Point3F& start, const Point3F& end,
+                                   RayHitInfo* info, TSMaterialList* materials);
+        virtual bool buildConvexOpcode(const MatrixF& meshToShape, std::int32_t objectDetail,
+                                       const Box3F& box, Convex* convex, Convex* list);
+        virtual bool castRay(std::int32_t objectDetail, const Point3F& start, const Point3F& end,
+                             RayHitInfo* info, TSMaterialList* materials) = 0;
+
         std::vector<MatrixF>* mTransforms = nullptr;
         std::int32_t nodeIndex = -1;
     };
@@ -162,6 +183,24 @@ public:
             if (mLastTime != 0)
                 --mLastTime;
         }
+
+        /// The mesh when it exists, the object is not force hidden and its
+        /// visibility is above 0.01; otherwise null.
+        TSMesh* getCollidableMesh(std::int32_t objectDetail) const;
+        bool buildPolyList(std::int32_t objectDetail, AbstractPolyList* list, std::uint32_t& surfaceKey,
+                           TSMaterialList* materials) override;
+        void getFeatures(std::int32_t objectDetail, const MatrixF& matrix, const Point3F& normal,
+                         ContactFeatures* features, std::uint32_t& surfaceKey) override;
+        void support(std::int32_t objectDetail, const Point3F& direction, float& bestDot,
+                     Point3F& bestPoint) override;
+        bool castRayOpcode(std::int32_t objectDetail, const Point3F& start, const Point3F& end,
+                           RayHitInfo* info, TSMaterialList* materials) override;
+        bool buildConvexOpcode(const MatrixF& meshToShape, std::int32_t objectDetail, const Box3F& box,
+                               Convex* convex, Convex* list) override;
+        bool castRay(std::int32_t objectDetail, const Point3F& start, const Point3F& end, RayHitInfo* info,
+                     TSMaterialList* materials) override;
+        /// A skinned mesh takes this instance's pose before its geometry is read.
+        void skinToPose(TSMesh* mesh) const;
 
         TSMesh* const* meshList = nullptr;
         const TSShape::Object* object = nullptr;
@@ -275,6 +314,24 @@ public:
     std::vector<MatrixF>& getNodeTransforms() { return mNodeTransforms; }
     std::vector<MeshObjectInstance>& getMeshObjects() { return mMeshObjects; }
     const std::vector<MeshObjectInstance>& getMeshObjects() const { return mMeshObjects; }
+
+    // ---- Collision (tsShapeInstance_collision.cpp; shape space, detail level dl) --
+    /// -1, a billboard detail or one without objects answer false.
+    bool addDetailToPolyList(AbstractPolyList* list, std::int32_t dl);
+    /// The nearest hit against the objects' hulls; info null stops at the first hit.
+    bool castRay(const Point3F& start, const Point3F& end, RayHitInfo* info, std::int32_t dl);
+    /// The same against the triangles of the visible objects.
+    bool castRayRendered(const Point3F& start, const Point3F& end, RayHitInfo* info, std::int32_t dl);
+    bool castRayOnObject(const Point3F& start, const Point3F& end, RayHitInfo* info, std::int32_t dl,
+                         std::int32_t objectIndex);
+    /// Tree queries: the triangles in box, the closest front-facing hit, the
+    /// polysoup convexes in box (box in world space under shapeToWorld and scale).
+    bool buildPolyListOpcode(std::int32_t dl, AbstractPolyList* list, const Box3F& box);
+    bool castRayOpcode(std::int32_t dl, const Point3F& start, const Point3F& end, RayHitInfo* info);
+    bool buildConvexOpcode(const MatrixF& shapeToWorld, const Point3F& scale, std::int32_t dl,
+                           const Box3F& box, Convex* convex, Convex* list);
+    /// Builds the triangle trees of every mesh of the shape (once per mesh).
+    void prepCollision();
 
     // ---- Threads ------------------------------------------------------------------
     TSThread* createThread();

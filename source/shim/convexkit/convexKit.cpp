@@ -1,0 +1,284 @@
+// Best-fit primitives: the oriented box from Bullet's extras; the minimal
+// sphere by incremental boundary search (every point is kept out of the
+// ball at most once per level); the capsule along the box's longest axis,
+// with the minimal circle of the points seen down that axis as its radius
+// and the shortest cylinder that then holds every point.
+#include "shim/convexkit/convexKit.h"
+
+#include <bullet/ConvexDecomposition/bestfitobb.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+const ConvexKit::FakeAnswers* sFakeAnswers = nullptr;
+
+struct KitVec
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+
+    KitVec operator+(const KitVec& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    KitVec operator-(const KitVec& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    KitVec operator*(double f) const { return {x * f, y * f, z * f}; }
+    double dot(const KitVec& o) const { return x * o.x + y * o.y + z * o.z; }
+    KitVec cross(const KitVec& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+    double len2() const { return dot(*this); }
+};
+
+struct KitBall
+{
+    KitVec center;
+    double radius2 = -1.0;
+
+    bool holds(const KitVec& p) const
+    {
+        return radius2 >= 0.0 && (p - center).len2() <= radius2 * (1.0 + 1e-12) + 1e-30;
+    }
+};
+
+std::vector<KitVec> readPoints(std::uint32_t count, const float* points, std::uint32_t stride)
+{
+    std::vector<KitVec> out;
+    out.reserve(count);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(points);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        float p[3];
+        std::memcpy(p, bytes + std::size_t(i) * stride, sizeof p);
+        out.push_back({p[0], p[1], p[2]});
+    }
+    return out;
+}
+
+KitBall ballOf2(const KitVec& a, const KitVec& b)
+{
+    const KitVec c = (a + b) * 0.5;
+    return {c, (a - c).len2()};
+}
+
+/// The smallest ball with a, b and c on its sphere, or of the farthest
+/// pair when they are in a line.
+KitBall ballOf3(const KitVec& a, const KitVec& b, const KitVec& c)
+{
+    const KitVec ab = b - a, ac = c - a;
+    const KitVec n = ab.cross(ac);
+    const double n2 = n.len2();
+    if (n2 <= 1e-24 * ab.len2() * ac.len2() || n2 == 0.0)
+    {
+        KitBall best = ballOf2(a, b);
+        for (const KitBall& other : {ballOf2(a, c), ballOf2(b, c)})
+            if (other.radius2 > best.radius2)
+                best = other;
+        return best;
+    }
+    const KitVec offset = (n.cross(ab) * ac.len2() + ac.cross(n) * ab.len2()) * (1.0 / (2.0 * n2));
+    return {a + offset, offset.len2()};
+}
+
+/// The ball with four points on its sphere; coplanar points take the
+/// smallest ball of three of them that holds the fourth.
+KitBall ballOf4(const KitVec& a, const KitVec& b, const KitVec& c, const KitVec& d)
+{
+    const KitVec u = b - a, v = c - a, w = d - a;
+    const double det = u.dot(v.cross(w));
+    const double scale = std::sqrt(u.len2() * v.len2() * w.len2());
+    if (std::fabs(det) > 1e-12 * scale && det != 0.0)
+    {
+        const KitVec offset =
+            (v.cross(w) * u.len2() + w.cross(u) * v.len2() + u.cross(v) * w.len2()) * (1.0 / (2.0 * det));
+        return {a + offset, offset.len2()};
+    }
+    KitBall best;
+    const std::array<std::array<const KitVec*, 4>, 4> sets = {
+        {{&a, &b, &c, &d}, {&a, &b, &d, &c}, {&a, &c, &d, &b}, {&b, &c, &d, &a}}};
+    for (const auto& s : sets)
+    {
+        const KitBall ball = ballOf3(*s[0], *s[1], *s[2]);
+        if (ball.holds(*s[3]) && (best.radius2 < 0.0 || ball.radius2 < best.radius2))
+            best = ball;
+    }
+    if (best.radius2 < 0.0)
+        best = ballOf3(a, b, c);
+    return best;
+}
+
+/// The minimal ball of the points. The order is shuffled by a fixed
+/// generator, which keeps the expected work linear and the answer repeatable.
+KitBall minimalBall(std::vector<KitVec> p)
+{
+    if (p.empty())
+        return {{}, 0.0};
+    std::uint32_t seed = 0x9e3779b9u;
+    for (std::size_t i = p.size(); i > 1; --i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        std::swap(p[i - 1], p[seed % i]);
+    }
+    KitBall ball{p[0], 0.0};
+    for (std::size_t i = 1; i < p.size(); ++i)
+    {
+        if (ball.holds(p[i]))
+            continue;
+        ball = {p[i], 0.0};
+        for (std::size_t j = 0; j < i; ++j)
+        {
+            if (ball.holds(p[j]))
+                continue;
+            ball = ballOf2(p[i], p[j]);
+            for (std::size_t k = 0; k < j; ++k)
+            {
+                if (ball.holds(p[k]))
+                    continue;
+                ball = ballOf3(p[i], p[j], p[k]);
+                for (std::size_t l = 0; l < k; ++l)
+                    if (!ball.holds(p[l]))
+                        ball = ballOf4(p[i], p[j], p[k], p[l]);
+            }
+        }
+    }
+    // Rounding may leave a point a hair outside: the radius reaches the
+    // farthest point, so every point is held.
+    double far2 = 0.0;
+    for (const KitVec& q : p)
+        far2 = std::max(far2, (q - ball.center).len2());
+    ball.radius2 = far2;
+    return ball;
+}
+
+/// A float just above the value, so the rounded radius still holds the points.
+float radiusUp(double r)
+{
+    return float(r * (1.0 + 1e-6) + 1e-30);
+}
+
+void identityMatrix(float* matrix)
+{
+    std::fill(matrix, matrix + 16, 0.0f);
+    matrix[0] = matrix[5] = matrix[10] = matrix[15] = 1.0f;
+}
+} // namespace
+
+namespace ConvexKit
+{
+FakeAnswerScope::FakeAnswerScope(const FakeAnswers& answers) : mPrevious(sFakeAnswers)
+{
+    sFakeAnswers = &answers;
+}
+
+FakeAnswerScope::~FakeAnswerScope()
+{
+    sFakeAnswers = mPrevious;
+}
+
+void computeBestFitOBB(std::uint32_t count, const float* points, std::uint32_t stride, float* sides,
+                       float* matrix, bool)
+{
+    if (sFakeAnswers)
+    {
+        std::copy(sFakeAnswers->boxSides, sFakeAnswers->boxSides + 3, sides);
+        std::copy(sFakeAnswers->boxMatrix, sFakeAnswers->boxMatrix + 16, matrix);
+        return;
+    }
+    if (!count || !points)
+    {
+        std::fill(sides, sides + 3, 0.0f);
+        identityMatrix(matrix);
+        return;
+    }
+    ::computeBestFitOBB(count, points, stride, sides, matrix);
+}
+
+float computeBestFitSphere(std::uint32_t count, const float* points, std::uint32_t stride, float* center)
+{
+    if (sFakeAnswers)
+    {
+        std::copy(sFakeAnswers->sphereCenter, sFakeAnswers->sphereCenter + 3, center);
+        return sFakeAnswers->sphereRadius;
+    }
+    const KitBall ball = minimalBall(points ? readPoints(count, points, stride) : std::vector<KitVec>());
+    center[0] = float(ball.center.x);
+    center[1] = float(ball.center.y);
+    center[2] = float(ball.center.z);
+    // Measured from the rounded centre, so the float sphere holds the points.
+    double far2 = 0.0;
+    if (points)
+        for (const KitVec& q : readPoints(count, points, stride))
+            far2 = std::max(far2, (q - KitVec{center[0], center[1], center[2]}).len2());
+    return radiusUp(std::sqrt(far2));
+}
+
+void computeBestFitCapsule(std::uint32_t count, const float* points, std::uint32_t stride, float& radius,
+                           float& height, float* matrix, bool bruteForce)
+{
+    if (sFakeAnswers)
+    {
+        radius = sFakeAnswers->capsuleRadius;
+        height = sFakeAnswers->capsuleHeight;
+        std::copy(sFakeAnswers->capsuleMatrix, sFakeAnswers->capsuleMatrix + 16, matrix);
+        return;
+    }
+    identityMatrix(matrix);
+    radius = height = 0.0f;
+    if (!count || !points)
+        return;
+
+    float sides[3], box[16];
+    computeBestFitOBB(count, points, stride, sides, box, bruteForce);
+    const std::uint32_t longest =
+        sides[0] >= sides[1] ? (sides[0] >= sides[2] ? 0 : 2) : (sides[1] >= sides[2] ? 1 : 2);
+    KitVec axis{box[longest * 4], box[longest * 4 + 1], box[longest * 4 + 2]};
+    KitVec side{box[((longest + 1) % 3) * 4], box[((longest + 1) % 3) * 4 + 1],
+                box[((longest + 1) % 3) * 4 + 2]};
+    if (!(axis.len2() > 0.0) || !std::isfinite(axis.len2()))
+        axis = {0.0, 1.0, 0.0};
+    axis = axis * (1.0 / std::sqrt(axis.len2()));
+    side = side - axis * side.dot(axis);
+    if (!(side.len2() > 1e-12) || !std::isfinite(side.len2()))
+        side = std::fabs(axis.x) < 0.9 ? KitVec{1.0, 0.0, 0.0} : KitVec{0.0, 1.0, 0.0};
+    side = side - axis * side.dot(axis);
+    side = side * (1.0 / std::sqrt(side.len2()));
+    const KitVec third = side.cross(axis);
+
+    // The points seen down the axis: their minimal circle is the radius.
+    const std::vector<KitVec> p = readPoints(count, points, stride);
+    std::vector<KitVec> flat;
+    flat.reserve(p.size());
+    for (const KitVec& q : p)
+        flat.push_back({q.dot(side), q.dot(third), 0.0});
+    const KitBall circle = minimalBall(flat);
+    const double r2 = circle.radius2;
+
+    // The shortest cylinder between caps of that radius holding every point.
+    double top = -INFINITY, bottom = INFINITY;
+    for (std::size_t i = 0; i < p.size(); ++i)
+    {
+        const double a = p[i].dot(axis);
+        const double d2 = (flat[i] - circle.center).len2();
+        const double reach = std::sqrt(std::max(r2 - d2, 0.0));
+        top = std::max(top, a - reach);
+        bottom = std::min(bottom, a + reach);
+    }
+    const double middle = (top + bottom) * 0.5;
+    const double length = std::max(top - bottom, 0.0);
+    const KitVec centre = side * circle.center.x + third * circle.center.y + axis * middle;
+
+    radius = radiusUp(std::sqrt(r2));
+    height = float(length * (1.0 + 1e-6));
+    const KitVec rows[3] = {side, axis, third};
+    for (int r = 0; r < 3; ++r)
+    {
+        matrix[r * 4] = float(rows[r].x);
+        matrix[r * 4 + 1] = float(rows[r].y);
+        matrix[r * 4 + 2] = float(rows[r].z);
+        matrix[r * 4 + 3] = 0.0f;
+    }
+    matrix[12] = float(centre.x);
+    matrix[13] = float(centre.y);
+    matrix[14] = float(centre.z);
+    matrix[15] = 1.0f;
+}
+} // namespace ConvexKit
