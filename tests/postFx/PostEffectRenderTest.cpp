@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "console/runtime/consoleVariables.h"
+#include "core/fileSystemFunctions.h"
 #include "postFxTestSupport.h"
 #include "support/logCapture.h"
 
@@ -192,11 +194,28 @@ TEST_F(PostEffectRenderTest, SetTextureOutsideTheSlotsChangesNothing)
     EXPECT_EQ(effect->getLoadedTexture(7), nullptr);
 }
 
-TEST_F(PostEffectRenderTest, DisassemblyWithoutTextIsEmpty)
+TEST_F(PostEffectRenderTest, DisassemblyGoesToANewFileOrAnswersEmpty)
 {
     mWorld.eval("new PostEffect(PfxDumps) { shader = PfxConstShader; };");
+    // No shader yet: nothing to dump.
     EXPECT_EQ(mWorld.eval("return PfxDumps.dumpShaderDisassembly();"), "");
     render(test::PostFxWorld::effect("PfxDumps"));
-    // The recorded device keeps no disassembly text.
+
+    const Quenor::Path cwd = Quenor::FS::getCwd();
+    ASSERT_TRUE(Quenor::FS::setCwd(Quenor::Path(String(mWorld.pass.folder.path("").c_str()))));
+    const std::string first = mWorld.eval("return PfxDumps.dumpShaderDisassembly();");
+    const std::string second = mWorld.eval("return PfxDumps.dumpShaderDisassembly();");
+    EXPECT_EQ(first, mWorld.pass.folder.path("ShaderDisassembly.txt"));
+    EXPECT_EQ(second, mWorld.pass.folder.path("ShaderDisassembly2.txt"));
+    const std::string text =
+        test::MaterialPassWorld::readFolderFile(mWorld.pass.folder.native("ShaderDisassembly.txt").string());
+    EXPECT_NE(text.find("// vs_2_0 "), std::string::npos) << text;
+    EXPECT_NE(text.find("// ps_2_0 "), std::string::npos) << text;
+    EXPECT_NE(text.find("#version 330"), std::string::npos) << text;
+
+    // A name that cannot be opened for writing is no dump.
+    std::filesystem::remove(mWorld.pass.folder.native("ShaderDisassembly.txt"));
+    std::filesystem::create_directory(mWorld.pass.folder.native("ShaderDisassembly.txt"));
     EXPECT_EQ(mWorld.eval("return PfxDumps.dumpShaderDisassembly();"), "");
+    (void)Quenor::FS::setCwd(cwd);
 }
