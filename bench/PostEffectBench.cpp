@@ -217,7 +217,12 @@ public:
         while (mFence->GetData(&done, sizeof(done), D3DGETDATA_FLUSH) == S_FALSE)
         {
         }
-        return mGlow->isValid();
+        if (!mGlow->isValid())
+            return false;
+        for (SimObject* member : *mGlow)
+            if (auto* effect = dynamic_cast<PostEffect*>(member); !effect || !effect->isValid())
+                return false;
+        return true;
     }
 
     bool mReady = false;
@@ -373,7 +378,16 @@ void OpenGLGlowChain(benchmark::State& state)
     glEnableVertexAttribArray(1);
 
     const int halfW = kWidth / 2, halfH = kHeight / 2;
+    // The back buffer is a texture of a framebuffer, as on the Direct3D 9
+    // layer; "$backBuffer" is a blit of it.
+    const GLuint backBuffer = glTarget(kWidth, kHeight);
     const GLuint backCopy = glTarget(kWidth, kHeight);
+    GLuint backFbo[2] = {};
+    glGenFramebuffers(2, backFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, backFbo[0]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, backFbo[1]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backCopy, 0);
     const GLuint half[3] = {glTarget(halfW, halfH), glTarget(halfW, halfH), glTarget(halfW, halfH)};
     GLuint fbo[3] = {};
     glGenFramebuffers(3, fbo);
@@ -398,12 +412,13 @@ void OpenGLGlowChain(benchmark::State& state)
     };
     for (auto _ : state)
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, backFbo[0]);
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(200 / 255.0f, 120 / 255.0f, 40 / 255.0f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        glBindTexture(GL_TEXTURE_2D, backCopy);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kWidth, kHeight);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo[0]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backFbo[1]);
+        glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         pass(bright, fbo[0], halfW, halfH, backCopy, 0);
         glUseProgram(blur);
         glUniform2f(blurStep, 1.0f / halfW, 1.0f / halfH);
@@ -411,14 +426,16 @@ void OpenGLGlowChain(benchmark::State& state)
         pass(blur, fbo[1], halfW, halfH, half[0], 0);
         glUniform2f(blurDirection, 0, 1);
         pass(blur, fbo[2], halfW, halfH, half[1], 0);
-        pass(combine, 0, kWidth, kHeight, backCopy, half[2]);
+        pass(combine, backFbo[0], kWidth, kHeight, backCopy, half[2]);
         glFinish();
     }
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     glDeleteFramebuffers(3, fbo);
+    glDeleteFramebuffers(2, backFbo);
     glDeleteTextures(3, half);
     glDeleteTextures(1, &backCopy);
+    glDeleteTextures(1, &backBuffer);
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
     for (GLuint program : {bright, blur, combine})
