@@ -44,8 +44,11 @@ TEST_F(PostEffectRenderTest, RtParamsMeetDirect3DPixelCentresAndEmptySlotsReadOn
     mWorld.eval("new PostEffect(PfxRt) { shader = PfxConstShader; texture[0] = \"" +
                 mWorld.pass.folder.path("t256.png") + "\"; };");
     PostEffect* effect = test::PostFxWorld::effect("PfxRt");
+    mWorld.pass.device.api.clearCalls();
     render(effect);
     ASSERT_TRUE(effect->isValid());
+    // One quad, two triangles of a fan.
+    EXPECT_EQ(mWorld.pass.device.argsOf("DrawPrimitive").size(), 1u);
     EXPECT_EQ(reg(0), (std::array<float, 4>{0.001953125f, 0.00390625f, 1.0f, 1.0f}));
     EXPECT_EQ(reg(8), (std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}));
     // The recorded screen is 64 x 48.
@@ -218,4 +221,27 @@ TEST_F(PostEffectRenderTest, DisassemblyGoesToANewFileOrAnswersEmpty)
     std::filesystem::create_directory(mWorld.pass.folder.native("ShaderDisassembly.txt"));
     EXPECT_EQ(mWorld.eval("return PfxDumps.dumpShaderDisassembly();"), "");
     (void)Quenor::FS::setCwd(cwd);
+}
+
+TEST_F(PostEffectRenderTest, BadRenderTimesAndMissingNamedInputsDrawNothing)
+{
+    mWorld.eval("function PfxBadTime::onEnabled(%this) { return true; }"
+                "new PostEffect(PfxBadTime) { renderTime = \"Bogus\"; isEnabled = true; };"
+                "function PfxNumberTime::onEnabled(%this) { return true; }"
+                "new PostEffect(PfxNumberTime) { renderTime = 7; isEnabled = true; };"
+                "new PostEffect(PfxNoInput) { shader = PfxConstShader; texture[0] = \"#pfxNothingHere\"; };");
+    // Unknown render times read as the first one: bound to a bin of no name,
+    // which no bin has.
+    for (const char* name : {"PfxBadTime", "PfxNumberTime"})
+    {
+        EXPECT_EQ(mWorld.eval(std::string("return ") + name + ".renderTime;"), "PFXBeforeBin") << name;
+        EXPECT_TRUE(test::PostFxWorld::effect(name)->isEnabled()) << name;
+    }
+    EXPECT_EQ(PostEffectManager::get()->findBinEffects(PFXBeforeBin, "")->size(), 2u);
+
+    mWorld.pass.device.api.clearCalls();
+    PostEffect* effect = test::PostFxWorld::effect("PfxNoInput");
+    render(effect);
+    EXPECT_FALSE(effect->isValid());
+    EXPECT_TRUE(mWorld.pass.device.argsOf("DrawPrimitive").empty());
 }

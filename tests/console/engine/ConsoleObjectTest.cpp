@@ -525,8 +525,8 @@ TEST(ClassRegistryFunctions, Enumerations)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
     EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}),
-              "GuiArrayCtrl	GuiCanvas	GuiControl	GuiOffscreenCanvas	"
-              "GuiScriptNotifyCtrl	GuiTSCtrl	RegChild	RegThing");
+              "GuiArrayCtrl	GuiBitmapCtrl	GuiCanvas	GuiControl	GuiOffscreenCanvas	"
+              "GuiScriptNotifyCtrl	GuiTSCtrl	GuiWindowCtrl	RegChild	RegThing");
 }
 
 TEST(ClassRegistryFunctions, SizeofObjectsAndClasses)
