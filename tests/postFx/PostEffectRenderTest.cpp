@@ -9,6 +9,7 @@
 
 #include "console/runtime/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
+#include "materials/namedTexTarget.h"
 #include "postFxTestSupport.h"
 #include "support/logCapture.h"
 
@@ -244,4 +245,23 @@ TEST_F(PostEffectRenderTest, BadRenderTimesAndMissingNamedInputsDrawNothing)
     render(effect);
     EXPECT_FALSE(effect->isValid());
     EXPECT_TRUE(mWorld.pass.device.argsOf("DrawPrimitive").empty());
+}
+
+TEST_F(PostEffectRenderTest, OnDemandEffectsRenderWhenAskedAndNeverRecurse)
+{
+    // The effect's own output is its input: asked for it while rendering, it
+    // answers the texture it has.
+    mWorld.eval(
+        "new PostEffect(PfxOnDemandSelf) { shader = PfxConstShader; renderTime = \"PFXTexGenOnDemand\"; "
+        "target = \"#pfxOnDemandSelf\"; texture[0] = \"#pfxOnDemandSelf\"; targetSize = \"8 4\"; };");
+    NamedTexTarget* named = NamedTexTarget::lookup("pfxOnDemandSelf");
+    ASSERT_NE(named, nullptr);
+    mWorld.pass.device.api.clearCalls();
+    GFXTextureObject* texture = named->getTexture(0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getWidth(), 8);
+    EXPECT_EQ(mWorld.pass.device.argsOf("DrawPrimitive").size(), 1u);
+    // Until a rebuild the texture it made answers without drawing again.
+    EXPECT_EQ(named->getTexture(0), texture);
+    EXPECT_EQ(mWorld.pass.device.argsOf("DrawPrimitive").size(), 1u);
 }
