@@ -217,6 +217,9 @@ public:
         while (mFence->GetData(&done, sizeof(done), D3DGETDATA_FLUSH) == S_FALSE)
         {
         }
+        // The layer's context is current here: wait for the driver as the
+        // reference does, whatever the event query answered.
+        glFinish();
         if (!mGlow->isValid())
             return false;
         for (SimObject* member : *mGlow)
