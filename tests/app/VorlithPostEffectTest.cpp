@@ -34,6 +34,14 @@ TEST(VorlithPostEffect, AnEndOfFrameEffectInvertsTheScreenshot)
               std::string::npos)
         << run.output;
 
+    // The script's dumps land in its working folder.
+    // The script's dumps land in its working folder, the game's mount.
+    EXPECT_TRUE(test::hasLine(run.output, "disassembly game:/ShaderDisassembly.txt")) << run.output;
+    EXPECT_TRUE(fs::exists(folder / "ShaderDisassembly.txt")) << run.output;
+    const test::ProgramRun size =
+        test::runCommand("identify -format '%w %h' '" + (folder / "randNormTex.png").string() + "'");
+    EXPECT_EQ(size.output, "64 64");
+
     ASSERT_TRUE(fs::exists(shot)) << run.output;
     // Read back by another tool (ImageMagick): the centre pixel as "r g b".
     const char* channel = "%[fx:int(255*p{w/2,h/2}.X+0.5)]";

@@ -160,3 +160,51 @@ TEST_F(PostEffectGLTest, RandomNormalMapsGoToNewFiles)
         EXPECT_GT(std::count(std::begin(reds), std::end(reds), true), 100) << file;
     }
 }
+
+TEST_F(PostEffectGLTest, RtParamsHalfTexelMeetsTheTexelCentres)
+{
+    // Every texel its own colour: a blend of two neighbours shows.
+    GBitmap source(kPfxGLSide, kPfxGLSide, false, GFXFormatR8G8B8A8);
+    for (std::uint32_t y = 0; y < kPfxGLSide; ++y)
+        for (std::uint32_t x = 0; x < kPfxGLSide; ++x)
+            ASSERT_TRUE(source.setPixel(
+                x, y, ColorI(static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 16), 0, 255)));
+    {
+        std::unique_ptr<FileStream> stream(FileStream::createAndOpen(
+            String(mFolder->path("ramp.png").c_str()), Quenor::FS::AccessMode::Write));
+        ASSERT_TRUE(stream && source.writeBitmap(String("png"), *stream));
+    }
+    mFolder->write("pfxCentreP.hlsl", R"(float4 main(float2 uv : TEXCOORD0,
+            uniform sampler2D inputTex : register(S0),
+            uniform float4 rtParams0) : COLOR0
+{
+   return tex2D(inputTex, uv + rtParams0.xy);
+}
+)");
+    shader("PfxGLCentre", "pfxCentreP.hlsl");
+    test::MaterialWorld::eval("new PostEffect(PfxGLCentred) { shader = PfxGLCentre; target = \"$outTex\"; "
+                              "texture[0] = \"" +
+                              mFolder->path("ramp.png") + "\"; };");
+    PostEffect* effect = test::PostFxWorld::effect("PfxGLCentred");
+    ASSERT_TRUE(mDevice->beginScene());
+    GFXTexHandle chain;
+    effect->renderEffect(nullptr, chain);
+    mDevice->endScene();
+    ASSERT_TRUE(effect->isValid());
+    ASSERT_FALSE(chain.isNull());
+    GBitmap out(kPfxGLSide, kPfxGLSide, false, GFXFormatR8G8B8A8);
+    ASSERT_TRUE(chain->copyToBitmap(&out));
+    // Row 0 is left out: the OpenGL back end's rasteriser leaves the pixel
+    // centres on a full-target quad's top edge uncovered.
+    std::int32_t wrong = 0;
+    for (std::uint32_t y = 1; y < kPfxGLSide; ++y)
+        for (std::uint32_t x = 0; x < kPfxGLSide; ++x)
+        {
+            ColorI got;
+            ColorI want;
+            ASSERT_TRUE(out.getPixel(x, y, got));
+            ASSERT_TRUE(source.getPixel(x, y, want));
+            wrong += std::abs(got.red - want.red) > 1 || std::abs(got.green - want.green) > 1;
+        }
+    EXPECT_EQ(wrong, 0);
+}

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "console/runtime/consoleVariables.h"
+#include "core/fileSystemFunctions.h"
+#include "materials/namedTexTarget.h"
 #include "postFxTestSupport.h"
 #include "support/logCapture.h"
 
@@ -42,8 +45,11 @@ TEST_F(PostEffectRenderTest, RtParamsMeetDirect3DPixelCentresAndEmptySlotsReadOn
     mWorld.eval("new PostEffect(PfxRt) { shader = PfxConstShader; texture[0] = \"" +
                 mWorld.pass.folder.path("t256.png") + "\"; };");
     PostEffect* effect = test::PostFxWorld::effect("PfxRt");
+    mWorld.pass.device.api.clearCalls();
     render(effect);
     ASSERT_TRUE(effect->isValid());
+    // One quad, two triangles of a fan.
+    EXPECT_EQ(mWorld.pass.device.argsOf("DrawPrimitive").size(), 1u);
     EXPECT_EQ(reg(0), (std::array<float, 4>{0.001953125f, 0.00390625f, 1.0f, 1.0f}));
     EXPECT_EQ(reg(8), (std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}));
     // The recorded screen is 64 x 48.
@@ -192,11 +198,70 @@ TEST_F(PostEffectRenderTest, SetTextureOutsideTheSlotsChangesNothing)
     EXPECT_EQ(effect->getLoadedTexture(7), nullptr);
 }
 
-TEST_F(PostEffectRenderTest, DisassemblyWithoutTextIsEmpty)
+TEST_F(PostEffectRenderTest, DisassemblyGoesToANewFileOrAnswersEmpty)
 {
     mWorld.eval("new PostEffect(PfxDumps) { shader = PfxConstShader; };");
+    // No shader yet: nothing to dump.
     EXPECT_EQ(mWorld.eval("return PfxDumps.dumpShaderDisassembly();"), "");
     render(test::PostFxWorld::effect("PfxDumps"));
-    // The recorded device keeps no disassembly text.
+
+    const Quenor::Path cwd = Quenor::FS::getCwd();
+    ASSERT_TRUE(Quenor::FS::setCwd(Quenor::Path(String(mWorld.pass.folder.path("").c_str()))));
+    const std::string first = mWorld.eval("return PfxDumps.dumpShaderDisassembly();");
+    const std::string second = mWorld.eval("return PfxDumps.dumpShaderDisassembly();");
+    EXPECT_EQ(first, mWorld.pass.folder.path("ShaderDisassembly.txt"));
+    EXPECT_EQ(second, mWorld.pass.folder.path("ShaderDisassembly2.txt"));
+    const std::string text =
+        test::MaterialPassWorld::readFolderFile(mWorld.pass.folder.native("ShaderDisassembly.txt").string());
+    EXPECT_NE(text.find("// vs_2_0 "), std::string::npos) << text;
+    EXPECT_NE(text.find("// ps_2_0 "), std::string::npos) << text;
+    EXPECT_NE(text.find("#version 330"), std::string::npos) << text;
+
+    // A name that cannot be opened for writing is no dump.
+    std::filesystem::remove(mWorld.pass.folder.native("ShaderDisassembly.txt"));
+    std::filesystem::create_directory(mWorld.pass.folder.native("ShaderDisassembly.txt"));
     EXPECT_EQ(mWorld.eval("return PfxDumps.dumpShaderDisassembly();"), "");
+    (void)Quenor::FS::setCwd(cwd);
+}
+
+TEST_F(PostEffectRenderTest, BadRenderTimesAndMissingNamedInputsDrawNothing)
+{
+    mWorld.eval("function PfxBadTime::onEnabled(%this) { return true; }"
+                "new PostEffect(PfxBadTime) { renderTime = \"Bogus\"; isEnabled = true; };"
+                "function PfxNumberTime::onEnabled(%this) { return true; }"
+                "new PostEffect(PfxNumberTime) { renderTime = 7; isEnabled = true; };"
+                "new PostEffect(PfxNoInput) { shader = PfxConstShader; texture[0] = \"#pfxNothingHere\"; };");
+    // Unknown render times read as the first one: bound to a bin of no name,
+    // which no bin has.
+    for (const char* name : {"PfxBadTime", "PfxNumberTime"})
+    {
+        EXPECT_EQ(mWorld.eval(std::string("return ") + name + ".renderTime;"), "PFXBeforeBin") << name;
+        EXPECT_TRUE(test::PostFxWorld::effect(name)->isEnabled()) << name;
+    }
+    EXPECT_EQ(PostEffectManager::get()->findBinEffects(PFXBeforeBin, "")->size(), 2u);
+
+    mWorld.pass.device.api.clearCalls();
+    PostEffect* effect = test::PostFxWorld::effect("PfxNoInput");
+    render(effect);
+    EXPECT_FALSE(effect->isValid());
+    EXPECT_TRUE(mWorld.pass.device.argsOf("DrawPrimitive").empty());
+}
+
+TEST_F(PostEffectRenderTest, OnDemandEffectsRenderWhenAskedAndNeverRecurse)
+{
+    // The effect's own output is its input: asked for it while rendering, it
+    // answers the texture it has.
+    mWorld.eval(
+        "new PostEffect(PfxOnDemandSelf) { shader = PfxConstShader; renderTime = \"PFXTexGenOnDemand\"; "
+        "target = \"#pfxOnDemandSelf\"; texture[0] = \"#pfxOnDemandSelf\"; targetSize = \"8 4\"; };");
+    NamedTexTarget* named = NamedTexTarget::lookup("pfxOnDemandSelf");
+    ASSERT_NE(named, nullptr);
+    mWorld.pass.device.api.clearCalls();
+    GFXTextureObject* texture = named->getTexture(0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getWidth(), 8);
+    EXPECT_EQ(mWorld.pass.device.argsOf("DrawPrimitive").size(), 1u);
+    // Until a rebuild the texture it made answers without drawing again.
+    EXPECT_EQ(named->getTexture(0), texture);
+    EXPECT_EQ(mWorld.pass.device.argsOf("DrawPrimitive").size(), 1u);
 }

@@ -15,6 +15,7 @@
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -279,4 +280,42 @@ TEST_F(PostEffectTest, DisablingAParentReleasesItsMembersTargets)
     root->disable();
     EXPECT_EQ(root->getTargetTexture(), nullptr);
     EXPECT_EQ(kid->getTargetTexture(), nullptr);
+}
+
+TEST_F(PostEffectTest, ExportsRefuseBeforeTheEngineRuns)
+{
+    for (const char* name : {"fnPostEffect_create",
+                             "fnPostEffect_staticGetType",
+                             "fnPostEffect_reload",
+                             "fnPostEffect_enable",
+                             "fnPostEffect_disable",
+                             "fnPostEffect_toggle",
+                             "fnPostEffect_isEnabled",
+                             "fnPostEffect_setTexture",
+                             "fnPostEffect_setShaderConst",
+                             "fnPostEffect_getAspectRatio",
+                             "fnPostEffect_dumpShaderDisassembly",
+                             "fnPostEffect_setShaderMacro",
+                             "fnPostEffect_removeShaderMacro",
+                             "fnPostEffect_clearShaderMacros",
+                             "fndumpRandomNormalMap",
+                             "set_cbPostEffect_onAdd",
+                             "set_cbPostEffect_preProcess",
+                             "set_cbPostEffect_setShaderConsts",
+                             "set_cbPostEffect_onEnabled",
+                             "set_cbPostEffect_onDisabled"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+    const auto create = test::exportedFunction<PostEffect* (*)()>("fnPostEffect_create");
+    const auto toggle = test::exportedFunction<bool (*)(PostEffect*)>("fnPostEffect_toggle");
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(toggle, nullptr);
+    PostEffect* effect = create();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->isProperlyAdded());
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(toggle(effect));
+        EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling PostEffect::toggle"));
+    }
+    effect->deleteObject();
 }

@@ -3,6 +3,7 @@
 $pref::Video::displayDevice = "D3D9";
 new GuiControlProfile(GuiDefaultProfile);
 new GuiControlProfile(GuiTooltipProfile);
+new GuiControlProfile(GuiModelessDialogProfile);
 new GuiControlProfile(InvertFillProfile) { opaque = true; fillColor = "200 40 10 255"; };
 new GuiCanvas(Canvas);
 new GuiControl(InvertScreen) { profile = InvertFillProfile; position = "0 0"; extent = Canvas.getExtent(); };
@@ -44,6 +45,14 @@ new PostEffect(NoTargetFx) { shader = InvertShader; texture[0] = "#noSuchTarget"
 echo("InvertFx enabled " @ InvertFx.isEnabled());
 echo("SilentFx enabled " @ SilentFx.isEnabled());
 echo("PFXSet holds " @ PFXSet.getCount());
+echo("toggle " @ SilentFx.toggle());
+InvertFx.setShaderConst("$notInTheShader", "1 2 3 4");
+InvertFx.setShaderMacro("UNUSED_MACRO", "1");
+InvertFx.removeShaderMacro("UNUSED_MACRO");
+dumpRandomNormalMap();
+PfxVis::open(InvertFx);
+echo("visualised windows " @ PfxVisContent.getCount());
+PfxVis::open(PFXSet);
 
 
 // The screenshot is asked for until it is there: the first frames may come
@@ -54,6 +63,7 @@ function takeShot()
 {
    if (isFile($invertShotFile) || $invertTries > 40)
    {
+      echo("disassembly " @ InvertFx.dumpShaderDisassembly());
       quit();
       return;
    }

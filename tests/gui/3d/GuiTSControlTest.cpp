@@ -11,6 +11,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "gui/3d/guiTSControl.h"
+#include "postFx/postEffectManager.h"
 #include "scene/reflectionManager.h"
 #include "support/exportedFunction.h"
 #include "support/gfxRecordingDevice.h"
@@ -489,3 +490,22 @@ TEST_F(GuiTSControlTest, StereoTargetsActivateByEye)
     device.setActiveRenderTarget(screen);
 }
 } // namespace
+
+TEST_F(GuiTSControlTest, EachSceneRenderWritesThePostEffectFramePair)
+{
+    PostEffectManager::create();
+    FixedCameraCtrl* view = makeView();
+    view->camera.setPosition(Point3F(1.0f, 2.0f, 3.0f));
+    render(view);
+    PostEffectManager* effects = PostEffectManager::get();
+    MatrixF worldToCamera = view->camera;
+    worldToCamera.inverse();
+    EXPECT_EQ(effects->getFrameMatrices().worldToCamera, worldToCamera);
+    EXPECT_NE(effects->getFrameMatrices().cameraToScreen, MatrixF(true));
+
+    // The next frame writes the other pair; the last one stays as it was.
+    (void)GFXDevice::raiseDeviceEvent(GFXDevice::deEndOfFrame);
+    EXPECT_EQ(effects->getPrevFrameMatrices().worldToCamera, worldToCamera);
+    EXPECT_EQ(effects->getFrameMatrices().worldToCamera, MatrixF(true));
+    PostEffectManager::destroy();
+}
