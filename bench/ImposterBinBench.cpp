@@ -1,0 +1,310 @@
+// 25,000 imposters a frame through the imposter bin (staged into 26
+// volatile batches of at most 999 quads, drawn against its one index
+// buffer) on the Direct3D 9 layer over OpenGL, against a plain OpenGL 3.3
+// loop drawing the same quads with one glDrawElementsInstanced, both on the
+// same driver through SDL's offscreen video. Each frame ends when the
+// driver has finished it.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../tests/gfx/D3D9/recordedD3D9Window.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "gfx/D3D9/gfxD3DXLoader.h"
+#include "gfx/D3D9/gfxPCD3D9Device.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/video/videoCapture.h"
+#include "materials/matInstance.h"
+#include "materials/materialFeatureTypes.h"
+#include "materials/materialManager.h"
+#include "renderInstance/renderImposterMgr.h"
+#include "renderInstance/renderPassManager.h"
+#include "shadergen/featureMgr.h"
+#include "shadergen/hlsl/shaderGenHLSL.h"
+#include "shadergen/langElement.h"
+#include "shadergen/shaderGen.h"
+#include "shim/d3d9/d3d9.h"
+#include "shim/d3d9/gl/glApi.h"
+#include "shim/d3d9/gl/glContext.h"
+
+namespace
+{
+constexpr int kImposters = 25000;
+constexpr int kSize = 256;
+
+/// Imposter i: a small quad at a place of its own, the same in both runs.
+ImposterVertexRecord imposter(int i)
+{
+    ImposterVertexRecord record{};
+    record.center.set(static_cast<float>((i * 37) % 200) / 100.0f - 1.0f,
+                      static_cast<float>((i * 101) % 200) / 100.0f - 1.0f, 0.5f);
+    record.params[0] = 0.02f;
+    record.params[1] = 1.0f;
+    record.upVec.set(0.0f, 1.0f, 0.0f);
+    record.rightVec.set(1.0f, 0.0f, 0.0f);
+    return record;
+}
+
+// ---- The engine ------------------------------------------------------------------------
+
+class EngineScene
+{
+public:
+    EngineScene()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        if (!mD3D || mD3D->GetAdapterCount() == 0)
+            return;
+        mWindow = SDL_CreateWindow("", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!mWindow)
+            return;
+        mPlatformWindow.mHandle = mWindow;
+        VideoCapture::setInstance(&mCapture);
+        Con::initScriptEngine();
+        Sim::init();
+        mDevice = new GFXPCD3D9Device(mD3D, 0);
+        GFXVideoMode mode;
+        mode.resolution.set(kSize, kSize);
+        mDevice->initDevice(mode, &mPlatformWindow);
+        mManager = std::make_unique<MaterialManager>();
+        D3DXLoader::loadD3DX();
+        Con::setVariableText("$shaderGen::cachePath", "shadergen:");
+        ShaderGenFeatureMgr::create();
+        ShaderGen::create();
+        ShaderGenHLSL::registerWith(ShaderGen::get());
+        ShaderGen::get()->initShaderGen();
+        Con::evaluateText("new Material(BenchImposterMaterial) { diffuseColor[0] = \"0.5 1 0.5 1\"; };");
+        mDevice->getDevice()->CreateQuery(D3DQUERYTYPE_EVENT, &mFence);
+
+        mPass = new RenderPassManager;
+        (void)mPass->addToSim();
+        mBin = new RenderImposterMgr();
+        mPass->addManager(mBin);
+        mLayout = ImposterVertexRecord::makeLayout();
+        mMaterial = std::make_unique<MatInstance>(
+            dynamic_cast<Material*>(Sim::lookupObject("BenchImposterMaterial")));
+        MaterialFeatureSet features;
+        for (const MaterialFeatureType* kind : {&MFT_ImposterVert, &MFT_VertTransform, &MFT_DiffuseColor})
+            features.setFeature(*kind, true);
+        GFXStateBlockSpec plain;
+        plain.setDepth(false, false);
+        plain.setCulling(GFXCullNone);
+        mMaterial->addStateBlockDesc(plain);
+        mReady = mDevice->isInitialized() && mMaterial->init(features, &mLayout);
+    }
+    ~EngineScene()
+    {
+        if (mFence)
+            mFence->Release();
+        mMaterial.reset();
+        if (mPass)
+            mPass->deleteObject();
+        if (ShaderGen::get())
+        {
+            ShaderGen::destroy();
+            ShaderGenFeatureMgr::destroy();
+            LangElement::deleteAllElements();
+            D3DXLoader::unloadD3DX();
+        }
+        mManager.reset();
+        if (mDevice)
+        {
+            Sim::shutdown();
+            GFXDevice::destroyDevice();
+            Con::shutdownScriptEngine();
+            VideoCapture::setInstance(nullptr);
+        }
+        if (mWindow)
+            SDL_DestroyWindow(mWindow);
+        if (mD3D)
+            mD3D->Release();
+    }
+    EngineScene(const EngineScene&) = delete;
+    EngineScene& operator=(const EngineScene&) = delete;
+
+    /// One frame: every imposter submitted and the pass drawn.
+    void frame()
+    {
+        IDirect3DDevice9* api = mDevice->getDevice();
+        // The counters hold this frame's totals.
+        GFXDevice::raiseDeviceEvent(GFXDevice::deStartOfFrame);
+        api->BeginScene();
+        mDevice->setViewport(RectI(0, 0, kSize, kSize));
+        mDevice->clear(1, ColorI(0, 0, 0, 255), 1.0f, 0);
+        const std::uint32_t key = mMaterial->getSortText().getHashCaseSensitive();
+        for (int i = 0; i < kImposters; ++i)
+        {
+            auto* inst = mPass->allocInst<ImposterQuadRenderInst>();
+            inst->setType(RenderImposterMgr::RIT_Imposter);
+            inst->mat = mMaterial.get();
+            inst->primaryKey = 1;
+            inst->secondaryKey = key;
+            inst->state = mRecords[static_cast<std::size_t>(i)];
+            mPass->addInst(inst);
+        }
+        mPass->renderBins(nullptr);
+        api->EndScene();
+        mFence->Issue(D3DISSUE_END);
+        BOOL done = 0;
+        while (mFence->GetData(&done, sizeof(done), D3DGETDATA_FLUSH) == S_FALSE)
+        {
+        }
+    }
+
+    bool mReady = false;
+
+private:
+    IDirect3D9* mD3D = nullptr;
+    SDL_Window* mWindow = nullptr;
+    test::RecordedD3D9Window mPlatformWindow;
+    VideoCapture mCapture;
+    GFXPCD3D9Device* mDevice = nullptr;
+    std::unique_ptr<MaterialManager> mManager;
+    RenderPassManager* mPass = nullptr;
+    RenderImposterMgr* mBin = nullptr;
+    GFXVertexLayout mLayout;
+    std::unique_ptr<MatInstance> mMaterial;
+    IDirect3DQuery9* mFence = nullptr;
+    std::vector<ImposterVertexRecord> mRecords = []
+    {
+        std::vector<ImposterVertexRecord> all;
+        for (int i = 0; i < kImposters; ++i)
+            all.push_back(imposter(i));
+        return all;
+    }();
+};
+
+void ImposterBin(benchmark::State& state)
+{
+    EngineScene scene;
+    if (!scene.mReady)
+    {
+        state.SkipWithError("no Direct3D 9 device on OpenGL, or the imposter material did not build");
+        return;
+    }
+    for (auto _ : state)
+        scene.frame();
+    state.counters["imposters/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kImposters, benchmark::Counter::kIsRate);
+    state.counters["batches"] = static_cast<double>(Con::getVariableInt("$ImposterStats::batches", 0));
+    state.counters["triangles"] = static_cast<double>(Con::getVariableInt("$ImposterStats::polyCount", 0));
+}
+
+// ---- Plain OpenGL ----------------------------------------------------------------------
+
+// Each instance is one imposter; the corner comes from the vertex id.
+const char* const kGLVertex = R"(#version 330
+in vec3 center;
+in vec2 params;
+in vec3 upVec;
+in vec3 rightVec;
+void main()
+{
+    int corner = gl_VertexID;
+    vec2 offset = vec2(corner == 1 || corner == 2 ? 1.0 : -1.0, corner >= 2 ? -1.0 : 1.0);
+    vec3 position = center + (rightVec * offset.x + upVec * offset.y) * params.x;
+    gl_Position = vec4(position, 1.0);
+}
+)";
+const char* const kGLPixel = R"(#version 330
+out vec4 fragColor;
+void main() { fragColor = vec4(0.5, 1.0, 0.5, 1.0); }
+)";
+
+GLuint compileStage(GLenum kind, const char* text)
+{
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+void OpenGLDrawElementsInstanced(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        state.SkipWithError("no SDL video");
+        return;
+    }
+    SDL_Window* window = GLContext::createWindow("", 0, 0, kSize, kSize, SDL_WINDOW_HIDDEN);
+    std::string error;
+    std::unique_ptr<GLContext> context = window ? GLContext::create(window, error) : nullptr;
+    if (!context)
+    {
+        state.SkipWithError("no OpenGL 3.3 core context");
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    const GLuint program = glCreateProgram();
+    const GLuint vs = compileStage(GL_VERTEX_SHADER, kGLVertex);
+    const GLuint ps = compileStage(GL_FRAGMENT_SHADER, kGLPixel);
+    glAttachShader(program, vs);
+    glAttachShader(program, ps);
+    const char* const names[] = {"center", "params", "upVec", "rightVec"};
+    for (GLuint a = 0; a < 4; ++a)
+        glBindAttribLocation(program, a, names[a]);
+    glLinkProgram(program);
+    glUseProgram(program);
+
+    std::vector<ImposterVertexRecord> records;
+    for (int i = 0; i < kImposters; ++i)
+        records.push_back(imposter(i));
+    const std::uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+    GLuint vao = 0, buffers[2] = {};
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(records.size() * sizeof(ImposterVertexRecord));
+    const std::uintptr_t offsets[] = {0, 16, 24, 36};
+    const GLint sizes[] = {3, 2, 3, 3};
+    for (GLuint a = 0; a < 4; ++a)
+    {
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, sizeof(ImposterVertexRecord),
+                              reinterpret_cast<const void*>(offsets[a]));
+        glVertexAttribDivisor(a, 1);
+        glEnableVertexAttribArray(a);
+    }
+    glViewport(0, 0, kSize, kSize);
+    glDisable(GL_DEPTH_TEST);
+
+    for (auto _ : state)
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // The frame's records go up as the bin's do: a fresh buffer each frame.
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, records.data());
+        glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, kImposters);
+        glFinish();
+    }
+    state.counters["imposters/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kImposters, benchmark::Counter::kIsRate);
+    glDeleteBuffers(2, buffers);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(ps);
+    context.reset();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+} // namespace
+
+BENCHMARK(ImposterBin)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenGLDrawElementsInstanced)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
