@@ -39,6 +39,11 @@ bool isParticle(const RenderInst* inst)
     return inst->typeHash == RenderPassManager::RIT_Particle.getHash();
 }
 
+bool isMesh(const RenderInst* inst)
+{
+    return !isParticle(inst);
+}
+
 /// A field text as a flag: "true" in any case, or a number other than 0.
 bool textIsTrue(const char* text)
 {
@@ -148,6 +153,19 @@ void RenderGlowMgr::addElement(RenderInst* inst)
         pushElement(inst);
 }
 
+BaseMatInstance* RenderGlowMgr::glowVariantOf(BaseMatInstance* mat)
+{
+    if (!mat)
+        return nullptr;
+    auto* hook = static_cast<GlowMaterialHook*>(mat->getHook(GlowMaterialHook::Type));
+    if (!hook)
+    {
+        hook = new GlowMaterialHook(mat);
+        mat->attachHook(hook);
+    }
+    return hook->getMatInstance();
+}
+
 RenderParticleMgr* RenderGlowMgr::findParticleBin(SceneRenderState* state)
 {
     // Held weakly: a bin deleted since is looked up again.
@@ -167,51 +185,6 @@ RenderParticleMgr* RenderGlowMgr::findParticleBin(SceneRenderState* state)
         }
     }
     return mParticleBin;
-}
-
-std::uint32_t RenderGlowMgr::renderMeshRun(std::uint32_t j, SceneRenderState* state,
-                                           MaterialSceneData& sceneData)
-{
-    const std::uint32_t n = mElementList.size();
-    GFXDevice* device = GFXDevice::get();
-    LazyMatrixSet& matrices = mRenderPass->getMatrixSet();
-    auto* first = static_cast<GeometryRenderInst*>(mElementList[j].inst);
-    setupSceneData(first, sceneData);
-    BaseMatInstance* mat = first->matInst;
-    if (!mat)
-        return j + 1;
-    auto* hook = static_cast<GlowMaterialHook*>(mat->getHook(GlowMaterialHook::Type));
-    if (!hook)
-    {
-        hook = new GlowMaterialHook(mat);
-        mat->attachHook(hook);
-    }
-    BaseMatInstance* glow = hook->getMatInstance();
-    if (!glow)
-        return j + 1;
-
-    std::uint32_t end = j + 1;
-    while (glow->nextPass(state, sceneData))
-    {
-        std::uint32_t a = j;
-        for (; a < n; ++a)
-        {
-            RenderInst* element = mElementList[a].inst;
-            if (isParticle(element))
-                break;
-            auto* p = static_cast<GeometryRenderInst*>(element);
-            if (meshNeedsNewPass(first, p))
-                break;
-            setMeshTransforms(matrices, p);
-            glow->applyTransforms(matrices, state);
-            glow->applySceneInfo(state, sceneData);
-            glow->applyBuffers(p->vertBuff, p->primBuff);
-            drawMeshPrimitive(device, p);
-        }
-        end = a > j ? a : j + 1;
-        setupSceneData(first, sceneData);
-    }
-    return end;
 }
 
 void RenderGlowMgr::render(SceneRenderState* state)
@@ -245,7 +218,8 @@ void RenderGlowMgr::render(SceneRenderState* state)
         RenderInst* inst = mElementList[j].inst;
         if (!isParticle(inst))
         {
-            j = renderMeshRun(j, state, sceneData);
+            BaseMatInstance* glow = glowVariantOf(static_cast<GeometryRenderInst*>(inst)->matInst);
+            j = glow ? drawMeshRun(j, glow, state, sceneData, &isMesh) : j + 1;
             continue;
         }
         // Glowing particles need the pass's particle bin; without one they

@@ -71,9 +71,9 @@ public:
 private:
     void setEffectSkip(bool skip);
     RenderParticleMgr* findParticleBin(SceneRenderState* state);
-    /// Draws the run of meshes from j in each pass of the glow variant; the
-    /// index of the next element.
-    std::uint32_t renderMeshRun(std::uint32_t j, SceneRenderState* state, MaterialSceneData& sceneData);
+    /// The instance's glow variant, its hook made on first request; null
+    /// when none could be built.
+    BaseMatInstance* glowVariantOf(BaseMatInstance* mat);
 
     SimObjectPtr<SimObject> mGlowEffect;
     SimObjectPtr<RenderParticleMgr> mParticleBin;
