@@ -13,24 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "../tests/gfx/D3D9/recordedD3D9Window.h"
 #include "console/runtime/consoleEval.h"
-#include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
-#include "gfx/D3D9/gfxD3DXLoader.h"
-#include "gfx/D3D9/gfxPCD3D9Device.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/video/videoCapture.h"
+#include "glEngineWorld.h"
 #include "materials/matInstance.h"
 #include "materials/materialFeatureTypes.h"
-#include "materials/materialManager.h"
 #include "renderInstance/renderImposterMgr.h"
 #include "renderInstance/renderPassManager.h"
-#include "shadergen/featureMgr.h"
-#include "shadergen/hlsl/shaderGenHLSL.h"
-#include "shadergen/langElement.h"
-#include "shadergen/shaderGen.h"
 #include "shim/d3d9/d3d9.h"
 #include "shim/d3d9/gl/glApi.h"
 #include "shim/d3d9/gl/glContext.h"
@@ -58,33 +49,11 @@ ImposterVertexRecord imposter(int i)
 class EngineScene
 {
 public:
-    EngineScene()
+    EngineScene() : mWorld(kSize)
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
-        if (!mD3D || mD3D->GetAdapterCount() == 0)
+        if (!mWorld.ready())
             return;
-        mWindow = SDL_CreateWindow("", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!mWindow)
-            return;
-        mPlatformWindow.mHandle = mWindow;
-        VideoCapture::setInstance(&mCapture);
-        Con::initScriptEngine();
-        Sim::init();
-        mDevice = new GFXPCD3D9Device(mD3D, 0);
-        GFXVideoMode mode;
-        mode.resolution.set(kSize, kSize);
-        mDevice->initDevice(mode, &mPlatformWindow);
-        mManager = std::make_unique<MaterialManager>();
-        D3DXLoader::loadD3DX();
-        Con::setVariableText("$shaderGen::cachePath", "shadergen:");
-        ShaderGenFeatureMgr::create();
-        ShaderGen::create();
-        ShaderGenHLSL::registerWith(ShaderGen::get());
-        ShaderGen::get()->initShaderGen();
         Con::evaluateText("new Material(BenchImposterMaterial) { diffuseColor[0] = \"0.5 1 0.5 1\"; };");
-        mDevice->getDevice()->CreateQuery(D3DQUERYTYPE_EVENT, &mFence);
-
         mPass = new RenderPassManager;
         (void)mPass->addToSim();
         mBin = new RenderImposterMgr();
@@ -99,34 +68,13 @@ public:
         plain.setDepth(false, false);
         plain.setCulling(GFXCullNone);
         mMaterial->addStateBlockDesc(plain);
-        mReady = mDevice->isInitialized() && mMaterial->init(features, &mLayout);
+        mReady = mMaterial->init(features, &mLayout);
     }
     ~EngineScene()
     {
-        if (mFence)
-            mFence->Release();
         mMaterial.reset();
         if (mPass)
             mPass->deleteObject();
-        if (ShaderGen::get())
-        {
-            ShaderGen::destroy();
-            ShaderGenFeatureMgr::destroy();
-            LangElement::deleteAllElements();
-            D3DXLoader::unloadD3DX();
-        }
-        mManager.reset();
-        if (mDevice)
-        {
-            Sim::shutdown();
-            GFXDevice::destroyDevice();
-            Con::shutdownScriptEngine();
-            VideoCapture::setInstance(nullptr);
-        }
-        if (mWindow)
-            SDL_DestroyWindow(mWindow);
-        if (mD3D)
-            mD3D->Release();
     }
     EngineScene(const EngineScene&) = delete;
     EngineScene& operator=(const EngineScene&) = delete;
@@ -134,12 +82,13 @@ public:
     /// One frame: every imposter submitted and the pass drawn.
     void frame()
     {
-        IDirect3DDevice9* api = mDevice->getDevice();
+        GFXPCD3D9Device* device = mWorld.device();
+        IDirect3DDevice9* api = device->getDevice();
         // The counters hold this frame's totals.
         GFXDevice::raiseDeviceEvent(GFXDevice::deStartOfFrame);
         api->BeginScene();
-        mDevice->setViewport(RectI(0, 0, kSize, kSize));
-        mDevice->clear(1, ColorI(0, 0, 0, 255), 1.0f, 0);
+        device->setViewport(RectI(0, 0, kSize, kSize));
+        device->clear(1, ColorI(0, 0, 0, 255), 1.0f, 0);
         const std::uint32_t key = mMaterial->getSortText().getHashCaseSensitive();
         for (int i = 0; i < kImposters; ++i)
         {
@@ -153,27 +102,17 @@ public:
         }
         mPass->renderBins(nullptr);
         api->EndScene();
-        mFence->Issue(D3DISSUE_END);
-        BOOL done = 0;
-        while (mFence->GetData(&done, sizeof(done), D3DGETDATA_FLUSH) == S_FALSE)
-        {
-        }
+        mWorld.finish();
     }
 
     bool mReady = false;
 
 private:
-    IDirect3D9* mD3D = nullptr;
-    SDL_Window* mWindow = nullptr;
-    test::RecordedD3D9Window mPlatformWindow;
-    VideoCapture mCapture;
-    GFXPCD3D9Device* mDevice = nullptr;
-    std::unique_ptr<MaterialManager> mManager;
+    bench::GLEngineWorld mWorld;
     RenderPassManager* mPass = nullptr;
     RenderImposterMgr* mBin = nullptr;
     GFXVertexLayout mLayout;
     std::unique_ptr<MatInstance> mMaterial;
-    IDirect3DQuery9* mFence = nullptr;
     std::vector<ImposterVertexRecord> mRecords = []
     {
         std::vector<ImposterVertexRecord> all;

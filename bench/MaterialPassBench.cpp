@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "../tests/gfx/D3D9/recordedD3D9Window.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
@@ -23,6 +22,7 @@
 #include "gfx/D3D9/gfxPCD3D9Device.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/video/videoCapture.h"
+#include "glEngineWorld.h"
 #include "materials/matInstance.h"
 #include "materials/materialFeatureTypes.h"
 #include "materials/materialManager.h"
@@ -70,31 +70,11 @@ const std::uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
 class EngineScene
 {
 public:
-    EngineScene()
+    EngineScene() : mWorld(kSize)
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
-        if (!mD3D || mD3D->GetAdapterCount() == 0)
+        if (!mWorld.ready())
             return;
-        mWindow = SDL_CreateWindow("", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!mWindow)
-            return;
-        mPlatformWindow.mHandle = mWindow;
-        VideoCapture::setInstance(&mCapture);
-        Con::initScriptEngine();
-        Sim::init();
-        mDevice = new GFXPCD3D9Device(mD3D, 0);
-        GFXVideoMode mode;
-        mode.resolution.set(kSize, kSize);
-        mDevice->initDevice(mode, &mPlatformWindow);
-        mManager = std::make_unique<MaterialManager>();
-        D3DXLoader::loadD3DX();
-        Con::setVariableText("$shaderGen::cachePath", "shadergen:");
-        ShaderGenFeatureMgr::create();
-        ShaderGen::create();
-        ShaderGenHLSL::registerWith(ShaderGen::get());
-        ShaderGen::get()->initShaderGen();
-
+        mDevice = mWorld.device();
         mLayout.addElement(GFXSemantic::POSITION, GFXDeclType_Float3);
         mLayout.addElement(GFXSemantic::NORMAL, GFXDeclType_Float3);
         mLayout.addElement(GFXSemantic::TEXCOORD, GFXDeclType_Float2);
@@ -105,34 +85,12 @@ public:
         std::memcpy(mIndices->lock(0, 6), kIndices, sizeof(kIndices));
         mIndices->unlock();
         Con::evaluateText("new Material(BenchQuadMaterial) { diffuseColor[0] = \"0.5 1 0.5 1\"; };");
-        mDevice->getDevice()->CreateQuery(D3DQUERYTYPE_EVENT, &mFence);
-        mReady = mDevice->isInitialized();
+        mReady = true;
     }
     ~EngineScene()
     {
-        if (mFence)
-            mFence->Release();
         mVertices = nullptr;
         mIndices = nullptr;
-        if (ShaderGen::get())
-        {
-            ShaderGen::destroy();
-            ShaderGenFeatureMgr::destroy();
-            LangElement::deleteAllElements();
-            D3DXLoader::unloadD3DX();
-        }
-        mManager.reset();
-        if (mDevice)
-        {
-            Sim::shutdown();
-            GFXDevice::destroyDevice();
-            Con::shutdownScriptEngine();
-            VideoCapture::setInstance(nullptr);
-        }
-        if (mWindow)
-            SDL_DestroyWindow(mWindow);
-        if (mD3D)
-            mD3D->Release();
     }
     EngineScene(const EngineScene&) = delete;
     EngineScene& operator=(const EngineScene&) = delete;
@@ -203,14 +161,7 @@ public:
         mDevice->drawIndexedPrimitive(GFXTriangleList, 0, 0, 4, 0, 2);
     }
 
-    void finish()
-    {
-        mFence->Issue(D3DISSUE_END);
-        BOOL done = 0;
-        while (mFence->GetData(&done, sizeof(done), D3DGETDATA_FLUSH) == S_FALSE)
-        {
-        }
-    }
+    void finish() { mWorld.finish(); }
 
     bool mReady = false;
     std::vector<MatrixF> mTransforms = []
@@ -222,17 +173,12 @@ public:
     }();
 
 private:
-    IDirect3D9* mD3D = nullptr;
-    SDL_Window* mWindow = nullptr;
-    test::RecordedD3D9Window mPlatformWindow;
-    VideoCapture mCapture;
+    bench::GLEngineWorld mWorld;
     GFXPCD3D9Device* mDevice = nullptr;
-    std::unique_ptr<MaterialManager> mManager;
     GFXVertexLayout mLayout;
     GFXVertexBufferRef mVertices;
     GFXPrimitiveBufferRef mIndices;
     LazyMatrixSet mMatrices;
-    IDirect3DQuery9* mFence = nullptr;
 };
 
 void MaterialPassLoop(benchmark::State& state, bool instanced)
