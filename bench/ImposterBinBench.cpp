@@ -23,8 +23,6 @@
 #include "renderInstance/renderImposterMgr.h"
 #include "renderInstance/renderPassManager.h"
 #include "shim/d3d9/d3d9.h"
-#include "shim/d3d9/gl/glApi.h"
-#include "shim/d3d9/gl/glContext.h"
 
 namespace
 {
@@ -159,43 +157,15 @@ out vec4 fragColor;
 void main() { fragColor = vec4(0.5, 1.0, 0.5, 1.0); }
 )";
 
-GLuint compileStage(GLenum kind, const char* text)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 void OpenGLDrawElementsInstanced(benchmark::State& state)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    bench::PlainGLWorld gl(kSize);
+    if (!gl.ready())
     {
-        state.SkipWithError("no SDL video");
+        state.SkipWithError(gl.why());
         return;
     }
-    SDL_Window* window = GLContext::createWindow("", 0, 0, kSize, kSize, SDL_WINDOW_HIDDEN);
-    std::string error;
-    std::unique_ptr<GLContext> context = window ? GLContext::create(window, error) : nullptr;
-    if (!context)
-    {
-        state.SkipWithError("no OpenGL 3.3 core context");
-        if (window)
-            SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return;
-    }
-    const GLuint program = glCreateProgram();
-    const GLuint vs = compileStage(GL_VERTEX_SHADER, kGLVertex);
-    const GLuint ps = compileStage(GL_FRAGMENT_SHADER, kGLPixel);
-    glAttachShader(program, vs);
-    glAttachShader(program, ps);
-    const char* const names[] = {"center", "params", "upVec", "rightVec"};
-    for (GLuint a = 0; a < 4; ++a)
-        glBindAttribLocation(program, a, names[a]);
-    glLinkProgram(program);
-    glUseProgram(program);
+    (void)gl.useProgram(kGLVertex, kGLPixel, {"center", "params", "upVec", "rightVec"});
 
     std::vector<ImposterVertexRecord> records;
     for (int i = 0; i < kImposters; ++i)
@@ -235,12 +205,6 @@ void OpenGLDrawElementsInstanced(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * kImposters, benchmark::Counter::kIsRate);
     glDeleteBuffers(2, buffers);
     glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(ps);
-    context.reset();
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 } // namespace
 

@@ -33,8 +33,6 @@
 #include "shadergen/langElement.h"
 #include "shadergen/shaderGen.h"
 #include "shim/d3d9/d3d9.h"
-#include "shim/d3d9/gl/glApi.h"
-#include "shim/d3d9/gl/glContext.h"
 
 namespace
 {
@@ -232,43 +230,15 @@ out vec4 fragColor;
 void main() { fragColor = color; }
 )";
 
-GLuint compileStage(GLenum kind, const char* text)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 void OpenGLLoop(benchmark::State& state, bool instanced)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    bench::PlainGLWorld gl(kSize);
+    if (!gl.ready())
     {
-        state.SkipWithError("no SDL video");
+        state.SkipWithError(gl.why());
         return;
     }
-    SDL_Window* window = GLContext::createWindow("", 0, 0, kSize, kSize, SDL_WINDOW_HIDDEN);
-    std::string error;
-    std::unique_ptr<GLContext> context = window ? GLContext::create(window, error) : nullptr;
-    if (!context)
-    {
-        state.SkipWithError("no OpenGL 3.3 core context");
-        if (window)
-            SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return;
-    }
-    const GLuint program = glCreateProgram();
-    const GLuint vs = compileStage(GL_VERTEX_SHADER, kGLVertex);
-    const GLuint ps = compileStage(GL_FRAGMENT_SHADER, kGLPixel);
-    glAttachShader(program, vs);
-    glAttachShader(program, ps);
-    glBindAttribLocation(program, 0, "position");
-    for (GLuint r = 0; r < 4; ++r)
-        glBindAttribLocation(program, 1 + r, ("row" + std::to_string(r)).c_str());
-    glLinkProgram(program);
-    glUseProgram(program);
+    const GLuint program = gl.useProgram(kGLVertex, kGLPixel, {"position", "row0", "row1", "row2", "row3"});
     const GLint transformAt = glGetUniformLocation(program, "uniformTransform");
     glUniform1i(glGetUniformLocation(program, "instanced"), instanced ? 1 : 0);
     glUniform4f(glGetUniformLocation(program, "color"), 0.5f, 1.0f, 0.5f, 1.0f);
@@ -327,12 +297,6 @@ void OpenGLLoop(benchmark::State& state, bool instanced)
         benchmark::Counter(static_cast<double>(state.iterations()) * kDraws, benchmark::Counter::kIsRate);
     glDeleteBuffers(3, buffers);
     glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(ps);
-    context.reset();
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void OpenGLDrawElements(benchmark::State& state)

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../tests/gfx/D3D9/recordedD3D9Window.h"
 #include "console/runtime/consoleInit.h"
@@ -24,6 +26,8 @@
 #include "shadergen/langElement.h"
 #include "shadergen/shaderGen.h"
 #include "shim/d3d9/d3d9.h"
+#include "shim/d3d9/gl/glApi.h"
+#include "shim/d3d9/gl/glContext.h"
 
 namespace bench
 {
@@ -106,5 +110,75 @@ private:
     GFXPCD3D9Device* mDevice = nullptr;
     std::unique_ptr<MaterialManager> mManager;
     IDirect3DQuery9* mFence = nullptr;
+};
+
+/// A plain OpenGL 3.3 core context on a hidden size x size window of SDL's
+/// offscreen video, for the side of a comparison that skips the engine.
+class PlainGLWorld
+{
+public:
+    explicit PlainGLWorld(int size)
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        {
+            mWhy = "no SDL video";
+            return;
+        }
+        mVideo = true;
+        mWindow = GLContext::createWindow("", 0, 0, size, size, SDL_WINDOW_HIDDEN);
+        std::string error;
+        mContext = mWindow ? GLContext::create(mWindow, error) : nullptr;
+        if (!mContext)
+            mWhy = "no OpenGL 3.3 core context";
+    }
+    ~PlainGLWorld()
+    {
+        for (GLuint shader : mShaders)
+            glDeleteShader(shader);
+        if (mProgram)
+            glDeleteProgram(mProgram);
+        mContext.reset();
+        if (mWindow)
+            SDL_DestroyWindow(mWindow);
+        if (mVideo)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    PlainGLWorld(const PlainGLWorld&) = delete;
+    PlainGLWorld& operator=(const PlainGLWorld&) = delete;
+
+    bool ready() const { return mContext != nullptr; }
+    /// Why the context is missing.
+    const char* why() const { return mWhy; }
+
+    /// Compiles and links the two stages into the program in use, the
+    /// attributes at locations 0, 1, ... in the order given; deleted with
+    /// the world.
+    GLuint useProgram(const char* vertex, const char* pixel, const std::vector<std::string>& attributes)
+    {
+        mProgram = glCreateProgram();
+        const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+        const char* texts[2] = {vertex, pixel};
+        for (int i = 0; i < 2; ++i)
+        {
+            mShaders[i] = glCreateShader(kinds[i]);
+            glShaderSource(mShaders[i], 1, &texts[i], nullptr);
+            glCompileShader(mShaders[i]);
+            glAttachShader(mProgram, mShaders[i]);
+        }
+        for (std::size_t a = 0; a < attributes.size(); ++a)
+            glBindAttribLocation(mProgram, static_cast<GLuint>(a), attributes[a].c_str());
+        glLinkProgram(mProgram);
+        glUseProgram(mProgram);
+        return mProgram;
+    }
+
+private:
+    bool mVideo = false;
+    SDL_Window* mWindow = nullptr;
+    std::unique_ptr<GLContext> mContext;
+    const char* mWhy = nullptr;
+    GLuint mProgram = 0;
+    GLuint mShaders[2] = {};
 };
 } // namespace bench
