@@ -152,6 +152,39 @@ protected:
         return mShadowed.back().get();
     }
 
+    /// The bin with an RGBA target, a quad of the left material on the left
+    /// half 0.2 m ahead and one of the right material on the right half
+    /// 0.6 m ahead, drawn in one frame of a camera at the origin looking
+    /// along +y.
+    RenderPrePassMgr* drawTwoQuads(const char* left, const char* right)
+    {
+        auto* bin = new RenderPrePassMgr();
+        mPass->addManager(bin);
+        // No textures exist yet to remake: the format is kept for the first frame.
+        (void)bin->setTargetFormat(GFXFormatR8G8B8A8);
+        EXPECT_EQ(bin->getConditioner()->getBufferFormat(), GFXFormatR8G8B8A8);
+        submitQuad(material(right), 0.0f, 1.0f, 0.6f);
+        submitQuad(material(left), -1.0f, 0.0f, 0.2f);
+        EXPECT_EQ(bin->getElementCount(), 2u);
+
+        // The state sets the scene matrices, so the view comes after: it
+        // puts world y into clip depth.
+        test::RenderState render(SPT_Diffuse, mPass, kFar);
+        MatrixF view(true);
+        view(1, 1) = 0.0f;
+        view(1, 2) = 1.0f;
+        view(2, 2) = 0.0f;
+        view(2, 1) = 1.0f;
+        mPass->setMatrix(RenderPassManager::View, view);
+        mPass->setMatrix(RenderPassManager::Projection, MatrixF(true));
+        mDevice->setViewport(RectI(0, 0, kPrePassSide, kPrePassSide));
+        // Draws count only inside a scene.
+        EXPECT_EQ(api()->BeginScene(), S_OK);
+        mPass->renderBins(&render.state);
+        api()->EndScene();
+        return bin;
+    }
+
     std::unique_ptr<test::MountedFolder> mFolder;
     std::unique_ptr<test::MaterialWorld> mMaterials;
     GFXVertexLayout mLayout;
@@ -166,33 +199,9 @@ protected:
 
 TEST_F(PrePassGLTest, TwoMeshesPackTheirLinearDepth)
 {
-    auto* bin = new RenderPrePassMgr();
-    mPass->addManager(bin);
-    // No textures exist yet to remake: the format is kept for the first frame.
-    (void)bin->setTargetFormat(GFXFormatR8G8B8A8);
-    ASSERT_EQ(bin->getConditioner()->getBufferFormat(), GFXFormatR8G8B8A8);
     mMaterials->eval("new Material(ppgNear) { diffuseColor[0] = \"1 0 0 1\"; doubleSided = true; };"
                      "new Material(ppgFar) { diffuseColor[0] = \"0 1 0 1\"; doubleSided = true; };");
-    submitQuad(material("ppgFar"), 0.0f, 1.0f, 0.6f);
-    submitQuad(material("ppgNear"), -1.0f, 0.0f, 0.2f);
-    ASSERT_EQ(bin->getElementCount(), 2u);
-
-    // The camera at the origin looks along +y; its view puts world y into
-    // clip depth (the state sets the scene matrices, so they come after).
-    test::RenderState render(SPT_Diffuse, mPass, kFar);
-    MatrixF view(true);
-    view(1, 1) = 0.0f;
-    view(1, 2) = 1.0f;
-    view(2, 2) = 0.0f;
-    view(2, 1) = 1.0f;
-    mPass->setMatrix(RenderPassManager::View, view);
-    mPass->setMatrix(RenderPassManager::Projection, MatrixF(true));
-    mDevice->setViewport(RectI(0, 0, kPrePassSide, kPrePassSide));
-    // Draws count only inside a scene.
-    ASSERT_EQ(api()->BeginScene(), S_OK);
-    mPass->renderBins(&render.state);
-    api()->EndScene();
-
+    RenderPrePassMgr* bin = drawTwoQuads("ppgNear", "ppgFar");
     auto* target = dynamic_cast<GFXD3D9TextureObject*>(bin->getNamedTarget().getTexture(0));
     ASSERT_NE(target, nullptr);
     IDirect3DTexture9* image = target->get2DTex();
@@ -200,4 +209,63 @@ TEST_F(PrePassGLTest, TwoMeshesPackTheirLinearDepth)
     // 255) elsewhere would unpack above 1.
     EXPECT_NEAR(unpackedDepth(image, kPrePassSide / 4, kPrePassSide / 2), 0.2f / kFar, 0.01f);
     EXPECT_NEAR(unpackedDepth(image, 3 * kPrePassSide / 4, kPrePassSide / 2), 0.6f / kFar, 0.01f);
+}
+
+TEST_F(PrePassGLTest, LitSurfacesWriteStencilTwoPlainOnesOne)
+{
+    mMaterials->eval("new Material(ppgLit) { diffuseColor[0] = \"1 0 0 1\"; vertLit[0] = true;"
+                     " doubleSided = true; };"
+                     "new Material(ppgPlain) { diffuseColor[0] = \"0 1 0 1\"; doubleSided = true; };");
+    (void)drawTwoQuads("ppgLit", "ppgPlain");
+
+    // A white quad drawn where the pre-pass depth-stencil holds each value.
+    IDirect3DPixelShader9* white =
+        pixelShader("float4 main(float2 uv : TEXCOORD0) : COLOR0 { return float4(1, 1, 1, 1); }");
+    for (const std::uint32_t reference : {2u, 1u})
+    {
+        GFXTexHandle colour(kPrePassSide, kPrePassSide, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile,
+                            "marks");
+        StrongRef<GFXTextureTarget> marks = mDevice->allocTextureTarget();
+        marks->attachTexture(GFXTextureTarget::Color0, colour);
+        marks->attachTexture(GFXTextureTarget::DepthStencil, mDepth);
+        mDevice->setActiveRenderTarget(marks);
+        mDevice->clear(1, ColorI(0, 0, 0, 255), 1.0f, 0);
+        ASSERT_EQ(api()->BeginScene(), S_OK);
+        for (const auto& [state, value] : {std::pair<D3DRENDERSTATETYPE, DWORD>{D3DRS_ZENABLE, 0},
+                                           {D3DRS_ALPHABLENDENABLE, 0},
+                                           {D3DRS_CULLMODE, 1},
+                                           {D3DRS_STENCILENABLE, 1},
+                                           {D3DRS_STENCILFUNC, 3},
+                                           {D3DRS_STENCILREF, reference},
+                                           {D3DRS_STENCILMASK, 3},
+                                           {D3DRS_STENCILWRITEMASK, 0}})
+            api()->SetRenderState(state, value);
+        D3DMATRIX identity{};
+        for (int i = 0; i < 4; ++i)
+            identity.m[i][i] = 1.0f;
+        for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
+            api()->SetTransform(t, &identity);
+        api()->SetVertexShader(nullptr);
+        api()->SetPixelShader(white);
+        drawWholeQuad();
+        api()->SetPixelShader(nullptr);
+        api()->EndScene();
+        marks->resolve();
+
+        auto* texture = dynamic_cast<GFXD3D9TextureObject*>(colour.getPointer());
+        ASSERT_NE(texture, nullptr);
+        IDirect3DTexture9* image = texture->get2DTex();
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(image->LockRect(0, &locked, nullptr, 0), S_OK);
+        auto redAt = [&](std::uint32_t x) {
+            return static_cast<const std::uint8_t*>(
+                locked.pBits)[(kPrePassSide / 2) * locked.Pitch + x * 4 + 2];
+        };
+        const bool left = redAt(kPrePassSide / 4) > 128;
+        const bool right = redAt(3 * kPrePassSide / 4) > 128;
+        image->UnlockRect(0);
+        // The vertex-lit quad holds 2, the plain one 1.
+        EXPECT_EQ(left, reference == 2) << reference;
+        EXPECT_EQ(right, reference == 1) << reference;
+    }
 }
