@@ -28,8 +28,8 @@ constexpr int kColumns = 50;
 constexpr int kRows = 40;
 constexpr int kCellWidth = 20;
 constexpr int kCellHeight = 18;
-constexpr int kWidth = kColumns * kCellWidth;  // 1000
-constexpr int kHeight = kRows * kCellHeight;   // 720
+constexpr int kWidth = kColumns * kCellWidth; // 1000
+constexpr int kHeight = kRows * kCellHeight;  // 720
 
 /// Control i's rectangle: one pixel of gap around each, so that the
 /// parent shows between them.
@@ -64,16 +64,17 @@ public:
         Sim::init();
         Con::setVariable("$pref::Video::displayDevice", "D3D9");
         Con::setVariable("$pref::Video::mode", "1000 720 false 32 60 0");
-        std::string script = "new SimGroup(GuiGroup);"
-                             "new GuiControlProfile(GuiDefaultProfile) { opaque = true; border = 0; modal = true; "
-                             "fillColor = \"40 40 40\"; };"
-                             "new GuiControlProfile(GuiTooltipProfile);";
+        std::string script =
+            "new SimGroup(GuiGroup);"
+            "new GuiControlProfile(GuiDefaultProfile) { opaque = true; border = 0; modal = true; "
+            "fillColor = \"40 40 40\"; };"
+            "new GuiControlProfile(GuiTooltipProfile);";
         for (int i = 0; i < 8; ++i)
         {
             const SDL_Color c = cellColor(i);
-            script += "new GuiControlProfile(BenchCell" + std::to_string(i) + ") { opaque = true; border = 0; " +
-                      "modal = true; fillColor = \"" + std::to_string(c.r) + " " + std::to_string(c.g) + " " +
-                      std::to_string(c.b) + "\"; };";
+            script += "new GuiControlProfile(BenchCell" + std::to_string(i) +
+                      ") { opaque = true; border = 0; " + "modal = true; fillColor = \"" +
+                      std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + "\"; };";
         }
         script += "new GuiControl(BenchContent) { extent = \"1000 720\"; };";
         Con::evaluateText(script.c_str());
@@ -124,7 +125,8 @@ void GuiCanvasFramesD3D9OnOpenGL(benchmark::State& state)
     for (auto _ : state)
         scene.mCanvas->renderFrame(false);
     state.SetItemsProcessed(state.iterations());
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     // The draw helper batches the controls' fills: the draws of the last frame.
     state.counters["draws"] = static_cast<double>(GFXDevice::get()->getDeviceStatistics().drawCalls);
 }
@@ -170,7 +172,8 @@ void SdlRenderGeometryFrames(benchmark::State& state)
         SDL_RenderPresent(renderer);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

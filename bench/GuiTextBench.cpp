@@ -27,9 +27,9 @@ constexpr std::size_t kLineCount = 16;
 /// Lines of 200 characters mixing one-, two- and three-byte UTF-8 characters.
 std::vector<std::string> lines()
 {
-    static const char* kWords[] = {"quick ",        "br\xc3\xbcn ",  "fox ",   "\xc3\xa9t\xc3\xa9 ",
-                                   "20\xe2\x82\xac ", "jumps ",        "over ",  "na\xc3\xafve ",
-                                   "Vorlith ",      "caf\xc3\xa9 ",  "lazy ",  "dog. "};
+    static const char* kWords[] = {"quick ",          "br\xc3\xbcn ", "fox ",  "\xc3\xa9t\xc3\xa9 ",
+                                   "20\xe2\x82\xac ", "jumps ",       "over ", "na\xc3\xafve ",
+                                   "Vorlith ",        "caf\xc3\xa9 ", "lazy ", "dog. "};
     std::vector<std::string> out;
     for (std::size_t line = 0; line < kLineCount; ++line)
     {

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "../tests/gfx/D3D9/recordedD3D9Window.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
@@ -23,6 +22,7 @@
 #include "gfx/D3D9/gfxPCD3D9Device.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/video/videoCapture.h"
+#include "glEngineWorld.h"
 #include "materials/matInstance.h"
 #include "materials/materialFeatureTypes.h"
 #include "materials/materialManager.h"
@@ -33,8 +33,6 @@
 #include "shadergen/langElement.h"
 #include "shadergen/shaderGen.h"
 #include "shim/d3d9/d3d9.h"
-#include "shim/d3d9/gl/glApi.h"
-#include "shim/d3d9/gl/glContext.h"
 
 namespace
 {
@@ -70,31 +68,11 @@ const std::uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
 class EngineScene
 {
 public:
-    EngineScene()
+    EngineScene() : mWorld(kSize)
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
-        if (!mD3D || mD3D->GetAdapterCount() == 0)
+        if (!mWorld.ready())
             return;
-        mWindow = SDL_CreateWindow("", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!mWindow)
-            return;
-        mPlatformWindow.mHandle = mWindow;
-        VideoCapture::setInstance(&mCapture);
-        Con::initScriptEngine();
-        Sim::init();
-        mDevice = new GFXPCD3D9Device(mD3D, 0);
-        GFXVideoMode mode;
-        mode.resolution.set(kSize, kSize);
-        mDevice->initDevice(mode, &mPlatformWindow);
-        mManager = std::make_unique<MaterialManager>();
-        D3DXLoader::loadD3DX();
-        Con::setVariableText("$shaderGen::cachePath", "shadergen:");
-        ShaderGenFeatureMgr::create();
-        ShaderGen::create();
-        ShaderGenHLSL::registerWith(ShaderGen::get());
-        ShaderGen::get()->initShaderGen();
-
+        mDevice = mWorld.device();
         mLayout.addElement(GFXSemantic::POSITION, GFXDeclType_Float3);
         mLayout.addElement(GFXSemantic::NORMAL, GFXDeclType_Float3);
         mLayout.addElement(GFXSemantic::TEXCOORD, GFXDeclType_Float2);
@@ -105,34 +83,12 @@ public:
         std::memcpy(mIndices->lock(0, 6), kIndices, sizeof(kIndices));
         mIndices->unlock();
         Con::evaluateText("new Material(BenchQuadMaterial) { diffuseColor[0] = \"0.5 1 0.5 1\"; };");
-        mDevice->getDevice()->CreateQuery(D3DQUERYTYPE_EVENT, &mFence);
-        mReady = mDevice->isInitialized();
+        mReady = true;
     }
     ~EngineScene()
     {
-        if (mFence)
-            mFence->Release();
         mVertices = nullptr;
         mIndices = nullptr;
-        if (ShaderGen::get())
-        {
-            ShaderGen::destroy();
-            ShaderGenFeatureMgr::destroy();
-            LangElement::deleteAllElements();
-            D3DXLoader::unloadD3DX();
-        }
-        mManager.reset();
-        if (mDevice)
-        {
-            Sim::shutdown();
-            GFXDevice::destroyDevice();
-            Con::shutdownScriptEngine();
-            VideoCapture::setInstance(nullptr);
-        }
-        if (mWindow)
-            SDL_DestroyWindow(mWindow);
-        if (mD3D)
-            mD3D->Release();
     }
     EngineScene(const EngineScene&) = delete;
     EngineScene& operator=(const EngineScene&) = delete;
@@ -203,14 +159,7 @@ public:
         mDevice->drawIndexedPrimitive(GFXTriangleList, 0, 0, 4, 0, 2);
     }
 
-    void finish()
-    {
-        mFence->Issue(D3DISSUE_END);
-        BOOL done = 0;
-        while (mFence->GetData(&done, sizeof(done), D3DGETDATA_FLUSH) == S_FALSE)
-        {
-        }
-    }
+    void finish() { mWorld.finish(); }
 
     bool mReady = false;
     std::vector<MatrixF> mTransforms = []
@@ -222,17 +171,12 @@ public:
     }();
 
 private:
-    IDirect3D9* mD3D = nullptr;
-    SDL_Window* mWindow = nullptr;
-    test::RecordedD3D9Window mPlatformWindow;
-    VideoCapture mCapture;
+    bench::GLEngineWorld mWorld;
     GFXPCD3D9Device* mDevice = nullptr;
-    std::unique_ptr<MaterialManager> mManager;
     GFXVertexLayout mLayout;
     GFXVertexBufferRef mVertices;
     GFXPrimitiveBufferRef mIndices;
     LazyMatrixSet mMatrices;
-    IDirect3DQuery9* mFence = nullptr;
 };
 
 void MaterialPassLoop(benchmark::State& state, bool instanced)
@@ -286,43 +230,15 @@ out vec4 fragColor;
 void main() { fragColor = color; }
 )";
 
-GLuint compileStage(GLenum kind, const char* text)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 void OpenGLLoop(benchmark::State& state, bool instanced)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    bench::PlainGLWorld gl(kSize);
+    if (!gl.ready())
     {
-        state.SkipWithError("no SDL video");
+        state.SkipWithError(gl.why());
         return;
     }
-    SDL_Window* window = GLContext::createWindow("", 0, 0, kSize, kSize, SDL_WINDOW_HIDDEN);
-    std::string error;
-    std::unique_ptr<GLContext> context = window ? GLContext::create(window, error) : nullptr;
-    if (!context)
-    {
-        state.SkipWithError("no OpenGL 3.3 core context");
-        if (window)
-            SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return;
-    }
-    const GLuint program = glCreateProgram();
-    const GLuint vs = compileStage(GL_VERTEX_SHADER, kGLVertex);
-    const GLuint ps = compileStage(GL_FRAGMENT_SHADER, kGLPixel);
-    glAttachShader(program, vs);
-    glAttachShader(program, ps);
-    glBindAttribLocation(program, 0, "position");
-    for (GLuint r = 0; r < 4; ++r)
-        glBindAttribLocation(program, 1 + r, ("row" + std::to_string(r)).c_str());
-    glLinkProgram(program);
-    glUseProgram(program);
+    const GLuint program = gl.useProgram(kGLVertex, kGLPixel, {"position", "row0", "row1", "row2", "row3"});
     const GLint transformAt = glGetUniformLocation(program, "uniformTransform");
     glUniform1i(glGetUniformLocation(program, "instanced"), instanced ? 1 : 0);
     glUniform4f(glGetUniformLocation(program, "color"), 0.5f, 1.0f, 0.5f, 1.0f);
@@ -381,12 +297,6 @@ void OpenGLLoop(benchmark::State& state, bool instanced)
         benchmark::Counter(static_cast<double>(state.iterations()) * kDraws, benchmark::Counter::kIsRate);
     glDeleteBuffers(3, buffers);
     glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(ps);
-    context.reset();
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void OpenGLDrawElements(benchmark::State& state)

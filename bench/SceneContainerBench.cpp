@@ -222,7 +222,8 @@ void BM_EngineMove(benchmark::State& state)
         const std::uint32_t q = i++;
         BenchBoxObject* object = scene.objects[(q * 7919u) % kObjectCount].get();
         // Back and forth, so the set stays the same on average.
-        const Point3F target = (q & 1) ? d.centres[(q * 7919u) % kObjectCount] : d.moveTargets[q % kQueryCount];
+        const Point3F target =
+            (q & 1) ? d.centres[(q * 7919u) % kObjectCount] : d.moveTargets[q % kQueryCount];
         object->setPosition(target);
     }
     state.SetItemsProcessed(state.iterations());
@@ -238,8 +239,9 @@ BoostBox toBoost(const Box3F& box)
 
 Box3F fromBoost(const BoostBox& box)
 {
-    return Box3F(bg::get<bg::min_corner, 0>(box), bg::get<bg::min_corner, 1>(box), bg::get<bg::min_corner, 2>(box),
-                 bg::get<bg::max_corner, 0>(box), bg::get<bg::max_corner, 1>(box), bg::get<bg::max_corner, 2>(box));
+    return Box3F(bg::get<bg::min_corner, 0>(box), bg::get<bg::min_corner, 1>(box),
+                 bg::get<bg::min_corner, 2>(box), bg::get<bg::max_corner, 0>(box),
+                 bg::get<bg::max_corner, 1>(box), bg::get<bg::max_corner, 2>(box));
 }
 
 struct BoostScene
@@ -302,11 +304,12 @@ void BM_BoostRadiusQuery(benchmark::State& state)
     {
         const RadiusQuery query = radiusQuery(i++);
         std::uint32_t found = 0;
-        scene.tree.query(bgi::intersects(toBoost(query.reach)) &&
-                             bgi::satisfies(
-                                 [&](const BoostValue& value)
-                                 { return fromBoost(value.first).squaredDistanceTo(query.centre) < query.radiusSq; }),
-                         CountingOutput{&found});
+        scene.tree.query(
+            bgi::intersects(toBoost(query.reach)) &&
+                bgi::satisfies(
+                    [&](const BoostValue& value)
+                    { return fromBoost(value.first).squaredDistanceTo(query.centre) < query.radiusSq; }),
+            CountingOutput{&found});
         benchmark::DoNotOptimize(found);
     }
     state.SetItemsProcessed(state.iterations());
@@ -331,7 +334,8 @@ void BM_BoostRayCast(benchmark::State& state)
                                  {
                                      float t = 0.0f;
                                      Point3F normal;
-                                     if (fromBoost(value.first).collideLine(start, end, &t, &normal) && t < best)
+                                     if (fromBoost(value.first).collideLine(start, end, &t, &normal) &&
+                                         t < best)
                                          best = t;
                                      return false;
                                  }),
@@ -375,8 +379,9 @@ struct BulletScene
     {
         const BenchData& d = data();
         for (std::uint32_t i = 0; i < kObjectCount; ++i)
-            leaves.push_back(tree.insert(toBullet(Box3F(d.centres[i] - d.halfSizes[i], d.centres[i] + d.halfSizes[i])),
-                                         reinterpret_cast<void*>(static_cast<std::uintptr_t>(i))));
+            leaves.push_back(
+                tree.insert(toBullet(Box3F(d.centres[i] - d.halfSizes[i], d.centres[i] + d.halfSizes[i])),
+                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(i))));
         tree.optimizeTopDown();
     }
 };
@@ -417,7 +422,8 @@ struct BulletRay : btDbvt::ICollide
         const btVector3 mx = leaf->volume.Maxs();
         float t = 0.0f;
         Point3F normal;
-        if (Box3F(mn.x(), mn.y(), mn.z(), mx.x(), mx.y(), mx.z()).collideLine(start, end, &t, &normal) && t < best)
+        if (Box3F(mn.x(), mn.y(), mn.z(), mx.x(), mx.y(), mx.z()).collideLine(start, end, &t, &normal) &&
+            t < best)
             best = t;
     }
 };

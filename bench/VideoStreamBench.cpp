@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/ogg/oggContainerReader.h"
-#include "core/ogg/oggTheoraDecoder.h"
 #include "core/ogg/oggTestClip.h"
+#include "core/ogg/oggTheoraDecoder.h"
 #include "core/stream/memStream.h"
 #include "platform/threads/lockFreeDeque.h"
 
@@ -60,10 +60,12 @@ void BM_FourProducersOneConsumer(benchmark::State& state)
         Queue queue;
         std::vector<std::thread> producers;
         for (std::uint32_t p = 0; p < kProducers; ++p)
-            producers.emplace_back([&queue, p] {
-                for (std::uint32_t i = 1; i <= kPerProducer; ++i)
-                    queue.push((std::uintptr_t(p) << 32) | i);
-            });
+            producers.emplace_back(
+                [&queue, p]
+                {
+                    for (std::uint32_t i = 1; i <= kPerProducer; ++i)
+                        queue.push((std::uintptr_t(p) << 32) | i);
+                });
         std::uint64_t received = 0;
         std::uintptr_t value = 0;
         while (received < std::uint64_t(kProducers) * kPerProducer)
@@ -81,7 +83,8 @@ BENCHMARK(BM_FourProducersOneConsumer<BoostLockfree>)->Name("Queue/boost_lockfre
 
 const std::vector<std::uint8_t>& clip640()
 {
-    static const std::vector<std::uint8_t> bytes = test::makeClip({.width = 640, .height = 360, .frames = 48});
+    static const std::vector<std::uint8_t> bytes =
+        test::makeClip({.width = 640, .height = 360, .frames = 48});
     return bytes;
 }
 

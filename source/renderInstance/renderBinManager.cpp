@@ -10,6 +10,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDevice.h"
+#include "materials/baseMatInstance.h"
 #include "math/lazyMatrixSet.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
@@ -240,6 +241,54 @@ void RenderBinManager::drawMeshPrimitive(GFXDevice* device, const GeometryRender
         device->drawBufferPrimitive(*inst->prim);
     else
         device->drawBufferPrimitive(inst->primBuffIndex);
+}
+
+std::uint32_t RenderBinManager::drawMeshRun(std::uint32_t i, BaseMatInstance* mat, SceneRenderState* state,
+                                            MaterialSceneData& sceneData, bool (*inRun)(const RenderInst*))
+{
+    const std::uint32_t n = mElementList.size();
+    GFXDevice* device = GFXDevice::get();
+    LazyMatrixSet& matrices = mRenderPass->getMatrixSet();
+    auto* first = static_cast<GeometryRenderInst*>(mElementList[i].inst);
+
+    std::uint32_t end = i + 1;
+    for (setupSceneData(first, sceneData); mat->nextPass(state, sceneData); setupSceneData(first, sceneData))
+    {
+        std::uint32_t j = i;
+        for (; j < n; ++j)
+        {
+            RenderInst* element = mElementList[j].inst;
+            if (inRun && !inRun(element))
+                break;
+            auto* p = static_cast<GeometryRenderInst*>(element);
+            if (j != i && meshNeedsNewPass(first, p))
+                break;
+
+            setupSceneData(p, sceneData);
+            mat->applySceneInfo(state, sceneData);
+            setMeshTransforms(matrices, p);
+            mat->applyTransforms(matrices, state);
+
+            if (mat->isInstanced())
+            {
+                if (!mat->advanceInstance())
+                {
+                    ++j;
+                    break;
+                }
+                continue;
+            }
+            mat->applyBuffers(p->vertBuff, p->primBuff);
+            drawMeshPrimitive(device, p);
+        }
+        if (mat->isInstanced())
+        {
+            mat->applyBuffers(first->vertBuff, first->primBuff);
+            drawMeshPrimitive(device, first);
+        }
+        end = j > i ? j : i + 1;
+    }
+    return end;
 }
 
 void RenderBinManager::initSceneData(MaterialSceneData& data, SceneRenderState* state,

@@ -113,6 +113,12 @@ protected:
     /// The mesh's own draw call, or the record at its index in the bound
     /// primitive buffer.
     static void drawMeshPrimitive(GFXDevice* device, const GeometryRenderInst* inst);
+    /// Draws, in every pass of mat, the run of meshes from element i that
+    /// can share its passes (inRun, when given, ends the run at an element
+    /// it refuses), instanced when mat is; each pass starts from the first
+    /// mesh's scene data. The index where the next run starts.
+    std::uint32_t drawMeshRun(std::uint32_t i, BaseMatInstance* mat, SceneRenderState* state,
+                              MaterialSceneData& sceneData, bool (*inRun)(const RenderInst*) = nullptr);
 
     Vector<SortElement> mElementList;
     float mProcessAddOrder;

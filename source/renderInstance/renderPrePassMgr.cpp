@@ -549,53 +549,6 @@ void RenderPrePassMgr::renderTerrain(SceneRenderState* state, MaterialSceneData&
     }
 }
 
-std::uint32_t RenderPrePassMgr::renderMeshRun(std::uint32_t i, SceneRenderState* state,
-                                              MaterialSceneData& sceneData)
-{
-    const std::uint32_t n = mElementList.size();
-    GFXDevice* device = GFXDevice::get();
-    LazyMatrixSet& matrices = mRenderPass->getMatrixSet();
-    auto* first = static_cast<GeometryRenderInst*>(mElementList[i].inst);
-    BaseMatInstance* mat = prePassVariantOf(first->matInst);
-    if (!mat)
-        return i + 1;
-    setupSceneData(first, sceneData);
-
-    std::uint32_t end = i + 1;
-    while (mat->nextPass(state, sceneData))
-    {
-        std::uint32_t j = i;
-        for (; j < n; ++j)
-        {
-            auto* p = static_cast<GeometryRenderInst*>(mElementList[j].inst);
-            if (j != i && meshNeedsNewPass(first, p))
-                break;
-            setupSceneData(p, sceneData);
-            setMeshTransforms(matrices, p);
-            mat->applySceneInfo(state, sceneData);
-            mat->applyTransforms(matrices, state);
-            if (mat->isInstanced())
-            {
-                if (!mat->advanceInstance())
-                {
-                    ++j;
-                    break;
-                }
-                continue;
-            }
-            mat->applyBuffers(p->vertBuff, p->primBuff);
-            drawMeshPrimitive(device, p);
-        }
-        if (mat->isInstanced())
-        {
-            mat->applyBuffers(first->vertBuff, first->primBuff);
-            drawMeshPrimitive(device, first);
-        }
-        end = j > i ? j : i + 1;
-    }
-    return end;
-}
-
 void RenderPrePassMgr::render(SceneRenderState* state)
 {
     GFXDevice* device = GFXDevice::get();
@@ -627,7 +580,12 @@ void RenderPrePassMgr::render(SceneRenderState* state)
 
     renderTerrain(state, sceneData, worldToCamera);
     for (std::uint32_t i = 0; i < mElementList.size();)
-        i = renderMeshRun(i, state, sceneData);
+    {
+        // The variant's hook is made on first use.
+        BaseMatInstance* variant =
+            prePassVariantOf(static_cast<GeometryRenderInst*>(mElementList[i].inst)->matInst);
+        i = variant ? drawMeshRun(i, variant, state, sceneData) : i + 1;
+    }
     for (const SortElement& element : mObjectElementList)
     {
         auto* object = static_cast<DelegateRenderInst*>(element.inst);

@@ -193,8 +193,6 @@ public:
     static std::uint32_t distanceKey(float distSquared);
 
 private:
-    /// Draws the run of meshes starting at i; the index of the next run.
-    std::uint32_t renderMeshRun(std::uint32_t i, SceneRenderState* state, MaterialSceneData& sceneData);
     void renderTerrain(SceneRenderState* state, MaterialSceneData& sceneData, const MatrixF& worldToCamera);
 
     Vector<SortElement> mTerrainElementList;

@@ -96,56 +96,6 @@ RenderParticleMgr* RenderTranslucentMgr::findParticleBin() const
     return nullptr;
 }
 
-std::uint32_t RenderTranslucentMgr::renderMeshRun(std::uint32_t i, SceneRenderState* state,
-                                                  MaterialSceneData& sceneData)
-{
-    const std::uint32_t n = mElementList.size();
-    GFXDevice* device = GFXDevice::get();
-    LazyMatrixSet& matrices = mRenderPass->getMatrixSet();
-    auto* first = static_cast<GeometryRenderInst*>(mElementList[i].inst);
-    BaseMatInstance* mat = first->matInst;
-    setupSceneData(first, sceneData);
-
-    std::uint32_t end = i + 1;
-    while (mat->nextPass(state, sceneData))
-    {
-        std::uint32_t j = i;
-        for (; j < n; ++j)
-        {
-            RenderInst* element = mElementList[j].inst;
-            if (!isTranslucentMesh(element))
-                break;
-            auto* p = static_cast<GeometryRenderInst*>(element);
-            if (j != i && meshNeedsNewPass(first, p))
-                break;
-
-            setupSceneData(p, sceneData);
-            mat->applySceneInfo(state, sceneData);
-            setMeshTransforms(matrices, p);
-            mat->applyTransforms(matrices, state);
-
-            if (mat->isInstanced())
-            {
-                if (!mat->advanceInstance())
-                {
-                    ++j;
-                    break;
-                }
-                continue;
-            }
-            mat->applyBuffers(p->vertBuff, p->primBuff);
-            drawMeshPrimitive(device, p);
-        }
-        if (mat->isInstanced())
-        {
-            mat->applyBuffers(first->vertBuff, first->primBuff);
-            drawMeshPrimitive(device, first);
-        }
-        end = j > i ? j : i + 1;
-    }
-    return end;
-}
-
 void RenderTranslucentMgr::render(SceneRenderState* state)
 {
     const std::uint32_t n = mElementList.size();
@@ -181,7 +131,8 @@ void RenderTranslucentMgr::render(SceneRenderState* state)
             ++i;
         }
         else if (isTranslucentMesh(inst) && static_cast<GeometryRenderInst*>(inst)->matInst)
-            i = renderMeshRun(i, state, sceneData);
+            i = drawMeshRun(i, static_cast<GeometryRenderInst*>(inst)->matInst, state, sceneData,
+                            &isTranslucentMesh);
         else
             ++i;
     }

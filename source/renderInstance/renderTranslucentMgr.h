@@ -45,9 +45,6 @@ private:
     /// The first bin of the pass whose type is "ParticleSystem" and that can
     /// draw single particles, or null.
     RenderParticleMgr* findParticleBin() const;
-    /// Draws the run of meshes starting at element i in every pass of its
-    /// material; the index of the first element after the run.
-    std::uint32_t renderMeshRun(std::uint32_t i, SceneRenderState* state, MaterialSceneData& sceneData);
 
     SimObjectPtr<RenderParticleMgr> mParticleBin;
 };

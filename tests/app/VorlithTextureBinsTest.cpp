@@ -24,7 +24,7 @@ TEST(VorlithTextureBins, ScriptMakesAndDeletesTheBins)
     fs::remove_all(folder);
 }
 
-// The pre-pass, particle and imposter bins in the diffuse pass of a program
+// The pre-pass, particle, glow and imposter bins in the diffuse pass of a program
 // that draws frames on a virtual X display.
 TEST(VorlithTextureBins, DiffusePassBinsOnAVirtualDisplay)
 {

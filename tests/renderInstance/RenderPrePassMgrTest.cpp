@@ -12,6 +12,7 @@
 #include "gfx/gfxShader.h"
 #include "lighting/advanced/advancedLightBinManager.h"
 #include "materials/materialFeatureTypes.h"
+#include "materials/materialPassSupport.h"
 #include "renderInstance/renderBinTestSupport.h"
 #include "renderInstance/renderPrePassMgr.h"
 #include "renderInstance/renderTerrainMgr.h"
@@ -368,4 +369,51 @@ TEST_F(PrePassBinTest, AnUnpreparedTargetIsNeitherClearedNorDrawn)
     EXPECT_EQ(mDevice.api.countCalls("Clear"), 0u);
     EXPECT_EQ(mDevice.api.countCalls("DrawIndexedPrimitive"), 0u);
     EXPECT_TRUE(mLog.empty());
+}
+
+// Real materials through the shader generator on the recorded device.
+TEST(PrePassMatInstance, VariantsOfRealMaterials)
+{
+    test::MaterialPassWorld world("ppvariants");
+    GFXVertexLayout layout = test::meshLayout(2);
+    auto* bin = new RenderPrePassMgr();
+    ASSERT_TRUE(bin->addToSim());
+    world.eval("new Material(ppvPlain) { diffuseColor[0] = \"1 0 0 1\"; };"
+               "new Material(ppvLit) { diffuseColor[0] = \"1 0 0 1\"; vertLit[0] = true; };"
+               "new Material(ppvCutout) { diffuseColor[0] = \"1 0 0 1\"; alphaTest = true; };");
+    // {material, lit stencil reference, extra feature}
+    struct Case
+    {
+        const char* material;
+        std::uint32_t stencilRef;
+        const MaterialFeatureType* extra;
+    };
+    const Case cases[] = {
+        {"ppvPlain", 1, nullptr}, {"ppvLit", 2, nullptr}, {"ppvCutout", 1, &MFT_DiffuseMap}};
+    for (const Case& c : cases)
+    {
+        MatInstance shadowed(test::MaterialPassWorld::find(c.material));
+        ASSERT_TRUE(shadowed.init(test::allFeatures(), &layout)) << c.material;
+        BaseMatInstance* variant = bin->prePassVariantOf(&shadowed);
+        ASSERT_NE(variant, nullptr) << c.material;
+        EXPECT_TRUE(variant->isValid()) << c.material;
+        // The same variant on every request: the hook keeps it.
+        EXPECT_EQ(bin->prePassVariantOf(&shadowed), variant);
+        auto* processed = dynamic_cast<ProcessedPrePassMaterial*>(
+            static_cast<MatInstance*>(variant)->getProcessedMaterial());
+        ASSERT_NE(processed, nullptr) << c.material;
+        EXPECT_EQ(processed->writesLitStencil(), c.stencilRef == 2) << c.material;
+        const MaterialFeatureSet& features = variant->getFeatures();
+        EXPECT_TRUE(features.hasFeature(MFT_EyeSpaceDepthOut)) << c.material;
+        EXPECT_TRUE(features.hasFeature(MFT_PrePassConditioner)) << c.material;
+        EXPECT_FALSE(features.hasFeature(MFT_Fog)) << c.material;
+        if (c.extra)
+        {
+            EXPECT_TRUE(features.hasFeature(*c.extra)) << c.material;
+        }
+        EXPECT_EQ(processed->getNumStages(), 1u);
+        const GFXStateBlockSpec* user = variant->getUserStateBlock();
+        ASSERT_NE(user, nullptr);
+    }
+    bin->deleteObject();
 }

@@ -1,4 +1,4 @@
-// The pre-pass, particle and imposter bins in the scene's diffuse pass of a
+// The pre-pass, particle, glow and imposter bins in the scene's diffuse pass of a
 // program with a canvas on the graphics adapter it finds; after a few
 // frames the imposter counters are read and the program quits.
 $pref::Video::displayDevice = "D3D9";
@@ -8,6 +8,7 @@ new GuiControlProfile(GuiTooltipProfile);
 new RenderPassManager(DiffuseRenderPassManager);
 DiffuseRenderPassManager.addManager(new RenderPrePassMgr());
 DiffuseRenderPassManager.addManager(new RenderParticleMgr());
+DiffuseRenderPassManager.addManager(new RenderGlowMgr());
 DiffuseRenderPassManager.addManager(new RenderImposterMgr());
 for (%i = 0; %i < DiffuseRenderPassManager.getManagerCount(); %i++)
 {
