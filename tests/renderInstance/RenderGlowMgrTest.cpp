@@ -1,6 +1,5 @@
 // The glow bin: its glow variants of materials, and what it takes and
-// draws by the state of the "GlowPostFx" effect. The effect cases need the
-// PostEffect class and are skipped in a build without it.
+// draws by the state of the "GlowPostFx" effect.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,9 +36,10 @@ protected:
     {
         mBin = new RenderGlowMgr();
         mWorld.pass->addManager(mBin);
+        // A post effect turns on only when its script agrees.
+        eval("function GlowPostFx::onEnabled(%this) { return true; }");
     }
 
-    static bool havePostEffect() { return AbstractClassRep::lookupClass("PostEffect") != nullptr; }
     static void eval(const std::string& text) { (void)Con::evaluateText(text.c_str()); }
     static std::string skipField() { return Con::evaluateText("return GlowPostFx.skip;").getText(); }
 
@@ -90,8 +90,6 @@ TEST_F(RenderGlowTest, WithoutAGlowEffectNothingIsTaken)
 
 TEST_F(RenderGlowTest, TheEffectDecidesWhatIsTakenAndSkipped)
 {
-    if (!havePostEffect())
-        GTEST_SKIP() << "no PostEffect class in this build";
     GlowingLoggingMat glowing(mWorld.log, "glowing", true);
     GlowingLoggingMat plain(mWorld.log, "plain", false);
 
@@ -129,8 +127,6 @@ TEST_F(RenderGlowTest, TheEffectDecidesWhatIsTakenAndSkipped)
 
 TEST_F(RenderGlowTest, GlowingParticlesGoThroughTheParticleBin)
 {
-    if (!havePostEffect())
-        GTEST_SKIP() << "no PostEffect class in this build";
     eval("new PostEffect(GlowPostFx) { isEnabled = true; };");
     auto* particles = new RenderParticleMgr();
     mWorld.pass->addManager(particles);
