@@ -263,6 +263,9 @@ public:
     void reTextureQelColorByPrefix(const char* prefix, const char* color);
     bool usesAccumulationMap() const;
     bool ownMaterialList() const { return mOwnMaterialList; }
+    /// Where materials are looked for when the instance has no shape
+    /// resource to take the folder from.
+    void setMaterialFolder(const String& folder) { mMaterialFolder = folder; }
 
     void setMeshForceHidden(std::int32_t objectIndex, bool hidden);
 
@@ -342,6 +345,7 @@ public:
     Resource<TSShape> mShapeResource;
     TSShape* mShape = nullptr;
     bool mOwnMaterialList = false;
+    String mMaterialFolder;
     bool mAlphaAlways = false;
     float mAlphaAlwaysValue = 1.0f;
     std::vector<TSThread*> mThreadList;

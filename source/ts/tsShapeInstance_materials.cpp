@@ -75,7 +75,7 @@ String replaceSuffix(const String& old, const char* requested, bool (*known)(con
 
 String TSShapeInstance::shapeFolder() const
 {
-    return mShapeResource.isNull() ? String() : mShapeResource.getPath().getRootAndPath();
+    return mShapeResource.isNull() ? mMaterialFolder : mShapeResource.getPath().getRootAndPath();
 }
 
 void TSShapeInstance::setMaterialList(TSMaterialList* list)
