@@ -379,6 +379,9 @@ private:
     };
     /// The common walk of the retexture operations over the mesh's primitives.
     void reTexture(ReTexture kind, const char* meshName, const char* name, const char* filter);
+    /// The operation on every object whose name starts with prefix.
+    void reTextureByPrefix(void (TSShapeInstance::*operation)(const char*, const char*), const char* prefix,
+                           const char* name);
     /// The folder of the shape resource's path; empty without a resource.
     String shapeFolder() const;
 

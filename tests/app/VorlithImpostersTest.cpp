@@ -24,20 +24,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-/// The sample shape with one row of four 32-pixel pictures in its
-/// billboard detail: 64 x 64 sheets.
-void writeCrate(const fs::path& path)
-{
-    std::unique_ptr<TSShape> shape = test::makeSampleShape();
-    TSShape::Detail& billboard = shape->details[3];
-    billboard.equatorSteps = 4;
-    billboard.polarSteps = 0;
-    billboard.includePoles = 0;
-    billboard.dim = 32;
-    billboard.dl = 0;
-    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
-    test::writeFile(path, std::string(bytes.begin(), bytes.end()));
-}
 
 void writeSheet(const fs::path& path, GFXFormat format)
 {
@@ -90,7 +76,7 @@ TEST(VorlithImposters, ForcingCapturesTheSheetsAgainAndNotForcingKeepsThem)
                     "<ModuleDefinition ModuleId=\"Art\" VersionId=\"1\" Group=\"World\">\n"
                     "  <DeclaredAssets Path=\"shapes\" Extension=\"asset.vrix\" />\n"
                     "</ModuleDefinition>\n");
-    writeCrate(shapes / "crate.dts");
+    ASSERT_TRUE(test::writeSmallBillboardShapeFile((shapes / "crate.dts").string()));
     const fs::path colors = shapes / "crate.dts.imposter.dds";
     const fs::path normals = shapes / "crate.dts.imposter_normals.dds";
     writeSheet(colors, GFXFormatDXT3);

@@ -33,21 +33,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-/// The sample shape with its billboard detail cut down to one row of four
-/// pictures of 32 pixels: a 64 x 64 sheet.
-void writeBillboardShape(const fs::path& path)
-{
-    std::unique_ptr<TSShape> shape = test::makeSampleShape();
-    TSShape::Detail& billboard = shape->details[3];
-    ASSERT_LT(billboard.subShapeNum, 0);
-    billboard.equatorSteps = 4;
-    billboard.polarSteps = 0;
-    billboard.includePoles = 0;
-    billboard.dim = 32;
-    billboard.dl = 0;
-    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
-    test::writeFile(path, std::string(bytes.begin(), bytes.end()));
-}
 
 /// The format and top size of a DDS file, or GFXFormat_COUNT.
 struct DdsHeader
@@ -103,7 +88,7 @@ protected:
 
 TEST_F(TSLastDetailGLTest, AShapeWithABillboardCapturesBothSheetsBesideIt)
 {
-    writeBillboardShape(mFolder / "crate.dts");
+    ASSERT_TRUE(test::writeSmallBillboardShapeFile((mFolder / "crate.dts").string()));
     {
         Resource<TSShape> resource = ResourceManager::get().load(engine("crate.dts").c_str());
         ASSERT_FALSE(resource.isNull());
@@ -139,7 +124,7 @@ TEST_F(TSLastDetailGLTest, AShapeWithABillboardCapturesBothSheetsBesideIt)
 
 TEST_F(TSLastDetailGLTest, AFolderThatCannotBeWrittenFailsTheUpdate)
 {
-    writeBillboardShape(mFolder / "locked.dts");
+    ASSERT_TRUE(test::writeSmallBillboardShapeFile((mFolder / "locked.dts").string()));
     // Read-only for everyone, root too: the folder bound over itself read-only.
     if (::mount(mFolder.c_str(), mFolder.c_str(), nullptr, MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "binding a folder read-only needs root";
