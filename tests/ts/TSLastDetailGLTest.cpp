@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"
@@ -89,6 +90,7 @@ protected:
 TEST_F(TSLastDetailGLTest, AShapeWithABillboardCapturesBothSheetsBesideIt)
 {
     ASSERT_TRUE(test::writeSmallBillboardShapeFile((mFolder / "crate.dts").string()));
+    Con::setVariableText("$TSLastDetail::dumpImposters", "TRUE");
     {
         Resource<TSShape> resource = ResourceManager::get().load(engine("crate.dts").c_str());
         ASSERT_FALSE(resource.isNull());
@@ -99,6 +101,10 @@ TEST_F(TSLastDetailGLTest, AShapeWithABillboardCapturesBothSheetsBesideIt)
         ASSERT_NE(imposter->getMaterial(), nullptr);
         EXPECT_EQ(imposter->getMaterial()->mImposterUVs.size(), 4u);
     }
+    Con::setVariableText("$TSLastDetail::dumpImposters", "");
+    // The PNG copies were asked for.
+    EXPECT_TRUE(fs::is_regular_file(mFolder / "crate.dts.imposter.png"));
+    EXPECT_TRUE(fs::is_regular_file(mFolder / "crate.dts.imposter_normals.png"));
     const DdsHeader colors = readHeader(engine("crate.dts.imposter.dds"));
     EXPECT_EQ(colors.format, GFXFormatDXT3);
     EXPECT_EQ(colors.width, 64u);
@@ -120,6 +126,14 @@ TEST_F(TSLastDetailGLTest, AShapeWithABillboardCapturesBothSheetsBesideIt)
         EXPECT_EQ(texture->getWidth(), 64);
         EXPECT_EQ(texture->getHeight(), 64);
     }
+
+    // Deleting the cached sheets; a second time finds nothing, which is fine.
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    TSLastDetail imposter(shape.get(), String(engine("crate.dts").c_str()), 4, 0, 0.0f, false, 0, 32);
+    imposter.deleteImageFiles();
+    EXPECT_FALSE(fs::exists(mFolder / "crate.dts.imposter.dds"));
+    EXPECT_FALSE(fs::exists(mFolder / "crate.dts.imposter_normals.dds"));
+    imposter.deleteImageFiles();
 }
 
 TEST_F(TSLastDetailGLTest, AFolderThatCannotBeWrittenFailsTheUpdate)
