@@ -139,8 +139,8 @@ void TSLastDetail::releaseMaterial()
 {
     delete mMatInstance;
     mMatInstance = nullptr;
-    if (mMaterial)
-        mMaterial->deleteObject();
+    if (Material* material = mMaterial.getPointer())
+        material->deleteObject();
     mMaterial = nullptr;
 }
 
