@@ -25,6 +25,7 @@
 #include "ts/tsLastDetail.h"
 #include "ts/tsRenderState.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 namespace fs = std::filesystem;
 
@@ -265,6 +266,47 @@ TEST_F(TSLastDetailMaterialTest, CachedSheetsNewerThanTheShapeMakeTheMaterial)
     EXPECT_EQ(inst->primaryKey, 1u);
     EXPECT_EQ(inst->secondaryKey, instance->getSortText().getHashCaseSensitive());
     pass->clearFrame();
+
+    // A shape instance draws its billboard detail through the imposter,
+    // unless translucent objects are off or shadows from imposters are.
+    auto billboard = makeImposterShape();
+    TSShape::Detail detail;
+    detail.subShapeNum = -1;
+    detail.size = 8.0f;
+    billboard->details.push_back(detail);
+    billboard->billboardDetails.push_back(
+        std::make_unique<TSLastDetail>(billboard.get(), cachePath, 4, 0, 10.0f, false, 0, 64));
+    billboard->billboardDetails[0]->update(false);
+    TSShapeInstance shapeInstance(billboard.get(), false);
+    SceneRenderState shadowState(&scene, SPT_Shadow,
+                                 SceneCameraView(RectI(0, 0, 64, 64), frustum, MatrixF(true), MatrixF(true)),
+                                 pass);
+    const struct
+    {
+        const char* what;
+        SceneRenderState* scene;
+        bool noTranslucent;
+        bool canShadow;
+        std::size_t submitted;
+    } cases[] = {
+        {"diffuse", &state, false, true, 1},
+        {"translucent objects off", &state, true, true, 0},
+        {"shadow pass", &shadowState, false, true, 1},
+        {"shadow pass, no imposter shadows", &shadowState, false, false, 0},
+        {"diffuse, no imposter shadows", &state, false, false, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bin->kept.clear();
+        ShapeRenderState drawState(c.scene);
+        drawState.noRenderTranslucent = c.noTranslucent;
+        TSLastDetail::smCanShadow = c.canShadow;
+        shapeInstance.drawDetail(drawState, 0);
+        EXPECT_EQ(bin->kept.size(), c.submitted);
+        pass->clearFrame();
+    }
+    TSLastDetail::smCanShadow = true;
     pass->deleteObject();
     mWorld.device.setWorldMatrix(MatrixF(true));
 }
