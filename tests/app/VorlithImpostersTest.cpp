@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-void writeSheet(const fs::path& path, GFXFormat format)
+void writeImposterSheet(const fs::path& path, GFXFormat format)
 {
     test::NativeDrive drive;
     GBitmap sheet(64, 64, true, GFXFormatR8G8B8A8);
@@ -37,7 +37,7 @@ void writeSheet(const fs::path& path, GFXFormat format)
     ASSERT_TRUE(stream && dds->write(*stream));
 }
 
-std::string script(bool forceUpdate)
+std::string imposterScript(bool forceUpdate)
 {
     return std::string("$pref::Video::displayDevice = \"D3D9\";\n"
                        "new GuiControlProfile(GuiDefaultProfile);\n"
@@ -79,8 +79,8 @@ TEST(VorlithImposters, ForcingCapturesTheSheetsAgainAndNotForcingKeepsThem)
     ASSERT_TRUE(test::writeSmallBillboardShapeFile((shapes / "crate.dts").string()));
     const fs::path colors = shapes / "crate.dts.imposter.dds";
     const fs::path normals = shapes / "crate.dts.imposter_normals.dds";
-    writeSheet(colors, GFXFormatDXT3);
-    writeSheet(normals, GFXFormatDXT5);
+    writeImposterSheet(colors, GFXFormatDXT3);
+    writeImposterSheet(normals, GFXFormatDXT5);
     // The shape two hours old, its sheets one hour: the cache is current.
     const auto now = fs::file_time_type::clock::now();
     const auto cached = now - std::chrono::hours(1);
@@ -91,7 +91,7 @@ TEST(VorlithImposters, ForcingCapturesTheSheetsAgainAndNotForcingKeepsThem)
     for (const bool force : {false, true})
     {
         SCOPED_TRACE(force ? "forced" : "not forced");
-        test::writeFile(scripts / "run.cs", script(force));
+        test::writeFile(scripts / "run.cs", imposterScript(force));
         const std::string arguments = "scripts/run.cs '-USER_PATH=" + (folder / "user").string() + "/'";
         test::ProgramRun run = test::runOnVirtualDisplay(folder, arguments);
         // The leak checker's own thread sometimes dies while it stops the
