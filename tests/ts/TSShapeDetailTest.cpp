@@ -52,6 +52,7 @@ struct DetailPreferences
         TSShapeInstance::smNumSkipRenderDetails = 0;
         TSShapeInstance::smSmallestVisiblePixelSize = -1.0f;
         TSShapeInstance::smDetailAdjust = 1.0f;
+        TSShapeInstance::smLastPixelSize = 0.0f;
     }
 };
 
