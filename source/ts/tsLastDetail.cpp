@@ -139,8 +139,8 @@ void TSLastDetail::releaseMaterial()
 {
     delete mMatInstance;
     mMatInstance = nullptr;
-    if (mMaterial)
-        mMaterial->deleteObject();
+    if (Material* material = mMaterial.getPointer())
+        material->deleteObject();
     mMaterial = nullptr;
 }
 
@@ -263,7 +263,11 @@ void TSLastDetail::captureImposters()
                        mCachePath.c_str(), count);
         return;
     }
-    auto instance = std::make_unique<TSShapeInstance>(mShape, true);
+    // The instance has no resource: its materials are looked for beside
+    // the shape file.
+    auto instance = std::make_unique<TSShapeInstance>(mShape, false);
+    instance->setMaterialFolder(Quenor::Path(mCachePath).getRootAndPath());
+    instance->setMaterialList(mShape->materialList.get());
     instance->updateAnimation(mDl);
 
     std::int32_t width = 0;

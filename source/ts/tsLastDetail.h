@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/sim/simObject.h"
 #include "core/util/str.h"
 #include "gfx/gfxVertexLayout.h"
+#include "materials/material.h"
 #include "math/mMatrix.h"
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
@@ -24,7 +26,6 @@
 #include "renderInstance/renderPassManager.h"
 
 class BaseMatInstance;
-class Material;
 class TSShape;
 struct ShapeRenderState;
 
@@ -97,7 +98,7 @@ public:
 
     String getColorPath() const { return mCachePath + ".imposter.dds"; }
     String getNormalPath() const { return mCachePath + ".imposter_normals.dds"; }
-    Material* getMaterial() const { return mMaterial; }
+    Material* getMaterial() const { return mMaterial.getPointer(); }
     BaseMatInstance* getMatInstance() const { return mMatInstance; }
 
     TSShape* mShape;
@@ -116,7 +117,8 @@ private:
     /// Frees the material instance and deletes the material.
     void releaseMaterial();
 
-    Material* mMaterial = nullptr;
+    /// Owned, but gone with the simulation should that end first.
+    SimObjectPtr<Material> mMaterial;
     BaseMatInstance* mMatInstance = nullptr;
 
     static inline std::vector<TSLastDetail*> smList;

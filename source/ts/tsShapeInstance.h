@@ -302,6 +302,9 @@ public:
     void reTextureQelColorByPrefix(const char* prefix, const char* color);
     bool usesAccumulationMap() const;
     bool ownMaterialList() const { return mOwnMaterialList; }
+    /// Where materials are looked for when the instance has no shape
+    /// resource to take the folder from.
+    void setMaterialFolder(const String& folder) { mMaterialFolder = folder; }
 
     void setMeshForceHidden(std::int32_t objectIndex, bool hidden);
 
@@ -399,6 +402,7 @@ public:
     Resource<TSShape> mShapeResource;
     TSShape* mShape = nullptr;
     bool mOwnMaterialList = false;
+    String mMaterialFolder;
     bool mAlphaAlways = false;
     float mAlphaAlwaysValue = 1.0f;
     std::vector<TSThread*> mThreadList;
@@ -432,6 +436,9 @@ private:
     };
     /// The common walk of the retexture operations over the mesh's primitives.
     void reTexture(ReTexture kind, const char* meshName, const char* name, const char* filter);
+    /// The operation on every object whose name starts with prefix.
+    void reTextureByPrefix(void (TSShapeInstance::*operation)(const char*, const char*), const char* prefix,
+                           const char* name);
     /// The folder of the shape resource's path; empty without a resource.
     String shapeFolder() const;
 

@@ -75,7 +75,7 @@ String replaceSuffix(const String& old, const char* requested, bool (*known)(con
 
 String TSShapeInstance::shapeFolder() const
 {
-    return mShapeResource.isNull() ? String() : mShapeResource.getPath().getRootAndPath();
+    return mShapeResource.isNull() ? mMaterialFolder : mShapeResource.getPath().getRootAndPath();
 }
 
 void TSShapeInstance::setMaterialList(TSMaterialList* list)
@@ -154,27 +154,26 @@ void TSShapeInstance::reTextureQelColor(const char* meshName, const char* color)
 
 void TSShapeInstance::reTextureQelMetalByPrefix(const char* prefix, const char* metal)
 {
-    if (!mShape || !prefix)
-        return;
-    const std::size_t length = std::strlen(prefix);
-    for (const TSShape::Object& object : mShape->objects)
-    {
-        const String& name = mShape->getName(object.nameIndex);
-        if (std::strlen(name.c_str()) >= length && std::strncmp(name.c_str(), prefix, length) == 0)
-            reTextureQelMetal(name.c_str(), metal);
-    }
+    reTextureByPrefix(&TSShapeInstance::reTextureQelMetal, prefix, metal);
 }
 
 void TSShapeInstance::reTextureQelColorByPrefix(const char* prefix, const char* color)
+{
+    reTextureByPrefix(&TSShapeInstance::reTextureQelColor, prefix, color);
+}
+
+void TSShapeInstance::reTextureByPrefix(void (TSShapeInstance::*operation)(const char*, const char*),
+                                        const char* prefix, const char* name)
 {
     if (!mShape || !prefix)
         return;
     const std::size_t length = std::strlen(prefix);
     for (const TSShape::Object& object : mShape->objects)
     {
-        const String& name = mShape->getName(object.nameIndex);
-        if (std::strlen(name.c_str()) >= length && std::strncmp(name.c_str(), prefix, length) == 0)
-            reTextureQelColor(name.c_str(), color);
+        const String& objectName = mShape->getName(object.nameIndex);
+        if (std::strlen(objectName.c_str()) >= length &&
+            std::strncmp(objectName.c_str(), prefix, length) == 0)
+            (this->*operation)(objectName.c_str(), name);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
+#include "gfx/gfxDevice.h"
 #include "platform/platformPaths.h"
 #include "ts/collada/colladaShapeLoader.h"
 #include "ts/tsShape.h"
@@ -51,6 +52,16 @@ void runShapeScript(const Quenor::Path& shapePath)
     (void)Con::executeFunctionTexts(2, argv);
     Con::setVariableText("InstantGroup", savedGroup.c_str());
 }
+
+/// A loaded shape makes its imposters at once on a device that draws, so
+/// that their cached pictures are checked (and made when stale) on load.
+TSShape* withImposters(TSShape* shape, const String& fullPath)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (shape && device && device->adapterType() != NullDevice)
+        shape->setupBillboardDetails(fullPath);
+    return shape;
+}
 } // namespace
 
 template <>
@@ -76,14 +87,14 @@ void* Resource<TSShape>::create(const Quenor::Path& path)
             delete shape;
             return nullptr;
         }
-        return shape;
+        return withImposters(shape, fullPath);
     }
     if (extension.equal("dae", String::NoCase) || extension.equal("kmz", String::NoCase))
     {
         TSShape* shape = importColladaShape(path);
         if (!shape)
             Con::errorLine("Resource<TSShape>::create - Error reading '%s'", fullPath.c_str());
-        return shape;
+        return withImposters(shape, fullPath);
     }
     Con::errorLine("Resource<TSShape>::create - '%s' has an unknown file format", fullPath.c_str());
     return nullptr;

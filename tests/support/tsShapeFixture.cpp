@@ -232,10 +232,11 @@ std::unique_ptr<TSShape> readShapeBytes(const std::vector<std::uint8_t>& bytes)
     return shape;
 }
 
-bool writeSampleShapeFile(const std::string& path)
+namespace
 {
-    std::unique_ptr<TSShape> shape = makeSampleShape();
-    const std::vector<std::uint8_t> bytes = writeShapeBytes(*shape);
+bool writeShapeFile(TSShape& shape, const std::string& path)
+{
+    const std::vector<std::uint8_t> bytes = writeShapeBytes(shape);
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -243,5 +244,24 @@ bool writeSampleShapeFile(const std::string& path)
         return false;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;
+}
+} // namespace
+
+bool writeSampleShapeFile(const std::string& path)
+{
+    std::unique_ptr<TSShape> shape = makeSampleShape();
+    return writeShapeFile(*shape, path);
+}
+
+bool writeSmallBillboardShapeFile(const std::string& path)
+{
+    std::unique_ptr<TSShape> shape = makeSampleShape();
+    TSShape::Detail& billboard = shape->details[3];
+    billboard.equatorSteps = 4;
+    billboard.polarSteps = 0;
+    billboard.includePoles = 0;
+    billboard.dim = 32;
+    billboard.dl = 0;
+    return writeShapeFile(*shape, path);
 }
 } // namespace test

@@ -21,4 +21,7 @@ std::vector<std::uint8_t> writeShapeBytes(TSShape& shape);
 std::unique_ptr<TSShape> readShapeBytes(const std::vector<std::uint8_t>& bytes);
 /// Writes the sample shape as a ".dts" file at path (a native path).
 bool writeSampleShapeFile(const std::string& path);
+/// Writes the sample shape with its billboard cut down to one row of four
+/// 32-pixel pictures of detail 0 (64 x 64 sheets) at path (a native path).
+bool writeSmallBillboardShapeFile(const std::string& path);
 } // namespace test

@@ -25,12 +25,13 @@
 #include "ts/tsLastDetail.h"
 #include "ts/tsRenderState.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kImposterPi = std::numbers::pi_v<float>;
 
 void expectSameMatrix(const MatrixF& actual, const MatrixF& expected)
 {
@@ -99,15 +100,17 @@ TEST(TSLastDetail, PicturesSheetsAndCells)
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 512);
     // Rows run from the top angle down to its negative; poles come last.
-    const float top = kPi / 2.0f - 20.0f * kPi / 180.0f;
+    const float top = kImposterPi / 2.0f - 20.0f * kImposterPi / 180.0f;
     expectSameMatrix(big.getPictureRotation(0),
-                     MatrixF(Point3F(top, 0, 0)) * MatrixF(Point3F(0, 0, -kPi / 2.0f)));
+                     MatrixF(Point3F(top, 0, 0)) * MatrixF(Point3F(0, 0, -kImposterPi / 2.0f)));
     expectSameMatrix(big.getPictureRotation(16 * 3 + 4),
-                     MatrixF(Point3F(0, 0, 0)) * MatrixF(Point3F(0, 0, -kPi / 2.0f + 4 * 2 * kPi / 16)));
+                     MatrixF(Point3F(0, 0, 0)) *
+                         MatrixF(Point3F(0, 0, -kImposterPi / 2.0f + 4 * 2 * kImposterPi / 16)));
     expectSameMatrix(big.getPictureRotation(16 * 6 + 15),
-                     MatrixF(Point3F(-top, 0, 0)) * MatrixF(Point3F(0, 0, -kPi / 2.0f + 15 * 2 * kPi / 16)));
-    expectSameMatrix(big.getPictureRotation(112), MatrixF(Point3F(-kPi / 2.0f, 0, 0)));
-    expectSameMatrix(big.getPictureRotation(113), MatrixF(Point3F(kPi / 2.0f, 0, 0)));
+                     MatrixF(Point3F(-top, 0, 0)) *
+                         MatrixF(Point3F(0, 0, -kImposterPi / 2.0f + 15 * 2 * kImposterPi / 16)));
+    expectSameMatrix(big.getPictureRotation(112), MatrixF(Point3F(-kImposterPi / 2.0f, 0, 0)));
+    expectSameMatrix(big.getPictureRotation(113), MatrixF(Point3F(kImposterPi / 2.0f, 0, 0)));
 
     // Level 7 of the 1024 x 512 sheet is 8 x 4 of one-pixel pictures.
     Point2I at;
@@ -238,11 +241,11 @@ TEST_F(TSLastDetailMaterialTest, CachedSheetsNewerThanTheShapeMakeTheMaterial)
     pass->addManager(bin);
     SceneManager scene(true);
     ViewFrustum frustum;
-    frustum.setFromFov(false, kPi / 2, 1.0f, 0.5f, 100.0f, MatrixF(true));
+    frustum.setFromFov(false, kImposterPi / 2, 1.0f, 0.5f, 100.0f, MatrixF(true));
     SceneRenderState state(&scene, SPT_Diffuse,
                            SceneCameraView(RectI(0, 0, 64, 64), frustum, MatrixF(true), MatrixF(true)), pass);
     ShapeRenderState shapeState(&state);
-    MatrixF world(Point3F(0.0f, 0.0f, kPi / 2.0f), Point3F(10.0f, 0.0f, 0.0f));
+    MatrixF world(Point3F(0.0f, 0.0f, kImposterPi / 2.0f), Point3F(10.0f, 0.0f, 0.0f));
     MatrixF scale(true);
     scale(0, 0) = scale(1, 1) = scale(2, 2) = 2.0f;
     world = world * scale;
@@ -265,6 +268,47 @@ TEST_F(TSLastDetailMaterialTest, CachedSheetsNewerThanTheShapeMakeTheMaterial)
     EXPECT_EQ(inst->primaryKey, 1u);
     EXPECT_EQ(inst->secondaryKey, instance->getSortText().getHashCaseSensitive());
     pass->clearFrame();
+
+    // A shape instance draws its billboard detail through the imposter,
+    // unless translucent objects are off or shadows from imposters are.
+    auto billboard = makeImposterShape();
+    TSShape::Detail detail;
+    detail.subShapeNum = -1;
+    detail.size = 8.0f;
+    billboard->details.push_back(detail);
+    billboard->billboardDetails.push_back(
+        std::make_unique<TSLastDetail>(billboard.get(), cachePath, 4, 0, 10.0f, false, 0, 64));
+    billboard->billboardDetails[0]->update(false);
+    TSShapeInstance shapeInstance(billboard.get(), false);
+    SceneRenderState shadowState(&scene, SPT_Shadow,
+                                 SceneCameraView(RectI(0, 0, 64, 64), frustum, MatrixF(true), MatrixF(true)),
+                                 pass);
+    const struct
+    {
+        const char* what;
+        SceneRenderState* scene;
+        bool noTranslucent;
+        bool canShadow;
+        std::size_t submitted;
+    } cases[] = {
+        {"diffuse", &state, false, true, 1},
+        {"translucent objects off", &state, true, true, 0},
+        {"shadow pass", &shadowState, false, true, 1},
+        {"shadow pass, no imposter shadows", &shadowState, false, false, 0},
+        {"diffuse, no imposter shadows", &state, false, false, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bin->kept.clear();
+        ShapeRenderState drawState(c.scene);
+        drawState.noRenderTranslucent = c.noTranslucent;
+        TSLastDetail::smCanShadow = c.canShadow;
+        shapeInstance.drawDetail(drawState, 0);
+        EXPECT_EQ(bin->kept.size(), c.submitted);
+        pass->clearFrame();
+    }
+    TSLastDetail::smCanShadow = true;
     pass->deleteObject();
     mWorld.device.setWorldMatrix(MatrixF(true));
 }

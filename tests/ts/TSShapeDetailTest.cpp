@@ -52,6 +52,7 @@ struct DetailPreferences
         TSShapeInstance::smNumSkipRenderDetails = 0;
         TSShapeInstance::smSmallestVisiblePixelSize = -1.0f;
         TSShapeInstance::smDetailAdjust = 1.0f;
+        TSShapeInstance::smLastPixelSize = 0.0f;
     }
 };
 
@@ -231,6 +232,13 @@ TEST_F(TSShapeDetailTest, DetailSelection)
     const float screenScale = scene.getWorldToScreenScale().y;
     ASSERT_GT(screenScale, 0.0f);
     EXPECT_EQ(instance.chooseDetailForDistance(&scene, screenScale), 3);
+    // By position: the distance from the camera over the largest scale.
+    EXPECT_EQ(instance.chooseDetailForPosition(&scene, Point3F(0.0f, 2.0f * screenScale, 0.0f),
+                                               Point3F(1.0f, 2.0f, 0.5f)),
+              3);
+    EXPECT_EQ(instance.chooseDetailForPosition(&scene, Point3F(0.0f, 2.0f * screenScale, 0.0f),
+                                               Point3F(1.0f, 1.0f, 1.0f)),
+              1);
 }
 
 TEST_F(TSShapeDetailTest, ScreenErrorSelection)
