@@ -513,9 +513,9 @@ TEST(ClassRegistryFunctions, Enumerations)
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
         all.find(
-            "DynamicConsoleMethodComponent\tGameBase\tMarker\tMoreAdvancedComponent\t"
+            "DynamicConsoleMethodComponent\tGameBase\tLightBase\tMarker\tMoreAdvancedComponent\tPointLight\t"
             "RegAlpha\tRegItem2\tregitem3\tRegItem10\t"
-            "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tTerrainBlock\t"
+            "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tSpotLight\tTerrainBlock\t"
             "GameBaseData\tLightAnimData\tLightDescription\tLightFlareData\tReflectorDesc\tRegData\t"
             "SFXDescription\tSFXEnvironment\tSFXState\t"
             "SFXTrack\tSimDataBlock\t"
