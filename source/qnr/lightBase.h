@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/iTickable.h"
+#include "gfx/gfxStateBlock.h"
 #include "lighting/iSceneLight.h"
 #include "qnr/lightAnimData.h"
 #include "qnr/lightFlareData.h"
