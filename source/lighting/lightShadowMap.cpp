@@ -24,6 +24,7 @@
 #include "math/viewFrustum.h"
 #include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"
+#include "scene/sceneObject.h"
 #include "scene/sceneRenderState.h"
 
 GFXTexProfile ShadowMapProfile("ShadowMapProfile", GFXTexProfile::DiffuseMap,
@@ -554,6 +555,30 @@ bool LightShadowMap::beginTarget(GFXTextureObject* colour, GFXTextureObject* dep
     // Target, depth and stencil.
     device->clear(7u, ColorI(255, 255, 255, 255), 1.0f, 0);
     return true;
+}
+
+bool LightShadowMap::prepareSquareTexture(std::uint32_t size, const char* description, GFXTexHandle& depth)
+{
+    if (!mShadowMapTex || size != mTexSize)
+    {
+        mTexSize = size;
+        (void)mShadowMapTex.allocate(size, size, GFXFormatR32F, &ShadowMapProfile, description);
+    }
+    depth = _getDepthTarget(size, size);
+    // Nothing is drawn into a texture that could not be made.
+    return mShadowMapTex && depth;
+}
+
+void LightShadowMap::drawShapesInto(RenderPassManager* pass, const SceneRenderState* diffuseState,
+                                    GFXTextureObject* depth)
+{
+    if (!beginTarget(mShadowMapTex.getPointer(), depth))
+        return;
+    {
+        ShadowDetailScope detail;
+        renderSceneFromDevice(pass, diffuseState, StaticShapeObjectType | DynamicShapeObjectType);
+    }
+    endTarget();
 }
 
 void LightShadowMap::endTarget()

@@ -205,6 +205,13 @@ protected:
     /// cleared to white, depth 1 and stencil 0. Pushes the active target.
     bool beginTarget(GFXTextureObject* colour, GFXTextureObject* depth);
     void endTarget();
+    /// A T x T shadow texture (made again when T changed) and a depth
+    /// target for it; false when either cannot be had.
+    bool prepareSquareTexture(std::uint32_t size, const char* description, GFXTexHandle& depth);
+    /// One scene draw of shapes into the shadow texture, with the shadow
+    /// detail settings, between target preparation and resolve.
+    void drawShapesInto(RenderPassManager* pass, const SceneRenderState* diffuseState,
+                        GFXTextureObject* depth);
 
     std::unique_ptr<NamedTexTarget> mDebugTarget;
     bool mIsViewDependent = false;

@@ -26,15 +26,8 @@ void ParaboloidLightShadowMap::drawShadow(RenderPassManager* pass, const SceneRe
     GFXDevice* device = GFXDevice::get();
     if (!device)
         return;
-    const std::uint32_t size = pickTextureSize(1);
-    if (!mShadowMapTex || size != mTexSize)
-    {
-        mTexSize = size;
-        (void)mShadowMapTex.allocate(size, size, GFXFormatR32F, &ShadowMapProfile,
-                                     "ParaboloidLightShadowMap");
-    }
-    const GFXTexHandle depth = _getDepthTarget(size, size);
-    if (!mShadowMapTex || !depth)
+    GFXTexHandle depth;
+    if (!prepareSquareTexture(pickTextureSize(1), "ParaboloidLightShadowMap", depth))
         return;
 
     GFXTransformSaver saver;
@@ -43,13 +36,7 @@ void ParaboloidLightShadowMap::drawShadow(RenderPassManager* pass, const SceneRe
     device->setWorldMatrix(mWorldToLightProj);
     const float range = mLight->getRange().x;
     device->setOrtho(-range, range, -range, range, 1.0f, range, true);
-    if (!beginTarget(mShadowMapTex.getPointer(), depth.getPointer()))
-        return;
-    {
-        ShadowDetailScope detail;
-        renderSceneFromDevice(pass, diffuseState, StaticShapeObjectType | DynamicShapeObjectType);
-    }
-    endTarget();
+    drawShapesInto(pass, diffuseState, depth.getPointer());
 }
 
 void DualParaboloidLightShadowMap::drawShadow(RenderPassManager* pass, const SceneRenderState* diffuseState)
