@@ -13,6 +13,7 @@
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "lighting/lightManager.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/lightAnimData.h"
 #include "qnr/lightFlareData.h"
@@ -269,4 +270,40 @@ TEST_F(LightObjectTest, MountedLightFollowsItsMountWithoutDirtyBits)
     EXPECT_EQ(light->getDirtyMask() & ~static_cast<std::uint32_t>(SceneObject::MountedMask), 0u);
     light->deleteObject();
     mount->deleteObject();
+}
+
+TEST_F(LightObjectTest, GhostOverALocalConnectionCarriesTheLight)
+{
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    auto* spot = new SpotLight;
+    spot->mRange = 15.0f;
+    spot->mColor = ColorF(0.0f, 1.0f, 0.0f, 1.0f);
+    MatrixF at(true);
+    at.setPosition(Point3F(4, 5, 6));
+    spot->setTransform(at);
+    ASSERT_TRUE(spot->addToSim());
+    pair.server->activateGhosting();
+    pair.step(12);
+    const std::int32_t index = pair.server->getGhostIndexOf(spot);
+    ASSERT_NE(index, -1);
+    auto* ghost = dynamic_cast<SpotLight*>(pair.client->localGhostAt(index));
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->mRange, 15.0f);
+    EXPECT_EQ(ghost->mColor, ColorF(0.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_LT((ghost->getLightInfo()->getPosition() - Point3F(4, 5, 6)).length(), 1e-3f);
+    EXPECT_EQ(ghost->getLightInfo()->getType(), LightInfo::Spot);
+
+    // Changes made from script reach the ghost with the next update.
+    spot->mBrightness = 0.5f;
+    spot->mAnimationData = mAnim;
+    spot->inspectPostApply();
+    spot->setLightEnabled(false);
+    pair.step(6);
+    EXPECT_EQ(ghost->mBrightness, 0.5f);
+    EXPECT_EQ(ghost->getLightInfo()->getBrightness(), 0.5f);
+    EXPECT_EQ(ghost->mAnimationData, mAnim);
+    EXPECT_FALSE(ghost->isLightEnabled());
+    spot->deleteObject();
+    pair.step(2);
 }
