@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "console/sim/sim.h"
+#include "core/module.h"
 #include "core/stream/bitStream.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxDevice.h"
@@ -236,6 +237,22 @@ void ShadowMapParams::unpackUpdate(BitStream* stream)
         mDynamicMap.reset();
     }
 }
+
+// Kinds are numbered in the order they are first asked for and records
+// travel in kind order, so every process takes this kind at start-up,
+// ahead of the light-map record's.
+namespace _ShadowMapParams
+{
+struct _ModuleInst final : Module
+{
+    const char* getName() const override { return "ShadowMapParams"; }
+    void initialize() override
+    {
+        (void)ShadowMapParams::getKindStatic();
+        (void)LightMapParams::getKindStatic();
+    }
+} gInstance;
+} // namespace _ShadowMapParams
 
 // ---- LightShadowMap: life ------------------------------------------------------
 
