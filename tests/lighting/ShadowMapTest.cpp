@@ -365,6 +365,28 @@ TEST_F(ShadowMapTest, NetworkFormRoundTripsAndRefusesUnknownTypes)
     }
 }
 
+TEST_F(ShadowMapTest, CookiesOutsideTheMountsLoadNothing)
+{
+    ShadowLight spot(LightInfo::Spot);
+    EXPECT_EQ(spot.params->getCookieTex(), nullptr);
+    EXPECT_EQ(spot.params->cookieCubemap(), nullptr);
+    for (const char* path : {"/etc/passwd", "../../../etc/hosts", "nowhere/cookie.png"})
+    {
+        spot.params->cookie = path;
+        EXPECT_EQ(spot.params->getCookieTex(), nullptr) << path;
+        EXPECT_EQ(spot.params->cookieCubemap(), nullptr) << path;
+    }
+    // Binding a cookie that did not load binds nothing and counts as done.
+    NamedShadowConstants constants;
+    EXPECT_TRUE(
+        spot.params->shadowMapFor(false)->bindTextureStage(LightShadowMap::CookieKind, &constants.set));
+    EXPECT_FALSE(spot.params->shadowMapFor(false)->bindTextureStage(LightShadowMap::DynamicShadowMapKind,
+                                                                    &constants.set));
+    EXPECT_FALSE(
+        spot.params->shadowMapFor(true)->bindTextureStage(LightShadowMap::ShadowMapKind, &constants.set));
+    EXPECT_FALSE(spot.params->shadowMapFor(false)->bindTextureStage(3, &constants.set));
+}
+
 TEST_F(ShadowMapTest, TextureSizeFollowsScreenShareScalarAndCard)
 {
     ShadowLight spot(LightInfo::Spot);
