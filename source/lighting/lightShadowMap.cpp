@@ -605,33 +605,36 @@ void LightShadowMap::endTarget()
     device->popActiveRenderTarget();
 }
 
-namespace
+std::unique_ptr<SceneRenderState> LightShadowMap::makeShadowState(RenderPassManager* pass,
+                                                                  const SceneRenderState* diffuseState)
 {
-/// The shadow materials of one map, as a render state's material override.
-struct ShadowMaterialBinder
+    SceneManager* scene = diffuseState->getSceneManager();
+    if (!scene)
+        return nullptr;
+    auto state = std::make_unique<SceneRenderState>(
+        scene, SPT_Shadow, SceneCameraView::fromDeviceState(diffuseState->getCameraState().getViewport()),
+        pass);
+    state->getMaterialDelegate() =
+        SceneRenderState::MatDelegate::fromMethod<&LightShadowMap::overrideMaterial>(this);
+    state->renderNonLightmappedMeshes(true);
+    state->renderLightmappedMeshes(drawsLightmappedGeometry());
+    state->setCameraTransform(diffuseState->getCameraTransform());
+    state->setWorldToScreenScale(diffuseState->getWorldToScreenScale());
+    return state;
+}
+
+void LightShadowMap::renderShadowState(SceneRenderState* state, std::uint32_t objectMask)
 {
-    const LightShadowMap* map;
-    BaseMatInstance* override(BaseMatInstance* source) { return map->shadowMaterialFor(source); }
-};
-} // namespace
+    if (state)
+        state->getSceneManager()->renderSceneObjectsAsCurrent(state,
+                                                              objectMask & ~mLight->getShadowFreeTypes());
+}
 
 void LightShadowMap::renderSceneFromDevice(RenderPassManager* pass, const SceneRenderState* diffuseState,
                                            std::uint32_t objectMask)
 {
-    SceneManager* scene = diffuseState->getSceneManager();
-    if (!scene)
-        return;
-    SceneRenderState state(scene, SPT_Shadow,
-                           SceneCameraView::fromDeviceState(diffuseState->getCameraState().getViewport()),
-                           pass);
-    ShadowMaterialBinder binder{this};
-    state.getMaterialDelegate() =
-        SceneRenderState::MatDelegate::fromMethod<&ShadowMaterialBinder::override>(&binder);
-    state.renderNonLightmappedMeshes(true);
-    state.renderLightmappedMeshes(drawsLightmappedGeometry());
-    state.setCameraTransform(diffuseState->getCameraTransform());
-    state.setWorldToScreenScale(diffuseState->getWorldToScreenScale());
-    scene->renderSceneObjectsAsCurrent(&state, objectMask & ~mLight->getShadowFreeTypes());
+    const std::unique_ptr<SceneRenderState> state = makeShadowState(pass, diffuseState);
+    renderShadowState(state.get(), objectMask);
 }
 
 // ---- LightShaderConstSet -----------------------------------------------------------

@@ -75,16 +75,19 @@ void DualParaboloidLightShadowMap::drawShadow(RenderPassManager* pass, const Sce
 
         mShadowMapScale.set(0.5f, 1.0f);
         mShadowMapOffset.set(-0.5f, 0.0f);
+        const std::uint32_t shapes = StaticShapeObjectType | DynamicShapeObjectType;
+        // The state culls for the camera moved back; in one pass that
+        // covers the whole sphere, and the draw itself is from the light's
+        // centre with the material bending both halves.
+        const std::unique_ptr<SceneRenderState> front = makeShadowState(pass, diffuseState);
         if (singlePass)
         {
-            // The camera culls the whole sphere; the draw itself is from the
-            // light's centre and the material bends both halves.
             device->setWorldMatrix(mWorldToLightProj);
-            if (pass)
-                pass->setMatrix(RenderPassManager::View, mWorldToLightProj);
+            if (front && front->getRenderPass())
+                front->getRenderPass()->setMatrix(RenderPassManager::View, mWorldToLightProj);
             device->setOrtho(-range, range, -range, range, 0.01f, range, true);
         }
-        renderSceneFromDevice(pass, diffuseState, StaticShapeObjectType | DynamicShapeObjectType);
+        renderShadowState(front.get(), shapes);
         ++mLastDrawCount;
 
         if (!singlePass)
@@ -97,9 +100,10 @@ void DualParaboloidLightShadowMap::drawShadow(RenderPassManager* pass, const Sce
             back.setPosition(mLight->getPosition() - direction * 0.01f);
             back.inverse();
             device->setWorldMatrix(back);
-            if (pass)
-                pass->setMatrix(RenderPassManager::View, back);
-            renderSceneFromDevice(pass, diffuseState, StaticShapeObjectType | DynamicShapeObjectType);
+            const std::unique_ptr<SceneRenderState> behind = makeShadowState(pass, diffuseState);
+            if (behind && behind->getRenderPass())
+                behind->getRenderPass()->setMatrix(RenderPassManager::View, back);
+            renderShadowState(behind.get(), shapes);
             ++mLastDrawCount;
         }
     }
