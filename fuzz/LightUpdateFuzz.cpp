@@ -28,8 +28,8 @@ class FuzzLightManager : public LightManager
 public:
     FuzzLightManager() : LightManager("Fuzz Lighting", "FUZZLM") {}
     bool checkDeviceSupport() override { return true; }
-    void applyPassLightConstants(ProcessedMaterial*, const Material*, const MaterialSceneData&, SceneRenderState*,
-                                 std::uint32_t, GFXShaderConstBuffer*) override
+    void applyPassLightConstants(ProcessedMaterial*, const Material*, const MaterialSceneData&,
+                                 SceneRenderState*, std::uint32_t, GFXShaderConstBuffer*) override
     {
     }
     bool bindLightTexture(const MaterialSceneData&, std::int32_t, std::uint32_t, GFXShaderConstBuffer*,
@@ -92,9 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         world.manager->addFrameLight(light->getLightInfo(), light);
     }
     {
-        SceneRenderState state(world.scene, SPT_Diffuse,
-                               SceneCameraView(RectI(0, 0, 64, 64), world.frustum, MatrixF(true), MatrixF(true)),
-                               world.pass);
+        SceneRenderState state(
+            world.scene, SPT_Diffuse,
+            SceneCameraView(RectI(0, 0, 64, 64), world.frustum, MatrixF(true), MatrixF(true)), world.pass);
         world.shadowPass->updateShadows(&state);
     }
     world.manager->clearFrameLights();

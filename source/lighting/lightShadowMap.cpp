@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "console/sim/sim.h"
+#include "core/module.h"
 #include "core/stream/bitStream.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxDevice.h"
@@ -24,6 +25,7 @@
 #include "math/viewFrustum.h"
 #include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"
+#include "scene/sceneObject.h"
 #include "scene/sceneRenderState.h"
 
 GFXTexProfile ShadowMapProfile("ShadowMapProfile", GFXTexProfile::DiffuseMap,
@@ -235,6 +237,22 @@ void ShadowMapParams::unpackUpdate(BitStream* stream)
         mDynamicMap.reset();
     }
 }
+
+// Kinds are numbered in the order they are first asked for and records
+// travel in kind order, so every process takes this kind at start-up,
+// ahead of the light-map record's.
+namespace _ShadowMapParams
+{
+struct _ModuleInst final : Module
+{
+    const char* getName() const override { return "ShadowMapParams"; }
+    void initialize() override
+    {
+        (void)ShadowMapParams::getKindStatic();
+        (void)LightMapParams::getKindStatic();
+    }
+} gInstance;
+} // namespace _ShadowMapParams
 
 // ---- LightShadowMap: life ------------------------------------------------------
 
@@ -556,6 +574,30 @@ bool LightShadowMap::beginTarget(GFXTextureObject* colour, GFXTextureObject* dep
     return true;
 }
 
+bool LightShadowMap::prepareSquareTexture(std::uint32_t size, const char* description, GFXTexHandle& depth)
+{
+    if (!mShadowMapTex || size != mTexSize)
+    {
+        mTexSize = size;
+        (void)mShadowMapTex.allocate(size, size, GFXFormatR32F, &ShadowMapProfile, description);
+    }
+    depth = _getDepthTarget(size, size);
+    // Nothing is drawn into a texture that could not be made.
+    return mShadowMapTex && depth;
+}
+
+void LightShadowMap::drawShapesInto(RenderPassManager* pass, const SceneRenderState* diffuseState,
+                                    GFXTextureObject* depth)
+{
+    if (!beginTarget(mShadowMapTex.getPointer(), depth))
+        return;
+    {
+        ShadowDetailScope detail;
+        renderSceneFromDevice(pass, diffuseState, StaticShapeObjectType | DynamicShapeObjectType);
+    }
+    endTarget();
+}
+
 void LightShadowMap::endTarget()
 {
     GFXDevice* device = GFXDevice::get();
@@ -563,33 +605,36 @@ void LightShadowMap::endTarget()
     device->popActiveRenderTarget();
 }
 
-namespace
+std::unique_ptr<SceneRenderState> LightShadowMap::makeShadowState(RenderPassManager* pass,
+                                                                  const SceneRenderState* diffuseState)
 {
-/// The shadow materials of one map, as a render state's material override.
-struct ShadowMaterialBinder
+    SceneManager* scene = diffuseState->getSceneManager();
+    if (!scene)
+        return nullptr;
+    auto state = std::make_unique<SceneRenderState>(
+        scene, SPT_Shadow, SceneCameraView::fromDeviceState(diffuseState->getCameraState().getViewport()),
+        pass);
+    state->getMaterialDelegate() =
+        SceneRenderState::MatDelegate::fromMethod<&LightShadowMap::overrideMaterial>(this);
+    state->renderNonLightmappedMeshes(true);
+    state->renderLightmappedMeshes(drawsLightmappedGeometry());
+    state->setCameraTransform(diffuseState->getCameraTransform());
+    state->setWorldToScreenScale(diffuseState->getWorldToScreenScale());
+    return state;
+}
+
+void LightShadowMap::renderShadowState(SceneRenderState* state, std::uint32_t objectMask)
 {
-    const LightShadowMap* map;
-    BaseMatInstance* override(BaseMatInstance* source) { return map->shadowMaterialFor(source); }
-};
-} // namespace
+    if (state)
+        state->getSceneManager()->renderSceneObjectsAsCurrent(state,
+                                                              objectMask & ~mLight->getShadowFreeTypes());
+}
 
 void LightShadowMap::renderSceneFromDevice(RenderPassManager* pass, const SceneRenderState* diffuseState,
                                            std::uint32_t objectMask)
 {
-    SceneManager* scene = diffuseState->getSceneManager();
-    if (!scene)
-        return;
-    SceneRenderState state(scene, SPT_Shadow,
-                           SceneCameraView::fromDeviceState(diffuseState->getCameraState().getViewport()),
-                           pass);
-    ShadowMaterialBinder binder{this};
-    state.getMaterialDelegate() =
-        SceneRenderState::MatDelegate::fromMethod<&ShadowMaterialBinder::override>(&binder);
-    state.renderNonLightmappedMeshes(true);
-    state.renderLightmappedMeshes(drawsLightmappedGeometry());
-    state.setCameraTransform(diffuseState->getCameraTransform());
-    state.setWorldToScreenScale(diffuseState->getWorldToScreenScale());
-    scene->renderSceneObjectsAsCurrent(&state, objectMask & ~mLight->getShadowFreeTypes());
+    const std::unique_ptr<SceneRenderState> state = makeShadowState(pass, diffuseState);
+    renderShadowState(state.get(), objectMask);
 }
 
 // ---- LightShaderConstSet -----------------------------------------------------------

@@ -196,15 +196,30 @@ protected:
     virtual void drawShadow(RenderPassManager* pass, const SceneRenderState* diffuseState) = 0;
     /// Whether lightmapped meshes draw into this light's maps.
     bool drawsLightmappedGeometry() const;
-    /// Scene draws of the kinds: a shadow-pass state from the device's
-    /// current camera, the map's materials, and shapes minus the light's
-    /// shadow-free types.
+    /// A shadow-pass state for the device's current camera with the map's
+    /// materials and the diffuse view's camera and scale; null without a
+    /// scene.
+    std::unique_ptr<SceneRenderState> makeShadowState(RenderPassManager* pass,
+                                                      const SceneRenderState* diffuseState);
+    /// Draws the object types of the mask, less the light's shadow-free
+    /// types, for the state.
+    void renderShadowState(SceneRenderState* state, std::uint32_t objectMask);
+    /// Both, for the device's current camera.
     void renderSceneFromDevice(RenderPassManager* pass, const SceneRenderState* diffuseState,
                                std::uint32_t objectMask);
+    /// The render states' material override: the map's shadow materials.
+    BaseMatInstance* overrideMaterial(BaseMatInstance* source) { return shadowMaterialFor(source); }
     /// Colour texture (or cube face) and depth as the active target,
     /// cleared to white, depth 1 and stencil 0. Pushes the active target.
     bool beginTarget(GFXTextureObject* colour, GFXTextureObject* depth);
     void endTarget();
+    /// A T x T shadow texture (made again when T changed) and a depth
+    /// target for it; false when either cannot be had.
+    bool prepareSquareTexture(std::uint32_t size, const char* description, GFXTexHandle& depth);
+    /// One scene draw of shapes into the shadow texture, with the shadow
+    /// detail settings, between target preparation and resolve.
+    void drawShapesInto(RenderPassManager* pass, const SceneRenderState* diffuseState,
+                        GFXTextureObject* depth);
 
     std::unique_ptr<NamedTexTarget> mDebugTarget;
     bool mIsViewDependent = false;

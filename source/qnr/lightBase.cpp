@@ -199,7 +199,8 @@ void LightBase::inspectPostApply()
 {
     // The scene object's own step is not run: these bits carry everything.
     updateLightInfo();
-    markDirtyBits(static_cast<std::uint32_t>(MountedMask) | EnabledMask | TransformMask | UpdateMask | DatablockMask);
+    markDirtyBits(static_cast<std::uint32_t>(MountedMask) | EnabledMask | TransformMask | UpdateMask |
+                  DatablockMask);
 }
 
 void LightBase::setTransform(const MatrixF& transform)

@@ -26,59 +26,10 @@
 #include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "support/vertexColourGeometry.h"
 
 namespace
 {
-/// Fixed-function drawing with depth test and writes, no culling: one pass.
-class FlareWallMaterial : public BaseMatInstance
-{
-public:
-    explicit FlareWallMaterial(const char* sortText) : mSortText(sortText) {}
-    BaseMaterialDefinition* getMaterial() override { return nullptr; }
-    bool nextPass(SceneRenderState*, const MaterialSceneData&) override
-    {
-        if (mInPass)
-        {
-            mInPass = false;
-            return false;
-        }
-        GFXStateBlockSpec spec;
-        spec.setCulling(GFXCullNone);
-        spec.setDepth(true, true);
-        spec.setBlending(false);
-        GFXDevice::get()->setStateBlockBySpec(spec);
-        mInPass = true;
-        return true;
-    }
-    void applyTransforms(LazyMatrixSet& matrices, SceneRenderState*) override
-    {
-        GFXDevice* device = GFXDevice::get();
-        device->setWorldMatrix(matrices.get(LazyMatrixSet::ObjectToWorld));
-        device->setViewMatrix(matrices.get(LazyMatrixSet::WorldToCamera));
-        device->setProjectionMatrix(matrices.get(LazyMatrixSet::CameraToScreen));
-    }
-    void applyBuffers(GFXVertexBufferRef* vertexBuffer, GFXPrimitiveBufferRef* primitiveBuffer) override
-    {
-        GFXDevice::get()->bindVertexBuffer(vertexBuffer ? vertexBuffer->getPointer() : nullptr);
-        GFXDevice::get()->bindPrimitiveBuffer(primitiveBuffer ? primitiveBuffer->getPointer() : nullptr);
-    }
-    const String& getSortText() const override { return mSortText; }
-
-private:
-    String mSortText;
-    bool mInPass = false;
-};
-
-class FlareOcclusionBin : public RenderOcclusionMgr
-{
-public:
-    void initResources() override
-    {
-        RenderOcclusionMgr::initResources();
-        mMatInstance = std::make_unique<FlareWallMaterial>("occluder");
-    }
-};
-
 class FlareParticleBin : public RenderBinManager
 {
 public:
@@ -86,46 +37,6 @@ public:
     void addElement(RenderInst*) override { ++submitted; }
     void render(SceneRenderState*) override {}
     std::uint32_t submitted = 0;
-};
-
-struct FlareWallVertex
-{
-    float x, y, z;
-    std::uint8_t colour[4];
-};
-
-/// A white unit cube around the origin as 12 indexed triangles.
-struct FlareWallCube
-{
-    explicit FlareWallCube(GFXDevice* device)
-    {
-        static const std::uint8_t kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
-                                                  {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-        static const std::uint8_t kOrder[6] = {0, 1, 2, 0, 2, 3};
-        vertices.allocPositionColor(device, 36, StaticBuffer);
-        auto* out = static_cast<FlareWallVertex*>(vertices->lock(0, 36));
-        for (std::uint32_t face = 0; face < 6; ++face)
-            for (std::uint32_t k = 0; k < 6; ++k)
-            {
-                const std::uint32_t corner = kFaces[face][kOrder[k]];
-                FlareWallVertex& v = out[face * 6 + k];
-                v.x = (corner & 4) ? 0.5f : -0.5f;
-                v.y = (corner & 2) ? 0.5f : -0.5f;
-                v.z = (corner & 1) ? 0.5f : -0.5f;
-                v.colour[0] = v.colour[1] = v.colour[2] = v.colour[3] = 255;
-            }
-        vertices->unlock();
-        indices.set(device, 36, 1, StaticBuffer);
-        std::uint16_t* index = indices->lock(0, 36);
-        for (std::uint16_t i = 0; i < 36; ++i)
-            index[i] = i;
-        indices->unlock();
-        record = GFXPrimitiveRecord{GFXTriangleList, 0, 0, 0, 12, 36};
-    }
-
-    GFXVertexBufferRef vertices;
-    GFXPrimitiveBufferRef indices;
-    GFXPrimitiveRecord record;
 };
 
 constexpr std::int32_t kFlareSide = 64;
@@ -143,12 +54,12 @@ protected:
         mPass = new RenderPassManager;
         ASSERT_TRUE(mPass->addToSim());
         mPass->addManager(new RenderMeshMgr(RenderPassManager::RIT_Mesh, 0.1f, 1.0f));
-        auto* occlusion = new FlareOcclusionBin;
+        auto* occlusion = new test::VertexColourOcclusionBin;
         occlusion->setRenderOrder(0.2f);
         mPass->addManager(occlusion);
         mParticles = new FlareParticleBin;
         mPass->addManager(mParticles);
-        mCube = std::make_unique<FlareWallCube>(mDevice);
+        mCube = std::make_unique<test::CubeGeometry>(mDevice, ColorI(255, 255, 255, 255));
 
         mColour =
             GFXTexHandle(kFlareSide, kFlareSide, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile, "colour");
@@ -256,8 +167,8 @@ protected:
     SceneManager mScene{true};
     RenderPassManager* mPass = nullptr;
     FlareParticleBin* mParticles = nullptr;
-    std::unique_ptr<FlareWallCube> mCube;
-    FlareWallMaterial mWallMaterial{"wall"};
+    std::unique_ptr<test::CubeGeometry> mCube;
+    test::VertexColourMaterial mWallMaterial{"wall"};
     StrongRef<GFXTextureTarget> mTarget;
     GFXTexHandle mColour;
     GFXTexHandle mDepth;

@@ -155,7 +155,8 @@ TEST_F(LightManagerTest, HostCallbackSlotsTakeThePlaceOfTheScriptFunctions)
     gClientSceneGraph->setLightManager(nullptr);
     set_cbonLightManagerActivate(nullptr);
     set_cbonLightManagerDeactivate(nullptr);
-    EXPECT_EQ(hostCallbackLog(), "host on:Beta Lighting;host off:Beta Lighting;host on:Beta Lighting;host off:Beta Lighting;");
+    EXPECT_EQ(hostCallbackLog(),
+              "host on:Beta Lighting;host off:Beta Lighting;host on:Beta Lighting;host off:Beta Lighting;");
     EXPECT_STREQ(Con::getVariableText("$lmtHostLog"), "");
 }
 

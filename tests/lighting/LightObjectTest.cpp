@@ -13,13 +13,20 @@
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "lighting/lightManager.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/lightAnimData.h"
 #include "qnr/lightFlareData.h"
 #include "qnr/pointLight.h"
 #include "qnr/spotLight.h"
+#include "renderInstance/renderBinManager.h"
+#include "renderInstance/renderPassManager.h"
+#include "scene/sceneCameraView.h"
+#include "scene/sceneManager.h"
+#include "scene/sceneRenderState.h"
 #include "scene/sceneTestSupport.h"
 #include "sim/netConnection.h"
+#include "support/gfxRecordingDevice.h"
 #include "support/testLightManager.h"
 
 namespace
@@ -269,4 +276,88 @@ TEST_F(LightObjectTest, MountedLightFollowsItsMountWithoutDirtyBits)
     EXPECT_EQ(light->getDirtyMask() & ~static_cast<std::uint32_t>(SceneObject::MountedMask), 0u);
     light->deleteObject();
     mount->deleteObject();
+}
+
+TEST_F(LightObjectTest, GhostOverALocalConnectionCarriesTheLight)
+{
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    auto* spot = new SpotLight;
+    spot->mRange = 15.0f;
+    spot->mColor = ColorF(0.0f, 1.0f, 0.0f, 1.0f);
+    MatrixF at(true);
+    at.setPosition(Point3F(4, 5, 6));
+    spot->setTransform(at);
+    ASSERT_TRUE(spot->addToSim());
+    pair.server->activateGhosting();
+    pair.step(12);
+    const std::int32_t index = pair.server->getGhostIndexOf(spot);
+    ASSERT_NE(index, -1);
+    auto* ghost = dynamic_cast<SpotLight*>(pair.client->localGhostAt(index));
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->mRange, 15.0f);
+    EXPECT_EQ(ghost->mColor, ColorF(0.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_LT((ghost->getLightInfo()->getPosition() - Point3F(4, 5, 6)).length(), 1e-3f);
+    EXPECT_EQ(ghost->getLightInfo()->getType(), LightInfo::Spot);
+
+    // Changes made from script reach the ghost with the next update.
+    spot->mBrightness = 0.5f;
+    spot->mAnimationData = mAnim;
+    spot->inspectPostApply();
+    spot->setLightEnabled(false);
+    pair.step(6);
+    EXPECT_EQ(ghost->mBrightness, 0.5f);
+    EXPECT_EQ(ghost->getLightInfo()->getBrightness(), 0.5f);
+    EXPECT_EQ(ghost->mAnimationData, mAnim);
+    EXPECT_FALSE(ghost->isLightEnabled());
+    spot->deleteObject();
+    pair.step(2);
+}
+
+namespace
+{
+class EditorKeepingBin : public RenderBinManager
+{
+public:
+    EditorKeepingBin() : RenderBinManager(RenderPassManager::RIT_Editor, 1.0f, 1.0f) {}
+    void addElement(RenderInst* inst) override { kept.push_back(static_cast<DelegateRenderInst*>(inst)); }
+    void render(SceneRenderState*) override {}
+    std::vector<DelegateRenderInst*> kept;
+};
+} // namespace
+
+TEST_F(LightObjectTest, VisualizationDrawsTheReachEvenWhenDisabled)
+{
+    test::GFXRecordingDevice device;
+    auto* pass = new RenderPassManager;
+    ASSERT_TRUE(pass->addToSim());
+    auto* bin = new EditorKeepingBin;
+    pass->addManager(bin);
+    SceneManager scene(true);
+    MatrixF camera(true);
+    ViewFrustum frustum;
+    frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 100.0f, camera);
+    SceneRenderState state(&scene, SPT_Diffuse, SceneCameraView(RectI(0, 0, 64, 64), frustum, camera, camera),
+                           pass);
+
+    PointLight point;
+    point.mRadius = 3.0f;
+    point.mColor = ColorF(1.0f, 0.5f, 0.0f, 1.0f);
+    point.setLightEnabled(false);
+    point.prepareRender(&state);
+    EXPECT_TRUE(bin->kept.empty());
+    LightBase::smRenderViz = true;
+    point.prepareRender(&state);
+    LightBase::smRenderViz = false;
+    ASSERT_EQ(bin->kept.size(), 1u);
+    device.draws.clear();
+    bin->kept[0]->renderDelegate(bin->kept[0], &state, nullptr);
+    EXPECT_FALSE(device.draws.empty());
+    EXPECT_EQ(lightVizColor(point.mColor), ColorI(255, 128, 0, 16));
+    // An override material draws nothing.
+    device.draws.clear();
+    bin->kept[0]->renderDelegate(bin->kept[0], &state, reinterpret_cast<BaseMatInstance*>(&point));
+    EXPECT_TRUE(device.draws.empty());
+    pass->clearFrame();
+    pass->deleteObject();
 }

@@ -25,6 +25,8 @@
 #include "lighting/shadowMap/shadowMatHook.h"
 #include "lighting/shadowMap/singleLightShadowMap.h"
 #include "materials/baseMatInstance.h"
+#include "materials/customMaterialDefinition.h"
+#include "materials/matInstance.h"
 #include "materials/material.h"
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
@@ -34,6 +36,7 @@
 #include "scene/sceneObject.h"
 #include "scene/sceneRenderState.h"
 #include "support/gfxRecordingDevice.h"
+#include "support/logCapture.h"
 #include "support/testLightManager.h"
 
 namespace
@@ -155,6 +158,23 @@ public:
 private:
     BaseMaterialDefinition* mDefinition;
     String mSortText;
+};
+
+/// A valid instance whose built form has the features given.
+class BuiltFormMaterial : public DefinitionOnlyMaterial
+{
+public:
+    BuiltFormMaterial(BaseMaterialDefinition* definition, const MaterialFeatureSet& features)
+        : DefinitionOnlyMaterial(definition), mBuilt(features)
+    {
+        mIsValid = true;
+    }
+    const MaterialFeatureSet& getFeatures() const override { return mBuilt; }
+    const GFXVertexLayout* getVertexLayout() const override { return &mLayout; }
+
+private:
+    MaterialFeatureSet mBuilt;
+    GFXVertexLayout mLayout;
 };
 
 std::uint32_t gShadowSwitches = 0;
@@ -343,6 +363,28 @@ TEST_F(ShadowMapTest, NetworkFormRoundTripsAndRefusesUnknownTypes)
         EXPECT_EQ(partial.params->texSize, 512u) << cut;
         EXPECT_TRUE(partial.params->cookie.isEmpty()) << cut;
     }
+}
+
+TEST_F(ShadowMapTest, CookiesOutsideTheMountsLoadNothing)
+{
+    ShadowLight spot(LightInfo::Spot);
+    EXPECT_EQ(spot.params->getCookieTex(), nullptr);
+    EXPECT_EQ(spot.params->cookieCubemap(), nullptr);
+    for (const char* path : {"/etc/passwd", "../../../etc/hosts", "nowhere/cookie.png"})
+    {
+        spot.params->cookie = path;
+        EXPECT_EQ(spot.params->getCookieTex(), nullptr) << path;
+        EXPECT_EQ(spot.params->cookieCubemap(), nullptr) << path;
+    }
+    // Binding a cookie that did not load binds nothing and counts as done.
+    NamedShadowConstants constants;
+    EXPECT_TRUE(
+        spot.params->shadowMapFor(false)->bindTextureStage(LightShadowMap::CookieKind, &constants.set));
+    EXPECT_FALSE(spot.params->shadowMapFor(false)->bindTextureStage(LightShadowMap::DynamicShadowMapKind,
+                                                                    &constants.set));
+    EXPECT_FALSE(
+        spot.params->shadowMapFor(true)->bindTextureStage(LightShadowMap::ShadowMapKind, &constants.set));
+    EXPECT_FALSE(spot.params->shadowMapFor(false)->bindTextureStage(3, &constants.set));
 }
 
 TEST_F(ShadowMapTest, TextureSizeFollowsScreenShareScalarAndCard)
@@ -679,4 +721,95 @@ TEST_F(ShadowMapTest, ShadowMaterialFeaturesDropColourAndWriteDepth)
     for (std::int32_t type = 0; type < ShadowType_Count; ++type)
         EXPECT_EQ(hook.materialFor(static_cast<ShadowType>(type)), nullptr);
     EXPECT_EQ(hook.materialFor(static_cast<ShadowType>(200)), nullptr);
+}
+
+TEST(ShadowMaterialHook, SlotsPerShadowTypeFromTheSourceMaterial)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    Material material;
+    MatInstance source(&material);
+    MaterialFeatureSet features;
+    features.setFeature(MFT_DiffuseMap, true);
+    features.setFeature(MFT_UseInstancing, true);
+    GFXVertexLayout layout;
+    ASSERT_TRUE(source.init(features, &layout));
+
+    ShadowMaterialHook hook;
+    hook.buildFrom(&source);
+    BaseMatInstance* spot = hook.materialFor(ShadowType_Spot);
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(hook.materialFor(ShadowType_PSSM), spot);
+    EXPECT_EQ(hook.materialFor(ShadowType_Paraboloid), hook.materialFor(ShadowType_DualParaboloid));
+    EXPECT_EQ(spot->getMaterial(), &material);
+    for (std::int32_t type = 0; type < ShadowType_Count; ++type)
+    {
+        BaseMatInstance* shadow = hook.materialFor(static_cast<ShadowType>(type));
+        ASSERT_NE(shadow, nullptr) << type;
+        // Instancing carries over where the source's built form has it.
+        EXPECT_EQ(shadow->getRequestedFeatures().hasFeature(MFT_UseInstancing),
+                  source.getFeatures().hasFeature(MFT_UseInstancing))
+            << type;
+        EXPECT_NE(dynamic_cast<ShadowMatInstance*>(shadow), nullptr) << type;
+    }
+    const MaterialFeatureSet& single =
+        hook.materialFor(ShadowType_DualParaboloidSinglePass)->getRequestedFeatures();
+    EXPECT_TRUE(single.hasFeature(MFT_ParaboloidVertTransform));
+    EXPECT_TRUE(single.hasFeature(MFT_IsSinglePassParaboloid));
+    EXPECT_FALSE(single.hasFeature(MFT_VertTransform));
+    EXPECT_EQ(hook.materialFor(ShadowType_DualParaboloidSinglePass)->getUserStateBlock()->cullMode,
+              GFXCullNone);
+    const MaterialFeatureSet& twoPass = hook.materialFor(ShadowType_DualParaboloid)->getRequestedFeatures();
+    EXPECT_TRUE(twoPass.hasFeature(MFT_ParaboloidVertTransform));
+    EXPECT_FALSE(twoPass.hasFeature(MFT_IsSinglePassParaboloid));
+    EXPECT_EQ(hook.materialFor(ShadowType_CubeMap)->getUserStateBlock()->cullMode, GFXCullCW);
+    EXPECT_TRUE(spot->getRequestedFeatures().hasFeature(MFT_VertTransform));
+
+    // Instancing in the built form reaches every shadow material.
+    Material plain;
+    MaterialFeatureSet built;
+    built.setFeature(MFT_UseInstancing, true);
+    built.setFeature(MFT_DiffuseMap, true);
+    BuiltFormMaterial instanced(&plain, built);
+    ShadowMaterialHook instancedHook;
+    instancedHook.buildFrom(&instanced);
+    for (std::int32_t type = 0; type < ShadowType_Count; ++type)
+    {
+        BaseMatInstance* shadow = instancedHook.materialFor(static_cast<ShadowType>(type));
+        ASSERT_NE(shadow, nullptr) << type;
+        EXPECT_TRUE(shadow->getRequestedFeatures().hasFeature(MFT_UseInstancing)) << type;
+    }
+
+    // The hook hangs on the instance through the map that asks for it.
+    ShadowLight light(LightInfo::Spot);
+    BaseMatInstance* asked = light.params->shadowMapFor(false)->shadowMaterialFor(&source);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(light.params->shadowMapFor(true)->shadowMaterialFor(&source), asked);
+    EXPECT_NE(source.getHook(ShadowMaterialHook::Type), nullptr);
+}
+
+TEST(ShadowMaterialHook, CustomMaterialsDrawWithTheDefaultShadowMaterial)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    CustomMaterial custom;
+    MatInstance source(&custom);
+    GFXVertexLayout layout;
+    (void)source.init(MaterialFeatureSet(), &layout);
+    if (!source.isValid())
+        GTEST_SKIP() << "a custom material does not build here";
+    {
+        test::LogCapture log;
+        ShadowMaterialHook missing;
+        missing.buildFrom(&source);
+        EXPECT_EQ(missing.materialFor(ShadowType_Spot), nullptr);
+        EXPECT_TRUE(log.contains("MaterialManager: Unable to find material 'AL_DefaultShadowMaterial'"));
+    }
+    Con::evaluateText("singleton Material(AL_DefaultShadowMaterial) {};");
+    auto* fallback = dynamic_cast<Material*>(Sim::lookupObject("AL_DefaultShadowMaterial"));
+    ASSERT_NE(fallback, nullptr);
+    ShadowMaterialHook hook;
+    hook.buildFrom(&source);
+    ASSERT_NE(hook.materialFor(ShadowType_Spot), nullptr);
+    EXPECT_EQ(hook.materialFor(ShadowType_Spot)->getMaterial(), fallback);
 }

@@ -38,16 +38,7 @@ protected:
             return;
         mFolder = std::make_unique<test::MountedFolder>("mpgltest");
         mMaterials = std::make_unique<test::MaterialWorld>();
-        D3DXLoader::loadD3DX();
-        for (const char* include : {"foliage.hlsl", "imposter.hlsl", "quenor.hlsl", "lighting.hlsl"})
-            mFolder->write(std::string("shaders/common/") + include,
-                           test::MaterialPassWorld::readFolderFile(std::string(test::dataFolder()) +
-                                                                   "/shadergen/shaders/common/" + include));
-        Con::setVariableText("$shaderGen::cachePath", "shadergen:");
-        ShaderGenFeatureMgr::create();
-        ShaderGen::create();
-        ShaderGenHLSL::registerWith(ShaderGen::get());
-        ShaderGen::get()->initShaderGen();
+        mShaders = std::make_unique<test::ShaderGenScope>(*mFolder);
 
         mLayout.addElement(GFXSemantic::POSITION, GFXDeclType_Float3);
         mLayout.addElement(GFXSemantic::NORMAL, GFXDeclType_Float3);
@@ -74,14 +65,7 @@ protected:
     {
         mInstance.reset();
         mQuadBuffer = nullptr;
-        if (ShaderGen::get())
-        {
-            ShaderGen::destroy();
-            ShaderGenFeatureMgr::destroy();
-            LangElement::deleteAllElements();
-            Con::setVariableText("$shaderGen::cachePath", "");
-            D3DXLoader::unloadD3DX();
-        }
+        mShaders.reset();
         mMaterials.reset();
         test::D3D9OnGLTest::TearDown();
         mFolder.reset();
@@ -132,6 +116,7 @@ protected:
 
     std::unique_ptr<test::MountedFolder> mFolder;
     std::unique_ptr<test::MaterialWorld> mMaterials;
+    std::unique_ptr<test::ShaderGenScope> mShaders;
     GFXVertexLayout mLayout;
     GFXVertexBufferRef mQuadBuffer;
     std::unique_ptr<MatInstance> mInstance;

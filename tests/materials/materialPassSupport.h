@@ -60,19 +60,17 @@ inline GFXVertexLayout meshLayout(std::uint32_t texCoords = 2)
     return layout;
 }
 
-/// The device, the material world and the generator, in the order they
-/// must go away in.
-class MaterialPassWorld
+/// The shader generator (HLSL back end) over the current device, with the
+/// shader includes written into the mounted folder; gone with the object.
+class ShaderGenScope
 {
 public:
-    explicit MaterialPassWorld(const char* folderName) : folder(folderName)
+    explicit ShaderGenScope(MountedFolder& folder)
     {
         D3DXLoader::loadD3DX();
-        device.adoptTextureManager(new GFXD3D9TextureManager(&device, &device.api));
-        device.setPixelShaderVersion(3.0f);
         for (const char* include : {"foliage.hlsl", "imposter.hlsl", "quenor.hlsl", "lighting.hlsl"})
             folder.write(std::string("shaders/common/") + include,
-                         readFolderFile(std::string(dataFolder()) + "/shadergen/shaders/common/" + include));
+                         readFile(std::string(dataFolder()) + "/shadergen/shaders/common/" + include));
         Con::setVariableText("$shaderGen::cachePath", "shadergen:");
         Con::setVariableText("ShaderGen::GenNewShaders", "");
         ShaderGenFeatureMgr::create();
@@ -80,7 +78,7 @@ public:
         ShaderGenHLSL::registerWith(ShaderGen::get());
         ShaderGen::get()->initShaderGen();
     }
-    ~MaterialPassWorld()
+    ~ShaderGenScope()
     {
         ShaderGen::destroy();
         ShaderGenFeatureMgr::destroy();
@@ -89,6 +87,22 @@ public:
         Con::setVariableText("ShaderGen::GenNewShaders", "");
         D3DXLoader::unloadD3DX();
     }
+    ShaderGenScope(const ShaderGenScope&) = delete;
+    ShaderGenScope& operator=(const ShaderGenScope&) = delete;
+
+    static std::string readFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+/// The device, the material world and the generator, in the order they
+/// must go away in.
+class MaterialPassWorld
+{
+public:
+    explicit MaterialPassWorld(const char* folderName) : folder(folderName), shaders(folder) {}
     MaterialPassWorld(const MaterialPassWorld&) = delete;
     MaterialPassWorld& operator=(const MaterialPassWorld&) = delete;
 
@@ -99,14 +113,24 @@ public:
         return MaterialWorld::find<T>(name);
     }
 
-    static std::string readFolderFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string readFolderFile(const std::string& path) { return ShaderGenScope::readFile(path); }
 
     MountedFolder folder;
     RecordedD3D9Device device;
+
+private:
+    bool setUpDevice()
+    {
+        device.adoptTextureManager(new GFXD3D9TextureManager(&device, &device.api));
+        device.setPixelShaderVersion(3.0f);
+        return true;
+    }
+    // The generator starts on the set-up device with the script engine of
+    // the world running, and stops before either goes.
+    bool mDeviceReady = setUpDevice();
+
+public:
     MaterialWorld world;
+    ShaderGenScope shaders;
 };
 } // namespace test

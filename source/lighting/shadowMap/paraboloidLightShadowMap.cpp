@@ -26,15 +26,8 @@ void ParaboloidLightShadowMap::drawShadow(RenderPassManager* pass, const SceneRe
     GFXDevice* device = GFXDevice::get();
     if (!device)
         return;
-    const std::uint32_t size = pickTextureSize(1);
-    if (!mShadowMapTex || size != mTexSize)
-    {
-        mTexSize = size;
-        (void)mShadowMapTex.allocate(size, size, GFXFormatR32F, &ShadowMapProfile,
-                                     "ParaboloidLightShadowMap");
-    }
-    const GFXTexHandle depth = _getDepthTarget(size, size);
-    if (!mShadowMapTex || !depth)
+    GFXTexHandle depth;
+    if (!prepareSquareTexture(pickTextureSize(1), "ParaboloidLightShadowMap", depth))
         return;
 
     GFXTransformSaver saver;
@@ -43,13 +36,7 @@ void ParaboloidLightShadowMap::drawShadow(RenderPassManager* pass, const SceneRe
     device->setWorldMatrix(mWorldToLightProj);
     const float range = mLight->getRange().x;
     device->setOrtho(-range, range, -range, range, 1.0f, range, true);
-    if (!beginTarget(mShadowMapTex.getPointer(), depth.getPointer()))
-        return;
-    {
-        ShadowDetailScope detail;
-        renderSceneFromDevice(pass, diffuseState, StaticShapeObjectType | DynamicShapeObjectType);
-    }
-    endTarget();
+    drawShapesInto(pass, diffuseState, depth.getPointer());
 }
 
 void DualParaboloidLightShadowMap::drawShadow(RenderPassManager* pass, const SceneRenderState* diffuseState)
@@ -88,16 +75,19 @@ void DualParaboloidLightShadowMap::drawShadow(RenderPassManager* pass, const Sce
 
         mShadowMapScale.set(0.5f, 1.0f);
         mShadowMapOffset.set(-0.5f, 0.0f);
+        const std::uint32_t shapes = StaticShapeObjectType | DynamicShapeObjectType;
+        // The state culls for the camera moved back; in one pass that
+        // covers the whole sphere, and the draw itself is from the light's
+        // centre with the material bending both halves.
+        const std::unique_ptr<SceneRenderState> front = makeShadowState(pass, diffuseState);
         if (singlePass)
         {
-            // The camera culls the whole sphere; the draw itself is from the
-            // light's centre and the material bends both halves.
             device->setWorldMatrix(mWorldToLightProj);
-            if (pass)
-                pass->setMatrix(RenderPassManager::View, mWorldToLightProj);
+            if (front && front->getRenderPass())
+                front->getRenderPass()->setMatrix(RenderPassManager::View, mWorldToLightProj);
             device->setOrtho(-range, range, -range, range, 0.01f, range, true);
         }
-        renderSceneFromDevice(pass, diffuseState, StaticShapeObjectType | DynamicShapeObjectType);
+        renderShadowState(front.get(), shapes);
         ++mLastDrawCount;
 
         if (!singlePass)
@@ -110,9 +100,10 @@ void DualParaboloidLightShadowMap::drawShadow(RenderPassManager* pass, const Sce
             back.setPosition(mLight->getPosition() - direction * 0.01f);
             back.inverse();
             device->setWorldMatrix(back);
-            if (pass)
-                pass->setMatrix(RenderPassManager::View, back);
-            renderSceneFromDevice(pass, diffuseState, StaticShapeObjectType | DynamicShapeObjectType);
+            const std::unique_ptr<SceneRenderState> behind = makeShadowState(pass, diffuseState);
+            if (behind && behind->getRenderPass())
+                behind->getRenderPass()->setMatrix(RenderPassManager::View, back);
+            renderShadowState(behind.get(), shapes);
             ++mLastDrawCount;
         }
     }

@@ -40,15 +40,8 @@ void SingleLightShadowMap::drawShadow(RenderPassManager* pass, const SceneRender
     GFXDevice* device = GFXDevice::get();
     if (!device)
         return;
-    const std::uint32_t size = pickTextureSize(1);
-    if (!mShadowMapTex || size != mTexSize)
-    {
-        mTexSize = size;
-        (void)mShadowMapTex.allocate(size, size, GFXFormatR32F, &ShadowMapProfile, "SingleLightShadowMap");
-    }
-    const GFXTexHandle depth = _getDepthTarget(size, size);
-    // Nothing is drawn into a texture that could not be made.
-    if (!mShadowMapTex || !depth)
+    GFXTexHandle depth;
+    if (!prepareSquareTexture(pickTextureSize(1), "SingleLightShadowMap", depth))
         return;
 
     GFXTransformSaver saver;
@@ -60,11 +53,5 @@ void SingleLightShadowMap::drawShadow(RenderPassManager* pass, const SceneRender
     mWorldToLightProj = device->getProjectionMatrix();
     mWorldToLightProj.mul(toLight);
 
-    if (!beginTarget(mShadowMapTex.getPointer(), depth.getPointer()))
-        return;
-    {
-        ShadowDetailScope detail;
-        renderSceneFromDevice(pass, diffuseState, StaticShapeObjectType | DynamicShapeObjectType);
-    }
-    endTarget();
+    drawShapesInto(pass, diffuseState, depth.getPointer());
 }
