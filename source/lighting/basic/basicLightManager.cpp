@@ -82,6 +82,10 @@ BasicLightManager::BasicLightManager()
       mTerrainSystem(std::make_unique<blTerrainSystem>())
 {
     getLightingInterfaces()->addSystem(mTerrainSystem.get());
+    smActivePluginCount = smShadowsUpdated = smElapsedUpdateMs = 0;
+    smProjectedShadowFilterDistance = 40.0f;
+    smFadeStartPixelSize = 200.0f;
+    smFadeEndPixelSize = 35.0f;
     Con::addVariable("$BasicLightManagerStats::activePlugins", TypeS32, &smActivePluginCount);
     Con::addVariable("$BasicLightManagerStats::shadowsUpdated", TypeS32, &smShadowsUpdated);
     Con::addVariable("$BasicLightManagerStats::elapsedUpdateMs", TypeS32, &smElapsedUpdateMs);

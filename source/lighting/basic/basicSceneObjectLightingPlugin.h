@@ -36,7 +36,7 @@ public:
     /// Draws the shadow's texture when the shadow asks for it.
     virtual void drawShadow(const SceneRenderState* state);
     /// The shadow's priority, 0 without a shadow.
-    float getScore() const;
+    virtual float getScore() const;
 
     SceneObject* getParent() const { return mParent; }
     ShadowBase* getShadow() const { return mShadow.get(); }

@@ -233,7 +233,13 @@ bool ProjectedShadow::updateDecal(const SceneRenderState* state)
     }
     if (mShape)
         fade *= mShape->getFadeVal();
-    lightDir.normalizeSafe();
+    // Weights go down to 0.00001, so even a faint direction counts; only
+    // no direction at all means straight up.
+    // (Point3F::length calls such short vectors 0.)
+    if (const double length = std::sqrt(double(mDot(lightDir, lightDir))); length > 0.0)
+        lightDir *= float(1.0 / length);
+    else
+        lightDir.set(0.0f, 0.0f, 1.0f);
     mLastFade = fade;
     if (!lights[0])
         return false;
