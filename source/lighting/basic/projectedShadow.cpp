@@ -58,6 +58,13 @@ bool differs(const Point3F& a, const Point3F& b)
            std::fabs(a.z - b.z) > kChangeTolerance;
 }
 
+/// The decal's size on screen in this render.
+float decalPixelSize(const DecalInstance& decal, const SceneRenderState& state)
+{
+    return decal.calcPixelSize(std::uint32_t(state.getCameraState().getViewport().extent.y),
+                               state.getCameraTransform().getPosition(), state.getWorldToScreenScale().y);
+}
+
 /// The "BL_ProjectedShadowRPM" render pass, looked up again while missing.
 RenderPassManager* shadowRenderPass()
 {
@@ -143,10 +150,7 @@ bool ProjectedShadow::isDrawable(const SceneRenderState* state)
     }
     if (mDecal && state)
     {
-        auto* scene = const_cast<SceneRenderState*>(state);
-        const float pixels = mDecal->calcPixelSize(
-            std::uint32_t(scene->getCameraState().getViewport().extent.y),
-            state->getCameraTransform().getPosition(), state->getWorldToScreenScale().y);
+        const float pixels = decalPixelSize(*mDecal, *state);
         if (pixels < mDecalData->endPixRadius)
         {
             releaseTexture();
@@ -169,10 +173,7 @@ void ProjectedShadow::updatePlacement(const SceneRenderState* state)
     }
     if (mDecal && state)
     {
-        auto* scene = const_cast<SceneRenderState*>(state);
-        const float pixels = mDecal->calcPixelSize(
-            std::uint32_t(scene->getCameraState().getViewport().extent.y),
-            state->getCameraTransform().getPosition(), state->getWorldToScreenScale().y);
+        const float pixels = decalPixelSize(*mDecal, *state);
         const std::uint32_t sinceRender = Platform::getVirtualMilliseconds() - mLastRenderTime;
         mScore = pixels / mDecalData->startPixRadius + float(sinceRender / 1000);
     }
@@ -301,6 +302,7 @@ bool ProjectedShadow::updateDecal(const SceneRenderState* state)
     if (state && !shouldClip)
     {
         // Nothing changed and nothing of it is in view.
+        // The frustum brings its planes up to date as it tests.
         auto* scene = const_cast<SceneRenderState*>(state);
         if (scene->getCullingFrustum().isSphereOutside(Sphere3F(mDecal->mPosition, mDecal->mSize)))
             return false;
