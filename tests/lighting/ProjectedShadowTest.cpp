@@ -14,7 +14,9 @@
 #include "qnr/decal/decalData.h"
 #include "qnr/decal/decalManager.h"
 #include "qnr/shapeBase.h"
+#include "support/logCapture.h"
 #include "support/testLightManager.h"
+#include "ts/tsRenderState.h"
 
 namespace
 {
@@ -335,4 +337,21 @@ TEST_F(ProjectedShadowTest, AFadedShapeIsNotDrawn)
     shape->setFadeVal(0.00005f);
     EXPECT_FALSE(shadow.isDrawable(nullptr));
     remove(shape.get());
+}
+
+TEST_F(ProjectedShadowTest, WithoutItsRenderPassTheTextureIsNotDrawn)
+{
+    test::LogCapture log;
+    CasterBox* box = caster(PlayerObjectType, true);
+    addBox(Box3F(-10, -10, 0, 10, 10, 10));
+    lightFrame();
+    ProjectedShadow shadow(box);
+    shadow.updatePlacement(nullptr);
+    ASSERT_TRUE(shadow.getUpdateTexture());
+    ShapeRenderState shapeState;
+    shadow.drawTexture(1.0f, shapeState);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "ProjectedShadow::init() - 'BL_ProjectedShadowRPM' not initialized"));
+    EXPECT_EQ(shadow.getShadowTexture().getPointer(), nullptr);
+    EXPECT_EQ(shadow.lastDrawTime(), 0u);
 }
