@@ -11,9 +11,6 @@
 
 DecalManager* gDecalManager = nullptr;
 
-DecalData::DecalData() = default;
-DecalData::~DecalData() = default;
-
 float DecalInstance::calcPixelSize(std::uint32_t viewportHeight, const Point3F& cameraPos,
                                    float worldToScreenY) const
 {
