@@ -31,6 +31,7 @@ class SceneObjectLink;
 class SceneRenderState;
 struct ZoneRef;
 struct RayHitInfo;
+class SceneObjectLightingPlugin;
 
 /// The type-mask bits, published to scripts as "$TypeMasks::" constants.
 enum SceneObjectTypes : std::uint32_t
@@ -239,6 +240,10 @@ public:
     static Signal<void(SceneObject*)>& getSceneObjectAddedSignal();
     static Signal<void(SceneObject*)>& getSceneObjectRemovedSignal();
 
+    /// The lighting system's record of this object, or null; not owned.
+    SceneObjectLightingPlugin* getLightingPlugin() const { return mLightingPlugin; }
+    void setLightingPlugin(SceneObjectLightingPlugin* plugin) { mLightingPlugin = plugin; }
+
 protected:
     void setSceneFlag(std::uint32_t flag, bool on)
     {
@@ -266,7 +271,7 @@ private:
     std::uint32_t mSceneFlags = RenderEnabledFlag | RenderShadowEnabledFlag | SelectionEnabledFlag;
     SceneManager* mSceneManager = nullptr;
     SceneObjectLink* mTrackerLinks = nullptr;
-    void* mLightingPlugin = nullptr;
+    SceneObjectLightingPlugin* mLightingPlugin = nullptr;
     std::uint32_t mTypeMask = DefaultObjectType;
     SceneObject* mFirstMounted = nullptr;
     SceneObject* mMountParent = nullptr;

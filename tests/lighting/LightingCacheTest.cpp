@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -127,9 +128,13 @@ TEST_F(LightingCacheTest, AWrittenFileReadsBackAndRestoresTheLightMap)
 
     terrain->clearLightMap();
     ASSERT_EQ(texel(terrain, 4, 4), ColorI(255, 255, 255, 255));
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(mFolder.native(file), anHourAgo);
     test::LogCapture log;
     EXPECT_FALSE(lightScene("loadOnly"));
     EXPECT_TRUE(log.contains(" Successfully loaded mission lighting file: '" + file + "'"));
+    // A load counts as a use: the file is touched.
+    EXPECT_GT(std::filesystem::last_write_time(mFolder.native(file)), anHourAgo + std::chrono::minutes(59));
     EXPECT_EQ(texel(terrain, 4, 4), shadowed);
     EXPECT_FALSE(terrain->hasLightMapTexture());
 }

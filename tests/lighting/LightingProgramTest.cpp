@@ -67,3 +67,32 @@ TEST(LightingProgram, PlacedLightsAnimateAndRefuseUnknownAnimations)
     EXPECT_TRUE(test::hasLine(run.output, "animate [0]")) << run.output;
     std::filesystem::remove_all(folder);
 }
+
+TEST(LightingProgram, BasicLightingIsChosenAndSceneLightingNeedsAConnection)
+{
+    const std::filesystem::path folder = test::freshFolder("vorlith_basic_lighting");
+    test::writeFile(folder / "basic.cs",
+                    "new GuiControlProfile(GuiDefaultProfile);\n"
+                    "new GuiControlProfile(GuiTooltipProfile);\n"
+                    "new GuiCanvas(Canvas);\n"
+                    "new RenderPassManager(DiffuseRenderPassManager);\n"
+                    "echo(\"names [\" @ getLightManagerNames() @ \"]\");\n"
+                    "echo(\"set [\" @ setLightManager(\"Basic Lighting\") @ \"]\");\n"
+                    "echo(\"active [\" @ getActiveLightManager() @ \"]\");\n"
+                    "echo(\"fade [\" @ $pref::ProjectedShadow::fadeStartPixelSize @ \"]\");\n"
+                    "function onLit() { echo(\"lit\"); }\n"
+                    "echo(\"light [\" @ lightScene(\"onLit\", \"loadOnly\") @ \"]\");\n"
+                    "quit();\n");
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, "basic.cs");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "names [Basic Lighting\t]")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "set [1]")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "active [Basic Lighting]")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "fade [200]")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "SceneLighting:: no GameConnection")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "light [0]")) << run.output;
+    EXPECT_FALSE(test::hasLine(run.output, "lit")) << run.output;
+    std::filesystem::remove_all(folder);
+}

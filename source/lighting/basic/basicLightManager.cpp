@@ -2,15 +2,20 @@
 // material pass and the terrain lighting it lends to scene lighting.
 #include "lighting/basic/basicLightManager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "console/engine/consoleTypes.h"
 #include "console/runtime/consoleVariables.h"
 #include "core/module.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxShader.h"
+#include "lighting/basic/basicSceneObjectLightingPlugin.h"
 #include "lighting/basic/blTerrainSystem.h"
 #include "lighting/common/sceneLighting.h"
 #include "materials/materialFeatureTypes.h"
 #include "materials/materialManager.h"
+#include "platform/platformTimer.h"
 #include "renderInstance/renderBinManager.h"
 #include "renderInstance/renderTexTargetBinManager.h"
 #include "scene/sceneManager.h"
@@ -23,6 +28,8 @@ namespace
 BasicLightManager* gBasicLightManager = nullptr;
 
 const char* const kMacroName = "QUENOR_BASIC_LIGHTING";
+/// The time shadow renders may take in one pre-render step.
+constexpr std::uint32_t kShadowBudgetMs = 5;
 } // namespace
 
 std::int32_t BasicLightManager::smActivePluginCount = 0;
@@ -71,9 +78,14 @@ void BasicLightConstSet::onShaderReload()
 // ---- BasicLightManager ----------------------------------------------------------------
 
 BasicLightManager::BasicLightManager()
-    : LightManager("Basic Lighting", "BLM"), mTerrainSystem(std::make_unique<blTerrainSystem>())
+    : LightManager("Basic Lighting", "BLM"), mTimer(PlatformTimer::create()),
+      mTerrainSystem(std::make_unique<blTerrainSystem>())
 {
     getLightingInterfaces()->addSystem(mTerrainSystem.get());
+    smActivePluginCount = smShadowsUpdated = smElapsedUpdateMs = 0;
+    smProjectedShadowFilterDistance = 40.0f;
+    smFadeStartPixelSize = 200.0f;
+    smFadeEndPixelSize = 35.0f;
     Con::addVariable("$BasicLightManagerStats::activePlugins", TypeS32, &smActivePluginCount);
     Con::addVariable("$BasicLightManagerStats::shadowsUpdated", TypeS32, &smShadowsUpdated);
     Con::addVariable("$BasicLightManagerStats::elapsedUpdateMs", TypeS32, &smElapsedUpdateMs);
@@ -85,6 +97,43 @@ BasicLightManager::BasicLightManager()
 BasicLightManager::~BasicLightManager()
 {
     releaseConstSets();
+    SceneManager::getPreRenderSignal().removeDelegate(
+        SceneManager::RenderSignal::DelegateSig::fromMethod<&BasicLightManager::updateShadowsBeforeRender>(
+            this));
+}
+
+void BasicLightManager::setTimer(std::unique_ptr<PlatformTimer> timer)
+{
+    mTimer = std::move(timer);
+}
+
+void BasicLightManager::updateShadowsBeforeRender(SceneManager*, const SceneRenderState* state)
+{
+    std::vector<BasicSceneObjectLightingPlugin*>& plugins = BasicSceneObjectLightingPlugin::getPluginList();
+    // Drawing may not add or remove plug-ins, but a refresh works on a copy
+    // all the same.
+    const std::vector<BasicSceneObjectLightingPlugin*> refreshing = plugins;
+    for (BasicSceneObjectLightingPlugin* plugin : refreshing)
+        plugin->refreshShadow(state);
+    std::stable_sort(plugins.begin(), plugins.end(),
+                     [](const BasicSceneObjectLightingPlugin* a, const BasicSceneObjectLightingPlugin* b)
+                     { return a->getScore() > b->getScore(); });
+    (void)mTimer->getElapsedMs();
+    mTimer->reset();
+    std::int32_t updated = 0;
+    std::uint32_t elapsed = 0;
+    const std::vector<BasicSceneObjectLightingPlugin*> drawing = plugins;
+    for (BasicSceneObjectLightingPlugin* plugin : drawing)
+    {
+        elapsed = mTimer->getElapsedMs();
+        if (elapsed >= kShadowBudgetMs)
+            break;
+        plugin->drawShadow(state);
+        ++updated;
+    }
+    smActivePluginCount = std::int32_t(plugins.size());
+    smShadowsUpdated = updated;
+    smElapsedUpdateMs = std::int32_t(elapsed);
 }
 
 BasicLightManager* BasicLightManager::get()
@@ -148,6 +197,10 @@ void BasicLightManager::activate(SceneManager* sceneManager)
         materials->setPrePassActive(false);
 
     GFXShader::addGlobalMacro(String(kMacroName));
+    SceneManager::getPreRenderSignal().subscribe(
+        SceneManager::RenderSignal::DelegateSig::fromMethod<&BasicLightManager::updateShadowsBeforeRender>(
+            this),
+        0.5f);
     activationSignal().notify(getId(), true);
 }
 
@@ -159,6 +212,9 @@ void BasicLightManager::deactivate()
     // goes.
     mPrePassBin = nullptr;
     (void)GFXShader::removeGlobalMacro(String(kMacroName));
+    SceneManager::getPreRenderSignal().removeDelegate(
+        SceneManager::RenderSignal::DelegateSig::fromMethod<&BasicLightManager::updateShadowsBeforeRender>(
+            this));
     activationSignal().notify(getId(), false);
 }
 

@@ -17,6 +17,8 @@
 #include "lighting/lightManager.h"
 
 class GFXShader;
+class PlatformTimer;
+class SceneRenderState;
 class GFXShaderConstHandle;
 class RenderBinManager;
 class blTerrainSystem;
@@ -80,6 +82,13 @@ public:
     void attachLightExtensions(LightInfo*) override {}
     void addLightFields() override {}
 
+    /// Before each scene render: every shadow plug-in updates, then the
+    /// shadows are redrawn best score first while the renders of this step
+    /// took less than 5 ms.
+    void updateShadowsBeforeRender(SceneManager* sceneManager, const SceneRenderState* state);
+    /// The timer of the shadow budget (tests give one of their own).
+    void setTimer(std::unique_ptr<PlatformTimer> timer);
+
     blTerrainSystem* getTerrainSystem() const { return mTerrainSystem.get(); }
     /// The pre-pass bin found at activation, or null.
     RenderBinManager* getPrePassBin() const;
@@ -104,5 +113,6 @@ private:
     std::unordered_map<GFXShader*, std::unique_ptr<BasicLightConstSet>> mConstantLookup;
     StrongRef<GFXShader> mLastShader;
     BasicLightConstSet* mLastConstants = nullptr;
+    std::unique_ptr<PlatformTimer> mTimer;
     std::unique_ptr<blTerrainSystem> mTerrainSystem;
 };

@@ -349,8 +349,8 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     // The engine's GameBaseData, LightAnimData, LightDescription,
     // LightFlareData and ReflectorDesc sort before the test datablock,
     // SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile, SFXState,
-    // SFXTrack and SimDataBlock after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 13u);
+    // SFXTrack, ShapeBaseData and SimDataBlock after it.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 14u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 4u);
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 5);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
@@ -519,7 +519,7 @@ TEST(ClassRegistryFunctions, Enumerations)
             "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tSpotLight\tTerrainBlock\t"
             "GameBaseData\tLightAnimData\tLightDescription\tLightFlareData\tReflectorDesc\tRegData\t"
             "SFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
-            "SFXTrack\tSimDataBlock\t"
+            "SFXTrack\tShapeBaseData\tSimDataBlock\t"
             "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
             "NetStringEvent\tPathManagerEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
         std::string::npos)

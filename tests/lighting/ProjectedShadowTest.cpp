@@ -1,0 +1,357 @@
+// Projected shadows under basic lighting: which objects get a shadow plug-in,
+// the 5 ms budget of shadow renders, and how a shadow places its decal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lighting/basic/basicSceneObjectLightingPlugin.h"
+#include "lighting/basic/projectedShadow.h"
+#include "lighting/sceneLightingFixture.h"
+#include "platform/platformTimer.h"
+#include "qnr/decal/decalData.h"
+#include "qnr/decal/decalManager.h"
+#include "qnr/shapeBase.h"
+#include "support/logCapture.h"
+#include "support/testLightManager.h"
+#include "ts/tsRenderState.h"
+
+namespace
+{
+/// A decal manager that counts its clips.
+class CountingDecalManager : public DecalManager
+{
+public:
+    bool clipDecal(DecalInstance* decal, const std::vector<Point3F>* extra, const Point2F* depth) override
+    {
+        ++clips;
+        lastDepth = *depth;
+        return DecalManager::clipDecal(decal, extra, depth);
+    }
+    int clips = 0;
+    Point2F lastDepth{0.0f, 0.0f};
+};
+
+/// A box of some type, a ghost on the client or a server object.
+class CasterBox : public test::BoxSceneObject
+{
+public:
+    CasterBox(std::uint32_t mask, bool client, const Point3F& at = Point3F(0, 0, 11))
+        : BoxSceneObject(Box3F(-0.5f, -0.5f, 0, 0.5f, 0.5f, 2), at, mask)
+    {
+        if (client)
+            mNetFlags |= ClientGhost;
+    }
+};
+
+/// A timer that reads 3 ms more at every reading since its reset.
+class ThreeMsTimer : public PlatformTimer
+{
+public:
+    std::uint32_t getElapsedMs() override { return 3 * mReadings++; }
+    void reset() override { mReadings = 0; }
+
+private:
+    std::uint32_t mReadings = 0;
+};
+
+/// A plug-in of a fixed score that records when it draws.
+class ScoredPlugin : public BasicSceneObjectLightingPlugin
+{
+public:
+    ScoredPlugin(SceneObject* parent, float score, std::vector<float>& draws)
+        : BasicSceneObjectLightingPlugin(parent), mScoreValue(score), mDraws(draws)
+    {
+    }
+    void refreshShadow(const SceneRenderState*) override { ++refreshes; }
+    void drawShadow(const SceneRenderState*) override { mDraws.push_back(mScoreValue); }
+    float getScore() const override { return mScoreValue; }
+    float mScoreValue;
+    std::vector<float>& mDraws;
+    int refreshes = 0;
+};
+
+class ProjectedShadowTest : public test::SceneLightingFixture
+{
+protected:
+    ProjectedShadowTest()
+    {
+        mSun.setType(LightInfo::Vector);
+        mSun.setDirection(Point3F(0, 0, -1));
+        mSun.setCastShadows(true);
+    }
+    ~ProjectedShadowTest() override
+    {
+        for (const auto& box : mCasters)
+            if (std::find(mObjects.begin(), mObjects.end(), box.get()) != mObjects.end())
+                remove(box.get());
+        // Basic lighting is still active: the factory's plug-ins go with it.
+        gClientSceneGraph->setLightManager(nullptr);
+        mFactory.refresh();
+        Con::setVariable("$Shadows::disable", "");
+        Con::setVariable("$pref::Shadows::textureScalar", "");
+    }
+
+    CasterBox* caster(std::uint32_t mask, bool client, const Point3F& at = Point3F(0, 0, 11))
+    {
+        mCasters.push_back(std::make_unique<CasterBox>(mask, client, at));
+        add(mCasters.back().get());
+        return mCasters.back().get();
+    }
+    std::size_t pluginCount() const { return BasicSceneObjectLightingPlugin::getPluginList().size(); }
+
+    /// The frame's lights for the light query.
+    void lightFrame(LightInfo* light = nullptr)
+    {
+        mManager->clearFrameLights();
+        if (light)
+            mManager->addFrameLight(light);
+        else
+            mManager->setSpecialLight(LightManager::slSunLightType, &mSun);
+    }
+
+    CountingDecalManager mDecals;
+    BasicShadowPluginFactory mFactory;
+    std::vector<std::unique_ptr<CasterBox>> mCasters;
+    LightInfo mSun;
+};
+} // namespace
+
+TEST_F(ProjectedShadowTest, EveryClientShadowCasterGetsOnePluginWhileBasicLightingIsActive)
+{
+    CasterBox* player = caster(PlayerObjectType, true);
+    CasterBox* corpse = caster(CorpseObjectType, true);
+    CasterBox* serverPlayer = caster(PlayerObjectType, false);
+    CasterBox* rock = caster(StaticShapeObjectType, true);
+    mFactory.refresh();
+    EXPECT_TRUE(mFactory.isEnabled());
+    EXPECT_EQ(pluginCount(), 2u);
+    EXPECT_NE(player->getLightingPlugin(), nullptr);
+    EXPECT_NE(corpse->getLightingPlugin(), nullptr);
+    EXPECT_EQ(serverPlayer->getLightingPlugin(), nullptr);
+    EXPECT_EQ(rock->getLightingPlugin(), nullptr);
+
+    // Objects added later get theirs from the scene's signal, and lose them
+    // when removed.
+    CasterBox* vehicle = caster(VehicleObjectType, true);
+    SceneObject::getSceneObjectAddedSignal().notify(vehicle);
+    EXPECT_NE(vehicle->getLightingPlugin(), nullptr);
+    remove(vehicle);
+    SceneObject::getSceneObjectRemovedSignal().notify(vehicle);
+    EXPECT_EQ(vehicle->getLightingPlugin(), nullptr);
+    EXPECT_EQ(pluginCount(), 2u);
+
+    // Another manager takes every plug-in away; coming back brings them.
+    test::TestLightManager advanced("Advanced Lighting Test", "ADVT");
+    ASSERT_TRUE(gClientSceneGraph->setLightManager(&advanced));
+    mFactory.refresh();
+    EXPECT_EQ(pluginCount(), 0u);
+    EXPECT_EQ(player->getLightingPlugin(), nullptr);
+    ASSERT_TRUE(gClientSceneGraph->setLightManager(mManager.get()));
+    mFactory.refresh();
+    EXPECT_EQ(pluginCount(), 2u);
+
+    // So does switching shadows off.
+    Con::setVariable("$Shadows::disable", "1");
+    mFactory.refresh();
+    EXPECT_EQ(pluginCount(), 0u);
+    Con::setVariable("$Shadows::disable", "0");
+    mFactory.refresh();
+    EXPECT_EQ(pluginCount(), 2u);
+
+    // Clearing the decals drops every shadow; the next update makes new ones.
+    lightFrame();
+    auto* plugin = static_cast<BasicSceneObjectLightingPlugin*>(player->getLightingPlugin());
+    plugin->refreshShadow(nullptr);
+    ASSERT_NE(plugin->getShadow(), nullptr);
+    mDecals.clearData();
+    EXPECT_EQ(plugin->getShadow(), nullptr);
+}
+
+TEST_F(ProjectedShadowTest, ShadowsRenderBestScoreFirstWithinFiveMilliseconds)
+{
+    mManager->setTimer(std::make_unique<ThreeMsTimer>());
+    mManager->updateShadowsBeforeRender(gClientSceneGraph, nullptr);
+    for (const char* name :
+         {"$BasicLightManagerStats::activePlugins", "$BasicLightManagerStats::shadowsUpdated",
+          "$BasicLightManagerStats::elapsedUpdateMs"})
+        EXPECT_EQ(Con::getVariableInt(name, -1), 0) << name;
+
+    CasterBox* a = caster(PlayerObjectType, true);
+    CasterBox* b = caster(PlayerObjectType, true);
+    CasterBox* c = caster(PlayerObjectType, true);
+    std::vector<float> draws;
+    // Large but drawn a moment ago, small but drawn 5 s ago, and a third.
+    auto first = std::make_unique<ScoredPlugin>(a, 2.3f, draws);
+    auto second = std::make_unique<ScoredPlugin>(b, 5.1f, draws);
+    auto third = std::make_unique<ScoredPlugin>(c, 1.0f, draws);
+    mManager->updateShadowsBeforeRender(gClientSceneGraph, nullptr);
+    EXPECT_EQ(draws, (std::vector<float>{5.1f, 2.3f}));
+    EXPECT_EQ(first->refreshes, 1);
+    EXPECT_EQ(third->refreshes, 1);
+    EXPECT_EQ(Con::getVariableInt("$BasicLightManagerStats::activePlugins"), 3);
+    EXPECT_EQ(Con::getVariableInt("$BasicLightManagerStats::shadowsUpdated"), 2);
+    EXPECT_EQ(Con::getVariableInt("$BasicLightManagerStats::elapsedUpdateMs"), 6);
+}
+
+TEST_F(ProjectedShadowTest, TheTextureSizeIsAPowerOfTwoWithinTheCardsLimits)
+{
+    ShapeBaseData data;
+    const std::pair<std::int32_t, std::uint32_t> sizes[] = {{100, 128}, {256, 256}, {32, 32},       {0, 32},
+                                                            {-5, 32},   {20, 32},   {1 << 30, 4096}};
+    for (const auto& [shadowSize, expected] : sizes)
+    {
+        data.shadowSize = shadowSize;
+        EXPECT_EQ(ProjectedShadow::textureSizeFor(&data), expected) << shadowSize;
+    }
+    const std::pair<const char*, std::uint32_t> scalars[] = {{"1", 256}, {"0.5", 128}, {"3", 1024}};
+    for (const auto& [scalar, expected] : scalars)
+    {
+        Con::setVariable("$pref::Shadows::textureScalar", scalar);
+        EXPECT_EQ(ProjectedShadow::textureSizeFor(nullptr), expected) << scalar;
+    }
+}
+
+TEST_F(ProjectedShadowTest, WithoutAShapeTheShadowReachesTenTimesTheZScale)
+{
+    CasterBox* box = caster(PlayerObjectType, true);
+    box->setScale(Point3F(1, 1, 2));
+    // Ground under it for the decal.
+    addBox(Box3F(-10, -10, 0, 10, 10, 10));
+    lightFrame();
+    ProjectedShadow shadow(box);
+    shadow.updatePlacement(nullptr);
+    EXPECT_TRUE(shadow.getUpdateTexture());
+    EXPECT_FLOAT_EQ(shadow.getShadowLength(), 20.0f);
+    EXPECT_FLOAT_EQ(mDecals.lastDepth.x, 20.0f);
+    // The unscaled box: (1 + 1) * 0.25.
+    EXPECT_FLOAT_EQ(mDecals.lastDepth.y, 0.5f);
+    ASSERT_NE(shadow.getDecal(), nullptr);
+    EXPECT_EQ(shadow.getDecal()->mFlags, 13u);
+    EXPECT_TRUE(shadow.getDecalData()->skipVertexNormals);
+}
+
+TEST_F(ProjectedShadowTest, TheFirstUpdateSitsJustBehindTheBoxCentre)
+{
+    CasterBox* box = caster(PlayerObjectType, true);
+    lightFrame();
+    ProjectedShadow shadow(box);
+    // Light space from the centre of the box at (0, 0, 11) plus its centre.
+    const Point3F centre = box->getRenderPosition() + box->getObjBox().getCenter();
+    auto eye = [&]
+    {
+        MatrixF lightToWorld = shadow.getWorldToLight();
+        lightToWorld.inverse();
+        return lightToWorld.getPosition();
+    };
+    shadow.updatePlacement(nullptr);
+    const Point3F lightDir = shadow.getLastLightDir();
+    EXPECT_NEAR(lightDir.z, -1.0f, 1e-6f);
+    Point3F first = eye();
+    EXPECT_NEAR(first.z, centre.z + 0.001f, 1e-4f);
+    EXPECT_NEAR(first.x, centre.x, 1e-4f);
+    const float radius = shadow.getRadius();
+    EXPECT_GT(radius, 0.0f);
+    shadow.updatePlacement(nullptr);
+    EXPECT_NEAR(eye().z, centre.z + radius * 10.0f + 0.001f, 1e-3f);
+    EXPECT_FLOAT_EQ(shadow.getDecal()->mSize, radius * 2.0f);
+}
+
+TEST_F(ProjectedShadowTest, TheFadeComesFromTheLightsThatCastShadows)
+{
+    CasterBox* box = caster(PlayerObjectType, true);
+    const Point3F pos = box->getRenderPosition();
+    struct Case
+    {
+        const char* what;
+        LightInfo::Type type;
+        bool casts;
+        float fade;
+        Point3F direction;
+    };
+    const Case cases[] = {
+        {"a vector light", LightInfo::Vector, true, 1.0f, Point3F(0, 0, -1)},
+        {"a point light at its range", LightInfo::Point, true, 0.00001f, Point3F(0, 0, -1)},
+        {"a light casting no shadows", LightInfo::Point, false, 0.0f, Point3F(0, 0, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LightInfo light;
+        light.setType(c.type);
+        light.setCastShadows(c.casts);
+        light.setColor(ColorF(1, 1, 1, 1));
+        light.setRange(10.0f);
+        light.setDirection(Point3F(0, 0, -1));
+        light.setPosition(pos + Point3F(0, 0, 10));
+        if (c.type == LightInfo::Vector)
+            mManager->setSpecialLight(LightManager::slSunLightType, &light);
+        else
+            lightFrame(&light);
+        ProjectedShadow shadow(box);
+        shadow.updatePlacement(nullptr);
+        EXPECT_FLOAT_EQ(shadow.getLastFade(), c.fade);
+        EXPECT_NEAR(shadow.getLastLightDir().z, c.direction.z, 1e-5f);
+        mManager->clearFrameLights();
+    }
+}
+
+TEST_F(ProjectedShadowTest, TheDecalIsClippedAgainOnlyAfterAChange)
+{
+    CasterBox* box = caster(PlayerObjectType, true);
+    lightFrame();
+    ProjectedShadow shadow(box);
+    shadow.updatePlacement(nullptr);
+    EXPECT_EQ(mDecals.clips, 1);
+    shadow.updatePlacement(nullptr);
+    shadow.updatePlacement(nullptr);
+    EXPECT_EQ(mDecals.clips, 1);
+    MatrixF moved(true);
+    moved.setPosition(Point3F(3, 0, 11));
+    box->setTransform(moved);
+    box->setRenderTransform(moved);
+    shadow.updatePlacement(nullptr);
+    EXPECT_EQ(mDecals.clips, 2);
+    box->setScale(Point3F(2, 2, 2));
+    shadow.updatePlacement(nullptr);
+    EXPECT_EQ(mDecals.clips, 3);
+    shadow.updatePlacement(nullptr);
+    EXPECT_EQ(mDecals.clips, 3);
+
+    // Without any light there is nothing to draw.
+    mManager->clearFrameLights();
+    shadow.updatePlacement(nullptr);
+    EXPECT_FALSE(shadow.getUpdateTexture());
+}
+
+TEST_F(ProjectedShadowTest, AFadedShapeIsNotDrawn)
+{
+    auto shape = std::make_unique<ShapeBase>();
+    shape->setTypeMask(PlayerObjectType);
+    shape->setObjBox(Box3F(-0.5f, -0.5f, 0, 0.5f, 0.5f, 2));
+    add(shape.get());
+    ProjectedShadow shadow(shape.get());
+    EXPECT_TRUE(shadow.isDrawable(nullptr));
+    shape->setFadeVal(0.00005f);
+    EXPECT_FALSE(shadow.isDrawable(nullptr));
+    remove(shape.get());
+}
+
+TEST_F(ProjectedShadowTest, WithoutItsRenderPassTheTextureIsNotDrawn)
+{
+    test::LogCapture log;
+    CasterBox* box = caster(PlayerObjectType, true);
+    addBox(Box3F(-10, -10, 0, 10, 10, 10));
+    lightFrame();
+    ProjectedShadow shadow(box);
+    shadow.updatePlacement(nullptr);
+    ASSERT_TRUE(shadow.getUpdateTexture());
+    ShapeRenderState shapeState;
+    shadow.drawTexture(1.0f, shapeState);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "ProjectedShadow::init() - 'BL_ProjectedShadowRPM' not initialized"));
+    EXPECT_EQ(shadow.getShadowTexture().getPointer(), nullptr);
+    EXPECT_EQ(shadow.lastDrawTime(), 0u);
+}
