@@ -19,6 +19,7 @@
 #include "sfx/media/sfxVorbisStream.h"
 #include "sfx/media/sfxWavStream.h"
 #include "sfx/null/sfxNullDevice.h"
+#include "sfx/sfxAmbientManager.h"
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxInternal.h"
 #include "sfx/sfxModifier.h"
@@ -103,6 +104,13 @@ TEST_F(SFXSoundTest, StreamedSoundsHaveABufferEachOthersShareOne)
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a->getBuffer(), b->getBuffer());
+    // A streamed sound's voice goes with its buffer, which is made again.
+    a->play(0.0f);
+    ASSERT_NE(a->getVoice(), nullptr);
+    ASSERT_TRUE(a->releaseVoice());
+    EXPECT_EQ(a->getBuffer(), nullptr);
+    ASSERT_TRUE(a->allocVoice(system().getDevice()));
+    EXPECT_NE(a->getBuffer(), nullptr);
     SFXSound* c = sound(whole);
     SFXSound* d = sound(whole);
     ASSERT_NE(c, nullptr);
@@ -353,6 +361,8 @@ TEST_F(SFXSoundTest, PlayOnceSourcesAreListedAndPlaying)
     ASSERT_EQ(system().getPlayOnceSources().size(), 1u);
     EXPECT_EQ(system().getPlayOnceSources()[0], source);
     EXPECT_EQ(system().playOnce(nullptr), nullptr);
+    ASSERT_NE(system().getAmbientManager(), nullptr);
+    EXPECT_EQ(system().getAmbientManager()->getSystem(), &system());
 }
 
 class SFXModifierTest : public SFXSoundTest
@@ -430,5 +440,55 @@ TEST_F(SFXModifierTest, AFadeRampsTheVolumeAndStopsAtItsEnd)
         EXPECT_NEAR(cut->getVolume(), 0.5f, 1e-5f);
     }
     EXPECT_FLOAT_EQ(cut->getVolume(), 1.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(SFXSoundTest, AStarvedVoiceReportsPlaying)
+{
+    // A device of the tests' own, whose voices keep the status a starved
+    // stream gives them.
+    test::TestDevice device;
+    Con::evaluateText("new SFXDescription(StarveDesc) { isStreaming = true; };");
+    auto* description = dynamic_cast<SFXDescription*>(Sim::lookupObject("StarveDesc"));
+    ASSERT_NE(description, nullptr);
+    auto* s = new SFXSound(nullptr, description);
+    ASSERT_TRUE(s->addToSim());
+    s->setBuffer(device.createBuffer(SFXStreamRef(new test::SilentStream(SFXFormat(1, 16, 44100), 44100)),
+                                     description));
+    ASSERT_NE(s->getBuffer(), nullptr);
+    ASSERT_TRUE(s->allocVoice(&device));
+    s->play(0.0f);
+    s->getBuffer()->setStatus(SFXBuffer::Starved);
+    ASSERT_EQ(s->getVoice()->getStatusWord(), SFXStatusBlocked);
+    s->update();
+    EXPECT_TRUE(s->isPlaying());
+    // Streamed without a track: the buffer could not be made again.
+    EXPECT_FALSE(s->releaseVoice());
+    s->deleteObject();
+}
+
+TEST_F(SFXSoundTest, AScatteredSoundKeepsItsPlaceAcrossVoices)
+{
+    writeWav("scatter.wav", 44100);
+    ASSERT_TRUE(system().createDevice("Null", "", false, 8));
+    Con::evaluateText("new SFXDescription(ScatterDesc) { is3D = true; scatterDistance = \"2 0 3\"; };");
+    SFXSound* s = sound(profile("Scatter", "description = ScatterDesc; filename = \"sfxsounds:/scatter\";"));
+    ASSERT_NE(s, nullptr);
+    MatrixF at(true);
+    at.setPosition(Point3F(10.0f, 20.0f, 30.0f));
+    s->setTransform(at);
+    s->play(0.0f);
+    ASSERT_NE(s->getVoice(), nullptr);
+    const Point3F scattered = s->getTransform().getPosition();
+    EXPECT_GE(scattered.x, 8.0f);
+    EXPECT_LE(scattered.x, 12.0f);
+    EXPECT_EQ(scattered.y, 20.0f);
+    EXPECT_GE(scattered.z, 27.0f);
+    EXPECT_LE(scattered.z, 33.0f);
+    ASSERT_TRUE(s->releaseVoice());
+    ASSERT_TRUE(s->allocVoice(system().getDevice()));
+    EXPECT_EQ(s->getTransform().getPosition(), scattered);
 }
 } // namespace
