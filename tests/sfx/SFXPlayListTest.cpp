@@ -40,6 +40,20 @@ protected:
             "new SFXPlayList(" + name + ") { description = ListDesc; " + fields + " };", name.c_str());
     }
 
+    /// A controller of a new list on the null device, played and updated once.
+    SFXController* playedOnce(const std::string& name, const std::string& fields)
+    {
+        if (!system().getDevice() && !system().createDevice("Null", "", false, 8))
+            return nullptr;
+        SFXPlayList* playList = list(name, fields);
+        auto* controller = playList ? dynamic_cast<SFXController*>(system().createSource(playList)) : nullptr;
+        if (!controller)
+            return nullptr;
+        controller->play(0.0f);
+        controller->update();
+        return controller;
+    }
+
     static std::vector<Op> ops(const SFXController& controller)
     {
         std::vector<Op> result;
@@ -231,13 +245,8 @@ TEST_F(SFXPlayListTest, SlotsCompileToInstructions)
 
 TEST_F(SFXPlayListTest, AControllerPlaysItsSlotsAndStops)
 {
-    ASSERT_TRUE(system().createDevice("Null", "", false, 8));
-    SFXPlayList* playList = list("Played", "track[0] = SlotSound; track[1] = SlotSound;");
-    ASSERT_NE(playList, nullptr);
-    auto* controller = dynamic_cast<SFXController*>(system().createSource(playList));
+    SFXController* controller = playedOnce("Played", "track[0] = SlotSound; track[1] = SlotSound;");
     ASSERT_NE(controller, nullptr);
-    controller->play(0.0f);
-    controller->update();
     ASSERT_EQ(controller->getSources().size(), 1u);
     SFXSource* first = controller->getSources()[0].mPtr.getPointer();
     ASSERT_NE(first, nullptr);
@@ -273,16 +282,11 @@ TEST_F(SFXPlayListTest, AControllerPlaysItsSlotsAndStops)
 
 TEST_F(SFXPlayListTest, AnInactiveStateSkipsItsSlotWhole)
 {
-    ASSERT_TRUE(system().createDevice("Null", "", false, 8));
     Con::evaluateText("new SFXState(SleepingState);");
-    SFXPlayList* playList =
-        list("Gated", "track[0] = SlotSound; state[0] = SleepingState; delayTimeIn[0] = 5; "
-                      "track[1] = SlotSound; transitionOut[1] = None;");
-    ASSERT_NE(playList, nullptr);
-    auto* controller = dynamic_cast<SFXController*>(system().createSource(playList));
+    SFXController* controller =
+        playedOnce("Gated", "track[0] = SlotSound; state[0] = SleepingState; delayTimeIn[0] = 5; "
+                            "track[1] = SlotSound; transitionOut[1] = None;");
     ASSERT_NE(controller, nullptr);
-    controller->play(0.0f);
-    controller->update();
     // The gated slot's delay did not wait: slot 1 played and the list ended.
     ASSERT_EQ(controller->getSources().size(), 1u);
     EXPECT_EQ(controller->getSources()[0].mSlotIndex, 1u);
@@ -291,16 +295,10 @@ TEST_F(SFXPlayListTest, AnInactiveStateSkipsItsSlotWhole)
 
 TEST_F(SFXPlayListTest, ARunWithoutProgressStopsForTheUpdate)
 {
-    ASSERT_TRUE(system().createDevice("Null", "", false, 8));
-    SFXPlayList* playList =
-        list("Spinning", "track[0] = SlotSound; repeatCount[0] = -1; transitionOut[0] = None; replay[0] = "
-                         "SkipIfPlaying;");
-    ASSERT_NE(playList, nullptr);
-    auto* controller = dynamic_cast<SFXController*>(system().createSource(playList));
-    ASSERT_NE(controller, nullptr);
     test::LogCapture log;
-    controller->play(0.0f);
-    controller->update();
+    SFXController* controller = playedOnce("Spinning", "track[0] = SlotSound; repeatCount[0] = -1; "
+                                                       "transitionOut[0] = None; replay[0] = SkipIfPlaying;");
+    ASSERT_NE(controller, nullptr);
     controller->update();
     int warnings = 0;
     for (const test::LoggedLine& line : log.lines())

@@ -348,8 +348,9 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     }
     // The engine's GameBaseData, LightAnimData, LightDescription,
     // LightFlareData and ReflectorDesc sort before the test datablock,
-    // SFXDescription, SFXEnvironment, SFXState, SFXTrack and SimDataBlock after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 11u);
+    // SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile, SFXState,
+    // SFXTrack and SimDataBlock after it.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 13u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 4u);
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 5);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
@@ -517,7 +518,7 @@ TEST(ClassRegistryFunctions, Enumerations)
             "RegAlpha\tRegItem2\tregitem3\tRegItem10\t"
             "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tTerrainBlock\t"
             "GameBaseData\tLightAnimData\tLightDescription\tLightFlareData\tReflectorDesc\tRegData\t"
-            "SFXDescription\tSFXEnvironment\tSFXState\t"
+            "SFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
             "SFXTrack\tSimDataBlock\t"
             "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
             "NetStringEvent\tPathManagerEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
