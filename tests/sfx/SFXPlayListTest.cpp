@@ -110,14 +110,12 @@ TEST_F(SFXPlayListTest, TheNetworkFormAndClientResolution)
     EXPECT_EQ(orphan.getSlots().mTrack[0].getPointer(), nullptr);
 }
 
-TEST_F(SFXPlayListTest, ModesOutsideTheirTablesTakeTheDefaults)
+/// The play list's own part of the network form, after the track's part of
+/// the list sent: the modes as given, every number NaN, no states, and
+/// track 0 by id (0 for none).
+void writeOddList(BitStream& out, SFXPlayList* sent, std::uint32_t trackId)
 {
-    // Bits as a peer may send them: random 3, replay 5 to 7, stateMode 3.
-    SFXPlayList* sent = list("Odd", "");
-    ASSERT_NE(sent, nullptr);
-    std::vector<std::uint8_t> bytes(16384);
-    BitStream out(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    static_cast<SFXTrack*>(sent)->packData(&out);
+    sent->SFXTrack::packData(&out);
     out.writeInt(3, 2);
     out.writeInt(1, 1);
     out.writeInt(63, 6);
@@ -132,8 +130,26 @@ TEST_F(SFXPlayListTest, ModesOutsideTheirTablesTakeTheDefaults)
         out.write(nan);
     for (std::uint32_t i = 0; i < 48; ++i)
         out.write(std::int32_t(0));
-    for (std::uint32_t i = 0; i < 96; ++i)
+    for (std::uint32_t i = 0; i < 48; ++i)
         out.writeFlag(false);
+    out.writeFlag(trackId != 0);
+    if (trackId != 0)
+    {
+        out.writeFlag(false);
+        out.writeRangedValue(trackId, 3, 16386);
+    }
+    for (std::uint32_t i = 1; i < 48; ++i)
+        out.writeFlag(false);
+}
+
+TEST_F(SFXPlayListTest, ModesOutsideTheirTablesTakeTheDefaults)
+{
+    // Bits as a peer may send them: random 3, replay 5 to 7, stateMode 3.
+    SFXPlayList* sent = list("Odd", "");
+    ASSERT_NE(sent, nullptr);
+    std::vector<std::uint8_t> bytes(16384);
+    BitStream out(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    writeOddList(out, sent, 0);
 
     BitStream in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     SFXPlayList received;
@@ -152,4 +168,23 @@ TEST_F(SFXPlayListTest, ModesOutsideTheirTablesTakeTheDefaults)
     }
 }
 
+TEST_F(SFXPlayListTest, ATrackIdOfAnotherClassFailsPreload)
+{
+    Con::evaluateText("datablock SFXState(NotATrackState) {};");
+    SimObject* state = Sim::lookupObject("NotATrackState");
+    ASSERT_NE(state, nullptr);
+    SFXPlayList* sent = list("WrongClass", "");
+    ASSERT_NE(sent, nullptr);
+    std::vector<std::uint8_t> bytes(16384);
+    BitStream out(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    writeOddList(out, sent, state->getId());
+
+    BitStream in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    SFXPlayList received;
+    received.unpackData(&in);
+    String error;
+    EXPECT_FALSE(received.preload(false, error));
+    EXPECT_NE(std::string(error.c_str()).find("SFXTrack"), std::string::npos) << error.c_str();
+    EXPECT_EQ(received.getSlots().mTrack[0].getPointer(), nullptr);
+}
 } // namespace

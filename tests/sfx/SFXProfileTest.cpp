@@ -157,7 +157,10 @@ TEST_F(SFXProfileTest, AfterADownloadAClientNeedsTheSoundFile)
                  {"", true, false},
                  {"sfxsounds:/got", true, true},
                  {"sfxsounds:/got.ogg", true, true},
-                 {"sfxsounds:/lost", true, false}};
+                 {"sfxsounds:/lost", true, false},
+                 // A name from the server never reaches outside the mounted roots.
+                 {"../../../../../../etc/hostname", true, false},
+                 {"/etc/hostname", true, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.filename) + (c.downloaded ? " downloaded" : ""));
