@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 programs=("$@")
 [ ${#programs[@]} -eq 0 ] && programs=(test_sfx)
 build=build/tsan
+suppressions="$(pwd)/tools/tsan.supp"
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
@@ -17,6 +18,7 @@ cmake -S . -B "$build" -G Ninja \
 cmake --build "$build" -j "$(nproc)" --target "${programs[@]}"
 cd "$build/tests"
 for program in "${programs[@]}"; do
-    SDL_VIDEODRIVER=dummy TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    SDL_VIDEODRIVER=dummy \
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$suppressions" \
         "./$program" --gtest_shuffle --gtest_repeat=3
 done

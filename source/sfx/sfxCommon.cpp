@@ -8,6 +8,7 @@
 
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineTypeInfo.h"
+#include "core/stream/bitStream.h"
 
 namespace
 {
@@ -101,6 +102,13 @@ const EngineTypeInfo& channelEngineType()
 float sfxFiniteOr(float x, float fallback)
 {
     return std::isfinite(x) ? x : fallback;
+}
+
+void sfxReadFloat(BitStream* stream, float& value)
+{
+    float read = 0.0f;
+    if (stream->read(&read))
+        value = read;
 }
 
 void SFXSourceReverbSettings::clampValues()

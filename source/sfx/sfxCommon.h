@@ -127,3 +127,7 @@ struct SFXReverbSettings
 
 /// x when finite, else fallback.
 float sfxFiniteOr(float x, float fallback);
+
+class BitStream;
+/// Reads a raw float; a stream that has run out leaves value as it was.
+void sfxReadFloat(BitStream* stream, float& value);

@@ -92,13 +92,6 @@ void readEase(BitStream* stream, EaseF& ease)
         ease = read;
 }
 
-void readFloat(BitStream* stream, float& value)
-{
-    float read = 0.0f;
-    if (stream->read(&read))
-        value = read;
-}
-
 void clampNonNegative(float& value, float fallback)
 {
     value = sfxFiniteOr(value, fallback);
@@ -376,8 +369,8 @@ void SFXDescription::unpackData(BitStream* stream)
 {
     Parent::unpackData(stream);
     mVolume = static_cast<float>(stream->readInt(6)) / 63.0f;
-    readFloat(stream, mPitch);
-    readFloat(stream, mPriority);
+    sfxReadFloat(stream, mPitch);
+    sfxReadFloat(stream, mPriority);
     mIsLooping = stream->readFlag();
     mFadeLoops = stream->readFlag();
     mIsStreaming = stream->readFlag();
@@ -393,12 +386,12 @@ void SFXDescription::unpackData(BitStream* stream)
 
     if (mIs3D)
     {
-        readFloat(stream, mMinDistance);
-        readFloat(stream, mMaxDistance);
-        readFloat(stream, mRolloffFactor);
-        readFloat(stream, mScatterDistance.x);
-        readFloat(stream, mScatterDistance.y);
-        readFloat(stream, mScatterDistance.z);
+        sfxReadFloat(stream, mMinDistance);
+        sfxReadFloat(stream, mMaxDistance);
+        sfxReadFloat(stream, mRolloffFactor);
+        sfxReadFloat(stream, mScatterDistance.x);
+        sfxReadFloat(stream, mScatterDistance.y);
+        sfxReadFloat(stream, mScatterDistance.z);
         mConeInsideAngle = stream->readInt(9);
         mConeOutsideAngle = stream->readInt(9);
         mConeOutsideVolume = static_cast<float>(stream->readInt(6)) / 63.0f;
@@ -424,8 +417,8 @@ void SFXDescription::unpackData(BitStream* stream)
             mReverb.mFlags = stream->readInt(6);
         }
     }
-    readFloat(stream, mFadeInTime);
-    readFloat(stream, mFadeOutTime);
+    sfxReadFloat(stream, mFadeInTime);
+    sfxReadFloat(stream, mFadeOutTime);
     mStreamPacketSize = stream->readInt(8);
     mStreamReadAhead = stream->readInt(8);
     readEase(stream, mFadeInEase);

@@ -14,6 +14,7 @@
 #include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
 #include "math/mathTypes.h"
+#include "sfx/sfxCommon.h"
 #include "sfx/sfxSystem.h"
 
 namespace
@@ -155,20 +156,14 @@ void writeVaried(BitStream* stream, const SFXPlayList::VariedValue& varied)
         stream->write(variance.y);
 }
 
-void readFloat(BitStream* stream, float& value)
-{
-    if (!stream->read(&value))
-        value = 0.0f;
-}
-
 void readVaried(BitStream* stream, SFXPlayList::VariedValue& varied)
 {
     for (float& value : varied.mValue)
-        readFloat(stream, value);
+        sfxReadFloat(stream, value);
     for (Point2F& variance : varied.mVariance)
-        readFloat(stream, variance.x);
+        sfxReadFloat(stream, variance.x);
     for (Point2F& variance : varied.mVariance)
-        readFloat(stream, variance.y);
+        sfxReadFloat(stream, variance.y);
 }
 
 void fillVaried(SFXPlayList::VariedValue& varied, float value)

@@ -261,25 +261,38 @@ void SFXSound::setPositionSeconds(float seconds)
     setPositionMs(static_cast<std::uint32_t>(seconds * 1000.0f));
 }
 
-std::int32_t SFXSound::compareVoicePriority(SFXSound* a, SFXSound* b)
+SFXSound::VoiceKey SFXSound::voiceKey()
 {
-    a->_updateStatus();
-    b->_updateStatus();
-    if (a->mStatus != SFXStatusPlaying)
-        return b->mStatus == SFXStatusPlaying ? 1 : 0;
-    if (b->mStatus != SFXStatusPlaying)
+    _updateStatus();
+    VoiceKey key;
+    key.playing = mStatus == SFXStatusPlaying;
+    key.weight = mAttenuatedVolume + mAttenuatedVolume * mEffectivePriority;
+    key.playStart = mPlayStartTime;
+    return key;
+}
+
+std::int32_t SFXSound::compareVoiceKeys(const VoiceKey& a, const VoiceKey& b)
+{
+    if (!a.playing)
+        return b.playing ? 1 : 0;
+    if (!b.playing)
         return -1;
-    const float weightA = a->mAttenuatedVolume + a->mAttenuatedVolume * a->mEffectivePriority;
-    const float weightB = b->mAttenuatedVolume + b->mAttenuatedVolume * b->mEffectivePriority;
-    if (weightA < weightB)
+    if (a.weight < b.weight)
         return 1;
-    if (weightA > weightB)
+    if (a.weight > b.weight)
         return -1;
-    if (a->mPlayStartTime > b->mPlayStartTime)
+    if (a.playStart > b.playStart)
         return -1;
-    if (a->mPlayStartTime < b->mPlayStartTime)
+    if (a.playStart < b.playStart)
         return 1;
     return 0;
+}
+
+std::int32_t SFXSound::compareVoicePriority(SFXSound* a, SFXSound* b)
+{
+    const VoiceKey keyA = a->voiceKey();
+    const VoiceKey keyB = b->voiceKey();
+    return compareVoiceKeys(keyA, keyB);
 }
 
 // The source's hooks.

@@ -64,8 +64,19 @@ public:
     /// Seconds; ignored unless 0 <= seconds <= the duration.
     void setPositionSeconds(float seconds);
 
+    /// What the voice order compares, taken at one moment: a sort works on
+    /// copies, since the update thread changes voice statuses meanwhile.
+    struct VoiceKey
+    {
+        bool playing = false;
+        float weight = 0.0f;
+        std::uint32_t playStart = 0;
+    };
+    /// Refreshes the status, then takes the key.
+    VoiceKey voiceKey();
     /// Negative puts a first: playing sounds, then the larger volume +
     /// volume x priority, then the later start.
+    static std::int32_t compareVoiceKeys(const VoiceKey& a, const VoiceKey& b);
     static std::int32_t compareVoicePriority(SFXSound* a, SFXSound* b);
 
     // The source's hooks.

@@ -9,6 +9,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
+#include "sfx/sfxAmbientManager.h"
 #include "sfx/sfxController.h"
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxPlayList.h"
@@ -91,7 +92,7 @@ void SFXSystem::destroy()
     smSingleton = nullptr;
 }
 
-SFXSystem::SFXSystem()
+SFXSystem::SFXSystem() : mAmbientManager(std::make_unique<SFXAmbientManager>(this))
 {
     mListeners.push_back(SFXListenerRecord());
     for (const StatVariable& variable : kStatVariables)
@@ -110,6 +111,7 @@ SFXSystem::~SFXSystem()
     mSounds.clear();
     mPlayOnceSources.clear();
     mListeners.clear();
+    mAmbientManager.reset();
     deleteDevice();
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/util/str.h"
 #include "core/util/tSignal.h"
@@ -20,6 +21,7 @@
 #include "sfx/sfxDevice.h"
 #include "sfx/sfxStream.h"
 
+class SFXAmbientManager;
 class SFXDescription;
 class SFXSound;
 class SFXSource;
@@ -103,6 +105,7 @@ public:
     void notifyTrackChanged(SFXTrack* track);
 
     Signal<void(SFXSystemEventType)>& getEventSignal() { return mEventSignal; }
+    SFXAmbientManager* getAmbientManager() const { return mAmbientManager.get(); }
 
     std::int32_t statNumSources = 0;
     std::int32_t statNumSounds = 0;
@@ -130,4 +133,5 @@ private:
     Vector<SFXListenerRecord> mListeners;
     SFXReverbSettings mReverb;
     Signal<void(SFXSystemEventType)> mEventSignal;
+    std::unique_ptr<SFXAmbientManager> mAmbientManager;
 };

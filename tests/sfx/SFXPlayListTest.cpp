@@ -1,6 +1,5 @@
-// Play lists - their defaults, validation, network form and client
-// resolution - and the controllers that compile and run them, on the null
-// device with sounds of files the tests write.
+// Play lists: their defaults, validation, network form and client
+// resolution.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,34 +19,7 @@
 
 namespace
 {
-using Op = SFXController::EOp;
-
-class SFXPlayListTest : public test::SFXSoundFixture
-{
-protected:
-    SFXPlayListTest()
-    {
-        writeWav("slot.wav", 4410); // 100 ms
-        Con::evaluateText(
-            "new SFXDescription(ListDesc); new SFXDescription(LoopDesc) { isLooping = true; };");
-    }
-
-    SFXPlayList* list(const std::string& name, const std::string& fields)
-    {
-        if (!Sim::lookupObject("SlotSound"))
-            profile("SlotSound", "description = ListDesc; filename = \"sfxsounds:/slot\";");
-        return test::scriptObject<SFXPlayList>(
-            "new SFXPlayList(" + name + ") { description = ListDesc; " + fields + " };", name.c_str());
-    }
-
-    static std::vector<Op> ops(const SFXController& controller)
-    {
-        std::vector<Op> result;
-        for (const SFXController::Insn& insn : controller.getInstructions())
-            result.push_back(insn.mOpcode);
-        return result;
-    }
-};
+using SFXPlayListTest = test::SFXPlayListFixture;
 
 TEST_F(SFXPlayListTest, DefaultsAndValidation)
 {
@@ -138,14 +110,12 @@ TEST_F(SFXPlayListTest, TheNetworkFormAndClientResolution)
     EXPECT_EQ(orphan.getSlots().mTrack[0].getPointer(), nullptr);
 }
 
-TEST_F(SFXPlayListTest, ModesOutsideTheirTablesTakeTheDefaults)
+/// The play list's own part of the network form, after the track's part of
+/// the list sent: the modes as given, every number NaN, no states, and
+/// track 0 by id (0 for none).
+void writeOddList(BitStream& out, SFXPlayList* sent, std::uint32_t trackId)
 {
-    // Bits as a peer may send them: random 3, replay 5 to 7, stateMode 3.
-    SFXPlayList* sent = list("Odd", "");
-    ASSERT_NE(sent, nullptr);
-    std::vector<std::uint8_t> bytes(16384);
-    BitStream out(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    static_cast<SFXTrack*>(sent)->packData(&out);
+    sent->SFXTrack::packData(&out);
     out.writeInt(3, 2);
     out.writeInt(1, 1);
     out.writeInt(63, 6);
@@ -160,8 +130,26 @@ TEST_F(SFXPlayListTest, ModesOutsideTheirTablesTakeTheDefaults)
         out.write(nan);
     for (std::uint32_t i = 0; i < 48; ++i)
         out.write(std::int32_t(0));
-    for (std::uint32_t i = 0; i < 96; ++i)
+    for (std::uint32_t i = 0; i < 48; ++i)
         out.writeFlag(false);
+    out.writeFlag(trackId != 0);
+    if (trackId != 0)
+    {
+        out.writeFlag(false);
+        out.writeRangedValue(trackId, 3, 16386);
+    }
+    for (std::uint32_t i = 1; i < 48; ++i)
+        out.writeFlag(false);
+}
+
+TEST_F(SFXPlayListTest, ModesOutsideTheirTablesTakeTheDefaults)
+{
+    // Bits as a peer may send them: random 3, replay 5 to 7, stateMode 3.
+    SFXPlayList* sent = list("Odd", "");
+    ASSERT_NE(sent, nullptr);
+    std::vector<std::uint8_t> bytes(16384);
+    BitStream out(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    writeOddList(out, sent, 0);
 
     BitStream in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     SFXPlayList received;
@@ -180,163 +168,23 @@ TEST_F(SFXPlayListTest, ModesOutsideTheirTablesTakeTheDefaults)
     }
 }
 
-TEST_F(SFXPlayListTest, SlotsCompileToInstructions)
+TEST_F(SFXPlayListTest, ATrackIdOfAnotherClassFailsPreload)
 {
-    const struct
-    {
-        const char* name;
-        const char* fields;
-        std::vector<Op> ops;
-        std::vector<std::int32_t> args;
-    } cases[] = {
-        {"OneSlot", "track[0] = SlotSound;", {SFXController::OP_Play, SFXController::OP_WaitSingle}, {0, 0}},
-        {"LoopSingle",
-         "description = LoopDesc; loopMode = Single; track[0] = SlotSound; repeatCount[0] = 3;",
-         {SFXController::OP_Play, SFXController::OP_WaitSingle, SFXController::OP_Jump},
-         {0, 0, 0}},
-        {"RepeatTwice",
-         "track[0] = SlotSound; repeatCount[0] = 2;",
-         {SFXController::OP_LoopBegin, SFXController::OP_Play, SFXController::OP_WaitSingle,
-          SFXController::OP_LoopEnd},
-         {2, 0, 0, 1}},
-        {"AllStages",
-         "track[0] = SlotSound; delayTimeIn[0] = 1; transitionIn[0] = StopAll; delayTimeOut[0] = 2; "
-         "transitionOut[0] = WaitAll;",
-         {SFXController::OP_Delay, SFXController::OP_StopAll, SFXController::OP_Play, SFXController::OP_Delay,
-          SFXController::OP_WaitAll},
-         {0, 0, 0, 0, 0}},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        SFXPlayList* playList = list(c.name, c.fields);
-        ASSERT_NE(playList, nullptr);
-        SFXController controller(playList);
-        EXPECT_EQ(ops(controller), c.ops);
-        std::vector<std::int32_t> args;
-        for (const SFXController::Insn& insn : controller.getInstructions())
-            args.push_back(insn.mArg);
-        EXPECT_EQ(args, c.args);
-    }
+    Con::evaluateText("datablock SFXState(NotATrackState) {};");
+    SimObject* state = Sim::lookupObject("NotATrackState");
+    ASSERT_NE(state, nullptr);
+    SFXPlayList* sent = list("WrongClass", "");
+    ASSERT_NE(sent, nullptr);
+    std::vector<std::uint8_t> bytes(16384);
+    BitStream out(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    writeOddList(out, sent, state->getId());
 
-    SFXPlayList* two = list("TwoOfThree", "numSlotsToPlay = 2; track[0] = SlotSound; track[3] = SlotSound; "
-                                          "track[7] = SlotSound; transitionOut[0] = None; transitionOut[3] = "
-                                          "None; transitionOut[7] = None;");
-    ASSERT_NE(two, nullptr);
-    SFXController controller(two);
-    ASSERT_EQ(controller.getInstructions().size(), 2u);
-    EXPECT_EQ(controller.getInstructions()[0].mSlotIndex, 0u);
-    EXPECT_EQ(controller.getInstructions()[1].mSlotIndex, 3u);
-}
-
-TEST_F(SFXPlayListTest, AControllerPlaysItsSlotsAndStops)
-{
-    ASSERT_TRUE(system().createDevice("Null", "", false, 8));
-    SFXPlayList* playList = list("Played", "track[0] = SlotSound; track[1] = SlotSound;");
-    ASSERT_NE(playList, nullptr);
-    auto* controller = dynamic_cast<SFXController*>(system().createSource(playList));
-    ASSERT_NE(controller, nullptr);
-    controller->play(0.0f);
-    controller->update();
-    ASSERT_EQ(controller->getSources().size(), 1u);
-    SFXSource* first = controller->getSources()[0].mPtr.getPointer();
-    ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->isPlaying());
-    EXPECT_EQ(controller->getCurrentSlot(), 0u);
-
-    // Pausing the controller pauses its sound; playing resumes it.
-    controller->pause(0.0f);
-    EXPECT_TRUE(first->isPaused());
-    controller->play(0.0f);
-    EXPECT_TRUE(first->isPlaying());
-
-    Platform::advanceTime(150);
-    controller->update();
-    EXPECT_EQ(controller->getCurrentSlot(), 1u);
-    Platform::advanceTime(150);
-    controller->update();
-    EXPECT_TRUE(controller->isStopped());
-    EXPECT_EQ(controller->getIp(), 0u);
-
-    // Seeking: a slot no instruction carries rewinds.
-    controller->setCurrentSlot(1);
-    EXPECT_EQ(controller->getIp(), 2u);
-    controller->setCurrentSlot(9);
-    EXPECT_EQ(controller->getIp(), 0u);
-    controller->setCurrentSlot(1);
-    controller->setCurrentSlot(-1);
-    EXPECT_EQ(controller->getIp(), 0u);
-    const std::string id = std::to_string(controller->getId());
-    Con::evaluateText((id + ".setCurrentSlot(1);").c_str());
-    EXPECT_EQ(Con::evaluateText(("return " + id + ".getCurrentSlot();").c_str()).getInt(), 1);
-}
-
-TEST_F(SFXPlayListTest, AnInactiveStateSkipsItsSlotWhole)
-{
-    ASSERT_TRUE(system().createDevice("Null", "", false, 8));
-    Con::evaluateText("new SFXState(SleepingState);");
-    SFXPlayList* playList =
-        list("Gated", "track[0] = SlotSound; state[0] = SleepingState; delayTimeIn[0] = 5; "
-                      "track[1] = SlotSound; transitionOut[1] = None;");
-    ASSERT_NE(playList, nullptr);
-    auto* controller = dynamic_cast<SFXController*>(system().createSource(playList));
-    ASSERT_NE(controller, nullptr);
-    controller->play(0.0f);
-    controller->update();
-    // The gated slot's delay did not wait: slot 1 played and the list ended.
-    ASSERT_EQ(controller->getSources().size(), 1u);
-    EXPECT_EQ(controller->getSources()[0].mSlotIndex, 1u);
-    EXPECT_TRUE(controller->isStopped());
-}
-
-TEST_F(SFXPlayListTest, ARunWithoutProgressStopsForTheUpdate)
-{
-    ASSERT_TRUE(system().createDevice("Null", "", false, 8));
-    SFXPlayList* playList =
-        list("Spinning", "track[0] = SlotSound; repeatCount[0] = -1; transitionOut[0] = None; replay[0] = "
-                         "SkipIfPlaying;");
-    ASSERT_NE(playList, nullptr);
-    auto* controller = dynamic_cast<SFXController*>(system().createSource(playList));
-    ASSERT_NE(controller, nullptr);
-    test::LogCapture log;
-    controller->play(0.0f);
-    controller->update();
-    controller->update();
-    int warnings = 0;
-    for (const test::LoggedLine& line : log.lines())
-        warnings += line.text.find("runs without waiting") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(warnings, 1);
-    EXPECT_EQ(controller->getSources().size(), 1u);
-    EXPECT_TRUE(controller->isPlaying());
-}
-
-TEST_F(SFXPlayListTest, ASeededRandomOrderAndItsTraceRepeat)
-{
-    SFXPlayList* playList =
-        list("Shuffled", "random = OrderedRandom; trace = true; track[0] = SlotSound; "
-                         "track[1] = SlotSound; track[2] = SlotSound; track[3] = SlotSound; "
-                         "delayTimeIn[2] = 0.25;");
-    ASSERT_NE(playList, nullptr);
-    const auto run = [&]
-    {
-        globalRandom.setSeed(4242);
-        test::LogCapture log;
-        SFXController controller(playList);
-        std::vector<std::string> lines;
-        for (const test::LoggedLine& line : log.lines())
-            lines.push_back(line.text);
-        std::vector<std::uint32_t> order;
-        for (const SFXController::Insn& insn : controller.getInstructions())
-            if (insn.mOpcode == SFXController::OP_Play)
-                order.push_back(insn.mSlotIndex);
-        return std::pair{order, lines};
-    };
-    const auto [order, lines] = run();
-    const auto [again, linesAgain] = run();
-    EXPECT_EQ(order, again);
-    EXPECT_EQ(lines, linesAgain);
-    ASSERT_EQ(order.size(), 4u);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0].rfind("[SFXController] ip=0: slot=", 0), 0u) << lines[0];
+    BitStream in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    SFXPlayList received;
+    received.unpackData(&in);
+    String error;
+    EXPECT_FALSE(received.preload(false, error));
+    EXPECT_NE(std::string(error.c_str()).find("SFXTrack"), std::string::npos) << error.c_str();
+    EXPECT_EQ(received.getSlots().mTrack[0].getPointer(), nullptr);
 }
 } // namespace

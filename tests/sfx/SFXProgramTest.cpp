@@ -31,6 +31,7 @@ TEST(SFXProgram, GoldenScriptsRunInTheProgram)
         const char* soundFile;
     } scripts[] = {{golden, "descriptions", nullptr},
                    {golden, "states", nullptr},
+                   {golden, "playLists", nullptr},
                    {data, "sources", nullptr},
                    {data, "profiles", "tenth.wav"}};
     for (const auto& [where, name, soundFile] : scripts)

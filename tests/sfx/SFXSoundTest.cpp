@@ -1,5 +1,6 @@
-// Profiles, the sounds made from them and the modifiers of playing sources,
-// on the null device with play timers and voices on the virtual clock and
+// Sounds on the null device: virtual playback, voices given and taken
+// back, the cursor, the voice order, play-once sources, starved and
+// scattered sounds, with play timers and voices on the virtual clock and
 // sound files the tests write into a mounted folder.
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "sfx/media/sfxVorbisStream.h"
 #include "sfx/media/sfxWavStream.h"
 #include "sfx/null/sfxNullDevice.h"
+#include "sfx/sfxAmbientManager.h"
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxInternal.h"
 #include "sfx/sfxModifier.h"
@@ -35,170 +37,6 @@
 namespace
 {
 using SFXSoundTest = test::SFXSoundFixture;
-using test::FileCountingDevice;
-using test::silence;
-
-TEST_F(SFXSoundTest, AProfileTakesADefaultDescriptionOrFails)
-{
-    test::LogCapture log;
-    EXPECT_EQ(profile("NoDescription", "filename = \"x\";"), nullptr);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "SFXTrack(NoDescription)::onAdd: The profile is missing a "
-                             "description!"));
-
-    Con::evaluateText("new SFXDescription(FirstDesc); new SFXDescription(SecondDesc);");
-    SFXProfile* first = profile("TakesFirst", "");
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->getDescription()->getName(), StringTable::get().insert("FirstDesc"));
-
-    Con::evaluateText("new SFXDescription(AudioEffects);");
-    SFXProfile* effects = profile("TakesEffects", "");
-    ASSERT_NE(effects, nullptr);
-    EXPECT_EQ(effects->getDescription()->getName(), StringTable::get().insert("AudioEffects"));
-}
-
-TEST_F(SFXSoundTest, DurationComesFromTheFileUnderAnyExtension)
-{
-    writeWav("two.wav", 44100, 22050);
-    const test::Bytes ogg = test::oggVorbisFile(1, 22050, 11025);
-    mFolder.write("music.ogg", std::string(ogg.begin(), ogg.end()));
-    ASSERT_TRUE(system().createDevice("Counting", "", false, 8));
-    auto* device = static_cast<FileCountingDevice*>(system().getDevice());
-    Con::evaluateText("new SFXDescription(Plain);");
-
-    SFXProfile* two = profile("Two", "description = Plain; filename = \"sfxsounds:/two.wav\";");
-    ASSERT_NE(two, nullptr);
-    EXPECT_FLOAT_EQ(two->getSoundDuration(), 2.0f);
-    ASSERT_NE(two->getBuffer(), nullptr);
-    EXPECT_EQ(device->fileBuffers, 1); // the name as written is a file
-
-    // Only the Ogg file exists for the name: the device is not asked by name.
-    SFXProfile* music = profile("Music", "description = Plain; filename = \"sfxsounds:/music\";");
-    ASSERT_NE(music, nullptr);
-    EXPECT_NEAR(music->getSoundDuration(), 0.5f, 0.001f);
-    ASSERT_NE(music->getBuffer(), nullptr);
-    EXPECT_EQ(device->fileBuffers, 1);
-
-    SFXProfile* missing = profile("Missing", "description = Plain; filename = \"sfxsounds:/nothing\";");
-    ASSERT_NE(missing, nullptr);
-    EXPECT_EQ(missing->getSoundDuration(), 0.0f);
-    EXPECT_EQ(missing->getBuffer(), nullptr);
-    EXPECT_EQ(Con::evaluateText("return Two.getSoundDuration();").getFloat(), 2.0f);
-}
-
-TEST_F(SFXSoundTest, StreamedSoundsHaveABufferEachOthersShareOne)
-{
-    writeWav("long.wav", 44100 * 4);
-    ASSERT_TRUE(system().createDevice("Null", "", false, 8));
-    Con::evaluateText("new SFXDescription(Streamed) { isStreaming = true; streamPacketSize = 1; };"
-                      "new SFXDescription(Whole);");
-    SFXProfile* streamed =
-        profile("StreamedProfile", "description = Streamed; filename = \"sfxsounds:/long\";");
-    SFXProfile* whole = profile("WholeProfile", "description = Whole; filename = \"sfxsounds:/long\";");
-    ASSERT_NE(streamed, nullptr);
-    ASSERT_NE(whole, nullptr);
-
-    SFXSound* a = sound(streamed);
-    SFXSound* b = sound(streamed);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_NE(a->getBuffer(), b->getBuffer());
-    SFXSound* c = sound(whole);
-    SFXSound* d = sound(whole);
-    ASSERT_NE(c, nullptr);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(c->getBuffer(), d->getBuffer());
-    EXPECT_EQ(c->getBuffer(), whole->getCachedBuffer());
-    EXPECT_EQ(system().statNumSounds, 4);
-    EXPECT_EQ(Con::getVariableInt("$SFX::numSounds"), 4);
-    d->deleteObject();
-    EXPECT_EQ(system().statNumSounds, 3);
-}
-
-TEST_F(SFXSoundTest, AChangedFileReloadsThePlayingSound)
-{
-    writeWav("hit.wav", 4410);
-    ASSERT_TRUE(system().createDevice("Null", "", false, 8));
-    Con::evaluateText("new SFXDescription(Preloaded);");
-    SFXProfile* hit =
-        profile("Hit", "description = Preloaded; filename = \"sfxsounds:/hit.wav\"; preload = true;");
-    SFXProfile* bare = profile("Bare", "description = Preloaded; filename = \"sfxsounds:/hit\";");
-    ASSERT_NE(hit, nullptr);
-    ASSERT_NE(bare, nullptr);
-    SFXBuffer* preloaded = hit->getCachedBuffer();
-    ASSERT_NE(preloaded, nullptr);
-
-    SFXSound* playing = sound(hit);
-    SFXSound* other = sound(bare);
-    ASSERT_NE(playing, nullptr);
-    ASSERT_NE(other, nullptr);
-    playing->play(0.0f);
-    ASSERT_NE(playing->getVoice(), nullptr);
-    SFXBuffer* bareBuffer = other->getBuffer();
-
-    writeWav("hit.wav", 8820);
-    ResourceManager::get().notifiedFileChanged(Quenor::Path("sfxsounds:/hit.wav"), false);
-    EXPECT_NE(hit->getCachedBuffer(), nullptr);
-    EXPECT_NE(hit->getCachedBuffer(), preloaded);
-    EXPECT_EQ(playing->getBuffer(), hit->getCachedBuffer());
-    EXPECT_EQ(playing->getDurationMs(), 200u);
-    EXPECT_TRUE(playing->isPlaying());
-    ASSERT_NE(playing->getVoice(), nullptr);
-    EXPECT_EQ(playing->getVoice()->getBuffer(), hit->getCachedBuffer());
-    // The name without extension is not the changed path.
-    EXPECT_EQ(other->getBuffer(), bareBuffer);
-    EXPECT_EQ(bare->getCachedBuffer(), bareBuffer);
-}
-
-TEST_F(SFXSoundTest, AfterADownloadAClientNeedsTheSoundFile)
-{
-    writeWav("got.wav", 100);
-    Con::evaluateText("new SFXDescription(ClientDesc);");
-    const struct
-    {
-        const char* filename;
-        bool downloaded;
-        bool passes;
-    } cases[] = {{"", false, true},
-                 {"", true, false},
-                 {"sfxsounds:/got", true, true},
-                 {"sfxsounds:/got.ogg", true, true},
-                 {"sfxsounds:/lost", true, false}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.filename) + (c.downloaded ? " downloaded" : ""));
-        SFXProfile client(nullptr, String(c.filename), false);
-        NetConnection::setFilesWereDownloaded(c.downloaded);
-        String error;
-        EXPECT_EQ(client.preload(false, error), c.passes);
-        EXPECT_TRUE(client.preload(true, error));
-        EXPECT_TRUE(error.isEmpty());
-    }
-}
-
-TEST_F(SFXSoundTest, TheNetworkFormCarriesNameAndPreload)
-{
-    Con::evaluateText("new SFXDescription(NetDesc);");
-    const std::string longName(300, 'n');
-    for (const auto& [filename, preload] : {std::pair{std::string("sounds/step"), true},
-                                            std::pair{std::string(), false}, std::pair{longName, true}})
-    {
-        SCOPED_TRACE(filename.size());
-        SFXProfile* sent = profile("Sent", "description = NetDesc;");
-        ASSERT_NE(sent, nullptr);
-        sent->setFilename(String(filename.c_str()));
-        Con::evaluateText(preload ? "Sent.preload = true;" : "Sent.preload = false;");
-        std::vector<std::uint8_t> bytes(2048);
-        BitStream out(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        sent->packData(&out);
-        BitStream in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        SFXProfile received;
-        received.unpackData(&in);
-        EXPECT_EQ(std::string(received.getFilename().c_str()), filename.substr(0, 255));
-        EXPECT_EQ(received.getPreload(), preload);
-        sent->deleteObject();
-    }
-}
 
 TEST_F(SFXSoundTest, FailedSoundsAreReportedAndNotCounted)
 {
@@ -353,82 +191,54 @@ TEST_F(SFXSoundTest, PlayOnceSourcesAreListedAndPlaying)
     ASSERT_EQ(system().getPlayOnceSources().size(), 1u);
     EXPECT_EQ(system().getPlayOnceSources()[0], source);
     EXPECT_EQ(system().playOnce(nullptr), nullptr);
+    ASSERT_NE(system().getAmbientManager(), nullptr);
+    EXPECT_EQ(system().getAmbientManager()->getSystem(), &system());
 }
 
-class SFXModifierTest : public SFXSoundTest
+TEST_F(SFXSoundTest, AStarvedVoiceReportsPlaying)
 {
-protected:
-    SFXSource* playingSource(const std::string& name)
-    {
-        SFXSource* source = test::plainSource(name);
-        Con::evaluateText(("function " + name +
-                           "::onMarkerPassed(%this, %marker) { $markers = $markers @ %marker @ \";\"; }")
-                              .c_str());
-        Con::setVariable("$markers", "");
-        return source;
-    }
-};
-
-TEST_F(SFXModifierTest, MarkersFireOnceWhenTheirTimeIsPassed)
-{
-    SFXSource* source = playingSource("Marked");
-    ASSERT_NE(source, nullptr);
-    source->addMarker("markAtStart", 0.0f);
-    source->addMarker("markAtTwoSeconds", 2.0f);
-
-    source->update(); // not playing: nothing
-    EXPECT_EQ(std::string(Con::getVariableText("$markers")), "");
-    source->play(0.0f);
-    source->update();
-    EXPECT_EQ(std::string(Con::getVariableText("$markers")), "markAtStart;");
-    Platform::advanceTime(1950);
-    source->update();
-    EXPECT_EQ(std::string(Con::getVariableText("$markers")), "markAtStart;");
-    Platform::advanceTime(60);
-    source->update();
-    EXPECT_EQ(std::string(Con::getVariableText("$markers")), "markAtStart;markAtTwoSeconds;");
-    Platform::advanceTime(1000);
-    source->update();
-    EXPECT_EQ(std::string(Con::getVariableText("$markers")), "markAtStart;markAtTwoSeconds;");
-
-    // A source outside the simulation reaches the time without a call.
-    Con::evaluateText("new SFXDescription(LooseDesc);");
-    SFXSource loose(nullptr, dynamic_cast<SFXDescription*>(Sim::lookupObject("LooseDesc")));
-    SFXMarkerModifier marker(&loose, StringTable::get().insert("markOfALooseSource"), 0.0f);
-    EXPECT_FALSE(marker.update());
-    EXPECT_EQ(std::string(Con::getVariableText("$markers")), "markAtStart;markAtTwoSeconds;");
+    // A device of the tests' own, whose voices keep the status a starved
+    // stream gives them.
+    test::TestDevice device;
+    Con::evaluateText("new SFXDescription(StarveDesc) { isStreaming = true; };");
+    auto* description = dynamic_cast<SFXDescription*>(Sim::lookupObject("StarveDesc"));
+    ASSERT_NE(description, nullptr);
+    auto* s = new SFXSound(nullptr, description);
+    ASSERT_TRUE(s->addToSim());
+    s->setBuffer(device.createBuffer(SFXStreamRef(new test::SilentStream(SFXFormat(1, 16, 44100), 44100)),
+                                     description));
+    ASSERT_NE(s->getBuffer(), nullptr);
+    ASSERT_TRUE(s->allocVoice(&device));
+    s->play(0.0f);
+    s->getBuffer()->setStatus(SFXBuffer::Starved);
+    ASSERT_EQ(s->getVoice()->getStatusWord(), SFXStatusBlocked);
+    s->update();
+    EXPECT_TRUE(s->isPlaying());
+    // Streamed without a track: the buffer could not be made again.
+    EXPECT_FALSE(s->releaseVoice());
+    s->deleteObject();
 }
 
-TEST_F(SFXModifierTest, AFadeRampsTheVolumeAndStopsAtItsEnd)
+TEST_F(SFXSoundTest, AScatteredSoundKeepsItsPlaceAcrossVoices)
 {
-    SFXSource* source = playingSource("Faded");
-    ASSERT_NE(source, nullptr);
-    source->addModifier(new SFXFadeModifier(source, 2.0f, 0.2f, 2.0f, SFXFadeModifier::OnEndStop));
-    source->play(0.0f);
-    source->update();
-    EXPECT_FLOAT_EQ(source->getVolume(), 1.0f);
-    Platform::advanceTime(3000);
-    source->update();
-    EXPECT_NEAR(source->getVolume(), 0.6f, 1e-5f);
-    EXPECT_TRUE(source->getCustomFlags() & SFXSource::CustomVolume);
-    Platform::advanceTime(1000);
-    source->update();
-    EXPECT_TRUE(source->isPlaying()); // at the end, not past it
-    Platform::advanceTime(10);
-    source->update();
-    EXPECT_TRUE(source->isStopped());
-    EXPECT_FLOAT_EQ(source->getVolume(), 0.2f);
-
-    // A fade cut short leaves the louder of its two volumes.
-    SFXSource* cut = playingSource("Cut");
-    ASSERT_NE(cut, nullptr);
-    cut->play(0.0f);
-    {
-        SFXFadeModifier fade(cut, 1.0f, 0.0f, 0.0f);
-        Platform::advanceTime(500);
-        EXPECT_TRUE(fade.update());
-        EXPECT_NEAR(cut->getVolume(), 0.5f, 1e-5f);
-    }
-    EXPECT_FLOAT_EQ(cut->getVolume(), 1.0f);
+    writeWav("scatter.wav", 44100);
+    ASSERT_TRUE(system().createDevice("Null", "", false, 8));
+    Con::evaluateText("new SFXDescription(ScatterDesc) { is3D = true; scatterDistance = \"2 0 3\"; };");
+    SFXSound* s = sound(profile("Scatter", "description = ScatterDesc; filename = \"sfxsounds:/scatter\";"));
+    ASSERT_NE(s, nullptr);
+    MatrixF at(true);
+    at.setPosition(Point3F(10.0f, 20.0f, 30.0f));
+    s->setTransform(at);
+    s->play(0.0f);
+    ASSERT_NE(s->getVoice(), nullptr);
+    const Point3F scattered = s->getTransform().getPosition();
+    EXPECT_GE(scattered.x, 8.0f);
+    EXPECT_LE(scattered.x, 12.0f);
+    EXPECT_EQ(scattered.y, 20.0f);
+    EXPECT_GE(scattered.z, 27.0f);
+    EXPECT_LE(scattered.z, 33.0f);
+    ASSERT_TRUE(s->releaseVoice());
+    ASSERT_TRUE(s->allocVoice(system().getDevice()));
+    EXPECT_EQ(s->getTransform().getPosition(), scattered);
 }
 } // namespace

@@ -34,10 +34,10 @@ public:
 };
 
 /// A provider with one device record; "fails" makes every device fail.
-class TestProvider : public SFXProvider
+class CountingTestProvider : public SFXProvider
 {
 public:
-    TestProvider(const char* name, bool fails) : SFXProvider(name), mFails(fails) {}
+    CountingTestProvider(const char* name, bool fails) : SFXProvider(name), mFails(fails) {}
     void init() override
     {
         auto* info = new SFXDeviceInfo;
@@ -64,8 +64,8 @@ class SFXSystemTest : public ::testing::Test
 protected:
     test::SFXScriptFixture mScript;
     SFXNullProvider mNull;
-    TestProvider mCounting{"Counting", false};
-    TestProvider mBroken{"Broken", true};
+    CountingTestProvider mCounting{"Counting", false};
+    CountingTestProvider mBroken{"Broken", true};
 
     SFXSystemTest()
     {

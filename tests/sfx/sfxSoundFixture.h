@@ -2,12 +2,14 @@
 // controllers: the script engine, a mounted folder for sound files the
 // tests write, the "SFX" pool running its reads at once, the WAV and Ogg
 // readers, play timers on the virtual clock, the null provider and one
-// that counts buffers asked for by file name, and the sound system.
+// that counts buffers asked for by file name, and the sound system; and
+// play lists of a short sound with controllers made of them.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
@@ -16,7 +18,9 @@
 #include "sfx/media/sfxVorbisStream.h"
 #include "sfx/media/sfxWavStream.h"
 #include "sfx/null/sfxNullDevice.h"
+#include "sfx/sfxController.h"
 #include "sfx/sfxInternal.h"
+#include "sfx/sfxPlayList.h"
 #include "sfx/sfxProfile.h"
 #include "sfx/sfxSound.h"
 #include "sfx/sfxSystem.h"
@@ -129,4 +133,45 @@ protected:
     SFXSound* sound(SFXProfile* profile) { return dynamic_cast<SFXSound*>(system().createSource(profile)); }
 };
 
+/// Play lists of a 100 ms sound on the null device.
+class SFXPlayListFixture : public SFXSoundFixture
+{
+protected:
+    SFXPlayListFixture()
+    {
+        writeWav("slot.wav", 4410); // 100 ms
+        Con::evaluateText(
+            "new SFXDescription(ListDesc); new SFXDescription(LoopDesc) { isLooping = true; };");
+    }
+
+    SFXPlayList* list(const std::string& name, const std::string& fields)
+    {
+        if (!Sim::lookupObject("SlotSound"))
+            profile("SlotSound", "description = ListDesc; filename = \"sfxsounds:/slot\";");
+        return scriptObject<SFXPlayList>(
+            "new SFXPlayList(" + name + ") { description = ListDesc; " + fields + " };", name.c_str());
+    }
+
+    /// A controller of a new list on the null device, played and updated once.
+    SFXController* playedOnce(const std::string& name, const std::string& fields)
+    {
+        if (!system().getDevice() && !system().createDevice("Null", "", false, 8))
+            return nullptr;
+        SFXPlayList* playList = list(name, fields);
+        auto* controller = playList ? dynamic_cast<SFXController*>(system().createSource(playList)) : nullptr;
+        if (!controller)
+            return nullptr;
+        controller->play(0.0f);
+        controller->update();
+        return controller;
+    }
+
+    static std::vector<SFXController::EOp> ops(const SFXController& controller)
+    {
+        std::vector<SFXController::EOp> result;
+        for (const SFXController::Insn& insn : controller.getInstructions())
+            result.push_back(insn.mOpcode);
+        return result;
+    }
+};
 } // namespace test

@@ -1,7 +1,8 @@
 // Sound profiles and play lists from script: the length of a sound file a
 // profile names (written by another tool; the extension may be left out),
-// a file that is not there, a play list's slot count kept to 48, and sound
-// and controller objects that only the sound system makes.
+// a file that is not there, a play list of it with its slot count kept to
+// 48, and sound and controller objects that only the sound system makes.
+// The file readers are the sound module's, so this runs in the program only.
 new SFXDescription(GoldenProfileDesc) { is3D = false; };
 datablock SFXProfile(GoldenTenth) { description = GoldenProfileDesc; filename = "tenth.wav"; };
 datablock SFXProfile(GoldenTenthBare) { description = GoldenProfileDesc; filename = "tenth"; };
