@@ -194,17 +194,19 @@ TEST_F(PostEffectGLTest, RtParamsHalfTexelMeetsTheTexelCentres)
     ASSERT_FALSE(chain.isNull());
     GBitmap out(kPfxGLSide, kPfxGLSide, false, GFXFormatR8G8B8A8);
     ASSERT_TRUE(chain->copyToBitmap(&out));
-    // Row 0 is left out: the OpenGL back end's rasteriser leaves the pixel
-    // centres on a full-target quad's top edge uncovered.
+    // Every row and column is covered, the top one included. The back end
+    // stops its half-pixel shift 1/128 of a pixel short, so the last texel of
+    // a wrapping ramp takes 1/128 of the first: 2 levels at most, where a
+    // missed texel centre would be 8.
     std::int32_t wrong = 0;
-    for (std::uint32_t y = 1; y < kPfxGLSide; ++y)
+    for (std::uint32_t y = 0; y < kPfxGLSide; ++y)
         for (std::uint32_t x = 0; x < kPfxGLSide; ++x)
         {
             ColorI got;
             ColorI want;
             ASSERT_TRUE(out.getPixel(x, y, got));
             ASSERT_TRUE(source.getPixel(x, y, want));
-            wrong += std::abs(got.red - want.red) > 1 || std::abs(got.green - want.green) > 1;
+            wrong += std::abs(got.red - want.red) > 2 || std::abs(got.green - want.green) > 2;
         }
     EXPECT_EQ(wrong, 0);
 }

@@ -597,9 +597,16 @@ GLDevice::Program* GLDevice::useProgram()
         uploadMembers(p.pixelMembers, mPixelConstants);
         p.pixelConstantsSeen = mPixelConstants.version;
     }
+    // Direct3D 9 puts pixel centres on whole coordinates, OpenGL half a pixel
+    // further on: the shift moves every vertex by half a pixel. It stops 1/64
+    // of that short, so a quad whose edge would sit exactly on a row or column
+    // of centres covers it under OpenGL's tie rule as under Direct3D's.
     if (p.halfPixel >= 0)
-        glUniform2f(p.halfPixel, 1.0f / static_cast<float>(mViewport.Width),
-                    -1.0f / static_cast<float>(mViewport.Height));
+    {
+        constexpr float kShift = 63.0f / 64.0f;
+        glUniform2f(p.halfPixel, kShift / static_cast<float>(mViewport.Width),
+                    -kShift / static_cast<float>(mViewport.Height));
+    }
     if (p.alphaFunc >= 0)
     {
         glUniform1i(p.alphaFunc, mRenderStates[D3DRS_ALPHATESTENABLE]
