@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/module.h"
 #include "lighting/basic/basicSceneObjectLightingPlugin.h"
 #include "lighting/basic/projectedShadow.h"
 #include "lighting/sceneLightingFixture.h"
+#include "lighting/shadowMap/shadowMapManager.h"
 #include "platform/platformTimer.h"
 #include "qnr/decal/decalData.h"
 #include "qnr/decal/decalManager.h"
@@ -81,6 +83,7 @@ protected:
         mSun.setType(LightInfo::Vector);
         mSun.setDirection(Point3F(0, 0, -1));
         mSun.setCastShadows(true);
+        ShadowMapManager::registerVariables();
     }
     ~ProjectedShadowTest() override
     {
@@ -91,7 +94,9 @@ protected:
         gClientSceneGraph->setLightManager(nullptr);
         mFactory.refresh();
         Con::setVariable("$Shadows::disable", "");
+        Con::setVariable("$pref::Shadows::disable", "");
         Con::setVariable("$pref::Shadows::textureScalar", "");
+        ShadowMapPass::smShadowsDisabled = false;
     }
 
     CasterBox* caster(std::uint32_t mask, bool client, const Point3F& at = Point3F(0, 0, 11))
@@ -168,6 +173,52 @@ TEST_F(ProjectedShadowTest, EveryClientShadowCasterGetsOnePluginWhileBasicLighti
     ASSERT_NE(plugin->getShadow(), nullptr);
     mDecals.clearData();
     EXPECT_EQ(plugin->getShadow(), nullptr);
+}
+
+TEST_F(ProjectedShadowTest, TheModulesFactoryFollowsTheShadowSwitches)
+{
+    Module* module = EngineModuleManager::findModule("BasicSceneObjectLightingPlugin");
+    ASSERT_NE(module, nullptr);
+    struct ModuleScope
+    {
+        Module* module;
+        ~ModuleScope() { module->shutdown(); }
+    } scope{module};
+    module->initialize();
+    BasicShadowPluginFactory* factory = BasicShadowPluginFactory::get();
+    ASSERT_NE(factory, nullptr);
+    caster(PlayerObjectType, true);
+    caster(ItemObjectType, true);
+    factory->refresh();
+    ASSERT_EQ(pluginCount(), 2u);
+
+    // Either switch takes the plug-ins away; they come back once both are
+    // clear, with no one asking the factory.
+    const struct
+    {
+        const char* variable;
+        const char* value;
+        std::size_t plugins;
+    } steps[] = {
+        {"$pref::Shadows::disable", "1", 0}, {"$Shadows::disable", "1", 0},
+        {"$pref::Shadows::disable", "0", 0}, {"$Shadows::disable", "0", 2},
+        {"$Shadows::disable", "1", 0},       {"$Shadows::disable", "0", 2},
+    };
+    for (const auto& step : steps)
+    {
+        Con::setVariable(step.variable, step.value);
+        EXPECT_EQ(pluginCount(), step.plugins) << step.variable << " = " << step.value;
+        EXPECT_EQ(factory->isEnabled(), step.plugins != 0) << step.variable << " = " << step.value;
+    }
+
+    // Shutting down takes the plug-ins back; the switches reach no factory
+    // afterwards.
+    module->shutdown();
+    EXPECT_EQ(BasicShadowPluginFactory::get(), nullptr);
+    EXPECT_EQ(pluginCount(), 0u);
+    Con::setVariable("$Shadows::disable", "1");
+    Con::setVariable("$Shadows::disable", "0");
+    EXPECT_EQ(pluginCount(), 0u);
 }
 
 TEST_F(ProjectedShadowTest, ShadowsRenderBestScoreFirstWithinFiveMilliseconds)
