@@ -19,7 +19,9 @@
 #include "math/mMatrix.h"
 #include "math/mPoint3.h"
 
+class BaseMatInstance;
 class DecalData;
+class RenderPassManager;
 class ShapeBase;
 class ShapeBaseData;
 class SceneObject;
@@ -65,6 +67,11 @@ private:
     /// nothing is to be drawn.
     bool updateDecal(const SceneRenderState* state);
     void releaseTexture() { mShadowTexture = nullptr; }
+    /// Draws the parent into the shadow texture; false when a target
+    /// could not be made.
+    bool renderToTexture(RenderPassManager* pass, SceneRenderState* sceneState, std::uint32_t size);
+    /// Meshes draw into the shadow with the spot kind's shadow material.
+    BaseMatInstance* shadowMaterialFor(BaseMatInstance* source);
 
     float mRadius = 0.0f;
     MatrixF mWorldToLight{true};
