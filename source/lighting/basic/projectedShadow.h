@@ -2,7 +2,9 @@
 // is drawn, seen from the lights that shine on it, into a small texture that
 // a decal lays onto the ground below it, clipped to the geometry within the
 // shadow's length. The decal is clipped again only when the light direction,
-// the object's position or its scale changed.
+// the object's position or its scale changed. Meshes draw into the texture
+// with their spot shadow materials; near the camera the texture is then
+// softened by the "BL_ShadowFilterPostFx" effect.
 //
 // Contract: main thread only. The shadow does not own its parent; the
 // plug-in that owns the shadow goes with the parent. The decal instance
