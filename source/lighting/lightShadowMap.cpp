@@ -532,16 +532,7 @@ void LightShadowMap::endOcclusionTest()
 
 BaseMatInstance* LightShadowMap::shadowMaterialFor(BaseMatInstance* source) const
 {
-    if (!source)
-        return nullptr;
-    auto* hook = static_cast<ShadowMaterialHook*>(source->getHook(ShadowMaterialHook::Type));
-    if (!hook)
-    {
-        hook = new ShadowMaterialHook;
-        hook->buildFrom(source);
-        source->attachHook(hook);
-    }
-    return hook->materialFor(shadowKind());
+    return ShadowMaterialHook::shadowMaterialOf(source, shadowKind());
 }
 
 void LightShadowMap::showInNamedTarget(const String& name)

@@ -136,6 +136,8 @@ public:
     void setExtraPlanes(const PlaneSet& planes) { mExtraPlanes = planes; }
     const std::vector<SceneObject*>& getOccluderObjects() const { return mOccluderObjects; }
     bool isZoneCullingDisabled() const { return mDisableZoneCulling; }
+    /// Renders for another view (projected shadows) cull by the frustum only.
+    void disableZoneCulling(bool disable) { mDisableZoneCulling = disable; }
 
 private:
     template <class Shape, class FrustumOutside>

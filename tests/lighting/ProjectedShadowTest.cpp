@@ -7,13 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "core/module.h"
 #include "lighting/basic/basicSceneObjectLightingPlugin.h"
 #include "lighting/basic/projectedShadow.h"
 #include "lighting/sceneLightingFixture.h"
+#include "lighting/shadowMap/shadowMapManager.h"
+#include "lighting/shadowMap/shadowMatHook.h"
+#include "materials/matInstance.h"
+#include "materials/material.h"
+#include "materials/materialManager.h"
+#include "math/viewFrustum.h"
 #include "platform/platformTimer.h"
+#include "postFx/postEffect.h"
 #include "qnr/decal/decalData.h"
 #include "qnr/decal/decalManager.h"
 #include "qnr/shapeBase.h"
+#include "renderInstance/renderBinManager.h"
+#include "scene/sceneCameraView.h"
+#include "scene/sceneRenderState.h"
 #include "support/logCapture.h"
 #include "support/testLightManager.h"
 #include "ts/tsRenderState.h"
@@ -73,6 +84,70 @@ public:
     int refreshes = 0;
 };
 
+/// A shadow caster that draws one mesh, its material passed through the
+/// state's override, and notes what the state it drew for said.
+class MeshCaster : public CasterBox
+{
+public:
+    explicit MeshCaster(BaseMatInstance* material) : CasterBox(PlayerObjectType, true), mMaterial(material) {}
+    void prepareRender(SceneRenderState* state) override
+    {
+        ++prepared;
+        passType = state->getScenePassType();
+        zoneCullingOff = state->getCullingContext().isZoneCullingDisabled();
+        worldToScreen = state->getWorldToScreenScale();
+        camera = state->getCameraTransform().getPosition();
+        BaseMatInstance* material = mMaterial;
+        if (state->getMaterialDelegate())
+            material = state->getMaterialDelegate()(material);
+        GeometryRenderInst* mesh = state->getRenderPass()->allocMeshInst();
+        mesh->setType(RenderPassManager::RIT_Mesh);
+        mesh->matInst = material;
+        state->getRenderPass()->addInst(mesh);
+    }
+    BaseMatInstance* mMaterial;
+    int prepared = 0;
+    std::int32_t passType = -1;
+    bool zoneCullingOff = false;
+    Point2F worldToScreen{0.0f, 0.0f};
+    Point3F camera{0.0f, 0.0f, 0.0f};
+};
+
+/// Keeps the materials of the meshes it is given and counts its renders.
+class MaterialKeepingBin : public RenderBinManager
+{
+public:
+    MaterialKeepingBin() : RenderBinManager(RenderPassManager::RIT_Mesh, 1.0f, 1.0f) {}
+    void addElement(RenderInst* inst) override { materials.push_back(getRenderInstMaterial(inst)); }
+    void render(SceneRenderState*) override { ++renders; }
+    std::vector<BaseMatInstance*> materials;
+    int renders = 0;
+};
+
+/// A filter that notes its runs and hands back a texture of its own, or,
+/// drawing elsewhere, nothing.
+class RecordingShadowFilter : public PostEffect
+{
+public:
+    void renderEffect(const SceneRenderState* state, GFXTexHandle& inOutTex, const RectI*) override
+    {
+        ++runs;
+        withState = state != nullptr;
+        input = inOutTex.getPointer();
+        inputWidth = input ? input->getWidth() : 0;
+        inOutTex.free();
+        if (handBack)
+            (void)inOutTex.allocate(8, 8, GFXFormatR8G8B8A8, &PostFxTargetProfile, String("filtered"));
+        output = inOutTex.getPointer();
+    }
+    bool handBack = true;
+    int runs = 0;
+    bool withState = true;
+    GFXTextureObject* input = nullptr;
+    std::int32_t inputWidth = 0;
+    GFXTextureObject* output = nullptr;
+};
+
 class ProjectedShadowTest : public test::SceneLightingFixture
 {
 protected:
@@ -81,6 +156,7 @@ protected:
         mSun.setType(LightInfo::Vector);
         mSun.setDirection(Point3F(0, 0, -1));
         mSun.setCastShadows(true);
+        ShadowMapManager::registerVariables();
     }
     ~ProjectedShadowTest() override
     {
@@ -91,7 +167,10 @@ protected:
         gClientSceneGraph->setLightManager(nullptr);
         mFactory.refresh();
         Con::setVariable("$Shadows::disable", "");
-        Con::setVariable("$pref::Shadows::textureScalar", "");
+        Con::setVariable("$pref::Shadows::disable", "");
+        // Bound to the shadow maps' scalar: back to its start value.
+        Con::setVariable("$pref::Shadows::textureScalar", "1");
+        ShadowMapPass::smShadowsDisabled = false;
     }
 
     CasterBox* caster(std::uint32_t mask, bool client, const Point3F& at = Point3F(0, 0, 11))
@@ -168,6 +247,52 @@ TEST_F(ProjectedShadowTest, EveryClientShadowCasterGetsOnePluginWhileBasicLighti
     ASSERT_NE(plugin->getShadow(), nullptr);
     mDecals.clearData();
     EXPECT_EQ(plugin->getShadow(), nullptr);
+}
+
+TEST_F(ProjectedShadowTest, TheModulesFactoryFollowsTheShadowSwitches)
+{
+    Module* module = EngineModuleManager::findModule("BasicSceneObjectLightingPlugin");
+    ASSERT_NE(module, nullptr);
+    struct ModuleScope
+    {
+        Module* module;
+        ~ModuleScope() { module->shutdown(); }
+    } scope{module};
+    module->initialize();
+    BasicShadowPluginFactory* factory = BasicShadowPluginFactory::get();
+    ASSERT_NE(factory, nullptr);
+    caster(PlayerObjectType, true);
+    caster(ItemObjectType, true);
+    factory->refresh();
+    ASSERT_EQ(pluginCount(), 2u);
+
+    // Either switch takes the plug-ins away; they come back once both are
+    // clear, with no one asking the factory.
+    const struct
+    {
+        const char* variable;
+        const char* value;
+        std::size_t plugins;
+    } steps[] = {
+        {"$pref::Shadows::disable", "1", 0}, {"$Shadows::disable", "1", 0},
+        {"$pref::Shadows::disable", "0", 0}, {"$Shadows::disable", "0", 2},
+        {"$Shadows::disable", "1", 0},       {"$Shadows::disable", "0", 2},
+    };
+    for (const auto& step : steps)
+    {
+        Con::setVariable(step.variable, step.value);
+        EXPECT_EQ(pluginCount(), step.plugins) << step.variable << " = " << step.value;
+        EXPECT_EQ(factory->isEnabled(), step.plugins != 0) << step.variable << " = " << step.value;
+    }
+
+    // Shutting down takes the plug-ins back; the switches reach no factory
+    // afterwards.
+    module->shutdown();
+    EXPECT_EQ(BasicShadowPluginFactory::get(), nullptr);
+    EXPECT_EQ(pluginCount(), 0u);
+    Con::setVariable("$Shadows::disable", "1");
+    Con::setVariable("$Shadows::disable", "0");
+    EXPECT_EQ(pluginCount(), 0u);
 }
 
 TEST_F(ProjectedShadowTest, ShadowsRenderBestScoreFirstWithinFiveMilliseconds)
@@ -354,4 +479,138 @@ TEST_F(ProjectedShadowTest, WithoutItsRenderPassTheTextureIsNotDrawn)
                              "ProjectedShadow::init() - 'BL_ProjectedShadowRPM' not initialized"));
     EXPECT_EQ(shadow.getShadowTexture().getPointer(), nullptr);
     EXPECT_EQ(shadow.lastDrawTime(), 0u);
+}
+
+TEST_F(ProjectedShadowTest, TheTextureDrawsTheCasterWithItsShadowMaterialAndIsFiltered)
+{
+    MaterialManager materials;
+    Con::evaluateText("singleton Material(WarningMaterial) {};");
+    auto* rpm = new RenderPassManager;
+    rpm->assignName("BL_ProjectedShadowRPM");
+    ASSERT_TRUE(rpm->addToSim());
+    auto* bin = new MaterialKeepingBin;
+    rpm->addManager(bin);
+    struct Cleanup
+    {
+        RenderPassManager* rpm;
+        ~Cleanup() { rpm->deleteObject(); }
+    } cleanup{rpm};
+
+    Material material;
+    MatInstance source(&material);
+    GFXVertexLayout layout;
+    ASSERT_TRUE(source.init(MaterialFeatureSet(), &layout));
+    mCasters.push_back(std::make_unique<MeshCaster>(&source));
+    auto* box = static_cast<MeshCaster*>(mCasters.back().get());
+    add(box);
+    addBox(Box3F(-10, -10, 0, 10, 10, 10));
+    lightFrame();
+
+    ViewFrustum frustum;
+    // From behind the caster, looking at it along +y.
+    MatrixF eye(true);
+    eye.setPosition(Point3F(0, -20, 11));
+    frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 500.0f, eye);
+    SceneRenderState diffuse(gClientSceneGraph, SPT_Diffuse,
+                             SceneCameraView(RectI(0, 0, 320, 200), frustum, MatrixF(true), MatrixF(true)),
+                             mPass);
+    MatrixF camera(true);
+    camera.setPosition(Point3F(1, 2, 3));
+    diffuse.setCameraTransform(camera);
+    diffuse.setWorldToScreenScale(Point2F(1230.0f, 4500.0f));
+    ShapeRenderState shapeState(&diffuse);
+    const ViewFrustum before = mDevice.getFrustum();
+
+    ProjectedShadow shadow(box);
+    struct Case
+    {
+        const char* what;
+        bool filterExists;
+        bool handsBack;
+        float distance;
+        bool filtered;
+    };
+    const Case cases[] = {
+        {"near, filtered", true, true, 10.0f, true},
+        {"beyond the filter distance", true, true, 50.0f, false},
+        {"a filter drawing elsewhere", true, false, 10.0f, false},
+        {"no filter", false, true, 10.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingShadowFilter* filter = nullptr;
+        struct FilterScope
+        {
+            RecordingShadowFilter*& filter;
+            ~FilterScope()
+            {
+                if (filter)
+                    filter->deleteObject();
+            }
+        } filterScope{filter};
+        if (c.filterExists)
+        {
+            filter = new RecordingShadowFilter;
+            filter->handBack = c.handsBack;
+            filter->assignName("BL_ShadowFilterPostFx");
+            ASSERT_TRUE(filter->addToSim());
+        }
+        test::LogCapture log;
+        mDevice.clears.clear();
+        bin->materials.clear();
+        const int renders = bin->renders;
+        box->prepared = 0;
+        shadow.updatePlacement(&diffuse);
+        ASSERT_TRUE(shadow.getUpdateTexture());
+        shadow.drawTexture(c.distance, shapeState);
+
+        // One shadow render of the caster, with the spot kind's shadow
+        // material, zone culling off and the diffuse view's scale.
+        EXPECT_EQ(box->prepared, 1);
+        EXPECT_EQ(box->passType, SPT_Shadow);
+        EXPECT_TRUE(box->zoneCullingOff);
+        EXPECT_EQ(box->worldToScreen, Point2F(1230.0f, 4500.0f));
+        EXPECT_EQ(box->camera, Point3F(1, 2, 3));
+        ASSERT_EQ(bin->materials.size(), 1u);
+        auto* hook = static_cast<ShadowMaterialHook*>(source.getHook(ShadowMaterialHook::Type));
+        ASSERT_NE(hook, nullptr);
+        EXPECT_NE(bin->materials[0], nullptr);
+        EXPECT_EQ(bin->materials[0], hook->materialFor(ShadowType_Spot));
+        EXPECT_EQ(bin->renders, renders + 1);
+        ASSERT_FALSE(mDevice.clears.empty());
+        EXPECT_EQ(mDevice.clears[0].flags, 7u);
+        EXPECT_EQ(mDevice.clears[0].color, ColorI(0, 0, 0, 0));
+        EXPECT_EQ(mDevice.clears[0].z, 1.0f);
+        EXPECT_EQ(mDevice.clears[0].stencil, 0u);
+
+        GFXTextureObject* texture = shadow.getShadowTexture().getPointer();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getProfile(), &PostFxTargetProfile);
+        if (filter)
+        {
+            EXPECT_EQ(filter->runs, c.distance < 40.0f ? 1 : 0);
+            if (filter->runs)
+            {
+                // Over the texture just drawn, without a render state.
+                EXPECT_FALSE(filter->withState);
+                ASSERT_NE(filter->input, nullptr);
+                EXPECT_EQ(filter->inputWidth, 256);
+            }
+        }
+        if (c.filtered)
+            EXPECT_EQ(texture, filter->output);
+        else
+            EXPECT_EQ(texture->getWidth(), 256);
+        EXPECT_EQ(log.contains(ConsoleLogEntry::Error,
+                               "ProjectedShadow::_renderToTexture() - 'BL_ShadowFilterPostFx' not found!"),
+                  !c.filterExists);
+        ASSERT_NE(shadow.getDecal(), nullptr);
+        EXPECT_EQ(shadow.getDecal()->mCustomTex, &shadow.getShadowTexture());
+
+        // The device's view is as it was.
+        EXPECT_EQ(mDevice.getFrustum().isOrtho(), before.isOrtho());
+        EXPECT_FLOAT_EQ(mDevice.getFrustum().getNearDist(), before.getNearDist());
+        EXPECT_FLOAT_EQ(mDevice.getFrustum().getFarDist(), before.getFarDist());
+    }
 }

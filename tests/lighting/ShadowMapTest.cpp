@@ -31,6 +31,9 @@
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
 #include "renderInstance/renderBinManager.h"
+#include "renderInstance/renderImposterMgr.h"
+#include "renderInstance/renderMeshMgr.h"
+#include "renderInstance/renderTerrainMgr.h"
 #include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneObject.h"
@@ -678,6 +681,40 @@ TEST_F(ShadowMapTest, ShadowPassesFilterMeshesByTheirMaterials)
         EXPECT_EQ(dynamicBin->kept, c.toDynamic) << c.castShadows << c.castDynamic << c.translucent;
         staticPass.clearFrame();
         dynamicPass.clearFrame();
+    }
+}
+
+TEST_F(ShadowMapTest, BothShadowPassesDrawMeshesTerrainAndImposters)
+{
+    test::TestLightManager manager("Shadow Bins Test Lighting", "SBTL");
+    ShadowMapManager shadows;
+    ShadowMapPass pass(&manager, &shadows);
+    for (RenderPassManager* rpm : {pass.getStaticPass(), pass.getDynamicPass()})
+    {
+        ASSERT_NE(rpm, nullptr);
+        ASSERT_EQ(rpm->getManagerCount(), 3);
+        const float orders[] = {0.3f, 0.5f, 0.6f};
+        for (std::int32_t i = 0; i < 3; ++i)
+        {
+            EXPECT_FLOAT_EQ(rpm->getManager(i)->getRenderOrder(), orders[i]) << i;
+            EXPECT_FLOAT_EQ(rpm->getManager(i)->getProcessAddOrder(), orders[i]) << i;
+        }
+        EXPECT_NE(dynamic_cast<RenderMeshMgr*>(rpm->getManager(0)), nullptr);
+        EXPECT_NE(dynamic_cast<RenderTerrainMgr*>(rpm->getManager(1)), nullptr);
+        auto* imposters = dynamic_cast<RenderImposterMgr*>(rpm->getManager(2));
+        ASSERT_NE(imposters, nullptr);
+
+        // Imposters pass the mesh filter, whatever their material.
+        for (const RenderInstType* type :
+             {&RenderImposterMgr::RIT_Imposter, &RenderImposterMgr::RIT_ImposterBatch})
+        {
+            auto* inst = rpm->allocInst<ImposterQuadRenderInst>();
+            inst->setType(*type);
+            inst->mat = nullptr;
+            rpm->addInst(inst);
+        }
+        EXPECT_EQ(imposters->getElementCount(), 2u);
+        rpm->clearFrame();
     }
 }
 

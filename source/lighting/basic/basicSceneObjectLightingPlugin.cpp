@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <strings.h>
 
-#include "console/runtime/consoleVariables.h"
 #include "core/module.h"
 #include "core/util/tVector.h"
 #include "gfx/gfxDevice.h"
 #include "lighting/basic/projectedShadow.h"
 #include "lighting/lightManager.h"
+#include "lighting/shadowMap/shadowMapManager.h"
 #include "qnr/decal/decalManager.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneObject.h"
@@ -87,12 +87,21 @@ void addFoundPlugin(SceneObject* object, void* factory)
 }
 } // namespace
 
+BasicShadowPluginFactory::~BasicShadowPluginFactory()
+{
+    // No handler of a deleted factory stays subscribed.
+    setEnabled(false);
+}
+
 void BasicShadowPluginFactory::refresh()
 {
     LightManager* active = LightManager::findActive();
-    const bool shadowsDisabled = Con::getVariableBool("$Shadows::disable", false) ||
-                                 Con::getVariableBool("$pref::Shadows::disable", false);
-    const bool wanted = active && strcasecmp(active->getName(), "Basic Lighting") == 0 && !shadowsDisabled;
+    setEnabled(active && strcasecmp(active->getName(), "Basic Lighting") == 0 &&
+               !ShadowMapPass::smShadowsDisabled);
+}
+
+void BasicShadowPluginFactory::setEnabled(bool wanted)
+{
     if (wanted == mEnabled)
         return;
     using ObjectSignal = Signal<void(SceneObject*)>;
@@ -149,6 +158,9 @@ void BasicShadowPluginFactory::resetAll()
 
 struct BasicShadowPluginModule final : Module
 {
+    using ActivationDelegate = LightManager::ActivationSignal::DelegateSig;
+    using SwitchDelegate = Signal<void()>::DelegateSig;
+
     const char* getName() const override { return "BasicSceneObjectLightingPlugin"; }
     void initialize() override
     {
@@ -156,17 +168,18 @@ struct BasicShadowPluginModule final : Module
             return;
         gFactory = new BasicShadowPluginFactory;
         LightManager::activationSignal().subscribe(
-            LightManager::ActivationSignal::DelegateSig::fromMethod<&BasicShadowPluginFactory::onActivation>(
-                gFactory),
-            0.5f);
+            ActivationDelegate::fromMethod<&BasicShadowPluginFactory::onActivation>(gFactory), 0.5f);
+        ShadowMapManager::smShadowsTurnedOnOff().subscribe(
+            SwitchDelegate::fromMethod<&BasicShadowPluginFactory::refresh>(gFactory), 0.5f);
     }
     void shutdown() override
     {
         if (!gFactory)
             return;
         LightManager::activationSignal().removeDelegate(
-            LightManager::ActivationSignal::DelegateSig::fromMethod<&BasicShadowPluginFactory::onActivation>(
-                gFactory));
+            ActivationDelegate::fromMethod<&BasicShadowPluginFactory::onActivation>(gFactory));
+        ShadowMapManager::smShadowsTurnedOnOff().removeDelegate(
+            SwitchDelegate::fromMethod<&BasicShadowPluginFactory::refresh>(gFactory));
         delete gFactory;
         gFactory = nullptr;
     }

@@ -1,7 +1,8 @@
 // The basic lighting's plug-in on every shadow-casting client object: it
 // owns the object's projected shadow. BasicShadowPluginFactory hands out
-// the plug-ins while basic lighting is the active manager and takes them all
-// back when another manager becomes active.
+// the plug-ins while basic lighting is the active manager and shadows are
+// on, and takes them all back when another manager becomes active or
+// shadows are switched off.
 //
 // Contract: main thread only. Every live plug-in is in the plug-in list
 // (creation order until the pre-render step sorts it by score). A deleted
@@ -55,8 +56,14 @@ public:
     /// Client objects of these types cast projected shadows.
     static constexpr std::uint32_t kShadowCasterMask = 0x11C000;
 
+    BasicShadowPluginFactory() = default;
+    /// Takes back every plug-in it handed out.
+    ~BasicShadowPluginFactory();
+    BasicShadowPluginFactory(const BasicShadowPluginFactory&) = delete;
+    BasicShadowPluginFactory& operator=(const BasicShadowPluginFactory&) = delete;
+
     /// Hands out or takes back the plug-ins when basic lighting became or
-    /// stopped being the active manager.
+    /// stopped being the active manager, or shadows were switched on or off.
     void refresh();
     void addPlugin(SceneObject* object);
     void removePlugin(SceneObject* object);
@@ -70,6 +77,7 @@ public:
 
 private:
     void onActivation(const char*, bool) { refresh(); }
+    void setEnabled(bool wanted);
     friend struct BasicShadowPluginModule;
     bool mEnabled = false;
 };

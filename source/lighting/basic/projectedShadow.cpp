@@ -16,6 +16,7 @@
 #include "lighting/basic/basicLightManager.h"
 #include "lighting/lightManager.h"
 #include "lighting/sceneLightQuery.h"
+#include "lighting/shadowMap/shadowMatHook.h"
 #include "materials/baseMatInstance.h"
 #include "materials/customMaterialDefinition.h"
 #include "materials/materialManager.h"
@@ -24,6 +25,7 @@
 #include "math/mathUtils.h"
 #include "math/viewFrustum.h"
 #include "platform/platformTime.h"
+#include "postFx/postEffect.h"
 #include "qnr/decal/decalData.h"
 #include "qnr/decal/decalManager.h"
 #include "qnr/shapeBase.h"
@@ -72,6 +74,15 @@ RenderPassManager* shadowRenderPass()
     if (!sPass)
         sPass = dynamic_cast<RenderPassManager*>(Sim::lookupObject("BL_ProjectedShadowRPM"));
     return sPass;
+}
+
+/// The "BL_ShadowFilterPostFx" effect, looked up again while missing.
+PostEffect* shadowFilter()
+{
+    static SimObjectPtr<PostEffect> sFilter;
+    if (!sFilter)
+        sFilter = dynamic_cast<PostEffect*>(Sim::lookupObject("BL_ShadowFilterPostFx"));
+    return sFilter;
 }
 
 /// Light space looks along the forward axis.
@@ -316,6 +327,11 @@ bool ProjectedShadow::updateDecal(const SceneRenderState* state)
     return result;
 }
 
+BaseMatInstance* ProjectedShadow::shadowMaterialFor(BaseMatInstance* source)
+{
+    return ShadowMaterialHook::shadowMaterialOf(source, ShadowType_Spot);
+}
+
 void ProjectedShadow::drawTexture(float cameraDistance, const ShapeRenderState& shapeState)
 {
     if (!mUpdateTexture)
@@ -335,21 +351,50 @@ void ProjectedShadow::drawTexture(float cameraDistance, const ShapeRenderState& 
     const ViewFrustum savedFrustum = device->getFrustum();
     device->setOrtho(-mRadius, mRadius, -mRadius, mRadius, 0.001f, mRadius * 2.0f * smDepthAdjust, true);
     device->setWorldMatrix(mWorldToLight);
-
     const ShapeBaseData* data = mShape ? mShape->getShapeBaseData() : nullptr;
-    const std::uint32_t size = textureSizeFor(data);
-    if (!mShadowTexture.getPointer() || std::uint32_t(mShadowTexture->getWidth()) != size)
-        (void)mShadowTexture.allocate(size, size, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile,
-                                      String("BLShadow"));
-    if (!mShadowTexture.getPointer())
+    const bool drawn = renderToTexture(pass, sceneState, textureSizeFor(data));
+    if (drawn && cameraDistance < BasicLightManager::smProjectedShadowFilterDistance)
+    {
+        if (PostEffect* filter = shadowFilter())
+        {
+            // The filter hands back its output; one that drew elsewhere
+            // leaves the shadow as it was rendered.
+            GFXTexHandle filtered = mShadowTexture;
+            filter->renderEffect(nullptr, filtered);
+            if (filtered)
+                mShadowTexture = filtered;
+        }
+        else
+            Con::errorLine("ProjectedShadow::_renderToTexture() - 'BL_ShadowFilterPostFx' not found!");
+    }
+    // An orthographic frustum is set without the axis rotation.
+    device->setFrustum(savedFrustum, !savedFrustum.isOrtho());
+    if (!drawn)
         return;
+
+    mLastRenderTime = Platform::getVirtualMilliseconds();
+    if (mDecal)
+        mDecal->mCustomTex = &mShadowTexture;
+}
+
+bool ProjectedShadow::renderToTexture(RenderPassManager* pass, SceneRenderState* sceneState,
+                                      std::uint32_t size)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (!mShadowTexture.getPointer() || std::uint32_t(mShadowTexture->getWidth()) != size)
+        (void)mShadowTexture.allocate(size, size, GFXFormatR8G8B8A8, &PostFxTargetProfile,
+                                      String("BLShadow"));
+    GFXTexHandle depth;
+    if (mShadowTexture.getPointer())
+        (void)depth.allocate(size, size, GFXFormatD24S8, &BLProjectedShadowZProfile,
+                             String("ProjectedShadow::_getDepthTarget()"));
+    // Without its depth buffer the shadow would come out wrong.
+    if (!mShadowTexture.getPointer() || !depth.getPointer())
+        return false;
 
     device->pushActiveRenderTarget();
     if (!mRenderTarget)
         mRenderTarget = device->allocTextureTarget();
-    GFXTexHandle depth;
-    (void)depth.allocate(size, size, GFXFormatD24S8, &BLProjectedShadowZProfile,
-                         String("ProjectedShadow::_getDepthTarget()"));
     mRenderTarget->attachTexture(GFXTextureTarget::DepthStencil, depth.getPointer());
     mRenderTarget->attachTexture(GFXTextureTarget::Color0, mShadowTexture.getPointer());
     depth = nullptr;
@@ -359,16 +404,15 @@ void ProjectedShadow::drawTexture(float cameraDistance, const ShapeRenderState& 
     SceneRenderState shadowState(sceneState->getSceneManager(), SPT_Shadow,
                                  SceneCameraView::fromDeviceState(sceneState->getCameraState().getViewport()),
                                  pass, true);
+    shadowState.getMaterialDelegate() =
+        SceneRenderState::MatDelegate::fromMethod<&ProjectedShadow::shadowMaterialFor>(this);
     shadowState.setCameraTransform(sceneState->getCameraTransform());
+    shadowState.setWorldToScreenScale(sceneState->getWorldToScreenScale());
+    shadowState.getCullingContext().disableZoneCulling(true);
     mParent->prepareRender(&shadowState);
     pass->renderBins(&shadowState);
 
     mRenderTarget->resolve();
     device->popActiveRenderTarget();
-    (void)cameraDistance;
-    device->setFrustum(savedFrustum, !savedFrustum.isOrtho());
-
-    mLastRenderTime = Platform::getVirtualMilliseconds();
-    if (mDecal)
-        mDecal->mCustomTex = &mShadowTexture;
+    return true;
 }

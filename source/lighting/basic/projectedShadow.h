@@ -2,7 +2,9 @@
 // is drawn, seen from the lights that shine on it, into a small texture that
 // a decal lays onto the ground below it, clipped to the geometry within the
 // shadow's length. The decal is clipped again only when the light direction,
-// the object's position or its scale changed.
+// the object's position or its scale changed. Meshes draw into the texture
+// with their spot shadow materials; near the camera the texture is then
+// softened by the "BL_ShadowFilterPostFx" effect.
 //
 // Contract: main thread only. The shadow does not own its parent; the
 // plug-in that owns the shadow goes with the parent. The decal instance
@@ -19,7 +21,9 @@
 #include "math/mMatrix.h"
 #include "math/mPoint3.h"
 
+class BaseMatInstance;
 class DecalData;
+class RenderPassManager;
 class ShapeBase;
 class ShapeBaseData;
 class SceneObject;
@@ -65,6 +69,11 @@ private:
     /// nothing is to be drawn.
     bool updateDecal(const SceneRenderState* state);
     void releaseTexture() { mShadowTexture = nullptr; }
+    /// Draws the parent into the shadow texture; false when a target
+    /// could not be made.
+    bool renderToTexture(RenderPassManager* pass, SceneRenderState* sceneState, std::uint32_t size);
+    /// Meshes draw into the shadow with the spot kind's shadow material.
+    BaseMatInstance* shadowMaterialFor(BaseMatInstance* source);
 
     float mRadius = 0.0f;
     MatrixF mWorldToLight{true};

@@ -17,6 +17,7 @@
 #include "materials/baseMatInstance.h"
 #include "materials/baseMaterialDefinition.h"
 #include "math/mRandom.h"
+#include "renderInstance/renderImposterMgr.h"
 #include "renderInstance/renderMeshMgr.h"
 #include "renderInstance/renderTerrainMgr.h"
 #include "scene/sceneManager.h"
@@ -71,6 +72,7 @@ RenderPassManager* makeShadowPass(RenderPassManager* pass, const char* name)
         root->addObject(pass);
     pass->addManager(new RenderMeshMgr(RenderPassManager::RIT_Mesh, 0.3f, 0.3f));
     pass->addManager(new RenderTerrainMgr(0.5f, 0.5f));
+    pass->addManager(new RenderImposterMgr(0.6f, 0.6f));
     return pass;
 }
 

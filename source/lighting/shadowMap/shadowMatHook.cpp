@@ -39,6 +39,20 @@ bool ShadowMatInstance::nextPass(SceneRenderState* state, const MaterialSceneDat
     return MatInstance::nextPass(state, sceneData);
 }
 
+BaseMatInstance* ShadowMaterialHook::shadowMaterialOf(BaseMatInstance* source, ShadowType type)
+{
+    if (!source)
+        return nullptr;
+    auto* hook = static_cast<ShadowMaterialHook*>(source->getHook(Type));
+    if (!hook)
+    {
+        hook = new ShadowMaterialHook;
+        hook->buildFrom(source);
+        source->attachHook(hook);
+    }
+    return hook->materialFor(type);
+}
+
 BaseMatInstance* ShadowMaterialHook::materialFor(ShadowType type) const
 {
     if (type < 0 || type >= ShadowType_Count)

@@ -40,6 +40,10 @@ public:
     ShadowMaterialHook() = default;
     const MatInstanceHookKind& getHookType() const override { return Type; }
 
+    /// The material to draw source with into a shadow of that kind, or null
+    /// to skip the mesh. A source without a hook gets one built from it.
+    static BaseMatInstance* shadowMaterialOf(BaseMatInstance* source, ShadowType type);
+
     /// Makes the instances from the source; nothing for an invalid source.
     void buildFrom(BaseMatInstance* source);
     /// "Spot" and "PSSM" share a slot; null when the slot is empty.
