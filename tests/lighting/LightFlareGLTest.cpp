@@ -141,9 +141,10 @@ protected:
         return submitted;
     }
 
-    /// Frames until both queries have answered and the fade-in is over;
-    /// the instances of the last frame.
-    std::uint32_t settle(float wallDistance)
+    /// Frames until the queries give the wanted answer and the fade is over;
+    /// the instances of the last frame. Under load a query's answer can lag
+    /// the scene by several frames, so the count starts at the wanted one.
+    std::uint32_t settle(float wallDistance, GFXOcclusionQuery::OcclusionQueryStatus wanted)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         std::uint32_t frames = 0;
@@ -152,9 +153,9 @@ protected:
         {
             submitted = frame(wallDistance);
             Sim::advanceTime(50);
-            const bool answered = mState.occlusionQuery.status == GFXOcclusionQuery::Occluded ||
-                                  mState.occlusionQuery.status == GFXOcclusionQuery::NotOccluded;
-            if (answered && mState.fullPixelQuery.pixels > 0 && ++frames > 8)
+            if (mState.occlusionQuery.status != wanted)
+                frames = 0;
+            else if (mState.fullPixelQuery.pixels > 0 && ++frames > 8)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -186,17 +187,17 @@ TEST_F(LightFlareGLTest, FlareBehindAWallDrawsNothingOnceItsQueriesAnswer)
     delete probe;
 
     // In the open the whole sphere passes the depth test: the flare shows.
-    EXPECT_EQ(settle(0.0f), 1u);
+    EXPECT_EQ(settle(0.0f, GFXOcclusionQuery::NotOccluded), 1u);
     EXPECT_EQ(mState.occlusionQuery.status, GFXOcclusionQuery::NotOccluded);
     EXPECT_GT(mState.occlusion, 0.9f);
 
     // A wall between the camera and the light: no pixel of the sphere
     // passes, and once that answer is in nothing is drawn.
-    EXPECT_EQ(settle(3.0f), 0u);
+    EXPECT_EQ(settle(3.0f, GFXOcclusionQuery::Occluded), 0u);
     EXPECT_EQ(mState.occlusionQuery.status, GFXOcclusionQuery::Occluded);
     EXPECT_FALSE(mState.visible);
     EXPECT_EQ(mState.occlusion, 0.0f);
 
     // A wall behind the light hides nothing.
-    EXPECT_EQ(settle(8.0f), 1u);
+    EXPECT_EQ(settle(8.0f, GFXOcclusionQuery::NotOccluded), 1u);
 }
