@@ -52,6 +52,21 @@ std::unique_ptr<TSShape> makeImposterShape()
     return shape;
 }
 
+/// A shape whose one detail is a billboard, its imposter updated from the
+/// sheets cached under the path.
+std::unique_ptr<TSShape> makeBillboardShape(const String& cachePath)
+{
+    std::unique_ptr<TSShape> shape = makeImposterShape();
+    TSShape::Detail detail;
+    detail.subShapeNum = -1;
+    detail.size = 8.0f;
+    shape->details.push_back(detail);
+    shape->billboardDetails.push_back(
+        std::make_unique<TSLastDetail>(shape.get(), cachePath, 4, 0, 10.0f, false, 0, 64));
+    shape->billboardDetails[0]->update(false);
+    return shape;
+}
+
 /// Writes an RGBA sheet with all levels as a DXT3 DDS file.
 void writeSheet(const std::string& path, std::uint32_t width, std::uint32_t height)
 {
@@ -276,14 +291,7 @@ TEST_F(TSLastDetailMaterialTest, CachedSheetsNewerThanTheShapeMakeTheMaterial)
 
     // A shape instance draws its billboard detail through the imposter,
     // unless translucent objects are off or shadows from imposters are.
-    auto billboard = makeImposterShape();
-    TSShape::Detail detail;
-    detail.subShapeNum = -1;
-    detail.size = 8.0f;
-    billboard->details.push_back(detail);
-    billboard->billboardDetails.push_back(
-        std::make_unique<TSLastDetail>(billboard.get(), cachePath, 4, 0, 10.0f, false, 0, 64));
-    billboard->billboardDetails[0]->update(false);
+    std::unique_ptr<TSShape> billboard = makeBillboardShape(cachePath);
     TSShapeInstance shapeInstance(billboard.get(), false);
     SceneRenderState shadowState(&scene, SPT_Shadow,
                                  SceneCameraView(RectI(0, 0, 64, 64), frustum, MatrixF(true), MatrixF(true)),
@@ -323,14 +331,7 @@ TEST_F(TSLastDetailMaterialTest, TheImposterBinDrawsWhatABillboardDetailSubmits)
     writeSheet(mWorld.folder.path("tree.dae.imposter.dds"), 128, 128);
     touchLater(mColorFile);
     const String cachePath(mWorld.folder.path("tree.dae").c_str());
-    auto billboard = makeImposterShape();
-    TSShape::Detail detail;
-    detail.subShapeNum = -1;
-    detail.size = 8.0f;
-    billboard->details.push_back(detail);
-    billboard->billboardDetails.push_back(
-        std::make_unique<TSLastDetail>(billboard.get(), cachePath, 4, 0, 10.0f, false, 0, 64));
-    billboard->billboardDetails[0]->update(false);
+    std::unique_ptr<TSShape> billboard = makeBillboardShape(cachePath);
     BaseMatInstance* own = billboard->billboardDetails[0]->getMatInstance();
     ASSERT_NE(own, nullptr);
 
