@@ -2,13 +2,9 @@
 // particles through the particle bin, into "glowbuffer".
 #include "renderInstance/renderGlowMgr.h"
 
-#include <cstdlib>
-#include <strings.h>
-
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
-#include "core/strings/stringTable.h"
 #include "gfx/gfxDevice.h"
 #include "materials/baseMatInstance.h"
 #include "materials/baseMaterialDefinition.h"
@@ -42,12 +38,6 @@ bool isParticle(const RenderInst* inst)
 bool isMesh(const RenderInst* inst)
 {
     return !isParticle(inst);
-}
-
-/// A field text as a flag: "true" in any case, or a number other than 0.
-bool textIsTrue(const char* text)
-{
-    return text && (strcasecmp(text, "true") == 0 || std::atof(text) != 0.0);
 }
 } // namespace
 
@@ -116,26 +106,23 @@ RenderGlowMgr::~RenderGlowMgr()
     mGlowEffect = nullptr;
 }
 
-SimObject* RenderGlowMgr::getGlowEffect()
+PostEffect* RenderGlowMgr::getGlowEffect()
 {
     if (mGlowEffect.isNull())
-    {
-        SimObject* found = Sim::lookupObject("GlowPostFx");
-        mGlowEffect = found && found->isMemberOfClass("PostEffect") ? found : nullptr;
-    }
+        mGlowEffect = dynamic_cast<PostEffect*>(Sim::lookupObject("GlowPostFx"));
     return mGlowEffect;
 }
 
 bool RenderGlowMgr::isGlowEnabled()
 {
-    SimObject* effect = getGlowEffect();
-    return effect && textIsTrue(effect->getDataField(StringTable::get().insert("isEnabled"), nullptr));
+    PostEffect* effect = getGlowEffect();
+    return effect && effect->isEnabled();
 }
 
 void RenderGlowMgr::setEffectSkip(bool skip)
 {
-    if (SimObject* effect = getGlowEffect())
-        effect->setDataField(StringTable::get().insert("skip"), nullptr, skip ? "1" : "0");
+    if (PostEffect* effect = getGlowEffect())
+        effect->mSkip = skip;
 }
 
 void RenderGlowMgr::addElement(RenderInst* inst)

@@ -6,9 +6,8 @@
 // effect missing or off the bin takes nothing; with nothing to draw, or
 // outside the diffuse pass, it tells the effect to skip the frame.
 //
-// Contract: main thread only. The effect is reached through its script
-// fields "isEnabled" and "skip"; effect and particle bin are held weakly
-// and looked up again once gone.
+// Contract: main thread only. Effect and particle bin are held weakly and
+// looked up again once gone.
 #pragma once
 
 #include <memory>
@@ -16,6 +15,7 @@
 #include "console/sim/simObject.h"
 #include "materials/matInstanceHook.h"
 #include "materials/processedMaterial.h"
+#include "postFx/postEffect.h"
 #include "renderInstance/renderParticleMgr.h"
 #include "renderInstance/renderTexTargetBinManager.h"
 
@@ -65,7 +65,7 @@ public:
     void render(SceneRenderState* state) override;
 
     /// The object "GlowPostFx" while it is a PostEffect, or null.
-    SimObject* getGlowEffect();
+    PostEffect* getGlowEffect();
     bool isGlowEnabled();
 
 private:
@@ -75,6 +75,6 @@ private:
     /// when none could be built.
     BaseMatInstance* glowVariantOf(BaseMatInstance* mat);
 
-    SimObjectPtr<SimObject> mGlowEffect;
+    SimObjectPtr<PostEffect> mGlowEffect;
     SimObjectPtr<RenderParticleMgr> mParticleBin;
 };

@@ -40,16 +40,6 @@ BaseMatInstance* materialOf(const RenderInst* inst)
 }
 } // namespace
 
-GFXVertexLayout ImposterVertexRecord::makeLayout()
-{
-    GFXVertexLayout layout;
-    layout.addElement(GFXSemantic::POSITION, GFXDeclType_Float4);
-    layout.addElement("ImposterParams", GFXDeclType_Float2, 0);
-    layout.addElement("ImposterUpVec", GFXDeclType_Float3, 1);
-    layout.addElement("ImposterRightVec", GFXDeclType_Float3, 2);
-    return layout;
-}
-
 const RenderInstType RenderImposterMgr::RIT_Imposter("Imposter");
 const RenderInstType RenderImposterMgr::RIT_ImposterBatch("ImposterBatch");
 

@@ -18,29 +18,12 @@
 #include "gfx/gfxPrimitiveBuffer.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "gfx/gfxVertexLayout.h"
-#include "math/mPoint3.h"
 #include "renderInstance/renderBinManager.h"
+#include "ts/tsLastDetail.h"
 
 class RenderPrePassMgr;
 
-/// One imposter as its shape describes it; the layout of an imposter
-/// vertex, whose corner value tells the vertex shader which corner it is.
-struct ImposterVertexRecord
-{
-    Point3F center;
-    float corner;
-    float params[2];
-    Point3F upVec;
-    Point3F rightVec;
-
-    /// "POSITION" (centre and corner), "ImposterParams", "ImposterUpVec"
-    /// and "ImposterRightVec". A copy per holder: a layout caches the
-    /// declaration of the device it was first used on.
-    static GFXVertexLayout makeLayout();
-};
-static_assert(sizeof(ImposterVertexRecord) == 48, "an imposter vertex is 48 bytes");
-
-/// Type "Imposter".
+/// Type "Imposter": what a shape's billboard detail submits.
 struct ImposterQuadRenderInst : RenderInst
 {
     BaseMatInstance* mat;

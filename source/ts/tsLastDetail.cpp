@@ -29,6 +29,8 @@
 #include "materials/material.h"
 #include "materials/materialFeatureTypes.h"
 #include "materials/materialManager.h"
+#include "renderInstance/renderImposterMgr.h"
+#include "renderInstance/renderPassManager.h"
 #include "scene/sceneRenderState.h"
 #include "ts/tsRenderState.h"
 #include "ts/tsShape.h"
@@ -111,10 +113,14 @@ bool realDevice(GFXDevice* device)
 }
 } // namespace
 
-const RenderInstType& TSLastDetail::imposterType()
+GFXVertexLayout ImposterVertexRecord::makeLayout()
 {
-    static const RenderInstType sType("Imposter");
-    return sType;
+    GFXVertexLayout layout;
+    layout.addElement(GFXSemantic::POSITION, GFXDeclType_Float4);
+    layout.addElement("ImposterParams", GFXDeclType_Float2, 0);
+    layout.addElement("ImposterUpVec", GFXDeclType_Float3, 1);
+    layout.addElement("ImposterRightVec", GFXDeclType_Float3, 2);
+    return layout;
 }
 
 TSLastDetail::TSLastDetail(TSShape* shape, const String& cachePath, std::int32_t equatorSteps,
@@ -358,11 +364,7 @@ void TSLastDetail::update(bool forceUpdate)
         return;
     }
 
-    mImposterVertexLayout = GFXVertexLayout();
-    mImposterVertexLayout.addElement(GFXSemantic::POSITION, GFXDeclType_Float4);
-    mImposterVertexLayout.addElement(String("ImposterParams"), GFXDeclType_Float2, 0);
-    mImposterVertexLayout.addElement(String("ImposterUpVec"), GFXDeclType_Float3, 1);
-    mImposterVertexLayout.addElement(String("ImposterRightVec"), GFXDeclType_Float3, 2);
+    mImposterVertexLayout = ImposterVertexRecord::makeLayout();
 
     MaterialManager* manager = MaterialManager::get();
     if (!manager)
@@ -418,20 +420,21 @@ void TSLastDetail::render(const ShapeRenderState& state, float alpha)
     if (!pass || !device)
         return;
 
-    auto* inst = pass->allocInst<TSImposterRenderInst>();
-    inst->setType(imposterType());
+    auto* inst = pass->allocInst<ImposterQuadRenderInst>();
+    inst->setType(RenderImposterMgr::RIT_Imposter);
     BaseMatInstance* material = mMatInstance;
     if (scene->getMaterialDelegate())
         material = scene->getMaterialDelegate()(material);
-    inst->matInst = material;
+    inst->mat = material;
     const MatrixF& world = device->getWorldMatrix();
-    inst->center = mCenter;
-    world.mulP(inst->center);
-    inst->corner = 0.0f;
-    inst->halfSize = mRadius;
-    inst->alpha = alpha;
-    inst->upVec = world.getColumn3F(2);
-    inst->rightVec = world.getColumn3F(0);
+    ImposterVertexRecord& record = inst->state;
+    record.center = mCenter;
+    world.mulP(record.center);
+    record.corner = 0.0f;
+    record.params[0] = mRadius;
+    record.params[1] = alpha;
+    record.upVec = world.getColumn3F(2);
+    record.rightVec = world.getColumn3F(0);
     inst->primaryKey = 1;
     inst->secondaryKey = material ? material->getSortText().getHashCaseSensitive() : 0;
     pass->addInst(inst);

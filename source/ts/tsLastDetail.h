@@ -3,7 +3,7 @@
 // with mip levels (colours with alpha, and normals), kept as DDS files
 // beside the shape (".imposter.dds", ".imposter_normals.dds"); a generated
 // material draws them, and each draw submits one imposter render instance
-// that the imposter bin turns into a camera-facing quad.
+// ("Imposter") that the imposter bin turns into a camera-facing quad.
 //
 // The picture set: 2P + 1 rows of E pictures (P polar steps above and below
 // the middle row, E equator steps), plus two pole pictures when asked.
@@ -23,31 +23,35 @@
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
 #include "math/mPoint4.h"
-#include "renderInstance/renderPassManager.h"
 
 class BaseMatInstance;
 class TSShape;
 struct ShapeRenderState;
 
-/// One imposter as the imposter bin reads it: the material instance and the
-/// 48-byte description its vertices are made of.
-struct TSImposterRenderInst : RenderInst
+/// One imposter as its shape describes it, and the layout of an imposter
+/// vertex: the imposter bin copies the record into four vertices and numbers
+/// their corners, from which the vertex shader places each on the quad.
+struct ImposterVertexRecord
 {
-    BaseMatInstance* matInst;
+    /// The quad's centre in world space.
     Point3F center;
-    /// 0 here; each vertex gets its corner number.
+    /// 0 in a record; the corner number in a vertex.
     float corner;
-    float halfSize;
-    float alpha;
+    /// The half size and the fade value.
+    float params[2];
     Point3F upVec;
     Point3F rightVec;
+
+    /// "POSITION" (centre and corner), "ImposterParams", "ImposterUpVec"
+    /// and "ImposterRightVec". A copy per holder: a layout caches the
+    /// declaration of the device it was first used on.
+    static GFXVertexLayout makeLayout();
 };
+static_assert(sizeof(ImposterVertexRecord) == 48, "an imposter vertex is 48 bytes");
 
 class TSLastDetail
 {
 public:
-    /// The render instance type "Imposter".
-    static const RenderInstType& imposterType();
     /// "$pref::imposter::canShadow": imposters draw into shadow passes.
     static inline bool smCanShadow = true;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <numbers>
@@ -12,14 +13,18 @@
 
 #include "console/runtime/consoleVariables.h"
 #include "core/stream/fileStream.h"
+#include "gfx/D3D9/gfxD3D9Buffers.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/bitmap/ddsFile.h"
 #include "materials/materialFeatureTypes.h"
 #include "materials/materialPassSupport.h"
 #include "module/moduleTestSupport.h"
 #include "renderInstance/renderBinManager.h"
+#include "renderInstance/renderBinTestSupport.h"
+#include "renderInstance/renderImposterMgr.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "shim/d3d9/d3d9RecordingDevice.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
 #include "ts/tsLastDetail.h"
@@ -47,6 +52,21 @@ std::unique_ptr<TSShape> makeImposterShape()
     return shape;
 }
 
+/// A shape whose one detail is a billboard, its imposter updated from the
+/// sheets cached under the path.
+std::unique_ptr<TSShape> makeBillboardShape(const String& cachePath)
+{
+    std::unique_ptr<TSShape> shape = makeImposterShape();
+    TSShape::Detail detail;
+    detail.subShapeNum = -1;
+    detail.size = 8.0f;
+    shape->details.push_back(detail);
+    shape->billboardDetails.push_back(
+        std::make_unique<TSLastDetail>(shape.get(), cachePath, 4, 0, 10.0f, false, 0, 64));
+    shape->billboardDetails[0]->update(false);
+    return shape;
+}
+
 /// Writes an RGBA sheet with all levels as a DXT3 DDS file.
 void writeSheet(const std::string& path, std::uint32_t width, std::uint32_t height)
 {
@@ -68,10 +88,10 @@ void touchLater(const fs::path& path)
 class KeptImposters : public RenderBinManager
 {
 public:
-    KeptImposters() : RenderBinManager(TSLastDetail::imposterType(), 1.0f, 1.0f) {}
-    void addElement(RenderInst* inst) override { kept.push_back(static_cast<TSImposterRenderInst*>(inst)); }
+    KeptImposters() : RenderBinManager(RenderImposterMgr::RIT_Imposter, 1.0f, 1.0f) {}
+    void addElement(RenderInst* inst) override { kept.push_back(static_cast<ImposterQuadRenderInst*>(inst)); }
     void render(SceneRenderState*) override {}
-    std::vector<TSImposterRenderInst*> kept;
+    std::vector<ImposterQuadRenderInst*> kept;
 };
 } // namespace
 
@@ -254,31 +274,24 @@ TEST_F(TSLastDetailMaterialTest, CachedSheetsNewerThanTheShapeMakeTheMaterial)
     EXPECT_TRUE(bin->kept.empty());
     imposter.render(shapeState, 0.5f);
     ASSERT_EQ(bin->kept.size(), 1u);
-    const TSImposterRenderInst* inst = bin->kept[0];
-    EXPECT_EQ(inst->matInst, instance);
+    const ImposterQuadRenderInst* inst = bin->kept[0];
+    EXPECT_EQ(inst->mat, instance);
     Point3F center(0.0f, 0.0f, 1.0f);
     world.mulP(center);
-    EXPECT_EQ(inst->center, center);
-    EXPECT_EQ(inst->corner, 0.0f);
-    EXPECT_EQ(inst->halfSize, 2.0f);
-    EXPECT_EQ(inst->alpha, 0.5f);
-    EXPECT_EQ(inst->upVec, world.getColumn3F(2));
-    EXPECT_EQ(inst->rightVec, world.getColumn3F(0));
-    EXPECT_NEAR(inst->rightVec.length(), 2.0f, 1e-5f);
+    EXPECT_EQ(inst->state.center, center);
+    EXPECT_EQ(inst->state.corner, 0.0f);
+    EXPECT_EQ(inst->state.params[0], 2.0f);
+    EXPECT_EQ(inst->state.params[1], 0.5f);
+    EXPECT_EQ(inst->state.upVec, world.getColumn3F(2));
+    EXPECT_EQ(inst->state.rightVec, world.getColumn3F(0));
+    EXPECT_NEAR(inst->state.rightVec.length(), 2.0f, 1e-5f);
     EXPECT_EQ(inst->primaryKey, 1u);
     EXPECT_EQ(inst->secondaryKey, instance->getSortText().getHashCaseSensitive());
     pass->clearFrame();
 
     // A shape instance draws its billboard detail through the imposter,
     // unless translucent objects are off or shadows from imposters are.
-    auto billboard = makeImposterShape();
-    TSShape::Detail detail;
-    detail.subShapeNum = -1;
-    detail.size = 8.0f;
-    billboard->details.push_back(detail);
-    billboard->billboardDetails.push_back(
-        std::make_unique<TSLastDetail>(billboard.get(), cachePath, 4, 0, 10.0f, false, 0, 64));
-    billboard->billboardDetails[0]->update(false);
+    std::unique_ptr<TSShape> billboard = makeBillboardShape(cachePath);
     TSShapeInstance shapeInstance(billboard.get(), false);
     SceneRenderState shadowState(&scene, SPT_Shadow,
                                  SceneCameraView(RectI(0, 0, 64, 64), frustum, MatrixF(true), MatrixF(true)),
@@ -311,6 +324,86 @@ TEST_F(TSLastDetailMaterialTest, CachedSheetsNewerThanTheShapeMakeTheMaterial)
     TSLastDetail::smCanShadow = true;
     pass->deleteObject();
     mWorld.device.setWorldMatrix(MatrixF(true));
+}
+
+TEST_F(TSLastDetailMaterialTest, TheImposterBinDrawsWhatABillboardDetailSubmits)
+{
+    writeSheet(mWorld.folder.path("tree.dae.imposter.dds"), 128, 128);
+    touchLater(mColorFile);
+    const String cachePath(mWorld.folder.path("tree.dae").c_str());
+    std::unique_ptr<TSShape> billboard = makeBillboardShape(cachePath);
+    BaseMatInstance* own = billboard->billboardDetails[0]->getMatInstance();
+    ASSERT_NE(own, nullptr);
+
+    RenderPassManager* pass = new RenderPassManager;
+    ASSERT_TRUE(pass->addToSim());
+    auto* bin = new RenderImposterMgr();
+    pass->addManager(bin);
+    SceneManager scene(true);
+    ViewFrustum frustum;
+    frustum.setFromFov(false, kImposterPi / 2, 1.0f, 0.5f, 100.0f, MatrixF(true));
+    SceneRenderState state(&scene, SPT_Diffuse,
+                           SceneCameraView(RectI(0, 0, 64, 48), frustum, MatrixF(true), MatrixF(true)), pass);
+    // The render state's material override stands in for the generated
+    // material, which needs the device's shaders.
+    std::vector<std::string> log;
+    test::LoggingMatInstance standIn(log, "imposter");
+    BaseMatInstance* overridden = nullptr;
+    auto override = [&](BaseMatInstance* material) -> BaseMatInstance*
+    {
+        overridden = material;
+        return &standIn;
+    };
+    state.getMaterialDelegate() = SceneRenderState::MatDelegate::fromCallable(&override);
+    const MatrixF world(Point3F(0.0f, 0.0f, kImposterPi / 4.0f), Point3F(3.0f, 20.0f, -1.0f));
+    mWorld.device.setWorldMatrix(world);
+    TSShapeInstance shapeInstance(billboard.get(), false);
+    shapeInstance.drawDetail(ShapeRenderState(&state), 0);
+    ASSERT_EQ(bin->getElementCount(), 1u);
+    EXPECT_EQ(overridden, own);
+
+    GFXDevice::raiseDeviceEvent(GFXDevice::deStartOfFrame);
+    mWorld.device.api.clearCalls();
+    pass->renderBins(&state);
+
+    // One quad in one indexed draw: type (a triangle list), base vertex,
+    // min index, vertex count, start index, triangles.
+    const auto draws = mWorld.device.argsOf("DrawIndexedPrimitive");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0][0], 4u);
+    EXPECT_EQ(draws[0][3], 4u);
+    EXPECT_EQ(draws[0][5], 2u);
+    EXPECT_EQ(RenderImposterMgr::smRendered, 1);
+    EXPECT_EQ(RenderImposterMgr::smBatches, 1);
+    EXPECT_EQ(log.front(), "imposter pass");
+
+    // Its vertices are the detail's record, corner by corner, in the volatile
+    // pool of the imposter layout that stream 0 drew from.
+    const GFXVertexLayout layout = ImposterVertexRecord::makeLayout();
+    GFXD3D9VertexBuffer* pool = mWorld.device.findVertexBufferPool(&layout);
+    ASSERT_NE(pool, nullptr);
+    const auto streams = mWorld.device.argsOf("SetStreamSource");
+    ASSERT_FALSE(streams.empty());
+    EXPECT_EQ(streams.back()[1], D3D9CallLog::id(pool->vb));
+    const auto& bytes = static_cast<D3D9RecordingDevice::Buffer*>(pool->vb)->bytes;
+    ASSERT_GE(bytes.size(), (draws[0][1] + 4) * sizeof(ImposterVertexRecord));
+    Point3F center(0.0f, 0.0f, 1.0f);
+    world.mulP(center);
+    for (std::uint32_t c = 0; c < 4; ++c)
+    {
+        SCOPED_TRACE(c);
+        ImposterVertexRecord vertex;
+        std::memcpy(&vertex, bytes.data() + (draws[0][1] + c) * sizeof(vertex), sizeof(vertex));
+        EXPECT_EQ(vertex.corner, static_cast<float>(c));
+        EXPECT_EQ(vertex.center, center);
+        EXPECT_EQ(vertex.params[0], 2.0f);
+        EXPECT_EQ(vertex.params[1], 1.0f);
+        EXPECT_EQ(vertex.upVec, world.getColumn3F(2));
+        EXPECT_EQ(vertex.rightVec, world.getColumn3F(0));
+    }
+    pass->deleteObject();
+    mWorld.device.setWorldMatrix(MatrixF(true));
+    GFXDevice::raiseDeviceEvent(GFXDevice::deStartOfFrame);
 }
 
 TEST_F(TSLastDetailMaterialTest, BadOrMissingFilesDrawNothing)

@@ -1,7 +1,9 @@
-// The pre-pass bin drawing real materials on the Direct3D 9 device over
-// OpenGL (Mesa's llvmpipe): two quads at different distances packed into an
-// RGBA "prepass" target, read back and unpacked. Skipped where no OpenGL
-// context can be made (run with SDL_VIDEODRIVER=offscreen).
+// The pre-pass and glow bins drawing real materials on the Direct3D 9 device
+// over OpenGL (Mesa's llvmpipe): two quads at different distances packed
+// into an RGBA "prepass" target, read back and unpacked, and by a post
+// effect sampling "#prepass"; a glowing quad beside a plain one in
+// "#glowbuffer", read by the glow effect. Skipped where no OpenGL context
+// can be made (run with SDL_VIDEODRIVER=offscreen).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,9 +15,14 @@
 #include "gfx/D3D9/d3d9OnGLTest.h"
 #include "gfx/D3D9/gfxD3D9TextureObject.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
+#include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureProfile.h"
 #include "materials/materialPassSupport.h"
+#include "postFx/postEffect.h"
+#include "postFx/postEffectManager.h"
+#include "postFx/postFxTestSupport.h"
 #include "renderInstance/renderBinTestSupport.h"
+#include "renderInstance/renderGlowMgr.h"
 #include "renderInstance/renderPrePassMgr.h"
 #include "shadergen/featureMgr.h"
 #include "shadergen/hlsl/shaderGenHLSL.h"
@@ -47,10 +54,10 @@ float unpackedDepth(IDirect3DTexture9* image, std::uint32_t x, std::uint32_t y)
     return depth;
 }
 
-class PrePassGLTest : public test::D3D9OnGLTest
+class TexTargetBinGLTest : public test::D3D9OnGLTest
 {
 protected:
-    PrePassGLTest() : test::D3D9OnGLTest(kPrePassSide, kPrePassSide) {}
+    TexTargetBinGLTest() : test::D3D9OnGLTest(kPrePassSide, kPrePassSide) {}
 
     void SetUp() override
     {
@@ -80,10 +87,19 @@ protected:
         mScreen = mDevice->allocTextureTarget();
         mScreen->attachTexture(GFXTextureTarget::Color0, mScreenColour);
         mDevice->setActiveRenderTarget(mScreen);
+        PostEffectManager::create();
+        mFolder->write("pfxV.hlsl", test::kPfxVertex);
+        mMaterials->eval("new GFXStateBlockData(PpgNoDepthTest) { zDefined = true; zEnable = false; "
+                         "zWriteEnable = false; cullDefined = true; cullMode = \"GFXCullNone\"; };");
     }
 
     void TearDown() override
     {
+        if (mMaterials)
+        {
+            mMaterials->eval("if (isObject(GlowPostFx)) GlowPostFx.delete();");
+            PostEffectManager::destroy();
+        }
         mShadowed.clear();
         if (mPass)
             mPass->deleteObject();
@@ -152,10 +168,7 @@ protected:
         return mShadowed.back().get();
     }
 
-    /// The bin with an RGBA target, a quad of the left material on the left
-    /// half 0.2 m ahead and one of the right material on the right half
-    /// 0.6 m ahead, drawn in one frame of a camera at the origin looking
-    /// along +y.
+    /// The pre-pass bin with an RGBA target, drawing the two quads.
     RenderPrePassMgr* drawTwoQuads(const char* left, const char* right)
     {
         auto* bin = new RenderPrePassMgr();
@@ -163,9 +176,18 @@ protected:
         // No textures exist yet to remake: the format is kept for the first frame.
         (void)bin->setTargetFormat(GFXFormatR8G8B8A8);
         EXPECT_EQ(bin->getConditioner()->getBufferFormat(), GFXFormatR8G8B8A8);
+        drawQuads(left, right);
+        return bin;
+    }
+
+    /// A quad of the left material on the left half 0.2 m ahead and one of
+    /// the right material on the right half 0.6 m ahead, drawn by the bins
+    /// of the pass in one frame of a camera at the origin looking along +y;
+    /// then the effect named, when given, draws into a texture of its own.
+    GFXTexHandle drawQuads(const char* left, const char* right, const char* effectName = nullptr)
+    {
         submitQuad(material(right), 0.0f, 1.0f, 0.6f);
         submitQuad(material(left), -1.0f, 0.0f, 0.2f);
-        EXPECT_EQ(bin->getElementCount(), 2u);
 
         // The state sets the scene matrices, so the view comes after: it
         // puts world y into clip depth.
@@ -180,9 +202,46 @@ protected:
         mDevice->setViewport(RectI(0, 0, kPrePassSide, kPrePassSide));
         // Draws count only inside a scene.
         EXPECT_EQ(api()->BeginScene(), S_OK);
+        // The bins that do not clear depth test against the pass's.
+        mScreen->attachTexture(GFXTextureTarget::DepthStencil, mDepth);
+        mDevice->setActiveRenderTarget(mScreen);
+        mDevice->clear(2 | 4, ColorI(0, 0, 0, 255), 1.0f, 0);
         mPass->renderBins(&render.state);
+        GFXTexHandle output;
+        if (PostEffect* effect = effectName ? test::MaterialWorld::find<PostEffect>(effectName) : nullptr)
+        {
+            effect->renderEffect(&render.state, output);
+            EXPECT_TRUE(effect->isValid()) << effectName;
+        }
         api()->EndScene();
-        return bin;
+        return output;
+    }
+
+    /// A post effect of the name drawing the pixel shader over texture 0
+    /// (a named target) into a texture of its own.
+    void postEffect(const char* name, const char* texture, const std::string& pixelShader)
+    {
+        mFolder->write(std::string(name) + "P.hlsl", pixelShader);
+        mMaterials->eval(std::string("new ShaderData(") + name + "Shader) { DXVertexShaderFile = \"" +
+                         mFolder->path("pfxV.hlsl") + "\"; DXPixelShaderFile = \"" +
+                         mFolder->path(std::string(name) + "P.hlsl") +
+                         "\"; pixVersion = 2.0; samplerNames[0] = \"$inputTex\"; };" + "new PostEffect(" +
+                         name + ") { shader = " + name +
+                         "Shader; stateBlock = PpgNoDepthTest; target = \"$outTex\"; " + "texture[0] = \"" +
+                         texture + "\"; };");
+    }
+
+    /// The colour of an output pixel on the middle row.
+    static ColorI pixelAt(GFXTextureObject* texture, std::uint32_t x)
+    {
+        ColorI pixel(1, 2, 3, 4);
+        if (!texture)
+            return pixel;
+        GBitmap bitmap(static_cast<std::uint32_t>(texture->getWidth()),
+                       static_cast<std::uint32_t>(texture->getHeight()), false, GFXFormatR8G8B8A8);
+        if (texture->copyToBitmap(&bitmap))
+            (void)bitmap.getPixel(x, bitmap.getHeight() / 2, pixel);
+        return pixel;
     }
 
     std::unique_ptr<test::MountedFolder> mFolder;
@@ -197,7 +256,7 @@ protected:
 };
 } // namespace
 
-TEST_F(PrePassGLTest, TwoMeshesPackTheirLinearDepth)
+TEST_F(TexTargetBinGLTest, TwoMeshesPackTheirLinearDepth)
 {
     mMaterials->eval("new Material(ppgNear) { diffuseColor[0] = \"1 0 0 1\"; doubleSided = true; };"
                      "new Material(ppgFar) { diffuseColor[0] = \"0 1 0 1\"; doubleSided = true; };");
@@ -211,7 +270,61 @@ TEST_F(PrePassGLTest, TwoMeshesPackTheirLinearDepth)
     EXPECT_NEAR(unpackedDepth(image, 3 * kPrePassSide / 4, kPrePassSide / 2), 0.6f / kFar, 0.01f);
 }
 
-TEST_F(PrePassGLTest, LitSurfacesWriteStencilTwoPlainOnesOne)
+TEST_F(TexTargetBinGLTest, APostEffectSamplingThePrePassReadsEachMeshsDepth)
+{
+    mMaterials->eval("new Material(ppgNear) { diffuseColor[0] = \"1 0 0 1\"; doubleSided = true; };"
+                     "new Material(ppgFar) { diffuseColor[0] = \"0 1 0 1\"; doubleSided = true; };");
+    // Unpacks the conditioner's four channels and shows the depth in red.
+    postEffect("PpgDepthReader", "#prepass", R"(float4 main(float2 uv : TEXCOORD0,
+            uniform sampler2D inputTex : register(S0)) : COLOR0
+{
+   float4 packed = tex2D(inputTex, uv);
+   float depth = dot(packed, float4(1, 1.0 / 255, 1.0 / 65025, 1.0 / 16581375)) * (256.0 / 255);
+   return float4(depth, 0, 0, 1);
+}
+)");
+    auto* bin = new RenderPrePassMgr();
+    mPass->addManager(bin);
+    (void)bin->setTargetFormat(GFXFormatR8G8B8A8);
+    const GFXTexHandle output = drawQuads("ppgNear", "ppgFar", "PpgDepthReader");
+    PostEffect* reader = test::MaterialWorld::find<PostEffect>("PpgDepthReader");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->getActiveTexture(0), bin->getNamedTarget().getTexture(0));
+    ASSERT_FALSE(output.isNull());
+    EXPECT_NEAR(pixelAt(output, kPrePassSide / 4).red / 255.0f, 0.2f / kFar, 2.0f / 255);
+    EXPECT_NEAR(pixelAt(output, 3 * kPrePassSide / 4).red / 255.0f, 0.6f / kFar, 2.0f / 255);
+}
+
+TEST_F(TexTargetBinGLTest, TheGlowBufferHoldsTheGlowingColourAndBlackElsewhere)
+{
+    // Unlit, so that its colour shows without lights.
+    mMaterials->eval(
+        "function GlowPostFx::onEnabled(%this) { return true; }"
+        "new Material(ppgGlowing) { diffuseColor[0] = \"1 0.5 0 1\"; glow[0] = true; emissive[0] = true;"
+        " doubleSided = true; };"
+        "new Material(ppgDull) { diffuseColor[0] = \"0 1 0 1\"; doubleSided = true; };");
+    postEffect("GlowPostFx", "#glowbuffer", test::kPfxCopyPixel);
+    PostEffect* glow = test::MaterialWorld::find<PostEffect>("GlowPostFx");
+    ASSERT_NE(glow, nullptr);
+    glow->enable();
+    glow->mSkip = true;
+    auto* bin = new RenderGlowMgr();
+    mPass->addManager(bin);
+    ASSERT_EQ(bin->getGlowEffect(), glow);
+
+    const GFXTexHandle output = drawQuads("ppgGlowing", "ppgDull", "GlowPostFx");
+    EXPECT_FALSE(glow->mSkip);
+    EXPECT_EQ(glow->getActiveTexture(0), bin->getNamedTarget().getTexture(0));
+    ASSERT_FALSE(output.isNull());
+    const ColorI glowing = pixelAt(output, kPrePassSide / 4);
+    const ColorI dull = pixelAt(output, 3 * kPrePassSide / 4);
+    EXPECT_NEAR(glowing.red, 255, 2);
+    EXPECT_NEAR(glowing.green, 128, 2);
+    EXPECT_NEAR(glowing.blue, 0, 2);
+    EXPECT_EQ(dull, ColorI(0, 0, 0, 255));
+}
+
+TEST_F(TexTargetBinGLTest, LitSurfacesWriteStencilTwoPlainOnesOne)
 {
     mMaterials->eval("new Material(ppgLit) { diffuseColor[0] = \"1 0 0 1\"; vertLit[0] = true;"
                      " doubleSided = true; };"
