@@ -12,7 +12,7 @@
 
 namespace
 {
-const char kName[] = "Light Buffer Conditioner [RGB]";
+const char kLightBufferName[] = "Light Buffer Conditioner [RGB]";
 
 struct LightBufferCase
 {
@@ -34,7 +34,7 @@ const LightBufferCase kLightBuffers[] = {
      "   lightColor = bufferSample.rgb;\r\n"},
 };
 
-std::string methodName(ConditionerFeature& conditioner, std::uint32_t type)
+std::string lightBufferMethodName(ConditionerFeature& conditioner, std::uint32_t type)
 {
     return conditioner.getShaderMethodName(type).c_str();
 }
@@ -46,17 +46,18 @@ TEST(AdvancedLightBufferConditioner, MethodTextByFormat)
     {
         SCOPED_TRACE(static_cast<int>(c.format));
         AdvancedLightBufferConditioner conditioner(c.format);
-        EXPECT_EQ(conditioner.displayName(), kName);
-        const std::string condition = methodName(conditioner, ConditionerFeature::ConditionMethod);
+        EXPECT_EQ(conditioner.displayName(), kLightBufferName);
+        const std::string condition = lightBufferMethodName(conditioner, ConditionerFeature::ConditionMethod);
         EXPECT_EQ(test::conditionerMethod(conditioner, ConditionerFeature::ConditionMethod),
-                  test::conditionerBanner(kName, false) + "inline float4 " + condition +
+                  test::conditionerBanner(kLightBufferName, false) + "inline float4 " + condition +
                       "(in float3 lightColor, in float NL_att, in float specular, in float4 bufferSample)\r\n"
                       "{\r\n" +
                       c.condition + "\r\n   return rgbLightInfoOut;\r\n}\r\n\r\n\r\n");
-        const std::string uncondition = methodName(conditioner, ConditionerFeature::UnconditionMethod);
+        const std::string uncondition =
+            lightBufferMethodName(conditioner, ConditionerFeature::UnconditionMethod);
         EXPECT_EQ(
             test::conditionerMethod(conditioner, ConditionerFeature::UnconditionMethod),
-            test::conditionerBanner(kName, true) + "inline void " + uncondition +
+            test::conditionerBanner(kLightBufferName, true) + "inline void " + uncondition +
                 "(in float4 bufferSample, out float3 lightColor, out float NL_att, out float specular)\r\n"
                 "{\r\n" +
                 c.colour +
@@ -72,8 +73,9 @@ TEST(AdvancedLightBufferConditioner, BothMethodsCompileForEveryFormat)
     {
         SCOPED_TRACE(static_cast<int>(c.format));
         AdvancedLightBufferConditioner conditioner(c.format);
-        const std::string condition = methodName(conditioner, ConditionerFeature::ConditionMethod);
-        const std::string uncondition = methodName(conditioner, ConditionerFeature::UnconditionMethod);
+        const std::string condition = lightBufferMethodName(conditioner, ConditionerFeature::ConditionMethod);
+        const std::string uncondition =
+            lightBufferMethodName(conditioner, ConditionerFeature::UnconditionMethod);
         const std::string source =
             test::conditionerMethod(conditioner, ConditionerFeature::ConditionMethod) +
             test::conditionerMethod(conditioner, ConditionerFeature::UnconditionMethod) +
@@ -105,7 +107,7 @@ TEST_F(LightBufferGLTest, AHalfFloatBufferGivesBackTheStoredColour)
     texture->UnlockRect(0);
 
     AdvancedLightBufferConditioner conditioner(GFXFormatR16G16B16A16F);
-    const std::string uncondition = methodName(conditioner, ConditionerFeature::UnconditionMethod);
+    const std::string uncondition = lightBufferMethodName(conditioner, ConditionerFeature::UnconditionMethod);
     const std::string source =
         test::conditionerMethod(conditioner, ConditionerFeature::UnconditionMethod) +
         "float4 main(float2 uv : TEXCOORD0, uniform sampler2D lightInfo : register(S0)) : COLOR0\r\n"
