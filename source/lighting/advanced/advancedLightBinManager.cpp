@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "console/console.h"
 #include "console/sim/sim.h"
@@ -53,20 +54,24 @@ AdvancedLightBinManager::LightMaterialInfo::LightMaterialInfo(const String& matN
     MaterialManager* manager = MaterialManager::get();
     (void)matInstance->init(manager ? manager->getDefaultFeatures() : MaterialFeatureSet(), vertexLayout);
 
-    LightMatInstance& instance = *matInstance;
-    zNearFarInvNearFar = instance.getMaterialParameterHandle("$zNearFarInvNearFar");
-    farPlane = instance.getMaterialParameterHandle("$farPlane");
-    vsFarPlane = instance.getMaterialParameterHandle("$vsFarPlane");
-    negFarPlaneDotEye = instance.getMaterialParameterHandle("$negFarPlaneDotEye");
-    lightPosition = instance.getMaterialParameterHandle("$lightPosition");
-    lightDirection = instance.getMaterialParameterHandle("$lightDirection");
-    lightColor = instance.getMaterialParameterHandle("$lightColor");
-    lightBrightness = instance.getMaterialParameterHandle("$lightBrightness");
-    lightAttenuation = instance.getMaterialParameterHandle("$lightAttenuation");
-    lightRange = instance.getMaterialParameterHandle("$lightRange");
-    lightAmbient = instance.getMaterialParameterHandle("$lightAmbient");
-    lightTrilight = instance.getMaterialParameterHandle("$lightTrilight");
-    lightSpotParams = instance.getMaterialParameterHandle("$lightSpotParams");
+    // Each handle and the constant it names.
+    static constexpr std::pair<MaterialParameterHandle * LightMaterialInfo::*, const char*> kHandles[] = {
+        {&LightMaterialInfo::zNearFarInvNearFar, "$zNearFarInvNearFar"},
+        {&LightMaterialInfo::farPlane, "$farPlane"},
+        {&LightMaterialInfo::vsFarPlane, "$vsFarPlane"},
+        {&LightMaterialInfo::negFarPlaneDotEye, "$negFarPlaneDotEye"},
+        {&LightMaterialInfo::lightPosition, "$lightPosition"},
+        {&LightMaterialInfo::lightDirection, "$lightDirection"},
+        {&LightMaterialInfo::lightColor, "$lightColor"},
+        {&LightMaterialInfo::lightBrightness, "$lightBrightness"},
+        {&LightMaterialInfo::lightAttenuation, "$lightAttenuation"},
+        {&LightMaterialInfo::lightRange, "$lightRange"},
+        {&LightMaterialInfo::lightAmbient, "$lightAmbient"},
+        {&LightMaterialInfo::lightTrilight, "$lightTrilight"},
+        {&LightMaterialInfo::lightSpotParams, "$lightSpotParams"},
+    };
+    for (const auto& [member, name] : kHandles)
+        this->*member = matInstance->getMaterialParameterHandle(name);
 }
 
 AdvancedLightBinManager::LightMaterialInfo::~LightMaterialInfo() = default;
