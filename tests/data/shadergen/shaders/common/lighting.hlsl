@@ -29,4 +29,7 @@ void compute4LightsOf( float3 wsView, float3 wsPosition, float3 wsNormal, float4
                      inLightInvRadiusSq, inLightColor[0], inLightColor[1], inLightColor[2], inLightColor[3], \
                      specularPower, specularColor, outDiffuse, outSpecular )
 
+// The exponent scale of the deferred specular.
+#define AL_ConstantSpecularPower 12.0f
+
 #endif
