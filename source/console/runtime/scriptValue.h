@@ -7,6 +7,7 @@
 // no locks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/strings/stringTable.h"
@@ -191,7 +192,8 @@ private:
     void freeOwnedText();
     /// Reads the numbers of the text the cell holds into the caches.
     void readNumbers();
-    const char* formatNumberText(const char* text);
+    /// Copies the number text of length characters into the cell's buffer.
+    const char* formatNumberText(const char* text, std::size_t length);
 
     std::int32_t mKind = KindText;
     union
