@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "console/runtime/scriptEvalState.h"
@@ -47,5 +49,26 @@ TEST(ScriptValue, NumberFromACellMatchesReadingIt)
             SCOPED_TRACE(value);
             expectSameAsReadingSetters(source, start);
         }
+    }
+}
+
+TEST(ScriptValue, NumberTextsMatchTheCLibrary)
+{
+    // Numbers print as "%d" and "%g" do.
+    for (const std::uint32_t value : {0u, 9u, 10u, 123456u, 2147483647u, 2147483648u, 4294967295u})
+    {
+        ScriptValue cell;
+        cell.setInt(value);
+        char expected[16];
+        std::snprintf(expected, sizeof(expected), "%d", static_cast<std::int32_t>(value));
+        EXPECT_STREQ(cell.getText(), expected);
+    }
+    for (const float value : {0.0f, -0.0f, 1.5f, -2.75f, 1e6f, 123456.7f, 3e9f, 1e-7f})
+    {
+        ScriptValue cell;
+        cell.setFloat(value);
+        char expected[32];
+        std::snprintf(expected, sizeof(expected), "%g", static_cast<double>(value));
+        EXPECT_STREQ(cell.getText(), expected);
     }
 }
