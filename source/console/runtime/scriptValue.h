@@ -134,6 +134,34 @@ public:
     }
     /// Stored as a float of the same number, as scripts expect of signed values.
     void setSignedInt(std::int32_t value) { setFloat(static_cast<float>(value)); }
+    /// As setInt and setFloat, keeping the small buffer a number's text was
+    /// printed into for the next one's: the value stack's cells take one
+    /// number after another (results read as texts by engine code), and
+    /// printing each then allocates nothing.
+    [[gnu::always_inline]] void setIntKeepingNumberBuffer(std::uint32_t value)
+    {
+        if (mKind < 0 && (mBufferSize == 0 || holdsNumberBuffer()))
+        {
+            mIntCache = value;
+            mFloatCache = static_cast<float>(value);
+            mReadingsPending = false;
+            mKind = KindInt;
+        }
+        else
+            setIntSlow(value);
+    }
+    [[gnu::always_inline]] void setFloatKeepingNumberBuffer(float value)
+    {
+        if (mKind < 0 && (mBufferSize == 0 || holdsNumberBuffer()))
+        {
+            mFloatCache = value;
+            mIntCache = intReadingOf(value);
+            mReadingsPending = false;
+            mKind = KindFloat;
+        }
+        else
+            setFloatSlow(value);
+    }
 
     /// The value as text; for numbers a text kept in the cell's own buffer.
     const char* getText();
@@ -182,6 +210,14 @@ public:
     }
 
 private:
+    /// Most bytes formatNumberText takes for a number's text.
+    static constexpr std::uint32_t kNumberBufferSize = 32;
+    /// True for an int or float cell whose owned buffer holds its printed text.
+    bool holdsNumberBuffer() const
+    {
+        return (mKind == KindInt || mKind == KindFloat) && mBufferSize != 0 &&
+               mBufferSize <= kNumberBufferSize;
+    }
     void setIntSlow(std::uint32_t value);
     void setFloatSlow(float value);
     void setInternedTextSlow(const char* text);
