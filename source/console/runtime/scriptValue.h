@@ -92,28 +92,9 @@ public:
     /// inlining budget, and these run on every numeric store.
     [[gnu::always_inline]] void setInt(std::uint32_t value)
     {
-        if (mKind < 0 && mBufferSize == 0)
-        {
-            mIntCache = value;
-            mFloatCache = static_cast<float>(value);
-            mReadingsPending = false;
-            mKind = KindInt;
-        }
-        else
-            setIntSlow(value);
+        storeInt(mKind < 0 && mBufferSize == 0, value);
     }
-    [[gnu::always_inline]] void setFloat(float value)
-    {
-        if (mKind < 0 && mBufferSize == 0)
-        {
-            mFloatCache = value;
-            mIntCache = intReadingOf(value);
-            mReadingsPending = false;
-            mKind = KindFloat;
-        }
-        else
-            setFloatSlow(value);
-    }
+    [[gnu::always_inline]] void setFloat(float value) { storeFloat(mKind < 0 && mBufferSize == 0, value); }
     /// The number of an int or float cell (number.getKind() is KindInt or
     /// KindFloat), taken with the readings it already has: the same as
     /// setInt(number.getInt()) or setFloat(number.getFloat()) without reading
@@ -140,27 +121,11 @@ public:
     /// printing each then allocates nothing.
     [[gnu::always_inline]] void setIntKeepingNumberBuffer(std::uint32_t value)
     {
-        if (mKind < 0 && (mBufferSize == 0 || holdsNumberBuffer()))
-        {
-            mIntCache = value;
-            mFloatCache = static_cast<float>(value);
-            mReadingsPending = false;
-            mKind = KindInt;
-        }
-        else
-            setIntSlow(value);
+        storeInt(mKind < 0 && (mBufferSize == 0 || holdsNumberBuffer()), value);
     }
     [[gnu::always_inline]] void setFloatKeepingNumberBuffer(float value)
     {
-        if (mKind < 0 && (mBufferSize == 0 || holdsNumberBuffer()))
-        {
-            mFloatCache = value;
-            mIntCache = intReadingOf(value);
-            mReadingsPending = false;
-            mKind = KindFloat;
-        }
-        else
-            setFloatSlow(value);
+        storeFloat(mKind < 0 && (mBufferSize == 0 || holdsNumberBuffer()), value);
     }
 
     /// The value as text; for numbers a text kept in the cell's own buffer.
@@ -217,6 +182,32 @@ private:
     {
         return (mKind == KindInt || mKind == KindFloat) && mBufferSize != 0 &&
                mBufferSize <= kNumberBufferSize;
+    }
+    /// The number stored in place when inPlace (the cell keeps what it
+    /// owns), else by the slow setter, which frees it.
+    [[gnu::always_inline]] void storeInt(bool inPlace, std::uint32_t value)
+    {
+        if (inPlace)
+        {
+            mIntCache = value;
+            mFloatCache = static_cast<float>(value);
+            mReadingsPending = false;
+            mKind = KindInt;
+        }
+        else
+            setIntSlow(value);
+    }
+    [[gnu::always_inline]] void storeFloat(bool inPlace, float value)
+    {
+        if (inPlace)
+        {
+            mFloatCache = value;
+            mIntCache = intReadingOf(value);
+            mReadingsPending = false;
+            mKind = KindFloat;
+        }
+        else
+            setFloatSlow(value);
     }
     void setIntSlow(std::uint32_t value);
     void setFloatSlow(float value);
