@@ -66,8 +66,6 @@ TextArgumentCells::TextArgumentCells(std::int32_t argc, const char** argv)
 
 TextArgumentCells::~TextArgumentCells()
 {
-    for (std::int32_t i = 0; i < mCount; ++i)
-        mCells[i].setFloat(0.0f);
     if (mCount > kInlineCount)
     {
         delete[] mCells;

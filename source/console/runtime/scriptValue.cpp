@@ -1,7 +1,6 @@
 // The script value cell: texts, numeric readings and typed storage.
 #include "console/runtime/scriptValue.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -21,11 +20,6 @@ const char* emptyText()
 std::uint32_t roundUp16(std::uint64_t n)
 {
     return static_cast<std::uint32_t>((n + 15) & ~std::uint64_t(15));
-}
-
-std::int32_t formatInt(char* buffer, std::size_t size, std::int32_t value)
-{
-    return std::snprintf(buffer, size, "%d", value);
 }
 } // namespace
 
@@ -51,6 +45,13 @@ void ScriptValue::readNumbers()
 {
     mReadingsPending = false;
     const char* text = getText();
+    // Counters, flags and most arguments passed as texts: one or two digits.
+    if (std::uint32_t small = 0; ScriptNumbers::readSmallNumber(text, small))
+    {
+        mIntCache = small;
+        mFloatCache = static_cast<float>(small);
+        return;
+    }
     // A text opening with a letter reads as 0 whatever its length, unless it
     // spells "inf" or "nan": names, ids of words and most texts stop here
     // without being measured.
@@ -186,8 +187,8 @@ void ScriptValue::setIntSlow(std::uint32_t value)
 {
     if (isTyped())
     {
-        char text[32];
-        formatInt(text, sizeof(text), static_cast<std::int32_t>(value));
+        char text[12];
+        ScriptNumbers::formatDecimal(static_cast<std::int32_t>(value), text);
         setTypedText(mKind, mData, mEnumTable, text);
         return;
     }
@@ -227,11 +228,10 @@ void ScriptValue::bindTyped(std::int32_t typeId, void* storage, const EnumTable*
     mReadingsPending = false;
 }
 
-const char* ScriptValue::formatNumberText(const char* text)
+const char* ScriptValue::formatNumberText(const char* text, std::size_t length)
 {
     // Numbers are printed into the cell's own buffer so the text outlives the
     // conversion scratch buffer it came from.
-    const std::size_t length = std::strlen(text);
     const std::uint32_t needed = static_cast<std::uint32_t>((length + 16) & ~std::size_t(15));
     if (mBufferSize < needed)
     {
@@ -257,14 +257,13 @@ const char* ScriptValue::getText()
     case KindFloat:
     {
         char text[ScriptNumbers::kFloatTextSize];
-        ScriptNumbers::formatFloat(static_cast<double>(mFloatCache), text);
-        return formatNumberText(text);
+        return formatNumberText(text, ScriptNumbers::formatFloat(static_cast<double>(mFloatCache), text));
     }
     case KindInt:
     {
-        char text[32];
-        formatInt(text, sizeof(text), static_cast<std::int32_t>(mIntCache));
-        return formatNumberText(text);
+        char text[12];
+        return formatNumberText(text,
+                                ScriptNumbers::formatDecimal(static_cast<std::int32_t>(mIntCache), text));
     }
     default:
         break;

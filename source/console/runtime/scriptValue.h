@@ -7,6 +7,7 @@
 // no locks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/strings/stringTable.h"
@@ -91,28 +92,9 @@ public:
     /// inlining budget, and these run on every numeric store.
     [[gnu::always_inline]] void setInt(std::uint32_t value)
     {
-        if (mKind < 0 && mBufferSize == 0)
-        {
-            mIntCache = value;
-            mFloatCache = static_cast<float>(value);
-            mReadingsPending = false;
-            mKind = KindInt;
-        }
-        else
-            setIntSlow(value);
+        storeInt(mKind < 0 && mBufferSize == 0, value);
     }
-    [[gnu::always_inline]] void setFloat(float value)
-    {
-        if (mKind < 0 && mBufferSize == 0)
-        {
-            mFloatCache = value;
-            mIntCache = intReadingOf(value);
-            mReadingsPending = false;
-            mKind = KindFloat;
-        }
-        else
-            setFloatSlow(value);
-    }
+    [[gnu::always_inline]] void setFloat(float value) { storeFloat(mKind < 0 && mBufferSize == 0, value); }
     /// The number of an int or float cell (number.getKind() is KindInt or
     /// KindFloat), taken with the readings it already has: the same as
     /// setInt(number.getInt()) or setFloat(number.getFloat()) without reading
@@ -133,6 +115,18 @@ public:
     }
     /// Stored as a float of the same number, as scripts expect of signed values.
     void setSignedInt(std::int32_t value) { setFloat(static_cast<float>(value)); }
+    /// As setInt and setFloat, keeping the small buffer a number's text was
+    /// printed into for the next one's: the value stack's cells take one
+    /// number after another (results read as texts by engine code), and
+    /// printing each then allocates nothing.
+    [[gnu::always_inline]] void setIntKeepingNumberBuffer(std::uint32_t value)
+    {
+        storeInt(mKind < 0 && (mBufferSize == 0 || holdsNumberBuffer()), value);
+    }
+    [[gnu::always_inline]] void setFloatKeepingNumberBuffer(float value)
+    {
+        storeFloat(mKind < 0 && (mBufferSize == 0 || holdsNumberBuffer()), value);
+    }
 
     /// The value as text; for numbers a text kept in the cell's own buffer.
     const char* getText();
@@ -181,6 +175,40 @@ public:
     }
 
 private:
+    /// Most bytes formatNumberText takes for a number's text.
+    static constexpr std::uint32_t kNumberBufferSize = 32;
+    /// True for an int or float cell whose owned buffer holds its printed text.
+    bool holdsNumberBuffer() const
+    {
+        return (mKind == KindInt || mKind == KindFloat) && mBufferSize != 0 &&
+               mBufferSize <= kNumberBufferSize;
+    }
+    /// The number stored in place when inPlace (the cell keeps what it
+    /// owns), else by the slow setter, which frees it.
+    [[gnu::always_inline]] void storeInt(bool inPlace, std::uint32_t value)
+    {
+        if (inPlace)
+        {
+            mIntCache = value;
+            mFloatCache = static_cast<float>(value);
+            mReadingsPending = false;
+            mKind = KindInt;
+        }
+        else
+            setIntSlow(value);
+    }
+    [[gnu::always_inline]] void storeFloat(bool inPlace, float value)
+    {
+        if (inPlace)
+        {
+            mFloatCache = value;
+            mIntCache = intReadingOf(value);
+            mReadingsPending = false;
+            mKind = KindFloat;
+        }
+        else
+            setFloatSlow(value);
+    }
     void setIntSlow(std::uint32_t value);
     void setFloatSlow(float value);
     void setInternedTextSlow(const char* text);
@@ -191,7 +219,8 @@ private:
     void freeOwnedText();
     /// Reads the numbers of the text the cell holds into the caches.
     void readNumbers();
-    const char* formatNumberText(const char* text);
+    /// Copies the number text of length characters into the cell's buffer.
+    const char* formatNumberText(const char* text, std::size_t length);
 
     std::int32_t mKind = KindText;
     union

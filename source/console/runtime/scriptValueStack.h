@@ -63,14 +63,14 @@ public:
     {
         ScriptValue* cell = next();
         if (cell)
-            cell->setInt(value);
+            cell->setIntKeepingNumberBuffer(value);
         return cell;
     }
     [[gnu::always_inline]] ScriptValue* pushFloat(float value)
     {
         ScriptValue* cell = next();
         if (cell)
-            cell->setFloat(value);
+            cell->setFloatKeepingNumberBuffer(value);
         return cell;
     }
     /// A copy of another cell: numbers as a float cell, a string-stack text by

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "console/runtime/scriptEvalState.h"
@@ -48,4 +50,59 @@ TEST(ScriptValue, NumberFromACellMatchesReadingIt)
             expectSameAsReadingSetters(source, start);
         }
     }
+}
+
+TEST(ScriptValue, NumberTextsMatchTheCLibrary)
+{
+    // Numbers print as "%d" and "%g" do.
+    for (const std::uint32_t value : {0u, 9u, 10u, 123456u, 2147483647u, 2147483648u, 4294967295u})
+    {
+        ScriptValue cell;
+        cell.setInt(value);
+        char expected[16];
+        std::snprintf(expected, sizeof(expected), "%d", static_cast<std::int32_t>(value));
+        EXPECT_STREQ(cell.getText(), expected);
+    }
+    for (const float value : {0.0f, -0.0f, 1.5f, -2.75f, 1e6f, 123456.7f, 3e9f, 1e-7f})
+    {
+        ScriptValue cell;
+        cell.setFloat(value);
+        char expected[32];
+        std::snprintf(expected, sizeof(expected), "%g", static_cast<double>(value));
+        EXPECT_STREQ(cell.getText(), expected);
+    }
+}
+
+TEST(ScriptValue, NumbersKeepingTheNumberBufferReadAsPlainStores)
+{
+    // A cell printed as one number and given the next, as the value stack's
+    // cells are, against a cell given the same number by the plain setter.
+    ScriptValue kept;
+    kept.setFloat(1.5f);
+    EXPECT_STREQ(kept.getText(), "1.5");
+    for (const float value : {2.0f, -0.0f, 123456.7f, 3e9f})
+    {
+        SCOPED_TRACE(value);
+        kept.setFloatKeepingNumberBuffer(value);
+        ScriptValue plain;
+        plain.setFloat(value);
+        EXPECT_EQ(kept.getKind(), ScriptValue::KindFloat);
+        EXPECT_EQ(kept.getInt(), plain.getInt());
+        EXPECT_EQ(kept.getFloat(), plain.getFloat());
+        EXPECT_STREQ(kept.getText(), plain.getText());
+    }
+    kept.setIntKeepingNumberBuffer(4294967295u);
+    EXPECT_EQ(kept.getKind(), ScriptValue::KindInt);
+    EXPECT_EQ(kept.getInt(), 4294967295u);
+    EXPECT_STREQ(kept.getText(), "-1");
+    kept.setInternedText("name");
+    EXPECT_EQ(kept.getBufferSize(), 0u);
+    EXPECT_STREQ(kept.getText(), "name");
+
+    // An owned text is no number's buffer: it goes.
+    ScriptValue owned;
+    owned.setText("12");
+    owned.setFloatKeepingNumberBuffer(3.0f);
+    EXPECT_EQ(owned.getBufferSize(), 0u);
+    EXPECT_STREQ(owned.getText(), "3");
 }

@@ -352,6 +352,7 @@ TEST(ScriptValue, LongTextsCarryNoNumbers)
 TEST(ScriptValue, TextReadingsMatchTheCLibrary)
 {
     const char* const texts[] = {
+        "07", "42", "99", "100", "5x",
         "0", "7", "-7", "+7", "  42", "\t\n-3", "12abc", "3.14159", "-0", "-0.0", ".5", "-.5", "5.",
         ".", "-", "+", "+-1", "1.5e3", "2E-2", "1e", "0x1A", "0X10", "0x", "inf", "-Infinity", "INFx",
         "nan", "NaN(1)", "name", "item", "in", "abc", "4294967295", "4294967296", "-4294967296",
