@@ -1,0 +1,32 @@
+// The physics script functions as a script run by the program sees them: the
+// program has no physics back-end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+
+TEST(VorlithPhysics, ScriptSeesNoBackEnd)
+{
+    const std::filesystem::path folder = test::freshFolder("vorlith_physics");
+    test::writeFile(folder / "physics.cs", "echo(\"present \" @ physicsPluginPresent());\n"
+                                           "echo(\"init \" @ physicsInit());\n"
+                                           "echo(\"initx \" @ physicsInit(\"x\"));\n"
+                                           "echo(\"world \" @ physicsInitWorld(\"server\"));\n"
+                                           "echo(\"enabled \" @ physicsSimulationEnabled());\n"
+                                           "echo(\"scale \" @ physicsGetTimeScale());\n"
+                                           "physicsStoreState();\n"
+                                           "physicsRestoreState();\n"
+                                           "physicsDebugDraw(true);\n"
+                                           "physicsDestroy();\n"
+                                           "echo(\"single \" @ $Physics::isSinglePlayer);\n"
+                                           "echo(\"threads \" @ $pref::Physics::threadCount);\n");
+    const test::ProgramRun run = test::runProgram(folder, "physics.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line :
+         {"present 0", "init 0", "initx 0", "world 0", "enabled 0", "scale 0", "single 0", "threads 2"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    std::filesystem::remove_all(folder);
+}
