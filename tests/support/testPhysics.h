@@ -107,6 +107,12 @@ public:
 class TestPhysicsWorld : public PhysicsWorld
 {
 public:
+    /// Bodies that outlive their world keep no pointer to it.
+    ~TestPhysicsWorld() override
+    {
+        for (TestPhysicsBody* body : bodies)
+            body->world = nullptr;
+    }
     void debugDraw(const SceneRenderState*) override { ++debugDraws; }
     bool isEnabled() const override { return enabled; }
     PhysicsBody* castRayForBody(const Point3F& start, const Point3F& end, std::uint32_t bodyTypes) override
