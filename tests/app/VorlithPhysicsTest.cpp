@@ -22,11 +22,19 @@ TEST(VorlithPhysics, ScriptSeesNoBackEnd)
                                            "physicsDebugDraw(true);\n"
                                            "physicsDestroy();\n"
                                            "echo(\"single \" @ $Physics::isSinglePlayer);\n"
-                                           "echo(\"threads \" @ $pref::Physics::threadCount);\n");
+                                           "echo(\"threads \" @ $pref::Physics::threadCount);\n"
+                                           "%force = new PhysicsForce();\n"
+                                           "%force.attach(\"0 0 0\", \"0 0 1\", 10);\n"
+                                           "echo(\"attached \" @ %force.isAttached());\n"
+                                           "%force.detach(\"1 0 0\");\n"
+                                           "%force.delete();\n"
+                                           "RadialImpulseEvent::send();\n"
+                                           "RadialImpulseEvent::send(\"0 0 0\", -5, 2);\n"
+                                           "echo(\"pushed\");\n");
     const test::ProgramRun run = test::runProgram(folder, "physics.cs");
     EXPECT_EQ(run.status, 0) << run.output;
-    for (const char* line :
-         {"present 0", "init 0", "initx 0", "world 0", "enabled 0", "scale 0", "single 0", "threads 2"})
+    for (const char* line : {"present 0", "init 0", "initx 0", "world 0", "enabled 0", "scale 0", "single 0",
+                             "threads 2", "attached 0", "pushed"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     std::filesystem::remove_all(folder);
 }
