@@ -1,17 +1,63 @@
-// The active physics plug-in and the registry of back-ends.
+// The active physics plug-in, the registry of back-ends and the reset signal.
 #include "qnr/physics/physicsPlugin.h"
 
+#include "console/sim/simObject.h"
+
 PhysicsPlugin* PhysicsPlugin::smSingleton = nullptr;
+bool PhysicsPlugin::smSinglePlayer = false;
+std::int32_t PhysicsPlugin::smThreadCount = 2;
 
 PhysicsPlugin::~PhysicsPlugin()
 {
+    if (mPhysicsCleanup)
+        mPhysicsCleanup->deleteObject();
+    mPhysicsCleanup = nullptr;
     if (smSingleton == this)
         smSingleton = nullptr;
+    mPhysicsWorldLookup.clear();
 }
 
 void PhysicsPlugin::destroy()
 {
     delete this;
+}
+
+void PhysicsPlugin::restoreState()
+{
+    getPhysicsResetSignal().notify(PhysicsResetEvent_Restore);
+}
+
+PhysicsBody* PhysicsPlugin::createBody()
+{
+    return nullptr;
+}
+
+void PhysicsPlugin::setSimulationEnabled(const String&, bool) {}
+
+void PhysicsPlugin::setTimeScale(float) {}
+
+bool PhysicsPlugin::initWorld(const String&)
+{
+    return false;
+}
+
+void PhysicsPlugin::destroyWorld(const String& worldName)
+{
+    mPhysicsWorldLookup.erase(worldName.toLower().c_str());
+}
+
+PhysicsWorld* PhysicsPlugin::getWorld(const String& worldName) const
+{
+    const auto it = mPhysicsWorldLookup.find(worldName.toLower().c_str());
+    return it == mPhysicsWorldLookup.end() ? nullptr : it->second;
+}
+
+void PhysicsPlugin::onDebugDrawEnabled(bool) {}
+
+PhysicsResetSignal& PhysicsPlugin::getPhysicsResetSignal()
+{
+    static PhysicsResetSignal sSignal;
+    return sSignal;
 }
 
 PhysicsPlugin::Registry& PhysicsPlugin::getRegistry()

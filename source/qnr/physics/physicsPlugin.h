@@ -4,15 +4,29 @@
 // of their own.
 //
 // Contract: main thread only. The registry is a function-local static that
-// back-ends add to during static initialisation and that lives to exit.
+// back-ends add to during static initialisation and that lives to exit. The
+// worlds named in the world map belong to the back-end.
 #pragma once
 
 #include <map>
 #include <string>
 
 #include "core/util/str.h"
+#include "core/util/tSignal.h"
 
+class PhysicsBody;
 class PhysicsCollisionShape;
+class PhysicsWorld;
+class SimObject;
+
+/// What the physics reset signal asks of its subscribers.
+enum PhysicsResetEvent
+{
+    PhysicsResetEvent_Store = 0,
+    PhysicsResetEvent_Restore = 1,
+};
+
+using PhysicsResetSignal = Signal<void(PhysicsResetEvent)>;
 
 class PhysicsPlugin
 {
@@ -23,7 +37,8 @@ public:
     using Registry = std::map<std::string, CreateFn>;
 
     PhysicsPlugin() = default;
-    /// Stops being the active plug-in when it is.
+    /// Deletes the owned object, stops being the active plug-in when it is
+    /// and empties the world map.
     virtual ~PhysicsPlugin();
     PhysicsPlugin(const PhysicsPlugin&) = delete;
     PhysicsPlugin& operator=(const PhysicsPlugin&) = delete;
@@ -31,13 +46,32 @@ public:
     /// Ends the plug-in (by default it deletes itself); afterwards no
     /// plug-in is active.
     virtual void destroy();
+    /// Puts the worlds back to the last stored state, then raises the reset
+    /// signal with restore.
+    virtual void restoreState();
     /// A new empty collision shape, owned by the caller.
     virtual PhysicsCollisionShape* createCollision() = 0;
+    /// A new uninitialised body, owned by the caller; null by default.
+    virtual PhysicsBody* createBody();
+    virtual bool isSimulationEnabled() const { return false; }
+    virtual void setSimulationEnabled(const String& worldName, bool enabled);
+    virtual void setTimeScale(float scale);
+    virtual float getTimeScale() const { return 0.0f; }
+    /// Creates the named world and enters it in the world map.
+    virtual bool initWorld(const String& worldName);
+    virtual void destroyWorld(const String& worldName);
+    /// The named world (any letter case), or null.
+    virtual PhysicsWorld* getWorld(const String& worldName) const;
+    /// Told when debug drawing is switched.
+    virtual void onDebugDrawEnabled(bool enabled);
 
     /// The active plug-in, or null.
     static PhysicsPlugin* smSingleton;
     static PhysicsPlugin* getSingleton() { return smSingleton; }
     static bool isPresent() { return smSingleton != nullptr; }
+    /// Raised with store by physicsStoreState and with restore by a
+    /// plug-in's restoreState; subscribers attach at order 0.5.
+    static PhysicsResetSignal& getPhysicsResetSignal();
 
     static Registry& getRegistry();
     /// Adds a creation function under name (case-insensitive).
@@ -46,4 +80,15 @@ public:
     /// library, or else the first registered; false (none active) when
     /// nothing is registered or the creation function fails.
     static bool activate(const String& library);
+
+    /// $Physics::isSinglePlayer.
+    static bool smSinglePlayer;
+    /// $pref::Physics::threadCount.
+    static std::int32_t smThreadCount;
+
+protected:
+    /// Worlds by lower-cased name.
+    std::map<std::string, PhysicsWorld*> mPhysicsWorldLookup;
+    /// A simulation object the plug-in owns, deleted with it.
+    SimObject* mPhysicsCleanup = nullptr;
 };

@@ -355,11 +355,12 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 5);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
     // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
-    // PathManagerEvent before; RemoteCommandEvent and SimpleMessageEvent after)
+    // PathManagerEvent, RadialImpulseEvent before; RemoteCommandEvent and
+    // SimpleMessageEvent after)
     // sort around the two test events.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::NetEventKind), 10u);
+    EXPECT_EQ(Rep::getClassCount(0, Rep::NetEventKind), 11u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::NetEventKind), 4u);
-    EXPECT_EQ(RegNet<6>::sClassRep.getClassId(0), 6);
+    EXPECT_EQ(RegNet<6>::sClassRep.getClassId(0), 7);
     EXPECT_EQ(RegNet<5>::sClassRep.getEventDirection(), 1);
     EXPECT_EQ(Rep::getClassCount(1, Rep::NetObjectKind), 0u);
     EXPECT_EQ(Rep::getClassBitSize(1, Rep::NetObjectKind), 0u);
@@ -513,15 +514,15 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
-        all.find(
-            "DynamicConsoleMethodComponent\tGameBase\tLightBase\tMarker\tMoreAdvancedComponent\t"
-            "PointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
-            "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tSpotLight\tTerrainBlock\t"
-            "GameBaseData\tLightAnimData\tLightDescription\tLightFlareData\tReflectorDesc\tRegData\t"
-            "SFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
-            "SFXTrack\tShapeBaseData\tSimDataBlock\t"
-            "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
-            "NetStringEvent\tPathManagerEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
+        all.find("DynamicConsoleMethodComponent\tGameBase\tLightBase\tMarker\tMoreAdvancedComponent\t"
+                 "PointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
+                 "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tSpotLight\tTerrainBlock\t"
+                 "GameBaseData\tLightAnimData\tLightDescription\tLightFlareData\tReflectorDesc\tRegData\t"
+                 "SFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
+                 "SFXTrack\tShapeBaseData\tSimDataBlock\t"
+                 "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
+                 "NetStringEvent\tPathManagerEvent\tRadialImpulseEvent\t"
+                 "RegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
         std::string::npos)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
