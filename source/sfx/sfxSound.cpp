@@ -11,6 +11,7 @@
 #include "math/mRandom.h"
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxDevice.h"
+#include "sfx/sfxParameter.h"
 #include "sfx/sfxSystem.h"
 
 namespace
@@ -366,6 +367,13 @@ void SFXSound::setVelocity(const Point3F& velocity)
     Parent::setVelocity(velocity);
     if (is3D() && !mVoice.isNull())
         mVoice->setVelocity(mVelocity);
+}
+
+void SFXSound::_onParameterEvent(SFXParameter* parameter, SFXParameterEvent event)
+{
+    Parent::_onParameterEvent(parameter, event);
+    if (event == SFXParameterEvent_ValueChanged && parameter->getChannel() == SFXChannelCursor)
+        setPositionSeconds(parameter->getValue());
 }
 
 void SFXSound::_play()
