@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
@@ -474,6 +475,67 @@ void SFXSystem::assignVoices()
             ++statNumCulled;
     }
     countVoices();
+}
+
+void SFXSystem::dumpSources(String* text, bool includeGroups)
+{
+    auto* sources = dynamic_cast<SimSet*>(Sim::lookupObject("SFXSourceSet"));
+    if (!sources)
+        return;
+    std::string joined;
+    bool first = true;
+    for (std::uint32_t i = 0; i < sources->size(); ++i)
+    {
+        auto* source = dynamic_cast<SFXSource*>(sources->at(i));
+        if (!source)
+            continue;
+        const bool isGroup = source->getClassRep() == &SFXSource::sClassRep;
+        if (isGroup && !includeGroups)
+            continue;
+        auto* sound = dynamic_cast<SFXSound*>(source);
+        const char* type = isGroup                                ? "group"
+                           : sound                                ? "sound"
+                           : dynamic_cast<SFXController*>(source) ? "list"
+                                                                  : "other";
+        source->_updateStatus();
+        const SFXStatus status = source->getStatus();
+        const char* statusText = status == SFXStatusPlaying   ? "playing"
+                                 : status == SFXStatusPaused  ? "paused"
+                                 : status == SFXStatusStopped ? "stopped"
+                                                              : "unknown";
+        SFXDescription* description = source->getDescription();
+        const bool blocked =
+            sound && sound->getVoice() && sound->getVoice()->getStatusWord() == SFXStatusBlocked;
+        SFXSource* parent = source->getParentSource();
+        SFXTrack* track = source->getTrack();
+        bool playOnce = false;
+        for (SFXSource* listed : mPlayOnceSources)
+            playOnce = playOnce || listed == source;
+        const auto flag = [](bool value) { return value ? "1" : "0"; };
+        const auto nameOf = [](SimObject* object)
+        { return object && !object->getName().isNull() ? object->getName().c_str() : ""; };
+        const String line = String::format(
+            "%5i: type=%s, status=%s, blocked=%s, volume=%.2f, priority=%.2f, virtual=%s, looping=%s, 3d=%s, "
+            "group=%s, playtime=%.2f, playOnce=%s, streaming=%s, hasVoice=%s, track=%s",
+            static_cast<int>(source->getId()), type, statusText, flag(blocked),
+            static_cast<double>(source->getAttenuatedVolume()),
+            static_cast<double>(source->getEffectivePriority()), flag(sound && sound->isVirtualized()),
+            flag(sound && description && description->mIsLooping), flag(description && description->mIs3D),
+            nameOf(parent), static_cast<double>(source->getPosition()), flag(playOnce),
+            flag(sound && description && description->mIsStreaming), flag(sound && sound->getVoice()),
+            nameOf(track));
+        if (!text)
+        {
+            Con::printLine("%s", line.c_str());
+            continue;
+        }
+        if (!first)
+            joined += '\n';
+        joined += line.c_str();
+        first = false;
+    }
+    if (text)
+        *text = String(joined.c_str());
 }
 
 void SFXSystem::setDistanceModel(SFXDistanceModel model)

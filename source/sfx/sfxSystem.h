@@ -111,6 +111,10 @@ public:
     /// Every registered source of that track is told of the edit.
     void notifyTrackChanged(SFXTrack* track);
 
+    /// One line per source of "SFXSourceSet" (plain sources only with
+    /// includeGroups), printed, or joined by newlines into *text.
+    void dumpSources(String* text, bool includeGroups);
+
     Signal<void(SFXSystemEventType)>& getEventSignal() { return mEventSignal; }
     SFXAmbientManager* getAmbientManager() const { return mAmbientManager.get(); }
 
