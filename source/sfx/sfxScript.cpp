@@ -62,14 +62,24 @@ T* lookup(const char* text)
 }
 
 /// A temporary registered profile of the description and file; null (and
-/// deleted) when it cannot be registered.
-SFXProfile* temporaryProfile(SFXDescription* description, const char* fileName)
+/// deleted, with "<function> - unable to create profile") when it cannot be
+/// registered.
+SFXProfile* temporaryProfile(SFXDescription* description, const char* fileName, const char* function)
 {
     auto* profile = new SFXProfile(description, String(StringTable::get().insert(fileName).c_str()), true);
     if (profile->addToSim())
         return profile;
     delete profile;
+    Con::errorLine("%s - unable to create profile", function);
     return nullptr;
+}
+
+/// The profile goes once no source holds it; in the root group the
+/// simulation's shutdown deletes it when no source released it before.
+void releaseTemporaryProfile(SFXProfile* profile)
+{
+    profile->setAutoDelete(true);
+    Sim::getRootGroup()->addObject(profile);
 }
 
 std::int32_t idOf(SFXSource* source)
@@ -264,12 +274,9 @@ ConsoleFunction(
     }
     if (auto* description = lookup<SFXDescription>(argText(argc, argv, 1)))
     {
-        SFXProfile* profile = temporaryProfile(description, argText(argc, argv, 2));
+        SFXProfile* profile = temporaryProfile(description, argText(argc, argv, 2), "sfxCreateSource");
         if (!profile)
-        {
-            Con::errorLine("sfxCreateSource - unable to create profile");
             return 0;
-        }
         SFXSource* source = nullptr;
         if (given(argc, argv, 3))
         {
@@ -278,10 +285,7 @@ ConsoleFunction(
         }
         else
             source = system->createSource(profile);
-        // In the root group the simulation's shutdown deletes it when no
-        // source released it before.
-        profile->setAutoDelete(true);
-        Sim::getRootGroup()->addObject(profile);
+        releaseTemporaryProfile(profile);
         return idOf(source);
     }
     Con::printLine("Unable to locate sound track/description '%s'", argText(argc, argv, 1));
@@ -344,12 +348,9 @@ ConsoleFunction(
     }
     if (auto* description = lookup<SFXDescription>(argText(argc, argv, 1)))
     {
-        SFXProfile* profile = temporaryProfile(description, argText(argc, argv, 2));
+        SFXProfile* profile = temporaryProfile(description, argText(argc, argv, 2), "sfxPlayOnce");
         if (!profile)
-        {
-            Con::errorLine("sfxPlayOnce - unable to create profile");
             return 0;
-        }
         SFXSource* source = nullptr;
         if (given(argc, argv, 3))
         {
@@ -358,8 +359,7 @@ ConsoleFunction(
         }
         else
             source = system->playOnce(profile, nullptr, -1.0f);
-        profile->setAutoDelete(true);
-        Sim::getRootGroup()->addObject(profile);
+        releaseTemporaryProfile(profile);
         return idOf(source);
     }
     Con::errorLine("sfxPlayOnce - Unable to locate sound track/description '%s'", argText(argc, argv, 1));
