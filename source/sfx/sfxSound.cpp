@@ -305,6 +305,10 @@ void SFXSound::_updateStatus()
         SFXStatus status = mVoice->getStatus();
         if (status == SFXStatusBlocked)
             status = SFXStatusPlaying;
+        // The update thread is in the middle of changing the voice: the
+        // sound keeps its status until the change is done.
+        if (status == SFXStatusTransition)
+            return;
         _setStatus(status);
         return;
     }

@@ -432,10 +432,19 @@ void SFXSystem::assignVoices()
         SFXSound::VoiceKey key;
         SFXSound* sound;
     };
+    // Statuses first, by index: a status callback may delete sounds.
+    for (std::uint32_t i = 0; i < mSounds.size(); ++i)
+        mSounds[i]->_updateStatus();
     std::vector<Ranked> ranked;
     ranked.reserve(mSounds.size());
-    for (SFXSound* sound : mSounds)
-        ranked.push_back({sound->voiceKey(), sound});
+    for (std::uint32_t i = 0; i < mSounds.size(); ++i)
+        ranked.push_back({mSounds[i]->voiceKey(), mSounds[i]});
+    // A list that changed meanwhile is ranked by the next assignment.
+    if (ranked.size() != mSounds.size())
+    {
+        countVoices();
+        return;
+    }
     std::sort(ranked.begin(), ranked.end(),
               [](const Ranked& a, const Ranked& b) { return SFXSound::compareVoiceKeys(a.key, b.key) < 0; });
     for (std::uint32_t i = 0; i < ranked.size(); ++i)
@@ -459,6 +468,8 @@ void SFXSystem::assignVoices()
         // Take the voice of a lower ranked sound that loses nothing by it.
         for (std::uint32_t j = mSounds.size(); j-- > i + 1;)
         {
+            if (j >= mSounds.size())
+                continue;
             SFXSound* candidate = mSounds[j];
             if (!candidate->getVoice())
                 continue;

@@ -29,15 +29,12 @@ protected:
     static SFXSource* sourceWith(const std::string& name) { return test::plainSource(name); }
     static SFXParameter* parameter(const std::string& name, const std::string& channel, float value)
     {
-        return test::scriptObject<SFXParameter>(
-            "new SFXParameter(" + name + ") { internalName = \"" + name + "\"; channel = \"" + channel +
-                "\"; defaultValue = " + std::to_string(value) + "; };",
-            name.c_str());
+        return test::scriptObject<SFXParameter>("new SFXParameter(" + name + ") { internalName = \"" + name +
+                                                    "\"; channel = \"" + channel +
+                                                    "\"; defaultValue = " + std::to_string(value) + "; };",
+                                                name.c_str());
     }
-    static std::string eval(const std::string& script)
-    {
-        return Con::evaluateText(script.c_str()).getText();
-    }
+    static std::string eval(const std::string& script) { return Con::evaluateText(script.c_str()).getText(); }
 };
 
 TEST_F(SFXSourceScriptTest, AParameterIsAttachedOnceAndAppliesItsValueAtOnce)
@@ -163,7 +160,7 @@ TEST_F(SFXSourceScriptTest, AMarkerFiresOnceWhenPlaybackPassesIt)
     played->assignName("MarkerSound");
     eval("$MarkerPassed = \"\"; function MarkerSound::onMarkerPassed(%this, %name) "
          "{ $MarkerPassed = $MarkerPassed @ %name; }"
-         "MarkerSound.addMarker(\"two\", 2.0); MarkerSound.play(0);");
+         "MarkerSound.addMarker(\"scriptTestMarkerAt2\", 2.0); MarkerSound.play(0);");
     Platform::advanceTime(1900);
     played->update();
     EXPECT_EQ(std::string(Con::getVariableText("$MarkerPassed")), "");
@@ -172,7 +169,7 @@ TEST_F(SFXSourceScriptTest, AMarkerFiresOnceWhenPlaybackPassesIt)
     played->update();
     Platform::advanceTime(100);
     played->update();
-    EXPECT_EQ(std::string(Con::getVariableText("$MarkerPassed")), "two");
+    EXPECT_EQ(std::string(Con::getVariableText("$MarkerPassed")), "scriptTestMarkerAt2");
 }
 
 TEST_F(SFXSourceScriptTest, TheTransformExportsKeepTheirNames)
