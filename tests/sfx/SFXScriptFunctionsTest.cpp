@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <string>
 
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "sfx/sfxSoundFixture.h"
 #include "sfx/sfxSource.h"
 #include "sfx/sfxSystem.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -191,5 +193,35 @@ TEST_F(SFXScriptFunctionsTest, TheSourceListingHasALinePerSource)
     const std::string all = eval("return sfxDumpSourcesToString(true);");
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 3);
     EXPECT_NE(all.find("type=group, status=stopped"), std::string::npos);
+}
+TEST_F(SFXScriptFunctionsTest, ExportsWaitForTheEngineAndTheScriptOnlyOnesAreNotExported)
+{
+    using Stop = void (*)(SFXSource*);
+    auto stop = test::exportedFunction<Stop>("fnsfxStop");
+    ASSERT_NE(stop, nullptr);
+    for (const char* exported :
+         {"fnsfxGetAvailableDevices", "fnsfxCreateDevice", "fnsfxDeleteDevice", "fnsfxGetDeviceInfo",
+          "fnsfxStopAndDelete", "fnsfxDeleteWhenStopped", "fnsfxGetDistanceModel", "fnsfxSetDistanceModel",
+          "fnsfxGetDopplerFactor", "fnsfxSetDopplerFactor", "fnsfxGetRolloffFactor", "fnsfxSetRolloffFactor",
+          "fnsfxDumpSources", "fnsfxDumpSourcesToString"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(exported), nullptr) << exported;
+    for (const char* scriptOnly : {"fnsfxCreateSource", "fnsfxPlay", "fnsfxPlayOnce"})
+        EXPECT_EQ(test::exportedFunction<void (*)()>(scriptOnly), nullptr) << scriptOnly;
+
+    ASSERT_TRUE(system().createDevice("Null", "", false, 8));
+    SFXSource* source = sourceOf("return sfxPlay(ScriptFnTrack);");
+    ASSERT_NE(source, nullptr);
+    {
+        test::LogCapture log;
+        stop(source);
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error, "EngineAPI: Engine not initialized when calling sfxStop"));
+        EXPECT_TRUE(source->isPlaying());
+    }
+    EngineAPI::setEngineInitialized(true);
+    stop(nullptr);
+    stop(source);
+    EngineAPI::setEngineInitialized(false);
+    EXPECT_TRUE(source->isStopped());
 }
 } // namespace
