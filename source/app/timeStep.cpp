@@ -1,5 +1,5 @@
-// One step of simulated time per time event. The parts that have no engine
-// side yet (sound) are left out of the step until they exist.
+// One step of simulated time per time event: real-time events, the server
+// and client simulations with their packets, sound and the frame rate.
 #include <algorithm>
 
 #include "app/mainLoop.h"
@@ -16,6 +16,7 @@
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qv/realTimeEventsQuery.h"
+#include "sfx/sfxSystem.h"
 #include "sim/netInterface.h"
 #include "util/fpsTracker.h"
 
@@ -83,6 +84,9 @@ void StandardMainLoop::onTimeStep(std::int32_t elapsedMs)
     Sim::advanceTime(timeDelta);
 
     const bool clientTicked = clientProcess(timeDelta);
+    // Sound follows the client objects it places.
+    if (SFXSystem* sound = SFXSystem::getSingleton())
+        sound->update();
     Con::setVariableText("$pref::hasClientTicked", clientTicked ? "1" : "0");
     if (clientTicked && net)
         net->sendClientPackets();

@@ -11,6 +11,7 @@
 #include "math/mRandom.h"
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxDevice.h"
+#include "sfx/sfxParameter.h"
 #include "sfx/sfxSystem.h"
 
 namespace
@@ -304,6 +305,10 @@ void SFXSound::_updateStatus()
         SFXStatus status = mVoice->getStatus();
         if (status == SFXStatusBlocked)
             status = SFXStatusPlaying;
+        // The update thread is in the middle of changing the voice: the
+        // sound keeps its status until the change is done.
+        if (status == SFXStatusTransition)
+            return;
         _setStatus(status);
         return;
     }
@@ -366,6 +371,13 @@ void SFXSound::setVelocity(const Point3F& velocity)
     Parent::setVelocity(velocity);
     if (is3D() && !mVoice.isNull())
         mVoice->setVelocity(mVelocity);
+}
+
+void SFXSound::_onParameterEvent(SFXParameter* parameter, SFXParameterEvent event)
+{
+    Parent::_onParameterEvent(parameter, event);
+    if (event == SFXParameterEvent_ValueChanged && parameter->getChannel() == SFXChannelCursor)
+        setPositionSeconds(parameter->getValue());
 }
 
 void SFXSound::_play()

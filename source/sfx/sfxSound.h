@@ -94,6 +94,8 @@ public:
     float getTotalPlayTime() const override;
     void setTransform(const MatrixF& transform) override;
     void setVelocity(const Point3F& velocity) override;
+    /// The cursor channel moves the play position (seconds).
+    void _onParameterEvent(SFXParameter* parameter, SFXParameterEvent event) override;
 
     void onRemove() override;
     void onDeleteNotify(SimObject* object) override;

@@ -75,6 +75,8 @@ SFXSource::SFXSource(SFXTrack* track, SFXDescription* description)
 
 SFXSource::~SFXSource()
 {
+    while (!mParameters.empty())
+        removeParameter(mParameters.back());
     for (SFXModifier* modifier : mModifiers)
         delete modifier;
     mModifiers.clear();
@@ -139,9 +141,31 @@ bool SFXSource::onAdd()
     if (auto* set = dynamic_cast<SimSet*>(Sim::lookupObject("SFXSourceSet")))
         set->addObject(this);
 
+    bindNamedParameters();
+
     if (SFXSystem* system = SFXSystem::getSingleton())
         system->registerSource(this);
     return true;
+}
+
+void SFXSource::bindNamedParameters()
+{
+    std::vector<InternedString> names;
+    if (SFXDescription* description = getDescription())
+        for (const InternedString& name : description->mParameters)
+            names.push_back(name);
+    if (SFXTrack* track = getTrack())
+        for (std::uint32_t i = 0; i < SFXTrack::MaxNumParameters; ++i)
+            names.push_back(track->getParameter(i));
+    for (const InternedString& name : names)
+    {
+        if (name.isNull() || !*name.c_str())
+            continue;
+        if (SFXParameter* parameter = SFXParameter::find(name))
+            addParameter(parameter);
+        else
+            Con::errorLine("SFXSource::_addParameter - no parameter called '%s'", name.c_str());
+    }
 }
 
 void SFXSource::onRemove()
@@ -465,6 +489,115 @@ void SFXSource::addModifier(SFXModifier* modifier)
         mModifiers.push_back(modifier);
 }
 
+// Parameters.
+
+void SFXSource::addParameter(SFXParameter* parameter)
+{
+    if (!parameter || std::find(mParameters.begin(), mParameters.end(), parameter) != mParameters.end())
+        return;
+    mParameters.push_back(parameter);
+    parameter->getEventSignal().subscribe(
+        SFXParameterSignal::DelegateSig::fromMethod<&SFXSource::_onParameterEvent>(this), 0.5f);
+    _onParameterEvent(parameter, SFXParameterEvent_ValueChanged);
+}
+
+void SFXSource::removeParameter(SFXParameter* parameter)
+{
+    const auto found = std::find(mParameters.begin(), mParameters.end(), parameter);
+    if (found == mParameters.end())
+        return;
+    parameter->getEventSignal().removeDelegate(
+        SFXParameterSignal::DelegateSig::fromMethod<&SFXSource::_onParameterEvent>(this));
+    mParameters.erase(found);
+}
+
+void SFXSource::_onParameterEvent(SFXParameter* parameter, SFXParameterEvent event)
+{
+    if (event == SFXParameterEvent_Deleted)
+    {
+        removeParameter(parameter);
+        return;
+    }
+    if (event != SFXParameterEvent_ValueChanged)
+        return;
+    // The callback sees the source before the value is applied.
+    onParameterValueChange(parameter);
+    const float value = parameter->getValue();
+    const SFXChannel channel = parameter->getChannel();
+    switch (channel)
+    {
+    case SFXChannelVolume:
+        setVolume(value);
+        break;
+    case SFXChannelPitch:
+        setPitch(value);
+        break;
+    case SFXChannelPriority:
+        mPriority = value;
+        _updatePriority();
+        mCustomFlags |= CustomPriority;
+        break;
+    case SFXChannelPositionX:
+    case SFXChannelPositionY:
+    case SFXChannelPositionZ:
+    {
+        MatrixF transform = mTransform;
+        Point3F position = transform.getPosition();
+        position[channel - SFXChannelPositionX] = value;
+        transform.setPosition(position);
+        setTransform(transform);
+        break;
+    }
+    case SFXChannelRotationX:
+    case SFXChannelRotationY:
+    case SFXChannelRotationZ:
+    {
+        Point3F angles = mTransform.toEuler();
+        angles[channel - SFXChannelRotationX] = value;
+        setTransform(MatrixF(angles, mTransform.getPosition()));
+        break;
+    }
+    case SFXChannelVelocityX:
+    case SFXChannelVelocityY:
+    case SFXChannelVelocityZ:
+    {
+        Point3F velocity = mVelocity;
+        velocity[channel - SFXChannelVelocityX] = value;
+        setVelocity(velocity);
+        break;
+    }
+    case SFXChannelReferenceDistance:
+        _setMinMaxDistance(value, mMaxDistance);
+        mCustomFlags |= CustomRadius;
+        break;
+    case SFXChannelMaxDistance:
+        _setMinMaxDistance(mMinDistance, value);
+        mCustomFlags |= CustomRadius;
+        break;
+    case SFXChannelStatus:
+        // Only 1 to 3 name a status; the fraction is dropped.
+        if (value >= 1.0f && value <= 3.0f)
+            switch (static_cast<std::int32_t>(value))
+            {
+            case SFXStatusPlaying:
+                play(-1.0f);
+                break;
+            case SFXStatusStopped:
+                stop(-1.0f);
+                break;
+            case SFXStatusPaused:
+                pause(-1.0f);
+                break;
+            default:
+                break;
+            }
+        break;
+    default:
+        // The cone, the cursor and the user channels do nothing here.
+        break;
+    }
+}
+
 void SFXSource::addMarker(const String& name, float position)
 {
     addModifier(new SFXMarkerModifier(this, StringTable::get().insert(name.c_str()), position));
@@ -527,18 +660,6 @@ void SFXSource::_setStatus(SFXStatus status)
     }
     else if (getNamespace())
         onStatusChange(status);
-}
-
-void SFXSource::onStatusChange(SFXStatus status)
-{
-    if (!isMethod("onStatusChange"))
-        return;
-    const char* text = status == SFXStatusPlaying   ? "Playing"
-                       : status == SFXStatusStopped ? "Stopped"
-                       : status == SFXStatusPaused  ? "Paused"
-                                                    : "";
-    const char* argv[] = {"onStatusChange", "", text};
-    (void)Con::executeTexts(this, 3, argv);
 }
 
 void SFXSource::play(float fadeInTime)

@@ -26,10 +26,12 @@
 #include "math/mMatrix.h"
 #include "math/mPoint3.h"
 #include "sfx/sfxCommon.h"
+#include "sfx/sfxParameter.h"
 
 class BitStream;
 class SFXDescription;
 class SFXModifier;
+class SFXParameter;
 class SFXTrack;
 
 /// The millisecond clock of source play timers: the system tick count,
@@ -49,6 +51,8 @@ class SFXSource : public SimGroup
 public:
     static ConcreteClassRep<SFXSource> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
     static void registerFields();
 
     /// Settings set explicitly, which a description change leaves alone.
@@ -165,6 +169,22 @@ public:
     /// position seconds.
     void addMarker(const String& name, float position);
 
+    /// Binds the parameter (once) and takes over its current value.
+    void addParameter(SFXParameter* parameter);
+    /// Unbinds the parameter; nothing when it is not bound.
+    void removeParameter(SFXParameter* parameter);
+    std::uint32_t getParameterCount() const { return static_cast<std::uint32_t>(mParameters.size()); }
+    /// The bound parameter at that place; null out of range.
+    SFXParameter* getParameter(std::uint32_t index) const
+    {
+        return index < mParameters.size() ? mParameters[index] : nullptr;
+    }
+    /// A bound parameter changed (the callback first, then its channel's
+    /// effect) or is being deleted (it is unbound).
+    virtual void _onParameterEvent(SFXParameter* parameter, SFXParameterEvent event);
+    /// Raises onParameterValueChange (the native slot, else the script).
+    virtual void onParameterValueChange(SFXParameter* parameter);
+
     static bool isSource(SimObject* object);
 
     /// The words a status callback receives.
@@ -188,6 +208,8 @@ public:
     virtual void _play();
     virtual void _pause();
     virtual void _stop();
+    /// Raises onStatusChange (the native slot, else the script with the
+    /// status's name).
     virtual void onStatusChange(SFXStatus status);
     /// _updateVolume with the first listener, then pitch and priority.
     virtual void _update();
@@ -236,8 +258,12 @@ protected:
     std::uint32_t mPlayStartTime = 0;
     mutable GenericTimeSource<SFXPlayClock, std::uint32_t> mPlayTimer;
     std::vector<SFXModifier*> mModifiers;
+    std::vector<SFXParameter*> mParameters;
 
 private:
+    /// Binds the description's parameters, then the track's, by name.
+    void bindNamedParameters();
+
     static bool setDescriptionField(void* object, const char* index, const char* data);
     static const char* getDescriptionField(void* object, const char* data);
 };

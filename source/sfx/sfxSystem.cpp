@@ -2,16 +2,21 @@
 // global 3D settings, the listener and the statistics variables.
 #include "sfx/sfxSystem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
+#include "platform/platformTimer.h"
 #include "sfx/sfxAmbientManager.h"
 #include "sfx/sfxController.h"
 #include "sfx/sfxDescription.h"
+#include "sfx/sfxParameter.h"
 #include "sfx/sfxPlayList.h"
 #include "sfx/sfxProfile.h"
 #include "sfx/sfxProvider.h"
@@ -23,6 +28,10 @@ SFXSystem* SFXSystem::smSingleton = nullptr;
 
 namespace
 {
+constexpr std::uint32_t kSourceUpdateIntervalMs = 64;
+constexpr std::uint32_t kParameterUpdateIntervalMs = 96;
+constexpr std::uint32_t kAmbientUpdateIntervalMs = 128;
+
 struct StatVariable
 {
     const char* name;
@@ -319,28 +328,225 @@ void SFXSystem::countVoices()
         statNumVoices = static_cast<std::int32_t>(mDevice->getVoiceCount());
 }
 
+void SFXSystem::update()
+{
+    mEventSignal.notify(SFXEventUpdate);
+    // One stopwatch for the life of the process.
+    static const std::unique_ptr<PlatformTimer> stopwatch = PlatformTimer::create();
+    const std::uint32_t now = SFXPlayClock::getTick();
+    // The first update runs every step, however early the clock stands.
+    const bool first = !mHasUpdated;
+    mHasUpdated = true;
+
+    // Unsigned differences: the wrap of the clock does not stall the steps.
+    if (first || now - mLastSourceUpdateTime >= kSourceUpdateIntervalMs)
+    {
+        const std::uint32_t start = stopwatch->getElapsedMs();
+        updateSources();
+        mLastSourceUpdateTime = now;
+        statSourceUpdateTime = static_cast<std::int32_t>(stopwatch->getElapsedMs() - start);
+    }
+    if (first || now - mLastParameterUpdateTime >= kParameterUpdateIntervalMs)
+    {
+        const std::uint32_t start = stopwatch->getElapsedMs();
+        if (auto* parameters = dynamic_cast<SimSet*>(Sim::lookupObject("SFXParameterGroup")))
+            // By index on the set itself: an update callback may delete parameters.
+            for (std::uint32_t i = 0; i < parameters->size(); ++i)
+                if (auto* parameter = dynamic_cast<SFXParameter*>(parameters->at(i)))
+                    parameter->update();
+        mLastParameterUpdateTime = now;
+        statParameterUpdateTime = static_cast<std::int32_t>(stopwatch->getElapsedMs() - start);
+    }
+    if (mAmbientManager && (first || now - mLastAmbientUpdateTime >= kAmbientUpdateIntervalMs))
+    {
+        const std::uint32_t start = stopwatch->getElapsedMs();
+        mAmbientManager->update();
+        mLastAmbientUpdateTime = now;
+        statAmbientUpdateTime = static_cast<std::int32_t>(stopwatch->getElapsedMs() - start);
+    }
+    if (mDevice)
+        mDevice->update();
+}
+
+void SFXSystem::updateSources()
+{
+    auto* sources = dynamic_cast<SimSet*>(Sim::lookupObject("SFXSourceSet"));
+    if (!sources)
+        return;
+    statNumPlaying = 0;
+    // The count is read anew each time: an update may add or delete sources.
+    for (std::uint32_t i = 0; i < sources->size(); ++i)
+    {
+        auto* source = dynamic_cast<SFXSource*>(sources->at(i));
+        if (!source)
+            continue;
+        source->update();
+        source->_updateStatus();
+        if (source->getStatus() == SFXStatusPlaying)
+            ++statNumPlaying;
+    }
+
+    for (std::uint32_t i = 0; i < mPlayOnceSources.size();)
+    {
+        SFXSource* source = mPlayOnceSources[i];
+        if (source->getStatus() != SFXStatusStopped || source->getSavedStatus() == SFXStatusPlaying)
+        {
+            ++i;
+            continue;
+        }
+        // The last entry moves into this place, which is examined next.
+        mPlayOnceSources.erase_fast(i);
+        source->deleteObject();
+    }
+
+    if (!mDevice)
+        return;
+    if (!(mDevice->getCaps() & SFXDevice::CAPS_VoiceManagement))
+        assignVoices();
+    countVoices();
+}
+
 void SFXSystem::assignVoice(SFXSound* sound)
 {
-    if (!mDevice || sound->getVoice())
+    if (!mDevice)
         return;
-    if (sound->getStatus() == SFXStatusPlaying && !sound->allocVoice(mDevice))
-        ++statNumCulled;
+    sound->_update();
+    if (mDevice->getCaps() & SFXDevice::CAPS_VoiceManagement)
+        sound->allocVoice(mDevice);
+    else
+        assignVoices();
     countVoices();
 }
 
 void SFXSystem::assignVoices()
 {
     statNumCulled = 0;
+    statNumVoices = 0;
     if (!mDevice)
         return;
-    // By index on the list itself: a status callback may delete sounds.
+
+    // The keys are taken once: the device's update thread changes voice
+    // statuses meanwhile, and a sort needs an order that holds still.
+    struct Ranked
+    {
+        SFXSound::VoiceKey key;
+        SFXSound* sound;
+    };
+    // Statuses first, by index: a status callback may delete sounds.
+    for (std::uint32_t i = 0; i < mSounds.size(); ++i)
+        mSounds[i]->_updateStatus();
+    std::vector<Ranked> ranked;
+    ranked.reserve(mSounds.size());
+    for (std::uint32_t i = 0; i < mSounds.size(); ++i)
+        ranked.push_back({mSounds[i]->voiceKey(), mSounds[i]});
+    // A list that changed meanwhile is ranked by the next assignment.
+    if (ranked.size() != mSounds.size())
+    {
+        countVoices();
+        return;
+    }
+    std::sort(ranked.begin(), ranked.end(),
+              [](const Ranked& a, const Ranked& b) { return SFXSound::compareVoiceKeys(a.key, b.key) < 0; });
+    for (std::uint32_t i = 0; i < ranked.size(); ++i)
+        mSounds[i] = ranked[i].sound;
+
     for (std::uint32_t i = 0; i < mSounds.size(); ++i)
     {
         SFXSound* sound = mSounds[i];
-        if (!sound->getVoice() && sound->getStatus() == SFXStatusPlaying && !sound->allocVoice(mDevice))
+        sound->_updateStatus();
+        // Every later sound ranks lower.
+        if (sound->getStatus() != SFXStatusPlaying)
+            break;
+        if (sound->getAttenuatedVolume() <= 0.0f)
+        {
+            ++statNumCulled;
+            continue;
+        }
+        if (sound->getVoice() || sound->allocVoice(mDevice))
+            continue;
+
+        // Take the voice of a lower ranked sound that loses nothing by it.
+        for (std::uint32_t j = mSounds.size(); j-- > i + 1;)
+        {
+            if (j >= mSounds.size())
+                continue;
+            SFXSound* candidate = mSounds[j];
+            if (!candidate->getVoice())
+                continue;
+            bool givesUp = static_cast<double>(candidate->getAttenuatedVolume()) < 0.1;
+            if (!givesUp)
+            {
+                candidate->_updateStatus();
+                givesUp = candidate->getStatus() != SFXStatusPlaying || candidate->getPositionMs() == 0;
+            }
+            if (givesUp && candidate->releaseVoice())
+                break;
+        }
+        if (!sound->allocVoice(mDevice))
             ++statNumCulled;
     }
     countVoices();
+}
+
+void SFXSystem::dumpSources(String* text, bool includeGroups)
+{
+    auto* sources = dynamic_cast<SimSet*>(Sim::lookupObject("SFXSourceSet"));
+    if (!sources)
+        return;
+    std::string joined;
+    bool first = true;
+    for (std::uint32_t i = 0; i < sources->size(); ++i)
+    {
+        auto* source = dynamic_cast<SFXSource*>(sources->at(i));
+        if (!source)
+            continue;
+        const bool isGroup = source->getClassRep() == &SFXSource::sClassRep;
+        if (isGroup && !includeGroups)
+            continue;
+        auto* sound = dynamic_cast<SFXSound*>(source);
+        const char* type = isGroup                                ? "group"
+                           : sound                                ? "sound"
+                           : dynamic_cast<SFXController*>(source) ? "list"
+                                                                  : "other";
+        source->_updateStatus();
+        const SFXStatus status = source->getStatus();
+        const char* statusText = status == SFXStatusPlaying   ? "playing"
+                                 : status == SFXStatusPaused  ? "paused"
+                                 : status == SFXStatusStopped ? "stopped"
+                                                              : "unknown";
+        SFXDescription* description = source->getDescription();
+        const bool blocked =
+            sound && sound->getVoice() && sound->getVoice()->getStatusWord() == SFXStatusBlocked;
+        SFXSource* parent = source->getParentSource();
+        SFXTrack* track = source->getTrack();
+        bool playOnce = false;
+        for (SFXSource* listed : mPlayOnceSources)
+            playOnce = playOnce || listed == source;
+        const auto flag = [](bool value) { return value ? "1" : "0"; };
+        const auto nameOf = [](SimObject* object)
+        { return object && !object->getName().isNull() ? object->getName().c_str() : ""; };
+        const String line = String::format(
+            "%5i: type=%s, status=%s, blocked=%s, volume=%.2f, priority=%.2f, virtual=%s, looping=%s, 3d=%s, "
+            "group=%s, playtime=%.2f, playOnce=%s, streaming=%s, hasVoice=%s, track=%s",
+            static_cast<int>(source->getId()), type, statusText, flag(blocked),
+            static_cast<double>(source->getAttenuatedVolume()),
+            static_cast<double>(source->getEffectivePriority()), flag(sound && sound->isVirtualized()),
+            flag(sound && description && description->mIsLooping), flag(description && description->mIs3D),
+            nameOf(parent), static_cast<double>(source->getPosition()), flag(playOnce),
+            flag(sound && description && description->mIsStreaming), flag(sound && sound->getVoice()),
+            nameOf(track));
+        if (!text)
+        {
+            Con::printLine("%s", line.c_str());
+            continue;
+        }
+        if (!first)
+            joined += '\n';
+        joined += line.c_str();
+        first = false;
+    }
+    if (text)
+        *text = String(joined.c_str());
 }
 
 void SFXSystem::setDistanceModel(SFXDistanceModel model)

@@ -80,10 +80,17 @@ public:
     /// Every registered sound, in registration order.
     const Vector<SFXSound*>& getSounds() const { return mSounds; }
 
-    /// Gives each playing sound without a voice one, in list order; those
-    /// left without are counted culled.
+    /// The per-frame step: raises SFXEventUpdate, then, each at its own
+    /// interval of the play clock, the source update (64 ms), the parameter
+    /// updates (96 ms) and the ambient update (128 ms); then the device's.
+    void update();
+    /// Updates every source, deletes stopped play-once sources and, unless
+    /// the device manages voices, hands the voices out.
+    void updateSources();
+    /// Ranks the sounds and gives voices to the highest ranked playing ones;
+    /// a silent sound or one that finds no voice to take is counted culled.
     void assignVoices();
-    /// A voice for this one sound, when it is playing without one.
+    /// A voice for this one sound (the device's own choice, or a ranking).
     void assignVoice(SFXSound* sound);
 
     SFXDistanceModel getDistanceModel() const { return mDistanceModel; }
@@ -103,6 +110,10 @@ public:
     void notifyDescriptionChanged(SFXDescription* description);
     /// Every registered source of that track is told of the edit.
     void notifyTrackChanged(SFXTrack* track);
+
+    /// One line per source of "SFXSourceSet" (plain sources only with
+    /// includeGroups), printed, or joined by newlines into *text.
+    void dumpSources(String* text, bool includeGroups);
 
     Signal<void(SFXSystemEventType)>& getEventSignal() { return mEventSignal; }
     SFXAmbientManager* getAmbientManager() const { return mAmbientManager.get(); }
@@ -134,4 +145,8 @@ private:
     SFXReverbSettings mReverb;
     Signal<void(SFXSystemEventType)> mEventSignal;
     std::unique_ptr<SFXAmbientManager> mAmbientManager;
+    std::uint32_t mLastSourceUpdateTime = 0;
+    std::uint32_t mLastParameterUpdateTime = 0;
+    std::uint32_t mLastAmbientUpdateTime = 0;
+    bool mHasUpdated = false;
 };
