@@ -392,11 +392,15 @@ void ProcessedShaderMaterial::determineFeatures(std::uint32_t stage, MaterialFea
 
     if (ShaderGenFeatureMgr* features = ShaderGenFeatureMgr::get())
     {
-        const MaterialFeatureData decided = stageData;
+        // The features that decide for themselves look at what the caller
+        // asked for: the stage's own set never holds kinds such as the
+        // imposter or foliage vertex kinds.
+        MaterialFeatureData asked = stageData;
+        asked.features = requested;
         for (std::uint32_t i = 0; i < features->getCount(); ++i)
         {
             const ShaderGenFeatureMgr::Entry& entry = features->getAt(i);
-            entry.feature->decideFeature(mMaterial, mVertexFormat, stage, *entry.type, decided, f);
+            entry.feature->decideFeature(mMaterial, mVertexFormat, stage, *entry.type, asked, f);
         }
     }
     // What the caller did not ask for never reaches the shader.

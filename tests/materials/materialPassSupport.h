@@ -18,6 +18,7 @@
 #include "materialTestSupport.h"
 #include "materials/matInstance.h"
 #include "materials/material.h"
+#include "materials/materialFeatureTypes.h"
 #include "shadergen/featureMgr.h"
 #include "shadergen/hlsl/shaderGenHLSL.h"
 #include "shadergen/langElement.h"
@@ -39,13 +40,15 @@ inline bool writePng(const std::string& path, std::uint32_t width, std::uint32_t
     return stream && bitmap.writeBitmap(String("png"), *stream);
 }
 
-/// Every feature kind there is: what a test asks for when it wants the
-/// material's own decision.
+/// Every feature kind there is but the vertex kinds of imposters and foliage:
+/// what a test asks for when it wants the material's own decision. Those two
+/// join any material they are asked for and need their own vertex formats.
 inline MaterialFeatureSet allFeatures()
 {
     MaterialFeatureSet set;
     for (const MaterialFeatureType* kind : MaterialFeatureType::registry())
-        set.insert(*kind);
+        if (kind != &MFT_ImposterVert && kind != &MFT_Foliage)
+            set.insert(*kind);
     return set;
 }
 

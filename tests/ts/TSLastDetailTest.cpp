@@ -16,8 +16,11 @@
 #include "gfx/D3D9/gfxD3D9Buffers.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/bitmap/ddsFile.h"
+#include "materials/matInstance.h"
 #include "materials/materialFeatureTypes.h"
+#include "materials/materialManager.h"
 #include "materials/materialPassSupport.h"
+#include "materials/processedMaterial.h"
 #include "module/moduleTestSupport.h"
 #include "renderInstance/renderBinManager.h"
 #include "renderInstance/renderBinTestSupport.h"
@@ -324,6 +327,34 @@ TEST_F(TSLastDetailMaterialTest, CachedSheetsNewerThanTheShapeMakeTheMaterial)
     TSLastDetail::smCanShadow = true;
     pass->deleteObject();
     mWorld.device.setWorldMatrix(MatrixF(true));
+}
+
+TEST_F(TSLastDetailMaterialTest, WithTheDeviceDefaultFeaturesTheMaterialBuildsItsShader)
+{
+    // The device start-up event fills the default features the imposter
+    // material is initialised with: the base texture among them.
+    GFXDevice::raiseDeviceEvent(GFXDevice::deInit);
+    writeSheet(mWorld.folder.path("tree.dae.imposter.dds"), 128, 128);
+    writeSheet(mWorld.folder.path("tree.dae.imposter_normals.dds"), 128, 128);
+    touchLater(mColorFile);
+    touchLater(mWorld.folder.native("tree.dae.imposter_normals.dds"));
+    const String cachePath(mWorld.folder.path("tree.dae").c_str());
+    test::LogCapture log;
+    std::unique_ptr<TSShape> billboard = makeBillboardShape(cachePath);
+    for (const test::LoggedLine& line : log.lines())
+    {
+        EXPECT_EQ(line.text.find("ShaderGen::"), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("Failed to initialize material"), std::string::npos) << line.text;
+    }
+
+    auto* instance = dynamic_cast<MatInstance*>(billboard->billboardDetails[0]->getMatInstance());
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->getProcessedMaterial(), nullptr);
+    EXPECT_GT(instance->getProcessedMaterial()->getNumPasses(), 0u);
+    const MaterialFeatureSet& built = instance->getProcessedMaterial()->getFeatures();
+    EXPECT_TRUE(built.hasFeature(MFT_ImposterVert));
+    EXPECT_TRUE(built.hasFeature(MFT_DiffuseMap));
+    EXPECT_TRUE(built.hasFeature(MFT_NormalMap));
 }
 
 TEST_F(TSLastDetailMaterialTest, TheImposterBinDrawsWhatABillboardDetailSubmits)
