@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/util/refBase.h"
 #include "core/util/str.h"
@@ -22,6 +23,7 @@
 
 class GameBase;
 class MoveList;
+class SimDataBlock;
 
 /// What a packet of a game connection carried beside the base's record.
 struct GamePacketNote : PacketNote
@@ -118,6 +120,35 @@ public:
     void setMissionCrc(std::uint32_t crc) { mMissionCrc = crc; }
     bool isAIControlled() const { return mAIControlled; }
 
+    // ---- Datablock download and mission CRC (gameConnectionDataBlocks.cpp) -
+
+    /// Connection messages of the download, after the base's own.
+    static constexpr std::uint32_t DataBlocksDone = 6;
+    static constexpr std::uint32_t DataBlocksDownloadDone = 7;
+
+    /// Server: sends every datablock the client lacks under that download
+    /// sequence (all of them to the local client), then message 6.
+    void transmitDataBlocks(std::uint32_t sequence);
+    /// Server: sends the mission file's CRC; nothing on the connection to a server.
+    void setMissionCRC(std::uint32_t crc);
+    /// Client: a datablock to preload in arrival order.
+    void queueDataBlockPreload(SimDataBlock* dataBlock);
+    /// Client: preloads the queue up to its first failure or its end marker.
+    void loadQueuedDataBlocks(bool filesArrived);
+    void handleConnectionMessage(std::uint32_t message, std::uint32_t sequence,
+                                 std::uint32_t ghostCount) override;
+    void onFileDownloadSegmentDone() override;
+    /// Runs the script function onDataBlockObjectReceived(index, total).
+    static void raiseDataBlockReceived(std::uint32_t index, std::uint32_t total);
+
+    std::uint32_t getDataBlockSequence() const { return mDataBlockSequence; }
+    std::int32_t getDataBlockModifiedKey() const { return mDataBlockModifiedKey; }
+    void setDataBlockModifiedKey(std::int32_t key) { mDataBlockModifiedKey = key; }
+    std::int32_t getMaxDataBlockModifiedKey() const { return mMaxDataBlockModifiedKey; }
+    void setMaxDataBlockModifiedKey(std::int32_t key) { mMaxDataBlockModifiedKey = key; }
+    /// Entries waiting in the preload queue, the end marker included.
+    std::size_t getDataBlockPreloadCount() const { return mDataBlockPreloadQueue.size(); }
+
     // ---- Control object, camera and view (gameConnectionControl.cpp) ------
 
     void setControlObject(GameBase* object);
@@ -185,6 +216,24 @@ private:
     void applyPeerFov(std::int32_t fov);
     /// The ghost of an index as a GameBase, or null (error text set).
     GameBase* readGhostGameBase(BitStream* stream);
+
+    /// One preload queue entry: a datablock, or the end of the download.
+    struct PreloadEntry
+    {
+        WeakRefPtr<SimDataBlock> dataBlock;
+        bool end = false;
+    };
+    /// One pass over the queue: message 7 at the end marker; a failure
+    /// after a file batch is final, before one it asks for files.
+    void runDataBlockLoader(bool filesArrived, bool batchEnded);
+
+    std::vector<PreloadEntry> mDataBlockPreloadQueue;
+    /// The preload text of a failure waiting for a file batch.
+    String mDataBlockFileError;
+    bool mDataBlockFilesRequested = false;
+    bool mLoadingDataBlocks = false;
+    /// A file batch ended while the loader was running.
+    bool mDataBlockBatchEnded = false;
 
     WeakRefPtr<GameBase> mControlObject;
     WeakRefPtr<GameBase> mCameraObject;
