@@ -40,6 +40,8 @@ class GameConnection : public NetConnection
 public:
     static ConcreteClassRep<GameConnection> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
     static void registerFields() { NetConnection::registerFields(); }
     static void consoleInit();
 
@@ -119,6 +121,9 @@ public:
     std::uint32_t getMissionCrc() const { return mMissionCrc; }
     void setMissionCrc(std::uint32_t crc) { mMissionCrc = crc; }
     bool isAIControlled() const { return mAIControlled; }
+    /// The display the client renders to; only ever cleared here.
+    void clearDisplayDevice() { mDisplayDevice = nullptr; }
+    void* getDisplayDevice() const { return mDisplayDevice; }
 
     // ---- Datablock download and mission CRC (gameConnectionDataBlocks.cpp) -
 
@@ -138,6 +143,9 @@ public:
     void handleConnectionMessage(std::uint32_t message, std::uint32_t sequence,
                                  std::uint32_t ghostCount) override;
     void onFileDownloadSegmentDone() override;
+    /// The global callback onDataBlockObjectReceived(index, total): a native
+    /// handler when one is set, else the script function.
+    static void callbackDataBlockObjectReceived(std::uint32_t index, std::uint32_t total);
     /// Runs the script function onDataBlockObjectReceived(index, total).
     static void raiseDataBlockReceived(std::uint32_t index, std::uint32_t total);
 
@@ -196,8 +204,20 @@ private:
     /// The client's side of the packets: the connection to the server, or a
     /// connection playing back what one recorded.
     bool isClientEnd() const { return isConnectionToServer() || isPlayingDemo(); }
-    /// Raises the script callback of that name on this connection.
-    void raise(const char* name, const char* arg = nullptr);
+    // The callbacks: a native handler when one is set, else the script
+    // method of the callback's name (gameConnectionScript.cpp).
+    void callbackConnectionTimedOut();
+    void callbackConnectionAccepted();
+    void callbackConnectRequestTimedOut();
+    void callbackConnectionDropped(const char* reason);
+    void callbackConnectRequestRejected(const char* reason);
+    void callbackConnectionError(const char* errorText);
+    void callbackDrop(const char* disconnectReason);
+    void callbackInitialControlSet();
+    void callbackControlObjectChange();
+    void callbackSetLagIcon(bool state);
+    void callbackDataBlocksDone(std::uint32_t sequence);
+    void callbackFlash(bool state);
     /// The object the FOV operations act on: the end of the view object's
     /// control chain, or null without a view object.
     GameBase* innermostControlObject() const;
@@ -260,6 +280,7 @@ private:
     bool mChangedControlObject = false;
     MoveList* mMoveList = nullptr;
     bool mAIControlled = false;
+    void* mDisplayDevice = nullptr;
     std::uint32_t mLastPacketTime = 0;
     bool mLagging = false;
     float mDamageFlash = 0.0f;

@@ -21,14 +21,6 @@ namespace
 constexpr std::int32_t LocalTransferBytes = 16384;
 } // namespace
 
-void GameConnection::raiseDataBlockReceived(std::uint32_t index, std::uint32_t total)
-{
-    const std::string indexText = std::to_string(index);
-    const std::string totalText = std::to_string(total);
-    const char* argv[3] = {"onDataBlockObjectReceived", indexText.c_str(), totalText.c_str()};
-    (void)Con::executeFunctionTexts(3, argv);
-}
-
 void GameConnection::setMissionCRC(std::uint32_t crc)
 {
     if (isConnectionToServer())
@@ -58,7 +50,7 @@ void GameConnection::transmitDataBlocks(std::uint32_t sequence)
             stream.setBitPosition(0);
             dataBlock->unpackData(&stream);
             const WeakRefPtr<SimDataBlock> alive(dataBlock);
-            raiseDataBlockReceived(i, total);
+            callbackDataBlockObjectReceived(i, total);
             String errorText;
             if (alive.getPointer() && !dataBlock->preload(false, errorText) && !errorText.isEmpty())
                 setLastErrorText("%s", errorText.c_str());
@@ -190,8 +182,7 @@ void GameConnection::handleConnectionMessage(std::uint32_t message, std::uint32_
     }
     else if (!isConnectionToServer() && message == DataBlocksDownloadDone && sequence == mDataBlockSequence)
     {
-        const std::string text = std::to_string(mDataBlockSequence);
-        raise("onDataBlocksDone", text.c_str());
+        callbackDataBlocksDone(mDataBlockSequence);
     }
     Parent::handleConnectionMessage(message, sequence, ghostCount);
 }

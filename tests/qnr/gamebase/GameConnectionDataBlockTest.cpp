@@ -209,6 +209,7 @@ TEST_F(DataBlockDownload, SameClassUpdatesInPlaceOtherClassIsClobbered)
     EXPECT_EQ(replaced->getGroup(), &bench.client);
     EXPECT_EQ(replaced->clientPreloads, 1);
     EXPECT_EQ(bench.client.getDataBlockPreloadCount(), 0u);
+    replaced->deleteObject();
 }
 
 TEST_F(DataBlockDownload, ReusedDataBlockSurvivesAnEventDroppedUnprocessed)
