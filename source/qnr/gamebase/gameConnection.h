@@ -23,6 +23,7 @@
 
 class GameBase;
 class MoveList;
+class SFXProfile;
 class SimDataBlock;
 
 /// What a packet of a game connection carried beside the base's record.
@@ -156,6 +157,17 @@ public:
     void setMaxDataBlockModifiedKey(std::int32_t key) { mMaxDataBlockModifiedKey = key; }
     /// Entries waiting in the preload queue, the end marker included.
     std::size_t getDataBlockPreloadCount() const { return mDataBlockPreloadQueue.size(); }
+
+    // ---- Sounds (gameConnectionEvents.cpp) -------------------------------------
+
+    /// Server: the client plays the profile once; false without a profile
+    /// or for one that is no registered datablock.
+    bool play2D(SFXProfile* profile);
+    /// Server: the client plays the profile once at the transform (2D
+    /// without one); nothing is sent while the control object is at or past
+    /// the sound's maximum distance, or for a transform that is not finite.
+    /// False only where play2D is.
+    bool play3D(SFXProfile* profile, const MatrixF* transform);
 
     // ---- Control object, camera and view (gameConnectionControl.cpp) ------
 

@@ -1,5 +1,6 @@
 // The game connection's one-off events from the server to a client: one
-// datablock of the level download and the mission file's CRC.
+// datablock of the level download, the mission file's CRC, and sounds to
+// play once without and with a place.
 //
 // Contract: both travel only from the server to a client; a connection that
 // is not a connection to a server refuses them. A datablock event deletes
@@ -13,6 +14,8 @@
 
 #include "console/sim/dataBlock.h"
 #include "core/util/refBase.h"
+#include "math/mMatrix.h"
+#include "sfx/sfxProfile.h"
 #include "sim/netEvent.h"
 
 class SimDataBlockEvent : public NetEvent
@@ -81,4 +84,60 @@ public:
 
 private:
     std::uint32_t mCrc;
+};
+
+/// A sound to play once on the client, without a place.
+class Sim2DAudioEvent : public NetEvent
+{
+public:
+    static ConcreteClassRep<Sim2DAudioEvent> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
+
+    explicit Sim2DAudioEvent(SFXProfile* profile = nullptr);
+
+    void write(NetConnection* connection, BitStream* stream) override { pack(connection, stream); }
+    void pack(NetConnection* connection, BitStream* stream) override;
+    void unpack(NetConnection* connection, BitStream* stream) override;
+    void process(NetConnection* connection) override;
+
+    /// Null when the id named no profile.
+    SFXProfile* getProfile() const;
+
+private:
+    SimObjectId mProfileId = 0;
+    WeakRefPtr<SFXProfile> mProfile;
+};
+
+/// A sound to play once on the client at a place.
+class Sim3DAudioEvent : public NetEvent
+{
+public:
+    static ConcreteClassRep<Sim3DAudioEvent> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
+
+    /// Bits of each of x, y and z of the rotation.
+    static constexpr std::int32_t RotationBits = 8;
+    static constexpr float PositionScale = 0.5f;
+
+    explicit Sim3DAudioEvent(SFXProfile* profile = nullptr, const MatrixF* transform = nullptr);
+
+    void write(NetConnection* connection, BitStream* stream) override { pack(connection, stream); }
+    void pack(NetConnection* connection, BitStream* stream) override;
+    void unpack(NetConnection* connection, BitStream* stream) override;
+    void process(NetConnection* connection) override;
+
+    SFXProfile* getProfile() const;
+    const MatrixF& getTransform() const { return mTransform; }
+    /// The 8-bit form of one rotation component in -1..1.
+    static std::uint32_t encodeRotation(float value);
+    static float decodeRotation(std::uint32_t bits);
+
+private:
+    SimObjectId mProfileId = 0;
+    WeakRefPtr<SFXProfile> mProfile;
+    MatrixF mTransform = MatrixF(true);
 };

@@ -1,15 +1,20 @@
 // The game connection's face to scripts and native hosts: its type record,
 // the script methods with their engine exports, and the callbacks with
 // their native handler slots.
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
+#include "math/mTransform.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/gamebase/gameConnection.h"
+#include "sfx/sfxProfile.h"
 
 namespace
 {
@@ -302,6 +307,28 @@ void gcListClassIDs(GameConnection* c)
 {
     c->listClassIDs();
 }
+bool gcPlay2D(GameConnection* c, SFXProfile* profile)
+{
+    return c->play2D(profile);
+}
+/// "x y z ax ay az aa": the position, then a rotation axis and angle
+/// (normalised here); a position alone has no rotation.
+MatrixF transformFromText(const char* text)
+{
+    float v[7] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    const int count =
+        std::sscanf(text, "%f %f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
+    MatrixF out(true);
+    if (count == 7)
+    {
+        Point3F axis(v[3], v[4], v[5]);
+        const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+        if (length > 0.0f)
+            AngAxis::toMatrix(AngAxisF(axis / length, v[6]), out);
+    }
+    out.setPosition(Point3F(v[0], v[1], v[2]));
+    return out;
+}
 std::int32_t gcGetServerConnection()
 {
     return GameConnection::getServerConnection();
@@ -394,6 +421,18 @@ ENGINE_SCRIPT_METHOD0(GameConnection, isAIControlled, gcIsAIControlled, "virtual
 ENGINE_SCRIPT_METHOD0(GameConnection, listClassIDs, gcListClassIDs, "virtual void listClassIDs()",
                       "@brief List all of the classes that this connection knows about, and what their IDs "
                       "are. Useful for debugging network problems.\n");
+ENGINE_SCRIPT_METHOD(GameConnection, play2D, gcPlay2D, "virtual bool play2D(SFXProfile* profile)",
+                     "@brief Used on the server to play a 2D sound that is not attached to any object.\n");
+ConsoleMethod(GameConnection, play3D, bool, 4, 4,
+              "(SFXProfile* profile, TransformF location)@brief Used on the server to play a 3D sound that "
+              "is not attached to any object.\n")
+{
+    auto* profile = dynamic_cast<SFXProfile*>(Sim::lookupObject(argv[2].getText()));
+    if (!profile)
+        return false;
+    const MatrixF transform = transformFromText(argv[3].getText());
+    return static_cast<GameConnection*>(object)->play3D(profile, &transform);
+}
 ENGINE_SCRIPT_STATIC_FUNCTION(GameConnection, getServerConnection, *EngineAPI::scopeOf<GameConnection>(),
                               gcGetServerConnection, "S32 getServerConnection()",
                               "@brief On the client, this static mehtod will return the connection to the "
