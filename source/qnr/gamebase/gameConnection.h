@@ -158,6 +158,20 @@ public:
     /// Entries waiting in the preload queue, the end marker included.
     std::size_t getDataBlockPreloadCount() const { return mDataBlockPreloadQueue.size(); }
 
+    // ---- Demos (gameConnectionDemo.cpp) ---------------------------------------
+
+    /// Expands the name as a script file name and starts a recording.
+    bool startRecording(const char* fileName);
+    void stopRecording();
+    /// Turns this connection into a client playing the file back; on failure
+    /// prints "Unable to open demo file %s." and deletes the connection.
+    bool playDemo(const char* fileName);
+    void writeDemoState(BitStream* stream) override;
+    /// False for a damaged start state (the error text says why).
+    bool readDemoState(BitStream* stream) override;
+    void replayDemoBlock(std::uint32_t type, std::uint32_t size, const void* data) override;
+    void onDemoPlaybackEnded() override;
+
     // ---- Sounds (gameConnectionEvents.cpp) -------------------------------------
 
     /// Server: the client plays the profile once; false without a profile
@@ -236,6 +250,8 @@ private:
     void releaseConnectArgs();
     void releaseControlledObjects();
 
+    /// The ghost of a demo's index as a GameBase, or null (error text set).
+    GameBase* demoGhost(std::int32_t index);
     void writeServerPacket(BitStream* stream, GamePacketNote* note);
     void writeClientPacket(BitStream* stream, GamePacketNote* note);
     /// False when the packet names something it may not.

@@ -329,6 +329,26 @@ MatrixF transformFromText(const char* text)
     out.setPosition(Point3F(v[0], v[1], v[2]));
     return out;
 }
+void gcStartRecording(GameConnection* c, const char* fileName)
+{
+    (void)c->startRecording(fileName);
+}
+void gcStopRecording(GameConnection* c)
+{
+    c->stopRecording();
+}
+bool gcPlayDemo(GameConnection* c, const char* fileName)
+{
+    return c->playDemo(fileName);
+}
+bool gcIsDemoRecording(GameConnection* c)
+{
+    return c->isRecordingDemo();
+}
+bool gcIsDemoPlaying(GameConnection* c)
+{
+    return c->isPlayingDemo();
+}
 std::int32_t gcGetServerConnection()
 {
     return GameConnection::getServerConnection();
@@ -433,6 +453,19 @@ ConsoleMethod(GameConnection, play3D, bool, 4, 4,
     const MatrixF transform = transformFromText(argv[3].getText());
     return static_cast<GameConnection*>(object)->play3D(profile, &transform);
 }
+ENGINE_SCRIPT_METHOD(GameConnection, startRecording, gcStartRecording,
+                     "virtual void startRecording(const char* fileName)",
+                     "@brief On the client, starts recording the network connection's traffic to a demo "
+                     "file.\n");
+ENGINE_SCRIPT_METHOD0(GameConnection, stopRecording, gcStopRecording, "virtual void stopRecording()",
+                      "@brief On the client, stops the recording of a connection's network traffic to a "
+                      "file.\n");
+ENGINE_SCRIPT_METHOD(GameConnection, playDemo, gcPlayDemo, "virtual bool playDemo(const char* demoFileName)",
+                     "@brief On the client, play back a previously recorded game session.\n");
+ENGINE_SCRIPT_METHOD0(GameConnection, isDemoRecording, gcIsDemoRecording, "virtual bool isDemoRecording()",
+                      "@brief Returns true if a demo file is now being recorded.\n");
+ENGINE_SCRIPT_METHOD0(GameConnection, isDemoPlaying, gcIsDemoPlaying, "virtual bool isDemoPlaying()",
+                      "@brief Returns true if a previously recorded demo file is now playing.\n");
 ENGINE_SCRIPT_STATIC_FUNCTION(GameConnection, getServerConnection, *EngineAPI::scopeOf<GameConnection>(),
                               gcGetServerConnection, "S32 getServerConnection()",
                               "@brief On the client, this static mehtod will return the connection to the "

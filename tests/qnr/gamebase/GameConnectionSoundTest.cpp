@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/stream/bitStream.h"
+#include "math/mMatrix.h"
+#include "math/mQuat.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnectionEvents.h"
 #include "sfx/sfxSoundFixture.h"

@@ -15,6 +15,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/dataBlock.h"
+#include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
