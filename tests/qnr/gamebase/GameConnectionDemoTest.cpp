@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "console/runtime/consoleEval.h"
@@ -172,4 +174,29 @@ TEST_F(GameConnectionDemos, StartStatesNamingFilesOutsideTheGameAreRefused)
         NetConnection::setLastErrorText("%s", "");
     }
     Con::setVariableText("$Client::MissionFile", "");
+}
+
+TEST_F(GameConnectionDemos, ReplayedMoveBlocksAreRecordedAgainByteForByte)
+{
+    GameConnection connection;
+    ASSERT_TRUE(connection.addToSim());
+    const std::string path = mFolder.native("again.dem").string();
+    ASSERT_TRUE(connection.startRecording(path.c_str()));
+    std::uint8_t record[Move::RecordSize];
+    for (std::uint32_t i = 0; i < Move::RecordSize; ++i)
+        record[i] = static_cast<std::uint8_t>(i * 3);
+    // Only a block of one move record is a move.
+    std::uint8_t longer[Move::RecordSize + 1] = {};
+    connection.replayDemoBlock(2, Move::RecordSize + 1, longer);
+    connection.replayDemoBlock(2, Move::RecordSize, record);
+    connection.replayDemoBlock(9, 4, record);
+    connection.stopRecording();
+
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), Move::RecordSize + 2);
+    const std::string tail = bytes.substr(bytes.size() - Move::RecordSize - 2);
+    EXPECT_EQ(static_cast<std::uint8_t>(tail[0]) | (static_cast<std::uint8_t>(tail[1]) << 8),
+              2 * 4096 + static_cast<std::int32_t>(Move::RecordSize));
+    EXPECT_EQ(tail.substr(2), std::string(reinterpret_cast<const char*>(record), Move::RecordSize));
 }
