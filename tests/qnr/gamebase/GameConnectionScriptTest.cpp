@@ -167,3 +167,36 @@ TEST_F(GameConnectionScript, NativeHandlerReplacesTheScriptCallback)
     EXPECT_EQ(variable("$lag"), "");
     Con::setVariableInt("$pref::Net::LagThreshold", 0);
 }
+
+namespace
+{
+std::int32_t gNativeFlashCalls = 0;
+void nativeFlash(GameConnection*, bool)
+{
+    ++gNativeFlashCalls;
+}
+} // namespace
+
+TEST_F(GameConnectionScript, NativeFlashHandlerReplacesTheScriptMethod)
+{
+    using SetFlash = void (*)(void (*)(GameConnection*, bool));
+    const auto setFlash = test::exportedFunction<SetFlash>("set_cbGameConnection_onFlash");
+    ASSERT_NE(setFlash, nullptr);
+    Con::evaluateText("function GameConnection::onFlash(%this, %on) { $flash = $flash @ %on; }\n");
+    Con::setVariableText("$flash", "");
+    ASSERT_TRUE(mPair.connect());
+    auto* object = new test::TestControlObject();
+    ASSERT_TRUE(object->addToSim());
+    mPair.server->activateGhosting();
+    mPair.server->setControlObject(object);
+    mPair.step(12);
+    gNativeFlashCalls = 0;
+    setFlash(&nativeFlash);
+    object->flash = 0.5f;
+    mPair.step(8);
+    setFlash(nullptr);
+    EXPECT_EQ(gNativeFlashCalls, 1);
+    EXPECT_EQ(variable("$flash"), "");
+    mPair.server->setControlObject(nullptr);
+    object->deleteObject();
+}
