@@ -72,7 +72,7 @@ void GameConnection::onRemove()
 {
     // A connection that never got through the handshake was never a client.
     if (isEstablished() && !isConnectionToServer())
-        raise("onDrop", mDisconnectReason);
+        callbackDrop(mDisconnectReason);
     releaseControlledObjects();
     Parent::onRemove();
 }
@@ -87,12 +87,6 @@ void GameConnection::releaseControlledObjects()
     GameBase* camera = getCameraObject();
     if (camera && camera != control && camera->getControllingClient() == this)
         camera->setControllingClient(nullptr);
-}
-
-void GameConnection::raise(const char* name, const char* arg)
-{
-    const char* argv[3] = {name, "", arg ? arg : ""};
-    (void)Con::executeTexts(this, arg ? 3 : 2, argv);
 }
 
 // ---- Connection to the server ----------------------------------------------------
@@ -296,7 +290,7 @@ void GameConnection::onEstablished(bool connecting)
         setIsConnectionToServer();
         setConnectionToServer(this);
         Con::printLine("Connection established %u", getId());
-        raise("onConnectionAccepted");
+        callbackConnectionAccepted();
         return;
     }
     enableGhostSending(true);
@@ -315,7 +309,7 @@ void GameConnection::onConnectionTimedOut()
     if (isConnectionToServer())
     {
         Con::printLine("Connection to server timed out");
-        raise("onConnectionTimedOut");
+        callbackConnectionTimedOut();
         return;
     }
     Con::printLine("Client %u timed out.", getId());
@@ -324,7 +318,7 @@ void GameConnection::onConnectionTimedOut()
 
 void GameConnection::onConnectAttemptTimedOut()
 {
-    raise("onConnectRequestTimedOut");
+    callbackConnectRequestTimedOut();
 }
 
 void GameConnection::onDisconnectReceived(const char* reason)
@@ -332,7 +326,7 @@ void GameConnection::onDisconnectReceived(const char* reason)
     if (isConnectionToServer())
     {
         Con::printLine("Connection with server lost.");
-        raise("onConnectionDropped", reason);
+        callbackConnectionDropped(reason);
         mMoveList->connectionHook();
         return;
     }
@@ -342,12 +336,12 @@ void GameConnection::onDisconnectReceived(const char* reason)
 
 void GameConnection::onConnectRejected(const char* reason)
 {
-    raise("onConnectRequestRejected", reason);
+    callbackConnectRequestRejected(reason);
 }
 
 void GameConnection::onConnectAcceptFailed(const char* errorText)
 {
-    raise("onConnectRequestRejected", errorText);
+    callbackConnectRequestRejected(errorText);
 }
 
 void GameConnection::onConnectionError(const char* text)
@@ -355,7 +349,7 @@ void GameConnection::onConnectionError(const char* text)
     if (isConnectionToServer())
     {
         Con::printLine("Connection error: %s.", text);
-        raise("onConnectionError", text);
+        callbackConnectionError(text);
     }
     else
     {
@@ -377,28 +371,12 @@ void GameConnection::updateLagState()
         if (!mLagging)
         {
             mLagging = true;
-            raise("setLagIcon", "1");
+            callbackSetLagIcon(true);
         }
     }
     else if (mLagging)
     {
         mLagging = false;
-        raise("setLagIcon", "0");
+        callbackSetLagIcon(false);
     }
-}
-
-// ---- Script methods of ghosting --------------------------------------------------------------
-
-ConsoleMethod(
-    GameConnection, activateGhosting, void, 2, 2,
-    "@brief Called by the server during phase 2 of the mission download to start sending ghosts to the "
-    "client.\n")
-{
-    static_cast<GameConnection*>(object)->activateGhosting();
-}
-
-ConsoleMethod(GameConnection, resetGhosting, void, 2, 2,
-              "@brief Clears all ghosted objects from the server and client.\n")
-{
-    static_cast<GameConnection*>(object)->resetGhosting();
 }

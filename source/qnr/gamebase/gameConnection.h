@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/util/refBase.h"
 #include "core/util/str.h"
@@ -22,6 +23,8 @@
 
 class GameBase;
 class MoveList;
+class SFXProfile;
+class SimDataBlock;
 
 /// What a packet of a game connection carried beside the base's record.
 struct GamePacketNote : PacketNote
@@ -38,6 +41,8 @@ class GameConnection : public NetConnection
 public:
     static ConcreteClassRep<GameConnection> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
     static void registerFields() { NetConnection::registerFields(); }
     static void consoleInit();
 
@@ -117,6 +122,66 @@ public:
     std::uint32_t getMissionCrc() const { return mMissionCrc; }
     void setMissionCrc(std::uint32_t crc) { mMissionCrc = crc; }
     bool isAIControlled() const { return mAIControlled; }
+    /// The display the client renders to; only ever cleared here.
+    void clearDisplayDevice() { mDisplayDevice = nullptr; }
+    void* getDisplayDevice() const { return mDisplayDevice; }
+
+    // ---- Datablock download and mission CRC (gameConnectionDataBlocks.cpp) -
+
+    /// Connection messages of the download, after the base's own.
+    static constexpr std::uint32_t DataBlocksDone = 6;
+    static constexpr std::uint32_t DataBlocksDownloadDone = 7;
+
+    /// Server: sends every datablock the client lacks under that download
+    /// sequence (all of them to the local client), then message 6.
+    void transmitDataBlocks(std::uint32_t sequence);
+    /// Server: sends the mission file's CRC; nothing on the connection to a server.
+    void setMissionCRC(std::uint32_t crc);
+    /// Client: a datablock to preload in arrival order.
+    void queueDataBlockPreload(SimDataBlock* dataBlock);
+    /// Client: preloads the queue up to its first failure or its end marker.
+    void loadQueuedDataBlocks(bool filesArrived);
+    void handleConnectionMessage(std::uint32_t message, std::uint32_t sequence,
+                                 std::uint32_t ghostCount) override;
+    void onFileDownloadSegmentDone() override;
+    /// The global callback onDataBlockObjectReceived(index, total): a native
+    /// handler when one is set, else the script function.
+    static void callbackDataBlockObjectReceived(std::uint32_t index, std::uint32_t total);
+    /// Runs the script function onDataBlockObjectReceived(index, total).
+    static void raiseDataBlockReceived(std::uint32_t index, std::uint32_t total);
+
+    std::uint32_t getDataBlockSequence() const { return mDataBlockSequence; }
+    std::int32_t getDataBlockModifiedKey() const { return mDataBlockModifiedKey; }
+    void setDataBlockModifiedKey(std::int32_t key) { mDataBlockModifiedKey = key; }
+    std::int32_t getMaxDataBlockModifiedKey() const { return mMaxDataBlockModifiedKey; }
+    void setMaxDataBlockModifiedKey(std::int32_t key) { mMaxDataBlockModifiedKey = key; }
+    /// Entries waiting in the preload queue, the end marker included.
+    std::size_t getDataBlockPreloadCount() const { return mDataBlockPreloadQueue.size(); }
+
+    // ---- Demos (gameConnectionDemo.cpp) ---------------------------------------
+
+    /// Expands the name as a script file name and starts a recording.
+    bool startRecording(const char* fileName);
+    void stopRecording();
+    /// Turns this connection into a client playing the file back; on failure
+    /// prints "Unable to open demo file %s." and deletes the connection.
+    bool playDemo(const char* fileName);
+    void writeDemoState(BitStream* stream) override;
+    /// False for a damaged start state (the error text says why).
+    bool readDemoState(BitStream* stream) override;
+    void replayDemoBlock(std::uint32_t type, std::uint32_t size, const void* data) override;
+    void onDemoPlaybackEnded() override;
+
+    // ---- Sounds (gameConnectionEvents.cpp) -------------------------------------
+
+    /// Server: the client plays the profile once; false without a profile
+    /// or for one that is no registered datablock.
+    bool play2D(SFXProfile* profile);
+    /// Server: the client plays the profile once at the transform (2D
+    /// without one); nothing is sent while the control object is at or past
+    /// the sound's maximum distance, or for a transform that is not finite.
+    /// False only where play2D is.
+    bool play3D(SFXProfile* profile, const MatrixF* transform);
 
     // ---- Control object, camera and view (gameConnectionControl.cpp) ------
 
@@ -165,14 +230,28 @@ private:
     /// The client's side of the packets: the connection to the server, or a
     /// connection playing back what one recorded.
     bool isClientEnd() const { return isConnectionToServer() || isPlayingDemo(); }
-    /// Raises the script callback of that name on this connection.
-    void raise(const char* name, const char* arg = nullptr);
+    // The callbacks: a native handler when one is set, else the script
+    // method of the callback's name (gameConnectionScript.cpp).
+    void callbackConnectionTimedOut();
+    void callbackConnectionAccepted();
+    void callbackConnectRequestTimedOut();
+    void callbackConnectionDropped(const char* reason);
+    void callbackConnectRequestRejected(const char* reason);
+    void callbackConnectionError(const char* errorText);
+    void callbackDrop(const char* disconnectReason);
+    void callbackInitialControlSet();
+    void callbackControlObjectChange();
+    void callbackSetLagIcon(bool state);
+    void callbackDataBlocksDone(std::uint32_t sequence);
+    void callbackFlash(bool state);
     /// The object the FOV operations act on: the end of the view object's
     /// control chain, or null without a view object.
     GameBase* innermostControlObject() const;
     void releaseConnectArgs();
     void releaseControlledObjects();
 
+    /// The ghost of a demo's index as a GameBase, or null (error text set).
+    GameBase* demoGhost(std::int32_t index);
     void writeServerPacket(BitStream* stream, GamePacketNote* note);
     void writeClientPacket(BitStream* stream, GamePacketNote* note);
     /// False when the packet names something it may not.
@@ -185,6 +264,24 @@ private:
     void applyPeerFov(std::int32_t fov);
     /// The ghost of an index as a GameBase, or null (error text set).
     GameBase* readGhostGameBase(BitStream* stream);
+
+    /// One preload queue entry: a datablock, or the end of the download.
+    struct PreloadEntry
+    {
+        WeakRefPtr<SimDataBlock> dataBlock;
+        bool end = false;
+    };
+    /// One pass over the queue: message 7 at the end marker; a failure
+    /// after a file batch is final, before one it asks for files.
+    void runDataBlockLoader(bool filesArrived, bool batchEnded);
+
+    std::vector<PreloadEntry> mDataBlockPreloadQueue;
+    /// The preload text of a failure waiting for a file batch.
+    String mDataBlockFileError;
+    bool mDataBlockFilesRequested = false;
+    bool mLoadingDataBlocks = false;
+    /// A file batch ended while the loader was running.
+    bool mDataBlockBatchEnded = false;
 
     WeakRefPtr<GameBase> mControlObject;
     WeakRefPtr<GameBase> mCameraObject;
@@ -211,6 +308,7 @@ private:
     bool mChangedControlObject = false;
     MoveList* mMoveList = nullptr;
     bool mAIControlled = false;
+    void* mDisplayDevice = nullptr;
     std::uint32_t mLastPacketTime = 0;
     bool mLagging = false;
     float mDamageFlash = 0.0f;

@@ -205,12 +205,12 @@ bool GameConnection::readServerPacket(BitStream* stream)
         if (stream->readFlag())
             mWhiteOut = static_cast<float>((static_cast<float>(stream->readInt(FlashBits)) / 127.0f) * 1.5);
         if (!wasFlashing)
-            raise("onFlash", "1");
+            callbackFlash(true);
         else if (!(mDamageFlash > 0.0f) && !(mWhiteOut > 0.0f))
-            raise("onFlash", "0");
+            callbackFlash(false);
     }
     else if (wasFlashing)
-        raise("onFlash", "0");
+        callbackFlash(false);
     if (isDeletePending())
         return false;
 
@@ -231,9 +231,9 @@ bool GameConnection::readServerPacket(BitStream* stream)
             object->readPacketData(this, stream);
             mMoveList->resetReplay();
             if (hadNoControl)
-                raise("initialControlSet");
+                callbackInitialControlSet();
             if (changed && !isDeletePending())
-                raise("onControlObjectChange");
+                callbackControlObjectChange();
             if (isDeletePending())
                 return false;
         }

@@ -355,10 +355,10 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 5);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
     // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
-    // PathManagerEvent, RadialImpulseEvent before; RemoteCommandEvent and
-    // SimpleMessageEvent after)
-    // sort around the two test events.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::NetEventKind), 11u);
+    // PathManagerEvent, RadialImpulseEvent before; RemoteCommandEvent,
+    // SetMissionCRCEvent, Sim2DAudioEvent, Sim3DAudioEvent, SimDataBlockEvent
+    // and SimpleMessageEvent after) sort around the two test events.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::NetEventKind), 15u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::NetEventKind), 4u);
     EXPECT_EQ(RegNet<6>::sClassRep.getClassId(0), 7);
     EXPECT_EQ(RegNet<5>::sClassRep.getEventDirection(), 1);

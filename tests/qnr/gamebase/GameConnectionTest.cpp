@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -13,12 +14,15 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/dataBlock.h"
+#include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "platform/platformNet.h"
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
+#include "qnr/gamebase/gameConnectionEvents.h"
 #include "sim/netInterface.h"
 #include "sim/netInterfaceTestSupport.h"
 #include "support/logCapture.h"
@@ -321,15 +325,23 @@ protected:
         GameConnections::TearDown();
     }
 
-    /// Runs sockets and relays until done() holds, at most two seconds.
-    bool pumpUntil(const std::function<bool()>& done)
+    /// Runs sockets and relays until done() holds, at most that long.
+    bool pumpUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::milliseconds(2000))
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + limit;
         while (!done())
         {
             if (std::chrono::steady_clock::now() > end)
                 return false;
             Net::process();
+            if (mSendPackets)
+            {
+                // Virtual time by hand: one packet step per pass.
+                Platform::advanceTime(32);
+                mNet->sendServerPackets();
+                mNet->sendClientPackets();
+            }
             forward(mRelayA, mRelayB, mPort);
             forward(mRelayB, mRelayA, mPort);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -348,6 +360,8 @@ protected:
     }
 
     NetInterface* mNet = nullptr;
+    /// Data packets go out on every pass of pumpUntil.
+    bool mSendPackets = false;
     nettest::PeerSocket mRelayA;
     nettest::PeerSocket mRelayB;
     std::uint16_t mPort = 0;
@@ -439,6 +453,77 @@ TEST_F(LoopbackHandshake, WrongPasswordAndScriptRefusalReachTheClient)
     }
     Con::setVariableText("$pref::Server::Password", "");
     Con::setVariableText("$reject", "");
+}
+
+namespace
+{
+/// A datablock that counts how often the server packs it.
+class WindowData : public SimDataBlock
+{
+public:
+    static ConcreteClassRep<WindowData> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    void packData(BitStream* stream) override
+    {
+        ++smPacks;
+        stream->write(value);
+    }
+    void unpackData(BitStream* stream) override { (void)stream->read(&value); }
+    std::int32_t value = 0;
+    static inline std::int32_t smPacks = 0;
+};
+ConcreteClassRep<WindowData> WindowData::sClassRep("WindowData", "TypeWindowData", &SimDataBlock::sClassRep,
+                                                   "", nullptr, AbstractClassRep::GameGroupMask,
+                                                   AbstractClassRep::DataBlockKind);
+} // namespace
+
+TEST_F(LoopbackHandshake, DataBlockDownloadKeepsSixteenEventsInFlight)
+{
+    Con::evaluateText("function onDataBlockObjectReceived(%index, %total) { $received++; $last = %index; }\n"
+                      "function GameConnection::onDataBlocksDone(%this, %seq) { $done = $done @ %seq @ "
+                      "\"@\" @ $last @ \" \"; }\n");
+    Con::setVariableText("$received", "0");
+    Con::setVariableText("$done", "");
+    for (std::int32_t i = 0; i < 40; ++i)
+    {
+        auto* dataBlock = new WindowData();
+        dataBlock->value = i;
+        ASSERT_TRUE(dataBlock->assignId());
+        ASSERT_TRUE(dataBlock->addToSim());
+    }
+    WeakRefPtr<GameConnection> client = startClient(nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return client.getPointer() && mClientGroup->size() == 1; }));
+    auto* server = dynamic_cast<GameConnection*>(mClientGroup->at(0));
+    ASSERT_NE(server, nullptr);
+
+    mSendPackets = true;
+    WindowData::smPacks = 0;
+    server->transmitDataBlocks(1);
+    std::int32_t mostInFlight = 0;
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            mostInFlight = std::max(mostInFlight, WindowData::smPacks - Con::getVariableInt("$received"));
+            return variable("$done") != "";
+        }));
+    EXPECT_EQ(mostInFlight, 16);
+    EXPECT_EQ(WindowData::smPacks, 40);
+    EXPECT_EQ(variable("$received"), "40");
+    EXPECT_EQ(variable("$done"), "1@39 ");
+
+    // Nothing changed: the next download is the done message alone.
+    WindowData::smPacks = 0;
+    server->transmitDataBlocks(2);
+    ASSERT_TRUE(pumpUntil([&] { return variable("$done") == "1@39 2@39 "; }));
+    EXPECT_EQ(WindowData::smPacks, 0);
+
+    // A delivery of the older download queues nothing more.
+    SimDataBlockEvent stale(dynamic_cast<SimDataBlock*>(Sim::getDataBlockGroup()->at(0)), 0, 40, 1);
+    stale.notifyDelivered(server, true);
+    pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(WindowData::smPacks, 0);
+    EXPECT_EQ(variable("$done"), "1@39 2@39 ");
+    client->deleteObject();
 }
 
 TEST_F(GameConnections, ListClassIdsPrintsTheNetworkedClasses)

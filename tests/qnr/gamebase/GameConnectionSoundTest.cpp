@@ -1,0 +1,193 @@
+// Sounds the server makes a client play: the two sound events over an
+// in-process pair on the null device, their wire form, and what is never
+// sent.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/stream/bitStream.h"
+#include "math/mMatrix.h"
+#include "math/mQuat.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
+#include "qnr/gamebase/gameConnectionEvents.h"
+#include "sfx/sfxSoundFixture.h"
+
+namespace
+{
+class GameConnectionSound : public test::SFXSoundFixture
+{
+protected:
+    void SetUp() override
+    {
+        writeWav("long.wav", 44100);
+        ASSERT_TRUE(system().createDevice("Null", "", false, 8));
+        Con::evaluateText("datablock SFXDescription(GcFlatDesc) { is3D = true; maxDistance = 10; "
+                          "coneInsideAngle = 0; coneOutsideAngle = 0; };"
+                          "datablock SFXDescription(GcConeDesc) { is3D = true; maxDistance = 10; "
+                          "coneInsideAngle = 90; coneOutsideAngle = 180; };"
+                          "datablock SFXProfile(GcFlatSound) { description = GcFlatDesc; filename = "
+                          "\"sfxsounds:/long\"; };"
+                          "datablock SFXProfile(GcConeSound) { description = GcConeDesc; filename = "
+                          "\"sfxsounds:/long\"; };");
+        mFlat = dynamic_cast<SFXProfile*>(Sim::lookupObject("GcFlatSound"));
+        mCone = dynamic_cast<SFXProfile*>(Sim::lookupObject("GcConeSound"));
+        ASSERT_NE(mFlat, nullptr);
+        ASSERT_NE(mCone, nullptr);
+        ASSERT_TRUE(mPair.connect());
+    }
+
+    std::size_t playing() const { return system().getPlayOnceSources().size(); }
+
+    static MatrixF at(float x, float y, float z)
+    {
+        MatrixF out(true);
+        out.setPosition(Point3F(x, y, z));
+        return out;
+    }
+
+    SFXProfile* mFlat = nullptr;
+    SFXProfile* mCone = nullptr;
+    test::GamePair mPair;
+};
+} // namespace
+
+TEST_F(GameConnectionSound, TwoAndThreeDimensionalSoundsPlayOnceOnTheClient)
+{
+    EXPECT_TRUE(mPair.server->play2D(mFlat));
+    mPair.step(4);
+    ASSERT_EQ(playing(), 1u);
+
+    const MatrixF where = at(1.0f, 2.5f, -3.0f);
+    EXPECT_TRUE(mPair.server->play3D(mFlat, &where));
+    mPair.step(4);
+    ASSERT_EQ(playing(), 2u);
+    const MatrixF& played = system().getPlayOnceSources()[1]->getTransform();
+    // The position travels compressed to the 0.5 grid.
+    EXPECT_NEAR(played.getPosition().x, 1.0f, 0.5f);
+    EXPECT_NEAR(played.getPosition().y, 2.5f, 0.5f);
+    EXPECT_NEAR(played.getPosition().z, -3.0f, 0.5f);
+    // Without a cone no rotation travels: the client plays it unrotated.
+    MatrixF rotation = played;
+    rotation.setPosition(Point3F(0.0f, 0.0f, 0.0f));
+    const MatrixF identity(true);
+    EXPECT_EQ(std::vector<float>(rotation.m, rotation.m + 16),
+              std::vector<float>(identity.m, identity.m + 16));
+
+    // No profile: nothing is sent and the answer is false.
+    EXPECT_FALSE(mPair.server->play2D(nullptr));
+    EXPECT_FALSE(mPair.server->play3D(nullptr, &where));
+}
+
+TEST_F(GameConnectionSound, RotationTravelsInEightBitsAndASignBit)
+{
+    struct Case
+    {
+        float value;
+        std::uint32_t bits;
+    };
+    for (const Case& c : {Case{1.0f, 255}, Case{0.0f, 127}, Case{-1.0f, 0}, Case{0.5f, 191}})
+        EXPECT_EQ(Sim3DAudioEvent::encodeRotation(c.value), c.bits) << c.value;
+
+    // A cone profile sends its rotation; w keeps its sign.
+    MatrixF turned(true);
+    QuaternionF q;
+    q.x = 0.0f;
+    q.y = 0.0f;
+    q.z = 0.70710678f;
+    q.w = -0.70710678f;
+    q.setMatrix(turned);
+    turned.setPosition(Point3F(2.0f, 0.0f, 0.0f));
+    std::vector<std::uint8_t> bytes(64);
+    BitStream out(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    Sim3DAudioEvent sent(mCone, &turned);
+    sent.pack(mPair.server.getPointer(), &out);
+    BitStream in(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    Sim3DAudioEvent received;
+    received.unpack(mPair.client.getPointer(), &in);
+    EXPECT_EQ(received.getProfile(), mCone);
+    EXPECT_NEAR(received.getTransform().getPosition().x, 2.0f, 0.5f);
+    const QuaternionF back(received.getTransform());
+    // The same rotation, possibly as the negated quaternion.
+    EXPECT_NEAR(std::fabs(back.z * q.z + back.w * q.w + back.x * q.x + back.y * q.y), 1.0f, 0.02f);
+}
+
+TEST_F(GameConnectionSound, ControlObjectAtTheMaximumDistanceHearsNothing)
+{
+    auto* control = new test::TestControlObject();
+    control->setPosition(Point3F(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(control->addToSim());
+    mPair.server->setControlObject(control);
+
+    const MatrixF edge = at(10.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(mPair.server->play3D(mFlat, &edge));
+    mPair.step(4);
+    EXPECT_EQ(playing(), 0u);
+
+    const MatrixF inside = at(9.999f, 0.0f, 0.0f);
+    EXPECT_TRUE(mPair.server->play3D(mFlat, &inside));
+    mPair.step(4);
+    EXPECT_EQ(playing(), 1u);
+
+    // A transform that is not finite sends nothing.
+    MatrixF broken = at(1.0f, 0.0f, 0.0f);
+    broken.m[3] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(mPair.server->play3D(mFlat, &broken));
+    mPair.step(4);
+    EXPECT_EQ(playing(), 1u);
+
+    mPair.server->setControlObject(nullptr);
+    control->deleteObject();
+}
+
+TEST_F(GameConnectionSound, IdsThatNameNoProfilePlayNothing)
+{
+    struct Case
+    {
+        const char* name;
+        SimObjectId id;
+    };
+    const Case cases[] = {
+        {"a description, not a profile", Sim::lookupObject("GcFlatDesc")->getId()},
+        {"nothing at all", SimDataBlock::LastId},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::uint8_t> bytes(8, 0);
+        BitStream out(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        out.writeInt(static_cast<std::int32_t>(c.id - SimDataBlock::FirstId), 14);
+        BitStream in(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        Sim2DAudioEvent event;
+        event.unpack(mPair.client.getPointer(), &in);
+        EXPECT_EQ(event.getProfile(), nullptr) << c.name;
+        event.process(mPair.client.getPointer());
+    }
+    EXPECT_EQ(playing(), 0u);
+}
+
+TEST_F(GameConnectionSound, ScriptPlaysTakeTheProfileAndATransformText)
+{
+    const std::string server = std::to_string(mPair.server->getId());
+    struct Case
+    {
+        std::string call;
+        const char* result;
+        std::size_t playingAfter;
+    };
+    const Case cases[] = {
+        {server + ".play2D(NoSuchProfile);", "0", 0},
+        {server + ".play2D(GcFlatDesc);", "0", 0},
+        {server + ".play2D(GcFlatSound);", "1", 1},
+        {server + ".play3D(GcFlatSound, \"1 2 3 0 0 1 0\");", "1", 2},
+        {server + ".play3D(GcFlatSound, \"nan 2 3 0 0 1 0\");", "1", 2},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(std::string(Con::evaluateText(("return " + c.call).c_str()).getText()), c.result) << c.call;
+        mPair.step(4);
+        EXPECT_EQ(playing(), c.playingAfter) << c.call;
+    }
+}
