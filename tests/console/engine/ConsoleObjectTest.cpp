@@ -522,7 +522,8 @@ TEST(ClassRegistryFunctions, Enumerations)
                  "SFXTrack\tShapeBaseData\tSimDataBlock\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
                  "NetStringEvent\tPathManagerEvent\tRadialImpulseEvent\t"
-                 "RegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
+                 "RegEventA\tRegEventB\tRemoteCommandEvent\tSetMissionCRCEvent\tSim2DAudioEvent\t"
+                 "Sim3DAudioEvent\tSimDataBlockEvent\tSimpleMessageEvent"),
         std::string::npos)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
