@@ -17,6 +17,7 @@
 #include "module/moduleTestSupport.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
+#include "support/testPaths.h"
 #include "support/tsShapeFixture.h"
 #include "ts/tsShape.h"
 
@@ -77,6 +78,9 @@ TEST(VorlithImposters, ForcingCapturesTheSheetsAgainAndNotForcingKeepsThem)
                     "  <DeclaredAssets Path=\"shapes\" Extension=\"asset.vrix\" />\n"
                     "</ModuleDefinition>\n");
     ASSERT_TRUE(test::writeSmallBillboardShapeFile((shapes / "crate.dts").string()));
+    // The shader includes a game ships, which the imposter material includes.
+    fs::copy(fs::path(test::dataFolder()) / "shadergen/shaders", folder / "shaders",
+             fs::copy_options::recursive);
     const fs::path colors = shapes / "crate.dts.imposter.dds";
     const fs::path normals = shapes / "crate.dts.imposter_normals.dds";
     writeImposterSheet(colors, GFXFormatDXT3);
