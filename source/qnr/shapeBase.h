@@ -1,17 +1,35 @@
 // ShapeBase: the base of game objects drawn with a shape (units, vehicles,
-// items), and ShapeBaseData, its datablock. What is here so far is what
-// shadows read: the object's fade and the datablock's shadow settings.
+// items), and ShapeBaseData, its datablock. The datablock loads the shape and
+// finds its nodes and collision details; the object so far keeps its fade.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "core/resource.h"
+#include "core/strings/stringTable.h"
+#include "math/mBox.h"
+#include "math/mMatrix.h"
+#include "math/mPoint3.h"
 
 #include "qnr/gamebase/gameBase.h"
+#include "ts/tsShape.h"
+
+class DebrisData;
+class ExplosionData;
+class ReflectorDesc;
 
 class ShapeBaseData : public GameBaseData
 {
     using Parent = GameBaseData;
 
 public:
+    enum : std::int32_t
+    {
+        NumMountPoints = 32,
+        NumHitBoxes = 26,
+    };
+
     static ConcreteClassRep<ShapeBaseData> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     const EngineTypeInfo* getType() const override;
@@ -19,16 +37,75 @@ public:
     static void initPersistFields();
     static void registerFields() { initPersistFields(); }
 
-    /// The shadow settings travel with the rest of the datablock.
+    /// Loads the shape and finds its nodes, collision and line-of-sight
+    /// details; on a client also resolves the ids the server sent. False,
+    /// with the reason in errorText, when a shape cannot be loaded.
+    bool preload(bool server, String& errorText) override;
     void packData(BitStream* stream) override;
+    /// Reads what packData wrote; flags of defaulted numbers that are clear
+    /// store the default.
     void unpackData(BitStream* stream) override;
 
+    /// Whether the shape, shrunk to 90%, touches no static shape at txfm.
+    /// False without a loaded shape.
+    bool checkDeployPos(const MatrixF& txfm) const;
+    /// A transform at pos whose z axis is the normal.
+    static MatrixF getDeployTransform(const Point3F& pos, const Point3F& normal);
+
+    // ---- Script fields ----
+    InternedString startAnim;
+    bool startAnimRand = true;
+    bool shadowEnable = false;
     /// Side of the projected shadow's texture in pixels.
     std::int32_t shadowSize = 128;
+    float shadowMaxVisibleDistance = 80.0f;
     /// How far below the object the shadow reaches, before the z scale.
     float shadowProjectionDistance = 10.0f;
     /// Scale of the shadow's bounding sphere.
     float shadowSphereAdjust = 1.0f;
+    InternedString shapeName;
+    ExplosionData* explosion = nullptr;
+    DebrisData* debris = nullptr;
+    InternedString debrisShapeName;
+    /// Never at or below 0: the field's setter stores 0.01 instead.
+    float mass = 1.0f;
+    float drag = 0.0f;
+    float density = 1.0f;
+    float cameraMaxDist = 0.0f;
+    float cameraMinDist = 0.2f;
+    float cameraDefaultFov = 75.0f;
+    float cameraMinFov = 5.0f;
+    float cameraMaxFov = 120.0f;
+    bool firstPersonOnly = false;
+    bool useEyePoint = false;
+    bool observeThroughObject = false;
+    bool computeCRC = false;
+    String cubeReflectorDesc;
+
+    // ---- Set by code ----
+    std::int32_t hitBoxObjects[NumHitBoxes];
+    bool hasHitBoxes = false;
+    InternedString spareName;
+    std::uint32_t cubeDescId = 0;
+    ReflectorDesc* reflectorDesc = nullptr;
+    std::int32_t debrisId = 0;
+    std::int32_t explosionId = 0;
+    Resource<TSShape> debrisShape;
+    Resource<TSShape> shapeResource;
+    std::uint32_t shapeCrc = 0;
+    std::int32_t eyeNode = -1;
+    std::int32_t earNode = -1;
+    std::int32_t cameraNode = -1;
+    std::int32_t mountPointNode[NumMountPoints];
+    std::int32_t debrisDetail = -1;
+    std::vector<std::int32_t> collisionDetails;
+    std::vector<Box3F> collisionBounds;
+    std::vector<std::int32_t> losDetails;
+
+    ShapeBaseData();
+
+private:
+    void findShapeParts(TSShape& shape);
 };
 
 class ShapeBase : public GameBase

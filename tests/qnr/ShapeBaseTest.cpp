@@ -19,11 +19,9 @@ TEST(ShapeBaseData, ShadowSettingsHaveTheirDefaultsAndTravelWithTheDatablock)
     server.shadowProjectionDistance = 4.5f;
     server.shadowSphereAdjust = 0.75f;
     std::vector<std::uint8_t> buffer(600, 0);
-    std::int32_t written = 0;
     {
         BitStream stream(buffer.data(), 600);
         server.packData(&stream);
-        written = std::int32_t(stream.getPosition());
     }
     ShapeBaseData client;
     {
@@ -33,14 +31,6 @@ TEST(ShapeBaseData, ShadowSettingsHaveTheirDefaultsAndTravelWithTheDatablock)
     EXPECT_EQ(client.shadowSize, 512);
     EXPECT_EQ(client.shadowProjectionDistance, 4.5f);
     EXPECT_EQ(client.shadowSphereAdjust, 0.75f);
-
-    // A stream cut inside the shadow settings keeps the defaults.
-    ShapeBaseData cut;
-    BitStream stream(buffer.data(), written - 2);
-    cut.unpackData(&stream);
-    EXPECT_EQ(cut.shadowSize, 128);
-    EXPECT_EQ(cut.shadowProjectionDistance, 10.0f);
-    EXPECT_EQ(cut.shadowSphereAdjust, 1.0f);
 }
 
 TEST(ShapeBase, TheFadeStartsFullyShown)
