@@ -543,5 +543,107 @@ ConsoleMethod(ShapeBaseData, getDeployTransform, const char*, 4, 4, "(Point3F po
     return toScriptText(shapeBaseDataGetDeployTransform(static_cast<ShapeBaseData*>(object), pos, normal));
 }
 
+// ---- Script callbacks ------------------------------------------------------------
+
+/// A vector argument of a callback as script text ("x y z"); found by
+/// argument-dependent lookup from the callback raisers below.
+static String callbackArgText(const Point3F& value)
+{
+    return String(toScriptText(value));
+}
+
+ENGINE_CALLBACK(ShapeBaseData, onEnabled, void,
+                "virtual void onEnabled( ShapeBase* obj, const char* lastState )",
+                "Called when the object damage state changes to Enabled.\n\n@param obj The ShapeBase object\n"
+                "@param lastState The previous damage state\n",
+                ShapeBase*, const char*);
+ENGINE_CALLBACK(
+    ShapeBaseData, onDisabled, void, "virtual void onDisabled( ShapeBase* obj, const char* lastState )",
+    "Called when the object damage state changes to Disabled.\n\n@param obj The ShapeBase object\n"
+    "@param lastState The previous damage state\n",
+    ShapeBase*, const char*);
+ENGINE_CALLBACK(
+    ShapeBaseData, onDestroyed, void, "virtual void onDestroyed( ShapeBase* obj, const char* lastState )",
+    "Called when the object damage state changes to Destroyed.\n\n@param obj The ShapeBase object\n"
+    "@param lastState The previous damage state\n",
+    ShapeBase*, const char*);
+ENGINE_CALLBACK(ShapeBaseData, onImpact, void,
+                "virtual void onImpact( ShapeBase* obj, SceneObject *collObj, VectorF vec, F32 len )",
+                "Called when we collide with another object beyond some impact speed.\n\n@param obj The "
+                "ShapeBase object\n@param collObj The object we collided with\n@param vec Collision impact "
+                "vector\n@param len Length of the impact vector\n",
+                ShapeBase*, SceneObject*, Point3F, float);
+ENGINE_CALLBACK(ShapeBaseData, onCollision, void,
+                "virtual void onCollision( ShapeBase* obj, SceneObject *collObj, VectorF vec, F32 len )",
+                "Called when we collide with another object.\n\n@param obj The ShapeBase object\n@param "
+                "collObj The object we collided with\n@param vec Collision impact vector\n@param len Length "
+                "of the impact vector\n",
+                ShapeBase*, SceneObject*, Point3F, float);
+ENGINE_CALLBACK(ShapeBaseData, onDamage, void, "virtual void onDamage( ShapeBase* obj, F32 delta )",
+                "Called when the object is damaged.\n\n@param obj The ShapeBase object\n@param delta The "
+                "amount of damage received.\n",
+                ShapeBase*, float);
+ENGINE_CALLBACK(ShapeBaseData, onTrigger, void,
+                "virtual void onTrigger( ShapeBase* obj, S32 index, bool state )",
+                "Called when a move trigger input changes state.\n\n@param obj The ShapeBase object\n@param "
+                "index Index of the trigger that changed\n@param state New state of the trigger\n",
+                ShapeBase*, std::int32_t, bool);
+ENGINE_CALLBACK(ShapeBaseData, onEndSequence, void,
+                "virtual void onEndSequence(ShapeBase* obj, S32 slot, const char* name)",
+                "Called when a thread playing a non-cyclic sequence reaches the end of the sequence.\n\n"
+                "@param obj The ShapeBase object\n@param slot Thread slot that finished playing\n@param name "
+                "Name of the sequence that finished\n",
+                ShapeBase*, std::int32_t, const char*);
+ENGINE_CALLBACK(ShapeBaseData, onForceUncloak, void,
+                "virtual void onForceUncloak( ShapeBase* obj, const char* reason )",
+                "Called when the object is forced to uncloak.\n\n@param obj The ShapeBase object\n@param "
+                "reason String describing why the object was uncloaked\n",
+                ShapeBase*, const char*);
+
+void ShapeBaseData::onEnabled(ShapeBase* obj, const char* lastState)
+{
+    ShapeBaseData_onEnabled_callback.raise(this, obj, lastState);
+}
+
+void ShapeBaseData::onDisabled(ShapeBase* obj, const char* lastState)
+{
+    ShapeBaseData_onDisabled_callback.raise(this, obj, lastState);
+}
+
+void ShapeBaseData::onDestroyed(ShapeBase* obj, const char* lastState)
+{
+    ShapeBaseData_onDestroyed_callback.raise(this, obj, lastState);
+}
+
+void ShapeBaseData::onImpact(ShapeBase* obj, SceneObject* collObj, const Point3F& vec, float len)
+{
+    ShapeBaseData_onImpact_callback.raise(this, obj, collObj, vec, len);
+}
+
+void ShapeBaseData::onCollision(ShapeBase* obj, SceneObject* collObj, const Point3F& vec, float len)
+{
+    ShapeBaseData_onCollision_callback.raise(this, obj, collObj, vec, len);
+}
+
+void ShapeBaseData::onDamage(ShapeBase* obj, float delta)
+{
+    ShapeBaseData_onDamage_callback.raise(this, obj, delta);
+}
+
+void ShapeBaseData::onTrigger(ShapeBase* obj, std::int32_t index, bool state)
+{
+    ShapeBaseData_onTrigger_callback.raise(this, obj, index, state);
+}
+
+void ShapeBaseData::onEndSequence(ShapeBase* obj, std::int32_t slot, const char* name)
+{
+    ShapeBaseData_onEndSequence_callback.raise(this, obj, slot, name);
+}
+
+void ShapeBaseData::onForceUncloak(ShapeBase* obj, const char* reason)
+{
+    ShapeBaseData_onForceUncloak_callback.raise(this, obj, reason);
+}
+
 ENGINE_EXPORT_CREATE(ShapeBaseData);
 ENGINE_EXPORT_STATIC_GET_TYPE(ShapeBaseData);

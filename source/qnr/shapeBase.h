@@ -18,6 +18,8 @@
 class DebrisData;
 class ExplosionData;
 class ReflectorDesc;
+class SceneObject;
+class ShapeBase;
 
 class ShapeBaseData : public GameBaseData
 {
@@ -51,6 +53,19 @@ public:
     bool checkDeployPos(const MatrixF& txfm) const;
     /// A transform at pos whose z axis is the normal.
     static MatrixF getDeployTransform(const Point3F& pos, const Point3F& normal);
+
+    // ---- Script callbacks, raised on the datablock for one of its objects.
+    // A native hook set through set_cbShapeBaseData_<name> replaces the
+    // script method of that name.
+    virtual void onEnabled(ShapeBase* obj, const char* lastState);
+    virtual void onDisabled(ShapeBase* obj, const char* lastState);
+    virtual void onDestroyed(ShapeBase* obj, const char* lastState);
+    virtual void onImpact(ShapeBase* obj, SceneObject* collObj, const Point3F& vec, float len);
+    virtual void onCollision(ShapeBase* obj, SceneObject* collObj, const Point3F& vec, float len);
+    virtual void onDamage(ShapeBase* obj, float delta);
+    virtual void onTrigger(ShapeBase* obj, std::int32_t index, bool state);
+    virtual void onEndSequence(ShapeBase* obj, std::int32_t slot, const char* name);
+    virtual void onForceUncloak(ShapeBase* obj, const char* reason);
 
     // ---- Script fields ----
     InternedString startAnim;

@@ -10,6 +10,7 @@
 #include "collision/abstractPolyList.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "qnr/shapeBase.h"
@@ -244,4 +245,53 @@ TEST(ShapeBaseData, DeployChecksFindStaticShapesInTheWay)
     const MatrixF wall = ShapeBaseData::getDeployTransform(Point3F(0, 0, 0), Point3F(1, 0, 0));
     EXPECT_EQ(wall.getColumn3F(2), Point3F(1, 0, 0));
     EXPECT_EQ(wall.getColumn3F(0), Point3F(0, 1, 0));
+}
+
+extern "C" void set_cbShapeBaseData_onTrigger(void (*hook)(ShapeBaseData*, ShapeBase*, std::int32_t, bool));
+extern "C" void set_cbShapeBaseData_onImpact(void (*hook)(ShapeBaseData*, ShapeBase*, SceneObject*,
+                                                          const Point3F*, float));
+
+namespace
+{
+std::string gSbdHookCalls;
+
+void sbdTriggerHook(ShapeBaseData* data, ShapeBase*, std::int32_t index, bool state)
+{
+    gSbdHookCalls += std::string(data->getName()) + " " + std::to_string(index) + (state ? " down;" : " up;");
+}
+
+void sbdImpactHook(ShapeBaseData*, ShapeBase*, SceneObject*, const Point3F* vec, float len)
+{
+    gSbdHookCalls += std::to_string(int(vec->z)) + " " + std::to_string(int(len)) + ";";
+}
+} // namespace
+
+TEST(ShapeBaseData, CallbacksRunTheScriptMethodUnlessAHookIsSet)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    Con::evaluateText("datablock ShapeBaseData(SbdCallbackTest) {};"
+                      "function ShapeBaseData::onTrigger(%this, %obj, %index, %state)"
+                      "{ $sbdTrigger = %this.getName() SPC %index SPC %state; }"
+                      "function ShapeBaseData::onImpact(%this, %obj, %coll, %vec, %len)"
+                      "{ $sbdImpact = %vec SPC %len; }");
+    auto* data = dynamic_cast<ShapeBaseData*>(Sim::lookupObject("SbdCallbackTest"));
+    ASSERT_NE(data, nullptr);
+    data->onTrigger(nullptr, 2, true);
+    data->onImpact(nullptr, nullptr, Point3F(1, 2, 3), 4.5f);
+    EXPECT_STREQ(Con::getVariableText("$sbdTrigger"), "SbdCallbackTest 2 1");
+    EXPECT_STREQ(Con::getVariableText("$sbdImpact"), "1 2 3 4.5");
+
+    gSbdHookCalls.clear();
+    Con::setVariableText("$sbdTrigger", "");
+    set_cbShapeBaseData_onTrigger(&sbdTriggerHook);
+    set_cbShapeBaseData_onImpact(&sbdImpactHook);
+    data->onTrigger(nullptr, 0, true);
+    data->onTrigger(nullptr, 5, false);
+    data->onImpact(nullptr, nullptr, Point3F(0, 0, 7), 8.0f);
+    set_cbShapeBaseData_onTrigger(nullptr);
+    set_cbShapeBaseData_onImpact(nullptr);
+    EXPECT_EQ(gSbdHookCalls, "SbdCallbackTest 0 down;SbdCallbackTest 5 up;7 8;");
+    EXPECT_STREQ(Con::getVariableText("$sbdTrigger"), "");
+    data->deleteObject();
 }
