@@ -14,6 +14,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
@@ -25,6 +26,7 @@
 #include "math/mathTypes.h"
 #include "qnr/debris.h"
 #include "qnr/fx/explosion.h"
+#include "qnr/gamebase/moveManager.h"
 #include "scene/reflectorDesc.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneObject.h"
@@ -647,3 +649,120 @@ void ShapeBaseData::onForceUncloak(ShapeBase* obj, const char* reason)
 
 ENGINE_EXPORT_CREATE(ShapeBaseData);
 ENGINE_EXPORT_STATIC_GET_TYPE(ShapeBaseData);
+
+// ---- ShapeBase ---------------------------------------------------------------------
+
+std::int32_t TypeShapeBaseRef = -1;
+std::int32_t TypeShapeBaseDataRef = -1;
+
+namespace
+{
+constexpr const char* kShapeBaseDoc = "@ingroup gameObjects";
+
+SimObjectRefConsoleBaseType<ShapeBase> gTypeShapeBaseRef(&TypeShapeBaseRef, "TypeShapeBaseRef");
+SimObjectRefConsoleBaseType<ShapeBaseData> gTypeShapeBaseDataRef(&TypeShapeBaseDataRef,
+                                                                 "TypeShapeBaseDataRef");
+} // namespace
+
+ConcreteClassRep<ShapeBase> ShapeBase::sClassRep("ShapeBase", "TypeShapeBase", &GameBase::sClassRep, "",
+                                                 kShapeBaseDoc, AbstractClassRep::GameGroupMask,
+                                                 AbstractClassRep::NetObjectKind);
+
+const EngineTypeInfo* ShapeBase::staticGetType()
+{
+    static EngineClassTypeInfo<ShapeBase, _Private::_ConcreteClassBase<ShapeBase>> sType(
+        "ShapeBase", &EngineExportScope::root(), kShapeBaseDoc, GameBase::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* ShapeBase::getType() const
+{
+    return staticGetType();
+}
+
+void ShapeBase::initPersistFields()
+{
+    addTypedField(
+        "isAiControlled", TypeBool, fieldOffset(&ShapeBase::mIsAiControlled),
+        "Is this object AI controlled.\nIf True then this object is considered an AI object and not "
+        "player controlled.\n");
+    Parent::registerFields();
+}
+
+ShapeBase::ShapeBase()
+{
+    setTypeMask(getTypeMask() | ShapeBaseObjectType | LightObjectType);
+}
+
+ShapeBase::~ShapeBase() = default;
+
+bool ShapeBase::onAdd()
+{
+    if (!Parent::onAdd())
+        return false;
+    if (!mShapeData)
+    {
+        const char* name = getName();
+        Con::errorLine("ShapeBase::onAdd - no datablock on shape %i:%s (%s)", static_cast<int>(getId()),
+                       getClassName(), name ? name : "");
+        return false;
+    }
+    return true;
+}
+
+bool ShapeBase::onNewDataBlock(GameBaseData* data, bool reload)
+{
+    if (!Parent::onNewDataBlock(data, reload))
+        return false;
+    mShapeData = dynamic_cast<ShapeBaseData*>(data);
+    if (!mShapeData)
+        return false;
+
+    if (!mShapeData->shapeResource.isNull())
+    {
+        // Materials are for drawing, which only clients do.
+        const bool client = !isServerObject();
+        mShapeInstance = std::make_unique<TSShapeInstance>(mShapeData->shapeResource, client);
+        if (client)
+            mShapeInstance->cloneMaterialList();
+        // Places the world box too.
+        setObjBox(mShapeData->shapeResource->bounds);
+    }
+
+    mMass = mShapeData->mass;
+    mOneOverMass = 1.0f / mMass;
+    mDrag = mShapeData->drag;
+    mCameraFov = mShapeData->cameraDefaultFov;
+    return true;
+}
+
+void ShapeBase::setHidden(bool hidden)
+{
+    if (hidden == isHidden())
+        return;
+    Parent::setHidden(hidden);
+    enableTicking(!hidden);
+}
+
+void ShapeBase::processTick(const Move* move)
+{
+    if (!isServerObject())
+        return;
+    mMoveMotion = move && (move->x != 0.0f || move->y != 0.0f || move->z != 0.0f);
+    if (!move || !mShapeData)
+        return;
+    for (std::int32_t i = 0; i < MaxTriggerKeys; ++i)
+    {
+        if (move->trigger[i] == mTriggerState[i])
+            continue;
+        mTriggerState[i] = move->trigger[i];
+        // The script may delete this object or its datablock.
+        SimObjectPtr<ShapeBase> self(this);
+        mShapeData->onTrigger(this, i, move->trigger[i]);
+        if (!self || !mShapeData)
+            return;
+    }
+}
+
+ENGINE_EXPORT_CREATE(ShapeBase);
+ENGINE_EXPORT_STATIC_GET_TYPE(ShapeBase);

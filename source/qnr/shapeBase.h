@@ -1,9 +1,11 @@
 // ShapeBase: the base of game objects drawn with a shape (units, vehicles,
 // items), and ShapeBaseData, its datablock. The datablock loads the shape and
-// finds its nodes and collision details; the object so far keeps its fade.
+// finds its nodes and collision details; the object holds an instance
+// of that shape, its mass and its move triggers.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/resource.h"
@@ -123,15 +125,87 @@ private:
     void findShapeParts(TSShape& shape);
 };
 
+class TSShapeInstance;
+struct Move;
+
 class ShapeBase : public GameBase
 {
+    using Parent = GameBase;
+
 public:
+    static ConcreteClassRep<ShapeBase> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
+    static void initPersistFields();
+    static void registerFields() { initPersistFields(); }
+
+    enum : std::int32_t
+    {
+        MaxSoundThreads = 4,
+        MaxScriptThreads = 4,
+        MaxMountedImages = 4,
+        MaxTriggerKeys = 6,
+    };
+
+    /// Dirty bits of the ghost update beside GameBase's.
+    enum : std::uint32_t
+    {
+        NameBit = 1u << 6,
+        NoWarpBit = 1u << 7,
+        CloakBit = 1u << 8,
+        SkinBit = 1u << 9,
+        MeshHiddenBit = 1u << 10,
+        SoundBit = 1u << 11,
+        ThreadBit = SoundBit << MaxSoundThreads,
+        ImageBit = ThreadBit << MaxScriptThreads,
+        FirstFreeBit = ImageBit << MaxMountedImages,
+    };
+
+    ShapeBase();
+    ~ShapeBase() override;
+
+    /// False, with an error line, without a datablock.
+    bool onAdd() override;
+    /// Makes an instance of the datablock's shape (the old one stays when
+    /// that shape did not load) and takes the datablock's mass, drag and
+    /// field of view. False for a datablock that is not a ShapeBaseData.
+    bool onNewDataBlock(GameBaseData* data, bool reload) override;
+    /// A hidden object does not tick.
+    void setHidden(bool hidden) override;
+    /// On the server: notes whether the move asks for motion and raises the
+    /// datablock's onTrigger once for each trigger that changed, in order.
+    void processTick(const Move* move) override;
+
     /// 0 invisible .. 1 fully shown.
     float getFadeVal() const { return mFadeVal; }
     void setFadeVal(float fade) { mFadeVal = fade; }
     /// The datablock when it is a ShapeBaseData, else null.
-    ShapeBaseData* getShapeBaseData() const { return dynamic_cast<ShapeBaseData*>(getDataBlock()); }
+    ShapeBaseData* getShapeBaseData() const { return mShapeData; }
+    TSShapeInstance* getShapeInstance() const { return mShapeInstance.get(); }
+    float getMass() const { return mMass; }
+    bool getTriggerState(std::int32_t index) const
+    {
+        return index >= 0 && index < MaxTriggerKeys && mTriggerState[index];
+    }
+    bool isMoveMotion() const { return mMoveMotion; }
+    bool isAiControlled() const { return mIsAiControlled; }
+
+protected:
+    ShapeBaseData* mShapeData = nullptr;
+    bool mIsAiControlled = false;
+    bool mTriggerState[MaxTriggerKeys] = {};
+    bool mMoveMotion = false;
+    std::unique_ptr<TSShapeInstance> mShapeInstance;
+    float mMass = 1.0f;
+    float mOneOverMass = 1.0f;
+    float mDrag = 0.0f;
+    float mCameraFov = 90.0f;
 
 private:
     float mFadeVal = 1.0f;
 };
+
+/// Console types of shape and shape datablock pointers given by id or name.
+extern std::int32_t TypeShapeBaseRef;
+extern std::int32_t TypeShapeBaseDataRef;

@@ -517,7 +517,8 @@ TEST(ClassRegistryFunctions, Enumerations)
         all.find(
             "DynamicConsoleMethodComponent\tGameBase\tLightBase\tMarker\tMoreAdvancedComponent\t"
             "PointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
-            "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tSpotLight\tTerrainBlock\t"
+            "SceneObject\tShapeBase\tSimComponent\tSimpleComponent\tSimpleNetObject\tSpotLight\tTerrainBlock"
+            "\t"
             "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
             "ParticleEmitterData\tReflectorDesc\tRegData\t"
             "SFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
