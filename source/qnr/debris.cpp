@@ -5,8 +5,7 @@
 
 namespace
 {
-constexpr const char* kDebrisDataDoc =
-    "@brief Stores properties for an individual debris type.\n\n@ingroup FX\n";
+constexpr const char* kDebrisDataDoc = "@brief The datablock of a piece of debris.\n\n@ingroup FX\n";
 } // namespace
 
 ConcreteClassRep<DebrisData> DebrisData::sClassRep("DebrisData", "TypeDebrisData", &GameBaseData::sClassRep,

@@ -164,76 +164,66 @@ void ShapeBaseData::initPersistFields()
 
     beginFieldGroup("Shadows");
     addTypedField("shadowEnable", TypeBool, fieldOffset(&ShapeBaseData::shadowEnable),
-                  "Enable shadows for this shape (currently unused, shadows are always enabled).");
+                  "Shadow switch; kept and sent with the datablock.");
     addTypedField("shadowSize", TypeS32, fieldOffset(&ShapeBaseData::shadowSize),
-                  "Size of the projected shadow texture (must be power of 2).");
+                  "Side of the projected shadow texture in pixels, a power of two.");
     addTypedField("shadowMaxVisibleDistance", TypeF32, fieldOffset(&ShapeBaseData::shadowMaxVisibleDistance),
-                  "Maximum distance at which shadow is visible (currently unused).");
+                  "Farthest distance at which the shadow shows.");
     addTypedField("shadowProjectionDistance", TypeF32, fieldOffset(&ShapeBaseData::shadowProjectionDistance),
-                  "Maximum height above ground to project shadow. If the object is higher than this no "
-                  "shadow will be rendered.");
+                  "Greatest height above the ground at which a shadow is projected.");
     addTypedField("shadowSphereAdjust", TypeF32, fieldOffset(&ShapeBaseData::shadowSphereAdjust),
-                  "Scalar applied to the radius of spot shadows (initial radius is based on the shape's "
-                  "bounds but can be adjusted with this field).");
+                  "Scale of the radius of spot shadows.");
     endFieldGroup("Shadows");
 
     beginFieldGroup("Render");
     addTypedField("shapeFile", TypeShapeFilename, fieldOffset(&ShapeBaseData::shapeName),
-                  "The DTS or DAE model to use for this object.");
+                  "Shape file of the object.");
     endFieldGroup("Render");
 
     beginFieldGroup("Destruction", "Parameters related to the destruction effects of this object.");
     addTypedField("explosion", ConcreteClassRep<ExplosionData>::getTypeId(),
-                  fieldOffset(&ShapeBaseData::explosion),
-                  "%Explosion to generate when this shape is blown up.");
+                  fieldOffset(&ShapeBaseData::explosion), "Explosion used when the shape is blown up.");
     addTypedField("debris", ConcreteClassRep<DebrisData>::getTypeId(), fieldOffset(&ShapeBaseData::debris),
-                  "%Debris to generate when this shape is blown up.");
+                  "Debris used when the shape is blown up.");
     addTypedField("debrisShapeName", TypeShapeFilename, fieldOffset(&ShapeBaseData::debrisShapeName),
-                  "The DTS or DAE model to use for auto-generated breakups. @note may not be functional.");
+                  "Shape file for generated breakups.");
     endFieldGroup("Destruction");
 
     beginFieldGroup("Physics");
     addGuardedField("mass", TypeF32, fieldOffset(&ShapeBaseData::mass), &setShapeDataMass, nullptr,
-                    "Shape mass.\nUsed in simulation of moving objects.\n");
-    addTypedField("drag", TypeF32, fieldOffset(&ShapeBaseData::drag),
-                  "Drag factor.\nReduces velocity of moving objects.");
+                    "Mass of moving objects; at or below 0 it is stored as 0.01.");
+    addTypedField("drag", TypeF32, fieldOffset(&ShapeBaseData::drag), "Drag outside water.");
     addTypedField("density", TypeF32, fieldOffset(&ShapeBaseData::density),
-                  "Shape density.\nUsed when computing buoyancy when in water.\n");
+                  "Density, for buoyancy in water.");
     endFieldGroup("Physics");
 
     beginFieldGroup("Camera", "The settings used by the shape when it is the camera.");
     addTypedField("cameraMaxDist", TypeF32, fieldOffset(&ShapeBaseData::cameraMaxDist),
-                  "The maximum distance from the camera to the object.\nUsed when computing a custom "
-                  "camera transform for this object.\n\n@see observeThroughObject\n");
+                  "Greatest camera distance from the object; raised to half the shape's depth.");
     addTypedField("cameraMinDist", TypeF32, fieldOffset(&ShapeBaseData::cameraMinDist),
-                  "The minimum distance from the camera to the object.\nUsed when computing a custom "
-                  "camera transform for this object.\n\n@see observeThroughObject\n");
+                  "Smallest camera distance from the object.");
     addTypedField("cameraDefaultFov", TypeF32, fieldOffset(&ShapeBaseData::cameraDefaultFov),
-                  "The default camera vertical FOV in degrees.");
+                  "Vertical field of view in degrees the camera starts with.");
     addTypedField("cameraMinFov", TypeF32, fieldOffset(&ShapeBaseData::cameraMinFov),
-                  "The minimum camera vertical FOV allowed in degrees.");
+                  "Smallest field of view allowed, in degrees.");
     addTypedField("cameraMaxFov", TypeF32, fieldOffset(&ShapeBaseData::cameraMaxFov),
-                  "The maximum camera vertical FOV allowed in degrees.");
+                  "Largest field of view allowed, in degrees.");
     addTypedField("firstPersonOnly", TypeBool, fieldOffset(&ShapeBaseData::firstPersonOnly),
-                  "Flag controlling whether the view from this object is first person only.");
+                  "The view from this object is first person only.");
     addTypedField("useEyePoint", TypeBool, fieldOffset(&ShapeBaseData::useEyePoint),
-                  "Flag controlling whether the client uses this object's eye point to view from.");
+                  "The client views from the object's eye point.");
     addTypedField("observeThroughObject", TypeBool, fieldOffset(&ShapeBaseData::observeThroughObject),
-                  "Observe this object through its camera transform and default fov.\n\nIf true, when "
-                  "this object is the camera it can provide a custom camera transform and FOV (instead "
-                  "of the default eye transform).");
+                  "When this object is the camera it gives its own camera transform and field of view.");
     endFieldGroup("Camera");
 
     beginFieldGroup("Misc");
     addTypedField("computeCRC", TypeBool, fieldOffset(&ShapeBaseData::computeCRC),
-                  "If true, verify that the CRC of the client's shape model matches the server's CRC "
-                  "for the shape model when loaded by the client.");
+                  "Compare the checksum of the client's shape file with the server's.");
     endFieldGroup("Misc");
 
     beginFieldGroup("Reflection");
     addTypedField("cubeReflectorDesc", TypeRealString, fieldOffset(&ShapeBaseData::cubeReflectorDesc),
-                  "References a ReflectorDesc datablock that defines performance and quality properties "
-                  "for dynamic reflections.\n");
+                  "Name of the ReflectorDesc datablock for dynamic cube reflections.");
     endFieldGroup("Reflection");
 
     Parent::registerFields();
@@ -520,13 +510,10 @@ TransformF shapeBaseDataGetDeployTransform(ShapeBaseData*, Point3F pos, Point3F 
 
 ENGINE_EXPORT_METHOD(ShapeBaseData, checkDeployPos, shapeBaseDataCheckDeployPos,
                      "virtual bool checkDeployPos( TransformF txfm )",
-                     "@brief Check if there is the space at the given transform is free to spawn into.\n\n"
-                     "@param txfm Transform to check at.\n@return True if the space is free.\n");
+                     "Whether the shape fits at txfm: no static shape meets its bounds shrunk to 90%.\n");
 ENGINE_EXPORT_METHOD(ShapeBaseData, getDeployTransform, shapeBaseDataGetDeployTransform,
                      "virtual TransformF getDeployTransform( Point3F pos, Point3F normal )",
-                     "@brief Helper method to get a transform from a position and vector (suitable for "
-                     "use with setTransform).\n\n@param pos Desired transform position\n@param normal "
-                     "Vector of desired direction\n@return The deploy transform\n");
+                     "A transform at pos whose z axis is the normal.\n");
 
 ConsoleMethod(ShapeBaseData, checkDeployPos, bool, 3, 3, "(TransformF txfm)")
 {
@@ -556,51 +543,39 @@ static String callbackArgText(const Point3F& value)
 
 ENGINE_CALLBACK(ShapeBaseData, onEnabled, void,
                 "virtual void onEnabled( ShapeBase* obj, const char* lastState )",
-                "Called when the object damage state changes to Enabled.\n\n@param obj The ShapeBase object\n"
-                "@param lastState The previous damage state\n",
-                ShapeBase*, const char*);
+                "Raised when the object becomes enabled; lastState is its previous state.\n", ShapeBase*,
+                const char*);
+ENGINE_CALLBACK(ShapeBaseData, onDisabled, void,
+                "virtual void onDisabled( ShapeBase* obj, const char* lastState )",
+                "Raised when the object becomes disabled; lastState is its previous state.\n", ShapeBase*,
+                const char*);
+ENGINE_CALLBACK(ShapeBaseData, onDestroyed, void,
+                "virtual void onDestroyed( ShapeBase* obj, const char* lastState )",
+                "Raised when the object is destroyed; lastState is its previous state.\n", ShapeBase*,
+                const char*);
 ENGINE_CALLBACK(
-    ShapeBaseData, onDisabled, void, "virtual void onDisabled( ShapeBase* obj, const char* lastState )",
-    "Called when the object damage state changes to Disabled.\n\n@param obj The ShapeBase object\n"
-    "@param lastState The previous damage state\n",
-    ShapeBase*, const char*);
+    ShapeBaseData, onImpact, void,
+    "virtual void onImpact( ShapeBase* obj, SceneObject *collObj, VectorF vec, F32 len )",
+    "Raised when the object hits another one hard enough; vec is the impact vector, len its length.\n",
+    ShapeBase*, SceneObject*, Point3F, float);
 ENGINE_CALLBACK(
-    ShapeBaseData, onDestroyed, void, "virtual void onDestroyed( ShapeBase* obj, const char* lastState )",
-    "Called when the object damage state changes to Destroyed.\n\n@param obj The ShapeBase object\n"
-    "@param lastState The previous damage state\n",
-    ShapeBase*, const char*);
-ENGINE_CALLBACK(ShapeBaseData, onImpact, void,
-                "virtual void onImpact( ShapeBase* obj, SceneObject *collObj, VectorF vec, F32 len )",
-                "Called when we collide with another object beyond some impact speed.\n\n@param obj The "
-                "ShapeBase object\n@param collObj The object we collided with\n@param vec Collision impact "
-                "vector\n@param len Length of the impact vector\n",
-                ShapeBase*, SceneObject*, Point3F, float);
-ENGINE_CALLBACK(ShapeBaseData, onCollision, void,
-                "virtual void onCollision( ShapeBase* obj, SceneObject *collObj, VectorF vec, F32 len )",
-                "Called when we collide with another object.\n\n@param obj The ShapeBase object\n@param "
-                "collObj The object we collided with\n@param vec Collision impact vector\n@param len Length "
-                "of the impact vector\n",
-                ShapeBase*, SceneObject*, Point3F, float);
+    ShapeBaseData, onCollision, void,
+    "virtual void onCollision( ShapeBase* obj, SceneObject *collObj, VectorF vec, F32 len )",
+    "Raised when the object collides with another one; vec is the impact vector, len its length.\n",
+    ShapeBase*, SceneObject*, Point3F, float);
 ENGINE_CALLBACK(ShapeBaseData, onDamage, void, "virtual void onDamage( ShapeBase* obj, F32 delta )",
-                "Called when the object is damaged.\n\n@param obj The ShapeBase object\n@param delta The "
-                "amount of damage received.\n",
-                ShapeBase*, float);
-ENGINE_CALLBACK(ShapeBaseData, onTrigger, void,
-                "virtual void onTrigger( ShapeBase* obj, S32 index, bool state )",
-                "Called when a move trigger input changes state.\n\n@param obj The ShapeBase object\n@param "
-                "index Index of the trigger that changed\n@param state New state of the trigger\n",
-                ShapeBase*, std::int32_t, bool);
+                "Raised when the object takes damage of delta.\n", ShapeBase*, float);
+ENGINE_CALLBACK(
+    ShapeBaseData, onTrigger, void, "virtual void onTrigger( ShapeBase* obj, S32 index, bool state )",
+    "Raised when a move trigger of the object changes; index is the trigger, state its new state.\n",
+    ShapeBase*, std::int32_t, bool);
 ENGINE_CALLBACK(ShapeBaseData, onEndSequence, void,
                 "virtual void onEndSequence(ShapeBase* obj, S32 slot, const char* name)",
-                "Called when a thread playing a non-cyclic sequence reaches the end of the sequence.\n\n"
-                "@param obj The ShapeBase object\n@param slot Thread slot that finished playing\n@param name "
-                "Name of the sequence that finished\n",
+                "Raised when a script thread playing a sequence that does not loop reaches its end.\n",
                 ShapeBase*, std::int32_t, const char*);
 ENGINE_CALLBACK(ShapeBaseData, onForceUncloak, void,
                 "virtual void onForceUncloak( ShapeBase* obj, const char* reason )",
-                "Called when the object is forced to uncloak.\n\n@param obj The ShapeBase object\n@param "
-                "reason String describing why the object was uncloaked\n",
-                ShapeBase*, const char*);
+                "Raised when the object is made to uncloak; reason says why.\n", ShapeBase*, const char*);
 
 void ShapeBaseData::onEnabled(ShapeBase* obj, const char* lastState)
 {
@@ -682,10 +657,8 @@ const EngineTypeInfo* ShapeBase::getType() const
 
 void ShapeBase::initPersistFields()
 {
-    addTypedField(
-        "isAiControlled", TypeBool, fieldOffset(&ShapeBase::mIsAiControlled),
-        "Is this object AI controlled.\nIf True then this object is considered an AI object and not "
-        "player controlled.\n");
+    addTypedField("isAiControlled", TypeBool, fieldOffset(&ShapeBase::mIsAiControlled),
+                  "The object is driven by the game's AI rather than by a player.");
     Parent::registerFields();
 }
 

@@ -23,6 +23,9 @@ TEST(VorlithShapeDatablock, AScriptDefinesAShapeDatablockAndPlacesShapes)
                     "echo(\"free \" @ RunShapeData.checkDeployPos(\"50 50 0 0 0 1 0\"));\n"
                     "%shape = new ShapeBase(RunShape) { dataBlock = RunShapeData; };\n"
                     "echo(\"shape \" @ %shape.getClassName() @ \" \" @ %shape.getDataBlock().getName());\n"
+                    "datablock StaticShapeData(RunStaticData) { shapeFile = \"./art/box.dts\"; };\n"
+                    "%always = new ScopeAlwaysShape() { dataBlock = RunStaticData; };\n"
+                    "echo(\"always \" @ %always.getClassName());\n"
                     "%bare = new ShapeBase();\n"
                     "echo(\"bare \" @ isObject(%bare));\n"
                     "datablock ShapeBaseData(RunMissingData) { shapeFile = \"./art/gone.dts\"; };\n"
@@ -32,7 +35,7 @@ TEST(VorlithShapeDatablock, AScriptDefinesAShapeDatablockAndPlacesShapes)
     const std::string& output = run.output;
     EXPECT_EQ(run.status, 0) << output;
     for (const char* line : {"class ShapeBaseData", "mass 0.01", "deploy 0 0 0 1 0 0 0", "free 1",
-                             "shape ShapeBase RunShapeData", "bare 0"})
+                             "shape ShapeBase RunShapeData", "always ScopeAlwaysShape", "bare 0"})
         EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
     EXPECT_NE(output.find("Couldn't load shape"), std::string::npos) << output;
     EXPECT_NE(output.find("ShapeBase::onAdd - no datablock on shape"), std::string::npos) << output;

@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr const char* kExplosionDataDoc = "@brief Defines the attributes of an Explosion.\n\n@ingroup FX\n";
+constexpr const char* kExplosionDataDoc = "@brief The datablock of an explosion.\n\n@ingroup FX\n";
 } // namespace
 
 ConcreteClassRep<ExplosionData> ExplosionData::sClassRep("ExplosionData", "TypeExplosionData",

@@ -6,8 +6,7 @@
 namespace
 {
 constexpr const char* kParticleEmitterDataDoc =
-    "@brief Defines particle emission properties such as ejection angle, period and velocity for a "
-    "ParticleEmitter.\n\n@ingroup FX\n";
+    "@brief The datablock of a particle emitter.\n\n@ingroup FX\n";
 } // namespace
 
 ConcreteClassRep<ParticleEmitterData>

@@ -350,8 +350,8 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     // LightDescription, LightFlareData, ParticleEmitterData and
     // ReflectorDesc sort before the test datablock,
     // SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile, SFXState,
-    // SFXTrack, ShapeBaseData and SimDataBlock after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 17u);
+    // SFXTrack, ShapeBaseData, SimDataBlock and StaticShapeData after it.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 18u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 5u);
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 8);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
@@ -517,12 +517,13 @@ TEST(ClassRegistryFunctions, Enumerations)
         all.find(
             "DynamicConsoleMethodComponent\tGameBase\tLightBase\tMarker\tMoreAdvancedComponent\t"
             "PointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
-            "SceneObject\tShapeBase\tSimComponent\tSimpleComponent\tSimpleNetObject\tSpotLight\tTerrainBlock"
+            "SceneObject\tScopeAlwaysShape\tShapeBase\tSimComponent\tSimpleComponent\tSimpleNetObject\tSpotLi"
+            "ght\tStaticShape\tTerrainBlock"
             "\t"
             "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
             "ParticleEmitterData\tReflectorDesc\tRegData\t"
             "SFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
-            "SFXTrack\tShapeBaseData\tSimDataBlock\t"
+            "SFXTrack\tShapeBaseData\tSimDataBlock\tStaticShapeData\t"
             "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
             "NetStringEvent\tPathManagerEvent\tRegEventA\tRegEventB\tRemoteCommandEvent\tSimpleMessageEvent"),
         std::string::npos)
