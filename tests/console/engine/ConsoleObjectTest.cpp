@@ -517,9 +517,8 @@ TEST(ClassRegistryFunctions, Enumerations)
         all.find(
             "DynamicConsoleMethodComponent\tGameBase\tLightBase\tMarker\tMoreAdvancedComponent\t"
             "PointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
-            "SceneObject\tScopeAlwaysShape\tShapeBase\tSimComponent\tSimpleComponent\tSimpleNetObject\tSpotLi"
-            "ght\tStaticShape\tTerrainBlock"
-            "\t"
+            "SceneObject\tScopeAlwaysShape\tShapeBase\tSimComponent\tSimpleComponent\tSimpleNetObject\t"
+            "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\t"
             "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
             "ParticleEmitterData\tReflectorDesc\tRegData\t"
             "SFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
