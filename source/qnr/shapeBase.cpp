@@ -14,6 +14,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "core/fileSystemFunctions.h"
@@ -634,6 +635,9 @@ namespace
 {
 constexpr const char* kShapeBaseDoc = "@ingroup gameObjects";
 
+/// The simulation tick in seconds.
+constexpr float kShapeTickSeconds = 0.032f;
+
 SimObjectRefConsoleBaseType<ShapeBase> gTypeShapeBaseRef(&TypeShapeBaseRef, "TypeShapeBaseRef");
 SimObjectRefConsoleBaseType<ShapeBaseData> gTypeShapeBaseDataRef(&TypeShapeBaseDataRef,
                                                                  "TypeShapeBaseDataRef");
@@ -653,6 +657,21 @@ const EngineTypeInfo* ShapeBase::staticGetType()
 const EngineTypeInfo* ShapeBase::getType() const
 {
     return staticGetType();
+}
+
+float ShapeBase::smWhiteOutDec = 0.007f;
+float ShapeBase::smCloakSpeed = 0.5f;
+float ShapeBase::smDamageFlashDec = 0.02f;
+float ShapeBase::smFullCorrectionDistance = 0.5f;
+
+void ShapeBase::consoleInit()
+{
+    Con::addVariable("$SB::DFDec", TypeF32, &smDamageFlashDec, "Damage flash decay per tick.");
+    Con::addVariable("$SB::WODec", TypeF32, &smWhiteOutDec, "White-out decay per tick.");
+    Con::addVariable("$SB::FullCorrectionDistance", TypeF32, &smFullCorrectionDistance,
+                     "Distance within which mounted image muzzles are fully corrected.");
+    Con::addVariable("$SB::CloakSpeed", TypeF32, &smCloakSpeed,
+                     "Seconds for a full cloak or uncloak; 0 or less makes it instant.");
 }
 
 void ShapeBase::initPersistFields()
@@ -702,8 +721,7 @@ bool ShapeBase::onNewDataBlock(GameBaseData* data, bool reload)
         setObjBox(mShapeData->shapeResource->bounds);
     }
 
-    mMass = mShapeData->mass;
-    mOneOverMass = 1.0f / mMass;
+    updateMass();
     mDrag = mShapeData->drag;
     mCameraFov = mShapeData->cameraDefaultFov;
     return true;
@@ -719,22 +737,96 @@ void ShapeBase::setHidden(bool hidden)
 
 void ShapeBase::processTick(const Move* move)
 {
-    if (!isServerObject())
-        return;
-    mMoveMotion = move && (move->x != 0.0f || move->y != 0.0f || move->z != 0.0f);
-    if (!move || !mShapeData)
-        return;
-    for (std::int32_t i = 0; i < MaxTriggerKeys; ++i)
+    if (isServerObject())
     {
-        if (move->trigger[i] == mTriggerState[i])
-            continue;
-        mTriggerState[i] = move->trigger[i];
-        // The script may delete this object or its datablock.
-        SimObjectPtr<ShapeBase> self(this);
-        mShapeData->onTrigger(this, i, move->trigger[i]);
-        if (!self || !mShapeData)
+        mMoveMotion = move && (move->x != 0.0f || move->y != 0.0f || move->z != 0.0f);
+        if (mFading)
+        {
+            const float elapsed = mFadeElapsed + kShapeTickSeconds;
+            // The clients learn of a delayed fade once its delay has passed.
+            if (mFadeDelay > mFadeElapsed && elapsed >= mFadeDelay)
+                markDirtyBits(CloakBit);
+            mFadeElapsed = elapsed;
+            if (mFadeElapsed > mFadeDelay + mFadeTime)
+                endFade();
+        }
+        if (move && mShapeData && !raiseTriggers(*move))
             return;
     }
+    if (mWhiteOut > 0.0f)
+        mWhiteOut = std::max(0.0f, mWhiteOut - smWhiteOutDec);
+}
+
+bool ShapeBase::raiseTriggers(const Move& move)
+{
+    for (std::int32_t i = 0; i < MaxTriggerKeys; ++i)
+    {
+        if (move.trigger[i] == mTriggerState[i])
+            continue;
+        mTriggerState[i] = move.trigger[i];
+        // The script may delete this object or its datablock.
+        SimObjectPtr<ShapeBase> self(this);
+        mShapeData->onTrigger(this, i, move.trigger[i]);
+        if (!self || !mShapeData)
+            return false;
+    }
+    return true;
+}
+
+void ShapeBase::advanceTime(float seconds)
+{
+    if (mCloaked && mCloakLevel != 1.0f)
+        mCloakLevel = smCloakSpeed <= 0.0f ? 1.0f : std::min(1.0f, mCloakLevel + seconds / smCloakSpeed);
+    else if (!mCloaked && mCloakLevel != 0.0f)
+        mCloakLevel = smCloakSpeed <= 0.0f ? 0.0f : std::max(0.0f, mCloakLevel - seconds / smCloakSpeed);
+
+    if (!mFading || isServerObject())
+        return;
+    mFadeElapsed += seconds;
+    if (mFadeElapsed > mFadeTime)
+        endFade();
+    else
+        mFadeVal = mFadeOut ? 1.0f - mFadeElapsed / mFadeTime : mFadeElapsed / mFadeTime;
+}
+
+void ShapeBase::endFade()
+{
+    mFading = false;
+    mFadeVal = mFadeOut ? 0.0f : 1.0f;
+    onFadeComplete();
+}
+
+void ShapeBase::setCloakedState(bool cloaked)
+{
+    if (cloaked == mCloaked)
+        return;
+    if (isServerObject())
+        markDirtyBits(CloakBit);
+    mCloaked = cloaked;
+    if (!isProperlyAdded())
+        mCloakLevel = cloaked ? 1.0f : 0.0f;
+}
+
+void ShapeBase::startFade(float fadeTime, float fadeDelay, bool fadeOut)
+{
+    markDirtyBits(CloakBit);
+    mFadeElapsed = 0.0f;
+    mFading = true;
+    mFadeOut = fadeOut;
+    mFadeTime = std::max(0.0f, fadeTime);
+    mFadeDelay = std::max(0.0f, fadeDelay);
+    mFadeVal = fadeOut ? 1.0f : 0.0f;
+}
+
+void ShapeBase::setWhiteOut(float level)
+{
+    mWhiteOut = std::clamp(level, 0.0f, 1.5f);
+}
+
+void ShapeBase::updateMass()
+{
+    mMass = mShapeData ? mShapeData->mass : 1.0f;
+    mOneOverMass = 1.0f / mMass;
 }
 
 ENGINE_EXPORT_CREATE(ShapeBase);

@@ -139,6 +139,8 @@ public:
     static const EngineTypeInfo* staticGetType();
     static void initPersistFields();
     static void registerFields() { initPersistFields(); }
+    /// The SB:: script globals below.
+    static void consoleInit();
 
     enum : std::int32_t
     {
@@ -173,13 +175,36 @@ public:
     bool onNewDataBlock(GameBaseData* data, bool reload) override;
     /// A hidden object does not tick.
     void setHidden(bool hidden) override;
-    /// On the server: notes whether the move asks for motion and raises the
-    /// datablock's onTrigger once for each trigger that changed, in order.
+    /// On the server: notes whether the move asks for motion, runs a fade
+    /// and raises the datablock's onTrigger once for each trigger that
+    /// changed, in order. On both sides the white-out decays.
     void processTick(const Move* move) override;
+    /// The client's frame: the cloak level follows the request and a fade
+    /// runs.
+    void advanceTime(float seconds) override;
 
+    // ---- Cloak, fade and white-out ----
+
+    /// On the server a change is sent to clients; an object not yet added
+    /// (a ghost being made) takes the full level at once.
+    void setCloakedState(bool cloaked);
+    bool isCloaked() const { return mCloaked; }
+    /// 0 visible .. 1 fully cloaked.
+    float getCloakLevel() const { return mCloakLevel; }
+    /// Fades out (or in) over fadeTime seconds after fadeDelay seconds;
+    /// negative times count as 0.
+    void startFade(float fadeTime, float fadeDelay, bool fadeOut);
+    bool isFading() const { return mFading; }
+    /// Called when a fade ends, on both sides.
+    virtual void onFadeComplete() {}
     /// 0 invisible .. 1 fully shown.
     float getFadeVal() const { return mFadeVal; }
     void setFadeVal(float fade) { mFadeVal = fade; }
+    /// Clamped to 0 .. 1.5.
+    virtual void setWhiteOut(float level);
+    float getWhiteOut() const override { return mWhiteOut; }
+    /// The datablock's mass.
+    void updateMass();
     /// The datablock when it is a ShapeBaseData, else null.
     ShapeBaseData* getShapeBaseData() const { return mShapeData; }
     TSShapeInstance* getShapeInstance() const { return mShapeInstance.get(); }
@@ -201,9 +226,27 @@ protected:
     float mOneOverMass = 1.0f;
     float mDrag = 0.0f;
     float mCameraFov = 90.0f;
+    float mWhiteOut = 0.0f;
+    bool mCloaked = false;
+    float mCloakLevel = 0.0f;
+    bool mFadeOut = true;
+    bool mFading = false;
+    float mFadeVal = 1.0f;
+    float mFadeElapsed = 0.0f;
+    float mFadeTime = 1.0f;
+    float mFadeDelay = 0.0f;
+
+    /// Script globals: white-out decay per tick, seconds of a full cloak,
+    /// damage-flash decay and the muzzle correction distance.
+    static float smWhiteOutDec;
+    static float smCloakSpeed;
+    static float smDamageFlashDec;
+    static float smFullCorrectionDistance;
 
 private:
-    float mFadeVal = 1.0f;
+    void endFade();
+    /// False when the script deleted the object or its datablock.
+    bool raiseTriggers(const Move& move);
 };
 
 /// Console types of shape and shape datablock pointers given by id or name.

@@ -162,3 +162,138 @@ TEST(ShapeBase, TriggerChangesRaiseOnTriggerInOrderOnTheServerOnly)
     server->deleteObject();
     data->deleteObject();
 }
+
+namespace
+{
+/// A shape that counts its finished fades and the times it marks its cloak
+/// bit.
+class FadingShape : public ClientShape
+{
+public:
+    void onFadeComplete() override { ++completed; }
+    void markDirtyBits(std::uint32_t bits) override
+    {
+        if (bits & CloakBit)
+            ++cloakMarks;
+        ClientShape::markDirtyBits(bits);
+    }
+    std::int32_t completed = 0;
+    std::int32_t cloakMarks = 0;
+};
+} // namespace
+
+TEST(ShapeBase, TheCloakLevelFollowsTheRequestAtTheCloakSpeed)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    struct Case
+    {
+        const char* speed;
+        std::int32_t frames;
+    } cases[] = {{"0.5", 30}, {"0", 1}};
+    ShapeBaseData* data = shapeDataAt(60, "SbCloakData");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        Con::setVariableText("$SB::CloakSpeed", c.speed);
+        FadingShape shape;
+        ASSERT_TRUE(shape.setDataBlock(data));
+        ASSERT_TRUE(shape.addToSim());
+        shape.setCloakedState(true);
+        EXPECT_EQ(shape.getCloakLevel(), 0.0f);
+        std::int32_t frames = 0;
+        while (shape.getCloakLevel() < 1.0f && frames < 100)
+        {
+            shape.advanceTime(1.0f / 60.0f);
+            ++frames;
+        }
+        EXPECT_NEAR(frames, c.frames, 1);
+        shape.setCloakedState(false);
+        shape.advanceTime(100.0f);
+        EXPECT_EQ(shape.getCloakLevel(), 0.0f);
+        shape.removeFromSim();
+    }
+    Con::setVariableText("$SB::CloakSpeed", "0.5");
+    data->deleteObject();
+
+    // A ghost not yet added takes the level at once.
+    FadingShape ghost;
+    ghost.makeGhost();
+    ghost.setCloakedState(true);
+    EXPECT_EQ(ghost.getCloakLevel(), 1.0f);
+}
+
+TEST(ShapeBase, AServerFadeWaitsItsDelayAndEndsOnce)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    FadingShape shape;
+    shape.startFade(1.0f, 2.0f, true);
+    EXPECT_EQ(shape.cloakMarks, 1);
+    std::int32_t ticks = 0;
+    while (shape.isFading() && ticks < 200)
+    {
+        EXPECT_EQ(shape.getFadeVal(), 1.0f);
+        const std::int32_t marks = shape.cloakMarks;
+        shape.processTick(nullptr);
+        ++ticks;
+        // Marked again in the tick in which 2 s pass.
+        if (shape.cloakMarks != marks)
+        {
+            EXPECT_EQ(ticks, 63);
+        }
+    }
+    EXPECT_EQ(shape.cloakMarks, 2);
+    EXPECT_EQ(ticks, 94); // the first tick past 3 s
+    EXPECT_EQ(shape.getFadeVal(), 0.0f);
+    EXPECT_EQ(shape.completed, 1);
+
+    // Negative times count as 0: the next tick ends the fade.
+    shape.startFade(-1.0f, -5.0f, false);
+    EXPECT_EQ(shape.getFadeVal(), 0.0f);
+    shape.processTick(nullptr);
+    EXPECT_FALSE(shape.isFading());
+    EXPECT_EQ(shape.getFadeVal(), 1.0f);
+    EXPECT_EQ(shape.completed, 2);
+}
+
+TEST(ShapeBase, AClientFadeRunsPerFrame)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    FadingShape shape;
+    shape.makeGhost();
+    shape.startFade(1.0f, 0.0f, true);
+    shape.advanceTime(0.25f);
+    EXPECT_FLOAT_EQ(shape.getFadeVal(), 0.75f);
+    shape.startFade(1.0f, 0.0f, false);
+    shape.advanceTime(0.25f);
+    EXPECT_FLOAT_EQ(shape.getFadeVal(), 0.25f);
+    shape.advanceTime(1.0f);
+    EXPECT_FALSE(shape.isFading());
+    EXPECT_EQ(shape.getFadeVal(), 1.0f);
+    EXPECT_EQ(shape.completed, 1);
+}
+
+TEST(ShapeBase, WhiteOutIsClampedAndDecaysEachTick)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    FadingShape shape;
+    struct Case
+    {
+        float level;
+        float stored;
+    } cases[] = {{2.0f, 1.5f}, {-1.0f, 0.0f}, {0.7f, 0.7f}};
+    for (const Case& c : cases)
+    {
+        shape.setWhiteOut(c.level);
+        EXPECT_EQ(shape.getWhiteOut(), c.stored);
+    }
+    shape.setWhiteOut(0.1f);
+    for (std::int32_t i = 0; i < 14; ++i)
+        shape.processTick(nullptr);
+    EXPECT_GT(shape.getWhiteOut(), 0.0f);
+    shape.processTick(nullptr);
+    EXPECT_EQ(shape.getWhiteOut(), 0.0f);
+}
