@@ -1,17 +1,39 @@
 // ShapeBase: the base of game objects drawn with a shape (units, vehicles,
-// items), and ShapeBaseData, its datablock. What is here so far is what
-// shadows read: the object's fade and the datablock's shadow settings.
+// items), and ShapeBaseData, its datablock. The datablock loads the shape and
+// finds its nodes and collision details; the object holds an instance
+// of that shape, its mass and its move triggers.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/resource.h"
+#include "core/strings/stringTable.h"
+#include "math/mBox.h"
+#include "math/mMatrix.h"
+#include "math/mPoint3.h"
 
 #include "qnr/gamebase/gameBase.h"
+#include "ts/tsShape.h"
+
+class DebrisData;
+class ExplosionData;
+class ReflectorDesc;
+class SceneObject;
+class ShapeBase;
 
 class ShapeBaseData : public GameBaseData
 {
     using Parent = GameBaseData;
 
 public:
+    enum : std::int32_t
+    {
+        NumMountPoints = 32,
+        NumHitBoxes = 26,
+    };
+
     static ConcreteClassRep<ShapeBaseData> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     const EngineTypeInfo* getType() const override;
@@ -19,27 +41,214 @@ public:
     static void initPersistFields();
     static void registerFields() { initPersistFields(); }
 
-    /// The shadow settings travel with the rest of the datablock.
+    /// Loads the shape and finds its nodes, collision and line-of-sight
+    /// details; on a client also resolves the ids the server sent. False,
+    /// with the reason in errorText, when a shape cannot be loaded.
+    bool preload(bool server, String& errorText) override;
     void packData(BitStream* stream) override;
+    /// Reads what packData wrote; flags of defaulted numbers that are clear
+    /// store the default.
     void unpackData(BitStream* stream) override;
 
+    /// Whether the shape, shrunk to 90%, touches no static shape at txfm.
+    /// False without a loaded shape.
+    bool checkDeployPos(const MatrixF& txfm) const;
+    /// A transform at pos whose z axis is the normal.
+    static MatrixF getDeployTransform(const Point3F& pos, const Point3F& normal);
+
+    // ---- Script callbacks, raised on the datablock for one of its objects.
+    // A native hook set through set_cbShapeBaseData_<name> replaces the
+    // script method of that name.
+    virtual void onEnabled(ShapeBase* obj, const char* lastState);
+    virtual void onDisabled(ShapeBase* obj, const char* lastState);
+    virtual void onDestroyed(ShapeBase* obj, const char* lastState);
+    virtual void onImpact(ShapeBase* obj, SceneObject* collObj, const Point3F& vec, float len);
+    virtual void onCollision(ShapeBase* obj, SceneObject* collObj, const Point3F& vec, float len);
+    virtual void onDamage(ShapeBase* obj, float delta);
+    virtual void onTrigger(ShapeBase* obj, std::int32_t index, bool state);
+    virtual void onEndSequence(ShapeBase* obj, std::int32_t slot, const char* name);
+    virtual void onForceUncloak(ShapeBase* obj, const char* reason);
+
+    // ---- Script fields ----
+    InternedString startAnim;
+    bool startAnimRand = true;
+    bool shadowEnable = false;
     /// Side of the projected shadow's texture in pixels.
     std::int32_t shadowSize = 128;
+    float shadowMaxVisibleDistance = 80.0f;
     /// How far below the object the shadow reaches, before the z scale.
     float shadowProjectionDistance = 10.0f;
     /// Scale of the shadow's bounding sphere.
     float shadowSphereAdjust = 1.0f;
+    InternedString shapeName;
+    ExplosionData* explosion = nullptr;
+    DebrisData* debris = nullptr;
+    InternedString debrisShapeName;
+    /// Never at or below 0: the field's setter stores 0.01 instead.
+    float mass = 1.0f;
+    float drag = 0.0f;
+    float density = 1.0f;
+    float cameraMaxDist = 0.0f;
+    float cameraMinDist = 0.2f;
+    float cameraDefaultFov = 75.0f;
+    float cameraMinFov = 5.0f;
+    float cameraMaxFov = 120.0f;
+    bool firstPersonOnly = false;
+    bool useEyePoint = false;
+    bool observeThroughObject = false;
+    bool computeCRC = false;
+    String cubeReflectorDesc;
+
+    // ---- Set by code ----
+    std::int32_t hitBoxObjects[NumHitBoxes];
+    bool hasHitBoxes = false;
+    InternedString spareName;
+    std::uint32_t cubeDescId = 0;
+    ReflectorDesc* reflectorDesc = nullptr;
+    std::int32_t debrisId = 0;
+    std::int32_t explosionId = 0;
+    Resource<TSShape> debrisShape;
+    Resource<TSShape> shapeResource;
+    std::uint32_t shapeCrc = 0;
+    std::int32_t eyeNode = -1;
+    std::int32_t earNode = -1;
+    std::int32_t cameraNode = -1;
+    std::int32_t mountPointNode[NumMountPoints];
+    std::int32_t debrisDetail = -1;
+    std::vector<std::int32_t> collisionDetails;
+    std::vector<Box3F> collisionBounds;
+    std::vector<std::int32_t> losDetails;
+
+    ShapeBaseData();
+
+private:
+    void findShapeParts(TSShape& shape);
 };
+
+class TSShapeInstance;
+struct Move;
 
 class ShapeBase : public GameBase
 {
+    using Parent = GameBase;
+
 public:
+    static ConcreteClassRep<ShapeBase> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
+    static void initPersistFields();
+    static void registerFields() { initPersistFields(); }
+    /// The SB:: script globals below.
+    static void consoleInit();
+
+    enum : std::int32_t
+    {
+        MaxSoundThreads = 4,
+        MaxScriptThreads = 4,
+        MaxMountedImages = 4,
+        MaxTriggerKeys = 6,
+    };
+
+    /// Dirty bits of the ghost update beside GameBase's.
+    enum : std::uint32_t
+    {
+        NameBit = 1u << 6,
+        NoWarpBit = 1u << 7,
+        CloakBit = 1u << 8,
+        SkinBit = 1u << 9,
+        MeshHiddenBit = 1u << 10,
+        SoundBit = 1u << 11,
+        ThreadBit = SoundBit << MaxSoundThreads,
+        ImageBit = ThreadBit << MaxScriptThreads,
+        FirstFreeBit = ImageBit << MaxMountedImages,
+    };
+
+    ShapeBase();
+    ~ShapeBase() override;
+
+    /// False, with an error line, without a datablock.
+    bool onAdd() override;
+    /// Makes an instance of the datablock's shape (the old one stays when
+    /// that shape did not load) and takes the datablock's mass, drag and
+    /// field of view. False for a datablock that is not a ShapeBaseData.
+    bool onNewDataBlock(GameBaseData* data, bool reload) override;
+    /// A hidden object does not tick.
+    void setHidden(bool hidden) override;
+    /// On the server: notes whether the move asks for motion, runs a fade
+    /// and raises the datablock's onTrigger once for each trigger that
+    /// changed, in order. On both sides the white-out decays.
+    void processTick(const Move* move) override;
+    /// The client's frame: the cloak level follows the request and a fade
+    /// runs.
+    void advanceTime(float seconds) override;
+
+    // ---- Cloak, fade and white-out ----
+
+    /// On the server a change is sent to clients; an object not yet added
+    /// (a ghost being made) takes the full level at once.
+    void setCloakedState(bool cloaked);
+    bool isCloaked() const { return mCloaked; }
+    /// 0 visible .. 1 fully cloaked.
+    float getCloakLevel() const { return mCloakLevel; }
+    /// Fades out (or in) over fadeTime seconds after fadeDelay seconds;
+    /// negative times count as 0.
+    void startFade(float fadeTime, float fadeDelay, bool fadeOut);
+    bool isFading() const { return mFading; }
+    /// Called when a fade ends, on both sides.
+    virtual void onFadeComplete() {}
     /// 0 invisible .. 1 fully shown.
     float getFadeVal() const { return mFadeVal; }
     void setFadeVal(float fade) { mFadeVal = fade; }
+    /// Clamped to 0 .. 1.5.
+    virtual void setWhiteOut(float level);
+    float getWhiteOut() const override { return mWhiteOut; }
+    /// The datablock's mass.
+    void updateMass();
     /// The datablock when it is a ShapeBaseData, else null.
-    ShapeBaseData* getShapeBaseData() const { return dynamic_cast<ShapeBaseData*>(getDataBlock()); }
+    ShapeBaseData* getShapeBaseData() const { return mShapeData; }
+    TSShapeInstance* getShapeInstance() const { return mShapeInstance.get(); }
+    float getMass() const { return mMass; }
+    bool getTriggerState(std::int32_t index) const
+    {
+        return index >= 0 && index < MaxTriggerKeys && mTriggerState[index];
+    }
+    bool isMoveMotion() const { return mMoveMotion; }
+    bool isAiControlled() const { return mIsAiControlled; }
+
+protected:
+    ShapeBaseData* mShapeData = nullptr;
+    bool mIsAiControlled = false;
+    bool mTriggerState[MaxTriggerKeys] = {};
+    bool mMoveMotion = false;
+    std::unique_ptr<TSShapeInstance> mShapeInstance;
+    float mMass = 1.0f;
+    float mOneOverMass = 1.0f;
+    float mDrag = 0.0f;
+    float mCameraFov = 90.0f;
+    float mWhiteOut = 0.0f;
+    bool mCloaked = false;
+    float mCloakLevel = 0.0f;
+    bool mFadeOut = true;
+    bool mFading = false;
+    float mFadeVal = 1.0f;
+    float mFadeElapsed = 0.0f;
+    float mFadeTime = 1.0f;
+    float mFadeDelay = 0.0f;
+
+    /// Script globals: white-out decay per tick, seconds of a full cloak,
+    /// damage-flash decay and the muzzle correction distance.
+    static float smWhiteOutDec;
+    static float smCloakSpeed;
+    static float smDamageFlashDec;
+    static float smFullCorrectionDistance;
 
 private:
-    float mFadeVal = 1.0f;
+    void endFade();
+    /// False when the script deleted the object or its datablock.
+    bool raiseTriggers(const Move& move);
 };
+
+/// Console types of shape and shape datablock pointers given by id or name.
+extern std::int32_t TypeShapeBaseRef;
+extern std::int32_t TypeShapeBaseDataRef;

@@ -346,13 +346,14 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
         EXPECT_EQ(rep->getClassId(0), first + static_cast<std::int32_t>(i));
         EXPECT_EQ(rep->getClassId(1), -1);
     }
-    // The engine's GameBaseData, LightAnimData, LightDescription,
-    // LightFlareData and ReflectorDesc sort before the test datablock,
+    // The engine's DebrisData, ExplosionData, GameBaseData, LightAnimData,
+    // LightDescription, LightFlareData, ParticleEmitterData and
+    // ReflectorDesc sort before the test datablock,
     // SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile, SFXState,
-    // SFXTrack, ShapeBaseData and SimDataBlock after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 14u);
-    EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 4u);
-    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 5);
+    // SFXTrack, ShapeBaseData, SimDataBlock and StaticShapeData after it.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 18u);
+    EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 5u);
+    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 8);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
     // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
     // PathManagerEvent, RadialImpulseEvent before; RemoteCommandEvent,
@@ -516,10 +517,12 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_NE(
         all.find("DynamicConsoleMethodComponent\tGameBase\tLightBase\tMarker\tMoreAdvancedComponent\t"
                  "PointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
-                 "SceneObject\tSimComponent\tSimpleComponent\tSimpleNetObject\tSpotLight\tTerrainBlock\t"
-                 "GameBaseData\tLightAnimData\tLightDescription\tLightFlareData\tReflectorDesc\tRegData\t"
+                 "SceneObject\tScopeAlwaysShape\tShapeBase\tSimComponent\tSimpleComponent\tSimpleNetObject\t"
+                 "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\t"
+                 "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
+                 "ParticleEmitterData\tReflectorDesc\tRegData\t"
                  "SFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
-                 "SFXTrack\tShapeBaseData\tSimDataBlock\t"
+                 "SFXTrack\tShapeBaseData\tSimDataBlock\tStaticShapeData\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
                  "NetStringEvent\tPathManagerEvent\tRadialImpulseEvent\t"
                  "RegEventA\tRegEventB\tRemoteCommandEvent\tSetMissionCRCEvent\tSim2DAudioEvent\t"

@@ -413,7 +413,10 @@ TEST_F(GameBases, RotationDampedCameraAsControlObject)
     auto* connection = new GameConnection();
     ASSERT_TRUE(connection->addToSim());
     EXPECT_FALSE(connection->isControlObjectRotDampedCamera());
+    auto* cameraData = new ShapeBaseData();
+    ASSERT_TRUE(cameraData->addToSim(41));
     auto* camera = new Camera();
+    ASSERT_TRUE(camera->setDataBlock(cameraData));
     ASSERT_TRUE(camera->addToSim());
     connection->setControlObject(camera);
     EXPECT_FALSE(connection->isControlObjectRotDampedCamera());
@@ -422,4 +425,5 @@ TEST_F(GameBases, RotationDampedCameraAsControlObject)
     camera->deleteObject();
     EXPECT_FALSE(connection->isControlObjectRotDampedCamera());
     connection->deleteObject();
+    cameraData->deleteObject();
 }
