@@ -16,6 +16,7 @@
 #include "core/stream/bitStream.h"
 #include "gfx/gfxStateBlock.h"
 #include "lighting/lightManager.h"
+#include "qnr/gamebase/dataBlockId.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneRenderState.h"
 #include "scene/simPath.h"
@@ -26,30 +27,18 @@ namespace
 constexpr const char* kLightBaseDoc =
     "@brief This is the base class for light objects.\n\n@ingroup Lighting\n";
 
-/// Datablock references travel as a presence bit and the id less the first
-/// datablock id in 14 bits.
-constexpr std::int32_t kLightIdBits = 14;
-
-void writeLightDataBlock(BitStream* stream, const SimDataBlock* block)
-{
-    if (stream->writeFlag(block != nullptr))
-        stream->writeInt(static_cast<std::int32_t>(block->getId() - Sim::DataBlockObjectIdFirst),
-                         kLightIdBits);
-}
-
 /// False (with the connection's error) when the id names no T.
 template <class T>
 bool readLightDataBlock(BitStream* stream, T*& reference, const char* error)
 {
-    if (!stream->readFlag())
+    std::int32_t id = 0;
+    if (!readDataBlockId(stream, id))
+        return false;
+    if (id == 0)
     {
         reference = nullptr;
-        return !stream->hasError();
+        return true;
     }
-    const std::int32_t id =
-        stream->readInt(kLightIdBits) + static_cast<std::int32_t>(Sim::DataBlockObjectIdFirst);
-    if (stream->hasError())
-        return false;
     reference = dynamic_cast<T*>(Sim::lookupObjectById(static_cast<SimObjectId>(id)));
     if (!reference)
     {
@@ -347,8 +336,8 @@ std::uint32_t LightBase::packUpdate(NetConnection* connection, std::uint32_t mas
     }
     if (stream->writeFlag((mask & DatablockMask) != 0))
     {
-        writeLightDataBlock(stream, mAnimationData);
-        writeLightDataBlock(stream, mFlareData);
+        writeDataBlockId(stream, mAnimationData);
+        writeDataBlockId(stream, mFlareData);
     }
     return left;
 }

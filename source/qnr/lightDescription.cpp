@@ -10,6 +10,7 @@
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "lighting/lightManager.h"
+#include "qnr/gamebase/dataBlockId.h"
 #include "qnr/lightFlareData.h"
 
 namespace
@@ -17,30 +18,6 @@ namespace
 constexpr const char* kLightDescriptionDoc =
     "@brief A helper datablock used by classes (such as shapebase) that submit lights to the scene but do "
     "not use actual \"LightBase\" objects.\n\n@ingroup Lighting\n";
-
-/// Datablock references travel as a presence bit and the id less the first
-/// datablock id in 14 bits.
-constexpr std::int32_t kIdBits = 14;
-
-void writeDataBlockId(BitStream* stream, const SimDataBlock* block)
-{
-    if (stream->writeFlag(block != nullptr))
-        stream->writeInt(static_cast<std::int32_t>(block->getId() - Sim::DataBlockObjectIdFirst), kIdBits);
-}
-
-/// A present id is stored in id; an absent one leaves it alone. False when
-/// the stream ran short.
-bool readDataBlockId(BitStream* stream, std::int32_t& id)
-{
-    const bool present = stream->readFlag();
-    if (!present || stream->hasError())
-        return !stream->hasError();
-    const std::int32_t value = stream->readInt(kIdBits);
-    if (stream->hasError())
-        return false;
-    id = value + static_cast<std::int32_t>(Sim::DataBlockObjectIdFirst);
-    return true;
-}
 
 template <class T>
 void resolve(T*& reference, std::int32_t id, const char* what)

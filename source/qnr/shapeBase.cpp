@@ -27,6 +27,7 @@
 #include "math/mathTypes.h"
 #include "qnr/debris.h"
 #include "qnr/fx/explosion.h"
+#include "qnr/gamebase/dataBlockId.h"
 #include "qnr/gamebase/moveManager.h"
 #include "scene/reflectorDesc.h"
 #include "scene/sceneContainer.h"
@@ -40,24 +41,6 @@ namespace
 constexpr const char* kShapeBaseDataDoc =
     "@brief Defines properties for a ShapeBase object.\n\n@see ShapeBase\n"
     "@ingroup gameObjects\n";
-
-/// Datablock references travel as a presence bit and the id less the first
-/// datablock id in 14 bits.
-constexpr std::int32_t kShapeDataIdBits = 14;
-
-void writeShapeDataId(BitStream* stream, const SimObject* block)
-{
-    if (stream->writeFlag(block != nullptr))
-        stream->writeInt(static_cast<std::int32_t>(block->getId() - Sim::DataBlockObjectIdFirst),
-                         kShapeDataIdBits);
-}
-
-template <class T>
-void readShapeDataId(BitStream* stream, T& id)
-{
-    if (stream->readFlag())
-        id = static_cast<T>(stream->readInt(kShapeDataIdBits) + std::int32_t(Sim::DataBlockObjectIdFirst));
-}
 
 /// A float sent only when it differs from its default; a reader that finds
 /// the flag clear stores the default.
@@ -400,11 +383,11 @@ void ShapeBaseData::packData(BitStream* stream)
     writeShapeDataFloat(stream, cameraMaxFov, 120.0f);
     stream->writeString(debrisShapeName.c_str());
     stream->writeFlag(observeThroughObject);
-    writeShapeDataId(stream, debris);
-    writeShapeDataId(stream, explosion);
+    writeDataBlockId(stream, debris);
+    writeDataBlockId(stream, explosion);
     stream->writeFlag(firstPersonOnly);
     stream->writeFlag(useEyePoint);
-    writeShapeDataId(stream, reflectorDesc);
+    writeDataBlockId(stream, reflectorDesc);
 }
 
 void ShapeBaseData::unpackData(BitStream* stream)
@@ -432,11 +415,13 @@ void ShapeBaseData::unpackData(BitStream* stream)
     readShapeDataFloat(stream, cameraMaxFov, 120.0f);
     debrisShapeName = readShapeDataName(stream);
     observeThroughObject = stream->readFlag();
-    readShapeDataId(stream, debrisId);
-    readShapeDataId(stream, explosionId);
+    (void)readDataBlockId(stream, debrisId);
+    (void)readDataBlockId(stream, explosionId);
     firstPersonOnly = stream->readFlag();
     useEyePoint = stream->readFlag();
-    readShapeDataId(stream, cubeDescId);
+    std::int32_t cubeId = static_cast<std::int32_t>(cubeDescId);
+    (void)readDataBlockId(stream, cubeId);
+    cubeDescId = static_cast<std::uint32_t>(cubeId);
 }
 
 // ---- Placement -------------------------------------------------------------------
