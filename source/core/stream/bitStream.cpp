@@ -463,9 +463,12 @@ void BitStream::writeCompressedPoint(const Point3F& point, float scale)
     // Rounding can carry a coordinate just below the class limit one past the
     // magnitude bits; it is held at the largest magnitude they carry.
     const std::int32_t largest = (1 << (bits - 1)) - 1;
+    // Each coordinate goes to the nearest step. Truncating after adding a
+    // half would move a negative coordinate a whole step towards zero: -3 at
+    // scale 0.5 arrived as -2.5.
     for (const float coordinate : {delta.x, delta.y, delta.z})
     {
-        const std::int32_t quantised = std::int32_t(coordinate * inverse + 0.5f);
+        const std::int32_t quantised = std::int32_t(std::floor(coordinate * inverse + 0.5f));
         writeSignedInt(std::clamp(quantised, -largest, largest), bits);
     }
 }

@@ -385,6 +385,26 @@ TEST(BitStream, APointRoundedPastItsClassKeepsTheLargestMagnitude)
     EXPECT_EQ(point.x, 32767.0f);
 }
 
+TEST(BitStream, CompressedPointsGoToTheNearestStepOnBothSidesOfZero)
+{
+    const struct
+    {
+        float written;
+        float read;
+    } cases[] = {{-3.0f, -3.0f}, {3.0f, 3.0f}, {-2.6f, -2.5f}, {-2.9f, -3.0f}, {2.9f, 3.0f}, {-0.1f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        std::uint8_t buffer[16] = {};
+        BitStream out(buffer, sizeof(buffer));
+        out.writeCompressedPoint(Point3F(c.written, -c.written, 0.0f), 0.5f);
+        BitStream in(buffer, sizeof(buffer));
+        Point3F point;
+        in.readCompressedPoint(&point, 0.5f);
+        EXPECT_EQ(point.x, c.read) << c.written;
+        EXPECT_EQ(point.y, -c.read) << c.written;
+    }
+}
+
 TEST(BitStream, BitWritesMatchAPlainBitByBitCopy)
 {
     std::uint32_t seed = 99;
