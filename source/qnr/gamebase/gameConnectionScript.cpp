@@ -10,11 +10,14 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
+#include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "math/mTransform.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "sfx/sfxProfile.h"
+
+std::int32_t TypeGameConnectionRef = -1;
 
 namespace
 {
@@ -25,6 +28,9 @@ constexpr const char* kGameConnectionDoc =
     "at once (prediction) and sends it to the server, which applies the same move and sends back "
     "the control object's state in GameConnection::writePacket; the client corrects its copy when "
     "the two differ.\n\n@ingroup Networking\n";
+
+SimObjectRefConsoleBaseType<GameConnection> gTypeGameConnectionRef(&TypeGameConnectionRef,
+                                                                   "TypeGameConnectionRef");
 } // namespace
 
 const EngineTypeInfo* GameConnection::staticGetType()
