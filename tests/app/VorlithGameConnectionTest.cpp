@@ -59,3 +59,30 @@ TEST(VorlithGameConnection, DatablocksAndALocalConnectionFromScript)
     }
     fs::remove_all(folder);
 }
+
+TEST(VorlithGameConnection, ScriptMethodsOfAnUnconnectedConnection)
+{
+    const fs::path folder = test::freshFolder("vorlith_gameconnection_methods");
+    test::writeFile(folder / "run.cs",
+                    "%c = new GameConnection();\n"
+                    "echo(\"control '\" @ %c.getControlObject() @ \"'\");\n"
+                    "echo(\"camera '\" @ %c.getCameraObject() @ \"'\");\n"
+                    "echo(\"ai \" @ %c.isAIControlled());\n"
+                    "echo(\"recording \" @ %c.isDemoRecording() @ \" playing \" @ %c.isDemoPlaying());\n"
+                    "echo(\"first person \" @ %c.isFirstPerson());\n"
+                    "%c.setVisibleGhostDistance(42.5);\n"
+                    "echo(\"ghost distance \" @ %c.getVisibleGhostDistance());\n"
+                    "echo(\"control nothing \" @ %c.setControlObject(NoSuchObject));\n"
+                    "%c.delete();\n"
+                    "quit();\n");
+    const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::size_t at = 0;
+    for (const char* line : {"control ''\n", "camera ''\n", "ai 0\n", "recording 0 playing 0\n",
+                             "first person 1\n", "ghost distance 42.5\n", "control nothing 0\n"})
+    {
+        at = run.output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << run.output;
+    }
+    fs::remove_all(folder);
+}
