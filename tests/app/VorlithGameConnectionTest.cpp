@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "support/programRun.h"
@@ -13,6 +14,17 @@
 namespace
 {
 namespace fs = std::filesystem;
+
+/// Each line appears in output after the one before it.
+void expectLinesInOrder(const std::string& output, std::initializer_list<const char*> lines)
+{
+    std::size_t at = 0;
+    for (const char* line : lines)
+    {
+        at = output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << output;
+    }
+}
 } // namespace
 
 TEST(VorlithGameConnection, DatablocksAndALocalConnectionFromScript)
@@ -48,14 +60,32 @@ TEST(VorlithGameConnection, DatablocksAndALocalConnectionFromScript)
         "quit();\n");
     const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(run.status, 0) << run.output;
-    std::size_t at = 0;
-    for (const char* line : {"unit data ProgramUnitData Scout\n", "unit refuses 0\n",
-                             "GameBase::setDataBlockProperty - Can't unset datablock on GameBase objects\n",
-                             "request from local\n", "clients 1\n", "connect ''\n", "dropped ''\n",
-                             "refused: Closed for the night\n", "connect 'error'\n"})
-    {
-        at = run.output.find(line, at);
-        ASSERT_NE(at, std::string::npos) << line << run.output;
-    }
+    expectLinesInOrder(run.output,
+                       {"unit data ProgramUnitData Scout\n", "unit refuses 0\n",
+                        "GameBase::setDataBlockProperty - Can't unset datablock on GameBase objects\n",
+                        "request from local\n", "clients 1\n", "connect ''\n", "dropped ''\n",
+                        "refused: Closed for the night\n", "connect 'error'\n"});
+    fs::remove_all(folder);
+}
+
+TEST(VorlithGameConnection, ScriptMethodsOfAnUnconnectedConnection)
+{
+    const fs::path folder = test::freshFolder("vorlith_gameconnection_methods");
+    test::writeFile(folder / "run.cs",
+                    "%c = new GameConnection();\n"
+                    "echo(\"control '\" @ %c.getControlObject() @ \"'\");\n"
+                    "echo(\"camera '\" @ %c.getCameraObject() @ \"'\");\n"
+                    "echo(\"ai \" @ %c.isAIControlled());\n"
+                    "echo(\"recording \" @ %c.isDemoRecording() @ \" playing \" @ %c.isDemoPlaying());\n"
+                    "echo(\"first person \" @ %c.isFirstPerson());\n"
+                    "%c.setVisibleGhostDistance(42.5);\n"
+                    "echo(\"ghost distance \" @ %c.getVisibleGhostDistance());\n"
+                    "echo(\"control nothing \" @ %c.setControlObject(NoSuchObject));\n"
+                    "%c.delete();\n"
+                    "quit();\n");
+    const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    expectLinesInOrder(run.output, {"control ''\n", "camera ''\n", "ai 0\n", "recording 0 playing 0\n",
+                                    "first person 1\n", "ghost distance 42.5\n", "control nothing 0\n"});
     fs::remove_all(folder);
 }

@@ -61,6 +61,7 @@
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
 #include "core/util/uuid.h"
+#include "math/mathTypes.h"
 
 class SimObject;
 
@@ -125,6 +126,8 @@ struct TypeOf
             return &EngineTypes::typeKindType();
         else if constexpr (std::is_same_v<U, Quenor::UUID>)
             return &EngineTypes::uuidType();
+        else if constexpr (std::is_same_v<U, TransformF>)
+            return &EngineTypes::transformFType();
         // An enumeration names its record through engineEnumType, found by
         // argument-dependent lookup beside the enumeration.
         else if constexpr (std::is_enum_v<U> && requires { engineEnumType(U{}); })
@@ -981,7 +984,8 @@ T* createObject()
         #name, &(scopeRecord), doc, prototype, "fn" #scope "_" #name,                                        \
         EngineAPI::FunctionThunk<&impl>::functionType(), engineDefaults_##scope##_##name.get(),              \
         reinterpret_cast<void*>(&fn##scope##_##name), 0);                                                    \
-    using engineScript_##scope##_##name = EngineAPI::ScriptFunction<&impl, &engineDefaults_##scope##_##name>; \
+    using engineScript_##scope##_##name =                                                                    \
+        EngineAPI::ScriptFunction<&impl, &engineDefaults_##scope##_##name>;                                  \
     static ConsoleConstructor engineScriptRecord_##scope##_##name(                                           \
         #scope, #name, &engineScript_##scope##_##name::call, doc,                                            \
         engineScript_##scope##_##name::minArgs(engineDefaults_##scope##_##name.mNumDefaultArgs),             \

@@ -26,6 +26,9 @@ class MoveList;
 class SFXProfile;
 class SimDataBlock;
 
+/// The console type of fields and arguments that name a game connection.
+extern std::int32_t TypeGameConnectionRef;
+
 /// What a packet of a game connection carried beside the base's record.
 struct GamePacketNote : PacketNote
 {

@@ -10,11 +10,14 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
+#include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "math/mTransform.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "sfx/sfxProfile.h"
+
+std::int32_t TypeGameConnectionRef = -1;
 
 namespace
 {
@@ -25,6 +28,9 @@ constexpr const char* kGameConnectionDoc =
     "at once (prediction) and sends it to the server, which applies the same move and sends back "
     "the control object's state in GameConnection::writePacket; the client corrects its copy when "
     "the two differ.\n\n@ingroup Networking\n";
+
+SimObjectRefConsoleBaseType<GameConnection> gTypeGameConnectionRef(&TypeGameConnectionRef,
+                                                                   "TypeGameConnectionRef");
 } // namespace
 
 const EngineTypeInfo* GameConnection::staticGetType()
@@ -329,6 +335,13 @@ MatrixF transformFromText(const char* text)
     out.setPosition(Point3F(v[0], v[1], v[2]));
     return out;
 }
+bool gcPlay3D(GameConnection* c, SFXProfile* profile, TransformF location)
+{
+    if (!profile)
+        return false;
+    const MatrixF transform = location.getMatrix();
+    return c->play3D(profile, &transform);
+}
 void gcStartRecording(GameConnection* c, const char* fileName)
 {
     (void)c->startRecording(fileName);
@@ -443,6 +456,9 @@ ENGINE_SCRIPT_METHOD0(GameConnection, listClassIDs, gcListClassIDs, "virtual voi
                       "are. Useful for debugging network problems.\n");
 ENGINE_SCRIPT_METHOD(GameConnection, play2D, gcPlay2D, "virtual bool play2D(SFXProfile* profile)",
                      "@brief Used on the server to play a 2D sound that is not attached to any object.\n");
+ENGINE_EXPORT_METHOD(GameConnection, play3D, gcPlay3D,
+                     "virtual bool play3D(SFXProfile* profile, TransformF location)",
+                     "@brief Used on the server to play a 3D sound that is not attached to any object.\n");
 ConsoleMethod(GameConnection, play3D, bool, 4, 4,
               "(SFXProfile* profile, TransformF location)@brief Used on the server to play a 3D sound that "
               "is not attached to any object.\n")

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
+#include "qnr/gamebase/gameConnection.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
@@ -199,4 +201,31 @@ TEST_F(GameConnectionScript, NativeFlashHandlerReplacesTheScriptMethod)
     EXPECT_EQ(variable("$flash"), "");
     mPair.server->setControlObject(nullptr);
     object->deleteObject();
+}
+
+TEST_F(GameConnectionScript, ReferenceTypeFindsOnlyGameConnections)
+{
+    ASSERT_TRUE(mPair.connect());
+    SimObject* plain = test::newRegisteredObject("GcsRefPlain");
+    ConsoleBaseType* type = ConsoleBaseType::getType(TypeGameConnectionRef);
+    ASSERT_NE(type, nullptr);
+    EXPECT_STREQ(type->getTypeName(), "TypeGameConnectionRef");
+    // A connection reads back by its name (the local pair names its server side).
+    const std::string server = std::to_string(mPair.server->getId());
+    const std::string serverName = mPair.server->getName().c_str();
+    ASSERT_FALSE(serverName.empty());
+    const struct
+    {
+        std::string text;
+        std::string expected;
+    } cases[] = {{server, serverName}, {"GcsRefPlain", ""}, {"NoSuchConnection", ""}, {"", ""}};
+    for (const auto& c : cases)
+    {
+        void* value = type->newNativeValue();
+        const char* argv[] = {c.text.c_str()};
+        type->setData(value, 1, argv, nullptr, 0);
+        EXPECT_EQ(std::string(type->getData(value, nullptr, 0)), c.expected) << c.text;
+        type->deleteNativeValue(value);
+    }
+    plain->deleteObject();
 }

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "console/engine/engineAPI.h"
 #include "core/stream/bitStream.h"
 #include "math/mMatrix.h"
 #include "math/mQuat.h"
+#include "math/mTransform.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnectionEvents.h"
 #include "sfx/sfxSoundFixture.h"
+#include "support/exportedFunction.h"
 
 namespace
 {
@@ -190,4 +193,40 @@ TEST_F(GameConnectionSound, ScriptPlaysTakeTheProfileAndATransformText)
         mPair.step(4);
         EXPECT_EQ(playing(), c.playingAfter) << c.call;
     }
+}
+
+TEST_F(GameConnectionSound, ThreeDimensionalExportTakesATransform)
+{
+    struct Play3DArgs
+    {
+        SFXProfile* profile;
+        const TransformF* location;
+    };
+    using Play3D = bool (*)(GameConnection*, const Play3DArgs*);
+    const auto play3D = test::exportedFunction<Play3D>("fnGameConnection_play3D");
+    ASSERT_NE(play3D, nullptr);
+    EngineAPI::setEngineInitialized(true);
+    const TransformF where(Point3F(4.0f, -2.0f, 1.5f), AngAxisF(Point3F(0.0f, 0.0f, 1.0f), 0.0f));
+    TransformF broken = where;
+    broken.mPosition.y = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Play3DArgs args;
+        bool result;
+        std::size_t playingAfter;
+    };
+    const Case cases[] = {
+        {{nullptr, &where}, false, 0}, {{mFlat, &broken}, true, 0}, {{mFlat, &where}, true, 1}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(play3D(mPair.server.getPointer(), &c.args), c.result);
+        mPair.step(4);
+        EXPECT_EQ(playing(), c.playingAfter);
+    }
+    EngineAPI::setEngineInitialized(false);
+    ASSERT_EQ(playing(), 1u);
+    const Point3F played = system().getPlayOnceSources()[0]->getTransform().getPosition();
+    EXPECT_NEAR(played.x, 4.0f, 0.5f);
+    EXPECT_NEAR(played.y, -2.0f, 0.5f);
+    EXPECT_NEAR(played.z, 1.5f, 0.5f);
 }
