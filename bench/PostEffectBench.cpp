@@ -16,16 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "../tests/gfx/D3D9/recordedD3D9Window.h"
 #include "console/runtime/consoleEval.h"
-#include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/mountSystem.h"
-#include "gfx/D3D9/gfxD3DXLoader.h"
-#include "gfx/D3D9/gfxPCD3D9Device.h"
-#include "gfx/gfxDevice.h"
-#include "gfx/video/videoCapture.h"
-#include "materials/materialManager.h"
+#include "glEngineWorld.h"
 #include "platform/posixVolume.h"
 #include "postFx/postEffect.h"
 #include "postFx/postEffectManager.h"
@@ -126,26 +120,11 @@ class EngineChain
 public:
     EngineChain()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
-        if (!mD3D || mD3D->GetAdapterCount() == 0)
+        if (!mWorld.ready())
             return;
-        mWindow = SDL_CreateWindow("", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!mWindow)
-            return;
-        mPlatformWindow.mHandle = mWindow;
-        VideoCapture::setInstance(&mCapture);
-        Con::initScriptEngine();
-        Sim::init();
-        mDevice = new GFXPCD3D9Device(mD3D, 0);
-        GFXVideoMode mode;
-        mode.resolution.set(kWidth, kHeight);
-        mDevice->initDevice(mode, &mPlatformWindow);
-        mManager = std::make_unique<MaterialManager>();
-        D3DXLoader::loadD3DX();
         PostEffectManager::create();
         mFolder = std::make_unique<BenchFolder>();
-        mWindowTarget = mDevice->allocWindowTarget(&mPlatformWindow);
+        mWindowTarget = mWorld.device()->allocWindowTarget(&mWorld.platformWindow());
         Con::evaluateText(
             "new GFXStateBlockData(PfxBenchState) { zDefined = true; zEnable = false; zWriteEnable = false; "
             "cullDefined = true; cullMode = \"GFXCullNone\"; };"
@@ -175,29 +154,19 @@ public:
             "    texture[0] = \"$backBuffer\"; texture[1] = \"$inTex\"; };"
             "};");
         mGlow = dynamic_cast<PostEffect*>(Sim::lookupObject("PfxBenchGlow"));
-        mDevice->getDevice()->CreateQuery(D3DQUERYTYPE_EVENT, &mFence);
-        mReady = mDevice->isInitialized() && mGlow && !mWindowTarget.isNull();
+        mReady = mGlow && !mWindowTarget.isNull();
     }
+    /// The chain and the post-effect manager go before the world shuts the
+    /// simulation and the device down.
     ~EngineChain()
     {
-        if (mFence)
-            mFence->Release();
-        if (mDevice)
-        {
-            Sim::shutdown();
-            mWindowTarget = nullptr;
-            mFolder.reset();
-            PostEffectManager::destroy();
-            D3DXLoader::unloadD3DX();
-            mManager.reset();
-            GFXDevice::destroyDevice();
-            Con::shutdownScriptEngine();
-            VideoCapture::setInstance(nullptr);
-        }
-        if (mWindow)
-            SDL_DestroyWindow(mWindow);
-        if (mD3D)
-            mD3D->Release();
+        if (!mFolder)
+            return;
+        if (mGlow)
+            mGlow->deleteObject();
+        mWindowTarget = nullptr;
+        mFolder.reset();
+        PostEffectManager::destroy();
     }
     EngineChain(const EngineChain&) = delete;
     EngineChain& operator=(const EngineChain&) = delete;
@@ -205,18 +174,15 @@ public:
     /// One frame: the scene colour, then the chain; true when every effect drew.
     bool frame()
     {
-        mDevice->setActiveRenderTarget(mWindowTarget);
-        if (!mDevice->beginScene())
+        GFXPCD3D9Device* device = mWorld.device();
+        device->setActiveRenderTarget(mWindowTarget);
+        if (!device->beginScene())
             return false;
-        mDevice->clear(1, ColorI(200, 120, 40, 255), 1.0f, 0);
+        device->clear(1, ColorI(200, 120, 40, 255), 1.0f, 0);
         GFXTexHandle chain;
         mGlow->renderEffect(nullptr, chain);
-        mDevice->endScene();
-        mFence->Issue(D3DISSUE_END);
-        BOOL done = 0;
-        while (mFence->GetData(&done, sizeof(done), D3DGETDATA_FLUSH) == S_FALSE)
-        {
-        }
+        device->endScene();
+        mWorld.finish();
         // The layer's context is current here: wait for the driver as the
         // reference does, whatever the event query answered.
         glFinish();
@@ -231,16 +197,10 @@ public:
     bool mReady = false;
 
 private:
-    IDirect3D9* mD3D = nullptr;
-    SDL_Window* mWindow = nullptr;
-    test::RecordedD3D9Window mPlatformWindow;
-    VideoCapture mCapture;
-    GFXPCD3D9Device* mDevice = nullptr;
-    std::unique_ptr<MaterialManager> mManager;
+    bench::GLEngineWorld mWorld{kWidth, kHeight};
     std::unique_ptr<BenchFolder> mFolder;
     StrongRef<GFXWindowTarget> mWindowTarget;
     PostEffect* mGlow = nullptr;
-    IDirect3DQuery9* mFence = nullptr;
 };
 
 void PostEffectGlowChain(benchmark::State& state)

@@ -35,13 +35,15 @@ class GLEngineWorld
 {
 public:
     /// A size x size window; ready() tells whether the device came up.
-    explicit GLEngineWorld(int size)
+    explicit GLEngineWorld(int size) : GLEngineWorld(size, size) {}
+    /// A width x height window.
+    GLEngineWorld(int width, int height)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         mD3D = Direct3DCreate9(D3D_SDK_VERSION);
         if (!mD3D || mD3D->GetAdapterCount() == 0)
             return;
-        mWindow = SDL_CreateWindow("", 0, 0, size, size, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        mWindow = SDL_CreateWindow("", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!mWindow)
             return;
         mPlatformWindow.mHandle = mWindow;
@@ -50,7 +52,7 @@ public:
         Sim::init();
         mDevice = new GFXPCD3D9Device(mD3D, 0);
         GFXVideoMode mode;
-        mode.resolution.set(size, size);
+        mode.resolution.set(width, height);
         mDevice->initDevice(mode, &mPlatformWindow);
         mManager = std::make_unique<MaterialManager>();
         D3DXLoader::loadD3DX();
@@ -91,6 +93,7 @@ public:
 
     bool ready() const { return mDevice && mDevice->isInitialized() && mFence; }
     GFXPCD3D9Device* device() const { return mDevice; }
+    test::RecordedD3D9Window& platformWindow() { return mPlatformWindow; }
 
     /// Waits until the driver has finished what was drawn so far.
     void finish()
