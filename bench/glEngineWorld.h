@@ -16,11 +16,13 @@
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
+#include "core/mountSystem.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/D3D9/gfxPCD3D9Device.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/video/videoCapture.h"
 #include "materials/materialManager.h"
+#include "platform/posixVolume.h"
 #include "shadergen/featureMgr.h"
 #include "shadergen/hlsl/shaderGenHLSL.h"
 #include "shadergen/langElement.h"
@@ -61,6 +63,12 @@ public:
         ShaderGen::create();
         ShaderGenHLSL::registerWith(ShaderGen::get());
         ShaderGen::get()->initShaderGen();
+        // Generated shaders include "shaders/common/...": the working folder
+        // is the one that holds them.
+        mSavedCwd = Quenor::FS::getMountSystem().getCwd();
+        mShaderFolder = new Quenor::Posix::PosixFileSystem(String(QUENOR_BENCH_SHADER_FOLDER));
+        Quenor::FS::getMountSystem().mount(String("benchshaders"), mShaderFolder);
+        Quenor::FS::getMountSystem().setCwd(Quenor::Path("benchshaders:/"));
         mDevice->getDevice()->CreateQuery(D3DQUERYTYPE_EVENT, &mFence);
     }
     /// What the benchmark made on the device must be gone before.
@@ -68,6 +76,11 @@ public:
     {
         if (mFence)
             mFence->Release();
+        if (mShaderFolder)
+        {
+            Quenor::FS::getMountSystem().unmountFileSystem(mShaderFolder);
+            Quenor::FS::getMountSystem().setCwd(mSavedCwd);
+        }
         if (ShaderGen::get())
         {
             ShaderGen::destroy();
@@ -113,6 +126,8 @@ private:
     GFXPCD3D9Device* mDevice = nullptr;
     std::unique_ptr<MaterialManager> mManager;
     IDirect3DQuery9* mFence = nullptr;
+    Quenor::FS::FileSystemRef mShaderFolder;
+    Quenor::Path mSavedCwd;
 };
 
 /// A plain OpenGL 3.3 core context on a hidden size x size window of SDL's
