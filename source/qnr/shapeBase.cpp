@@ -21,10 +21,12 @@
 #include "core/mountSystem.h"
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
+#include "environment/waterObject.h"
 #include "math/mPlane.h"
 #include "math/mQuat.h"
 #include "math/mTransform.h"
 #include "math/mathTypes.h"
+#include "qnr/containerQuery.h"
 #include "qnr/debris.h"
 #include "qnr/fx/explosion.h"
 #include "qnr/gamebase/dataBlockId.h"
@@ -812,6 +814,59 @@ void ShapeBase::updateMass()
 {
     mMass = mShapeData ? mShapeData->mass : 1.0f;
     mOneOverMass = 1.0f / mMass;
+}
+
+void ShapeBase::updateContainer()
+{
+    const float dataDrag = mShapeData ? mShapeData->drag : 0.0f;
+    mDrag = dataDrag;
+    mBuoyancy = 0.0f;
+    mGravityMod = 1.0f;
+    mAppliedForce = Point3F(0.0f, 0.0f, 0.0f);
+
+    ContainerQueryInfo info;
+    info.box = getWorldBox();
+    info.mass = getObjectMass();
+    if (SceneContainer* container = getContainer())
+        container->findObjects(info.box, WaterObjectType | PhysicalZoneObjectType, findWaterAndPhysicalZones,
+                               &info);
+
+    mWaterCoverage = info.waterCoverage;
+    mLiquidType = info.liquidType;
+    mLiquidHeight = info.waterHeight;
+    SceneObject* water = info.waterObject;
+    if (water != mWaterObject)
+    {
+        if (mWaterObject)
+            cancelDeletionNotice(mWaterObject);
+        mWaterObject = water;
+        if (water)
+            notifyOnDeletionOf(water);
+    }
+
+    if (mWaterCoverage >= 0.25f)
+    {
+        mDrag = (1.0f - mWaterCoverage) * dataDrag + mWaterCoverage * info.waterViscosity;
+        const float density = mShapeData ? mShapeData->density : 1.0f;
+        mBuoyancy = (info.waterDensity / density) * mWaterCoverage;
+    }
+    mAppliedForce = info.appliedForce;
+    mGravityMod = info.gravityScale;
+}
+
+SceneObject* ShapeBase::getCurrentWaterObject()
+{
+    if (mShapeBaseMount && getMountObject())
+        return mShapeBaseMount->getCurrentWaterObject();
+    return mWaterObject;
+}
+
+void ShapeBase::onDeleteNotify(SimObject* object)
+{
+    if (object == mWaterObject)
+        mWaterObject = nullptr;
+    // The scene object forgets the tick-after object and unmounts.
+    Parent::onDeleteNotify(object);
 }
 
 ENGINE_EXPORT_CREATE(ShapeBase);

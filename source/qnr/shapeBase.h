@@ -10,6 +10,7 @@
 
 #include "core/resource.h"
 #include "core/strings/stringTable.h"
+#include "core/util/str.h"
 #include "math/mBox.h"
 #include "math/mMatrix.h"
 #include "math/mPoint3.h"
@@ -205,6 +206,26 @@ public:
     float getWhiteOut() const override { return mWhiteOut; }
     /// The datablock's mass.
     void updateMass();
+    float getObjectMass() const override { return mMass; }
+
+    // ---- Environment ----
+
+    /// Refreshes drag, buoyancy, water coverage, liquid, applied force and
+    /// gravity factor from the water and physical zones that overlap the
+    /// world box. Moving classes call it from their tick.
+    void updateContainer();
+    /// The water the object is in; a shape mounted on a shape reports its
+    /// mount's.
+    SceneObject* getCurrentWaterObject();
+    float getDrag() const { return mDrag; }
+    float getBuoyancy() const { return mBuoyancy; }
+    float getWaterCoverage() const { return mWaterCoverage; }
+    const String& getLiquidType() const { return mLiquidType; }
+    float getLiquidHeight() const { return mLiquidHeight; }
+    const Point3F& getAppliedForce() const { return mAppliedForce; }
+    float getGravityMod() const { return mGravityMod; }
+    /// Forgets a watched water, tick-after object or mount that is deleted.
+    void onDeleteNotify(SimObject* object) override;
     /// The datablock when it is a ShapeBaseData, else null.
     ShapeBaseData* getShapeBaseData() const { return mShapeData; }
     TSShapeInstance* getShapeInstance() const { return mShapeInstance.get(); }
@@ -225,6 +246,14 @@ protected:
     float mMass = 1.0f;
     float mOneOverMass = 1.0f;
     float mDrag = 0.0f;
+    float mBuoyancy = 0.0f;
+    String mLiquidType;
+    float mLiquidHeight = 0.0f;
+    float mWaterCoverage = 0.0f;
+    Point3F mAppliedForce{0.0f, 0.0f, 0.0f};
+    float mGravityMod = 1.0f;
+    /// The object this one is mounted on, when that is a shape.
+    ShapeBase* mShapeBaseMount = nullptr;
     float mCameraFov = 90.0f;
     float mWhiteOut = 0.0f;
     bool mCloaked = false;
