@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 #include "collision/earlyOutPolyList.h"
@@ -34,6 +35,10 @@
 #include "scene/reflectorDesc.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneObject.h"
+#include "sfx/sfxDescription.h"
+#include "sfx/sfxSource.h"
+#include "sfx/sfxSystem.h"
+#include "sfx/sfxTrack.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
@@ -663,6 +668,8 @@ void ShapeBase::consoleInit()
 
 void ShapeBase::initPersistFields()
 {
+    addGuardedField("skin", TypeRealString, fieldOffset(&ShapeBase::mAppliedSkinName), &setSkinField,
+                    &getSkinField, "The skin: \"old=new\" material tag replacements separated by \";\".");
     addTypedField("isAiControlled", TypeBool, fieldOffset(&ShapeBase::mIsAiControlled),
                   "The object is driven by the game's AI rather than by a player.");
     Parent::registerFields();
@@ -686,11 +693,42 @@ bool ShapeBase::onAdd()
                        getClassName(), name ? name : "");
         return false;
     }
+    for (SoundSlot& slot : mSoundThread)
+        updateSlotAudio(slot);
+    for (ScriptThread& thread : mScriptThread)
+        if (thread.thread)
+            updateScriptThread(thread);
+    if (isServerObject())
+        return true;
+
+    if (!mShapeData->startAnim.isNull() && *mShapeData->startAnim.c_str() &&
+        setScriptThreadSequenceByName(0, mShapeData->startAnim.c_str()) && mShapeData->startAnimRand)
+    {
+        const float r = static_cast<float>(std::rand() % 1000) / 1000.0f;
+        setStartThreadPosition(r);
+    }
     return true;
+}
+
+void ShapeBase::onRemove()
+{
+    Parent::onRemove();
+    if (isServerObject())
+        return;
+    for (std::int32_t i = 0; i < MaxSoundThreads; ++i)
+    {
+        SoundSlot& slot = mSoundThread[i];
+        if (!slot.play)
+            continue;
+        slot.play = false;
+        markDirtyBits(SoundBit << i);
+        updateSlotAudio(slot);
+    }
 }
 
 bool ShapeBase::onNewDataBlock(GameBaseData* data, bool reload)
 {
+    ShapeBaseData* previous = mShapeData;
     if (!Parent::onNewDataBlock(data, reload))
         return false;
     mShapeData = dynamic_cast<ShapeBaseData*>(data);
@@ -706,6 +744,12 @@ bool ShapeBase::onNewDataBlock(GameBaseData* data, bool reload)
             mShapeInstance->cloneMaterialList();
         // Places the world box too.
         setObjBox(mShapeData->shapeResource->bounds);
+        rebindScriptThreads(previous);
+        if (client)
+        {
+            mAppliedSkinName = String();
+            applySkin();
+        }
     }
 
     updateMass();
@@ -726,6 +770,18 @@ void ShapeBase::processTick(const Move* move)
 {
     if (isServerObject())
     {
+        advanceThreads(kShapeTickSeconds);
+        const std::uint32_t now = Sim::getCurrentTime();
+        for (std::int32_t i = 0; i < MaxSoundThreads; ++i)
+        {
+            // Clients are not told: their copy ends by itself.
+            SoundSlot& slot = mSoundThread[i];
+            if (slot.play && slot.timeout != 0 && slot.timeout < now)
+            {
+                clearDirtyBits(SoundBit << i);
+                slot.play = false;
+            }
+        }
         mMoveMotion = move && (move->x != 0.0f || move->y != 0.0f || move->z != 0.0f);
         if (mFading)
         {
@@ -762,6 +818,11 @@ bool ShapeBase::raiseTriggers(const Move& move)
 
 void ShapeBase::advanceTime(float seconds)
 {
+    advanceThreads(seconds);
+    for (SoundSlot& slot : mSoundThread)
+        if (slot.source)
+            slot.source->setTransform(getTransform());
+
     if (mCloaked && mCloakLevel != 1.0f)
         mCloakLevel = smCloakSpeed <= 0.0f ? 1.0f : std::min(1.0f, mCloakLevel + seconds / smCloakSpeed);
     else if (!mCloaked && mCloakLevel != 0.0f)
@@ -867,6 +928,349 @@ void ShapeBase::onDeleteNotify(SimObject* object)
         mWaterObject = nullptr;
     // The scene object forgets the tick-after object and unmounts.
     Parent::onDeleteNotify(object);
+}
+
+// ---- Script threads --------------------------------------------------------------
+
+bool ShapeBase::setScriptThreadSequence(std::int32_t slot, std::int32_t sequence, bool reset)
+{
+    if (slot < 0 || slot >= MaxScriptThreads)
+        return false;
+    ScriptThread& st = mScriptThread[slot];
+    if ((st.thread && st.sequence == sequence && st.state == ScriptThread::Play) || sequence == -1)
+        return true;
+    if (sequence >= 2147483646 || sequence < -1)
+        return false;
+    // An index the shape does not have would reach past its sequences.
+    if (mShapeInstance && sequence >= static_cast<std::int32_t>(mShapeInstance->getShape()->sequences.size()))
+        return false;
+    markDirtyBits(ThreadBit << slot);
+    st.sequence = sequence;
+    if (reset)
+    {
+        st.state = ScriptThread::Play;
+        st.timeScale = 1.0f;
+        st.atEnd = false;
+        st.position = 0.0f;
+    }
+    if (!mShapeInstance)
+        return true;
+    if (!st.thread)
+        st.thread = mShapeInstance->createThread();
+    mShapeInstance->setThreadSequence(st.thread, sequence, std::max(st.position, 0.0f));
+    updateScriptThread(st);
+    return true;
+}
+
+bool ShapeBase::setScriptThreadSequenceByName(std::int32_t slot, const char* name)
+{
+    if (!mShapeInstance || !name)
+        return false;
+    const std::int32_t sequence = mShapeInstance->getShape()->getSequenceIndex(String(name));
+    if (sequence < 0)
+        return false;
+    return setScriptThreadSequence(slot, sequence, true);
+}
+
+void ShapeBase::updateScriptThread(ScriptThread& st)
+{
+    if (!st.thread || !mShapeInstance)
+        return;
+    switch (st.state)
+    {
+    case ScriptThread::Play:
+        if (st.atEnd)
+        {
+            st.thread->setTimeScale(1.0f);
+            st.thread->setPos(st.timeScale > 0.0f ? 1.0f : 0.0f);
+            st.thread->setTimeScale(0.0f);
+            st.state = ScriptThread::Stop;
+            break;
+        }
+        if (st.position != -1.0f)
+        {
+            st.thread->setTimeScale(1.0f);
+            st.thread->setPos(st.position);
+        }
+        st.thread->setTimeScale(st.timeScale);
+        break;
+    case ScriptThread::Stop:
+        // To its end in the playing direction, then held.
+        st.thread->setTimeScale(1.0f);
+        st.thread->setPos(st.timeScale > 0.0f ? 1.0f : 0.0f);
+        st.thread->setTimeScale(0.0f);
+        break;
+    case ScriptThread::Pause:
+        st.thread->setTimeScale(0.0f);
+        break;
+    case ScriptThread::Destroy:
+        st.atEnd = true;
+        st.sequence = -1;
+        mShapeInstance->destroyThread(st.thread);
+        st.thread = nullptr;
+        break;
+    }
+}
+
+bool ShapeBase::setScriptThreadState(std::int32_t slot, ScriptThread::State state)
+{
+    if (slot < 0 || slot >= MaxScriptThreads)
+        return false;
+    ScriptThread& st = mScriptThread[slot];
+    if (st.sequence == -1 || st.state == state)
+        return false;
+    markDirtyBits(ThreadBit << slot);
+    st.state = state;
+    updateScriptThread(st);
+    return true;
+}
+
+bool ShapeBase::playScriptThread(std::int32_t slot)
+{
+    return setScriptThreadState(slot, ScriptThread::Play);
+}
+
+bool ShapeBase::stopScriptThread(std::int32_t slot)
+{
+    return setScriptThreadState(slot, ScriptThread::Stop);
+}
+
+bool ShapeBase::pauseScriptThread(std::int32_t slot)
+{
+    return setScriptThreadState(slot, ScriptThread::Pause);
+}
+
+bool ShapeBase::destroyScriptThread(std::int32_t slot)
+{
+    return setScriptThreadState(slot, ScriptThread::Destroy);
+}
+
+bool ShapeBase::setScriptThreadPosition(std::int32_t slot, float pos)
+{
+    if (slot < 0 || slot >= MaxScriptThreads || mScriptThread[slot].sequence == -1)
+        return false;
+    ScriptThread& st = mScriptThread[slot];
+    markDirtyBits(ThreadBit << slot);
+    st.position = pos;
+    st.atEnd = false;
+    updateScriptThread(st);
+    return true;
+}
+
+bool ShapeBase::setScriptThreadDir(std::int32_t slot, bool forward)
+{
+    if (slot < 0 || slot >= MaxScriptThreads || mScriptThread[slot].sequence == -1)
+        return false;
+    ScriptThread& st = mScriptThread[slot];
+    if (forward == (st.timeScale >= 0.0f))
+        return true;
+    markDirtyBits(ThreadBit << slot);
+    st.atEnd = false;
+    st.timeScale = -st.timeScale;
+    updateScriptThread(st);
+    return true;
+}
+
+bool ShapeBase::setScriptThreadTimeScale(std::int32_t slot, float scale)
+{
+    if (slot < 0 || slot >= MaxScriptThreads || mScriptThread[slot].sequence == -1)
+        return false;
+    ScriptThread& st = mScriptThread[slot];
+    if (scale != st.timeScale)
+    {
+        markDirtyBits(ThreadBit << slot);
+        st.timeScale = scale;
+        updateScriptThread(st);
+    }
+    return true;
+}
+
+String ShapeBase::getScriptThreadSequenceName(std::int32_t slot) const
+{
+    if (slot < 0 || slot >= MaxScriptThreads || mScriptThread[slot].sequence == -1 || !mShapeInstance)
+        return String();
+    const TSShape* shape = mShapeInstance->getShape();
+    const std::int32_t sequence = mScriptThread[slot].sequence;
+    if (sequence >= static_cast<std::int32_t>(shape->sequences.size()))
+        return String();
+    return shape->getName(shape->sequences[sequence].nameIndex);
+}
+
+void ShapeBase::setStartThreadPosition(float pos)
+{
+    if (pos >= 0.0f && pos <= 1.0f && mShapeInstance && mScriptThread[0].thread)
+        mScriptThread[0].thread->setPos(pos);
+}
+
+void ShapeBase::advanceThreads(float dt)
+{
+    for (std::int32_t i = 0; i < MaxScriptThreads; ++i)
+    {
+        ScriptThread& st = mScriptThread[i];
+        if (!st.thread)
+            continue;
+        const TSShape* shape = mShapeInstance->getShape();
+        const bool cyclic = shape->sequences[st.sequence].flags & TSShape::Cyclic;
+        if (!cyclic && !st.atEnd)
+        {
+            const float pos = st.thread->getPos();
+            if (st.timeScale > 0.0f ? pos >= 1.0f : pos <= 0.0f)
+            {
+                st.atEnd = true;
+                updateScriptThread(st);
+                if (isServerObject() && mShapeData)
+                {
+                    SimObjectPtr<ShapeBase> self(this);
+                    const String name = shape->getName(shape->sequences[st.sequence].nameIndex);
+                    mShapeData->onEndSequence(this, i, name.c_str());
+                    if (!self)
+                        return;
+                }
+            }
+        }
+        // The callback may have destroyed the thread.
+        if (st.thread)
+        {
+            st.thread->advanceTime(dt);
+            st.position = st.thread->getPos();
+        }
+    }
+}
+
+void ShapeBase::rebindScriptThreads(ShapeBaseData* previous)
+{
+    const TSShape* oldShape =
+        previous && !previous->shapeResource.isNull() ? &*previous->shapeResource : nullptr;
+    const TSShape* newShape = mShapeInstance->getShape();
+    for (std::int32_t i = 0; i < MaxScriptThreads; ++i)
+    {
+        ScriptThread& st = mScriptThread[i];
+        if (st.sequence == -1)
+            continue;
+        const bool reset = st.thread != nullptr;
+        // The thread belonged to the old instance.
+        st.thread = nullptr;
+        const std::int32_t old = st.sequence;
+        st.sequence = -1;
+        if (!oldShape || old >= static_cast<std::int32_t>(oldShape->sequences.size()))
+            continue;
+        const std::int32_t found =
+            newShape->getSequenceIndex(oldShape->getName(oldShape->sequences[old].nameIndex));
+        if (found >= 0)
+            (void)setScriptThreadSequence(i, found, reset);
+    }
+}
+
+// ---- Sound slots -----------------------------------------------------------------
+
+void ShapeBase::playSlotSound(std::int32_t slot, SFXTrack* track)
+{
+    if (slot < 0 || slot >= MaxSoundThreads || !track)
+        return;
+    SoundSlot& st = mSoundThread[slot];
+    if (st.play && st.track == track)
+        return;
+    markDirtyBits(SoundBit << slot);
+    st.play = true;
+    st.track = track;
+    updateSlotAudio(st);
+}
+
+void ShapeBase::stopSlotSound(std::int32_t slot)
+{
+    if (slot < 0 || slot >= MaxSoundThreads || !mSoundThread[slot].play)
+        return;
+    SoundSlot& st = mSoundThread[slot];
+    st.play = false;
+    markDirtyBits(SoundBit << slot);
+    updateSlotAudio(st);
+}
+
+void ShapeBase::updateSlotAudio(SoundSlot& slot)
+{
+    if (slot.source)
+    {
+        slot.source->deleteObject();
+        slot.source = nullptr;
+    }
+    if (!slot.play || !slot.track)
+    {
+        slot.play = false;
+        return;
+    }
+    if (isServerObject())
+    {
+        slot.timeout = 0;
+        SFXDescription* description = slot.track->getDescription();
+        if (!description || !description->mIsLooping)
+            slot.timeout = Sim::getCurrentTime() + 500;
+        return;
+    }
+    if (SFXSystem* system = SFXSystem::getSingleton())
+    {
+        const MatrixF& transform = getTransform();
+        slot.source = system->createSource(slot.track, &transform);
+        if (slot.source)
+            slot.source->play(-1.0f);
+    }
+}
+
+// ---- Skin ------------------------------------------------------------------------
+
+void ShapeBase::setSkinName(const char* name)
+{
+    if (!isServerObject())
+        return;
+    if (!name || !*name)
+        mSkinNameHandle = NetStringRef();
+    else if (name[0] == 1)
+        mSkinNameHandle = NetStringRef(static_cast<std::uint32_t>(std::strtoul(name + 1, nullptr, 10)));
+    else
+        mSkinNameHandle = NetStringRef(name);
+    markDirtyBits(SkinBit);
+}
+
+const char* ShapeBase::getSkinName() const
+{
+    const char* text = mSkinNameHandle.getString();
+    return text ? text : "";
+}
+
+void ShapeBase::applySkin()
+{
+    if (isServerObject() || !mShapeInstance || mSkinNameHandle.isNull())
+        return;
+    const String skin(getSkinName());
+    std::uint32_t start = 0;
+    while (start <= skin.length())
+    {
+        std::uint32_t end = start;
+        while (end < skin.length() && skin.c_str()[end] != ';')
+            ++end;
+        const String entry = skin.substr(start, end - start);
+        String oldName = mAppliedSkinName;
+        String newName = entry;
+        if (const char* equals = std::strchr(entry.c_str(), '='))
+        {
+            const auto at = static_cast<std::uint32_t>(equals - entry.c_str());
+            oldName = entry.substr(0, at);
+            newName = entry.substr(at + 1);
+        }
+        mShapeInstance->replaceSkinTag(newName, oldName);
+        mAppliedSkinName = newName;
+        start = end + 1;
+    }
+}
+
+bool ShapeBase::setSkinField(void* object, const char*, const char* data)
+{
+    static_cast<ShapeBase*>(object)->setSkinName(data);
+    return false;
+}
+
+const char* ShapeBase::getSkinField(void* object, const char*)
+{
+    return static_cast<ShapeBase*>(object)->getSkinName();
 }
 
 ENGINE_EXPORT_CREATE(ShapeBase);

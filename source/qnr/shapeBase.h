@@ -15,7 +15,9 @@
 #include "math/mMatrix.h"
 #include "math/mPoint3.h"
 
+#include "console/sim/simObject.h"
 #include "qnr/gamebase/gameBase.h"
+#include "sim/netStringTable.h"
 #include "ts/tsShape.h"
 
 class DebrisData;
@@ -126,7 +128,10 @@ private:
     void findShapeParts(TSShape& shape);
 };
 
+class SFXSource;
+class SFXTrack;
 class TSShapeInstance;
+class TSThread;
 struct Move;
 
 class ShapeBase : public GameBase
@@ -165,11 +170,47 @@ public:
         FirstFreeBit = ImageBit << MaxMountedImages,
     };
 
+    /// An animation thread that scripts drive by slot.
+    struct ScriptThread
+    {
+        enum State : std::int32_t
+        {
+            Play = 0,
+            Stop = 1,
+            Pause = 2,
+            Destroy = 3,
+        };
+        /// The shape instance's thread, made on first use.
+        TSThread* thread = nullptr;
+        State state = Stop;
+        std::int32_t sequence = -1;
+        float timeScale = 1.0f;
+        /// A sequence that does not loop reached its end.
+        bool atEnd = false;
+        /// Last known position 0 .. 1; -1 before any.
+        float position = -1.0f;
+    };
+
+    /// A sound that scripts play by slot.
+    struct SoundSlot
+    {
+        bool play = false;
+        /// Server: simulation time after which a sound that does not loop
+        /// counts as finished; 0 for none.
+        std::uint32_t timeout = 0;
+        SimObjectPtr<SFXTrack> track;
+        /// Client: the playing source.
+        SFXSource* source = nullptr;
+    };
+
     ShapeBase();
     ~ShapeBase() override;
 
-    /// False, with an error line, without a datablock.
+    /// False, with an error line, without a datablock. A client starts the
+    /// datablock's start animation on thread 0.
     bool onAdd() override;
+    /// A client stops and deletes its sounds.
+    void onRemove() override;
     /// Makes an instance of the datablock's shape (the old one stays when
     /// that shape did not load) and takes the datablock's mass, drag and
     /// field of view. False for a datablock that is not a ShapeBaseData.
@@ -180,9 +221,49 @@ public:
     /// and raises the datablock's onTrigger once for each trigger that
     /// changed, in order. On both sides the white-out decays.
     void processTick(const Move* move) override;
-    /// The client's frame: the cloak level follows the request and a fade
-    /// runs.
+    /// The client's frame: the threads advance, sounds follow the object,
+    /// the cloak level follows the request and a fade runs.
     void advanceTime(float seconds) override;
+
+    // ---- Script threads ----
+
+    /// True without change when the slot already plays the sequence or the
+    /// sequence is -1; false for a sequence of 2147483646 or more.
+    bool setScriptThreadSequence(std::int32_t slot, std::int32_t sequence, bool reset);
+    /// False without a shape instance or a sequence of that name.
+    bool setScriptThreadSequenceByName(std::int32_t slot, const char* name);
+    bool playScriptThread(std::int32_t slot);
+    bool stopScriptThread(std::int32_t slot);
+    bool pauseScriptThread(std::int32_t slot);
+    bool destroyScriptThread(std::int32_t slot);
+    bool setScriptThreadPosition(std::int32_t slot, float pos);
+    bool setScriptThreadDir(std::int32_t slot, bool forward);
+    bool setScriptThreadTimeScale(std::int32_t slot, float scale);
+    /// Empty for a slot without sequence.
+    String getScriptThreadSequenceName(std::int32_t slot) const;
+    /// Moves thread 0 to pos (0 .. 1) without telling clients.
+    void setStartThreadPosition(float pos);
+    /// Advances the threads; on the server a sequence that does not loop
+    /// and reaches its end raises the datablock's onEndSequence.
+    virtual void advanceThreads(float dt);
+    const ScriptThread& getScriptThread(std::int32_t slot) const { return mScriptThread[slot]; }
+
+    // ---- Sound slots ----
+
+    void playSlotSound(std::int32_t slot, SFXTrack* track);
+    void stopSlotSound(std::int32_t slot);
+    const SoundSlot& getSoundSlot(std::int32_t slot) const { return mSoundThread[slot]; }
+
+    // ---- Skin ----
+
+    /// Server only: an empty name clears the skin, a tagged string (first
+    /// byte 1) names a string by its number; clients are told.
+    void setSkinName(const char* name);
+    /// The skin's text, empty for none.
+    const char* getSkinName() const;
+    /// Client: puts the skin's "old=new" entries (separated by ";") on the
+    /// shape instance's materials.
+    virtual void applySkin();
 
     // ---- Cloak, fade and white-out ----
 
@@ -241,8 +322,13 @@ protected:
     ShapeBaseData* mShapeData = nullptr;
     bool mIsAiControlled = false;
     bool mTriggerState[MaxTriggerKeys] = {};
+    SoundSlot mSoundThread[MaxSoundThreads];
+    ScriptThread mScriptThread[MaxScriptThreads];
     bool mMoveMotion = false;
     std::unique_ptr<TSShapeInstance> mShapeInstance;
+    NetStringRef mSkinNameHandle;
+    /// The skin name last put on the shape instance (client).
+    String mAppliedSkinName;
     float mMass = 1.0f;
     float mOneOverMass = 1.0f;
     float mDrag = 0.0f;
@@ -274,6 +360,13 @@ protected:
 
 private:
     void endFade();
+    void updateScriptThread(ScriptThread& thread);
+    void updateSlotAudio(SoundSlot& slot);
+    bool setScriptThreadState(std::int32_t slot, ScriptThread::State state);
+    /// Re-finds each thread's sequence by name in a new datablock's shape.
+    void rebindScriptThreads(ShapeBaseData* previous);
+    static bool setSkinField(void* object, const char* index, const char* data);
+    static const char* getSkinField(void* object, const char* data);
     /// False when the script deleted the object or its datablock.
     bool raiseTriggers(const Move& move);
 };
