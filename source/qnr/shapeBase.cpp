@@ -23,6 +23,7 @@
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
 #include "environment/waterObject.h"
+#include "lighting/lightManager.h"
 #include "math/mPlane.h"
 #include "math/mQuat.h"
 #include "math/mTransform.h"
@@ -782,7 +783,22 @@ void ShapeBase::processTick(const Move* move)
                 slot.play = false;
             }
         }
+        MountedImage& first = mMountedImageList[0];
+        if (first.dataBlock && first.wet != (mWaterCoverage > 0.4f))
+        {
+            first.wet = mWaterCoverage > 0.4f;
+            markDirtyBits(ImageBit);
+        }
         mMoveMotion = move && (move->x != 0.0f || move->y != 0.0f || move->z != 0.0f);
+        for (std::int32_t i = 0; i < MaxMountedImages; ++i)
+        {
+            MountedImage& image = mMountedImageList[i];
+            if (image.dataBlock && image.motion != mMoveMotion)
+            {
+                image.motion = mMoveMotion;
+                markDirtyBits(ImageBit << i);
+            }
+        }
         if (mFading)
         {
             const float elapsed = mFadeElapsed + kShapeTickSeconds;
@@ -874,6 +890,9 @@ void ShapeBase::setWhiteOut(float level)
 void ShapeBase::updateMass()
 {
     mMass = mShapeData ? mShapeData->mass : 1.0f;
+    for (const MountedImage& image : mMountedImageList)
+        if (image.dataBlock)
+            mMass += image.dataBlock->mass;
     mOneOverMass = 1.0f / mMass;
 }
 
@@ -928,6 +947,189 @@ void ShapeBase::onDeleteNotify(SimObject* object)
         mWaterObject = nullptr;
     // The scene object forgets the tick-after object and unmounts.
     Parent::onDeleteNotify(object);
+}
+
+// ---- Mounting --------------------------------------------------------------------
+
+void ShapeBase::onMount(SceneObject* mountParent, std::int32_t node)
+{
+    mShapeBaseMount = dynamic_cast<ShapeBase*>(mountParent);
+    // Watches the parent, ticks after it and tells the datablock.
+    Parent::onMount(mountParent, node);
+}
+
+void ShapeBase::onUnmount(SceneObject* mountParent, std::int32_t node)
+{
+    Parent::onUnmount(mountParent, node);
+    mShapeBaseMount = nullptr;
+}
+
+namespace
+{
+/// The shape's mount node of that index, or -1.
+std::int32_t shapeMountNode(const ShapeBaseData* data, const TSShapeInstance* instance, std::int32_t node)
+{
+    if (!data || !instance || node < 0 || node >= ShapeBaseData::NumMountPoints)
+        return -1;
+    const std::int32_t index = data->mountPointNode[node];
+    if (index < 0 || index >= static_cast<std::int32_t>(instance->getNodeTransforms().size()))
+        return -1;
+    return index;
+}
+
+MatrixF scaledMountOffset(const MatrixF& m, const Point3F& scale)
+{
+    MatrixF scaled = m;
+    Point3F position = scaled.getPosition();
+    position.x *= scale.x;
+    position.y *= scale.y;
+    position.z *= scale.z;
+    scaled.setPosition(position);
+    return scaled;
+}
+} // namespace
+
+void ShapeBase::computeMountTransform(std::int32_t node, const MatrixF& offset, MatrixF* out) const
+{
+    if (!out)
+        return;
+    const std::int32_t index = shapeMountNode(mShapeData, mShapeInstance.get(), node);
+    if (index < 0)
+    {
+        Parent::computeMountTransform(node, offset, out);
+        return;
+    }
+    MatrixF m;
+    m.mul(mShapeInstance->getNodeTransforms()[index], offset);
+    out->mul(getTransform(), scaledMountOffset(m, getScale()));
+}
+
+void ShapeBase::computeRenderMountTransform(float delta, std::int32_t node, const MatrixF& offset,
+                                            MatrixF* out) const
+{
+    if (!out)
+        return;
+    const std::int32_t index = shapeMountNode(mShapeData, mShapeInstance.get(), node);
+    if (index < 0)
+    {
+        Parent::computeRenderMountTransform(delta, node, offset, out);
+        return;
+    }
+    MatrixF m;
+    m.mul(mShapeInstance->getNodeTransforms()[index], offset);
+    out->mul(getRenderTransform(), scaledMountOffset(m, getScale()));
+    out->scale(getScale());
+}
+
+// ---- Mounted images --------------------------------------------------------------
+
+bool ShapeBase::mountImage(ShapeBaseImageData* imageData, std::int32_t slot, bool loaded,
+                           const NetStringRef& skinNameHandle)
+{
+    if (slot < 0 || slot >= MaxMountedImages)
+        return false;
+    MountedImage& image = mMountedImageList[slot];
+    if (image.dataBlock == imageData && image.skinNameHandle == skinNameHandle)
+    {
+        image.nextImage = nullptr;
+        return true;
+    }
+    if (image.dataBlock && !unmountImage(slot))
+        return false;
+    if (!imageData)
+        return true;
+    image.dataBlock = imageData;
+    image.nextImage = nullptr;
+    image.skinNameHandle = skinNameHandle;
+    image.loaded = loaded;
+    image.state = -1;
+    image.wet = false;
+    image.motion = mMoveMotion;
+    image.lightStart = 0;
+    if (!isServerObject() && imageData->lightType == ShapeBaseImageData::PulsingLight)
+        image.lightStart = Sim::getCurrentTime();
+    markDirtyBits(ImageBit << slot);
+    updateMass();
+    if (isServerObject())
+        imageData->onMount(this, slot, 0.0f);
+    return true;
+}
+
+bool ShapeBase::unmountImage(std::int32_t slot)
+{
+    if (slot < 0 || slot >= MaxMountedImages || !mMountedImageList[slot].dataBlock)
+        return false;
+    MountedImage& image = mMountedImageList[slot];
+    ShapeBaseImageData* data = image.dataBlock;
+    image.dataBlock = nullptr;
+    image.nextImage = nullptr;
+    image.skinNameHandle = NetStringRef();
+    image.state = -1;
+    image.light.reset();
+    for (auto& instance : image.shapeInstance)
+        instance.reset();
+    markDirtyBits(ImageBit << slot);
+    updateMass();
+    if (isServerObject())
+        data->onUnmount(this, slot, 0.0f);
+    return true;
+}
+
+ShapeBaseImageData* ShapeBase::getMountedImage(std::int32_t slot) const
+{
+    return slot >= 0 && slot < MaxMountedImages ? mMountedImageList[slot].dataBlock : nullptr;
+}
+
+void ShapeBase::setControllingClient(GameConnection* connection)
+{
+    Parent::setControllingClient(connection);
+    for (MountedImage& image : mMountedImageList)
+    {
+        image.doAnimateAllShapes = false;
+        if (!image.dataBlock)
+            continue;
+        if (image.forceAnimateAllShapes)
+            image.doAnimateAllShapes = true;
+        else if (!isServerObject() && connection)
+            image.doAnimateAllShapes = image.dataBlock->animateAllShapes;
+    }
+}
+
+void ShapeBase::submitLights(LightManager* manager, bool staticLighting)
+{
+    if (staticLighting || !manager)
+        return;
+    const std::uint32_t now = Sim::getCurrentTime();
+    for (MountedImage& image : mMountedImageList)
+    {
+        const ShapeBaseImageData* data = image.dataBlock;
+        if (!data || data->lightType == ShapeBaseImageData::NoLight)
+            continue;
+        if (data->lightType < 0 || data->lightType >= ShapeBaseImageData::NumLightTypes)
+            return;
+        float brightness = 0.0f;
+        if (!data->getLightBrightness(now, image.lightStart, &brightness))
+            continue;
+        if (!image.light)
+            image.light.reset(LightManager::newLightInfo());
+        LightInfo* light = image.light.get();
+        light->setColor(data->lightColor);
+        light->setBrightness(brightness);
+        light->setRange(data->lightRadius);
+        if (data->lightType == ShapeBaseImageData::SpotLight)
+        {
+            light->setType(LightInfo::Spot);
+            light->setInnerConeAngle(15.0f);
+            light->setOuterConeAngle(40.0f);
+        }
+        else
+            light->setType(LightInfo::Point);
+        // The image sits on the carrier's mount node of its mount point.
+        MatrixF transform;
+        computeRenderMountTransform(0.0f, data->mountPoint, MatrixF(true), &transform);
+        light->setTransform(transform);
+        manager->addFrameLight(light, this);
+    }
 }
 
 // ---- Script threads --------------------------------------------------------------

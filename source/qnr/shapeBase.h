@@ -16,7 +16,9 @@
 #include "math/mPoint3.h"
 
 #include "console/sim/simObject.h"
+#include "lighting/iSceneLight.h"
 #include "qnr/gamebase/gameBase.h"
+#include "qnr/shapeImage.h"
 #include "sim/netStringTable.h"
 #include "ts/tsShape.h"
 
@@ -134,7 +136,7 @@ class TSShapeInstance;
 class TSThread;
 struct Move;
 
-class ShapeBase : public GameBase
+class ShapeBase : public GameBase, public ISceneLight
 {
     using Parent = GameBase;
 
@@ -224,6 +226,38 @@ public:
     /// The client's frame: the threads advance, sounds follow the object,
     /// the cloak level follows the request and a fade runs.
     void advanceTime(float seconds) override;
+
+    // ---- Mounting ----
+
+    /// Remembers a shape mount; on the server tells the datablock.
+    void onMount(SceneObject* mountParent, std::int32_t node) override;
+    void onUnmount(SceneObject* mountParent, std::int32_t node) override;
+    /// At the datablock's mount node of that index (0 .. 31) when the shape
+    /// has it, else at the offset alone; the translation is scaled.
+    void computeMountTransform(std::int32_t node, const MatrixF& offset, MatrixF* out) const override;
+    /// The same on the render transform; a node's matrix is scaled whole.
+    void computeRenderMountTransform(float delta, std::int32_t node, const MatrixF& offset,
+                                     MatrixF* out) const override;
+    ShapeBase* getShapeBaseMount() const { return mShapeBaseMount; }
+
+    // ---- Mounted images ----
+
+    /// Puts the image in the slot at once and raises its onMount; the same
+    /// image with the same skin changes nothing. False for a bad slot.
+    virtual bool mountImage(ShapeBaseImageData* imageData, std::int32_t slot, bool loaded,
+                            const NetStringRef& skinNameHandle);
+    /// False for an empty slot.
+    virtual bool unmountImage(std::int32_t slot);
+    /// The slot's image, null for an empty or bad slot.
+    ShapeBaseImageData* getMountedImage(std::int32_t slot) const;
+    const MountedImage& getImageSlot(std::int32_t slot) const { return mMountedImageList[slot]; }
+    /// Each slot animates both of its image's shapes when the server forces
+    /// it or, on a client with a controlling connection, when the image
+    /// asks for it.
+    void setControllingClient(GameConnection* connection) override;
+    /// The lights of the mounted images; none for static lighting.
+    void submitLights(LightManager* manager, bool staticLighting) override;
+    LightInfo* getLightInfo() override { return nullptr; }
 
     // ---- Script threads ----
 
@@ -325,6 +359,7 @@ protected:
     SoundSlot mSoundThread[MaxSoundThreads];
     ScriptThread mScriptThread[MaxScriptThreads];
     bool mMoveMotion = false;
+    MountedImage mMountedImageList[MaxMountedImages];
     std::unique_ptr<TSShapeInstance> mShapeInstance;
     NetStringRef mSkinNameHandle;
     /// The skin name last put on the shape instance (client).

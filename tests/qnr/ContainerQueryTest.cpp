@@ -157,6 +157,13 @@ TEST(ContainerQuery, AShapeTakesDragBuoyancyAndForcesFromItsSurroundings)
         EXPECT_EQ(shape->getAppliedForce(), Point3F(1, 0, 4));
         EXPECT_FLOAT_EQ(shape->getGravityMod(), 0.5f);
         EXPECT_EQ(shape->getCurrentWaterObject(), water);
+        // A shape mounted on it is in the same water.
+        auto* rider = new ShapeBase();
+        ASSERT_TRUE(rider->setDataBlock(data));
+        ASSERT_TRUE(rider->addToSim());
+        ASSERT_TRUE(shape->mountObject(rider, 0, MatrixF(true)));
+        EXPECT_EQ(rider->getCurrentWaterObject(), water);
+        rider->deleteObject();
         // A deleted water is forgotten.
         container.removeObject(water);
         water->deleteObject();
