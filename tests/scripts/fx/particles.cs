@@ -1,6 +1,8 @@
 // Particle datablocks from script: out-of-range fields clamped or adjusted
 // with their warnings, a refused definition, the emitter's particle list by
-// name, reload and the global wind reset.
+// name, reload and the global wind reset. Datablock ids start afresh, so
+// the validators' messages name the same ids from source and from ".dso".
+deleteDataBlocks();
 datablock ParticleData(GoldenSpark)
 {
    dragCoefficient = 9;
