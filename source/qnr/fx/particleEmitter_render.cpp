@@ -69,8 +69,11 @@ void setParticleCorner(ParticleVertex* vertex, const Point3F& p)
 
 std::uint8_t particleColorByte(float channel)
 {
-    const double scaled = std::trunc(static_cast<double>(channel) * 255.0 + 0.5);
-    return static_cast<std::uint8_t>(std::clamp(scaled, 0.0, 255.0));
+    // trunc(channel x 255 + 0.5), held to a byte (NaN reads as 0).
+    const double scaled = static_cast<double>(channel) * 255.0 + 0.5;
+    if (!(scaled > 0.0))
+        return 0;
+    return scaled >= 255.0 ? 255 : static_cast<std::uint8_t>(static_cast<int>(scaled));
 }
 } // namespace
 
@@ -126,12 +129,15 @@ void ParticleEmitter::buildBillboardQuad(const Particle& particle, const MatrixF
                                           kDegreesPerSecondPerMsToRadians);
     const float s = std::sin(angle);
     const float c = std::cos(angle);
+    // The turned base point has no y, so only the view's x and z columns
+    // take part in its rotation.
+    const Point3F viewX(camView(0, 0), camView(1, 0), camView(2, 0));
+    const Point3F viewZ(camView(0, 2), camView(1, 2), camView(2, 2));
     for (std::uint32_t k = 0; k < 4; ++k)
     {
         const float bx = kBase[k][0];
         const float bz = kBase[k][1];
-        Point3F p(c * bx - s * bz, 0.0f, s * bx + c * bz);
-        camView.mulV(p);
+        const Point3F p = viewX * (c * bx - s * bz) + viewZ * (s * bx + c * bz);
         setParticleCorner(&vertices[k], particle.position + p * width);
     }
     writeColorAndUVs(particle, bytes);
