@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 #include "console/engine/engineAPI.h"
@@ -91,6 +92,7 @@ ParticleEmitter::ParticleEmitter()
 {
     // A client object, never ghosted.
     setNetFlags(getNetFlags() | ClientGhost);
+    std::fill(std::begin(emitterColorKeys), std::end(emitterColorKeys), ColorF(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
 ParticleEmitter::~ParticleEmitter() = default;

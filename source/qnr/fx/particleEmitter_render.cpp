@@ -67,6 +67,20 @@ void setParticleCorner(ParticleVertex* vertex, const Point3F& p)
     vertex->point[2] = p.z;
 }
 
+/// The corners of a quad from position - along to position + along, across
+/// wide on either side: 0 = start + across, 1 = start - across, 2 = end -
+/// across, 3 = end + across.
+void setStretchedCorners(ParticleVertex* vertices, const Point3F& position, const Point3F& along,
+                         const Point3F& across)
+{
+    const Point3F start = position - along;
+    const Point3F end = position + along;
+    setParticleCorner(&vertices[0], start + across);
+    setParticleCorner(&vertices[1], start - across);
+    setParticleCorner(&vertices[2], end - across);
+    setParticleCorner(&vertices[3], end + across);
+}
+
 std::uint8_t particleColorByte(float channel)
 {
     // trunc(channel x 255 + 0.5), held to a byte (NaN reads as 0).
@@ -164,12 +178,7 @@ void ParticleEmitter::buildOrientedQuad(const Particle& particle, const Point3F&
     dir.normalize();
     dir = dir * width;
     side = side * width;
-    const Point3F start = particle.position - dir;
-    const Point3F end = particle.position + dir;
-    setParticleCorner(&vertices[0], start + side);
-    setParticleCorner(&vertices[1], start - side);
-    setParticleCorner(&vertices[2], end - side);
-    setParticleCorner(&vertices[3], end + side);
+    setStretchedCorners(vertices, particle.position, dir, side);
     writeColorAndUVs(particle, bytes);
 }
 
@@ -201,12 +210,7 @@ void ParticleEmitter::buildAlignedQuad(const Particle& particle, std::uint8_t* b
     Point3F cross = mCross(right, dir);
     right = right * width;
     cross = cross * width;
-    const Point3F start = particle.position - right;
-    const Point3F end = particle.position + right;
-    setParticleCorner(&vertices[0], start + cross);
-    setParticleCorner(&vertices[1], start - cross);
-    setParticleCorner(&vertices[2], end - cross);
-    setParticleCorner(&vertices[3], end + cross);
+    setStretchedCorners(vertices, particle.position, right, cross);
     writeColorAndUVs(particle, bytes);
 }
 
