@@ -442,6 +442,19 @@ void LightShadowMap::setupLightProjection(MatrixF& lightMatrix, const ViewFrustu
     device->setOrtho(-half, half, -half, half, 1.0f, depth, true);
 }
 
+void bindCookieTexture(ShadowMapParams* params, LightShaderConstSet* constants)
+{
+    GFXShaderConstHandle* sampler = constants ? constants->mCookieMapSC : nullptr;
+    GFXDevice* device = GFXDevice::get();
+    if (!params || !device || !sampler || !sampler->isValid() || sampler->getSamplerRegister() < 0)
+        return;
+    const auto reg = static_cast<std::uint32_t>(sampler->getSamplerRegister());
+    if (sampler->getType() == GFXSCT_SamplerCube)
+        device->bindCubemap(reg, params->cookieCubemap());
+    else
+        device->bindTexture(reg, params->getCookieTex());
+}
+
 bool LightShadowMap::bindTextureStage(std::int32_t kind, LightShaderConstSet* constants)
 {
     GFXDevice* device = GFXDevice::get();
@@ -464,17 +477,8 @@ bool LightShadowMap::bindTextureStage(std::int32_t kind, LightShaderConstSet* co
                                 mShadowMapTex.getPointer());
         return true;
     case CookieKind:
-    {
-        const std::int32_t reg = constants ? samplerOf(constants->mCookieMapSC) : -1;
-        ShadowMapParams* params = getParams();
-        if (reg < 0 || !device || !params)
-            return true;
-        if (constants->mCookieMapSC->getType() == GFXSCT_SamplerCube)
-            device->bindCubemap(static_cast<std::uint32_t>(reg), params->cookieCubemap());
-        else
-            device->bindTexture(static_cast<std::uint32_t>(reg), params->getCookieTex());
+        bindCookieTexture(getParams(), constants);
         return true;
-    }
     default:
         return false;
     }

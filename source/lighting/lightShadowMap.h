@@ -295,6 +295,10 @@ private:
     void onShaderReload();
 };
 
+/// Binds the light's cookie to the constants' cookie sampler, as a cubemap
+/// when the sampler is a cube sampler; nothing without that sampler.
+void bindCookieTexture(ShadowMapParams* params, LightShaderConstSet* constants);
+
 /// Sets the constant when its handle is valid.
 template <class T>
 void setShadowConstant(GFXShaderConstBuffer* buffer, GFXShaderConstHandle* handle, const T& value)

@@ -117,6 +117,29 @@ Var* ConditionerFeature::printMethodHeader(std::uint32_t methodType, const Strin
     return parameter;
 }
 
+Var* ConditionerFeature::printSampledUnconditionHeader(const String& methodName, MultiLine* meta)
+{
+    const bool openGL = ShaderGenTarget::isOpenGL();
+    auto* method = new Var(methodName.c_str(), openGL ? "vec4" : "inline float4");
+    auto* sampler = new Var("prepassSamplerVar", "sampler2D");
+    auto* uv = new Var("screenUVVar", openGL ? "vec2" : "float2");
+    auto* sample = new Var("bufferSample", openGL ? "vec4" : "float4");
+
+    meta->appendStatement(new GenOp("@(@, @)\r\n", new DecOp(method), new DecOp(sampler), new DecOp(uv)));
+    meta->appendStatement(new EchoOp("{\r\n"));
+    meta->appendStatement(new EchoOp("   // Sampler g-buffer\r\n"));
+    meta->appendStatement(new EchoOp("   #if QUENOR_SM >= 30\r\n"));
+    meta->appendStatement(
+        new GenOp(openGL ? "    @ = textureLod(@, @, 0); \r\n" : "      @ = tex2Dlod(@, float4(@,0,0));\r\n",
+                  new DecOp(sample), sampler, uv));
+    meta->appendStatement(new EchoOp("   #else\r\n"));
+    // Declared in this branch too: only one of the two is compiled.
+    meta->appendStatement(new GenOp(openGL ? "    @ = texture(@, @);\r\n" : "      @ = tex2D(@, @);\r\n",
+                                    new DecOp(sample), sampler, uv));
+    meta->appendStatement(new EchoOp("   #endif\r\n\r\n"));
+    return sample;
+}
+
 void ConditionerFeature::printMethodFooter(std::uint32_t methodType, LangElement* returnValue, Stream& stream,
                                            MultiLine* meta)
 {

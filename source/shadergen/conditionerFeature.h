@@ -82,6 +82,11 @@ public:
                                    MultiLine* meta);
     virtual void printMethodFooter(std::uint32_t methodType, LangElement* returnValue, Stream& stream,
                                    MultiLine* meta);
+    /// The header of an uncondition method that takes a sampler
+    /// ("prepassSamplerVar") and a screen coordinate and samples it (level 0
+    /// from shader model 3.0); returns the sample. The pre-pass buffers'
+    /// conditioners share it.
+    static Var* printSampledUnconditionHeader(const String& methodName, MultiLine* meta);
     virtual void printHeaderComment(std::uint32_t methodType, const String& methodName, Stream& stream,
                                     MultiLine* meta);
     virtual void printFooterComment(std::uint32_t methodType, const String& methodName, Stream& stream,

@@ -56,14 +56,6 @@ protected:
         mSignals.push_back(std::string(id) + (activate ? "+" : "-"));
     }
 
-    static bool hasMacro(const char* name)
-    {
-        for (const ShaderMacro& macro : GFXShader::getGlobalMacros())
-            if (macro.name == name)
-                return true;
-        return false;
-    }
-
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
     test::SceneManagers mScenes;
@@ -218,11 +210,11 @@ TEST_F(BasicLightManagerTest, ActivationRegistersTheForwardFeaturesAndTheMacroUn
         {
             EXPECT_EQ(features->getByType(MFT_LightMap)->blendOp(), ShaderFeature::LerpAlpha);
         }
-        EXPECT_TRUE(hasMacro("QUENOR_BASIC_LIGHTING"));
+        EXPECT_TRUE(test::hasGlobalMacro("QUENOR_BASIC_LIGHTING"));
         EXPECT_EQ(LightManager::findActive(), &mManager);
 
         ASSERT_TRUE(gClientSceneGraph->setLightManager(nullptr));
-        EXPECT_FALSE(hasMacro("QUENOR_BASIC_LIGHTING"));
+        EXPECT_FALSE(test::hasGlobalMacro("QUENOR_BASIC_LIGHTING"));
         EXPECT_EQ(mSignals, (std::vector<std::string>{"BLM+", "BLM-"}));
     }
 }

@@ -13,6 +13,7 @@
 #include "lighting/advanced/lightMatInstance.h"
 #include "lighting/common/lightMapParams.h"
 #include "lighting/lightManager.h"
+#include "lighting/lightShaderFixtures.h"
 #include "lighting/lightShadowMap.h"
 #include "materials/materialParameters.h"
 #include "materials/materialPassSupport.h"
@@ -21,21 +22,6 @@
 
 namespace
 {
-const char* const kLightVertex = R"(struct VertData
-{
-   float3 position : POSITION;
-};
-struct ConnectData
-{
-   float4 hpos : POSITION;
-};
-ConnectData main(VertData IN)
-{
-   ConnectData OUT;
-   OUT.hpos = float4(IN.position, 1);
-   return OUT;
-}
-)";
 // Reads every constant the light bin sets, so that none is dropped.
 const char* const kLightPixel = R"(float4 main(uniform float4 zNearFarInvNearFar, uniform float4 farPlane,
             uniform float4 vsFarPlane, uniform float negFarPlaneDotEye, uniform float3 lightPosition,
@@ -89,7 +75,7 @@ class LightMaterialTest : public ::testing::Test
 protected:
     LightMaterialTest()
     {
-        mWorld.folder.write("lightV.hlsl", kLightVertex);
+        mWorld.folder.write("lightV.hlsl", test::kPositionPassVertexShader);
         mWorld.folder.write("lightP.hlsl", kLightPixel);
         mWorld.eval("new ShaderData(lmtLightShader) { DXVertexShaderFile = \"lmtest:/lightV.hlsl\"; "
                     "DXPixelShaderFile = \"lmtest:/lightP.hlsl\"; pixVersion = 3.0; };"

@@ -14,6 +14,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/resourceManager.h"
+#include "gfx/gfxShader.h"
 #include "lighting/basic/basicLightManager.h"
 #include "lighting/common/sceneLighting.h"
 #include "lighting/iSceneLight.h"
@@ -37,6 +38,15 @@ public:
     float pixelShaderVersion = 3.0f;
     GFXAdapterType adapter = Direct3D9;
 };
+
+/// Whether shaders compiled now see the global macro.
+inline bool hasGlobalMacro(const char* name)
+{
+    for (const ShaderMacro& macro : GFXShader::getGlobalMacros())
+        if (macro.name == name)
+            return true;
+    return false;
+}
 
 /// A light object carrying one light.
 class PlacedLight : public BoxSceneObject, public ISceneLight

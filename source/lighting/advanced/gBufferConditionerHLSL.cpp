@@ -202,18 +202,5 @@ Var* GBufferConditionerHLSL::printMethodHeader(std::uint32_t methodType, const S
     if (methodType != UnconditionMethod)
         return Parent::printMethodHeader(methodType, methodName, stream, meta);
 
-    auto* method = new Var(methodName.c_str(), "inline float4");
-    auto* sampler = new Var("prepassSamplerVar", "sampler2D");
-    auto* uv = new Var("screenUVVar", "float2");
-    auto* sample = new Var("bufferSample", "float4");
-    meta->appendStatement(new GenOp("@(@, @)\r\n", new DecOp(method), new DecOp(sampler), new DecOp(uv)));
-    meta->appendStatement(new EchoOp("{\r\n"));
-    meta->appendStatement(new EchoOp("   // Sampler g-buffer\r\n"));
-    meta->appendStatement(new EchoOp("   #if QUENOR_SM >= 30\r\n"));
-    meta->appendStatement(
-        new GenOp("      @ = tex2Dlod(@, float4(@,0,0));\r\n", new DecOp(sample), sampler, uv));
-    meta->appendStatement(new EchoOp("   #else\r\n"));
-    meta->appendStatement(new GenOp("      @ = tex2D(@, @);\r\n", new DecOp(sample), sampler, uv));
-    meta->appendStatement(new EchoOp("   #endif\r\n\r\n"));
-    return sample;
+    return printSampledUnconditionHeader(methodName, meta);
 }
