@@ -1,0 +1,195 @@
+// The XAudio2 back-end over the software mixer: the device record and voice
+// limit, refused 3D voices, pitch and cone limits, the logarithmic volume
+// curve, a 3D voice panned by the listener, and seeking a playing voice.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "sfx/sfxDescription.h"
+#include "sfx/sfxMixerClips.h"
+#include "sfx/xaudio2/sfxXAudioDevice.h"
+
+namespace
+{
+class SFXXAudioDeviceTest : public test::SFXMixerFixture
+{
+protected:
+    SFXXAudioDeviceTest() { mProvider.init(); }
+    ~SFXXAudioDeviceTest() override
+    {
+        mVoices.clear();
+        mBuffers.clear();
+        mDevice.reset();
+    }
+
+    void open(std::int32_t maxBuffers = -1)
+    {
+        mDevice.reset(static_cast<SFXXAudioDevice*>(mProvider.createDevice("", false, maxBuffers)));
+        ASSERT_NE(mDevice, nullptr);
+    }
+
+    SFXBuffer* buffer(std::uint32_t channels, bool is3D = false)
+    {
+        SFXBuffer* made = mDevice->createBuffer(SFXStreamRef(new test::StepStream(channels, 44100, 2)),
+                                                description(false, is3D));
+        if (made)
+            mBuffers.emplace_back(made);
+        return made && waitReady(*mDevice, made) ? made : nullptr;
+    }
+
+    SFXXAudioVoice* voice(bool is3D, SFXBuffer* on)
+    {
+        SFXVoice* made = mDevice->createVoice(is3D, on);
+        if (made)
+            mVoices.emplace_back(made);
+        return static_cast<SFXXAudioVoice*>(made);
+    }
+
+    SFXXAudioProvider mProvider;
+    std::unique_ptr<SFXXAudioDevice> mDevice;
+    std::vector<StrongRef<SFXBuffer>> mBuffers;
+    std::vector<StrongRef<SFXVoice>> mVoices;
+};
+
+TEST_F(SFXXAudioDeviceTest, TheRecordAndTheVoiceLimit)
+{
+    ASSERT_EQ(mProvider.getDeviceInfo().size(), 1u);
+    const SFXDeviceInfo* info = mProvider.getDeviceInfo()[0];
+    EXPECT_STREQ(info->driver.c_str(), "XAudio");
+    EXPECT_STREQ(info->name.c_str(), "Software Mixer");
+    EXPECT_FALSE(info->hasHardware);
+    EXPECT_EQ(info->maxBuffers, 64);
+    EXPECT_EQ(SFXProvider::findByName("XAudio"), &mProvider);
+    open(10);
+    EXPECT_EQ(mDevice->getMaxBuffers(), 10);
+    EXPECT_FALSE(mDevice->getUseHardware());
+    open(-1);
+    EXPECT_EQ(mDevice->getMaxBuffers(), 64);
+    EXPECT_EQ(mDevice->getOutputChannels(), 2u);
+}
+
+TEST_F(SFXXAudioDeviceTest, ThreeDimensionalVoicesNeedOneChannel)
+{
+    open();
+    SFXBuffer* stereo = buffer(2);
+    ASSERT_NE(stereo, nullptr);
+    EXPECT_EQ(voice(true, stereo), nullptr);
+    SFXXAudioVoice* flat = voice(false, stereo);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_FALSE(flat->is3D());
+    // Stereo plays left to left and right to right.
+    flat->play(false);
+    const std::vector<float> out = render(4);
+    EXPECT_NEAR(out[0], test::StepStream::valueOfSecond(0), 1e-6f);
+    EXPECT_NEAR(out[1], test::StepStream::valueOfSecond(0), 1e-6f);
+}
+
+TEST_F(SFXXAudioDeviceTest, PitchConeAndVolumeCurve)
+{
+    open();
+    SFXBuffer* mono = buffer(1, true);
+    ASSERT_NE(mono, nullptr);
+    SFXXAudioVoice* v = voice(true, mono);
+    ASSERT_NE(v, nullptr);
+    const struct
+    {
+        float pitch, ratio;
+    } pitches[] = {{5.0f, 2.0f}, {0.0f, 1.0f / 1024.0f}, {0.5f, 0.5f}, {-3.0f, 1.0f / 1024.0f}};
+    for (const auto& p : pitches)
+    {
+        v->setPitch(p.pitch);
+        float ratio = 0.0f;
+        v->getSourceVoice()->GetFrequencyRatio(&ratio);
+        EXPECT_FLOAT_EQ(v->getPitch(), p.ratio) << p.pitch;
+        EXPECT_FLOAT_EQ(ratio, p.ratio) << p.pitch;
+    }
+
+    v->setCone(90.0f, 180.0f, 0.5f);
+    ASSERT_NE(v->getEmitter().pCone, nullptr);
+    EXPECT_FLOAT_EQ(v->getEmitter().pCone->InnerVolume, 1.0f);
+    EXPECT_FLOAT_EQ(v->getEmitter().pCone->OuterAngle, 3.14159265f);
+    v->setCone(360.0f, 360.0f, 0.0f);
+    EXPECT_EQ(v->getEmitter().pCone, nullptr);
+    v->setCone(90.0f, 180.0f, 0.5f);
+    ASSERT_NE(v->getEmitter().pCone, nullptr);
+    EXPECT_FLOAT_EQ(v->getEmitter().pCone->InnerVolume, 1.0f);
+
+    mDevice->setDistanceModel(SFXDistanceModelLogarithmic);
+    v->setMinMaxDistance(0.0f, 50.0f);
+    EXPECT_FLOAT_EQ(v->getEmitter().CurveDistanceScaler, 50.0f);
+    const std::vector<X3DAUDIO_DISTANCE_CURVE_POINT> points = v->getCurvePoints();
+    const float expected[6][2] = {{0.0f, 1.0f},
+                                  {0.0f, 1.0f},
+                                  {0.25f, 1.0f - std::log10(2.5f)},
+                                  {0.5f, 1.0f - std::log10(5.0f)},
+                                  {0.75f, 1.0f - std::log10(7.5f)},
+                                  {1.0f, 0.0f}};
+    ASSERT_EQ(points.size(), 6u);
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_FLOAT_EQ(points[i].Distance, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(points[i].DSPSetting, expected[i][1]) << i;
+    }
+    // The linear model: two points; the six are replaced.
+    mDevice->setDistanceModel(SFXDistanceModelLinear);
+    v->setMinMaxDistance(5.0f, 50.0f);
+    EXPECT_EQ(v->getCurvePoints().size(), 2u);
+    // A maximum of 0 keeps the points in order.
+    mDevice->setDistanceModel(SFXDistanceModelLogarithmic);
+    v->setMinMaxDistance(10.0f, 0.0f);
+    const std::vector<X3DAUDIO_DISTANCE_CURVE_POINT> degenerate = v->getCurvePoints();
+    for (std::size_t i = 1; i < degenerate.size(); ++i)
+        EXPECT_LE(degenerate[i - 1].Distance, degenerate[i].Distance);
+}
+
+TEST_F(SFXXAudioDeviceTest, ASoundOnTheListenersRightMixesLouderRight)
+{
+    open();
+    SFXBuffer* mono = buffer(1, true);
+    ASSERT_NE(mono, nullptr);
+    SFXXAudioVoice* v = voice(true, mono);
+    ASSERT_NE(v, nullptr);
+    mDevice->setDistanceModel(SFXDistanceModelLogarithmic);
+    v->setMinMaxDistance(1.0f, 100.0f);
+    MatrixF transform(true);
+    transform.setPosition(Point3F(10.0f, 0.0f, 0.0f));
+    v->setTransform(transform);
+    mDevice->setListener(0, SFXListenerProperties());
+    EXPECT_EQ(v->play(true), SFXStatusPlaying);
+    std::vector<float> out = render(10);
+    EXPECT_GT(out[1], 0.0f);
+    EXPECT_GT(out[1], out[0] + 1e-4f);
+    // Behind the listener's back, now on its left.
+    transform.setPosition(Point3F(-10.0f, 0.0f, 0.0f));
+    v->setTransform(transform);
+    mDevice->update();
+    out = render(10);
+    EXPECT_GT(out[0], out[1] + 1e-4f);
+}
+
+TEST_F(SFXXAudioDeviceTest, SeekingAPlayingVoiceRestartsThere)
+{
+    open();
+    SFXBuffer* mono = buffer(1);
+    ASSERT_NE(mono, nullptr);
+    SFXXAudioVoice* v = voice(false, mono);
+    ASSERT_NE(v, nullptr);
+    v->play(false);
+    render(1000);
+    EXPECT_EQ(v->_tellSample(), 1000u);
+    // Into the second second of the clip.
+    v->_seekSample(50000);
+    EXPECT_EQ(v->getStatus(), SFXStatusPlaying);
+    EXPECT_EQ(v->_tellSample(), 50000u);
+    const std::vector<float> out = render(100);
+    EXPECT_EQ(v->_tellSample(), 50100u);
+    EXPECT_NEAR(out[0], test::StepStream::valueOfSecond(1), 1e-6f);
+    // A stop counts from 0 again; the end of a one-shot stops it.
+    v->stop();
+    EXPECT_EQ(v->_tellSample(), 0u);
+    v->play(false);
+    render(88200);
+    EXPECT_EQ(v->getStatus(), SFXStatusStopped);
+}
+} // namespace

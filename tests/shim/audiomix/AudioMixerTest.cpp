@@ -1,0 +1,186 @@
+// The software mixer on its manual clock: gains and matrices, the rate,
+// loops and stream ends, refused segments, notifications, events of voices
+// that are gone, and the spatial helpers of the 3D layers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "shim/audiomix/audioMixer.h"
+
+namespace
+{
+using AudioMix::Event;
+using AudioMix::Mixer;
+using AudioMix::Segment;
+
+/// 16-bit samples of one value.
+std::vector<std::uint8_t> constantPcm(std::uint32_t frames, std::uint32_t channels, std::int16_t value)
+{
+    std::vector<std::uint8_t> bytes(std::size_t(frames) * channels * 2);
+    for (std::size_t i = 0; i < bytes.size(); i += 2)
+        std::memcpy(&bytes[i], &value, 2);
+    return bytes;
+}
+
+Segment segmentOf(const std::vector<std::uint8_t>& data, std::uint32_t frameBytes)
+{
+    Segment segment;
+    segment.data = data.data();
+    segment.frames = static_cast<std::uint32_t>(data.size() / frameBytes);
+    return segment;
+}
+
+struct Recorded
+{
+    Event event;
+    void* context;
+};
+
+TEST(AudioMixer, GainAndMatrixShapeTheStereoOutput)
+{
+    Mixer mixer(1000);
+    const std::vector<std::uint8_t> mono = constantPcm(100, 1, 16384);
+    const std::vector<std::uint8_t> stereo = constantPcm(100, 2, 8192);
+    const AudioMix::VoiceId a = mixer.createVoice({1, 16, 1000}, nullptr);
+    const AudioMix::VoiceId b = mixer.createVoice({2, 16, 1000}, nullptr);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    ASSERT_TRUE(mixer.submit(a, segmentOf(mono, 2)));
+    ASSERT_TRUE(mixer.submit(b, segmentOf(stereo, 4)));
+    mixer.setGain(a, 0.5f);
+    const float monoMatrix[2] = {1.0f, 0.25f};
+    mixer.setMatrix(a, monoMatrix);
+    // Both inputs to the left, none to the right.
+    const float stereoMatrix[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    mixer.setMatrix(b, stereoMatrix);
+    mixer.setRunning(a, true);
+    mixer.setRunning(b, true);
+    std::vector<float> out(20);
+    mixer.render(out.data(), 10);
+    EXPECT_FLOAT_EQ(out[0], 0.5f * 0.5f + 0.25f + 0.25f);
+    EXPECT_FLOAT_EQ(out[1], 0.5f * 0.5f * 0.25f);
+    EXPECT_EQ(mixer.getState(a).framesPlayed, 10u);
+}
+
+TEST(AudioMixer, RateLoopsAndStreamEnd)
+{
+    Mixer mixer(1000);
+    std::vector<Recorded> events;
+    const std::vector<std::uint8_t> data = constantPcm(10, 1, 1000);
+    const AudioMix::VoiceId voice = mixer.createVoice({1, 16, 1000},
+                                                      [&](Event event, void* context) {
+                                                          events.push_back({event, context});
+                                                      });
+    Segment segment = segmentOf(data, 2);
+    segment.loopCount = 2;
+    segment.endOfStream = true;
+    int marker = 0;
+    segment.context = &marker;
+    ASSERT_TRUE(mixer.submit(voice, segment));
+    mixer.setRate(voice, 2.0f);
+    mixer.setRunning(voice, true);
+    std::vector<float> out(200);
+    // Three passes of 10 frames at twice the rate take 15 output frames.
+    mixer.render(out.data(), 14);
+    EXPECT_EQ(mixer.getState(voice).queued, 1u);
+    mixer.render(out.data(), 2);
+    EXPECT_EQ(mixer.getState(voice).queued, 0u);
+    EXPECT_EQ(mixer.getState(voice).framesPlayed, 30u);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].event, Event::LoopEnd);
+    EXPECT_EQ(events[1].event, Event::LoopEnd);
+    EXPECT_EQ(events[2].event, Event::SegmentEnd);
+    EXPECT_EQ(events[2].context, &marker);
+    EXPECT_EQ(events[3].event, Event::StreamEnd);
+    // The drained voice plays silence.
+    mixer.render(out.data(), 10);
+    EXPECT_FLOAT_EQ(out[0], 0.0f);
+}
+
+TEST(AudioMixer, RefusesSegmentsOutsideTheirDataAndFormatsItCannotPlay)
+{
+    Mixer mixer(1000);
+    EXPECT_EQ(mixer.createVoice({3, 16, 1000}, nullptr), 0u);
+    EXPECT_EQ(mixer.createVoice({1, 24, 1000}, nullptr), 0u);
+    EXPECT_EQ(mixer.createVoice({1, 16, 0}, nullptr), 0u);
+    const AudioMix::VoiceId voice = mixer.createVoice({1, 16, 1000}, nullptr);
+    const std::vector<std::uint8_t> data = constantPcm(10, 1, 0);
+    const struct
+    {
+        std::uint32_t playBegin, playLength, loopBegin, loopLength, loopCount;
+        bool accepted;
+    } cases[] = {
+        {0, 0, 0, 0, 0, true},  {9, 1, 0, 0, 0, true},   {10, 0, 0, 0, 0, false}, {5, 6, 0, 0, 0, false},
+        {2, 8, 0, 10, 1, true}, {2, 8, 0, 11, 1, false}, {5, 5, 0, 5, 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        Segment segment = segmentOf(data, 2);
+        segment.playBegin = c.playBegin;
+        segment.playLength = c.playLength;
+        segment.loopBegin = c.loopBegin;
+        segment.loopLength = c.loopLength;
+        segment.loopCount = c.loopCount;
+        EXPECT_EQ(mixer.submit(voice, segment), c.accepted)
+            << c.playBegin << " " << c.playLength << " " << c.loopBegin << " " << c.loopLength;
+    }
+    EXPECT_FALSE(mixer.submit(voice + 100, segmentOf(data, 2)));
+}
+
+TEST(AudioMixer, NotificationsAndEventsOfVoicesThatAreGone)
+{
+    Mixer mixer(1000);
+    const std::vector<std::uint8_t> data = constantPcm(100, 1, 0);
+    std::vector<std::size_t> notified;
+    AudioMix::VoiceId second = 0;
+    int secondEvents = 0;
+    const AudioMix::VoiceId first =
+        mixer.createVoice({1, 16, 1000},
+                          [&](Event event, void* context)
+                          {
+                              if (event == Event::Notification)
+                                  notified.push_back(reinterpret_cast<std::size_t>(context));
+                              // Removing another voice inside a callback drops its events.
+                              if (event == Event::SegmentEnd)
+                                  mixer.destroyVoice(second);
+                          });
+    second = mixer.createVoice({1, 16, 1000}, [&](Event, void*) { ++secondEvents; });
+    ASSERT_TRUE(mixer.submit(first, segmentOf(data, 2)));
+    ASSERT_TRUE(mixer.submit(second, segmentOf(data, 2)));
+    mixer.setNotifications(first, {20, 100, 198});
+    mixer.setRunning(first, true);
+    mixer.setRunning(second, true);
+    std::vector<float> out(400);
+    mixer.render(out.data(), 40);
+    EXPECT_EQ(notified, (std::vector<std::size_t>{0}));
+    mixer.render(out.data(), 100);
+    EXPECT_EQ(notified, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(secondEvents, 0);
+    EXPECT_EQ(mixer.getState(second).queued, 0u);
+}
+
+TEST(AudioMixer, SpatialHelpers)
+{
+    const AudioMix::Vector3 origin;
+    const AudioMix::Vector3 front{0.0f, 0.0f, 1.0f};
+    const AudioMix::Vector3 top{0.0f, 1.0f, 0.0f};
+    EXPECT_FLOAT_EQ(AudioMix::stereoPan(origin, front, top, {5.0f, 0.0f, 0.0f}), 1.0f);
+    EXPECT_FLOAT_EQ(AudioMix::stereoPan(origin, front, top, {-5.0f, 0.0f, 0.0f}), -1.0f);
+    EXPECT_FLOAT_EQ(AudioMix::stereoPan(origin, front, top, {0.0f, 0.0f, 5.0f}), 0.0f);
+    float left = 0.0f, right = 0.0f;
+    AudioMix::panGains(0.5f, left, right);
+    EXPECT_FLOAT_EQ(left, 0.5f);
+    EXPECT_FLOAT_EQ(right, 1.0f);
+    // Coming closer raises the pitch, going away lowers it.
+    const AudioMix::Vector3 source{0.0f, 0.0f, 100.0f};
+    EXPECT_GT(AudioMix::dopplerFactor(origin, {}, source, {0.0f, 0.0f, -30.0f}, 343.0f, 1.0f), 1.0f);
+    EXPECT_LT(AudioMix::dopplerFactor(origin, {}, source, {0.0f, 0.0f, 30.0f}, 343.0f, 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(AudioMix::dopplerFactor(origin, {}, source, {0.0f, 0.0f, 30.0f}, 343.0f, 0.0f), 1.0f);
+    const float pi = 3.14159265f;
+    EXPECT_FLOAT_EQ(AudioMix::coneGain(origin, front, {0.0f, 0.0f, 10.0f}, pi / 2, pi, 0.25f), 1.0f);
+    EXPECT_FLOAT_EQ(AudioMix::coneGain(origin, front, {0.0f, 0.0f, -10.0f}, pi / 2, pi, 0.25f), 0.25f);
+}
+} // namespace
