@@ -349,9 +349,10 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     // The engine's DebrisData, ExplosionData, GameBaseData, LightAnimData,
     // LightDescription, LightFlareData, ParticleEmitterData and
     // ReflectorDesc sort before the test datablock,
-    // SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile, SFXState,
-    // SFXTrack, ShapeBaseData, SimDataBlock and StaticShapeData after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 18u);
+    // SFXAmbience, SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile,
+    // SFXState, SFXTrack, ShapeBaseData, SimDataBlock and StaticShapeData
+    // after it.
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 19u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 5u);
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 8);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
@@ -521,7 +522,7 @@ TEST(ClassRegistryFunctions, Enumerations)
                  "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\t"
                  "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
                  "ParticleEmitterData\tReflectorDesc\tRegData\t"
-                 "SFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
+                 "SFXAmbience\tSFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
                  "SFXTrack\tShapeBaseData\tSimDataBlock\tStaticShapeData\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
                  "NetStringEvent\tPathManagerEvent\tRadialImpulseEvent\t"
