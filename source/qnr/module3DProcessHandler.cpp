@@ -6,6 +6,7 @@
 #include "core/module.h"
 #include "core/process.h"
 #include "materials/materialManager.h"
+#include "qnr/sfx3DWorld.h"
 
 Module3DProcessHandler::Module3DProcessHandler()
 {
@@ -23,6 +24,8 @@ void Module3DProcessHandler::process()
 {
     if (MaterialManager* manager = MaterialManager::get())
         manager->updateTime();
+    if (gSFX3DWorld)
+        gSFX3DWorld->update();
 }
 
 namespace _3D

@@ -28,6 +28,7 @@ class Convex;
 class SceneCameraView;
 class SceneManager;
 class SceneObjectLink;
+class SFXAmbience;
 class SceneRenderState;
 struct ZoneRef;
 struct RayHitInfo;
@@ -164,6 +165,9 @@ public:
     virtual void applyRadialImpulse(const Point3F& origin, float radius, float magnitude) {}
     /// 0 inside the world box.
     virtual float distanceToPoint(const Point3F& point) const;
+    /// The ambient sound space this object stands for while the listener
+    /// is inside it, or null (the default); not owned.
+    virtual SFXAmbience* getAmbience() const { return nullptr; }
 
     // ---- Mounting ------------------------------------------------------------
     /// False (with an error line) when child is null, this object, one of

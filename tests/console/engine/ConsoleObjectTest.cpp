@@ -349,10 +349,10 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     // The engine's DebrisData, ExplosionData, GameBaseData, LightAnimData,
     // LightDescription, LightFlareData, ParticleData, ParticleEmitterData
     // and ReflectorDesc sort before the test datablock,
-    // SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile, SFXState,
-    // SFXTrack, ShapeBaseData, ShapeBaseImageData, SimDataBlock and
+    // SFXAmbience, SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile,
+    // SFXState, SFXTrack, ShapeBaseData, ShapeBaseImageData, SimDataBlock and
     // StaticShapeData after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 20u);
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 21u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 5u);
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 9);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
@@ -518,11 +518,12 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_NE(
         all.find("DynamicConsoleMethodComponent\tGameBase\tLightBase\tMarker\tMoreAdvancedComponent\t"
                  "ParticleEmitter\tPointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
-                 "SceneObject\tScopeAlwaysShape\tShapeBase\tSimComponent\tSimpleComponent\tSimpleNetObject\t"
+                 "SceneObject\tScopeAlwaysShape\tSFXSpace\tShapeBase\tSimComponent\tSimpleComponent\t"
+                 "SimpleNetObject\t"
                  "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\t"
                  "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
                  "ParticleData\tParticleEmitterData\tReflectorDesc\tRegData\t"
-                 "SFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
+                 "SFXAmbience\tSFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
                  "SFXTrack\tShapeBaseData\tShapeBaseImageData\tSimDataBlock\tStaticShapeData\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
                  "NetStringEvent\tPathManagerEvent\tRadialImpulseEvent\t"
