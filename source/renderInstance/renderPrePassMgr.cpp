@@ -516,16 +516,16 @@ void RenderPrePassMgr::renderTerrain(SceneRenderState* state, MaterialSceneData&
     for (const SortElement& element : mTerrainElementList)
     {
         auto* cell = static_cast<TerrainCellRenderInst*>(element.inst);
-        // The terrain makes its cells' pre-pass materials.
-        TerrainCellMaterial* material = cell->prePassCellMat;
+        // A cell's pre-pass variant is made the first time it is drawn here.
+        TerrainCellMaterial* material = cell->cellMat ? cell->cellMat->obtainPrePassVariant() : nullptr;
         if (!material)
             continue;
         device->bindPrimitiveBuffer(cell->primBuff ? cell->primBuff->getPointer() : nullptr);
         device->bindVertexBuffer(cell->vertBuff ? cell->vertBuff->getPointer() : nullptr, 0, 0);
-        material->setTransformAndEye(cell->objectToWorld ? *cell->objectToWorld : sIdentity, worldToCamera,
-                                     matrices.get(LazyMatrixSet::CameraToScreen), farDist);
+        material->setViewTransforms(cell->objectToWorld ? *cell->objectToWorld : sIdentity, worldToCamera,
+                                    matrices.get(LazyMatrixSet::CameraToScreen), farDist);
         const GFXPrimitiveRecord& prim = cell->prim;
-        while (material->setupPass(state, sceneData))
+        while (material->bindNextPass(state, sceneData))
             device->drawIndexedPrimitive(prim.type, prim.startVertex, prim.minIndex, prim.numVertices,
                                          prim.startIndex, prim.numPrims);
     }

@@ -150,12 +150,12 @@ void RenderTerrainMgr::render(SceneRenderState* state)
             continue;
         bindCellBuffers(device, inst);
         ++smCellsRendered;
-        inst->cellMat->setTransformAndEye(cellTransform(inst), worldToCamera,
+        inst->cellMat->setViewTransforms(cellTransform(inst), worldToCamera,
                                           matrices.get(LazyMatrixSet::CameraToScreen), farDist);
         sceneData.objectToWorld = &cellTransform(inst);
         for (std::uint32_t i = 0; i < GeometryRenderInst::MaxLights; ++i)
             sceneData.lights[i] = inst->lights[i];
-        while (inst->cellMat->setupPass(state, sceneData))
+        while (inst->cellMat->bindNextPass(state, sceneData))
         {
             ++smDrawCalls;
             drawCell(device, inst);

@@ -324,8 +324,14 @@ bool TerrainBlock::onAdd()
         clearLightMap();
         _updateMaterials();
         _updateLayerTexture();
-        if (Quenor::FS::compareModifiedTimes(_getBaseTexCacheFileName(), mTerrFileName) < 0)
+        // A cache older than the terrain file would show the terrain as it
+        // was: it is rendered anew, and a current cache saves that render.
+        const String cacheName = _getBaseTexCacheFileName();
+        if (Quenor::FS::compareModifiedTimes(cacheName, mTerrFileName) < 0)
             updateBaseTexture(false);
+        else if (Quenor::FS::isFile(cacheName))
+            (void)mBaseTex.setFromFile(cacheName, &GFXDefaultStaticDiffuseProfile,
+                                       String("TerrainBlock::mBaseTex"));
         _rebuildQuadtree();
         mZoningDirty = true;
     }

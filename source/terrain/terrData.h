@@ -18,6 +18,10 @@
 #include "core/resource.h"
 #include "core/util/str.h"
 #include "core/util/tSignal.h"
+#include "core/util/tVector.h"
+#include "gfx/gfxShader.h"
+#include "gfx/gfxStateBlock.h"
+#include "gfx/gfxTarget.h"
 #include "gfx/gfxTextureObject.h"
 #include "math/mPoint2.h"
 #include "scene/sceneObject.h"
@@ -175,12 +179,27 @@ public:
     /// Bounds from the top grid square.
     void _updateBounds();
 
-    // Drawing state the cell and texture code keeps up; declared here so the
-    // steps of registration and updates run in their order.
-    void _updateMaterials() {}
-    void _updateLayerTexture() {}
-    void updateBaseTexture(bool writeToCache) { (void)writeToCache; }
+    // ---- Layer and base textures (client) -----------------------------------
+    /// One diffuse texture per file material (empty without a diffuse map)
+    /// and the largest detail or macro fade distance.
+    void _updateMaterials();
+    /// The file's corner layer ids as a size x size texture.
+    void _updateLayerTexture();
+    /// The base-texture generator from "TerrainBlendShader"; false (tried
+    /// again next time) while the shader is missing or does not compile.
+    bool initBlendShader();
+    /// Renders the base texture, which becomes mBaseTex, and with
+    /// writeToCache writes it to the cache file of the base-texture format.
+    void updateBaseTexture(bool writeToCache);
+    const GFXTexHandle& getBaseTex() const { return mBaseTex; }
+    const GFXTexHandle& getLayerTex() const { return mLayerTex; }
+    const Vector<GFXTexHandle>& getBaseTextures() const { return mBaseTextures; }
+    float getMaxDetailDistance() const { return mMaxDetailDistance; }
+
+    // Drawing state the cell code keeps up; declared here so the steps of
+    // registration and updates run in their order.
     void _rebuildQuadtree() {}
+    void releaseCellMaterials() {}
     void _updatePhysics() {}
 
 private:
@@ -201,6 +220,22 @@ private:
     bool castRayBlock(const Point3F& start, const Point3F& end, float tStart, float tEnd, RayHitInfo* info,
                       bool emptyCollide) const;
     void _materialsChanged();
+
+    /// The rendered base texture goes to the cache file; false when it could
+    /// not be written.
+    bool writeBaseTexCache(GFXTextureObject* texture, std::uint32_t size);
+
+    Vector<GFXTexHandle> mBaseTextures;
+    float mMaxDetailDistance = 0.0f;
+    GFXTexHandle mLayerTex;
+    GFXTexHandle mBaseTex;
+    StrongRef<GFXShader> mBlendShader;
+    StrongRef<GFXShaderConstBuffer> mBlendConsts;
+    GFXStateBlockRef mBlendState;
+    GFXShaderConstHandle* mBlendTexScaleConst = nullptr;
+    GFXShaderConstHandle* mBlendTexIdConst = nullptr;
+    GFXShaderConstHandle* mBlendLayerSizeConst = nullptr;
+    StrongRef<GFXTextureTarget> mBlendTarget;
 
     std::unique_ptr<GBitmap> mLightMap;
     GFXTexHandle mLightMapTex;

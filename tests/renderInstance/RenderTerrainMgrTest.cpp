@@ -26,13 +26,13 @@ class CountingCellMaterial : public TerrainCellMaterial
 {
 public:
     CountingCellMaterial(Log& log, std::uint32_t passes) : mLog(log), mPasses(passes) {}
-    void setTransformAndEye(const MatrixF& objectToWorld, const MatrixF&, const MatrixF&,
-                            float farDist) override
+    void setViewTransforms(const MatrixF& objectToWorld, const MatrixF&, const MatrixF&,
+                           float farDist) override
     {
         mLog.push_back("cell " + std::to_string(static_cast<int>(objectToWorld.getPosition().x)) + " " +
                        std::to_string(static_cast<int>(farDist)));
     }
-    bool setupPass(const SceneRenderState*, const MaterialSceneData& data) override
+    bool bindNextPass(SceneRenderState*, const MaterialSceneData& data) override
     {
         lastSceneData = data;
         if (mPass == mPasses)
