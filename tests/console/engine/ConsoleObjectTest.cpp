@@ -347,13 +347,13 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
         EXPECT_EQ(rep->getClassId(1), -1);
     }
     // The engine's DebrisData, ExplosionData, GameBaseData, LightAnimData,
-    // LightDescription, LightFlareData, ParticleEmitterData and
+    // LightDescription, LightFlareData, MissionMarkerData, ParticleEmitterData and
     // ReflectorDesc sort before the test datablock,
     // SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile, SFXState,
     // SFXTrack, ShapeBaseData, SimDataBlock and StaticShapeData after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 18u);
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 19u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 5u);
-    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 8);
+    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 9);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
     // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
     // PathManagerEvent, RadialImpulseEvent before; RemoteCommandEvent,
@@ -515,11 +515,14 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
-        all.find("DynamicConsoleMethodComponent\tGameBase\tLightBase\tMarker\tMoreAdvancedComponent\t"
+        all.find("DynamicConsoleMethodComponent\tGameBase\tLevelInfo\tLightBase\tMarker\tMissionArea\tMission"
+                 "Marker\t"
+                 "MoreAdvancedComponent\t"
                  "PointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
                  "SceneObject\tScopeAlwaysShape\tShapeBase\tSimComponent\tSimpleComponent\tSimpleNetObject\t"
-                 "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\t"
+                 "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
                  "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
+                 "MissionMarkerData\t"
                  "ParticleEmitterData\tReflectorDesc\tRegData\t"
                  "SFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
                  "SFXTrack\tShapeBaseData\tSimDataBlock\tStaticShapeData\t"
@@ -531,7 +534,8 @@ TEST(ClassRegistryFunctions, Enumerations)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
     EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}),
-              "GuiArrayCtrl	GuiBitmapCtrl	GuiCanvas	GuiControl	GuiOffscreenCanvas	"
+              "EditManager	GuiArrayCtrl	GuiBitmapCtrl	GuiCanvas	GuiControl	"
+              "GuiOffscreenCanvas	"
               "GuiScriptNotifyCtrl	GuiTSCtrl	GuiWindowCtrl	RegChild	RegThing");
 }
 
