@@ -347,14 +347,14 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
         EXPECT_EQ(rep->getClassId(1), -1);
     }
     // The engine's DebrisData, ExplosionData, GameBaseData, LightAnimData,
-    // LightDescription, LightFlareData, ParticleData, ParticleEmitterData
-    // and ReflectorDesc sort before the test datablock,
+    // LightDescription, LightFlareData, MissionMarkerData, ParticleData,
+    // ParticleEmitterData and ReflectorDesc sort before the test datablock,
     // SFXAmbience, SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile,
     // SFXState, SFXTrack, ShapeBaseData, ShapeBaseImageData, SimDataBlock and
     // StaticShapeData after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 21u);
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 22u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 5u);
-    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 9);
+    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 10);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
     // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
     // PathManagerEvent, RadialImpulseEvent before; RemoteCommandEvent,
@@ -516,13 +516,14 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
-        all.find("DynamicConsoleMethodComponent\tGameBase\tLightBase\tMarker\tMoreAdvancedComponent\t"
+        all.find("DynamicConsoleMethodComponent\tGameBase\tLevelInfo\tLightBase\tMarker\tMissionArea\t"
+                 "MissionMarker\tMoreAdvancedComponent\t"
                  "ParticleEmitter\tPointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
                  "SceneObject\tScopeAlwaysShape\tSFXSpace\tShapeBase\tSimComponent\tSimpleComponent\t"
                  "SimpleNetObject\t"
-                 "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\t"
+                 "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
                  "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
-                 "ParticleData\tParticleEmitterData\tReflectorDesc\tRegData\t"
+                 "MissionMarkerData\tParticleData\tParticleEmitterData\tReflectorDesc\tRegData\t"
                  "SFXAmbience\tSFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
                  "SFXTrack\tShapeBaseData\tShapeBaseImageData\tSimDataBlock\tStaticShapeData\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
@@ -533,7 +534,8 @@ TEST(ClassRegistryFunctions, Enumerations)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
     EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}),
-              "GuiArrayCtrl	GuiBitmapCtrl	GuiCanvas	GuiControl	GuiOffscreenCanvas	"
+              "EditManager	GuiArrayCtrl	GuiBitmapCtrl	GuiCanvas	GuiControl	"
+              "GuiOffscreenCanvas	"
               "GuiScriptNotifyCtrl	GuiTSCtrl	GuiWindowCtrl	RegChild	RegThing");
 }
 
