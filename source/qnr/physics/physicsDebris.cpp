@@ -92,7 +92,7 @@ SimObjectRefConsoleBaseType<PhysicsDebrisData> gTypePhysicsDebrisDataRef(&TypePh
 // ---- Shared helpers -----------------------------------------------------------------
 
 void PhysicsGameObjects::applyContainerForces(SceneObject*, PhysicsWorld* world, PhysicsBody* body,
-                                              const Box3F&, const PhysicsContainerForces& values)
+                                              const Box3F&, const PhysicsBodySettings& values)
 {
     if (!world || !body || !world->isEnabled())
         return;
@@ -154,6 +154,59 @@ void PhysicsGameObjects::drawShape(SceneObject* object, TSShapeInstance* instanc
     instance->drawCurrentDetail(options);
 }
 
+void PhysicsBodySettings::pack(BitStream* stream) const
+{
+    for (float value : {mass, friction, staticFriction, restitution, linearDamping, angularDamping,
+                        linearSleepThreshold, angularSleepThreshold, waterDampingScale, buoyancyDensity})
+        stream->write(value);
+}
+
+void PhysicsBodySettings::unpack(BitStream* stream)
+{
+    for (float* value : {&mass, &friction, &staticFriction, &restitution, &linearDamping, &angularDamping,
+                         &linearSleepThreshold, &angularSleepThreshold, &waterDampingScale, &buoyancyDensity})
+        (void)stream->read(value);
+}
+
+void PhysicsBodySettings::addFields(std::int32_t offset, const char* massNote, const char* restitutionDoc,
+                                    const char* buoyancyDoc)
+{
+    using S = PhysicsBodySettings;
+    const auto at = [offset](float S::*member) { return offset + fieldOffset(member); };
+    String massDoc("@brief Value representing the mass of the shape.\n\n");
+    massDoc += massNote;
+    // Field docs are kept for the program's life, as the literals are.
+    ConsoleObject::addTypedField("mass", TypeF32, at(&S::mass),
+                                 StringTable::get().insert(massDoc.c_str()).c_str());
+    ConsoleObject::addTypedField("friction", TypeF32, at(&S::friction),
+                                 "@brief Coefficient of kinetic %friction to be applied to the shape.\n\n"
+                                 "Kinetic friction reduces the velocity of a moving object while it is in "
+                                 "contact with a surface.");
+    ConsoleObject::addTypedField(
+        "staticFriction", TypeF32, at(&S::staticFriction),
+        "@brief Coefficient of static %friction to be applied to the shape.\n\n"
+        "Static friction determines the force needed to start moving an at-rest object.");
+    ConsoleObject::addTypedField("restitution", TypeF32, at(&S::restitution), restitutionDoc);
+    ConsoleObject::addTypedField("linearDamping", TypeF32, at(&S::linearDamping),
+                                 "@brief Value that reduces an object's linear velocity over time.\n\n"
+                                 "Larger values will cause velocity to decay quicker.\n\n");
+    ConsoleObject::addTypedField("angularDamping", TypeF32, at(&S::angularDamping),
+                                 "@brief Value that reduces an object's rotational velocity over time.\n\n"
+                                 "Larger values will cause velocity to decay quicker.\n\n");
+    ConsoleObject::addTypedField("linearSleepThreshold", TypeF32, at(&S::linearSleepThreshold),
+                                 "@brief Minimum linear velocity before the shape can be put to sleep.\n\n"
+                                 "A sleeping shape costs nothing until something wakes it.");
+    ConsoleObject::addTypedField(
+        "angularSleepThreshold", TypeF32, at(&S::angularSleepThreshold),
+        "@brief Minimum rotational velocity before the shape can be put to sleep.\n\n"
+        "A sleeping shape costs nothing until something wakes it.");
+    ConsoleObject::addTypedField(
+        "waterDampingScale", TypeF32, at(&S::waterDampingScale),
+        "@brief Scale to apply to linear and angular dampening while underwater.\n\n "
+        "@see angularDamping linearDamping");
+    ConsoleObject::addTypedField("buoyancyDensity", TypeF32, at(&S::buoyancyDensity), buoyancyDoc);
+}
+
 // ---- PhysicsDebrisData ----------------------------------------------------------------
 
 ConcreteClassRep<PhysicsDebrisData> PhysicsDebrisData::sClassRep("PhysicsDebrisData", "TypePhysicsDebrisData",
@@ -194,37 +247,12 @@ void PhysicsDebrisData::initPersistFields()
                   "must be equal to or greater than 1.0.\n\n");
     addTypedField("lifetimeVariance", TypeF32, fieldOffset(&D::lifetimeVariance),
                   "@brief Range of variation randomly applied to lifetime when debris is created.");
-    addTypedField("mass", TypeF32, fieldOffset(&D::mass),
-                  "@brief Value representing the mass of the shape.\n\n"
-                  "@note All PhysicsDebris objects are dynamic.");
-    addTypedField("friction", TypeF32, fieldOffset(&D::friction),
-                  "@brief Coefficient of kinetic %friction to be applied to the shape.\n\n"
-                  "Kinetic friction reduces the velocity of a moving object while it is in contact with a "
-                  "surface.");
-    addTypedField("staticFriction", TypeF32, fieldOffset(&D::staticFriction),
-                  "@brief Coefficient of static %friction to be applied to the shape.\n\n"
-                  "Static friction determines the force needed to start moving an at-rest object.");
-    addTypedField("restitution", TypeF32, fieldOffset(&D::restitution),
-                  "@brief Bounce coeffecient applied to the shape in response to a collision.\n\n"
-                  "Values above 1 give more energy back than the collision took.");
-    addTypedField("linearDamping", TypeF32, fieldOffset(&D::linearDamping),
-                  "@brief Value that reduces an object's linear velocity over time.\n\n"
-                  "Larger values will cause velocity to decay quicker.\n\n");
-    addTypedField("angularDamping", TypeF32, fieldOffset(&D::angularDamping),
-                  "@brief Value that reduces an object's rotational velocity over time.\n\n"
-                  "Larger values will cause velocity to decay quicker.\n\n");
-    addTypedField("linearSleepThreshold", TypeF32, fieldOffset(&D::linearSleepThreshold),
-                  "@brief Minimum linear velocity before the shape can be put to sleep.\n\n"
-                  "A sleeping shape costs nothing until something wakes it.");
-    addTypedField("angularSleepThreshold", TypeF32, fieldOffset(&D::angularSleepThreshold),
-                  "@brief Minimum rotational velocity before the shape can be put to sleep.\n\n"
-                  "A sleeping shape costs nothing until something wakes it.");
-    addTypedField("waterDampingScale", TypeF32, fieldOffset(&D::waterDampingScale),
-                  "@brief Scale to apply to linear and angular dampening while underwater.\n\n "
-                  "@see angularDamping linearDamping");
-    addTypedField("buoyancyDensity", TypeF32, fieldOffset(&D::buoyancyDensity),
-                  "@brief The density of this shape for purposes of calculating buoyant forces.\n\n"
-                  "A value of 0 or less turns buoyancy off.");
+    PhysicsBodySettings::addFields(
+        fieldOffset(&D::body), "@note All PhysicsDebris objects are dynamic.",
+        "@brief Bounce coeffecient applied to the shape in response to a collision.\n\n"
+        "Values above 1 give more energy back than the collision took.",
+        "@brief The density of this shape for purposes of calculating buoyant forces.\n\n"
+        "A value of 0 or less turns buoyancy off.");
     endFieldGroup("Physical Properties");
     Parent::registerFields();
 }
@@ -238,10 +266,9 @@ void PhysicsDebrisData::packData(BitStream* stream)
 {
     Parent::packData(stream);
     stream->writeFlag(castShadows);
-    for (float value :
-         {lifetime, lifetimeVariance, mass, friction, staticFriction, restitution, linearDamping,
-          angularDamping, linearSleepThreshold, angularSleepThreshold, waterDampingScale, buoyancyDensity})
-        stream->write(value);
+    stream->write(lifetime);
+    stream->write(lifetimeVariance);
+    body.pack(stream);
     stream->writeString(shapeName.isNull() ? "" : shapeName.c_str());
 }
 
@@ -249,10 +276,9 @@ void PhysicsDebrisData::unpackData(BitStream* stream)
 {
     Parent::unpackData(stream);
     castShadows = stream->readFlag();
-    for (float* value : {&lifetime, &lifetimeVariance, &mass, &friction, &staticFriction, &restitution,
-                         &linearDamping, &angularDamping, &linearSleepThreshold, &angularSleepThreshold,
-                         &waterDampingScale, &buoyancyDensity})
-        (void)stream->read(value);
+    (void)stream->read(&lifetime);
+    (void)stream->read(&lifetimeVariance);
+    body.unpack(stream);
     shapeName = readStreamName(stream);
 }
 
@@ -452,10 +478,12 @@ bool PhysicsDebris::createFragments()
             delete list[i].colShape;
             continue;
         }
-        (void)body->init(list[i].colShape, mDebrisData->mass, PhysicsBody::BF_DEBRIS, this, mWorld);
-        body->setMaterial(mDebrisData->restitution, mDebrisData->friction, mDebrisData->staticFriction);
-        body->setDamping(mDebrisData->linearDamping, mDebrisData->angularDamping);
-        body->setSleepThresholds(mDebrisData->linearSleepThreshold, mDebrisData->angularSleepThreshold);
+        (void)body->init(list[i].colShape, mDebrisData->body.mass, PhysicsBody::BF_DEBRIS, this, mWorld);
+        body->setMaterial(mDebrisData->body.restitution, mDebrisData->body.friction,
+                          mDebrisData->body.staticFriction);
+        body->setDamping(mDebrisData->body.linearDamping, mDebrisData->body.angularDamping);
+        body->setSleepThresholds(mDebrisData->body.linearSleepThreshold,
+                                 mDebrisData->body.angularSleepThreshold);
         body->setTransform(mat);
         body->setLinearVelocity(mInitialVelocity);
         fragment.body.reset(body);
@@ -512,9 +540,6 @@ void PhysicsDebris::processTick(const Move*)
     }
     if (mFragments.empty())
         return;
-    const PhysicsContainerForces values{mDebrisData->mass, mDebrisData->linearDamping,
-                                        mDebrisData->angularDamping, mDebrisData->waterDampingScale,
-                                        mDebrisData->buoyancyDensity};
     Box3F worldBox = invalidBox();
     for (DebrisFragment& fragment : mFragments)
     {
@@ -528,7 +553,8 @@ void PhysicsDebris::processTick(const Move*)
         fragment.rotation.set(pose);
         const Box3F bounds = fragment.body->getWorldBounds();
         growBox(worldBox, bounds);
-        PhysicsGameObjects::applyContainerForces(this, mWorld, fragment.body.get(), bounds, values);
+        PhysicsGameObjects::applyContainerForces(this, mWorld, fragment.body.get(), bounds,
+                                                 mDebrisData->body);
     }
     finishBounds(worldBox);
 }

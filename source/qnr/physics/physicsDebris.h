@@ -22,10 +22,36 @@
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/physics/physicsPlugin.h"
 
+class BitStream;
 class PhysicsBody;
 class PhysicsWorld;
 class TSShape;
 class TSShapeInstance;
+
+/// The body settings both physics datablocks carry, in the order of their
+/// network forms.
+struct PhysicsBodySettings
+{
+    float mass = 1.0f;
+    float friction = 0.0f;
+    float staticFriction = 0.0f;
+    float restitution = 0.0f;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.0f;
+    float linearSleepThreshold = 1.0f;
+    float angularSleepThreshold = 1.0f;
+    float waterDampingScale = 1.0f;
+    float buoyancyDensity = 0.0f;
+
+    /// Ten raw floats.
+    void pack(BitStream* stream) const;
+    void unpack(BitStream* stream);
+    /// Registers the ten fields of the settings found at offset in the
+    /// class; the texts are the note on mass and the documentation of
+    /// restitution and buoyancyDensity.
+    static void addFields(std::int32_t offset, const char* massNote, const char* restitutionDoc,
+                          const char* buoyancyDoc);
+};
 
 class PhysicsDebrisData : public GameBaseData
 {
@@ -50,16 +76,7 @@ public:
 
     float lifetime = 5.0f;
     float lifetimeVariance = 0.0f;
-    float mass = 1.0f;
-    float friction = 0.0f;
-    float staticFriction = 0.0f;
-    float restitution = 0.0f;
-    float linearDamping = 0.0f;
-    float angularDamping = 0.0f;
-    float linearSleepThreshold = 1.0f;
-    float angularSleepThreshold = 1.0f;
-    float waterDampingScale = 1.0f;
-    float buoyancyDensity = 0.0f;
+    PhysicsBodySettings body;
     bool castShadows = true;
     InternedString shapeName;
     Resource<TSShape> shape;
@@ -141,24 +158,13 @@ private:
     bool mResetSubscribed = false;
 };
 
-/// What a physics body of a game object is given against water and zones
-/// each tick; shared by debris and physics shapes.
-struct PhysicsContainerForces
-{
-    float mass = 1.0f;
-    float linearDamping = 0.0f;
-    float angularDamping = 0.0f;
-    float waterDampingScale = 1.0f;
-    float buoyancyDensity = 0.0f;
-};
-
 namespace PhysicsGameObjects
 {
 /// Recomputes the body's damping from the water it is in, adds buoyancy and
 /// the push of the physical zones it overlaps; nothing while the world is
 /// not simulating.
 void applyContainerForces(SceneObject* object, PhysicsWorld* world, PhysicsBody* body, const Box3F& bounds,
-                          const PhysicsContainerForces& values);
+                          const PhysicsBodySettings& values);
 /// The impulse a radial push from origin gives a body centred at centre:
 /// full magnitude within the radius, falling off with distance beyond it;
 /// straight up when the centre is the origin.

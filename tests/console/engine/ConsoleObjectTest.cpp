@@ -348,12 +348,13 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     }
     // The engine's DebrisData, ExplosionData, GameBaseData, LightAnimData,
     // LightDescription, LightFlareData, ParticleEmitterData,
-    // PhysicsDebrisData and ReflectorDesc sort before the test datablock,
+    // PhysicsDebrisData, PhysicsShapeData and ReflectorDesc sort before the
+    // test datablock,
     // SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile, SFXState,
     // SFXTrack, ShapeBaseData, SimDataBlock and StaticShapeData after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 19u);
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 20u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 5u);
-    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 9);
+    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 10);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
     // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
     // PathManagerEvent, RadialImpulseEvent before; RemoteCommandEvent,
@@ -516,11 +517,11 @@ TEST(ClassRegistryFunctions, Enumerations)
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
         all.find("DynamicConsoleMethodComponent\tGameBase\tLightBase\tMarker\tMoreAdvancedComponent\t"
-                 "PhysicsDebris\tPointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
+                 "PhysicsDebris\tPhysicsShape\tPointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
                  "SceneObject\tScopeAlwaysShape\tShapeBase\tSimComponent\tSimpleComponent\tSimpleNetObject\t"
                  "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\t"
                  "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
-                 "ParticleEmitterData\tPhysicsDebrisData\tReflectorDesc\tRegData\t"
+                 "ParticleEmitterData\tPhysicsDebrisData\tPhysicsShapeData\tReflectorDesc\tRegData\t"
                  "SFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
                  "SFXTrack\tShapeBaseData\tSimDataBlock\tStaticShapeData\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"

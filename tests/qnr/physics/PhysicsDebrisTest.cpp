@@ -246,7 +246,7 @@ TEST_F(PhysicsDebrisTest, TheDatablockTravelsWithoutItsShape)
 {
     mData->lifetime = 7.5f;
     mData->castShadows = false;
-    mData->buoyancyDensity = 2.25f;
+    mData->body.buoyancyDensity = 2.25f;
     std::vector<std::uint8_t> buffer(1024, 0);
     BitStream out(buffer.data(), std::uint32_t(buffer.size()));
     mData->packData(&out);
@@ -256,7 +256,7 @@ TEST_F(PhysicsDebrisTest, TheDatablockTravelsWithoutItsShape)
     EXPECT_EQ(in.getBitPosition(), out.getBitPosition());
     EXPECT_FLOAT_EQ(copy.lifetime, 7.5f);
     EXPECT_FALSE(copy.castShadows);
-    EXPECT_FLOAT_EQ(copy.buoyancyDensity, 2.25f);
+    EXPECT_FLOAT_EQ(copy.body.buoyancyDensity, 2.25f);
     EXPECT_STREQ(copy.shapeName.c_str(), mWorld.shapePath().c_str());
     EXPECT_TRUE(copy.shape.isNull());
 
