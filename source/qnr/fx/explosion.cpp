@@ -2,10 +2,19 @@
 #include "qnr/fx/explosion.h"
 
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 
 namespace
 {
 constexpr const char* kExplosionDataDoc = "@brief The datablock of an explosion.\n\n@ingroup FX\n";
+} // namespace
+
+std::int32_t TypeExplosionDataRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<ExplosionData> gTypeExplosionDataRef(&TypeExplosionDataRef,
+                                                                 "TypeExplosionDataRef");
 } // namespace
 
 ConcreteClassRep<ExplosionData> ExplosionData::sClassRep("ExplosionData", "TypeExplosionData",

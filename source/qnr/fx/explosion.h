@@ -2,6 +2,8 @@
 // class record, so that shapes can name one and clients find it by id.
 #pragma once
 
+#include <cstdint>
+
 #include "qnr/gamebase/gameBase.h"
 
 class ExplosionData : public GameBaseData
@@ -14,3 +16,5 @@ public:
     const EngineTypeInfo* getType() const override;
     static const EngineTypeInfo* staticGetType();
 };
+
+extern std::int32_t TypeExplosionDataRef;

@@ -348,13 +348,14 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     }
     // The engine's DebrisData, ExplosionData, GameBaseData, LightAnimData,
     // LightDescription, LightFlareData, MissionMarkerData, ParticleData,
-    // ParticleEmitterData and ReflectorDesc sort before the test datablock,
+    // ParticleEmitterData, PhysicsDebrisData, PhysicsShapeData and
+    // ReflectorDesc sort before the test datablock,
     // SFXAmbience, SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile,
     // SFXState, SFXTrack, ShapeBaseData, ShapeBaseImageData, SimDataBlock and
     // StaticShapeData after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 22u);
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 24u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 5u);
-    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 10);
+    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 12);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
     // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
     // PathManagerEvent, RadialImpulseEvent before; RemoteCommandEvent,
@@ -518,12 +519,14 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_NE(
         all.find("DynamicConsoleMethodComponent\tGameBase\tLevelInfo\tLightBase\tMarker\tMissionArea\t"
                  "MissionMarker\tMoreAdvancedComponent\t"
-                 "ParticleEmitter\tPointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
+                 "ParticleEmitter\tPhysicsDebris\tPhysicsShape\tPointLight\tRegAlpha\tRegItem2\tregitem3\t"
+                 "RegItem10\t"
                  "SceneObject\tScopeAlwaysShape\tSFXSpace\tShapeBase\tSimComponent\tSimpleComponent\t"
                  "SimpleNetObject\t"
                  "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
                  "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
-                 "MissionMarkerData\tParticleData\tParticleEmitterData\tReflectorDesc\tRegData\t"
+                 "MissionMarkerData\tParticleData\tParticleEmitterData\tPhysicsDebrisData\tPhysicsShapeData\t"
+                 "ReflectorDesc\tRegData\t"
                  "SFXAmbience\tSFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
                  "SFXTrack\tShapeBaseData\tShapeBaseImageData\tSimDataBlock\tStaticShapeData\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
