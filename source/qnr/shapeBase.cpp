@@ -18,6 +18,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "core/resourceManager.h"

@@ -34,8 +34,8 @@ public:
     bool lastStatic = false;
 };
 
-/// The player's object, carrying a light though it is no light object.
-class LitPlayer : public Player, public ISceneLight
+/// The player's object, carrying its own light as every shape may.
+class LitPlayer : public Player
 {
 public:
     explicit LitPlayer(const Point3F& at)
