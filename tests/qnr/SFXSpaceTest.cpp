@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "qnr/sfx3DWorld.h"
