@@ -281,7 +281,9 @@ void ParticleEmitter::emitBurst(const Point3F& center, const Point3F& normal, fl
     Point3F sideAxis = mCross(axis, thetaAxis);
     sideAxis.normalize();
 
-    for (std::int32_t i = 0; i < count; ++i)
+    // Spawns past the pool's cap are skipped, so a huge count stops there.
+    const auto cap = static_cast<std::int32_t>(ParticleEmitterData::MaxPoolSize);
+    for (std::int32_t i = 0; i < count && liveCount < cap; ++i)
     {
         const float s1 = (1.0f - 2.0f * globalRandom.nextFloat()) * radius;
         const float s2 = (1.0f - 2.0f * globalRandom.nextFloat()) * radius;
@@ -392,7 +394,8 @@ void ParticleEmitter::updateParticleKeys(Particle* particle) const
 
 void ParticleEmitter::advanceTime(float seconds)
 {
-    if (seconds < 0.00001f || dead)
+    // Written so that a NaN step advances nothing either.
+    if (!(seconds >= 0.00001f) || dead)
         return;
     const auto ms = static_cast<std::uint32_t>(std::min(seconds, 0.5f) * 1000.0f);
     elapsedMS += static_cast<std::int32_t>(ms);

@@ -400,7 +400,7 @@ void ParticleEmitterData::buildIndexBuffer(std::int32_t overrideSize)
         maxLife = std::max(maxLife, static_cast<std::uint32_t>(data->lifetimeMS) +
                                         static_cast<std::uint32_t>(data->lifetimeVarianceMS));
     const std::int32_t divisor = std::max(ejectionPeriodMS - periodVarianceMS, 1);
-    std::uint64_t size = maxLife / static_cast<std::uint32_t>(divisor) + 8u;
+    std::uint64_t size = std::uint64_t{maxLife} / static_cast<std::uint32_t>(divisor) + 8u;
     if (overrideSize >= 0)
         size = static_cast<std::uint32_t>(overrideSize);
     poolSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, MaxPoolSize));

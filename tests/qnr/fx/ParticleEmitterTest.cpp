@@ -203,7 +203,8 @@ TEST_F(ParticleEmitterTest, AgesParticlesAndEndsThemAfterTheirLifetime)
         float seconds;
         std::uint32_t age;
         std::int32_t live;
-    } steps[] = {{0.9f, 500, 1}, {0.000009f, 500, 1}, {0.0004f, 500, 1}, {0.5f, 1000, 1}, {0.001f, 0, 0}};
+    } steps[] = {{0.9f, 500, 1},          {0.000009f, 500, 1}, {0.0004f, 500, 1},
+                 {std::nanf(""), 500, 1}, {0.5f, 1000, 1},     {0.001f, 0, 0}};
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.seconds);
