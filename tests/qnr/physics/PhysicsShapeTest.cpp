@@ -33,6 +33,7 @@ protected:
     {
         PhysicsShape::smNoCorrections = false;
         PhysicsShape::smNoSmoothing = false;
+        PhysicsPlugin::smSinglePlayer = false;
         for (SimObject* object : mMade)
             if (object)
                 object->deleteObject();
@@ -497,4 +498,18 @@ TEST_F(PhysicsShapeTest, WithoutItsWorldOrShapeAShapeIsNotBuilt)
     ASSERT_TRUE(bare->setDataBlock(unloaded));
     EXPECT_FALSE(bare->addToSim());
     delete bare;
+}
+
+TEST_F(PhysicsShapeTest, InASinglePlayerGameTheClientShowsTheServerState)
+{
+    PhysicsShape* shape = makeShape(mData);
+    PhysicsShape* ghost = ghosted(shape);
+    ASSERT_NE(ghost, nullptr);
+    PhysicsPlugin::smSinglePlayer = true;
+    testBody(shape)->transform.setPosition(Point3F(0, 0, 4));
+    shape->processTick(nullptr);
+    ghost->processTick(nullptr);
+    EXPECT_EQ(ghost->getTransform().getPosition(), Point3F(0, 0, 4));
+    EXPECT_EQ(ghost->getRenderState(1).position, shape->getRenderState(1).position);
+    EXPECT_EQ(testBody(ghost)->transform.getPosition(), Point3F(0, 0, 4));
 }
