@@ -25,6 +25,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "core/stream/bitStream.h"
+#include "enetPair.h"
 #include "platform/platformNet.h"
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameConnection.h"
@@ -218,49 +219,6 @@ void BM_DataBlockDownload(benchmark::State& state)
 }
 BENCHMARK(BM_DataBlockDownload)->Unit(benchmark::kMillisecond);
 
-/// Two ENet hosts on 127.0.0.1, the client connected to the server.
-struct ENetPair
-{
-    ENetHost* server = nullptr;
-    ENetHost* client = nullptr;
-    ENetPeer* toServer = nullptr;
-
-    ENetPair()
-    {
-        if (enet_initialize() != 0)
-            std::abort();
-        ENetAddress address{};
-        enet_address_set_host(&address, "127.0.0.1");
-        address.port = 0;
-        server = enet_host_create(&address, 1, 1, 0, 0);
-        client = enet_host_create(nullptr, 1, 1, 0, 0);
-        if (!server || !client || enet_socket_get_address(server->socket, &address) != 0)
-            std::abort();
-        toServer = enet_host_connect(client, &address, 1, 0);
-        bool connected = false;
-        for (int i = 0; i < 2000 && !connected; ++i)
-        {
-            ENetEvent event;
-            while (enet_host_service(server, &event, 0) > 0)
-            {
-            }
-            while (enet_host_service(client, &event, 1) > 0)
-                connected = connected || event.type == ENET_EVENT_TYPE_CONNECT;
-        }
-        if (!connected)
-            std::abort();
-    }
-    ~ENetPair()
-    {
-        enet_peer_disconnect_now(toServer, 0);
-        enet_host_destroy(client);
-        enet_host_destroy(server);
-        enet_deinitialize();
-    }
-    ENetPair(const ENetPair&) = delete;
-    ENetPair& operator=(const ENetPair&) = delete;
-};
-
 /// The same payloads, one reliable ENet packet each, serviced until every
 /// one has arrived and the acknowledgements are back.
 void BM_ENetReliableDownload(benchmark::State& state)
@@ -271,29 +229,7 @@ void BM_ENetReliableDownload(benchmark::State& state)
         for (std::uint32_t b = 0; b < kPayloadBytes; ++b)
             payloads[i][b] = static_cast<std::uint8_t>(i + b);
     for (auto _ : state)
-    {
-        for (const std::vector<std::uint8_t>& bytes : payloads)
-            enet_peer_send(pair.toServer, 0,
-                           enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-        std::size_t received = 0;
-        while (received < kDataBlocks)
-        {
-            ENetEvent event;
-            while (enet_host_service(pair.client, &event, 0) > 0)
-            {
-            }
-            while (enet_host_service(pair.server, &event, 0) > 0)
-                if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                {
-                    ++received;
-                    enet_packet_destroy(event.packet);
-                }
-        }
-        ENetEvent event;
-        while (enet_host_service(pair.client, &event, 0) > 0)
-        {
-        }
-    }
+        pair.sendAll(payloads);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kDataBlocks));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kDataBlocks * kPayloadBytes));
 }
