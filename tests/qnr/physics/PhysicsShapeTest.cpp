@@ -16,6 +16,7 @@
 #include "qnr/physics/physicsGameObjectFixture.h"
 #include "qnr/physics/physicsShape.h"
 #include "sim/netConnection.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -512,4 +513,27 @@ TEST_F(PhysicsShapeTest, InASinglePlayerGameTheClientShowsTheServerState)
     EXPECT_EQ(ghost->getTransform().getPosition(), Point3F(0, 0, 4));
     EXPECT_EQ(ghost->getRenderState(1).position, shape->getRenderState(1).position);
     EXPECT_EQ(testBody(ghost)->transform.getPosition(), Point3F(0, 0, 4));
+}
+
+TEST_F(PhysicsShapeTest, ExportsRefuseBeforeTheEngineRuns)
+{
+    for (const char* name :
+         {"fnPhysicsShape_isDestroyed", "fnPhysicsShape_destroy", "fnPhysicsShape_restore",
+          "fnPhysicsShape_create", "fnPhysicsShape_staticGetType", "fnPhysicsShapeData_create",
+          "fnPhysicsShapeData_staticGetType", "fnPhysicsDebris_create", "fnPhysicsDebris_staticGetType",
+          "fnPhysicsDebrisData_create", "fnPhysicsDebrisData_staticGetType", "fnPhysicsDebrisData_preload"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+    PhysicsShape* shape = makeShape(mData);
+    using IsDestroyed = bool (*)(PhysicsShape*);
+    using Destroy = void (*)(PhysicsShape*);
+    const auto isDestroyed = test::exportedFunction<IsDestroyed>("fnPhysicsShape_isDestroyed");
+    const auto destroy = test::exportedFunction<Destroy>("fnPhysicsShape_destroy");
+    ASSERT_TRUE(isDestroyed && destroy);
+    test::LogCapture log;
+    destroy(shape);
+    EXPECT_FALSE(shape->isDestroyed());
+    EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling PhysicsShape::destroy"));
+    shape->destroy();
+    EXPECT_FALSE(isDestroyed(shape));
+    EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling PhysicsShape::isDestroyed"));
 }
