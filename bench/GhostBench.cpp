@@ -24,6 +24,7 @@
 #include "console/sim/simGroup.h"
 #include "core/stream/bitStream.h"
 #include "countingAllocator.h"
+#include "enetPair.h"
 #include "platform/platformTime.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
@@ -219,77 +220,6 @@ BENCHMARK(BM_GhostLocalPairTick)
     ->Args({100000, 10})
     ->Args({100000, 1000})
     ->Args({100000, 8000});
-
-/// Two ENet hosts on 127.0.0.1, the client connected to the server.
-struct ENetPair
-{
-    ENetHost* server = nullptr;
-    ENetHost* client = nullptr;
-    ENetPeer* toServer = nullptr;
-
-    ENetPair()
-    {
-        if (enet_initialize() != 0)
-            std::abort();
-        ENetAddress address{};
-        enet_address_set_host(&address, "127.0.0.1");
-        address.port = 0;
-        server = enet_host_create(&address, 1, 1, 0, 0);
-        client = enet_host_create(nullptr, 1, 1, 0, 0);
-        if (!server || !client || enet_socket_get_address(server->socket, &address) != 0)
-            std::abort();
-        toServer = enet_host_connect(client, &address, 1, 0);
-        bool connected = false;
-        for (int i = 0; i < 2000 && !connected; ++i)
-        {
-            ENetEvent event;
-            while (enet_host_service(server, &event, 0) > 0)
-            {
-            }
-            while (enet_host_service(client, &event, 1) > 0)
-                connected = connected || event.type == ENET_EVENT_TYPE_CONNECT;
-        }
-        if (!connected)
-            std::abort();
-    }
-    ~ENetPair()
-    {
-        enet_peer_disconnect_now(toServer, 0);
-        enet_host_destroy(client);
-        enet_host_destroy(server);
-        enet_deinitialize();
-    }
-
-    /// Sends the packets reliably and services both hosts until all arrived.
-    void sendAll(const std::vector<std::vector<std::uint8_t>>& packets)
-    {
-        for (const std::vector<std::uint8_t>& bytes : packets)
-            enet_peer_send(toServer, 0,
-                           enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-        enet_host_flush(client);
-        std::size_t received = 0;
-        while (received < packets.size())
-        {
-            ENetEvent event;
-            while (enet_host_service(server, &event, 0) > 0)
-            {
-                if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                {
-                    ++received;
-                    enet_packet_destroy(event.packet);
-                }
-            }
-            while (enet_host_service(client, &event, 0) > 0)
-            {
-            }
-        }
-        // Let the acknowledgements reach the sender so its window stays open.
-        ENetEvent event;
-        while (enet_host_service(client, &event, 0) > 0)
-        {
-        }
-    }
-};
 
 /// The same update payloads (12 bytes and a 2-byte index per object, packed
 /// into packets of the same size) sent reliably by ENet.

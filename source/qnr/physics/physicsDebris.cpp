@@ -45,7 +45,6 @@ constexpr const char* kPhysicsDebrisDoc =
     "meshes.\n\nPhysicsDebris is a client-side object and should NOT be created on the server.\n\n"
     "@ingroup Physics";
 
-constexpr std::uint32_t kWaterAndZoneTypes = WaterObjectType | PhysicalZoneObjectType;
 /// The length of one tick in seconds.
 constexpr float kTickSeconds = 0.032f;
 

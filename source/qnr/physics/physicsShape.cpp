@@ -595,13 +595,12 @@ void PhysicsShape::unpackUpdate(NetConnection* connection, BitStream* stream)
     {
         MatrixF transform(true);
         stream->readTransform(&transform);
-        if (!finite(transform))
-        {
+        // A non-finite placement reaches neither the object nor its body.
+        if (finite(transform))
+            setTransform(transform);
+        else
             NetConnection::setLastErrorText(
                 "Invalid packet. (physics shape transform with a non-finite value)");
-            transform.identity();
-        }
-        setTransform(transform);
         mPlayAmbient = stream->readFlag();
         if (isProperlyAdded())
             updateAmbient();
@@ -634,7 +633,7 @@ void PhysicsShape::processTick(const Move*)
     if (PhysicsPlugin::smSinglePlayer && isClientObject())
         if (auto* server = dynamic_cast<PhysicsShape*>(getServerObject()))
         {
-            Parent::setTransform(stateTransform(server->mState));
+            setTransform(stateTransform(server->mState));
             mRenderStates[0] = server->mRenderStates[0];
             mRenderStates[1] = server->mRenderStates[1];
             return;

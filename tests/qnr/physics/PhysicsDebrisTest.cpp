@@ -13,7 +13,11 @@
 #include "qnr/fx/explosion.h"
 #include "qnr/physics/physicsDebris.h"
 #include "qnr/physics/physicsGameObjectFixture.h"
+#include "renderInstance/renderPassManager.h"
+#include "scene/sceneCameraView.h"
+#include "scene/sceneRenderState.h"
 #include "scene/simPath.h"
+#include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 #include "ts/tsShapeInstance.h"
 
@@ -285,4 +289,40 @@ TEST_F(PhysicsDebrisTest, ScriptPreloadReportsItsError)
     EXPECT_EQ(test::variable("$pdsScale"), "1");
     if (SimObject* data = Sim::lookupObject("PhysicsDebrisScriptGone"))
         data->deleteObject();
+}
+
+TEST_F(PhysicsDebrisTest, WithoutShadowsTheDebrisIsLeftOutOfShadowPassesOnly)
+{
+    test::GFXRecordingDevice device;
+    const float savedPixelSize = TSShapeInstance::smLastPixelSize;
+    auto* pass = new RenderPassManager;
+    ASSERT_TRUE(pass->addToSim());
+    MatrixF camera(true);
+    camera.setPosition(Point3F(0, -10, 0));
+    ViewFrustum frustum;
+    frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 100.0f, camera);
+    const SceneCameraView view(RectI(0, 0, 64, 64), frustum, camera, camera);
+    SceneRenderState diffuse(&mWorld.clientScene, SPT_Diffuse, view, pass);
+    SceneRenderState shadow(&mWorld.clientScene, SPT_Shadow, view, pass);
+    const struct
+    {
+        bool castShadows;
+        SceneRenderState* state;
+        bool drawn;
+    } cases[] = {
+        {true, &diffuse, true}, {true, &shadow, true}, {false, &shadow, false}, {false, &diffuse, true}};
+    for (const auto& c : cases)
+    {
+        mData->castShadows = c.castShadows;
+        PhysicsDebris* debris = spawnAt(Point3F(0, 0, 0));
+        ASSERT_NE(debris, nullptr);
+        // Choosing a detail records the pixel size: the drawing has begun.
+        TSShapeInstance::smLastPixelSize = -1.0f;
+        debris->prepareRender(c.state);
+        EXPECT_EQ(TSShapeInstance::smLastPixelSize != -1.0f, c.drawn)
+            << c.castShadows << " " << c.state->getScenePassType();
+        debris->deleteObject();
+    }
+    TSShapeInstance::smLastPixelSize = savedPixelSize;
+    pass->deleteObject();
 }

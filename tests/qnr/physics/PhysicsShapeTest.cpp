@@ -10,11 +10,13 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
+#include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
 #include "qnr/physics/physicsDebris.h"
 #include "qnr/physics/physicsGameObjectFixture.h"
 #include "qnr/physics/physicsShape.h"
 #include "sim/netConnection.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -32,6 +34,7 @@ protected:
     {
         PhysicsShape::smNoCorrections = false;
         PhysicsShape::smNoSmoothing = false;
+        PhysicsPlugin::smSinglePlayer = false;
         for (SimObject* object : mMade)
             if (object)
                 object->deleteObject();
@@ -401,4 +404,136 @@ TEST_F(PhysicsShapeTest, ANonFiniteStateMakesThePacketInvalidAndReachesNoBody)
     }
     NetConnection::setLastErrorText("%s", "");
     shape->setTransform(MatrixF(true));
+}
+
+TEST_F(PhysicsShapeTest, AServerPlacementReachesClientsAsAStateUpdate)
+{
+    PhysicsShape* kinematic = makeShape(makeData("pieces.dts", 0.0f), Point3F(1, 0, 0));
+    PhysicsShape* clientOnly =
+        makeShape(makeData("pieces.dts", 1.0f, PhysicsSimType_ClientOnly), Point3F(2, 0, 0));
+    mPair.server->activateGhosting();
+    mPair.step(12);
+    PhysicsShape* kinematicGhost = ghostOf(kinematic);
+    PhysicsShape* clientOnlyGhost = ghostOf(clientOnly);
+    ASSERT_NE(kinematicGhost, nullptr);
+    ASSERT_NE(clientOnlyGhost, nullptr);
+    ASSERT_NE(testBody(clientOnlyGhost), nullptr);
+    const int corrections = testBody(clientOnlyGhost)->corrections;
+
+    MatrixF there(true);
+    there.setPosition(Point3F(1, 7, 0));
+    kinematic->setTransform(there);
+    EXPECT_EQ(testBody(kinematic)->transform.getPosition(), Point3F(1, 7, 0));
+    there.setPosition(Point3F(2, 7, 0));
+    clientOnly->setTransform(there);
+    mPair.step(3);
+    // The kinematic client keeps its shown place and stores the state.
+    EXPECT_NEAR(kinematicGhost->getState().position.y, 7.0f, 0.01f);
+    EXPECT_EQ(kinematicGhost->getTransform().getPosition(), Point3F(1, 0, 0));
+    // The client-simulated body takes it as a correction.
+    EXPECT_GT(testBody(clientOnlyGhost)->corrections, corrections);
+    EXPECT_NEAR(testBody(clientOnlyGhost)->transform.getPosition().y, 7.0f, 0.01f);
+}
+
+TEST_F(PhysicsShapeTest, ACorrectionIsShownPartOfTheWay)
+{
+    PhysicsShape* shape = makeShape(mData);
+    PhysicsShape* ghost = ghosted(shape);
+    ASSERT_NE(ghost, nullptr);
+    // The server body jumps 10 units: the client shows half of the old pose.
+    testBody(shape)->transform.setPosition(Point3F(10, 0, 0));
+    shape->processTick(nullptr);
+    std::vector<std::uint8_t> buffer(512, 0);
+    BitStream out(buffer.data(), std::uint32_t(buffer.size()));
+    (void)shape->packUpdate(nullptr, PhysicsShape::ShapeStateMask, &out);
+    BitStream in(buffer.data(), std::uint32_t(buffer.size()));
+    ghost->unpackUpdate(nullptr, &in);
+    ghost->processTick(nullptr);
+    EXPECT_NEAR(ghost->getRenderState(1).position.x, 5.0f, 0.01f);
+    EXPECT_NEAR(ghost->getState().position.x, 10.0f, 0.01f);
+
+    PhysicsShape::smNoSmoothing = true;
+    testBody(shape)->transform.setPosition(Point3F(20, 0, 0));
+    shape->processTick(nullptr);
+    std::vector<std::uint8_t> again(512, 0);
+    BitStream out2(again.data(), std::uint32_t(again.size()));
+    (void)shape->packUpdate(nullptr, PhysicsShape::ShapeStateMask, &out2);
+    BitStream in2(again.data(), std::uint32_t(again.size()));
+    ghost->unpackUpdate(nullptr, &in2);
+    ghost->processTick(nullptr);
+    EXPECT_NEAR(ghost->getRenderState(1).position.x, 20.0f, 0.01f);
+}
+
+TEST_F(PhysicsShapeTest, AChangedShapeFileRebuildsTheBodies)
+{
+    PhysicsShape* shape = makeShape(mData, Point3F(3, 0, 0));
+    ASSERT_NE(shape->getBody(), nullptr);
+    const PhysicsBody* before = shape->getBody();
+    ResourceManager::get().getChangedSignal().notify(Quenor::Path(mWorld.shapePath("solid.dts").c_str()));
+    EXPECT_EQ(shape->getBody(), before);
+    ResourceManager::get().getChangedSignal().notify(Quenor::Path(mWorld.shapePath().c_str()));
+    ASSERT_NE(shape->getBody(), nullptr);
+    EXPECT_EQ(mWorld.physics.world("server").bodies.size(), 1u);
+    EXPECT_EQ(testBody(shape)->transform.getPosition(), Point3F(3, 0, 0));
+    EXPECT_TRUE(mData->collisionShape);
+}
+
+TEST_F(PhysicsShapeTest, WithoutItsWorldOrShapeAShapeIsNotBuilt)
+{
+    test::LogCapture log;
+    mWorld.physics.plugin().destroyWorld("server");
+    auto* shape = new PhysicsShape();
+    ASSERT_TRUE(shape->setDataBlock(mData));
+    EXPECT_FALSE(shape->addToSim());
+    delete shape;
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "PhysicsShape::onNewDataBlock() - Shape creation failed!"));
+    mWorld.physics.plugin().initWorld("server");
+
+    // A datablock whose preload never ran has no shape.
+    auto* unloaded = new PhysicsShapeData();
+    ASSERT_TRUE(unloaded->assignId());
+    ASSERT_TRUE(unloaded->addToSim());
+    mMade.push_back(unloaded);
+    auto* bare = new PhysicsShape();
+    ASSERT_TRUE(bare->setDataBlock(unloaded));
+    EXPECT_FALSE(bare->addToSim());
+    delete bare;
+}
+
+TEST_F(PhysicsShapeTest, InASinglePlayerGameTheClientShowsTheServerState)
+{
+    PhysicsShape* shape = makeShape(mData);
+    PhysicsShape* ghost = ghosted(shape);
+    ASSERT_NE(ghost, nullptr);
+    PhysicsPlugin::smSinglePlayer = true;
+    testBody(shape)->transform.setPosition(Point3F(0, 0, 4));
+    shape->processTick(nullptr);
+    ghost->processTick(nullptr);
+    EXPECT_EQ(ghost->getTransform().getPosition(), Point3F(0, 0, 4));
+    EXPECT_EQ(ghost->getRenderState(1).position, shape->getRenderState(1).position);
+    EXPECT_EQ(testBody(ghost)->transform.getPosition(), Point3F(0, 0, 4));
+}
+
+TEST_F(PhysicsShapeTest, ExportsRefuseBeforeTheEngineRuns)
+{
+    for (const char* name :
+         {"fnPhysicsShape_isDestroyed", "fnPhysicsShape_destroy", "fnPhysicsShape_restore",
+          "fnPhysicsShape_create", "fnPhysicsShape_staticGetType", "fnPhysicsShapeData_create",
+          "fnPhysicsShapeData_staticGetType", "fnPhysicsDebris_create", "fnPhysicsDebris_staticGetType",
+          "fnPhysicsDebrisData_create", "fnPhysicsDebrisData_staticGetType", "fnPhysicsDebrisData_preload"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+    PhysicsShape* shape = makeShape(mData);
+    using IsDestroyed = bool (*)(PhysicsShape*);
+    using Destroy = void (*)(PhysicsShape*);
+    const auto isDestroyed = test::exportedFunction<IsDestroyed>("fnPhysicsShape_isDestroyed");
+    const auto destroy = test::exportedFunction<Destroy>("fnPhysicsShape_destroy");
+    ASSERT_TRUE(isDestroyed && destroy);
+    test::LogCapture log;
+    destroy(shape);
+    EXPECT_FALSE(shape->isDestroyed());
+    EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling PhysicsShape::destroy"));
+    shape->destroy();
+    EXPECT_FALSE(isDestroyed(shape));
+    EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling PhysicsShape::isDestroyed"));
 }
