@@ -18,6 +18,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "core/resourceManager.h"
@@ -947,6 +948,26 @@ void ShapeBase::onDeleteNotify(SimObject* object)
         mWaterObject = nullptr;
     // The scene object forgets the tick-after object and unmounts.
     Parent::onDeleteNotify(object);
+}
+
+// ---- Camera ----------------------------------------------------------------------
+
+ENGINE_CALLBACK(ShapeBase, validateCameraFov, float, "virtual F32 validateCameraFov(F32 fov)",
+                "Raised on the server when a client asks for a field of view; returns the one allowed.\n",
+                float);
+
+float ShapeBase::validateCameraFov(float fov)
+{
+    return ShapeBase_validateCameraFov_callback.raise(this, fov);
+}
+
+void ShapeBase::setCameraFov(float fov)
+{
+    if (isServerObject() && isMethod("validateCameraFov"))
+        fov = validateCameraFov(fov);
+    if (mShapeData)
+        fov = std::max(std::min(fov, mShapeData->cameraMaxFov), mShapeData->cameraMinFov);
+    mCameraFov = fov;
 }
 
 // ---- Mounting --------------------------------------------------------------------
