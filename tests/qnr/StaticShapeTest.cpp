@@ -5,6 +5,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/scopeAlwaysShape.h"
 #include "qnr/staticShape.h"
 #include "support/logCapture.h"
@@ -48,4 +49,38 @@ TEST(StaticShape, ScriptsReachEachClassThroughItsOwnNamespace)
     EXPECT_STREQ(Con::getVariableText("$ssWho"), "always ");
     EXPECT_STREQ(Con::getVariableText("$ssBoth"), "static static");
     EXPECT_STREQ(Con::getVariableText("$ssRender"), "1 1");
+}
+
+TEST(StaticShape, AnAlwaysScopedShapeFarFromEveryCameraIsStillGhosted)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    auto* data = new StaticShapeData();
+    ASSERT_TRUE(data->addToSim(95));
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    MatrixF far(true);
+    far.setPosition(Point3F(90000, 90000, 0));
+    auto* always = new ScopeAlwaysShape();
+    auto* plain = new StaticShape();
+    auto* scoped = new ShapeBase(); // only in scope where a camera sees it
+    for (ShapeBase* shape : {static_cast<ShapeBase*>(always), static_cast<ShapeBase*>(plain), scoped})
+    {
+        shape->setTransform(far);
+        ASSERT_TRUE(shape->setDataBlock(data));
+        ASSERT_TRUE(shape->addToSim());
+    }
+    pair.server->activateGhosting();
+    pair.step(10);
+    const std::int32_t index = pair.server->getGhostIndexOf(always);
+    ASSERT_NE(index, -1);
+    auto* ghost = dynamic_cast<ScopeAlwaysShape*>(pair.client->localGhostAt(index));
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getShapeBaseData(), data);
+    EXPECT_NE(pair.server->getGhostIndexOf(plain), -1);
+    EXPECT_EQ(pair.server->getGhostIndexOf(scoped), -1);
+    for (ShapeBase* shape : {static_cast<ShapeBase*>(always), static_cast<ShapeBase*>(plain), scoped})
+        shape->deleteObject();
+    pair.step(2);
+    data->deleteObject();
 }
