@@ -2,6 +2,11 @@
 // namespaces.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
@@ -9,6 +14,9 @@
 #include "qnr/scopeAlwaysShape.h"
 #include "qnr/staticShape.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsShape.h"
 
 TEST(StaticShape, StaticShapesAreAlwaysInScopeAndTakeOnlyTheirDatablock)
 {
@@ -83,4 +91,61 @@ TEST(StaticShape, AnAlwaysScopedShapeFarFromEveryCameraIsStillGhosted)
         shape->deleteObject();
     pair.step(2);
     data->deleteObject();
+}
+
+TEST(StaticShape, ComplexShapesPlaceAShapeAtEveryMarkedNode)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::LogCapture log;
+    test::MountedFolder folder("sscomplex");
+    std::unique_ptr<TSShape> marked = test::makeSampleShape();
+    marked->names[0] = "roofCMN_Lamp";
+    marked->names[1] = "CMN_CMN_X";
+    marked->names[10] = "CMN_Missing";
+    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*marked);
+    folder.write("c.dts", std::string(bytes.begin(), bytes.end()));
+    auto* data = new StaticShapeData();
+    data->shapeName = StringTable::get().insert(folder.path("c.dts").c_str());
+    ASSERT_TRUE(data->addToSim(96));
+    String error;
+    ASSERT_TRUE(data->preload(true, error)) << error.c_str();
+    auto* lamp = new StaticShapeData();
+    lamp->assignName("LampBlock");
+    ASSERT_TRUE(lamp->addToSim(97));
+    auto* x = new StaticShapeData();
+    x->assignName("CMN_XBlock");
+    ASSERT_TRUE(x->addToSim(98));
+
+    auto* parent = new StaticShape();
+    MatrixF at(true);
+    at.setPosition(Point3F(0, 0, 10));
+    parent->setTransform(at);
+    ASSERT_TRUE(parent->setDataBlock(data));
+    ASSERT_TRUE(parent->addToSim());
+    EXPECT_EQ(parent->getComplexShapeGroup(), nullptr);
+    Con::evaluateText(("%p = " + std::to_string(parent->getId()) + "; %p.createComplexShapes();").c_str());
+    SimGroup* group = parent->getComplexShapeGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->size(), 2u);
+    auto* first = dynamic_cast<StaticShape*>(group->at(0));
+    auto* second = dynamic_cast<StaticShape*>(group->at(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getShapeBaseData(), lamp);
+    EXPECT_EQ(second->getShapeBaseData(), x);
+    // The second node sits 2 above the first, which is at the shape's origin.
+    EXPECT_EQ(first->getTransform().getPosition(), Point3F(0, 0, 10));
+    EXPECT_EQ(second->getTransform().getPosition(), Point3F(0, 0, 12));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning, "StaticShape::createCMNShapes() - dataBlock doesn't exist."));
+
+    // Again: a second set joins the same group.
+    parent->createCMNShapes();
+    EXPECT_EQ(parent->getComplexShapeGroup()->size(), 4u);
+    const SimObjectId childId = first->getId();
+    parent->deleteObject();
+    EXPECT_EQ(Sim::lookupObjectById(childId), nullptr);
+    for (StaticShapeData* block : {data, lamp, x})
+        block->deleteObject();
 }
