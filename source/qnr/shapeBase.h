@@ -227,6 +227,20 @@ public:
     /// the cloak level follows the request and a fade runs.
     void advanceTime(float seconds) override;
 
+    // ---- Camera ----
+
+    float getDefaultCameraFov() override { return mShapeData ? mShapeData->cameraDefaultFov : 90.0f; }
+    float getCameraFov() override { return mCameraFov; }
+    /// On the server a script method validateCameraFov of the object may
+    /// change the request first; the result is kept within the
+    /// datablock's cameraMinFov .. cameraMaxFov (the minimum wins when they
+    /// cross).
+    void setCameraFov(float fov) override;
+    /// Script callback of the object: the field of view it allows for a
+    /// request; a native hook set through set_cbShapeBase_validateCameraFov
+    /// replaces the script. An empty script result gives 0.
+    virtual float validateCameraFov(float fov);
+
     // ---- Mounting ----
 
     /// Remembers a shape mount; on the server tells the datablock.
