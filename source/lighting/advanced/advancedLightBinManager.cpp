@@ -188,6 +188,10 @@ AdvancedLightBinManager::AdvancedLightBinManager(AdvancedLightManager* lightMana
       mLightManager(lightManager), mShadowManager(shadowManager),
       mConditioner(std::make_unique<AdvancedLightBufferConditioner>(lightBufferFormat))
 {
+    // The light buffer is read at the screen position of each pixel, so it
+    // follows the window as the pre-pass buffer does; a fixed-size chain
+    // starts empty and would never be made.
+    setTargetSizeType(WindowSize);
     mNamedTarget.setConditioner(mConditioner.get());
     // A name another target holds stays with it; this bin then publishes
     // nothing.
