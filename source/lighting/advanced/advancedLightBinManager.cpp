@@ -16,8 +16,8 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
+#include "gfx/gfxDevice.h"
 #include "gfx/gfxShader.h"
-#include "gfx/gfxTransformSaver.h"
 #include "gfx/gfxVertexLayout.h"
 #include "lighting/advanced/advancedLightBufferConditioner.h"
 #include "lighting/advanced/advancedLightManager.h"
@@ -474,7 +474,8 @@ void AdvancedLightBinManager::render(SceneRenderState* state)
     GFXDevice* device = GFXDevice::get();
     if (!device || !state || state->disableAdvancedLightingBins())
         return;
-    GFXTransformSaver saver;
+    // The transforms and the viewport come back on every way out.
+    GFXTransformGuard guard;
     if (!mLightManager || !mRenderPass)
         return;
 
