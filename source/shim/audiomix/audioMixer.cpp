@@ -32,35 +32,68 @@ inline float sampleAt(const std::uint8_t* data, std::size_t index)
 }
 
 /// Mixes n output frames of one segment stretch; returns the new position.
+/// The position steps in 32.32 fixed point. Each block of frames is first
+/// resampled into floats, then added to the output with the gains, so that
+/// both loops stay short and the second one vectorises.
 template <unsigned Bits, unsigned Channels>
 double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double position, double step,
               std::uint32_t n, const float* gains, float* out)
 {
+    constexpr double kOne = 4294967296.0;
+    constexpr float kFraction = 1.0f / 4294967296.0f;
+    constexpr std::uint32_t kBlock = 256;
     const std::uint32_t last = dataFrames - 1;
-    for (std::uint32_t k = 0; k < n; ++k)
+    std::uint64_t at = static_cast<std::uint64_t>(position * kOne);
+    const auto increment = static_cast<std::uint64_t>(step * kOne);
+    const float g0 = gains[0], g1 = gains[1], g2 = gains[2], g3 = gains[3];
+    float left[kBlock];
+    float right[kBlock];
+    for (std::uint32_t done = 0; done < n;)
     {
-        const auto index = static_cast<std::uint32_t>(position);
-        const float frac = static_cast<float>(position - index);
-        const std::uint32_t next = index < last ? index + 1 : last;
-        if constexpr (Channels == 1)
+        const std::uint32_t m = std::min(kBlock, n - done);
+        const auto first = static_cast<std::uint32_t>(at >> 32);
+        if (increment == (std::uint64_t(1) << 32) && static_cast<std::uint32_t>(at) == 0)
         {
-            const float a = sampleAt<Bits>(data, index);
-            const float v = a + (sampleAt<Bits>(data, next) - a) * frac;
-            out[2 * k] += v * gains[0];
-            out[2 * k + 1] += v * gains[2];
+            // The output's own rate: no interpolation.
+            for (std::uint32_t i = 0; i < m; ++i)
+            {
+                left[i] = sampleAt<Bits>(data, (first + i) * Channels);
+                if constexpr (Channels == 2)
+                    right[i] = sampleAt<Bits>(data, (first + i) * 2u + 1);
+            }
+            at += std::uint64_t(m) << 32;
         }
         else
-        {
-            const float l0 = sampleAt<Bits>(data, index * 2u);
-            const float r0 = sampleAt<Bits>(data, index * 2u + 1);
-            const float l = l0 + (sampleAt<Bits>(data, next * 2u) - l0) * frac;
-            const float r = r0 + (sampleAt<Bits>(data, next * 2u + 1) - r0) * frac;
-            out[2 * k] += l * gains[0] + r * gains[1];
-            out[2 * k + 1] += l * gains[2] + r * gains[3];
-        }
-        position += step;
+            for (std::uint32_t i = 0; i < m; ++i)
+            {
+                const auto index = static_cast<std::uint32_t>(at >> 32);
+                const float frac = static_cast<float>(static_cast<std::uint32_t>(at)) * kFraction;
+                const std::uint32_t next = index < last ? index + 1 : last;
+                const float a = sampleAt<Bits>(data, index * Channels);
+                left[i] = a + (sampleAt<Bits>(data, next * Channels) - a) * frac;
+                if constexpr (Channels == 2)
+                {
+                    const float b = sampleAt<Bits>(data, index * 2u + 1);
+                    right[i] = b + (sampleAt<Bits>(data, next * 2u + 1) - b) * frac;
+                }
+                at += increment;
+            }
+        float* to = out + std::size_t(done) * 2;
+        if constexpr (Channels == 1)
+            for (std::uint32_t i = 0; i < m; ++i)
+            {
+                to[2 * i] += left[i] * g0;
+                to[2 * i + 1] += left[i] * g2;
+            }
+        else
+            for (std::uint32_t i = 0; i < m; ++i)
+            {
+                to[2 * i] += left[i] * g0 + right[i] * g1;
+                to[2 * i + 1] += left[i] * g2 + right[i] * g3;
+            }
+        done += m;
     }
-    return position;
+    return static_cast<double>(at >> 32) + static_cast<double>(static_cast<std::uint32_t>(at)) / kOne;
 }
 
 using MixFunction = double (*)(const std::uint8_t*, std::uint32_t, double, double, std::uint32_t,
@@ -197,6 +230,9 @@ bool Mixer::submit(VoiceId id, const Segment& segment)
         found->second.queue.push_back(segment);
         return true;
     }
+    // Positions step in 32.32 fixed point.
+    if (segment.frames > 0x7FFFFFFFu)
+        return false;
     const std::uint64_t playEnd = std::uint64_t(segment.playBegin) + segment.playLength;
     if (segment.playBegin >= segment.frames || playEnd > segment.frames)
         return false;

@@ -98,7 +98,8 @@ public:
     /// Waits for an event delivery in progress; later events are dropped.
     void destroyVoice(VoiceId voice);
 
-    /// False for an unknown voice or a segment outside its data.
+    /// False for an unknown voice, a segment outside its data or one of 2^31
+    /// frames or more.
     bool submit(VoiceId voice, const Segment& segment);
     /// Drops every queued segment, keeps the played-frame count.
     void flush(VoiceId voice);

@@ -139,7 +139,6 @@ public:
     }
     HRESULT Play(DWORD, DWORD, DWORD flags) override
     {
-        mShared->mixer->startOutput();
         std::lock_guard<std::mutex> lock(mLock);
         const bool looping = (flags & DSBPLAY_LOOPING) != 0;
         AudioMix::Mixer& mixer = *mShared->mixer;
@@ -584,9 +583,13 @@ public:
             *object = nullptr;
         return Com::NoInterface;
     }
+    /// Takes the output: the mixer starts playing to the sound card.
     HRESULT SetCooperativeLevel(HWND, DWORD level) override
     {
-        return level >= 1 && level <= 3 ? DS_OK : DSERR_INVALIDPARAM;
+        if (level < 1 || level > 3)
+            return DSERR_INVALIDPARAM;
+        mShared->mixer->startOutput();
+        return DS_OK;
     }
     HRESULT CreateSoundBuffer(const DSBUFFERDESC* description, IDirectSoundBuffer** buffer,
                               IUnknown*) override

@@ -113,7 +113,6 @@ public:
     }
     HRESULT Start(UINT32, UINT32) override
     {
-        mMixer->startOutput();
         mMixer->setRunning(mVoice, true);
         return Com::Ok;
     }
@@ -263,6 +262,8 @@ public:
             return XAUDIO2_E_INVALID_CALL;
         if (!mMixer)
             mMixer = std::make_shared<AudioMix::Mixer>(kOutputRate);
+        // The mastering voice is the sound card's output.
+        mMixer->startOutput();
         *voice = new XAMasteringVoice(mMixer, &mMastering);
         return Com::Ok;
     }
