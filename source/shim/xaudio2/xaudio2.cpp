@@ -3,6 +3,7 @@
 #include "shim/xaudio2/xaudio2.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -23,10 +24,12 @@ const char16_t kDisplayName[] = u"Software Mixer";
 class XAMasteringVoice final : public IXAudio2MasteringVoice
 {
 public:
-    XAMasteringVoice(std::shared_ptr<AudioMix::Mixer> mixer, bool* slot)
-        : mMixer(std::move(mixer)), mSlot(slot)
+    /// The slot tells the engine that a mastering voice exists; it outlives
+    /// an engine released first.
+    XAMasteringVoice(std::shared_ptr<AudioMix::Mixer> mixer, std::shared_ptr<std::atomic<bool>> slot)
+        : mMixer(std::move(mixer)), mSlot(std::move(slot))
     {
-        *mSlot = true;
+        mSlot->store(true);
     }
 
     void GetVoiceDetails(XAUDIO2_VOICE_DETAILS* details) override
@@ -48,13 +51,13 @@ public:
     }
     void DestroyVoice() override
     {
-        *mSlot = false;
+        mSlot->store(false);
         delete this;
     }
 
 private:
     std::shared_ptr<AudioMix::Mixer> mMixer;
-    bool* mSlot;
+    std::shared_ptr<std::atomic<bool>> mSlot;
 };
 
 class XASourceVoice final : public IXAudio2SourceVoice
@@ -231,7 +234,7 @@ public:
         if (!voice || !wave)
             return Com::InvalidArgument;
         *voice = nullptr;
-        if (!mInitialized || !mMastering)
+        if (!mInitialized || !mMastering->load())
             return XAUDIO2_E_INVALID_CALL;
         AudioMix::Format format;
         format.channels = wave->nChannels;
@@ -256,7 +259,7 @@ public:
         if (!voice)
             return Com::InvalidArgument;
         *voice = nullptr;
-        if (!mInitialized || mMastering || deviceIndex != 0 ||
+        if (!mInitialized || mMastering->load() || deviceIndex != 0 ||
             (channels != XAUDIO2_DEFAULT_CHANNELS && channels != kOutputChannels) ||
             (sampleRate != XAUDIO2_DEFAULT_SAMPLERATE && sampleRate != kOutputRate))
             return XAUDIO2_E_INVALID_CALL;
@@ -264,14 +267,14 @@ public:
             mMixer = std::make_shared<AudioMix::Mixer>(kOutputRate);
         // The mastering voice is the sound card's output.
         mMixer->startOutput();
-        *voice = new XAMasteringVoice(mMixer, &mMastering);
+        *voice = new XAMasteringVoice(mMixer, mMastering);
         return Com::Ok;
     }
     HRESULT CommitChanges(UINT32) override { return Com::Ok; }
 
 private:
     bool mInitialized = false;
-    bool mMastering = false;
+    std::shared_ptr<std::atomic<bool>> mMastering = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<AudioMix::Mixer> mMixer;
 };
 
