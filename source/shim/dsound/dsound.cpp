@@ -13,6 +13,7 @@
 
 #include "platform/platformLibrary.h"
 #include "shim/audiomix/audioMixer.h"
+#include "shim/com/libraryExports.h"
 
 const GUID IID_IDirectSoundBuffer8 = {
     0x6825A449, 0x7524, 0x4D82, {0x92, 0x0F, 0x50, 0xE3, 0x6A, 0xB3, 0xAB, 0x1E}};
@@ -653,13 +654,12 @@ const char16_t kDeviceModule[] = u"";
 
 void* bindDirectSound(const char* name)
 {
-    if (std::strcmp(name, "DirectSoundEnumerateA") == 0)
-        return reinterpret_cast<void*>(&DirectSoundEnumerateA);
-    if (std::strcmp(name, "DirectSoundEnumerateW") == 0)
-        return reinterpret_cast<void*>(&DirectSoundEnumerateW);
-    if (std::strcmp(name, "DirectSoundCreate8") == 0)
-        return reinterpret_cast<void*>(&DirectSoundCreate8);
-    return nullptr;
+    static const LibraryExport kExports[] = {
+        {"DirectSoundEnumerateA", exportAddress(&DirectSoundEnumerateA)},
+        {"DirectSoundEnumerateW", exportAddress(&DirectSoundEnumerateW)},
+        {"DirectSoundCreate8", exportAddress(&DirectSoundCreate8)},
+    };
+    return findExport(kExports, name);
 }
 
 const bool gDirectSoundRegistered = (Platform::registerBuiltInLibrary("dsound.dll", &bindDirectSound), true);

@@ -11,6 +11,7 @@
 
 #include "platform/platformLibrary.h"
 #include "shim/audiomix/audioMixer.h"
+#include "shim/com/libraryExports.h"
 
 const GUID CLSID_XAudio2 = {0x5A508685, 0xA254, 0x4FBA, {0x9B, 0x82, 0x9A, 0x24, 0xB0, 0x03, 0x06, 0xAF}};
 const GUID IID_IXAudio2 = {0x8BCF1F58, 0x9FE7, 0x4583, {0x8A, 0xC6, 0xE2, 0xAD, 0xC4, 0x65, 0xC8, 0xBB}};
@@ -310,11 +311,11 @@ float curveAt(const X3DAUDIO_DISTANCE_CURVE* curve, float distance)
 
 void* bindX3DAudio(const char* name)
 {
-    if (std::strcmp(name, "X3DAudioInitialize") == 0)
-        return reinterpret_cast<void*>(&X3DAudioInitialize);
-    if (std::strcmp(name, "X3DAudioCalculate") == 0)
-        return reinterpret_cast<void*>(&X3DAudioCalculate);
-    return nullptr;
+    static const LibraryExport kExports[] = {
+        {"X3DAudioInitialize", exportAddress(&X3DAudioInitialize)},
+        {"X3DAudioCalculate", exportAddress(&X3DAudioCalculate)},
+    };
+    return findExport(kExports, name);
 }
 
 const bool gX3DAudioRegistered = (Platform::registerBuiltInLibrary("X3DAudio1_7.dll", &bindX3DAudio), true);
