@@ -120,6 +120,10 @@ TEST_F(SFXDSDeviceTest, LinearDistanceIsRefusedWithAnError)
 TEST_F(SFXDSDeviceTest, ThreeDimensionalVoicesPlaceTheSoundAfterTheListener)
 {
     open();
+    // DirectSound places only mono sounds.
+    EXPECT_EQ(
+        mDevice->createBuffer(SFXStreamRef(new test::StepStream(2, 44100, 1)), description(false, true)),
+        nullptr);
     SFXBuffer* sound = buffer(description(false, true));
     ASSERT_TRUE(waitReady(*mDevice, sound));
     StrongRef<SFXVoice> voice(mDevice->createVoice(true, sound));
