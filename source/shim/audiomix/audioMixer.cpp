@@ -253,6 +253,7 @@ void Mixer::flush(VoiceId id)
         return;
     found->second.queue.clear();
     found->second.segmentStarted = false;
+    ++found->second.generation;
     found->second.position = 0.0;
 }
 
@@ -375,7 +376,7 @@ void Mixer::mixVoice(Voice& voice, VoiceId id, float* out, std::uint32_t frames,
             const std::uint64_t to = static_cast<std::uint64_t>(after) * frameBytes;
             for (std::size_t i = 0; i < voice.notifications.size(); ++i)
                 if (voice.notifications[i] >= from && voice.notifications[i] < to)
-                    events.push_back({id, Event::Notification, reinterpret_cast<void*>(i)});
+                    events.push_back({id, Event::Notification, reinterpret_cast<void*>(i), voice.generation});
         }
         if (voice.position < stretchEnd)
             break;
@@ -387,12 +388,12 @@ void Mixer::mixVoice(Voice& voice, VoiceId id, float* out, std::uint32_t frames,
             else if (voice.position >= loopEnd + loopFrames)
                 voice.position = loopStart + std::fmod(voice.position - loopStart, loopFrames) + loopFrames;
             voice.position -= loopFrames;
-            events.push_back({id, Event::LoopEnd, segment.context});
+            events.push_back({id, Event::LoopEnd, segment.context, voice.generation});
             continue;
         }
-        events.push_back({id, Event::SegmentEnd, segment.context});
+        events.push_back({id, Event::SegmentEnd, segment.context, voice.generation});
         if (segment.endOfStream)
-            events.push_back({id, Event::StreamEnd, segment.context});
+            events.push_back({id, Event::StreamEnd, segment.context, voice.generation});
         voice.position -= end;
         voice.queue.pop_front();
         voice.segmentStarted = false;
@@ -431,7 +432,7 @@ void Mixer::deliver(std::vector<Pending>& events)
         {
             std::lock_guard<std::mutex> lock(mLock);
             auto found = mVoices.find(pending.voice);
-            if (found == mVoices.end())
+            if (found == mVoices.end() || found->second.generation != pending.generation)
                 continue;
             sink = found->second.sink;
         }

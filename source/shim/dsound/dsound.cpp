@@ -269,6 +269,9 @@ private:
         if (event == AudioMix::Event::SegmentEnd)
         {
             std::lock_guard<std::mutex> lock(mLock);
+            // A replay queued meanwhile plays on.
+            if (mShared->mixer->getState(mVoice).queued)
+                return;
             mPlaying = false;
             mCursor = 0;
             return;

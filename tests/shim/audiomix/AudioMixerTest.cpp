@@ -136,30 +136,45 @@ TEST(AudioMixer, NotificationsAndEventsOfVoicesThatAreGone)
     const std::vector<std::uint8_t> data = constantPcm(100, 1, 0);
     std::vector<std::size_t> notified;
     AudioMix::VoiceId second = 0;
+    AudioMix::VoiceId third = 0;
     int secondEvents = 0;
+    int thirdEvents = 0;
     const AudioMix::VoiceId first =
         mixer.createVoice({1, 16, 1000},
                           [&](Event event, void* context)
                           {
                               if (event == Event::Notification)
                                   notified.push_back(reinterpret_cast<std::size_t>(context));
-                              // Removing another voice inside a callback drops its events.
+                              // Removing or flushing another voice inside a callback drops the
+                              // events it has not had yet.
                               if (event == Event::SegmentEnd)
+                              {
                                   mixer.destroyVoice(second);
+                                  mixer.flush(third);
+                              }
                           });
     second = mixer.createVoice({1, 16, 1000}, [&](Event, void*) { ++secondEvents; });
+    third = mixer.createVoice({1, 16, 1000}, [&](Event, void*) { ++thirdEvents; });
+    Segment last = segmentOf(data, 2);
+    last.endOfStream = true;
     ASSERT_TRUE(mixer.submit(first, segmentOf(data, 2)));
     ASSERT_TRUE(mixer.submit(second, segmentOf(data, 2)));
+    ASSERT_TRUE(mixer.submit(third, last));
     mixer.setNotifications(first, {20, 100, 198});
-    mixer.setRunning(first, true);
-    mixer.setRunning(second, true);
+    for (AudioMix::VoiceId voice : {first, second, third})
+        mixer.setRunning(voice, true);
     std::vector<float> out(400);
     mixer.render(out.data(), 40);
     EXPECT_EQ(notified, (std::vector<std::size_t>{0}));
     mixer.render(out.data(), 100);
     EXPECT_EQ(notified, (std::vector<std::size_t>{0, 1, 2}));
     EXPECT_EQ(secondEvents, 0);
+    EXPECT_EQ(thirdEvents, 0);
     EXPECT_EQ(mixer.getState(second).queued, 0u);
+    // What the flushed voice plays afterwards reports again.
+    ASSERT_TRUE(mixer.submit(third, last));
+    mixer.render(out.data(), 100);
+    EXPECT_EQ(thirdEvents, 2);
 }
 
 TEST(AudioMixer, SpatialHelpers)
