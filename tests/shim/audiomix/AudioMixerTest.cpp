@@ -100,6 +100,40 @@ TEST(AudioMixer, RateLoopsAndStreamEnd)
     EXPECT_FLOAT_EQ(out[0], 0.0f);
 }
 
+TEST(AudioMixer, TheOutputRatePathMatchesInterpolation)
+{
+    // Seeded noise in odd-sized renders: the copy at the output's own rate
+    // against the interpolating path a hair off that rate.
+    for (std::uint32_t channels : {1u, 2u})
+    {
+        SCOPED_TRACE(channels);
+        std::vector<std::uint8_t> data(std::size_t(4001) * channels * 2);
+        std::uint32_t seed = 12345;
+        for (std::uint8_t& byte : data)
+        {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<std::uint8_t>(seed >> 16);
+        }
+        Mixer exact(1000);
+        Mixer near(1000);
+        const AudioMix::VoiceId a = exact.createVoice({channels, 16, 1000}, nullptr);
+        const AudioMix::VoiceId b = near.createVoice({channels, 16, 1000}, nullptr);
+        ASSERT_TRUE(exact.submit(a, segmentOf(data, channels * 2)));
+        ASSERT_TRUE(near.submit(b, segmentOf(data, channels * 2)));
+        near.setRate(b, 1.0f + 1e-7f);
+        exact.setRunning(a, true);
+        near.setRunning(b, true);
+        std::vector<float> x(2 * 37), y(2 * 37);
+        for (int pass = 0; pass < 100; ++pass)
+        {
+            exact.render(x.data(), 37);
+            near.render(y.data(), 37);
+            for (std::size_t i = 0; i < x.size(); ++i)
+                ASSERT_NEAR(x[i], y[i], 2e-3f) << pass << " " << i;
+        }
+    }
+}
+
 TEST(AudioMixer, RefusesSegmentsOutsideTheirDataAndFormatsItCannotPlay)
 {
     Mixer mixer(1000);
