@@ -40,14 +40,18 @@ double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double positio
               std::uint32_t n, const float* gains, float* out)
 {
     constexpr double kOne = 4294967296.0;
-    constexpr float kFraction = 1.0f / 4294967296.0f;
+    constexpr float kFraction = 1.0f / 16777216.0f;
     constexpr std::uint32_t kBlock = 256;
     const std::uint32_t last = dataFrames - 1;
     std::uint64_t at = static_cast<std::uint64_t>(position * kOne);
     const auto increment = static_cast<std::uint64_t>(step * kOne);
     const float g0 = gains[0], g1 = gains[1], g2 = gains[2], g3 = gains[3];
+    // Blocks that read at most four source frames per output frame convert
+    // their source span first.
+    constexpr std::uint64_t kSpanStep = std::uint64_t(4) << 32;
     float left[kBlock];
     float right[kBlock];
+    float span[Channels][kBlock * 4 + 2];
     for (std::uint32_t done = 0; done < n;)
     {
         const std::uint32_t m = std::min(kBlock, n - done);
@@ -63,11 +67,40 @@ double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double positio
             }
             at += std::uint64_t(m) << 32;
         }
+        else if (increment <= kSpanStep)
+        {
+            // Converts the samples the block reads once, then interpolates
+            // between floats.
+            const std::uint64_t lastAt = at + (std::uint64_t(m) - 1) * increment;
+            const std::uint32_t spanEnd = std::min(static_cast<std::uint32_t>(lastAt >> 32) + 1, last);
+            const std::uint32_t count = spanEnd - first + 1;
+            for (std::uint32_t c = 0; c < Channels; ++c)
+                for (std::uint32_t j = 0; j < count; ++j)
+                    span[c][j] = sampleAt<Bits>(data, (first + j) * Channels + c);
+            const std::uint32_t top = count - 1;
+            std::uint64_t local = at - (std::uint64_t(first) << 32);
+            for (std::uint32_t i = 0; i < m; ++i)
+            {
+                const auto index = static_cast<std::uint32_t>(local >> 32);
+                // 24 bits of fraction convert as a signed integer.
+                const float frac =
+                    static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(local) >> 8)) *
+                    kFraction;
+                const std::uint32_t next = index < top ? index + 1 : top;
+                left[i] = span[0][index] + (span[0][next] - span[0][index]) * frac;
+                if constexpr (Channels == 2)
+                    right[i] = span[1][index] + (span[1][next] - span[1][index]) * frac;
+                local += increment;
+            }
+            at += std::uint64_t(m) * increment;
+        }
         else
             for (std::uint32_t i = 0; i < m; ++i)
             {
                 const auto index = static_cast<std::uint32_t>(at >> 32);
-                const float frac = static_cast<float>(static_cast<std::uint32_t>(at)) * kFraction;
+                const float frac =
+                    static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(at) >> 8)) *
+                    kFraction;
                 const std::uint32_t next = index < last ? index + 1 : last;
                 const float a = sampleAt<Bits>(data, index * Channels);
                 left[i] = a + (sampleAt<Bits>(data, next * Channels) - a) * frac;
