@@ -74,10 +74,13 @@ double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double positio
             const std::uint64_t lastAt = at + (std::uint64_t(m) - 1) * increment;
             const std::uint32_t spanEnd = std::min(static_cast<std::uint32_t>(lastAt >> 32) + 1, last);
             const std::uint32_t count = spanEnd - first + 1;
+            // The last sample is repeated once, for the frame that reads it.
             for (std::uint32_t c = 0; c < Channels; ++c)
+            {
                 for (std::uint32_t j = 0; j < count; ++j)
                     span[c][j] = sampleAt<Bits>(data, (first + j) * Channels + c);
-            const std::uint32_t top = count - 1;
+                span[c][count] = span[c][count - 1];
+            }
             std::uint64_t local = at - (std::uint64_t(first) << 32);
             for (std::uint32_t i = 0; i < m; ++i)
             {
@@ -86,10 +89,9 @@ double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double positio
                 const float frac =
                     static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(local) >> 8)) *
                     kFraction;
-                const std::uint32_t next = index < top ? index + 1 : top;
-                left[i] = span[0][index] + (span[0][next] - span[0][index]) * frac;
+                left[i] = span[0][index] + (span[0][index + 1] - span[0][index]) * frac;
                 if constexpr (Channels == 2)
-                    right[i] = span[1][index] + (span[1][next] - span[1][index]) * frac;
+                    right[i] = span[1][index] + (span[1][index + 1] - span[1][index]) * frac;
                 local += increment;
             }
             at += std::uint64_t(m) * increment;
