@@ -120,6 +120,10 @@ TEST_F(SFXDSDeviceTest, LinearDistanceIsRefusedWithAnError)
 TEST_F(SFXDSDeviceTest, ThreeDimensionalVoicesPlaceTheSoundAfterTheListener)
 {
     open();
+    // DirectSound places only mono sounds.
+    EXPECT_EQ(
+        mDevice->createBuffer(SFXStreamRef(new test::StepStream(2, 44100, 1)), description(false, true)),
+        nullptr);
     SFXBuffer* sound = buffer(description(false, true));
     ASSERT_TRUE(waitReady(*mDevice, sound));
     StrongRef<SFXVoice> voice(mDevice->createVoice(true, sound));
@@ -160,7 +164,15 @@ TEST_P(SFXDSStreamTest, AStreamedVoicePlaysOnThroughItsRefilledRing)
         if (!updateThread)
             mDevice->update();
         else
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        {
+            // The test mixes faster than a sound card: it waits for the
+            // thread to keep a second ahead (or to have written it all).
+            auto* ring = static_cast<SFXDSBuffer*>(stream);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (ring->getWriteOffset() / 2 < std::min(40000u, voice->_tellSample() + 8000u) &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         last = render(4410);
         if (step == 0)
         {

@@ -9,6 +9,7 @@
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxMixerClips.h"
 #include "sfx/xaudio2/sfxXAudioDevice.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -191,5 +192,28 @@ TEST_F(SFXXAudioDeviceTest, SeekingAPlayingVoiceRestartsThere)
     v->play(false);
     render(88200);
     EXPECT_EQ(v->getStatus(), SFXStatusStopped);
+}
+} // namespace
+
+namespace
+{
+TEST_F(SFXXAudioDeviceTest, ADeviceWithoutAMasteringVoiceHasNoOutput)
+{
+    // An engine whose one mastering voice is taken refuses the device's.
+    void* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_XAudio2, nullptr, CLSCTX_INPROC_SERVER, IID_IXAudio2, &object), Com::Ok);
+    auto* xaudio = static_cast<IXAudio2*>(object);
+    ASSERT_EQ(xaudio->Initialize(0, XAUDIO2_DEFAULT_PROCESSOR), Com::Ok);
+    IXAudio2MasteringVoice* taken = nullptr;
+    ASSERT_EQ(xaudio->CreateMasteringVoice(&taken, 0, 0, 0, 0), Com::Ok);
+    test::LogCapture log;
+    {
+        SFXXAudioDevice device(&mProvider, "x", xaudio, 0, SPEAKER_STEREO, -1, &X3DAudioInitialize,
+                               &X3DAudioCalculate);
+        EXPECT_FALSE(device.hasOutput());
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "SFXXAudioDevice - Failed creating master voice!"));
+    }
+    // The device released the engine; the voice outlives it.
+    taken->DestroyVoice();
 }
 } // namespace
