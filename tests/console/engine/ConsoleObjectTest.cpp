@@ -518,7 +518,7 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_NE(
         all.find("DynamicConsoleMethodComponent\tGameBase\tLightBase\tMarker\tMoreAdvancedComponent\t"
                  "PointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
-                 "SceneObject\tScopeAlwaysShape\tSFXSpace\tShapeBase\tSimComponent\tSimpleComponent\tSimpleNe"
+                 "SceneObject\tScopeAlwaysShape\tSFXEmitter\tSFXSpace\tShapeBase\tSimComponent\tSimpleComponent\tSimpleNe"
                  "tObject\t"
                  "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\t"
                  "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
