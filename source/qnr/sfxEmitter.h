@@ -14,11 +14,15 @@
 
 #include "core/util/refBase.h"
 #include "core/util/str.h"
+#include "gfx/gfxStateBlock.h"
 #include "scene/sceneObject.h"
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxProfile.h"
 #include "sfx/sfxSource.h"
 #include "sfx/sfxTrack.h"
+
+class BaseMatInstance;
+struct DelegateRenderInst;
 
 class SFXEmitter : public SceneObject
 {
@@ -69,6 +73,21 @@ public:
     static const EngineTypeInfo* staticGetType();
     static void initPersistFields();
     static void registerFields() { initPersistFields(); }
+    /// The editor drawing's script variables.
+    static void consoleInit();
+
+    /// The steps of the range drawing's point cloud and the points they
+    /// make: angles in degrees, distance in metres.
+    struct RenderSteps
+    {
+        float radial = 0.0f;
+        float sweep = 0.0f;
+        float distance = 0.0f;
+        float points = 0.0f;
+    };
+    /// The script variables' steps, each at least a small positive one,
+    /// coarsened until fewer than 65,536 points remain.
+    static RenderSteps renderSteps(float maxDistance);
 
     SFXEmitter();
     ~SFXEmitter() override;
@@ -82,6 +101,10 @@ public:
     void setTransform(const MatrixF& transform) override;
     void setScale(const Point3F& scale) override;
     bool isPointInside(const Point3F& point) const override { return false; }
+    /// Only in the editor: one "Editor" instance that draws the emitter.
+    void prepareRender(SceneRenderState* state) override;
+    /// The marker cube and, when selected or asked for, the range.
+    void renderObject(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMat);
 
     /// With a source: plays it; on the server: every ghost plays.
     void play();
@@ -101,6 +124,12 @@ private:
     /// The maxDistance that the scale mirrors.
     float rangeMaxDistance() const;
     void mirrorRangeInScale();
+    /// The emitter whose sound the drawing shows: this one, or on the
+    /// server its ghost on the local client.
+    SFXEmitter* soundStateEmitter();
+    /// One cone pass of the point cloud; adds no more than room points.
+    void renderConePass(const RenderSteps& steps, float startAngle, float stopAngle, float startVolume,
+                        float stopVolume, const ColorI& color, std::uint32_t& room);
 
     std::uint32_t mDirty = 0;
     WeakRefPtr<SFXSource> mSource;
@@ -110,6 +139,7 @@ private:
     SFXProfile mLocalProfile;
     String mFileName;
     bool mPlayOnAdd = true;
+    GFXStateBlockRef mRenderStateBlock;
 };
 
 /// Console type of a reference to an emitter by name or id.
