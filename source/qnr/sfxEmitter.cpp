@@ -546,24 +546,27 @@ void SFXEmitter::_update()
 
 void SFXEmitter::play()
 {
-    if (SFXSource* source = mSource.getPointer())
-    {
-        source->play(-1.0f);
-        return;
-    }
-    clearDirtyBits(SourcePlayMask | SourceStopMask);
-    markDirtyBits(SourcePlayMask);
+    requestPlayback(SourcePlayMask);
 }
 
 void SFXEmitter::stop()
 {
+    requestPlayback(SourceStopMask);
+}
+
+void SFXEmitter::requestPlayback(std::uint32_t request)
+{
     if (SFXSource* source = mSource.getPointer())
     {
-        source->stop(-1.0f);
+        if (request == SourcePlayMask)
+            source->play(-1.0f);
+        else
+            source->stop(-1.0f);
         return;
     }
+    // Without a source: every ghost is told (on a client this does nothing).
     clearDirtyBits(SourcePlayMask | SourceStopMask);
-    markDirtyBits(SourceStopMask);
+    markDirtyBits(request);
 }
 
 std::int32_t TypeSFXEmitterRef = -1;

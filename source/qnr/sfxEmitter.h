@@ -124,6 +124,8 @@ private:
     /// The maxDistance that the scale mirrors.
     float rangeMaxDistance() const;
     void mirrorRangeInScale();
+    /// Play or stop (the mask bit of the request) the source or the ghosts.
+    void requestPlayback(std::uint32_t request);
     /// The emitter whose sound the drawing shows: this one, or on the
     /// server its ghost on the local client.
     SFXEmitter* soundStateEmitter();

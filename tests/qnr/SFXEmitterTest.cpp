@@ -44,6 +44,13 @@ protected:
         ASSERT_TRUE(pair.connect());
         pair.server->activateGhosting();
     }
+    /// Connects the pair and lets the ghost arrive.
+    static SFXEmitter* connectedGhost(test::GamePair& pair, SFXEmitter* server)
+    {
+        connect(pair);
+        pair.step(4);
+        return ghostOf(pair, server);
+    }
     static SFXEmitter* ghostOf(test::GamePair& pair, SFXEmitter* server)
     {
         const std::int32_t index = pair.server->getGhostIndexOf(server);
@@ -60,9 +67,7 @@ TEST_F(SFXEmitterTest, AFileOnlyEmitterPlaysThreeDAndLoopingWhenAdded)
     EXPECT_EQ(server->getSource(), nullptr);
     EXPECT_EQ(server->getScale(), Point3F(100, 100, 100));
     test::GamePair pair;
-    connect(pair);
-    pair.step(4);
-    SFXEmitter* ghost = ghostOf(pair, server);
+    SFXEmitter* ghost = connectedGhost(pair, server);
     ASSERT_NE(ghost, nullptr);
     SFXSource* source = ghost->getSource();
     ASSERT_NE(source, nullptr);
@@ -82,9 +87,7 @@ TEST_F(SFXEmitterTest, TheTrackWinsOverTheFileAndClearingItFallsBack)
     SFXEmitter* server =
         emitter("EmitterTestBoth", "track = EmitterTestTrack; fileName = \"sfxsounds:/hum\"; volume = 0.25;");
     test::GamePair pair;
-    connect(pair);
-    pair.step(4);
-    SFXEmitter* ghost = ghostOf(pair, server);
+    SFXEmitter* ghost = connectedGhost(pair, server);
     ASSERT_NE(ghost, nullptr);
     ASSERT_NE(ghost->getSource(), nullptr);
     EXPECT_EQ(ghost->getSource()->getTrack(), Sim::lookupObject("EmitterTestTrack"));
@@ -108,9 +111,7 @@ TEST_F(SFXEmitterTest, TrackDescriptionOnlyIgnoresTheSettingsButNotTheTransform)
                                    "volume = 0.25; pitch = 2; maxDistance = 10;");
     EXPECT_EQ(server->getScale(), Point3F(30, 30, 30));
     test::GamePair pair;
-    connect(pair);
-    pair.step(4);
-    SFXEmitter* ghost = ghostOf(pair, server);
+    SFXEmitter* ghost = connectedGhost(pair, server);
     ASSERT_NE(ghost, nullptr);
     SFXSource* source = ghost->getSource();
     ASSERT_NE(source, nullptr);
