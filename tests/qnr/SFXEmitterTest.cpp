@@ -212,6 +212,70 @@ TEST_F(SFXEmitterTest, TheChannelFieldIsAnArgumentNeverScript)
     legacy->deleteObject();
 }
 
+TEST_F(SFXEmitterTest, AForeignTrackFallsBackToTheFileAndOutsideFilesAreNotOpened)
+{
+    // The file alone plays; a track reference naming a description is
+    // refused and leaves no track.
+    auto* notATrack = new SFXDescription;
+    ASSERT_TRUE(notATrack->addToSim(500));
+    SFXEmitter server;
+    server.setDataField(StringTable::get().insert("fileName"), nullptr, "sfxsounds:/hum");
+    std::uint8_t buffer[1024] = {};
+    {
+        BitStream out(buffer, sizeof(buffer));
+        server.packUpdate(nullptr, SFXEmitter::InitialUpdateMask, &out);
+    }
+    {
+        auto* ghost = new SFXEmitter;
+        ghost->setNetFlags(ghost->getNetFlags() | NetObject::ClientGhost);
+        BitStream in(buffer, sizeof(buffer));
+        ghost->unpackUpdate(nullptr, &in);
+        ASSERT_TRUE(ghost->addToSim());
+        EXPECT_NE(ghost->getSource(), nullptr);
+        ghost->deleteObject();
+    }
+    {
+        // An id of another class in the track slot.
+        std::uint8_t bits[64] = {};
+        BitStream out(bits, sizeof(bits));
+        out.writeFlag(false); // scene flags
+        out.writeFlag(false); // mount
+        out.writeFlag(false); // not initial
+        out.writeFlag(true);  // playOnAdd
+        out.writeFlag(false); // no transform
+        out.writeFlag(true);  // track follows
+        out.writeFlag(true);
+        out.writeFlag(false);
+        out.writeRangedValue(500, 3, 16386);
+        for (int i = 0; i < 16; ++i)
+            out.writeFlag(false);
+        test::LogCapture log;
+        SFXEmitter ghost;
+        ghost.setNetFlags(ghost.getNetFlags() | NetObject::ClientGhost);
+        BitStream in(bits, sizeof(bits));
+        ghost.unpackUpdate(nullptr, &in);
+        EXPECT_EQ(ghost.getTrack(), nullptr);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "sfxResolve - Could not resolve networked SFXTrack datalock with id '500'"));
+    }
+    {
+        // A file outside the mounted roots is not opened.
+        SFXEmitter outside;
+        outside.setDataField(StringTable::get().insert("fileName"), nullptr,
+                             "sfxsounds:/../../../../etc/hostname");
+        BitStream out(buffer, sizeof(buffer));
+        outside.packUpdate(nullptr, SFXEmitter::InitialUpdateMask, &out);
+        auto* ghost = new SFXEmitter;
+        ghost->setNetFlags(ghost->getNetFlags() | NetObject::ClientGhost);
+        BitStream in(buffer, sizeof(buffer));
+        ghost->unpackUpdate(nullptr, &in);
+        ASSERT_TRUE(ghost->addToSim());
+        EXPECT_EQ(ghost->getSource(), nullptr);
+        ghost->deleteObject();
+    }
+    notATrack->deleteObject();
+}
+
 TEST_F(SFXEmitterTest, ArbitraryUpdateBitsAreClampedAndNeverCrash)
 {
     std::mt19937 random(103);
