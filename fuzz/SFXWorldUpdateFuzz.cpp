@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             BitStream bits = stream();
             emitter.unpackUpdate(nullptr, &bits);
             const SFXDescription& d = emitter.getDescription();
-            if (!(d.mVolume >= 0.0f && d.mVolume <= 1.0f) || d.mConeInsideAngle < 0 || d.mConeOutsideAngle > 360 ||
-                !std::isfinite(d.mMaxDistance) || !std::isfinite(d.mScatterDistance.x))
+            if (!(d.mVolume >= 0.0f && d.mVolume <= 1.0f) || d.mConeInsideAngle < 0 ||
+                d.mConeOutsideAngle > 360 || !std::isfinite(d.mMaxDistance) ||
+                !std::isfinite(d.mScatterDistance.x))
                 std::abort();
             if (emitter.getTrack() && !dynamic_cast<SFXTrack*>(emitter.getTrack()))
                 std::abort();

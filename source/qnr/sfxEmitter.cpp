@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <strings.h>
+#include <type_traits>
 
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
@@ -56,7 +56,7 @@ constexpr FieldBit kFieldBits[] = {
 std::uint32_t fieldBit(const char* name)
 {
     for (const FieldBit& field : kFieldBits)
-        if (name && strcasecmp(field.name, name) == 0)
+        if (name && String(field.name).compare(name, 0, String::NoCase) == 0)
             return field.bit;
     return 0;
 }
