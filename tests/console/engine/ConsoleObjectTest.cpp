@@ -521,7 +521,7 @@ TEST(ClassRegistryFunctions, Enumerations)
                  "MissionMarker\tMoreAdvancedComponent\t"
                  "ParticleEmitter\tPhysicsDebris\tPhysicsShape\tPointLight\tRegAlpha\tRegItem2\tregitem3\t"
                  "RegItem10\t"
-                 "SceneObject\tScopeAlwaysShape\tSFXSpace\tShapeBase\tSimComponent\tSimpleComponent\t"
+                 "SceneObject\tScopeAlwaysShape\tSFXEmitter\tSFXSpace\tShapeBase\tSimComponent\tSimpleComponent\t"
                  "SimpleNetObject\t"
                  "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
                  "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
