@@ -259,6 +259,16 @@ bool TerrainBlock::setLightMapSizeField(void* object, const char*, const char* d
 
 // ---- Registration ---------------------------------------------------------
 
+String TerrainBlock::missionTerrainPath()
+{
+    const char* mission = Con::getVariableText("$Client::MissionFile");
+    String path(mission ? mission : "");
+    const String folder = terrainFolder();
+    path.replace(String("tools/levels/"), folder);
+    path.replace(String("levels/"), folder);
+    return path;
+}
+
 bool TerrainBlock::onAdd()
 {
     if (!Parent::onAdd())
@@ -267,11 +277,7 @@ bool TerrainBlock::onAdd()
     if (mTerrFileName.isEmpty() && isServerObject())
     {
         // A mission without a terrain file gets a flat one named after it.
-        const char* mission = Con::getVariableText("$Client::MissionFile");
-        String path(mission ? mission : "");
-        const String folder = terrainFolder();
-        path.replace(String("tools/levels/"), folder);
-        path.replace(String("levels/"), folder);
+        String path = missionTerrainPath();
         Vector<String> materials;
         materials.push_back(String("warning_material"));
         TerrainFile::create(&path, 256, materials);

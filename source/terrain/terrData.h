@@ -181,6 +181,7 @@ public:
     void setOcclusionDisabled(bool disabled) { mDisableOcclusion = disabled; }
     bool areDetailsDirty() const { return mDetailsDirty; }
     bool isLayerTexDirty() const { return mLayerTexDirty; }
+    void markLayerTextureDirty() { mLayerTexDirty = true; }
     /// mTerrFileName with "_basetex" and the base-texture format's extension.
     String _getBaseTexCacheFileName() const;
 
@@ -203,6 +204,15 @@ public:
     const GFXTexHandle& getLayerTex() const { return mLayerTex; }
     const Vector<GFXTexHandle>& getBaseTextures() const { return mBaseTextures; }
     float getMaxDetailDistance() const { return mMaxDetailDistance; }
+
+    // ---- Creation and import ----------------------------------------------------
+    /// "$Client::MissionFile" with its levels folder replaced by the terrain
+    /// folder: where a mission's own terrain file goes.
+    static String missionTerrainPath();
+    /// The heights and layers of an import into this block (a new file under
+    /// "levels" when it has none); always true.
+    bool importMaps(const GBitmap& heightMap, float heightScale, float metersPerPixel,
+                    const Vector<std::uint8_t>& layerMap, const Vector<String>& materials, bool flipYAxis);
 
     // ---- Cells (client) ------------------------------------------------------
     /// A new quadtree over the file and its shared index buffer.
