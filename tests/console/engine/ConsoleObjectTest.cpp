@@ -520,7 +520,7 @@ TEST(ClassRegistryFunctions, Enumerations)
                  "MoreAdvancedComponent\t"
                  "PointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
                  "SceneObject\tScopeAlwaysShape\tShapeBase\tSimComponent\tSimpleComponent\tSimpleNetObject\t"
-                 "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
+                 "SpawnSphere\tSpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
                  "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
                  "MissionMarkerData\t"
                  "ParticleEmitterData\tReflectorDesc\tRegData\t"
