@@ -518,7 +518,7 @@ TEST(ClassRegistryFunctions, Enumerations)
         all.find("DynamicConsoleMethodComponent\tGameBase\tLevelInfo\tLightBase\tMarker\tMissionArea\tMission"
                  "Marker\t"
                  "MoreAdvancedComponent\t"
-                 "PointLight\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
+                 "PointLight\tPrefab\tRegAlpha\tRegItem2\tregitem3\tRegItem10\t"
                  "SceneObject\tScopeAlwaysShape\tShapeBase\tSimComponent\tSimpleComponent\tSimpleNetObject\t"
                  "SpawnSphere\tSpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
                  "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
