@@ -35,15 +35,6 @@ protected:
         gDecalBias = mSavedBias;
     }
 
-    /// The client copy of a registered server object, after some steps.
-    template <class T>
-    static T* ghostOf(test::GamePair& pair, NetObject* object)
-    {
-        pair.step(8);
-        const std::int32_t index = pair.server->getGhostIndexOf(object);
-        return index < 0 ? nullptr : dynamic_cast<T*>(pair.client->localGhostAt(index));
-    }
-
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
     test::SceneManagers mScenes;
@@ -88,7 +79,7 @@ TEST_F(LevelInfoTest, TheGhostReceivesAndAppliesTheSettings)
     EXPECT_EQ(gServerSceneGraph->getVisibleGhostDistance(), 300.0f);
 
     pair.server->activateGhosting();
-    auto* ghost = ghostOf<LevelInfo>(pair, info);
+    auto* ghost = pair.ghostOf<LevelInfo>(info);
     ASSERT_NE(ghost, nullptr);
     EXPECT_EQ(ghost->nearClip, 0.001f);
     EXPECT_EQ(ghost->visibleDistance, 750.0f);
