@@ -18,6 +18,7 @@
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/levelInfo.h"
 #include "scene/sceneTestSupport.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -194,7 +195,8 @@ TEST_F(LevelInfoTest, ShortOrOddUpdatesAreReadWithoutHarm)
     }
     EXPECT_EQ(copy->qel_w, 7);
 
-    // An ambience reference by name and one by id: what follows is read.
+    // An ambience reference by a name and by an id that name no ambience:
+    // each is reported and what follows is read.
     for (const bool byName : {true, false})
     {
         std::vector<std::uint8_t> bytes(256, 0);
@@ -215,7 +217,14 @@ TEST_F(LevelInfoTest, ShortOrOddUpdatesAreReadWithoutHarm)
         out.write(std::int32_t(6));
         out.write(std::int32_t(7));
         BitStream in(bytes.data(), out.getPosition());
+        test::LogCapture log;
         copy->unpackUpdate(nullptr, &in);
+        EXPECT_TRUE(log.contains(
+            ConsoleLogEntry::Error,
+            byName
+                ? "sfxResolve - Could not resolve local SFXAmbience datablock with name '" +
+                      std::string(255, 'n') + "'"
+                : std::string("sfxResolve - Could not resolve networked SFXAmbience datalock with id '40'")));
         EXPECT_EQ(copy->soundDistanceModel, SFXDistanceModelLogarithmic);
         EXPECT_EQ(copy->qel_w, -5);
         EXPECT_EQ(copy->qel_z, 7);
