@@ -152,7 +152,9 @@ bool Prefab::onAdd()
 {
     if (!Parent::onAdd())
         return false;
-    resetObjectBox();
+    // A client copy keeps the box its first update brought.
+    if (isServerObject())
+        resetObjectBox();
     if (gEditingMission)
         onEditorEnable();
     if (isServerObject())

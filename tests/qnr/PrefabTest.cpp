@@ -19,6 +19,8 @@
 #include "core/fileSystemChangeNotifier.h"
 #include "core/mountSystem.h"
 #include "core/stream/bitStream.h"
+#include "gui/worldeditor/editManager.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/levelInfo.h"
 #include "qnr/prefab.h"
 #include "scene/sceneTestSupport.h"
@@ -335,4 +337,37 @@ TEST_F(PrefabTest, EveryUpdateCarriesTheBox)
         }
     }
     prefab->deleteObject();
+}
+
+TEST_F(PrefabTest, ThePrefabIsGhostedOnlyWhileTheEditorIsOpen)
+{
+    mFolder.write("seen.prefab", kOneChild);
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    Prefab* prefab = prefabOf("pftest:/seen.prefab", Point3F(3, 0, 0));
+    Sim::getRootGroup()->addObject(prefab);
+    pair.server->activateGhosting();
+    EXPECT_EQ(pair.ghostOf<Prefab>(prefab), nullptr);
+    EXPECT_EQ(prefab->getContainer(), nullptr);
+
+    EditManager::editorEnabled();
+    EXPECT_NE(prefab->getContainer(), nullptr);
+    auto* ghost = pair.ghostOf<Prefab>(prefab);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getFile(), prefab->getFile());
+    EXPECT_EQ(ghost->getObjBox(), prefab->getObjBox());
+    EXPECT_TRUE(near(ghost->getPosition(), Point3F(3, 0, 0)));
+    EXPECT_EQ(ghost->getChildGroup(), nullptr);
+    test::LogCapture log;
+    ghost->setFile(String("pftest:/other.prefab"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "Prefab::setFile( pftest:/other.prefab ) - Should not be "
+                             "called on a client-side Prefab."));
+    EXPECT_EQ(ghost->getFile(), prefab->getFile());
+
+    EditManager::editorDisabled();
+    EXPECT_EQ(prefab->getContainer(), nullptr);
+    EXPECT_EQ(pair.ghostOf<Prefab>(prefab), nullptr);
+    prefab->deleteObject();
+    pair.step(2);
 }
