@@ -85,6 +85,8 @@ TEST_F(PrefabTest, LoadsAndRefusalsAsOneTable)
     mFolder.write("unset.prefab", "$pfRan = 1;");
     mFolder.write("self.prefab", "$ThisPrefab = new SimGroup() { new Prefab(pfInner) { filename = "
                                  "\"./self.prefab\"; }; };");
+    mFolder.write("loop.prefab", "$ThisPrefab = new SimGroup() { new Prefab(pfLoop) { filename = "
+                                 "\"pftest:/loop.prefab\"; }; };");
     mFolder.write("plain.prefab", "$ThisPrefab = new SimGroup() { new ScriptObject(); };");
     mFolder.write("it's.prefab", kOneChild);
     const std::filesystem::path outside = std::filesystem::temp_directory_path() / "pfOutsideMounts.prefab";
@@ -106,6 +108,11 @@ TEST_F(PrefabTest, LoadsAndRefusalsAsOneTable)
          "Prefab::_loadFile - failed loading prefab file (pftest:/self.prefab). \nFile was referenced "
          "recursively by "
          "both a Parent and Child prefab.",
+         1, true},
+        // Named another way from code: still the same file.
+        {"pftest:/./loop.prefab",
+         "Prefab::_loadFile - failed loading prefab file (pftest:/loop.prefab). \nFile was referenced "
+         "recursively by both a Parent and Child prefab.",
          1, true},
         {"pftest:/plain.prefab", "", 1, true},
         {"pftest:/ok.prefab", "", 1, true},
@@ -130,6 +137,11 @@ TEST_F(PrefabTest, LoadsAndRefusalsAsOneTable)
         EXPECT_EQ(prefab->getChildGroup() != nullptr, c.loaded);
         EXPECT_EQ(childCount(prefab), c.children);
         EXPECT_EQ(Con::getVariableText("$pfLoads") != loadsBefore, c.loaded);
+        // A prefab inside refused to load its file again.
+        if (auto* inner = dynamic_cast<Prefab*>(firstChild(prefab)))
+        {
+            EXPECT_EQ(inner->getChildGroup(), nullptr);
+        }
         if (c.children == 0 || !dynamic_cast<SceneObject*>(firstChild(prefab)))
         {
             EXPECT_EQ(prefab->getObjBox(), kUnloaded);
