@@ -212,3 +212,27 @@ TEST_F(SpawnSphereTest, AMountedSphereFollowsItsMountEveryServerTick)
     made->deleteObject();
     mount->deleteObject();
 }
+
+namespace
+{
+std::uint32_t gHostAddedId = 0;
+void hostSphereAdded(SpawnSphere*, std::uint32_t id)
+{
+    gHostAddedId = id;
+}
+} // namespace
+
+extern "C" void set_cbSpawnSphere_onAdd(void (*)(SpawnSphere*, std::uint32_t));
+
+TEST_F(SpawnSphereTest, AHostHandlerReplacesTheScriptCallback)
+{
+    gHostAddedId = 0;
+    set_cbSpawnSphere_onAdd(&hostSphereAdded);
+    SpawnSphere* made = sphere("ScriptObject", false);
+    const bool added = made->addToSim();
+    set_cbSpawnSphere_onAdd(nullptr);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(gHostAddedId, made->getId());
+    EXPECT_EQ(Con::getVariableText("$ssAdds"), std::string(""));
+    made->deleteObject();
+}
