@@ -197,6 +197,38 @@ TEST_F(SFXXAudioDeviceTest, SeekingAPlayingVoiceRestartsThere)
 
 namespace
 {
+TEST_F(SFXXAudioDeviceTest, AStreamedVoicePlaysThePacketsTheUpdateQueues)
+{
+    // No update thread: the per-frame update submits each packet.
+    open();
+    SFXBuffer* stream =
+        mDevice->createBuffer(SFXStreamRef(new test::StepStream(1, 8000, 5)), description(true));
+    ASSERT_NE(stream, nullptr);
+    mBuffers.emplace_back(stream);
+    SFXXAudioVoice* v = voice(false, stream);
+    ASSERT_NE(v, nullptr);
+    EXPECT_NE(v->play(false), SFXStatusStopped);
+    std::vector<float> last;
+    // 3.5 s of output, a tenth of a second at a time.
+    for (int step = 0; step < 35; ++step)
+    {
+        mDevice->update();
+        last = render(4410);
+    }
+    EXPECT_EQ(v->getStatus(), SFXStatusPlaying);
+    EXPECT_NEAR(last.back(), test::StepStream::valueOfSecond(3), 1e-6f);
+    XAUDIO2_VOICE_STATE state{};
+    v->getSourceVoice()->GetState(&state);
+    EXPECT_LE(state.BuffersQueued, 3u);
+    // The end of the stream stops the voice.
+    for (int step = 0; step < 30 && v->getStatus() == SFXStatusPlaying; ++step)
+    {
+        mDevice->update();
+        render(4410);
+    }
+    EXPECT_EQ(v->getStatus(), SFXStatusStopped);
+}
+
 TEST_F(SFXXAudioDeviceTest, ADeviceWithoutAMasteringVoiceHasNoOutput)
 {
     // An engine whose one mastering voice is taken refuses the device's.
