@@ -70,6 +70,12 @@ TEST_F(SFXDSDeviceTest, TheRecordAndTheVoiceLimit)
     auto* first = static_cast<SFXDSVoice*>(voices[0].getPointer());
     auto* second = static_cast<SFXDSVoice*>(voices[1].getPointer());
     EXPECT_NE(first->getDSBuffer(), second->getDSBuffer());
+    // Once the first voice is gone the buffer's own goes to the next voice.
+    IDirectSoundBuffer8* own = first->getDSBuffer();
+    voices.erase(voices.begin());
+    StrongRef<SFXVoice> next(mDevice->createVoice(false, sound));
+    ASSERT_FALSE(next.isNull());
+    EXPECT_EQ(static_cast<SFXDSVoice*>(next.getPointer())->getDSBuffer(), own);
 }
 
 TEST_F(SFXDSDeviceTest, VolumeAndPitchAsDirectSoundValues)
