@@ -34,8 +34,9 @@ public:
     bool lastStatic = false;
 };
 
-/// The player's object, carrying a light though it is no light object.
-class LitPlayer : public Player, public ISceneLight
+/// The player's object, carrying a light though it is no light object
+/// (shapes offer their lights through ISceneLight).
+class LitPlayer : public Player
 {
 public:
     explicit LitPlayer(const Point3F& at)
