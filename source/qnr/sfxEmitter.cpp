@@ -246,7 +246,10 @@ bool SFXEmitter::onAdd()
                                value.c_str());
         }
     }
-    mirrorRangeInScale();
+    // The emitter's own range here, even when the track's description is
+    // in force; edits and scaling mirror that one.
+    const float range = mDescription.mMaxDistance;
+    Parent::setScale(Point3F(range, range, range));
     updateWorldBox();
     addToScene();
     return true;

@@ -109,7 +109,9 @@ TEST_F(SFXEmitterTest, TrackDescriptionOnlyIgnoresTheSettingsButNotTheTransform)
     SFXEmitter* server =
         emitter("EmitterTestOnly", "track = EmitterTestOnlyTrack; useTrackDescriptionOnly = true; "
                                    "volume = 0.25; pitch = 2; maxDistance = 10;");
-    EXPECT_EQ(server->getScale(), Point3F(30, 30, 30));
+    EXPECT_EQ(server->getScale(), Point3F(10, 10, 10)); // added: the emitter's own range
+    server->inspectPostApply();
+    EXPECT_EQ(server->getScale(), Point3F(30, 30, 30)); // edited: the track's
     test::GamePair pair;
     SFXEmitter* ghost = connectedGhost(pair, server);
     ASSERT_NE(ghost, nullptr);
