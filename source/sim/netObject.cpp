@@ -117,7 +117,9 @@ void NetObject::clearDirtyBits(std::uint32_t bits)
     }
     for (GhostRecord* record = mFirstObjectRef; record; record = record->nextObjectRecord)
     {
-        if (record->updateMask && record->updateMask == bits)
+        // A record left with nothing to send leaves the update region, also
+        // when the cleared bits are more than it had.
+        if (record->updateMask && (record->updateMask & ~bits) == 0)
         {
             record->updateMask = 0;
             record->connection->ghostPushToZero(record);

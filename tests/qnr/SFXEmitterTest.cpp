@@ -176,9 +176,6 @@ TEST_F(SFXEmitterTest, EveryChangeReachesEveryClient)
     Con::evaluateText("EmitterTestTwo.play();");
     first.step(2);
     EXPECT_TRUE(a->getSource()->isPlaying());
-    // Gone before the connections: a connection deleted while another one
-    // still ghosts the same object leaves that one a stale record.
-    server->deleteObject();
 }
 
 TEST_F(SFXEmitterTest, TheChannelFieldIsAnArgumentNeverScript)

@@ -119,6 +119,16 @@ TEST_F(NetObjects, ClearingBitsNarrowsOrEndsARecordsUpdate)
     EXPECT_EQ(record->updateMask, 6u);
     EXPECT_EQ(connection->getGhostUpdateEnd(), 1u);
 
+    // Clearing more bits than the record has ends its update too, so a
+    // later mark moves it back in once and the regions stay in order.
+    object->clearDirtyBits(0xFu);
+    EXPECT_EQ(record->updateMask, 0u);
+    EXPECT_EQ(connection->getGhostUpdateEnd(), 0u);
+    object->markDirtyBits(2);
+    NetObject::flushDirtyList();
+    EXPECT_EQ(connection->getGhostUpdateEnd(), 1u);
+    EXPECT_EQ(connection->getGhostFreeStart(), 1u);
+
     // Removal queues the deletion and detaches the record.
     object->deleteObject();
     EXPECT_EQ(record->object, nullptr);
