@@ -517,7 +517,7 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
-        all.find("DynamicConsoleMethodComponent\tGameBase\tLevelInfo\tLightBase\tMarker\tMissionArea\t"
+        all.find("Debris\tDynamicConsoleMethodComponent\tExplosion\tGameBase\tLevelInfo\tLightBase\tMarker\tMissionArea\t"
                  "MissionMarker\tMoreAdvancedComponent\t"
                  "ParticleEmitter\tPhysicsDebris\tPhysicsShape\tPointLight\tRegAlpha\tRegItem2\tregitem3\t"
                  "RegItem10\t"
