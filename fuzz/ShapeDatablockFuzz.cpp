@@ -1,7 +1,7 @@
 // Unpacks arbitrary bytes, as a server's datablock stream, into a shape
-// datablock and a debris datablock, and preloads them as a client would; the
-// debris datablock is also registered, which validates it and resolves the
-// ids it carries. Short or hostile streams must never be read past their
+// datablock, a rigid shape datablock and a debris datablock, and preloads
+// them as a client would; the debris datablock is also registered, which
+// validates it and resolves the ids it carries. Short or hostile streams must never be read past their
 // end, and the names they carry load no file outside the mounted roots.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "qnr/debris.h"
+#include "qnr/rigidShape.h"
 #include "qnr/shapeBase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -23,6 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shape.unpackData(&stream);
     String error;
     (void)shape.preload(false, error);
+
+    RigidShapeData rigid;
+    BitStream rigidBits(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    rigid.unpackData(&rigidBits);
+    // A preload that succeeds leaves the sub-step count bounded.
+    if (rigid.preload(false, error) &&
+        (rigid.integration < 0 || rigid.integration > RigidShapeData::MaxIntegration))
+        std::abort();
 
     auto* debris = new DebrisData();
     BitStream debrisBits(bytes.data(), static_cast<std::int32_t>(bytes.size()));

@@ -349,11 +349,11 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     // The engine's DebrisData, ExplosionData, GameBaseData, LightAnimData,
     // LightDescription, LightFlareData, MissionMarkerData, ParticleData,
     // ParticleEmitterData, PhysicsDebrisData, PhysicsShapeData and
-    // ReflectorDesc sort before the test datablock,
+    // ReflectorDesc sort before the test datablock, RigidShapeData,
     // SFXAmbience, SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile,
     // SFXState, SFXTrack, ShapeBaseData, ShapeBaseImageData, SimDataBlock and
     // StaticShapeData after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 24u);
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 25u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 5u);
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 12);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
@@ -526,7 +526,7 @@ TEST(ClassRegistryFunctions, Enumerations)
                  "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
                  "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
                  "MissionMarkerData\tParticleData\tParticleEmitterData\tPhysicsDebrisData\tPhysicsShapeData\t"
-                 "ReflectorDesc\tRegData\t"
+                 "ReflectorDesc\tRegData\tRigidShapeData\t"
                  "SFXAmbience\tSFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
                  "SFXTrack\tShapeBaseData\tShapeBaseImageData\tSimDataBlock\tStaticShapeData\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
