@@ -201,6 +201,30 @@ void LevelInfo::inspectPostApply()
 
 // ---- Network -----------------------------------------------------------------------
 
+namespace
+{
+bool isSoundAmbience(SimObject* object)
+{
+    for (AbstractClassRep* rep = object->getClassRep(); rep; rep = rep->getParentClass())
+    {
+        if (std::strcmp(rep->getClassName().c_str(), "SFXAmbience") == 0)
+            return true;
+    }
+    return false;
+}
+
+/// An ambience reference as it arrived: one that names no ambience is
+/// reported. No ambience is held here yet, so a resolved one is not kept.
+void resolveAmbience(SFXPendingReference& pending)
+{
+    String error;
+    bool resolved = false;
+    (void)sfxResolvePending(pending, "SFXAmbience", &isSoundAmbience, error, &resolved);
+    if (!resolved)
+        Con::errorLine("%s", error.c_str());
+}
+} // namespace
+
 std::uint32_t LevelInfo::packUpdate(NetConnection*, std::uint32_t, BitStream* stream)
 {
     stream->write(nearClip);
@@ -247,6 +271,7 @@ void LevelInfo::unpackUpdate(NetConnection*, BitStream* stream)
     (void)stream->read(&ambientLightBlendCurve.mParam[1]);
     SFXPendingReference ambience;
     sfxReadPending(stream, ambience);
+    resolveAmbience(ambience);
     soundDistanceModel = stream->readFlag() ? SFXDistanceModelLogarithmic : SFXDistanceModelLinear;
     if (isProperlyAdded())
     {

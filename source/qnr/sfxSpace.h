@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "core/stream/bitStream.h"
 #include "core/util/refBase.h"
+#include "core/util/str.h"
 #include "qnr/sfx3DWorld.h"
 #include "scene/scenePolyhedralObject.h"
 #include "scene/sceneSpace.h"

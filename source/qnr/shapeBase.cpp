@@ -950,6 +950,26 @@ void ShapeBase::onDeleteNotify(SimObject* object)
     Parent::onDeleteNotify(object);
 }
 
+// ---- Camera ----------------------------------------------------------------------
+
+ENGINE_CALLBACK(ShapeBase, validateCameraFov, float, "virtual F32 validateCameraFov(F32 fov)",
+                "Raised on the server when a client asks for a field of view; returns the one allowed.\n",
+                float);
+
+float ShapeBase::validateCameraFov(float fov)
+{
+    return ShapeBase_validateCameraFov_callback.raise(this, fov);
+}
+
+void ShapeBase::setCameraFov(float fov)
+{
+    if (isServerObject() && isMethod("validateCameraFov"))
+        fov = validateCameraFov(fov);
+    if (mShapeData)
+        fov = std::max(std::min(fov, mShapeData->cameraMaxFov), mShapeData->cameraMinFov);
+    mCameraFov = fov;
+}
+
 // ---- Mounting --------------------------------------------------------------------
 
 void ShapeBase::onMount(SceneObject* mountParent, std::int32_t node)
@@ -977,17 +997,6 @@ std::int32_t shapeMountNode(const ShapeBaseData* data, const TSShapeInstance* in
         return -1;
     return index;
 }
-
-MatrixF scaledMountOffset(const MatrixF& m, const Point3F& scale)
-{
-    MatrixF scaled = m;
-    Point3F position = scaled.getPosition();
-    position.x *= scale.x;
-    position.y *= scale.y;
-    position.z *= scale.z;
-    scaled.setPosition(position);
-    return scaled;
-}
 } // namespace
 
 void ShapeBase::computeMountTransform(std::int32_t node, const MatrixF& offset, MatrixF* out) const
@@ -1000,9 +1009,10 @@ void ShapeBase::computeMountTransform(std::int32_t node, const MatrixF& offset, 
         Parent::computeMountTransform(node, offset, out);
         return;
     }
+    // The scene object scales the translation and puts it on the object.
     MatrixF m;
     m.mul(mShapeInstance->getNodeTransforms()[index], offset);
-    out->mul(getTransform(), scaledMountOffset(m, getScale()));
+    Parent::computeMountTransform(node, m, out);
 }
 
 void ShapeBase::computeRenderMountTransform(float delta, std::int32_t node, const MatrixF& offset,
@@ -1018,7 +1028,7 @@ void ShapeBase::computeRenderMountTransform(float delta, std::int32_t node, cons
     }
     MatrixF m;
     m.mul(mShapeInstance->getNodeTransforms()[index], offset);
-    out->mul(getRenderTransform(), scaledMountOffset(m, getScale()));
+    Parent::computeRenderMountTransform(delta, node, m, out);
     out->scale(getScale());
 }
 

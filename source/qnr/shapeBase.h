@@ -18,6 +18,7 @@
 #include "console/sim/simObject.h"
 #include "lighting/iSceneLight.h"
 #include "qnr/gamebase/gameBase.h"
+#include "qnr/shapeBaseCollision.h"
 #include "qnr/shapeImage.h"
 #include "sim/netStringTable.h"
 #include "ts/tsShape.h"
@@ -227,6 +228,20 @@ public:
     /// the cloak level follows the request and a fade runs.
     void advanceTime(float seconds) override;
 
+    // ---- Camera ----
+
+    float getDefaultCameraFov() override { return mShapeData ? mShapeData->cameraDefaultFov : 90.0f; }
+    float getCameraFov() override { return mCameraFov; }
+    /// On the server a script method validateCameraFov of the object may
+    /// change the request first; the result is kept within the
+    /// datablock's cameraMinFov .. cameraMaxFov (the minimum wins when they
+    /// cross).
+    void setCameraFov(float fov) override;
+    /// Script callback of the object: the field of view it allows for a
+    /// request; a native hook set through set_cbShapeBase_validateCameraFov
+    /// replaces the script. An empty script result gives 0.
+    virtual float validateCameraFov(float fov);
+
     // ---- Mounting ----
 
     /// Remembers a shape mount; on the server tells the datablock.
@@ -352,6 +367,27 @@ public:
     bool isMoveMotion() const { return mMoveMotion; }
     bool isAiControlled() const { return mIsAiControlled; }
 
+    // ---- Collision (shapeBaseCollision.cpp) ----
+
+    /// Adds a convex for each collision detail near box to convex's list.
+    void collectConvexes(const Box3F& box, Convex* convex) override;
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    /// The nearest hit of the line-of-sight details.
+    bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
+    /// A hit of the current visible detail.
+    bool intersectRayRendered(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
+    void onRemovedFromScene() override;
+    /// Notes a contact of this tick; the same object is noted once per 250 ms.
+    void queueCollision(SceneObject* object, const VectorF& vec);
+    /// Reports the contacts noted in this tick to both objects.
+    void notifyCollision();
+    using Parent::notifyCollision;
+    /// Server: raise the datablock's callbacks.
+    virtual void onCollision(SceneObject* object, const VectorF& vec);
+    virtual void onImpact(SceneObject* object, const VectorF& vec);
+    virtual void onImpact(const VectorF& vec);
+    Convex& getConvexList() { return mConvexList; }
+
 protected:
     ShapeBaseData* mShapeData = nullptr;
     bool mIsAiControlled = false;
@@ -385,6 +421,8 @@ protected:
     float mFadeElapsed = 0.0f;
     float mFadeTime = 1.0f;
     float mFadeDelay = 0.0f;
+    ShapeBaseConvexList mConvexList;
+    CollisionTimeoutList mTimeoutList;
 
     /// Script globals: white-out decay per tick, seconds of a full cloak,
     /// damage-flash decay and the muzzle correction distance.

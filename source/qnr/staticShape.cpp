@@ -1,8 +1,17 @@
 // Static shapes and their datablock: class records and the datablock check.
 #include "qnr/staticShape.h"
 
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "console/console.h"
+#include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 namespace
 {
@@ -81,11 +90,58 @@ StaticShape::StaticShape()
     mNetFlags |= ScopeAlways;
 }
 
+StaticShape::~StaticShape()
+{
+    if (mComplexShapeGroup)
+        mComplexShapeGroup->clear();
+}
+
+void StaticShape::createCMNShapes()
+{
+    if (!isServerObject() || !mShapeInstance || !mShapeInstance->getShape())
+        return;
+    const TSShape* shape = mShapeInstance->getShape();
+    const std::vector<MatrixF>& nodeTransforms = mShapeInstance->getNodeTransforms();
+    for (std::size_t i = 0; i < shape->nodes.size(); ++i)
+    {
+        const char* name = shape->getName(shape->nodes[i].nameIndex).c_str();
+        const char* found = std::strstr(name, "CMN_");
+        if (!found)
+            continue;
+        char blockName[255];
+        std::snprintf(blockName, sizeof(blockName), "%sBlock", found + 4);
+        SimObject* block = Sim::lookupObject(blockName);
+        if (!block)
+        {
+            Con::warnLine("StaticShape::createCMNShapes() - dataBlock doesn't exist.");
+            continue;
+        }
+        if (!mComplexShapeGroup)
+            mComplexShapeGroup = std::make_unique<SimGroup>();
+        MatrixF transform = getTransform();
+        if (i < nodeTransforms.size())
+            transform.mul(getTransform(), nodeTransforms[i]);
+
+        auto* child = new StaticShape();
+        // Applied when the child is added; a block of another kind fails it.
+        (void)child->setDataBlock(dynamic_cast<GameBaseData*>(block));
+        const bool added = child->addToSim();
+        mComplexShapeGroup->addObject(child);
+        if (added)
+            child->setTransform(transform);
+    }
+}
+
 bool StaticShape::onNewDataBlock(GameBaseData* data, bool reload)
 {
     if (!dynamic_cast<StaticShapeData*>(data))
         return false;
     return Parent::onNewDataBlock(data, reload);
+}
+
+ConsoleMethod(StaticShape, createComplexShapes, void, 2, 2, "")
+{
+    static_cast<StaticShape*>(object)->createCMNShapes();
 }
 
 ENGINE_EXPORT_CREATE(StaticShapeData);

@@ -2,6 +2,7 @@
 // enumeration and the collision pieces.
 #include "qnr/tsStatic.h"
 
+#include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
@@ -77,6 +78,21 @@ void TSStatic::initPersistFields()
                   "Whether a player may step up onto this object.");
     endFieldGroup("Collision");
     Parent::registerFields();
+}
+
+void TSStatic::setCollisionType(const char* name)
+{
+    // The name goes through the field itself rather than through a script
+    // text built from it, so that no name can run script.
+    setDataField(StringTable::get().insert("collisionType"), nullptr, name ? name : "");
+    markDirtyBits(UpdateCollisionMask);
+}
+
+ConsoleMethod(TSStatic, setCollisionType, void, 3, 3,
+              "@brief Set the colission type.\n\n@return void\n\n@zirazuzaz\n// Example:\n"
+              "%object.setCollisionType(\"None\"\n@devirurevade\n")
+{
+    static_cast<TSStatic*>(object)->setCollisionType(argv[2].getText());
 }
 
 ENGINE_EXPORT_CREATE(TSStatic);

@@ -40,7 +40,16 @@ public:
     static void initPersistFields();
     static void registerFields() { initPersistFields(); }
 
+    enum : std::uint32_t
+    {
+        /// Set when the collision type changes; the update carries it.
+        UpdateCollisionMask = 1u << 6,
+    };
+
     TSMeshType getCollisionType() const { return mCollisionType; }
+    /// By name, as the field reads it (case ignored; an unknown name is
+    /// "None"); clients learn of it.
+    void setCollisionType(const char* name);
     TSMeshType getDecalType() const { return mDecalType; }
     /// When false, a player's step-up ignores this object's polygons.
     bool allowPlayerStep() const { return mAllowPlayerStep; }

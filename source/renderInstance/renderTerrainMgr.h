@@ -27,8 +27,6 @@ struct TerrainCellRenderInst : RenderInst
     /// What a pass that overrides materials (shadows) draws the cell with.
     BaseMatInstance* mat;
     LightInfo* lights[GeometryRenderInst::MaxLights];
-    /// The low 32 bits of the cell's layer mask.
-    std::uint32_t layerKey;
 };
 
 class RenderTerrainMgr : public RenderBinManager

@@ -88,6 +88,13 @@ public:
 
     const String& getFilename() const { return mFilename; }
     void setFilename(const String& filename) { mFilename = filename; }
+    /// Forgets the loaded file and its buffer, so the next sound reads the
+    /// file again.
+    void resetLoadedData()
+    {
+        mResource = Resource<SFXResource>();
+        mBuffer.release();
+    }
     bool getPreload() const { return mPreload; }
     SFXBuffer* getCachedBuffer() const { return mBuffer.get(); }
     ReloadedSignal& getReloadedSignal() { return mReloadedSignal; }

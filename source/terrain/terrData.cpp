@@ -22,10 +22,14 @@
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxTextureProfile.h"
+#include "materials/materialManager.h"
 #include "math/mathIO.h"
 #include "platform/platformMessageBox.h"
 #include "scene/sceneContainer.h"
+#include "scene/zones/sceneZoneSpaceManager.h"
 #include "sim/netConnection.h"
+#include "terrain/terrCell.h"
+#include "terrain/terrCellMaterial.h"
 #include "terrain/terrCollision.h"
 #include "terrain/terrMaterial.h"
 
@@ -137,6 +141,7 @@ TerrainBlock::~TerrainBlock()
 {
     // Pieces name their terrain; none may outlive one.
     TerrainConvex::getList().deleteAll();
+    releaseDrawing();
 }
 
 void TerrainBlock::initPersistFields()
@@ -254,6 +259,16 @@ bool TerrainBlock::setLightMapSizeField(void* object, const char*, const char* d
 
 // ---- Registration ---------------------------------------------------------
 
+String TerrainBlock::missionTerrainPath()
+{
+    const char* mission = Con::getVariableText("$Client::MissionFile");
+    String path(mission ? mission : "");
+    const String folder = terrainFolder();
+    path.replace(String("tools/levels/"), folder);
+    path.replace(String("levels/"), folder);
+    return path;
+}
+
 bool TerrainBlock::onAdd()
 {
     if (!Parent::onAdd())
@@ -262,11 +277,7 @@ bool TerrainBlock::onAdd()
     if (mTerrFileName.isEmpty() && isServerObject())
     {
         // A mission without a terrain file gets a flat one named after it.
-        const char* mission = Con::getVariableText("$Client::MissionFile");
-        String path(mission ? mission : "");
-        const String folder = terrainFolder();
-        path.replace(String("tools/levels/"), folder);
-        path.replace(String("levels/"), folder);
+        String path = missionTerrainPath();
         Vector<String> materials;
         materials.push_back(String("warning_material"));
         TerrainFile::create(&path, 256, materials);
@@ -332,8 +343,22 @@ bool TerrainBlock::onAdd()
         else if (Quenor::FS::isFile(cacheName))
             (void)mBaseTex.setFromFile(cacheName, &GFXDefaultStaticDiffuseProfile,
                                        String("TerrainBlock::mBaseTex"));
+        if (MaterialManager* manager = MaterialManager::get())
+        {
+            manager->flushSignal().subscribe(
+                MaterialManager::FlushSignal::DelegateSig::fromMethod<&TerrainBlock::onMaterialsFlushed>(
+                    this),
+                0.5f);
+            mFlushSource = manager;
+        }
         _rebuildQuadtree();
+        if (mCell)
+            mCell->precreateMaterials();
         mZoningDirty = true;
+        SceneZoneSpaceManager::zoningChangedSignal().subscribe(
+            Signal<void(SceneZoneSpaceManager*)>::DelegateSig::fromMethod<&TerrainBlock::onZoningChanged>(
+                this),
+            0.5f);
     }
     else
         mCRC = mFile.getChecksum();
@@ -346,6 +371,17 @@ bool TerrainBlock::onAdd()
 void TerrainBlock::onRemove()
 {
     removeFromScene();
+    SceneZoneSpaceManager::zoningChangedSignal().removeDelegate(
+        Signal<void(SceneZoneSpaceManager*)>::DelegateSig::fromMethod<&TerrainBlock::onZoningChanged>(this));
+    if (isClientObject())
+    {
+        if (mFlushSource && MaterialManager::get() == mFlushSource)
+            mFlushSource->flushSignal().removeDelegate(
+                MaterialManager::FlushSignal::DelegateSig::fromMethod<&TerrainBlock::onMaterialsFlushed>(
+                    this));
+        mFlushSource = nullptr;
+        releaseDrawing();
+    }
     Parent::onRemove();
 }
 
@@ -545,6 +581,11 @@ void TerrainBlock::setTransform(const MatrixF& transform)
     Parent::setTransform(transform);
     if (mUpdatingBounds)
         return;
+    if (mCell)
+    {
+        mCell->refreshOrientedBoxes();
+        mZoningDirty = true;
+    }
     setRenderTransform(transform);
     markDirtyBits(TransformMask);
     if (isClientObject())
@@ -736,10 +777,14 @@ void TerrainBlock::updateGrid(const Point2I& min, const Point2I& max, bool updat
     _updateBounds();
     mZoningDirty = true;
     smUpdateSignal.notify(HeightmapUpdate, this, min, max);
+    if (mCell)
+        mCell->refreshRegion(RectI(min.x, min.y, max.x - min.x, max.y - min.y), false);
 }
 
 void TerrainBlock::updateGridMaterials(const Point2I& min, const Point2I& max)
 {
+    if (mCell)
+        mCell->refreshRegion(RectI(min.x, min.y, max.x - min.x, max.y - min.y), true);
     mLayerTexDirty = true;
     smUpdateSignal.notify(LayersUpdate, this, min, max);
 }

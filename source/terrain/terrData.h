@@ -19,6 +19,7 @@
 #include "core/util/str.h"
 #include "core/util/tSignal.h"
 #include "core/util/tVector.h"
+#include "gfx/gfxPrimitiveBuffer.h"
 #include "gfx/gfxShader.h"
 #include "gfx/gfxStateBlock.h"
 #include "gfx/gfxTarget.h"
@@ -27,7 +28,14 @@
 #include "scene/sceneObject.h"
 #include "terrain/terrFile.h"
 
+class BaseMatInstance;
+struct DelegateRenderInst;
 class GBitmap;
+class MaterialManager;
+class SceneRenderState;
+class SceneZoneSpaceManager;
+class TerrCell;
+class TerrainCellMaterial;
 class TerrainMaterial;
 struct RayHitInfo;
 
@@ -173,6 +181,7 @@ public:
     void setOcclusionDisabled(bool disabled) { mDisableOcclusion = disabled; }
     bool areDetailsDirty() const { return mDetailsDirty; }
     bool isLayerTexDirty() const { return mLayerTexDirty; }
+    void markLayerTextureDirty() { mLayerTexDirty = true; }
     /// mTerrFileName with "_basetex" and the base-texture format's extension.
     String _getBaseTexCacheFileName() const;
 
@@ -196,10 +205,29 @@ public:
     const Vector<GFXTexHandle>& getBaseTextures() const { return mBaseTextures; }
     float getMaxDetailDistance() const { return mMaxDetailDistance; }
 
-    // Drawing state the cell code keeps up; declared here so the steps of
-    // registration and updates run in their order.
-    void _rebuildQuadtree() {}
-    void releaseCellMaterials() {}
+    // ---- Creation and import ----------------------------------------------------
+    /// "$Client::MissionFile" with its levels folder replaced by the terrain
+    /// folder: where a mission's own terrain file goes.
+    static String missionTerrainPath();
+    /// The heights and layers of an import into this block (a new file under
+    /// "levels" when it has none); always true.
+    bool importMaps(const GBitmap& heightMap, float heightScale, float metersPerPixel,
+                    const Vector<std::uint8_t>& layerMap, const Vector<String>& materials, bool flipYAxis);
+
+    // ---- Cells (client) ------------------------------------------------------
+    /// A new quadtree over the file and its shared index buffer.
+    void _rebuildQuadtree();
+    /// Every cell's material and the base material; made again on demand.
+    void releaseCellMaterials();
+    /// Zone masks when zoning changed, then the frame's cells.
+    void prepareRender(SceneRenderState* state) override;
+    /// The chosen cells as render instances of the state's pass.
+    void submitCells(SceneRenderState* state);
+    TerrCell* getRootCell() const { return mCell; }
+    const GFXPrimitiveBufferRef& getSharedIndexBuffer() const { return mSharedIndexBuffer; }
+    TerrainCellMaterial* getBaseMaterial() const { return mBaseMaterial; }
+    /// The cells the last submission chose (one process-wide list).
+    static Vector<TerrCell*>& frameCells();
     void _updatePhysics() {}
 
 private:
@@ -225,6 +253,19 @@ private:
     /// not be written.
     bool writeBaseTexCache(GFXTextureObject* texture, std::uint32_t size);
 
+    void renderDebugCells(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* override);
+    void onZoningChanged(SceneZoneSpaceManager* manager);
+    void onMaterialsFlushed();
+    /// Cells, materials and the textures of a client's drawing.
+    void releaseDrawing();
+
+    TerrCell* mCell = nullptr;
+    GFXPrimitiveBufferRef mSharedIndexBuffer;
+    TerrainCellMaterial* mBaseMaterial = nullptr;
+    BaseMatInstance* mDefaultShadowMat = nullptr;
+    bool mShadowMatMissing = false;
+    MaterialManager* mFlushSource = nullptr;
+    Vector<TerrCell*> mDebugCells;
     Vector<GFXTexHandle> mBaseTextures;
     float mMaxDetailDistance = 0.0f;
     GFXTexHandle mLayerTex;

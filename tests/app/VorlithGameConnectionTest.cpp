@@ -1,13 +1,15 @@
 // The game objects and the game connection as a script reaches them in the
 // program: datablocks on game objects, a local connection the server's
 // script accepts (joining the client group) or refuses with its own text,
-// and the drop the server side reports when it goes.
+// and the drop the server side reports when it goes, and the phases of
+// entering a level on a local pair run by the program's own loop.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 
+#include "sfx/sfxTestClips.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 
@@ -87,5 +89,60 @@ TEST(VorlithGameConnection, ScriptMethodsOfAnUnconnectedConnection)
     EXPECT_EQ(run.status, 0) << run.output;
     expectLinesInOrder(run.output, {"control ''\n", "camera ''\n", "ai 0\n", "recording 0 playing 0\n",
                                     "first person 1\n", "ghost distance 42.5\n", "control nothing 0\n"});
+    fs::remove_all(folder);
+}
+
+TEST(VorlithGameConnection, EnteringALevelOnALocalPairRunsItsPhasesInOrder)
+{
+    const fs::path folder = test::freshFolder("vorlith_gameconnection_phases");
+    const test::Bytes beep = test::wavFile(1, 16, 22050, test::Bytes(22050 * 2, 0x10));
+    test::writeFile(folder / "beep.wav", std::string(beep.begin(), beep.end()));
+    test::writeFile(folder / "run.cs",
+                    "echo(\"device \" @ sfxCreateDevice(\"Null\", \"\", false, -1));\n"
+                    "new SFXDescription(PhaseGui) { is3D = false; };\n"
+                    "datablock SFXProfile(PhaseBeep) { description = PhaseGui; fileName = \"beep.wav\"; };\n"
+                    "datablock GameBaseData(PhaseUnit) { };\n"
+                    "function onDataBlockObjectReceived(%index, %total) { echo(\"received \" @ %index @ \" "
+                    "of \" @ %total); }\n"
+                    "function side(%c) { return %c == ServerConnection.getId() ? \"client\" : \"server\"; }\n"
+                    "function GameConnection::onDataBlocksDone(%this, %sequence)\n"
+                    "{\n"
+                    "   echo(\"datablocks done \" @ %sequence @ \" on \" @ side(%this));\n"
+                    "   %this.activateGhosting();\n"
+                    "   $unit = new GameBase() { dataBlock = PhaseUnit; };\n"
+                    "   echo(\"control set \" @ %this.setControlObject($unit));\n"
+                    "}\n"
+                    "function onGhostAlwaysStarted(%count) { echo(\"ghosting started\"); }\n"
+                    "function GameConnection::initialControlSet(%this)\n"
+                    "{\n"
+                    "   echo(\"initial control set on \" @ side(%this));\n"
+                    "   echo(\"play2D \" @ ClientGroup.getObject(0).play2D(PhaseBeep));\n"
+                    "   schedule(500, 0, finish);\n"
+                    "}\n"
+                    "function finish()\n"
+                    "{\n"
+                    "   echo(\"client control \" @ (isObject(ServerConnection.getControlObject()) ? "
+                    "\"ghosted\" : \"none\"));\n"
+                    "   echo(sfxDumpSourcesToString());\n"
+                    "   $unit.delete();\n"
+                    "   quit();\n"
+                    "}\n"
+                    "%client = new GameConnection(ServerConnection);\n"
+                    "echo(\"connect '\" @ %client.connectLocal() @ \"'\");\n"
+                    "%server = ClientGroup.getObject(0);\n"
+                    "%server.setMissionCRC(1234);\n"
+                    "%server.transmitDataBlocks(7);\n"
+                    "schedule(20000, 0, quit);\n");
+    const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    // Two datablocks go to the local client directly, then message 6 and 7
+    // travel as packets; the control object is ghosted before the client
+    // hears of it, and the sound event plays once on the client.
+    expectLinesInOrder(run.output,
+                       {"device 1\n", "connect ''\n", "received 0 of 2\n", "received 1 of 2\n",
+                        "datablocks done 7 on server\n", "ghosting started\n", "control set 1\n",
+                        "initial control set on client\n", "play2D 1\n", "client control ghosted\n",
+                        "type=sound, status=playing", "playOnce=1", "track=PhaseBeep"});
+    EXPECT_EQ(run.output.find("datablocks done 7 on client"), std::string::npos) << run.output;
     fs::remove_all(folder);
 }

@@ -34,7 +34,8 @@ public:
     bool lastStatic = false;
 };
 
-/// The player's object, carrying its own light as every shape may.
+/// The player's object, carrying a light though it is no light object
+/// (shapes offer their lights through ISceneLight).
 class LitPlayer : public Player
 {
 public:

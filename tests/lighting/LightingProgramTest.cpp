@@ -87,12 +87,49 @@ TEST(LightingProgram, BasicLightingIsChosenAndSceneLightingNeedsAConnection)
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
         GTEST_SKIP() << reason;
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(test::hasLine(run.output, "names [Basic Lighting\t]")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "names [Advanced Lighting\tBasic Lighting\t]") ||
+                test::hasLine(run.output, "names [Basic Lighting\tAdvanced Lighting\t]"))
+        << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "set [1]")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "active [Basic Lighting]")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "fade [200]")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "SceneLighting:: no GameConnection")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "light [0]")) << run.output;
     EXPECT_FALSE(test::hasLine(run.output, "lit")) << run.output;
+    std::filesystem::remove_all(folder);
+}
+
+TEST(LightingProgram, AdvancedLightingIsChosenWithItsBinsAndShadowSettings)
+{
+    const std::filesystem::path folder = test::freshFolder("vorlith_advanced_lighting");
+    test::writeFile(
+        folder / "advanced.cs",
+        "new GuiControlProfile(GuiDefaultProfile);\n"
+        "new GuiControlProfile(GuiTooltipProfile);\n"
+        "new GuiCanvas(Canvas);\n"
+        "new RenderPassManager(DiffuseRenderPassManager);\n"
+        "new PointLight(Lamp) { radius = 5; color = \"1 0 0 1\"; };\n"
+        "echo(\"set [\" @ setLightManager(\"Advanced Lighting\") @ \"]\");\n"
+        "echo(\"active [\" @ getActiveLightManager() @ \"]\");\n"
+        "echo(\"bins [\" @ AL_LightBinMgr.getClassName() @ \" \" @ AL_PrePassBin.getClassName() @ "
+        "\"]\");\n"
+        "echo(\"filter [\" @ $pref::shadows::filterMode @ \"]\");\n"
+        "$pref::shadows::filterMode = \"Bogus\";\n"
+        "echo(\"bogus [\" @ $pref::shadows::filterMode @ \"]\");\n"
+        "echo(\"viz [\" @ setShadowVizLight(\"Lamp\") @ \"]\");\n"
+        "echo(\"shadows [\" @ setShadowManager(\"whatever\") @ \"]\");\n"
+        "echo(\"basic [\" @ setLightManager(\"Basic Lighting\") @ \"]\");\n"
+        "echo(\"gone [\" @ isObject(AL_LightBinMgr) @ isObject(AL_PrePassBin) @ \"]\");\n"
+        "Lamp.delete();\n"
+        "quit();\n");
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, "advanced.cs");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line :
+         {"set [1]", "active [Advanced Lighting]", "bins [AdvancedLightBinManager RenderPrePassMgr]",
+          "filter [SoftShadowHighQuality]", "bogus [None]", "viz []", "shadows [1]", "basic [1]",
+          "gone [00]"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     std::filesystem::remove_all(folder);
 }

@@ -5,49 +5,16 @@
 #include <vector>
 
 #include "console/simTestSupport.h"
-#include "environment/waterObject.h"
 #include "qnr/containerQuery.h"
 #include "qnr/physicalZone.h"
 #include "qnr/shapeBase.h"
+#include "qnr/waterAndZoneFixture.h"
 #include "scene/sceneContainer.h"
 
 namespace
 {
-/// A water body that covers every box by the same fraction.
-class FlatWater : public WaterObject
-{
-public:
-    FlatWater(float coverage, const Point3F& flow, float height, const char* liquid, float viscosity = 1.0f,
-              float density = 1.0f)
-        : mCoverage(coverage), mFlow(flow), mHeight(height)
-    {
-        mLiquidType = liquid;
-        mViscosity = viscosity;
-        mDensity = density;
-        setObjBox(Box3F(-50, -50, -50, 50, 50, 50));
-        setTransform(MatrixF(true));
-    }
-    float getWaterCoverage(const Box3F&) const override { return mCoverage; }
-    Point3F getFlow(const Point3F&) const override { return mFlow; }
-    float getSurfaceHeight(const Point2F&) const override { return mHeight; }
-
-private:
-    float mCoverage;
-    Point3F mFlow;
-    float mHeight;
-};
-
-class BoxZone : public PhysicalZone
-{
-public:
-    BoxZone(const Box3F& box, float gravityMod, const Point3F& force)
-    {
-        mGravityMod = gravityMod;
-        mAppliedForce = force;
-        setObjBox(box);
-        setTransform(MatrixF(true));
-    }
-};
+using test::BoxZone;
+using test::FlatWater;
 
 ContainerQueryInfo queryOver(const Box3F& box)
 {

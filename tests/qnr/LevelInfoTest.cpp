@@ -18,6 +18,7 @@
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/levelInfo.h"
 #include "scene/sceneTestSupport.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -33,15 +34,6 @@ protected:
     {
         gCanvasClearColor = mSavedClear;
         gDecalBias = mSavedBias;
-    }
-
-    /// The client copy of a registered server object, after some steps.
-    template <class T>
-    static T* ghostOf(test::GamePair& pair, NetObject* object)
-    {
-        pair.step(8);
-        const std::int32_t index = pair.server->getGhostIndexOf(object);
-        return index < 0 ? nullptr : dynamic_cast<T*>(pair.client->localGhostAt(index));
     }
 
     test::ScriptEngine mEngine;
@@ -88,7 +80,7 @@ TEST_F(LevelInfoTest, TheGhostReceivesAndAppliesTheSettings)
     EXPECT_EQ(gServerSceneGraph->getVisibleGhostDistance(), 300.0f);
 
     pair.server->activateGhosting();
-    auto* ghost = ghostOf<LevelInfo>(pair, info);
+    auto* ghost = pair.ghostOf<LevelInfo>(info);
     ASSERT_NE(ghost, nullptr);
     EXPECT_EQ(ghost->nearClip, 0.001f);
     EXPECT_EQ(ghost->visibleDistance, 750.0f);
@@ -203,7 +195,8 @@ TEST_F(LevelInfoTest, ShortOrOddUpdatesAreReadWithoutHarm)
     }
     EXPECT_EQ(copy->qel_w, 7);
 
-    // An ambience reference by name and one by id: what follows is read.
+    // An ambience reference by a name and by an id that name no ambience:
+    // each is reported and what follows is read.
     for (const bool byName : {true, false})
     {
         std::vector<std::uint8_t> bytes(256, 0);
@@ -224,7 +217,14 @@ TEST_F(LevelInfoTest, ShortOrOddUpdatesAreReadWithoutHarm)
         out.write(std::int32_t(6));
         out.write(std::int32_t(7));
         BitStream in(bytes.data(), out.getPosition());
+        test::LogCapture log;
         copy->unpackUpdate(nullptr, &in);
+        EXPECT_TRUE(log.contains(
+            ConsoleLogEntry::Error,
+            byName
+                ? "sfxResolve - Could not resolve local SFXAmbience datablock with name '" +
+                      std::string(255, 'n') + "'"
+                : std::string("sfxResolve - Could not resolve networked SFXAmbience datalock with id '40'")));
         EXPECT_EQ(copy->soundDistanceModel, SFXDistanceModelLogarithmic);
         EXPECT_EQ(copy->qel_w, -5);
         EXPECT_EQ(copy->qel_z, 7);

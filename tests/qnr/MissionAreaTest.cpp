@@ -74,10 +74,7 @@ TEST_F(MissionAreaTest, TheGhostTakesTheAreaOnlyAfterPostApply)
     auto* area = new MissionArea;
     ASSERT_TRUE(area->addToSim());
     pair.server->activateGhosting();
-    pair.step(8);
-    const std::int32_t index = pair.server->getGhostIndexOf(area);
-    ASSERT_NE(index, -1);
-    auto* ghost = dynamic_cast<MissionArea*>(pair.client->localGhostAt(index));
+    auto* ghost = pair.ghostOf<MissionArea>(area);
     ASSERT_NE(ghost, nullptr);
     EXPECT_EQ(ghost->getArea(), RectI(768, 768, 512, 512));
 

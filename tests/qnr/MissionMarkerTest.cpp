@@ -62,14 +62,6 @@ protected:
         return marker;
     }
 
-    template <class T>
-    static T* ghostOf(test::GamePair& pair, NetObject* object)
-    {
-        pair.step(8);
-        const std::int32_t index = pair.server->getGhostIndexOf(object);
-        return index < 0 ? nullptr : dynamic_cast<T*>(pair.client->localGhostAt(index));
-    }
-
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
     test::SceneManagers mScenes;
@@ -123,7 +115,7 @@ TEST_F(MissionMarkerTest, WayPointGhostsJoinTheirSetWithNameAndHiddenState)
     point->setDataField(StringTable::get().insert("markerName"), nullptr, "MixedCase_WpName");
     ASSERT_TRUE(point->addToSim());
     pair.server->activateGhosting();
-    auto* ghost = ghostOf<WayPoint>(pair, point);
+    auto* ghost = pair.ghostOf<WayPoint>(point);
     ASSERT_NE(ghost, nullptr);
     auto* set = dynamic_cast<SimSet*>(Sim::lookupObject("WayPointSet"));
     ASSERT_NE(set, nullptr);
@@ -181,7 +173,7 @@ TEST_F(MissionMarkerTest, ACameraBookmarkGhostRaisesOnlyOnInspectPostApply)
     auto* mark = added<CameraBookmark>();
     EXPECT_EQ(Con::getVariableText("$mmHooks"), std::string("onAdd onGroupAdd "));
     pair.server->activateGhosting();
-    auto* ghost = ghostOf<CameraBookmark>(pair, mark);
+    auto* ghost = pair.ghostOf<CameraBookmark>(mark);
     ASSERT_NE(ghost, nullptr);
     EXPECT_EQ(Con::getVariableText("$mmHooks"), std::string("onAdd onGroupAdd "));
     ghost->inspectPostApply();

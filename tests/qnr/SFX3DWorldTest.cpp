@@ -6,16 +6,22 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/module.h"
 #include "qnr/sfx3DWorld.h"
+#include "qnr/shapeBase.h"
 #include "scene/sceneObject.h"
 #include "sfx/sfxAmbience.h"
 #include "sfx/sfxAmbientManager.h"
 #include "sfx/sfxSystem.h"
+#include "support/mountedFolder.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 namespace
 {
@@ -346,5 +352,52 @@ TEST(SFX3DWorldModule, NoSFXWorldBuildsNone)
         EXPECT_EQ(gSFX3DWorld, nullptr);
     }
     Con::setVariableBool("$SFX::noSFXWorld", false);
+}
+} // namespace
+
+namespace
+{
+/// The sample shape with node 0 named "ear" and node 1 "eye".
+std::string earShapeBytes()
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    shape->names[1] = "eye";
+    shape->names[0] = "ear";
+    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(SFX3DWorldEar, AShapeHearsAtItsEarNode)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    SFXSystem::init();
+    test::MountedFolder folder("sfxworldear");
+    folder.write("ear.dts", earShapeBytes());
+    auto* data = new ShapeBaseData();
+    data->shapeName = StringTable::get().insert(folder.path("ear.dts").c_str());
+    ASSERT_TRUE(data->addToSim(60));
+    String error;
+    ASSERT_TRUE(data->preload(true, error)) << error.c_str();
+    ASSERT_NE(data->earNode, data->eyeNode);
+    auto* shape = new ShapeBase();
+    ASSERT_TRUE(shape->setDataBlock(data));
+    ASSERT_TRUE(shape->addToSim());
+    ASSERT_NE(shape->getShapeInstance(), nullptr);
+    {
+        SFX3DWorld world;
+        world.setListener(shape);
+        auto& nodes = shape->getShapeInstance()->getNodeTransforms();
+        ASSERT_GT(nodes.size(), static_cast<std::size_t>(data->earNode));
+        nodes[data->earNode].identity();
+        nodes[data->earNode].setPosition(Point3F(0, 0, 1.5f)); // the ear above the origin
+        MatrixF placed(true);
+        placed.setPosition(Point3F(10, 20, 30));
+        shape->setTransform(placed);
+        EXPECT_EQ(SFXSystem::getSingleton()->getListenerTransform().getPosition(), Point3F(10, 20, 31.5f));
+        world.setListener(nullptr);
+    }
+    shape->deleteObject();
+    SFXSystem::destroy();
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "console/engine/dynamicTypes.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "qnr/scopeAlwaysShape.h"
 #include "qnr/tsStatic.h"
@@ -57,4 +58,23 @@ TEST(ShapeRegistration, MeshTypesReadBackByNameAndObjectTypesTakeOneText)
     type->setData(value, 2, argv, nullptr, 0);
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Cannot set multiple args to a single ConsoleObject*."));
     type->deleteNativeValue(value);
+}
+
+TEST(ShapeRegistration, SetCollisionTypeTakesTheNameAsTheFieldDoes)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    Con::setVariableText("$srInjected", "");
+    Con::evaluateText("%r = new TSStatic();"
+                      "%r.setCollisionType(\"visible MESH\"); $srTypes = %r.collisionType;"
+                      "%r.setCollisionType(\"Bounds\"); $srTypes = $srTypes @ \"/\" @ %r.collisionType;"
+                      "%r.setCollisionType(\"\\\"); $srInjected = 1; (\\\"\");"
+                      "$srTypes = $srTypes @ \"/\" @ %r.collisionType;"
+                      "$srId = %r.getId();");
+    EXPECT_STREQ(Con::getVariableText("$srTypes"), "Visible Mesh/Bounds/None");
+    EXPECT_STREQ(Con::getVariableText("$srInjected"), "");
+    auto* object = dynamic_cast<TSStatic*>(Sim::lookupObjectById(SimObjectId(Con::getVariableInt("$srId"))));
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(object->getDirtyMask() & TSStatic::UpdateCollisionMask, 0u);
+    object->deleteObject();
 }

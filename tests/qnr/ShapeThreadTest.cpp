@@ -172,6 +172,44 @@ TEST(ShapeThreads, ANewDatablockFindsEachThreadsSequenceByName)
         data->deleteObject();
 }
 
+TEST(ShapeThreads, AClientCopyStartsTheDatablocksStartAnimationOnThreadZero)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::MountedFolder folder("sbstart");
+    folder.write("a.dts", threadShapeBytes(false));
+    ShapeBaseData* data = threadData(77, "SbStartData", folder.path("a.dts"));
+    data->startAnimRand = false;
+    struct Case
+    {
+        const char* startAnim;
+        std::int32_t sequence;
+    };
+    for (const Case& c : {Case{"run", 1}, Case{"", -1}, Case{"nosuch", -1}})
+    {
+        data->startAnim = StringTable::get().insert(c.startAnim);
+        auto* client = new ThreadShape();
+        client->makeGhost();
+        ASSERT_TRUE(client->onNewDataBlock(data, false));
+        ASSERT_TRUE(client->addToSim());
+        EXPECT_EQ(client->getScriptThread(0).sequence, c.sequence) << c.startAnim;
+        if (c.sequence >= 0)
+        {
+            ASSERT_NE(client->getScriptThread(0).thread, nullptr);
+            EXPECT_EQ(client->getScriptThread(0).thread->getPos(), 0.0f);
+        }
+        client->deleteObject();
+    }
+    // The server copy leaves the threads to scripts.
+    data->startAnim = StringTable::get().insert("run");
+    auto* server = new ShapeBase();
+    ASSERT_TRUE(server->setDataBlock(data));
+    ASSERT_TRUE(server->addToSim());
+    EXPECT_EQ(server->getScriptThread(0).sequence, -1);
+    server->deleteObject();
+    data->deleteObject();
+}
+
 TEST(ShapeThreads, TheServerForgetsASoundThatDoesNotLoopAfterHalfASecond)
 {
     test::ScriptEngine engine;

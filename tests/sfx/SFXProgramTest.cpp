@@ -34,10 +34,10 @@ TEST(SFXProgram, GoldenScriptsRunInTheProgram)
         fs::path where;
         const char* name;
         const char* soundFile;
-    } scripts[] = {
-        {golden, "descriptions", nullptr},     {golden, "states", nullptr}, {golden, "playLists", nullptr},
-        {golden, "spaces", nullptr},           {data, "sources", nullptr},  {data, "profiles", "tenth.wav"},
-        {data, "scriptFunctions", "tenth.wav"}};
+    } scripts[] = {{golden, "descriptions", nullptr}, {golden, "states", nullptr},
+                   {golden, "playLists", nullptr},    {golden, "spaces", nullptr},
+                   {golden, "emitters", nullptr},     {data, "sources", nullptr},
+                   {data, "profiles", "tenth.wav"},   {data, "scriptFunctions", "tenth.wav"}};
     for (const auto& [where, name, soundFile] : scripts)
     {
         SCOPED_TRACE(name);

@@ -22,12 +22,13 @@ namespace test
 {
 /// 16-bit samples whose value is 1000 × (1 + the whole second they lie in),
 /// so that the mix tells which second of the sound plays.
-class StepStream : public SFXStream
+class StepStream : public SilentStream
 {
 public:
     StepStream(std::uint32_t channels, std::uint32_t rate, std::uint32_t seconds)
-        : mFormat(static_cast<std::uint8_t>(channels), static_cast<std::uint8_t>(16 * channels), rate),
-          mSamples(rate * seconds)
+        : SilentStream(
+              SFXFormat(static_cast<std::uint8_t>(channels), static_cast<std::uint8_t>(16 * channels), rate),
+              rate * seconds)
     {
     }
 
@@ -35,27 +36,25 @@ public:
 
     std::uint32_t read(std::uint8_t* buffer, std::uint32_t count) override
     {
-        const std::uint32_t frameBytes = mFormat.getBytesPerSample();
-        const std::uint32_t now = std::min(count / frameBytes, mSamples - mPosition);
-        for (std::uint32_t i = 0; i < now; ++i, ++mPosition)
+        const std::uint32_t bytes = SilentStream::read(buffer, count);
+        const SFXFormat& format = getFormat();
+        const std::uint32_t frameBytes = format.getBytesPerSample();
+        for (std::uint32_t i = 0; i < bytes / frameBytes; ++i, ++mPosition)
         {
             const auto value =
-                static_cast<std::int16_t>(1000 * (1 + mPosition / mFormat.getSamplesPerSecond()));
-            for (std::uint32_t c = 0; c < mFormat.getChannels(); ++c)
+                static_cast<std::int16_t>(1000 * (1 + mPosition / format.getSamplesPerSecond()));
+            for (std::uint32_t c = 0; c < format.getChannels(); ++c)
                 std::memcpy(buffer + i * frameBytes + c * 2, &value, 2);
         }
-        return now * frameBytes;
+        return bytes;
     }
-    void reset() override { mPosition = 0; }
-    const SFXFormat& getFormat() const override { return mFormat; }
-    std::uint32_t getSampleCount() const override { return mSamples; }
-    std::uint32_t getDataLength() const override { return mSamples * mFormat.getBytesPerSample(); }
-    std::uint32_t getDuration() const override { return mFormat.getDuration(mSamples); }
-    bool isEOS() const override { return mPosition >= mSamples; }
+    void reset() override
+    {
+        SilentStream::reset();
+        mPosition = 0;
+    }
 
 private:
-    SFXFormat mFormat;
-    std::uint32_t mSamples;
     std::uint32_t mPosition = 0;
 };
 

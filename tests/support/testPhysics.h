@@ -48,7 +48,11 @@ public:
     bool isDynamic() const override { return mass > 0.0f && !(flags & BF_KINEMATIC); }
     PhysicsCollisionShape* getCollision() override { return collision.getPointer(); }
     void setSleepThresholds(float, float) override {}
-    void setDamping(float, float) override {}
+    void setDamping(float linear, float angular) override
+    {
+        linearDamping = linear;
+        angularDamping = angular;
+    }
     void getState(PhysicsBodyState* out) override
     {
         *out = PhysicsBodyState();
@@ -94,6 +98,8 @@ public:
     /// Half the size of the body's box: the first box part, else 0.5.
     Point3F halfExtents{0.5f, 0.5f, 0.5f};
     float mass = 0.0f;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.0f;
     std::uint32_t flags = 0;
     bool simulated = true;
     bool sleeping = false;

@@ -20,6 +20,7 @@
 #include "qnr/gamebase/gameConnection.h"
 #include "scene/sceneTestSupport.h"
 #include "sim/netConnection.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/testPaths.h"
@@ -445,4 +446,17 @@ TEST_F(TerrainBlockTest, AGhostNamingAFileOutsideTheMountsIsRefused)
                   std::string("You are missing a file needed to play this mission: ") + name);
         delete ghost;
     }
+}
+
+TEST_F(TerrainBlockTest, TheExportedSaveRefusesBeforeTheEngineRuns)
+{
+    const auto save = test::exportedFunction<bool (*)(TerrainBlock*, const char*)>("fnTerrainBlock_save");
+    ASSERT_NE(save, nullptr);
+    TerrainBlock* block = makeBlock(writeTerrain("exported111.ter", 64));
+    ASSERT_NE(block, nullptr);
+    test::LogCapture log;
+    EXPECT_FALSE(save(block, mFolder.path("exportedCopy111.ter").c_str()));
+    EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling TerrainBlock::save"));
+    EXPECT_FALSE(std::filesystem::exists(mFolder.native("exportedCopy111.ter")));
+    block->deleteObject();
 }

@@ -364,3 +364,37 @@ TEST_F(TerrainFileTest, ImportScalesTheHeightMap)
     EXPECT_EQ(file.getHeight(0, 0), 3200);
     EXPECT_EQ(file.getHeight(1, 0), std::uint16_t(std::ceil(128.0 * 3200 / 255)));
 }
+
+TEST_F(TerrainFileTest, Versions4And5NameMaterialsFromTheFileFolder)
+{
+    struct Case
+    {
+        std::uint8_t version;
+        const char* slot;
+        const char* expected;
+    };
+    // The file lies in "memory/levels/sub".
+    const Case cases[] = {
+        {4, "../grass112", "memory/levels/grass112"},
+        {5, "./rock112", "memory/levels/sub/rock112"},
+        {5, "deep//sand112", "memory/levels/sub/deep/sand112"},
+        {6, "../grass112", "../grass112"},
+    };
+    for (const Case& c : cases)
+        if (TerrainMaterial::lookupOrCreate(c.expected)->getInternalName() !=
+            StringTable::get().insert(c.expected))
+            makeMaterial(c.expected);
+    for (const Case& c : cases)
+    {
+        TerBytes bytes = legacyFile(c.version, 0, {c.slot, "", "", "", "", "", "", ""});
+        // The alpha map, the two blocks from version 3, the two strings from 5.
+        bytes.fill(65536, 0).u32(0).u32(0);
+        if (c.version >= 5)
+            bytes.text("").text("");
+        std::unique_ptr<TerrainFile> file(loadBytes(bytes.bytes, "memory/levels/sub/test.ter"));
+        ASSERT_NE(file, nullptr) << c.slot;
+        ASSERT_EQ(file->mMaterials.size(), 1u) << c.slot;
+        EXPECT_STREQ(file->mMaterials[0]->getInternalName().c_str(), c.expected)
+            << int(c.version) << " " << c.slot;
+    }
+}

@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -864,14 +865,15 @@ class CallbackRaiser
 public:
     using Slot = R (*)(C*, typename NativeArg<A>::Type...);
 
-    CallbackRaiser(const char* name, Slot* slot) : mName(name), mSlot(slot) {}
+    /// The name is interned here, at start-up on the main thread: the
+    /// string table takes no entries from other threads.
+    CallbackRaiser(const char* name, Slot* slot) : mSlot(slot), mInterned(StringTable::get().insert(name)) {}
 
+    /// Any thread may raise: the slot is read atomically.
     R raise(C* object, A... args)
     {
-        if (Slot native = *mSlot)
+        if (Slot native = std::atomic_ref<Slot>(*mSlot).load(std::memory_order_acquire))
             return native(object, toNative(args)...);
-        if (mInterned.isNull())
-            mInterned = StringTable::get().insert(mName);
         const String texts[sizeof...(A) + 1] = {callbackArgText(args)..., String()};
         const String result = raiseScriptCallback(mInterned, object, sizeof...(A), texts);
         if constexpr (!std::is_void_v<R>)
@@ -891,7 +893,6 @@ private:
             return value;
     }
 
-    const char* mName;
     Slot* mSlot;
     InternedString mInterned;
 };
@@ -1027,7 +1028,8 @@ T* createObject()
     }                                                                                                        \
     QUENOR_EXPORT void set_cb##cls##_##name(cls##_##name##_callbackType::Slot function)                      \
     {                                                                                                        \
-        cb##cls##_##name = function;                                                                         \
+        std::atomic_ref<cls##_##name##_callbackType::Slot>(cb##cls##_##name)                                 \
+            .store(function, std::memory_order_release);                                                     \
     }                                                                                                        \
     static EngineFunctionInfo engineCallback_##cls##_##name(                                                 \
         #name, EngineAPI::scopeOf<cls>(), doc, prototype, "cb" #cls "_" #name,                               \

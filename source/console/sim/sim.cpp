@@ -393,6 +393,9 @@ SimObject* spawnObject(const String& spawnClass, const String& spawnDataBlock, c
     if (!spawnProperties.isEmpty())
         text += spawnProperties + " ";
     text += "};";
+    // Cleared first: a statement the script engine rejects must not leave
+    // an earlier spawn's id to be taken for this one.
+    Con::setVariableText("$SpawnObject", "");
     Con::evaluateText(text.c_str(), false, nullptr);
 
     SimObject* object = lookupObject(Con::getVariableText("$SpawnObject"));

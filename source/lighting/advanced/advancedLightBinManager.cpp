@@ -16,8 +16,8 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
+#include "gfx/gfxDevice.h"
 #include "gfx/gfxShader.h"
-#include "gfx/gfxTransformSaver.h"
 #include "gfx/gfxVertexLayout.h"
 #include "lighting/advanced/advancedLightBufferConditioner.h"
 #include "lighting/advanced/advancedLightManager.h"
@@ -188,6 +188,10 @@ AdvancedLightBinManager::AdvancedLightBinManager(AdvancedLightManager* lightMana
       mLightManager(lightManager), mShadowManager(shadowManager),
       mConditioner(std::make_unique<AdvancedLightBufferConditioner>(lightBufferFormat))
 {
+    // The light buffer is read at the screen position of each pixel, so it
+    // follows the window as the pre-pass buffer does; a fixed-size chain
+    // starts empty and would never be made.
+    setTargetSizeType(WindowSize);
     mNamedTarget.setConditioner(mConditioner.get());
     // A name another target holds stays with it; this bin then publishes
     // nothing.
@@ -470,7 +474,8 @@ void AdvancedLightBinManager::render(SceneRenderState* state)
     GFXDevice* device = GFXDevice::get();
     if (!device || !state || state->disableAdvancedLightingBins())
         return;
-    GFXTransformSaver saver;
+    // The transforms and the viewport come back on every way out.
+    GFXTransformGuard guard;
     if (!mLightManager || !mRenderPass)
         return;
 

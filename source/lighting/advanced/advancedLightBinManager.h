@@ -111,8 +111,9 @@ public:
     /// No shadow: the value only this bin uses beside the ShadowType ones.
     static constexpr std::int32_t NoShadow = -1;
 
-    /// Type "LightInfo", orders 1 and 1, 256 x 256, one entry; publishes
-    /// "lightinfo" with a light buffer conditioner for the format.
+    /// Type "LightInfo", orders 1 and 1, 256 x 256 following the window,
+    /// one entry; publishes "lightinfo" with a light buffer conditioner for
+    /// the format.
     AdvancedLightBinManager(AdvancedLightManager* lightManager = nullptr,
                             ShadowMapManager* shadowManager = nullptr,
                             GFXFormat lightBufferFormat = GFXFormatR8G8B8A8);

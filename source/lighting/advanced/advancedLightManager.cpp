@@ -14,6 +14,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/runtime/stringStack.h"
 #include "console/sim/sim.h"
+#include "core/module.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxShader.h"
@@ -502,3 +503,26 @@ ConsoleFunction(
     std::memcpy(result, text.c_str(), text.length() + 1);
     return result;
 }
+
+// ---- Module -------------------------------------------------------------------------
+
+namespace _AdvancedLightManager
+{
+struct _ModuleInst final : Module
+{
+    Dependency mAfterScene{this, ModeShutdown, Dependency::DependencyAfter, "Scene"};
+    // An active manager deactivates the shadow manager as it goes.
+    Dependency mBeforeShadows{this, ModeShutdown, Dependency::DependencyBefore, "ShadowMapManager"};
+    const char* getName() const override { return "AdvancedLightManager"; }
+    void initialize() override
+    {
+        if (!gAdvancedLightManager)
+            gAdvancedLightManager = new AdvancedLightManager;
+    }
+    void shutdown() override
+    {
+        delete gAdvancedLightManager;
+        gAdvancedLightManager = nullptr;
+    }
+} gInstance;
+} // namespace _AdvancedLightManager

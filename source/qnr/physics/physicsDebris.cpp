@@ -22,10 +22,12 @@
 #include "gfx/gfxDevice.h"
 #include "lighting/sceneLightQuery.h"
 #include "math/mRandom.h"
+#include "qnr/containerQuery.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/physics/physicsCollision.h"
 #include "qnr/physics/physicsObject.h"
 #include "qnr/physics/physicsWorld.h"
+#include "scene/sceneContainer.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
 #include "scene/simPath.h"
@@ -90,17 +92,21 @@ SimObjectRefConsoleBaseType<PhysicsDebrisData> gTypePhysicsDebrisDataRef(&TypePh
 
 // ---- Shared helpers -----------------------------------------------------------------
 
-void PhysicsGameObjects::applyContainerForces(SceneObject*, PhysicsWorld* world, PhysicsBody* body,
-                                              const Box3F&, const PhysicsBodySettings& values)
+void PhysicsGameObjects::applyContainerForces(SceneObject* object, PhysicsWorld* world, PhysicsBody* body,
+                                              const Box3F& bounds, const PhysicsBodySettings& values)
 {
     if (!world || !body || !world->isEnabled())
         return;
-    // Water and physical zones are not searched yet: the record keeps the
-    // values of open air (no water, no applied force).
-    const float waterCoverage = 0.0f;
-    const float waterDensity = 0.0f;
-    const float waterViscosity = 0.0f;
-    const Point3F appliedForce(0.0f, 0.0f, 0.0f);
+    ContainerQueryInfo info;
+    info.box = bounds;
+    info.mass = values.mass;
+    if (SceneContainer* container = object ? object->getContainer() : nullptr)
+        container->findObjects(bounds, WaterObjectType | PhysicalZoneObjectType, findWaterAndPhysicalZones,
+                               &info);
+    const float waterCoverage = info.waterCoverage;
+    const float waterDensity = info.waterDensity;
+    const float waterViscosity = info.waterViscosity;
+    const Point3F appliedForce = info.appliedForce;
 
     float angular = values.angularDamping;
     float linear = values.linearDamping;

@@ -49,7 +49,7 @@ std::uint32_t variableOr(const char* name, std::uint32_t fallback)
     return value > 0 && value <= 0x7FFFFFFF ? static_cast<std::uint32_t>(value) : fallback;
 }
 
-void wakeUpdateThread(void*)
+void signalUpdateThread(void*)
 {
     SFXInternal::wakeUpdateThread();
 }
@@ -360,8 +360,8 @@ bool SFXDSBuffer::createBuffer()
         DSBPOSITIONNOTIFY positions[4];
         for (std::uint32_t i = 0; i < 3; ++i)
             positions[i] = {static_cast<DWORD>((std::uint64_t(packet) * (i + 1) + 5000u) % size),
-                            &wakeUpdateThread, nullptr};
-        positions[3] = {static_cast<DWORD>((data + 5000u) % size), &wakeUpdateThread, nullptr};
+                            &signalUpdateThread, nullptr};
+        positions[3] = {static_cast<DWORD>((data + 5000u) % size), &signalUpdateThread, nullptr};
         notify->SetNotificationPositions(4, positions);
         notify->Release();
     }

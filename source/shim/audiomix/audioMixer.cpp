@@ -32,35 +32,103 @@ inline float sampleAt(const std::uint8_t* data, std::size_t index)
 }
 
 /// Mixes n output frames of one segment stretch; returns the new position.
+/// The position steps in 32.32 fixed point. Each block of frames is first
+/// resampled into floats, then added to the output with the gains, so that
+/// both loops stay short and the second one vectorises.
 template <unsigned Bits, unsigned Channels>
 double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double position, double step,
               std::uint32_t n, const float* gains, float* out)
 {
+    constexpr double kOne = 4294967296.0;
+    constexpr float kFraction = 1.0f / 16777216.0f;
+    constexpr std::uint32_t kBlock = 256;
     const std::uint32_t last = dataFrames - 1;
-    for (std::uint32_t k = 0; k < n; ++k)
+    std::uint64_t at = static_cast<std::uint64_t>(position * kOne);
+    const auto increment = static_cast<std::uint64_t>(step * kOne);
+    const float g0 = gains[0], g1 = gains[1], g2 = gains[2], g3 = gains[3];
+    // Blocks that read at most four source frames per output frame convert
+    // their source span first.
+    constexpr std::uint64_t kSpanStep = std::uint64_t(4) << 32;
+    float left[kBlock];
+    float right[kBlock];
+    float span[Channels][kBlock * 4 + 2];
+    for (std::uint32_t done = 0; done < n;)
     {
-        const auto index = static_cast<std::uint32_t>(position);
-        const float frac = static_cast<float>(position - index);
-        const std::uint32_t next = index < last ? index + 1 : last;
-        if constexpr (Channels == 1)
+        const std::uint32_t m = std::min(kBlock, n - done);
+        const auto first = static_cast<std::uint32_t>(at >> 32);
+        if (increment == (std::uint64_t(1) << 32) && static_cast<std::uint32_t>(at) == 0)
         {
-            const float a = sampleAt<Bits>(data, index);
-            const float v = a + (sampleAt<Bits>(data, next) - a) * frac;
-            out[2 * k] += v * gains[0];
-            out[2 * k + 1] += v * gains[2];
+            // The output's own rate: no interpolation.
+            for (std::uint32_t i = 0; i < m; ++i)
+            {
+                left[i] = sampleAt<Bits>(data, (first + i) * Channels);
+                if constexpr (Channels == 2)
+                    right[i] = sampleAt<Bits>(data, (first + i) * 2u + 1);
+            }
+            at += std::uint64_t(m) << 32;
+        }
+        else if (increment <= kSpanStep)
+        {
+            // Converts the samples the block reads once, then interpolates
+            // between floats.
+            const std::uint64_t lastAt = at + (std::uint64_t(m) - 1) * increment;
+            const std::uint32_t spanEnd = std::min(static_cast<std::uint32_t>(lastAt >> 32) + 1, last);
+            const std::uint32_t count = spanEnd - first + 1;
+            // The last sample is repeated once, for the frame that reads it.
+            for (std::uint32_t c = 0; c < Channels; ++c)
+            {
+                for (std::uint32_t j = 0; j < count; ++j)
+                    span[c][j] = sampleAt<Bits>(data, (first + j) * Channels + c);
+                span[c][count] = span[c][count - 1];
+            }
+            std::uint64_t local = at - (std::uint64_t(first) << 32);
+            for (std::uint32_t i = 0; i < m; ++i)
+            {
+                const auto index = static_cast<std::uint32_t>(local >> 32);
+                // 24 bits of fraction convert as a signed integer.
+                const float frac =
+                    static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(local) >> 8)) *
+                    kFraction;
+                left[i] = span[0][index] + (span[0][index + 1] - span[0][index]) * frac;
+                if constexpr (Channels == 2)
+                    right[i] = span[1][index] + (span[1][index + 1] - span[1][index]) * frac;
+                local += increment;
+            }
+            at += std::uint64_t(m) * increment;
         }
         else
-        {
-            const float l0 = sampleAt<Bits>(data, index * 2u);
-            const float r0 = sampleAt<Bits>(data, index * 2u + 1);
-            const float l = l0 + (sampleAt<Bits>(data, next * 2u) - l0) * frac;
-            const float r = r0 + (sampleAt<Bits>(data, next * 2u + 1) - r0) * frac;
-            out[2 * k] += l * gains[0] + r * gains[1];
-            out[2 * k + 1] += l * gains[2] + r * gains[3];
-        }
-        position += step;
+            for (std::uint32_t i = 0; i < m; ++i)
+            {
+                const auto index = static_cast<std::uint32_t>(at >> 32);
+                const float frac =
+                    static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(at) >> 8)) *
+                    kFraction;
+                const std::uint32_t next = index < last ? index + 1 : last;
+                const float a = sampleAt<Bits>(data, index * Channels);
+                left[i] = a + (sampleAt<Bits>(data, next * Channels) - a) * frac;
+                if constexpr (Channels == 2)
+                {
+                    const float b = sampleAt<Bits>(data, index * 2u + 1);
+                    right[i] = b + (sampleAt<Bits>(data, next * 2u + 1) - b) * frac;
+                }
+                at += increment;
+            }
+        float* to = out + std::size_t(done) * 2;
+        if constexpr (Channels == 1)
+            for (std::uint32_t i = 0; i < m; ++i)
+            {
+                to[2 * i] += left[i] * g0;
+                to[2 * i + 1] += left[i] * g2;
+            }
+        else
+            for (std::uint32_t i = 0; i < m; ++i)
+            {
+                to[2 * i] += left[i] * g0 + right[i] * g1;
+                to[2 * i + 1] += left[i] * g2 + right[i] * g3;
+            }
+        done += m;
     }
-    return position;
+    return static_cast<double>(at >> 32) + static_cast<double>(static_cast<std::uint32_t>(at)) / kOne;
 }
 
 using MixFunction = double (*)(const std::uint8_t*, std::uint32_t, double, double, std::uint32_t,
@@ -197,6 +265,9 @@ bool Mixer::submit(VoiceId id, const Segment& segment)
         found->second.queue.push_back(segment);
         return true;
     }
+    // Positions step in 32.32 fixed point.
+    if (segment.frames > 0x7FFFFFFFu)
+        return false;
     const std::uint64_t playEnd = std::uint64_t(segment.playBegin) + segment.playLength;
     if (segment.playBegin >= segment.frames || playEnd > segment.frames)
         return false;
@@ -217,6 +288,7 @@ void Mixer::flush(VoiceId id)
         return;
     found->second.queue.clear();
     found->second.segmentStarted = false;
+    ++found->second.generation;
     found->second.position = 0.0;
 }
 
@@ -339,7 +411,7 @@ void Mixer::mixVoice(Voice& voice, VoiceId id, float* out, std::uint32_t frames,
             const std::uint64_t to = static_cast<std::uint64_t>(after) * frameBytes;
             for (std::size_t i = 0; i < voice.notifications.size(); ++i)
                 if (voice.notifications[i] >= from && voice.notifications[i] < to)
-                    events.push_back({id, Event::Notification, reinterpret_cast<void*>(i)});
+                    events.push_back({id, Event::Notification, reinterpret_cast<void*>(i), voice.generation});
         }
         if (voice.position < stretchEnd)
             break;
@@ -351,12 +423,12 @@ void Mixer::mixVoice(Voice& voice, VoiceId id, float* out, std::uint32_t frames,
             else if (voice.position >= loopEnd + loopFrames)
                 voice.position = loopStart + std::fmod(voice.position - loopStart, loopFrames) + loopFrames;
             voice.position -= loopFrames;
-            events.push_back({id, Event::LoopEnd, segment.context});
+            events.push_back({id, Event::LoopEnd, segment.context, voice.generation});
             continue;
         }
-        events.push_back({id, Event::SegmentEnd, segment.context});
+        events.push_back({id, Event::SegmentEnd, segment.context, voice.generation});
         if (segment.endOfStream)
-            events.push_back({id, Event::StreamEnd, segment.context});
+            events.push_back({id, Event::StreamEnd, segment.context, voice.generation});
         voice.position -= end;
         voice.queue.pop_front();
         voice.segmentStarted = false;
@@ -395,7 +467,7 @@ void Mixer::deliver(std::vector<Pending>& events)
         {
             std::lock_guard<std::mutex> lock(mLock);
             auto found = mVoices.find(pending.voice);
-            if (found == mVoices.end())
+            if (found == mVoices.end() || found->second.generation != pending.generation)
                 continue;
             sink = found->second.sink;
         }

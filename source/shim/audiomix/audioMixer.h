@@ -13,7 +13,7 @@
 // - Events (segment end, stream end, notification positions) are collected
 //   under the lock and delivered after it is released, one delivery at a
 //   time; destroyVoice waits for a delivery in progress, and events of a
-//   voice destroyed meanwhile are dropped.
+//   voice destroyed or flushed meanwhile are dropped.
 // - The shared spatial helpers take left-handed vectors (x right, y up,
 //   z forward, or any mirror of the engine's axes): the listener's right is
 //   top × front.
@@ -98,9 +98,11 @@ public:
     /// Waits for an event delivery in progress; later events are dropped.
     void destroyVoice(VoiceId voice);
 
-    /// False for an unknown voice or a segment outside its data.
+    /// False for an unknown voice, a segment outside its data or one of 2^31
+    /// frames or more.
     bool submit(VoiceId voice, const Segment& segment);
-    /// Drops every queued segment, keeps the played-frame count.
+    /// Drops every queued segment, keeps the played-frame count; events of
+    /// the dropped segments not yet delivered are dropped too.
     void flush(VoiceId voice);
     void setRunning(VoiceId voice, bool running);
     void setGain(VoiceId voice, float gain);
@@ -150,12 +152,16 @@ private:
         bool segmentStarted = false;
         std::uint64_t framesPlayed = 0;
         std::vector<std::uint32_t> notifications;
+        /// Raised by every flush: events of the segments it dropped are not
+        /// delivered.
+        std::uint32_t generation = 0;
     };
     struct Pending
     {
         VoiceId voice;
         Event event;
         void* context;
+        std::uint32_t generation;
     };
 
     void mixVoice(Voice& voice, VoiceId id, float* out, std::uint32_t frames, std::vector<Pending>& events);

@@ -13,6 +13,7 @@
 
 #include "platform/platformLibrary.h"
 #include "shim/audiomix/audioMixer.h"
+#include "shim/com/libraryExports.h"
 
 const GUID IID_IDirectSoundBuffer8 = {
     0x6825A449, 0x7524, 0x4D82, {0x92, 0x0F, 0x50, 0xE3, 0x6A, 0xB3, 0xAB, 0x1E}};
@@ -139,7 +140,6 @@ public:
     }
     HRESULT Play(DWORD, DWORD, DWORD flags) override
     {
-        mShared->mixer->startOutput();
         std::lock_guard<std::mutex> lock(mLock);
         const bool looping = (flags & DSBPLAY_LOOPING) != 0;
         AudioMix::Mixer& mixer = *mShared->mixer;
@@ -269,6 +269,9 @@ private:
         if (event == AudioMix::Event::SegmentEnd)
         {
             std::lock_guard<std::mutex> lock(mLock);
+            // A replay queued meanwhile plays on.
+            if (mShared->mixer->getState(mVoice).queued)
+                return;
             mPlaying = false;
             mCursor = 0;
             return;
@@ -584,9 +587,13 @@ public:
             *object = nullptr;
         return Com::NoInterface;
     }
+    /// Takes the output: the mixer starts playing to the sound card.
     HRESULT SetCooperativeLevel(HWND, DWORD level) override
     {
-        return level >= 1 && level <= 3 ? DS_OK : DSERR_INVALIDPARAM;
+        if (level < 1 || level > 3)
+            return DSERR_INVALIDPARAM;
+        mShared->mixer->startOutput();
+        return DS_OK;
     }
     HRESULT CreateSoundBuffer(const DSBUFFERDESC* description, IDirectSoundBuffer** buffer,
                               IUnknown*) override
@@ -650,13 +657,12 @@ const char16_t kDeviceModule[] = u"";
 
 void* bindDirectSound(const char* name)
 {
-    if (std::strcmp(name, "DirectSoundEnumerateA") == 0)
-        return reinterpret_cast<void*>(&DirectSoundEnumerateA);
-    if (std::strcmp(name, "DirectSoundEnumerateW") == 0)
-        return reinterpret_cast<void*>(&DirectSoundEnumerateW);
-    if (std::strcmp(name, "DirectSoundCreate8") == 0)
-        return reinterpret_cast<void*>(&DirectSoundCreate8);
-    return nullptr;
+    static const LibraryExport kExports[] = {
+        {"DirectSoundEnumerateA", exportAddress(&DirectSoundEnumerateA)},
+        {"DirectSoundEnumerateW", exportAddress(&DirectSoundEnumerateW)},
+        {"DirectSoundCreate8", exportAddress(&DirectSoundCreate8)},
+    };
+    return findExport(kExports, name);
 }
 
 const bool gDirectSoundRegistered = (Platform::registerBuiltInLibrary("dsound.dll", &bindDirectSound), true);

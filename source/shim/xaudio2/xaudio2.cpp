@@ -3,6 +3,7 @@
 #include "shim/xaudio2/xaudio2.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "platform/platformLibrary.h"
 #include "shim/audiomix/audioMixer.h"
+#include "shim/com/libraryExports.h"
 
 const GUID CLSID_XAudio2 = {0x5A508685, 0xA254, 0x4FBA, {0x9B, 0x82, 0x9A, 0x24, 0xB0, 0x03, 0x06, 0xAF}};
 const GUID IID_IXAudio2 = {0x8BCF1F58, 0x9FE7, 0x4583, {0x8A, 0xC6, 0xE2, 0xAD, 0xC4, 0x65, 0xC8, 0xBB}};
@@ -23,10 +25,12 @@ const char16_t kDisplayName[] = u"Software Mixer";
 class XAMasteringVoice final : public IXAudio2MasteringVoice
 {
 public:
-    XAMasteringVoice(std::shared_ptr<AudioMix::Mixer> mixer, bool* slot)
-        : mMixer(std::move(mixer)), mSlot(slot)
+    /// The slot tells the engine that a mastering voice exists; it outlives
+    /// an engine released first.
+    XAMasteringVoice(std::shared_ptr<AudioMix::Mixer> mixer, std::shared_ptr<std::atomic<bool>> slot)
+        : mMixer(std::move(mixer)), mSlot(std::move(slot))
     {
-        *mSlot = true;
+        mSlot->store(true);
     }
 
     void GetVoiceDetails(XAUDIO2_VOICE_DETAILS* details) override
@@ -48,13 +52,13 @@ public:
     }
     void DestroyVoice() override
     {
-        *mSlot = false;
+        mSlot->store(false);
         delete this;
     }
 
 private:
     std::shared_ptr<AudioMix::Mixer> mMixer;
-    bool* mSlot;
+    std::shared_ptr<std::atomic<bool>> mSlot;
 };
 
 class XASourceVoice final : public IXAudio2SourceVoice
@@ -113,7 +117,6 @@ public:
     }
     HRESULT Start(UINT32, UINT32) override
     {
-        mMixer->startOutput();
         mMixer->setRunning(mVoice, true);
         return Com::Ok;
     }
@@ -232,7 +235,7 @@ public:
         if (!voice || !wave)
             return Com::InvalidArgument;
         *voice = nullptr;
-        if (!mInitialized || !mMastering)
+        if (!mInitialized || !mMastering->load())
             return XAUDIO2_E_INVALID_CALL;
         AudioMix::Format format;
         format.channels = wave->nChannels;
@@ -257,20 +260,22 @@ public:
         if (!voice)
             return Com::InvalidArgument;
         *voice = nullptr;
-        if (!mInitialized || mMastering || deviceIndex != 0 ||
+        if (!mInitialized || mMastering->load() || deviceIndex != 0 ||
             (channels != XAUDIO2_DEFAULT_CHANNELS && channels != kOutputChannels) ||
             (sampleRate != XAUDIO2_DEFAULT_SAMPLERATE && sampleRate != kOutputRate))
             return XAUDIO2_E_INVALID_CALL;
         if (!mMixer)
             mMixer = std::make_shared<AudioMix::Mixer>(kOutputRate);
-        *voice = new XAMasteringVoice(mMixer, &mMastering);
+        // The mastering voice is the sound card's output.
+        mMixer->startOutput();
+        *voice = new XAMasteringVoice(mMixer, mMastering);
         return Com::Ok;
     }
     HRESULT CommitChanges(UINT32) override { return Com::Ok; }
 
 private:
     bool mInitialized = false;
-    bool mMastering = false;
+    std::shared_ptr<std::atomic<bool>> mMastering = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<AudioMix::Mixer> mMixer;
 };
 
@@ -306,11 +311,11 @@ float curveAt(const X3DAUDIO_DISTANCE_CURVE* curve, float distance)
 
 void* bindX3DAudio(const char* name)
 {
-    if (std::strcmp(name, "X3DAudioInitialize") == 0)
-        return reinterpret_cast<void*>(&X3DAudioInitialize);
-    if (std::strcmp(name, "X3DAudioCalculate") == 0)
-        return reinterpret_cast<void*>(&X3DAudioCalculate);
-    return nullptr;
+    static const LibraryExport kExports[] = {
+        {"X3DAudioInitialize", exportAddress(&X3DAudioInitialize)},
+        {"X3DAudioCalculate", exportAddress(&X3DAudioCalculate)},
+    };
+    return findExport(kExports, name);
 }
 
 const bool gX3DAudioRegistered = (Platform::registerBuiltInLibrary("X3DAudio1_7.dll", &bindX3DAudio), true);

@@ -1,6 +1,6 @@
 // Sounds the server makes a client play: the two sound events over an
-// in-process pair on the null device, their wire form, and what is never
-// sent.
+// in-process pair on the null device, their wire form, what is never sent,
+// and a demo that plays a recorded sound again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "console/engine/engineAPI.h"
+#include "core/mountSystem.h"
 #include "core/stream/bitStream.h"
 #include "math/mMatrix.h"
 #include "math/mQuat.h"
 #include "math/mTransform.h"
+#include "platform/posixVolume.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnectionEvents.h"
 #include "sfx/sfxSoundFixture.h"
 #include "support/exportedFunction.h"
+#include "support/mountedFolder.h"
 
 namespace
 {
@@ -57,6 +60,59 @@ protected:
     test::GamePair mPair;
 };
 } // namespace
+
+TEST_F(GameConnectionSound, ADemoBringsBackOtherGhostsAndPlaysItsSoundEventAgain)
+{
+    test::MountedFolder folder{"gcsounddemo"};
+    // Demo file names expand to absolute names on the "c:" drive.
+    Quenor::FS::FileSystemRef drive = new Quenor::Posix::PosixFileSystem(String("/"));
+    ASSERT_TRUE(Quenor::FS::getMountSystem().mount(String("c"), drive));
+    auto* control = new test::TestControlObject();
+    control->setPosition(Point3F(1.0f, 2.0f, 3.0f));
+    ASSERT_TRUE(control->addToSim());
+    auto* other = new test::TestControlObject();
+    other->setPosition(Point3F(7.0f, 8.0f, 9.0f));
+    ASSERT_TRUE(other->addToSim());
+    other->setScopeAlways();
+    mPair.server->activateGhosting();
+    mPair.server->setControlObject(control);
+    mPair.step(12);
+    // Always-in-scope objects take the highest ghost indices.
+    const std::int32_t otherIndex = mPair.server->getGhostIndexOf(other);
+    ASSERT_GE(otherIndex, 0);
+    ASSERT_NE(mPair.client->localGhostAt(otherIndex), nullptr);
+
+    const std::string path = folder.native("sound.dem").string();
+    ASSERT_TRUE(mPair.client->startRecording(path.c_str()));
+    EXPECT_TRUE(mPair.server->play2D(mFlat));
+    mPair.step(6);
+    mPair.client->stopRecording();
+    ASSERT_EQ(playing(), 1u);
+    mPair.client->deleteObject();
+    mPair.server->setControlObject(nullptr);
+
+    auto* player = new GameConnection();
+    ASSERT_TRUE(player->addToSim());
+    const WeakRefPtr<GameConnection> alive(player);
+    ASSERT_TRUE(player->playDemo(path.c_str())) << NetConnection::getLastErrorText();
+    // The start state holds both ghosts, the control object and the other.
+    auto* otherGhost = dynamic_cast<test::TestControlObject*>(player->localGhostAt(otherIndex));
+    ASSERT_NE(otherGhost, nullptr);
+    EXPECT_EQ(otherGhost->getPosition(), Point3F(7.0f, 8.0f, 9.0f));
+    auto* replayed = dynamic_cast<test::TestControlObject*>(player->getControlObject());
+    ASSERT_NE(replayed, nullptr);
+    EXPECT_EQ(replayed->getPosition(), Point3F(1.0f, 2.0f, 3.0f));
+    std::int32_t blocks = 0;
+    while (blocks < 10000 && player->playNextDemoBlock())
+        ++blocks;
+    EXPECT_EQ(alive.getPointer(), nullptr);
+    // The recorded sound event played once more, on the demo's side.
+    EXPECT_EQ(playing(), 2u);
+
+    Quenor::FS::getMountSystem().unmountFileSystem(drive);
+    other->deleteObject();
+    control->deleteObject();
+}
 
 TEST_F(GameConnectionSound, TwoAndThreeDimensionalSoundsPlayOnceOnTheClient)
 {

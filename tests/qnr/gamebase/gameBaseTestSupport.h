@@ -148,6 +148,16 @@ public:
         }
     }
 
+    /// The client's copy of a registered server object after rounds steps;
+    /// null when it has none (or one of another class).
+    template <class T>
+    T* ghostOf(NetObject* object, std::int32_t rounds = 8)
+    {
+        step(rounds);
+        const std::int32_t index = server->getGhostIndexOf(object);
+        return index < 0 ? nullptr : dynamic_cast<T*>(client->localGhostAt(index));
+    }
+
     WeakRefPtr<GameConnection> client;
     WeakRefPtr<GameConnection> server;
     StdClientProcessList mClientList;

@@ -15,6 +15,8 @@
 #include "qnr/physics/physicsDebris.h"
 #include "qnr/physics/physicsGameObjectFixture.h"
 #include "qnr/physics/physicsShape.h"
+#include "qnr/waterAndZoneFixture.h"
+#include "scene/sceneContainer.h"
 #include "sim/netConnection.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
@@ -257,6 +259,48 @@ TEST_F(PhysicsShapeTest, MassZeroIsKinematicAndIgnoresImpulses)
     dynamicShape->applyRadialImpulse(dynamicShape->getWorldBox().getCenter(), 5, 5);
     ASSERT_EQ(testBody(dynamicShape)->impulses.size(), 1u);
     EXPECT_EQ(testBody(dynamicShape)->impulses[0].impulse, Point3F(0, 0, 5));
+}
+
+TEST_F(PhysicsShapeTest, WaterBuoysAndDampsTheBodyAndZonesPushIt)
+{
+    PhysicsShapeData* data = makeData("pieces.dts", 2.0f);
+    data->body.buoyancyDensity = 4.0f;
+    data->body.linearDamping = 0.5f;
+    data->body.angularDamping = 0.25f;
+    data->body.waterDampingScale = 2.0f;
+    PhysicsShape* shape = makeShape(data);
+    test::TestPhysicsBody* body = testBody(shape);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(shape->getContainer(), nullptr);
+    test::FlatWater water(0.0625f, Point3F(1, 0, 0), 3.0f, "Water", 3.0f, 8.0f);
+    test::BoxZone zone(Box3F(-50, -50, -50, 50, 50, 50), 1.0f, Point3F(0, 0, 4));
+    ASSERT_TRUE(shape->getContainer()->addObject(&water));
+    ASSERT_TRUE(shape->getContainer()->addObject(&zone));
+    ASSERT_NE(body->world, nullptr);
+    body->world->enabled = true;
+    body->world->gravity = Point3F(0, 0, -10);
+    const Point3F gravity = body->world->gravity;
+
+    body->impulses.clear();
+    shape->processTick(nullptr);
+    // Coverage 1/16: p = 0.5, s = 3 x 2; b = (8 / 4) / 256.
+    EXPECT_FLOAT_EQ(body->linearDamping, 6.0f * 0.5f * 0.5f + 0.5f * 0.5f);
+    EXPECT_FLOAT_EQ(body->angularDamping, 6.0f * 0.25f * 0.5f + 0.5f * 0.25f);
+    ASSERT_EQ(body->impulses.size(), 2u);
+    const Point3F buoyancy = -gravity * (2.0f / 256.0f) * 0.032f * 2.0f;
+    EXPECT_NEAR((body->impulses[0].impulse - buoyancy).length(), 0.0f, 1e-6f);
+    EXPECT_EQ(body->impulses[1].impulse, Point3F(1, 0, 4));
+
+    // Out of both, the damping is the datablock's and only the (zero)
+    // buoyancy impulse is applied.
+    shape->getContainer()->removeObject(&water);
+    shape->getContainer()->removeObject(&zone);
+    body->impulses.clear();
+    shape->processTick(nullptr);
+    EXPECT_FLOAT_EQ(body->linearDamping, 0.5f);
+    EXPECT_FLOAT_EQ(body->angularDamping, 0.25f);
+    ASSERT_EQ(body->impulses.size(), 1u);
+    EXPECT_EQ(body->impulses[0].impulse, Point3F(0, 0, 0));
 }
 
 TEST_F(PhysicsShapeTest, TheSimulationTypeChoosesTheSidesWithABody)

@@ -70,6 +70,12 @@ TEST_F(SFXDSDeviceTest, TheRecordAndTheVoiceLimit)
     auto* first = static_cast<SFXDSVoice*>(voices[0].getPointer());
     auto* second = static_cast<SFXDSVoice*>(voices[1].getPointer());
     EXPECT_NE(first->getDSBuffer(), second->getDSBuffer());
+    // Once the first voice is gone the buffer's own goes to the next voice.
+    IDirectSoundBuffer8* own = first->getDSBuffer();
+    voices.erase(voices.begin());
+    StrongRef<SFXVoice> next(mDevice->createVoice(false, sound));
+    ASSERT_FALSE(next.isNull());
+    EXPECT_EQ(static_cast<SFXDSVoice*>(next.getPointer())->getDSBuffer(), own);
 }
 
 TEST_F(SFXDSDeviceTest, VolumeAndPitchAsDirectSoundValues)
@@ -120,6 +126,10 @@ TEST_F(SFXDSDeviceTest, LinearDistanceIsRefusedWithAnError)
 TEST_F(SFXDSDeviceTest, ThreeDimensionalVoicesPlaceTheSoundAfterTheListener)
 {
     open();
+    // DirectSound places only mono sounds.
+    EXPECT_EQ(
+        mDevice->createBuffer(SFXStreamRef(new test::StepStream(2, 44100, 1)), description(false, true)),
+        nullptr);
     SFXBuffer* sound = buffer(description(false, true));
     ASSERT_TRUE(waitReady(*mDevice, sound));
     StrongRef<SFXVoice> voice(mDevice->createVoice(true, sound));
@@ -160,7 +170,15 @@ TEST_P(SFXDSStreamTest, AStreamedVoicePlaysOnThroughItsRefilledRing)
         if (!updateThread)
             mDevice->update();
         else
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        {
+            // The test mixes faster than a sound card: it waits for the
+            // thread to keep a second ahead (or to have written it all).
+            auto* ring = static_cast<SFXDSBuffer*>(stream);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (ring->getWriteOffset() / 2 < std::min(40000u, voice->_tellSample() + 8000u) &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         last = render(4410);
         if (step == 0)
         {

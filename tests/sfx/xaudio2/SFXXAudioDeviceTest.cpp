@@ -3,12 +3,15 @@
 // curve, a 3D voice panned by the listener, and seeking a playing voice.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxMixerClips.h"
 #include "sfx/xaudio2/sfxXAudioDevice.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -191,5 +194,87 @@ TEST_F(SFXXAudioDeviceTest, SeekingAPlayingVoiceRestartsThere)
     v->play(false);
     render(88200);
     EXPECT_EQ(v->getStatus(), SFXStatusStopped);
+}
+} // namespace
+
+namespace
+{
+class SFXXAudioStreamTest : public SFXXAudioDeviceTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(SFXXAudioStreamTest, AStreamedVoicePlaysThePacketsTheUpdateQueues)
+{
+    // With an update thread the voice's buffer-end callbacks wake it to
+    // queue the next packet; without one the per-frame update does.
+    const bool updateThread = GetParam();
+    ThreadPool::sForceAllMainThread = !updateThread;
+    open();
+    EXPECT_EQ(SFXInternal::updateThread().isNull(), !updateThread);
+    SFXBuffer* stream =
+        mDevice->createBuffer(SFXStreamRef(new test::StepStream(1, 8000, 5)), description(true));
+    ASSERT_NE(stream, nullptr);
+    mBuffers.emplace_back(stream);
+    SFXXAudioVoice* v = voice(false, stream);
+    ASSERT_NE(v, nullptr);
+    EXPECT_NE(v->play(false), SFXStatusStopped);
+    const auto step = [&]
+    {
+        if (!updateThread)
+            mDevice->update();
+        else
+        {
+            // The test mixes faster than a sound card: it gives the thread
+            // a moment to keep two packets queued.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            XAUDIO2_VOICE_STATE state{};
+            do
+            {
+                v->getSourceVoice()->GetState(&state);
+                if (state.BuffersQueued >= 2)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } while (std::chrono::steady_clock::now() < deadline);
+        }
+        return render(4410);
+    };
+    std::vector<float> last;
+    // 3.5 s of output, a tenth of a second at a time.
+    for (int i = 0; i < 35; ++i)
+        last = step();
+    EXPECT_EQ(v->getStatus(), SFXStatusPlaying);
+    EXPECT_NEAR(last.back(), test::StepStream::valueOfSecond(3), 1e-6f);
+    XAUDIO2_VOICE_STATE state{};
+    v->getSourceVoice()->GetState(&state);
+    EXPECT_LE(state.BuffersQueued, 3u);
+    // The end of the stream stops the voice.
+    for (int i = 0; i < 30 && v->getStatus() == SFXStatusPlaying; ++i)
+    {
+        step();
+        mDevice->update();
+    }
+    EXPECT_EQ(v->getStatus(), SFXStatusStopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateThread, SFXXAudioStreamTest, ::testing::Bool());
+
+TEST_F(SFXXAudioDeviceTest, ADeviceWithoutAMasteringVoiceHasNoOutput)
+{
+    // An engine whose one mastering voice is taken refuses the device's.
+    void* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_XAudio2, nullptr, CLSCTX_INPROC_SERVER, IID_IXAudio2, &object), Com::Ok);
+    auto* xaudio = static_cast<IXAudio2*>(object);
+    ASSERT_EQ(xaudio->Initialize(0, XAUDIO2_DEFAULT_PROCESSOR), Com::Ok);
+    IXAudio2MasteringVoice* taken = nullptr;
+    ASSERT_EQ(xaudio->CreateMasteringVoice(&taken, 0, 0, 0, 0), Com::Ok);
+    test::LogCapture log;
+    {
+        SFXXAudioDevice device(&mProvider, "x", xaudio, 0, SPEAKER_STEREO, -1, &X3DAudioInitialize,
+                               &X3DAudioCalculate);
+        EXPECT_FALSE(device.hasOutput());
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "SFXXAudioDevice - Failed creating master voice!"));
+    }
+    // The device released the engine; the voice outlives it.
+    taken->DestroyVoice();
 }
 } // namespace

@@ -100,6 +100,40 @@ TEST(AudioMixer, RateLoopsAndStreamEnd)
     EXPECT_FLOAT_EQ(out[0], 0.0f);
 }
 
+TEST(AudioMixer, TheOutputRatePathMatchesInterpolation)
+{
+    // Seeded noise in odd-sized renders: the copy at the output's own rate
+    // against the interpolating path a hair off that rate.
+    for (std::uint32_t channels : {1u, 2u})
+    {
+        SCOPED_TRACE(channels);
+        std::vector<std::uint8_t> data(std::size_t(4001) * channels * 2);
+        std::uint32_t seed = 12345;
+        for (std::uint8_t& byte : data)
+        {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<std::uint8_t>(seed >> 16);
+        }
+        Mixer exact(1000);
+        Mixer near(1000);
+        const AudioMix::VoiceId a = exact.createVoice({channels, 16, 1000}, nullptr);
+        const AudioMix::VoiceId b = near.createVoice({channels, 16, 1000}, nullptr);
+        ASSERT_TRUE(exact.submit(a, segmentOf(data, channels * 2)));
+        ASSERT_TRUE(near.submit(b, segmentOf(data, channels * 2)));
+        near.setRate(b, 1.0f + 1e-7f);
+        exact.setRunning(a, true);
+        near.setRunning(b, true);
+        std::vector<float> x(2 * 37), y(2 * 37);
+        for (int pass = 0; pass < 100; ++pass)
+        {
+            exact.render(x.data(), 37);
+            near.render(y.data(), 37);
+            for (std::size_t i = 0; i < x.size(); ++i)
+                ASSERT_NEAR(x[i], y[i], 2e-3f) << pass << " " << i;
+        }
+    }
+}
+
 TEST(AudioMixer, RefusesSegmentsOutsideTheirDataAndFormatsItCannotPlay)
 {
     Mixer mixer(1000);
@@ -136,30 +170,45 @@ TEST(AudioMixer, NotificationsAndEventsOfVoicesThatAreGone)
     const std::vector<std::uint8_t> data = constantPcm(100, 1, 0);
     std::vector<std::size_t> notified;
     AudioMix::VoiceId second = 0;
+    AudioMix::VoiceId third = 0;
     int secondEvents = 0;
+    int thirdEvents = 0;
     const AudioMix::VoiceId first =
         mixer.createVoice({1, 16, 1000},
                           [&](Event event, void* context)
                           {
                               if (event == Event::Notification)
                                   notified.push_back(reinterpret_cast<std::size_t>(context));
-                              // Removing another voice inside a callback drops its events.
+                              // Removing or flushing another voice inside a callback drops the
+                              // events it has not had yet.
                               if (event == Event::SegmentEnd)
+                              {
                                   mixer.destroyVoice(second);
+                                  mixer.flush(third);
+                              }
                           });
     second = mixer.createVoice({1, 16, 1000}, [&](Event, void*) { ++secondEvents; });
+    third = mixer.createVoice({1, 16, 1000}, [&](Event, void*) { ++thirdEvents; });
+    Segment last = segmentOf(data, 2);
+    last.endOfStream = true;
     ASSERT_TRUE(mixer.submit(first, segmentOf(data, 2)));
     ASSERT_TRUE(mixer.submit(second, segmentOf(data, 2)));
+    ASSERT_TRUE(mixer.submit(third, last));
     mixer.setNotifications(first, {20, 100, 198});
-    mixer.setRunning(first, true);
-    mixer.setRunning(second, true);
+    for (AudioMix::VoiceId voice : {first, second, third})
+        mixer.setRunning(voice, true);
     std::vector<float> out(400);
     mixer.render(out.data(), 40);
     EXPECT_EQ(notified, (std::vector<std::size_t>{0}));
     mixer.render(out.data(), 100);
     EXPECT_EQ(notified, (std::vector<std::size_t>{0, 1, 2}));
     EXPECT_EQ(secondEvents, 0);
+    EXPECT_EQ(thirdEvents, 0);
     EXPECT_EQ(mixer.getState(second).queued, 0u);
+    // What the flushed voice plays afterwards reports again.
+    ASSERT_TRUE(mixer.submit(third, last));
+    mixer.render(out.data(), 100);
+    EXPECT_EQ(thirdEvents, 2);
 }
 
 TEST(AudioMixer, SpatialHelpers)

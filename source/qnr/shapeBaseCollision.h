@@ -1,0 +1,92 @@
+// How shapes take part in collision: the convex of one collision detail of a
+// shape, the list of convexes a shape made, and the list of objects a moving
+// shape touched recently (so that each contact reaches scripts once).
+#pragma once
+
+#include <cstdint>
+
+#include "collision/convex.h"
+#include "console/sim/simObject.h"
+#include "math/mBox.h"
+#include "math/mMatrix.h"
+
+class SceneObject;
+class ShapeBase;
+
+/// One collision detail of a shape as a convex: its support points and
+/// features come from the detail's hull accelerator.
+class ShapeBaseConvex : public Convex
+{
+public:
+    enum : std::int32_t
+    {
+        ShapeBaseConvexType = 3,
+    };
+
+    ShapeBaseConvex() { mType = ShapeBaseConvexType; }
+
+    /// The fixed transform (or the owner's) times the node of the detail.
+    const MatrixF& getTransform() const override;
+    Box3F getWorldBox(const MatrixF& m, const Point3F& scale) const override;
+    Box3F getOwnerWorldBox() const override;
+    Point3F support(const VectorF& v) const override;
+    void getFeatures(const MatrixF& m, const VectorF& n, ContactFeatures* features) override;
+    void getPolyList(AbstractPolyList* list) override;
+
+    /// Finds the node of the detail's first mesh object with a mesh at the
+    /// detail's level; none leaves the owner's transform alone.
+    void findNodeTransform();
+
+    ShapeBase* shapeBase = nullptr;
+    std::int32_t hullId = 0;
+    /// The detail's bounds in object space, unscaled.
+    Box3F box;
+    const MatrixF* nodeTransform = nullptr;
+    /// Used instead of the owner's transform when set.
+    const MatrixF* transform = nullptr;
+
+private:
+    /// The nearest vertex along v of the detail's hull, -1 without a hull.
+    std::int32_t supportVertex(const VectorF& v) const;
+    /// Each convex keeps its own product, so that two of them can be used
+    /// side by side.
+    mutable MatrixF mTransform;
+};
+
+/// The head of the circular list of convexes one shape made; deletes them
+/// with the shape.
+class ShapeBaseConvexList : public Convex
+{
+public:
+    ShapeBaseConvexList() = default;
+    ~ShapeBaseConvexList() override { deleteAll(); }
+};
+
+/// An object a shape touched, with the time until which it is not reported
+/// again.
+struct CollisionTimeoutEntry
+{
+    CollisionTimeoutEntry* next = nullptr;
+    SimObjectPtr<SceneObject> object;
+    std::uint32_t objectNumber = 0;
+    std::uint32_t expireTime = 0;
+    VectorF vector{0.0f, 0.0f, 0.0f};
+
+    /// An entry from the shared free list or, when it is empty, the shared
+    /// allocator.
+    static CollisionTimeoutEntry* alloc();
+    /// Puts the entry on the shared free list.
+    static void free(CollisionTimeoutEntry* entry);
+};
+
+/// The recent contacts of one shape; gives its entries back to the free list
+/// with the shape.
+struct CollisionTimeoutList
+{
+    CollisionTimeoutEntry* head = nullptr;
+
+    CollisionTimeoutList() = default;
+    CollisionTimeoutList(const CollisionTimeoutList&) = delete;
+    CollisionTimeoutList& operator=(const CollisionTimeoutList&) = delete;
+    ~CollisionTimeoutList();
+};

@@ -1,0 +1,54 @@
+// Shape objects as scripts drive them in the program itself: the skin, the
+// image datablock, complex static shapes and a static model's collision type.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsShape.h"
+
+namespace fs = std::filesystem;
+
+TEST(VorlithShapeObject, ScriptsSkinShapesMountImagesAndExpandComplexShapes)
+{
+    const fs::path folder = test::freshFolder("vorlith_shapeobject");
+    const fs::path scripts = folder / "scripts";
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    shape->names[1] = "roofCMN_Lamp";
+    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
+    test::writeFile(scripts / "art/house.dts", std::string(bytes.begin(), bytes.end()));
+    test::writeFile(scripts / "run.cs",
+                    "datablock StaticShapeData(LampBlock) {};\n"
+                    "datablock StaticShapeData(HouseData) { shapeFile = \"./art/house.dts\"; };\n"
+                    "%house = new StaticShape() { dataBlock = HouseData; };\n"
+                    "%house.skin = \"base=brick\";\n"
+                    "echo(\"skin \" @ %house.skin);\n"
+                    "%before = %house.getId();\n"
+                    "%house.createComplexShapes();\n"
+                    "%count = 0;\n"
+                    "for (%i = %before + 1; %i < %before + 10; %i++)\n"
+                    "   if (isObject(%i) && %i.getClassName() $= \"StaticShape\" && %i.getDataBlock() == "
+                    "LampBlock.getId()) %count++;\n"
+                    "echo(\"lamps \" @ %count);\n"
+                    "datablock ShapeBaseImageData(TorchImage) { lightType = \"pulsinglight\"; lightDuration "
+                    "= 500; mass = 2; };\n"
+                    "echo(\"image \" @ TorchImage.getClassName() @ \" \" @ TorchImage.lightType @ \" \" @ "
+                    "TorchImage.lightDuration);\n"
+                    "%rock = new TSStatic();\n"
+                    "%rock.setCollisionType(\"bounds\");\n"
+                    "echo(\"collision \" @ %rock.collisionType);\n"
+                    "quit();\n");
+    const test::ProgramRun run = test::runProgram(folder, "scripts/run.cs", "SDL_VIDEODRIVER=dummy ");
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 0) << output;
+    for (const char* line :
+         {"skin base=brick", "lamps 1", "image ShapeBaseImageData PulsingLight 500", "collision Bounds"})
+        EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
+    fs::remove_all(folder);
+}
